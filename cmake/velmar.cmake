@@ -1,0 +1,53 @@
+# Helpers that keep every folder's CMakeLists declarative.
+#
+#   velmar_library(<name> SOURCES <files...> DEPS <targets...>)
+#     A static library `velmar_<name>` with the alias `velmar::<name>`.
+#     Its folder's parent chain up to the source root is the include root,
+#     so code includes "core/base/static_string.h" and the like.
+#
+#   velmar_test(<name> SOURCES <files...> DEPS <targets...> [TIMEOUT <s>])
+#     One GoogleTest executable per subsystem folder, discovered by ctest;
+#     every test carries a timeout so a hang fails instead of stalling.
+
+include_guard(GLOBAL)
+
+function(velmar_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(target velmar_${name})
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE velmar_options ${ARG_PRIVATE_DEPS})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(velmar::${name} ALIAS ${target})
+endfunction()
+
+function(velmar_test name)
+  if(NOT VELMAR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmar::testing GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
+  gtest_discover_tests(${target}
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(velmar_benchmark name)
+  if(NOT VELMAR_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark velmar_options)
+endfunction()

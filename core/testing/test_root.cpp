@@ -1,0 +1,33 @@
+#include "core/testing/test_root.h"
+
+namespace zb::testing {
+
+void capture_log_manager::print_log(logs::level_type level, logs::module_type module, int verbosity,
+                                    const char* function, int, const std::function<const char*()>& builder) {
+    const char* text = builder();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.push_back({level, module, verbosity, function ? function : "", text ? text : ""});
+}
+
+bool capture_log_manager::contains(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& e : m_entries)
+        if (e.text == text) return true;
+    return false;
+}
+
+bool capture_log_manager::contains_part(const std::string& part) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& e : m_entries)
+        if (e.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+logs::level_type capture_log_manager::level_of(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& e : m_entries)
+        if (e.text == text) return e.level;
+    return logs::level_type::unknown;
+}
+
+}  // namespace zb::testing

@@ -1,0 +1,5 @@
+"""velmar: an optimisation toolkit with a C++ core.
+
+The native extension ``velmar.brisel`` holds the model types, model-file
+readers and writers, encoders and the solver portfolio.
+"""
