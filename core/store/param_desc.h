@@ -1,0 +1,54 @@
+#pragma once
+// zb::store::param_desc: how a component declares one parameter. Tables of
+// descriptors (id -> param_desc) are registered with the parameter manager,
+// which keeps the descriptors and stores the current values apart from them.
+//
+// Defaults and bounds are held as text and scanned by the manager:
+//   bool     "true"/"false" (bounds are not applied);
+//   integer  decimal text, optional leading "+", a text that does not scan is 0;
+//   double   anything strtod accepts; exactly 1e300 and -1e300 stand for
+//            plus and minus infinity;
+//   string   `min` is a byte-wise lower bound, `max` is carried but unused.
+
+#include <string>
+#include <utility>
+
+#include "core/services/types.h"
+
+namespace zb::store {
+
+class param_desc {
+public:
+    param_desc() = default;
+    // Note the order: description before read_only, unlike the fields.
+    param_desc(std::string name, std::string default_value, std::string min, std::string max, value_type type,
+               std::string description, bool read_only = false)
+        : name(std::move(name)),
+          default_value(std::move(default_value)),
+          min(std::move(min)),
+          max(std::move(max)),
+          type(type),
+          read_only(read_only),
+          description(std::move(description)) {}
+
+    std::string name;           // as users write it, e.g. "glcs.algorithm_enable"
+    std::string default_value;  // default in text form
+    std::string min;            // lower bound in text form
+    std::string max;            // upper bound in text form
+    value_type type = value_type::string_type;
+    bool read_only = false;  // public setters and text inputs refuse to change the value
+    std::string description;  // help text for listings, configuration files and JSON
+};
+
+// The name of a value kind as messages print it ("unknown_type" beyond 3).
+inline const char* value_type_name(value_type type) {
+    switch (type) {
+        case value_type::string_type: return "string";
+        case value_type::bool_type: return "boolean";
+        case value_type::int_type: return "integer";
+        case value_type::double_type: return "double";
+    }
+    return "unknown_type";
+}
+
+}  // namespace zb::store

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "core/store/tests/store_fixture.h"
+
+namespace zb::store::testing {
+namespace {
+
+constexpr param short_id = 120;     // integer "x" in [0, 9], default 0
+constexpr param external_id = 121;  // string "scip_gap", a registered name with the outside prefix
+
+class param_config_fixture : public store_fixture {
+protected:
+    param_config_fixture() {
+        char pattern[] = "/tmp/velmar_store_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        m_dir = made != nullptr ? made : "/tmp";
+        manager.merge_map({
+            {short_id, param_desc("x", "0", "0", "9", value_type::int_type, "Short")},
+            {external_id, param_desc("scip_gap", "none", "", "", value_type::string_type, "Outside")},
+        });
+        log.reset();
+    }
+    ~param_config_fixture() override {
+        if (m_dir != "/tmp") std::filesystem::remove_all(m_dir);
+    }
+
+    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+
+    std::string write_file(const std::string& name, const std::string& text) const {
+        std::ofstream out(path(name), std::ios::binary);
+        out << text;
+        return path(name);
+    }
+
+    static std::string read_file(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::vector<std::string> dir_entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string value_of(param id) {
+        std::string text;
+        manager.get_value_as_string(id, text);
+        return text;
+    }
+
+private:
+    std::string m_dir;
+};
+
+// Reading the configuration file -------------------------------------------------
+
+TEST_F(param_config_fixture, configuration_lines) {
+    struct line_case {
+        const char* label;
+        std::string text;
+        std::vector<std::pair<param, std::string>> expected;
+    };
+    const line_case cases[] = {
+        {"no blanks", "t.name=xyz", {{name_id, "xyz"}}},
+        {"indented", "  \t t.name = xyz\n", {{name_id, "xyz"}}},
+        {"hash comment", "# t.name = xyz", {{name_id, "abc"}}},
+        {"indented comment", "   # t.name = xyz", {{name_id, "abc"}}},
+        {"section", "[t.name = xyz]\n[section]\nt.count = 3", {{name_id, "abc"}, {count_id, "3"}}},
+        {"slash comment", "// t.name = xyz", {{name_id, "abc"}}},
+        {"three characters", "x=1\nx=", {{short_id, "1"}}},
+        {"trailing note", "t.name = xyz # note\nt.count = 4#note", {{name_id, "xyz"}, {count_id, "4"}}},
+        {"quoted", "t.name = \"a b # c\" tail", {{name_id, "a b # c"}}},
+        {"open quote", "t.name = \"open end  ", {{name_id, "open end  "}}},
+        {"equals in value", "t.name = a=b", {{name_id, "a=b"}}},
+        {"value starts with hash", "t.name = #x", {{name_id, "#x"}}},
+        {"name ends at blank", "t.name x = q", {{name_id, "q"}}},
+        {"crlf", "t.name = one\r\nt.count = 7\r\n", {{name_id, "one"}, {count_id, "7"}}},
+        {"empty quotes", "t.name = \"\"", {{name_id, "abc"}}},
+        {"nothing after equals", "t.name =   \nt.count =", {{name_id, "abc"}, {count_id, "5"}}},
+        {"bool words", "t.flag = maybe", {{flag_id, "false"}}},
+        {"bool upper case", "t.flag = YES", {{flag_id, "true"}}},
+        {"number prefix then clamp", "t.count = 12abc", {{count_id, "10"}}},
+        {"later line wins", "t.count = 1\nt.count = 3", {{count_id, "3"}}},
+        {"infinities", "t.wide = 1e300\nt.ratio = -1e+300", {{wide_id, "inf"}, {ratio_id, "0.000000"}}},
+        {"unknown name", "nope = 1\nt.count = 2", {{count_id, "2"}}},
+        {"single slash is a name", "/t.count = 3", {{count_id, "5"}}},
+        {"outside option", "scip_gap = 5", {{external_id, "none"}}},
+        {"nul ends a line", std::string("t.name = ab\0cd\n", 15), {{name_id, "ab"}}},
+    };
+    for (const auto& c : cases) {
+        manager.reset_all_to_default();
+        EXPECT_TRUE(manager.init_config(write_file("case.cfg", c.text))) << c.label;
+        for (const auto& [id, text] : c.expected) EXPECT_EQ(value_of(id), text) << c.label;
+    }
+}
+
+TEST_F(param_config_fixture, read_lines_are_recorded_raw) {
+    const std::string file = write_file("a.cfg", "scip_limits/time = 5\nt.count = 12abc\nnope = 1\nt.flag = on\n");
+    EXPECT_TRUE(manager.init_config(file));
+    EXPECT_TRUE(logged("Unregistered parameter: nope"));
+    EXPECT_TRUE(logged("Setting <int> parameter <t.count>: value <12> is greater than maximum <10>. Value will be equal to maximum."));
+    const std::map<std::string, std::string> expected = {
+        {"scip_limits/time", "5"}, {"t.count", "12abc"}, {"t.flag", "on"}};
+    EXPECT_EQ(manager.get_last_config_params(), expected);
+    EXPECT_EQ(manager.get_config_file_name(), file);
+    EXPECT_TRUE(manager.config_file_exist());
+
+    // Every read starts a new record.
+    EXPECT_TRUE(manager.init_config(write_file("b.cfg", "t.count = 2\n")));
+    EXPECT_EQ(manager.get_last_config_params(), (std::map<std::string, std::string>{{"t.count", "2"}}));
+}
+
+TEST_F(param_config_fixture, missing_empty_and_comment_only_files) {
+    EXPECT_FALSE(manager.init_config(path("missing.cfg")));
+    EXPECT_EQ(message_count(), 0u);
+    EXPECT_FALSE(manager.config_file_exist());
+    EXPECT_FALSE(manager.is_filled_data());
+
+    const std::string empty = write_file("empty.cfg", "");
+    EXPECT_FALSE(manager.init_config(empty));
+    EXPECT_TRUE(logged("Unable to open and read CFG file: <" + empty + ">"));
+    EXPECT_FALSE(manager.is_filled_data());
+
+    EXPECT_TRUE(manager.init_config(write_file("notes.cfg", "# one\n// two\n[three]\n")));
+    EXPECT_TRUE(manager.is_filled_data());
+    EXPECT_TRUE(manager.get_last_config_params().empty());
+}
+
+TEST_F(param_config_fixture, a_directory_is_not_a_configuration) {
+    std::filesystem::create_directory(path("dir.cfg"));
+    EXPECT_FALSE(manager.init_config(path("dir.cfg")));
+    EXPECT_FALSE(manager.is_filled_data());
+}
+
+TEST_F(param_config_fixture, key_maps_set_and_count_parameters) {
+    const std::map<std::string, std::string> values = {
+        {"t.count", "3"}, {"nope", "1"}, {"t.flag", "off"}, {"t.name", ""}, {"scip_other", "1"}};
+    EXPECT_EQ(manager.set_values_from_str_map(values), 3u);
+    EXPECT_EQ(manager.get_int64(count_id), 3);
+    EXPECT_FALSE(manager.get_bool(flag_id));
+    EXPECT_EQ(manager.get_string(name_id), "");
+    EXPECT_TRUE(logged("Unregistered parameter: nope"));
+    EXPECT_TRUE(logged("Unregistered parameter: scip_other"));
+    EXPECT_EQ(manager.get_last_config_params().size(), 3u);
+    EXPECT_EQ(manager.set_values_from_str_map({}), 0u);
+}
+
+// Writing the configuration file ---------------------------------------------------
+
+TEST_F(param_config_fixture, written_file_has_the_header_and_one_line_per_parameter) {
+    const std::string file = path("out/saved.cfg");
+    EXPECT_TRUE(manager.save_config_file(file, false, {count_id, name_id}, false));
+    EXPECT_EQ(read_file(file), "# configuration parameters\nt.count = 5\nt.name = \"abc\"\n");
+    EXPECT_TRUE(logged("Parameter values (count = 2) have been successfully written to config file: <" + file + ">"));
+    EXPECT_EQ(log.level_of("Parameter values (count = 2) have been successfully written to config file: <" + file + ">"),
+              logs::level_type::info);
+
+    EXPECT_TRUE(manager.save_config_file(file, true, {}, true));
+    EXPECT_EQ(read_file(file),
+              "# configuration parameters\n"
+              "t.flag = true\t# A switch\n"
+              "t.count = 5\t# A count\n"
+              "t.ratio = 0.5\t# A ratio\n"
+              "t.name = \"abc\"\t# A name\n"
+              "t.wide = 0\t# Unbounded\n"
+              "t.path = \"\"\t# A path\n"
+              "x = 0\t# Short\n"
+              "scip_gap = \"none\"\t# Outside\n");
+    EXPECT_TRUE(logged("Parameter values (count = 0) have been successfully written to config file: <" + file + ">"));
+}
+
+TEST_F(param_config_fixture, written_values_read_back_exactly) {
+    manager.set_bool(flag_id, false);
+    manager.set_int64(count_id, 7);
+    manager.set_double(ratio_id, 1e-10);
+    manager.set_double(wide_id, 0.1 + 0.2);
+    manager.set_string(name_id, "a b#c");
+    manager.set_string(path_id, "dir with blanks");
+    const std::string file = path("round.cfg");
+    ASSERT_TRUE(manager.save_config_file(file, true, {}, true));
+
+    manager.reset_all_to_default();
+    ASSERT_TRUE(manager.init_config(file));
+    EXPECT_FALSE(manager.get_bool(flag_id));
+    EXPECT_EQ(manager.get_int64(count_id), 7);
+    EXPECT_EQ(manager.get_double(ratio_id), 1e-10);
+    EXPECT_EQ(manager.get_double(wide_id), 0.1 + 0.2);
+    EXPECT_EQ(manager.get_string(name_id), "a b#c");
+    EXPECT_EQ(manager.get_string(path_id), "dir with blanks");
+
+    for (double special : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        manager.set_double(wide_id, special);
+        ASSERT_TRUE(manager.save_config_file(file, false, {wide_id}, false));
+        manager.reset_to_default_value(wide_id);
+        ASSERT_TRUE(manager.init_config(file));
+        EXPECT_EQ(manager.get_double(wide_id), special);
+    }
+}
+
+TEST_F(param_config_fixture, config_text_is_appended) {
+    std::string out = "kept\n";
+    EXPECT_TRUE(manager.save_values_in_config_str(out, {flag_id}, false, false));
+    EXPECT_EQ(out, "kept\nt.flag = true\n");
+    EXPECT_FALSE(manager.save_values_in_config_str(out, {999}, false, false));
+    EXPECT_EQ(out, "kept\nt.flag = true\n");
+}
+
+TEST_F(param_config_fixture, an_empty_selection_writes_no_file) {
+    EXPECT_FALSE(manager.save_config_file(path("none.cfg"), true, {}, false));
+    EXPECT_TRUE(logged("Value map for Config string is empty. Filtered parameter count = <0>"));
+    EXPECT_FALSE(std::filesystem::exists(path("none.cfg")));
+}
+
+TEST_F(param_config_fixture, an_unopenable_file_is_reported) {
+    const std::string blocker = write_file("plain", "x");
+    const std::string file = blocker + "/inside.cfg";
+    EXPECT_FALSE(manager.save_config_file(file, false, {}, true));
+    EXPECT_TRUE(logged("Cannot open for writing config file: <" + file + ">"));
+}
+
+// Lowers the file-size limit of the process so that writes fail part-way.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_handler = SIG_DFL;
+};
+
+TEST_F(param_config_fixture, a_failed_save_keeps_the_previous_file) {
+    const std::string old_text = "t.count = 3\n";
+    const std::string file = write_file("kept.cfg", old_text);
+    bool saved = true;
+    {
+        file_size_limit limit(16);
+        saved = manager.save_config_file(file, true, {}, true);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(logged("Cannot write parameters in config file: <" + file + ">"));
+    EXPECT_EQ(log.level_of("Cannot write parameters in config file: <" + file + ">"), logs::level_type::error);
+    EXPECT_EQ(read_file(file), old_text);
+    EXPECT_EQ(dir_entries(), std::vector<std::string>{"kept.cfg"});
+
+    // Without the limit the same save replaces the file.
+    EXPECT_TRUE(manager.save_config_file(file, false, {count_id}, false));
+    EXPECT_EQ(read_file(file), "# configuration parameters\nt.count = 5\n");
+    EXPECT_EQ(dir_entries(), std::vector<std::string>{"kept.cfg"});
+}
+
+// JSON messages -----------------------------------------------------------------
+
+TEST_F(param_config_fixture, json_messages_set_parameters) {
+    struct json_case {
+        const char* label;
+        const char* json;
+        std::uint32_t count;
+        std::vector<std::pair<param, std::string>> expected;
+        const char* message;
+    };
+    const json_case cases[] = {
+        {"native values", R"({"t.flag": false, "t.count": 7, "t.ratio": 0.25, "t.name": "q"})", 4,
+         {{flag_id, "false"}, {count_id, "7"}, {ratio_id, "0.250000"}, {name_id, "q"}}, nullptr},
+        {"texts that scan", R"({"t.flag": "off", "t.count": "8", "t.ratio": "0.75"})", 3,
+         {{flag_id, "false"}, {count_id, "8"}, {ratio_id, "0.750000"}}, nullptr},
+        {"integer for a double", R"({"t.ratio": 1})", 0, {{ratio_id, "0.500000"}},
+         "Json: type of key <t.ratio> is not double!"},
+        {"number for a string", R"({"t.name": 5})", 0, {{name_id, "abc"}},
+         "Json: type of key <t.name> is not string!"},
+        {"bad bool text", R"({"t.flag": "maybe"})", 0, {{flag_id, "true"}},
+         "Json: in key <t.flag> value <maybe> is not boolean!"},
+        {"clamped", R"({"t.count": 99})", 1, {{count_id, "10"}}, nullptr},
+        {"null member", R"({"t.count": null})", 0, {{count_id, "5"}}, "Json: key <t.count> is null!"},
+        {"unknown names", R"({"nope": 1, "un-known": "x", "t.count": 2})", 1, {{count_id, "2"}}, nullptr},
+        {"array", "[1, 2]", 0, {}, nullptr},
+        {"not json", "{t.count: 1}", 0, {{count_id, "5"}},
+         "JSON format parsing error: json box error in <set values from json>. (Message size = 12)"},
+    };
+    for (const auto& c : cases) {
+        manager.reset_all_to_default();
+        log.reset();
+        EXPECT_EQ(manager.set_values_from_json(c.json), c.count) << c.label;
+        for (const auto& [id, text] : c.expected) EXPECT_EQ(value_of(id), text) << c.label;
+        if (c.message != nullptr) {
+            EXPECT_TRUE(logged(c.message)) << c.label;
+        }
+    }
+    EXPECT_EQ(log.level_of("JSON format parsing error: json box error in <set values from json>. (Message size = 12)"),
+              logs::level_type::error);
+}
+
+TEST_F(param_config_fixture, json_written_for_chosen_parameters) {
+    std::string out;
+    EXPECT_TRUE(manager.save_values_in_json(out, false, {count_id, name_id}, false));
+    EXPECT_EQ(out, "{\n    \"t.count\": 5,\n    \"t.name\": \"abc\"\n}");
+    EXPECT_TRUE(manager.save_values_in_json(out, true, {flag_id}, false));
+    EXPECT_EQ(out, "{\n    \"t.flag\": true,\n    \"t.flag_desc\": \"A switch\"\n}");
+}
+
+TEST_F(param_config_fixture, json_written_reads_back) {
+    manager.set_bool(flag_id, false);
+    manager.set_int64(count_id, 9);
+    manager.set_double(ratio_id, 0.1 + 0.2);
+    manager.set_string(path_id, "p q");
+    std::string out;
+    ASSERT_TRUE(manager.save_all_values_in_json(out, true));
+    manager.reset_all_to_default();
+    // Every parameter of the sample table and the fixture comes back; the
+    // "_desc" members name no parameter and are skipped.
+    EXPECT_EQ(manager.set_values_from_json(out), 8u);
+    EXPECT_FALSE(manager.get_bool(flag_id));
+    EXPECT_EQ(manager.get_int64(count_id), 9);
+    EXPECT_EQ(manager.get_double(ratio_id), 0.1 + 0.2);
+    EXPECT_EQ(manager.get_string(path_id), "p q");
+}
+
+}  // namespace
+}  // namespace zb::store::testing
