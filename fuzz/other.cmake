@@ -1,0 +1,1 @@
+# Fuzz targets of this area: velmar_fuzzer(<name> SOURCES <file> DEPS velmar::formats).
