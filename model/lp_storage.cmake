@@ -1,1 +1,8 @@
-# Files of this area: list(APPEND(MODEL_SOURCES ...) and list(APPEND MODEL_TEST_SOURCES tests/...).
+# LP storage: building, validation and input statistics.
+list(APPEND MODEL_SOURCES
+  lp_storage.cpp
+  lp_storage_objective.cpp
+  lp_storage_validation.cpp)
+list(APPEND MODEL_TEST_SOURCES
+  tests/lp_storage_building_test.cpp
+  tests/lp_storage_validation_test.cpp)

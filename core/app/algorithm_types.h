@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/services/types.h"
+
 namespace zb {
 
 enum class algorithm_type : std::uint8_t {
@@ -32,6 +34,25 @@ enum class result_status : std::uint8_t {
     timeout = 102,
     abort = 103,
 };
+
+// Types 0 to 3 answer with witness data, types 4 to 7 with an LP solution.
+inline bool is_sat_algorithm_type(algorithm_type type) { return static_cast<std::uint8_t>(type) <= 3; }
+
+// The log module a component writes under; its name is also the printed name
+// of the algorithm type. Values above 7 give module 0, printed as a blank.
+inline logs::module_type get_algorithm_log_module(algorithm_type type) {
+    switch (type) {
+        case algorithm_type::cdst: return logs::module_type::cdst;
+        case algorithm_type::glcs: return logs::module_type::glcs;
+        case algorithm_type::ksat: return logs::module_type::ksat;
+        case algorithm_type::ziru: return logs::module_type::msat;
+        case algorithm_type::kova: return logs::module_type::kova;
+        case algorithm_type::plps: return logs::module_type::plps;
+        case algorithm_type::linh: return logs::module_type::linh;
+        case algorithm_type::scip: return logs::module_type::scip;
+    }
+    return logs::module_type::none;
+}
 
 // Printed name of a status; "wrong_status" for a value no status has.
 inline const char* get_lp_result_status_name(result_status status) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -154,6 +155,28 @@ const char* get_compiler_version(unsigned& major, unsigned& minor, unsigned& pat
     const char* text = "unknown";
 #endif
     return ssb("%s : %s = %u.%u.%u (%ld)", family, text, major, minor, patch, static_cast<long>(__cplusplus)).c_str();
+}
+
+std::string duration_text(std::uint64_t microseconds) {
+    const double us = static_cast<double>(microseconds);
+    const double ms = us / 1000.0;
+    const double sec = ms / 1000.0;
+    const double min = sec / 60.0;
+    double value = us;
+    const char* unit = "mks";
+    if (min > 3.0) {
+        value = min;
+        unit = "min";
+    } else if (sec > 1.0) {
+        value = sec;
+        unit = "sec";
+    } else if (ms > 1.0) {
+        value = ms;
+        unit = "ms";
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f (%s)", value, unit);
+    return buffer;
 }
 
 }  // namespace zb

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <ctime>
 
 namespace zb {
@@ -53,6 +54,11 @@ std::int64_t covert_to_system_time(const std::tm& in);
 // Splits a duration in microseconds into whole days (8-bit field) and the
 // time of day.
 void convert_to_days_and_date_time(unsigned long long d, date_and_time& out);
+
+// A duration in microseconds as "%.3f (unit)" in the largest unit it exceeds
+// 1 of: "min" above 3 minutes, "sec" above 1 second, "ms" above 1
+// millisecond, else "mks".
+std::string duration_text(std::uint64_t microseconds);
 
 // Parses build texts of the forms "Aug 18 2026" and "12:51:08".
 date_and_time get_build_time(const char* date, const char* time);

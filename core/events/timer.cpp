@@ -30,23 +30,6 @@ bool timer::is_expired() const {
     return get_system_time() + total_us - start_us >= limit_us;
 }
 
-namespace {
-std::string format_duration(double value, const char* unit) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f (%s)", value, unit);
-    return buffer;
-}
-}  // namespace
-
-std::string duration_text(std::uint64_t microseconds) {
-    const double us = static_cast<double>(microseconds);
-    const double ms = us / 1000.0;
-    const double sec = ms / 1000.0;
-    const double min = sec / 60.0;
-    if (min > 3.0) return format_duration(min, "min");
-    if (sec > 1.0) return format_duration(sec, "sec");
-    if (ms > 1.0) return format_duration(ms, "ms");
-    return format_duration(us, "mks");
-}
+std::string duration_text(std::uint64_t microseconds) { return zb::duration_text(microseconds); }
 
 }  // namespace zb::events

@@ -163,7 +163,10 @@ bool param_manager::save_values_in_config_str(std::string& out, const std::set<p
     std::lock_guard<std::mutex> lock(m_mutex);
     bool appended = false;
     std::string value;
-    for (const auto& [id, desc] : m_desc_map) {
+    for (const auto& entry : m_desc_map) {
+        // Named copies: the log lambdas below capture them.
+        const param id = entry.first;
+        const param_desc& desc = entry.second;
         if (id == 0 || !is_registered(desc)) continue;
         if (!all && ids.count(id) == 0) continue;
         if (!config_value_text(id, desc, value)) {
@@ -279,7 +282,10 @@ bool param_manager::save_values_in_json(std::string& out, bool with_description,
     std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
     zb::json_box box;
-    for (const auto& [id, desc] : m_desc_map) {
+    for (const auto& entry : m_desc_map) {
+        // Named copies: the log lambdas below capture them.
+        const param id = entry.first;
+        const param_desc& desc = entry.second;
         if (id == 0 || !is_registered(desc)) continue;
         if (!all && ids.count(id) == 0) continue;
         switch (desc.type) {

@@ -42,7 +42,10 @@ void param_manager::init_default_param_map() {
 
 bool param_manager::merge_map(const std::map<param, param_desc>& table) {
     bool complete = true;
-    for (const auto& [id, desc] : table) {
+    for (const auto& entry : table) {
+        // Named copies: the log lambdas below capture them.
+        const param id = entry.first;
+        const param_desc& desc = entry.second;
         if (m_desc_map.count(id) != 0) {
             ZB_LOG_CORE(warning, "Such key(%d) already exists in map. Value<%s> will not be added.", as_int(id),
                         desc.name);

@@ -1,0 +1,120 @@
+// Building an LP storage through the C++ API. Each benchmark grows a model
+// of N matrix cells (ten cells per row) without reserving memory first, so
+// the figures show whether appending rows, columns and cells stays amortised
+// constant time: the root-mean-square deviation from a linear fit (the _RMS line) stays small.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "model/linear_expression.h"
+#include "model/lp_storage.h"
+
+namespace {
+
+using zb::lp::ineq_type;
+using zb::lp::linear_expression;
+using zb::lp::lp_storage;
+using zb::lp::name_string;
+
+constexpr long long cells_per_row = 10;
+
+// Column count for a model of n cells: square-ish, at least the row length.
+long long column_count(long long n) {
+    long long cols = 1;
+    while (cols * cols < n) cols *= 2;
+    return cols < cells_per_row ? cells_per_row : cols;
+}
+
+// Rows, columns and cells one by one.
+void build_by_cells(benchmark::State& state) {
+    const long long n = state.range(0);
+    const long long rows = n / cells_per_row;
+    const long long cols = column_count(n);
+    for (auto _ : state) {
+        lp_storage storage;
+        name_string name;
+        for (long long j = 0; j < cols; ++j) {
+            name.combine("x%lld", j);
+            storage.add_var(name);
+        }
+        for (long long i = 0; i < rows; ++i) {
+            storage.add_row_info(ineq_type::less_equal, name_string());
+            storage.set_row_rhs(static_cast<unsigned long long>(i), 1.0);
+            for (long long k = 0; k < cells_per_row; ++k)
+                storage.add_cell(i, (i * 7 + k * 13) % cols, 1.0 + static_cast<double>(k));
+        }
+        for (long long j = 0; j < cols; ++j) storage.add_objective_item(j, 1.0);
+        benchmark::DoNotOptimize(storage.get_cell_count());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+
+// Rows from linear expressions, as the modelling layer adds constraints.
+void build_by_expressions(benchmark::State& state) {
+    const long long n = state.range(0);
+    const long long rows = n / cells_per_row;
+    const long long cols = column_count(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        lp_storage storage;
+        storage.create_variable_block(name_string("x"), {static_cast<int>(cols)}, zb::lp::var_type::floating, 0.0,
+                                      10.0);
+        linear_expression e("", ineq_type::less_equal, -zb::lp::c_infinity, 5.0);
+        e.set_var_count(cols);
+        state.ResumeTiming();
+        for (long long i = 0; i < rows; ++i) {
+            e.clear_data();
+            e.set_var_count(cols);
+            e.set_ineq_type(ineq_type::less_equal);
+            e.set_borders(-zb::lp::c_infinity, 5.0);
+            for (long long k = 0; k < cells_per_row; ++k) e.set_var((i * 7 + k * 13) % cols, 2.0);
+            storage.add_row_from_expression(e, name_string());
+        }
+        benchmark::DoNotOptimize(storage.get_cell_count());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+
+// Columns of a block (names, name map) and the whole-model checks.
+void build_block_and_validate(benchmark::State& state) {
+    const long long n = state.range(0);
+    for (auto _ : state) {
+        lp_storage storage;
+        storage.create_variable_block(name_string("y"), {static_cast<int>(n / 1000), 1000},
+                                      zb::lp::var_type::integer, 0.0, 1.0);
+        storage.validate_data();
+        benchmark::DoNotOptimize(storage.get_col_count());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+
+// Sizes from 250k cells up: below that the heap hands back the memory of the
+// previous iteration and the figures flatter the small sizes.
+BENCHMARK(build_by_cells)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(build_by_expressions)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(build_block_and_validate)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
