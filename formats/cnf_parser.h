@@ -1,16 +1,123 @@
 #pragma once
-// zb::sat::cnf_parser: the DIMACS CNF/WCNF reader. Every solver component
-// makes a fresh one before each run; default construction takes no argument.
-// Reading arrives with the model file formats.
+// zb::sat::cnf_parser: the DIMACS CNF and WCNF reader that every satisfiability
+// component shares. Every solver component makes a fresh one (default
+// construction) before a run, sets `cnf_file` and then either
+//
+//   - calls parse_cnf_data, which reads the text into a fresh cnf_storage or
+//     wcnf_storage left in `storage`, or
+//   - calls load_cnf_data for the text and an empty storage and reads
+//     `cnf_data` with its own reader, keeping the reading context below up to
+//     date for its messages (get_info_block formats it).
+//
+// Accepted text: comment lines ("c ...", "#...", "//..."), preset-literal
+// lines ("c pf 1 -2 ..."), one header "p cnf <vars> <clauses>" or
+// "p wcnf <vars> <clauses> [top]" (a file named *.wcnf may go without), then
+// clause lines. A line "%" ends the data (older benchmark files close with it).
+// A token beginning with "#" ends a line's content.
+//
+// All parsers write the current line into one process-wide text
+// (zb::s_dummy_line), so two parses must not run at the same time.
+// Messages go to the log module "core"; failures are false results.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "formats/input_data.h"
+#include "model/cnf_storage.h"
+#include "model/wcnf_storage.h"
+
+namespace zb {
+
+// The current-line text that every parser's `line_data` points at.
+extern std::string s_dummy_line;
+
+}  // namespace zb
 
 namespace zb::sat {
 
 class cnf_parser : public input_data {
 public:
-    cnf_parser() = default;
-    ~cnf_parser() override = default;
+    cnf_parser();
+    ~cnf_parser() override;
+
+    // Loads `cnf_file` into `cnf_data` (unless already loaded) and makes a
+    // fresh, empty CNF storage.
+    bool load_cnf_data();
+    // The universal parser: true when the text was read, the header counts
+    // match what arrived and the storage is not empty.
+    bool parse_cnf_data();
+    // A new empty cnf_storage named after `cnf_file`; it replaces `storage`.
+    std::shared_ptr<cnf_storage> create_cnf_storage();
+    // A wcnf_storage built from `storage` (its clauses become hard clauses),
+    // or a new one named after the file; it replaces `storage`. Empty when
+    // creation failed.
+    std::shared_ptr<wcnf_storage> create_wcnf_storage();
+    // Loads `solution_file` into `solution_data`.
+    bool load_slt_data();
+    // Whether the format read is the one the caller solves.
+    bool check_input_data_format(input_sat_format expected, const std::string& solver_name) const;
+    // Logs a summary of the storage; false without one.
+    bool final_check() const;
+
+    // Token readers. Each skips blanks and TABs from `pos` and returns false
+    // without a token (end of line or a token beginning with "#").
+    //
+    // An integer token: optional sign and 1 to 19 digits, within the signed
+    // 64-bit range. On a bad token `error` is set, `err_desc` becomes
+    // "Integer parsing error" and `pos_in_line` the token's start. `error`
+    // is left alone when there is no token.
+    bool parse_int(std::int64_t& value, std::string_view line, std::uint64_t& pos, bool& error);
+    // A weight: decimal (strtod over the whole token) when the token holds
+    // ",", ".", "e" or "E" after its first character, else an integer token.
+    // True for any token, with `error` telling whether it was valid.
+    bool parse_double(double& value, std::string_view line, std::uint64_t& pos, bool& error);
+    // Clause literals into the storage; 0 closes a clause, "0 0" is an empty
+    // clause that is reported and skipped. False on a bad token or a literal
+    // outside the 32-bit range (`err_desc` says which).
+    bool parse_separated_integers(std::string_view line, std::uint64_t pos);
+    // The non-zero literals of a weighted line into `lits`; false as above.
+    bool parse_separated_integers_soft(zb::zb_vector<int>& lits, std::string_view line, std::uint64_t pos);
+    // Preset literals into the storage's set; zeros, duplicates and values
+    // outside the 32-bit range are reported and skipped; a bad token ends the
+    // line with a warning and false.
+    bool parse_prefatory_integers(std::string_view line, std::uint64_t pos);
+
+    // "{Line number <..>; pos in line <..>; file global pos <..>; line data
+    // "..."; err desc <..> }" of the current context, in the zb::ssb ring.
+    const char* get_info_block() const;
+
+    // Reading context, shared with the solvers' own readers.
+    std::uint64_t file_global_pos = 0;  // offset in cnf_data where the current line's reading began
+    std::uint64_t pos_in_line = 0;      // position of the token being read, or of the one that failed
+    std::uint64_t line_number = 0;      // line feeds read so far
+    std::string* line_data = &s_dummy_line;
+    std::string err_desc;
+
+    input_sat_format format = input_sat_format::cnf;
+    std::uint32_t weight_scale_level = 0;  // handed to every WCNF storage made here
+    std::uint8_t strictness = 2;           // read by one solver's own DIMACS reader
+    std::shared_ptr<cnf_storage> storage;
+
+private:
+    enum class header_state : std::uint8_t { none, cnf, wcnf, wcnf_no_header };
+
+    // Reads the counts (and top weight) after "p cnf" / "p wcnf".
+    bool read_header(std::string_view line, const char* header_text);
+    // One clause line of a file whose header state is set.
+    bool read_clause_line(std::string_view line);
+    void reset_context();
+    // Copies the current line (its first 100 characters) into *line_data.
+    void flush_line() const;
+    // The body of parse_cnf_data after loading: the lines and the end checks.
+    bool read_text(std::uint64_t start_time);
+
+    header_state m_state = header_state::none;
+    wcnf_storage* m_wcnf = nullptr;  // `storage` seen as weighted, while parsing WCNF
+    zb::zb_vector<int> m_lits;       // literals of one weighted line, reused
+    std::string_view m_line;               // the current line inside cnf_data
+    mutable bool m_line_pending = false;   // m_line is not yet in *line_data
 };
 
 }  // namespace zb::sat

@@ -1,1 +1,2 @@
-# Fuzz targets of this area: velmar_fuzzer(<name> SOURCES <file> DEPS velmar::formats).
+# LP text reader and writer; seeds: formats/tests/data/lp/.
+velmar_fuzzer(lp_text SOURCES lp_text_fuzz.cpp DEPS velmar::formats)

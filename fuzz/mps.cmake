@@ -1,1 +1,3 @@
-# Fuzz targets of this area: velmar_fuzzer(<name> SOURCES <file> DEPS velmar::formats).
+# MPS reader and writer, compressed MPS reader; seeds: formats/tests/data/mps/.
+velmar_fuzzer(mps SOURCES mps_fuzz.cpp DEPS velmar::formats velmar::testing)
+velmar_fuzzer(mpsc SOURCES mpsc_fuzz.cpp DEPS velmar::formats velmar::testing)

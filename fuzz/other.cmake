@@ -1,1 +1,6 @@
-# Fuzz targets of this area: velmar_fuzzer(<name> SOURCES <file> DEPS velmar::formats).
+# Fuzz targets of the DIMACS reader, the SAT input files (PCS, solution),
+# zblp and Matrix Market. Seeds: formats/tests/data/{cnf,zblp,mtx}.
+velmar_fuzzer(dimacs SOURCES dimacs_fuzz.cpp DEPS velmar::formats velmar::testing)
+velmar_fuzzer(sat_input SOURCES sat_input_fuzz.cpp DEPS velmar::formats velmar::testing)
+velmar_fuzzer(zblp SOURCES zblp_fuzz.cpp DEPS velmar::formats velmar::testing)
+velmar_fuzzer(mtx SOURCES mtx_fuzz.cpp DEPS velmar::formats velmar::testing)

@@ -1,0 +1,548 @@
+#include "formats/cnf_parser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "core/base/stru.h"
+#include "core/base/time.h"
+#include "core/services/log.h"
+#include "formats/lp_parser_base.h"
+
+namespace zb {
+
+std::string s_dummy_line;
+
+}  // namespace zb
+
+namespace zb::sat {
+
+namespace {
+
+constexpr std::int64_t c_max_literal = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t c_line_data_capacity = 100;
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Reads a token of the integer grammar: optional sign, 1 to 19 digits, value
+// within the signed 64-bit range.
+inline std::int64_t scan_integer_token(const char* text, std::size_t length, bool& error) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (length != 0 && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    const std::size_t digits = length - i;
+    if (digits == 0 || digits > 19) {
+        error = true;
+        return 0;
+    }
+    std::uint64_t value = 0;
+    for (; i < length; ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+        if (d > 9) {
+            error = true;
+            return 0;
+        }
+        value = value * 10 + d;  // 19 digits stay below 2^64
+    }
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        error = true;
+        return 0;
+    }
+    error = false;
+    return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+}
+
+// The next token at or after `pos`: [start, end). False at the end of the
+// line or when the token begins with "#".
+inline bool next_token(std::string_view line, std::uint64_t pos, std::uint64_t& start, std::uint64_t& end) {
+    const std::uint64_t size = line.size();
+    while (pos < size && is_blank(line[pos])) ++pos;
+    if (pos >= size || line[pos] == '#') return false;
+    start = pos;
+    while (pos < size && !is_blank(line[pos])) ++pos;
+    end = pos;
+    return true;
+}
+
+// The position of the first LF, CR or NUL at or after `p` in a text whose
+// byte at `size` is NUL (a std::string). Eight bytes are tested at a time.
+inline std::uint64_t find_line_end(const char* text, std::uint64_t p, std::uint64_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    while (p + 8 <= size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + p, 8);
+        if ((has_zero_byte(word) | has_zero_byte(word ^ (ones * '\n')) | has_zero_byte(word ^ (ones * '\r'))) != 0)
+            break;
+        p += 8;
+    }
+    while (text[p] != '\n' && text[p] != '\r' && text[p] != '\0') ++p;
+    return p;
+}
+
+}  // namespace
+
+cnf_parser::cnf_parser() = default;
+
+cnf_parser::~cnf_parser() = default;
+
+void cnf_parser::flush_line() const {
+    if (!m_line_pending) return;
+    m_line_pending = false;
+    // Messages show the line's first 100 characters; a giant line is not copied.
+    if (line_data != nullptr) line_data->assign(m_line.data(), std::min<std::uint64_t>(m_line.size(), c_line_data_capacity));
+}
+
+const char* cnf_parser::get_info_block() const {
+    flush_line();
+    const std::string& line = line_data != nullptr ? *line_data : s_dummy_line;
+    return zb::ssb("{Line number <%zd>; pos in line <%zd>; file global pos <%zd>; line data \"%s\"; err desc <%s> }",
+                   line_number, pos_in_line, file_global_pos + pos_in_line, line, err_desc)
+        .c_str();
+}
+
+// ---- loading -------------------------------------------------------------------
+
+bool cnf_parser::load_cnf_data() {
+    if (cnf_file.empty()) return false;
+    bool read = true;
+    if (cnf_data.empty()) read = read_cnf_data_from_file();
+    if (!read || cnf_data.empty()) {
+        ZB_LOG_CORE(error, "Unable to read (W)CNF data from file: <%s>", cnf_file);
+        return false;
+    }
+    ZB_LOG_CORE(info, "Reading DIMACS data from (W)CNF file: <%s>. File size = %zd bytes. Begin data:\n%s", cnf_file,
+                cnf_data.size(), cnf_data.substr(0, 128));
+    return create_cnf_storage() != nullptr;
+}
+
+std::shared_ptr<cnf_storage> cnf_parser::create_cnf_storage() {
+    storage.reset();
+    m_wcnf = nullptr;
+    try {
+        storage = std::make_shared<cnf_storage>();
+    } catch (const std::bad_alloc&) {
+        storage.reset();
+    }
+    std::string name;
+    if (storage && stru::get_file_name_without_ext(cnf_file, name) && !name.empty()) storage->set_model_name(name);
+    if (!storage) ZB_LOG_CORE(error, "Unable to create CNF storage.");
+    return storage;
+}
+
+std::shared_ptr<wcnf_storage> cnf_parser::create_wcnf_storage() {
+    std::shared_ptr<wcnf_storage> weighted;
+    try {
+        if (auto already = std::dynamic_pointer_cast<wcnf_storage>(storage)) {
+            // A weighted source keeps its soft clauses.
+            weighted = std::make_shared<wcnf_storage>(*already);
+        } else if (storage) {
+            weighted = std::make_shared<wcnf_storage>(*storage);
+        } else {
+            weighted = std::make_shared<wcnf_storage>();
+            std::string name;
+            if (stru::get_file_name_without_ext(cnf_file, name) && !name.empty()) weighted->set_model_name(name);
+        }
+    } catch (const std::bad_alloc&) {
+        weighted.reset();
+    }
+    storage = weighted;
+    m_wcnf = weighted.get();
+    if (weighted) {
+        weighted->set_weight_scale_level(static_cast<int>(weight_scale_level));
+    } else {
+        ZB_LOG_CORE(error, "Unable to create WCNF storage.");
+    }
+    return weighted;
+}
+
+bool cnf_parser::load_slt_data() {
+    if (solution_file.empty()) return false;
+    bool read = true;
+    if (solution_data.empty()) read = read_solution_from_file();
+    if (!read || solution_data.empty()) {
+        ZB_LOG_CORE(error, "Unable to read Solution (witness) data from file: <%s>", solution_file);
+        return false;
+    }
+    ZB_LOG_CORE(info, "Reading Witness data from file: <%s>. File size = %zd bytes. Begin data:\n%s", solution_file,
+                solution_data.size(), solution_data.substr(0, 64));
+    return true;
+}
+
+// ---- checks ----------------------------------------------------------------------
+
+bool cnf_parser::check_input_data_format(input_sat_format expected, const std::string& solver_name) const {
+    const bool known = expected == input_sat_format::cnf || expected == input_sat_format::wcnf;
+    if (!known) return false;
+    if (format == input_sat_format::wcnf) {
+        if (expected == input_sat_format::wcnf) return true;
+        ZB_LOG_CORE(warning, "%s solver only solves CNF files! But input WCNF file: <%s>", solver_name, cnf_file);
+        return false;
+    }
+    if (expected == input_sat_format::cnf) return true;
+    const unsigned long long vars = storage ? storage->get_variable_count() : 0;
+    const unsigned long long clauses = storage ? storage->get_clause_count() : 0;
+    ZB_LOG_CORE(warning, "WCNF storage will be created (it will fill from CNF storage) {vars=%llu; cls=%llu}.", vars,
+                clauses);
+    return false;
+}
+
+bool cnf_parser::final_check() const {
+    if (!storage) {
+        ZB_LOG_CORE(error, "CNF storage is null when final check.");
+        return false;
+    }
+    ZB_LOG_CORE(info, "After reading, checking and cleaning %s storage: %s",
+                format == input_sat_format::wcnf ? "WCNF" : "CNF", storage->to_string());
+    ZB_LOG_CORE(info, "Number of bytes that were read from file <%s> = %zd", cnf_file, file_global_pos);
+    return true;
+}
+
+// ---- token readers ----------------------------------------------------------------
+
+bool cnf_parser::parse_int(std::int64_t& value, std::string_view line, std::uint64_t& pos, bool& error) {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    if (pos >= line.size() || !next_token(line, pos, start, end)) return false;
+    pos = end;
+    value = scan_integer_token(line.data() + start, end - start, error);
+    if (error) {
+        err_desc = "Integer parsing error";
+        pos_in_line = start;
+        return false;
+    }
+    return true;
+}
+
+bool cnf_parser::parse_double(double& value, std::string_view line, std::uint64_t& pos, bool& error) {
+    value = 0.0;
+    error = false;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    if (pos >= line.size() || !next_token(line, pos, start, end)) return false;
+    pos = end;
+    const std::string_view token = line.substr(start, end - start);
+    if (token.find_first_of(",.eE", 1) != std::string_view::npos) {
+        value = stru::scan_double(std::string(token), error);
+    } else {
+        value = static_cast<double>(scan_integer_token(token.data(), token.size(), error));
+    }
+    return true;
+}
+
+bool cnf_parser::parse_separated_integers(std::string_view line, std::uint64_t pos) {
+    if (!storage) return false;
+    // The hot loop of every CNF read: the token grammar of parse_int, fused
+    // into one pass over each token.
+    cnf_storage& target = *storage;
+    const char* const text = line.data();
+    const std::uint64_t size = line.size();
+    std::int64_t previous = -1;
+    while (true) {
+        while (pos < size && is_blank(text[pos])) ++pos;
+        if (pos >= size || text[pos] == '#') return true;
+        const std::uint64_t start = pos;
+        const bool negative = text[pos] == '-';
+        if (negative || text[pos] == '+') ++pos;
+        const std::uint64_t digits_start = pos;
+        std::uint64_t magnitude = 0;
+        for (; pos < size; ++pos) {
+            const unsigned digit = static_cast<unsigned char>(text[pos]) - static_cast<unsigned>('0');
+            if (digit > 9) break;
+            magnitude = magnitude * 10 + digit;
+        }
+        const std::uint64_t digits = pos - digits_start;
+        if ((pos < size && !is_blank(text[pos])) || digits == 0 || digits > 19 ||
+            magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            err_desc = "Integer parsing error";
+            pos_in_line = start;
+            return false;
+        }
+        if (magnitude > static_cast<std::uint64_t>(c_max_literal)) {
+            // Stored literals are 32-bit: a larger one must not be cut into another variable.
+            const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+            err_desc = zb::ssb("Literal out of the signed 32-bit range: %lld", static_cast<long long>(value)).c_str();
+            pos_in_line = start;
+            return false;
+        }
+        const int literal = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+        if (literal == 0 && previous == 0) {
+            ZB_LOG_CORE(warning, "Empty clause (two zeros in row: 0 0). __ Info: %s", get_info_block());
+        } else {
+            target.add_int(literal);
+        }
+        previous = literal;
+    }
+}
+
+bool cnf_parser::parse_separated_integers_soft(zb::zb_vector<int>& lits, std::string_view line, std::uint64_t pos) {
+    std::int64_t previous = -1;
+    std::int64_t value = 0;
+    bool error = false;
+    std::uint64_t start = pos;
+    while (parse_int(value, line, pos, error)) {
+        if (value > c_max_literal || value < -c_max_literal) {
+            err_desc = zb::ssb("Literal out of the signed 32-bit range: %lld", static_cast<long long>(value)).c_str();
+            while (start < line.size() && is_blank(line[start])) ++start;
+            pos_in_line = start;
+            return false;
+        }
+        if (value != 0) {
+            lits.push_back(static_cast<int>(value));
+        } else if (previous == 0) {
+            ZB_LOG_CORE(warning, "Empty soft clause (two zeros in row: 0 0). __ Info: %s", get_info_block());
+        }
+        previous = value;
+        start = pos;
+    }
+    return !error;
+}
+
+bool cnf_parser::parse_prefatory_integers(std::string_view line, std::uint64_t pos) {
+    if (!storage) return false;
+    std::int64_t value = 0;
+    bool error = false;
+    while (parse_int(value, line, pos, error)) {
+        if (value == 0) {
+            ZB_LOG_CORE(warning, "Prefatory value is zero. __ Info: %s", get_info_block());
+        } else if (value > c_max_literal || value < -c_max_literal) {
+            ZB_LOG_CORE(warning, "Prefatory value (%lld) is out of the signed 32-bit range. __ Info: %s",
+                        static_cast<long long>(value), get_info_block());
+        } else if (!storage->insert_prefatory_value(static_cast<int>(value))) {
+            ZB_LOG_CORE(warning, "Prefatory value (%lld) is duplicated. __ Info: %s", static_cast<long long>(value),
+                        get_info_block());
+        }
+    }
+    if (error) {
+        // The rest of the line cannot be trusted; say so instead of dropping it silently.
+        ZB_LOG_CORE(warning, "Prefatory values after an unreadable token are skipped. __ Info: %s", get_info_block());
+    }
+    return !error;
+}
+
+// ---- the universal parser -----------------------------------------------------------
+
+void cnf_parser::reset_context() {
+    file_global_pos = 0;
+    pos_in_line = 0;
+    line_number = 0;
+    if (line_data != nullptr) line_data->clear();
+    err_desc.clear();
+    format = input_sat_format::cnf;
+    strictness = 2;
+    m_line = {};
+    m_line_pending = false;
+}
+
+bool cnf_parser::read_header(std::string_view line, const char* header_text) {
+    bool error = false;
+    std::int64_t vars = 0;
+    std::uint64_t pos = pos_in_line;
+    if (!parse_int(vars, line, pos, error) || vars < 0 || vars > c_max_literal) {
+        if (!error && (vars < 0 || vars > c_max_literal)) err_desc = "Variable count out of range";
+        ZB_LOG_CORE(error, "DIMACS format parsing error: after header <%s> number of variables is incorrect! __ Info: %s",
+                    header_text, get_info_block());
+        return false;
+    }
+    storage->set_variable_count(static_cast<std::uint64_t>(vars));
+
+    // Every clause takes at least two bytes of text ("1 0" is three), so a
+    // larger count cannot be honest and must not size anything.
+    error = false;
+    std::int64_t clauses = 0;
+    const std::uint64_t clause_limit = cnf_data.size() / 2;
+    if (!parse_int(clauses, line, pos, error) || clauses < 0 || static_cast<std::uint64_t>(clauses) > clause_limit) {
+        if (!error && clauses < 0) err_desc = "Clause count is negative";
+        if (!error && clauses > 0) err_desc = "Clause count exceeds what the data can hold";
+        ZB_LOG_CORE(error, "DIMACS format parsing error: after header <%s> number of clauses is incorrect! __ Info: %s",
+                    header_text, get_info_block());
+        return false;
+    }
+    storage->set_clause_count(static_cast<std::uint64_t>(clauses));
+
+    if (m_wcnf != nullptr) {
+        double top = 0.0;
+        if (!parse_double(top, line, pos, error) || error || !(top > 0.0)) top = c_max_weight;
+        m_wcnf->set_weight_limit(top);
+    }
+    // Each literal takes at least two bytes, so a reservation within that
+    // bound stays proportional to the text.
+    if (4 * static_cast<std::uint64_t>(clauses) <= cnf_data.size() / 2 + 1) storage->reserve_clauses_memory();
+    return true;
+}
+
+bool cnf_parser::read_clause_line(std::string_view line) {
+    if (line[pos_in_line] == 'h') {
+        pos_in_line += 2;
+        return parse_separated_integers(line, pos_in_line);
+    }
+    if (format != input_sat_format::wcnf) return parse_separated_integers(line, pos_in_line);
+
+    double weight = 0.0;
+    bool error = false;
+    std::uint64_t pos = pos_in_line;
+    const bool found = parse_double(weight, line, pos, error);
+    if (!found || error || !(weight > 0.0)) {
+        ZB_LOG_CORE(warning, "Parsing WCNF warning: weight(%f) is incorrect! __ Info: %s", found ? weight : 0.0,
+                    get_info_block());
+        return true;
+    }
+    m_lits.clear();
+    if (!parse_separated_integers_soft(m_lits, line, pos)) return false;
+    if (weight < m_wcnf->get_weight_limit()) {
+        m_wcnf->add_soft_clause(m_lits, weight);
+    } else {
+        m_wcnf->add_hard_clause(m_lits);
+    }
+    return true;
+}
+
+bool cnf_parser::parse_cnf_data() {
+    const std::uint64_t start_time = get_system_time();
+    if (line_data == nullptr) line_data = &s_dummy_line;
+    reset_context();
+    m_state = header_state::none;
+    m_wcnf = nullptr;
+    if (!load_cnf_data()) return false;
+    if (!storage) {
+        ZB_LOG_CORE(error, "CNF storage is null when parsing.");
+        return false;
+    }
+    storage->reset_data();
+    const bool read = read_text(start_time);
+    flush_line();
+    return read;
+}
+
+bool cnf_parser::read_text(std::uint64_t start_time) {
+    std::string extension;
+    stru::get_file_extension(cnf_file, extension);
+    const bool wcnf_extension = extension == "wcnf";
+
+    const char* text = cnf_data.data();
+    const std::uint64_t size = cnf_data.size();
+    std::uint64_t pos = 0;
+    while (pos < size) {
+        file_global_pos = pos;
+        // Next line: line breaks, blanks and TABs before it are skipped;
+        // LF, CR and NUL end it, and the breaks after it are swallowed.
+        std::uint64_t p = pos;
+        std::uint64_t breaks = 0;
+        for (; p < size; ++p) {
+            const char c = text[p];
+            if (c == '\n') {
+                ++breaks;
+            } else if (c != '\r' && c != ' ' && c != '\t') {
+                break;
+            }
+        }
+        const std::uint64_t begin = p;
+        p = find_line_end(text, p, size);
+        const std::uint64_t end = p;
+        for (; p < size; ++p) {
+            const char c = text[p];
+            if (c == '\n') {
+                ++breaks;
+            } else if (c != '\r' && c != '\0') {
+                break;
+            }
+        }
+        pos = p;
+        line_number += breaks;
+        const std::string_view line(text + begin, end - begin);
+        // The line reaches line_data only when a message or the end needs it.
+        m_line = line;
+        m_line_pending = true;
+        pos_in_line = 0;
+        if (line.empty()) continue;
+
+        const char first = line[0];
+        if (first == '#' || (first == '/' && line.size() > 1 && line[1] == '/')) continue;
+        if (first == '%') break;  // end of the data in older benchmark files
+        if (first == 'c') {
+            if (line.size() > 4 && line.substr(0, 4) == "c pf") {
+                pos_in_line = 4;
+                if (parse_prefatory_integers(line, 4)) {
+                    ZB_LOG_CORE(info, "Added prefatory values (count = %zd) to W/CNF storage",
+                                storage->get_prefatory_size());
+                }
+            }
+            continue;
+        }
+
+        if (m_state == header_state::none) {
+            std::size_t k = line.find("p cnf");
+            if (k != std::string_view::npos) {
+                pos_in_line = k + 5;
+                format = input_sat_format::cnf;
+                m_state = header_state::cnf;
+                if (!read_header(line, "p cnf")) return false;
+                continue;
+            }
+            k = line.find("p wcnf");
+            if (k != std::string_view::npos) {
+                pos_in_line = k + 6;
+                format = input_sat_format::wcnf;
+                m_state = header_state::wcnf;
+                if (!create_wcnf_storage()) return false;
+                if (!read_header(line, "p wcnf")) return false;
+                continue;
+            }
+            if (!wcnf_extension) {
+                ZB_LOG_CORE(error, "DIMACS format parsing error: header <p cnf> or <p wcnf> not found! __ Info: %s",
+                            get_info_block());
+                return false;
+            }
+            m_state = header_state::wcnf_no_header;
+            format = input_sat_format::wcnf;
+            if (!create_wcnf_storage()) return false;
+        }
+
+        if (!read_clause_line(line)) {
+            ZB_LOG_CORE(error, "DIMACS format parsing error: clause line is incorrect! __ Info: %s", get_info_block());
+            return false;
+        }
+    }
+
+    if (m_state == header_state::wcnf_no_header && storage->get_variable_count() == 0 &&
+        storage->get_clause_count() == 0) {
+        storage->set_variable_count(storage->get_received_variable_max_value());
+        storage->set_clause_count(storage->get_received_clause_count());
+    }
+    file_global_pos = size;
+    const std::uint64_t end_time = get_system_time();
+
+    bool counts_match = true;
+    if (storage->get_variable_count() != storage->get_received_variable_max_value()) {
+        err_desc = zb::ssb("wrong number of variables: vars from header(%llu) != received variable count(%llu).",
+                           static_cast<unsigned long long>(storage->get_variable_count()),
+                           static_cast<unsigned long long>(storage->get_received_variable_max_value()))
+                       .c_str();
+        counts_match = false;
+    } else if (storage->get_clause_count() != storage->get_received_clause_count()) {
+        err_desc = zb::ssb("wrong number of clauses: clauses from header(%llu) != received clause count(%zd).",
+                           static_cast<unsigned long long>(storage->get_clause_count()),
+                           storage->get_received_clause_count())
+                       .c_str();
+        counts_match = false;
+    }
+    if (!counts_match) ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
+
+    const std::uint64_t data_size = cnf_data.size();
+    flush_line();  // before the text it points into goes
+    clear_data();
+    storage->check_weights_scale();
+    ZB_LOG(logs::level_type::notice, logs::module_type::core, 0,
+           "Universal %s parser: parsed <%zd> clauses (data size = %zd bytes). Parsing duration = %s",
+           format == input_sat_format::wcnf ? "WCNF" : "CNF", storage->get_received_clause_count(), data_size,
+           zb::kova::get_duration_text(end_time - start_time));
+    return counts_match && !storage->is_empty();
+}
+
+}  // namespace zb::sat

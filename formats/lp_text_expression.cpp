@@ -1,0 +1,483 @@
+// Expressions of the LP text reader: the quadratic part in square brackets,
+// the split into terms, each term's coefficient and names, and the consumers
+// that put the terms into the objective, its quadratic part or a row.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+#include <cstring>
+
+#include "core/base/stru.h"
+#include "formats/lp_text_log.h"
+#include "formats/lp_text_parser.h"
+#include "model/lp_storage.h"
+
+namespace zb::kova {
+
+namespace {
+
+using u64 = lp_parser_base::u64;
+
+constexpr u64 c_npos = ~u64{0};
+constexpr u64 c_name_limit = 250;
+
+// The characters the format reads as operators: "^*[]<>=:/+-".
+bool is_operator_char(char c) {
+    switch (c) {
+        case '^': case '*': case '[': case ']': case '<': case '>': case '=': case ':': case '/': case '+': case '-':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_name_end(char c) { return is_blank(c) || c == '*' || c == '^'; }
+
+u64 skip_blanks(std::string_view text, u64 pos, u64 end) {
+    while (pos < end && is_blank(text[pos])) ++pos;
+    return pos;
+}
+
+bool has_non_blank(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return !is_blank(c); });
+}
+
+// A "+" or "-" at `pos` that belongs to a number's exponent, as in 1.5e-3.
+bool is_exponent_sign(const std::string& text, u64 pos) {
+    if (pos < 2 || pos + 1 >= text.size()) return false;
+    const char e = text[pos - 1];
+    const char before = text[pos - 2];
+    return (e == 'e' || e == 'E') && (is_digit(before) || before == '.') && is_digit(text[pos + 1]);
+}
+
+// End of a number's exponent "e[+-]digits" that starts at `pos`, or `pos`
+// when there is none there.
+u64 exponent_end(std::string_view text, u64 pos, u64 end) {
+    if (pos >= end || (text[pos] != 'e' && text[pos] != 'E')) return pos;
+    u64 q = pos + 1;
+    if (q < end && (text[q] == '+' || text[q] == '-')) ++q;
+    if (q >= end || !is_digit(text[q])) return pos;
+    while (q < end && is_digit(text[q])) ++q;
+    return q;
+}
+
+// Number text of the summed-coefficient message.
+static_string_t<42> coef_text(double value) { return zb::lp::number_text(value, "%g"); }
+
+}  // namespace
+
+bool ibm_lp_parser::parse_full_expression(std::string& text, const name_string& name, bool is_objective) {
+    const u64 saved_line_number = line_number;
+    if (is_objective) {
+        // The objective is read when the next keyword arrives; its messages
+        // show the gathered text and the line before the keyword.
+        current_line = text;
+        line_pos = 0;
+        if (line_number > 0) --line_number;
+    }
+
+    std::string quad_text;
+    double factor = 1.0;
+    bool divide = false;
+    const bool factor_ok = extract_quadratic_part(text, quad_text, factor, divide);
+
+    bool result = true;
+    if (is_objective) {
+        result = parsing_expression(text, [this](const expr_unit& unit) { return add_new_objective_item(unit); });
+    } else {
+        result = parsing_expression(text, [this, &name](const expr_unit& unit) { return add_new_cell(name, unit); });
+    }
+
+    if (is_objective) {
+        if (!factor_ok) {
+            result = false;
+        } else if (!quad_text.empty() && !parse_quadratic_part(quad_text, factor, divide)) {
+            LP_LOG(error, "Error parsing quadratic expression: \"%s\". Row name <%s>", get_clipped_text(quad_text),
+                   name);
+            result = false;
+        }
+        line_number = saved_line_number;
+    } else if (!quad_text.empty()) {
+        LP_LOG(warning, "Quadratic coefficients in constraint <%s> is not supported. Expression: \"%s\"", name,
+               get_clipped_text(quad_text));
+    }
+    return result;
+}
+
+bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_text, double& factor,
+                                           bool& divide) {
+    quad_text.clear();
+    factor = 1.0;
+    divide = false;
+    const std::size_t open = text.find('[');
+    if (open == std::string::npos) return true;
+    const std::size_t close = text.find(']', open + 1);
+    if (close == std::string::npos) {
+        LP_LOG_AS("parse_full_expression", warning, "Symbol ']' after symbol '[' (pos = %zu) not found!",
+                  static_cast<std::size_t>(open));
+        return true;
+    }
+
+    const u64 n = text.size();
+    bool ok = true;
+    u64 cut_end = close + 1;
+    const u64 op = skip_blanks(text, close + 1, n);
+    if (op < n && (text[op] == '/' || text[op] == '*')) {
+        u64 q = op + 1;
+        while (q < n && (is_digit(text[q]) || text[q] == '.' || is_blank(text[q]))) ++q;
+        if (q > op + 1 && (is_digit(text[q - 1]) || text[q - 1] == '.')) q = exponent_end(text, q, n);
+        std::string factor_text = text.substr(op + 1, q - op - 1);
+        stru::crop_spaces(factor_text);
+        bool error = false;
+        const double value = stru::scan_double(factor_text, error);
+        cut_end = q;
+        if (error || std::isnan(value)) {
+            LP_LOG_AS("parse_full_expression", error,
+                      "Factor <%s> after symbol ']' (pos = %zu) is not a number. Expression: \"%s\"", factor_text,
+                      static_cast<std::size_t>(close), get_clipped_text(text));
+            ok = false;
+        } else if (text[op] == '/') {
+            if (zb::lp::is_near_zero(value)) {
+                LP_LOG_AS("parse_full_expression", error,
+                          "Divisor after symbol ']' (pos = %zu) is zero. Expression: \"%s\"",
+                          static_cast<std::size_t>(close), get_clipped_text(text));
+                ok = false;
+            } else {
+                factor = value;
+                divide = true;
+            }
+        } else {
+            factor = value;
+        }
+    }
+    std::string content = text.substr(open + 1, close - open - 1);
+    if (has_non_blank(content)) quad_text.swap(content);
+    text.erase(open, cut_end - open);
+    return ok;
+}
+
+bool ibm_lp_parser::parse_quadratic_part(const std::string& quad_text, double factor, bool divide) {
+    quad_terms.clear();
+    const bool ok = parsing_expression(quad_text, [this, factor, divide](const expr_unit& unit) {
+        expr_unit scaled = unit;
+        scaled.coef = divide ? unit.coef / factor : unit.coef * factor;
+        return add_new_quad_objective_item(scaled);
+    });
+    for (const auto& [key, sum] : quad_terms) {
+        const double existing = storage->get_objective_quad_item(key.first, key.second);
+        const double total = sum + existing;
+        if (zb::lp::is_non_zero(total)) {
+            storage->set_objective_quad_item(key.first, key.second, total);
+        } else if (zb::lp::is_non_zero(existing)) {
+            storage->objective_quad.delete_cell_now(key.first, key.second);
+        }
+    }
+    quad_terms.clear();
+    return ok;
+}
+
+bool ibm_lp_parser::parsing_expression(const std::string& text, const term_consumer& consumer) {
+    if (!consumer) {
+        LP_LOG(error, "Expression unit function is empty (invalid)! Expression: \"%s\"", get_clipped_text(text));
+        return false;
+    }
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos) {
+        LP_LOG(error, "Commas ',' are not allowed in variable names and numbers. (pos = %zu)",
+               static_cast<std::size_t>(comma));
+        return false;
+    }
+
+    bool result = true;
+    const u64 n = text.size();
+    u64 pos = 0;
+    expr_unit unit;
+    while (pos < n) {
+        pos = skip_blanks(text, pos, n);
+        if (pos >= n) break;
+        double sign = 1.0;
+        if (text[pos] == '+' || text[pos] == '-') {
+            if (text[pos] == '-') sign = -1.0;
+            ++pos;
+        }
+        pos = skip_blanks(text, pos, n);
+        u64 term_end = pos;
+        while (term_end < n) {
+            const char c = text[term_end];
+            if ((c == '+' || c == '-') && !is_exponent_sign(text, term_end)) break;
+            ++term_end;
+        }
+        if (term_end == pos) {
+            // A sign at the very end is ignored; a sign right after a sign is
+            // reported and starts the next term.
+            if (pos >= n) break;
+            LP_LOG(error, "Unexpected sign [%c] (pos: %zu) in expression \"%s\". \t__ Info: %s", text[pos],
+                   static_cast<std::size_t>(pos), get_clipped_text(text), get_position_text());
+            continue;
+        }
+        if (!parse_term(text, pos, term_end, sign, unit)) return false;
+        if (!consumer(unit)) result = false;
+        pos = term_end;
+    }
+    return result;
+}
+
+bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, double sign, expr_unit& unit) {
+    unit.coef = 0.0;
+    unit.name1.clear();
+    unit.name2.clear();
+    const std::string_view term = std::string_view(text).substr(first, last - first);
+    const u64 n = term.size();
+
+    // The coefficient: digits and points with an optional exponent; a term
+    // with nothing else is a constant.
+    double coef = 1.0;
+    u64 pos = 0;
+    while (pos < n && (is_digit(term[pos]) || term[pos] == '.')) ++pos;
+    if (pos > 0) {
+        pos = exponent_end(term, pos, n);
+        const std::from_chars_result read = std::from_chars(term.data(), term.data() + pos, coef);
+        const bool error = read.ec != std::errc() || read.ptr != term.data() + pos;
+        const u64 after = skip_blanks(term, pos, n);
+        if (error || (after < n && (is_digit(term[after]) || term[after] == '.'))) {
+            LP_LOG_AS("parsing_expression", error,
+                      "Coefficient in string \"%s\" is not a number (pos: %zu)! \t__ Info: %s", std::string(term),
+                      static_cast<std::size_t>(first), get_position_text());
+            return false;
+        }
+        pos = after;
+        if (pos >= n) {
+            unit.coef = sign * coef;
+            unit.name2 = expr_unit::c_constant_marker;
+            return true;
+        }
+    }
+
+    // The name runs to a blank, tab, "*" or "^".
+    const u64 name_start = pos;
+    u64 name_end = name_start;
+    while (name_end < n && !is_name_end(term[name_end])) ++name_end;
+    if (name_end == name_start) {
+        LP_LOG_AS("parsing_expression", error, "Variable name in string \"%s\" is empty (pos: %zu)! \t__ Info: %s",
+                  std::string(term), static_cast<std::size_t>(first + name_start), get_position_text());
+        return false;
+    }
+
+    // A square: "^" followed by the exponent 2.
+    bool square = false;
+    const std::size_t caret = term.find('^', name_start + 1);
+    if (caret != std::string::npos) {
+        const u64 digits = skip_blanks(term, caret + 1, n);
+        if (digits >= n || !is_digit(term[digits])) {
+            LP_LOG_AS("parsing_expression", error,
+                      "Power of variable after symbol '^' (pos: %zu) is not a number. String \"%s\" \t__ Info: %s",
+                      static_cast<std::size_t>(first + caret), std::string(term), get_position_text());
+            return false;
+        }
+        u64 power_end = digits;
+        while (power_end < n && !is_blank(term[power_end])) ++power_end;
+        bool error = false;
+        const int power = stru::scan_int(std::string(term.substr(digits, power_end - digits)), error);
+        if (error || power != 2) {
+            LP_LOG_AS("parsing_expression", error,
+                      "Power of variable (%d) is not equal to 2. String \"%s\" (pos: %zu) \t__ Info: %s", power,
+                      std::string(term),
+                      static_cast<std::size_t>(first + name_start), get_position_text());
+            return false;
+        }
+        square = true;
+    }
+
+    if (name_end - name_start > c_name_limit) {
+        LP_LOG_AS("parsing_expression", warning, "Variable name is too long (%d > %d limit): %s",
+                  static_cast<int>(name_end - name_start), static_cast<int>(c_name_limit),
+                  get_clipped_text(term.substr(name_start)));
+    }
+    unit.name1.setn(term.data() + name_start,
+                    static_cast<unsigned int>(std::min<u64>(name_end - name_start, c_name_limit)));
+    check_var_name(unit.name1);
+
+    if (square) {
+        unit.name2 = unit.name1;
+        u64 rest = name_end;
+        while (rest < n && (is_digit(term[rest]) || term[rest] == '*' || term[rest] == '^' || is_blank(term[rest]))) {
+            ++rest;
+        }
+        if (rest < n) {
+            LP_LOG_AS("parsing_expression", warning,
+                      "Too many variables in one item {%s} of %s file: <%s>^2 and {%s} (pos: %zu) are ignored. "
+                      "\t__ Info: %s",
+                      std::string(term), parser_name, unit.name1, std::string(term.substr(rest)),
+                      static_cast<std::size_t>(first + rest),
+                      get_position_text());
+        }
+    } else {
+        u64 second = name_end;
+        while (second < n && (is_blank(term[second]) || term[second] == '*' || term[second] == '^')) ++second;
+        if (second < n) {
+            u64 second_end = second;
+            while (second_end < n && !is_name_end(term[second_end])) ++second_end;
+            if (second_end - second > c_name_limit) {
+                LP_LOG_AS("parsing_expression", warning, "Second variable name is too long (%d > %d): %s",
+                          static_cast<int>(second_end - second), static_cast<int>(c_name_limit),
+                          get_clipped_text(term.substr(second)));
+            }
+            unit.name2.setn(term.data() + second,
+                            static_cast<unsigned int>(std::min<u64>(second_end - second, c_name_limit)));
+            check_var_name(unit.name2);
+            u64 rest = second_end;
+            while (rest < n && (is_blank(term[rest]) || term[rest] == '*')) ++rest;
+            if (rest < n) {
+                LP_LOG_AS("parsing_expression", warning,
+                          "Too many variables in one item {%s} of %s file: <%s>, <%s> and {%s} (pos: %zu) are "
+                          "ignored. \t__ Info: %s",
+                          std::string(term), parser_name, unit.name1, unit.name2, std::string(term.substr(rest)),
+                          static_cast<std::size_t>(first + rest), get_position_text());
+            }
+        }
+    }
+    unit.coef = sign * coef;
+    return true;
+}
+
+void ibm_lp_parser::check_var_name(const name_string& name) const {
+    const char* text = name.c_str();
+    std::size_t bad = 0;
+    while (bad < name.size() && !is_operator_char(text[bad])) ++bad;
+    if (bad == name.size()) return;
+    LP_LOG(warning,
+           "Variable name <%s> has invalid character [%c] (pos: %d) for %s format. Name is used as is. \t__ Info: %s",
+           name, text[bad], static_cast<int>(bad), parser_name, get_position_text());
+}
+
+ibm_lp_parser::u64 ibm_lp_parser::get_new_var(const name_string& name, bool& existed) {
+    const u64 found = col_map.find(view(name));
+    if (found != name_index_table::npos) {
+        existed = true;
+        return found;
+    }
+    existed = false;
+    const u64 column = storage->add_var(name);
+    col_map.insert(view(name), column);
+    return column;
+}
+
+bool ibm_lp_parser::add_new_objective_item(const expr_unit& unit) {
+    if (unit.is_constant()) {
+        storage->add_objective_offset(unit.coef);
+        return true;
+    }
+    if (!unit.name2.empty()) {
+        if (unit.name2 == unit.name1) {
+            LP_LOG(warning,
+                   "Objective item has squared variable <%s> outside [ ] brackets in %s file. Power is ignored. "
+                   "\t__ Info: %s",
+                   unit.name1, parser_name, get_position_text());
+        } else {
+            LP_LOG(warning,
+                   "Objective item has more than one variable: <%s> and <%s> outside [ ] brackets in %s file. Only "
+                   "<%s> is used. \t__ Info: %s",
+                   unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
+        }
+    }
+    bool existed = false;
+    const u64 column = get_new_var(unit.name1, existed);
+    double coef = unit.coef;
+    const double previous = storage->get_objective_coef(column);
+    const bool summed = existed && zb::lp::is_non_zero(previous);
+    if (summed) {
+        LP_LOG(warning, "Variable <%s> is duplicated in objective function! Prev coef = %f __ Info: %s", unit.name1,
+               previous, get_position_text());
+        coef += previous;
+    }
+    if (zb::lp::is_non_zero(coef)) {
+        storage->add_objective_item(column, coef);
+    } else if (summed) {
+        storage->objective[column] = 0.0;
+    }
+    return true;
+}
+
+bool ibm_lp_parser::add_new_quad_objective_item(const expr_unit& unit) {
+    if (zb::lp::is_near_zero(unit.coef)) return true;
+    if (unit.is_constant()) {
+        storage->add_objective_offset(unit.coef);
+        return true;
+    }
+    if (unit.name2.empty()) {
+        LP_LOG(warning,
+               "Quad item with variable <%s> inside [ ] brackets has no second variable in %s file. Item is skipped. "
+               "\t__ Info: %s",
+               unit.name1, parser_name, get_position_text());
+        return false;
+    }
+    bool existed = false;
+    const u64 i = get_new_var(unit.name1, existed);
+    const u64 j = get_new_var(unit.name2, existed);
+    quad_terms[{std::max(i, j), std::min(i, j)}] += unit.coef;
+    return true;
+}
+
+bool ibm_lp_parser::add_new_cell(const name_string& a_row_name, const expr_unit& unit) {
+    u64 row = current_row;
+    if (row >= storage->get_row_count() || view(storage->row_infos[row].name) != view(a_row_name)) {
+        row = row_map.find(view(a_row_name));
+        if (row == name_index_table::npos) {
+            LP_LOG(error, "There is no row (equation) with this name <%s> in %s file! \t__ Info: %s", a_row_name,
+                   parser_name, get_position_text());
+            return false;
+        }
+    }
+    if (unit.is_constant()) {
+        zb::lp::row_info& info = storage->row_infos[row];
+        info.add_left_border(-unit.coef);
+        info.add_right_border(-unit.coef);
+        return true;
+    }
+    if (!unit.name2.empty()) {
+        if (unit.name2 == unit.name1) {
+            LP_LOG(warning,
+                   "Item of row <%s> has squared variable <%s> in %s file. Quadratic constraints are not supported, "
+                   "power is ignored. \t__ Info: %s",
+                   a_row_name, unit.name1, parser_name, get_position_text());
+        } else {
+            LP_LOG(warning,
+                   "Item of row <%s> has more than one variable: <%s> and <%s> in %s file. Only <%s> is used. \t__ "
+                   "Info: %s",
+                   a_row_name, unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
+        }
+    }
+    bool existed = false;
+    const u64 column = get_new_var(unit.name1, existed);
+    if (zb::lp::is_near_zero(unit.coef)) return true;
+
+    if (row_terms.place.size() < storage->get_col_count()) row_terms.place.resize(storage->get_col_count(), c_npos);
+    const u64 place = row_terms.place[column];
+    if (place == c_npos) {
+        row_terms.place[column] = row_terms.terms.size();
+        row_terms.terms.emplace_back(column, unit.coef);
+        return true;
+    }
+    double& value = row_terms.terms[place].second;
+    if (zb::lp::is_non_zero(value)) {
+        LP_LOG(warning,
+               "Variable <%s> is duplicated in row <%s> of %s file: coefficients are summed (%s + %s). \t__ Info: %s",
+               unit.name1, a_row_name, parser_name, coef_text(value), coef_text(unit.coef), get_position_text());
+    }
+    value += unit.coef;
+    return true;
+}
+
+void ibm_lp_parser::flush_row_cells(u64 row) {
+    std::sort(row_terms.terms.begin(), row_terms.terms.end());
+    for (const auto& [column, value] : row_terms.terms) {
+        if (zb::lp::is_non_zero(value)) storage->add_cell(row, column, value);
+    }
+    row_terms.clear();
+}
+
+}  // namespace zb::kova

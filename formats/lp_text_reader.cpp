@@ -1,0 +1,693 @@
+// The LP text reader: the walk over the lines of the file, the sections, the
+// rows, the bounds and the variable-type lists. The expressions themselves
+// are read in lp_text_expression.cpp.
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/base/stru.h"
+#include "core/base/time.h"
+#include "formats/lp_text_log.h"
+#include "formats/lp_text_parser.h"
+#include "model/lp_storage.h"
+
+namespace zb::kova {
+
+namespace {
+
+using u64 = lp_parser_base::u64;
+using section = ibm_lp_parser::lp_data_section;
+
+constexpr u64 c_npos = ~u64{0};
+// Upper limit of the containers sized from guesses in the text: beyond it
+// they grow as the model does, so a text full of "=" or "+" cannot make the
+// reader reserve memory the model will never use.
+constexpr u64 c_max_reserve = u64{1} << 16;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+u64 skip_blanks(const std::string& text, u64 pos) {
+    while (pos < text.size() && is_blank(text[pos])) ++pos;
+    return pos;
+}
+
+bool is_sign_char(char c) { return c == '<' || c == '=' || c == '>'; }
+
+// The first "<", "=" or ">" at or after `pos`, or std::string::npos.
+std::size_t find_sign(const std::string& text, u64 pos) {
+    for (u64 k = pos; k < text.size(); ++k) {
+        if (is_sign_char(text[k])) return k;
+    }
+    return std::string::npos;
+}
+
+bool has_non_blank(const std::string& text) { return skip_blanks(text, 0) < text.size(); }
+
+std::string to_lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+const std::unordered_map<std::string, section>& keyword_table() {
+    static const std::unordered_map<std::string, section> table = {
+        {"max", section::objective},         {"maximum", section::objective},
+        {"maximize", section::objective},    {"min", section::objective},
+        {"minimum", section::objective},     {"minimize", section::objective},
+        {"subj", section::constraints},      {"subject", section::constraints},
+        {"s.t.", section::constraints},      {"st.", section::constraints},
+        {"st", section::constraints},        {"such", section::constraints},
+        {"bound", section::bounds},          {"bounds", section::bounds},
+        {"int", section::integers},          {"integer", section::integers},
+        {"integers", section::integers},     {"gen", section::generals},
+        {"general", section::generals},      {"generals", section::generals},
+        {"bin", section::binaries},          {"binary", section::binaries},
+        {"binaries", section::binaries},     {"semi", section::semi_continuous},
+        {"semis", section::semi_continuous}, {"semi-continuous", section::semi_continuous},
+        {"semi-integer", section::semi_integer}, {"sos", section::sos},
+        {"end", section::end},
+    };
+    return table;
+}
+
+bool is_max_keyword(const std::string& word) { return word == "max" || word == "maximum" || word == "maximize"; }
+
+int as_int(u64 value) { return static_cast<int>(value); }
+
+}  // namespace
+
+void ibm_lp_parser::row_accumulator::clear() {
+    for (const auto& term : terms) place[term.first] = c_npos;
+    terms.clear();
+}
+
+ibm_lp_parser::ibm_lp_parser() {
+    parser_name = "CPLX_LP";
+    comment_char = '\\';
+    row_terms.terms.reserve(16);
+}
+
+ibm_lp_parser::~ibm_lp_parser() = default;
+
+void ibm_lp_parser::reset_reading_state() {
+    data_pos = 0;
+    line_pos = 0;
+    line_number = 0;
+    current_line.clear();
+    error_text.clear();
+    is_ok = true;
+    row_map.clear();
+    col_map.clear();
+    row_terms.terms.clear();
+    row_terms.place.clear();
+    quad_terms.clear();
+    row_sign = zb::lp::ineq_type::unknown;
+    statement_text.clear();
+    row_name.clear();
+    data_section = section::none;
+    current_row = c_npos;
+    rows_reserved = false;
+    sos_reported = false;
+    end_reached = false;
+}
+
+bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
+    const std::uint64_t start_time = get_system_time();
+    if (!load_data(file_name)) return false;
+    reset_reading_state();
+
+    const u64 size = file_data.size();
+    u64 pos = 0;
+    std::string line;
+    while (pos < size) {
+        data_pos = pos;
+        unsigned long long breaks = 0;
+        const u64 next = stru::get_next_line(file_data, pos, line, breaks, 0, false);
+        line_number += breaks;
+        // The line reader always moves forward; should it not, the data ends here.
+        if (next <= pos || next > size) {
+            pos = size;
+        } else {
+            pos = next;
+        }
+        if (line.empty()) continue;
+        current_line.swap(line);
+
+        const u64 first = skip_blanks(current_line, 0);
+        line_pos = first;
+        if (first >= current_line.size() || current_line[first] == comment_char) continue;
+        const std::size_t comment = current_line.find(comment_char, first);
+        if (comment != std::string::npos) current_line.erase(comment);
+
+        if (first == 0 && handle_keyword_line(current_line)) continue;
+        // After "end" the first line that is no keyword line ends the reading.
+        if (data_section == section::end) {
+            pos = data_pos;
+            break;
+        }
+        if (data_section == section::none) continue;
+        if (data_section == section::sos) {
+            if (!sos_reported) {
+                sos_reported = true;
+                LP_LOG(warning, "Special ordered sets are not supported in %s file: section <%s> is skipped. \t__ Info: %s",
+                       parser_name, get_section_name(section::sos), get_position_text());
+            }
+            continue;
+        }
+
+        // The label: the first word of a line that holds a colon.
+        u64 text_pos = first;
+        name_string label;
+        bool has_label = false;
+        if (current_line.find(':', first) != std::string::npos) {
+            u64 word_end = first;
+            if (!get_word(label, current_line, word_end) || label.empty()) {
+                LP_LOG(warning, "Line name not found! \t__ Info: %s", get_position_text());
+                continue;
+            }
+            const u64 colon = skip_blanks(current_line, word_end);
+            if (colon < current_line.size() && current_line[colon] == ':') word_end = colon + 1;
+            text_pos = word_end;
+            has_label = true;
+            if (data_section == section::constraints) {
+                drop_unfinished_row("parse_file_data", "Row <%s> has no right part before row <%s>. \t__ Info: %s",
+                                    label.c_str());
+            } else if (data_section == section::objective && has_non_blank(statement_text)) {
+                LP_LOG(warning,
+                       "Objective function gets a second name <%s> in %s file: the text gathered before it is "
+                       "dropped. \t__ Info: %s",
+                       label, parser_name, get_position_text());
+                is_ok = false;
+            }
+            statement_text.clear();
+        }
+        const u64 text_start = skip_blanks(current_line, text_pos);
+
+        switch (data_section) {
+            case section::objective: {
+                if (has_label) {
+                    storage->set_objective_name(label.c_str());
+                    if (show_load_info) {
+                        LP_LOG(info, "   %s file : Objective function name = <%s> in line %d", parser_name, label,
+                               as_int(line_number));
+                    }
+                }
+                const std::size_t sign = find_sign(current_line, text_pos);
+                if (sign != std::string::npos) {
+                    LP_LOG(warning, "Equal or inequality sign found in pos <%zu>. \t__ Info: %s",
+                           static_cast<std::size_t>(sign), get_position_text());
+                }
+                if (text_start < current_line.size()) statement_text.append(current_line, text_start);
+                break;
+            }
+            case section::constraints:
+                if (statement_text.empty() && row_name.empty()) {
+                    if (has_label) {
+                        row_name = label;
+                    } else {
+                        row_name.combine("r_%zu", static_cast<std::size_t>(storage->get_row_count()));
+                    }
+                }
+                if (!parse_row(current_line, text_start)) {
+                    error_text = "Constraint (row) parsing error";
+                    is_ok = false;
+                }
+                break;
+            case section::bounds:
+                if (!parse_bound(current_line, text_start)) {
+                    error_text = "Bound parsing error";
+                    is_ok = false;
+                }
+                break;
+            case section::integers:
+            case section::generals:
+            case section::binaries:
+            case section::semi_continuous:
+            case section::semi_integer:
+                if (!parse_var_type(data_section, current_line, text_start)) {
+                    static_string_t<2042> text;
+                    text.combine("Variable type parsing error: data section <%s>; line: <%s>",
+                                 get_section_name(data_section), current_line.c_str());
+                    error_text = text.c_str();
+                    is_ok = false;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    finish_pending_statement();
+    data_pos = pos;
+    const std::uint64_t end_time = get_system_time();
+
+    storage->update_objective_size(storage->get_col_count());
+    // An objective without a label is named, so that a conversion to another
+    // format keeps it.
+    if (storage->get_objective_name().empty()) storage->set_objective_name("obj");
+    storage->validate_data();
+    const bool names_ok = storage->check_column_infos();
+    if (!names_ok) LP_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+    check_for_empty_rows();
+    const u64 data_size = file_data.size();
+    std::string().swap(file_data);
+    LP_LOG(notice, " %s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
+           parser_name, end_reached ? "OK" : "no <END>", static_cast<std::size_t>(storage->get_cell_count()),
+           static_cast<std::size_t>(data_size), get_duration_text(end_time - start_time));
+
+    return names_ok && is_ok && storage->get_row_count() > 0 && storage->get_col_count() > 0 &&
+           storage->get_cell_count() > 0 && storage->get_objective_count() > 0;
+}
+
+bool ibm_lp_parser::handle_keyword_line(const std::string& line) {
+    u64 word_end = 0;
+    while (word_end < line.size() && !is_blank(line[word_end]) && line[word_end] != ':') ++word_end;
+    if (word_end == 0) return false;
+    const u64 after = skip_blanks(line, word_end);
+    if (after < line.size() && line[after] == ':') return false;
+
+    const std::string word = to_lower(line.substr(0, word_end));
+    const auto found = keyword_table().find(word);
+    if (found == keyword_table().end()) return false;
+
+    const section next = found->second;
+    if (next == section::objective) {
+        storage->set_maximization(is_max_keyword(word));
+        if (after < line.size()) {
+            storage->set_model_name(line.substr(after));
+            if (show_load_info) {
+                LP_LOG_AS("parse_file_data", info, "Model name from %s file = <%s>", parser_name,
+                          storage->get_model_name());
+            }
+        }
+        set_new_data_section(word, next);
+    } else if (next == section::constraints) {
+        set_new_data_section(word, next);
+        reserve_rows(data_pos + line.size());
+    } else {
+        set_new_data_section(word, next);
+    }
+    return true;
+}
+
+void ibm_lp_parser::reserve_rows(u64 from) {
+    if (rows_reserved) return;
+    rows_reserved = true;
+    u64 n = 8;
+    const std::size_t stop = file_data.find("ound", from);
+    if (stop != std::string::npos && from < stop) {
+        const u64 count = static_cast<u64>(std::count(file_data.begin() + static_cast<std::ptrdiff_t>(data_pos),
+                                                      file_data.begin() + static_cast<std::ptrdiff_t>(stop), '='));
+        n = std::max<u64>(count, 8);
+    }
+    n = std::min(n, c_max_reserve);
+    row_map.reserve(n);
+    storage->row_infos.reserve(n);
+}
+
+void ibm_lp_parser::read_objective_text(const char* function) {
+    u64 n = static_cast<u64>(std::count(statement_text.begin(), statement_text.end(), '\n'));
+    const u64 signs = static_cast<u64>(std::count_if(statement_text.begin(), statement_text.end(),
+                                                     [](char c) { return c == '+' || c == '-'; }));
+    n = std::min(std::max<u64>(std::max(n, signs), 32), c_max_reserve);
+    col_map.reserve(n);
+    storage->objective.reserve(n);
+    storage->col_infos.reserve(n);
+    storage->reserve_cells_memory(4 * n);
+
+    const name_string name(storage->get_objective_name());
+    if (!parse_full_expression(statement_text, name, true)) {
+        LP_LOG_AS(function, error, "Error parsing objective function in %s file. \t__ Info: %s", parser_name,
+                  get_position_text());
+        error_text = "Objective function parsing error";
+        is_ok = false;
+    }
+}
+
+bool ibm_lp_parser::set_new_data_section(const std::string& keyword, lp_data_section a_section) {
+    if (show_load_info) {
+        LP_LOG(info, "   %s file : tag <%s>[code=%d] in line %d", parser_name, to_lower(keyword),
+               static_cast<int>(a_section), as_int(line_number));
+    }
+    if (data_section == section::constraints) {
+        drop_unfinished_row("set_new_data_section", "Row <%s> has no right part before tag <%s>. \t__ Info: %s",
+                            keyword);
+    }
+    if (data_section == section::objective && !statement_text.empty()) read_objective_text("set_new_data_section");
+    const bool pending = !statement_text.empty();
+    statement_text.clear();
+    data_section = a_section;
+    if (a_section == section::end) end_reached = true;
+    return pending;
+}
+
+void ibm_lp_parser::finish_pending_statement() {
+    if (data_section == section::constraints) {
+        drop_unfinished_row("parse_file_data", "Row <%s> has no right part before tag <%s>. \t__ Info: %s",
+                            "end of file");
+    } else if (data_section == section::objective && !statement_text.empty()) {
+        read_objective_text("parse_file_data");
+    }
+    statement_text.clear();
+}
+
+void ibm_lp_parser::drop_unfinished_row(const char* function, const char* format, const std::string& next) {
+    const bool unfinished = has_non_blank(statement_text) || row_sign != zb::lp::ineq_type::unknown ||
+                            !row_name.empty();
+    if (unfinished) {
+        LP_LOG_AS(function, warning, format, row_name, next, get_position_text());
+        is_ok = false;
+    }
+    row_sign = zb::lp::ineq_type::unknown;
+    row_name.clear();
+    statement_text.clear();
+}
+
+bool ibm_lp_parser::parse_row(const std::string& line, u64 position) {
+    if (row_sign != zb::lp::ineq_type::unknown) return complete_row(line, position, row_sign);
+
+    const std::size_t sign = find_sign(line, position);
+    if (sign == std::string::npos) {
+        if (position < line.size()) statement_text.append(line, position);
+        return true;
+    }
+    statement_text.append(line, position, sign - position);
+    u64 run_end = sign;
+    while (run_end < line.size() && is_sign_char(line[run_end])) ++run_end;
+    const std::string decisive = line.substr(sign, std::min<u64>(run_end - sign, 2));
+    const zb::lp::ineq_type type = get_inequality_sign_type(decisive);
+    if (type == zb::lp::ineq_type::unknown) {
+        line_pos = sign;
+        LP_LOG(warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive, get_position_text());
+        row_name.clear();
+        statement_text.clear();
+        return false;
+    }
+    const u64 rhs = skip_blanks(line, run_end);
+    if (rhs < line.size()) return complete_row(line, rhs, type);
+    row_sign = type;
+    return true;
+}
+
+bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::ineq_type type) {
+    row_sign = zb::lp::ineq_type::unknown;
+    const name_string name = row_name;
+    row_name.clear();
+    if (position >= line.size()) {
+        LP_LOG(warning, "Line has no right part. \t__ Info: %s", get_position_text());
+        statement_text.clear();
+        return false;
+    }
+
+    // The right part must be one number: a variable, a second relation or
+    // trailing text would otherwise be read as its numeric prefix.
+    const std::string rhs_text = line.substr(position);
+    bool error = false;
+    const double rhs = stru::scan_double(rhs_text, error);
+    if (error || std::isnan(rhs)) {
+        line_pos = position;
+        LP_LOG(warning, "Right part <%s> of row <%s> is not a number in %s file. \t__ Info: %s",
+               get_clipped_text(rhs_text), name, parser_name, get_position_text());
+        statement_text.clear();
+        return false;
+    }
+
+    const u64 existing = row_map.find(view(name));
+    if (existing != name_index_table::npos) {
+        LP_LOG(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file! \t__ Info: %s", name,
+               static_cast<std::size_t>(existing), parser_name, get_position_text());
+        statement_text.clear();
+        return false;
+    }
+
+    const u64 row = storage->add_row_info(type, name);
+    storage->set_row_rhs(row, rhs);
+    if (!row_map.insert(view(name), row)) {
+        LP_LOG(warning, "Duplicate row name <%s> (index = %zu)! \t__ Info: %s", name,
+               static_cast<std::size_t>(row), get_position_text());
+        statement_text.clear();
+        return false;
+    }
+    current_row = row;
+    const bool parsed = parse_full_expression(statement_text, name, false);
+    current_row = c_npos;
+    flush_row_cells(row);
+    statement_text.clear();
+    return parsed;
+}
+
+bool ibm_lp_parser::parse_bound(const std::string& line, u64 position) {
+    const u64 first = skip_blanks(line, position);
+    if (first >= line.size()) return false;
+    u64 word_end = first;
+    while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
+
+    const std::size_t sign = find_sign(line, first + 1);
+    if (sign == std::string::npos) {
+        const std::string name = line.substr(first, word_end - first);
+        const u64 rest = skip_blanks(line, word_end);
+        if (rest >= line.size() || to_lower(line.substr(rest)) != "free") return false;
+        return add_bound_info(zb::lp::ineq_type::unknown, name_string(name), zb::lp::c_infinity);
+    }
+
+    const std::string left = line.substr(first, std::min<u64>(word_end, sign) - first);
+    // One relation: its sign run, then the operand after it up to a blank or
+    // a sign character.
+    auto read_relation = [&](u64 at, const char* missing_format, zb::lp::ineq_type& relation, u64& operand_start,
+                             u64& operand_end) {
+        u64 run_end = at;
+        while (run_end < line.size() && is_sign_char(line[run_end])) ++run_end;
+        operand_start = skip_blanks(line, run_end);
+        if (operand_start >= line.size()) {
+            line_pos = at;
+            LP_LOG_AS("parse_bound", warning, missing_format, get_position_text());
+            return false;
+        }
+        const std::string decisive = line.substr(at, std::min<u64>(run_end - at, 2));
+        relation = get_inequality_sign_type(decisive);
+        if (relation == zb::lp::ineq_type::unknown) {
+            line_pos = at;
+            LP_LOG_AS("parse_bound", warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive,
+                      get_position_text());
+            return false;
+        }
+        operand_end = operand_start;
+        while (operand_end < line.size() && !is_blank(line[operand_end]) && !is_sign_char(line[operand_end])) {
+            ++operand_end;
+        }
+        return true;
+    };
+
+    zb::lp::ineq_type relation = zb::lp::ineq_type::unknown;
+    u64 second_start = 0;
+    u64 second_end = 0;
+    if (!read_relation(sign, "Line <bounds> has no right part. \t__ Info: %s", relation, second_start, second_end)) {
+        return false;
+    }
+    const std::string second = line.substr(second_start, second_end - second_start);
+    const std::size_t next_sign = find_sign(line, second_end);
+    if (next_sign == std::string::npos) return set_bound(relation, left, second);
+
+    zb::lp::ineq_type relation2 = zb::lp::ineq_type::unknown;
+    u64 third_start = 0;
+    u64 third_end = 0;
+    if (!read_relation(next_sign, "Line <bounds> has no second right part. \t__ Info: %s", relation2, third_start,
+                       third_end)) {
+        return false;
+    }
+    third_end = third_start;
+    while (third_end < line.size() && !is_blank(line[third_end])) ++third_end;
+    const std::string third = line.substr(third_start, third_end - third_start);
+    const bool first_ok = set_bound(relation, left, second);
+    const bool second_ok = set_bound(relation2, second, third);
+    return first_ok && second_ok;
+}
+
+bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const std::string& left, const std::string& right) {
+    double left_value = 0.0;
+    double right_value = 0.0;
+    const bool left_is_value = string_to_value(left, left_value);
+    const bool right_is_value = string_to_value(right, right_value);
+    using zb::lp::ineq_type;
+    if (!left_is_value && right_is_value) {
+        const name_string name(left);
+        switch (relation) {
+            case ineq_type::less_equal:
+            case ineq_type::greater_equal:
+            case ineq_type::equality:
+                return add_bound_info(relation, name, right_value);
+            default:
+                return false;
+        }
+    }
+    if (left_is_value && !right_is_value) {
+        const name_string name(right);
+        switch (relation) {
+            case ineq_type::less_equal:
+                return add_bound_info(ineq_type::greater_equal, name, left_value);
+            case ineq_type::greater_equal:
+                return add_bound_info(ineq_type::less_equal, name, left_value);
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+bool ibm_lp_parser::add_bound_info(zb::lp::ineq_type kind, const name_string& name, double value) {
+    const u64 column = col_map.find(view(name));
+    if (column == name_index_table::npos) {
+        LP_LOG(warning,
+               "Variable <%s> of section <%s> is not used in the objective function or in constraints of %s file: "
+               "bound is skipped. \t__ Info: %s",
+               name, c_tag_bounds, parser_name, get_position_text());
+        return true;
+    }
+    if (value >= 1e20) value = zb::lp::c_infinity;
+    if (value <= -1e20) value = -zb::lp::c_infinity;
+    switch (kind) {
+        case zb::lp::ineq_type::equality:
+            storage->set_var_bound_info(column, value, value);
+            return true;
+        case zb::lp::ineq_type::less_equal:
+            storage->set_upper_var_bound(column, value);
+            return true;
+        case zb::lp::ineq_type::greater_equal:
+            storage->set_lower_var_bound(column, value);
+            return true;
+        case zb::lp::ineq_type::unknown:
+            storage->set_var_as_free(column);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ibm_lp_parser::string_to_value(const std::string& text, double& value) const {
+    const std::string lower = to_lower(text);
+    if (lower == "inf" || lower == "+inf" || lower == "infinity" || lower == "+infinity") {
+        value = zb::lp::c_infinity;
+        return true;
+    }
+    if (lower == "-inf" || lower == "-infinity") {
+        value = -zb::lp::c_infinity;
+        return true;
+    }
+    for (const char c : text) {
+        if (c >= 'A' && c != 'e' && c != 'E') {
+            value = 0.0;
+            return false;
+        }
+    }
+    bool error = false;
+    value = stru::scan_double(text, error);
+    return !error;
+}
+
+bool ibm_lp_parser::parse_var_type(lp_data_section a_section, const std::string& line, u64 position) {
+    u64 pos = skip_blanks(line, position);
+    if (pos >= line.size()) return false;
+    bool result = true;
+    name_string word;
+    while (pos < line.size()) {
+        if (!get_word(word, line, pos)) break;
+        if (pos < line.size() && line[pos] == ':') ++pos;
+        if (word.empty()) continue;
+        const u64 found = col_map.find(view(word));
+        if (found == name_index_table::npos) {
+            LP_LOG(warning,
+                   "Variable <%s> of section <%s> is not used in the objective function or in constraints of %s "
+                   "file: type is skipped. \t__ Info: %s",
+                   word, get_section_name(a_section), parser_name, get_position_text());
+            continue;
+        }
+        switch (a_section) {
+            case section::integers:
+            case section::generals:
+                storage->set_var_as_integer(found);
+                break;
+            case section::binaries:
+                storage->set_var_as_binary(found);
+                break;
+            case section::semi_continuous:
+                storage->set_var_as_semi(found);
+                break;
+            case section::semi_integer:
+                storage->set_var_as_semi_int(found);
+                break;
+            default:
+                LP_LOG(warning, "Unknown data section <%d>. \t__ Info: %s", static_cast<int>(a_section),
+                       get_position_text());
+                result = false;
+                break;
+        }
+    }
+    return result;
+}
+
+bool ibm_lp_parser::get_word(name_string& word, const std::string& line, u64& position) const {
+    word.clear();
+    u64 pos = skip_blanks(line, position);
+    if (pos >= line.size()) {
+        position = line.size();
+        return false;
+    }
+    const u64 start = pos;
+    while (pos < line.size() && !is_blank(line[pos]) && line[pos] != ':') ++pos;
+    const u64 length = std::min<u64>(pos - start, 250);
+    word.setn(line.data() + start, static_cast<unsigned int>(length));
+    position = pos;
+    return true;
+}
+
+zb::lp::ineq_type ibm_lp_parser::get_inequality_sign_type(const std::string& sign) const {
+    if (sign == "<=" || sign == "<") return zb::lp::ineq_type::less_equal;
+    if (sign == ">=" || sign == ">") return zb::lp::ineq_type::greater_equal;
+    if (sign == "=") return zb::lp::ineq_type::equality;
+    return zb::lp::ineq_type::unknown;
+}
+
+const char* ibm_lp_parser::get_inequality_str(zb::lp::ineq_type type) const {
+    switch (type) {
+        case zb::lp::ineq_type::equality:
+            return "=";
+        case zb::lp::ineq_type::less_equal:
+            return "<=";
+        case zb::lp::ineq_type::greater_equal:
+            return ">=";
+        default:
+            return "";
+    }
+}
+
+const char* ibm_lp_parser::get_section_name(lp_data_section a_section) const {
+    switch (a_section) {
+        case section::objective:
+            return storage && storage->get_maximization() ? "maximize" : "minimize";
+        case section::constraints:
+            return "subject to";
+        case section::bounds:
+            return "bounds";
+        case section::integers:
+            return "integers";
+        case section::generals:
+            return "generals";
+        case section::binaries:
+            return "binaries";
+        case section::semi_continuous:
+            return "semi-continuous";
+        case section::semi_integer:
+            return "semi-integer";
+        case section::sos:
+            return "sos";
+        case section::end:
+            return "end";
+        default:
+            return "";
+    }
+}
+
+}  // namespace zb::kova

@@ -1,0 +1,762 @@
+// The line loop of the MPS reader: header lines, the data lines of each
+// section, room reservation and the final checks.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/base/ssb.h"
+#include "core/base/stru.h"
+#include "core/base/time.h"
+#include "formats/mps_log.h"
+#include "formats/mps_parser.h"
+
+namespace zb::kova {
+
+namespace {
+
+constexpr std::size_t c_no_pos = ~std::size_t{0};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The line that starts at `pos`: line breaks before it are skipped (and
+// counted), the line ends before a line feed, carriage return or NUL, and
+// the breaks after it are swallowed. `line` gets its text, `start` its
+// offset; the result is where the next line begins.
+std::size_t next_line(const std::string& text, std::size_t pos, std::string& line, std::size_t& start,
+                      std::size_t& breaks) {
+    const std::size_t size = text.size();
+    const char* data = text.data();
+    breaks = 0;
+    while (pos < size && (data[pos] == '\n' || data[pos] == '\r')) {
+        if (data[pos] == '\n') ++breaks;
+        ++pos;
+    }
+    start = pos;
+    // Eight bytes at a time until one of them is a line feed, a carriage
+    // return or a NUL.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto has_zero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    while (pos + 8 <= size) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, data + pos, 8);
+        if (has_zero(w ^ (ones * '\n')) | has_zero(w ^ (ones * '\r')) | has_zero(w)) break;
+        pos += 8;
+    }
+    while (pos < size) {
+        const char c = data[pos];
+        if (c == '\n' || c == '\r' || c == '\0') break;
+        ++pos;
+    }
+    line.assign(data + start, pos - start);
+    while (pos < size) {
+        const char c = data[pos];
+        if (c == '\n') {
+            ++breaks;
+        } else if (c != '\r' && c != '\0') {
+            break;
+        }
+        ++pos;
+    }
+    return pos;
+}
+
+// A plain decimal word ("-12", "0.25", "1.5e-3") converted exactly: up to
+// 19 significant digits below 2^53 and a power of ten up to 22, so that one
+// multiplication or division of two exact doubles gives the correctly
+// rounded value, the same as the C library's conversion. False for any
+// other word.
+bool fast_decimal(std::string_view word, double& value) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = 0;
+    const std::size_t n = word.size();
+    const bool negative = i < n && word[i] == '-';
+    if (negative) ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool any = false;
+    for (; i < n && word[i] >= '0' && word[i] <= '9'; ++i) {
+        any = true;
+        if (mantissa == 0 && word[i] == '0') continue;
+        if (++digits > 19) return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(word[i] - '0');
+    }
+    const bool point = i < n && word[i] == '.';
+    if (point) {
+        for (++i; i < n && word[i] >= '0' && word[i] <= '9'; ++i) {
+            any = true;
+            ++fraction;
+            if (mantissa == 0 && word[i] == '0') continue;
+            if (++digits > 19) return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(word[i] - '0');
+        }
+    }
+    if (!any) return false;
+    const bool integer = !point && i == n;
+    // A whole-number word is read by the integer reader, which takes 19
+    // digits at most (leading zeros included) and gives +0 for "-0".
+    if (integer && n - (negative ? 1 : 0) > 19) return false;
+    int exponent = 0;
+    if (i < n && (word[i] == 'e' || word[i] == 'E')) {
+        ++i;
+        const bool minus = i < n && word[i] == '-';
+        if (i < n && (word[i] == '-' || word[i] == '+')) ++i;
+        if (i >= n) return false;
+        for (; i < n && word[i] >= '0' && word[i] <= '9'; ++i) {
+            if (exponent > 1000) return false;
+            exponent = exponent * 10 + (word[i] - '0');
+        }
+        if (minus) exponent = -exponent;
+    }
+    if (i != n || mantissa >= (std::uint64_t{1} << 53)) return false;
+    const int k = exponent - fraction;
+    if (mantissa == 0) {
+        value = negative && !integer ? -0.0 : 0.0;
+        return true;
+    }
+    if (k < -22 || k > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    value = k >= 0 ? m * powers[k] : m / powers[-k];
+    if (negative) value = -value;
+    return true;
+}
+
+// The next word of a line from `pos` (cut to 250 characters, as names are);
+// false, with `pos` at the end of the line, when no word is left.
+bool next_word(const std::string& line, std::size_t& pos, std::string_view& word) {
+    std::size_t p = pos;
+    const std::size_t size = line.size();
+    const char* data = line.data();
+    while (p < size && is_blank(data[p])) ++p;
+    if (p >= size) {
+        pos = size;
+        word = std::string_view();
+        return false;
+    }
+    const std::size_t start = p;
+    // Eight bytes at a time until one of them is a blank or a TAB.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (p + 8 <= size) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, data + p, 8);
+        const std::uint64_t a = w ^ (ones * ' ');
+        const std::uint64_t b = w ^ (ones * '\t');
+        if (((a - ones) & ~a & highs) | ((b - ones) & ~b & highs)) break;
+        p += 8;
+    }
+    while (p < size && !is_blank(data[p])) ++p;
+    pos = p;
+    word = std::string_view(data + start, p - start < 250 ? p - start : 250);
+    return true;
+}
+
+// The words of a line from `pos`, at most `max_words` of them; their count.
+std::size_t split_words(const std::string& line, std::size_t pos, std::string_view* words, std::size_t max_words) {
+    std::size_t count = 0;
+    while (count < max_words) {
+        while (pos < line.size() && is_blank(line[pos])) ++pos;
+        if (pos >= line.size()) break;
+        const std::size_t first = pos;
+        while (pos < line.size() && !is_blank(line[pos])) ++pos;
+        words[count++] = std::string_view(line).substr(first, pos - first);
+    }
+    return count;
+}
+
+// True when the word reads as a number the way the value fields are read.
+bool is_number_word(std::string_view word) {
+    if (word.empty()) return false;
+    if (word[0] == '+' && word.size() > 1) word.remove_prefix(1);
+    std::string text(word);
+    bool error = false;
+    if (word.find_first_of(".,eE") != std::string_view::npos) {
+        stru::scan_double(text, error);
+    } else {
+        stru::fast_scan_int(text.data(), 0, text.size() - 1, error);
+    }
+    return !error;
+}
+
+// Line feeds between `from` and the first line that begins with `tag` (or
+// the end of the text), and that distance in bytes.
+void count_lines_until(const std::string& text, std::size_t from, const char* tag, std::size_t& lines,
+                       std::size_t& bytes) {
+    if (from > text.size()) from = text.size();
+    // A header line starts right after a line feed.
+    const std::string pattern = std::string("\n") + tag;
+    const void* found = memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    const std::size_t to = found != nullptr
+                               ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1
+                               : text.size();
+    lines = static_cast<std::size_t>(std::count(text.data() + from, text.data() + to, '\n'));
+    bytes = to - from;
+}
+
+// A room estimate: the line count, but never more than the bytes can hold
+// as record lines nor more than `most` (beyond it the containers grow
+// geometrically), so that a file of blank lines cannot make the reader
+// reserve memory out of proportion to the model.
+std::size_t bounded_estimate(std::size_t lines, std::size_t bytes, std::size_t most) {
+    return std::min(std::min(lines, bytes / 8), most);
+}
+
+constexpr std::size_t c_most_reserved_rows = std::size_t{1} << 22;
+constexpr std::size_t c_most_reserved_cells = std::size_t{1} << 24;
+
+}  // namespace
+
+bool mps_parser::parse_file_data(const std::string& file_name) {
+    if (!load_data(file_name)) return false;
+
+    is_ok = false;
+    data_pos = 0;
+    line_pos = 0;
+    line_number = 0;
+    current_line.clear();
+    error_text.clear();
+    int_vars_as_binary = get_bool_param(c_param_mps_int_vars_as_binary, true);
+    reset_reading_state();
+    storage->set_maximization(false);
+    read_state state;
+    const std::uint64_t start_time = zb::get_system_time();
+
+    const std::size_t size = file_data.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        std::size_t line_start = 0;
+        std::size_t breaks = 0;
+        pos = next_line(file_data, pos, current_line, line_start, breaks);
+        line_number += breaks;
+        data_pos = line_start;
+        if (current_line.empty()) continue;
+        std::size_t first = 0;
+        while (first < current_line.size() && is_blank(current_line[first])) ++first;
+        if (first == current_line.size()) {
+            line_pos = c_no_pos;
+            continue;
+        }
+        line_pos = first;
+        const char c = current_line[first];
+        if (c == comment_char || (c == '/' && first + 1 < current_line.size() && current_line[first + 1] == '/')) {
+            continue;
+        }
+        next_line_pos = pos;
+        if (first == 0) {
+            if (!read_header_line(current_line, state, pos)) break;
+        } else if (!read_data_line(current_line, state)) {
+            break;
+        }
+    }
+    data_pos = pos;
+
+    bool result = true;
+    finish_reading(state, start_time, result);
+    return result;
+}
+
+bool mps_parser::read_header_line(const std::string& line, read_state& state, std::size_t next_pos) {
+    std::size_t keyword_end = 0;
+    while (keyword_end < line.size() && !is_blank(line[keyword_end])) ++keyword_end;
+    std::string keyword = line.substr(0, keyword_end);
+    stru::do_upper_case_string(keyword);
+    if (show_load_info) {
+        MPS_LOG(info, "  %4s file tag : <%s> in line %d", parser_name, keyword, static_cast<int>(line_number));
+    }
+
+    if (keyword == c_tag_name) {
+        std::string name = line.size() > 4 ? line.substr(4) : std::string();
+        stru::crop_spaces(name);
+        if (!name.empty()) {
+            storage->set_model_name(name);
+            if (show_load_info) MPS_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_name, name);
+        }
+        return true;
+    }
+    if (keyword == c_tag_obj_name || keyword == c_tag_obj_sense) {
+        section = keyword == c_tag_obj_name ? mps_data_section::obj_name : mps_data_section::obj_sense;
+        if (keyword_end < line.size()) {
+            line_pos = keyword_end;
+            return read_data_line(line, state);
+        }
+        return true;
+    }
+    if (keyword == c_tag_rows) {
+        section = mps_data_section::rows;
+        reserve_rows(next_pos);
+    } else if (keyword == c_tag_columns) {
+        section = mps_data_section::columns;
+        reserve_cells(next_pos);
+    } else if (keyword == c_tag_rhs) {
+        section = mps_data_section::rhs;
+        if (state.ranges_seen) {
+            MPS_LOG_INFO(warning,
+                         "Section <%s> is placed after section <%s> in %s file, but it must be before it. Applied "
+                         "ranges are restored.",
+                         c_tag_rhs, c_tag_ranges, parser_name);
+        }
+    } else if (keyword == c_tag_ranges) {
+        section = mps_data_section::ranges;
+        state.ranges_seen = true;
+    } else if (keyword == c_tag_bounds) {
+        section = mps_data_section::bounds;
+    } else if (keyword == c_tag_quadobj || keyword == c_tag_qmatrix) {
+        section = mps_data_section::quadobj;
+        if (show_load_info) {
+            MPS_LOG(info, "     LP storage : section <%s> - quadratic coefficients of objective function", keyword);
+        }
+    } else if (keyword == c_tag_sos) {
+        section = mps_data_section::sos;
+        MPS_LOG_INFO(warning, "%s section <%s> is not supported - SOS constraints are ignored!", parser_name,
+                     c_tag_sos);
+    } else if (keyword == c_tag_endata) {
+        section = mps_data_section::endata;
+    } else {
+        MPS_LOG_INFO(warning, "Unknown tag <%s> in %s file.", keyword, parser_name);
+        line_pos = 0;
+        return read_data_line(line, state);
+    }
+    return true;
+}
+
+void mps_parser::reserve_rows(std::size_t from) {
+    std::size_t lines = 0;
+    std::size_t bytes = 0;
+    count_lines_until(file_data, from, c_tag_columns, lines, bytes);
+    if (show_load_info) {
+        MPS_LOG(info, "     LP storage : reserve memory for row infos; rows = %zu (%zu)", lines, bytes / 16);
+    }
+    const std::size_t rows = bounded_estimate(lines, bytes, c_most_reserved_rows);
+    storage->row_infos.reserve(storage->row_infos.size() + rows);
+    row_map.reserve(row_map.size() + rows);
+}
+
+void mps_parser::reserve_cells(std::size_t from) {
+    // The section is most of the file: room is estimated from the bytes left
+    // (a record line takes some 24 bytes or more), without reading them
+    // twice. Lines are only counted for the load report.
+    const std::size_t left = from < file_data.size() ? file_data.size() - from : 0;
+    if (show_load_info) {
+        std::size_t lines = 0;
+        std::size_t bytes = 0;
+        count_lines_until(file_data, from, c_tag_rhs, lines, bytes);
+        MPS_LOG(info, "     LP storage : reserve memory for cells; cells = %zu (%zu); vars = %zu", lines, bytes / 50,
+                lines / 8);
+    }
+    const std::size_t cells = std::min(left / 24, c_most_reserved_cells);
+    storage->reserve_cells_memory(storage->get_cell_count() + cells);
+    storage->reserve_objective_memory(cells / 8 / 20);
+    storage->col_infos.reserve(storage->col_infos.size() + cells / 8);
+    column_map.reserve(column_map.size() + cells / 8);
+}
+
+bool mps_parser::read_data_line(const std::string& line, read_state& state) {
+    std::string_view first_word;
+    std::size_t pos = line_pos;
+    if (!next_word(line, pos, first_word)) {
+        line_pos = pos;
+        MPS_LOG_INFO(warning, "First word not found!");
+        return true;
+    }
+    line_pos = pos;
+    // The records of COLUMNS, by far the most, are read without copying names.
+    if (section == mps_data_section::columns) {
+        read_columns_line(line, first_word, state);
+        return true;
+    }
+    const name_type first{std::string(first_word)};
+    switch (section) {
+        case mps_data_section::none:
+        case mps_data_section::sos:
+            return true;
+        case mps_data_section::endata:
+            return false;
+        case mps_data_section::obj_name:
+            storage->set_objective_name(first.c_str());
+            state.objective_name_given = true;
+            if (show_load_info) {
+                MPS_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_name, first);
+            }
+            return true;
+        case mps_data_section::obj_sense: {
+            std::string word(first.c_str());
+            stru::do_upper_case_string(word);
+            if (word == "MAX" || word == "MAXIMIZE" || word == "MIN" || word == "MINIMIZE") {
+                storage->set_maximization(word == "MAX" || word == "MAXIMIZE");
+                if (show_load_info) {
+                    MPS_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_sense, first);
+                }
+            } else {
+                MPS_LOG_INFO(warning, "Unknown %s value <%s> in %s file!", c_tag_obj_sense, first, parser_name);
+            }
+            return true;
+        }
+        case mps_data_section::rows:
+            read_rows_line(line, first, state);
+            return true;
+        case mps_data_section::columns:
+            return true;
+        case mps_data_section::rhs:
+            read_rhs_line(line, first, false);
+            return true;
+        case mps_data_section::ranges:
+            read_rhs_line(line, first, true);
+            return true;
+        case mps_data_section::bounds:
+            read_bounds_line(line, first);
+            return true;
+        case mps_data_section::quadobj:
+            read_quadobj_line(line, first);
+            return true;
+    }
+    return true;
+}
+
+void mps_parser::read_rows_line(const std::string& line, const name_type& first, read_state& state) {
+    zb::lp::ineq_type kind = zb::lp::ineq_type::unknown;
+    switch (first.front()) {
+        case 'E':
+        case 'e':
+            kind = zb::lp::ineq_type::equality;
+            break;
+        case 'L':
+        case 'l':
+            kind = zb::lp::ineq_type::less_equal;
+            break;
+        case 'G':
+        case 'g':
+            kind = zb::lp::ineq_type::greater_equal;
+            break;
+        case 'N':
+        case 'n':
+            kind = zb::lp::ineq_type::objective;
+            break;
+        default:
+            MPS_LOG_INFO(warning, "Wrong inequality type (%c)", first.front());
+            return;
+    }
+    name_type name;
+    std::size_t pos = line_pos;
+    const bool has_name = get_word(name, line, pos);
+    line_pos = pos;
+    if (kind != zb::lp::ineq_type::objective) {
+        if (!has_name) {
+            MPS_LOG_INFO(warning, "Equation name <%s> is wrong or empty in %s file!", name, parser_name);
+            return;
+        }
+        add_row(name, kind);
+        return;
+    }
+    const std::string& objective_name = storage->get_objective_name();
+    if (state.objective_name_given) {
+        if (has_name && objective_name != name.c_str()) add_row(name, kind);
+        return;
+    }
+    if (!has_name) {
+        MPS_LOG_INFO(warning, "Objective function name <%s> is empty in %s file!", name, parser_name);
+        return;
+    }
+    if (objective_name.empty() || objective_name == name.c_str()) {
+        storage->set_objective_name(name.c_str());
+        return;
+    }
+    MPS_LOG_INFO(warning, "Objective function already has name in %s file. First name <%s>; second name <%s>.",
+                 parser_name, objective_name, name);
+    add_row(name, kind);
+}
+
+double mps_parser::read_value(const std::string& line, u64& pos, bool& read) {
+    // A plain decimal word is converted here, exactly as the base's number
+    // reader would; every other word (signs, commas, many digits, values out
+    // of the plain range, errors) goes to the base's reader with its messages.
+    std::size_t p = pos;
+    std::string_view word;
+    if (next_word(line, p, word) && word[0] != comment_char && p - (word.data() - line.data()) == word.size()) {
+        double value = 0.0;
+        if (fast_decimal(word, value)) {
+            pos = p;
+            read = true;
+            return value;
+        }
+    }
+    double value = 0.0;
+    bool error = false;
+    read = parse_double(value, line, pos, error);
+    return value;
+}
+
+void mps_parser::prefetch_next_row() const {
+    // The second word of the next line, if it is a record line: its row slot
+    // loads while this line is read.
+    const char* data = file_data.data();
+    const std::size_t size = file_data.size();
+    std::size_t p = next_line_pos;
+    if (p >= size || !is_blank(data[p])) return;
+    while (p < size && is_blank(data[p])) ++p;
+    while (p < size && !is_blank(data[p]) && data[p] != '\n' && data[p] != '\r') ++p;
+    while (p < size && is_blank(data[p])) ++p;
+    const std::size_t start = p;
+    while (p < size && !is_blank(data[p]) && data[p] != '\n' && data[p] != '\r' && data[p] != '\0') ++p;
+    if (p > start) row_map.prefetch(std::string_view(data + start, p - start < 250 ? p - start : 250));
+}
+
+void mps_parser::read_columns_line(const std::string& line, std::string_view first, read_state& state) {
+    prefetch_next_row();
+    std::string_view row;
+    std::size_t pos = line_pos;
+    if (!next_word(line, pos, row)) {
+        line_pos = pos;
+        MPS_LOG_INFO(warning, "Equation name <%s> (row) for new variable <%s> is empty in %s file!", "",
+                     std::string(first), parser_name);
+        return;
+    }
+    line_pos = pos;
+    if (row.front() == '\'') {
+        std::string word(row);
+        stru::crop_braces(word, "{([\"'", "'\"])}");
+        stru::do_upper_case_string(word);
+        if (word != c_tag_marker) return;
+        std::string_view mark;
+        const bool has_mark = next_word(line, pos, mark);
+        line_pos = pos;
+        if (has_mark) {
+            std::string flag(mark);
+            stru::crop_braces(flag, "{([\"'", "'\"])}");
+            stru::do_upper_case_string(flag);
+            if (flag == "INTORG") state.integer_block = true;
+            if (flag == "INTEND") state.integer_block = false;
+            if (verbose_mode && state.integer_block) {
+                ++state.integer_markers;
+                MPS_LOG(info, "%s file: marker '%s' in line %d   (Total <INT-start> markers = %zu)", parser_name,
+                        flag, static_cast<int>(line_number), state.integer_markers);
+            }
+        }
+        return;
+    }
+
+    for (int pair = 0; pair < 2; ++pair) {
+        if (pair == 1) {
+            pos = line_pos;
+            if (!next_word(line, pos, row)) return;
+            line_pos = pos;
+        }
+        const std::uint64_t row_hash = name_index_map::hash_of(row);
+        if (pair == 1) row_map.prefetch(row_hash);
+        bool read = false;
+        const double value = read_value(line, line_pos, read);
+        if (!read) {
+            MPS_LOG_INFO(warning, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name,
+                         value, c_tag_columns);
+            continue;
+        }
+        if (add_cell_value(row, first, value, state.integer_block, row_hash)) {
+            ++state.cells_read;
+        } else if (value != 0.0) {
+            if (pair == 0) {
+                MPS_LOG_INFO(warning, "Unable to add variable  (%s, %s) = <%.3f> in %s file!", std::string(row),
+                             std::string(first), value, parser_name);
+            } else {
+                MPS_LOG_INFO(warning, "Unable to add second var(%s, %s) = <%.3f> in %s file!", std::string(row),
+                             std::string(first), value, parser_name);
+            }
+        }
+    }
+}
+
+bool mps_parser::set_name_left_out(const std::string& line, const name_type& first) const {
+    // The first word is taken; look at it together with the rest.
+    std::string_view words[6];
+    words[0] = std::string_view(first.c_str(), first.size());
+    const std::size_t count = 1 + split_words(line, line_pos, words + 1, 5);
+    if (section == mps_data_section::rhs || section == mps_data_section::ranges) {
+        // "row value [row value]" instead of "set row value [row value]".
+        if (count == 2) return is_number_word(words[1]);
+        if (count == 4) return is_number_word(words[1]) && is_number_word(words[3]);
+        return false;
+    }
+    // BOUNDS: "code column [value]" instead of "code set column [value]".
+    const mps_bound_type type = get_mps_bound_type(first.c_str());
+    if (type == mps_bound_type::unknown) return false;
+    const bool needs_value = type != mps_bound_type::fr && type != mps_bound_type::mi &&
+                             type != mps_bound_type::pl && type != mps_bound_type::bv;
+    if (count == 2) return !needs_value;
+    if (count != 3) return false;
+    const bool second_is_column = column_map.contains(words[1]);
+    const bool third_is_column = column_map.contains(words[2]);
+    if (needs_value) return is_number_word(words[2]) && !third_is_column;
+    return second_is_column && !third_is_column;
+}
+
+bool mps_parser::read_rhs_pair(const std::string& line, const name_type& row, bool ranges) {
+    const char* tag = ranges ? c_tag_ranges : c_tag_rhs;
+    bool read = false;
+    double value = 0.0;
+    if (ranges) {
+        // A value that does not convert becomes the next row name.
+        value = read_value(line, line_pos, read);
+    } else {
+        // Through a copy, so that the reading goes on behind a bad value.
+        u64 pos = line_pos;
+        value = read_value(line, pos, read);
+        line_pos = pos;
+    }
+    if (!read) {
+        MPS_LOG_INFO(warning, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+                     tag);
+        return true;
+    }
+    const std::size_t index = get_row_index(row);
+    if (index == c_ignored_row) {
+        if (ranges) {
+            MPS_LOG_INFO(warning, "Range <%f> of ignored row <%s> was not added. Invalid value in %s file!", value, row,
+                         parser_name);
+        } else {
+            MPS_LOG_INFO(warning, "RHS <%f> of ignored row <%s> was not added. Invalid value in %s file!", value, row,
+                         parser_name);
+        }
+        return true;
+    }
+    if (index == c_unknown_row) {
+        const std::string& objective_name = storage->get_objective_name();
+        if (!ranges && !objective_name.empty() && objective_name == row.c_str()) {
+            set_objective_offset_from_rhs(row, value);
+            return true;
+        }
+        MPS_LOG_INFO(warning, "Equation name <%s> (row) for %s is invalid in %s file!", row, tag, parser_name);
+        return false;
+    }
+    if (ranges) {
+        apply_row_range(index, value);
+    } else {
+        set_row_rhs_value(index, value);
+    }
+    return true;
+}
+
+void mps_parser::read_rhs_line(const std::string& line, const name_type& first, bool ranges) {
+    const char* tag = ranges ? c_tag_ranges : c_tag_rhs;
+    data_set_filter& filter = ranges ? ranges_filter : rhs_filter;
+    name_type set_name;
+    name_type row;
+    if (set_name_left_out(line, first)) {
+        if (!use_data_set(filter, set_name, tag)) return;
+        row = first;
+    } else {
+        set_name = first;
+        if (!use_data_set(filter, set_name, tag)) return;
+        std::size_t pos = line_pos;
+        const bool has_row = get_word(row, line, pos);
+        line_pos = pos;
+        if (!has_row) {
+            MPS_LOG_INFO(warning, "Equation name <%s> (row) for %s is empty in %s file!", row, tag, parser_name);
+            return;
+        }
+    }
+    if (!read_rhs_pair(line, row, ranges)) return;
+    std::size_t pos = line_pos;
+    if (!get_word(row, line, pos)) return;
+    line_pos = pos;
+    read_rhs_pair(line, row, ranges);
+}
+
+void mps_parser::read_bounds_line(const std::string& line, const name_type& first) {
+    name_type set_name;
+    name_type column;
+    std::size_t pos = line_pos;
+    if (set_name_left_out(line, first)) {
+        if (!use_data_set(bounds_filter, set_name, c_tag_bounds)) return;
+        get_word(column, line, pos);
+        line_pos = pos;
+    } else {
+        const bool has_set = get_word(set_name, line, pos);
+        line_pos = pos;
+        if (!has_set) {
+            MPS_LOG_INFO(warning, "Bound group <%s> for %s is empty or invalid in %s file!", set_name, c_tag_bounds,
+                         parser_name);
+            return;
+        }
+        if (!use_data_set(bounds_filter, set_name, c_tag_bounds)) return;
+        const bool has_column = get_word(column, line, pos);
+        line_pos = pos;
+        if (!has_column) {
+            MPS_LOG_INFO(warning, "Variable name <%s> (column) for %s is empty or invalid in %s file!", column,
+                         c_tag_bounds, parser_name);
+            return;
+        }
+    }
+    bool has_value = false;
+    const double value = read_value(line, line_pos, has_value);
+    if (!add_bound_info(first, column, value, has_value)) {
+        MPS_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", column, value, parser_name);
+    }
+}
+
+void mps_parser::read_quadobj_line(const std::string& line, const name_type& first) {
+    expr_unit unit;
+    unit.coef = 1.0;
+    unit.name1 = first;
+    std::size_t pos = line_pos;
+    const bool has_second = get_word(unit.name2, line, pos);
+    line_pos = pos;
+    if (!has_second) {
+        MPS_LOG_INFO(warning,
+                     "Variable <%s> for quadratic coefficients of objective function from <%s> section is empty or "
+                     "invalid in %s file!",
+                     unit.name2, c_tag_quadobj, parser_name);
+        return;
+    }
+    bool read = false;
+    const double value = read_value(line, line_pos, read);
+    if (!read) {
+        MPS_LOG_INFO(warning, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+                     c_tag_quadobj);
+        return;
+    }
+    unit.coef = value;
+    if (!add_quad_obj(unit)) {
+        MPS_LOG_INFO(warning, "Unable to add variable <%s> or <%s> with value = <%.3f> in %s file!", unit.name1,
+                     unit.name2, unit.coef, parser_name);
+    }
+}
+
+void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, bool& result) {
+    const std::uint64_t duration = zb::get_system_time() - start_time;
+    storage->update_objective_size(storage->get_col_count());
+    storage->validate_data();
+    if (verbose_mode && zero_cells > 0) {
+        MPS_LOG(warning, "  After reading : total zero cells = %zu  (total non-zero cells = %lld)", zero_cells,
+                state.cells_read);
+    }
+    if (show_load_info && state.integer_markers > 0) {
+        MPS_LOG(info, "%3s file parser : total <INT-start> markers = %zu", parser_name, state.integer_markers);
+    }
+    const long long objs = static_cast<long long>(storage->calc_non_zero_objective_cell_count());
+    const long long mat = static_cast<long long>(storage->get_cell_count());
+    if (state.cells_read != mat + objs) {
+        error_text = zb::ssb("wrong number of non-zero cells: read cells from lines(%d) != common cell count{ all(%zd) "
+                             "= mat(%zd) + objs(%zd) } _ Difference = %d.",
+                             static_cast<int>(state.cells_read), mat + objs, mat, objs,
+                             static_cast<int>(state.cells_read - (mat + objs)))
+                         .c_str();
+        MPS_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
+    }
+    const bool names_valid = storage->check_column_infos();
+    if (!names_valid) MPS_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+    apply_default_integer_bounds();
+    check_var_bounds();
+    check_for_empty_rows();
+
+    const std::size_t data_size = file_data.size();
+    std::string().swap(file_data);
+    MPS_LOG(notice, "   %3s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
+            parser_name, section == mps_data_section::endata ? "OK" : "no <END>",
+            static_cast<std::size_t>(storage->get_cell_count()), data_size, get_duration_text(duration));
+
+    result = names_valid && storage->get_row_count() > 0 && storage->get_col_count() > 0 &&
+             storage->get_cell_count() > 0 && storage->get_objective_count() > 0;
+}
+
+}  // namespace zb::kova
