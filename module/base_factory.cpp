@@ -1,0 +1,255 @@
+#include "module/base_factory.h"
+
+#include <vector>
+
+#include "core/base/stru.h"
+#include "core/logs/log_levels.h"
+#include "core/services/log.h"
+#include "core/store/core_params.h"
+#include "model/cnf_storage.h"
+#include "model/lp_model.h"
+#include "model/lp_solution.h"
+#include "model/lp_storage.h"
+#include "model/witness_data.h"
+#include "model/witness_interpreter.h"
+#include "module/components.h"
+
+// The manager's own messages go to the log module "fctr".
+#define FCTR_LOG(level_word, ...) \
+    ZB_LOG(::zb::logs::level_type::level_word, ::zb::logs::module_type::fctr, 0, __VA_ARGS__)
+
+namespace zb {
+
+namespace {
+
+constexpr const char* c_module_name = "brisel";
+
+}  // namespace
+
+const char* get_algorithm_type_name(algorithm_type type) {
+    return logs::get_module_name(get_algorithm_log_module(type));
+}
+
+base_factory::base_factory() { set_app_name(c_module_name); }
+
+base_factory::~base_factory() {
+    stop();
+    formula_encoders.clear();
+    witness_interpreter.reset();
+    algorithms.clear();
+}
+
+bool base_factory::init(const key_map& keys) {
+    if (m_initialised.load()) return true;
+    if (!main_init()) {
+        FCTR_LOG(error, "Unable to main init!");
+        return false;
+    }
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    if (get_app_name() == c_module_name && params != nullptr) params->set_bool(core_param::py_module_mode, true);
+    if (!create_algorithms()) {
+        FCTR_LOG(error, "Unable to create algorithms!");
+        return false;
+    }
+    if (algorithms.empty()) {
+        FCTR_LOG(error, "No algorithm has been created!");
+        return false;
+    }
+    if (params != nullptr) enc::encoder_param::init_map(*params);
+    m_parameters_applied.store(init_from_parameters(keys));
+    m_initialised.store(true);
+    return true;
+}
+
+bool base_factory::init_arg(int argc, char** argv) {
+    key_map keys;
+    stru::parse_cmd_args(argc, argv, keys);
+    return init(keys);
+}
+
+bool base_factory::create_algorithms() {
+    bool created = true;
+    for (unsigned value = 0; value <= static_cast<unsigned>(algorithm_type::scip); ++value) {
+        const auto type = static_cast<algorithm_type>(value);
+        std::shared_ptr<algorithm_base> component = create_component(type);
+        created = created && component != nullptr;
+        if (component) algorithms[type] = std::move(component);
+    }
+    return created;
+}
+
+bool base_factory::set_params(const key_map& keys) {
+    fill_params(keys);
+    return m_root != nullptr;
+}
+
+bool base_factory::set_params_from_json(const std::string& json_text) { return change_configuration(json_text); }
+
+bool base_factory::save_config_file(const std::string& config_file_name, bool show_param_help) {
+    if (m_root == nullptr || m_root->param_manager() == nullptr) return false;
+    return m_root->param_manager()->save_config_file(config_file_name, show_param_help, {}, true);
+}
+
+void base_factory::use_witness_interpreter(bool use) {
+    if (m_root != nullptr && m_root->param_manager() != nullptr)
+        m_root->param_manager()->set_bool(core_param::witness_interpreter_use, use);
+}
+
+std::shared_ptr<enc::formula_encoder> base_factory::create_formula_encoder(const std::string& name) {
+    auto encoder = std::make_shared<enc::formula_encoder>();
+    if (!encoder->init_encoder(name)) {
+        FCTR_LOG(error, "Unable to initialize formula encoder <%s>!", name);
+        return nullptr;
+    }
+    formula_encoders[name] = encoder;
+    return encoder;
+}
+
+std::shared_ptr<enc::formula_encoder> base_factory::get_formula_encoder(const std::string& name) const {
+    auto it = formula_encoders.find(name);
+    return it != formula_encoders.end() ? it->second : nullptr;
+}
+
+bool base_factory::send_common_message(const std::string& text) {
+    return send_message_to_queue(get_common_ims_queue_name(), text);
+}
+
+bool base_factory::start() { return application::start(); }
+
+void base_factory::stop() {
+    for (auto& [type, algorithm] : algorithms)
+        if (algorithm) algorithm->destroy();
+    algorithms.clear();
+    witness_interpreter.reset();
+    formula_encoders.clear();
+    application::stop();
+    // The application's stop does nothing while it is already stopped (no run
+    // since the last stop); the manager is uninitialised after every stop all
+    // the same, so the next init makes new components.
+    m_initialised.store(false);
+    m_parameters_applied.store(false);
+}
+
+int base_factory::run() {
+    if (!start()) return -5;
+    return run_all_solvers();
+}
+
+bool base_factory::run_component(algorithm_base& algorithm) {
+    // The application's runner answers -1 when set-up failed; otherwise the
+    // component's own status (never negative).
+    return algorithm.is_enabled() && run_algorithm_solvers(algorithm) >= 0;
+}
+
+bool base_factory::get_core_flag(store::param id) const {
+    return m_root != nullptr && m_root->param_manager() != nullptr && m_root->param_manager()->get_bool(id);
+}
+
+int base_factory::run_all_solvers() {
+    control_thread_run();
+    // A component's status counts only when it ran now: one disabled since an
+    // earlier run, or whose set-up failed, keeps an old status that must not
+    // compete.
+    algorithm_map contenders;
+    for (auto& [type, algorithm] : algorithms) {
+        if (algorithm && run_component(*algorithm)) contenders.emplace(type, algorithm);
+    }
+    stop_running();
+    if (m_root != nullptr && m_root->thread_manager() != nullptr)
+        m_root->thread_manager()->waiting_thread_end(m_control_thread_name, true);
+
+    m_last_outcome = choose_run_outcome(contenders);
+    const result_status status = m_last_outcome.status;
+    const algorithm_type type = m_last_outcome.type;
+    if (!get_core_flag(core_param::witness_interpreter_use)) return static_cast<int>(status);
+    if (is_sat_algorithm_type(type)) {
+        apply_sat_witness_data(status, type);
+    } else {
+        apply_lp_solution_data(status, type);
+    }
+    return static_cast<int>(status);
+}
+
+bool base_factory::apply_sat_witness_data(result_status status, algorithm_type type) {
+    if (!witness_interpreter) {
+        FCTR_LOG(warning, "Witness interpreter not specified (apply SAT).");
+        return false;
+    }
+    const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
+    if (!data || data->is_empty()) {
+        FCTR_LOG(warning, "Witness data of algorithm <%s>(%d) is empty.", get_algorithm_type_name(type),
+                 static_cast<int>(type));
+        return false;
+    }
+    if (status == result_status::unknown) {
+        FCTR_LOG(error, "Result code SAT solver is unknown (%d).", static_cast<int>(status));
+        return false;
+    }
+    const bool applied = witness_interpreter->apply_sat_witness(data);
+    FCTR_LOG(info,
+             "Global witness interpreter uses SAT witness data (vars = %d; result = %d) from <%s>(%d) algorithm (%s).",
+             static_cast<int>(data->get_variable_count()), static_cast<int>(status), get_algorithm_type_name(type),
+             static_cast<int>(type), applied ? "OK" : "fail");
+    return applied;
+}
+
+bool base_factory::apply_lp_solution_data(result_status status, algorithm_type type) {
+    if (!witness_interpreter) {
+        FCTR_LOG(warning, "Witness interpreter not specified (apply LP).");
+        return false;
+    }
+    const std::shared_ptr<lp::lp_storage> input = get_input_lp_storage();
+    if (!input || input->is_empty()) {
+        FCTR_LOG(warning, "Input LP storage is empty.");
+        return false;
+    }
+    const std::shared_ptr<lp::lp_solution> solution = get_lp_solution(type);
+    if (!solution || !solution->is_valid()) {
+        FCTR_LOG(warning, "LP solution of algorithm <%s>(%d) is empty or invalid.", get_algorithm_type_name(type),
+                 static_cast<int>(type));
+        return false;
+    }
+    if (status == result_status::unknown) {
+        FCTR_LOG(error, "Result code from LP solver is unknown (%d).", static_cast<int>(status));
+        return false;
+    }
+    const bool applied = witness_interpreter->apply_lp_solution(input, solution);
+    FCTR_LOG(info,
+             "Global witness interpreter uses LP solution data (vars = %zd; obj_value = %f; result = %d) from "
+             "algorithm <%s>(%d) ---> %s",
+             static_cast<std::ptrdiff_t>(solution->get_x_size()), solution->get_objective_value(),
+             static_cast<int>(status), get_algorithm_type_name(type), static_cast<int>(type), applied ? "OK" : "Fail");
+    return applied;
+}
+
+std::shared_ptr<wit::witness_data> base_factory::get_witness_data(algorithm_type type) const {
+    auto it = algorithms.find(type);
+    return it != algorithms.end() && it->second ? it->second->get_witness_data() : nullptr;
+}
+
+std::shared_ptr<lp::lp_storage> base_factory::get_lp_storage(algorithm_type type) const {
+    auto it = algorithms.find(type);
+    return it != algorithms.end() && it->second ? it->second->get_lp_storage() : nullptr;
+}
+
+std::shared_ptr<lp::lp_solution> base_factory::get_lp_solution(algorithm_type type) const {
+    auto it = algorithms.find(type);
+    if (it == algorithms.end() || !it->second) return nullptr;
+    const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
+    if (!model) return nullptr;
+    return std::make_shared<lp::lp_solution>(model->get_solution());
+}
+
+void base_factory::log(const std::string& text) {
+    ZB_LOG(logs::level_type::info, logs::module_type::pyth, 0, "%s", text);
+}
+
+void base_factory::logl(const std::string& text, logs::level_type level) {
+    ZB_LOG(level, logs::module_type::pyth, 0, "%s", text);
+}
+
+void base_factory::log_py_encoder(const std::string& text, logs::level_type level) {
+    ZB_LOG(level, logs::module_type::penc, 0, "%s", text);
+}
+
+}  // namespace zb

@@ -1,0 +1,114 @@
+#pragma once
+// zb::base_factory: the manager of the solver portfolio (Python: brisel's
+// class manager). It is an application that owns one component per
+// algorithm type, the witness interpreter that maps solver answers back to
+// the caller's variables, and the formula encoders made through it.
+//
+//   zb::base_factory manager;            // creates the root of this manager
+//   manager.init({{"glcs.algorithm_enable", "true"}, {"cnf", "model.cnf"}});
+//   int status = manager.run();           // smallest non-zero result_status
+//   manager.stop();                       // init may run again afterwards
+//
+// A run works on the caller's thread: each enabled component is prepared,
+// handed the input storages or file names and run, one after the other in
+// ascending type order. Only components that ran in this run compete for
+// the outcome.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/app/algorithm_base.h"
+#include "core/app/algorithm_types.h"
+#include "core/app/application.h"
+#include "core/app/run_outcome.h"
+#include "core/services/types.h"
+#include "module/encoder_stub.h"
+
+namespace zb {
+
+namespace wit {
+class witness_interpreter;
+class witness_data;
+}  // namespace wit
+namespace lp {
+class lp_solution;
+}
+
+class base_factory : public application {
+public:
+    using key_map = std::map<std::string, std::string>;
+    using algorithm_map = std::map<algorithm_type, std::shared_ptr<algorithm_base>>;
+
+    base_factory();
+    ~base_factory() override;
+
+    // One-time initialisation: services, core parameters, the eight
+    // components with their tables, then the key map and the configuration
+    // file. True at once while initialised; false (logged) when the services
+    // or the components cannot be made.
+    bool init(const key_map& keys);
+    // init with the command line turned into a key map by stru::parse_cmd_args.
+    bool init_arg(int argc, char** argv);
+    // Makes one component per algorithm type, replacing any stored one.
+    virtual bool create_algorithms();
+
+    bool set_params(const key_map& keys);
+    bool set_params_from_json(const std::string& json_text);
+    bool save_config_file(const std::string& config_file_name, bool show_param_help);
+    void use_witness_interpreter(bool use);
+    std::shared_ptr<wit::witness_interpreter> get_witness_interpreter() const { return witness_interpreter; }
+    void set_witness_interpreter(const std::shared_ptr<wit::witness_interpreter>& interpreter) {
+        witness_interpreter = interpreter;
+    }
+    std::shared_ptr<enc::formula_encoder> create_formula_encoder(const std::string& name);
+    std::shared_ptr<enc::formula_encoder> get_formula_encoder(const std::string& name) const;
+    bool send_common_message(const std::string& text);
+
+    bool start() override;
+    // Destroys the components, drops the interpreter and the encoders, stops
+    // the application and always leaves the manager uninitialised.
+    void stop() override;
+
+    // start, then run_all_solvers; -5 when the application cannot start.
+    int run();
+    int run_all_solvers();
+    bool apply_sat_witness_data(result_status status, algorithm_type type);
+    bool apply_lp_solution_data(result_status status, algorithm_type type);
+
+    // Results of the component of `type` (not of the winner); empty when
+    // there is no such component or it holds nothing.
+    std::shared_ptr<wit::witness_data> get_witness_data(algorithm_type type) const;
+    std::shared_ptr<lp::lp_storage> get_lp_storage(algorithm_type type) const;
+    // A copy of the solution held by the component's LP model.
+    std::shared_ptr<lp::lp_solution> get_lp_solution(algorithm_type type) const;
+
+    const algorithm_map& get_algorithms() const { return algorithms; }
+    bool is_initialised() const { return m_initialised.load(); }
+    // The outcome of the last run: status and winning type.
+    run_outcome get_last_outcome() const { return m_last_outcome; }
+
+    // The module's log functions: the text goes unchanged to the log manager
+    // of the process-wide root; without a root it is dropped.
+    static void log(const std::string& text);
+    static void logl(const std::string& text, logs::level_type level);
+    static void log_py_encoder(const std::string& text, logs::level_type level);
+
+protected:
+    algorithm_map algorithms;
+    std::shared_ptr<wit::witness_interpreter> witness_interpreter;
+    std::map<std::string, std::shared_ptr<enc::formula_encoder>> formula_encoders;
+
+private:
+    // Runs one component through the application's runner; true when its
+    // app_main ran (so its status belongs to this run).
+    bool run_component(algorithm_base& algorithm);
+    bool get_core_flag(store::param id) const;
+
+    run_outcome m_last_outcome;
+};
+
+// The printed name of an algorithm type: its log module's name.
+const char* get_algorithm_type_name(algorithm_type type);
+
+}  // namespace zb

@@ -1,0 +1,71 @@
+#include "module/components.h"
+
+#include "core/services/types.h"
+#include "module/unavailable_component.h"
+#include "solvers/kova/kova_param.h"
+
+namespace zb {
+
+namespace {
+
+using store::param;
+using store::param_desc;
+using store::value_type;
+
+// A stand-in whose table holds only the enabling switch (default false).
+std::shared_ptr<algorithm_base> unavailable(const char* name, logs::module_type module, param enable_id,
+                                            const char* enable_key, const char* help) {
+    unavailable_component_desc desc;
+    desc.name = name;
+    desc.module = module;
+    desc.enable_id = enable_id;
+    desc.table.emplace(enable_id, param_desc(enable_key, "false", "false", "true", value_type::bool_type, help));
+    return std::make_shared<unavailable_algorithm>(desc);
+}
+
+// KOVA's stand-in registers KOVA's own table (the LP file readers read
+// three of its settings).
+std::shared_ptr<algorithm_base> unavailable_kova() {
+    unavailable_component_desc desc;
+    desc.name = "KOVA";
+    desc.module = logs::module_type::kova;
+    desc.enable_id = kova::kova_param::algorithm_enable;
+    desc.init_map = &kova::kova_param::init_map;
+    return std::make_shared<unavailable_algorithm>(desc);
+}
+
+}  // namespace
+
+// A solver that is part of the build is made by its component's own
+// constructor here; every other type gets its stand-in.
+std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
+    using logs::module_type;
+    switch (type) {
+        case algorithm_type::cdst:
+            return unavailable("CDST", module_type::cdst, 1001, "cdst.algorithm_enable",
+                               "Enable/disable CDST algorithm");
+        case algorithm_type::glcs:
+            return unavailable("GLCS", module_type::glcs, 3001, "glcs.algorithm_enable",
+                               "Enable/disable Glcs algorithm");
+        case algorithm_type::ksat:
+            return unavailable("KSAT", module_type::ksat, 2001, "ksat.algorithm_enable",
+                               "Enable/disable Ksat algorithm");
+        case algorithm_type::ziru:
+            return unavailable("ZIRU", module_type::msat, 4001, "ziru.algorithm_enable",
+                               "Enable/disable Ziru algorithm");
+        case algorithm_type::kova:
+            return unavailable_kova();
+        case algorithm_type::plps:
+            return unavailable("PLPS", module_type::plps, 6001, "plps.algorithm_enable",
+                               "Enable/disable PLPS algorithm");
+        case algorithm_type::linh:
+            return unavailable("LINH", module_type::linh, 5001, "linh.algorithm_enable",
+                               "Enable/disable Linh algorithm");
+        case algorithm_type::scip:
+            return unavailable("SCIP", module_type::scip, 10001, "scip.algorithm_enable",
+                               "Enable/disable SCIP solver");
+    }
+    return nullptr;
+}
+
+}  // namespace zb

@@ -1,0 +1,531 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/store/core_params.h"
+#include "model/cnf_storage.h"
+#include "model/lp_storage.h"
+#include "model/var_mapping.h"
+#include "model/witness_interpreter.h"
+#include "module/base_factory.h"
+#include "module/tests/manager_fixture.h"
+
+namespace {
+
+using zb::algorithm_type;
+using zb::result_status;
+using zb::logs::level_type;
+using zb::logs::module_type;
+using manager = zb::testing::manager_fixture;
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A two-column LP (x[0] + x[1] <= 4, minimise x[0] + 2 x[1]) and a model of
+// it holding the solution x = (1, 0) with objective 1.
+struct lp_fixture {
+    lp_fixture() {
+        storage = std::make_shared<zb::lp::lp_storage>();
+        storage->create_variable_block("x", zb::zb_vector<int>{2}, zb::lp::var_type::floating, 0.0,
+                                       zb::lp::c_infinity);
+        storage->add_row_info(zb::lp::ineq_type::less_equal, "r");
+        storage->set_row_borders(0, -zb::lp::c_infinity, 4.0);
+        storage->add_cell(0, 0, 1.0);
+        storage->add_cell(0, 1, 1.0);
+        storage->add_objective_item(0, 1.0);
+        storage->add_objective_item(1, 2.0);
+        model = std::make_shared<zb::lp::lp_model>();
+        model->init_from_storage(storage, false);
+        zb::lp::lp_solution solution;
+        solution.init(2);
+        solution.set_x(0, 1.0);
+        solution.set_objective_value(1.0);
+        solution.set_valid(true);
+        model->set_solution(solution, false);
+    }
+    std::shared_ptr<zb::lp::lp_storage> storage;
+    std::shared_ptr<zb::lp::lp_model> model;
+};
+
+// ---- the real components -------------------------------------------------
+
+TEST_F(manager, init_creates_eight_disabled_components_with_their_enabling_keys) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    struct component_case {
+        algorithm_type type;
+        const char* name;
+        zb::store::param id;
+        const char* key;
+    };
+    const component_case cases[] = {
+        {algorithm_type::cdst, "CDST", 1001, "cdst.algorithm_enable"},
+        {algorithm_type::glcs, "GLCS", 3001, "glcs.algorithm_enable"},
+        {algorithm_type::ksat, "KSAT", 2001, "ksat.algorithm_enable"},
+        {algorithm_type::ziru, "ZIRU", 4001, "ziru.algorithm_enable"},
+        {algorithm_type::kova, "KOVA", 301, "kova.algorithm_enable"},
+        {algorithm_type::plps, "PLPS", 6001, "plps.algorithm_enable"},
+        {algorithm_type::linh, "LINH", 5001, "linh.algorithm_enable"},
+        {algorithm_type::scip, "SCIP", 10001, "scip.algorithm_enable"},
+    };
+    ASSERT_EQ(m_manager->get_algorithms().size(), 8u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& component = m_manager->get_algorithms().at(c.type);
+        EXPECT_EQ(component->get_algorithm_name(), c.name);
+        EXPECT_EQ(params().get_inverse_param(c.key), c.id);
+        EXPECT_FALSE(component->is_enabled());
+    }
+    // The LP file readers' settings come with KOVA's table.
+    EXPECT_EQ(params().get_inverse_param("kova.linear_parser_verbose_mode"), 304u);
+    EXPECT_EQ(params().get_inverse_param("kova.mpsc_out_mps_file_saving"), 305u);
+    EXPECT_TRUE(params().get_bool(306));
+
+    EXPECT_EQ(m_manager->run(), 0);
+    EXPECT_FALSE(m_log.contains_part("not available in this build"));
+}
+
+TEST_F(manager, an_enabled_unavailable_solver_says_so_and_reports_unknown) {
+    ASSERT_TRUE(m_manager->init(keys({{"glcs.algorithm_enable", "true"}, {"kova.algorithm_enable", "true"}})));
+    EXPECT_EQ(m_manager->run(), 0);
+    for (const char* text :
+         {"GLCS solver is not available in this build.", "KOVA solver is not available in this build."}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(m_log.level_of(text), level_type::warning);
+    }
+    EXPECT_FALSE(m_log.contains_part("CDST solver is not available"));
+}
+
+TEST_F(manager, the_module_name_switches_on_python_module_mode) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    EXPECT_EQ(m_manager->get_app_name(), "brisel");
+    EXPECT_TRUE(params().get_bool(zb::core_param::py_module_mode));
+
+    make_manager();
+    m_manager->set_app_name("host");
+    ASSERT_TRUE(m_manager->init(keys()));
+    EXPECT_FALSE(params().get_bool(zb::core_param::py_module_mode));
+}
+
+// ---- life cycle ----------------------------------------------------------
+
+TEST_F(manager, a_second_init_changes_nothing) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    const auto first = m_manager->get_algorithms().at(algorithm_type::glcs);
+    EXPECT_TRUE(m_manager->init(keys({{"glcs.algorithm_enable", "true"}})));
+    EXPECT_EQ(m_manager->get_algorithms().at(algorithm_type::glcs), first);
+    EXPECT_FALSE(params().get_bool(3001)) << "the second key map is not applied";
+}
+
+TEST_F(manager, stop_drops_everything_and_the_next_init_makes_new_components) {
+    // Stops with and without a run between them: the application's own stop
+    // does nothing the second time, the manager is uninitialised all the same.
+    struct cycle_case {
+        const char* name;
+        bool run_between;
+    };
+    for (const cycle_case c : {cycle_case{"stop after a run", true}, cycle_case{"stop after stop", false}}) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        ASSERT_TRUE(m_manager->init(keys()));
+        m_manager->stop();
+        ASSERT_TRUE(m_manager->init(keys()));
+        if (c.run_between) m_manager->run();
+        const auto before = m_manager->get_algorithms().at(algorithm_type::kova);
+        m_manager->set_witness_interpreter(std::make_shared<zb::wit::witness_interpreter>());
+
+        m_manager->stop();
+        EXPECT_FALSE(m_manager->is_initialised());
+        EXPECT_TRUE(m_manager->get_algorithms().empty());
+        EXPECT_EQ(m_manager->get_witness_interpreter(), nullptr);
+        EXPECT_EQ(m_manager->get_witness_data(algorithm_type::kova), nullptr);
+
+        ASSERT_TRUE(m_manager->init(keys()));
+        ASSERT_EQ(m_manager->get_algorithms().size(), 8u);
+        EXPECT_NE(m_manager->get_algorithms().at(algorithm_type::kova), before);
+    }
+}
+
+TEST_F(manager, init_failures_are_logged_and_a_later_init_tries_again) {
+    struct failure_case {
+        const char* name;
+        bool creation_ok;
+        bool make_nothing;
+        const char* message;
+    };
+    const failure_case cases[] = {
+        {"creation fails", false, false, "Unable to create algorithms!"},
+        {"nothing created", true, true, "No algorithm has been created!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(algorithm_type::glcs, result_status::sat);
+        m_manager->creation_ok = c.creation_ok;
+        m_manager->make_nothing = c.make_nothing;
+        EXPECT_FALSE(m_manager->init(keys()));
+        EXPECT_FALSE(m_manager->is_initialised());
+        bool found = false;
+        for (const auto& entry : m_log.entries()) {
+            if (entry.text != c.message) continue;
+            found = true;
+            EXPECT_EQ(entry.level, level_type::error);
+            EXPECT_EQ(entry.module, module_type::fctr);
+            EXPECT_EQ(entry.function, "init");
+        }
+        EXPECT_TRUE(found);
+
+        m_manager->creation_ok = true;
+        m_manager->make_nothing = false;
+        EXPECT_TRUE(m_manager->init(keys()));
+        EXPECT_EQ(m_manager->get_algorithms().size(), 1u);
+    }
+}
+
+TEST_F(manager, the_input_file_keys_yield_to_names_set_before_init) {
+    struct input_case {
+        const char* name;
+        const char* preset;  // set_cnf_file before init, or null
+        const char* expected;
+        bool key_offered_as_parameter;
+    };
+    const input_case cases[] = {
+        {"key taken", nullptr, "from_key.cnf", false},
+        {"name set before", "preset.cnf", "preset.cnf", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(algorithm_type::glcs, result_status::sat);
+        if (c.preset != nullptr) m_manager->set_cnf_file(c.preset);
+        ASSERT_TRUE(m_manager->init(keys({{"cnf", "from_key.cnf"}})));
+        m_manager->run();
+        EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->inputs,
+                  std::string("cnf_file=<") + c.expected + "> lp_file=<> cnf_storage=no lp_storage=no");
+        EXPECT_EQ(m_log.contains("Unregistered parameter: cnf"), c.key_offered_as_parameter);
+    }
+}
+
+// ---- parameters ------------------------------------------------------------
+
+TEST_F(manager, parameters_set_before_init_are_lost_and_after_init_take_effect) {
+    EXPECT_TRUE(m_manager->set_params({{"glcs.algorithm_enable", "true"}}));
+    m_manager->use_witness_interpreter(true);
+    ASSERT_TRUE(m_manager->init(keys()));
+    EXPECT_FALSE(params().get_bool(3001));
+    EXPECT_FALSE(params().get_bool(zb::core_param::witness_interpreter_use));
+
+    EXPECT_TRUE(m_manager->set_params({{"glcs.algorithm_enable", "true"}, {"no.such_key", "1"}}));
+    m_manager->use_witness_interpreter(true);
+    EXPECT_TRUE(params().get_bool(3001));
+    EXPECT_TRUE(params().get_bool(zb::core_param::witness_interpreter_use));
+}
+
+TEST_F(manager, json_parameters_need_a_text_that_sets_something) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    struct json_case {
+        const char* name;
+        const char* text;
+        bool result;
+        bool enabled_after;
+    };
+    const json_case cases[] = {
+        {"empty text", "", false, false},
+        {"unknown key only", R"({"no.such_key": true})", false, false},
+        {"enabling key", R"({"ksat.algorithm_enable": true})", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_manager->set_params_from_json(c.text), c.result);
+        EXPECT_EQ(params().get_bool(2001), c.enabled_after);
+    }
+    EXPECT_EQ(m_log.level_of("JSON message for <change configuration> is empty."), level_type::error);
+}
+
+TEST_F(manager, the_configuration_file_carries_help_texts_only_on_request) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    ASSERT_TRUE(m_manager->save_config_file(path("plain.cfg"), false));
+    ASSERT_TRUE(m_manager->save_config_file(path("help.cfg"), true));
+    const std::string plain = read_file(path("plain.cfg"));
+    const std::string help = read_file(path("help.cfg"));
+    EXPECT_EQ(plain.rfind("# configuration parameters", 0), 0u);
+    EXPECT_NE(plain.find("glcs.algorithm_enable"), std::string::npos);
+    EXPECT_EQ(plain.find("Enable/disable Glcs algorithm"), std::string::npos);
+    EXPECT_NE(help.find("Enable/disable Glcs algorithm"), std::string::npos);
+}
+
+TEST_F(manager, formula_encoders_cannot_be_made_in_this_build) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    EXPECT_EQ(m_manager->create_formula_encoder("enc"), nullptr);
+    EXPECT_EQ(m_manager->get_formula_encoder("enc"), nullptr);
+    EXPECT_EQ(m_log.level_of("Unable to initialize formula encoder <enc>!"), level_type::error);
+    EXPECT_EQ(m_log.level_of(zb::enc::c_encoder_unavailable), level_type::error);
+}
+
+// ---- the run and the winner ---------------------------------------------
+
+TEST_F(manager, the_smallest_non_zero_status_wins_and_ties_go_to_the_lower_type) {
+    struct winner_case {
+        const char* name;
+        std::vector<std::pair<algorithm_type, result_status>> reports;
+        result_status status;
+        algorithm_type winner;
+    };
+    const winner_case cases[] = {
+        {"nothing reported", {{algorithm_type::glcs, result_status::unknown}}, result_status::unknown,
+         algorithm_type::cdst},
+        {"two optimum",
+         {{algorithm_type::linh, result_status::optimum}, {algorithm_type::kova, result_status::optimum}},
+         result_status::optimum, algorithm_type::kova},
+        {"sat beats optimum",
+         {{algorithm_type::glcs, result_status::optimum}, {algorithm_type::plps, result_status::sat}},
+         result_status::sat, algorithm_type::plps},
+        {"unsat beats unbounded",
+         {{algorithm_type::cdst, result_status::unbounded}, {algorithm_type::ksat, result_status::unsat}},
+         result_status::unsat, algorithm_type::ksat},
+        {"error beats nothing",
+         {{algorithm_type::cdst, result_status::unknown}, {algorithm_type::scip, result_status::error}},
+         result_status::error, algorithm_type::scip},
+        {"optimum beats timeout",
+         {{algorithm_type::cdst, result_status::timeout}, {algorithm_type::linh, result_status::optimum}},
+         result_status::optimum, algorithm_type::linh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        for (const auto& [type, status] : c.reports) plan(type, status);
+        ASSERT_TRUE(m_manager->init(keys()));
+        EXPECT_EQ(m_manager->run(), static_cast<int>(c.status));
+        EXPECT_EQ(m_manager->get_last_outcome().type, c.winner);
+    }
+}
+
+TEST_F(manager, only_components_that_ran_now_compete) {
+    auto glcs = plan(algorithm_type::glcs, result_status::sat);
+    auto kova = plan(algorithm_type::kova, result_status::optimum);
+    ASSERT_TRUE(m_manager->init(keys()));
+    ASSERT_EQ(m_manager->run(), 10);
+
+    // Disabled now: its earlier sat must not win again.
+    glcs->enabled = false;
+    EXPECT_EQ(m_manager->run(), 30);
+    EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->runs, 1);
+
+    // Enabled but its set-up fails: the same.
+    glcs->enabled = true;
+    glcs->init_ok = false;
+    EXPECT_EQ(m_manager->run(), 30);
+    EXPECT_EQ(m_log.level_of("glcs algorithm cannot be initialized"), level_type::error);
+
+    glcs->init_ok = true;
+    glcs->memory_ok = false;
+    EXPECT_EQ(m_manager->run(), 30);
+
+    // Nothing runs: the outcome is unknown, not an old status.
+    kova->enabled = false;
+    EXPECT_EQ(m_manager->run(), 0);
+}
+
+TEST_F(manager, each_enabled_component_gets_the_storages_or_else_the_file_names) {
+    struct input_case {
+        const char* name;
+        bool cnf_storage;
+        bool lp_storage;
+        const char* cnf_file;
+        const char* lp_key;  // core parameter input_lp_file
+        const char* expected;
+    };
+    const input_case cases[] = {
+        {"storages", true, true, "a.cnf", "", "cnf_file=<> lp_file=<> cnf_storage=yes lp_storage=yes"},
+        {"file names", false, false, "a.cnf", "", "cnf_file=<a.cnf> lp_file=<> cnf_storage=no lp_storage=no"},
+        {"core parameter", false, false, "", "b.lp", "cnf_file=<> lp_file=<b.lp> cnf_storage=no lp_storage=no"},
+        {"mixed", true, false, "", "b.lp", "cnf_file=<> lp_file=<b.lp> cnf_storage=yes lp_storage=no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(algorithm_type::cdst, result_status::sat);
+        plan(algorithm_type::linh, result_status::optimum);
+        ASSERT_TRUE(m_manager->init(keys({{"input_lp_file", c.lp_key}})));
+        if (c.cnf_storage) m_manager->set_input_cnf_storage(std::make_shared<zb::sat::cnf_storage>());
+        if (c.lp_storage) m_manager->set_input_lp_storage(std::make_shared<zb::lp::lp_storage>());
+        m_manager->set_cnf_file(c.cnf_file);
+        m_manager->run();
+        EXPECT_EQ(m_manager->component(algorithm_type::cdst)->impl()->inputs, c.expected);
+        EXPECT_EQ(m_manager->component(algorithm_type::linh)->impl()->inputs, c.expected);
+    }
+}
+
+TEST_F(manager, a_run_without_init_runs_nothing) {
+    EXPECT_EQ(m_manager->run(), 0);
+    EXPECT_TRUE(m_manager->get_algorithms().empty());
+    EXPECT_TRUE(m_log.contains_part("solving finished"));
+}
+
+// ---- result application --------------------------------------------------
+
+TEST_F(manager, the_witness_interpreter_is_offered_the_winners_answer) {
+    struct apply_case {
+        const char* name;
+        algorithm_type type;
+        result_status status;
+        bool interpreter;
+        std::vector<int> witness;
+        bool model;          // the component holds the LP model with a solution
+        bool input_storage;  // the manager holds the input LP storage
+        const char* message;
+        level_type level;
+    };
+    const apply_case cases[] = {
+        {"nothing ran, no interpreter", algorithm_type::cdst, result_status::unknown, false, {}, false, false,
+         "Witness interpreter not specified (apply SAT).", level_type::warning},
+        {"nothing ran", algorithm_type::cdst, result_status::unknown, true, {}, false, false,
+         "Witness data of algorithm <cdst>(0) is empty.", level_type::warning},
+        {"error without witness", algorithm_type::ziru, result_status::error, true, {}, false, false,
+         "Witness data of algorithm <ziru>(3) is empty.", level_type::warning},
+        {"SAT without mapping", algorithm_type::glcs, result_status::sat, true, {1, -2}, false, false,
+         "Global witness interpreter uses SAT witness data (vars = 2; result = 10) from <glcs>(1) algorithm (fail).",
+         level_type::info},
+        {"LP without interpreter", algorithm_type::kova, result_status::optimum, false, {}, true, true,
+         "Witness interpreter not specified (apply LP).", level_type::warning},
+        {"LP from a file", algorithm_type::kova, result_status::optimum, true, {}, true, false,
+         "Input LP storage is empty.", level_type::warning},
+        {"LP without solution", algorithm_type::linh, result_status::optimum, true, {}, false, true,
+         "LP solution of algorithm <linh>(6) is empty or invalid.", level_type::warning},
+        {"LP applied", algorithm_type::scip, result_status::optimum, true, {}, true, true,
+         "Global witness interpreter uses LP solution data (vars = 2; obj_value = 1.000000; result = 30) from "
+         "algorithm <scip>(7) ---> OK",
+         level_type::info},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        lp_fixture lp;
+        auto entry = plan(c.type, c.status);
+        entry->witness = c.witness;
+        if (c.model) entry->model = lp.model;
+        ASSERT_TRUE(m_manager->init(keys({{"witness_interpreter_use", "true"}})));
+        if (c.interpreter) m_manager->set_witness_interpreter(std::make_shared<zb::wit::witness_interpreter>());
+        if (c.input_storage) m_manager->set_input_lp_storage(lp.storage);
+        EXPECT_EQ(m_manager->run(), static_cast<int>(c.status));
+        EXPECT_EQ(m_log.level_of(c.message), c.level) << c.message;
+    }
+}
+
+TEST_F(manager, a_mapped_sat_witness_gives_the_users_values) {
+    plan(algorithm_type::glcs, result_status::sat)->witness = {1, -2};
+    ASSERT_TRUE(m_manager->init(keys()));
+    m_manager->use_witness_interpreter(true);
+    auto mapping = std::make_shared<zb::var_mapping>();
+    mapping->add_var("x[0]", 1);
+    mapping->add_var("x[1]", 2);
+    auto interpreter = std::make_shared<zb::wit::witness_interpreter>();
+    interpreter->set_var_mapping(mapping);
+    ASSERT_TRUE(interpreter->build_mapping_tables());
+    m_manager->set_witness_interpreter(interpreter);
+
+    EXPECT_EQ(m_manager->run(), 10);
+    EXPECT_TRUE(m_log.contains(
+        "Global witness interpreter uses SAT witness data (vars = 2; result = 10) from <glcs>(1) algorithm (OK)."));
+    const auto values = interpreter->get_sat_var_values("x");
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->get_item_count(), 2u);
+}
+
+TEST_F(manager, without_the_switch_no_result_is_applied) {
+    plan(algorithm_type::glcs, result_status::sat)->witness = {1};
+    ASSERT_TRUE(m_manager->init(keys()));
+    m_manager->set_witness_interpreter(std::make_shared<zb::wit::witness_interpreter>());
+    EXPECT_EQ(m_manager->run(), 10);
+    EXPECT_FALSE(m_log.contains_part("Global witness interpreter"));
+    EXPECT_FALSE(m_log.contains_part("Witness data of algorithm"));
+}
+
+// ---- getters ---------------------------------------------------------------
+
+TEST_F(manager, getters_answer_for_the_type_asked_and_solutions_are_copies) {
+    lp_fixture lp;
+    plan(algorithm_type::kova, result_status::optimum)->model = lp.model;
+    plan(algorithm_type::glcs, result_status::sat)->witness = {1};
+    ASSERT_TRUE(m_manager->init(keys()));
+    m_manager->run();
+
+    const auto solution = m_manager->get_lp_solution(algorithm_type::kova);
+    ASSERT_NE(solution, nullptr);
+    EXPECT_EQ(solution->get_x(0), 1.0);
+    lp.model->set_solution_x(0, 5.0);
+    EXPECT_EQ(solution->get_x(0), 1.0) << "a copy does not follow the model";
+    EXPECT_EQ(m_manager->get_lp_solution(algorithm_type::kova)->get_x(0), 5.0);
+
+    EXPECT_EQ(m_manager->get_lp_solution(algorithm_type::glcs), nullptr);
+    EXPECT_NE(m_manager->get_witness_data(algorithm_type::glcs), nullptr);
+    EXPECT_EQ(m_manager->get_witness_data(algorithm_type::kova), nullptr);
+    for (unsigned value : {0u, 5u, 8u, 255u}) {
+        SCOPED_TRACE(value);
+        const auto type = static_cast<algorithm_type>(value);
+        EXPECT_EQ(m_manager->get_lp_solution(type), nullptr);
+        EXPECT_EQ(m_manager->get_lp_storage(type), nullptr);
+        EXPECT_EQ(m_manager->get_witness_data(type), nullptr);
+    }
+}
+
+// ---- log functions -----------------------------------------------------------
+
+TEST_F(manager, the_log_functions_write_under_their_modules) {
+    struct log_case {
+        const char* name;
+        void (*write)(const std::string&);
+        level_type level;
+        module_type module;
+        const char* function;
+    };
+    const log_case cases[] = {
+        {"log", [](const std::string& text) { zb::base_factory::log(text); }, level_type::info, module_type::pyth,
+         "log"},
+        {"logl", [](const std::string& text) { zb::base_factory::logl(text, level_type::debug); }, level_type::debug,
+         module_type::pyth, "logl"},
+        {"log_py_encoder",
+         [](const std::string& text) { zb::base_factory::log_py_encoder(text, level_type::alert); },
+         level_type::alert, module_type::penc, "log_py_encoder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.reset();
+        // A percent sign is text, not a format.
+        c.write(std::string("100% ") + c.name);
+        const auto entries = m_log.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].text, std::string("100% ") + c.name);
+        EXPECT_EQ(entries[0].level, c.level);
+        EXPECT_EQ(entries[0].module, c.module);
+        EXPECT_EQ(entries[0].function, c.function);
+    }
+}
+
+TEST(base_factory, log_functions_need_no_live_manager) {
+    ASSERT_EQ(zb::global_root::s_instance, nullptr);
+    zb::base_factory::log("before any manager");
+    {
+        zb::base_factory manager;
+        EXPECT_NE(zb::global_root::s_instance, nullptr);
+    }
+    EXPECT_EQ(zb::global_root::s_instance, nullptr) << "a freed manager's root is not left behind";
+    zb::base_factory::log("after the manager");
+    zb::base_factory::logl("after the manager", level_type::error);
+    zb::base_factory::log_py_encoder("after the manager", level_type::error);
+}
+
+TEST(base_factory, algorithm_types_print_as_their_log_modules) {
+    const std::pair<unsigned, const char*> cases[] = {{0, "cdst"}, {1, "glcs"}, {2, "ksat"}, {3, "ziru"},
+                                                      {4, "kova"}, {5, "plps"}, {6, "linh"}, {7, "scip"},
+                                                      {8, " "},    {255, " "}};
+    for (const auto& [value, name] : cases) {
+        EXPECT_STREQ(zb::get_algorithm_type_name(static_cast<algorithm_type>(value)), name) << value;
+    }
+}
+
+}  // namespace

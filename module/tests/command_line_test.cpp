@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/base/stru.h"
+#include "model/lp_storage.h"
+#include "module/command_line.h"
+#include "module/tests/manager_fixture.h"
+
+namespace {
+
+using zb::algorithm_type;
+using zb::result_status;
+using namespace zb::cli;
+using command = zb::testing::manager_fixture;
+
+TEST(command_line, arguments_become_the_key_map_of_the_command_line_parser) {
+    const std::vector<std::string> args = {"velmar", "-cnf=model.cnf", "-glcs.algorithm_enable", "true",
+                                           "-x=1",   "-x=2",           "--flag",                 "-neg",
+                                           "-5",     "alone",          "-c",                     "my.cfg"};
+    const std::map<std::string, std::string> expected = {
+        {"arg0", "velmar"}, {"cnf", "model.cnf"}, {"glcs.algorithm_enable", "true"},
+        {"x", "1"},         {"-flag", ""},        {"neg", ""},
+        {"5", "alone"},     {"c", "my.cfg"}};
+    EXPECT_EQ(parse_arguments(args), expected);
+}
+
+TEST_F(command, bad_reserved_keys_are_refused_before_the_manager_starts) {
+    std::ofstream(path("model.cnf")) << "p cnf 1 1\n1 0\n";
+    struct usage_case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const usage_case cases[] = {
+        {"cnf without a name", {"velmar", "-cnf"}, "option -cnf needs a file name (-cnf=FILE)"},
+        {"lp with an empty name", {"velmar", "-lp="}, "option -lp needs a file name (-lp=FILE)"},
+        {"configuration without a name", {"velmar", "-cnf=" + path("model.cnf"), "-c"},
+         "option -c needs a file name (-c=FILE)"},
+        {"missing model file", {"velmar", "-lp=" + path("missing.lp")},
+         "cannot read the model file <" + path("missing.lp") + ">"},
+        {"a folder is no model file", {"velmar", "-cnf=" + m_folder.string()},
+         "cannot read the model file <" + m_folder.string() + ">"},
+        {"no program name", {}, "no program name in the argument list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        const command_report report = run_command(*m_manager, c.args);
+        EXPECT_EQ(report.exit_code, c_exit_usage);
+        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_TRUE(report.lines.empty());
+        EXPECT_FALSE(m_manager->is_initialised());
+    }
+}
+
+TEST_F(command, the_outcome_decides_the_exit_code) {
+    struct outcome_case {
+        const char* name;
+        result_status status;
+        bool enabled;
+        int exit_code;
+        const char* outcome_line;
+        const char* reason;
+    };
+    const outcome_case cases[] = {
+        {"nothing enabled", result_status::unknown, false, c_exit_no_answer, "outcome: UNKNOWN (0)",
+         "no solver is enabled: enable one with -<solver>.algorithm_enable=true"},
+        {"no answer", result_status::unknown, true, c_exit_no_answer, "outcome: UNKNOWN (0)",
+         "no solver gave an answer (see the log)"},
+        {"unsat", result_status::unsat, true, c_exit_answer, "outcome: INFEASIBLE (20)", ""},
+        {"unbounded", result_status::unbounded, true, c_exit_answer, "outcome: UNBOUNDED (22)", ""},
+        {"timeout", result_status::timeout, true, c_exit_no_answer, "outcome: TIMEOUT (102)",
+         "the solver ran out of time"},
+        {"abort", result_status::abort, true, c_exit_no_answer, "outcome: ABORT (103)", "the run was aborted"},
+        {"error", result_status::error, true, c_exit_error, "outcome: ERROR (101)",
+         "a solver reported an error (see the log)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(algorithm_type::glcs, c.status, c.enabled);
+        const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
+                                                               "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c.exit_code);
+        EXPECT_EQ(report.reason, c.reason);
+        ASSERT_EQ(report.lines.size(), 1u);
+        EXPECT_EQ(report.lines[0], c.outcome_line);
+    }
+}
+
+TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
+    // SAT side: the witness of the winner (GLCS beats a later MaxSAT answer).
+    auto glcs = plan(algorithm_type::glcs, result_status::sat);
+    glcs->witness = {1, -2, 3};
+    plan(algorithm_type::ziru, result_status::optimum)->witness = {-1, -2, -3};
+    command_report report =
+        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    EXPECT_EQ(report.lines, (std::vector<std::string>{"outcome: FEASIBLE (10)", "values: 1 -2 3"}));
+
+    // LP side: the objective and each column's value by name.
+    make_manager();
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->create_variable_block("x", zb::zb_vector<int>{2}, zb::lp::var_type::floating, 0.0, zb::lp::c_infinity);
+    storage->add_row_info(zb::lp::ineq_type::less_equal, "r");
+    storage->set_row_borders(0, -zb::lp::c_infinity, 4.0);
+    storage->add_cell(0, 0, 1.0);
+    storage->add_cell(0, 1, 1.0);
+    storage->add_objective_item(0, 1.0);
+    storage->add_objective_item(1, 2.0);
+    auto model = std::make_shared<zb::lp::lp_model>();
+    ASSERT_TRUE(model->init_from_storage(storage, false));
+    zb::lp::lp_solution solution;
+    solution.init(2);
+    solution.set_x(0, 0.5);
+    solution.set_x(1, 1.75);
+    solution.set_objective_value(4.0);
+    solution.set_valid(true);
+    ASSERT_TRUE(model->set_solution(solution, false));
+    plan(algorithm_type::kova, result_status::optimum)->model = model;
+    m_manager->set_input_lp_storage(storage);
+    report =
+        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    const std::vector<std::string> expected = {"outcome: OPTIMUM (30)", "objective: 4",
+                                               std::string(storage->get_var_name(0)) + " = 0.5",
+                                               std::string(storage->get_var_name(1)) + " = 1.75"};
+    EXPECT_EQ(report.lines, expected);
+}
+
+TEST_F(command, keys_of_the_command_line_reach_the_parameters) {
+    // The real components: enabling one by "-key value" makes it run and say
+    // that its solver is missing.
+    std::ofstream(path("model.cnf")) << "p cnf 1 1\n1 0\n";
+    const command_report report =
+        run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable", "true", "-c=(no)",
+                                 "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_no_answer);
+    EXPECT_EQ(report.reason, "no solver gave an answer (see the log)");
+    EXPECT_TRUE(m_log.contains("GLCS solver is not available in this build."));
+    EXPECT_EQ(m_manager->get_arg_app_path(), "velmar");
+}
+
+TEST_F(command, a_manager_that_cannot_initialise_is_an_error) {
+    m_manager->make_nothing = true;
+    const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
+                                                           "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_error);
+    EXPECT_EQ(report.reason, "the manager could not be initialised (see the log)");
+}
+
+}  // namespace

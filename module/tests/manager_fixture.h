@@ -1,0 +1,89 @@
+#pragma once
+// A manager under test with a capturing view of its log: the manager's real
+// services serve everything, while a root published after it (and so the
+// process-wide root) shares them but records every message. Files the
+// manager writes go below a temporary folder, which is also the current
+// folder during the test.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/testing/test_root.h"
+#include "module/tests/scripted_component.h"
+
+namespace zb::testing {
+
+class manager_fixture : public ::testing::Test {
+protected:
+    using key_map = std::map<std::string, std::string>;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("velmar_module_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        // A manager reads and writes files relative to the current folder
+        // (its default configuration file, its log folder).
+        m_previous_dir = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        make_manager();
+    }
+
+    void TearDown() override {
+        drop_manager();
+        std::filesystem::current_path(m_previous_dir);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // A new manager (and log view) in place of the current one.
+    void make_manager() {
+        drop_manager();
+        m_log.reset();
+        m_manager = std::make_unique<scripted_manager>();
+        global_root* root = m_manager->get_root();
+        service_table table = {m_manager.get(),         root->dispatcher(), root->file_system(),
+                               &m_log,                  root->network_manager(), root->param_manager(),
+                               root->profiler(),        root->thread_manager()};
+        m_view = std::make_unique<test_root>(table);
+    }
+
+    void drop_manager() {
+        // The view shares the manager's services, so it goes first.
+        m_view.reset();
+        m_manager.reset();
+    }
+
+    store::i_param_manager& params() const { return *m_manager->get_root()->param_manager(); }
+    std::string path(const std::string& name) const { return (m_folder / name).string(); }
+
+    // Keys every test starts from: logs below the temporary folder, no console
+    // output, no configuration file.
+    key_map keys(const key_map& extra = {}) const {
+        key_map map = {{"c", "(no)"}, {"log_file_folder", path("logs")}, {"log_console_enable", "false"}};
+        for (const auto& [key, value] : extra) map[key] = value;
+        return map;
+    }
+
+    std::shared_ptr<script> plan(algorithm_type type, result_status status, bool enabled = true) {
+        auto entry = std::make_shared<script>();
+        entry->status = status;
+        entry->enabled = enabled;
+        m_manager->plans[type] = entry;
+        return entry;
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_previous_dir;
+    capture_log_manager m_log;
+    std::unique_ptr<scripted_manager> m_manager;
+    std::unique_ptr<test_root> m_view;
+};
+
+}  // namespace zb::testing

@@ -1,0 +1,88 @@
+"""The ``velmar`` command: help, arguments and exit codes."""
+
+from __future__ import annotations
+
+import os
+import subprocess
+import sys
+from importlib import metadata
+
+import pytest
+
+from velmar import cli
+
+CNF_TEXT = "p cnf 2 2\n1 2 0\n-1 0\n"
+QUIET = ["-log_console_enable=false"]
+
+
+def velmar(args, cwd):
+    """Runs ``python -m velmar`` with the arguments in `cwd`; bounded in time."""
+    return subprocess.run(
+        [sys.executable, "-P", "-m", "velmar", *args], cwd=cwd, capture_output=True, text=True, timeout=120,
+        env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)},
+    )
+
+
+@pytest.fixture
+def model(tmp_path):
+    (tmp_path / "model.cnf").write_text(CNF_TEXT)
+    return "model.cnf"
+
+
+@pytest.mark.parametrize("word", ["--help", "-h", "-help"])
+def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word):
+    result = velmar([word], tmp_path)
+    assert result.returncode == 0
+    for text in ("-cnf=FILE", "-lp=FILE", "-c=FILE", "-glcs.algorithm_enable=true",
+                 "velmar -show_parameters=true -show_parameters_help=true"):
+        assert text in result.stdout
+    assert result.stderr == ""
+    assert os.listdir(tmp_path) == [], "help runs no manager"
+
+
+@pytest.mark.parametrize(
+    ("args", "code", "reason"),
+    [
+        pytest.param([], 2, "no arguments: name a model with -cnf=FILE or -lp=FILE", id="no_arguments"),
+        pytest.param(["-cnf"], 2, "option -cnf needs a file name (-cnf=FILE)", id="cnf_without_name"),
+        pytest.param(["-lp="], 2, "option -lp needs a file name (-lp=FILE)", id="lp_empty_name"),
+        pytest.param(["-lp=missing.lp"], 2, "cannot read the model file <missing.lp>", id="missing_model"),
+        pytest.param(["-cnf=model.cnf", "-c"], 2, "option -c needs a file name (-c=FILE)", id="config_without_name"),
+        pytest.param(["-cnf=model.cnf", *QUIET], 3,
+                     "no solver is enabled: enable one with -<solver>.algorithm_enable=true", id="nothing_enabled"),
+        pytest.param(["-cnf=model.cnf", "-glcs.algorithm_enable=true", *QUIET], 3,
+                     "no solver gave an answer (see the log)", id="enabled_key_value"),
+        pytest.param(["-cnf=model.cnf", "-ksat.algorithm_enable", "yes", *QUIET], 3,
+                     "no solver gave an answer (see the log)", id="enabled_key_then_value"),
+        pytest.param(["-cnf=model.cnf", "-c=run.cfg", *QUIET], 3,
+                     "no solver gave an answer (see the log)", id="enabled_by_config_file"),
+    ],
+)
+def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
+    (tmp_path / "run.cfg").write_text("# configuration parameters\nlinh.algorithm_enable = true\n")
+    result = velmar(args, tmp_path)
+    assert result.returncode == code
+    assert result.stderr.splitlines()[-1] == f"velmar: {reason}"
+    ran = code == 3
+    assert ("outcome: UNKNOWN (0)" in result.stdout.splitlines()) == ran
+    assert (tmp_path / "logs").exists() == ran, "bad arguments are refused before the manager starts"
+
+
+def test_the_outcome_follows_the_managers_console_lines(tmp_path, model):
+    result = velmar(["-cnf=model.cnf", "-kova.algorithm_enable=true", "-c=(no)"], tmp_path)
+    assert result.returncode == 3
+    lines = result.stdout.splitlines()
+    assert any("KOVA solver is not available in this build." in line for line in lines)
+    assert lines[-1] == "outcome: UNKNOWN (0)"
+
+
+def test_main_in_process(capsys):
+    assert cli.main(["--help"]) == 0
+    assert "Exit codes:" in capsys.readouterr().out
+
+
+def test_the_console_script_names_the_command():
+    scripts = metadata.entry_points(group="console_scripts", name="velmar")
+    if not scripts:
+        pytest.skip("velmar is not installed as a package")
+    assert [script.value for script in scripts] == ["velmar.cli:main"]

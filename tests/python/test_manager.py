@@ -1,0 +1,209 @@
+"""The manager: a fresh manager's answers, the init/run/stop life cycle,
+parameters by key, the configuration file, and safety without a manager."""
+
+from __future__ import annotations
+
+import gc
+
+import pytest
+
+ENABLING_KEYS = [
+    "cdst.algorithm_enable", "glcs.algorithm_enable", "ksat.algorithm_enable", "ziru.algorithm_enable",
+    "kova.algorithm_enable", "plps.algorithm_enable", "linh.algorithm_enable", "scip.algorithm_enable",
+]
+
+
+def config_values(path):
+    """The key -> value text of a saved configuration file."""
+    values = {}
+    for line in path.read_text().splitlines():
+        if not line or line.startswith("#"):
+            continue
+        key, _, rest = line.partition(" = ")
+        values[key] = rest.split("\t")[0]
+    return values
+
+
+def stopped_log(manager, workdir):
+    """Stops the manager (which flushes its log) and returns the log files' text."""
+    manager.stop()
+    return "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
+
+
+def saved(manager, workdir, name="saved.cfg"):
+    assert manager.save_config_file(str(workdir / name))
+    return config_values(workdir / name)
+
+
+@pytest.mark.parametrize(
+    ("call", "expected"),
+    [
+        pytest.param(lambda m, b: m.get_witness_interpreter(), None, id="witness_interpreter"),
+        pytest.param(lambda m, b: m.get_input_cnf_storage(), None, id="input_cnf_storage"),
+        pytest.param(lambda m, b: m.get_input_lp_storage(), None, id="input_lp_storage"),
+        pytest.param(lambda m, b: m.get_lp_solution(b.algorithm_type.kova), None, id="lp_solution"),
+        pytest.param(lambda m, b: m.get_lp_storage(b.algorithm_type.linh), None, id="lp_storage"),
+        pytest.param(lambda m, b: m.get_witness_data(b.algorithm_type.glcs), None, id="witness_data"),
+        pytest.param(lambda m, b: m.get_witness_data(b.algorithm_type(5)), None, id="plps_by_number"),
+        pytest.param(lambda m, b: m.get_formula_encoder("enc"), None, id="formula_encoder"),
+        pytest.param(lambda m, b: m.set_params({"glcs.algorithm_enable": "true"}), True, id="set_params"),
+        pytest.param(lambda m, b: m.run(), 0, id="run"),
+    ],
+)
+def test_a_fresh_manager_answers(brisel, manager, call, expected):
+    assert call(manager, brisel) == expected
+
+
+def test_init_with_an_empty_map_enables_nothing(brisel, manager, workdir):
+    assert manager.init({})
+    values = saved(manager, workdir)
+    assert [values[key] for key in ENABLING_KEYS] == ["false"] * 8
+    assert values["py_module_mode"] == "true"
+    result = manager.run()
+    assert type(result) is int and result == 0
+
+
+def test_init_stop_init(brisel, manager, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, "glcs.algorithm_enable": "true"})
+    # A second init applies nothing.
+    assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true"})
+    assert saved(manager, workdir)["ksat.algorithm_enable"] == "false"
+    assert manager.run() == 0
+    manager.stop()
+    manager.stop()
+    assert manager.init(quiet_keys)
+    assert manager.run() == 0
+    assert saved(manager, workdir)["glcs.algorithm_enable"] == "true", "parameter values outlive stop"
+
+
+@pytest.mark.parametrize(
+    "keys",
+    [
+        pytest.param({"glcs.algorithm_enable": True}, id="bool_value"),
+        pytest.param({"kova.verbose_level": 2}, id="int_value"),
+        pytest.param({1: "x"}, id="int_key"),
+        pytest.param(["cnf", "a.cnf"], id="not_a_mapping"),
+    ],
+)
+def test_init_takes_only_str_to_str(manager, keys):
+    with pytest.raises(TypeError):
+        manager.init(keys)
+
+
+@pytest.mark.parametrize(
+    ("key", "text", "expected"),
+    [
+        pytest.param("kova.verbose_level", "2", "2", id="int_in_range"),
+        pytest.param("kova.verbose_level", "9", "3", id="int_above_max"),
+        pytest.param("kova.verbose_level", "-4", "0", id="int_below_min"),
+        pytest.param("kova.basis_refactor_period", "0", "1", id="int_to_min_1"),
+        pytest.param("kova.time_limit", "-5", "0", id="double_below_min"),
+        pytest.param("kova.time_limit", "12.5", "12.5", id="double_in_range"),
+        pytest.param("glcs.algorithm_enable", "yes", "true", id="bool_word"),
+        pytest.param("glcs.algorithm_enable", "0", "false", id="bool_digit"),
+        pytest.param("kova.feasibility_rule", "dantzig", '"dantzig"', id="string"),
+    ],
+)
+def test_parameters_by_key_with_clamping(manager, quiet_keys, workdir, key, text, expected):
+    assert manager.init(quiet_keys)
+    assert manager.set_params({key: text, "no.such_key": "1"})
+    assert saved(manager, workdir)[key] == expected
+
+
+def test_json_parameters(manager, quiet_keys, workdir):
+    assert manager.init(quiet_keys)
+    assert not manager.set_params_from_json("")
+    assert not manager.set_params_from_json('{"no.such_key": true}')
+    assert manager.set_params_from_json('{"linh.algorithm_enable": true, "kova.verbose_level": 7}')
+    values = saved(manager, workdir)
+    assert (values["linh.algorithm_enable"], values["kova.verbose_level"]) == ("true", "3")
+
+
+def test_the_configuration_file_and_its_help_texts(manager, quiet_keys, workdir):
+    assert manager.init(quiet_keys)
+    assert manager.save_config_file(str(workdir / "plain.cfg"))
+    assert manager.save_config_file(config_file_name=str(workdir / "help.cfg"), show_param_help=True)
+    plain = (workdir / "plain.cfg").read_text()
+    helped = (workdir / "help.cfg").read_text()
+    assert plain.startswith("# configuration parameters\n")
+    assert "Enable/disable Glcs algorithm" not in plain
+    assert "Enable/disable Glcs algorithm" in helped
+    with pytest.raises(TypeError):
+        manager.save_config_file(str(workdir / "x.cfg"), show_param_help="yes")
+
+
+def test_a_configuration_file_given_at_init_is_read(manager, workdir):
+    (workdir / "run.cfg").write_text(
+        "# configuration parameters\nkova.verbose_level = 2\nksat.algorithm_enable = true\n"
+    )
+    assert manager.init({"c": str(workdir / "run.cfg"), "log_console_enable": "false", "kova.verbose_level": "1"})
+    values = saved(manager, workdir)
+    assert values["ksat.algorithm_enable"] == "true"
+    assert values["kova.verbose_level"] == "1", "the key map wins over the file"
+
+
+def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdir):
+    manager.use_witness_interpreter(True)
+    assert manager.init(quiet_keys)
+    assert saved(manager, workdir)["witness_interpreter_use"] == "false"
+    manager.use_witness_interpreter(True)
+    assert saved(manager, workdir)["witness_interpreter_use"] == "true"
+
+
+def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in ENABLING_KEYS}})
+    manager.use_witness_interpreter(True)
+    assert manager.run() == 0
+    assert manager.run() == 0
+    log_text = stopped_log(manager, workdir)
+    assert log_text.count("GLCS solver is not available in this build.") == 2
+    assert "Witness interpreter not specified (apply SAT)." in log_text
+
+
+def test_enum_arguments_are_strict(brisel, manager):
+    for call in (manager.get_lp_solution, manager.get_lp_storage, manager.get_witness_data):
+        with pytest.raises(TypeError):
+            call(4)
+
+
+def test_formula_encoders_are_not_available(brisel, manager, quiet_keys, workdir):
+    assert manager.init(quiet_keys)
+    assert manager.create_formula_encoder("enc") is None
+    assert manager.get_formula_encoder("enc") is None
+    encoder = brisel.formula_encoder()
+    assert encoder.init_encoder("enc") is False
+    with pytest.raises(RuntimeError, match="Formula encoder is not available in this build."):
+        encoder.add_constraint("c", "x[0] or x[1]")
+    with pytest.raises(TypeError):
+        encoder.set_witness([1, 2**40])
+    log_text = stopped_log(manager, workdir)
+    assert "Unable to initialize formula encoder <enc>!" in log_text
+
+
+def test_freeing_the_manager_stops_it(brisel, workdir, quiet_keys):
+    created = brisel.manager()
+    assert created.init(quiet_keys)
+    assert created.run() == 0
+    del created
+    gc.collect()
+    log_text = "".join(path.read_text() for path in (workdir / "logs").iterdir())
+    assert "action : <brisel> finished." in log_text
+    brisel.log("after the manager")
+
+
+def test_storages_and_interpreters_survive_their_manager(brisel, workdir, quiet_keys):
+    created = brisel.manager()
+    assert created.init(quiet_keys)
+    storage = brisel.cnf_storage()
+    interpreter = brisel.witness_interpreter()
+    created.set_input_cnf_storage(storage)
+    created.set_witness_interpreter(interpreter)
+    assert created.get_input_cnf_storage() is storage
+    assert created.get_witness_interpreter() is interpreter
+    created.set_witness_interpreter(None)
+    assert created.get_witness_interpreter() is None
+    del created
+    gc.collect()
+    # A storage made now reads its settings from no root at all.
+    assert brisel.cnf_storage().get_variable_count() == 0
+    assert storage.get_variable_count() == 0
