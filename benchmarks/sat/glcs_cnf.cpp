@@ -1,0 +1,142 @@
+// glcs_cnf: solves one DIMACS CNF file with GLCS and checks the answer.
+//
+//   glcs_cnf FILE [--time-limit SECONDS] [--set glcs.KEY=VALUE ...]
+//
+// Reads FILE with the GLCS DIMACS reader, loads it into a GLCS solver the way
+// the solver component does, solves once and, for a satisfiable answer,
+// checks the model against every clause read. Prints a "c read ..." line
+// (read and solve times, search counters), then "s SATISFIABLE",
+// "s UNSATISFIABLE" or "s UNKNOWN" (with the reason), and exits with 10, 20
+// or 0; a model that fails the check, or a file that cannot be read, exits
+// with 1. GLCS_CNF_STATS set in the environment adds the statistics entries.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/base/time.h"
+#include "core/fs/file_system.h"
+#include "core/services/global_root.h"
+#include "core/store/param_manager.h"
+#include "formats/cnf_parser.h"
+#include "model/cnf_storage.h"
+#include "solvers/glcs/glcs_algorithm_impl.h"
+#include "solvers/glcs/glcs_param.h"
+#include "solvers/glcs/gs_solver.h"
+
+namespace {
+
+// A process-wide root over the two services the tool needs: files for the
+// reader and the parameter store for the "glcs." settings.
+class tool_root : public zb::global_root {
+public:
+    explicit tool_root(const zb::service_table& services) : zb::global_root(services) {}
+};
+
+// True when every clause of the storage has a literal that the model makes true.
+bool model_satisfies(const zb::sat::cnf_storage& storage, const zb::zb_vector<glcs::lbool>& model,
+                     std::size_t& failed_clause) {
+    bool satisfied = false;
+    std::size_t clause = 0;
+    for (const int v : storage.get_input_lits()) {
+        if (v == 0) {
+            if (!satisfied) {
+                failed_clause = clause;
+                return false;
+            }
+            satisfied = false;
+            ++clause;
+            continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(std::abs(v)) - 1;
+        if (index >= model.size()) continue;
+        const bool value_true = model[index] == glcs::l_True;
+        if ((v > 0) == value_true && !glcs::is_undef(model[index])) satisfied = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [--time-limit SECONDS] [--set glcs.KEY=VALUE ...]\n", argv[0]);
+        return 1;
+    }
+    double time_limit = 0.0;
+    std::map<std::string, std::string> settings;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--time-limit") == 0) time_limit = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--set") == 0) {
+            const std::string pair = argv[i + 1];
+            const std::size_t eq = pair.find('=');
+            if (eq != std::string::npos) settings[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+    }
+
+    zb::init_system_time();
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services;
+    services.file_system = &files;
+    services.param_manager = &params;
+    tool_root root(services);
+    params.init();
+    glcs::glcs_param::init_map(params);
+    if (params.set_values_from_str_map(settings) != settings.size()) {
+        std::printf("c unknown or invalid setting\n");
+        return 1;
+    }
+    glcs::glcs_algorithm_impl component;
+    if (!component.init_memory() || !component.init()) {
+        std::printf("c cannot set up the solver\n");
+        return 1;
+    }
+    const std::shared_ptr<glcs::gs_solver>& solver = component.get_solver();
+    const std::shared_ptr<zb::sat::cnf_parser>& reader = component.get_cnf_reader();
+    reader->cnf_file = argv[1];
+
+    const std::uint64_t read_start = zb::get_system_time();
+    if (!solver->parse_dimacs() || !reader->storage) {
+        std::printf("c cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::shared_ptr<zb::sat::cnf_storage> storage = reader->storage;
+    storage->set_cleaning_clauses(false);  // kept for the model check
+    if (!component.add_clauses_to_solver(storage)) {
+        std::printf("c cannot load %s\n", argv[1]);
+        return 1;
+    }
+    const std::uint64_t read_end = zb::get_system_time();
+    if (time_limit > 0.0) solver->set_search_time_limit(time_limit);
+
+    const zb::result_status status = solver->solve_(true, false);
+    std::printf("c read %.3f s, solve %.3f s, conflicts %llu, decisions %llu, propagations %llu\n",
+                static_cast<double>(read_end - read_start) / 1e6, solver->get_last_solve_time(),
+                static_cast<unsigned long long>(solver->get_conflicts()),
+                static_cast<unsigned long long>(solver->get_decisions()),
+                static_cast<unsigned long long>(solver->get_propagations()));
+    if (std::getenv("GLCS_CNF_STATS") != nullptr) {
+        for (unsigned long i = 0; i < 27; ++i)
+            std::printf("c stat[%lu] = %llu\n", i, static_cast<unsigned long long>(solver->get_stat(i)));
+        std::printf("c learnts %d permanent %d problem %d starts %llu\n", solver->nLearnts(), solver->nPermanentLearnts(),
+                    solver->nProblemClauses(), static_cast<unsigned long long>(solver->get_starts()));
+    }
+    switch (status) {
+        case zb::result_status::sat: {
+            std::size_t failed = 0;
+            if (!model_satisfies(*storage, solver->get_model(), failed)) {
+                std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
+                return 1;
+            }
+            std::printf("c model verified\ns SATISFIABLE\n");
+            return 10;
+        }
+        case zb::result_status::unsat: std::printf("s UNSATISFIABLE\n"); return 20;
+        case zb::result_status::timeout: std::printf("s UNKNOWN\nc time-out\n"); return 0;
+        default: std::printf("s UNKNOWN\nc status %d\n", static_cast<int>(status)); return 0;
+    }
+}

@@ -1,0 +1,237 @@
+// glcs::gs_solver: minimisation of learnt clauses at decision level 0.
+//
+// For a learnt clause (l1 ... ln) the pass assigns ¬l1, ¬l2, ... one after
+// another with a light unit propagation. A literal already false is dropped;
+// a conflict (or a literal already true) ends the walk, and a conflict
+// analysis restricted to these assignments keeps only the literals whose
+// negations the conflict depends on. Each clause is minimised once; satisfied
+// clauses and literals false at level 0 are removed in every pass.
+
+#include <algorithm>
+
+#include "solvers/glcs/gs_solver.h"
+
+namespace glcs {
+
+bool gs_solver::simplifyAll() {
+    if (!ok || propagate() != CRef_Undef) {
+        ok = false;
+        return false;
+    }
+    removeSatisfied(problem_clauses);
+
+    if (!two_tier) {
+        std::sort(learnts.begin(), learnts.end(), reduceDB_lt{ca});
+        const std::size_t n = learnts.size();
+        std::size_t cj = 0;
+        for (std::size_t ci = 0; ci < n; ++ci) {
+            const CRef cr = learnts[ci];
+            Clause& c = ca[cr];
+            if (c.mark() == 1) continue;
+
+            bool sat = false;
+            bool has_false = false;
+            for (Lit p : c) {
+                const lbool v = value(p);
+                if (v == l_True) {
+                    sat = true;
+                    break;
+                }
+                if (v == l_False) has_false = true;
+            }
+            if (sat) {
+                removeClause(cr);
+                continue;
+            }
+            if (c.size() >= 2) detachClause(cr, true);
+            if (has_false) {
+                std::uint32_t j = 0;
+                for (std::uint32_t i = 0; i < c.size(); ++i)
+                    if (value(c[i]) != l_False) c[j++] = c[i];
+                c.shrink_to(j);
+            }
+
+            if ((ci < n / 2 || c.simplified()) && c.size() >= 2) {
+                attachClause(cr);
+                learnts[cj++] = cr;
+                continue;
+            }
+            if (c.size() >= 2) {
+                const std::uint32_t before = c.size();
+                simplifyLearnt(c);
+                if (c.size() < before) ++stats[25];
+            }
+
+            if (c.size() <= 1) {
+                // Every literal false at level 0 would have been a conflict of
+                // the propagation above; a lone literal becomes a fact.
+                if (c.size() == 0 || value(c[0]) == l_False) {
+                    ok = false;
+                    return false;
+                }
+                if (is_undef(value(c[0]))) {
+                    uncheckedEnqueue(c[0]);
+                    if (propagate() != CRef_Undef) {
+                        ok = false;
+                        return false;
+                    }
+                }
+                c.mark(1);
+                ca.free(cr);
+            } else {
+                attachClause(cr);
+                learnts[cj++] = cr;
+                c.set_simplified(true);
+            }
+        }
+        learnts.resize(cj);
+    }
+    checkGarbage();
+    return true;
+}
+
+void gs_solver::simplifyLearnt(Clause& c) {
+    ++stats[24];
+    trail_record = static_cast<int>(trail.size());
+    bool from_true_literal = false;
+    CRef confl = CRef_Undef;
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i < c.size(); ++i) {
+        const Lit l = c[i];
+        const lbool v = value(l);
+        if (is_undef(v)) {
+            simpleUncheckEnqueue(~l);
+            c[j++] = l;
+            confl = simplePropagate();
+            if (confl != CRef_Undef) break;
+        } else if (v == l_True) {
+            c[j++] = l;
+            from_true_literal = true;
+            confl = reason(var(l));
+            break;
+        }
+    }
+    c.shrink_to(j);
+    if (lcm_update_lbd && c.size() < c.lbd()) c.set_lbd(c.size());
+
+    if (confl != CRef_Undef) {
+        lcm_literals.clear();
+        lcm_reasons.clear();
+        if (from_true_literal) lcm_literals.push_back(c[c.size() - 1]);
+        simpleAnalyze(confl, lcm_literals, lcm_reasons, from_true_literal);
+        if (lcm_literals.size() < c.size()) {
+            for (std::size_t i = 0; i < lcm_literals.size(); ++i)
+                c[static_cast<std::uint32_t>(i)] = lcm_literals[i];
+            c.shrink_to(static_cast<std::uint32_t>(lcm_literals.size()));
+            if (lcm_update_lbd) {
+                const unsigned int levels = computeLBD(c);
+                if (levels < c.lbd()) c.set_lbd(levels);
+            }
+        }
+    }
+    cancelUntilTrailRecord();
+}
+
+CRef gs_solver::simplePropagate() {
+    CRef confl = CRef_Undef;
+    if (watches.has_dirties() || bin_watches.has_dirties()) cleanWatches();
+    while (prop_head < static_cast<int>(trail.size())) {
+        const Lit p = trail[static_cast<std::size_t>(prop_head++)];
+        {
+            const std::vector<Watcher>& wbin = bin_watches[p];
+            for (const Watcher& w : wbin) {
+                const lbool v = value(w.blocker);
+                if (v == l_False) return w.cref;
+                if (is_undef(v)) simpleUncheckEnqueue(w.blocker, w.cref);
+            }
+        }
+        std::vector<Watcher>& ws = watches[p];
+        Watcher* i = ws.data();
+        Watcher* j = i;
+        Watcher* const end = i + ws.size();
+        const Lit false_lit = ~p;
+        while (i != end) {
+            const Lit blocker = i->blocker;
+            if (value(blocker) == l_True) {
+                *j++ = *i++;
+                continue;
+            }
+            const CRef cr = i->cref;
+            if (i + 1 != end) __builtin_prefetch(ca.base() + i[1].cref);
+            Clause& c = ca[cr];
+            Lit* lits = c.begin();
+            if (lits[0] == false_lit) {
+                lits[0] = lits[1];
+                lits[1] = false_lit;
+            }
+            ++i;
+            const Lit first = lits[0];
+            const Watcher w{cr, first};
+            if (first != blocker && value(first) == l_True) {
+                *j++ = w;
+                continue;
+            }
+            bool moved = false;
+            for (std::uint32_t k = 2; k < c.size(); ++k) {
+                if (value(lits[k]) != l_False) {
+                    lits[1] = lits[k];
+                    lits[k] = false_lit;
+                    watches[~lits[1]].push_back(w);
+                    moved = true;
+                    break;
+                }
+            }
+            if (moved) continue;
+            *j++ = w;
+            if (value(first) == l_False) {
+                confl = cr;
+                prop_head = static_cast<int>(trail.size());
+                while (i != end) *j++ = *i++;
+            } else {
+                simpleUncheckEnqueue(first, cr);
+            }
+        }
+        ws.resize(static_cast<std::size_t>(j - ws.data()));
+    }
+    return confl;
+}
+
+void gs_solver::simpleAnalyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vector<CRef>& reason_clause,
+                              bool from_true_literal) {
+    int path_count = 0;
+    Lit p = lit_Undef;
+    int index = static_cast<int>(trail.size()) - 1;
+    do {
+        if (confl != CRef_Undef) {
+            reason_clause.push_back(confl);
+            Clause& c = ca[confl];
+            if (p != lit_Undef && c.size() == 2 && value(c[0]) == l_False) std::swap(c[0], c[1]);
+            for (std::uint32_t k = (p == lit_Undef && !from_true_literal) ? 0 : 1; k < c.size(); ++k) {
+                const std::size_t v = static_cast<std::size_t>(var(c[k]));
+                if (seen[v] == 0) {
+                    seen[v] = 1;
+                    ++path_count;
+                }
+            }
+        } else {
+            learnt.push_back(~p);
+        }
+        if (path_count == 0) break;
+        while (index >= 0 && seen[static_cast<std::size_t>(var(trail[static_cast<std::size_t>(index)]))] == 0) --index;
+        if (index < trail_record) break;
+        p = trail[static_cast<std::size_t>(index)];
+        --index;
+        confl = reason(var(p));
+        seen[static_cast<std::size_t>(var(p))] = 0;
+        --path_count;
+    } while (path_count >= 0);
+}
+
+void gs_solver::cancelUntilTrailRecord() {
+    for (int c = static_cast<int>(trail.size()) - 1; c >= trail_record; --c)
+        assigns[static_cast<std::size_t>(var(trail[static_cast<std::size_t>(c)]))] = l_Undef;
+    prop_head = trail_record;
+    trail.resize(static_cast<std::size_t>(trail_record));
+}
+
+}  // namespace glcs

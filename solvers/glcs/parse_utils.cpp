@@ -1,0 +1,106 @@
+#include "solvers/glcs/parse_utils.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "formats/cnf_parser.h"
+#include "solvers/glcs/glcs_log.h"
+
+namespace glcs {
+
+StringBuffer::StringBuffer(std::shared_ptr<zb::sat::cnf_parser> input) : m_input(std::move(input)) {}
+
+StringBuffer::~StringBuffer() {
+    if (m_input) m_input->clear_data();
+}
+
+bool StringBuffer::at_end() const { return !m_input || m_input->file_global_pos >= m_input->cnf_data.size(); }
+
+int StringBuffer::current() const {
+    if (at_end()) return end_marker;
+    return static_cast<unsigned char>(m_input->cnf_data[static_cast<std::size_t>(m_input->file_global_pos)]);
+}
+
+void StringBuffer::advance() {
+    if (!at_end()) ++m_input->file_global_pos;
+}
+
+void StringBuffer::skip_whitespace() {
+    while (current() == ' ' || current() == '\t' || current() == '\v') advance();
+    while (current() == '\n' || current() == '\r') {
+        ++m_input->line_number;
+        advance();
+    }
+}
+
+bool StringBuffer::eager_match(const char* word) {
+    for (; *word != 0; ++word) {
+        if (current() != static_cast<unsigned char>(*word)) return false;
+        advance();
+    }
+    return true;
+}
+
+int StringBuffer::parseInt() {
+    skip_whitespace();
+    bool negative = false;
+    if (current() == '-') {
+        negative = true;
+        advance();
+    } else if (current() == '+') {
+        advance();
+    }
+    if (current() < '0' || current() > '9') {
+        GLCS_LOG(error, "parseInt", "Parse error (parseInt)! {1..9} Unexpected char: %c", static_cast<char>(current()));
+        return 0;
+    }
+    std::uint32_t value = 0;
+    while (current() >= '0' && current() <= '9') {
+        value = value * 10u + static_cast<std::uint32_t>(current() - '0');
+        advance();
+    }
+    const std::uint32_t result = negative ? 0u - value : value;
+    return static_cast<int>(result);
+}
+
+double StringBuffer::parseDouble() {
+    skip_whitespace();
+    if (current() == end_marker) return 0.0;
+    bool negative = false;
+    if (current() == '-') {
+        negative = true;
+        advance();
+    } else if (current() == '+') {
+        advance();
+    }
+    if (current() < '1' || current() > '9') {
+        GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {1..9} Unexpected char: <%c>",
+                 static_cast<char>(current()));
+        return 0.0;
+    }
+    double mantissa = current() - '0';
+    advance();
+    if (current() != '.') {
+        GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {.} Unexpected char: <%c>",
+                 static_cast<char>(current()));
+        return 0.0;
+    }
+    advance();
+    double weight = 0.1;
+    while (current() >= '0' && current() <= '9') {
+        mantissa += weight * (current() - '0');
+        weight /= 10.0;
+        advance();
+    }
+    if (current() != 'e') {
+        GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {e} Unexpected char: %c",
+                 static_cast<char>(current()));
+        return 0.0;
+    }
+    advance();
+    const int exponent = parseInt();
+    const double result = mantissa * std::pow(10.0, exponent);
+    return negative ? -result : result;
+}
+
+}  // namespace glcs

@@ -1,0 +1,51 @@
+#pragma once
+// glcs::StringBuffer: a cursor over the text that a DIMACS reader
+// (zb::sat::cnf_parser) has loaded into memory. It skips blanks and line
+// breaks, matches keywords and reads signed integers and decimal numbers of
+// the form d.ddd e±x. The position lives in the reader (`file_global_pos` is
+// the cursor, `line_number` the line counter), so several buffers on one
+// reader share it. A position at or past the end of the text reads as the
+// end marker 0xFF; nothing is ever read beyond the text.
+//
+// Destroying a buffer empties the reader's texts (clear_data).
+
+#include <memory>
+
+namespace zb::sat {
+class cnf_parser;
+}
+
+namespace glcs {
+
+class StringBuffer {
+public:
+    static constexpr int end_marker = 0xFF;
+
+    explicit StringBuffer(std::shared_ptr<zb::sat::cnf_parser> input);
+    ~StringBuffer();
+    StringBuffer(const StringBuffer&) = delete;
+    StringBuffer& operator=(const StringBuffer&) = delete;
+
+    // The character at the cursor (0..255), or the end marker.
+    int current() const;
+    bool at_end() const;
+    void advance();
+
+    // Blanks, horizontal and vertical tabs, then line feeds and carriage
+    // returns (each counted as a line). Blanks after the line breaks stay.
+    void skip_whitespace();
+    // Consumes `word` when the text continues with it; characters matched
+    // before a mismatch stay consumed.
+    bool eager_match(const char* word);
+    // An optionally signed decimal integer; 0 and a logged error when no
+    // digit follows the sign. Magnitudes beyond 32 bits wrap.
+    int parseInt();
+    // An optionally signed number d.ddd e±x (leading digit 1-9, lower-case
+    // e); 0.0 and a logged error otherwise, 0.0 silently at the end.
+    double parseDouble();
+
+private:
+    std::shared_ptr<zb::sat::cnf_parser> m_input;
+};
+
+}  // namespace glcs

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/app/application.h"
+#include "core/store/param_desc.h"
+#include "core/testing/test_root.h"
+#include "model/cnf_storage.h"
+#include "model/witness_data.h"
+#include "solvers/glcs/glcs_algorithm.h"
+#include "solvers/glcs/glcs_algorithm_impl.h"
+#include "solvers/glcs/glcs_param.h"
+#include "solvers/glcs/gs_solver.h"
+#include "solvers/glcs/tests/glcs_test_util.h"
+
+namespace {
+
+using key_map = std::map<std::string, std::string>;
+using glcs::glcs_param;
+using zb::result_status;
+using zb::logs::level_type;
+
+// A real application (root, services, parameters) seen through a root that
+// shares its services but captures the log. Files go below a temporary folder.
+class glcs_component_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("velmar_glcs_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        m_app = std::make_unique<zb::application>();
+        m_app->set_app_name("glcs_test");
+        zb::global_root* root = m_app->get_root();
+        zb::service_table table = {m_app.get(),         root->dispatcher(), root->file_system(),
+                                   &m_log,              root->network_manager(), root->param_manager(),
+                                   root->profiler(),    root->thread_manager()};
+        m_view = std::make_unique<zb::testing::test_root>(table);
+        ASSERT_TRUE(m_app->main_init());
+        m_glcs = std::make_unique<glcs::glcs_algorithm>();
+    }
+
+    void TearDown() override {
+        m_glcs.reset();
+        m_view.reset();
+        m_app.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void apply(const key_map& extra = {}) {
+        key_map keys = {{"c", "(no)"}, {"log_file_folder", path("logs")}, {"log_console_enable", "false"}};
+        for (const auto& [k, v] : extra) keys[k] = v;
+        ASSERT_TRUE(m_app->init_from_parameters(keys));
+    }
+
+    zb::store::i_param_manager& params() const { return *m_app->get_root()->param_manager(); }
+    std::string path(const std::string& name) const { return (m_folder / name).string(); }
+    std::string write_file(const std::string& name, const std::string& text) const {
+        std::ofstream out(path(name));
+        out << text;
+        return path(name);
+    }
+
+    static std::shared_ptr<zb::sat::cnf_storage> storage(unsigned vars, unsigned clauses, const std::vector<int>& lits) {
+        auto s = std::make_shared<zb::sat::cnf_storage>();
+        s->set_variable_count(vars);
+        s->set_clause_count(clauses);
+        for (int v : lits) s->add_int(v);
+        s->set_model_name("tiny");
+        return s;
+    }
+
+    result_status run_storage(const std::shared_ptr<zb::sat::cnf_storage>& s) {
+        m_app->set_input_cnf_storage(s);
+        m_app->run_algorithm_solvers(*m_glcs);
+        return m_glcs->get_result_status();
+    }
+
+    result_status run_file(const std::string& file) {
+        m_app->set_input_cnf_storage(nullptr);
+        m_glcs->set_cnf_storage(nullptr);  // a storage of an earlier run stays with the component
+        m_app->set_cnf_file(file);
+        m_app->run_algorithm_solvers(*m_glcs);
+        return m_glcs->get_result_status();
+    }
+
+    std::filesystem::path m_folder;
+    zb::testing::capture_log_manager m_log;
+    std::unique_ptr<zb::application> m_app;
+    std::unique_ptr<zb::testing::test_root> m_view;
+    std::unique_ptr<glcs::glcs_algorithm> m_glcs;
+};
+
+TEST_F(glcs_component_test, registers_its_table_and_reads_values_by_key_with_clamping) {
+    apply();
+    EXPECT_FALSE(params().get_bool(glcs_param::algorithm_enable));
+    EXPECT_TRUE(params().get_bool(glcs_param::univ_cnf_parser_use));
+    EXPECT_EQ(params().get_int(glcs_param::rand_seed), 91648253);
+    EXPECT_DOUBLE_EQ(params().get_double(glcs_param::search_time_limit), 3600.0);
+    EXPECT_DOUBLE_EQ(params().get_double(glcs_param::clause_decay), 0.999);
+    EXPECT_EQ(params().get_inverse_param("glcs.ccmin_mode"), 3025u);
+    EXPECT_EQ(params().get_inverse_param("glcs.var_decay"), 3056u);
+    EXPECT_EQ(params().get_param_desc(glcs_param::lcm).description, "Use inprocessing vivify");
+    EXPECT_FALSE(m_glcs->is_enabled());
+    EXPECT_FALSE(glcs::glcs_algorithm::is_enable());
+    EXPECT_STREQ(glcs::glcs_algorithm::get_name(), "GLCS");
+
+    struct key_case {
+        const char* key;
+        const char* text;
+        double expected;
+    };
+    const key_case cases[] = {
+        {"glcs.verbose_level", "5", 2},      {"glcs.search_time_limit", "0.5", 1.0}, {"glcs.max_solvers", "100", 48},
+        {"glcs.clause_lim", "-1", -1},       {"glcs.subsump_lim", "-1", -1},         {"glcs.r_restart", "0.2", 1.0},
+        {"glcs.solver_multithreads", "8", 8}, {"glcs.ccmin_mode", "1", 1},
+    };
+    key_map keys;
+    for (const auto& c : cases) keys[c.key] = c.text;
+    keys["glcs.algorithm_enable"] = "true";
+    keys["glcs.use_elim"] = "true";
+    apply(keys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const zb::store::param id = params().get_inverse_param(c.key);
+        const bool is_double = params().get_param_desc(id).type == zb::store::value_type::double_type;
+        EXPECT_DOUBLE_EQ(is_double ? params().get_double(id) : params().get_int(id), c.expected);
+    }
+    EXPECT_TRUE(params().get_bool(glcs_param::use_elim));
+    EXPECT_TRUE(m_glcs->is_enabled());
+    EXPECT_TRUE(glcs::glcs_algorithm::is_enable());
+
+    // A second facade registers nothing new and keeps the values set since.
+    m_log.reset();
+    glcs::glcs_algorithm second;
+    EXPECT_EQ(params().get_int(glcs_param::verbose_level), 2);
+    EXPECT_TRUE(params().get_bool(glcs_param::algorithm_enable));
+    EXPECT_TRUE(m_log.contains_part("Such key(3001) already exists in map."));
+    EXPECT_TRUE(m_log.contains_part("Such key(3056) already exists in map."));
+}
+
+TEST_F(glcs_component_test, a_disabled_component_does_not_run) {
+    apply();
+    EXPECT_EQ(m_app->run_algorithm_solvers(*m_glcs), 0);
+    EXPECT_EQ(m_glcs->get_result_status(), result_status::unknown);
+}
+
+TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
+    struct storage_case {
+        const char* name;
+        unsigned vars;
+        unsigned clauses;
+        std::vector<int> lits;
+        result_status expected;
+        std::vector<int> witness;  // checked when not empty
+        std::string warning;
+    };
+    const storage_case cases[] = {
+        {"satisfiable", 3, 3, {1, 2, 0, -1, 0, -2, 3, 0}, result_status::sat, {-1, 2, 3}, ""},
+        {"unsatisfiable", 2, 4, {1, 2, 0, 1, -2, 0, -1, 2, 0, -1, -2, 0}, result_status::unsat, {}, ""},
+        {"two zeros make an empty clause", 2, 2, {1, 2, 0, 0, -1, 0}, result_status::unsat, {},
+         "Input CNF storage contents two zeros!"},
+        {"a leading zero is an empty clause", 2, 1, {0, 1, 2, 0}, result_status::unsat, {},
+         "Input CNF storage contents two zeros!"},
+        {"literals after the last zero are dropped", 3, 1, {1, 2, 0, -1, -2}, result_status::sat, {}, ""},
+        {"a literal beyond the declared count brings its variable", 2, 2, {1, 0, -1, 5, 0}, result_status::sat,
+         {1, -2, -3, -4, 5}, ""},
+    };
+    apply({{"glcs.algorithm_enable", "true"}, {"glcs.witness_output", "true"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.reset();
+        EXPECT_EQ(run_storage(storage(c.vars, c.clauses, c.lits)), c.expected);
+        if (!c.warning.empty()) { EXPECT_EQ(m_log.level_of(c.warning), level_type::warning); }
+        const auto witness = m_glcs->get_witness_data();
+        if (c.expected != result_status::sat) continue;
+        ASSERT_TRUE(witness != nullptr);
+        EXPECT_EQ(witness->res_status, result_status::sat);
+        EXPECT_EQ(witness->algorithm_name, "glcs");
+        EXPECT_EQ(witness->input_file_name, "tiny");
+        EXPECT_TRUE(witness->check_witness());
+        if (!c.witness.empty()) {
+            EXPECT_EQ(std::vector<int>(witness->witness.begin(), witness->witness.end()), c.witness);
+        }
+        EXPECT_TRUE(m_log.contains_part("GLCS solving total time = "));
+        EXPECT_TRUE(m_log.contains_part("Memory used           : "));
+    }
+}
+
+TEST_F(glcs_component_test, refuses_missing_and_empty_input) {
+    apply({{"glcs.algorithm_enable", "true"}});
+    EXPECT_EQ(run_storage(storage(0, 0, {})), result_status::error);
+    EXPECT_TRUE(m_log.contains("Failed to parse input CNF file <>. (101)"));
+
+    m_log.reset();
+    EXPECT_EQ(run_file(""), result_status::error);
+    EXPECT_EQ(m_log.level_of("CNF file name is empty"), level_type::error);
+    EXPECT_EQ(m_log.level_of("CNF storage is empty. (101)"), level_type::error);
+
+    m_log.reset();
+    EXPECT_EQ(run_file(path("absent.cnf")), result_status::error);
+    EXPECT_TRUE(m_log.contains("Parsing DIMACS file failed: <" + path("absent.cnf") + ">"));
+}
+
+TEST_F(glcs_component_test, both_readers_accept_a_correct_header_and_refuse_a_wrong_one) {
+    const std::string good = write_file("good.cnf", "c example\np cnf 3 2\n1 -2 0\n2 3 0\n");
+    const std::string wrong = write_file("wrong.cnf", "p cnf 5 2\n1 -2 0\n2 3 0\n");
+    const std::string headless = write_file("headless.cnf", "1 -2 0\n2 3 0\n");
+    const std::string weighted = write_file("weighted.cnf", "p wcnf 3 2\n1 -2 0\n2 3 0\n");
+    const std::string unsat = write_file("unsat.cnf", "p cnf 1 2\n1 0\n-1 0\n");
+    const std::string empty_clause = write_file("empty.cnf", "p cnf 2 2\n1 2 0\n0\n");
+    for (const char* shared : {"true", "false"}) {
+        SCOPED_TRACE(std::string("shared reader ") + shared);
+        apply({{"glcs.algorithm_enable", "true"}, {"glcs.univ_cnf_parser_use", shared}});
+        EXPECT_EQ(run_file(good), result_status::sat);
+        EXPECT_TRUE(m_glcs->get_witness_data()->check_witness());
+        EXPECT_EQ(run_file(unsat), result_status::unsat);
+        EXPECT_EQ(run_file(wrong), result_status::error);
+        EXPECT_EQ(run_file(headless), result_status::error);
+        if (std::string(shared) == "false") {
+            // The own reader knows only "p cnf".
+            m_log.reset();
+            EXPECT_EQ(run_file(weighted), result_status::error);
+            EXPECT_TRUE(m_log.contains("Failed to parse input CNF file <" + weighted + ">. (101)"));
+            EXPECT_TRUE(m_log.contains_part("there is unexpected char <w>"));
+        }
+        // A line holding only 0 is an empty clause: no model can exist.
+        EXPECT_EQ(run_file(empty_clause), result_status::unsat);
+    }
+}
+
+TEST_F(glcs_component_test, the_search_time_limit_parameter_times_a_run_out) {
+    apply({{"glcs.algorithm_enable", "true"}, {"glcs.search_time_limit", "1"}});
+    std::vector<int> lits;
+    for (const auto& clause : glcs::testing::pigeonhole(12, 11)) {
+        lits.insert(lits.end(), clause.begin(), clause.end());
+        lits.push_back(0);
+    }
+    const auto clauses = static_cast<unsigned>(glcs::testing::pigeonhole(12, 11).size());
+    EXPECT_EQ(run_storage(storage(132, clauses, lits)), result_status::timeout);
+    EXPECT_TRUE(m_log.contains_part("GLCS search aborted after <local search> timeout: ") ||
+                m_log.contains_part("GLCS solution aborted after <local> timeout: "));
+}
+
+TEST_F(glcs_component_test, the_implementation_without_its_solver_reports_errors) {
+    apply();
+    glcs::glcs_algorithm_impl impl;
+    EXPECT_FALSE(impl.init());
+    EXPECT_EQ(m_log.level_of("gs_solver is not initialized"), level_type::error);
+    ASSERT_TRUE(impl.init_memory());
+    ASSERT_TRUE(impl.init_memory());
+    EXPECT_EQ(m_log.level_of("Previous <gs_solver> will be destroyed."), level_type::notice);
+    EXPECT_EQ(impl.get_solver()->get_sat_name(), "GLCS_algorithm");
+    EXPECT_EQ(impl.get_solver()->get_cnf_reader(), impl.get_cnf_reader());
+    EXPECT_TRUE(impl.init());
+    EXPECT_TRUE(impl.is_running());
+    impl.set_cnf_storage(storage(1, 1, {1, 0}));
+    EXPECT_EQ(impl.app_main(), 10);
+    impl.destroy();
+    EXPECT_FALSE(impl.is_running());
+    EXPECT_EQ(impl.app_main(), 101);
+    EXPECT_EQ(m_log.level_of("gs_solver is missing!"), level_type::error);
+    std::shared_ptr<zb::sat::cnf_storage> none;
+    EXPECT_FALSE(impl.add_clauses_to_solver(none));
+    EXPECT_TRUE(m_log.contains("CNF storage is missing!"));
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "solvers/kova/kova_algorithm.h"
+
+#include <cstdint>
+#include <new>
+
+#include "core/base/time.h"
+#include "core/services/global_root.h"
+#include "core/stat/profiler.h"
+#include "formats/lp_parser_system.h"
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "solvers/kova/kova_algorithm_impl.h"
+#include "solvers/kova/kova_param.h"
+#include "solvers/kova/pmip_stub.h"
+#include "solvers/kova/simplex_log.h"
+#include "solvers/kova/simplex_solver.h"
+
+namespace zb::kova {
+
+namespace {
+
+constexpr int c_error = 101;
+
+// Start and stop readings of one stage, in microseconds.
+struct stopwatch {
+    std::uint64_t start = 0;
+    std::uint64_t stop = 0;
+    void begin() { start = stop = zb::get_system_time(); }
+    void end() { stop = zb::get_system_time(); }
+    std::uint64_t duration() const { return stop >= start ? stop - start : 0; }
+};
+
+}  // namespace
+
+// ---- facade
+
+kova_algorithm::kova_algorithm() : zb::algorithm_base(std::make_shared<kova_algorithm_impl>()) {
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root != nullptr && root->param_manager() != nullptr) kova_param::init_map(*root->param_manager());
+}
+
+bool kova_algorithm::is_enabled() const { return kova_param::get_bool(kova_param::algorithm_enable); }
+
+bool kova_algorithm::is_enable() const { return is_enabled(); }
+
+std::string kova_algorithm::get_name() const { return m_impl ? m_impl->get_name() : "KOVA"; }
+
+// ---- implementation
+
+kova_algorithm_impl::kova_algorithm_impl() : zb::algorithm_general("KOVA") {}
+
+kova_algorithm_impl::~kova_algorithm_impl() {
+    solver.reset();
+    pmip_controller.reset();
+}
+
+std::string kova_algorithm_impl::get_full_name() const { return "KOVA simplex LP solver"; }
+
+std::string kova_algorithm_impl::get_lib_version() const { return "0.3.1"; }
+
+std::string kova_algorithm_impl::get_copyright() const { return "KOVA simplex LP solver, part of velmar"; }
+
+bool kova_algorithm_impl::init_memory() {
+    if (!zb::algorithm_general::init_memory()) return false;
+    m_lp_readers.reset();
+    try {
+        m_lp_readers = std::make_shared<lp_parser_system>();
+    } catch (const std::bad_alloc&) {
+        m_lp_readers.reset();
+    }
+    if (!m_lp_readers) {
+        KS_LOG(error, "Memory allocation error for <%s>!", "LP parser system");
+        return false;
+    }
+    pmip_controller.reset();
+    try {
+        pmip_controller = std::make_shared<pmip::pm_controller>();
+    } catch (const std::bad_alloc&) {
+        pmip_controller.reset();
+    }
+    if (!pmip_controller) {
+        KS_LOG(error, "Memory allocation error for <%s>!", "PMIP controller");
+        return false;
+    }
+    if (solver) KS_LOG(info, "Previous <simplex_solver> will be destroyed.");
+    solver.reset();
+    try {
+        solver = std::make_shared<simplex_solver>();
+    } catch (const std::bad_alloc&) {
+        solver.reset();
+    }
+    if (!solver) {
+        KS_LOG(error, "Memory allocation error for <%s>!", "simplex_solver");
+        return false;
+    }
+    return true;
+}
+
+bool kova_algorithm_impl::init() {
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root != nullptr && root->log_manager() != nullptr)
+        root->log_manager()->set_module_verbose(zb::logs::module_type::kova,
+                                                kova_param::get_int(kova_param::verbose_level));
+    if (!m_lp_readers) {
+        KS_LOG(error, "Parser system is not initialized");
+        return false;
+    }
+    if (!m_lp_readers->init()) {
+        KS_LOG(error, "Parser system initialization error!");
+        return false;
+    }
+    if (!solver) {
+        KS_LOG(error, "Simplex solver is not initialized");
+        return false;
+    }
+    if (!solver->init()) {
+        KS_LOG(error, "Simplex solver initialization error!");
+        return false;
+    }
+    m_running.exchange(true);
+    return true;
+}
+
+void kova_algorithm_impl::destroy() {
+    solver.reset();
+    m_lp_readers.reset();
+    m_running.exchange(false);
+}
+
+bool kova_algorithm_impl::parse_input() {
+    const std::string name = m_lp_file_name;
+    if (name.empty()) {
+        KS_LOG(error, "Input LP file name is empty.");
+        return false;
+    }
+    KS_LOG(notice, "  input LP file : %s", name);
+    KS_LOG(info, "----- ------------------------------ [SECTION = parsing] -------------------------------------------");
+    if (!m_lp_readers) {
+        KS_LOG(error, "Parser system is not initialized");
+        return false;
+    }
+    stopwatch watch;
+    watch.begin();
+    m_lp_storage = m_lp_readers->load_file_data(name);
+    watch.end();
+    KS_LOG(info, "parsing LP file : finished. Parsing duration = %s", duration_text(watch.duration()));
+    if (!m_lp_storage) {
+        KS_LOG(error, "Parsing LP file failed: <%s>", name);
+        return false;
+    }
+    return true;
+}
+
+int kova_algorithm_impl::app_main() {
+    m_result_status = zb::result_status::unknown;
+    if (!solver) {
+        KS_LOG(error, "Simplex solver is missing!");
+        m_result_status = zb::result_status::error;
+        return c_error;
+    }
+    if (!m_lp_storage || m_lp_storage->is_empty()) {
+        if (!parse_input()) {
+            KS_LOG(error, "Error parsing input data from LP storage. Returned (%d)", c_error);
+            m_result_status = zb::result_status::error;
+            return c_error;
+        }
+    }
+    if (!m_lp_storage) {
+        KS_LOG(error, "LP storage is empty. (%d)", c_error);
+        m_result_status = zb::result_status::error;
+        return c_error;
+    }
+    if (m_lp_storage->input_infeasible) {
+        KS_LOG(notice,
+               "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
+               m_lp_storage->get_model_name());
+        m_result_status = zb::result_status::infeasible;
+        return static_cast<int>(zb::result_status::infeasible);
+    }
+
+    stopwatch load_watch;
+    load_watch.begin();
+    if (!solver->load_from_storage(m_lp_storage)) {
+        KS_LOG(error, "Unable to load data from LP storage: %s", m_lp_storage->to_string());
+        m_result_status = zb::result_status::error;
+        return c_error;
+    }
+    load_watch.end();
+    KS_LOG(info, "   loading data : from LP storage to LP model completed. Duration = %s",
+           duration_text(load_watch.duration()));
+
+    stopwatch solve_watch;
+    solve_watch.begin();
+    const std::uint8_t outcome = solver->solve();
+    m_result_status = static_cast<zb::result_status>(outcome);
+    solver->section("result");
+    m_lp_model = solver->input_model;
+    solve_watch.end();
+
+    const std::uint64_t solver_duration =
+        solver->stop_time >= solver->start_time ? solver->stop_time - solver->start_time : 0;
+    const unsigned long long total_iterations = solver->phase_one_iterations + solver->phase_two_iterations;
+    if (m_lp_model) {
+        zb::lp::lp_solution_info& info = m_lp_model->solution_info();
+        info.solving_time = static_cast<double>(solver_duration) / 1000000.0;
+        info.result_status = m_result_status;
+        info.total_iterations = total_iterations;
+    }
+
+    if (m_lp_model && (outcome == 30 || outcome == 10)) {
+        const zb::lp::lp_solution& solution = m_lp_model->get_solution();
+        KS_LOG(info, "objective value : %f", solution.get_objective_value());
+        KS_LOG(info, " total LP iters : %zd  (phase-1 iters = %zd; phase-2 iters = %zd)",
+               static_cast<std::size_t>(total_iterations), static_cast<std::size_t>(solver->phase_one_iterations),
+               static_cast<std::size_t>(solver->phase_two_iterations));
+        m_lp_model->solution_verification(true, kova_param::get_double(kova_param::constraint_check_tolerance));
+        const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
+        const zb::lp::lp_storage* storage = m_lp_model->get_storage().get();
+        KS_LOG(notice,
+               "  full solution : has %zd values; model objective value = %.12f {obj_sense=%s}; final gap = %f %%; "
+               "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
+               static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
+               m_lp_model->get_maximization() ? "max" : "min", info.solve_gap * 100.0, info.dual_bound,
+               duration_text(solve_watch.duration()), static_cast<std::size_t>(info.total_iterations),
+               storage != nullptr ? storage->get_model_name() : std::string());
+        const std::string folder = kova_param::get_string(kova_param::write_solution_dir);
+        const std::string prefix = kova_param::get_string(kova_param::write_solution_prefix);
+        if (!folder.empty())
+            m_lp_model->save_solution(folder, prefix, kova_param::get_bool(kova_param::solut_only_non_zeros));
+    }
+    KS_LOG(info, "%s solve time : %s", m_name, duration_text(solver_duration));
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
+    save_kova_statistics();
+    return outcome;
+}
+
+bool kova_algorithm_impl::save_kova_statistics() {
+    if (!kova_param::get_bool(kova_param::saving_statistics)) return false;
+    const std::string name = m_name;
+    if (!m_lp_model || !m_lp_model->save_output_statistics(name)) return false;
+    zb::global_root* root = zb::global_root::s_instance;
+    zb::stat::i_profiler* profiler = root != nullptr ? root->profiler() : nullptr;
+    if (profiler == nullptr) return false;
+    zb::stat::statistical_unit& unit = profiler->stat(name);
+    if (solver) {
+        unit.int_values[zb::stat::ist::prim_ph1_iters] = 0;
+        unit.int_values[zb::stat::ist::prim_ph2_iters] = 0;
+        unit.int_values[zb::stat::ist::dual_ph1_iters] = static_cast<std::int64_t>(solver->phase_one_iterations);
+        unit.int_values[zb::stat::ist::dual_ph2_iters] = static_cast<std::int64_t>(solver->phase_two_iterations);
+    }
+    KS_LOG(info, "statistics data : for <%s> algorithm has been successfully filled in.", name);
+    const std::string folder = kova_param::get_string(kova_param::statistics_dir);
+    const std::string prefix = kova_param::get_string(kova_param::statistics_prefix);
+    if (!folder.empty()) profiler->save_to_file(folder, prefix, name);
+    return true;
+}
+
+}  // namespace zb::kova

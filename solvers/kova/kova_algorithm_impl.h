@@ -1,0 +1,49 @@
+#pragma once
+// zb::kova::kova_algorithm_impl: the implementation of the KOVA component.
+// The application's runner calls, on the calling thread, init_memory, init,
+// hands over the LP storage or the input LP file name, and calls app_main:
+// the storage (or the file, read through the LP parser system) is loaded
+// into a simplex_solver and solved; the solver's model, holding the
+// solution and its solution information, becomes the component's LP model
+// and the outcome its result status. Optimal and feasible outcomes are
+// verified and optionally written to a solution file; statistics are saved
+// when "kova.saving_statistics" is set.
+
+#include <memory>
+#include <string>
+
+#include "core/app/algorithm_general.h"
+
+namespace zb::kova {
+
+class simplex_solver;
+namespace pmip {
+class pm_controller;
+}
+
+class kova_algorithm_impl : public zb::algorithm_general {
+public:
+    kova_algorithm_impl();
+    ~kova_algorithm_impl() override;
+
+    bool init_memory() override;
+    bool init() override;
+    int app_main() override;
+    void destroy() override;
+    std::string get_full_name() const override;
+    std::string get_lib_version() const override;
+    std::string get_copyright() const override;
+
+    // Reads the input LP file into the input LP storage.
+    bool parse_input();
+    // Saves the run's statistics when "kova.saving_statistics" is set.
+    bool save_kova_statistics();
+
+    const std::shared_ptr<simplex_solver>& get_solver() const { return solver; }
+
+private:
+    std::shared_ptr<pmip::pm_controller> pmip_controller;
+    std::shared_ptr<simplex_solver> solver;
+};
+
+}  // namespace zb::kova

@@ -1,0 +1,256 @@
+// The KOVA component: the runner's calls (init_memory, init, app_main,
+// destroy) with handed-over storages, missing and unreadable input,
+// infeasible input data, the report lines of a solved run, the solution
+// file and statistics switches, the duration texts, and the parallel-MIP
+// controller the component holds.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/stat/profiler.h"
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "solvers/kova/kova_algorithm.h"
+#include "solvers/kova/kova_algorithm_impl.h"
+#include "solvers/kova/pmip_stub.h"
+#include "solvers/kova/tests/simplex_test_support.h"
+
+namespace zb::kova::testing {
+namespace {
+
+// max 3x + 2y, x + y <= 4, x + 3y <= 6, x <= 3: 11.
+tiny_lp small_max_lp() {
+    return tiny_lp{true, {{0, 3, 3}, {0, inf, 2}}, {{-inf, 4, {{0, 1}, {1, 1}}}, {-inf, 6, {{0, 1}, {1, 3}}}}};
+}
+
+struct component_run {
+    kova_algorithm_impl impl;
+    bool ready = false;
+    explicit component_run() { ready = impl.init_memory() && impl.init(); }
+};
+
+TEST(simplex_component, handed_storage_is_solved_and_becomes_the_lp_model) {
+    kova_env env;
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    EXPECT_TRUE(run.impl.is_running());
+    run.impl.set_lp_storage(small_max_lp().storage());
+    EXPECT_EQ(run.impl.app_main(), 30);
+    EXPECT_EQ(run.impl.get_result_status(), zb::result_status::optimum);
+    const std::shared_ptr<zb::lp::lp_model> model = run.impl.get_lp_model();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model, run.impl.get_solver()->input_model);
+    EXPECT_NEAR(model->get_objective_value(), 11.0, 1e-9);
+    EXPECT_TRUE(model->get_maximization());
+    const zb::lp::lp_solution_info& info = model->get_solution_info();
+    EXPECT_EQ(info.result_status, zb::result_status::optimum);
+    EXPECT_EQ(info.total_iterations,
+              run.impl.get_solver()->phase_one_iterations + run.impl.get_solver()->phase_two_iterations);
+    EXPECT_GE(info.solving_time, 0.0);
+    EXPECT_TRUE(env.contains("objective value : 11.000000"));
+    EXPECT_TRUE(env.contains_part("  full solution : has 2 values; model objective value = 11.000000000000 {obj_sense=max}"));
+    EXPECT_TRUE(env.contains_part("KOVA solve time : "));
+    EXPECT_TRUE(env.contains("----- ------------------------------ [SECTION = result] -----------------------------------"));
+    // No solution folder and no statistics by default.
+    EXPECT_FALSE(env.contains_part("LP solution file"));
+    EXPECT_FALSE(env.contains_part("statistics data"));
+    run.impl.destroy();
+    EXPECT_FALSE(run.impl.is_running());
+    EXPECT_FALSE(run.impl.get_solver());
+    EXPECT_FALSE(run.impl.get_lp_readers());
+}
+
+TEST(simplex_component, unusable_input_ends_with_an_error) {
+    kova_env env;
+    struct input_case {
+        const char* name;
+        std::shared_ptr<zb::lp::lp_storage> storage;
+        std::string file;
+        const char* message;
+    };
+    auto no_rows = std::make_shared<zb::lp::lp_storage>();
+    no_rows->add_var("x");
+    no_rows->add_objective_item(0, 1.0);
+    const input_case cases[] = {
+        {"no storage, no file", nullptr, "", "Input LP file name is empty."},
+        {"storage without rows, no file", no_rows, "", "Input LP file name is empty."},
+        {"unreadable file", nullptr, "/nonexistent/folder/model.mps", "Parsing LP file failed: <"},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.log().reset();
+        component_run run;
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_storage(c.storage);
+        run.impl.set_lp_file_name(c.file);
+        EXPECT_EQ(run.impl.app_main(), 101);
+        EXPECT_EQ(run.impl.get_result_status(), zb::result_status::error);
+        EXPECT_TRUE(env.contains_part(c.message));
+        EXPECT_TRUE(env.contains("Error parsing input data from LP storage. Returned (101)"));
+        EXPECT_FALSE(run.impl.get_lp_model());
+        // The early exits skip the closing lines.
+        EXPECT_FALSE(env.contains_part("solve time"));
+    }
+}
+
+TEST(simplex_component, infeasible_input_data_is_not_solved) {
+    kova_env env;
+    env.set({{"kova.saving_statistics", "true"}});
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    tiny_lp lp = small_max_lp();
+    lp.rows[0].left = 5;  // 5 <= x + y <= 4
+    lp.rows[0].right = 4;
+    auto storage = lp.storage();
+    ASSERT_TRUE(storage->input_infeasible);
+    run.impl.set_lp_storage(storage);
+    EXPECT_EQ(run.impl.app_main(), 20);
+    EXPECT_EQ(run.impl.get_result_status(), zb::result_status::infeasible);
+    EXPECT_TRUE(env.contains("Model <tiny> is infeasible by its input data (contradictory bounds or borders): solving "
+                             "is not started."));
+    EXPECT_FALSE(run.impl.get_lp_model());
+    EXPECT_FALSE(env.contains_part("statistics data"));
+}
+
+TEST(simplex_component, outcomes_other_than_optimum_skip_the_solution_lines) {
+    kova_env env;
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    // x + y >= 5 and x + y <= 3 in two rows: infeasible after solving.
+    run.impl.set_lp_storage(
+        tiny_lp{false, {{0, inf, 1}, {0, inf, 1}}, {{5, inf, {{0, 1}, {1, 1}}}, {-inf, 3, {{0, 1}, {1, 1}}}}}.storage());
+    EXPECT_EQ(run.impl.app_main(), 20);
+    ASSERT_TRUE(run.impl.get_lp_model());
+    EXPECT_EQ(run.impl.get_lp_model()->get_solution_info().result_status, zb::result_status::infeasible);
+    EXPECT_FALSE(run.impl.get_lp_model()->get_solution().is_valid());
+    EXPECT_FALSE(env.contains_part("objective value :"));
+    EXPECT_FALSE(env.contains_part("full solution"));
+    EXPECT_TRUE(env.contains_part("KOVA solve time : "));
+}
+
+TEST(simplex_component, integer_columns_are_verified_and_stay_optimal) {
+    kova_env env;
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    run.impl.set_lp_storage(tiny_lp{false, {{0, 10, -1, true}}, {{-inf, 3, {{0, 2}}}}}.storage());
+    EXPECT_EQ(run.impl.app_main(), 30);
+    EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), -1.5, 1e-9);
+    EXPECT_TRUE(env.contains_part("is not integer"));
+}
+
+TEST(simplex_component, solution_file_and_statistics_follow_their_settings) {
+    kova_env env;
+    // A folder is named but the root has no file system: the failed write
+    // shows that the solution file was attempted.
+    env.set({{"kova.write_solution_dir", "/tmp/kova_component_test"},
+             {"kova.saving_statistics", "true"},
+             {"kova.statistics_dir", ""}});
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    auto storage = small_max_lp().storage();
+    storage->set_file_name("small.lp");
+    run.impl.set_lp_storage(storage);
+    EXPECT_EQ(run.impl.app_main(), 30);
+    EXPECT_TRUE(env.contains_part("Failed to open LP solution file"));
+    EXPECT_TRUE(env.contains("statistics data : for <KOVA> algorithm has been successfully filled in."));
+    const zb::stat::statistical_unit& unit = env.profiler().get_stat("KOVA");
+    ASSERT_TRUE(unit.valid);
+    EXPECT_EQ(unit.int_values.at(zb::stat::ist::prim_ph1_iters), 0);
+    EXPECT_EQ(unit.int_values.at(zb::stat::ist::dual_ph2_iters),
+              static_cast<std::int64_t>(run.impl.get_solver()->phase_two_iterations));
+}
+
+TEST(simplex_component, init_needs_init_memory_and_a_second_init_memory_replaces_the_solver) {
+    kova_env env;
+    kova_algorithm_impl impl;
+    EXPECT_FALSE(impl.init());
+    EXPECT_TRUE(env.contains("Parser system is not initialized"));
+    ASSERT_TRUE(impl.init_memory());
+    const auto first = impl.get_solver();
+    ASSERT_TRUE(impl.init_memory());
+    EXPECT_TRUE(env.contains("Previous <simplex_solver> will be destroyed."));
+    EXPECT_NE(impl.get_solver(), first);
+    EXPECT_EQ(impl.get_name(), "KOVA");
+    EXPECT_EQ(impl.get_lib_version(), "0.3.1");
+}
+
+TEST(simplex_component, facade_drives_a_run_through_the_base) {
+    kova_env env;
+    env.set({{"kova.algorithm_enable", "true"}});
+    kova_algorithm component;
+    ASSERT_TRUE(component.is_enabled());
+    ASSERT_TRUE(component.init_memory());
+    ASSERT_TRUE(component.init());
+    component.set_lp_storage(small_max_lp().storage());
+    EXPECT_EQ(component.app_main(), 30);
+    EXPECT_EQ(component.get_result_status(), zb::result_status::optimum);
+    ASSERT_TRUE(component.get_lp_model());
+    EXPECT_NEAR(component.get_lp_model()->get_objective_value(), 11.0, 1e-9);
+}
+
+TEST(simplex_component, duration_texts_pick_their_unit_with_strict_comparisons) {
+    struct duration_case {
+        std::uint64_t microseconds;
+        const char* text;
+    };
+    const duration_case cases[] = {
+        {1000, "1000.000 (mks)"},      {1500, "1.500 (ms)"},          {1000000, "1000.000 (ms)"},
+        {180000000, "180.000 (sec)"},  {181000000, "3.017 (min)"},    {0, "0.000 (mks)"},
+    };
+    for (const duration_case& c : cases) EXPECT_STREQ(duration_text(c.microseconds), c.text) << c.microseconds;
+}
+
+TEST(simplex_component, pmip_controller_clamps_a_copy_of_its_settings) {
+    kova_env env;
+    pmip::pm_controller controller;
+    EXPECT_TRUE(env.log().entries().empty());  // construction logs nothing
+    pmip::work_desc desc;
+    desc.thread_count = 1;
+    desc.time_limit = 0.5;
+    desc.node_limit = 2;
+    desc.iteration_limit = 0;
+    desc.gap_threshold = -0.5;
+    EXPECT_TRUE(controller.init(desc));
+    EXPECT_EQ(desc.thread_count, 1u);  // the caller's record is unchanged
+    EXPECT_TRUE(env.contains("Number of MIP threads (currently 1) will be set to 2 (it is minimum)"));
+    EXPECT_TRUE(env.contains("Node time limit (currently 0.500) cannot be less than 1 sec."));
+    EXPECT_TRUE(env.contains("Node limit (currently 2) cannot be less than 3."));
+    EXPECT_TRUE(env.contains_part("  gap threshold : 0.000000"));
+
+    struct clamp_case {
+        std::uint32_t threads;
+        std::uint32_t expected;
+    };
+    for (const clamp_case& c : {clamp_case{256, 256}, clamp_case{257, 256}, clamp_case{2, 2}}) {
+        pmip::work_desc d;
+        d.thread_count = c.threads;
+        d.gap_threshold = 2.0;
+        pmip::pm_controller::verify_limits(d);
+        EXPECT_EQ(d.thread_count, c.expected);
+        EXPECT_EQ(d.gap_threshold, 1.0);
+        EXPECT_EQ(d.iteration_limit, 1000000000u);
+    }
+}
+
+TEST(simplex_component, pmip_run_leaves_a_pure_lp_untouched) {
+    kova_env env;
+    auto model = std::make_shared<zb::lp::lp_model>();
+    ASSERT_TRUE(model->init_from_storage(small_max_lp().storage(), false));
+    const double cost = model->get_objective_coef(0);
+    pmip::pm_controller controller;
+    EXPECT_FALSE(controller.set_model(nullptr));
+    EXPECT_TRUE(env.contains("Original LP model for PMIP is empty!"));
+    ASSERT_TRUE(controller.set_model(model));
+    EXPECT_FALSE(model->get_maximization());  // minimised while the run lasts
+    EXPECT_EQ(controller.optimize(), zb::result_status::unknown);
+    EXPECT_TRUE(model->get_maximization());
+    EXPECT_EQ(model->get_objective_coef(0), cost);
+    EXPECT_EQ(controller.get_input_model(), model);
+    EXPECT_EQ(controller.get_mip_node_count(), 0u);
+    EXPECT_EQ(controller.get_best_mip_node_id(), ~0ull);
+}
+
+}  // namespace
+}  // namespace zb::kova::testing

@@ -1,0 +1,162 @@
+// The KOVA parameter table: registration, defaults and bounds, the readers'
+// fallbacks without a manager, and the settings' conversions (time limit,
+// choice texts).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/store/param_manager.h"
+#include "core/testing/test_root.h"
+#include "solvers/kova/edge_norms.h"
+#include "solvers/kova/kova_algorithm.h"
+#include "solvers/kova/kova_param.h"
+#include "solvers/kova/tests/simplex_test_support.h"
+
+namespace zb::kova::testing {
+namespace {
+
+using zb::store::value_type;
+
+TEST(simplex_param, table_registers_every_id_with_its_key_type_and_default) {
+    kova_env env;
+    struct row {
+        zb::store::param id;
+        const char* key;
+        value_type type;
+        const char* default_value;
+        const char* minimum;
+        const char* maximum;
+    };
+    // One row per type and the settings the rest of the system reads.
+    const row rows[] = {
+        {301, "kova.algorithm_enable", value_type::bool_type, "false", "false", "true"},
+        {304, "kova.linear_parser_verbose_mode", value_type::bool_type, "false", "false", "true"},
+        {305, "kova.mpsc_out_mps_file_saving", value_type::bool_type, "false", "false", "true"},
+        {306, "kova.mps_int_vars_as_binary", value_type::bool_type, "true", "false", "true"},
+        {316, "kova.use_dual_simplex", value_type::bool_type, "true", "false", "true"},
+        {319, "kova.basis_refactor_period", value_type::int_type, "64", "1", "10000"},
+        {321, "kova.iter_display_frequency", value_type::int_type, "1000", "1", "1000000"},
+        {325, "kova.simplex_random_seed", value_type::int_type, "25", "0", "1000000000"},
+        {327, "kova.verbose_level", value_type::int_type, "0", "0", "3"},
+        {328, "kova.constraint_check_tolerance", value_type::double_type, "1e-4", "1e-20", "1e10"},
+        {347, "kova.time_limit", value_type::double_type, "1e300", "0.0", "1e+300"},
+        {348, "kova.feasibility_rule", value_type::string_type, "steepest_edge", "", ""},
+        {353, "kova.write_solution_dir", value_type::string_type, "", "", ""},
+        {355, "kova.statistics_dir", value_type::string_type, "", "", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.key);
+        const zb::store::param_desc& desc = env.params().get_param_desc(r.id);
+        EXPECT_EQ(desc.name, r.key);
+        EXPECT_EQ(desc.type, r.type);
+        EXPECT_EQ(desc.default_value, r.default_value);
+        EXPECT_EQ(desc.min, r.minimum);
+        EXPECT_EQ(desc.max, r.maximum);
+        EXPECT_FALSE(desc.read_only);
+        EXPECT_EQ(env.params().get_inverse_param(r.key), r.id);
+    }
+    // The block is complete: every id carries a "kova." key, none is read-only.
+    for (zb::store::param id = kova_param::first_id; id <= kova_param::last_id; ++id) {
+        const zb::store::param_desc& desc = env.params().get_param_desc(id);
+        EXPECT_EQ(desc.name.rfind("kova.", 0), 0u) << id;
+        EXPECT_EQ(desc.name, kova_param::key(id)) << id;
+        EXPECT_FALSE(desc.description.empty()) << id;
+    }
+}
+
+TEST(simplex_param, second_registration_keeps_the_values_and_warns_per_id) {
+    kova_env env;
+    env.set({{"kova.iteration_limit", "77"}, {"kova.feasibility_rule", "devex"}});
+    env.log().reset();
+    kova_param::init_map(env.params());
+    EXPECT_EQ(env.params().get_int(kova_param::iteration_limit), 77);
+    EXPECT_EQ(env.params().get_string(kova_param::feasibility_rule), "devex");
+    EXPECT_EQ(env.lines_with("already exists in map").size(),
+              static_cast<std::size_t>(kova_param::last_id - kova_param::first_id + 1));
+    EXPECT_TRUE(env.contains("Such key(301) already exists in map. Value<kova.algorithm_enable> will not be added."));
+}
+
+TEST(simplex_param, component_is_disabled_until_enabled) {
+    kova_env env;
+    kova_algorithm component;
+    EXPECT_FALSE(component.is_enabled());
+    EXPECT_EQ(component.get_name(), "KOVA");
+    env.set({{"kova.algorithm_enable", "true"}});
+    EXPECT_TRUE(component.is_enabled());
+    EXPECT_TRUE(component.is_enable());
+}
+
+TEST(simplex_param, readers_fall_back_to_the_defaults_without_a_manager) {
+    zb::testing::log_capture log;  // a root without a parameter manager
+    EXPECT_FALSE(kova_param::get_bool(kova_param::algorithm_enable));
+    EXPECT_TRUE(kova_param::get_bool(kova_param::use_dual_simplex));
+    EXPECT_EQ(kova_param::get_uint(kova_param::simplex_random_seed), 25u);
+    EXPECT_EQ(kova_param::get_int(kova_param::iter_display_frequency), 1000);
+    EXPECT_DOUBLE_EQ(kova_param::get_double(kova_param::harris_tolerance_ratio), 0.5);
+    EXPECT_TRUE(std::isinf(kova_param::get_double(kova_param::time_limit)));
+    EXPECT_EQ(kova_param::get_string(kova_param::update_basis_rule), "product_form");
+    EXPECT_EQ(kova_param::get_string(kova_param::write_solution_dir), "");
+}
+
+TEST(simplex_param, out_of_range_values_are_clamped_by_the_manager) {
+    kova_env env;
+    env.set({{"kova.iter_display_frequency", "0"}, {"kova.reoptimization_limit", "0"}, {"kova.harris_tolerance_ratio", "3"}});
+    EXPECT_EQ(env.params().get_int(kova_param::iter_display_frequency), 1);
+    EXPECT_EQ(env.params().get_int(kova_param::reoptimization_limit), 1);
+    EXPECT_DOUBLE_EQ(env.params().get_double(kova_param::harris_tolerance_ratio), 1.0);
+}
+
+TEST(simplex_param, time_limit_in_microseconds) {
+    kova_env env;
+    struct limit_case {
+        double seconds;
+        std::uint64_t microseconds;
+    };
+    const limit_case cases[] = {
+        {2.5, 2500000u},
+        {0.0, 0u},  // no limit
+        {0.25, 250000u},
+        {std::numeric_limits<double>::infinity(), 1ull << 63},  // never expires
+        {1e300, 1ull << 63},
+    };
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        simplex_solver solver;
+        solver.set_time_limit(c.seconds);
+        EXPECT_EQ(solver.time_limit_us, c.microseconds);
+    }
+    // A limit of 0 never stops anything; a running stopwatch under a tiny
+    // limit is up at once.
+    simplex_solver solver;
+    solver.set_time_limit(0.0);
+    solver.start_stopwatch();
+    EXPECT_FALSE(solver.is_time_up());
+    solver.time_limit_us = 1;
+    solver.start_time = 0;  // started at the process start: the time is up
+    EXPECT_TRUE(solver.check_time_limit());
+    EXPECT_FALSE(solver.running);
+    EXPECT_FALSE(solver.is_time_up());
+}
+
+TEST(simplex_param, pricing_rule_texts_ignore_letter_case) {
+    struct rule_case {
+        const char* text;
+        pricing_rule rule;
+    };
+    const rule_case cases[] = {
+        {"dantzig", pricing_rule::dantzig}, {"DEVEX", pricing_rule::devex},
+        {"Steepest_Edge", pricing_rule::steepest_edge}, {"", pricing_rule::steepest_edge},
+        {"devex ", pricing_rule::steepest_edge},  // the text is not trimmed
+        {"dantzig-rule", pricing_rule::steepest_edge},
+    };
+    for (const rule_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(get_pricing_rule(c.text), c.rule);
+    }
+}
+
+}  // namespace
+}  // namespace zb::kova::testing
