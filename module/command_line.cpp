@@ -1,5 +1,6 @@
 #include "module/command_line.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 #include "core/base/stru.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "formats/cnf_parser.h"
 #include "model/witness_data.h"
 
 namespace zb::cli {
@@ -74,14 +76,68 @@ bool any_enabled(const base_factory& manager) {
 
 std::string number_text(double value) { return ssb("%.12g", value).c_str(); }
 
-void add_sat_answer(const base_factory& manager, algorithm_type type, command_report& report) {
+// The clauses a SAT answer must satisfy: the input storage the caller gave,
+// else the model file read once more.
+std::shared_ptr<sat::cnf_storage> model_clauses(const base_factory& manager, const key_map& keys) {
+    std::shared_ptr<sat::cnf_storage> storage = manager.get_input_cnf_storage();
+    if (storage && storage->get_input_lit_count() != 0) return storage;
+    auto it = keys.find("cnf");
+    if (it == keys.end() || it->second.empty()) return nullptr;
+    sat::cnf_parser parser;
+    parser.cnf_file = it->second;
+    if (!parser.parse_cnf_data()) return nullptr;
+    return parser.storage;
+}
+
+// Checks the witness against every hard clause; an empty text means it
+// satisfies them all, otherwise the text says which clause it falsifies.
+std::string check_witness(const sat::cnf_storage& clauses, const zb::zb_vector<int>& witness, std::uint64_t& checked) {
+    std::vector<std::int8_t> value;  // per variable: 1 true, -1 false, 0 unset
+    for (int literal : witness) {
+        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
+        if (var >= value.size()) value.resize(var + 1, 0);
+        value[var] = literal < 0 ? -1 : 1;
+    }
+    checked = 0;
+    bool satisfied = false;
+    for (int literal : clauses.get_input_lits()) {
+        if (literal == 0) {
+            if (!satisfied) return ssb("the witness does not satisfy clause %llu", checked + 1).c_str();
+            ++checked;
+            satisfied = false;
+            continue;
+        }
+        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
+        if (var < value.size() && value[var] == (literal < 0 ? -1 : 1)) satisfied = true;
+    }
+    return {};
+}
+
+// Appends the winner's objective, witness and its check; false when the
+// witness fails the check.
+bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_type type,
+                    command_report& report) {
     const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
-    if (!data || data->is_empty()) return;
+    if (!data || data->is_empty()) return true;
     if (data->get_optimum_value() >= 0)
         report.lines.push_back(ssb("objective: %lld", static_cast<long long>(data->get_optimum_value())).c_str());
     std::string values = "values:";
     for (int literal : data->get_witness()) values += ssb(" %d", literal).c_str();
     report.lines.push_back(values);
+    const std::shared_ptr<sat::cnf_storage> clauses = model_clauses(manager, keys);
+    if (!clauses) {
+        report.lines.push_back("witness: not checked (the model's clauses are not available)");
+        return true;
+    }
+    std::uint64_t checked = 0;
+    const std::string failure = check_witness(*clauses, data->get_witness(), checked);
+    if (!failure.empty()) {
+        report.exit_code = c_exit_error;
+        report.reason = failure;
+        return false;
+    }
+    report.lines.push_back(ssb("witness: verified against %llu clauses", static_cast<unsigned long long>(checked)).c_str());
+    return true;
 }
 
 void add_lp_answer(const base_factory& manager, algorithm_type type, command_report& report) {
@@ -109,7 +165,8 @@ key_map parse_arguments(const std::vector<std::string>& args) {
 
 command_report run_command(base_factory& manager, const std::vector<std::string>& args) {
     if (args.empty()) return fail(c_exit_usage, "no program name in the argument list");
-    const std::string problem = check_reserved_keys(parse_arguments(args));
+    const key_map keys = parse_arguments(args);
+    const std::string problem = check_reserved_keys(keys);
     if (!problem.empty()) return fail(c_exit_usage, problem);
 
     argv_block argv(args);
@@ -125,7 +182,7 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         if (status == result_status::sat || status == result_status::optimum) {
             const algorithm_type winner = manager.get_last_outcome().type;
             if (is_sat_algorithm_type(winner)) {
-                add_sat_answer(manager, winner, report);
+                add_sat_answer(manager, keys, winner, report);
             } else {
                 add_lp_answer(manager, winner, report);
             }

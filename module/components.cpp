@@ -2,7 +2,8 @@
 
 #include "core/services/types.h"
 #include "module/unavailable_component.h"
-#include "solvers/kova/kova_param.h"
+#include "solvers/glcs/glcs_algorithm.h"
+#include "solvers/kova/kova_algorithm.h"
 
 namespace zb {
 
@@ -23,17 +24,6 @@ std::shared_ptr<algorithm_base> unavailable(const char* name, logs::module_type 
     return std::make_shared<unavailable_algorithm>(desc);
 }
 
-// KOVA's stand-in registers KOVA's own table (the LP file readers read
-// three of its settings).
-std::shared_ptr<algorithm_base> unavailable_kova() {
-    unavailable_component_desc desc;
-    desc.name = "KOVA";
-    desc.module = logs::module_type::kova;
-    desc.enable_id = kova::kova_param::algorithm_enable;
-    desc.init_map = &kova::kova_param::init_map;
-    return std::make_shared<unavailable_algorithm>(desc);
-}
-
 }  // namespace
 
 // A solver that is part of the build is made by its component's own
@@ -45,8 +35,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
             return unavailable("CDST", module_type::cdst, 1001, "cdst.algorithm_enable",
                                "Enable/disable CDST algorithm");
         case algorithm_type::glcs:
-            return unavailable("GLCS", module_type::glcs, 3001, "glcs.algorithm_enable",
-                               "Enable/disable Glcs algorithm");
+            return std::make_shared<glcs::glcs_algorithm>();
         case algorithm_type::ksat:
             return unavailable("KSAT", module_type::ksat, 2001, "ksat.algorithm_enable",
                                "Enable/disable Ksat algorithm");
@@ -54,7 +43,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
             return unavailable("ZIRU", module_type::msat, 4001, "ziru.algorithm_enable",
                                "Enable/disable Ziru algorithm");
         case algorithm_type::kova:
-            return unavailable_kova();
+            return std::make_shared<kova::kova_algorithm>();
         case algorithm_type::plps:
             return unavailable("PLPS", module_type::plps, 6001, "plps.algorithm_enable",
                                "Enable/disable PLPS algorithm");

@@ -25,7 +25,6 @@ unavailable_algorithm::unavailable_algorithm(const unavailable_component_desc& d
     global_root* root = global_root::s_instance;
     if (root == nullptr || root->param_manager() == nullptr) return;
     if (!desc.table.empty()) root->param_manager()->merge_map(desc.table);
-    if (desc.init_map != nullptr) desc.init_map(*root->param_manager());
 }
 
 bool unavailable_algorithm::is_enabled() const {

@@ -22,8 +22,6 @@ struct unavailable_component_desc {
     logs::module_type module = logs::module_type::none;
     store::param enable_id = 0;                 // the component's "<prefix>.algorithm_enable"
     std::map<store::param, store::param_desc> table;  // registered at construction
-    // The component's own registration of its table, when it has one.
-    void (*init_map)(store::i_param_manager& manager) = nullptr;
 };
 
 class unavailable_algorithm_impl : public algorithm_general {

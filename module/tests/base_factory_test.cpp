@@ -90,10 +90,10 @@ TEST_F(manager, init_creates_eight_disabled_components_with_their_enabling_keys)
 }
 
 TEST_F(manager, an_enabled_unavailable_solver_says_so_and_reports_unknown) {
-    ASSERT_TRUE(m_manager->init(keys({{"glcs.algorithm_enable", "true"}, {"kova.algorithm_enable", "true"}})));
+    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"scip.algorithm_enable", "true"}})));
     EXPECT_EQ(m_manager->run(), 0);
     for (const char* text :
-         {"GLCS solver is not available in this build.", "KOVA solver is not available in this build."}) {
+         {"LINH solver is not available in this build.", "SCIP solver is not available in this build."}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(m_log.level_of(text), level_type::warning);
     }

@@ -5,6 +5,8 @@
 #include "core/base/stru.h"
 #include "model/lp_storage.h"
 #include "module/command_line.h"
+
+#include "model/cnf_storage.h"
 #include "module/tests/manager_fixture.h"
 
 namespace {
@@ -97,7 +99,20 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
     command_report report =
         run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.exit_code, c_exit_answer);
-    EXPECT_EQ(report.lines, (std::vector<std::string>{"outcome: FEASIBLE (10)", "values: 1 -2 3"}));
+    EXPECT_EQ(report.lines, (std::vector<std::string>{"outcome: FEASIBLE (10)", "values: 1 -2 3",
+                                                      "witness: not checked (the model's clauses are not available)"}));
+
+    // A witness that falsifies a clause of the input is an error, not an answer.
+    make_manager();
+    plan(algorithm_type::glcs, result_status::sat)->witness = {1, -2, 3};
+    auto clauses = std::make_shared<zb::sat::cnf_storage>();
+    clauses->add_clause({1, 2});
+    clauses->add_clause({-1, -3});
+    m_manager->set_input_cnf_storage(clauses);
+    report =
+        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_error);
+    EXPECT_EQ(report.reason, "the witness does not satisfy clause 2");
 
     // LP side: the objective and each column's value by name.
     make_manager();
@@ -130,16 +145,26 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
 }
 
 TEST_F(command, keys_of_the_command_line_reach_the_parameters) {
-    // The real components: enabling one by "-key value" makes it run and say
-    // that its solver is missing.
-    std::ofstream(path("model.cnf")) << "p cnf 1 1\n1 0\n";
+    // The real components: enabling GLCS by "-key value" makes it solve the
+    // model, and the witness is checked against the file's clauses.
+    std::ofstream(path("model.cnf")) << "p cnf 2 2\n1 0\n-1 -2 0\n";
     const command_report report =
         run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable", "true", "-c=(no)",
                                  "-log_console_enable=false", "-log_file_folder=" + path("logs")});
-    EXPECT_EQ(report.exit_code, c_exit_no_answer);
-    EXPECT_EQ(report.reason, "no solver gave an answer (see the log)");
-    EXPECT_TRUE(m_log.contains("GLCS solver is not available in this build."));
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    const std::vector<std::string> expected = {"outcome: FEASIBLE (10)", "values: 1 -2",
+                                               "witness: verified against 2 clauses"};
+    EXPECT_EQ(report.lines, expected);
     EXPECT_EQ(m_manager->get_arg_app_path(), "velmar");
+}
+
+TEST_F(command, an_unsatisfiable_model_is_a_definite_answer_without_values) {
+    std::ofstream(path("model.cnf")) << "p cnf 1 2\n1 0\n-1 0\n";
+    const command_report report =
+        run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable=true", "-c=(no)",
+                                 "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    EXPECT_EQ(report.lines, std::vector<std::string>{"outcome: INFEASIBLE (20)"});
 }
 
 TEST_F(command, a_manager_that_cannot_initialise_is_an_error) {

@@ -50,7 +50,7 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
         pytest.param(["-cnf=model.cnf", "-c"], 2, "option -c needs a file name (-c=FILE)", id="config_without_name"),
         pytest.param(["-cnf=model.cnf", *QUIET], 3,
                      "no solver is enabled: enable one with -<solver>.algorithm_enable=true", id="nothing_enabled"),
-        pytest.param(["-cnf=model.cnf", "-glcs.algorithm_enable=true", *QUIET], 3,
+        pytest.param(["-cnf=model.cnf", "-cdst.algorithm_enable=true", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_value"),
         pytest.param(["-cnf=model.cnf", "-ksat.algorithm_enable", "yes", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_then_value"),
@@ -69,10 +69,10 @@ def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
 
 
 def test_the_outcome_follows_the_managers_console_lines(tmp_path, model):
-    result = velmar(["-cnf=model.cnf", "-kova.algorithm_enable=true", "-c=(no)"], tmp_path)
+    result = velmar(["-cnf=model.cnf", "-linh.algorithm_enable=true", "-c=(no)"], tmp_path)
     assert result.returncode == 3
     lines = result.stdout.splitlines()
-    assert any("KOVA solver is not available in this build." in line for line in lines)
+    assert any("LINH solver is not available in this build." in line for line in lines)
     assert lines[-1] == "outcome: UNKNOWN (0)"
 
 
@@ -86,3 +86,30 @@ def test_the_console_script_names_the_command():
     if not scripts:
         pytest.skip("velmar is not installed as a package")
     assert [script.value for script in scripts] == ["velmar.cli:main"]
+
+
+EXAMPLES = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, "examples")
+
+
+@pytest.mark.parametrize(
+    ("args", "expected"),
+    [
+        pytest.param(["-cnf=" + os.path.join(EXAMPLES, "queens8.cnf"), "-glcs.algorithm_enable=true"],
+                     ["outcome: FEASIBLE (10)", "witness: verified against 736 clauses"], id="queens_glcs"),
+        pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true"],
+                     ["outcome: OPTIMUM (30)", "objective: 36", "x1 = 2", "x2 = 6"], id="production_kova"),
+    ],
+)
+def test_the_bundled_models_are_solved(tmp_path, args, expected):
+    result = velmar([*args, "-c=(no)", *QUIET], tmp_path)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    for line in expected:
+        assert line in lines
+
+
+def test_an_unsatisfiable_model_is_a_definite_answer(tmp_path):
+    (tmp_path / "unsat.cnf").write_text("p cnf 1 2\n1 0\n-1 0\n")
+    result = velmar(["-cnf=unsat.cnf", "-glcs.algorithm_enable=true", "-c=(no)", *QUIET], tmp_path)
+    assert result.returncode == 0
+    assert result.stdout.splitlines()[-1] == "outcome: INFEASIBLE (20)"
