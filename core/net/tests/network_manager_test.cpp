@@ -167,6 +167,11 @@ private:
 };
 
 TEST_F(network_test, socket_creation_failure_is_reported_with_the_record) {
+#if defined(__SANITIZE_ADDRESS__)
+    // With no descriptor left, the sanitizer runtime cannot make the pipe it
+    // probes memory with, and reports every virtual call as invalid.
+    GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
     socket_info info;
     info.init("127.0.0.1", 9, socket_desc::default_udp());
     bool opened_anyway;
