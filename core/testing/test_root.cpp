@@ -30,4 +30,20 @@ logs::level_type capture_log_manager::level_of(const std::string& text) const {
     return logs::level_type::unknown;
 }
 
+std::size_t capture_log_manager::count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t n = 0;
+    for (const auto& e : m_entries)
+        if (e.text == text) ++n;
+    return n;
+}
+
+std::vector<std::string> capture_log_manager::problems() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> texts;
+    for (const auto& e : m_entries)
+        if (e.level <= logs::level_type::warning) texts.push_back(e.text);
+    return texts;
+}
+
 }  // namespace zb::testing

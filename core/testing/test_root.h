@@ -3,6 +3,8 @@
 // root: a log manager that records every message it is given, and a root
 // over services supplied by the test (any service left null is absent).
 
+#include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ public:
     bool contains_part(const std::string& part) const;
     // The level of the first message whose text equals `text`, or unknown.
     logs::level_type level_of(const std::string& text) const;
+    // How many recorded messages have the text `text`.
+    std::size_t count(const std::string& text) const;
+    // The texts of the messages at warning level or more severe, in order.
+    std::vector<std::string> problems() const;
 
     bool init() override { return true; }
     void close_network() override {}
@@ -86,11 +92,48 @@ private:
     std::string m_empty;
 };
 
+// A capturing log manager that reports a log file name, from which the code
+// under test derives the names of its output files.
+class named_capture_log : public capture_log_manager {
+public:
+    const std::string& get_log_file_name() const override { return m_file_name; }
+    void set_file_name(const std::string& name) { m_file_name = name; }
+
+private:
+    std::string m_file_name;
+};
+
 // A process-wide root for the duration of a test, over the given services.
 class test_root : public global_root {
 public:
     explicit test_root(const service_table& services) : global_root(services) {}
 };
+
+// The services of `root` with its log manager replaced by `log`: a root over
+// this table shares the real services but records every message.
+inline service_table with_log(const global_root& root, logs::i_log_manager* log) {
+    service_table table;
+    table.application = root.application();
+    table.dispatcher = root.dispatcher();
+    table.file_system = root.file_system();
+    table.log_manager = log;
+    table.network_manager = root.network_manager();
+    table.param_manager = root.param_manager();
+    table.profiler = root.profiler();
+    table.thread_manager = root.thread_manager();
+    return table;
+}
+
+// Start-up keys of an application that keep it quiet and self-contained: no
+// configuration file, no console output, log files below `log_folder`;
+// `extra` adds keys or overrides these.
+inline std::map<std::string, std::string> quiet_keys(const std::string& log_folder,
+                                                     const std::map<std::string, std::string>& extra = {}) {
+    std::map<std::string, std::string> keys = {
+        {"c", "(no)"}, {"log_file_folder", log_folder}, {"log_console_enable", "false"}};
+    for (const auto& [key, value] : extra) keys[key] = value;
+    return keys;
+}
 
 // The common case: a root whose only service is a capturing log manager.
 class log_capture {
@@ -99,6 +142,7 @@ public:
     capture_log_manager& log() { return m_log; }
     bool contains(const std::string& text) const { return m_log.contains(text); }
     bool contains_part(const std::string& part) const { return m_log.contains_part(part); }
+    std::size_t count(const std::string& text) const { return m_log.count(text); }
     std::vector<log_entry> entries() const { return m_log.entries(); }
 
 private:

@@ -362,7 +362,7 @@ TEST(lp_text_writer, a_failed_file_write_is_reported_as_failure) {
 
 TEST(lp_text_writer, generated_name_comes_from_the_log_file) {
     zb::testing::lp_text_env env;
-    env.log().log_file_name = env.path("run");
+    env.log().set_file_name(env.path("run"));
     auto s = make_storage({"x"});
     add_row(*s, "c1", ineq_type::less_equal, 4, {{0, 1}});
     s->add_objective_item(0, 1);

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,13 +117,6 @@ std::vector<std::string> model_lines() {
 // rows 3, columns 2, objective hint 2, COLUMNS 6, RHS 2, RANGES 1; BOUNDS 2, table 2.
 const char* c_stats1 = "3 2 2 6 0 2 0 1";
 const char* c_stats2 = "0 2 2";
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(mps_compressed_reader, reads_a_small_model) {
     zb::testing::mps_env env;
@@ -324,7 +315,7 @@ TEST(mps_compressed_reader, mps_echo_reads_back_as_the_same_model) {
     const std::string echo = env.path("run") + "_(tiny)_out.mps";
     EXPECT_TRUE(env.logged("MPS data [size = " + std::to_string(parser.mps_text.size()) + "] from MPSC file <" +
                            env.path("model.mpsc") + "> successfully saved to file <" + echo + ">"));
-    EXPECT_EQ(read_text(echo), parser.mps_text);
+    EXPECT_EQ(zb::testing::read_bytes(echo), parser.mps_text);
 
     zb::kova::mps_parser reader;
     ASSERT_TRUE(reader.parse_file_data(echo));

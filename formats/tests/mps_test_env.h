@@ -1,109 +1,62 @@
 #pragma once
-// Test environment of the MPS readers and writer: a process-wide root over a
-// capturing log manager (with a log file name, so that generated output
-// names can be made), the real file system and a parameter manager with the
-// core table and the reader's KOVA parameters, plus a scratch folder.
-
-#include <gtest/gtest.h>
+// Test environment of the MPS readers and writer: the shared service
+// environment with the reader's KOVA parameters and a log file name (so that
+// generated output names can be made), whose message checks also accept a
+// message followed by the reader's position text; and lookups by name.
 
 #include <cmath>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "core/fs/file_system.h"
-#include "core/fs/tests/file_fixtures.h"
-#include "core/store/core_params.h"
 #include "core/store/param_desc.h"
-#include "core/store/param_manager.h"
-#include "core/testing/test_root.h"
+#include "core/testing/service_env.h"
 #include "model/lp_storage.h"
 
 namespace zb::testing {
 
-// A capturing log manager that reports a log file name.
-class named_capture_log : public capture_log_manager {
+class mps_env : public service_env {
 public:
-    const std::string& get_log_file_name() const override { return m_name; }
-    void set_name(const std::string& name) { m_name = name; }
-
-private:
-    std::string m_name;
-};
-
-class mps_env {
-public:
-    mps_env() {
-        m_params.init();
-        core_param::init_map(m_params);
-        const std::map<store::param, store::param_desc> kova = {
-            {304, store::param_desc("kova.linear_parser_verbose_mode", "false", "", "", store::value_type::bool_type,
-                                    "verbose parser messages")},
-            {305, store::param_desc("kova.mpsc_out_mps_file_saving", "false", "", "", store::value_type::bool_type,
-                                    "save compressed MPS input as MPS")},
-            {306, store::param_desc("kova.mps_int_vars_as_binary", "true", "", "", store::value_type::bool_type,
-                                    "Treat integer variables without given upper bound as binary [0,1]")},
-        };
-        m_params.merge_map(kova);
-        service_table table;
-        table.file_system = &m_files;
-        table.log_manager = &m_log;
-        table.param_manager = &m_params;
-        m_root = std::make_unique<test_root>(table);
-        m_log.set_name(m_dir / "run");
-        m_log.reset();
+    mps_env()
+        : service_env({
+              {304, store::param_desc("kova.linear_parser_verbose_mode", "false", "", "", store::value_type::bool_type,
+                                      "verbose parser messages")},
+              {305, store::param_desc("kova.mpsc_out_mps_file_saving", "false", "", "", store::value_type::bool_type,
+                                      "save compressed MPS input as MPS")},
+              {306, store::param_desc("kova.mps_int_vars_as_binary", "true", "", "", store::value_type::bool_type,
+                                      "Treat integer variables without given upper bound as binary [0,1]")},
+          }) {
+        log().set_file_name(path("run"));
     }
 
-    std::string file(const std::string& name, const std::string& bytes) {
-        const std::string path = m_dir / name;
-        write_bytes(path, bytes);
-        return path;
-    }
-    std::string path(const std::string& name) const { return m_dir / name; }
-    std::string folder() const { return m_dir.path(); }
-
-    void set_bool(store::param id, bool value) { m_params.set_bool(id, value); }
-    named_capture_log& log() { return m_log; }
+    void set_bool(store::param id, bool value) { params().set_bool(id, value); }
 
     // A message equal to `text`, or `text` followed by the reader's position
     // text (" \t__ Info: {...}").
     bool logged(const std::string& text) const {
-        for (const log_entry& e : m_log.entries()) {
-            if (e.text == text || e.text.rfind(text + " \t__ Info: {", 0) == 0) return true;
+        for (const log_entry& e : log().entries()) {
+            if (is_message(e, text)) return true;
         }
         return false;
     }
     // How many messages are `text` (with or without the position text).
     int count(const std::string& text) const {
         int n = 0;
-        for (const log_entry& e : m_log.entries()) {
-            if (e.text == text || e.text.rfind(text + " \t__ Info: {", 0) == 0) ++n;
+        for (const log_entry& e : log().entries()) {
+            if (is_message(e, text)) ++n;
         }
         return n;
     }
     // The level of the first such message, or unknown.
     logs::level_type level_of(const std::string& text) const {
-        for (const log_entry& e : m_log.entries()) {
-            if (e.text == text || e.text.rfind(text + " \t__ Info: {", 0) == 0) return e.level;
+        for (const log_entry& e : log().entries()) {
+            if (is_message(e, text)) return e.level;
         }
         return logs::level_type::unknown;
     }
-    // Texts of the messages at warning level or more severe.
-    std::vector<std::string> problems() const {
-        std::vector<std::string> texts;
-        for (const log_entry& e : m_log.entries()) {
-            if (e.level <= logs::level_type::warning) texts.push_back(e.text);
-        }
-        return texts;
-    }
 
 private:
-    named_capture_log m_log;
-    fs::file_system m_files;
-    store::param_manager m_params;
-    temp_dir m_dir;
-    std::unique_ptr<test_root> m_root;
+    static bool is_message(const log_entry& e, const std::string& text) {
+        return e.text == text || e.text.rfind(text + " \t__ Info: {", 0) == 0;
+    }
 };
 
 // Column index by name, or c_no_index.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -45,13 +44,6 @@ unsigned long long add_column(lp_storage& s, const char* name, var_type kind, do
     s.col_info(j).var_type = kind;
     s.col_info(j).set_var_bound(lower, upper);
     return j;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 words split(const std::string& line) {
@@ -102,7 +94,7 @@ written write(zb::testing::mps_env& env, const std::shared_ptr<lp_storage>& s, c
     parser.storage = s;
     written w;
     w.result = parser.save_data_to_file(env.path(name));
-    w.text = read_file(env.path(name));
+    w.text = zb::testing::read_bytes(env.path(name));
     return w;
 }
 
@@ -547,7 +539,7 @@ TEST(mps_writer, empty_storage_or_file_name) {
     ASSERT_TRUE(parser.save_data_to_file(""));
     const std::string generated = env.path("run") + "_(m)_out.mps";
     EXPECT_EQ(parser.storage->get_file_name(), generated);
-    EXPECT_FALSE(read_file(generated).empty());
+    EXPECT_FALSE(zb::testing::read_bytes(generated).empty());
 }
 
 TEST(mps_writer, generated_name_stays_in_the_log_folder) {
@@ -559,7 +551,7 @@ TEST(mps_writer, generated_name_stays_in_the_log_folder) {
     ASSERT_TRUE(parser.save_data_to_file(""));
     const std::string generated = env.path("run") + "_(.._.._up_x_y)_out.mps";
     EXPECT_EQ(parser.storage->get_file_name(), generated);
-    EXPECT_FALSE(read_file(generated).empty());
+    EXPECT_FALSE(zb::testing::read_bytes(generated).empty());
     // The model keeps its name.
     EXPECT_EQ(parser.storage->get_model_name(), "../../up/x\\y");
 }

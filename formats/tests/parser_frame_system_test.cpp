@@ -325,7 +325,7 @@ TEST(parser_frame, output_name_is_kept_or_made_from_log_and_model_names) {
     };
     for (const row& r : rows) {
         env.log().reset();
-        env.log().log_file_name = r.log_name;
+        env.log().set_file_name(r.log_name);
         probe_parser parser;
         parser.storage = small_storage();
         parser.storage->set_model_name(r.model_name);
@@ -340,7 +340,7 @@ TEST(parser_frame, output_name_is_kept_or_made_from_log_and_model_names) {
 
 TEST(parser_frame, output_name_is_refused_for_an_empty_model) {
     zb::testing::lp_text_env env;
-    env.log().log_file_name = "run";
+    env.log().set_file_name("run");
     probe_parser parser;
     std::string name = "out.lp";
     EXPECT_FALSE(parser.basic_saving_to_file(name, "lp"));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/tests/file_fixtures.h"
+#include "core/testing/file_fixtures.h"
 #include "formats/lp_parser_system.h"
 #include "formats/tests/input_data_test_env.h"
 #include "formats/zblp_parser.h"

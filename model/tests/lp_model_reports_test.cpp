@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/tests/file_fixtures.h"
+#include "core/testing/file_fixtures.h"
 #include "model/tests/lp_model_fixtures.h"
 
 namespace {

@@ -259,7 +259,7 @@ TEST_F(cnf_storage_params, flags_follow_parameters_25_and_26) {
 
 TEST_F(cnf_storage_params, storages_made_after_the_root_is_gone_use_the_defaults) {
     params.set_bool(zb::core_param::cnf_storage_clean_clauses, true);
-    root.reset();
+    env.drop_root();
     cnf_storage s;
     EXPECT_FALSE(s.is_cleaning_clauses());
 }

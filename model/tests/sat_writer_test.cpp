@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/cnf_storage.h"
 #include "model/tests/sat_test_support.h"
@@ -19,8 +20,8 @@ using zb::sat::input_sat_format;
 using zb::sat::wcnf_storage;
 using zb::sat_testing::file_exists;
 using zb::sat_testing::limited_file;
-using zb::sat_testing::read_text;
 using zb::sat_testing::sat_root;
+using zb::testing::read_bytes;
 
 namespace {
 
@@ -62,20 +63,20 @@ TEST_F(dimacs_writer, plain_storage_writes_header_presets_and_clauses) {
     s.set_clause_count(2);
     add_hard(s, {{1, -2}, {3}});
     ASSERT_TRUE(s.save_to_file(path("out"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("out.cnf")), "c name cnf\np cnf 3 2\n1 -2 0\n3 0\n");
+    EXPECT_EQ(read_bytes(path("out.cnf")), "c name cnf\np cnf 3 2\n1 -2 0\n3 0\n");
     EXPECT_TRUE(log.contains_part(" CNF file saved : <" + path("out.cnf") + "> (clauses = 2; time = "));
     EXPECT_EQ(level_of("File name for CNF saving is empty."), zb::logs::level_type::unknown);
 
     // An extension already in the name is kept.
     s.insert_prefatory_value(-3);
     ASSERT_TRUE(s.save_to_file(path("b.cnf"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("b.cnf.cnf")), "c name cnf\np cnf 3 2\nc pf -3 \n1 -2 0\n3 0\n");
+    EXPECT_EQ(read_bytes(path("b.cnf.cnf")), "c name cnf\np cnf 3 2\nc pf -3 \n1 -2 0\n3 0\n");
 }
 
 TEST_F(dimacs_writer, weighted_storage_writes_hard_and_soft_lines) {
     auto w = example_wcnf();
     ASSERT_TRUE(w->save_to_file(path("ex"), input_sat_format::wcnf, nullptr));
-    EXPECT_EQ(read_text(path("ex.wcnf")), "c name wcnf\np wcnf 3 3\nc pf 1 -2 \nh 1 -2 0\n5 2 3 0\n0.5 -1 0\n");
+    EXPECT_EQ(read_bytes(path("ex.wcnf")), "c name wcnf\np wcnf 3 3\nc pf 1 -2 \nh 1 -2 0\n5 2 3 0\n0.5 -1 0\n");
 }
 
 TEST_F(dimacs_writer, soft_weights_keep_full_precision) {
@@ -100,7 +101,7 @@ TEST_F(dimacs_writer, soft_weights_keep_full_precision) {
         w.set_clause_count(1);
         w.add_soft_clause({-1}, r.weight);
         ASSERT_TRUE(w.save_to_file(path("w"), input_sat_format::wcnf, nullptr));
-        EXPECT_EQ(read_text(path("w.wcnf")), "c name wcnf\np wcnf 1 1\n" + r.text + " -1 0\n");
+        EXPECT_EQ(read_bytes(path("w.wcnf")), "c name wcnf\np wcnf 1 1\n" + r.text + " -1 0\n");
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(dimacs_writer, format_is_weighted_only_when_storage_and_request_agree) {
     add_hard(plain, {{1, 2}});
     EXPECT_TRUE(plain.save_to_file(path("p"), input_sat_format::wcnf, nullptr));
     EXPECT_TRUE(logged("This CNF storage does not have weight format (WCNF). File: <" + path("p") + ">"));
-    EXPECT_EQ(read_text(path("p.cnf")), "c name cnf\np cnf 2 1\n1 2 0\n");
+    EXPECT_EQ(read_bytes(path("p.cnf")), "c name cnf\np cnf 2 1\n1 2 0\n");
     EXPECT_FALSE(file_exists(path("p.wcnf")));
 
     // A weighted storage asked for plain CNF: hard lines without "h ", and
@@ -119,7 +120,7 @@ TEST_F(dimacs_writer, format_is_weighted_only_when_storage_and_request_agree) {
     auto w = example_wcnf();
     log.reset();
     EXPECT_FALSE(w->save_to_file(path("q"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("q.cnf")), "c name wcnf\np cnf 3 3\nc pf 1 -2 \n1 -2 0\n");
+    EXPECT_EQ(read_bytes(path("q.cnf")), "c name wcnf\np cnf 3 3\nc pf 1 -2 \n1 -2 0\n");
     EXPECT_TRUE(logged("Soft clauses (2) of WCNF storage are not saved in CNF file: <" + path("q.cnf") + ">"));
     EXPECT_TRUE(logged("Number of saved in file clauses(1) != number of initial clauses(3)"));
 
@@ -129,14 +130,14 @@ TEST_F(dimacs_writer, format_is_weighted_only_when_storage_and_request_agree) {
     hard_only.set_clause_count(1);
     hard_only.add_hard_clause({-1});
     EXPECT_TRUE(hard_only.save_to_file(path("h"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("h.cnf")), "c name wcnf\np cnf 1 1\n-1 0\n");
+    EXPECT_EQ(read_bytes(path("h.cnf")), "c name wcnf\np cnf 1 1\n-1 0\n");
 }
 
 TEST_F(dimacs_writer, variable_names_follow_the_clauses_when_enabled) {
     params.set_bool(zb::core_param::show_var_mapping, true);
     auto w = example_wcnf();
     ASSERT_TRUE(w->save_to_file(path("n"), input_sat_format::wcnf, names_x1_to_x3()));
-    EXPECT_EQ(read_text(path("n.wcnf")),
+    EXPECT_EQ(read_bytes(path("n.wcnf")),
               "c name wcnf\np wcnf 3 3\nc pf 1 -2 \nh 1 -2 0 \t# x1 ~x2 \n5 2 3 0\n0.5 -1 0\n");
 
     // Variable v is entry v; a variable at or past the table's end has no name.
@@ -145,20 +146,20 @@ TEST_F(dimacs_writer, variable_names_follow_the_clauses_when_enabled) {
     s.set_clause_count(2);
     add_hard(s, {{-3, 4}, {-4}});
     ASSERT_TRUE(s.save_to_file(path("m"), input_sat_format::cnf, names_x1_to_x3()));
-    EXPECT_EQ(read_text(path("m.cnf")), "c name cnf\np cnf 4 2\n-3 4 0 \t# ~x3 \n-4 0 \t# \n");
+    EXPECT_EQ(read_bytes(path("m.cnf")), "c name cnf\np cnf 4 2\n-3 4 0 \t# ~x3 \n-4 0 \t# \n");
 
     // A mapping whose inverse map was never built: empty comments.
     auto unbuilt = std::make_shared<zb::var_mapping>();
     unbuilt->add_var("x1", 1);
     ASSERT_TRUE(s.save_to_file(path("u"), input_sat_format::cnf, unbuilt));
-    EXPECT_EQ(read_text(path("u.cnf")), "c name cnf\np cnf 4 2\n-3 4 0 \t# \n-4 0 \t# \n");
+    EXPECT_EQ(read_bytes(path("u.cnf")), "c name cnf\np cnf 4 2\n-3 4 0 \t# \n-4 0 \t# \n");
 }
 
 TEST_F(dimacs_writer, names_stay_out_while_the_flag_is_off) {
     auto w = example_wcnf();
     ASSERT_FALSE(w->is_show_var_mapping());
     ASSERT_TRUE(w->save_to_file(path("f"), input_sat_format::wcnf, names_x1_to_x3()));
-    EXPECT_EQ(read_text(path("f.wcnf")), "c name wcnf\np wcnf 3 3\nc pf 1 -2 \nh 1 -2 0\n5 2 3 0\n0.5 -1 0\n");
+    EXPECT_EQ(read_bytes(path("f.wcnf")), "c name wcnf\np wcnf 3 3\nc pf 1 -2 \nh 1 -2 0\n5 2 3 0\n0.5 -1 0\n");
 }
 
 TEST_F(dimacs_writer, declared_count_decides_the_result) {
@@ -167,7 +168,7 @@ TEST_F(dimacs_writer, declared_count_decides_the_result) {
     s.set_clause_count(5);
     add_hard(s, {{1}, {2}, {3}, {4}});
     EXPECT_FALSE(s.save_to_file(path("c"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("c.cnf")), "c name cnf\np cnf 4 5\n1 0\n2 0\n3 0\n4 0\n");
+    EXPECT_EQ(read_bytes(path("c.cnf")), "c name cnf\np cnf 4 5\n1 0\n2 0\n3 0\n4 0\n");
     EXPECT_EQ(level_of("Number of saved in file clauses(4) != number of initial clauses(5)"),
               zb::logs::level_type::warning);
     EXPECT_TRUE(log.contains_part(" CNF file saved : <" + path("c.cnf") + "> (clauses = 4; time = "));
@@ -179,7 +180,7 @@ TEST_F(dimacs_writer, open_clause_at_the_end_is_dropped_with_a_warning) {
     s.set_clause_count(2);
     for (int lit : {1, 0, 2, 0, 3, -1}) s.add_int(lit);
     EXPECT_TRUE(s.save_to_file(path("o"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("o.cnf")), "c name cnf\np cnf 3 2\n1 0\n2 0\n");
+    EXPECT_EQ(read_bytes(path("o.cnf")), "c name cnf\np cnf 3 2\n1 0\n2 0\n");
     EXPECT_EQ(level_of("Last input variable(-1) must be zero."), zb::logs::level_type::warning);
 }
 
@@ -247,10 +248,10 @@ TEST_F(dimacs_writer, long_model_name_is_written_whole_or_refused_as_a_short_hea
     s.set_clause_count(1);
     add_hard(s, {{1}});
     ASSERT_TRUE(s.save_to_file(path("long"), input_sat_format::cnf, nullptr));
-    EXPECT_EQ(read_text(path("long.cnf")), "c name " + name + "\np cnf 1 1\n1 0\n");
+    EXPECT_EQ(read_bytes(path("long.cnf")), "c name " + name + "\np cnf 1 1\n1 0\n");
 
     {
-        zb::sat_testing::file_size_cap cap(1000);
+        zb::testing::file_size_cap cap(1000);
         EXPECT_FALSE(s.save_to_file(path("capped"), input_sat_format::cnf, nullptr));
     }
     EXPECT_EQ(level_of("Cannot write header in CNF file: <" + path("capped.cnf") + ">"), zb::logs::level_type::error);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/tests/sat_test_support.h"
 #include "model/witness_data.h"
@@ -10,8 +11,8 @@
 using zb::result_status;
 using zb::wit::witness_data;
 using zb::sat_testing::file_exists;
-using zb::sat_testing::read_text;
 using zb::sat_testing::sat_root;
+using zb::testing::read_bytes;
 
 namespace {
 
@@ -226,7 +227,7 @@ protected:
 };
 
 TEST_F(witness_file, name_and_content_follow_the_log_file) {
-    log.file_name = path("run.log");
+    log.set_file_name(path("run.log"));
     struct row {
         const char* name;
         long long optimum;
@@ -247,7 +248,7 @@ TEST_F(witness_file, name_and_content_follow_the_log_file) {
         w.set_binary_format(r.binary);
         sink_lines out;
         EXPECT_TRUE(w.print(out.sink()));
-        EXPECT_EQ(read_text(path(r.file)), r.content);
+        EXPECT_EQ(read_bytes(path(r.file)), r.content);
         // Without log output the sink hears only of the saved file.
         EXPECT_EQ(out.lines,
                   std::vector<std::string>{"Witness file successfully saved " + r.saved + ": <" + path(r.file) + ">"});
@@ -255,13 +256,13 @@ TEST_F(witness_file, name_and_content_follow_the_log_file) {
 }
 
 TEST_F(witness_file, names_from_outside_stay_inside_the_log_folder) {
-    log.file_name = path("run.log");
+    log.set_file_name(path("run.log"));
     witness_data w = answer("/data/../sub/a.cnf", "g/x\\y", -1);
     sink_lines out;
     EXPECT_TRUE(w.print(out.sink()));
     EXPECT_TRUE(file_exists(path("run_(g_x_y)_a.cnf.wd")));
     // The header keeps the input name as given.
-    EXPECT_EQ(read_text(path("run_(g_x_y)_a.cnf.wd")).substr(0, 27), "c name /data/../sub/a.cnf \n");
+    EXPECT_EQ(read_bytes(path("run_(g_x_y)_a.cnf.wd")).substr(0, 27), "c name /data/../sub/a.cnf \n");
 }
 
 TEST_F(witness_file, missing_log_name_or_folder_gives_no_file_but_the_lines) {
@@ -273,7 +274,7 @@ TEST_F(witness_file, missing_log_name_or_folder_gives_no_file_but_the_lines) {
     EXPECT_EQ(out.lines, (std::vector<std::string>{"variable count = 3", "s OPTIMUM_FOUND", "v 1 -2 3 0"}));
 
     ASSERT_TRUE(files.write_str_to_file(path("blocker"), "x"));
-    log.file_name = path("blocker/run.log");
+    log.set_file_name(path("blocker/run.log"));
     sink_lines again;
     EXPECT_FALSE(w.print(again.sink()));
     EXPECT_TRUE(logged("{glcs} Failed to open witness file <" + path("blocker/run_(glcs)_a.cnf.wd") + "> for writing"));
@@ -281,14 +282,14 @@ TEST_F(witness_file, missing_log_name_or_folder_gives_no_file_but_the_lines) {
 }
 
 TEST_F(witness_file, short_write_of_the_model_sends_no_success_line) {
-    log.file_name = path("run.log");
+    log.set_file_name(path("run.log"));
     witness_data w = answer("a.cnf", "glcs", -1);
     w.variable_count = 5000;
     w.witness.clear();
     for (int i = 1; i <= 5000; ++i) w.add_witness_item(i);
     sink_lines out;
     {
-        zb::sat_testing::file_size_cap cap(100);
+        zb::testing::file_size_cap cap(100);
         EXPECT_TRUE(w.print(out.sink()));
     }
     EXPECT_TRUE(logged("{glcs} Writing witness to file <" + path("run_(glcs)_a.cnf.wd") + "> failed."));

@@ -46,11 +46,7 @@ protected:
         return interpreter.build_mapping_tables(only_main_vars);
     }
     bool logged(const std::string& text) const { return capture.contains(text); }
-    std::size_t count_of(const std::string& text) const {
-        std::size_t n = 0;
-        for (const auto& entry : capture.entries()) n += entry.text == text ? 1 : 0;
-        return n;
-    }
+    std::size_t count_of(const std::string& text) const { return capture.count(text); }
 
     zb::testing::log_capture capture;
     witness_interpreter interpreter;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "core/store/core_params.h"
 #include "model/cnf_storage.h"
@@ -18,13 +16,6 @@ using zb::result_status;
 using zb::logs::level_type;
 using zb::logs::module_type;
 using manager = zb::testing::manager_fixture;
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A two-column LP (x[0] + x[1] <= 4, minimise x[0] + 2 x[1]) and a model of
 // it holding the solution x = (1, 0) with objective 1.
@@ -250,8 +241,8 @@ TEST_F(manager, the_configuration_file_carries_help_texts_only_on_request) {
     ASSERT_TRUE(m_manager->init(keys()));
     ASSERT_TRUE(m_manager->save_config_file(path("plain.cfg"), false));
     ASSERT_TRUE(m_manager->save_config_file(path("help.cfg"), true));
-    const std::string plain = read_file(path("plain.cfg"));
-    const std::string help = read_file(path("help.cfg"));
+    const std::string plain = zb::testing::read_bytes(path("plain.cfg"));
+    const std::string help = zb::testing::read_bytes(path("help.cfg"));
     EXPECT_EQ(plain.rfind("# configuration parameters", 0), 0u);
     EXPECT_NE(plain.find("glcs.algorithm_enable"), std::string::npos);
     EXPECT_EQ(plain.find("Enable/disable Glcs algorithm"), std::string::npos);

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/store/core_params.h"
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "module/base_factory.h"
 #include "module/c_api.h"
@@ -24,11 +23,7 @@ using zb::logs::module_type;
 class c_api : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("velmar_c_api_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = zb::testing::make_test_folder("velmar_c_api");
         m_previous_dir = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
     }
@@ -49,10 +44,7 @@ protected:
         if (root == nullptr) return result;
         m_manager = dynamic_cast<zb::base_factory*>(root->application());
         m_log.reset();
-        zb::service_table table = {root->application(),     root->dispatcher(),    root->file_system(),
-                                   &m_log,                  root->network_manager(), root->param_manager(),
-                                   root->profiler(),        root->thread_manager()};
-        m_view = std::make_unique<zb::testing::test_root>(table);
+        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*root, &m_log));
         return result;
     }
 

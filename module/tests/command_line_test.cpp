@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/base/stru.h"
 #include "model/lp_storage.h"
 #include "module/command_line.h"
@@ -28,7 +26,7 @@ TEST(command_line, arguments_become_the_key_map_of_the_command_line_parser) {
 }
 
 TEST_F(command, bad_reserved_keys_are_refused_before_the_manager_starts) {
-    std::ofstream(path("model.cnf")) << "p cnf 1 1\n1 0\n";
+    zb::testing::write_bytes(path("model.cnf"), "p cnf 1 1\n1 0\n");
     struct usage_case {
         const char* name;
         std::vector<std::string> args;
@@ -147,7 +145,7 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
 TEST_F(command, keys_of_the_command_line_reach_the_parameters) {
     // The real components: enabling GLCS by "-key value" makes it solve the
     // model, and the witness is checked against the file's clauses.
-    std::ofstream(path("model.cnf")) << "p cnf 2 2\n1 0\n-1 -2 0\n";
+    zb::testing::write_bytes(path("model.cnf"), "p cnf 2 2\n1 0\n-1 -2 0\n");
     const command_report report =
         run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable", "true", "-c=(no)",
                                  "-log_console_enable=false", "-log_file_folder=" + path("logs")});
@@ -159,7 +157,7 @@ TEST_F(command, keys_of_the_command_line_reach_the_parameters) {
 }
 
 TEST_F(command, an_unsatisfiable_model_is_a_definite_answer_without_values) {
-    std::ofstream(path("model.cnf")) << "p cnf 1 2\n1 0\n-1 0\n";
+    zb::testing::write_bytes(path("model.cnf"), "p cnf 1 2\n1 0\n-1 0\n");
     const command_report report =
         run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable=true", "-c=(no)",
                                  "-log_console_enable=false", "-log_file_folder=" + path("logs")});

@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "module/tests/scripted_component.h"
 
@@ -24,11 +23,7 @@ protected:
     using key_map = std::map<std::string, std::string>;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("velmar_module_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = make_test_folder("velmar_module");
         // A manager reads and writes files relative to the current folder
         // (its default configuration file, its log folder).
         m_previous_dir = std::filesystem::current_path();
@@ -47,11 +42,7 @@ protected:
         drop_manager();
         m_log.reset();
         m_manager = std::make_unique<scripted_manager>();
-        global_root* root = m_manager->get_root();
-        service_table table = {m_manager.get(),         root->dispatcher(), root->file_system(),
-                               &m_log,                  root->network_manager(), root->param_manager(),
-                               root->profiler(),        root->thread_manager()};
-        m_view = std::make_unique<test_root>(table);
+        m_view = std::make_unique<test_root>(with_log(*m_manager->get_root(), &m_log));
     }
 
     void drop_manager() {
@@ -65,11 +56,7 @@ protected:
 
     // Keys every test starts from: logs below the temporary folder, no console
     // output, no configuration file.
-    key_map keys(const key_map& extra = {}) const {
-        key_map map = {{"c", "(no)"}, {"log_file_folder", path("logs")}, {"log_console_enable", "false"}};
-        for (const auto& [key, value] : extra) map[key] = value;
-        return map;
-    }
+    key_map keys(const key_map& extra = {}) const { return quiet_keys(path("logs"), extra); }
 
     std::shared_ptr<script> plan(algorithm_type type, result_status status, bool enabled = true) {
         auto entry = std::make_shared<script>();

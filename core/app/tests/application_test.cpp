@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -18,6 +17,7 @@
 #include "core/stat/profiler.h"
 #include "core/store/core_params.h"
 #include "core/store/param_desc.h"
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/cnf_storage.h"
 #include "model/lp_storage.h"
@@ -51,23 +51,11 @@ public:
 class application_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("velmar_app_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = zb::testing::make_test_folder("velmar_app");
         m_log.reset();
         m_app = std::make_unique<probe_application>();
         m_app->set_app_name("probe");
-        zb::service_table table = {m_app.get(),
-                                   root()->dispatcher(),
-                                   root()->file_system(),
-                                   &m_log,
-                                   root()->network_manager(),
-                                   root()->param_manager(),
-                                   root()->profiler(),
-                                   root()->thread_manager()};
-        m_view = std::make_unique<zb::testing::test_root>(table);
+        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*root(), &m_log));
     }
 
     void TearDown() override {
@@ -88,16 +76,13 @@ protected:
     std::string path(const std::string& name) const { return (m_folder / name).string(); }
 
     void write_file(const std::string& name, const std::string& text) const {
-        std::ofstream out(path(name));
-        out << text;
+        zb::testing::write_bytes(path(name), text);
     }
 
     // Keys every test starts from: log files in the temporary folder, no
     // console output and no configuration file unless a test names one.
     key_map keys(const key_map& extra = {}) const {
-        key_map map = {{"c", "(no)"}, {"log_file_folder", path("logs")}, {"log_console_enable", "false"}};
-        for (const auto& [key, value] : extra) map[key] = value;
-        return map;
+        return zb::testing::quiet_keys(path("logs"), extra);
     }
 
     // The manager's start-up sequence: services, parameter tables, key map.

@@ -19,12 +19,7 @@ protected:
 
     bool logged(const std::string& text) const { return log.contains(text); }
     logs::level_type level_of(const std::string& text) const { return log.level_of(text); }
-    std::size_t count_of(const std::string& text) const {
-        std::size_t n = 0;
-        for (const auto& entry : log.entries())
-            if (entry.text == text) ++n;
-        return n;
-    }
+    std::size_t count_of(const std::string& text) const { return log.count(text); }
 
     zb::testing::capture_log_manager log;
     threads::thread_manager threads;

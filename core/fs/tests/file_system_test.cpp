@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/fs/file_system.h"
-#include "core/fs/tests/file_fixtures.h"
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 
 using zb::data_block_t;

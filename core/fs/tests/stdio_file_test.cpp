@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/fs/stdio_file.h"
-#include "core/fs/tests/file_fixtures.h"
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 
 using zb::fs::file_mode;

@@ -17,16 +17,18 @@
 #include "core/logs/log_manager.h"
 #include "core/logs/tests/log_test_support.h"
 #include "core/store/core_params.h"
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 
 namespace zb::logs {
 namespace {
 
 using testing::fake_params;
-using testing::read_file;
-using testing::read_lines;
 using testing::stream_capture;
-using testing::temp_folder;
+using zb::testing::read_bytes;
+using zb::testing::read_lines;
+using zb::testing::temp_dir;
+using zb::testing::write_bytes;
 
 const std::regex c_default_file_line(R"(\([0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\)\{([A-Z ]{4,5})\} \|\[([a-z ]{1,4})\] (.*))");
 
@@ -52,20 +54,20 @@ protected:
         m_logs.print_log(level, module, 0, "writer", 42, [&]() { return text.c_str(); });
     }
 
-    std::string base() const { return m_folder.path() + "app"; }
+    std::string base() const { return m_folder / "app"; }
 
     zb::testing::capture_log_manager m_messages;
     fake_params m_params;
     fs::file_system m_files;
     zb::testing::test_root m_root;
-    temp_folder m_folder;
+    temp_dir m_folder{"velmar_logs"};
     log_manager m_logs;
 };
 
 TEST_F(log_files_fixture, file_names_derive_from_the_log_name) {
-    const std::string name = m_folder.path() + "logs/2026-01-01_app";
+    const std::string name = m_folder / "logs/2026-01-01_app";
     ASSERT_TRUE(m_logs.set_log_file(name));
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder.path() + "logs"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "logs"));
     EXPECT_EQ(m_logs.get_log_file_name(), name);
     EXPECT_EQ(m_logs.get_full_log_file_name(), name + ".log");
     EXPECT_EQ(m_logs.get_solo_log_file_name(module_type::cdst), name + "_[cdst].log");
@@ -85,8 +87,8 @@ TEST_F(log_files_fixture, set_log_file_refuses_names_it_cannot_use) {
     EXPECT_TRUE(m_messages.entries().empty());
 
     // A folder below a regular file cannot be made.
-    std::ofstream(m_folder.path() + "plain") << "x";
-    const std::string name = m_folder.path() + "plain/sub/app";
+    write_bytes(m_folder / "plain", "x");
+    const std::string name = m_folder / "plain/sub/app";
     EXPECT_FALSE(m_logs.set_log_file(name));
     EXPECT_EQ(m_logs.get_log_file_name(), "");
     EXPECT_TRUE(m_messages.contains("Unable to create folder for log file: <" + name + ".log>"));
@@ -95,7 +97,7 @@ TEST_F(log_files_fixture, set_log_file_refuses_names_it_cannot_use) {
 
 TEST_F(log_files_fixture, flush_appends_buffered_lines_in_order) {
     ASSERT_TRUE(m_logs.set_log_file(base()));
-    std::ofstream(base() + ".log") << "earlier\n";
+    write_bytes(base() + ".log", "earlier\n");
     log(level_type::info, module_type::core, "one");
     log(level_type::error, module_type::kova, "two");
     log(level_type::debug, module_type::core, "dropped by the file level");
@@ -175,7 +177,7 @@ TEST_F(log_files_fixture, module_marked_for_its_own_file) {
     EXPECT_THAT(main_lines[1], ::testing::EndsWith("|[plps] c"));
     EXPECT_THAT(linh_lines[0], ::testing::EndsWith("|[linh] b"));
     EXPECT_THAT(linh_lines[1], ::testing::EndsWith("|[linh] d"));
-    EXPECT_EQ(read_file(base() + ".log").back(), '\n');
+    EXPECT_EQ(read_bytes(base() + ".log").back(), '\n');
 }
 
 TEST_F(log_files_fixture, module_file_that_cannot_be_opened_falls_back_to_the_main_file) {
@@ -233,12 +235,12 @@ TEST_F(log_files_fixture, flush_without_lines_or_without_a_file_opens_nothing) {
 TEST_F(log_files_fixture, second_name_flushes_to_the_old_file_first) {
     ASSERT_TRUE(m_logs.set_log_file(base()));
     log(level_type::info, module_type::core, "old");
-    ASSERT_TRUE(m_logs.set_log_file(m_folder.path() + "next"));
+    ASSERT_TRUE(m_logs.set_log_file(m_folder / "next"));
     log(level_type::info, module_type::core, "new");
     ASSERT_TRUE(m_logs.flush_log_file());
-    EXPECT_THAT(read_file(base() + ".log"), ::testing::HasSubstr("] old\n"));
-    EXPECT_THAT(read_file(m_folder.path() + "next.log"), ::testing::HasSubstr("] new\n"));
-    EXPECT_THAT(read_file(m_folder.path() + "next.log"), ::testing::Not(::testing::HasSubstr("old")));
+    EXPECT_THAT(read_bytes(base() + ".log"), ::testing::HasSubstr("] old\n"));
+    EXPECT_THAT(read_bytes(m_folder / "next.log"), ::testing::HasSubstr("] new\n"));
+    EXPECT_THAT(read_bytes(m_folder / "next.log"), ::testing::Not(::testing::HasSubstr("old")));
 }
 
 TEST_F(log_files_fixture, check_flush_writes_after_more_than_25_lines) {
@@ -258,10 +260,10 @@ TEST_F(log_files_fixture, clear_log_file_empties_the_file) {
     ASSERT_TRUE(m_logs.set_log_file(base()));
     log(level_type::info, module_type::core, "gone");
     ASSERT_TRUE(m_logs.flush_log_file());
-    ASSERT_FALSE(read_file(base() + ".log").empty());
+    ASSERT_FALSE(read_bytes(base() + ".log").empty());
     m_logs.clear_log_file();
     EXPECT_TRUE(std::filesystem::exists(base() + ".log"));
-    EXPECT_EQ(read_file(base() + ".log"), "");
+    EXPECT_EQ(read_bytes(base() + ".log"), "");
 }
 
 TEST_F(log_files_fixture, buffer_without_a_log_file_is_bounded) {
@@ -289,7 +291,7 @@ TEST_F(log_files_fixture, destroy_flushes_and_forgets_the_names_once_initialised
     ASSERT_TRUE(m_logs.init());
     m_logs.destroy();
     EXPECT_EQ(m_logs.get_log_file_name(), "");
-    EXPECT_THAT(read_file(base() + ".log"), ::testing::HasSubstr("] last words\n"));
+    EXPECT_THAT(read_bytes(base() + ".log"), ::testing::HasSubstr("] last words\n"));
 }
 
 TEST_F(log_files_fixture, concurrent_logging_and_flushing_loses_no_line) {
@@ -377,8 +379,8 @@ TEST_F(stream_redirect_fixture, redirected_streams_go_to_their_files_and_come_ba
     m_logs.print_log(level_type::error, module_type::core, 0, "f", 1, [] { return "not on the console"; });
     std::fflush(stdout);
     std::fflush(stderr);
-    EXPECT_EQ(read_file(base() + "_out.log"), "program output\n");
-    EXPECT_EQ(read_file(base() + "_err.log"), "program error\n");
+    EXPECT_EQ(read_bytes(base() + "_out.log"), "program output\n");
+    EXPECT_EQ(read_bytes(base() + "_err.log"), "program error\n");
 
     ASSERT_TRUE(m_logs.init());
     m_logs.destroy();

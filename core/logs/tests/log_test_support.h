@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the logging tests: a parameter manager holding the core log
-// settings, an application that only has a name, a temporary folder, capture
-// of a standard stream, and a UDP listener on a free loopback port.
+// settings, an application that only has a name, capture of a standard
+// stream, and a UDP listener on a free loopback port.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,12 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,39 +130,6 @@ private:
     std::string m_name;
     std::string m_empty;
 };
-
-// A fresh folder under the system's temporary directory, removed afterwards.
-class temp_folder {
-public:
-    temp_folder() {
-        char pattern[] = "/tmp/velmar_logs_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        m_path = made != nullptr ? made : "";
-    }
-    ~temp_folder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    // The folder with a trailing slash.
-    std::string path() const { return m_path + "/"; }
-
-private:
-    std::string m_path;
-};
-
-inline std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::vector<std::string> read_lines(const std::string& name) {
-    std::vector<std::string> lines;
-    std::ifstream in(name);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Sends one standard stream into a temporary file while it lives.
 class stream_capture {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "core/services/global_root.h"
 #include "core/services/root_services.h"
 #include "core/store/param_desc.h"
+#include "core/testing/file_fixtures.h"
 
 namespace {
 
@@ -248,13 +248,10 @@ TEST_F(global_root_instances, destroying_a_root_joins_threads_and_logs_their_rep
     }
     EXPECT_TRUE(work_done.load());
 
-    std::ifstream in(log_name + ".log");
-    ASSERT_TRUE(in.good());
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("... waiting for completion of thread <left_running>"), std::string::npos);
-    EXPECT_NE(text.str().find("All threads (1) closed after waiting for them to complete (execute)"),
-              std::string::npos);
+    ASSERT_TRUE(std::ifstream(log_name + ".log").good());
+    const std::string text = zb::testing::read_bytes(log_name + ".log");
+    EXPECT_NE(text.find("... waiting for completion of thread <left_running>"), std::string::npos);
+    EXPECT_NE(text.find("All threads (1) closed after waiting for them to complete (execute)"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/fs/file_system.h"
-#include "core/fs/tests/file_fixtures.h"
+#include "core/testing/file_fixtures.h"
 #include "core/json/json_box.h"
 #include "core/stat/profiler.h"
 #include "core/testing/test_root.h"

@@ -1,9 +1,11 @@
 #include "core/store/core_params.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include <string>
 
 #include "core/store/tests/store_fixture.h"
+#include "core/testing/file_fixtures.h"
 
 namespace zb::store::testing {
 namespace {
@@ -104,13 +106,12 @@ TEST_F(core_params_fixture, clones_always_carry_the_core_values) {
 }
 
 TEST_F(core_params_fixture, a_quoted_folder_keeps_its_blanks) {
-    char pattern[] = "/tmp/velmar_core_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/app.cfg";
+    const zb::testing::temp_dir dir("velmar_core");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir / "app.cfg";
     ASSERT_TRUE(files.write_str_to_file(file, "log_file_folder = \"my logs\"  # where\n"));
     EXPECT_TRUE(manager.init_config(file));
     EXPECT_EQ(manager.get_string(zb::core_param::log_file_folder), "my logs");
-    files.remove_all(pattern);
 }
 
 }  // namespace

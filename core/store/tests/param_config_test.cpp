@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/store/tests/store_fixture.h"
+#include "core/testing/file_fixtures.h"
 
 namespace zb::store::testing {
 namespace {
@@ -22,38 +19,23 @@ constexpr param external_id = 121;  // string "scip_gap", a registered name with
 class param_config_fixture : public store_fixture {
 protected:
     param_config_fixture() {
-        char pattern[] = "/tmp/velmar_store_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        m_dir = made != nullptr ? made : "/tmp";
         manager.merge_map({
             {short_id, param_desc("x", "0", "0", "9", value_type::int_type, "Short")},
             {external_id, param_desc("scip_gap", "none", "", "", value_type::string_type, "Outside")},
         });
         log.reset();
     }
-    ~param_config_fixture() override {
-        if (m_dir != "/tmp") std::filesystem::remove_all(m_dir);
-    }
 
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string path(const std::string& name) const { return m_dir / name; }
 
     std::string write_file(const std::string& name, const std::string& text) const {
-        std::ofstream out(path(name), std::ios::binary);
-        out << text;
+        zb::testing::write_bytes(path(name), text);
         return path(name);
-    }
-
-    static std::string read_file(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     std::vector<std::string> dir_entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
@@ -65,7 +47,7 @@ protected:
     }
 
 private:
-    std::string m_dir;
+    zb::testing::temp_dir m_dir{"velmar_store"};
 };
 
 // Reading the configuration file -------------------------------------------------
@@ -166,13 +148,13 @@ TEST_F(param_config_fixture, key_maps_set_and_count_parameters) {
 TEST_F(param_config_fixture, written_file_has_the_header_and_one_line_per_parameter) {
     const std::string file = path("out/saved.cfg");
     EXPECT_TRUE(manager.save_config_file(file, false, {count_id, name_id}, false));
-    EXPECT_EQ(read_file(file), "# configuration parameters\nt.count = 5\nt.name = \"abc\"\n");
+    EXPECT_EQ(zb::testing::read_bytes(file), "# configuration parameters\nt.count = 5\nt.name = \"abc\"\n");
     EXPECT_TRUE(logged("Parameter values (count = 2) have been successfully written to config file: <" + file + ">"));
     EXPECT_EQ(log.level_of("Parameter values (count = 2) have been successfully written to config file: <" + file + ">"),
               logs::level_type::info);
 
     EXPECT_TRUE(manager.save_config_file(file, true, {}, true));
-    EXPECT_EQ(read_file(file),
+    EXPECT_EQ(zb::testing::read_bytes(file),
               "# configuration parameters\n"
               "t.flag = true\t# A switch\n"
               "t.count = 5\t# A count\n"
@@ -234,43 +216,23 @@ TEST_F(param_config_fixture, an_unopenable_file_is_reported) {
     EXPECT_TRUE(logged("Cannot open for writing config file: <" + file + ">"));
 }
 
-// Lowers the file-size limit of the process so that writes fail part-way.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~file_size_limit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    sighandler_t m_handler = SIG_DFL;
-};
-
 TEST_F(param_config_fixture, a_failed_save_keeps_the_previous_file) {
     const std::string old_text = "t.count = 3\n";
     const std::string file = write_file("kept.cfg", old_text);
     bool saved = true;
     {
-        file_size_limit limit(16);
+        zb::testing::file_size_cap limit(16);
         saved = manager.save_config_file(file, true, {}, true);
     }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(logged("Cannot write parameters in config file: <" + file + ">"));
     EXPECT_EQ(log.level_of("Cannot write parameters in config file: <" + file + ">"), logs::level_type::error);
-    EXPECT_EQ(read_file(file), old_text);
+    EXPECT_EQ(zb::testing::read_bytes(file), old_text);
     EXPECT_EQ(dir_entries(), std::vector<std::string>{"kept.cfg"});
 
     // Without the limit the same save replaces the file.
     EXPECT_TRUE(manager.save_config_file(file, false, {count_id}, false));
-    EXPECT_EQ(read_file(file), "# configuration parameters\nt.count = 5\n");
+    EXPECT_EQ(zb::testing::read_bytes(file), "# configuration parameters\nt.count = 5\n");
     EXPECT_EQ(dir_entries(), std::vector<std::string>{"kept.cfg"});
 }
 

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/app/application.h"
 #include "core/store/param_desc.h"
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/cnf_storage.h"
 #include "model/witness_data.h"
@@ -32,18 +30,10 @@ using zb::logs::level_type;
 class glcs_component_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("velmar_glcs_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        m_folder = zb::testing::make_test_folder("velmar_glcs");
         m_app = std::make_unique<zb::application>();
         m_app->set_app_name("glcs_test");
-        zb::global_root* root = m_app->get_root();
-        zb::service_table table = {m_app.get(),         root->dispatcher(), root->file_system(),
-                                   &m_log,              root->network_manager(), root->param_manager(),
-                                   root->profiler(),    root->thread_manager()};
-        m_view = std::make_unique<zb::testing::test_root>(table);
+        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*m_app->get_root(), &m_log));
         ASSERT_TRUE(m_app->main_init());
         m_glcs = std::make_unique<glcs::glcs_algorithm>();
     }
@@ -56,16 +46,13 @@ protected:
     }
 
     void apply(const key_map& extra = {}) {
-        key_map keys = {{"c", "(no)"}, {"log_file_folder", path("logs")}, {"log_console_enable", "false"}};
-        for (const auto& [k, v] : extra) keys[k] = v;
-        ASSERT_TRUE(m_app->init_from_parameters(keys));
+        ASSERT_TRUE(m_app->init_from_parameters(zb::testing::quiet_keys(path("logs"), extra)));
     }
 
     zb::store::i_param_manager& params() const { return *m_app->get_root()->param_manager(); }
     std::string path(const std::string& name) const { return (m_folder / name).string(); }
     std::string write_file(const std::string& name, const std::string& text) const {
-        std::ofstream out(path(name));
-        out << text;
+        zb::testing::write_bytes(path(name), text);
         return path(name);
     }
 

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
@@ -177,12 +176,7 @@ protected:
                      .string();
     }
     void TearDown() override { std::filesystem::remove(m_path); }
-    std::string written() const {
-        std::ifstream in(m_path);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string written() const { return zb::testing::read_bytes(m_path); }
     std::string m_path;
 };
 
