@@ -115,10 +115,10 @@ public:
     void set_recompute_edge_squared_norms();
 
     // Weight of row i under the current rule without copying: 1 for dantzig
-    // and for devex (which has no dual weights), beta_i otherwise, computed
-    // first when invalid.
+    // and for devex (which has no dual weights), beta_i otherwise. Call
+    // refresh() first so that beta is up to date.
     double weight(u64 row);
-    // Brings beta up to date for the steepest-edge rule (no copy).
+    // Computes beta exactly when the steepest-edge weights are invalid.
     void refresh();
 
     double recompute_threshold = 0.0;

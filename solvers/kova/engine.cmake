@@ -20,6 +20,7 @@ list(APPEND KOVA_TEST_SOURCES
   tests/engine_basis_test.cpp
   tests/engine_crash_test.cpp
   tests/engine_fts_test.cpp
+  tests/engine_lu_pivot_order_test.cpp
   tests/engine_lu_test.cpp
   tests/engine_model_test.cpp
   tests/engine_scaling_test.cpp

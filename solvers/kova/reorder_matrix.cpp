@@ -144,6 +144,41 @@ void reorder_sparse_matrix_t<T>::rebuild_mesh_from_columns() {
     this->rebuild_mesh_from_column_data();
 }
 
+template <typename T>
+void reorder_sparse_matrix_t<T>::rebuild_mesh_in_place() {
+    const u64 rows = this->row_mesh.size();
+    const u64 cols = this->columns.size();
+    zb::zb_vector<std::uint32_t> counts(rows, 0);
+    u64 count = 0;
+    for (u64 c = 0; c < cols; ++c) {
+        for (const mcell_type& cell : this->columns[c].cells)
+            if (cell.row < rows) ++counts[cell.row];
+        count += this->columns[c].cells.size();
+    }
+    this->cell_count = count;
+    for (u64 r = 0; r < rows; ++r) {
+        auto& items = this->row_mesh[r].items;
+        items.clear();
+        items.reserve(counts[r]);
+    }
+    for (u64 c = 0; c < cols; ++c) {
+        const auto& cells = this->columns[c].cells;
+        for (u64 p = 0; p < cells.size(); ++p)
+            if (cells[p].row < rows)
+                this->row_mesh[cells[p].row].items.push_back(
+                    mesh_item{static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(p)});
+    }
+}
+
+template <typename T>
+void reorder_sparse_matrix_t<T>::set_materialized_state() {
+    this->initial_cell_count = 0;
+    this->zero_cell_count = 0;
+    this->zero_count_threshold = base_type::default_zero_count_threshold;
+    is_reordered = false;
+    init_col_row_indexes();
+}
+
 template class reorder_sparse_matrix_t<double>;
 
 }  // namespace zb::math

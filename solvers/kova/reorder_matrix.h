@@ -64,6 +64,13 @@ public:
     // and the cell count with rebuild_mesh_from_columns.
     zb::zb_vector<mcell_type>& column_storage(u64 col) { return this->columns[col].cells; }
     void rebuild_mesh_from_columns();
+    // The same without moving the column storage: the cell count and the row
+    // mesh follow the columns, the mesh rows keep their capacity.
+    void rebuild_mesh_in_place();
+    // After the caller wrote the cells in position order: the counters, the
+    // zero-cell limit (1000), the flag and the permutations as
+    // materialize_reordering leaves them.
+    void set_materialized_state();
 
     zb::zb_vector<u64> col_perm;
     zb::zb_vector<u64> row_perm;
