@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <new>
 
 #include "core/base/stru.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "formats/byte_scan.h"
 #include "formats/lp_parser_base.h"
 
 namespace zb {
@@ -67,23 +67,6 @@ inline bool next_token(std::string_view line, std::uint64_t pos, std::uint64_t& 
     while (pos < size && !is_blank(line[pos])) ++pos;
     end = pos;
     return true;
-}
-
-// The position of the first LF, CR or NUL at or after `p` in a text whose
-// byte at `size` is NUL (a std::string). Eight bytes are tested at a time.
-inline std::uint64_t find_line_end(const char* text, std::uint64_t p, std::uint64_t size) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    while (p + 8 <= size) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text + p, 8);
-        if ((has_zero_byte(word) | has_zero_byte(word ^ (ones * '\n')) | has_zero_byte(word ^ (ones * '\r'))) != 0)
-            break;
-        p += 8;
-    }
-    while (text[p] != '\n' && text[p] != '\r' && text[p] != '\0') ++p;
-    return p;
 }
 
 }  // namespace
@@ -443,7 +426,7 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
             }
         }
         const std::uint64_t begin = p;
-        p = find_line_end(text, p, size);
+        p = byte_scan::find_line_end(text, p, size);
         const std::uint64_t end = p;
         for (; p < size; ++p) {
             const char c = text[p];

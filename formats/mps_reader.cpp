@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
 #include "core/base/time.h"
+#include "formats/byte_scan.h"
 #include "formats/mps_log.h"
 #include "formats/mps_parser.h"
 
@@ -33,22 +33,7 @@ std::size_t next_line(const std::string& text, std::size_t pos, std::string& lin
         ++pos;
     }
     start = pos;
-    // Eight bytes at a time until one of them is a line feed, a carriage
-    // return or a NUL.
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    const auto has_zero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
-    while (pos + 8 <= size) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, data + pos, 8);
-        if (has_zero(w ^ (ones * '\n')) | has_zero(w ^ (ones * '\r')) | has_zero(w)) break;
-        pos += 8;
-    }
-    while (pos < size) {
-        const char c = data[pos];
-        if (c == '\n' || c == '\r' || c == '\0') break;
-        ++pos;
-    }
+    pos = byte_scan::find_line_end(data, pos, size);
     line.assign(data + start, pos - start);
     while (pos < size) {
         const char c = data[pos];
@@ -138,14 +123,9 @@ bool next_word(const std::string& line, std::size_t& pos, std::string_view& word
     }
     const std::size_t start = p;
     // Eight bytes at a time until one of them is a blank or a TAB.
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
     while (p + 8 <= size) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, data + p, 8);
-        const std::uint64_t a = w ^ (ones * ' ');
-        const std::uint64_t b = w ^ (ones * '\t');
-        if (((a - ones) & ~a & highs) | ((b - ones) & ~b & highs)) break;
+        const std::uint64_t w = byte_scan::load_word(data, p);
+        if ((byte_scan::has_byte(w, ' ') | byte_scan::has_byte(w, '\t')) != 0) break;
         p += 8;
     }
     while (p < size && !is_blank(data[p])) ++p;

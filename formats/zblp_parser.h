@@ -116,6 +116,9 @@ private:
     void reject_line();
     // Warns about a malformed number of the current line; the read then fails.
     void reject_number(std::string_view text);
+    // A number field (get_double); a missing field or a malformed number
+    // rejects the line and gives false.
+    bool read_number(double& value, std::string_view line, u64& pos, bool stop_at_bracket = false);
 
     u64 m_read_count = 0;       // objective coefficients and cells stored from lines
     u64 m_rejected_lines = 0;   // lines that could not be read as written

@@ -306,6 +306,20 @@ void zblp_parser::reject_number(std::string_view text) {
               std::string(text), get_position_text());
 }
 
+bool zblp_parser::read_number(double& value, std::string_view line, u64& pos, bool stop_at_bracket) {
+    bool bad = false;
+    const u64 token = skip_blanks(line, pos);
+    if (!get_double(value, line, pos, bad, stop_at_bracket)) {
+        reject_line();
+        return false;
+    }
+    if (bad) {
+        reject_number(line.substr(token, pos - token));
+        return false;
+    }
+    return true;
+}
+
 void zblp_parser::read_param_line(std::string_view line, u64 pos) {
     std::string key;
     std::string value;
@@ -327,20 +341,11 @@ void zblp_parser::read_param_line(std::string_view line, u64 pos) {
 void zblp_parser::read_objective_line(std::string_view line, u64 pos) {
     std::int64_t index = -1;
     double value = 0.0;
-    bool bad = false;
     if (!get_int(index, line, pos) || index < 0) {
         reject_line();
         return;
     }
-    const u64 token = skip_blanks(line, pos);
-    if (!get_double(value, line, pos, bad)) {
-        reject_line();
-        return;
-    }
-    if (bad) {
-        reject_number(line.substr(token, pos - token));
-        return;
-    }
+    if (!read_number(value, line, pos)) return;
     if (value == 0.0) return;
     zb::lp::lp_storage& s = *storage;
     const u64 column = static_cast<u64>(index);
@@ -369,16 +374,7 @@ void zblp_parser::read_row_line(std::string_view line, u64 pos) {
     ++pos;
     double left = 0.0;
     double right = 0.0;
-    bool bad = false;
-    u64 token = skip_blanks(line, pos);
-    if (!get_double(left, line, pos, bad)) {
-        reject_line();
-        return;
-    }
-    if (bad) {
-        reject_number(line.substr(token, pos - token));
-        return;
-    }
+    if (!read_number(left, line, pos)) return;
     // The sign: one letter, followed by a blank.
     const u64 sign_start = skip_blanks(line, pos);
     u64 sign_end = sign_start;
@@ -390,15 +386,7 @@ void zblp_parser::read_row_line(std::string_view line, u64 pos) {
     }
     const zb::lp::ineq_type kind = zb::lp::get_inequality_sign_type(line[sign_start]);
     pos = sign_end;
-    token = skip_blanks(line, pos);
-    if (!get_double(right, line, pos, bad, true)) {
-        reject_line();
-        return;
-    }
-    if (bad) {
-        reject_number(line.substr(token, pos - token));
-        return;
-    }
+    if (!read_number(right, line, pos, true)) return;
     const u64 close = line.find(']', pos);
     if (close == std::string_view::npos || skip_blanks(line, pos) != close) {
         line_pos = pos;
@@ -488,20 +476,11 @@ void zblp_parser::read_cell_line(std::string_view line, u64 pos) {
     std::int64_t row = -1;
     std::int64_t col = -1;
     double value = 0.0;
-    bool bad = false;
     if (!get_int(row, line, pos) || row < 0 || !get_int(col, line, pos) || col < 0) {
         reject_line();
         return;
     }
-    const u64 token = skip_blanks(line, pos);
-    if (!get_double(value, line, pos, bad)) {
-        reject_line();
-        return;
-    }
-    if (bad) {
-        reject_number(line.substr(token, pos - token));
-        return;
-    }
+    if (!read_number(value, line, pos)) return;
     if (value == 0.0) return;
     zb::lp::lp_storage& s = *storage;
     const u64 r = static_cast<u64>(row);

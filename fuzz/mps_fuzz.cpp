@@ -4,43 +4,29 @@
 //
 //   fuzz_mps -max_total_time=300 corpus/ formats/tests/data/mps/
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <tuple>
-#include <vector>
 
-#include "core/fs/file_system.h"
 #include "core/services/global_root.h"
 #include "core/testing/test_root.h"
 #include "formats/mps_parser.h"
+#include "formats/tests/model_view.h"
+#include "fuzz/other_env.h"
+#include "fuzz/scratch_files.h"
 #include "model/lp_storage.h"
 
 namespace {
 
-// Formats every message (so that the message texts are exercised) and
-// drops it.
-class dropping_log : public zb::testing::capture_log_manager {
-public:
-    void print_log(zb::logs::level_type, zb::logs::module_type, int, const char*, int,
-                   const std::function<const char*()>& builder) override {
-        const char* text = builder();
-        (void)text;
-    }
-};
-
-zb::fs::file_system& files() {
-    static zb::fs::file_system instance;
-    return instance;
-}
+using zb::fuzzing::files;
+using zb::fuzzing::scratch_name;
 
 void make_root() {
-    static dropping_log* log = new dropping_log();
+    // Formats every message (so that the message texts are exercised) and
+    // drops it.
+    static zb::fuzzing::dropping_log_manager* log = new zb::fuzzing::dropping_log_manager();
     static zb::testing::test_root* root = [] {
         zb::service_table table;
         table.file_system = &files();
@@ -50,70 +36,44 @@ void make_root() {
     (void)root;
 }
 
-std::string scratch_name(const char* tag) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name = dir != nullptr ? dir : "/tmp";
-    name += "/velmar_mps_fuzz_";
-    name += std::to_string(::getpid());
-    name += tag;
-    name += ".mps";
-    return name;
-}
-
-using row_view = std::tuple<std::string, int, double, double>;
-using col_view = std::tuple<std::string, int, double, double, double>;
+using zb::testing::model_view;
 
 // The model as the writer must keep it. A row kind counts only where it
 // agrees with the borders (the writer picks the letter from the borders);
-// an empty objective name is replaced by a default one.
-struct model_view {
-    bool maximization = false;
-    std::string objective_name;
-    double offset = 0.0;
-    std::vector<row_view> rows;
-    std::vector<col_view> columns;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, double> cells;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, double> quad;
+// zero quadratic entries are not written.
+model_view written_view(const zb::lp::lp_storage& s) {
+    model_view view(s);
+    for (auto& [name, kind, left, right] : view.rows) {
+        const auto type = static_cast<zb::lp::ineq_type>(kind);
+        const bool ranged = std::isfinite(left) && std::isfinite(right) && left != right;
+        const bool fixed = left == right &&
+                           (type == zb::lp::ineq_type::equality || type == zb::lp::ineq_type::less_equal ||
+                            type == zb::lp::ineq_type::greater_equal);
+        if (!(ranged || fixed)) kind = -1;
+    }
+    view.quad.clear();
+    const auto& q = s.get_objective_quad();
+    for (std::uint64_t c = 0; c < q.get_cols(); ++c) {
+        for (const auto& e : q.get_columns()[c].cells) {
+            if (e.value != 0.0) view.quad[{e.row, c}] = e.value;
+        }
+    }
+    return view;
+}
 
-    explicit model_view(const zb::lp::lp_storage& s)
-        : maximization(s.get_maximization()), objective_name(s.get_objective_name()),
-          offset(s.get_objective_offset()) {
-        for (const auto& r : s.row_infos) {
-            const bool ranged = std::isfinite(r.left_border) && std::isfinite(r.right_border) &&
-                                r.left_border != r.right_border;
-            const bool fixed = r.left_border == r.right_border &&
-                               (r.ineq_type == zb::lp::ineq_type::equality ||
-                                r.ineq_type == zb::lp::ineq_type::less_equal ||
-                                r.ineq_type == zb::lp::ineq_type::greater_equal);
-            const int kind = ranged || fixed ? static_cast<int>(r.ineq_type) : -1;
-            rows.emplace_back(r.name.c_str(), kind, r.left_border, r.right_border);
-        }
-        for (std::uint64_t j = 0; j < s.get_col_count(); ++j) {
-            const auto& c = s.col_infos[j];
-            columns.emplace_back(c.name.c_str(), static_cast<int>(c.var_type), c.lower_var_bound, c.upper_var_bound,
-                                 s.get_objective_coef(j));
-        }
-        for (const auto& c : s.cells) cells[{c.row, c.col}] += c.value;
-        const auto& q = s.get_objective_quad();
-        for (std::uint64_t c = 0; c < q.get_cols(); ++c) {
-            for (const auto& e : q.get_columns()[c].cells) {
-                if (e.value != 0.0) quad[{e.row, c}] = e.value;
-            }
-        }
-    }
-    bool same_as(const model_view& o) const {
-        const bool names = objective_name.empty() || objective_name == o.objective_name;
-        return maximization == o.maximization && names && offset == o.offset && rows == o.rows &&
-               columns == o.columns && cells == o.cells && quad == o.quad;
-    }
-};
+// An empty objective name is replaced by a default one.
+bool same_model(const model_view& a, const model_view& b) {
+    const bool names = a.objective_name.empty() || a.objective_name == b.objective_name;
+    return a.maximization == b.maximization && names && a.offset == b.offset && a.rows == b.rows &&
+           a.columns == b.columns && a.cells == b.cells && a.quad == b.quad;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     make_root();
-    static const std::string input = scratch_name("_in");
-    static const std::string output = scratch_name("_out");
+    static const std::string input = scratch_name("mps", "_in", "mps");
+    static const std::string output = scratch_name("mps", "_out", "mps");
     if (!files().write_str_to_file(input, std::string(reinterpret_cast<const char*>(data), size))) return 0;
 
     zb::kova::mps_parser reader;
@@ -131,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     again.storage->validate_data();
-    if (!model_view(*reader.storage).same_as(model_view(*again.storage))) {
+    if (!same_model(written_view(*reader.storage), written_view(*again.storage))) {
         std::fprintf(stderr, "a written file reads back into another model\n");
         std::abort();
     }

@@ -4,50 +4,36 @@
 //
 //   fuzz_mpsc -max_total_time=300 corpus/ formats/tests/data/mps/
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "core/fs/file_system.h"
 #include "core/services/global_root.h"
 #include "core/store/param_desc.h"
 #include "core/store/param_manager.h"
 #include "core/testing/test_root.h"
 #include "formats/mps_parser.h"
 #include "formats/mpsc_parser.h"
+#include "fuzz/other_env.h"
+#include "fuzz/scratch_files.h"
 #include "model/lp_storage.h"
 
 namespace {
 
-std::string scratch_dir() {
-    const char* dir = std::getenv("TMPDIR");
-    return dir != nullptr ? dir : "/tmp";
-}
+using zb::fuzzing::files;
 
 // Formats every message (so that the message texts are exercised) and
 // drops it; names a log file so that the echo gets an output name.
-class dropping_log : public zb::testing::capture_log_manager {
+class dropping_log : public zb::fuzzing::dropping_log_manager {
 public:
-    dropping_log() : m_name(scratch_dir() + "/velmar_mpsc_fuzz_" + std::to_string(::getpid())) {}
-    void print_log(zb::logs::level_type, zb::logs::module_type, int, const char*, int,
-                   const std::function<const char*()>& builder) override {
-        const char* text = builder();
-        (void)text;
-    }
+    dropping_log() : m_name(zb::fuzzing::scratch_stem("mpsc")) {}
     const std::string& get_log_file_name() const override { return m_name; }
 
 private:
     std::string m_name;
 };
-
-zb::fs::file_system& files() {
-    static zb::fs::file_system instance;
-    return instance;
-}
 
 void make_root() {
     static dropping_log* log = new dropping_log();
@@ -72,8 +58,7 @@ void make_root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     make_root();
-    static const std::string input =
-        scratch_dir() + "/velmar_mpsc_fuzz_" + std::to_string(::getpid()) + "_in.mpsc";
+    static const std::string input = zb::fuzzing::scratch_name("mpsc", "_in", "mpsc");
     if (!files().write_str_to_file(input, std::string(reinterpret_cast<const char*>(data), size))) return 0;
 
     zb::kova::mpsc_parser reader;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmarks/model/model_sizes.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 
@@ -26,13 +27,8 @@ using zb::lp::ineq_type;
 using zb::lp::lp_storage;
 using zb::lp::name_string;
 
-constexpr long long cells_per_row = 10;
-
-long long column_count(long long n) {
-    long long cols = 1;
-    while (cols * cols < n) cols *= 2;
-    return cols < cells_per_row ? cells_per_row : cols;
-}
+using model_bench::cells_per_row;
+using model_bench::column_count;
 
 std::shared_ptr<lp_storage> build_storage(long long n, bool shuffled) {
     const long long rows = n / cells_per_row;
@@ -76,22 +72,8 @@ void load_row_order(benchmark::State& state) { load(state, false, false); }
 void load_shuffled(benchmark::State& state) { load(state, true, false); }
 void load_row_order_checked(benchmark::State& state) { load(state, false, true); }
 
-BENCHMARK(load_row_order)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Arg(1'000'000)
-    ->Arg(2'000'000)
-    ->Arg(4'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(load_shuffled)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Arg(1'000'000)
-    ->Arg(2'000'000)
-    ->Arg(4'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(load_row_order)->Apply(model_bench::cell_sizes<4'000'000>);
+BENCHMARK(load_shuffled)->Apply(model_bench::cell_sizes<4'000'000>);
 BENCHMARK(load_row_order_checked)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);

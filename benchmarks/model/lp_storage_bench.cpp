@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/linear_expression.h"
+#include "benchmarks/model/model_sizes.h"
 #include "model/lp_storage.h"
 
 namespace {
@@ -17,14 +18,8 @@ using zb::lp::linear_expression;
 using zb::lp::lp_storage;
 using zb::lp::name_string;
 
-constexpr long long cells_per_row = 10;
-
-// Column count for a model of n cells: square-ish, at least the row length.
-long long column_count(long long n) {
-    long long cols = 1;
-    while (cols * cols < n) cols *= 2;
-    return cols < cells_per_row ? cells_per_row : cols;
-}
+using model_bench::cells_per_row;
+using model_bench::column_count;
 
 // Rows, columns and cells one by one.
 void build_by_cells(benchmark::State& state) {
@@ -92,28 +87,9 @@ void build_block_and_validate(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-// Sizes from 250k cells up: below that the heap hands back the memory of the
-// previous iteration and the figures flatter the small sizes.
-BENCHMARK(build_by_cells)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Arg(1'000'000)
-    ->Arg(2'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(build_by_expressions)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Arg(1'000'000)
-    ->Arg(2'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(build_block_and_validate)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(build_by_cells)->Apply(model_bench::cell_sizes<2'000'000>);
+BENCHMARK(build_by_expressions)->Apply(model_bench::cell_sizes<2'000'000>);
+BENCHMARK(build_block_and_validate)->Apply(model_bench::cell_sizes<1'000'000>);
 
 }  // namespace
 

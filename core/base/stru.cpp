@@ -30,11 +30,14 @@ locale_t c_locale() {
 }
 
 // Positions of the fast scanners are 32-bit signed values; both must be
-// valid and ordered.
+// valid and ordered. `l` is then moved back over trailing blanks and TABs;
+// false too when nothing else is left.
 bool fast_range(const char* buffer, unsigned long long first, unsigned long long last, int& f, int& l) {
     f = static_cast<int>(first);
     l = static_cast<int>(last);
-    return buffer != nullptr && f >= 0 && l >= f;
+    if (buffer == nullptr || f < 0 || l < f) return false;
+    while (l >= f && is_blank_or_tab(buffer[l])) --l;
+    return l >= f;
 }
 
 }  // namespace
@@ -289,11 +292,6 @@ long long fast_scan_int(const char* buffer, unsigned long long first, unsigned l
         error = true;
         return 0;
     }
-    while (i >= f && is_blank_or_tab(buffer[i])) --i;
-    if (i < f) {
-        error = true;
-        return 0;
-    }
 
     constexpr unsigned long long max_value = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     unsigned long long value = 0;
@@ -336,11 +334,6 @@ double fast_scan_double(const char* buffer, unsigned long long first, unsigned l
     int f = 0;
     int i = 0;
     if (!fast_range(buffer, first, last, f, i)) {
-        error = true;
-        return 0.0;
-    }
-    while (i >= f && is_blank_or_tab(buffer[i])) --i;
-    if (i < f) {
         error = true;
         return 0.0;
     }

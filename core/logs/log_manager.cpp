@@ -165,6 +165,19 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
     parts.function = function != nullptr ? function : "";
     parts.line = line;
 
+    // A new line at the end of a buffer, with the origin of the message; the
+    // caller writes its text. Called under the buffer's lock.
+    const auto buffer_line = [&](zb_vector<log_item>& buffer) -> log_item& {
+        log_item& item = buffer.emplace_back();
+        item.function.set(parts.function);
+        item.level = level;
+        item.module = module;
+        item.line = line;
+        item.time = date;
+        item.elapsed = elapsed;
+        return item;
+    };
+
     if (to_console || to_file) {
         std::lock_guard<std::mutex> lock(m_output_mutex);
         if (to_console) {
@@ -183,14 +196,7 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
             flags.show_function = m_show_function.load(std::memory_order_relaxed);
             flags.show_elapsed = m_show_elapsed.load(std::memory_order_relaxed);
             flags.show_date = m_show_date.load(std::memory_order_relaxed);
-            log_item& item = m_file_buffer.emplace_back();
-            make_file_line(item.text, parts, flags);
-            item.function.set(parts.function);
-            item.level = level;
-            item.module = module;
-            item.line = line;
-            item.time = date;
-            item.elapsed = elapsed;
+            make_file_line(buffer_line(m_file_buffer).text, parts, flags);
         }
     }
 
@@ -198,14 +204,7 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
         std::lock_guard<std::mutex> lock(m_syslog_mutex);
         m_in_syslog.store(true);
         if (m_syslog_buffer.size() < c_unsent_syslog_line_limit) {
-            log_item& item = m_syslog_buffer.emplace_back();
-            make_syslog_line(item.text, parts);
-            item.function.set(parts.function);
-            item.level = level;
-            item.module = module;
-            item.line = line;
-            item.time = date;
-            item.elapsed = elapsed;
+            make_syslog_line(buffer_line(m_syslog_buffer).text, parts);
         }
         flush_syslog_locked();
         m_in_syslog.store(false);

@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "formats/lp_text_parser.h"
 #include "formats/tests/lp_text_test_env.h"
+#include "formats/tests/model_view.h"
 #include "model/lp_storage.h"
 
 namespace {
@@ -57,40 +56,19 @@ std::shared_ptr<lp_storage> read_lp(zb::testing::lp_text_env& env, const std::st
     return ok ? parser.storage : nullptr;
 }
 
-// Everything of a model that a file carries, for comparisons.
-struct model_view {
-    bool maximization;
-    std::string objective_name;
-    double offset;
-    std::vector<std::tuple<std::string, int, double, double>> rows;
-    std::vector<std::tuple<std::string, int, double, double, double>> columns;  // name, kind, bounds, objective
-    std::map<std::tuple<std::uint64_t, std::uint64_t>, double> cells;
-    std::map<std::tuple<std::uint64_t, std::uint64_t>, double> quad;
+// The model as the writer keeps it: the writer names an unnamed objective.
+zb::testing::model_view model_view(const lp_storage& s) {
+    zb::testing::model_view view(s);
+    if (view.objective_name.empty()) view.objective_name = "obj";
+    return view;
+}
 
-    explicit model_view(const lp_storage& s)
-        : maximization(s.get_maximization()), objective_name(s.get_objective_name()),
-          offset(s.get_objective_offset()) {
-        // The writer names an unnamed objective.
-        if (objective_name.empty()) objective_name = "obj";
-        for (const auto& r : s.row_infos) {
-            rows.emplace_back(r.name.c_str(), static_cast<int>(r.ineq_type), r.left_border, r.right_border);
-        }
-        for (std::uint64_t j = 0; j < s.get_col_count(); ++j) {
-            const auto& c = s.col_infos[j];
-            columns.emplace_back(c.name.c_str(), static_cast<int>(c.var_type), c.lower_var_bound, c.upper_var_bound,
-                                 s.get_objective_coef(j));
-        }
-        for (const auto& c : s.cells) cells[{c.row, c.col}] += c.value;
-        const auto& q = s.get_objective_quad();
-        for (std::uint64_t c = 0; c < q.get_cols(); ++c) {
-            for (const auto& e : q.get_columns()[c].cells) quad[{e.row, c}] = e.value;
-        }
-    }
-    bool operator==(const model_view& o) const {
-        return maximization == o.maximization && objective_name == o.objective_name && offset == o.offset &&
-               rows == o.rows && columns == o.columns && cells == o.cells && quad == o.quad;
-    }
-};
+// Reads a written text back; it must give the model that was written.
+void expect_reads_back(zb::testing::lp_text_env& env, const std::string& text, const lp_storage& written) {
+    const auto back = read_lp(env, text, "back.lp");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(model_view(*back), model_view(written));
+}
 
 TEST(lp_text_writer, small_model_text_line_by_line) {
     zb::testing::lp_text_env env;
@@ -175,9 +153,7 @@ TEST(lp_text_writer, every_column_reaches_the_file_in_its_order) {
     s->add_objective_item(3, 5);
     const std::string text = write_lp(env, s);
     EXPECT_NE(text.find("   obj: 0 a + 0 b + 0 unused + 5 d \n"), std::string::npos) << text;
-    const auto back = read_lp(env, text, "back.lp");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(model_view(*back), model_view(*s));
+    expect_reads_back(env, text, *s);
 }
 
 TEST(lp_text_writer, binary_columns_get_bound_lines_only_when_not_zero_one) {
@@ -193,9 +169,7 @@ TEST(lp_text_writer, binary_columns_get_bound_lines_only_when_not_zero_one) {
     EXPECT_NE(text.find("bounds \n   1 <= b11 <= 1 \nbinaries \n   b01 b11 \ngenerals \n   i \nend \n"),
               std::string::npos)
         << text;
-    const auto back = read_lp(env, text, "back.lp");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(model_view(*back), model_view(*s));
+    expect_reads_back(env, text, *s);
 }
 
 TEST(lp_text_writer, rows_are_written_by_their_borders) {
@@ -324,9 +298,7 @@ TEST(lp_text_writer, long_names_are_written_whole_and_long_rows_are_broken) {
         start = end + 1;
     }
     EXPECT_LT(longest, 600u + 260u);
-    const auto back = read_lp(env, text, "back.lp");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(model_view(*back), model_view(*s));
+    expect_reads_back(env, text, *s);
 }
 
 TEST(lp_text_writer, quadratic_objective_and_offset_read_back) {
@@ -344,9 +316,7 @@ TEST(lp_text_writer, quadratic_objective_and_offset_read_back) {
     EXPECT_NE(text.find("   profit:  x + 0 y + 0 z -2.5 + [ 0.5 x ^ 2 -3 y * x + 0.14285714285714285 z ^ 2 ] \n"),
               std::string::npos)
         << text;
-    const auto back = read_lp(env, text, "back.lp");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(model_view(*back), model_view(*s));
+    expect_reads_back(env, text, *s);
 }
 
 TEST(lp_text_writer, a_failed_file_write_is_reported_as_failure) {

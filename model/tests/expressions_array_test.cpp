@@ -7,22 +7,18 @@
 
 #include "core/testing/test_root.h"
 #include "model/linear_expression_array.h"
+#include "model/tests/expression_cells.h"
 
 using zb::lp::ineq_type;
 using zb::lp::linear_expression;
 using zb::lp::linear_expression_array;
+using zb::testing::cells_of;
+using zb::testing::cells_t;
 
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-using cells_t = std::vector<std::pair<unsigned long long, double>>;
-
-cells_t cells_of(const linear_expression& e) {
-    cells_t out;
-    for (const auto& c : e.get_linear_coefficients().get_cells()) out.emplace_back(c.idx, c.value);
-    return out;
-}
 
 // An array of single-variable rows x_k <= bound_k, each of `count` variables.
 linear_expression_array make_rows(unsigned long long count, const std::vector<double>& bounds) {

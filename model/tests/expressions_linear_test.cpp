@@ -7,16 +7,18 @@
 
 #include "core/testing/test_root.h"
 #include "model/linear_expression.h"
+#include "model/tests/expression_cells.h"
 
 using zb::lp::ineq_type;
 using zb::lp::linear_expression;
+using zb::testing::cells_of;
+using zb::testing::cells_t;
 
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
 
-using cells_t = std::vector<std::pair<unsigned long long, double>>;
 
 // An expression of `count` variables holding the given coefficients.
 linear_expression make(unsigned long long count, const cells_t& cells, double constant = 0.0) {
@@ -33,12 +35,6 @@ linear_expression make_row(unsigned long long count, const cells_t& cells, ineq_
     e.set_ineq_type(kind);
     e.set_borders(left, right);
     return e;
-}
-
-cells_t cells_of(const linear_expression& e) {
-    cells_t out;
-    for (const auto& c : e.get_linear_coefficients().get_cells()) out.emplace_back(c.idx, c.value);
-    return out;
 }
 
 }  // namespace

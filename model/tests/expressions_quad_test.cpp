@@ -8,24 +8,20 @@
 
 #include "core/testing/test_root.h"
 #include "model/quad_expression.h"
+#include "model/tests/expression_cells.h"
 
 using zb::lp::ineq_type;
 using zb::lp::linear_expression;
 using zb::lp::quad_expression;
+using zb::testing::cells_of;
+using zb::testing::cells_t;
 
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-using cells_t = std::vector<std::pair<unsigned long long, double>>;
 // (row, column, value) of the stored quadratic terms, column by column.
 using terms_t = std::vector<std::tuple<unsigned long long, unsigned long long, double>>;
-
-cells_t cells_of(const linear_expression& e) {
-    cells_t out;
-    for (const auto& c : e.get_linear_coefficients().get_cells()) out.emplace_back(c.idx, c.value);
-    return out;
-}
 
 terms_t terms_of(const quad_expression& q) {
     terms_t out;

@@ -21,15 +21,7 @@ using manager = zb::testing::manager_fixture;
 // it holding the solution x = (1, 0) with objective 1.
 struct lp_fixture {
     lp_fixture() {
-        storage = std::make_shared<zb::lp::lp_storage>();
-        storage->create_variable_block("x", zb::zb_vector<int>{2}, zb::lp::var_type::floating, 0.0,
-                                       zb::lp::c_infinity);
-        storage->add_row_info(zb::lp::ineq_type::less_equal, "r");
-        storage->set_row_borders(0, -zb::lp::c_infinity, 4.0);
-        storage->add_cell(0, 0, 1.0);
-        storage->add_cell(0, 1, 1.0);
-        storage->add_objective_item(0, 1.0);
-        storage->add_objective_item(1, 2.0);
+        storage = zb::testing::make_two_column_lp();
         model = std::make_shared<zb::lp::lp_model>();
         model->init_from_storage(storage, false);
         zb::lp::lp_solution solution;

@@ -114,14 +114,7 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
 
     // LP side: the objective and each column's value by name.
     make_manager();
-    auto storage = std::make_shared<zb::lp::lp_storage>();
-    storage->create_variable_block("x", zb::zb_vector<int>{2}, zb::lp::var_type::floating, 0.0, zb::lp::c_infinity);
-    storage->add_row_info(zb::lp::ineq_type::less_equal, "r");
-    storage->set_row_borders(0, -zb::lp::c_infinity, 4.0);
-    storage->add_cell(0, 0, 1.0);
-    storage->add_cell(0, 1, 1.0);
-    storage->add_objective_item(0, 1.0);
-    storage->add_objective_item(1, 2.0);
+    auto storage = zb::testing::make_two_column_lp();
     auto model = std::make_shared<zb::lp::lp_model>();
     ASSERT_TRUE(model->init_from_storage(storage, false));
     zb::lp::lp_solution solution;

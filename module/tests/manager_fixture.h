@@ -14,6 +14,7 @@
 
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
+#include "model/lp_storage.h"
 #include "module/tests/scripted_component.h"
 
 namespace zb::testing {
@@ -72,5 +73,18 @@ protected:
     std::unique_ptr<scripted_manager> m_manager;
     std::unique_ptr<test_root> m_view;
 };
+
+// A two-column LP: x[0] + x[1] <= 4, minimise x[0] + 2 x[1].
+inline std::shared_ptr<lp::lp_storage> make_two_column_lp() {
+    auto storage = std::make_shared<lp::lp_storage>();
+    storage->create_variable_block("x", zb_vector<int>{2}, lp::var_type::floating, 0.0, lp::c_infinity);
+    storage->add_row_info(lp::ineq_type::less_equal, "r");
+    storage->set_row_borders(0, -lp::c_infinity, 4.0);
+    storage->add_cell(0, 0, 1.0);
+    storage->add_cell(0, 1, 1.0);
+    storage->add_objective_item(0, 1.0);
+    storage->add_objective_item(1, 2.0);
+    return storage;
+}
 
 }  // namespace zb::testing

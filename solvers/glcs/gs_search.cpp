@@ -20,9 +20,10 @@ inline double draw() { return static_cast<double>(std::rand()) / 2147483647.0; }
 
 // ---- propagation ----------------------------------------------------------------------
 
-CRef gs_solver::propagate() {
+template <bool Simple>
+CRef gs_solver::propagate_watches() {
     CRef confl = CRef_Undef;
-    int processed = 0;
+    [[maybe_unused]] int processed = 0;
     if (watches.has_dirties() || bin_watches.has_dirties()) cleanWatches();
 
     while (prop_head < static_cast<int>(trail.size())) {
@@ -38,7 +39,7 @@ CRef gs_solver::propagate() {
                 const Lit imp = w->blocker;
                 const lbool v = value(imp);
                 if (v == l_False) return w->cref;
-                if (is_undef(v)) uncheckedEnqueue(imp, w->cref);
+                if (is_undef(v)) enqueue_implied<Simple>(imp, w->cref);
             }
         }
 
@@ -87,16 +88,22 @@ CRef gs_solver::propagate() {
                 prop_head = static_cast<int>(trail.size());
                 while (i != end) *j++ = *i++;
             } else {
-                uncheckedEnqueue(first, cr);
+                enqueue_implied<Simple>(first, cr);
             }
         }
         ws.resize(static_cast<std::size_t>(j - ws.data()));
         ++processed;
     }
-    propagations += static_cast<std::uint64_t>(processed);
-    simplify_budget -= processed;
+    if constexpr (!Simple) {
+        propagations += static_cast<std::uint64_t>(processed);
+        simplify_budget -= processed;
+    }
     return confl;
 }
+
+CRef gs_solver::propagate() { return propagate_watches<false>(); }
+
+CRef gs_solver::simplePropagate() { return propagate_watches<true>(); }
 
 // ---- backtracking and decisions ----------------------------------------------------------
 

@@ -540,31 +540,29 @@ bool gs_solver::isUnsatisfied(const zb::zb_vector<Lit>& lits) const {
 
 // ---- propagation probes ---------------------------------------------------------------
 
+bool gs_solver::assume_and_propagate(const zb::zb_vector<Lit>& lits, CRef& confl) {
+    for (Lit p : lits) {
+        if (p.x < 0 || var(p) >= nVars()) continue;
+        const lbool v = value(p);
+        if (v == l_False) return false;
+        if (is_undef(v)) {
+            newDecisionLevel();
+            uncheckedEnqueue(p);
+            confl = propagate();
+            if (confl != CRef_Undef) return false;
+        }
+    }
+    return true;
+}
+
 bool gs_solver::prop_check(const zb::zb_vector<Lit>& assumps, zb::zb_vector<Lit>& out, int psaving) {
     out.clear();
     if (!ok) return false;
     const int level = decisionLevel();
     const int saved = phase_saving;
     phase_saving = psaving;
-    bool st = true;
     CRef cr = CRef_Undef;
-    for (Lit p : assumps) {
-        if (p.x < 0 || var(p) >= nVars()) continue;
-        const lbool v = value(p);
-        if (v == l_False) {
-            st = false;
-            break;
-        }
-        if (is_undef(v)) {
-            newDecisionLevel();
-            uncheckedEnqueue(p);
-            cr = propagate();
-            if (cr != CRef_Undef) {
-                st = false;
-                break;
-            }
-        }
-    }
+    const bool st = assume_and_propagate(assumps, cr);
     if (decisionLevel() > level) {
         for (std::size_t c = static_cast<std::size_t>(level_starts[static_cast<std::size_t>(level)]); c < trail.size(); ++c)
             out.push_back(trail[c]);
@@ -580,23 +578,8 @@ bool gs_solver::prop_confl_check(const zb::zb_vector<Lit>& lits, int psaving) {
     const int level = decisionLevel();
     const int saved = phase_saving;
     phase_saving = psaving;
-    bool st = true;
-    for (Lit p : lits) {
-        if (p.x < 0 || var(p) >= nVars()) continue;
-        const lbool v = value(p);
-        if (v == l_False) {
-            st = false;
-            break;
-        }
-        if (is_undef(v)) {
-            newDecisionLevel();
-            uncheckedEnqueue(p);
-            if (propagate() != CRef_Undef) {
-                st = false;
-                break;
-            }
-        }
-    }
+    CRef cr = CRef_Undef;
+    const bool st = assume_and_propagate(lits, cr);
     cancelUntil(level);
     phase_saving = saved;
     return st;

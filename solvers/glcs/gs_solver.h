@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,11 +383,27 @@ protected:
     bool simplifyAll();
     void simplifyLearnt(Clause& c);
     CRef simplePropagate();
+    // Assumes each literal in range at a new decision level and propagates;
+    // false at the first literal already false or the first conflict (its
+    // clause in `confl`). The caller backtracks.
+    bool assume_and_propagate(const zb::zb_vector<Lit>& lits, CRef& confl);
     void simpleUncheckEnqueue(Lit p, CRef from = CRef_Undef) {
         const std::size_t v = static_cast<std::size_t>(var(p));
         assigns[v] = static_cast<lbool>(p.x & 1);
         var_info[v].reason = from;
         trail.push_back(p);
+    }
+    // Watched-literal propagation shared by the search (`Simple` false: full
+    // assignment with levels, counted in the statistics and the simplify
+    // budget) and the level-0 minimisation (`Simple` true: no levels, no counts).
+    template <bool Simple>
+    CRef propagate_watches();
+    template <bool Simple>
+    void enqueue_implied(Lit p, CRef from) {
+        if constexpr (Simple)
+            simpleUncheckEnqueue(p, from);
+        else
+            uncheckedEnqueue(p, from);
     }
     void simpleAnalyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vector<CRef>& reason_clause,
                        bool from_true_literal);
@@ -401,15 +418,22 @@ protected:
     std::shared_ptr<zb::wit::witness_data> m_witness;
 };
 
-// Clause orders of the reduction; they read the arena.
+// Clause orders of the reduction; they read the arena. Both put longer
+// clauses before binary ones and leave binary ones unordered: the order the
+// sizes decide, or none when they do not.
+inline std::optional<bool> reduce_size_order(const Clause& a, const Clause& b) {
+    if (a.size() > 2 && b.size() == 2) return true;
+    if (b.size() > 2 && a.size() == 2) return false;
+    if (a.size() == 2 && b.size() == 2) return false;
+    return std::nullopt;
+}
+
 struct reduceDB_lt {
     const ClauseAllocator& ca;
     bool operator()(CRef x, CRef y) const {
         const Clause& a = ca[x];
         const Clause& b = ca[y];
-        if (a.size() > 2 && b.size() == 2) return true;
-        if (b.size() > 2 && a.size() == 2) return false;
-        if (a.size() == 2 && b.size() == 2) return false;
+        if (const std::optional<bool> by_size = reduce_size_order(a, b)) return *by_size;
         if (a.lbd() > b.lbd()) return true;
         if (a.lbd() < b.lbd()) return false;
         return a.activity() < b.activity();
@@ -421,9 +445,7 @@ struct reduceDBAct_lt {
     bool operator()(CRef x, CRef y) const {
         const Clause& a = ca[x];
         const Clause& b = ca[y];
-        if (a.size() > 2 && b.size() == 2) return true;
-        if (b.size() > 2 && a.size() == 2) return false;
-        if (a.size() == 2 && b.size() == 2) return false;
+        if (const std::optional<bool> by_size = reduce_size_order(a, b)) return *by_size;
         return a.activity() < b.activity();
     }
 };

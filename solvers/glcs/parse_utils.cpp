@@ -41,15 +41,15 @@ bool StringBuffer::eager_match(const char* word) {
     return true;
 }
 
+bool StringBuffer::skip_sign() {
+    const bool negative = current() == '-';
+    if (negative || current() == '+') advance();
+    return negative;
+}
+
 int StringBuffer::parseInt() {
     skip_whitespace();
-    bool negative = false;
-    if (current() == '-') {
-        negative = true;
-        advance();
-    } else if (current() == '+') {
-        advance();
-    }
+    const bool negative = skip_sign();
     if (current() < '0' || current() > '9') {
         GLCS_LOG(error, "parseInt", "Parse error (parseInt)! {1..9} Unexpected char: %c", static_cast<char>(current()));
         return 0;
@@ -66,13 +66,7 @@ int StringBuffer::parseInt() {
 double StringBuffer::parseDouble() {
     skip_whitespace();
     if (current() == end_marker) return 0.0;
-    bool negative = false;
-    if (current() == '-') {
-        negative = true;
-        advance();
-    } else if (current() == '+') {
-        advance();
-    }
+    const bool negative = skip_sign();
     if (current() < '1' || current() > '9') {
         GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {1..9} Unexpected char: <%c>",
                  static_cast<char>(current()));

@@ -45,6 +45,9 @@ public:
     double parseDouble();
 
 private:
+    // Consumes one optional sign; true for a minus.
+    bool skip_sign();
+
     std::shared_ptr<zb::sat::cnf_parser> m_input;
 };
 

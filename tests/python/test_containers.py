@@ -7,6 +7,8 @@ import pytest
 
 from velmar import brisel
 
+from container_helpers import mat_of, vec_of
+
 NO_INDEX = 2**64 - 1
 
 
@@ -328,18 +330,6 @@ def test_cell_index_fields_refuse_unconvertible_values(cls, field, bad):
 
 
 # ---------------------------------------------------------------- NumPy export
-
-
-def vec_of(cls, values):
-    v = cls()
-    v.set_data(values)
-    return v
-
-
-def mat_of(cls, rows):
-    m = cls(len(rows), len(rows[0]), 0.0)
-    assert m.set_data([x for row in rows for x in row])
-    return m
 
 
 def mdn_of(cls, extents, values):

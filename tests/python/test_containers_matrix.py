@@ -4,6 +4,8 @@ import pytest
 
 from velmar import brisel
 
+from container_helpers import mat_of as mat, vec_of as vec
+
 NO_INDEX = 2**64 - 1
 DOUBLE_MAX = 1.7976931348623157e308
 
@@ -13,20 +15,8 @@ MAT_TYPES = [
 ]
 
 
-def mat(cls, rows):
-    m = cls(len(rows), len(rows[0]), 0.0)
-    assert m.set_data([x for row in rows for x in row])
-    return m
-
-
 def cells(m):
     return [m.get_idx(i) for i in range(len(m))]
-
-
-def vec(cls, values):
-    v = cls()
-    v.set_data(values)
-    return v
 
 
 @pytest.mark.parametrize("cls, vcls", MAT_TYPES)

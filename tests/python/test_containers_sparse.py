@@ -4,6 +4,8 @@ import pytest
 
 from velmar import brisel
 
+from container_helpers import vec_of as dense
+
 NO_INDEX = 2**64 - 1
 FLOAT_MAX = 3.4028234663852886e38
 
@@ -22,12 +24,6 @@ def sp_vec(cls, size, cells):
     v.set_full_size(size)
     for i, x in cells.items():
         assert v.set_cell(i, x, False)
-    return v
-
-
-def dense(cls, values):
-    v = cls()
-    v.set_data(values)
     return v
 
 

@@ -6,6 +6,8 @@ import pytest
 
 from velmar import brisel as b
 
+from lp_helpers import sp_vec
+
 INF = math.inf
 IT = b.ineq_type
 
@@ -89,14 +91,6 @@ def test_by_coefs(start, call, indexes, values, result, after):
     e = expr(start, var_count=2)
     assert getattr(e, call)(indexes, values) is result
     assert coefs_of(e) == after
-
-
-def sp_vec(full_size, cells):
-    v = b.sp_vec_double()
-    v.set_full_size(full_size)
-    for index, value in cells.items():
-        v.set_cell(index, value, True)
-    return v
 
 
 @pytest.mark.parametrize(

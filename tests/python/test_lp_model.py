@@ -6,6 +6,9 @@ import pytest
 
 from velmar import brisel as b
 
+import lp_helpers
+from lp_helpers import sp_vec, values_of, vec
+
 INF = math.inf
 IT = b.ineq_type
 VT = b.var_type
@@ -14,32 +17,10 @@ ST = b.var_scope_type
 
 def small_storage():
     """Two rows and three columns: x0 + 2 x1 <= 4, x1 - x2 = 1, x2 in [0, 2]; minimise x0 + 3 x2."""
-    s = b.lp_storage()
-    s.set_model_name("small")
+    s = lp_helpers.small_storage()
     s.set_objective_name("cost")
-    for name in ("x0", "x1", "x2"):
-        s.add_var(name)
     s.set_var_bound_info(2, 0.0, 2.0)
-    s.add_row_info(IT.less_equal, "c0")
-    s.add_row_info(IT.equality, "c1")
-    s.set_row_borders(0, -INF, 4)
-    s.set_row_borders(1, 1, 1)
-    for row, col, value in ((0, 0, 1.0), (0, 1, 2.0), (1, 1, 1.0), (1, 2, -1.0)):
-        s.add_cell(row, col, value)
-    s.add_objective_item(0, 1.0)
-    s.add_objective_item(2, 3.0)
     return s
-
-
-def vec(values):
-    v = b.vec_double(len(values))
-    for i, value in enumerate(values):
-        v.set(i, value)
-    return v
-
-
-def values_of(v):
-    return [v.get(i) for i in range(v.size())]
 
 
 @pytest.fixture
@@ -263,25 +244,20 @@ def test_quadratic_objective(model):
     ],
 )
 def test_accessors_past_the_end_raise_index_error(model, call, what):
-    before = (
-        values_of(model.get_lower_limits()),
-        values_of(model.get_upper_limits()),
-        values_of(model.get_objective_vector()),
-        values_of(model.get_left_border_values()),
-        values_of(model.get_right_border_values()),
-        model.get_objective_quad_count(),
-    )
+    def state():
+        return (
+            values_of(model.get_lower_limits()),
+            values_of(model.get_upper_limits()),
+            values_of(model.get_objective_vector()),
+            values_of(model.get_left_border_values()),
+            values_of(model.get_right_border_values()),
+            model.get_objective_quad_count(),
+        )
+
+    before = state()
     with pytest.raises(IndexError, match=what):
         call(model)
-    after = (
-        values_of(model.get_lower_limits()),
-        values_of(model.get_upper_limits()),
-        values_of(model.get_objective_vector()),
-        values_of(model.get_left_border_values()),
-        values_of(model.get_right_border_values()),
-        model.get_objective_quad_count(),
-    )
-    assert after == before
+    assert state() == before
 
 
 def test_accessors_of_a_new_model_raise_index_error():
@@ -328,14 +304,6 @@ def test_column_data_fills_the_callers_object(model):
     sp = b.sp_vec_double()
     assert model.get_a_column_sp_data(2, sp)
     assert (sp.get_cell_count(), sp.get(1)) == (1, -1.0)
-
-
-def sp_vec(full_size, cells):
-    v = b.sp_vec_double()
-    v.set_full_size(full_size)
-    for index, value in cells.items():
-        v.set_cell(index, value, True)
-    return v
 
 
 def test_add_rows_and_columns(model):

@@ -6,19 +6,10 @@ import pytest
 
 from velmar import brisel as b
 
+from lp_helpers import values_of, vec
+
 INF = math.inf
 RS = b.result_status
-
-
-def vec(values):
-    v = b.vec_double(len(values))
-    for i, value in enumerate(values):
-        v.set(i, value)
-    return v
-
-
-def values_of(v):
-    return [v.get(i) for i in range(v.size())]
 
 
 def solution(values, objective=None, valid=None):

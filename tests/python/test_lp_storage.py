@@ -6,27 +6,12 @@ import pytest
 
 from velmar import brisel as b
 
+from lp_helpers import small_storage, values_of, vec
+
 INF = math.inf
 NO_INDEX = 2**64 - 1
 IT = b.ineq_type
 VT = b.var_type
-
-
-def small_storage():
-    """Two rows and three columns: x0 + 2 x1 <= 4, x1 - x2 = 1; minimise x0 + 3 x2."""
-    s = b.lp_storage()
-    s.set_model_name("small")
-    for name in ("x0", "x1", "x2"):
-        s.add_var(name)
-    s.add_row_info(IT.less_equal, "c0")
-    s.add_row_info(IT.equality, "c1")
-    s.set_row_borders(0, -INF, 4)
-    s.set_row_borders(1, 1, 1)
-    for row, col, value in ((0, 0, 1.0), (0, 1, 2.0), (1, 1, 1.0), (1, 2, -1.0)):
-        s.add_cell(row, col, value)
-    s.add_objective_item(0, 1.0)
-    s.add_objective_item(2, 3.0)
-    return s
 
 
 @pytest.fixture
@@ -746,17 +731,6 @@ def test_reset_data_keeps_names_and_sense(storage):
 
 
 # ---- start solution
-
-
-def vec(values):
-    v = b.vec_double(len(values))
-    for i, value in enumerate(values):
-        v.set(i, value)
-    return v
-
-
-def values_of(v):
-    return [v.get(i) for i in range(v.size())]
 
 
 def test_start_solution(storage):

@@ -6,6 +6,8 @@ import pytest
 
 from velmar import brisel
 
+from container_helpers import vec_of as vec
+
 NO_INDEX = 2**64 - 1
 FLOAT_MAX = 3.4028234663852886e38
 DOUBLE_MAX = 1.7976931348623157e308
@@ -14,12 +16,6 @@ VEC_TYPES = [
     pytest.param(brisel.vec_float, FLOAT_MAX, id="vec_float"),
     pytest.param(brisel.vec_double, DOUBLE_MAX, id="vec_double"),
 ]
-
-
-def vec(cls, values):
-    v = cls()
-    v.set_data(values)
-    return v
 
 
 # ---------------------------------------------------------------- dense vectors

@@ -11,20 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "core/testing/eventually.h"
+
 namespace {
 
+using zb::testing::eventually;
 using zb::threads::qthread;
-
-// Polls `condition` for up to five seconds.
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string current_os_thread_name() {
     char buffer[64] = {};

@@ -11,24 +11,16 @@
 #include <vector>
 
 #include "core/base/system_info.h"
+#include "core/testing/eventually.h"
 #include "core/testing/test_root.h"
 
 namespace {
 
 using zb::logs::level_type;
+using zb::testing::eventually;
 using zb::testing::log_capture;
 using zb::threads::qthread;
 using zb::threads::thread_manager;
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct logged {
     level_type level;
