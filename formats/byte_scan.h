@@ -25,15 +25,15 @@ inline std::uint64_t load_word(const char* text, std::uint64_t p) {
     return word;
 }
 
-// The position of the first LF, CR or NUL at or after `p` in a text whose
-// byte at `size` is NUL (a std::string).
+// The position of the first LF, CR or NUL at or after `p` in a text of
+// `size` bytes; `size` when there is none.
 inline std::uint64_t find_line_end(const char* text, std::uint64_t p, std::uint64_t size) {
     while (p + 8 <= size) {
         const std::uint64_t word = load_word(text, p);
         if ((has_zero_byte(word) | has_byte(word, '\n') | has_byte(word, '\r')) != 0) break;
         p += 8;
     }
-    while (text[p] != '\n' && text[p] != '\r' && text[p] != '\0') ++p;
+    while (p < size && text[p] != '\n' && text[p] != '\r' && text[p] != '\0') ++p;
     return p;
 }
 
