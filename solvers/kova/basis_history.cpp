@@ -8,6 +8,7 @@ template <typename T>
 void basis_iteration_t<T>::copy_from(const basis_iteration_t& other) {
     position = other.position;
     entry_count = other.entry_count;
+    position_entry = other.position_entry;
     is_inline = other.is_inline;
     if (other.is_inline) {
         block.free();
@@ -22,6 +23,7 @@ void basis_iteration_t<T>::create(unsigned long long a_position, const zb::math:
     block.free();
     position = a_position;
     entry_count = 0;
+    position_entry = 0;
     is_inline = true;
     const unsigned long long n = eta.size();
     if (n == 0) return;
@@ -38,9 +40,14 @@ void basis_iteration_t<T>::create(unsigned long long a_position, const zb::math:
         out = block.data();
     }
     unsigned long long k = 0;
-    for (unsigned long long i = 0; i < n; ++i)
-        if (!zb::kova::is_zero(values[i])) out[k++] = cell_type(i, values[i]);
+    position_entry = nonzeros;
+    for (unsigned long long i = 0; i < n; ++i) {
+        if (zb::kova::is_zero(values[i])) continue;
+        if (i == a_position) position_entry = k;
+        out[k++] = cell_type(i, values[i]);
+    }
     entry_count = k;
+    if (position_entry > k) position_entry = k;
 }
 
 template <typename T>
@@ -48,6 +55,7 @@ void basis_iteration_t<T>::release() {
     block.free();
     position = 0;
     entry_count = 0;
+    position_entry = 0;
     is_inline = true;
 }
 

@@ -39,6 +39,9 @@ public:
 
     unsigned long long get_position() const { return position; }
     unsigned long long get_entry_count() const { return entry_count; }
+    // Index into entries() of the entry at the position; get_entry_count()
+    // when the position has no entry.
+    unsigned long long get_position_entry() const { return position_entry; }
     bool get_is_inline() const { return is_inline; }
     // The stored entries: (value, index) with `row` holding the index.
     const cell_type* entries() const { return is_inline ? inline_cells.data() : block.data(); }
@@ -50,6 +53,7 @@ private:
     zb::data_block_t<cell_type> block;
     unsigned long long position = 0;
     unsigned long long entry_count = 0;
+    unsigned long long position_entry = 0;
     bool is_inline = true;
 };
 

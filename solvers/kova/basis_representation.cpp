@@ -175,7 +175,14 @@ bool BasisRepresentation::get_basis_matrix(zb::math::sparse_matrix_t<double>& B)
         B.clear();
         return false;
     }
-    B.init(m, m, basis_heading.size());
+    if (B.get_rows() == m && B.get_cols() == m) {
+        // Same shape as last time: empty the blocks but keep their memory.
+        B.clear();
+        B.set_default_zero_count_threshold();
+        B.set_initial_cell_count(basis_heading.size());
+    } else {
+        B.init(m, m, basis_heading.size());
+    }
     const auto& columns = model->get_constraint_matrix().get_columns();
     for (u64 p = 0; p < basis_heading.size(); ++p) {
         const u64 j = basis_heading[p];
@@ -293,14 +300,16 @@ bool BasisRepresentation::ftran(vec_type& x) const {
                     values[r] = 0.0;
                     continue;
                 }
+                // Every index appears once: the entry at r is overwritten
+                // after the sweep with its own value (eta_r times the old x_r).
                 const auto* entries = eta.entries();
-                for (u64 t = 0; t < eta.get_entry_count(); ++t) {
+                const u64 count = eta.get_entry_count();
+                for (u64 t = 0; t < count; ++t) {
                     const u64 index = entries[t].row;
-                    if (index == r)
-                        values[r] = entries[t].value * a;
-                    else
-                        values[index] = values[index] + entries[t].value * a;
+                    values[index] = values[index] + entries[t].value * a;
                 }
+                const u64 place = eta.get_position_entry();
+                if (place < count) values[r] = entries[place].value * a;
             }
             return true;
         }

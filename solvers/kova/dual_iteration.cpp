@@ -90,13 +90,38 @@ bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
         m_row_stamp = 1;
     }
 
-    // rho^T A by rows of A, rows in increasing order and each row's entries
-    // by increasing column: the same sums, in the same order, as the
-    // matrix's own product over its row index.
+    // rho^T A. Every entry is the sum of a_ij * rho_i over the rows i with
+    // |rho_i| > drop_tolerance, added from 0 in increasing i. A sparse rho is
+    // spread by rows of A; a dense one is gathered by the columns of the
+    // relevant variables only (the others end at 0 anyway). Both walks add
+    // the same products in the same order, so they give the same row.
     if (m_row_start.size() != m + 1) build_row_copy();
     double* out = const_cast<double*>(row.get_data());
     const double* r = rho.get_data();
     const u64* starts = m_row_start.data();
+    const zb::zb_vector<bool>& relevant = variables->is_relevant;
+    u64 row_work = 0;
+    for (u64 i = 0; i < m; ++i)
+        if (std::fabs(r[i]) > drop_tolerance) row_work += starts[i + 1] - starts[i];
+    if (row_work * 4 > m_row_column.size()) {
+        if (m_rho_kept.size() != m) m_rho_kept.assign(m, 0.0);
+        double* kept_rho = m_rho_kept.data();
+        // A skipped row adds a zero product, which leaves every partial sum
+        // as it is (the sums start at +0 and stay finite).
+        for (u64 i = 0; i < m; ++i) kept_rho[i] = std::fabs(r[i]) > drop_tolerance ? r[i] : 0.0;
+        const auto& columns = working_model->get_constraint_matrix().get_columns();
+        for (u64 j = 0; j < n; ++j) {
+            if (!relevant[j]) continue;
+            double sum = 0.0;
+            for (const auto& cell : columns[j].cells) sum = sum + cell.value * kept_rho[cell.row];
+            if (std::fabs(sum) > drop_tolerance) {
+                out[j] = sum;
+                update_row_nonzeros.push_back(j);
+            }
+        }
+        append_logical_entries(row, rho);
+        return true;
+    }
     const u64* row_columns = m_row_column.data();
     const double* row_values = m_row_value.data();
     u64* marks = m_row_marks.data();
@@ -122,7 +147,6 @@ bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
         for (u64 j = 0; j < n; ++j)
             if (m_row_marks[j] == m_row_stamp) update_row_nonzeros.push_back(j);
     }
-    const zb::zb_vector<bool>& relevant = variables->is_relevant;
     u64 kept = 0;
     for (u64 j : update_row_nonzeros) {
         if (!relevant[j] || std::fabs(out[j]) <= drop_tolerance) {
@@ -132,14 +156,23 @@ bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
         update_row_nonzeros[kept++] = j;
     }
     update_row_nonzeros.resize(kept);
+    append_logical_entries(row, rho);
+    return true;
+}
+
+void simplex_solver::append_logical_entries(vec_type& row, const vec_type& rho) {
+    const u64 n = working_model->get_cols();
+    const u64 m = working_model->get_rows();
+    double* out = const_cast<double*>(row.get_data());
+    const double* r = rho.get_data();
+    const zb::zb_vector<bool>& relevant = variables->is_relevant;
     for (u64 i = 0; i < m; ++i) {
         const u64 j = n + i;
-        if (relevant[j] && std::fabs(r[i]) > drop_tolerance) {
+        if (std::fabs(r[i]) > drop_tolerance && relevant[j]) {
             out[j] = r[i];
             update_row_nonzeros.push_back(j);
         }
     }
-    return true;
 }
 
 bool simplex_solver::update_and_pivot(u64 entering, u64 leaving_row, double bound, const vec_type& update_row,

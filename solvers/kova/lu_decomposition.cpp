@@ -26,6 +26,28 @@ constexpr u64 dense_cell_limit = 1ull << 22;
 // Capacity of a segment that must grow past `length` cells.
 std::uint32_t grown_capacity(std::uint32_t length) { return length + length / 2 + 4; }
 
+// Makes room for one more item in a full segment [start, start + capacity)
+// of a pool whose used part ends at `end`. The last segment of the pool
+// grows in place; any other moves to the end of the pool, which grows when
+// full. Segments left behind are reclaimed by the next factorisation.
+template <typename Item>
+void make_room_in_segment(zb::zb_vector<Item>& pool, u64& end, u64& start, std::uint32_t& capacity,
+                          std::uint32_t length) {
+    if (length < capacity) return;
+    const std::uint32_t wanted = grown_capacity(length);
+    if (start + capacity == end && start + wanted <= pool.size()) {
+        capacity = wanted;
+        end = start + wanted;
+        return;
+    }
+    if (end + wanted > pool.size()) pool.resize(2 * (end + wanted));
+    const auto first = pool.begin() + static_cast<std::ptrdiff_t>(start);
+    std::copy(first, first + static_cast<std::ptrdiff_t>(length), pool.begin() + static_cast<std::ptrdiff_t>(end));
+    start = end;
+    capacity = wanted;
+    end += wanted;
+}
+
 }  // namespace
 
 template <typename T>
@@ -74,6 +96,18 @@ void lu_decomposition<T>::store_permutations(lu_fact_data& data) const {
     data.is_reordered = true;
 }
 
+// Exchanges positions a and b of a permutation and its inverse; exchanging
+// two different positions marks the matrix reordered.
+template <typename T>
+void lu_decomposition<T>::exchange_positions(zb::zb_vector<u64>& perm, zb::zb_vector<u64>& inverse, u64 a, u64 b) {
+    if (a == b) return;
+    m_reordered = true;
+    const u64 stored_a = perm[a];
+    const u64 stored_b = perm[b];
+    std::swap(perm[a], perm[b]);
+    std::swap(inverse[stored_a], inverse[stored_b]);
+}
+
 template <typename T>
 bool lu_decomposition<T>::exchange_rows(u64 a, u64 b) {
     const u64 rows = m_row_perm.size();
@@ -81,12 +115,7 @@ bool lu_decomposition<T>::exchange_rows(u64 a, u64 b) {
         ZB_LOG_CORE(error, "Unable to swap rows: <%zd> and <%zd>", a, b);
         return false;
     }
-    if (a == b) return true;
-    m_reordered = true;
-    const u64 ra = m_row_perm[a];
-    const u64 rb = m_row_perm[b];
-    std::swap(m_row_perm[a], m_row_perm[b]);
-    std::swap(m_row_inv[ra], m_row_inv[rb]);
+    exchange_positions(m_row_perm, m_row_inv, a, b);
     return true;
 }
 
@@ -97,12 +126,7 @@ bool lu_decomposition<T>::exchange_cols(u64 a, u64 b) {
         ZB_LOG_CORE(error, "Unable to swap columns: <%zd> and <%zd>", a, b);
         return false;
     }
-    if (a == b) return true;
-    m_reordered = true;
-    const u64 ca = m_col_perm[a];
-    const u64 cb = m_col_perm[b];
-    std::swap(m_col_perm[a], m_col_perm[b]);
-    std::swap(m_col_inv[ca], m_col_inv[cb]);
+    exchange_positions(m_col_perm, m_col_inv, a, b);
     return true;
 }
 
@@ -177,47 +201,12 @@ void lu_decomposition<T>::load_active(const lu_fact_data& data, u64 k) {
 
 template <typename T>
 void lu_decomposition<T>::make_room_in_column(u32 col) {
-    const u32 length = m_col_length[col];
-    const u32 capacity = m_col_capacity[col];
-    if (length < capacity) return;
-    const u32 wanted = grown_capacity(length);
-    const u64 start = m_col_start[col];
-    if (start + capacity == m_cells_end && start + wanted <= m_cells.size()) {
-        // The last segment of the pool grows in place.
-        m_col_capacity[col] = wanted;
-        m_cells_end = start + wanted;
-        return;
-    }
-    // Otherwise the column moves to the end of the pool, which grows when
-    // full; segments left behind are reclaimed by the next factorisation.
-    if (m_cells_end + wanted > m_cells.size()) m_cells.resize(2 * (m_cells_end + wanted));
-    std::copy(m_cells.begin() + static_cast<std::ptrdiff_t>(start),
-              m_cells.begin() + static_cast<std::ptrdiff_t>(start + length),
-              m_cells.begin() + static_cast<std::ptrdiff_t>(m_cells_end));
-    m_col_start[col] = m_cells_end;
-    m_col_capacity[col] = wanted;
-    m_cells_end += wanted;
+    make_room_in_segment(m_cells, m_cells_end, m_col_start[col], m_col_capacity[col], m_col_length[col]);
 }
 
 template <typename T>
 void lu_decomposition<T>::make_room_in_row(u32 row) {
-    const u32 length = m_row_length[row];
-    const u32 capacity = m_row_capacity[row];
-    if (length < capacity) return;
-    const u32 wanted = grown_capacity(length);
-    const u64 start = m_row_start[row];
-    if (start + capacity == m_entries_end && start + wanted <= m_entries.size()) {
-        m_row_capacity[row] = wanted;
-        m_entries_end = start + wanted;
-        return;
-    }
-    if (m_entries_end + wanted > m_entries.size()) m_entries.resize(2 * (m_entries_end + wanted));
-    std::copy(m_entries.begin() + static_cast<std::ptrdiff_t>(start),
-              m_entries.begin() + static_cast<std::ptrdiff_t>(start + length),
-              m_entries.begin() + static_cast<std::ptrdiff_t>(m_entries_end));
-    m_row_start[row] = m_entries_end;
-    m_row_capacity[row] = wanted;
-    m_entries_end += wanted;
+    make_room_in_segment(m_entries, m_entries_end, m_row_start[row], m_row_capacity[row], m_row_length[row]);
 }
 
 template <typename T>
@@ -742,7 +731,8 @@ void lu_decomposition<T>::dense_step(u32 pivot_row, u32 pivot_col, T p) {
     // absent cell is 0 and gets exactly the fill-in l (-u). Results within
     // the zero tolerance leave no cell. With many multiplier rows the whole
     // column is swept with the multipliers spread out, 0 elsewhere: a + 0 (-u)
-    // leaves every other cell as it is while -u is finite.
+    // leaves every other cell as it is while -u is finite (a stored cell is
+    // either 0 or beyond the zero tolerance).
     const u64 count = m_dense_rows.size();
     const u32* rows = m_dense_rows.data();
     const T* multipliers_of = m_dense_multipliers.data();
@@ -756,7 +746,9 @@ void lu_decomposition<T>::dense_step(u32 pivot_row, u32 pivot_col, T p) {
         T* column = &m_dense_values[m_update_cols[t] * size];
         const T negated_u = -m_update_values[t];
         if (sweep && std::isfinite(negated_u)) {
-            for (u64 rs = 0; rs < size; ++rs) {
+            // The multiplier rows are in increasing slot order; outside
+            // their range every cell stays as it is.
+            for (u64 rs = rows[0]; rs <= rows[count - 1]; ++rs) {
                 const T w = column[rs] + spread[rs] * negated_u;
                 column[rs] = std::fabs(w) > zero_tolerance ? w : T(0);
             }

@@ -113,6 +113,7 @@ private:
     void store_permutations(lu_fact_data& data) const;
     bool exchange_rows(u64 a, u64 b);
     bool exchange_cols(u64 a, u64 b);
+    void exchange_positions(zb::zb_vector<u64>& perm, zb::zb_vector<u64>& inverse, u64 a, u64 b);
     u64 row_position(u64 stored) const { return m_row_inv[stored]; }
     u64 col_position(u64 stored) const { return m_col_inv[stored]; }
 

@@ -57,7 +57,11 @@ bool LU_factorization_matrix::initialize(std::shared_ptr<dual_model>& model) {
     const u64 n = factor_data.get_rows();
     work.assign(n, 0.0);
     u_diagonal.assign(n, 0.0);
-    for (u64 i = 0; i < n; ++i) u_diagonal[i] = factor_data.get(i, i);
+    u_reciprocal.assign(n, 0.0);
+    for (u64 i = 0; i < n; ++i) {
+        u_diagonal[i] = factor_data.get(i, i);
+        u_reciprocal[i] = 1.0 / u_diagonal[i];
+    }
     solve_row_order.assign_from(factor_data.row_order);
     solve_col_order.assign_from(factor_data.col_order);
     solve_col_inverse.assign(n, n);
@@ -82,11 +86,11 @@ void LU_factorization_matrix::build_flat_factors() {
     for (u64 c = 0; c < n && c < factor_data.get_cols(); ++c) {
         for (const auto& cell : factor_data.column_cells(c)) {
             if (cell.row > c) {
-                l_col_index.push_back(cell.row);
+                l_col_index.push_back(static_cast<std::uint32_t>(cell.row));
                 l_col_value.push_back(cell.value);
                 ++l_row_count[cell.row + 1];
             } else if (cell.row < c) {
-                u_col_index.push_back(cell.row);
+                u_col_index.push_back(static_cast<std::uint32_t>(cell.row));
                 u_col_value.push_back(cell.value);
                 ++u_row_count[cell.row + 1];
             }
@@ -109,12 +113,12 @@ void LU_factorization_matrix::build_flat_factors() {
     for (u64 c = 0; c < n; ++c) {
         for (u64 t = l_col_start[c]; t < l_col_start[c + 1]; ++t) {
             const u64 place = l_next[l_col_index[t]]++;
-            l_row_index[place] = c;
+            l_row_index[place] = static_cast<std::uint32_t>(c);
             l_row_value[place] = l_col_value[t];
         }
         for (u64 t = u_col_start[c]; t < u_col_start[c + 1]; ++t) {
             const u64 place = u_next[u_col_index[t]]++;
-            u_row_index[place] = c;
+            u_row_index[place] = static_cast<std::uint32_t>(c);
             u_row_value[place] = u_col_value[t];
         }
     }
@@ -122,21 +126,24 @@ void LU_factorization_matrix::build_flat_factors() {
 
 void LU_factorization_matrix::gather(const vec_type& x, const zb::zb_vector<u64>& order) {
     const u64 n = u_diagonal.size();
-    work.assign(n, 0.0);
+    if (work.size() != n) work.resize(n);
+    double* w = work.data();
     const double* in = x.get_data();
     const u64 length = x.size();
     for (u64 i = 0; i < n; ++i) {
         const u64 source = order[i];
-        if (source < length) work[i] = in[source];
+        w[i] = source < length ? in[source] : 0.0;
     }
 }
 
 void LU_factorization_matrix::scatter(vec_type& x, const zb::zb_vector<u64>& order) {
     const u64 n = u_diagonal.size();
     if (x.size() < n) x.resize(n, 0.0);
-    x.fill_all_zeros();
     double* out = raw_data(x);
-    for (u64 i = 0; i < n; ++i) out[order[i]] = work[i];
+    // The order is a permutation of 0..n-1: every entry below n is written.
+    for (u64 i = n; i < x.size(); ++i) out[i] = 0.0;
+    const double* w = work.data();
+    for (u64 i = 0; i < n; ++i) out[order[i]] = w[i];
 }
 
 void LU_factorization_matrix::copy_work_to(vec_type& x) {
@@ -171,7 +178,7 @@ bool LU_factorization_matrix::upper_solve(const char* function) {
             log_zero_diagonal(function, i);
             return false;
         }
-        w[i] = (1.0 / d) * w[i];
+        w[i] = u_reciprocal[i] * w[i];
         const double value = w[i];
         if (value == 0.0) continue;
         for (u64 t = u_col_start[i]; t < u_col_start[i + 1]; ++t)
@@ -188,6 +195,11 @@ bool LU_factorization_matrix::upper_transposed_solve(const char* function) {
         if (is_zero(d)) {
             log_zero_diagonal(function, j);
             return false;
+        }
+        if (w[j] == 0.0) {
+            // 0 / d and 0 * (1 / d) are the same signed zero; no division.
+            w[j] = w[j] * u_reciprocal[j];
+            continue;
         }
         w[j] = w[j] / d;
         const double value = w[j];

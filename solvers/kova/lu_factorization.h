@@ -18,6 +18,7 @@
 // The solves write the member `work`: two solves on one object must never
 // run at the same time.
 
+#include <cstdint>
 #include <memory>
 
 #include "core/base/zb_vector.h"
@@ -69,12 +70,15 @@ public:
 
     lu_fact_data factor_data;
     zb::zb_vector<double> u_diagonal;
+    // 1 / u_diagonal, which the column-wise back substitution multiplies by.
+    zb::zb_vector<double> u_reciprocal;
     zb::zb_vector<double> work;
     bool initialized = false;
     lu_decomposition<double> decomposition;
 
 private:
-    // Flat copies of the factors, rebuilt after each factorisation.
+    // Flat copies of the factors, rebuilt after each factorisation. Indices
+    // are 32-bit: a basis never has 2^32 rows, and the sweeps read less.
     void build_flat_factors();
     void lower_solve();
     bool upper_solve(const char* function);
@@ -91,19 +95,19 @@ private:
 
     // L by columns: entries (row > c) of column c at [l_col_start[c], l_col_start[c + 1]).
     zb::zb_vector<u64> l_col_start;
-    zb::zb_vector<u64> l_col_index;
+    zb::zb_vector<std::uint32_t> l_col_index;
     zb::zb_vector<double> l_col_value;
     // U without its diagonal by columns: entries (row < c).
     zb::zb_vector<u64> u_col_start;
-    zb::zb_vector<u64> u_col_index;
+    zb::zb_vector<std::uint32_t> u_col_index;
     zb::zb_vector<double> u_col_value;
     // U without its diagonal by rows: entries (col > r), ascending columns.
     zb::zb_vector<u64> u_row_start;
-    zb::zb_vector<u64> u_row_index;
+    zb::zb_vector<std::uint32_t> u_row_index;
     zb::zb_vector<double> u_row_value;
     // L by rows: entries (col < r), ascending columns.
     zb::zb_vector<u64> l_row_start;
-    zb::zb_vector<u64> l_row_index;
+    zb::zb_vector<std::uint32_t> l_row_index;
     zb::zb_vector<double> l_row_value;
 };
 

@@ -281,6 +281,10 @@ private:
     zb::zb_vector<u64> m_row_column;
     zb::zb_vector<double> m_row_value;
     void build_row_copy();
+    // Entries n + i of the update row: rho_i for the relevant logicals.
+    void append_logical_entries(vec_type& row, const vec_type& rho);
+    // rho with the entries at or below drop_tolerance set to 0.
+    zb::zb_vector<double> m_rho_kept;
 
     // Work arrays of the loops, sized once per solve.
     vec_type m_rho;

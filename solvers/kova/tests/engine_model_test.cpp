@@ -389,10 +389,20 @@ TEST(multi_basis, etas_keep_their_non_zeros_inline_or_in_a_block) {
     EXPECT_EQ(block.entries()[64].row, 99u);
     EXPECT_EQ(block.entries()[64].value, -2.0);
     EXPECT_EQ(block.get_position(), 5u);
+    EXPECT_EQ(block.get_position_entry(), 5u) << "the entry of position 5 is the sixth non-zero";
+    EXPECT_EQ(history.get_iteration(0).get_position_entry(), 0u) << "no entries: none at the position";
+    eta.set(80, 0.0);
+    eta.set(70, 0.0);
+    eta.set(4, 0.0);
+    ASSERT_TRUE(history.add_iteration(70, eta));
+    EXPECT_EQ(history.get_iteration(3).get_position_entry(), history.get_iteration(3).get_entry_count())
+        << "a position without a non-zero has no entry";
+    ASSERT_TRUE(history.add_iteration(99, eta));
+    EXPECT_EQ(history.get_iteration(4).get_position_entry(), 63u);
 
     EXPECT_FALSE(history.add_iteration(1, zb::math::vec_t<double>(99, 1.0)));
-    EXPECT_EQ(history.get_count(), 3u);
-    for (u64 k = 3; k < 125; ++k) ASSERT_TRUE(history.add_iteration(0, eta));
+    EXPECT_EQ(history.get_count(), 5u);
+    for (u64 k = 5; k < 125; ++k) ASSERT_TRUE(history.add_iteration(0, eta));
     EXPECT_EQ(history.get_slot_count(), 125u);
     ASSERT_TRUE(history.add_iteration(0, eta));
     EXPECT_EQ(history.get_slot_count(), 200u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 
 using index_list = zb::zb_vector<unsigned long long>;
 using vec = zb::math::vec_t<double>;
+using u64 = unsigned long long;
 
 // Three columns (one boxed, one fixed), two rows; all-logical start.
 tiny_lp base_lp() {
@@ -159,6 +161,70 @@ TEST(simplex_iteration, update_row_and_leaving_row) {
     EXPECT_EQ(choice.row, 1u);
     EXPECT_EQ(choice.bound, -1.0);
     EXPECT_EQ(choice.delta, -1.5);
+}
+
+// Twelve rows of three cells over ten columns, with coefficients whose sums
+// depend on the order of addition.
+tiny_lp wide_lp() {
+    tiny_lp lp;
+    for (unsigned j = 0; j < 10; ++j) lp.columns.push_back(lp_column{0.0, j == 3 ? 0.0 : 10.0, 1.0});
+    for (unsigned i = 0; i < 12; ++i) {
+        lp_row row{-inf, 100.0, {}};
+        for (unsigned k = 0; k < 3; ++k)
+            row.cells.push_back({(i * 3 + k * 7) % 10, (1.0 + i + k) / (3.0 + 7 * k + i)});
+        std::sort(row.cells.begin(), row.cells.end());
+        row.cells.erase(std::unique(row.cells.begin(), row.cells.end(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
+                        row.cells.end());
+        lp.rows.push_back(row);
+    }
+    return lp;
+}
+
+TEST(simplex_iteration, update_row_is_the_same_for_sparse_and_dense_rho) {
+    kova_env env;
+    env.set({{"kova.initial_basis_rule", "none"}});
+    simplex_solver s;
+    ASSERT_TRUE(prepare(s, wide_lp()));
+    const u64 n = s.working_model->get_cols();
+    const u64 m = s.working_model->get_rows();
+    const auto& columns = s.working_model->get_constraint_matrix().get_columns();
+    // rho^T [A I] entry by entry: rows in increasing order, rows at or below
+    // the drop tolerance left out, small results dropped.
+    const auto expected_row = [&](const vec& rho, vec& expected, index_list& nonzeros) {
+        expected.assign(n + m, 0.0);
+        nonzeros.clear();
+        for (u64 j = 0; j < n; ++j) {
+            double sum = 0.0;
+            for (const auto& cell : columns[j].cells)
+                if (std::fabs(rho.get(cell.row)) > s.drop_tolerance) sum = sum + cell.value * rho.get(cell.row);
+            if (s.variables->is_relevant[j] && std::fabs(sum) > s.drop_tolerance) {
+                expected.set(j, sum);
+                nonzeros.push_back(j);
+            }
+        }
+        for (u64 i = 0; i < m; ++i)
+            if (s.variables->is_relevant[n + i] && std::fabs(rho.get(i)) > s.drop_tolerance) {
+                expected.set(n + i, rho.get(i));
+                nonzeros.push_back(n + i);
+            }
+    };
+    vec dense(m, 0.0);
+    for (u64 i = 0; i < m; ++i) dense.set(i, (i % 3 == 1 ? -1.0 : 1.0) / (1.0 + 0.37 * i));
+    dense.set(4, 1e-15);  // below the drop tolerance
+    vec sparse(m, 0.0);
+    sparse.set(5, 0.7);
+    const vec* cases[] = {&dense, &sparse, &dense};
+    vec row;
+    for (const vec* rho : cases) {
+        vec expected;
+        index_list nonzeros;
+        expected_row(*rho, expected, nonzeros);
+        ASSERT_TRUE(s.compute_update_row(row, *rho));
+        ASSERT_EQ(row.size(), n + m);
+        for (u64 j = 0; j < n + m; ++j) EXPECT_EQ(row.get(j), expected.get(j)) << j;
+        EXPECT_EQ(s.update_row_nonzeros, nonzeros);
+    }
 }
 
 TEST(simplex_iteration, phase_one_costs_of_basic_variables) {
