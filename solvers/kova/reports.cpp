@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/ssb.h"
+#include "core/base/time.h"
 #include "solvers/kova/simplex_log.h"
 #include "solvers/kova/simplex_solver.h"
 
@@ -32,11 +33,7 @@ const char* refactor_reason_text(refactor_reason reason) {
 }
 
 const char* duration_text(std::uint64_t microseconds) {
-    const double d = static_cast<double>(microseconds);
-    if (d / 1000000.0 / 60.0 > 3.0) return zb::ssb("%.3f (%s)", d / 60000000.0, "min").c_str();
-    if (d / 1000000.0 > 1.0) return zb::ssb("%.3f (%s)", d / 1000000.0, "sec").c_str();
-    if (d / 1000.0 > 1.0) return zb::ssb("%.3f (%s)", d / 1000.0, "ms").c_str();
-    return zb::ssb("%.3f (%s)", d, "mks").c_str();
+    return zb::ssb("%s", zb::duration_text(microseconds).c_str()).c_str();
 }
 
 void simplex_solver::section(const char* text) const {

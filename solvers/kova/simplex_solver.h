@@ -107,7 +107,7 @@ struct primal_leaving_choice {
     bool refactor = false;
 };
 
-// The printed duration "%.3f (%s)" of a count of microseconds (min, sec, ms, mks).
+// zb::duration_text as a C string from the formatting ring, for log arguments.
 const char* duration_text(std::uint64_t microseconds);
 
 class simplex_solver {
