@@ -113,9 +113,11 @@ int main(int argc, char** argv) {
     const std::uint64_t read_end = zb::get_system_time();
     if (time_limit > 0.0) solver->set_search_time_limit(time_limit);
 
+    // Timed here: the solver records no solve time for a run that timed out.
     const zb::result_status status = solver->solve_(true, false);
+    const std::uint64_t solve_end = zb::get_system_time();
     std::printf("c read %.3f s, solve %.3f s, conflicts %llu, decisions %llu, propagations %llu\n",
-                static_cast<double>(read_end - read_start) / 1e6, solver->get_last_solve_time(),
+                static_cast<double>(read_end - read_start) / 1e6, static_cast<double>(solve_end - read_end) / 1e6,
                 static_cast<unsigned long long>(solver->get_conflicts()),
                 static_cast<unsigned long long>(solver->get_decisions()),
                 static_cast<unsigned long long>(solver->get_propagations()));

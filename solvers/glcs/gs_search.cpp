@@ -26,39 +26,63 @@ CRef gs_solver::propagate_watches() {
     [[maybe_unused]] int processed = 0;
     if (watches.has_dirties() || bin_watches.has_dirties()) cleanWatches();
 
+    // Nothing below grows the assignment, the arena or the watch tables, so
+    // their base pointers stay valid for the whole call. Keeping them in
+    // locals spares reloading them after every byte store into the
+    // assignment (a byte store may alias any member as far as the compiler
+    // knows).
+    lbool* const vals = assigns.data();
+    lbool* const lit_vals = lit_values.data();
+    std::uint32_t* const arena = ca.base();
+    std::vector<Watcher>* const long_lists = watches.occs.data();
+    const std::vector<Watcher>* const bin_lists = bin_watches.occs.data();
+    VarData* const info = var_info.data();
+    const int dl = decisionLevel();
+    const auto val = [lit_vals](Lit q) { return lit_vals[q.x]; };
+    const auto assign = [&](Lit q, CRef from) {
+        const std::size_t v = static_cast<std::size_t>(q.x >> 1);
+        vals[v] = static_cast<lbool>(q.x & 1);
+        lit_vals[q.x] = l_True;
+        lit_vals[q.x ^ 1] = l_False;
+        info[v].reason = from;
+        if constexpr (!Simple) info[v].level = dl;
+        trail.push_back(q);
+    };
+
     while (prop_head < static_cast<int>(trail.size())) {
         const Lit p = trail[static_cast<std::size_t>(prop_head++)];
 
         // Binary clauses: the other literal is the blocker, so the arena is
         // never read here.
         {
-            const std::vector<Watcher>& wbin = bin_watches[p];
+            const std::vector<Watcher>& wbin = bin_lists[p.x];
             const Watcher* w = wbin.data();
-            const Watcher* wend = w + wbin.size();
+            const Watcher* const wend = w + wbin.size();
             for (; w != wend; ++w) {
                 const Lit imp = w->blocker;
-                const lbool v = value(imp);
+                const lbool v = val(imp);
                 if (v == l_False) return w->cref;
-                if (is_undef(v)) enqueue_implied<Simple>(imp, w->cref);
+                if (is_undef(v)) assign(imp, w->cref);
             }
         }
 
-        std::vector<Watcher>& ws = watches[p];
+        std::vector<Watcher>& ws = long_lists[p.x];
         Watcher* i = ws.data();
         Watcher* j = i;
         Watcher* const end = i + ws.size();
         const Lit false_lit = ~p;
         while (i != end) {
             const Lit blocker = i->blocker;
-            if (value(blocker) == l_True) {
+            if (val(blocker) == l_True) {
                 *j++ = *i++;
                 continue;
             }
             const CRef cr = i->cref;
-            // The next watcher's clause is likely read too: start loading it.
-            if (i + 1 != end) __builtin_prefetch(ca.base() + i[1].cref);
-            Clause& c = ca[cr];
-            Lit* lits = c.begin();
+            // Start loading the next watcher's clause when its blocker does
+            // not already settle it.
+            if (i + 1 != end && val(i[1].blocker) != l_True) __builtin_prefetch(arena + i[1].cref);
+            Clause& c = *reinterpret_cast<Clause*>(arena + cr);
+            Lit* const lits = c.begin();
             if (lits[0] == false_lit) {
                 lits[0] = lits[1];
                 lits[1] = false_lit;
@@ -66,29 +90,27 @@ CRef gs_solver::propagate_watches() {
             ++i;
             const Lit first = lits[0];
             const Watcher w{cr, first};
-            if (first != blocker && value(first) == l_True) {
+            if (first != blocker && val(first) == l_True) {
                 *j++ = w;
                 continue;
             }
-            const std::uint32_t size = c.size();
-            bool moved = false;
-            for (std::uint32_t k = 2; k < size; ++k) {
-                if (value(lits[k]) != l_False) {
-                    lits[1] = lits[k];
-                    lits[k] = false_lit;
-                    watches[~lits[1]].push_back(w);
-                    moved = true;
-                    break;
-                }
+            Lit* k = lits + 2;
+            Lit* const kend = lits + c.size();
+            while (k != kend && val(*k) == l_False) ++k;
+            if (k != kend) {
+                const Lit watch = *k;
+                lits[1] = watch;
+                *k = false_lit;
+                long_lists[(~watch).x].push_back(w);
+                continue;
             }
-            if (moved) continue;
             *j++ = w;
-            if (value(first) == l_False) {
+            if (val(first) == l_False) {
                 confl = cr;
                 prop_head = static_cast<int>(trail.size());
                 while (i != end) *j++ = *i++;
             } else {
-                enqueue_implied<Simple>(first, cr);
+                assign(first, cr);
             }
         }
         ws.resize(static_cast<std::size_t>(j - ws.data()));
@@ -114,7 +136,7 @@ void gs_solver::cancelUntil(int lvl) {
     for (int c = static_cast<int>(trail.size()) - 1; c >= stop; --c) {
         const Lit p = trail[static_cast<std::size_t>(c)];
         const std::size_t x = static_cast<std::size_t>(var(p));
-        assigns[x] = l_Undef;
+        set_value(x, l_Undef);
         if (fixed[x] == 0 && (phase_saving > 1 || (phase_saving == 1 && c > last_start)))
             saved_phase[x] = sign(p) ? 1 : 0;
         insertVarOrder(static_cast<int>(x));

@@ -136,6 +136,8 @@ int gs_solver::newVar(bool sign, bool dvar) {
     watches.init(mkLit(v, true).x);
     bin_watches.init(mkLit(v, true).x);
     assigns.push_back(l_Undef);
+    lit_values.push_back(l_Undef);
+    lit_values.push_back(static_cast<lbool>(l_Undef ^ 1));
     var_info.push_back(VarData{CRef_Undef, 0});
     activity.push_back(rnd_init_act ? (static_cast<double>(std::rand()) / 2147483647.0) * 0.00001 : 0.0);
     seen.push_back(0);
@@ -162,6 +164,7 @@ void gs_solver::reserve_vars(unsigned long n) {
     bin_watches.occs.reserve(2 * m);
     bin_watches.dirty.reserve(2 * m);
     assigns.reserve(m);
+    lit_values.reserve(2 * m);
     var_info.reserve(m);
     activity.reserve(m);
     seen.reserve(m);

@@ -146,6 +146,10 @@ struct gs_state {
 
     // Per variable.
     std::vector<lbool> assigns;
+    // The same assignment by literal code: entry p is the value of literal p
+    // (assigns of its variable combined with its sign), so that propagation
+    // reads a literal's value with one load.
+    std::vector<lbool> lit_values;
     std::vector<std::uint8_t> saved_phase;  // 1: the negative literal first
     std::vector<std::uint8_t> fixed;
     std::vector<std::int8_t> conflict_phase;
@@ -318,17 +322,23 @@ public:
 
 protected:
     lbool value(int x) const { return assigns[static_cast<std::size_t>(x)]; }
-    lbool value(Lit p) const { return static_cast<lbool>(assigns[static_cast<std::size_t>(var(p))] ^ (p.x & 1)); }
+    lbool value(Lit p) const { return lit_values[static_cast<std::size_t>(p.x)]; }
     bool isTrue(Lit p) const { return value(p) == l_True; }
     bool isFalse(Lit p) const { return value(p) == l_False; }
     CRef reason(int x) const { return var_info[static_cast<std::size_t>(x)].reason; }
     int level(int x) const { return var_info[static_cast<std::size_t>(x)].level; }
+    // Sets variable v to b (l_Undef or the value of its positive literal).
+    void set_value(std::size_t v, lbool b) {
+        assigns[v] = b;
+        lit_values[2 * v] = b;
+        lit_values[2 * v + 1] = static_cast<lbool>(b ^ 1);
+    }
     int decisionLevel() const { return static_cast<int>(level_starts.size()); }
     int nAssigns() const { return static_cast<int>(trail.size()); }
 
     void uncheckedEnqueue(Lit p, CRef from = CRef_Undef) {
         const std::size_t v = static_cast<std::size_t>(var(p));
-        assigns[v] = static_cast<lbool>(p.x & 1);
+        set_value(v, static_cast<lbool>(p.x & 1));
         var_info[v].reason = from;
         var_info[v].level = decisionLevel();
         trail.push_back(p);
@@ -389,7 +399,7 @@ protected:
     bool assume_and_propagate(const zb::zb_vector<Lit>& lits, CRef& confl);
     void simpleUncheckEnqueue(Lit p, CRef from = CRef_Undef) {
         const std::size_t v = static_cast<std::size_t>(var(p));
-        assigns[v] = static_cast<lbool>(p.x & 1);
+        set_value(v, static_cast<lbool>(p.x & 1));
         var_info[v].reason = from;
         trail.push_back(p);
     }
@@ -398,13 +408,6 @@ protected:
     // budget) and the level-0 minimisation (`Simple` true: no levels, no counts).
     template <bool Simple>
     CRef propagate_watches();
-    template <bool Simple>
-    void enqueue_implied(Lit p, CRef from) {
-        if constexpr (Simple)
-            simpleUncheckEnqueue(p, from);
-        else
-            uncheckedEnqueue(p, from);
-    }
     void simpleAnalyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vector<CRef>& reason_clause,
                        bool from_true_literal);
     void cancelUntilTrailRecord();

@@ -165,7 +165,7 @@ void gs_solver::simpleAnalyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vec
 
 void gs_solver::cancelUntilTrailRecord() {
     for (int c = static_cast<int>(trail.size()) - 1; c >= trail_record; --c)
-        assigns[static_cast<std::size_t>(var(trail[static_cast<std::size_t>(c)]))] = l_Undef;
+        set_value(static_cast<std::size_t>(var(trail[static_cast<std::size_t>(c)])), l_Undef);
     prop_head = trail_record;
     trail.resize(static_cast<std::size_t>(trail_record));
 }

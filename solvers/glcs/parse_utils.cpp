@@ -14,17 +14,6 @@ StringBuffer::~StringBuffer() {
     if (m_input) m_input->clear_data();
 }
 
-bool StringBuffer::at_end() const { return !m_input || m_input->file_global_pos >= m_input->cnf_data.size(); }
-
-int StringBuffer::current() const {
-    if (at_end()) return end_marker;
-    return static_cast<unsigned char>(m_input->cnf_data[static_cast<std::size_t>(m_input->file_global_pos)]);
-}
-
-void StringBuffer::advance() {
-    if (!at_end()) ++m_input->file_global_pos;
-}
-
 void StringBuffer::skip_whitespace() {
     while (current() == ' ' || current() == '\t' || current() == '\v') advance();
     while (current() == '\n' || current() == '\r') {

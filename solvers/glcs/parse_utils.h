@@ -11,9 +11,7 @@
 
 #include <memory>
 
-namespace zb::sat {
-class cnf_parser;
-}
+#include "formats/cnf_parser.h"
 
 namespace glcs {
 
@@ -26,10 +24,16 @@ public:
     StringBuffer(const StringBuffer&) = delete;
     StringBuffer& operator=(const StringBuffer&) = delete;
 
-    // The character at the cursor (0..255), or the end marker.
-    int current() const;
-    bool at_end() const;
-    void advance();
+    // The character at the cursor (0..255), or the end marker. Inline: the
+    // reader calls these for every character of the text.
+    int current() const {
+        if (at_end()) return end_marker;
+        return static_cast<unsigned char>(m_input->cnf_data[static_cast<std::size_t>(m_input->file_global_pos)]);
+    }
+    bool at_end() const { return !m_input || m_input->file_global_pos >= m_input->cnf_data.size(); }
+    void advance() {
+        if (!at_end()) ++m_input->file_global_pos;
+    }
 
     // Blanks, horizontal and vertical tabs, then line feeds and carriage
     // returns (each counted as a line). Blanks after the line breaks stay.
