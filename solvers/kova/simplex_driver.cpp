@@ -34,6 +34,9 @@ constexpr std::uint8_t c_optimum = 30;
 constexpr std::uint8_t c_error = 101;
 constexpr std::uint8_t c_timeout = 102;
 constexpr std::uint8_t c_abort = 103;
+// Correction steps for the basic values of a final point whose residual
+// exceeds the solution tolerance.
+constexpr int c_refinement_steps = 3;
 
 const char* const c_phase_separator =
     "|============================================================================|============";
@@ -386,7 +389,7 @@ std::uint8_t simplex_solver::do_solve() {
             if (iteration_limit_reached) break;
 
             if (problem_status == 1) {
-                const double primal_residual = values.compute_maximum_primal_residual();
+                const double primal_residual = refined_primal_residual(solution_tolerance);
                 const double dual_residual = costs.compute_maximum_dual_residual();
                 if (primal_residual > solution_tolerance || dual_residual > solution_tolerance) {
                     KS_LOG(warning,
@@ -422,6 +425,27 @@ std::uint8_t simplex_solver::do_solve() {
         }
     }
     return finish_solve(outcome_of_status());
+}
+
+double simplex_solver::refined_primal_residual(double tolerance) {
+    double residual = values.compute_maximum_primal_residual();
+    if (!(residual > tolerance)) return residual;
+    // On an ill-conditioned basis one solve with the fresh factors leaves the
+    // basic values a few digits short of A x + s = 0. Correction steps with
+    // the same factors recover them; the point is judged on what they reach.
+    const double first = residual;
+    for (int step = 0; step < c_refinement_steps && residual > tolerance; ++step) {
+        if (!values.refine_basic_values()) break;
+        const double refined = values.compute_maximum_primal_residual();
+        const bool improved = refined < residual;
+        residual = refined;
+        if (!improved) break;
+    }
+    if (residual != first) {
+        dual_pricing.recompute();
+        KS_LOG(info, "Final primal residual refined from %e to %e.", first, residual);
+    }
+    return residual;
 }
 
 std::uint8_t simplex_solver::finish_solve(std::uint8_t outcome) {

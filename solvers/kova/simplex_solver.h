@@ -262,6 +262,9 @@ private:
     // among the candidates near the chosen ratio.
     u64 dual_entering_column(bool precise, const vec_type& update_row, double delta, index_list& flips,
                              const zb::zb_vector<bool>& excluded, const index_list* nonzeros, bool second_chance);
+    // Largest primal residual of the final point; above the tolerance the
+    // basic values first get up to a few correction steps.
+    double refined_primal_residual(double tolerance);
     // Final copies of duals and reduced costs, the hand-back of the point.
     std::uint8_t finish_solve(std::uint8_t outcome);
     // After a dual phase one that ended dual infeasible: the optimisation

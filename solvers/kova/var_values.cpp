@@ -133,6 +133,24 @@ bool variable_values::recompute_for_basic_variables() {
     return true;
 }
 
+bool variable_values::refine_basic_values() {
+    if (!model || !info || basis == nullptr) return false;
+    if (basis->update_count != 0) {
+        KOVA_LOG(error, "Basis should be refactorized!");
+        return false;
+    }
+    vec_type correction;
+    if (!compute_primal_residuals(correction, index_list())) return false;
+    if (!basis->ftran(correction)) return false;
+    const double* delta = correction.get_data();
+    const auto& heading = basis->basis_heading;
+    for (u64 k = 0; k < heading.size() && k < correction.size(); ++k) {
+        if (delta[k] == 0.0) continue;
+        set_value(heading[k], get_value(heading[k]) + delta[k]);
+    }
+    return true;
+}
+
 bool variable_values::update_on_pivoting(const vec_type& column, u64 entering, double step) {
     if (!model || basis == nullptr) return false;
     if (!std::isfinite(step)) {

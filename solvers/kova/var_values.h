@@ -35,6 +35,11 @@ public:
     // Basic values from the non-basic ones with one FTRAN; false (logged)
     // while the basis has updates since its last factorisation.
     bool recompute_for_basic_variables();
+    // One correction step for the basic values: the row residuals of
+    // A x + s = 0 are solved with the current factors and added to the basic
+    // values. Recovers the digits a single solve loses on an ill-conditioned
+    // basis. False (logged, nothing changes) while the basis has updates.
+    bool refine_basic_values();
     // Every value from its status (free ones take free_value, basic ones 0).
     void reset_for_non_basic_variables(double free_value);
     // Basic values move by -step * column, the entering value by +step;

@@ -293,6 +293,40 @@ TEST(variable_values, pivot_step_and_non_basic_changes) {
     EXPECT_EQ(to_std(incremental), to_std(v.model->get_extend_full_x()));
 }
 
+TEST(variable_values, refinement_restores_the_basic_values_of_a_mixed_basis) {
+    zb::testing::log_capture log;
+    valued_model v(small_lp());
+    // Columns 0 and 2 and the logical of row 1: B = [[1,0,0],[0,1,4],[1,0,1]].
+    v.basis.basis_heading = {0, 4, 2};
+    v.basis.update_count = -1;
+    ASSERT_TRUE(v.basis.refactorization());
+    // Non-basic: column 1 at 3 and the logicals of rows 0 and 2 at -7 and -4.
+    // A x + s = 0 then holds for x0 = 1, x2 = 3, s1 = -21.
+    v.values.set_value(1, 3.0);
+    v.values.set_value(3, -7.0);
+    v.values.set_value(5, -4.0);
+    v.values.set_value(0, 1.25);
+    v.values.set_value(2, 2.5);
+    v.values.set_value(4, -20.0);
+    EXPECT_EQ(v.values.compute_maximum_primal_residual(), 1.0);
+    ASSERT_TRUE(v.values.refine_basic_values());
+    EXPECT_NEAR(v.values.get_value(0), 1.0, 1e-12);
+    EXPECT_NEAR(v.values.get_value(2), 3.0, 1e-12);
+    EXPECT_NEAR(v.values.get_value(4), -21.0, 1e-12);
+    // Non-basic values stay.
+    EXPECT_EQ(v.values.get_value(1), 3.0);
+    EXPECT_EQ(v.values.get_value(3), -7.0);
+    EXPECT_EQ(v.values.get_value(5), -4.0);
+    EXPECT_LT(v.values.compute_maximum_primal_residual(), 1e-12);
+
+    // Stale factors: nothing is corrected.
+    v.values.set_value(0, 2.0);
+    v.basis.update_count = 1;
+    EXPECT_FALSE(v.values.refine_basic_values());
+    EXPECT_TRUE(log.contains("Basis should be refactorized!"));
+    EXPECT_EQ(v.values.get_value(0), 2.0);
+}
+
 TEST(variable_values, infeasibilities_and_residual_lists) {
     zb::testing::log_capture log;
     valued_model v(small_lp());

@@ -126,6 +126,31 @@ TEST(simplex_driver, residuals_above_the_tolerance_are_never_reported_optimal) {
     EXPECT_EQ(solve_lp(lp).outcome, 30);
 }
 
+TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_judged) {
+    kova_env env;
+    // One solve with the final factors leaves a primal residual of a few
+    // 1e-15 on these LPs: correction steps bring the first below the
+    // tolerance, which then gets an optimum; the second stays above it and
+    // is still refused.
+    struct refinement_case {
+        unsigned rows, cols;
+        std::uint8_t outcome;
+    };
+    for (const refinement_case& c : {refinement_case{10, 15, 30}, refinement_case{20, 27, 101}}) {
+        SCOPED_TRACE(c.rows);
+        env.set({{"kova.solut_feasib_tolerance", "1e-15"}});
+        const std::size_t before = env.lines_with("Final primal residual refined from").size();
+        simplex_solver solver;
+        const solve_result r = solve_lp(dense_lp(c.rows, c.cols), &solver);
+        EXPECT_EQ(env.lines_with("Final primal residual refined from").size(), before + 1);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.valid, c.outcome == 30);
+        if (c.outcome == 30) {
+            EXPECT_LE(solver.values.compute_maximum_primal_residual(), 1e-15);
+        }
+    }
+}
+
 TEST(simplex_driver, model_preparation_refuses_an_empty_model) {
     kova_env env;
     simplex_solver solver;
