@@ -206,6 +206,15 @@ bool simplex_solver::update_and_pivot(u64 entering, u64 leaving_row, double boun
     return result;
 }
 
+void simplex_solver::make_all_boxed_dual_feasible() {
+    m_rows.clear();
+    for (u64 j = 0; j < variables->is_non_basic_boxed.size(); ++j)
+        if (variables->is_non_basic_boxed[j]) m_rows.push_back(j);
+    make_boxed_variable_dual_feasibility(m_rows, false);
+    values.recompute_for_basic_variables();
+    dual_pricing.recompute();
+}
+
 void simplex_solver::make_boxed_variable_dual_feasibility(const index_list& candidates, bool incremental) {
     const double tolerance = costs.dual_feasibility_tolerance;
     const vec_type& d = costs.get_reduced_costs();
@@ -307,12 +316,7 @@ std::uint8_t simplex_solver::dual_minimize() {
         } else {
             // Refresh pass on fresh factors.
             if (request) costs.make_precise();
-            m_rows.clear();
-            for (u64 j = 0; j < variables->is_non_basic_boxed.size(); ++j)
-                if (variables->is_non_basic_boxed[j]) m_rows.push_back(j);
-            make_boxed_variable_dual_feasibility(m_rows, false);
-            values.recompute_for_basic_variables();
-            dual_pricing.recompute();
+            make_all_boxed_dual_feasible();
             if (phase == 2 && std::isfinite(dual_objective_limit) && compute_objective_value() > dual_objective_limit) {
                 KS_LOG(info, "Stopping dual simplex: objective limit reached.");
                 problem_status = 9;

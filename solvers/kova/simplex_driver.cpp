@@ -306,12 +306,7 @@ std::uint8_t simplex_solver::do_solve() {
             return c_error;
         }
         if (costs.dual_feasibility_tolerance > costs.compute_maximum_dual_infeasibility(false)) {
-            m_rows.clear();
-            for (u64 j = 0; j < variables->is_non_basic_boxed.size(); ++j)
-                if (variables->is_non_basic_boxed[j]) m_rows.push_back(j);
-            make_boxed_variable_dual_feasibility(m_rows, false);
-            values.recompute_for_basic_variables();
-            dual_pricing.recompute();
+            make_all_boxed_dual_feasible();
             problem_status = 9;
         } else {
             variables->transform_to_dual_phase_one_problem(costs.dual_feasibility_tolerance, costs.get_reduced_costs());

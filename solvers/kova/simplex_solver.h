@@ -145,6 +145,9 @@ public:
     bool update_and_pivot(u64 entering, u64 leaving_row, double bound, const vec_type& update_row,
                           const vec_type& column);
     void make_boxed_variable_dual_feasibility(const index_list& candidates, bool incremental);
+    // Puts every non-basic boxed variable at its dual-feasible bound, then
+    // recomputes the basic values and the dual prices.
+    void make_all_boxed_dual_feasible();
     void reconcile_repaired_basis(const index_list& removed, const index_list& added);
 
     // ---- primal simplex
