@@ -1,7 +1,10 @@
 # Helpers that keep every folder's CMakeLists declarative.
 #
-#   velmar_library(<name> SOURCES <files...> DEPS <targets...>)
-#     A static library `velmar_<name>` with the alias `velmar::<name>`.
+#   velmar_library(<name> SOURCES <files...> DEPS <targets...>
+#                  [PRIVATE_DEPS <targets...>] [HEADERS <files...>])
+#     A static library `velmar_<name>` with the alias `velmar::<name>`
+#     (header-only without SOURCES). HEADERS names the headers it owns where
+#     its folder holds more than one library; scripts/check_deps.py reads it.
 #     Its folder's parent chain up to the source root is the include root,
 #     so code includes "core/base/static_string.h" and the like.
 #
@@ -12,7 +15,7 @@
 include_guard(GLOBAL)
 
 function(velmar_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS" ${ARGN})
   set(target velmar_${name})
   if(ARG_SOURCES)
     add_library(${target} STATIC ${ARG_SOURCES})

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
 
 namespace zb {

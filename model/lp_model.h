@@ -35,7 +35,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
 #include "math/sparse_matrix.h"
 #include "math/sparse_vector.h"

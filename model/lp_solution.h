@@ -7,7 +7,7 @@
 // Both are plain copyable values; across the Python boundary they are held
 // by shared pointers. Nothing here recomputes an objective value.
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "math/vec.h"
 #include "model/lp_types.h"
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
 
 namespace zb::wit {

@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_base.h"
-#include "core/app/algorithm_types.h"
-#include "core/app/application.h"
-#include "core/app/run_outcome.h"
+#include "app/algorithm_base.h"
+#include "core/services/algorithm_types.h"
+#include "app/application.h"
+#include "app/run_outcome.h"
 #include "core/services/types.h"
 #include "module/encoder_stub.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "core/app/algorithm_base.h"
-#include "core/app/algorithm_types.h"
+#include "app/algorithm_base.h"
+#include "core/services/algorithm_types.h"
 
 namespace zb {
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "core/app/algorithm_base.h"
-#include "core/app/algorithm_general.h"
+#include "app/algorithm_base.h"
+#include "app/algorithm_general.h"
 #include "core/services/i_param_manager.h"
 #include "core/services/types.h"
 #include "core/store/param_desc.h"

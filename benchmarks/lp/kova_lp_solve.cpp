@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_types.h"
-#include "core/app/application.h"
+#include "core/services/algorithm_types.h"
+#include "app/application.h"
 #include "model/lp_model.h"
 #include "solvers/kova/kova_algorithm.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/algorithm_base.h"
-#include "core/app/algorithm_general.h"
+#include "app/algorithm_base.h"
+#include "app/algorithm_general.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/witness_data.h"

@@ -7,7 +7,7 @@
 // parameter "glcs.algorithm_enable") before each run and drives the
 // implementation through the zb::algorithm_base operations.
 
-#include "core/app/algorithm_base.h"
+#include "app/algorithm_base.h"
 
 namespace glcs {
 

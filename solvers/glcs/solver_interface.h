@@ -19,7 +19,7 @@
 
 #include "core/events/timer.h"
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
 #include "solvers/glcs/solver_types.h"
 

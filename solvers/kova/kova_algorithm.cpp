@@ -10,10 +10,10 @@
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm_impl.h"
-#include "solvers/kova/kova_param.h"
+#include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/pmip_stub.h"
-#include "solvers/kova/simplex_log.h"
-#include "solvers/kova/simplex_solver.h"
+#include "solvers/kova/simplex/simplex_log.h"
+#include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
 

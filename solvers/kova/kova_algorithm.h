@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "core/app/algorithm_base.h"
+#include "app/algorithm_base.h"
 
 namespace zb::kova {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_general.h"
+#include "app/algorithm_general.h"
 
 namespace zb::kova {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/base/system_info.h"
-#include "solvers/kova/simplex_log.h"
+#include "solvers/kova/simplex/simplex_log.h"
 #include "model/lp_model.h"
 
 namespace zb::kova::pmip {

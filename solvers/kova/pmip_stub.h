@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "model/lp_solution.h"
 
 namespace zb::lp {

@@ -15,7 +15,7 @@
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/pmip_stub.h"
-#include "solvers/kova/tests/simplex_test_support.h"
+#include "solvers/kova/simplex/tests/simplex_test_support.h"
 
 namespace zb::kova::testing {
 namespace {

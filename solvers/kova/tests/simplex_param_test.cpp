@@ -10,10 +10,10 @@
 
 #include "core/store/param_manager.h"
 #include "core/testing/test_root.h"
-#include "solvers/kova/edge_norms.h"
+#include "solvers/kova/simplex/edge_norms.h"
 #include "solvers/kova/kova_algorithm.h"
-#include "solvers/kova/kova_param.h"
-#include "solvers/kova/tests/simplex_test_support.h"
+#include "solvers/kova/model/kova_param.h"
+#include "solvers/kova/simplex/tests/simplex_test_support.h"
 
 namespace zb::kova::testing {
 namespace {

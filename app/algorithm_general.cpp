@@ -1,0 +1,56 @@
+#include "app/algorithm_general.h"
+
+#include <new>
+
+#include "core/services/log.h"
+#include "formats/cnf_parser.h"
+#include "formats/lp_parser_system.h"
+#include "model/cnf_storage.h"
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "model/witness_data.h"
+
+namespace zb {
+
+algorithm_general::algorithm_general(const std::string& name) : m_name(name) {}
+
+// Defined here, where the held types are complete.
+algorithm_general::~algorithm_general() = default;
+
+bool algorithm_general::init_memory() {
+    m_cnf_reader.reset();
+    try {
+        m_cnf_reader = std::make_shared<sat::cnf_parser>();
+    } catch (const std::bad_alloc&) {
+        m_cnf_reader.reset();
+    }
+    if (!m_cnf_reader) {
+        ZB_LOG_CORE(error, "Memory allocation error for CNF parser in algorithm: <%s>", m_name);
+        return false;
+    }
+    return true;
+}
+
+bool algorithm_general::init() {
+    m_running.store(true);
+    return true;
+}
+
+int algorithm_general::app_main() {
+    m_result_status = result_status::unknown;
+    return 0;
+}
+
+void algorithm_general::destroy() { m_running.store(false); }
+
+void algorithm_general::show_start_info() const {
+    ZB_LOG_CORE(info, "%s", std::string(80, '~'));
+    ZB_LOG_CORE(notice, "   %s version : %s", m_name, get_lib_version());
+}
+
+void algorithm_general::show_finish_info() const {
+    ZB_LOG_CORE(notice, "%s result cod : %d (%s)", m_name, static_cast<int>(m_result_status),
+                get_lp_result_status_name(m_result_status));
+}
+
+}  // namespace zb

@@ -1,0 +1,85 @@
+#pragma once
+// zb::algorithm_general: the implementation side of a solver component. It
+// holds the component's inputs (file names or shared storages), its answer
+// (witness data or LP model) and the status of its last run. A concrete
+// implementation overrides init_memory, init, app_main and destroy, calling
+// this class's version first, and names itself through the three texts.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "core/services/algorithm_types.h"
+
+namespace zb {
+namespace sat {
+class cnf_storage;
+class cnf_parser;
+}  // namespace sat
+namespace lp {
+class lp_storage;
+class lp_model;
+}  // namespace lp
+namespace wit {
+class witness_data;
+}
+namespace kova {
+class lp_parser_system;
+}
+
+class algorithm_general {
+public:
+    explicit algorithm_general(const std::string& name);
+    virtual ~algorithm_general();
+    algorithm_general(const algorithm_general&) = delete;
+    algorithm_general& operator=(const algorithm_general&) = delete;
+
+    // Makes a fresh DIMACS reader for the coming run, dropping the previous one.
+    virtual bool init_memory();
+    // Marks the component running.
+    virtual bool init();
+    // Resets the status to unknown; a concrete solver then does its work.
+    virtual int app_main();
+    // Marks the component stopped.
+    virtual void destroy();
+    virtual std::string get_full_name() const = 0;
+    virtual std::string get_lib_version() const = 0;
+    virtual std::string get_copyright() const = 0;
+
+    // The separator line and the version line written before a run.
+    void show_start_info() const;
+    // The status line written after a run.
+    void show_finish_info() const;
+
+    const std::string& get_name() const { return m_name; }
+    bool is_running() const { return m_running.load(); }
+
+    void set_cnf_file_name(const std::string& name) { m_cnf_file_name = name; }
+    const std::string& get_cnf_file_name() const { return m_cnf_file_name; }
+    void set_lp_file_name(const std::string& name) { m_lp_file_name = name; }
+    const std::string& get_lp_file_name() const { return m_lp_file_name; }
+    void set_cnf_storage(const std::shared_ptr<sat::cnf_storage>& storage) { m_cnf_storage = storage; }
+    const std::shared_ptr<sat::cnf_storage>& get_cnf_storage() const { return m_cnf_storage; }
+    void set_lp_storage(const std::shared_ptr<lp::lp_storage>& storage) { m_lp_storage = storage; }
+    const std::shared_ptr<lp::lp_storage>& get_lp_storage() const { return m_lp_storage; }
+    const std::shared_ptr<sat::cnf_parser>& get_cnf_reader() const { return m_cnf_reader; }
+    const std::shared_ptr<wit::witness_data>& get_witness_data() const { return m_witness_data; }
+    const std::shared_ptr<lp::lp_model>& get_lp_model() const { return m_lp_model; }
+    const std::shared_ptr<kova::lp_parser_system>& get_lp_readers() const { return m_lp_readers; }
+    result_status get_result_status() const { return m_result_status; }
+
+protected:
+    std::string m_name;
+    std::atomic<bool> m_running{false};
+    std::string m_cnf_file_name;
+    std::shared_ptr<sat::cnf_storage> m_cnf_storage;
+    std::shared_ptr<sat::cnf_parser> m_cnf_reader;
+    std::shared_ptr<wit::witness_data> m_witness_data;
+    result_status m_result_status = result_status::unknown;
+    std::string m_lp_file_name;
+    std::shared_ptr<lp::lp_storage> m_lp_storage;
+    std::shared_ptr<lp::lp_model> m_lp_model;
+    std::shared_ptr<kova::lp_parser_system> m_lp_readers;
+};
+
+}  // namespace zb

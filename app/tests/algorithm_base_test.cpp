@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/algorithm_base.h"
+#include "app/run_outcome.h"
+#include "app/tests/test_component.h"
+#include "core/testing/test_root.h"
+#include "formats/cnf_parser.h"
+#include "model/lp_storage.h"
+#include "model/wcnf_storage.h"
+
+namespace {
+
+using zb::algorithm_type;
+using zb::result_status;
+using zb::logs::level_type;
+using zb::testing::component_script;
+using zb::testing::test_component;
+
+const std::string tilde_line(80, '~');
+
+std::vector<std::string> texts_of(const zb::testing::log_capture& capture) {
+    std::vector<std::string> texts;
+    for (const auto& entry : capture.entries()) texts.push_back(entry.text);
+    return texts;
+}
+
+TEST(algorithm_base, a_run_is_framed_by_the_start_lines_and_the_status_line) {
+    // The start lines come before the implementation's own init, also when
+    // that init fails.
+    for (const bool init_ok : {true, false}) {
+        SCOPED_TRACE(init_ok ? "init succeeds" : "init fails");
+        zb::testing::log_capture capture;
+        std::vector<std::string> journal;
+        component_script script;
+        script.init_ok = init_ok;
+        script.status = result_status::optimum;
+        test_component component("alpha", script, journal);
+
+        EXPECT_TRUE(component.init_memory());
+        EXPECT_EQ(component.init(), init_ok);
+        EXPECT_EQ(component.app_main(), 7);
+
+        const std::vector<std::string> expected = {tilde_line, "   alpha version : 1.2.3", "alpha own init",
+                                                   "alpha result cod : 30 (OPTIMUM)"};
+        EXPECT_EQ(texts_of(capture), expected);
+        EXPECT_EQ(capture.log().level_of(tilde_line), level_type::info);
+        EXPECT_EQ(capture.log().level_of("   alpha version : 1.2.3"), level_type::notice);
+        EXPECT_EQ(capture.log().level_of("alpha result cod : 30 (OPTIMUM)"), level_type::notice);
+        for (const auto& entry : capture.entries()) EXPECT_EQ(entry.module, zb::logs::module_type::core);
+        EXPECT_EQ(component.get_result_status(), result_status::optimum);
+    }
+}
+
+TEST(algorithm_base, the_status_line_names_every_status_and_flags_unknown_values) {
+    const std::map<int, std::string> names = {
+        {0, "UNKNOWN"},    {10, "FEASIBLE"},   {20, "INFEASIBLE"}, {21, "UNSAT_CORE"},   {22, "UNBOUNDED"},
+        {30, "OPTIMUM"},   {101, "ERROR"},     {102, "TIMEOUT"},   {103, "ABORT"},       {11, "wrong_status"},
+        {42, "wrong_status"}, {104, "wrong_status"}, {255, "wrong_status"},
+    };
+    for (const auto& [value, name] : names) {
+        zb::testing::log_capture capture;
+        std::vector<std::string> journal;
+        test_component component("beta", component_script{}, journal);
+        component.impl()->set_status(static_cast<result_status>(value));
+        component.impl()->show_finish_info();
+        EXPECT_TRUE(capture.contains("beta result cod : " + std::to_string(value) + " (" + name + ")")) << value;
+    }
+}
+
+TEST(algorithm_base, a_released_facade_answers_with_neutral_values) {
+    zb::testing::log_capture capture;
+    std::vector<std::string> journal;
+    component_script script;
+    script.status = result_status::sat;
+    test_component component("gamma", script, journal);
+    ASSERT_TRUE(component.init());
+    component.app_main();
+    ASSERT_EQ(component.get_result_status(), result_status::sat);
+
+    component.destroy();
+    EXPECT_EQ(journal.back(), "gamma destroy");
+    capture.log().reset();
+    journal.clear();
+
+    EXPECT_EQ(component.get_algorithm_name(), "no_name");
+    EXPECT_FALSE(component.init_memory());
+    EXPECT_FALSE(component.init());
+    EXPECT_EQ(component.app_main(), -1);
+    EXPECT_EQ(component.get_result_status(), result_status::unknown);
+    EXPECT_EQ(component.get_witness_data(), nullptr);
+    EXPECT_EQ(component.get_lp_storage(), nullptr);
+    EXPECT_EQ(component.get_lp_model(), nullptr);
+    EXPECT_EQ(component.get_full_name(), "");
+    EXPECT_EQ(component.get_lib_version(), "");
+    EXPECT_EQ(component.get_copyright(), "");
+    component.set_cnf_file_name("x.cnf");
+    component.set_lp_storage(std::make_shared<zb::lp::lp_storage>());
+    component.destroy();
+
+    EXPECT_TRUE(capture.entries().empty()) << "no banner or status line without an implementation";
+    EXPECT_TRUE(journal.empty()) << "the released implementation is not reached again";
+}
+
+TEST(algorithm_base, destroying_the_facade_destroys_its_implementation) {
+    std::vector<std::string> journal;
+    {
+        test_component component("delta", component_script{}, journal);
+        EXPECT_EQ(component.get_full_name(), "delta full");
+        EXPECT_EQ(component.get_copyright(), "(c) test");
+    }
+    EXPECT_EQ(journal, std::vector<std::string>{"delta destroy"});
+}
+
+TEST(algorithm_base, init_memory_replaces_the_reader_with_a_fresh_one) {
+    std::vector<std::string> journal;
+    test_component component("eps", component_script{}, journal);
+    EXPECT_EQ(component.impl()->get_cnf_reader(), nullptr);
+    ASSERT_TRUE(component.init_memory());
+    const std::shared_ptr<zb::sat::cnf_parser> first = component.impl()->get_cnf_reader();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(component.init_memory());
+    EXPECT_NE(component.impl()->get_cnf_reader(), nullptr);
+    EXPECT_NE(component.impl()->get_cnf_reader(), first);
+    EXPECT_EQ(first.use_count(), 1) << "the implementation let go of the previous reader";
+}
+
+TEST(algorithm_base, storages_are_shared_with_the_implementation_not_copied) {
+    std::vector<std::string> journal;
+    test_component component("zeta", component_script{}, journal);
+    auto weighted = std::make_shared<zb::sat::wcnf_storage>();
+    auto lp = std::make_shared<zb::lp::lp_storage>();
+    component.set_cnf_storage(weighted);
+    component.set_lp_storage(lp);
+    component.set_cnf_file_name("a.cnf");
+    component.set_lp_file_name("b.lp");
+    EXPECT_EQ(component.impl()->get_cnf_storage().get(), weighted.get());
+    EXPECT_EQ(component.get_lp_storage(), lp);
+    EXPECT_EQ(component.impl()->get_cnf_file_name(), "a.cnf");
+    EXPECT_EQ(component.impl()->get_lp_file_name(), "b.lp");
+}
+
+TEST(algorithm_general, running_is_set_by_init_and_cleared_by_destroy) {
+    std::vector<std::string> journal;
+    zb::testing::test_component_impl impl("eta", component_script{}, journal);
+    EXPECT_FALSE(impl.is_running());
+    impl.init();
+    EXPECT_TRUE(impl.is_running());
+    impl.set_status(result_status::timeout);
+    impl.app_main();
+    EXPECT_EQ(impl.get_result_status(), result_status::unknown) << "a run starts from unknown";
+    impl.destroy();
+    EXPECT_FALSE(impl.is_running());
+}
+
+// Statuses by algorithm type; a type that is absent has no component.
+struct outcome_case {
+    const char* name;
+    std::map<algorithm_type, int> statuses;
+    result_status status;
+    algorithm_type type;
+};
+
+TEST(run_outcome, the_smallest_non_zero_status_wins_and_ties_go_to_the_lower_type) {
+    const outcome_case cases[] = {
+        {"no components", {}, result_status::unknown, algorithm_type::cdst},
+        {"nobody reported", {{algorithm_type::glcs, 0}, {algorithm_type::linh, 0}}, result_status::unknown,
+         algorithm_type::cdst},
+        {"tie on optimum", {{algorithm_type::linh, 30}, {algorithm_type::glcs, 30}}, result_status::optimum,
+         algorithm_type::glcs},
+        {"sat beats optimum", {{algorithm_type::cdst, 30}, {algorithm_type::ksat, 10}}, result_status::sat,
+         algorithm_type::ksat},
+        {"presolved beats optimum", {{algorithm_type::plps, 10}, {algorithm_type::linh, 30}}, result_status::feasible,
+         algorithm_type::plps},
+        {"error beats nothing", {{algorithm_type::cdst, 0}, {algorithm_type::kova, 101}, {algorithm_type::scip, 0}},
+         result_status::error, algorithm_type::kova},
+        {"unknown never wins", {{algorithm_type::cdst, 0}, {algorithm_type::ziru, 103}}, result_status::abort,
+         algorithm_type::ziru},
+        {"unsat before unsat core", {{algorithm_type::ksat, 21}, {algorithm_type::scip, 20}},
+         result_status::unsat, algorithm_type::scip},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> journal;
+        std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
+        for (const auto& [type, status] : c.statuses) {
+            auto component = std::make_shared<test_component>("c", component_script{}, journal);
+            component->impl()->set_status(static_cast<result_status>(status));
+            algorithms[type] = component;
+        }
+        const zb::run_outcome outcome = zb::choose_run_outcome(algorithms);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.type, c.type);
+    }
+}
+
+TEST(run_outcome, released_and_missing_components_count_as_reporting_nothing) {
+    std::vector<std::string> journal;
+    std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
+    auto released = std::make_shared<test_component>("released", component_script{}, journal);
+    released->impl()->set_status(result_status::sat);
+    released->destroy();
+    auto reporting = std::make_shared<test_component>("reporting", component_script{}, journal);
+    reporting->impl()->set_status(result_status::optimum);
+    algorithms[algorithm_type::cdst] = released;
+    algorithms[algorithm_type::glcs] = nullptr;
+    algorithms[algorithm_type::linh] = reporting;
+
+    const zb::run_outcome outcome = zb::choose_run_outcome(algorithms);
+    EXPECT_EQ(outcome.status, result_status::optimum);
+    EXPECT_EQ(outcome.type, algorithm_type::linh);
+}
+
+}  // namespace

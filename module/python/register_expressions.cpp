@@ -1,0 +1,188 @@
+// linear_expression, linear_expression_array and quad_expression. Python
+// owns these values (default unique holder); every read gives a copy, and
+// add_expr / sub_expr give back the object they were called on.
+//
+// quad_expression redefines the members whose native versions it hides, so
+// its arithmetic takes and gives quad_expression values only.
+
+#include <pybind11/stl.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "math/sparse_matrix.h"
+#include "math/sparse_vector.h"
+#include "model/linear_expression.h"
+#include "model/linear_expression_array.h"
+#include "model/quad_expression.h"
+#include "module/python/bindings.h"
+#include "module/python/lp_binding_helpers.h"
+
+namespace zb::py_api {
+
+namespace {
+
+using namespace lp_api;
+using zb::lp::ineq_type;
+using zb::lp::linear_expression;
+using zb::lp::linear_expression_array;
+using zb::lp::quad_expression;
+using zb::lp::row_info;
+using sp_vec = zb::math::sparse_vector_t<double>;
+using sp_mat = zb::math::sparse_matrix_t<double>;
+
+constexpr double inf = zb::lp::c_infinity;
+// The result is the object the member was called on; pybind11 hands back
+// the Python object already registered for it.
+constexpr auto self_policy = py::return_value_policy::reference_internal;
+
+void register_linear_expression(py::module_& m) {
+    using E = linear_expression;
+    py::class_<E, row_info>(m, "linear_expression")
+        .def(py::init<>())
+        .def(py::init<const E&>())
+        .def(py::init([](const std::string& name, ineq_type iet, double left, double right) {
+                 return E(name, iet, left, right);
+             }),
+             py::arg("name"), py::arg("iet"), py::arg("left_border") = -inf, py::arg("right_border") = inf)
+        .def("init", &E::init)
+        .def("clear_data", &E::clear_data)
+        .def("set_var_count", &E::set_var_count)
+        .def("get_var_count", &E::get_var_count)
+        .def("is_empty", &E::is_empty)
+        .def("are_all_coefficients_integers", &E::are_all_coefficients_integers)
+        .def("get_1_coefficient_count", &E::get_1_coefficient_count)
+        .def("all_coefficients_equal_to_one", &E::all_coefficients_equal_to_one)
+        .def("set_var", &E::set_var)
+        .def("get_var", &E::get_var)
+        .def("update_var", &E::update_var)
+        .def("set_one", &E::set_one)
+        .def("set_ones", [](E& e, const std::vector<u64>& indexes,
+                            u64 shift) { e.set_ones(to_native(indexes), shift); })
+        .def("set_constant", &E::set_constant)
+        .def("get_constant", &E::get_constant)
+        .def("add_num", &E::add_num)
+        .def("add_num_new", &E::add_num_new)
+        .def("sub_num", &E::sub_num)
+        .def("sub_num_new", &E::sub_num_new)
+        .def("mul_num", &E::mul_num)
+        .def("mul_num_new", &E::mul_num_new)
+        .def("get_linear_coefficients", [](const E& e) { return sp_vec(e.get_linear_coefficients()); })
+        .def("sum_expr", &E::sum_expr)
+        .def("diff_expr", &E::diff_expr)
+        .def("add_expr", &E::add_expr, self_policy)
+        .def("add_expr_new", &E::add_expr_new)
+        .def("sub_expr", &E::sub_expr, self_policy)
+        .def("sub_expr_new", &E::sub_expr_new)
+        .def("set_by_coefs",
+             [](E& e, const std::vector<u64>& indexes, const std::vector<double>& values) {
+                 return e.set_by_coefs(to_native(indexes), to_native(values));
+             })
+        .def("mul_by_coefs",
+             [](E& e, const std::vector<u64>& indexes, const std::vector<double>& values) {
+                 return e.mul_by_coefs(to_native(indexes), to_native(values));
+             })
+        .def("set_by_sp_coefs", &E::set_by_sp_coefs)
+        .def("mul_by_sp_coefs", &E::mul_by_sp_coefs);
+}
+
+void register_linear_expression_array(py::module_& m) {
+    using A = linear_expression_array;
+    py::class_<A>(m, "linear_expression_array")
+        .def(py::init<>())
+        .def(py::init<const A&>())
+        .def("create_individual_expressions_by_one_var",
+             [](A& a, const std::vector<u64>& indexes) {
+                 return a.create_individual_expressions_by_one_var(to_native(indexes));
+             })
+        .def("init_all_expressions_by_name", &A::init_all_expressions_by_name)
+        .def("init_all_expressions_with_borders",
+             [](A& a, const std::vector<std::string>& names, const std::vector<ineq_type>& types,
+                const std::vector<double>& lefts, const std::vector<double>& rights) {
+                 return a.init_all_expressions_with_borders(names, to_native(types), to_native(lefts),
+                                                            to_native(rights));
+             })
+        .def("reserve", &A::reserve)
+        .def("clear", &A::clear)
+        .def("size", &A::size)
+        .def("get_item_count", &A::get_item_count)
+        .def("__len__", &A::size)
+        .def("is_empty", &A::is_empty)
+        .def("get_linear_expression_vector",
+             [](const A& a) {
+                 const auto& items = a.get_items();
+                 return std::vector<linear_expression>(items.begin(), items.end());
+             })
+        .def("get_linear_expression",
+             [](const A& a, u64 index) {
+                 const linear_expression* item = a.get_item(index);
+                 if (item == nullptr) return std::make_tuple(false, linear_expression());
+                 return std::make_tuple(true, *item);
+             })
+        .def("add_linear_expression", &A::add_linear_expression)
+        .def("reset_border", &A::reset_border)
+        .def("clear_data", &A::clear_data)
+        .def("set_var_count", &A::set_var_count)
+        .def("get_var_count", &A::get_var_count)
+        .def("set_one_for_each_separately",
+             [](A& a, const std::vector<u64>& indexes) { return a.set_one_for_each_separately(to_native(indexes)); })
+        .def("add_num", &A::add_num)
+        .def("add_num_new", &A::add_num_new)
+        .def("sub_num", &A::sub_num)
+        .def("sub_num_new", &A::sub_num_new)
+        .def("mul_num", &A::mul_num)
+        .def("mul_num_new", &A::mul_num_new)
+        .def("sum_expr", &A::sum_expr)
+        .def("diff_expr", &A::diff_expr)
+        .def("add_expr", &A::add_expr, self_policy)
+        .def("add_expr_new", &A::add_expr_new)
+        .def("sub_expr", &A::sub_expr, self_policy)
+        .def("sub_expr_new", &A::sub_expr_new);
+}
+
+void register_quad_expression(py::module_& m) {
+    using Q = quad_expression;
+    py::class_<Q, linear_expression>(m, "quad_expression")
+        .def(py::init<>())
+        .def(py::init<const Q&>())
+        .def(py::init([](const std::string& name, ineq_type iet, double left, double right) {
+                 return Q(name, iet, left, right);
+             }),
+             py::arg("name"), py::arg("iet"), py::arg("left_border") = -inf, py::arg("right_border") = inf)
+        .def("init", &Q::init, py::arg("vars"), py::arg("name"), py::arg("iet"), py::arg("left_border") = -inf,
+             py::arg("right_border") = inf)
+        .def("reset_quad_part", &Q::reset_quad_part)
+        .def("clear_data", &Q::clear_data)
+        .def("set_var_count", &Q::set_var_count)
+        .def("get_var_count", &Q::get_var_count)
+        .def("get_quad_var_count", &Q::get_quad_var_count)
+        .def("is_empty_quad_part", &Q::is_empty_quad_part)
+        .def("get_quad_coefficients", [](const Q& q) { return sp_mat(q.get_quad_coefficients()); })
+        .def("get_quad_count", &Q::get_quad_count)
+        .def("init_quad", &Q::init_quad)
+        .def("clear_quad", &Q::clear_quad)
+        .def("get_quad_item", &Q::get_quad_item)
+        .def("set_quad_item", &Q::set_quad_item)
+        .def("add_num_new", &Q::add_num_new)
+        .def("sub_num_new", &Q::sub_num_new)
+        .def("mul_num", &Q::mul_num)
+        .def("mul_num_new", &Q::mul_num_new)
+        .def("sum_expr", &Q::sum_expr)
+        .def("diff_expr", &Q::diff_expr)
+        .def("add_expr", &Q::add_expr, self_policy)
+        .def("add_expr_new", &Q::add_expr_new)
+        .def("sub_expr", &Q::sub_expr, self_policy)
+        .def("sub_expr_new", &Q::sub_expr_new)
+        .def("set_as_product", &Q::set_as_product);
+}
+
+}  // namespace
+
+void register_expressions(py::module_& m) {
+    register_linear_expression(m);
+    register_linear_expression_array(m);
+    register_quad_expression(m);
+}
+
+}  // namespace zb::py_api

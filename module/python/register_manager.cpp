@@ -1,0 +1,141 @@
+// The class manager over zb::base_factory, the attributes infin and
+// no_index, the log functions and the class formula_encoder; also the
+// private entry of the `velmar` command.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "model/cnf_storage.h"
+#include "model/lp_solution.h"
+#include "model/lp_storage.h"
+#include "model/lp_types.h"
+#include "model/var_mapping.h"
+#include "model/wcnf_storage.h"
+#include "model/witness_data.h"
+#include "model/witness_interpreter.h"
+#include "module/base_factory.h"
+#include "module/python/binding_helpers.h"
+#include "module/python/bindings.h"
+#include "module/command_line.h"
+#include "module/encoder_stub.h"
+
+namespace zb::py_api {
+
+namespace {
+
+using key_map = std::map<std::string, std::string>;
+
+void register_manager_class(py::module_& m) {
+    // The application's operations are called through its interface, so the
+    // manager's own overrides are the ones that run.
+    py::class_<zb::base_factory>(m, "manager")
+        .def(py::init<>())
+        .def("init", &zb::base_factory::init)
+        .def("set_params", &zb::base_factory::set_params)
+        .def("set_params_from_json", &zb::base_factory::set_params_from_json)
+        .def("save_config_file", &zb::base_factory::save_config_file, py::arg("config_file_name"),
+             py::arg("show_param_help") = false)
+        .def("set_cnf_file",
+             [](zb::base_factory& self, const std::string& name) {
+                 static_cast<i_application&>(self).set_cnf_file(name);
+             })
+        .def("set_lp_file",
+             [](zb::base_factory& self, const std::string& name) {
+                 static_cast<i_application&>(self).set_lp_file(name);
+             })
+        .def("get_input_cnf_storage",
+             [](const zb::base_factory& self) {
+                 return static_cast<const i_application&>(self).get_input_cnf_storage();
+             })
+        .def("set_input_cnf_storage",
+             [](zb::base_factory& self, const std::shared_ptr<zb::sat::cnf_storage>& storage) {
+                 static_cast<i_application&>(self).set_input_cnf_storage(storage);
+             })
+        .def("get_input_lp_storage",
+             [](const zb::base_factory& self) {
+                 return static_cast<const i_application&>(self).get_input_lp_storage();
+             })
+        .def("set_input_lp_storage",
+             [](zb::base_factory& self, const std::shared_ptr<zb::lp::lp_storage>& storage) {
+                 static_cast<i_application&>(self).set_input_lp_storage(storage);
+             })
+        .def("get_lp_storage", &zb::base_factory::get_lp_storage)
+        .def("get_lp_solution", &zb::base_factory::get_lp_solution)
+        .def("run", &zb::base_factory::run)
+        .def("get_witness_data", &zb::base_factory::get_witness_data)
+        .def("get_witness_interpreter", &zb::base_factory::get_witness_interpreter)
+        .def("set_witness_interpreter", &zb::base_factory::set_witness_interpreter)
+        .def("get_formula_encoder", &zb::base_factory::get_formula_encoder)
+        .def("create_formula_encoder", &zb::base_factory::create_formula_encoder)
+        .def("use_witness_interpreter", &zb::base_factory::use_witness_interpreter)
+        .def("stop", [](zb::base_factory& self) { static_cast<i_application&>(self).stop(); });
+}
+
+void register_log_functions(py::module_& m) {
+    m.attr("infin") = zb::lp::c_infinity;
+    m.attr("no_index") = py::int_(zb::c_no_index);
+    m.def("log", &zb::base_factory::log);
+    m.def("logl", &zb::base_factory::logl);
+    m.def("log_encoder", &zb::base_factory::log_py_encoder);
+}
+
+void register_formula_encoder(py::module_& m) {
+    using zb::enc::formula_encoder;
+    py::class_<formula_encoder, std::shared_ptr<formula_encoder>>(m, "formula_encoder")
+        .def(py::init<>())
+        .def("init_encoder", &formula_encoder::init_encoder)
+        .def("set_force_wcnf_mode", &formula_encoder::set_force_wcnf_mode)
+        .def("get_model_name", &formula_encoder::get_model_name)
+        .def("get_cnf_storage", &formula_encoder::get_cnf_storage)
+        .def("set_witness",
+             [](formula_encoder& self, const std::vector<int>& witness) { self.set_witness(to_zb_vector(witness)); })
+        .def("set_another_witness",
+             [](formula_encoder& self, const std::vector<int>& witness) {
+                 self.set_another_witness(to_zb_vector(witness));
+             })
+        .def("create_variables",
+             [](formula_encoder& self, const std::string& name, const std::vector<int>& shape) {
+                 self.create_variables(name, to_zb_vector(shape));
+             })
+        .def("get_business_var_count", &formula_encoder::get_business_var_count)
+        .def("append_hard_constraint_str_to_file", &formula_encoder::append_hard_constraint_str_to_file)
+        .def("append_soft_constraint_str_to_file", &formula_encoder::append_soft_constraint_str_to_file)
+        .def("add_to_file_constraint", &formula_encoder::add_to_file_constraint)
+        .def("add_constraint", &formula_encoder::add_constraint)
+        .def("add_target", &formula_encoder::add_target)
+        .def("add_soft_constraint", &formula_encoder::add_soft_constraint)
+        .def("generate_cnf", &formula_encoder::generate_cnf)
+        .def("check_another_witness", &formula_encoder::check_another_witness)
+        .def("run_print", &formula_encoder::run_print)
+        .def("reset", &formula_encoder::reset)
+        .def("save_metrics_json", &formula_encoder::save_metrics_json)
+        .def("save_metrics_csv", &formula_encoder::save_metrics_csv)
+        .def("get_var_mapping", &formula_encoder::get_var_mapping);
+}
+
+// The `velmar` command's run: (exit code, report lines, one-line reason).
+void register_command_entry(py::module_& m) {
+    m.def("_run_command_line", [](const std::vector<std::string>& args) {
+        const zb::cli::command_report report = zb::cli::run_command(args);
+        // The manager's console lines go through C stdio; they come out
+        // before the report that Python prints.
+        std::fflush(stdout);
+        return std::make_tuple(report.exit_code, report.lines, report.reason);
+    });
+}
+
+}  // namespace
+
+void register_manager(py::module_& m) {
+    register_manager_class(m);
+    register_log_functions(m);
+    register_formula_encoder(m);
+    register_command_entry(m);
+}
+
+}  // namespace zb::py_api

@@ -1,0 +1,162 @@
+// propagator_data, soft_clause, cnf_storage, wcnf_storage and var_mapping.
+//
+// Storages, propagator data and mappings are shared with the native side by
+// std::shared_ptr; a soft clause is a value copied in and out. Literal lists
+// come in as any sequence of 32-bit ints and go out as int_vector copies.
+
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/cnf_storage.h"
+#include "model/linear_expression.h"
+#include "model/var_mapping.h"
+#include "model/wcnf_storage.h"
+#include "module/python/bindings.h"
+
+namespace zb::py_api {
+
+namespace {
+
+using zb::sat::cnf_storage;
+using zb::sat::propagator_data;
+using zb::sat::soft_clause;
+using zb::sat::wcnf_storage;
+using u64 = unsigned long long;
+
+zb::zb_vector<int> to_lits(const std::vector<int>& lits) { return zb::zb_vector<int>(lits.begin(), lits.end()); }
+
+void register_propagator_data(py::module_& m) {
+    py::class_<propagator_data, std::shared_ptr<propagator_data>>(m, "propagator_data")
+        .def(py::init<>())
+        .def("add_linear_expression", &propagator_data::add_linear_expression)
+        .def("get_linear_expressions",
+             [](const propagator_data& d) {
+                 const auto& list = d.get_linear_expressions();
+                 return std::vector<zb::lp::linear_expression>(list.begin(), list.end());
+             })
+        .def("get_linear_expression_count", &propagator_data::get_linear_expression_count)
+        .def("clear_linear_expressions", &propagator_data::clear_linear_expressions);
+}
+
+void register_soft_clause(py::module_& m) {
+    py::class_<soft_clause>(m, "soft_clause")
+        .def(py::init<>())
+        .def(py::init([](const std::vector<int>& lits, double weight) { return soft_clause(to_lits(lits), weight); }),
+             py::arg("lits"), py::arg("weight"))
+        .def_readwrite("weight", &soft_clause::weight)
+        .def_property(
+            "lits", [](const soft_clause& c) { return std::vector<int>(c.lits.begin(), c.lits.end()); },
+            [](soft_clause& c, const std::vector<int>& lits) { c.lits = to_lits(lits); });
+}
+
+void register_cnf_storage(py::module_& m) {
+    py::class_<cnf_storage, std::shared_ptr<cnf_storage>>(m, "cnf_storage")
+        .def(py::init<>())
+        .def("get_variable_count", &cnf_storage::get_variable_count)
+        .def("set_variable_count", &cnf_storage::set_variable_count)
+        .def("get_clause_count", &cnf_storage::get_clause_count)
+        .def("set_clause_count", &cnf_storage::set_clause_count)
+        .def("get_received_variable_max_value", &cnf_storage::get_received_variable_max_value)
+        .def("get_received_clause_count", &cnf_storage::get_received_clause_count)
+        .def("reset_data", &cnf_storage::reset_data)
+        .def("clear_clauses", &cnf_storage::clear_clauses)
+        .def("check_cleaning_clauses", &cnf_storage::check_cleaning_clauses)
+        .def("get_input_lits", [](const cnf_storage& s) { return s.get_input_lits(); })
+        .def("get_input_lit_count", &cnf_storage::get_input_lit_count)
+        .def("get_input_lit", &cnf_storage::get_input_lit)
+        .def("add_int", &cnf_storage::add_int)
+        .def("add_clause", [](cnf_storage& s, const std::vector<int>& lits) { s.add_clause(to_lits(lits)); })
+        .def("merge", &cnf_storage::merge_ptr)
+        .def("get_prefatory_size", &cnf_storage::get_prefatory_size)
+        .def("get_prefatory_values", &cnf_storage::get_prefatory_values)
+        .def("insert_prefatory_value", &cnf_storage::insert_prefatory_value)
+        .def("add_prefatory_values",
+             [](cnf_storage& s, const std::vector<int>& lits) { return s.add_prefatory_values(to_lits(lits)); })
+        .def("clear_prefatory_values", &cnf_storage::clear_prefatory_values)
+        .def("get_prefatory_set", &cnf_storage::get_prefatory_set)
+        .def("get_propagator_data", &cnf_storage::get_propagator_data)
+        .def("set_propagator_data", &cnf_storage::set_propagator_data)
+        .def("is_cleaning_clauses", &cnf_storage::is_cleaning_clauses)
+        .def("set_cleaning_clauses", &cnf_storage::set_cleaning_clauses)
+        .def("get_format", &cnf_storage::get_format)
+        .def("get_model_name", &cnf_storage::get_model_name)
+        .def("set_model_name", &cnf_storage::set_model_name)
+        .def("save_to_file", &cnf_storage::save_to_file)
+        .def("check_counters", &cnf_storage::check_counters)
+        .def("is_empty", &cnf_storage::is_empty)
+        .def("to_string", [](const cnf_storage& s) { return std::string(s.to_string()); });
+}
+
+void register_wcnf_storage(py::module_& m) {
+    py::class_<wcnf_storage, cnf_storage, std::shared_ptr<wcnf_storage>>(m, "wcnf_storage")
+        .def(py::init<>())
+        // A weighted source is read as its cnf_storage part: its soft clauses
+        // are not copied.
+        .def(py::init<const cnf_storage&>())
+        .def("is_empty", &wcnf_storage::is_empty)
+        .def("reset_data", &wcnf_storage::reset_data)
+        .def("get_min_weight", &wcnf_storage::get_min_weight)
+        .def("get_max_weight", &wcnf_storage::get_max_weight)
+        .def("get_weight_limit", &wcnf_storage::get_weight_limit)
+        .def("set_weight_limit", &wcnf_storage::set_weight_limit)
+        .def("get_fractional_mode", &wcnf_storage::get_fractional_mode)
+        .def("set_weight_scale_level", &wcnf_storage::set_weight_scale_level)
+        .def("get_weight_scale_level", &wcnf_storage::get_weight_scale_level)
+        .def("clear_clauses", &wcnf_storage::clear_clauses)
+        .def("clear_soft_clauses", &wcnf_storage::clear_soft_clauses)
+        .def("get_soft_clause", &wcnf_storage::get_soft_clause, py::return_value_policy::copy)
+        .def("get_soft_clause_count", &wcnf_storage::get_soft_clause_count)
+        .def("get_hard_clause_count", &wcnf_storage::get_hard_clause_count)
+        .def("get_all_clause_count", &wcnf_storage::get_all_clause_count)
+        .def("get_soft_clauses", [](const wcnf_storage& s) { return s.get_soft_clauses(); })
+        .def("insert_soft_clause", &wcnf_storage::insert_soft_clause)
+        .def("get_received_clause_count", &wcnf_storage::get_received_clause_count)
+        .def("add_soft_clause",
+             [](wcnf_storage& s, const std::vector<int>& lits, double weight) {
+                 s.add_soft_clause(to_lits(lits), weight);
+             })
+        .def("add_hard_clause",
+             [](wcnf_storage& s, const std::vector<int>& lits) { s.add_hard_clause(to_lits(lits)); })
+        .def("merge", &wcnf_storage::merge_ptr)
+        .def("to_string", [](const wcnf_storage& s) { return std::string(s.to_string()); })
+        .def("check_weights_scale", &wcnf_storage::check_weights_scale);
+}
+
+void register_var_mapping(py::module_& m) {
+    py::class_<zb::var_mapping, std::shared_ptr<zb::var_mapping>>(m, "var_mapping")
+        .def(py::init<>())
+        .def("add_var", &zb::var_mapping::add_var)
+        .def("get_var_map", &zb::var_mapping::get_var_map)
+        .def("set_var_map", &zb::var_mapping::set_var_map)
+        .def("get_inverse_map", &zb::var_mapping::get_inverse_map)
+        .def("get_serial_count", &zb::var_mapping::get_serial_count)
+        .def("clear_data", &zb::var_mapping::clear_data)
+        .def("build_inverse_map", &zb::var_mapping::build_inverse_map)
+        .def("check_inverse_map", &zb::var_mapping::check_inverse_map)
+        .def("get_var_index_name",
+             [](const zb::var_mapping& map, u64 number) {
+                 std::string name;
+                 const bool found = map.get_var_index_name(number, name);
+                 return std::make_pair(found, name);
+             })
+        .def("to_string", [](const zb::var_mapping& map, bool inverse) {
+            std::string text;
+            map.to_string(text, inverse);
+            return text;
+        });
+}
+
+}  // namespace
+
+void register_sat_storages(py::module_& m) {
+    register_propagator_data(m);
+    register_soft_clause(m);
+    register_cnf_storage(m);
+    register_wcnf_storage(m);
+    register_var_mapping(m);
+}
+
+}  // namespace zb::py_api

@@ -1,9 +1,0 @@
-#include "module/bindings.h"
-
-namespace zb::py_api {
-
-// The content of the submodule pbct comes with its encoding library; until
-// then the submodule holds only its text.
-void register_pbct(py::module_& m) { (void)m; }
-
-}  // namespace zb::py_api

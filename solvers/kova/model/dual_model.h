@@ -1,0 +1,95 @@
+#pragma once
+// zb::kova::dual_model: the simplex solver's working copy of the LP.
+//
+// It is an LP model whose per-column arrays hold the n structural columns
+// followed by one logical column per row: variable n + i is the logical of
+// row i, whose column is the unit vector e_i and is never stored. The
+// working system is A x + s = 0; the objective is always minimised.
+//
+// Besides the LP part it carries what the basis machinery shares: the eta
+// file of the product-form update (multi_basis), the slot through which the
+// current basis matrix reaches the LU factorisation (basis_matrix) and the
+// values of the logical variables (logical_values). Structural values live
+// in the x vector of the solution record.
+//
+// The solver creates one empty model, fills it with assign_from at every
+// model preparation and shares it (std::shared_ptr) with the variable
+// bookkeeping, values, basis, edge norms and reduced costs.
+
+#include <memory>
+
+#include "core/base/zb_vector.h"
+#include "math/sparse_matrix.h"
+#include "math/vec.h"
+#include "model/lp_model.h"
+#include "model/lp_solution.h"
+#include "solvers/kova/model/basis_history.h"
+#include "solvers/kova/model/reorder_matrix.h"
+
+namespace zb::kova {
+
+class dual_model : public zb::lp::lp_model {
+public:
+    using u64 = unsigned long long;
+    using vec_type = zb::math::vec_t<double>;
+
+    // "No choice" of the four pivot indices.
+    static constexpr u64 no_index = ~0ull;
+
+    dual_model();
+    // Copies the LP part (its arrays keep that model's sizes); own members empty.
+    explicit dual_model(const zb::lp::lp_model& model);
+    ~dual_model() override;
+
+    // Sizes the working model for `model` and copies its data; the logical
+    // entries keep the values given by dual_init_memory. False (logged) when
+    // the model has no rows or no columns.
+    bool assign_from(const zb::lp::lp_model& model);
+    // Sizes the LP part for m rows and n structural columns plus m logicals,
+    // creates a new multi-basis for m rows and resets the own members.
+    bool dual_init_memory(u64 rows, u64 cols);
+    // out (n + m entries) = y^T [A | I] for a row vector y of m entries.
+    bool dot_vector(vec_type& out, const vec_type& y) const;
+    // The full primal vector: the solution record's x, then logical_values.
+    vec_type get_extend_full_x() const;
+
+    // Mutable views of the LP part for the solver's own components.
+    zb::lp::lp_solution& solution_record() { return solution; }
+    vec_type& solution_x() { return solution.x; }
+    const vec_type& solution_x() const { return solution.x; }
+    vec_type& objective_values() { return objective_vector; }
+    zb::math::sparse_matrix_t<double>& objective_quad_part() { return objective_quad; }
+    void set_objective_offset(double value) { objective_offset = value; }
+    bool has_logical_columns() const { return full_columns; }
+
+    // The product-form eta file; recreated by every dual_init_memory.
+    std::shared_ptr<zb::lp::multi_basis_t<double>> multi_basis;
+    // The current basis matrix, written at every refactorisation and copied
+    // by the LU factorisation.
+    zb::math::reorder_sparse_matrix_t<double> basis_matrix;
+
+    // Working data of a standalone dual iteration on a canonical form of the
+    // model (the solver's own iterations do not use them).
+    zb::zb_vector<u64> non_basic_list;
+    zb::zb_vector<u64> basic_list;
+    double objective_constant = 0.0;
+    vec_type row_rhs;
+    vec_type non_basic_costs;
+    u64 leaving_row = no_index;
+    u64 entering_position = no_index;
+    u64 leaving_variable = no_index;
+    u64 entering_variable = no_index;
+    vec_type bound_shifts;
+    double primal_infeasibility = 0.0;
+    double dual_step = 0.0;
+    vec_type pivot_row;
+    vec_type pivot_column;
+
+    // Value of the logical variable of each row.
+    vec_type logical_values;
+
+private:
+    void reset_pivot_choice();
+};
+
+}  // namespace zb::kova

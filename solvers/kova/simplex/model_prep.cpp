@@ -1,0 +1,177 @@
+// Model preparation: from the loaded model to the state the simplex phases
+// start from (working copy, checks, scaling, minimisation, statuses, crash
+// basis and factorisation, condition check, costs, weights and prices).
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "model/lp_types.h"
+#include "solvers/kova/model/kova_param.h"
+#include "solvers/kova/model/scaling.h"
+#include "solvers/kova/simplex/simplex_log.h"
+#include "solvers/kova/simplex/simplex_solver.h"
+
+namespace zb::kova {
+
+namespace {
+
+bool equals_ignoring_case(const std::string& text, const char* word) {
+    std::size_t i = 0;
+    for (; i < text.size() && word[i] != 0; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) return false;
+    }
+    return i == text.size() && word[i] == 0;
+}
+
+bool has_non_zero_cell(const zb::math::sparse_matrix_t<double>& matrix) {
+    for (const auto& column : matrix.get_columns())
+        for (const auto& cell : column.cells)
+            if (!is_zero_value(cell.value)) return true;
+    return false;
+}
+
+}  // namespace
+
+void simplex_solver::set_non_basic_variables_status_and_derive_value(const index_list& indices,
+                                                                      variable_status status) {
+    variables->update_to_non_basic_status(indices, status);
+    values.set_non_basic_var_values_from_status(indices);
+}
+
+bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) {
+    if (!model || !working_model) {
+        KS_LOG(error, "Initial dual model is empty!");
+        return false;
+    }
+    working_model->assign_from(*model);
+    m_scaling_applied = false;
+    m_solution_unscaled = false;
+
+    if (working_model->is_empty() || !has_non_zero_cell(working_model->get_constraint_matrix())) {
+        KS_LOG(error, "Initial dual model is empty!");
+        return false;
+    }
+    if (!working_model->check_sizes()) {
+        const zb::lp::lp_storage* storage = working_model->get_storage().get();
+        KS_LOG(error, "Initial dual model has invalid sizes! LP model: %s", storage != nullptr ? storage->to_string() : "");
+        return false;
+    }
+    const u64 n = working_model->get_cols();
+    const u64 m = working_model->get_rows();
+
+    if (use_scaling && curtis_reid_scale(*working_model, 1e-10, 100)) {
+        double smallest = std::numeric_limits<double>::max();
+        double largest = -std::numeric_limits<double>::max();
+        const vec_type& column_scale = working_model->get_col_scale();
+        for (u64 j = 0; j < column_scale.size(); ++j) {
+            smallest = std::min(smallest, column_scale.get(j));
+            largest = std::max(largest, column_scale.get(j));
+        }
+        if (working_model->apply_scaling()) {
+            m_scaling_applied = true;
+            KS_LOG(info, "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
+                   zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
+        }
+    }
+
+    const bool maros_rule = equals_ignoring_case(kova_param::get_string(kova_param::initial_basis_rule), "maros");
+    const bool singleton_placement = kova_param::get_bool(kova_param::singleton_col_init_basis);
+    const double condition_threshold = kova_param::get_double(kova_param::initial_condition_thresholds);
+
+    const double scale_factor = working_model->get_objective_scale_factor();
+    const double offset = working_model->get_objective_offset();
+    if (working_model->get_maximization()) working_model->invert_objective_function();
+    const double infinity = std::numeric_limits<double>::infinity();
+    dual_objective_limit = (scale_factor >= 0.0 ? infinity : -infinity) / scale_factor - offset;
+    primal_objective_limit = (scale_factor >= 0.0 ? -infinity : infinity) / scale_factor - offset;
+
+    try {
+        variables = std::make_shared<variables_info>();
+    } catch (const std::bad_alloc&) {
+        variables.reset();
+    }
+    if (!variables) return false;
+    variables->initialize_bounds(working_model);
+    if (m_scaling_applied) {
+        // The structural variables are now x_j * column_scale_j.
+        const vec_type& column_scale = working_model->get_col_scale();
+        for (u64 j = 0; j < n && j < column_scale.size(); ++j) {
+            variables->lower_bounds[j] = variables->lower_bounds[j] * column_scale.get(j);
+            variables->upper_bounds[j] = variables->upper_bounds[j] * column_scale.get(j);
+        }
+    }
+    variables->initialize_to_default_status();
+    values.init(working_model, variables, &basis);
+    values.reset_for_non_basic_variables(0.0);
+
+    if (!use_dual_simplex && !maros_rule && singleton_placement) {
+        // Put cheap singleton columns and logicals at the bound their cost
+        // prefers, so that the crash starts closer to dual feasibility.
+        const vec_type& c = working_model->get_objective_vector();
+        const auto& columns = working_model->get_constraint_matrix().get_columns();
+        index_list lower_list;
+        index_list upper_list;
+        for (u64 j = 0; j < n + m; ++j) {
+            if (j < n && columns[j].cells.size() != 1) continue;
+            const double cost = c.get(j);
+            const variable_status status = variables->statuses[j];
+            if (cost > 0.0 && std::isfinite(variables->lower_bounds[j]) && status == variable_status::at_upper_bound)
+                lower_list.push_back(j);
+            else if (cost < 0.0 && std::isfinite(variables->upper_bounds[j]) &&
+                     status == variable_status::at_lower_bound)
+                upper_list.push_back(j);
+        }
+        if (!lower_list.empty()) set_non_basic_variables_status_and_derive_value(lower_list, variable_status::at_lower_bound);
+        if (!upper_list.empty()) set_non_basic_variables_status_and_derive_value(upper_list, variable_status::at_upper_bound);
+    }
+
+    basis.init(working_model, variables, use_dual_simplex);
+    if (!basis.lu.factor_data.unpivoted_cols.empty() && basis.update_count == 0) {
+        // The crash basis is singular: logical columns take the place of the
+        // columns that got no pivot before anything is computed on it.
+        if (!repair_after_failed_refactorization("Initial")) return false;
+    }
+    const double condition = basis.compute_upper_bound_condition_number();
+    if (condition > condition_threshold) {
+        KS_LOG(warning, "Matrix condition number upper bound is too high: %.6f", condition);
+        return false;
+    }
+    variables->update_to_basis_status(basis.basis_heading);
+    values.recompute_for_basic_variables();
+    const double residual = values.compute_maximum_primal_residual();
+    if (residual > primal_feasib_tolerance)
+        KS_LOG(warning, "Primal residual of initial basis above tolerance: %.6f vs. %.6f", residual, primal_feasib_tolerance);
+
+    costs.initialize(working_model, variables, &basis);
+    primal_norms.initialize(working_model, variables, &basis);
+    dual_norms.initialize(&basis);
+    primal_pricing.initialize(variables, costs, primal_norms);
+    dual_pricing.initialize(basis, values, dual_norms);
+
+    // Work arrays of the loops, sized once so that no pivot allocates.
+    build_row_copy();
+    m_rho.assign(m, 0.0);
+    m_update_row.assign(n + m, 0.0);
+    update_row_nonzeros.clear();
+    update_row_nonzeros.reserve(n + m);
+    m_update_row_owner = &m_update_row;
+    m_column.assign(m, 0.0);
+    m_column_nonzeros.clear();
+    m_column_nonzeros.reserve(m);
+    m_row_marks.assign(n, 0);
+    m_row_stamp = 0;
+    m_flips.reserve(n + m);
+    m_col_heap.reserve(n + m);
+    m_col_copy.reserve(n + m);
+    m_row_heap.reserve(m);
+    m_rows.reserve(m);
+    m_ties.reserve(n + m);
+    return true;
+}
+
+}  // namespace zb::kova

@@ -1,0 +1,473 @@
+// The solve driver of the simplex solver: initialisation, loading, the time
+// limit, the feasibility phase (dual phase one or primal phase one), the
+// optimisation phase with its re-optimisation checks and the hand-back of
+// the solution with the outcome.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/base/time.h"
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "solvers/kova/model/kova_param.h"
+#include "solvers/kova/model/redundant_rows.h"
+#include "solvers/kova/simplex/simplex_log.h"
+#include "solvers/kova/simplex/simplex_solver.h"
+
+namespace zb::kova {
+
+namespace {
+
+// The loaded model. Its own class only so that the solver can withdraw the
+// validity of a partial point written after a time-out.
+class loaded_model : public zb::lp::lp_model {
+public:
+    void set_solution_validity(bool valid) { solution.valid = valid; }
+};
+
+constexpr std::uint8_t c_unknown = 0;
+constexpr std::uint8_t c_feasible = 10;
+constexpr std::uint8_t c_infeasible = 20;
+constexpr std::uint8_t c_unbounded = 22;
+constexpr std::uint8_t c_optimum = 30;
+constexpr std::uint8_t c_error = 101;
+constexpr std::uint8_t c_timeout = 102;
+constexpr std::uint8_t c_abort = 103;
+// Correction steps for the basic values of a final point whose residual
+// exceeds the solution tolerance.
+constexpr int c_refinement_steps = 3;
+
+const char* const c_phase_separator =
+    "|============================================================================|============";
+
+bool is_critical(std::uint8_t r) { return r == c_error || r == c_abort; }
+
+}  // namespace
+
+// ---- initialisation and loading
+
+bool simplex_solver::init() {
+    KS_LOG(notice, "   dual simplex : algorithm is started");
+    try {
+        input_model = std::make_shared<loaded_model>();
+    } catch (const std::bad_alloc&) {
+        input_model.reset();
+    }
+    if (!input_model) {
+        KS_LOG(error, "Input model cannot be created.");
+        return false;
+    }
+    try {
+        working_model = std::make_shared<dual_model>();
+    } catch (const std::bad_alloc&) {
+        working_model.reset();
+    }
+    if (!working_model) {
+        KS_LOG(error, "Dual simplex model cannot be created.");
+        return false;
+    }
+    use_dual_simplex = kova_param::get_bool(kova_param::use_dual_simplex);
+    solution_verify = kova_param::get_bool(kova_param::solution_verify);
+    use_random_generator = kova_param::get_bool(kova_param::use_random_generator);
+    use_scaling = kova_param::get_bool(kova_param::use_scaling);
+    show_solution_progress = kova_param::get_bool(kova_param::show_solution_progress);
+    iter_display_frequency = static_cast<u64>(static_cast<std::int64_t>(kova_param::get_int(kova_param::iter_display_frequency)));
+    iteration_limit = kova_param::get_uint(kova_param::iteration_limit);
+    reoptimization_limit = kova_param::get_uint(kova_param::reoptimization_limit);
+    primal_feasib_tolerance = kova_param::get_double(kova_param::primal_feasib_tolerance);
+    dual_feasib_tolerance = kova_param::get_double(kova_param::dual_feasib_tolerance);
+    drop_tolerance = kova_param::get_double(kova_param::drop_tolerance);
+    harris_tolerance_ratio = kova_param::get_double(kova_param::harris_tolerance_ratio);
+    degen_ministep_factor = kova_param::get_double(kova_param::degen_ministep_factor);
+    min_acceptable_pivot = kova_param::get_double(kova_param::min_acceptable_pivot);
+    primal_small_pivot_threshold = kova_param::get_double(kova_param::primal_small_pivot_threshold);
+    dual_small_pivot_threshold = kova_param::get_double(kova_param::dual_small_pivot_threshold);
+    ratio_test_zero_threshold = kova_param::get_double(kova_param::ratio_test_zero_threshold);
+    refactor_threshold = kova_param::get_double(kova_param::refactor_threshold);
+    random.set_seed(kova_param::get_uint(kova_param::simplex_random_seed));
+    KS_LOG(info,
+           "  simplex param : solution progress show = %s; iteration display frequency = %zd; simplex solver "
+           "iteration limit = %zd; solution reoptimization limit = %zd; min acceptable pivot = %g",
+           show_solution_progress ? "true" : "false", static_cast<std::ptrdiff_t>(iter_display_frequency),
+           static_cast<std::ptrdiff_t>(iteration_limit), static_cast<std::ptrdiff_t>(reoptimization_limit),
+           min_acceptable_pivot);
+    log_line_count = 0;
+    return true;
+}
+
+bool simplex_solver::load_from_storage(std::shared_ptr<zb::lp::lp_storage>& storage) {
+    if (!input_model) {
+        KS_LOG(error, "Input model has not been created.");
+        return false;
+    }
+    const bool show = kova_param::get_bool(kova_param::show_input_data);
+    const bool ok = input_model->init_from_storage(storage, true);
+    if (ok && show) {
+        input_model->show_data(false);
+        input_model->calc_average_cell_count();
+    }
+    return ok;
+}
+
+// ---- stopwatch
+
+void simplex_solver::set_time_limit(double seconds) {
+    time_limit = seconds;
+    const double microseconds = seconds * 1000000.0;
+    if (!(microseconds > 0.0))
+        time_limit_us = 0;
+    else if (microseconds >= 18446744073709551616.0)
+        time_limit_us = 1ull << 63;  // beyond the count: never expires
+    else
+        time_limit_us = static_cast<std::uint64_t>(microseconds);
+}
+
+void simplex_solver::start_stopwatch() {
+    start_time = zb::get_system_time();
+    stop_time = start_time;
+    accumulated_time = 0;
+    running = true;
+}
+
+void simplex_solver::stop_stopwatch() {
+    if (!running) return;
+    const std::uint64_t now = zb::get_system_time();
+    stop_time = now;
+    accumulated_time += now >= start_time ? now - start_time : 0;
+    running = false;
+}
+
+bool simplex_solver::is_time_up() const {
+    if (time_limit_us == 0 || !running) return false;
+    const std::uint64_t now = zb::get_system_time();
+    const std::uint64_t elapsed = accumulated_time + (now >= start_time ? now - start_time : 0);
+    return elapsed >= time_limit_us;
+}
+
+bool simplex_solver::check_time_limit() {
+    if (!is_time_up()) return false;
+    stop_stopwatch();
+    return true;
+}
+
+double simplex_solver::compute_objective_value() const {
+    if (!working_model) return 0.0;
+    const vec_type& c = working_model->get_objective_vector();
+    const vec_type& x = working_model->solution_x();
+    const u64 n = std::min<u64>({working_model->get_cols(), c.size(), x.size()});
+    double sum = 0.0;
+    for (u64 j = 0; j < n; ++j) sum = sum + c.get(j) * x.get(j);
+    const double quadratic = working_model->get_objective_quad_count() != 0
+                                 ? working_model->calc_objective_quad_part(working_model->get_solution())
+                                 : 0.0;
+    return working_model->get_objective_scale_factor() * (working_model->get_objective_offset() + sum + quadratic);
+}
+
+// ---- solve
+
+std::uint8_t simplex_solver::solve() {
+    set_time_limit(kova_param::get_double(kova_param::time_limit));
+    start_stopwatch();
+    section("solving");
+    m_solution_written = false;
+    std::uint8_t outcome = do_solve();
+    const bool timed_out = !running || check_time_limit();
+    if (timed_out) {
+        KS_LOG(warning, "Simplex solver search was interrupted due to timeout: %s (limit = %s)",
+               duration_text(stop_time - start_time), duration_text(time_limit_us));
+        // A finished solve has written its answer already; an interrupted one
+        // hands back its current point, which is not a valid solution.
+        if (!m_solution_written && working_model && input_model) write_back_solution(false);
+        outcome = c_timeout;
+    }
+    stop_stopwatch();
+    return outcome;
+}
+
+void simplex_solver::write_back_solution(bool valid) {
+    if (m_scaling_applied && !m_solution_unscaled) {
+        working_model->restore_solution_after_scaling();
+        m_solution_unscaled = true;
+    }
+    if (input_model->set_solution(working_model->get_solution(), true) && !valid) {
+        if (auto* model = dynamic_cast<loaded_model*>(input_model.get())) model->set_solution_validity(false);
+    }
+    m_solution_written = true;
+}
+
+std::uint8_t simplex_solver::outcome_of_status() const {
+    // An iteration limit proves nothing about the point it stops at.
+    if (iteration_limit_reached && (problem_status == 8 || problem_status == 9)) return c_unknown;
+    switch (problem_status) {
+        case 1: return c_optimum;
+        case 2: return c_infeasible;
+        case 5: return c_unbounded;
+        case 6: return c_infeasible;
+        case 8: return c_feasible;
+        case 10: return c_error;
+        // Not proven: dual infeasible without knowing whether the problem is
+        // infeasible or unbounded, a dual-feasible point (not a solution),
+        // abnormal ends and the initial status.
+        default: return c_unknown;
+    }
+}
+
+bool simplex_solver::ensure_fresh_basis(const char* loop_name) {
+    if (basis.update_count == 0) return true;
+    return refactorize_or_repair(loop_name);
+}
+
+bool simplex_solver::refactorize_or_repair(const char* loop_name) {
+    if (basis.refactorization()) return true;
+    return repair_after_failed_refactorization(loop_name);
+}
+
+bool simplex_solver::repair_after_failed_refactorization(const char* loop_name) {
+    m_removed.clear();
+    m_added.clear();
+    if (!basis.repair_singular_basis(m_removed, m_added)) {
+        KS_LOG(error, "%s: basis refactorization failed at iteration <%zd>", loop_name,
+               static_cast<std::size_t>(iteration_count));
+        return false;
+    }
+    reconcile_repaired_basis(m_removed, m_added);
+    // The heading changed: basic costs, duals and weights belong to the old basis.
+    costs.reset_for_new_objective();
+    primal_norms.set_recompute_edge_squared_norms();
+    dual_norms.set_recompute_edge_squared_norms();
+    KS_LOG(warning, "%s: repaired singular basis at iteration <%zd> (substituted %zd logical column(s)).", loop_name,
+           static_cast<std::size_t>(iteration_count), m_added.size());
+    return true;
+}
+
+std::uint8_t simplex_solver::run_primal_phase_one(vec_type& saved_costs) {
+    vec_type& objective = working_model->objective_values();
+    saved_costs.assign_from(objective);
+    objective.fill_all_zeros();
+    m_rows.fill_range(working_model->get_rows(), 0);
+    if (update_objective_for_primal_one_phase(m_rows)) costs.reset_for_new_objective();
+    const std::uint8_t r = primal_minimize();
+    KS_LOG(notice, "%s", c_phase_separator);
+    if (is_critical(r)) {
+        KS_LOG(error, "A critical error occurred during {phase 1} of primal simplex");
+        return c_error;
+    }
+    if (r == c_timeout) return c_timeout;
+    phase_one_iterations += iteration_count;
+    if (problem_status != 2) {
+        objective.assign_from(saved_costs);
+        costs.reset_for_new_objective();
+    }
+    return r;
+}
+
+void simplex_solver::resolve_dual_infeasible() {
+    // The dual phase one left reduced costs of the wrong sign: the problem
+    // is infeasible, unbounded, or (with a small violation) just not solved
+    // to the tolerance yet. The dual simplex goes on with shifted costs; a
+    // row it cannot repair proves infeasibility, and the final checks hand a
+    // remaining dual infeasibility to the primal simplex, which finds the
+    // optimum or the unbounded ray.
+    KS_LOG(info, "Dual infeasible after phase one: the optimisation phase continues with shifted costs.");
+    problem_status = 9;
+}
+
+std::uint8_t simplex_solver::do_solve() {
+    if (!input_model) {
+        KS_LOG(error, "Input model has not been created (solve)");
+        return c_error;
+    }
+    if (!initialize_model(input_model)) return c_error;
+    const zb::lp::lp_storage* storage = working_model->get_storage().get();
+    KS_LOG(info, "Initialization of problem from LP model was successful: %s",
+           storage != nullptr ? storage->to_string_ex() : "");
+
+    const bool perturb_costs = kova_param::get_bool(kova_param::perturb_costs_in_dual);
+    const pricing_rule feasibility_rule = get_pricing_rule(kova_param::get_string(kova_param::feasibility_rule));
+    const pricing_rule optimization_rule = get_pricing_rule(kova_param::get_string(kova_param::optimization_rule));
+    const double solution_tolerance = kova_param::get_double(kova_param::solut_feasib_tolerance);
+
+    log_basic_variable_statistics();
+    phase_one_iterations = 0;
+    phase_two_iterations = 0;
+    phase = 1;
+    problem_status = 7;
+    objective_limit_reached = false;
+    iteration_limit_reached = false;
+    primal_norms.set_pricing_rule(feasibility_rule);
+    dual_norms.set_pricing_rule(feasibility_rule);
+
+    if (use_dual_simplex) {
+        if (perturb_costs) costs.perturb();
+        costs.make_precise();
+        if (costs.refactorization_requested && !basis.refactorization()) {
+            KS_LOG(error, "Initial basis refactorization failed");
+            return c_error;
+        }
+        if (costs.dual_feasibility_tolerance > costs.compute_maximum_dual_infeasibility(false)) {
+            make_all_boxed_dual_feasible();
+            problem_status = 9;
+        } else {
+            variables->transform_to_dual_phase_one_problem(costs.dual_feasibility_tolerance, costs.get_reduced_costs());
+            values.reset_for_non_basic_variables(0.0);
+            values.recompute_for_basic_variables();
+            dual_pricing.recompute();
+            show_deviations();
+            const std::uint8_t r = dual_minimize();
+            KS_LOG(notice, "%s", c_phase_separator);
+            if (is_critical(r)) {
+                KS_LOG(error, "A critical error occurred during phase I");
+                return c_error;
+            }
+            if (r == c_timeout) return c_timeout;
+            phase_one_iterations += iteration_count;
+            variables->transform_to_original_problem(costs.dual_feasibility_tolerance, costs.get_reduced_costs());
+            if (!ensure_fresh_basis("Dual")) return c_error;
+            values.reset_for_non_basic_variables(0.0);
+            values.recompute_for_basic_variables();
+            dual_pricing.recompute();
+            if (problem_status == 1) {
+                if (costs.dual_feasibility_tolerance + 1e-6 > costs.compute_maximum_dual_infeasibility(true)) {
+                    problem_status = 9;
+                } else {
+                    KS_LOG(warning, "Infeasible after first phase.");
+                    problem_status = 3;
+                }
+            }
+            if (problem_status == 3) resolve_dual_infeasible();
+        }
+    } else {
+        vec_type saved;
+        const std::uint8_t r = run_primal_phase_one(saved);
+        if (r == c_error || r == c_timeout) return r;
+    }
+
+    show_deviations();
+    if (problem_status != 8 && problem_status != 9) KS_LOG(error, "Problem should be feasible after {phase 1}");
+    phase = 2;
+    primal_norms.set_pricing_rule(optimization_rule);
+    dual_norms.set_pricing_rule(optimization_rule);
+
+    u64 cycle = 0;
+    if (reoptimization_limit != 0) {
+        while (cycle < reoptimization_limit) {
+            if (objective_limit_reached || (problem_status != 8 && problem_status != 9)) break;
+            const std::uint8_t r = problem_status == 8 ? primal_minimize() : dual_minimize();
+            KS_LOG(notice, "%s", c_phase_separator);
+            if (is_critical(r)) {
+                KS_LOG(error, "A critical error occurred during {phase 2} of %s simplex",
+                       problem_status == 8 ? "primal" : "dual");
+                return c_error;
+            }
+            if (r == c_timeout) return c_timeout;
+            phase_two_iterations += iteration_count;
+
+            values.reset_for_non_basic_variables(0.0);
+            if (!basis.refactorization()) {
+                // The final basis must be sound before any answer is given.
+                KS_LOG(warning, "Post-phase-II basis refactorization failed; repairing the basis.");
+                if (!repair_after_failed_refactorization("Post-phase-II")) return c_error;
+                values.reset_for_non_basic_variables(0.0);
+                values.recompute_for_basic_variables();
+                problem_status = 9;
+                if (values.compute_maximum_primal_infeasibility() < primal_feasib_tolerance)
+                    problem_status = 8;
+                else if (costs.compute_maximum_dual_infeasibility(true) > costs.dual_feasibility_tolerance)
+                    problem_status = 0;
+                continue;
+            }
+            values.recompute_for_basic_variables();
+            dual_pricing.recompute();
+            costs.clear_and_remove_shifts();
+            show_deviations();
+            if (iteration_limit_reached) break;
+
+            if (problem_status == 1) {
+                const double primal_residual = refined_primal_residual(solution_tolerance);
+                const double dual_residual = costs.compute_maximum_dual_residual();
+                if (primal_residual > solution_tolerance || dual_residual > solution_tolerance) {
+                    KS_LOG(warning,
+                           "OPTIMAL reported, yet residuals above tolerance after shift removal: primal residual (%f) "
+                           "or dual_residual(%f) more than solution_feasibility_tolerance (%f)",
+                           primal_residual, dual_residual, solution_tolerance);
+                    // The factors of the final basis do not reproduce it: no optimum is claimed on it.
+                    KS_LOG(error, "Final basis fails its residual checks: the solution is not reported optimal.");
+                    return c_error;
+                }
+                const double primal_infeasibility = values.compute_maximum_primal_infeasibility();
+                const double dual_infeasibility = costs.compute_maximum_dual_infeasibility(true);
+                const bool primal_fails = std::max(primal_feasib_tolerance, primal_residual) < primal_infeasibility;
+                // The tolerance the iterations work with: the reduced costs
+                // may have raised it, and a basis the primal simplex accepts
+                // under it would otherwise be sent back to it without end.
+                const double dual_tolerance = std::max(dual_feasib_tolerance, costs.dual_feasibility_tolerance);
+                const bool dual_fails = std::max(dual_tolerance, primal_residual) < dual_infeasibility;
+                if (primal_fails && dual_fails) {
+                    KS_LOG(warning, "OPTIMAL reported, yet both infeasibilities above tolerance.");
+                    // Neither feasible: re-optimised by the dual simplex rather than reported optimal.
+                    problem_status = 9;
+                } else if (primal_fails) {
+                    KS_LOG(info, "Re-optimizing with dual simplex ...");
+                    problem_status = 9;
+                } else if (dual_fails) {
+                    KS_LOG(info, "Re-optimizing with primal simplex ...");
+                    problem_status = 8;
+                }
+                ++cycle;
+            }
+            if (check_time_limit()) return c_timeout;
+        }
+    }
+    return finish_solve(outcome_of_status());
+}
+
+double simplex_solver::refined_primal_residual(double tolerance) {
+    double residual = values.compute_maximum_primal_residual();
+    if (!(residual > tolerance)) return residual;
+    // On an ill-conditioned basis one solve with the fresh factors leaves the
+    // basic values a few digits short of A x + s = 0. Correction steps with
+    // the same factors recover them; the point is judged on what they reach.
+    const double first = residual;
+    for (int step = 0; step < c_refinement_steps && residual > tolerance; ++step) {
+        if (!values.refine_basic_values()) break;
+        const double refined = values.compute_maximum_primal_residual();
+        const bool improved = refined < residual;
+        residual = refined;
+        if (!improved) break;
+    }
+    if (residual != first) {
+        dual_pricing.recompute();
+        KS_LOG(info, "Final primal residual refined from %e to %e.", first, residual);
+    }
+    return residual;
+}
+
+std::uint8_t simplex_solver::finish_solve(std::uint8_t outcome) {
+    final_dual_values.assign(costs.dual_values().get_data(), costs.dual_values().get_data() + costs.dual_values().size());
+    const vec_type& d = costs.get_reduced_costs();
+    final_reduced_costs.assign(d.get_data(), d.get_data() + d.size());
+    // Only an optimum or a primal feasible point is handed back as a solution.
+    write_back_solution(outcome == c_optimum || outcome == c_feasible);
+    return outcome;
+}
+
+}  // namespace zb::kova
+
+namespace zb::kova {
+
+// ---- redundant rows
+
+simplex_solver::u64 simplex_solver::rank_revealing_redundant_rows(index_list& rows) const {
+    rows.clear();
+    if (!working_model) return 0;
+    return zb::kova::rank_revealing_redundant_rows(working_model->get_constraint_matrix(), rows);
+}
+
+simplex_solver::u64 simplex_solver::detect_and_free_redundant_rows() {
+    if (!working_model || !variables) return 0;
+    return zb::kova::detect_and_free_redundant_rows(working_model->get_constraint_matrix(), *variables,
+                                                    freed_redundant_rows);
+}
+
+}  // namespace zb::kova

@@ -1,0 +1,243 @@
+// The solve driver: outcomes of the final statuses, the time and iteration
+// limits, the feasibility phases, the final checks, and the model
+// preparation's refusals.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/base/ssb.h"
+#include "solvers/kova/simplex/tests/simplex_test_support.h"
+
+namespace zb::kova::testing {
+namespace {
+
+// A feasible, bounded LP large enough to need many pivots.
+tiny_lp dense_lp(unsigned rows, unsigned cols) {
+    zb::random_generator g;
+    g.set_seed(3);
+    tiny_lp lp;
+    for (unsigned j = 0; j < cols; ++j) lp.columns.push_back({0.0, inf, -1.0 - g.generate_double()});
+    for (unsigned i = 0; i < rows; ++i) {
+        lp_row row;
+        for (unsigned j = 0; j < cols; ++j)
+            if (g.generate_double() < 0.5) row.cells.push_back({j, 0.1 + g.generate_double()});
+        row.right = 10.0 + g.generate_double();
+        lp.rows.push_back(row);
+    }
+    for (unsigned j = 0; j < cols; ++j) lp.rows[j % rows].cells.push_back({j, 0.05});
+    return lp;
+}
+
+TEST(simplex_driver, time_out_hands_back_the_current_point_as_invalid) {
+    kova_env env;
+    env.set({{"kova.time_limit", "0.00001"}});  // 10 microseconds
+    simplex_solver solver;
+    const solve_result r = solve_lp(dense_lp(60, 80), &solver);
+    EXPECT_EQ(r.outcome, 102);
+    EXPECT_TRUE(env.contains_part("Simplex solver search was interrupted due to timeout: "));
+    EXPECT_TRUE(env.contains_part("(limit = 10.000 (mks))"));
+    EXPECT_EQ(r.x.size(), 80u);
+    EXPECT_FALSE(r.valid);
+    EXPECT_FALSE(solver.running);
+}
+
+TEST(simplex_driver, iteration_limit_ends_the_solve_without_a_claim) {
+    kova_env env;
+    for (const char* dual : {"true", "false"}) {
+        SCOPED_TRACE(dual);
+        // No time limit: the solve must still come to an end.
+        env.set({{"kova.time_limit", "0"}, {"kova.iteration_limit", "2"}, {"kova.use_dual_simplex", dual}});
+        simplex_solver solver;
+        const solve_result r = solve_lp(dense_lp(30, 40), &solver);
+        EXPECT_EQ(r.outcome, 0);
+        EXPECT_FALSE(r.valid);
+        EXPECT_TRUE(solver.iteration_limit_reached);
+        EXPECT_LE(solver.phase_two_iterations, 2u);
+    }
+}
+
+TEST(simplex_driver, dual_feasible_start_runs_no_phase_one) {
+    kova_env env;
+    // Positive costs on lower-bounded columns: the slack basis is dual feasible.
+    simplex_solver solver;
+    const solve_result r = solve_lp(tiny_lp{false, {{0, inf, 1}, {0, inf, 2}}, {{1, inf, {{0, 1}, {1, 1}}}}}, &solver);
+    EXPECT_EQ(r.outcome, 30);
+    EXPECT_NEAR(r.objective, 1.0, 1e-12);
+    EXPECT_EQ(solver.phase_one_iterations, 0u);
+    EXPECT_GT(solver.phase_two_iterations, 0u);
+}
+
+TEST(simplex_driver, unbounded_problems_report_unbounded_with_a_ray) {
+    kova_env env;
+    // max x + y, x - y <= 1.
+    const tiny_lp lp{true, {{0, inf, 1}, {0, inf, 1}}, {{-inf, 1, {{0, 1}, {1, -1}}}}};
+    for (const char* dual : {"true", "false"}) {
+        SCOPED_TRACE(dual);
+        env.set({{"kova.use_dual_simplex", dual}});
+        simplex_solver solver;
+        const solve_result r = solve_lp(lp, &solver);
+        EXPECT_EQ(r.outcome, 22);
+        EXPECT_EQ(solver.problem_status, 5);
+        ASSERT_EQ(solver.primal_ray.size(), 3u);
+        // Along the ray the (minimised, negated) objective falls and the row stays satisfied.
+        const double slope = -solver.primal_ray[0] - solver.primal_ray[1];
+        EXPECT_LT(slope, 0.0);
+        EXPECT_LE(solver.primal_ray[0] - solver.primal_ray[1], 1e-12);
+        EXPECT_FALSE(r.valid);
+    }
+}
+
+TEST(simplex_driver, infeasible_problems_report_infeasible) {
+    kova_env env;
+    const tiny_lp lp{false, {{0, inf, 1}, {0, inf, 1}}, {{5, inf, {{0, 1}, {1, 1}}}, {-inf, 3, {{0, 1}, {1, 1}}}}};
+    env.set({{"kova.use_dual_simplex", "true"}});
+    simplex_solver dual_solver;
+    EXPECT_EQ(solve_lp(lp, &dual_solver).outcome, 20);
+    EXPECT_EQ(dual_solver.problem_status, 6);  // dual unbounded
+    EXPECT_EQ(dual_solver.dual_ray.size(), 2u);
+
+    env.set({{"kova.use_dual_simplex", "false"}});
+    simplex_solver primal_solver;
+    const solve_result r = solve_lp(lp, &primal_solver);
+    EXPECT_EQ(r.outcome, 20);
+    EXPECT_EQ(primal_solver.problem_status, 2);
+    EXPECT_TRUE(env.contains_part("Infeasible problem! infeasibility = "));
+    // The phase-one costs stay in the working model; the loaded model's
+    // objective value still comes from its own costs.
+    EXPECT_NEAR(primal_solver.input_model->get_objective_value(), r.x[0] + r.x[1], 1e-12);
+}
+
+TEST(simplex_driver, residuals_above_the_tolerance_are_never_reported_optimal) {
+    kova_env env;
+    // Coefficients that binary floating point cannot hold exactly, and a
+    // final tolerance that no computed residual meets.
+    env.set({{"kova.solut_feasib_tolerance", "1e-20"}});
+    const tiny_lp lp{false,
+                     {{0, inf, -1}, {0, inf, -1}, {0, inf, -1}},
+                     {{-inf, 0.7, {{0, 0.1}, {1, 0.3}, {2, 1.0 / 3.0}}}, {-inf, 0.9, {{0, 0.7}, {1, 0.2}, {2, 0.3}}}}};
+    simplex_solver solver;
+    const solve_result r = solve_lp(lp, &solver);
+    EXPECT_TRUE(env.contains_part("OPTIMAL reported, yet residuals above tolerance"));
+    EXPECT_EQ(r.outcome, 101);
+    EXPECT_FALSE(r.valid);
+    env.set({{"kova.solut_feasib_tolerance", "1e-6"}});
+    EXPECT_EQ(solve_lp(lp).outcome, 30);
+}
+
+TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_judged) {
+    kova_env env;
+    // One solve with the final factors leaves a primal residual of a few
+    // 1e-15 on these LPs: correction steps bring the first below the
+    // tolerance, which then gets an optimum; the second stays above it and
+    // is still refused.
+    struct refinement_case {
+        unsigned rows, cols;
+        std::uint8_t outcome;
+    };
+    for (const refinement_case& c : {refinement_case{10, 15, 30}, refinement_case{20, 27, 101}}) {
+        SCOPED_TRACE(c.rows);
+        env.set({{"kova.solut_feasib_tolerance", "1e-15"}});
+        const std::size_t before = env.lines_with("Final primal residual refined from").size();
+        simplex_solver solver;
+        const solve_result r = solve_lp(dense_lp(c.rows, c.cols), &solver);
+        EXPECT_EQ(env.lines_with("Final primal residual refined from").size(), before + 1);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.valid, c.outcome == 30);
+        if (c.outcome == 30) {
+            EXPECT_LE(solver.values.compute_maximum_primal_residual(), 1e-15);
+        }
+    }
+}
+
+TEST(simplex_driver, model_preparation_refuses_an_empty_model) {
+    kova_env env;
+    simplex_solver solver;
+    ASSERT_TRUE(solver.init());
+    // Rows and columns, but no cell.
+    ASSERT_TRUE(solver.input_model->init_memory(2, 2, false));
+    solver.input_model->set_objective_coef(0, 1.0);
+    EXPECT_EQ(solver.solve(), 101);
+    EXPECT_TRUE(env.contains("Initial dual model is empty!"));
+}
+
+TEST(simplex_driver, solve_without_a_loaded_model_is_an_error) {
+    kova_env env;
+    simplex_solver solver;  // init never called
+    EXPECT_EQ(solver.solve(), 101);
+    EXPECT_TRUE(env.contains("Input model has not been created (solve)"));
+    auto storage = tiny_lp{}.storage();
+    EXPECT_FALSE(solver.load_from_storage(storage));
+    EXPECT_TRUE(env.contains("Input model has not been created."));
+}
+
+TEST(simplex_driver, maximisation_is_solved_on_the_negated_working_model) {
+    kova_env env;
+    simplex_solver solver;
+    const solve_result r =
+        solve_lp(tiny_lp{true, {{0, 3, 3}, {0, inf, 2}}, {{-inf, 4, {{0, 1}, {1, 1}}}, {-inf, 6, {{0, 1}, {1, 3}}}}}, &solver);
+    EXPECT_EQ(r.outcome, 30);
+    EXPECT_NEAR(r.objective, 11.0, 1e-12);
+    EXPECT_FALSE(solver.working_model->get_maximization());
+    EXPECT_EQ(solver.working_model->get_objective_coef(0), -3.0);
+    EXPECT_TRUE(solver.input_model->get_maximization());
+    EXPECT_EQ(solver.input_model->get_objective_coef(0), 3.0);
+    EXPECT_EQ(solver.final_dual_values.size(), 2u);
+    EXPECT_EQ(solver.final_reduced_costs.size(), 4u);
+}
+
+TEST(simplex_driver, problem_status_names) {
+    const char* names[] = {"abnormal",       "optimal",          "primal infeasible", "dual infeasible",
+                           "infeasible or unbounded", "primal unbounded", "dual unbounded", "init",
+                           "primal feasible", "dual feasible",   "invalid problem"};
+    for (int s = 0; s <= 10; ++s) EXPECT_STREQ(problem_status_name(static_cast<std::uint8_t>(s)), names[s]);
+    EXPECT_STREQ(problem_status_name(11), "unknown");
+}
+
+TEST(simplex_driver, singleton_columns_start_at_their_cheaper_bound_on_the_primal_path) {
+    // Column 0 has one entry, a negative cost and a finite upper bound;
+    // column 1 has two entries.
+    const tiny_lp lp{false, {{0, 3, -1}, {0, 5, -1}}, {{-inf, 10, {{0, 1}, {1, 1}}}, {-inf, 10, {{1, 1}}}}};
+    struct placement_case {
+        const char* dual;
+        const char* rule;
+        variable_status status;
+    };
+    const placement_case cases[] = {
+        {"false", "triangular", variable_status::at_upper_bound},
+        {"false", "MaRoS", variable_status::at_lower_bound},  // "maros" in any case suppresses it
+        {"true", "triangular", variable_status::at_lower_bound},  // never on the dual path
+    };
+    for (const placement_case& c : cases) {
+        SCOPED_TRACE(std::string(c.dual) + " " + c.rule);
+        kova_env env;
+        env.set({{"kova.use_dual_simplex", c.dual}, {"kova.initial_basis_rule", c.rule}});
+        simplex_solver solver;
+        ASSERT_TRUE(prepare(solver, lp));
+        EXPECT_EQ(solver.variables->statuses[0], c.status);
+        EXPECT_EQ(solver.variables->statuses[1], variable_status::at_lower_bound);
+    }
+}
+
+TEST(simplex_driver, starting_basis_above_the_condition_threshold_is_refused) {
+    // Equality rows with zero costs: the crash puts structural columns in.
+    const tiny_lp lp{false, {{0, inf, 0}, {0, inf, 0}, {0, inf, 1}}, {{2, 2, {{0, 1}, {1, 4}}}, {1, 1, {{1, 1}, {2, 1}}}}};
+    kova_env env;
+    simplex_solver probe;
+    ASSERT_TRUE(prepare(probe, lp));
+    const double condition = probe.basis.compute_upper_bound_condition_number();
+    ASSERT_GT(condition, 1.0);
+    // A threshold equal to the bound passes; one just below it fails.
+    env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", condition).c_str()}});
+    simplex_solver equal;
+    EXPECT_TRUE(prepare(equal, lp));
+    env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", std::nextafter(condition, 0.0)).c_str()}});
+    simplex_solver below;
+    EXPECT_FALSE(prepare(below, lp));
+    EXPECT_TRUE(env.contains_part("Matrix condition number upper bound is too high: "));
+    EXPECT_EQ(solve_lp(lp).outcome, 101);
+}
+
+}  // namespace
+}  // namespace zb::kova::testing
