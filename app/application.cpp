@@ -35,8 +35,8 @@ const char* bool_text(bool value) { return value ? "true" : "false"; }
 // FNV-1a hash of it, enough to tell machines apart.
 std::string hashed_id(const std::string& id) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : id) {
-        h ^= c;
+    for (const char c : id) {
+        h ^= static_cast<unsigned char>(c);
         h *= 0x100000001b3ull;
     }
     return ssb("%016llx", static_cast<unsigned long long>(h)).c_str();

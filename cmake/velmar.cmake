@@ -30,10 +30,24 @@ function(velmar_library name)
   add_library(velmar::${name} ALIAS ${target})
 endfunction()
 
+# GoogleTest's headers are compiled once into a precompiled header that every
+# test executable reuses. Its owner is a small test executable of its own, so
+# the header is built with exactly the flags the tests use (an executable's
+# position-independent flags differ from a library's).
+function(_velmar_test_pch)
+  if(TARGET velmar_test_pch)
+    return()
+  endif()
+  add_executable(velmar_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_link_libraries(velmar_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
+  target_precompile_headers(velmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 function(velmar_test name)
   if(NOT VELMAR_BUILD_TESTS)
     return()
   endif()
+  _velmar_test_pch()
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -41,6 +55,7 @@ function(velmar_test name)
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmar::testing GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
+  target_precompile_headers(${target} REUSE_FROM velmar_test_pch)
   gtest_discover_tests(${target}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
     DISCOVERY_TIMEOUT 60)

@@ -454,7 +454,7 @@ double mps_parser::read_value(const std::string& line, u64& pos, bool& read) {
     // of the plain range, errors) goes to the base's reader with its messages.
     std::size_t p = pos;
     std::string_view word;
-    if (next_word(line, p, word) && word[0] != comment_char && p - (word.data() - line.data()) == word.size()) {
+    if (next_word(line, p, word) && word[0] != comment_char && p - static_cast<std::size_t>(word.data() - line.data()) == word.size()) {
         double value = 0.0;
         if (fast_decimal(word, value)) {
             pos = p;

@@ -141,13 +141,13 @@ public:
     u64 get_nonzero_cell_count_in_row(u64 r) const {
         if (r >= rows) return 0;
         u64 n = 0;
-        for (u64 c = 0; c < cols; ++c) n += is_zero_value(data[r * cols + c]) ? 0 : 1;
+        for (u64 c = 0; c < cols; ++c) if (!is_zero_value(data[r * cols + c])) ++n;
         return n;
     }
     u64 get_nonzero_cell_count_in_column(u64 c) const {
         if (c >= cols) return 0;
         u64 n = 0;
-        for (u64 r = 0; r < rows; ++r) n += is_zero_value(data[r * cols + c]) ? 0 : 1;
+        for (u64 r = 0; r < rows; ++r) if (!is_zero_value(data[r * cols + c])) ++n;
         return n;
     }
 

@@ -104,21 +104,21 @@ bool sparse_vector_t<T>::delete_zero_cells() {
 template <typename T>
 u64 sparse_vector_t<T>::get_nonzero_cell_count() const {
     u64 n = 0;
-    for (const cell_type& c : cells) n += is_zero_value(c.value) ? 0 : 1;
+    for (const cell_type& c : cells) if (!is_zero_value(c.value)) ++n;
     return n;
 }
 
 template <typename T>
 u64 sparse_vector_t<T>::get_1_cell_count() const {
     u64 n = 0;
-    for (const cell_type& c : cells) n += is_one_value(c.value) ? 1 : 0;
+    for (const cell_type& c : cells) if (is_one_value(c.value)) ++n;
     return n;
 }
 
 template <typename T>
 u64 sparse_vector_t<T>::get_integer_cell_count() const {
     u64 n = 0;
-    for (const cell_type& c : cells) n += is_integral_value(c.value) ? 1 : 0;
+    for (const cell_type& c : cells) if (is_integral_value(c.value)) ++n;
     return n;
 }
 

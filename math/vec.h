@@ -223,7 +223,7 @@ private:
     template <typename Pred>
     u64 count_if(Pred pred) const {
         u64 n = 0;
-        for (const T& x : data) n += pred(x) ? 1 : 0;
+        for (const T& x : data) if (pred(x)) ++n;
         return n;
     }
     template <typename Op>

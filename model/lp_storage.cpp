@@ -446,7 +446,8 @@ bool lp_storage::create_variables_from_block(const variable_block_info& block) {
     make_room(col_infos, count);
     // One rehash for the whole block at most, still growing geometrically.
     const u64 entries = var_map.size() + count;
-    if (entries > var_map.bucket_count() * var_map.max_load_factor())
+    if (static_cast<double>(entries) >
+        static_cast<double>(var_map.bucket_count()) * static_cast<double>(var_map.max_load_factor()))
         var_map.reserve(std::max<u64>(entries, 2 * var_map.size()));
     column_info column;
     if (block.var_type == var_type::binary)

@@ -26,7 +26,8 @@ TEST(mps_compressed_codec, alphabet_values) {
         EXPECT_EQ(static_cast<unsigned char>(values()[static_cast<unsigned char>(c)]), v) << c;
         EXPECT_EQ(codec::alphabet_char(v), c);
     }
-    for (const unsigned char outside : {':', '\\', ' ', '\t', '\x7f', '\x80', '\xff', '\0'}) {
+    for (const char text : {':', '\\', ' ', '\t', '\x7f', '\x80', '\xff', '\0'}) {
+        const auto outside = static_cast<unsigned char>(text);
         EXPECT_EQ(static_cast<unsigned char>(values()[outside]), 92) << static_cast<int>(outside);
     }
 }

@@ -131,7 +131,7 @@ TEST(linear_expression_array, sums_append_to_what_the_array_holds) {
         const linear_expression& sum = array.items[2 + i];
         EXPECT_TRUE(sum.get_name().empty());
         EXPECT_EQ(sum.get_ineq_type(), ineq_type::less_equal);
-        EXPECT_EQ(sum.get_right_border(), 11.0 * (i + 1));
+        EXPECT_EQ(sum.get_right_border(), 11.0 * static_cast<double>(i + 1));
         EXPECT_EQ(cells_of(sum), (cells_t{{i, 2.0}}));
     }
 

@@ -150,7 +150,7 @@ TEST(witness_data, model_lines_hold_at_most_one_hundred_values) {
         const int last = line == 2 ? 250 : (line + 1) * 100;
         for (int i = line * 100 + 1; i <= last; ++i) expected += std::to_string(i % 2 == 0 ? -i : i) + " ";
         if (line == 2) expected += "0";
-        EXPECT_EQ(out.lines[line], expected);
+        EXPECT_EQ(out.lines[static_cast<std::size_t>(line)], expected);
         expected_text += expected + (line == 2 ? "" : "\n");
     }
     EXPECT_EQ(text, expected_text);

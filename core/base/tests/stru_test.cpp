@@ -342,7 +342,7 @@ TEST(stru_fast_scanners, fast_scan_int) {
         {"+", 0, 0, 0, true},
         {"+8", 0, 1, 8, false},
         {std::string(20, '0'), 0, 19, 0, true},
-        {std::string(19, '0') + "7", 1, 19, 7, false},
+        {"0" "000000000000000000" "7", 1, 19, 7, false},  // nineteen zeros, then 7
         {"x 12", 0, 3, 12, false},   // a blank ends the scan
         {"12 34", 2, 4, 34, false},  // only the range is read
         {"1a2", 0, 2, 2, true},

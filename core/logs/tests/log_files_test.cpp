@@ -323,7 +323,7 @@ TEST_F(log_files_fixture, concurrent_logging_and_flushing_loses_no_line) {
     for (const std::string& line : lines) {
         std::smatch parts;
         ASSERT_TRUE(std::regex_match(line, parts, std::regex(R"(.*\|\[core\] t([0-9]+) ([0-9]+))"))) << line;
-        const int t = std::stoi(parts[1]);
+        const auto t = static_cast<std::size_t>(std::stoi(parts[1]));
         EXPECT_EQ(std::stoi(parts[2]), next[t]) << "lines of one thread keep their order";
         next[t] = std::stoi(parts[2]) + 1;
     }

@@ -111,7 +111,7 @@ protected:
 };
 
 TEST_F(ping_one_test, accepts_both_reply_types_and_measures_the_round_trip) {
-    for (const std::uint8_t type : {0, 69}) {
+    for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{69}}) {
         ping_packet packet;
         const bool ok = run(
             [type](std::vector<unsigned char> r) {

@@ -231,7 +231,7 @@ TEST_F(global_root_instances, destroying_a_root_joins_threads_and_logs_their_rep
     const auto folder = std::filesystem::temp_directory_path() /
                         ("velmar_root_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
-    const std::string log_name = (folder / "root").string();
+    const std::string log_path = (folder / "root").string();
 
     std::atomic<bool> work_done{false};
     {
@@ -239,7 +239,7 @@ TEST_F(global_root_instances, destroying_a_root_joins_threads_and_logs_their_rep
         ASSERT_TRUE(root->init());
         zb::logs::i_log_manager* log = root->log_manager();
         log->enable_console_output(false);
-        ASSERT_TRUE(log->set_log_file(log_name));
+        ASSERT_TRUE(log->set_log_file(log_path));
         log->enable_file_output(true);
         root->thread_manager()->create_thread("left_running", true, [&work_done] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -248,8 +248,8 @@ TEST_F(global_root_instances, destroying_a_root_joins_threads_and_logs_their_rep
     }
     EXPECT_TRUE(work_done.load());
 
-    ASSERT_TRUE(std::ifstream(log_name + ".log").good());
-    const std::string text = zb::testing::read_bytes(log_name + ".log");
+    ASSERT_TRUE(std::ifstream(log_path + ".log").good());
+    const std::string text = zb::testing::read_bytes(log_path + ".log");
     EXPECT_NE(text.find("... waiting for completion of thread <left_running>"), std::string::npos);
     EXPECT_NE(text.find("All threads (1) closed after waiting for them to complete (execute)"), std::string::npos);
     std::filesystem::remove_all(folder);

@@ -1,0 +1,2 @@
+// The translation unit that owns the precompiled GoogleTest header the
+// test executables share.

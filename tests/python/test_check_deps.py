@@ -1,0 +1,63 @@
+"""The include-graph check of scripts/check_deps.py on small trees."""
+
+from __future__ import annotations
+
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check_deps.py"
+
+# A clean tree: two core libraries, one on the other, and a model library
+# over both.
+BASE = {
+    "core/a/CMakeLists.txt": "velmar_library(a SOURCES a.cpp)\n",
+    "core/a/a.h": "#pragma once\n",
+    "core/a/a.cpp": '#include "core/a/a.h"\n',
+    "core/b/CMakeLists.txt": "velmar_library(b SOURCES b.cpp DEPS velmar::a)\n"
+                             "velmar_test(b SOURCES tests/b_test.cpp DEPS velmar::b)\n",
+    "core/b/b.h": '#pragma once\n#include "core/a/a.h"\n',
+    "core/b/b.cpp": '#include "core/b/b.h"\n#include <vector>\n',
+    "core/b/tests/b_test.cpp": '#include "core/b/b.h"\n#include "core/a/a.h"\n',
+    "model/m/CMakeLists.txt": "# the model\nset(M_SOURCES)\nlist(APPEND M_SOURCES m.cpp)\n"
+                              "velmar_library(m SOURCES ${M_SOURCES} DEPS velmar::b)\n",
+    "model/m/m.h": '#pragma once\n#include "core/b/b.h"\n',
+    "model/m/m.cpp": '#include "model/m/m.h"\n#include "generated/parser.h"\n',
+    "model/m/detail/inner.h": '#pragma once\n#include "core/a/a.h"\n',
+}
+
+
+@pytest.mark.parametrize(
+    "changes, fault",
+    [
+        pytest.param({}, None, id="clean"),
+        pytest.param({"core/a/a.cpp": '#include "core/b/b.h"\n'},
+                     "includes core/b/b.h of velmar_b, which velmar_a does not declare", id="undeclared"),
+        pytest.param({"core/a/CMakeLists.txt": "velmar_library(a SOURCES a.cpp DEPS velmar::b)\n",
+                      "core/a/a.cpp": '#include "core/b/b.h"\n'},
+                     "include cycle: velmar_a -> velmar_b -> velmar_a", id="cycle"),
+        pytest.param({"core/b/CMakeLists.txt": "velmar_library(b SOURCES b.cpp DEPS velmar::a velmar::m)\n",
+                      "core/b/b.cpp": '#include "model/m/m.h"\n'},
+                     "from a layer above (model)", id="upward"),
+        pytest.param({"core/c/c.h": "#pragma once\n"}, "core/c/c.h: belongs to no target", id="orphan-header"),
+        pytest.param({"core/a/extra.cpp": "int x;\n"}, "core/a/extra.cpp: a source no target compiles",
+                     id="orphan-source"),
+        pytest.param({"core/a/a.cpp": '#include "core/b/tests/b_support.h"\n',
+                      "core/b/tests/b_support.h": "#pragma once\n"},
+                     "includes test support core/b/tests/b_support.h", id="library-uses-test-support"),
+    ],
+)
+def test_check_deps_finds_faults(tmp_path, changes, fault):
+    for rel, text in {**BASE, **changes}.items():
+        path = tmp_path / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+    run = subprocess.run([sys.executable, str(SCRIPT), str(tmp_path)], capture_output=True, text=True, timeout=60)
+    if fault is None:
+        assert run.returncode == 0, run.stdout
+        assert "no fault" in run.stdout
+    else:
+        assert run.returncode == 1
+        assert fault in run.stdout
