@@ -5,6 +5,7 @@
 // Their names carry no component prefix.
 
 #include "core/services/i_param_manager.h"
+#include "core/store/param_table.h"
 
 namespace zb::core_param {
 
@@ -37,7 +38,10 @@ inline constexpr param show_var_mapping = 26;
 inline constexpr param py_module_mode = 27;
 inline constexpr param witness_interpreter_use = 28;
 
-// Builds the core table and registers it with the manager's merge_map.
+// Registers the core table with the manager in one merge_map call.
 void init_map(zb::store::i_param_manager& manager);
+
+// The core table's rows in id order.
+zb::store::param_rows rows();
 
 }  // namespace zb::core_param

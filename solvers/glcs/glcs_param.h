@@ -8,6 +8,7 @@
 // 3025-3047 int, 3048-3056 double.
 
 #include "core/services/i_param_manager.h"
+#include "core/store/param_table.h"
 
 namespace glcs {
 
@@ -76,8 +77,12 @@ public:
     // registered keep their descriptors and values (the manager warns).
     static void init_map(zb::store::i_param_manager& manager);
 
-    // Readers that fall back to the table's default when no parameter
-    // manager exists or the id is not registered.
+    // The table's rows in id order.
+    static zb::store::param_rows rows();
+
+    // Readers through the process-wide manager; they fall back to the
+    // table's default when there is no root or manager or the manager does
+    // not hold the id with that type (see core/store/param_table.h).
     static bool get_bool(param id);
     static int get_int(param id);
     static double get_double(param id);

@@ -6,6 +6,7 @@
 
 #include "core/store/tests/store_fixture.h"
 #include "core/testing/file_fixtures.h"
+#include "core/testing/param_table_sweep.h"
 
 namespace zb::store::testing {
 namespace {
@@ -18,57 +19,13 @@ protected:
     }
 };
 
-TEST_F(core_params_fixture, every_row_is_registered_with_its_name_and_default) {
-    using namespace zb::core_param;
-    struct row {
-        param id;
-        const char* name;
-        value_type type;
-        const char* value;
-    };
-    constexpr value_type b = value_type::bool_type;
-    constexpr value_type s = value_type::string_type;
-    const row rows[] = {
-        {log_file_enable, "log_file_enable", b, "true"},
-        {log_vs_enable, "log_vs_enable", b, "false"},
-        {log_console_enable, "log_console_enable", b, "true"},
-        {log_stdout_dumped, "log_stdout_dumped", b, "false"},
-        {log_debug_info, "log_debug_info", b, "false"},
-        {log_func_name, "log_func_name", b, "false"},
-        {log_thread_id, "log_thread_id", b, "false"},
-        {log_time, "log_time", b, "true"},
-        {log_global_time, "log_global_time", b, "false"},
-        {log_os_ext_folder, "log_os_ext_folder", b, "false"},
-        {log_console_output_level, "log_console_output_level", s, "info"},
-        {log_file_output_level, "log_file_output_level", s, "info"},
-        {log_syslog_output_level, "log_syslog_output_level", s, "info"},
-        {log_file_folder, "log_file_folder", s, "logs"},
-        {syslog_server, "syslog_server", s, ""},
-        {show_file_load_info, "show_file_load_info", b, "false"},
-        {show_parameters, "show_parameters", b, "false"},
-        {show_parameters_help, "show_parameters_help", b, "false"},
-        {input_cnf_file, "input_cnf_file", s, ""},
-        {input_lp_file, "input_lp_file", s, ""},
-        {input_pcs_file, "input_pcs_file", s, ""},
-        {input_solut_file, "input_solut_file", s, ""},
-        {cnf_storage_clean_clauses, "cnf_storage_clean_clauses", b, "false"},
-        {show_var_mapping, "show_var_mapping", b, "false"},
-        {py_module_mode, "py_module_mode", b, "false"},
-        {witness_interpreter_use, "witness_interpreter_use", b, "false"},
-    };
-    for (const auto& r : rows) {
-        EXPECT_EQ(manager.get_inverse_param(r.name), r.id) << r.name;
-        const param_desc& desc = manager.get_param_desc(r.id);
-        EXPECT_EQ(desc.type, r.type) << r.name;
-        EXPECT_FALSE(desc.read_only) << r.name;
-        EXPECT_EQ(desc.min, r.type == b ? "false" : "") << r.name;
-        EXPECT_EQ(desc.max, r.type == b ? "true" : "") << r.name;
-        std::string value;
-        EXPECT_TRUE(manager.get_value_as_string(r.id, value)) << r.name;
-        EXPECT_EQ(value, r.value) << r.name;
-    }
-    EXPECT_EQ(message_count(), 0u);
-    // 11 and 16 are gaps in the table.
+TEST(core_params, every_row_is_sound) {
+    // Ids 11 and 16 are left out of the table.
+    const param gaps[] = {11, 16};
+    zb::testing::sweep_param_table(zb::core_param::rows(), "", gaps);
+}
+
+TEST_F(core_params_fixture, ids_11_and_16_stay_unregistered) {
     EXPECT_EQ(manager.get_param_desc(11).name, "un-known");
     EXPECT_EQ(manager.get_param_desc(16).name, "un-known");
 }

@@ -8,13 +8,15 @@
 // init_map registers the whole table with one merge_map call; a second
 // registration changes nothing (the manager warns once per id). The typed
 // readers below ask the process-wide parameter manager and fall back to the
-// table's default when no root or no manager exists (tests, after a manager
-// was freed), so solver code never has to check for the services itself.
+// table's default when no root or no manager exists or the id is not
+// registered (tests, after a manager was freed), so solver code never has to
+// check for the services itself.
 
 #include <cstdint>
 #include <string>
 
 #include "core/services/i_param_manager.h"
+#include "core/store/param_table.h"
 
 namespace zb::kova {
 
@@ -88,9 +90,13 @@ public:
     // Registers the 55 settings with `manager` in one merge_map call.
     static void init_map(zb::store::i_param_manager& manager);
 
-    // Typed readers through the process-wide manager, or the registered
-    // default when there is none. get_int and get_uint cut the stored 64-bit
-    // value like the manager's own getters.
+    // The table's rows in id order.
+    static zb::store::param_rows rows();
+
+    // Typed readers through the process-wide manager, or the table's default
+    // when there is no root or manager or the manager does not hold the id
+    // with that type (see core/store/param_table.h). get_int and get_uint
+    // cut the stored 64-bit value like the manager's own getters.
     static bool get_bool(param id);
     static std::int32_t get_int(param id);
     static std::uint32_t get_uint(param id);

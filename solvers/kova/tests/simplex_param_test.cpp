@@ -1,6 +1,6 @@
-// The KOVA parameter table: registration, defaults and bounds, the readers'
-// fallbacks without a manager, and the settings' conversions (time limit,
-// choice texts).
+// The KOVA parameter table: every row checked by the shared sweep, the
+// readers' fallbacks without a manager, and the settings' conversions (time
+// limit, choice texts).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/store/param_manager.h"
+#include "core/testing/param_table_sweep.h"
 #include "core/testing/test_root.h"
 #include "solvers/kova/simplex/edge_norms.h"
 #include "solvers/kova/kova_algorithm.h"
@@ -20,51 +21,17 @@ namespace {
 
 using zb::store::value_type;
 
-TEST(simplex_param, table_registers_every_id_with_its_key_type_and_default) {
+TEST(simplex_param, every_row_is_sound) { zb::testing::sweep_param_table(kova_param::rows(), "kova."); }
+
+TEST(simplex_param, table_spans_its_id_block_and_names_each_key) {
     kova_env env;
-    struct row {
-        zb::store::param id;
-        const char* key;
-        value_type type;
-        const char* default_value;
-        const char* minimum;
-        const char* maximum;
-    };
-    // One row per type and the settings the rest of the system reads.
-    const row rows[] = {
-        {301, "kova.algorithm_enable", value_type::bool_type, "false", "false", "true"},
-        {304, "kova.linear_parser_verbose_mode", value_type::bool_type, "false", "false", "true"},
-        {305, "kova.mpsc_out_mps_file_saving", value_type::bool_type, "false", "false", "true"},
-        {306, "kova.mps_int_vars_as_binary", value_type::bool_type, "true", "false", "true"},
-        {316, "kova.use_dual_simplex", value_type::bool_type, "true", "false", "true"},
-        {319, "kova.basis_refactor_period", value_type::int_type, "64", "1", "10000"},
-        {321, "kova.iter_display_frequency", value_type::int_type, "1000", "1", "1000000"},
-        {325, "kova.simplex_random_seed", value_type::int_type, "25", "0", "1000000000"},
-        {327, "kova.verbose_level", value_type::int_type, "0", "0", "3"},
-        {328, "kova.constraint_check_tolerance", value_type::double_type, "1e-4", "1e-20", "1e10"},
-        {347, "kova.time_limit", value_type::double_type, "1e300", "0.0", "1e+300"},
-        {348, "kova.feasibility_rule", value_type::string_type, "steepest_edge", "", ""},
-        {353, "kova.write_solution_dir", value_type::string_type, "", "", ""},
-        {355, "kova.statistics_dir", value_type::string_type, "", "", ""},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.key);
-        const zb::store::param_desc& desc = env.params().get_param_desc(r.id);
-        EXPECT_EQ(desc.name, r.key);
-        EXPECT_EQ(desc.type, r.type);
-        EXPECT_EQ(desc.default_value, r.default_value);
-        EXPECT_EQ(desc.min, r.minimum);
-        EXPECT_EQ(desc.max, r.maximum);
-        EXPECT_FALSE(desc.read_only);
-        EXPECT_EQ(env.params().get_inverse_param(r.key), r.id);
-    }
-    // The block is complete: every id carries a "kova." key, none is read-only.
     for (zb::store::param id = kova_param::first_id; id <= kova_param::last_id; ++id) {
         const zb::store::param_desc& desc = env.params().get_param_desc(id);
-        EXPECT_EQ(desc.name.rfind("kova.", 0), 0u) << id;
         EXPECT_EQ(desc.name, kova_param::key(id)) << id;
-        EXPECT_FALSE(desc.description.empty()) << id;
+        EXPECT_EQ(desc.default_value, kova_param::default_text(id)) << id;
     }
+    EXPECT_STREQ(kova_param::key(kova_param::last_id + 1), "");
+    EXPECT_STREQ(kova_param::default_text(kova_param::first_id - 1), "");
 }
 
 TEST(simplex_param, second_registration_keeps_the_values_and_warns_per_id) {

@@ -1,0 +1,111 @@
+// The shared parameter-table helper: the compile-time id check, row lookup,
+// registration and the readers' one fallback rule.
+
+#include "core/store/param_table.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/store/tests/store_fixture.h"
+#include "core/testing/param_table_sweep.h"
+
+namespace zb::store::testing {
+namespace {
+
+constexpr std::array c_rows = {
+    bool_row(200, "t2.flag", "true", "A switch"),
+    int_row(201, "t2.count", "-7", "-10", "10", "A count"),
+    double_row(202, "t2.limit", "1e300", "0.0", "1e+300", "A limit, infinite by default"),
+    string_row(203, "t2.name", "abc", "A name"),
+    int_row(205, "t2.wide", "4000000000", "0", "5000000000", "Beyond 32 bits"),
+};
+
+static_assert(ids_contiguous(c_rows, std::array<param, 1>{204}));
+static_assert(!ids_contiguous(c_rows), "204 is missing");
+static_assert(!ids_contiguous(c_rows, std::array<param, 2>{204, 206}), "a gap past the end is refused");
+static_assert(ids_contiguous(std::array<param_row, 0>{}));
+static_assert(!ids_contiguous(std::array{bool_row(5, "a", "true", "h"), bool_row(5, "b", "true", "h")}),
+              "a repeated id is refused");
+static_assert(!ids_contiguous(std::array{bool_row(6, "a", "true", "h"), bool_row(5, "b", "true", "h")}),
+              "ids in falling order are refused");
+
+TEST(param_table, sample_table_passes_the_sweep) {
+    const param gaps[] = {204};
+    zb::testing::sweep_param_table(c_rows, "t2.", gaps);
+}
+
+TEST(param_table, rows_are_found_by_id_across_gaps) {
+    EXPECT_EQ(find_row(c_rows, 200), &c_rows[0]);
+    EXPECT_EQ(find_row(c_rows, 203), &c_rows[3]);
+    EXPECT_EQ(find_row(c_rows, 205), &c_rows[4]);
+    EXPECT_EQ(find_row(c_rows, 204), nullptr);
+    EXPECT_EQ(find_row(c_rows, 199), nullptr);
+    EXPECT_EQ(find_row(c_rows, 206), nullptr);
+    EXPECT_EQ(find_row(param_rows{}, 200), nullptr);
+}
+
+// The values every reader gives for the sample rows when they come from the
+// row defaults.
+void expect_defaults() {
+    EXPECT_TRUE(read_bool(c_rows, 200));
+    EXPECT_EQ(read_int(c_rows, 201), -7);
+    EXPECT_EQ(read_int64(c_rows, 201), -7);
+    EXPECT_EQ(read_uint(c_rows, 201), static_cast<std::uint32_t>(-7));
+    EXPECT_TRUE(std::isinf(read_double(c_rows, 202)));
+    EXPECT_EQ(read_string(c_rows, 203), "abc");
+    EXPECT_EQ(read_int64(c_rows, 205), 4000000000);
+    EXPECT_EQ(read_int(c_rows, 205), static_cast<std::int32_t>(4000000000));
+    // An id outside the table reads as the empty default.
+    EXPECT_FALSE(read_bool(c_rows, 204));
+    EXPECT_EQ(read_int(c_rows, 204), 0);
+    EXPECT_EQ(read_double(c_rows, 204), 0.0);
+    EXPECT_EQ(read_string(c_rows, 204), "");
+}
+
+TEST(param_table, without_a_root_the_readers_use_the_defaults) { expect_defaults(); }
+
+TEST(param_table, without_a_manager_the_readers_use_the_defaults) {
+    zb::testing::log_capture log;
+    expect_defaults();
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(store_fixture, unregistered_ids_read_as_defaults) {
+    // The sample table of the fixture is registered, this one is not; the
+    // manager's lookup warns about the unknown ids.
+    expect_defaults();
+    EXPECT_TRUE(logged("Unregistered parameter: <200>"));
+}
+
+TEST_F(store_fixture, a_registered_id_of_another_type_reads_as_the_default) {
+    // 200 registered as an integer: the bool reader keeps to the row.
+    manager.merge_map({{200, param_desc("t2.other", "0", "0", "9", value_type::int_type, "Other")}});
+    EXPECT_TRUE(read_bool(c_rows, 200));
+    EXPECT_EQ(manager.get_int(200), 0);
+    EXPECT_EQ(message_count(), 0u);
+}
+
+TEST_F(store_fixture, registered_rows_read_the_managers_values) {
+    EXPECT_TRUE(register_rows(manager, c_rows));
+    ASSERT_TRUE(manager.set_bool(200, false));
+    ASSERT_TRUE(manager.set_int64(201, 3));
+    ASSERT_TRUE(manager.set_double(202, 2.5));
+    ASSERT_TRUE(manager.set_string(203, "xyz"));
+    EXPECT_FALSE(read_bool(c_rows, 200));
+    EXPECT_EQ(read_int(c_rows, 201), 3);
+    EXPECT_EQ(read_uint(c_rows, 201), 3u);
+    EXPECT_EQ(read_double(c_rows, 202), 2.5);
+    EXPECT_EQ(read_string(c_rows, 203), "xyz");
+    EXPECT_EQ(read_int64(c_rows, 205), 4000000000);
+    // A second registration adds nothing and keeps the values.
+    log.reset();
+    EXPECT_FALSE(register_rows(manager, c_rows));
+    EXPECT_EQ(message_count(), c_rows.size());
+    EXPECT_EQ(read_int(c_rows, 201), 3);
+}
+
+}  // namespace
+}  // namespace zb::store::testing
