@@ -21,15 +21,15 @@ class param_desc {
 public:
     param_desc() = default;
     // Note the order: description before read_only, unlike the fields.
-    param_desc(std::string name, std::string default_value, std::string min, std::string max, value_type type,
-               std::string description, bool read_only = false)
-        : name(std::move(name)),
-          default_value(std::move(default_value)),
-          min(std::move(min)),
-          max(std::move(max)),
-          type(type),
-          read_only(read_only),
-          description(std::move(description)) {}
+    param_desc(std::string a_name, std::string a_default_value, std::string a_min, std::string a_max,
+               value_type a_type, std::string a_description, bool a_read_only = false)
+        : name(std::move(a_name)),
+          default_value(std::move(a_default_value)),
+          min(std::move(a_min)),
+          max(std::move(a_max)),
+          type(a_type),
+          read_only(a_read_only),
+          description(std::move(a_description)) {}
 
     std::string name;           // as users write it, e.g. "glcs.algorithm_enable"
     std::string default_value;  // default in text form
