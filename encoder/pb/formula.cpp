@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "encoder/pb/clause_database.h"
 
@@ -46,6 +47,28 @@ std::recursive_mutex& FormulaClass::mutex() {
 }
 
 FormulaClass::FormulaClass(int f, std::vector<Ptr>& ch, int arg) : flags(f), children(ch) { init(arg); }
+
+FormulaClass::~FormulaClass() {
+    if (children.empty()) return;
+    // The outermost release on this thread owns the list; nested releases
+    // only hand their children to it. A plain pointer needs no destruction
+    // at thread or process exit.
+    thread_local std::vector<Ptr>* active = nullptr;
+    if (active != nullptr) {
+        for (auto& c : children) active->push_back(std::move(c));
+        children.clear();
+        return;
+    }
+    std::vector<Ptr> pending(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
+    children.clear();
+    active = &pending;
+    while (!pending.empty()) {
+        Ptr last = std::move(pending.back());
+        pending.pop_back();
+        last.reset();
+    }
+    active = nullptr;
+}
 
 void FormulaClass::init(int arg) {
     if (flags == kind_constant) {

@@ -36,6 +36,10 @@ public:
     std::vector<Ptr> children;
 
     FormulaClass(int flags, std::vector<Ptr>& children, int arg);
+    FormulaClass(FormulaClass const&) = default;
+    FormulaClass& operator=(FormulaClass const&) = default;
+    // Releases long chains of nodes without recursing once per level.
+    ~FormulaClass();
     // Numbers the node: constants and variables by `arg`, operators from the counter.
     void init(int arg);
 
