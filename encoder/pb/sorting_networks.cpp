@@ -6,7 +6,7 @@ namespace {
 
 // Bound on the nodes the base search visits; the best base found by then
 // is taken, which keeps constraints with many large weights tractable.
-constexpr long long max_search_visits = 2000000;
+constexpr long long max_search_visits = 100000;
 
 }  // namespace
 
