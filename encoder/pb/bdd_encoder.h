@@ -7,8 +7,8 @@
 // within a clause budget.
 
 #include <cstdint>
-#include <map>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "encoder/pb/encoder.h"
@@ -45,8 +45,22 @@ private:
 
     bool tooBig = false;
     std::vector<build_data> buildStack;
-    std::map<std::pair<int, std::int64_t>, int> nodeCache;
-    std::map<std::tuple<int, int, int>, int> uniqueTable;
+    struct PairHash {
+        std::size_t operator()(std::pair<int, std::int64_t> const& k) const {
+            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.second) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(k.first));
+        }
+    };
+    struct TripleHash {
+        std::size_t operator()(std::tuple<int, int, int> const& k) const {
+            std::uint64_t h = static_cast<std::uint32_t>(std::get<0>(k));
+            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(std::get<1>(k));
+            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint32_t>(std::get<2>(k));
+            return std::hash<std::uint64_t>()(h);
+        }
+    };
+    // Hash tables: only lookups matter, never the order.
+    std::unordered_map<std::pair<int, std::int64_t>, int, PairHash> nodeCache;
+    std::unordered_map<std::tuple<int, int, int>, int, TripleHash> uniqueTable;
     std::int64_t violatingSum = 0;
     int trueLit = 0;
     std::vector<PBL::WeightedLit> sortedLits;

@@ -173,8 +173,12 @@ TEST(sorting, every_direction_counts_correctly) {
                             bool allowed = true;
                             if (value == 0 && atLeast && d != Sorting::OUTPUT_TO_INPUT) allowed = false;
                             if (value == 1 && !atLeast && d != Sorting::INPUT_TO_OUTPUT) allowed = false;
-                            if (!allowed) EXPECT_FALSE(models[mask]) << n << " " << m << " " << d << " " << o;
-                            if (value == (atLeast ? 1 : 0)) EXPECT_TRUE(models[mask]) << n << " " << m << " " << d << " " << o;
+                            if (!allowed) {
+                                EXPECT_FALSE(models[mask]) << n << " " << m << " " << d << " " << o;
+                            }
+                            if (value == (atLeast ? 1 : 0)) {
+                                EXPECT_TRUE(models[mask]) << n << " " << m << " " << d << " " << o;
+                            }
                         }
                     }
                 }

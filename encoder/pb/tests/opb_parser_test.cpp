@@ -93,8 +93,12 @@ TEST_F(OpbFiles, parsing_table) {
         std::vector<std::string> got;
         for (auto const& r : result) got.push_back(text(r));
         EXPECT_EQ(got, c.constraints) << c.name;
-        if (c.ok) EXPECT_EQ(parser.getMaxVarID(), c.maxVar) << c.name;
-        if (*c.logged != 0) EXPECT_TRUE(capture.contains(c.logged)) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(parser.getMaxVarID(), c.maxVar) << c.name;
+        }
+        if (*c.logged != 0) {
+            EXPECT_TRUE(capture.contains(c.logged)) << c.name;
+        }
     }
 }
 
