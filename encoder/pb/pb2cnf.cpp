@@ -21,9 +21,13 @@ double ceilLog2(double v) { return v <= 1 ? 0.0 : std::ceil(std::log2(v)); }
 
 }  // namespace
 
-PB2CNF::PB2CNF() : PB2CNF(std::make_shared<PBConfigClass>(), nullptr) {}
+PB2CNF::PB2CNF() : PB2CNF(std::make_shared<PBConfigClass>(), static_cast<statistic*>(nullptr)) {}
 
-PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass> const& cfg) : PB2CNF(cfg, nullptr) {}
+PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass> const& cfg) : PB2CNF(cfg, static_cast<statistic*>(nullptr)) {}
+
+PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass> const& cfg, std::shared_ptr<statistic> const& s) : PB2CNF(cfg, s.get()) {
+    shared_stats = s;
+}
 
 PB2CNF::PB2CNF(std::shared_ptr<PBConfigClass> const& cfg, statistic* s)
     : default_config(std::make_shared<PBConfigClass>()),
@@ -69,8 +73,13 @@ bool PB2CNF::encode2(PBL::PBConstraint const& constraint, ClauseDatabase& db, Au
             if (s.getMaxWeight() > 0) {
                 long double const a = static_cast<long double>(config->approximate_max_value);
                 long double const m = static_cast<long double>(s.getMaxWeight());
-                auto scaleDown = [&](std::int64_t w) { return static_cast<std::int64_t>(std::floor(static_cast<long double>(w) / m * a)); };
-                auto scaleUp = [&](std::int64_t b) { return static_cast<std::int64_t>(std::ceil(static_cast<long double>(b) / m * a)); };
+                auto toInt = [](long double v) {
+                    if (!(v > -9.2e18L && v < 9.2e18L))
+                        throw PBL::encoding_error("c [PBL] error: the approximated weights or bounds overflow 64 bits, can not encode constraint");
+                    return static_cast<std::int64_t>(v);
+                };
+                auto scaleDown = [&](std::int64_t w) { return toInt(std::floor(static_cast<long double>(w) / m * a)); };
+                auto scaleUp = [&](std::int64_t b) { return toInt(std::ceil(static_cast<long double>(b) / m * a)); };
                 std::vector<PBL::WeightedLit> terms;
                 for (auto const& wl : s.getWeightedLiterals()) terms.emplace_back(wl.lit, scaleDown(wl.weight));
                 PBL::PBConstraint approx = s.getComparator() == PBL::BOTH

@@ -38,6 +38,8 @@ public:
     PB2CNF();
     PB2CNF(std::shared_ptr<PBConfigClass> const& config, statistic* stats);
     explicit PB2CNF(std::shared_ptr<PBConfigClass> const& config);
+    // Shares the counters: they stay alive as long as this driver does.
+    PB2CNF(std::shared_ptr<PBConfigClass> const& config, std::shared_ptr<statistic> const& stats);
     virtual ~PB2CNF();
     PB2CNF(PB2CNF const&) = delete;
     PB2CNF& operator=(PB2CNF const&) = delete;
@@ -109,6 +111,7 @@ private:
     SortingNetworks sorting_networks_encoder;
     BinaryMerge binary_merge_encoder;
     SWC_Encoder swc_encoder;
+    std::shared_ptr<statistic> shared_stats;
     statistic* stats = nullptr;
     bool owns_stats = false;
 };

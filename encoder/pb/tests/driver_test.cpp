@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/testing/test_root.h"
 #include "encoder/pb/pb2cnf.h"
 #include "encoder/pb/tests/pb_test_util.h"
@@ -49,6 +51,23 @@ TEST(pb2cnf, at_most_one_is_counted_and_encoded_by_the_chosen_encoder) {
     config->amo_encoder = PB2CNF_AMO_Encoder::PAIRWISE;
     Encoded pairwise = encode(config, PBL::PBConstraint(units(4), PBL::LEQ, 1), 5);
     EXPECT_EQ(pairwise.clauses.size(), 6u);
+}
+
+TEST(pb2cnf, shared_counters_outlive_their_caller) {
+    auto config = std::make_shared<PBConfigClass>();
+    std::unique_ptr<PB2CNF> driver;
+    std::weak_ptr<statistic> watch;
+    {
+        auto stats = std::make_shared<statistic>();
+        watch = stats;
+        driver = std::make_unique<PB2CNF>(config, stats);
+    }
+    VectorClauseDatabase db;
+    AuxVarManager aux(5);
+    EXPECT_TRUE(driver->encode2(PBL::PBConstraint(units(4), PBL::LEQ, 1), db, aux));
+    EXPECT_EQ(driver->getStatistic().amo, 1);
+    driver.reset();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(pb2cnf, a_settled_constraint_reaches_no_encoder) {
@@ -137,6 +156,9 @@ TEST(pb2cnf, approximation_logs_and_keeps_the_conditionals) {
     EXPECT_EQ(pbtest::projectedModels(r.clauses, 4), pbtest::bruteForce(scaled, 4));
     encode(config, PBL::PBConstraint(units(2), PBL::LEQ, 9), 3);
     EXPECT_EQ(capture.count("c warning, approximation is experimental code"), 2u);
+    // Scaling up a huge bound is refused instead of wrapping.
+    config->approximate_max_value = INT64_MAX / 2;
+    EXPECT_FALSE(encode(config, PBL::PBConstraint(weighted({1, 2, 3}), PBL::LEQ, 4), 4).ok);
 }
 
 TEST(pb2cnf, refusals_report_failure) {
@@ -265,6 +287,41 @@ TEST(pb2cnf, incremental_counters_and_dont_care_parts) {
     IncPBConstraint card(units(4), PBL::BOTH, 3, 1);
     ASSERT_TRUE(driver.encodeIncInital(card, db, aux));
     EXPECT_EQ(stats.card_encodings, 2);  // the incremental path has no at-most shortcut
+}
+
+}  // namespace
+
+namespace {
+
+// Several drivers on several threads share only the network memo tables and
+// the formula statics; each must produce what it produces alone.
+TEST(pb2cnf, concurrent_drivers_match_a_single_thread) {
+    auto work = [](int seed) {
+        Clauses all;
+        for (auto e : {PB2CNF_PB_Encoder::SORTINGNETWORKS, PB2CNF_PB_Encoder::BINARY_MERGE}) {
+            auto config = std::make_shared<PBConfigClass>();
+            config->pb_encoder = e;
+            config->amk_encoder = PB2CNF_AMK_Encoder::CARD;
+            for (int n = 20; n < 60; n += 7) {
+                std::vector<WeightedLit> lits;
+                for (int i = 1; i <= n; ++i) lits.emplace_back(i, 1 + (i * seed) % 9);
+                PB2CNF driver(config);
+                VectorClauseDatabase db(config);
+                AuxVarManager aux(n + 1);
+                driver.encode2(PBL::PBConstraint(lits, PBL::LEQ, n), db, aux);
+                driver.encode2(PBL::PBConstraint(units(n), PBL::LEQ, n / 3), db, aux);
+                all.insert(all.end(), db.getClauses().begin(), db.getClauses().end());
+            }
+        }
+        return all.size();
+    };
+    std::vector<std::size_t> alone;
+    for (int t = 0; t < 4; ++t) alone.push_back(work(t + 2));
+    std::vector<std::size_t> together(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { together[static_cast<std::size_t>(t)] = work(t + 2); });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(alone, together);
 }
 
 }  // namespace
