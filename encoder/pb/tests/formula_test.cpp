@@ -87,6 +87,18 @@ TEST(formula, clausification_of_small_formulas) {
     }
 }
 
+TEST(formula, clausification_order_follows_the_recursive_translation) {
+    F x1 = var(1), x2 = var(2), x3 = var(3);
+    VectorClauseDatabase db;
+    AuxVarManager aux(4);
+    db.addConditional(9);
+    db.addFormula(AND(x1, OR(x2, x3)), aux);
+    EXPECT_EQ(db.getClauses(), (std::vector<std::vector<int>>{{5, 3, 2, -9}, {-4, -5, -9}, {-4, 1, -9}, {4, -9}}));
+    std::string s;
+    db.ClauseDatabase::to_string(s);
+    EXPECT_EQ(s, "4 0");
+}
+
 TEST(formula, shared_subformula_is_translated_once_per_assertion) {
     F x = var(1), y = var(2), z = var(3);
     F shared = AND(x, y);
