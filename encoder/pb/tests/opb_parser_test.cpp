@@ -164,3 +164,34 @@ TEST(opb_parser, bundled_sample_files) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mangled files (bytes changed, cut short) end in a clear result: either a
+// successful reading or the failure flag, never a crash or a hang.
+TEST_F(OpbFiles, mangled_files_end_in_a_clear_result) {
+    std::string const good = "* #variable= 4 #constraint= 3\nmin: +2 x1 -3 ~x4 ;\n+1 x1 x2 +2 x3 >= 1 ;\n-1 x2 +4 ~x4 = 2 ;\n+1 x1 +1 x3 B 2 1 ;\n";
+    std::string const alphabet = " \n+-~x0123456789=>;B*m:in";
+    std::uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    zb::testing::log_capture quiet;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = good;
+        int const edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) text[next() % text.size()] = alphabet[next() % alphabet.size()];
+        if (round % 5 == 0) text.resize(next() % text.size());
+        PBParser parser;
+        auto result = parser.parseFile(write(text));
+        if (!parser.isOk()) {
+            EXPECT_TRUE(result.empty());
+        } else {
+            for (auto const& c : result)
+                for (auto const& wl : c.getWeightedLiterals()) EXPECT_NE(wl.lit, 0);
+        }
+    }
+}
+
+}  // namespace
