@@ -322,28 +322,49 @@ Ptr FAc(Ptr a, Ptr b, Ptr c) {
     return FormulaClass::newFAc(a, b, c);
 }
 
+// Written with an explicit stack of pending pieces (a node or a fixed
+// text), so a long chain of nodes never deepens the C stack.
 std::string printFormula(Ptr const& f) {
-    if (f->data == 0) return "True";
-    if (f->data == 1) return "False";
-    if (f->data == 4 && f->flags == FormulaClass::kind_constant) return "_undef_";
-    switch (f->flags) {
-        case FormulaClass::kind_and:
-            return "( " + printFormula(f->children[0]) + " & " + printFormula(f->children[1]) + " )";
-        case FormulaClass::kind_equiv:
-            return "( " + printFormula(f->children[0]) + " = " + printFormula(f->children[1]) + " )";
-        case FormulaClass::kind_ite:
-            return "( if " + printFormula(f->children[0]) + " then " + printFormula(f->children[1]) + " else " +
-                   printFormula(f->children[2]) + " )";
-        case FormulaClass::kind_mono_ite:
-            return "( if (Mono) " + printFormula(f->children[0]) + " then " + printFormula(f->children[1]) + " else " +
-                   printFormula(f->children[2]) + " )";
-        case FormulaClass::kind_variable: {
-            int v = f->data >> 2;
-            return std::to_string((f->data & 1) != 0 ? -v : v);
+    struct Piece {
+        FormulaClass const* node;
+        char const* text;
+    };
+    std::string out;
+    std::vector<Piece> todo{{f.get(), nullptr}};
+    auto push = [&todo](std::initializer_list<Piece> pieces) {
+        for (auto it = std::rbegin(pieces); it != std::rend(pieces); ++it) todo.push_back(*it);
+    };
+    while (!todo.empty()) {
+        Piece p = todo.back();
+        todo.pop_back();
+        if (p.node == nullptr) {
+            out += p.text;
+            continue;
         }
-        default:
-            return "CANNOT PRINT NODE";
+        FormulaClass const& n = *p.node;
+        auto child = [&n](std::size_t i) { return Piece{n.children[i].get(), nullptr}; };
+        if (n.data == 0) {
+            out += "True";
+        } else if (n.data == 1) {
+            out += "False";
+        } else if (n.data == 4 && n.flags == FormulaClass::kind_constant) {
+            out += "_undef_";
+        } else if (n.flags == FormulaClass::kind_and) {
+            push({{nullptr, "( "}, child(0), {nullptr, " & "}, child(1), {nullptr, " )"}});
+        } else if (n.flags == FormulaClass::kind_equiv) {
+            push({{nullptr, "( "}, child(0), {nullptr, " = "}, child(1), {nullptr, " )"}});
+        } else if (n.flags == FormulaClass::kind_ite) {
+            push({{nullptr, "( if "}, child(0), {nullptr, " then "}, child(1), {nullptr, " else "}, child(2), {nullptr, " )"}});
+        } else if (n.flags == FormulaClass::kind_mono_ite) {
+            push({{nullptr, "( if (Mono) "}, child(0), {nullptr, " then "}, child(1), {nullptr, " else "}, child(2), {nullptr, " )"}});
+        } else if (n.flags == FormulaClass::kind_variable) {
+            int v = n.data >> 2;
+            out += std::to_string((n.data & 1) != 0 ? -v : v);
+        } else {
+            out += "CANNOT PRINT NODE";
+        }
     }
+    return out;
 }
 
 void printFormulaBits(Ptr const& f) {

@@ -156,7 +156,7 @@ TEST_P(EncoderModels, projected_models_are_exactly_the_satisfying_assignments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(pb, EncoderModels, ::testing::ValuesIn(setups),
-                         [](::testing::TestParamInfo<EncoderSetup> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<EncoderSetup> const& p) { return std::string(p.param.name); });
 
 // ---- incremental
 
@@ -223,6 +223,6 @@ TEST_P(IncrementalModels, tightened_bounds_keep_exactly_the_satisfying_assignmen
 }
 
 INSTANTIATE_TEST_SUITE_P(pb, IncrementalModels, ::testing::ValuesIn(incSetups),
-                         [](::testing::TestParamInfo<IncSetup> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<IncSetup> const& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -53,6 +53,8 @@ TEST(formula, text_forms) {
     EXPECT_EQ(printFormula(_true_), "True");
     EXPECT_EQ(printFormula(_undef_), "_undef_");
     EXPECT_EQ(printFormula(Pure_ITE(x, y, x)), "( if 1 then -2 else 1 )");
+    EXPECT_EQ(printFormula(FormulaClass::newMonotonic_ITE(x, a, _false_)), "( if (Mono) 1 then ( -2 & 1 ) else False )");
+    EXPECT_EQ(printFormula(XOR(x, var(3))), "( 1 = -3 )");
     EXPECT_EQ(printFormula(FormulaClass::newFAs(x, y, x)), "CANNOT PRINT NODE");
 }
 
@@ -119,6 +121,7 @@ TEST(formula, long_chains_do_not_deepen_the_stack) {
     AuxVarManager aux(300000);
     db.addFormula(acc, aux);
     EXPECT_GT(db.getClauses().size(), 200000u);
+    EXPECT_GT(printFormula(acc).size(), 200000u);
     acc.reset();  // releasing the chain must not recurse per node either
 }
 
