@@ -1,0 +1,407 @@
+#include "encoder/pb/opb_parser.h"
+
+#include <cctype>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "encoder/pb/pb_config.h"
+
+// ---- callback
+
+void DefaultCallback::objectiveTerm(std::int64_t coef, int lit) {
+    if (coef == 0) return;
+    termLits.push_back(lit);
+    termCoefs.push_back(coef);
+}
+
+void DefaultCallback::objectiveProduct(std::int64_t coef, std::vector<int> const& lits) {
+    if (lits.size() >= 2) {
+        PBL::log_e("c cannot handle objective products");
+        return;
+    }
+    if (lits.size() == 1) objectiveTerm(coef, lits[0]);
+}
+
+void DefaultCallback::endObjective() {
+    std::vector<PBL::WeightedLit> terms;
+    for (std::size_t i = 0; i < termLits.size(); ++i) terms.emplace_back(termLits[i], termCoefs[i]);
+    objective = PBL::PBConstraint(terms, PBL::LEQ, 0);
+}
+
+void DefaultCallback::constraintTerm(std::int64_t coef, int lit) {
+    termLits.push_back(lit);
+    termCoefs.push_back(coef);
+}
+
+void DefaultCallback::linearizeProduct(int var, std::vector<int> const& lits) {
+    std::vector<int> clause{var};
+    for (int l : lits) clause.push_back(-l);
+    addClause(clause);
+    for (int l : lits) addClause({-var, l});
+}
+
+void DefaultCallback::addClause(std::vector<int> const& clause) {
+    std::vector<PBL::WeightedLit> terms;
+    for (int l : clause) terms.emplace_back(-l, 1);
+    constraints.emplace_back(terms, PBL::LEQ, static_cast<std::int64_t>(clause.size()) - 1);
+}
+
+void DefaultCallback::endConstraint() {
+    std::vector<PBL::WeightedLit> terms;
+    for (std::size_t i = 0; i < termLits.size(); ++i) terms.emplace_back(termLits[i], termCoefs[i]);
+    if (comparator == PBL::BOTH)
+        constraints.emplace_back(terms, PBL::BOTH, firstBound, secondBound);
+    else if (comparator == PBL::GEQ)
+        constraints.emplace_back(terms, PBL::GEQ, firstBound);
+    else
+        constraints.emplace_back(terms, PBL::LEQ, firstBound);
+}
+
+// ---- parser
+
+template <typename Callback>
+SimpleParser<Callback>::SimpleParser(char const* fileName) {
+    std::ifstream in(fileName, std::ios::in | std::ios::binary);
+    if (!in) {
+        PBL::log_e(std::string("error opening input file ") + fileName);
+        atEnd = true;
+        failed = true;
+        cb.ok = false;
+        return;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    opened = true;
+}
+
+template <typename Callback>
+int SimpleParser<Callback>::get() {
+    if (!good()) {
+        failed = true;
+        return -1;
+    }
+    if (pos >= text.size()) {
+        atEnd = true;
+        failed = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(text[pos++]);
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::putBack() {
+    if (good() && pos > 0) --pos;
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::skipSpaces() {
+    while (good()) {
+        int c = get();
+        if (c < 0) return;
+        if (!std::isspace(c)) {
+            putBack();
+            return;
+        }
+    }
+}
+
+template <typename Callback>
+bool SimpleParser<Callback>::readInteger(std::int64_t& value) {
+    skipSpaces();
+    if (!good()) {
+        failed = true;
+        return false;
+    }
+    bool negative = false;
+    if (text[pos] == '+' || text[pos] == '-') {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    std::uint64_t magnitude = 0;
+    std::size_t digits = 0;
+    bool overflow = false;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        std::uint64_t const d = static_cast<std::uint64_t>(text[pos] - '0');
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
+        magnitude = magnitude * 10 + d;
+        ++pos;
+        ++digits;
+    }
+    if (pos >= text.size()) atEnd = true;
+    std::uint64_t const limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (digits == 0 || overflow || magnitude > limit) {
+        failed = true;
+        return false;
+    }
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+template <typename Callback>
+bool SimpleParser<Callback>::readWord(std::string& word) {
+    word.clear();
+    skipSpaces();
+    if (!good()) {
+        failed = true;
+        return false;
+    }
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) word += text[pos++];
+    if (pos >= text.size()) atEnd = true;
+    return true;
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::skipLine() {
+    while (good()) {
+        int c = get();
+        if (c == '\n') return;
+    }
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::fail(std::string const& message) {
+    if (cb.ok) PBL::log_e(message);
+    cb.ok = false;
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::readMetaData() {
+    std::string word;
+    std::int64_t vars = 0, cons = 0;
+    int star = get();
+    bool const header = star == '*' && readWord(word) && readInteger(vars) && readWord(word) && readInteger(cons) && vars >= 0 &&
+                        vars <= std::numeric_limits<std::int32_t>::max() && cons >= 0 && cons <= std::numeric_limits<std::int32_t>::max();
+    if (!header) {
+        fail("c error: the file has no OPB header line with the variable and constraint counts");
+        return;
+    }
+    nbVars = static_cast<std::int32_t>(vars);
+    nbConstraints = static_cast<std::int32_t>(cons);
+    // The optional product counts on the same line.
+    while (good() && pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    if (good() && pos < text.size() && text[pos] == '#') {
+        std::int64_t products = 0, size = 0;
+        if (readWord(word) && readInteger(products) && readWord(word) && readInteger(size)) {
+            nbProducts = static_cast<std::int32_t>(std::min<std::int64_t>(products, std::numeric_limits<std::int32_t>::max()));
+            sizeProducts = static_cast<std::int32_t>(std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+        }
+    }
+    skipLine();
+    cb.maxVarId = nbVars;
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::skipComments() {
+    while (good()) {
+        int c = get();
+        if (c < 0) return;
+        if (c != '*') {
+            putBack();
+            return;
+        }
+        skipLine();
+    }
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::readObjective() {
+    skipSpaces();
+    int c = get();
+    if (c < 0) return;
+    if (c != 'm') {
+        putBack();
+        return;
+    }
+    if (get() != 'i' || get() != 'n' || get() != ':') return;
+    cb.hasObjective = true;
+    cb.termLits.clear();
+    cb.termCoefs.clear();
+    std::vector<int> lits;
+    while (good() && cb.ok) {
+        std::int64_t coef = 0;
+        readTerm(coef, lits);
+        if (!cb.ok) return;
+        if (lits.size() == 1 && lits[0] > 0)
+            cb.objectiveTerm(coef, lits[0]);
+        else
+            cb.objectiveProduct(coef, lits);
+        skipSpaces();
+        int next = get();
+        if (next == ';') {
+            cb.endObjective();
+            return;
+        }
+        if (next == '+' || next == '-' || (next >= '0' && next <= '9')) putBack();
+    }
+    cb.endObjective();
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::readConstraint() {
+    cb.termLits.clear();
+    cb.termCoefs.clear();
+    cb.firstBound = 0;
+    std::vector<int> lits;
+    while (good() && cb.ok) {
+        std::int64_t coef = 0;
+        readTerm(coef, lits);
+        if (!cb.ok) return;
+        int lit = 0;
+        if (lits.size() == 1) {
+            lit = lits[0];
+        } else {
+            if (cb.maxVarId >= std::numeric_limits<std::int32_t>::max()) {
+                fail("c error: too many variables");
+                return;
+            }
+            ++cb.maxVarId;
+            lit = static_cast<int>(cb.maxVarId);
+            cb.linearizeProduct(lit, lits);
+        }
+        cb.constraintTerm(coef, lit);
+        skipSpaces();
+        int c = get();
+        if (c == '+' || c == '-' || (c >= '0' && c <= '9')) {
+            putBack();
+            continue;
+        }
+        if (c == '=' || c == '>' || c == 'B') {
+            putBack();
+            break;
+        }
+    }
+    std::string op;
+    if (readRelOp(op)) {
+        if (op == "=" || op == "B")
+            cb.comparator = PBL::BOTH;
+        else if (op == ">=")
+            cb.comparator = PBL::GEQ;
+    }
+    std::int64_t bound = 0;
+    if (!readInteger(bound)) {
+        fail("c error: a constraint without a readable bound");
+        return;
+    }
+    cb.firstBound = bound;
+    cb.secondBound = bound;
+    if (op == "B") {
+        if (!readInteger(bound)) {
+            fail("c error: a constraint without a readable bound");
+            return;
+        }
+        cb.secondBound = bound;
+    }
+    skipSpaces();
+    get();
+    cb.endConstraint();
+}
+
+template <typename Callback>
+bool SimpleParser<Callback>::readRelOp(std::string& op) {
+    skipSpaces();
+    int c = get();
+    if (c < 0) return false;
+    if (c == '=') {
+        op = "=";
+        return true;
+    }
+    if (c == 'B') {
+        op = "B";
+        return true;
+    }
+    if (c == '>' && get() == '=') {
+        op = ">=";
+        return true;
+    }
+    return false;
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits) {
+    lits.clear();
+    if (!readInteger(coef)) {
+        fail("error after reading 64bit value. Bigger coefficients cannot be handled yet.");
+        return;
+    }
+    skipSpaces();
+    while (cb.ok && readIdentifier(lits)) {
+    }
+}
+
+template <typename Callback>
+bool SimpleParser<Callback>::readIdentifier(std::vector<int>& lits) {
+    skipSpaces();
+    int c = get();
+    if (c < 0) return false;
+    bool negated = false;
+    if (c == '~') {
+        negated = true;
+        c = get();
+        if (c < 0) return false;
+    }
+    if (c != 'x') {
+        putBack();
+        return false;
+    }
+    std::int64_t d = 0;
+    std::size_t digits = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        if (d <= std::numeric_limits<std::int32_t>::max()) d = d * 10 + (text[pos] - '0');
+        ++pos;
+        ++digits;
+    }
+    if (digits == 0) {
+        fail("c error: a variable without a number");
+        return false;
+    }
+    if (d < 1 || d > nbVars) {
+        PBL::log_e(std::to_string(d));
+        fail("c error: a variable number outside the header's variable count");
+        return false;
+    }
+    lits.push_back(negated ? -static_cast<int>(d) : static_cast<int>(d));
+    return true;
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::parse() {
+    if (!opened) return;
+    readMetaData();
+    if (!cb.ok) {
+        PBL::log_e("c error during parsing .. stoped");
+        return;
+    }
+    skipComments();
+    readObjective();
+    std::int64_t count = 0;
+    while (good() && cb.ok) {
+        skipSpaces();
+        if (!good()) break;
+        if (text[pos] == '*') skipComments();
+        if (!good()) break;
+        readConstraint();
+        ++count;
+    }
+    if (cb.ok) {
+        if (count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
+    } else {
+        PBL::log_e("c error during parsing .. stoped");
+    }
+}
+
+template class SimpleParser<DefaultCallback>;
+
+std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) {
+    ok = true;
+    SimpleParser<DefaultCallback> parser(fileName.c_str());
+    parser.parse();
+    DefaultCallback& cb = parser.callback();
+    ok = cb.ok;
+    if (!ok) return {};
+    maxVarId = cb.maxVarId;
+    hasObjective = cb.hasObjective;
+    if (hasObjective) objective = cb.objective;
+    return std::move(cb.constraints);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Reader of pseudo-Boolean problems in the OPB text form: a header comment
+// line with the variable and constraint counts, comment lines, an optional
+// "min:" objective and constraints over x1, x2, .... Products of literals
+// are replaced by fresh variables defined by clauses. A character-level
+// parser reports terms, constraints and the objective to a callback that
+// builds the constraint objects.
+//
+// The success flag (isOk) is cleared, with an error line, for a file that
+// cannot be opened, a missing header, an unreadable coefficient, a bare
+// "x" without a number, a variable number outside the header's count and a
+// missing or unreadable bound.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "encoder/pb/pb_constraint.h"
+
+class DefaultCallback {
+public:
+    bool ok = true;
+    std::vector<PBL::PBConstraint> constraints;
+    std::int64_t maxVarId = 0;
+    PBL::PBConstraint objective;
+    bool hasObjective = false;
+    PBL::Comparator comparator = PBL::LEQ;
+    std::int64_t firstBound = 0;
+    std::int64_t secondBound = 0;
+    std::vector<int> termLits;
+    std::vector<std::int64_t> termCoefs;
+
+    void objectiveTerm(std::int64_t coef, int lit);
+    void objectiveProduct(std::int64_t coef, std::vector<int> const& lits);
+    void endObjective();
+    void constraintTerm(std::int64_t coef, int lit);
+    void linearizeProduct(int var, std::vector<int> const& lits);
+    void addClause(std::vector<int> const& clause);
+    void endConstraint();
+};
+
+template <typename Callback>
+class SimpleParser {
+public:
+    explicit SimpleParser(char const* fileName);
+    void parse();
+    Callback& callback() { return cb; }
+
+    void readMetaData();
+    void skipComments();
+    void readObjective();
+    void readConstraint();
+    void readTerm(std::int64_t& coef, std::vector<int>& lits);
+    bool readIdentifier(std::vector<int>& lits);
+    bool readRelOp(std::string& op);
+
+private:
+    // Stream-like cursor over the whole file: once the end or a failed read
+    // is met, every further read fails.
+    int get();
+    void putBack();
+    bool good() const { return !atEnd && !failed; }
+    void skipSpaces();
+    bool readInteger(std::int64_t& value);
+    bool readWord(std::string& word);
+    void skipLine();
+    void fail(std::string const& message);
+
+    Callback cb;
+    std::string text;
+    std::size_t pos = 0;
+    bool atEnd = false;
+    bool failed = false;
+    bool opened = false;
+    std::int32_t nbVars = 0;
+    std::int32_t nbConstraints = 0;
+    std::int32_t nbProducts = 0;
+    std::int32_t sizeProducts = 0;
+};
+
+class PBParser {
+public:
+    std::vector<PBL::PBConstraint> parseFile(std::string const& fileName);
+    long long getMaxVarID() const { return maxVarId; }
+    PBL::PBConstraint getObjConstraint() const { return objective; }
+    bool hasObjectiveFunction() const { return hasObjective; }
+    bool isOk() const { return ok; }
+
+private:
+    bool hasObjective = false;
+    std::int64_t maxVarId = 0;
+    PBL::PBConstraint objective;
+    bool ok = true;
+};

@@ -1,0 +1,197 @@
+// The OPB reader: a table of small files, the bundled sample files and
+// every failure the success flag reports.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/testing/test_root.h"
+#include "encoder/pb/opb_parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpbFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("velmar_opb_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string write(std::string const& text) {
+        std::string path = (dir / ("f" + std::to_string(counter++) + ".opb")).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    fs::path dir;
+    int counter = 0;
+};
+
+std::string text(PBL::PBConstraint const& c) {
+    std::string s;
+    c.to_string2(s);
+    return s;
+}
+
+struct ParseCase {
+    char const* name;
+    char const* file;
+    bool ok;
+    std::vector<std::string> constraints;  // to_string2 of each
+    long long maxVar;
+    char const* logged;  // a message that must appear, or empty
+};
+
+TEST_F(OpbFiles, parsing_table) {
+    ParseCase const cases[] = {
+        {"objective_and_two_constraints",
+         "* #variable= 3 #constraint= 2\nmin: +1 x1 -2 ~x2 ;\n+1 x1 +1 x2 >= 1 ;\n+2 x1 +3 x3 = 3 ;\n",
+         true,
+         {"+x1+x2 >= 1", "3 <= +2x1+3x3 <= 3"},
+         3,
+         ""},
+        {"product_becomes_a_variable",
+         "* #variable= 3 #constraint= 1\n+1 x1 x2 +1 x3 >= 1 ;\n",
+         true,
+         {"+x-4+x1+x2 <= 2", "+x4+x-1 <= 1", "+x4+x-2 <= 1", "+x4+x3 >= 1"},
+         4,
+         ""},
+        {"between_operator", "* #variable= 2 #constraint= 1\n+1 x1 +1 x2 B 2 1 ;\n", true, {"1 <= +x1+x2 <= 2"}, 2, ""},
+        {"count_mismatch_only_warns",
+         "* #variable= 2 #constraint= 5\n+1 x1 >= 1 ;\n+1 x2 >= 1 ;\n+1 x1 +1 x2 >= 1 ;\n+1 ~x1 >= 0 ;\n",
+         true,
+         {"+x1 >= 1", "+x2 >= 1", "+x1+x2 >= 1", "+x-1 >= 0"},
+         2,
+         "c warning: number of constraints header dismatch"},
+        {"comments_and_product_header",
+         "* #variable= 2 #constraint= 1 #product= 0 sizeproduct= 0\n* a comment\n* another\n-3 x1 +2 x2 >= -1 ;\n* trailing\n",
+         true,
+         {"-3x1+2x2 >= -1"},
+         2,
+         ""},
+        {"less_or_equal_is_not_an_operator", "* #variable= 2 #constraint= 1\n+1 x1 +1 x2 <= 1 ;\n", false, {}, 0,
+         "error after reading 64bit value. Bigger coefficients cannot be handled yet."},
+        {"missing_coefficient", "* #variable= 1 #constraint= 1\nx1 >= 1 ;\n", false, {}, 0, "c error during parsing .. stoped"},
+        {"blank_line_hides_the_objective", "* #variable= 1 #constraint= 1\n\n* c\nmin: +1 x1 ;\n+1 x1 >= 0 ;\n", false, {}, 0, ""},
+        {"missing_header", "+1 x1 >= 1 ;\n", false, {}, 0, "c error: the file has no OPB header line with the variable and constraint counts"},
+        {"bare_x", "* #variable= 2 #constraint= 1\n+1 x >= 1 ;\n", false, {}, 0, "c error: a variable without a number"},
+        {"variable_out_of_range", "* #variable= 5 #constraint= 1\n+1 x9 >= 1 ;\n", false, {}, 0, "9"},
+        {"variable_zero", "* #variable= 5 #constraint= 1\n+1 x0 >= 1 ;\n", false, {}, 0, ""},
+        {"truncated_bound", "* #variable= 2 #constraint= 1\n+1 x1 +1 x2 >=", false, {}, 0, "c error: a constraint without a readable bound"},
+        {"second_bound_missing", "* #variable= 2 #constraint= 1\n+1 x1 +1 x2 B 2 ;\n", false, {}, 0, ""},
+        {"coefficient_beyond_64_bits", "* #variable= 1 #constraint= 1\n+99999999999999999999 x1 >= 1 ;\n", false, {}, 0, ""},
+        {"empty_file", "", false, {}, 0, ""},
+    };
+    for (auto const& c : cases) {
+        zb::testing::log_capture capture;
+        PBParser parser;
+        auto result = parser.parseFile(write(c.file));
+        EXPECT_EQ(parser.isOk(), c.ok) << c.name;
+        std::vector<std::string> got;
+        for (auto const& r : result) got.push_back(text(r));
+        EXPECT_EQ(got, c.constraints) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(parser.getMaxVarID(), c.maxVar) << c.name;
+        }
+        if (*c.logged != 0) {
+            EXPECT_TRUE(capture.contains(c.logged)) << c.name;
+        }
+    }
+}
+
+TEST_F(OpbFiles, objective_details) {
+    PBParser parser;
+    parser.parseFile(write("* #variable= 3 #constraint= 1\nmin: +1 x1 -2 ~x2 +0 x3 ;\n+1 x1 >= 1 ;\n"));
+    ASSERT_TRUE(parser.hasObjectiveFunction());
+    auto objective = parser.getObjConstraint().getWeightedLiterals();
+    ASSERT_EQ(objective.size(), 2u);
+    EXPECT_EQ(objective[1].lit, -2);
+    EXPECT_EQ(objective[1].weight, -2);
+
+    zb::testing::log_capture capture;
+    PBParser products;
+    products.parseFile(write("* #variable= 2 #constraint= 1\nmin: +1 x1 x2 ;\n+1 x1 >= 1 ;\n"));
+    EXPECT_TRUE(products.isOk());
+    EXPECT_TRUE(products.hasObjectiveFunction());
+    EXPECT_TRUE(products.getObjConstraint().getWeightedLiterals().empty());
+    EXPECT_TRUE(capture.contains("c cannot handle objective products"));
+}
+
+TEST_F(OpbFiles, a_failed_reading_keeps_the_earlier_results) {
+    PBParser parser;
+    parser.parseFile(write("* #variable= 4 #constraint= 1\nmin: +1 x1 ;\n+1 x4 >= 1 ;\n"));
+    ASSERT_TRUE(parser.isOk());
+    zb::testing::log_capture capture;
+    auto none = parser.parseFile((dir / "missing.opb").string());
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(parser.isOk());
+    EXPECT_TRUE(capture.contains_part("error opening input file "));
+    EXPECT_EQ(parser.getMaxVarID(), 4);
+    EXPECT_TRUE(parser.hasObjectiveFunction());
+    auto again = parser.parseFile(dir.string());  // a folder cannot be read as a file
+    EXPECT_FALSE(parser.isOk());
+}
+
+struct SampleCase {
+    char const* file;
+    bool ok;
+    std::size_t constraints;
+    long long maxVar;
+};
+
+TEST(opb_parser, bundled_sample_files) {
+    SampleCase const cases[] = {
+        // Its last row has no term (" >= 0 ;"), and every term needs a coefficient.
+        {"miplib3-01_p0033.opb", false, 0, 0},
+        {"miplib3-01_enigma.opb", true, 21, 100},
+        {"miplib3-01_stein27.opb", true, 118, 27},
+        {"php-card_10_9.opb", true, 19, 90},
+    };
+    for (auto const& c : cases) {
+        zb::testing::log_capture capture;
+        PBParser parser;
+        auto result = parser.parseFile(std::string(VELMAR_PB_TEST_DATA) + "/" + c.file);
+        EXPECT_EQ(parser.isOk(), c.ok) << c.file;
+        EXPECT_EQ(result.size(), c.constraints) << c.file;
+        EXPECT_EQ(parser.getMaxVarID(), c.maxVar) << c.file;
+        EXPECT_FALSE(capture.contains("c warning: number of constraints header dismatch")) << c.file;
+        EXPECT_EQ(capture.contains("c error during parsing .. stoped"), !c.ok) << c.file;
+        for (auto const& r : result) EXPECT_GT(r.getN(), 0) << c.file;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Mangled files (bytes changed, cut short) end in a clear result: either a
+// successful reading or the failure flag, never a crash or a hang.
+TEST_F(OpbFiles, mangled_files_end_in_a_clear_result) {
+    std::string const good = "* #variable= 4 #constraint= 3\nmin: +2 x1 -3 ~x4 ;\n+1 x1 x2 +2 x3 >= 1 ;\n-1 x2 +4 ~x4 = 2 ;\n+1 x1 +1 x3 B 2 1 ;\n";
+    std::string const alphabet = " \n+-~x0123456789=>;B*m:in";
+    std::uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    zb::testing::log_capture quiet;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = good;
+        int const edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) text[next() % text.size()] = alphabet[next() % alphabet.size()];
+        if (round % 5 == 0) text.resize(next() % text.size());
+        PBParser parser;
+        auto result = parser.parseFile(write(text));
+        if (!parser.isOk()) {
+            EXPECT_TRUE(result.empty());
+        } else {
+            for (auto const& c : result)
+                for (auto const& wl : c.getWeightedLiterals()) EXPECT_NE(wl.lit, 0);
+        }
+    }
+}
+
+}  // namespace
