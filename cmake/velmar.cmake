@@ -34,12 +34,20 @@ endfunction()
 # test executable reuses. Its owner is a small test executable of its own, so
 # the header is built with exactly the flags the tests use (an executable's
 # position-independent flags differ from a library's).
+# GCC 12 reports impossible sizes and bounds inside std::string code inlined
+# into the tests' tables of strings (a known false positive of its object-size
+# analysis, fixed in GCC 13); the tests' sources are checked by the other
+# warnings and by the sanitizer build.
+set(VELMAR_TEST_WARNINGS
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow>")
+
 function(_velmar_test_pch)
   if(TARGET velmar_test_pch)
     return()
   endif()
   add_executable(velmar_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(velmar_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
+  target_compile_options(velmar_test_pch PRIVATE ${VELMAR_TEST_WARNINGS})
   target_precompile_headers(velmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
@@ -56,6 +64,7 @@ function(velmar_test name)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmar::testing GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
   target_precompile_headers(${target} REUSE_FROM velmar_test_pch)
+  target_compile_options(${target} PRIVATE ${VELMAR_TEST_WARNINGS})
   gtest_discover_tests(${target}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
     DISCOVERY_TIMEOUT 60)

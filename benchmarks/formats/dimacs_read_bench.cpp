@@ -83,7 +83,7 @@ const std::string& cnf_file() {
         if (file == nullptr) return std::string();
         // Every variable appears, so the header's count holds.
         for (unsigned long long k = 0; k < clauses; ++k) {
-            for (int j = 0; j < 3; ++j) {
+            for (unsigned long long j = 0; j < 3; ++j) {
                 long v = k < c_variables / 3 + 1 ? static_cast<long>((3 * k + j) % c_variables + 1) : variable(random);
                 append_int(text, (random() & 1) != 0 ? v : -v);
                 text += ' ';

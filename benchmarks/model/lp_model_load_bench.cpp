@@ -30,33 +30,33 @@ using zb::lp::name_string;
 using model_bench::cells_per_row;
 using model_bench::column_count;
 
-std::shared_ptr<lp_storage> build_storage(long long n, bool shuffled) {
-    const long long rows = n / cells_per_row;
-    const long long cols = column_count(n);
+std::shared_ptr<lp_storage> build_storage(unsigned long long n, bool shuffled) {
+    const unsigned long long rows = n / cells_per_row;
+    const unsigned long long cols = column_count(n);
     auto storage = std::make_shared<lp_storage>();
     name_string name;
-    for (long long j = 0; j < cols; ++j) {
+    for (unsigned long long j = 0; j < cols; ++j) {
         name.combine("x%lld", j);
         storage->add_var(name);
         storage->set_var_bound_info(j, -1.0, 1.0 + static_cast<double>(j % 3));
     }
-    std::vector<std::pair<long long, long long>> positions;
+    std::vector<std::pair<unsigned long long, unsigned long long>> positions;
     positions.reserve(static_cast<std::size_t>(rows * cells_per_row));
-    for (long long i = 0; i < rows; ++i) {
+    for (unsigned long long i = 0; i < rows; ++i) {
         name.combine("c%lld", i);
         storage->add_row_info(ineq_type::less_equal, name);
-        storage->set_row_rhs(static_cast<unsigned long long>(i), 1.0);
-        for (long long k = 0; k < cells_per_row; ++k) positions.emplace_back(i, (i * 7 + k * 13) % cols);
+        storage->set_row_rhs(i, 1.0);
+        for (unsigned long long k = 0; k < cells_per_row; ++k) positions.emplace_back(i, (i * 7 + k * 13) % cols);
     }
     if (shuffled) std::shuffle(positions.begin(), positions.end(), std::mt19937_64(42));
     storage->reserve_cells_memory(positions.size());
     for (const auto& [i, j] : positions) storage->add_cell(i, j, 1.0 + static_cast<double>((i + j) % 5));
-    for (long long j = 0; j < cols; ++j) storage->add_objective_item(j, 1.0);
+    for (unsigned long long j = 0; j < cols; ++j) storage->add_objective_item(j, 1.0);
     return storage;
 }
 
 void load(benchmark::State& state, bool shuffled, bool check) {
-    const long long n = state.range(0);
+    const auto n = static_cast<model_bench::size>(state.range(0));
     const std::shared_ptr<lp_storage> storage = build_storage(n, shuffled);
     for (auto _ : state) {
         zb::lp::lp_model model;

@@ -23,23 +23,23 @@ using model_bench::column_count;
 
 // Rows, columns and cells one by one.
 void build_by_cells(benchmark::State& state) {
-    const long long n = state.range(0);
-    const long long rows = n / cells_per_row;
-    const long long cols = column_count(n);
+    const auto n = static_cast<model_bench::size>(state.range(0));
+    const unsigned long long rows = n / cells_per_row;
+    const unsigned long long cols = column_count(n);
     for (auto _ : state) {
         lp_storage storage;
         name_string name;
-        for (long long j = 0; j < cols; ++j) {
+        for (unsigned long long j = 0; j < cols; ++j) {
             name.combine("x%lld", j);
             storage.add_var(name);
         }
-        for (long long i = 0; i < rows; ++i) {
+        for (unsigned long long i = 0; i < rows; ++i) {
             storage.add_row_info(ineq_type::less_equal, name_string());
-            storage.set_row_rhs(static_cast<unsigned long long>(i), 1.0);
-            for (long long k = 0; k < cells_per_row; ++k)
+            storage.set_row_rhs(i, 1.0);
+            for (unsigned long long k = 0; k < cells_per_row; ++k)
                 storage.add_cell(i, (i * 7 + k * 13) % cols, 1.0 + static_cast<double>(k));
         }
-        for (long long j = 0; j < cols; ++j) storage.add_objective_item(j, 1.0);
+        for (unsigned long long j = 0; j < cols; ++j) storage.add_objective_item(j, 1.0);
         benchmark::DoNotOptimize(storage.get_cell_count());
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -48,9 +48,9 @@ void build_by_cells(benchmark::State& state) {
 
 // Rows from linear expressions, as the modelling layer adds constraints.
 void build_by_expressions(benchmark::State& state) {
-    const long long n = state.range(0);
-    const long long rows = n / cells_per_row;
-    const long long cols = column_count(n);
+    const auto n = static_cast<model_bench::size>(state.range(0));
+    const unsigned long long rows = n / cells_per_row;
+    const unsigned long long cols = column_count(n);
     for (auto _ : state) {
         state.PauseTiming();
         lp_storage storage;
@@ -59,12 +59,12 @@ void build_by_expressions(benchmark::State& state) {
         linear_expression e("", ineq_type::less_equal, -zb::lp::c_infinity, 5.0);
         e.set_var_count(cols);
         state.ResumeTiming();
-        for (long long i = 0; i < rows; ++i) {
+        for (unsigned long long i = 0; i < rows; ++i) {
             e.clear_data();
             e.set_var_count(cols);
             e.set_ineq_type(ineq_type::less_equal);
             e.set_borders(-zb::lp::c_infinity, 5.0);
-            for (long long k = 0; k < cells_per_row; ++k) e.set_var((i * 7 + k * 13) % cols, 2.0);
+            for (unsigned long long k = 0; k < cells_per_row; ++k) e.set_var((i * 7 + k * 13) % cols, 2.0);
             storage.add_row_from_expression(e, name_string());
         }
         benchmark::DoNotOptimize(storage.get_cell_count());
@@ -75,7 +75,7 @@ void build_by_expressions(benchmark::State& state) {
 
 // Columns of a block (names, name map) and the whole-model checks.
 void build_block_and_validate(benchmark::State& state) {
-    const long long n = state.range(0);
+    const auto n = static_cast<model_bench::size>(state.range(0));
     for (auto _ : state) {
         lp_storage storage;
         storage.create_variable_block(name_string("y"), {static_cast<int>(n / 1000), 1000},

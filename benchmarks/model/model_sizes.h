@@ -6,11 +6,15 @@
 
 namespace model_bench {
 
-constexpr long long cells_per_row = 10;
+// Sizes are unsigned: the storage indexes rows and columns with 64-bit
+// unsigned numbers.
+using size = unsigned long long;
+
+constexpr size cells_per_row = 10;
 
 // Column count for a model of n cells: square-ish, at least the row length.
-inline long long column_count(long long n) {
-    long long cols = 1;
+inline size column_count(size n) {
+    size cols = 1;
     while (cols * cols < n) cols *= 2;
     return cols < cells_per_row ? cells_per_row : cols;
 }

@@ -292,7 +292,7 @@ TEST(dimacs_reader, files_written_by_the_storages_read_back_the_same) {
     ASSERT_NE(source, nullptr);
 
     auto mapping = std::make_shared<zb::var_mapping>();
-    for (int v = 0; v <= 3; ++v) mapping->add_var(v == 0 ? "unused" : "x" + std::to_string(v), v);
+    for (std::uint64_t v = 0; v <= 3; ++v) mapping->add_var(v == 0 ? "unused" : "x" + std::to_string(v), v);
     ASSERT_TRUE(mapping->build_inverse_map());
     for (const input_sat_format written : {wcnf, cnf}) {
         SCOPED_TRACE(written == wcnf ? "as WCNF" : "as CNF");

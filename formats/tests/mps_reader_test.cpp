@@ -416,7 +416,7 @@ TEST_P(mps_reader_cases, outcome_storage_and_messages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(files, mps_reader_cases, ::testing::ValuesIn(reader_cases()),
-                         [](const ::testing::TestParamInfo<reader_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<reader_case>& case_info) { return case_info.param.name; });
 
 TEST(mps_reader, closing_notice_tells_whether_endata_was_read) {
     zb::testing::mps_env env;

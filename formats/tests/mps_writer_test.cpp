@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Semi-variable <v> has no upper bound: it cannot be saved to MPS file correctly"},
         bound_case{"negative_upper_keeps_zero_lower", var_type::floating, 0.0, -3.0,
                    {{"LO", "bnd", "v", "0"}, {"UP", "bnd", "v", "-3"}}}),
-    [](const ::testing::TestParamInfo<bound_case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<bound_case>& case_info) { return case_info.param.name; });
 
 TEST(mps_writer, numbers_keep_full_precision) {
     const std::vector<std::pair<double, std::string>> values = {
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         row_case{"unknown_kind_with_equal_borders", ineq_type::unknown, -6.0, -6.0, "E", {{"rhs", "q", "-6"}}, {}},
         row_case{"unknown_kind_ranged", ineq_type::unknown, -1.5, 2.5, "L", {{"rhs", "q", "2.5"}}, {{"rng", "q", "4"}}},
         row_case{"free_row", ineq_type::less_equal, -c_infinity, c_infinity, "N", {}, {}}),
-    [](const ::testing::TestParamInfo<row_case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<row_case>& case_info) { return case_info.param.name; });
 
 TEST(mps_writer, objective_offset_is_written_as_minus_rhs) {
     zb::testing::mps_env env;
@@ -485,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                             s.add_cell(i, 0, 1.0);
                         },
                         "Row <bad> (index = 1) has contradictory borders [5, 3]: it cannot be saved to MPS file"}),
-    [](const ::testing::TestParamInfo<unwritable_case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<unwritable_case>& case_info) { return case_info.param.name; });
 
 TEST(mps_writer, ranged_rows_keep_both_borders_or_are_refused) {
     // Borders of many magnitudes: every ranged row that is written reads
@@ -650,7 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
                             add_column(*s, "f", var_type::floating, 0.0, 2.0);
                             add_column(*s, "sc", var_type::semi, 2.0, 9.0);
                             add_column(*s, "idle", var_type::integer, 0.0, 4.0);
-                            for (unsigned long long j = 0; j < 5; ++j) s->add_cell(0, j, 1.0 + j);
+                            for (unsigned long long j = 0; j < 5; ++j) s->add_cell(0, j, 1.0 + static_cast<double>(j));
                             s->add_cell(1, 0, 1.0);
                             s->add_cell(1, 3, -1.0);
                             s->add_objective_item(0, 5.0);
@@ -673,6 +673,6 @@ INSTANTIATE_TEST_SUITE_P(
                             s->set_objective_quad_item(1, 2, 0.1);
                             return s;
                         }}),
-    [](const ::testing::TestParamInfo<round_trip_case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<round_trip_case>& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -74,7 +74,7 @@ void declare_vec(py::module_& m, const char* suffix) {
         .def("__getitem__",
              [](const V& v, int i) {
                  if (i < 0) throw py::index_error("vector index " + std::to_string(i) + " is out of range");
-                 check_index(static_cast<u64>(i), v.size(), "vector");
+                 check_index(static_cast<std::uint64_t>(i), v.size(), "vector");
                  return v.get(static_cast<u64>(i));
              })
         .def("__setitem__",

@@ -493,7 +493,7 @@ TEST(base_factory, log_functions_need_no_live_manager) {
     ASSERT_EQ(zb::global_root::s_instance, nullptr);
     zb::base_factory::log("before any manager");
     {
-        zb::base_factory manager;
+        zb::base_factory factory;
         EXPECT_NE(zb::global_root::s_instance, nullptr);
     }
     EXPECT_EQ(zb::global_root::s_instance, nullptr) << "a freed manager's root is not left behind";

@@ -51,7 +51,7 @@ TEST(glcs_differential, random_3cnf_answers_match_an_independent_decider) {
         }
         if (under == result_status::sat) {
             ASSERT_TRUE(satisfies(solver.get_model(), formula));
-            for (int v : assumed) EXPECT_EQ(solver.get_model_item(std::abs(v) - 1), v > 0 ? glcs::l_True : glcs::l_False);
+            for (int v : assumed) EXPECT_EQ(solver.get_model_item(static_cast<std::size_t>(std::abs(v) - 1)), v > 0 ? glcs::l_True : glcs::l_False);
         } else if (!solver.get_conflict_list().empty()) {
             // The conflict is a set of negated assumptions that alone refutes.
             std::vector<int> blamed;

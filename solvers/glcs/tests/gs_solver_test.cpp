@@ -64,8 +64,8 @@ TEST(gs_solver, answers_and_witnesses_on_tiny_formulas) {
         if (status == result_status::sat) {
             ASSERT_EQ(solver.get_model().size(), static_cast<std::size_t>(c.vars));
             EXPECT_TRUE(satisfies(solver.get_model(), c.clauses));
-            for (int v : c.assumptions) EXPECT_EQ(solver.get_model_item(std::abs(v) - 1), v > 0 ? l_True : l_False);
-            for (int v : c.forced) EXPECT_EQ(solver.get_model_item(std::abs(v) - 1), v > 0 ? l_True : l_False) << v;
+            for (int v : c.assumptions) EXPECT_EQ(solver.get_model_item(static_cast<std::size_t>(std::abs(v) - 1)), v > 0 ? l_True : l_False);
+            for (int v : c.forced) EXPECT_EQ(solver.get_model_item(static_cast<std::size_t>(std::abs(v) - 1)), v > 0 ? l_True : l_False) << v;
             EXPECT_TRUE(solver.get_conflict_list().empty());
         }
         if (status == result_status::unsat && !c.assumptions.empty()) {

@@ -93,12 +93,12 @@ TEST(fts_basis, column_replacements_from_the_identity) {
     u64 accepted = 0;
     for (int step = 0; step < 30; ++step) {
         const u64 q = std::uniform_int_distribution<u64>(0, m - 1)(engine);
-        std::vector<double> a = random_vector(m, 100 + step, 0.5);
+        std::vector<double> a = random_vector(m, static_cast<std::uint32_t>(100 + step), 0.5);
         a[q] = 2.0 + a[q];  // keeps the new basis well away from singular
         ASSERT_EQ(basis.update(q, to_vec(a)), fts_basis::status_updated) << "step " << step;
         replace_column(b, q, a);
         ++accepted;
-        EXPECT_LT(residual(basis, b, random_vector(m, 7 + step)), 1e-9) << "step " << step;
+        EXPECT_LT(residual(basis, b, random_vector(m, static_cast<std::uint32_t>(7 + step))), 1e-9) << "step " << step;
         zb::math::vec_t<double> unit = to_vec(a);
         ASSERT_TRUE(basis.ftran(unit));
         for (u64 i = 0; i < m; ++i) EXPECT_NEAR(unit.get(i), i == q ? 1.0 : 0.0, 1e-9);

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(engine, lu_pivot_order,
                                            order_case{"solver_defaults", 1e-10, 0.01, 3},
                                            order_case{"strict_threshold", 1e-10, 0.5, 1},
                                            order_case{"wide_search", 1e-10, 0.1, 10}),
-                         [](const ::testing::TestParamInfo<order_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<order_case>& case_info) { return case_info.param.name; });
 
 TEST(lu_decomposition, a_single_step_on_its_own_matches_the_step_inside_a_factorisation) {
     // update_matrix called directly works on the matrix as given and leaves

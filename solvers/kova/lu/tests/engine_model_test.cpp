@@ -410,7 +410,7 @@ TEST(multi_basis, etas_keep_their_non_zeros_inline_or_in_a_block) {
     ASSERT_TRUE(history.add_iteration(3, eta));
     EXPECT_EQ(history.get_iteration(0).get_entry_count(), 0u);
     EXPECT_TRUE(history.get_iteration(0).get_is_inline());
-    for (u64 i = 0; i < 64; ++i) eta.set(i, 1.0 + i);
+    for (u64 i = 0; i < 64; ++i) eta.set(i, 1.0 + static_cast<double>(i));
     eta.set(70, 1e-17);
     ASSERT_TRUE(history.add_iteration(4, eta));
     EXPECT_EQ(history.get_iteration(1).get_entry_count(), 64u);

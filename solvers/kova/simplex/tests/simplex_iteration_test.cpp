@@ -210,7 +210,7 @@ TEST(simplex_iteration, update_row_is_the_same_for_sparse_and_dense_rho) {
             }
     };
     vec dense(m, 0.0);
-    for (u64 i = 0; i < m; ++i) dense.set(i, (i % 3 == 1 ? -1.0 : 1.0) / (1.0 + 0.37 * i));
+    for (u64 i = 0; i < m; ++i) dense.set(i, (i % 3 == 1 ? -1.0 : 1.0) / (1.0 + 0.37 * static_cast<double>(i)));
     dense.set(4, 1e-15);  // below the drop tolerance
     vec sparse(m, 0.0);
     sparse.set(5, 0.7);
