@@ -123,6 +123,7 @@ public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(mem_.size()); }
     std::uint32_t wasted() const { return wasted_; }
     void reserve(std::uint32_t words) { mem_.reserve(words); }
+    std::size_t capacity() const { return mem_.capacity(); }
     void moveTo(ClauseAllocator& to);
 
     bool extra_clause_field = false;
@@ -211,6 +212,8 @@ public:
 
     std::size_t nLearnts() const { return learnts.size(); }
     std::size_t nClauses() const { return clauses.size(); }
+    // Words the clause arena has reserved.
+    std::size_t arenaCapacity() const { return ca.capacity(); }
 
 protected:
     // A ring of the last n values with their running sum.

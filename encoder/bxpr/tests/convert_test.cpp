@@ -201,7 +201,8 @@ TEST_F(vars5, tseytin_shares_a_node_used_twice)
 TEST_F(vars5, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
 {
     bxpr_test::generator gen(vars, 99);
-    for (int i = 0; i < 120; ++i) {
+    int checked = 0;
+    for (int i = 0; i < 200; ++i) {
         bx_t f = gen.make(3);
         Context aux;
         bx_t t = f->tseytin(aux, "k");
@@ -209,10 +210,12 @@ TEST_F(vars5, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
         for (auto const& v : t->support())
             if (v->get_ctx() == &aux)
                 extra.push_back(v);
-        if (extra.size() > 10)
+        if (extra.size() > 6)
             continue;
         EXPECT_EQ(bxpr_test::projected(t, vars, extra), table(f, vars)) << str(f);
+        ++checked;
     }
+    EXPECT_GT(checked, 50);
 }
 
 TEST_F(vars5, compose_restrict_and_cofactors)
@@ -272,7 +275,7 @@ TEST_F(vars5, iterators)
     EXPECT_EQ(pts, (std::vector<std::string>{"00", "10", "01", "11"}));
     std::size_t n_empty = 0;
     for (points_iter it(std::vector<var_t>{}), end; it != end; ++it)
-        n_empty += (*it).empty() ? 1 : 0;
+        n_empty += (*it).empty() ? 1u : 0u;
     EXPECT_EQ(n_empty, 1u);
 
     std::vector<std::string> terms;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 using namespace bxpr;
 using bxpr_test::str;
 
@@ -299,29 +301,68 @@ TEST_F(vars3, simplification_matches_the_truth_table)
     }
 }
 
+namespace {
+
+// Runs f on a thread with a 512 KiB stack: a walk that recursed once per
+// level of a few thousand nested operators would overflow it.
+template <class F>
+void on_small_stack(F f)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t th;
+    auto trampoline = [](void* p) -> void* {
+        (*static_cast<F*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&th, &attr, trampoline, &f), 0);
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+} // namespace
+
 TEST(bxpr_mends, deep_chains_walk_and_free_without_recursion)
 {
-    Context ctx;
-    std::vector<bx_t> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back(ctx.get_var("x" + std::to_string(i)));
-    bx_t e = v[0];
-    int const n = 60000;
-    for (int i = 1; i < n; ++i)
-        e = i % 3 == 0 ? (e | v[static_cast<std::size_t>(i % 8)]) : impl(v[static_cast<std::size_t>(i % 8)], e);
-    EXPECT_EQ(e->depth(), static_cast<std::uint32_t>(n - 1));
-    EXPECT_EQ(str(e).size() > static_cast<std::size_t>(n), true);
-    bx_t s = e->simplify();
-    EXPECT_NE(s, nullptr);
-    bx_t t = e->tseytin(ctx, "t");
-    EXPECT_TRUE(t->is_cnf());
-    EXPECT_TRUE(e->sat().first);
-    EXPECT_NE(e->to_posop(), nullptr);
-    EXPECT_NE(e->compose({}), nullptr);
-    EXPECT_EQ(e->support().size(), 8u);
-    e.reset(); // frees 60000 nested operators
-    s.reset();
-    t.reset();
+    struct results {
+        std::uint32_t depth = 0;
+        std::size_t text = 0, support = 0;
+        bool simplified = false, cnf = false, sat = false, posop = false, composed = false, freed = false;
+    } r;
+    on_small_stack([&r] {
+        Context ctx;
+        std::vector<bx_t> v;
+        for (int i = 0; i < 8; ++i)
+            v.push_back(ctx.get_var("x" + std::to_string(i)));
+        bx_t e = v[0];
+        int const n = 6000;
+        for (int i = 1; i < n; ++i) {
+            bx_t const& x = v[static_cast<std::size_t>(i % 8)];
+            e = i % 3 == 0 ? (e | x) : impl(x, e);
+        }
+        r.depth = e->depth();
+        r.text = str(e).size();
+        bx_t s = e->simplify();
+        r.simplified = s != nullptr;
+        r.cnf = e->tseytin(ctx, "t")->is_cnf();
+        r.sat = e->sat().first;
+        r.posop = e->to_posop() != nullptr;
+        r.composed = e->compose({}) == e;
+        r.support = e->support().size();
+        e.reset(); // frees 6000 nested operators
+        s.reset();
+        r.freed = true;
+    });
+    EXPECT_EQ(r.depth, 5999u);
+    EXPECT_GT(r.text, 6000u);
+    EXPECT_TRUE(r.simplified);
+    EXPECT_TRUE(r.cnf);
+    EXPECT_TRUE(r.sat);
+    EXPECT_TRUE(r.posop);
+    EXPECT_TRUE(r.composed);
+    EXPECT_EQ(r.support, 8u);
+    EXPECT_TRUE(r.freed);
 }
 
 TEST(bxpr_mends, removed_variables_raise_instead_of_being_dereferenced)

@@ -121,7 +121,7 @@ TEST(esat_solver, agrees_with_brute_force_on_random_formulas)
         clauses_t const cls = random_cnf(rng, n, m, width);
         std::size_t models = 0;
         for (std::uint32_t a = 0; a < (1u << n); ++a)
-            models += satisfies(cls, a) ? 1 : 0;
+            models += satisfies(cls, a) ? 1u : 0u;
 
         esat::Solver s;
         load(s, n, cls);
@@ -285,14 +285,13 @@ TEST(bxpr_sat, enumeration_counts_match_brute_force)
     }
 }
 
-TEST(bxpr_sat, a_small_query_reserves_little)
+TEST(esat_solver, a_small_formula_reserves_a_small_arena)
 {
-    // The solver's arena grows with the clauses instead of reserving
-    // megabytes up front: many queries in a row stay cheap.
-    Context ctx;
-    bx_t const x = ctx.get_var("x"), y = ctx.get_var("y");
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_TRUE(((x | y) & (x ^ y))->sat().first);
+    esat::Solver s;
+    EXPECT_EQ(s.arenaCapacity(), 0u);
+    load(s, 4, {{1, 2, 3}, {-1, 4, 2}, {-2, -3, -4}});
+    EXPECT_EQ(s.solve_(), esat::l_True);
+    EXPECT_LT(s.arenaCapacity(), 256u);
 }
 
 TEST(bxpr_array, access_slices_and_bounds)
