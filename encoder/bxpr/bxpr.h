@@ -312,6 +312,18 @@ BXPR_FIXED_CLASS(NotImplies, NegativeOperator, NIMPL, nimpl, BXPR_P2, BXPR_A2)
 BXPR_FIXED_CLASS(IfThenElse, Operator, ITE, ite, BXPR_P3, BXPR_A3)
 BXPR_FIXED_CLASS(NotIfThenElse, NegativeOperator, NITE, nite, BXPR_P3, BXPR_A3)
 #undef BXPR_FIXED_CLASS
+#undef BXPR_P2
+#undef BXPR_A2
+#undef BXPR_P3
+#undef BXPR_A3
+#undef BXPR_EXTRA_or_
+#undef BXPR_EXTRA_and_
+#undef BXPR_EXTRA_xor_
+#undef BXPR_EXTRA_nor
+#undef BXPR_EXTRA_nand
+#undef BXPR_EXTRA_xnor
+#undef BXPR_EXTRA_eq
+#undef BXPR_EXTRA_neq
 
 // The variables of one formula, numbered two literal ids per variable: the
 // complement gets 2k, the variable 2k+1. Ids are never reused.

@@ -11,7 +11,7 @@ using bxpr_test::table;
 
 namespace {
 
-struct vars5 : ::testing::Test {
+struct bxpr_convert : ::testing::Test {
     Context ctx;
     var_t s = ctx.get_var("s");
     var_t va = ctx.get_var("a");
@@ -25,7 +25,7 @@ struct vars5 : ::testing::Test {
 
 } // namespace
 
-TEST_F(vars5, rewriting_exact_forms)
+TEST_F(bxpr_convert, rewriting_exact_forms)
 {
     struct row {
         char const* what;
@@ -70,7 +70,7 @@ TEST_F(vars5, rewriting_exact_forms)
     EXPECT_EQ(ab->to_posop(), ab);
 }
 
-TEST_F(vars5, conversions_keep_the_truth_table)
+TEST_F(bxpr_convert, conversions_keep_the_truth_table)
 {
     bxpr_test::generator gen(vars, 5);
     for (int i = 0; i < 250; ++i) {
@@ -96,7 +96,7 @@ TEST_F(vars5, conversions_keep_the_truth_table)
     }
 }
 
-TEST_F(vars5, normal_form_tests)
+TEST_F(bxpr_convert, normal_form_tests)
 {
     struct row {
         bx_t e;
@@ -123,7 +123,7 @@ TEST_F(vars5, normal_form_tests)
     EXPECT_TRUE(static_cast<Operator const&>(*std::make_shared<Or const>(false, std::vector<bx_t>{})).is_clause());
 }
 
-TEST_F(vars5, normal_form_exact_results)
+TEST_F(bxpr_convert, normal_form_exact_results)
 {
     struct row {
         bx_t out;
@@ -146,7 +146,7 @@ TEST_F(vars5, normal_form_exact_results)
         EXPECT_EQ(str(r.out), r.text);
 }
 
-TEST_F(vars5, product_and_absorb)
+TEST_F(bxpr_convert, product_and_absorb)
 {
     lit_t la = va, lb = vb, lc = vc, ld = vd;
     auto prod = _product({{la, lb}, {lc, ld}});
@@ -161,7 +161,7 @@ TEST_F(vars5, product_and_absorb)
     EXPECT_EQ(_absorb({{la, lb}, {}}).size(), 1u);
 }
 
-TEST_F(vars5, tseytin_exact_form_and_numbering)
+TEST_F(bxpr_convert, tseytin_exact_form_and_numbering)
 {
     bx_t t = (a | (b & c))->tseytin(ctx, "t");
     EXPECT_EQ(str(t), "And(t_0, Or(~t_1, b), Or(~t_1, c), Or(t_1, ~b, ~c), Or(t_0, ~a), Or(t_0, ~t_1), "
@@ -183,7 +183,7 @@ TEST_F(vars5, tseytin_exact_form_and_numbering)
     EXPECT_FALSE(ctx.remove_var("w_0")); // no auxiliary was made
 }
 
-TEST_F(vars5, tseytin_shares_a_node_used_twice)
+TEST_F(bxpr_convert, tseytin_shares_a_node_used_twice)
 {
     bx_t const ab = a & b;
     bx_t t = (ab | ~ab)->tseytin(ctx, "p");
@@ -198,7 +198,7 @@ TEST_F(vars5, tseytin_shares_a_node_used_twice)
     EXPECT_FALSE(u->support().count(ctx.get_var("r_3")));
 }
 
-TEST_F(vars5, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
+TEST_F(bxpr_convert, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
 {
     bxpr_test::generator gen(vars, 99);
     int checked = 0;
@@ -218,7 +218,7 @@ TEST_F(vars5, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
     EXPECT_GT(checked, 50);
 }
 
-TEST_F(vars5, compose_restrict_and_cofactors)
+TEST_F(bxpr_convert, compose_restrict_and_cofactors)
 {
     bx_t const yz = b & c;
     bx_t const ob = a | b;
@@ -254,7 +254,7 @@ TEST_F(vars5, compose_restrict_and_cofactors)
     EXPECT_EQ(str((a & b)->derivative({va})), "b");
 }
 
-TEST_F(vars5, iterators)
+TEST_F(bxpr_convert, iterators)
 {
     std::vector<std::vector<bool>> seen;
     std::vector<bool> parities;
@@ -303,7 +303,7 @@ TEST_F(vars5, iterators)
     EXPECT_EQ(++single, dfs_iter());
 }
 
-TEST_F(vars5, dot_output)
+TEST_F(bxpr_convert, dot_output)
 {
     std::string out;
     EXPECT_TRUE(zero()->to_dot(out));

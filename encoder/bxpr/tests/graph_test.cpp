@@ -12,7 +12,7 @@ using bxpr_test::str;
 
 namespace {
 
-struct vars3 : ::testing::Test {
+struct bxpr_graph : ::testing::Test {
     Context ctx;
     bx_t a = ctx.get_var("a");
     bx_t b = ctx.get_var("b");
@@ -75,7 +75,7 @@ TEST(bxpr_constants, are_shared_nodes)
     EXPECT_EQ(illogical()->invert(), illogical());
 }
 
-TEST_F(vars3, depth_and_size_count_each_node_once)
+TEST_F(bxpr_graph, depth_and_size_count_each_node_once)
 {
     bx_t ab = a & b;
     EXPECT_EQ(a->depth(), 0u);
@@ -95,7 +95,7 @@ TEST_F(vars3, depth_and_size_count_each_node_once)
     EXPECT_EQ(e->size(), 61u);
 }
 
-TEST_F(vars3, invert_pairs_classes_and_keeps_the_simple_flag)
+TEST_F(bxpr_graph, invert_pairs_classes_and_keeps_the_simple_flag)
 {
     auto o = std::make_shared<Or const>(true, std::vector<bx_t>{a, b});
     bx_t n = o->invert();
@@ -117,7 +117,7 @@ TEST_F(vars3, invert_pairs_classes_and_keeps_the_simple_flag)
         EXPECT_EQ(r.e->invert()->get_kind(), r.k) << str(r.e);
 }
 
-TEST_F(vars3, transform_rebuilds_only_when_an_argument_changes)
+TEST_F(bxpr_graph, transform_rebuilds_only_when_an_argument_changes)
 {
     auto o = std::make_shared<Or const>(true, std::vector<bx_t>{a, b, c});
     EXPECT_EQ(o->transform([](bx_t const& x) { return x; }), bx_t(o));
@@ -129,7 +129,7 @@ TEST_F(vars3, transform_rebuilds_only_when_an_argument_changes)
     EXPECT_EQ(static_cast<Operator const&>(*o->from_args({a})).get_simple(), false);
 }
 
-TEST_F(vars3, text_forms)
+TEST_F(bxpr_graph, text_forms)
 {
     struct row {
         bx_t e;
@@ -185,7 +185,7 @@ TEST(bxpr_text, removed_and_orphaned_literals_print_no_name)
     EXPECT_EQ(std::static_pointer_cast<Operator const>(e)->get_args()[0]->invert(), nullptr);
 }
 
-TEST_F(vars3, plain_builders)
+TEST_F(bxpr_graph, plain_builders)
 {
     EXPECT_EQ(or_({}), zero());
     EXPECT_EQ(or_({a}), a);
@@ -207,7 +207,7 @@ TEST_F(vars3, plain_builders)
     EXPECT_EQ(str(onehot({a, b, c})), "And(Or(~a, ~b), Or(~a, ~c), Or(~b, ~c), Or(a, b, c))");
 }
 
-TEST_F(vars3, simplification_table)
+TEST_F(bxpr_graph, simplification_table)
 {
     bx_t const na = ~a;
     struct row {
@@ -269,7 +269,7 @@ TEST_F(vars3, simplification_table)
     EXPECT_EQ(ite(a, d, d)->simplify()->get_kind(), BaseExpr::ITE);
 }
 
-TEST_F(vars3, simplify_returns_atoms_and_simplified_nodes_themselves)
+TEST_F(bxpr_graph, simplify_returns_atoms_and_simplified_nodes_themselves)
 {
     EXPECT_EQ(a->simplify(), a);
     EXPECT_EQ(one()->simplify(), one());
@@ -280,7 +280,7 @@ TEST_F(vars3, simplify_returns_atoms_and_simplified_nodes_themselves)
     EXPECT_EQ(std::make_shared<Operator const>(BaseExpr::OR, false, std::vector<bx_t>{a})->simplify(), nullptr);
 }
 
-TEST_F(vars3, argument_sets_reduce_directly)
+TEST_F(bxpr_graph, argument_sets_reduce_directly)
 {
     EXPECT_EQ(str(OrArgSet({a, b, a}).reduce()), "Or(a, b, a)");
     EXPECT_EQ(AndArgSet({}).reduce(), one());
@@ -288,7 +288,7 @@ TEST_F(vars3, argument_sets_reduce_directly)
     EXPECT_EQ(EqArgSet({a}).reduce(), one());
 }
 
-TEST_F(vars3, simplification_matches_the_truth_table)
+TEST_F(bxpr_graph, simplification_matches_the_truth_table)
 {
     std::vector<var_t> vars = {std::static_pointer_cast<Variable const>(a),
                                std::static_pointer_cast<Variable const>(b),

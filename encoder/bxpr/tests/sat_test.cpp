@@ -245,6 +245,24 @@ TEST(bxpr_sat, iterators_over_atoms_and_constant_clause_forms)
     EXPECT_EQ(on1, on2);
 }
 
+TEST(bxpr_sat, iterator_copies_share_the_solver)
+{
+    Context ctx;
+    bx_t const x = ctx.get_var("x"), y = ctx.get_var("y");
+    sat_iter first(x | y); // three models
+    sat_iter copy = first;
+    EXPECT_EQ(*copy, *first);
+    ++first;
+    ++copy; // blocked: the model the first copy moved past and its own
+    EXPECT_NE(*copy, *first);
+    std::size_t rest = 0;
+    for (sat_iter end; copy != end; ++copy)
+        ++rest;
+    EXPECT_EQ(rest, 1u);
+    ++first; // every model is blocked now
+    EXPECT_EQ(first, sat_iter());
+}
+
 TEST(bxpr_sat, enumeration_counts_match_brute_force)
 {
     Context ctx;
