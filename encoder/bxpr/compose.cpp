@@ -65,6 +65,8 @@ bx_t BaseExpr::compose(subst_map const& m) const
         true);
 }
 
+// Restriction simplifies every rebuilt level; like compose it visits each
+// node of a shared sub-graph once.
 bx_t BaseExpr::restrict_(point const& p) const
 {
     bx_t self = shared_from_this();
@@ -88,7 +90,7 @@ bx_t BaseExpr::restrict_(point const& p) const
                 throw expr_error("bxpr: a node of a plain operator class cannot be simplified");
             return s;
         },
-        false);
+        true);
 }
 
 bx_t BaseExpr::restrict2(std::vector<var_t> const& vars, std::vector<const_t> const& consts) const

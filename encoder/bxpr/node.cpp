@@ -11,9 +11,12 @@ namespace {
 // Arguments released by a dying operator are parked here and dropped one by
 // one by the outermost destructor, so freeing a deep chain of operators takes
 // constant C stack.
+thread_local bool queue_gone = false; // trivially destructible: readable at any time
+
 struct release_queue {
     std::vector<bx_t> pending;
     bool draining = false;
+    ~release_queue() { queue_gone = true; }
 };
 
 release_queue& releases()
@@ -45,6 +48,10 @@ Operator::Operator(Kind k, bool simple, std::vector<bx_t> args, node_class c)
 
 Operator::~Operator()
 {
+    // Expressions freed while the thread shuts down, after the queue itself,
+    // release their arguments the ordinary way.
+    if (queue_gone)
+        return;
     auto& q = releases();
     for (auto& a : args_)
         if (a && as_op(a.get()))

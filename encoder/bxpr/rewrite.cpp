@@ -1,4 +1,5 @@
 // Operator rewriting: two-argument, lattice and positive operator forms.
+// Each walk rewrites a node of a shared sub-graph once and reuses the result.
 #include "encoder/bxpr/walk.h"
 
 namespace bxpr {
@@ -131,7 +132,7 @@ bx_t BaseExpr::to_binop() const
             }
             return same_or_rebuilt(it.e, r);
         },
-        false);
+        true);
 }
 
 bx_t BaseExpr::to_latop() const
@@ -185,7 +186,7 @@ bx_t BaseExpr::to_latop() const
             default: return neg(r[0]); // a negative class: the partner's form, complemented
             }
         },
-        false);
+        true);
 }
 
 bx_t BaseExpr::to_posop() const
@@ -271,7 +272,7 @@ bx_t BaseExpr::to_posop() const
             default: return same_or_rebuilt(it.e, r);
             }
         },
-        false);
+        true);
 }
 
 } // namespace bxpr

@@ -1,7 +1,8 @@
 // Simplification: constants folded, nested operators of one kind flattened,
 // duplicates and complementary literals resolved, trivial operators removed.
-// The walk has its own stack; a shared sub-expression is simplified once per
-// occurrence, as the node-identity rules expect.
+// The walk has its own stack and simplifies every node once: a sub-expression
+// shared by several parents gets one simplified node, so a graph with heavy
+// sharing costs its node count, not its tree size.
 #include "encoder/bxpr/argset.h"
 #include "encoder/bxpr/walk.h"
 
@@ -132,7 +133,7 @@ bx_t BaseExpr::simplify() const
                 return neg(positive_rule(partner(c), args));
             return positive_rule(c, args);
         },
-        false);
+        true);
 }
 
 bx_t BaseExpr::to_nnf() const

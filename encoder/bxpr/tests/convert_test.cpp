@@ -198,6 +198,33 @@ TEST_F(bxpr_convert, tseytin_shares_a_node_used_twice)
     EXPECT_FALSE(u->support().count(ctx.get_var("r_3")));
 }
 
+TEST_F(bxpr_convert, shared_sub_graphs_are_converted_once)
+{
+    // 60 levels, each using the level below twice: walked as a tree this
+    // would be 2^60 visits.
+    bx_t lattice = a | b;
+    for (int i = 0; i < 60; ++i)
+        lattice = std::make_shared<And const>(false, std::vector<bx_t>{lattice, lattice});
+    EXPECT_EQ(str(lattice->to_cnf()), "Or(a, b)");
+    EXPECT_EQ(str(lattice->to_dnf()), "Or(a, b)");
+    Context aux;
+    EXPECT_EQ(lattice->tseytin(aux, "k")->support().size(), 2u + 61u);
+    bx_t const composed = lattice->compose({{va, c}});
+    EXPECT_EQ(composed->size(), lattice->size());
+
+    // Alternating levels, so simplification has nothing to flatten.
+    bx_t alt = a;
+    for (int i = 0; i < 60; ++i)
+        alt = (alt | c) & (alt | d);
+    EXPECT_EQ(alt->simplify()->size(), alt->size());
+    EXPECT_EQ(alt->to_posop(), alt);
+    EXPECT_EQ(alt->to_nnf()->size(), alt->size());
+    EXPECT_EQ(alt->restrict_({{vb, std::static_pointer_cast<Constant const>(one())}})->size(), alt->size());
+    auto const s0 = alt->sat();
+    ASSERT_TRUE(s0.first);
+    EXPECT_TRUE(alt->equiv(alt->simplify()));
+}
+
 TEST_F(bxpr_convert, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
 {
     bxpr_test::generator gen(vars, 99);

@@ -263,10 +263,11 @@ TEST_F(bxpr_graph, simplification_table)
     for (auto const& r : rows)
         EXPECT_EQ(str(r.in->simplify()), r.out) << str(r.in);
 
-    // Separate simplifications of one shared, unsimplified node are
-    // separate nodes, so the same-branch rule does not fire.
+    // A shared, unsimplified node is simplified once, so both branches are
+    // one node and the same-branch rule fires.
     bx_t const d = b | c;
-    EXPECT_EQ(ite(a, d, d)->simplify()->get_kind(), BaseExpr::ITE);
+    EXPECT_EQ(str(ite(a, d, d)->simplify()), "Or(b, c)");
+    EXPECT_EQ(str(xor_({d, d})->simplify()), "0");
 }
 
 TEST_F(bxpr_graph, simplify_returns_atoms_and_simplified_nodes_themselves)
