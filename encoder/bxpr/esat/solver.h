@@ -1,0 +1,333 @@
+#pragma once
+// A small conflict-driven clause-learning SAT solver for the satisfiability
+// queries and model enumeration of Boolean expressions.
+//
+// Clauses live in one arena of 32-bit words addressed by 32-bit references;
+// each clause is watched on its first two literals, with a blocker literal
+// in every watcher, and two-literal clauses have their own watch table.
+// Propagation allocates nothing except when a watch list grows. Learning is
+// first-UIP with recursive and binary-resolution minimisation; restarts and
+// learnt-clause reduction are driven by literal-block distance (LBD).
+//
+// Use: newVar() for each variable, addClause_() between solves, solve_().
+// After a satisfiable solve `model` holds the assignment; the solver is back
+// at level 0 after every solve, so more clauses can be added.
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace esat {
+
+struct Lit {
+    int x;
+    bool operator==(Lit o) const { return x == o.x; }
+    bool operator!=(Lit o) const { return x != o.x; }
+    bool operator<(Lit o) const { return x < o.x; }
+};
+inline Lit mkLit(int v, bool sign = false) { return Lit{v + v + static_cast<int>(sign)}; }
+inline Lit operator~(Lit p) { return Lit{p.x ^ 1}; }
+inline int var(Lit p) { return p.x >> 1; }
+inline bool sign(Lit p) { return (p.x & 1) != 0; }
+constexpr Lit lit_Undef{-2};
+constexpr Lit lit_Error{-1};
+
+// 0 true, 1 false; any value with bit 1 set is undefined.
+struct lbool {
+    std::uint8_t value;
+    constexpr bool operator==(lbool b) const
+    {
+        return ((b.value & 2) && (value & 2)) || (!(b.value & 2) && value == b.value);
+    }
+    constexpr bool operator!=(lbool b) const { return !(*this == b); }
+    constexpr lbool operator^(bool b) const { return lbool{static_cast<std::uint8_t>(value ^ static_cast<std::uint8_t>(b))}; }
+};
+constexpr lbool l_True{0};
+constexpr lbool l_False{1};
+constexpr lbool l_Undef{2};
+
+template <class T>
+using vec = std::vector<T>;
+
+using CRef = std::uint32_t;
+constexpr CRef CRef_Undef = 0xFFFFFFFFu;
+
+// A view of one clause in the arena; invalid once the arena grows.
+// Header: word 0 mark(2) learnt(1) size_without_selectors(19) can_be_del(1)
+// extra_size(2); word 1 size(21) seen(1) reloced(1) exported(2)
+// one_watched(1); word 2 lbd(13); then the literals, then the extra words
+// (activity of a learnt clause, abstraction of a problem clause).
+class Clause {
+public:
+    static constexpr std::uint32_t header = 3;
+    explicit Clause(std::uint32_t* w) : w_(w) {}
+
+    unsigned mark() const { return w_[0] & 3u; }
+    void mark(unsigned m) { w_[0] = (w_[0] & ~3u) | (m & 3u); }
+    bool learnt() const { return (w_[0] >> 2) & 1u; }
+    unsigned size_without_selectors() const { return (w_[0] >> 3) & 0x7FFFFu; }
+    void size_without_selectors(unsigned n) { w_[0] = (w_[0] & ~(0x7FFFFu << 3)) | ((n & 0x7FFFFu) << 3); }
+    bool can_be_del() const { return (w_[0] >> 22) & 1u; }
+    void can_be_del(bool b) { set_bit(0, 22, b); }
+    unsigned extra_size() const { return (w_[0] >> 23) & 3u; }
+    int size() const { return static_cast<int>(w_[1] & 0x1FFFFFu); }
+    bool seen() const { return (w_[1] >> 21) & 1u; }
+    void seen(bool b) { set_bit(1, 21, b); }
+    bool reloced() const { return (w_[1] >> 22) & 1u; }
+    unsigned exported() const { return (w_[1] >> 23) & 3u; }
+    void exported(unsigned e) { w_[1] = (w_[1] & ~(3u << 23)) | ((e & 3u) << 23); }
+    bool one_watched() const { return (w_[1] >> 25) & 1u; }
+    void one_watched(bool b) { set_bit(1, 25, b); }
+    unsigned lbd() const { return w_[2] & 0x1FFFu; }
+    void lbd(unsigned n) { w_[2] = n >= 4096 ? 4096u : n; }
+
+    Lit operator[](int i) const { return Lit{lits()[i]}; }
+    void set(int i, Lit p) { lits()[i] = p.x; }
+    int* lits() const { return reinterpret_cast<int*>(w_ + header); }
+    float activity() const
+    {
+        float f;
+        std::memcpy(&f, w_ + header + size(), sizeof f);
+        return f;
+    }
+    void activity(float f) { std::memcpy(w_ + header + size(), &f, sizeof f); }
+    std::uint32_t abstraction() const { return w_[header + static_cast<std::uint32_t>(size())]; }
+    void calc_abstraction();
+    CRef relocation() const { return w_[header]; }
+    void relocate(CRef to)
+    {
+        set_bit(1, 22, true);
+        w_[header] = to;
+    }
+    std::uint32_t words() const { return header + static_cast<std::uint32_t>(size()) + extra_size(); }
+
+private:
+    void set_bit(int word, int bit, bool b)
+    {
+        if (b)
+            w_[word] |= (1u << bit);
+        else
+            w_[word] &= ~(1u << bit);
+    }
+    std::uint32_t* w_;
+};
+
+// The arena. Starts empty and grows with the clauses it holds.
+class ClauseAllocator {
+public:
+    CRef alloc(Lit const* lits, int n, bool learnt, bool imported = false);
+    Clause operator[](CRef r) { return Clause(mem_.data() + r); }
+    void free(CRef r);
+    void reloc(CRef& cr, ClauseAllocator& to);
+    std::uint32_t size() const { return static_cast<std::uint32_t>(mem_.size()); }
+    std::uint32_t wasted() const { return wasted_; }
+    void reserve(std::uint32_t words) { mem_.reserve(words); }
+    std::size_t capacity() const { return mem_.capacity(); }
+    void moveTo(ClauseAllocator& to);
+
+    bool extra_clause_field = false;
+
+private:
+    std::vector<std::uint32_t> mem_;
+    std::uint32_t wasted_ = 0;
+};
+
+class Solver {
+public:
+    struct Watcher {
+        CRef cref;
+        Lit blocker;
+    };
+    struct VarData {
+        CRef reason;
+        int level;
+    };
+
+    Solver();
+    virtual ~Solver();
+    Solver(Solver const&) = delete;
+    Solver& operator=(Solver const&) = delete;
+
+    virtual int newVar(bool sign = true, bool dvar = true);
+    virtual bool addClause_(vec<Lit>& ps);
+    virtual void garbageCollect();
+    virtual lbool solve_(bool do_simp = true, bool turn_off_simp = false);
+    virtual void reduceDB();
+    virtual void relocAll(ClauseAllocator& to);
+
+    int nVars() const { return static_cast<int>(assigns.size()); }
+    lbool value(int v) const { return assigns[static_cast<std::size_t>(v)]; }
+    lbool value(Lit p) const { return assigns[static_cast<std::size_t>(var(p))] ^ sign(p); }
+    bool okay() const { return ok; }
+
+    void uncheckedEnqueue(Lit p, CRef from = CRef_Undef);
+    CRef propagate();
+    void attachClause(CRef cr);
+    void detachClause(CRef cr, bool strict = false);
+    void removeClause(CRef cr);
+    bool satisfied(Clause const& c) const;
+    void removeSatisfied(vec<CRef>& cs);
+    void rebuildOrderHeap();
+    bool simplify();
+    void cancelUntil(int level);
+
+    vec<lbool> model;
+    vec<Lit> conflict;
+
+    // Parameters (fixed at construction).
+    double k_restart = 0.8;
+    double r_restart = 1.4;
+    double size_lbd_queue = 50;
+    double size_trail_queue = 5000;
+    int first_reduce_db = 2000;
+    int inc_reduce_db = 300;
+    int spec_inc_reduce_db = 1000;
+    unsigned lbd_frozen_clause = 30;
+    std::uint64_t size_minim_clause = 30;
+    unsigned lbd_minim_clause = 6;
+    double var_decay = 0.8;
+    double max_var_decay = 0.95;
+    double clause_decay = 0.999;
+    double rand_var_freq = 0;
+    double rand_seed = 91648253;
+    int ccmin_mode = 2;
+    int phase_saving = 2;
+    bool rand_pol = false;
+    bool rnd_init_act = false;
+    double garbage_frac = 0.2;
+
+    vec<Lit> add_tmp;
+    std::int64_t conflict_budget = -1;
+    std::int64_t propagation_budget = -1;
+    bool asynch_interrupt = false;
+    vec<Lit> assumptions;
+
+    std::uint64_t conflicts = 0;
+    std::uint64_t conflicts_restarts = 0;
+    std::uint64_t propagations = 0;
+    std::uint64_t decisions = 0;
+    std::uint64_t clauses_literals = 0;
+    std::uint64_t learnts_literals = 0;
+
+    std::size_t nLearnts() const { return learnts.size(); }
+    std::size_t nClauses() const { return clauses.size(); }
+    // Words the clause arena has reserved.
+    std::size_t arenaCapacity() const { return ca.capacity(); }
+
+protected:
+    // A ring of the last n values with their running sum.
+    class BoundedQueue {
+    public:
+        void initSize(int n);
+        void push(std::uint32_t x);
+        bool isvalid() const { return cur_size_ == max_size_; }
+        std::uint32_t getavg() const { return static_cast<std::uint32_t>(sum_ / static_cast<std::uint64_t>(cur_size_)); }
+        void fastclear() { first_ = last_ = 0; sum_ = 0; cur_size_ = 0; }
+
+    private:
+        std::vector<std::uint32_t> elems_;
+        int first_ = 0, last_ = 0;
+        std::uint64_t sum_ = 0;
+        int max_size_ = 0, cur_size_ = 0;
+    };
+
+    // Binary max-heap of variables by activity.
+    class Heap {
+    public:
+        explicit Heap(vec<double> const& act) : act_(act) {}
+        bool empty() const { return heap_.empty(); }
+        std::size_t size() const { return heap_.size(); }
+        bool inHeap(int v) const { return static_cast<std::size_t>(v) < index_.size() && index_[static_cast<std::size_t>(v)] >= 0; }
+        int operator[](std::size_t i) const { return heap_[i]; }
+        void insert(int v);
+        int removeMin();
+        void increase(int v) { up(index_[static_cast<std::size_t>(v)]); }
+        void build(vec<int> const& vs);
+
+    private:
+        bool lt(int a, int b) const { return act_[static_cast<std::size_t>(a)] > act_[static_cast<std::size_t>(b)]; }
+        void up(int i);
+        void down(int i);
+        vec<double> const& act_;
+        vec<int> heap_;
+        vec<int> index_;
+    };
+
+    // Per-literal watch lists with lazy removal of deleted clauses.
+    struct OccLists {
+        vec<vec<Watcher>> occs;
+        vec<char> dirty;
+        vec<Lit> dirties;
+        void init(Lit p)
+        {
+            std::size_t const n = static_cast<std::size_t>(p.x) + 1;
+            if (occs.size() < n) {
+                occs.resize(n);
+                dirty.resize(n, 0);
+            }
+        }
+        vec<Watcher>& operator[](Lit p) { return occs[static_cast<std::size_t>(p.x)]; }
+        void smudge(Lit p)
+        {
+            if (!dirty[static_cast<std::size_t>(p.x)]) {
+                dirty[static_cast<std::size_t>(p.x)] = 1;
+                dirties.push_back(p);
+            }
+        }
+        void cleanAll(ClauseAllocator& ca);
+    };
+
+    int decisionLevel() const { return static_cast<int>(trail_lim.size()); }
+    int level(int v) const { return vardata[static_cast<std::size_t>(v)].level; }
+    CRef reason(int v) const { return vardata[static_cast<std::size_t>(v)].reason; }
+    bool locked(Clause const& c, CRef cr) const;
+    void insertVarOrder(int v);
+    double drand();
+    int irand(int n) { return static_cast<int>(drand() * n); }
+    void varBumpActivity(int v);
+    void claBumpActivity(Clause c);
+    unsigned computeLBD(Lit const* lits, std::size_t n);
+
+    void analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigned& nblevels);
+    bool litRedundant(Lit p, std::uint32_t abstract_levels);
+    void minimisationWithBinaryResolution(vec<Lit>& out_learnt);
+    void analyzeFinal(Lit p, vec<Lit>& out_conflict);
+    Lit pickBranchLit();
+    lbool search();
+
+    int cur_restart = 1;
+    bool ok = true;
+    double cla_inc = 1.0;
+    vec<double> activity;
+    double var_inc = 1.0;
+    OccLists watches;
+    OccLists watches_bin;
+    vec<CRef> clauses;
+    vec<CRef> learnts;
+    vec<lbool> assigns;
+    vec<char> polarity;
+    vec<char> decision;
+    vec<Lit> trail;
+    vec<int> trail_lim;
+    vec<VarData> vardata;
+    int qhead = 0;
+    int simp_db_assigns = -1;
+    std::int64_t simp_db_props = 0;
+    Heap order_heap;
+    bool remove_satisfied = true;
+    vec<unsigned> perm_diff;
+    unsigned my_flag = 0;
+    vec<Lit> last_decision_level;
+    ClauseAllocator ca;
+    int nb_clauses_before_reduce;
+    BoundedQueue trail_queue;
+    BoundedQueue lbd_queue;
+    float sum_lbd = 0;
+    vec<char> seen;
+    vec<Lit> analyze_stack;
+    vec<Lit> analyze_toclear;
+    vec<Lit> learnt_clause;
+};
+
+} // namespace esat
