@@ -65,7 +65,7 @@ std::vector<triplet> random_cells(std::mt19937_64& rng) {
 }
 
 const fixture& shared() {
-    static const fixture f = [] {
+    static const fixture built = [] {
         fixture f;
         std::mt19937_64 rng(2024);
         std::vector<triplet> cells = random_cells(rng);
@@ -107,11 +107,11 @@ const fixture& shared() {
         for (u64 i = 0; i < rows; i += 100) f.x_rows_sparse.set(i, value(rng));
         return f;
     }();
-    return f;
+    return built;
 }
 
 void report(benchmark::State& state) {
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * shared().matrix.get_cell_count()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(shared().matrix.get_cell_count()));
 }
 
 // ---- A b

@@ -64,8 +64,8 @@ void load(benchmark::State& state, bool shuffled, bool check) {
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(model.get_cells());
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
 }
 
 void load_row_order(benchmark::State& state) { load(state, false, false); }

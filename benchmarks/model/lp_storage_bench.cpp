@@ -42,8 +42,8 @@ void build_by_cells(benchmark::State& state) {
         for (unsigned long long j = 0; j < cols; ++j) storage.add_objective_item(j, 1.0);
         benchmark::DoNotOptimize(storage.get_cell_count());
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
 }
 
 // Rows from linear expressions, as the modelling layer adds constraints.
@@ -69,8 +69,8 @@ void build_by_expressions(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(storage.get_cell_count());
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
 }
 
 // Columns of a block (names, name map) and the whole-model checks.
@@ -83,8 +83,8 @@ void build_block_and_validate(benchmark::State& state) {
         storage.validate_data();
         benchmark::DoNotOptimize(storage.get_col_count());
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
 }
 
 BENCHMARK(build_by_cells)->Apply(model_bench::cell_sizes<2'000'000>);
