@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/basic_types.h"
 #include "core/base/static_string.h"
 #include "core/services/types.h"
 
@@ -100,7 +101,6 @@ struct expr_unit {
 
 class lp_parser_base {
 public:
-    using u64 = std::uint64_t;
 
     lp_parser_base();
     virtual ~lp_parser_base();

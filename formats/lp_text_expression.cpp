@@ -18,8 +18,6 @@ namespace zb::kova {
 
 namespace {
 
-using u64 = lp_parser_base::u64;
-
 constexpr u64 c_npos = ~u64{0};
 constexpr u64 c_name_limit = 250;
 
@@ -354,7 +352,7 @@ void ibm_lp_parser::check_var_name(const name_string& name) const {
            name, text[bad], static_cast<int>(bad), parser_name, get_position_text());
 }
 
-ibm_lp_parser::u64 ibm_lp_parser::get_new_var(const name_string& name, bool& existed) {
+zb::u64 ibm_lp_parser::get_new_var(const name_string& name, bool& existed) {
     const u64 found = col_map.find(view(name));
     if (found != name_index_table::npos) {
         existed = true;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/base/basic_types.h"
 // zb::kova::name_index_table: the name -> index map of the LP text reader
 // (row names and column names). Every term of a file is looked up by name,
 // so the map is kept flat: open addressing over a power-of-two slot array
@@ -18,7 +20,6 @@ namespace zb::kova {
 
 class name_index_table {
 public:
-    using u64 = std::uint64_t;
     static constexpr u64 npos = ~u64{0};
 
     // The index stored for `name`, or npos.

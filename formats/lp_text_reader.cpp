@@ -16,8 +16,6 @@
 namespace zb::kova {
 
 namespace {
-
-using u64 = lp_parser_base::u64;
 using section = ibm_lp_parser::lp_data_section;
 
 constexpr u64 c_npos = ~u64{0};

@@ -24,8 +24,6 @@ namespace zb::kova {
 
 namespace {
 
-using u64 = lp_parser_base::u64;
-
 // Terms are gathered and moved to the text once they pass this length, so
 // that lines stay readable.
 constexpr std::size_t c_line_limit = 590;

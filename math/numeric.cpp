@@ -14,8 +14,7 @@ static_string_t<42> value_text(double value) {
     } else {
         const double whole = std::trunc(value);
         const double f = value - whole;
-        constexpr double tol = 0x1p-51;
-        if (fits_int64(value) && f - tol <= 0 && 0 <= f + tol) {
+        if (fits_int64(value) && zb::is_zero_value(f)) {
             text.combine("%lld", static_cast<long long>(whole));
         } else {
             text.combine("%g", value);

@@ -11,16 +11,14 @@
 
 #include <cmath>
 
+#include "core/base/basic_types.h"
 #include "core/base/static_string.h"
 
 namespace zb::math {
 
-// Sizes, counts, indexes and positions of the containers.
-using u64 = unsigned long long;
-
-// All bits set: the "no such index" result of the members that return an
-// index (a failed row or column append, an unset matrix cell record).
-inline constexpr u64 no_index = ~0ull;
+// Sizes, counts, indexes and positions are zb::u64; zb::c_no_index is the
+// result of the members that return an index and find or add none (a failed
+// row or column append, an unset matrix cell record).
 
 template <typename T>
 struct tolerance;
@@ -33,7 +31,7 @@ struct tolerance<float> {
 
 template <>
 struct tolerance<double> {
-    static constexpr double zero = 0x1p-51;     // twice the double epsilon
+    static constexpr double zero = c_zero_tolerance;  // twice the double epsilon
     static constexpr double integer = 0x1p-52;  // the double epsilon
 };
 

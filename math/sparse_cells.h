@@ -55,8 +55,8 @@ struct indexed_mesh_row {
 
 template <typename T>
 struct matrix_cell_t {
-    u64 row = no_index;
-    u64 col = no_index;
+    u64 row = c_no_index;
+    u64 col = c_no_index;
     T value = 0;
 
     matrix_cell_t() = default;
@@ -64,8 +64,8 @@ struct matrix_cell_t {
 
     // Marks the record as holding no cell.
     void reset() {
-        row = no_index;
-        col = no_index;
+        row = c_no_index;
+        col = c_no_index;
         value = 0;
     }
     static_string_t<42> value_to_str() const { return value_text(static_cast<double>(value)); }

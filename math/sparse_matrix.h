@@ -146,7 +146,7 @@ public:
     // Column col becomes the non-zero entries of a dense vector of one entry per row.
     bool set_column_data(u64 col, const vec_t<T>& values);
     // Appends a column / row holding the vector's cells; its index, or
-    // no_index with the matrix unchanged.
+    // c_no_index with the matrix unchanged.
     u64 add_new_column(const sparse_vector_t<T>& cells);
     u64 add_new_row(const sparse_vector_t<T>& cells);
     bool clear_column(u64 col);

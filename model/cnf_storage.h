@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "core/services/i_file_system.h"
 #include "model/linear_expression.h"
@@ -43,8 +44,6 @@ struct abs_less {
 }  // namespace zb
 
 namespace zb::sat {
-
-using u64 = std::uint64_t;
 
 // Kind of a storage and of a file to write.
 enum class input_sat_format : std::uint8_t { cnf = 0, wcnf = 1 };

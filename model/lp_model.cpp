@@ -11,10 +11,6 @@ namespace zb::lp {
 
 namespace {
 
-constexpr double c_eps = c_near_eps;
-
-bool is_zero(double v) { return is_near_zero(v); }
-
 // Copies `source` over the first entries of `target` when it is not empty
 // and not longer; the target's length never changes.
 void overwrite_prefix(zb::zb_vector<var_scope_type>& target, const zb::zb_vector<var_scope_type>& source) {
@@ -196,7 +192,7 @@ bool lp_model::load_cell_to_constraint_matrix(std::size_t i, std::size_t j, doub
 std::size_t lp_model::calc_non_zero_objective_cell_count() const {
     std::size_t n = 0;
     for (std::size_t j = 0; j < objective_vector.size(); ++j)
-        if (!is_zero(objective_vector.get(j))) ++n;
+        if (!zb::is_zero_value(objective_vector.get(j))) ++n;
     return n;
 }
 
@@ -211,7 +207,7 @@ void lp_model::set_objective_quad_item(std::size_t i, std::size_t j, double v) {
     if (i >= cols || j >= cols) return;
     const std::size_t r = std::max(i, j);
     const std::size_t c = std::min(i, j);
-    if (is_zero(v)) {
+    if (zb::is_zero_value(v)) {
         if (r < objective_quad.get_rows() && c < objective_quad.get_cols())
             objective_quad.set_cell_value(r, c, v, false);
         return;
@@ -240,9 +236,9 @@ double lp_model::calc_objective_value(const lp_solution& s) const {
 // ---- columns
 
 var_scope_type lp_model::scope_type_of(double lower, double upper, bool near_fixed) {
-    if (lower <= -infin && is_zero(upper)) return var_scope_type::negative;
+    if (lower <= -infin && zb::is_zero_value(upper)) return var_scope_type::negative;
     if (lower <= -infin && upper >= infin) return var_scope_type::free;
-    const bool fixed = near_fixed ? (lower - c_eps <= upper && upper <= lower + c_eps) : lower == upper;
+    const bool fixed = near_fixed ? (lower - c_near_eps <= upper && upper <= lower + c_near_eps) : lower == upper;
     if (fixed) return var_scope_type::fixed;
     if (upper > lower && upper != infin && lower != -infin) return var_scope_type::boxed;
     return var_scope_type::positive;
@@ -263,19 +259,19 @@ bool lp_model::is_var_free(std::size_t j) const {
 
 bool lp_model::is_var_positive(std::size_t j) const {
     if (j >= lower_limits.size() || j >= upper_limits.size()) return false;
-    return is_zero(lower_limits.get(j)) && upper_limits.get(j) >= infin;
+    return zb::is_zero_value(lower_limits.get(j)) && upper_limits.get(j) >= infin;
 }
 
 bool lp_model::is_var_negative(std::size_t j) const {
     if (j >= lower_limits.size() || j >= upper_limits.size()) return false;
-    return lower_limits.get(j) <= -infin && is_zero(upper_limits.get(j));
+    return lower_limits.get(j) <= -infin && zb::is_zero_value(upper_limits.get(j));
 }
 
 bool lp_model::is_var_fixed(std::size_t j) const {
     if (j >= lower_limits.size() || j >= upper_limits.size()) return false;
     const double l = lower_limits.get(j);
     const double u = upper_limits.get(j);
-    return l - c_eps <= u && u <= l + c_eps;
+    return l - c_near_eps <= u && u <= l + c_near_eps;
 }
 
 bool lp_model::is_var_boxed(std::size_t j) const {
@@ -291,7 +287,7 @@ std::size_t lp_model::get_non_zero_inf_left_borders() const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < left_borders.size(); ++i) {
         const double v = left_borders.get(i);
-        if (v > -infin && !is_zero(v)) ++n;
+        if (v > -infin && !zb::is_zero_value(v)) ++n;
     }
     return n;
 }
@@ -300,7 +296,7 @@ std::size_t lp_model::get_non_zero_inf_right_borders() const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < right_borders.size(); ++i) {
         const double v = right_borders.get(i);
-        if (v < infin && !is_zero(v)) ++n;
+        if (v < infin && !zb::is_zero_value(v)) ++n;
     }
     return n;
 }

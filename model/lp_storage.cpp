@@ -16,8 +16,6 @@ namespace zb::lp {
 
 namespace {
 
-using u64 = lp_storage::u64;
-
 // The shared answers of the checked readers for an index out of range:
 // created once, never changed.
 const row_info& default_row() {

@@ -40,6 +40,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/basic_types.h"
 #include "core/base/static_string.h"
 #include "core/base/zb_vector.h"
 #include "math/sparse_cells.h"
@@ -58,7 +59,6 @@ inline constexpr const char* c_input_model_stat_name = "input_model";
 
 class lp_storage {
 public:
-    using u64 = unsigned long long;
     using i64 = long long;
     using cell_type = zb::math::matrix_cell_t<double>;
     using quad_matrix_type = zb::math::sparse_matrix_t<double>;

@@ -10,8 +10,6 @@
 
 namespace zb::lp {
 
-using u64 = lp_storage::u64;
-
 void lp_storage::update_objective_size(u64 n) {
     if (objective.size() < n) objective.resize(n, 0.0);
 }

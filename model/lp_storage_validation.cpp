@@ -12,8 +12,6 @@
 
 namespace zb::lp {
 
-using u64 = lp_storage::u64;
-
 namespace {
 
 // Outcome of checking one binary column's bounds against its domain {0, 1}.

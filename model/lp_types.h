@@ -21,16 +21,10 @@
 #include <limits>
 #include <string>
 
+#include "core/base/basic_types.h"
 #include "core/base/static_string.h"
 #include "core/base/zb_vector.h"
 #include "math/mdn_shape.h"
-
-namespace zb {
-
-// The result of an index look-up that finds nothing.
-inline constexpr unsigned long long c_no_index = ~0ull;
-
-}  // namespace zb
 
 namespace zb::lp {
 
@@ -40,7 +34,7 @@ inline constexpr double c_infinity = std::numeric_limits<double>::infinity();
 // Block index of a column that belongs to no variable block.
 inline constexpr unsigned long long c_unknown_var_block = ~0ull;
 // Tolerance of the near test (twice the double epsilon).
-inline constexpr double c_near_eps = 0x1p-51;
+inline constexpr double c_near_eps = zb::c_zero_tolerance;
 // Tolerance of the integrality test (the double epsilon).
 inline constexpr double c_integer_eps = 0x1p-52;
 // Capacity of every row, column, block and name-map text.
@@ -53,7 +47,7 @@ using number_string = static_string_t<42>;
 // NaN is near nothing.
 inline bool is_near(double v, double x) { return v + c_near_eps >= x && v - c_near_eps <= x; }
 // The zero test of the model types: values near 0 are never stored.
-inline bool is_near_zero(double v) { return is_near(v, 0.0); }
+inline bool is_near_zero(double v) { return zb::is_zero_value(v); }
 inline bool is_near_one(double v) { return is_near(v, 1.0); }
 // A value counts as non-zero when |v| > 2^-51; a NaN counts as non-zero.
 inline bool is_non_zero(double v) { return !is_near_zero(v); }

@@ -21,7 +21,7 @@ void var_mapping::set_var_map(const std::unordered_map<std::string, u64>& map) {
     max_number = var_map.size() - 1;
 }
 
-var_mapping::u64 var_mapping::get_serial_count() const {
+zb::u64 var_mapping::get_serial_count() const {
     std::lock_guard<std::mutex> lock(mutex);
     return var_map.size();
 }

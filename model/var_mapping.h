@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/base/basic_types.h"
 // zb::var_mapping: the names of a model's Boolean variables and the solver
 // variable numbers that encode them. Number v (from 1) is variable v of the
 // DIMACS clauses; number 0 names no solver variable (the formula encoder
@@ -25,7 +27,6 @@ namespace zb {
 
 class var_mapping {
 public:
-    using u64 = std::uint64_t;
 
     var_mapping() = default;
     var_mapping(const var_mapping&) = delete;

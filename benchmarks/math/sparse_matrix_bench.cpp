@@ -21,7 +21,7 @@ namespace {
 
 using zb::math::sparse_matrix_t;
 using zb::math::sparse_vector_t;
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 
 constexpr u64 rows = 100000;

@@ -4,9 +4,14 @@
 // formatted with zb::ssb only when the log manager's filters let it pass.
 //
 //   ZB_LOG(level, module, verbosity, format, args...)
-//   ZB_LOG_CORE(level_word, format, args...)   module core, verbosity 0
+//   ZB_LOG_TO(module_word, level_word, format, args...)   verbosity 0,
+//       e.g. ZB_LOG_TO(kova, error, "Basis should be refactorized!")
+//   ZB_LOG_AS(module_word, level_word, function, format, args...)
+//       as ZB_LOG_TO, under the name of the operation that logs
+//   ZB_LOG_CORE(level_word, format, args...)   ZB_LOG_TO with module core
 //
-// The calling function's name and source line travel with the message.
+// The calling function's name (or the one given) and the source line travel
+// with the message.
 
 #include <functional>
 
@@ -33,9 +38,18 @@ inline bool log_passes(level_type level, module_type module, int verbosity) {
 
 }  // namespace zb::logs
 
-#define ZB_LOG(level, module, verbosity, ...)                                                   \
-    ::zb::logs::log_print((level), (module), (verbosity), __func__, __LINE__,                   \
+// The one expansion of every log macro: the lambda builds the text only when
+// the filters let the message pass.
+#define ZB_LOG_AT(level, module, verbosity, function, ...)                                     \
+    ::zb::logs::log_print((level), (module), (verbosity), (function), __LINE__,                 \
                           [&]() -> const char* { return ::zb::ssb(__VA_ARGS__).c_str(); })
 
-#define ZB_LOG_CORE(level_word, ...) \
-    ZB_LOG(::zb::logs::level_type::level_word, ::zb::logs::module_type::core, 0, __VA_ARGS__)
+#define ZB_LOG(level, module, verbosity, ...) ZB_LOG_AT(level, module, verbosity, __func__, __VA_ARGS__)
+
+#define ZB_LOG_AS(module_word, level_word, function, ...)                                                   \
+    ZB_LOG_AT(::zb::logs::level_type::level_word, ::zb::logs::module_type::module_word, 0, (function), \
+              __VA_ARGS__)
+
+#define ZB_LOG_TO(module_word, level_word, ...) ZB_LOG_AS(module_word, level_word, __func__, __VA_ARGS__)
+
+#define ZB_LOG_CORE(level_word, ...) ZB_LOG_TO(core, level_word, __VA_ARGS__)

@@ -502,7 +502,7 @@ TEST(mps_reader, values_read_exactly_as_the_base_number_reader_reads_them) {
         zb::kova::mps_parser parser;
         double expected = 0.0;
         bool error = false;
-        zb::kova::lp_parser_base::u64 pos = 0;
+        zb::u64 pos = 0;
         const bool readable = parser.parse_double(expected, word, pos, error);
         ASSERT_TRUE(parser.parse_file_data(env.file("v.mps", one_row("L") + "RHS\n rhs c " + word + "\nENDATA\n")))
             << word;

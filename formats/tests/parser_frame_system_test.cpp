@@ -201,7 +201,7 @@ TEST(parser_frame, parse_double_reads_one_word_per_call) {
     zb::testing::lp_text_env env;
     probe_parser parser;
     const std::string line = "  12  7";
-    std::uint64_t pos = 0;
+    zb::u64 pos = 0;
     double value = -1;
     bool error = true;
     ASSERT_TRUE(parser.parse_double(value, line, pos, error));
@@ -224,7 +224,7 @@ TEST(parser_frame, parse_double_tells_numbers_from_other_words) {
         double value;
         bool error;
         const char* error_text;
-        std::uint64_t line_pos;
+        zb::u64 line_pos;
     };
     const row rows[] = {
         {"+7", true, 7, false, "", 0},
@@ -251,7 +251,7 @@ TEST(parser_frame, parse_double_tells_numbers_from_other_words) {
     for (const row& r : rows) {
         probe_parser parser;
         parser.is_ok = true;
-        std::uint64_t pos = 0;
+        zb::u64 pos = 0;
         double value = -1;
         bool error = !r.error;
         EXPECT_EQ(parser.parse_double(value, r.line, pos, error), r.read) << r.line;
@@ -270,7 +270,7 @@ TEST(parser_frame, parse_int_reads_signed_64_bit_words) {
     probe_parser parser;
     std::int64_t value = 0;
     bool error = false;
-    std::uint64_t pos = 0;
+    zb::u64 pos = 0;
     ASSERT_TRUE(parser.parse_int(value, " -42 +9223372036854775807 1.5", pos, error));
     EXPECT_EQ(value, -42);
     ASSERT_TRUE(parser.parse_int(value, " -42 +9223372036854775807 1.5", pos, error));

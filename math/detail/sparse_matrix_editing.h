@@ -38,7 +38,7 @@ bool sparse_matrix_t<T>::set_column_data(u64 col, const vec_t<T>& values) {
 
 template <typename T>
 u64 sparse_matrix_t<T>::add_new_column(const sparse_vector_t<T>& v) {
-    if (v.is_empty() || get_cols() >= detail::max_column_count - 1) return no_index;
+    if (v.is_empty() || get_cols() >= detail::max_column_count - 1) return c_no_index;
     const auto& source = v.get_cells();
     // Rows grow to hold the largest index first, so a failed allocation
     // leaves the matrix without a half-built column.
@@ -60,12 +60,12 @@ u64 sparse_matrix_t<T>::add_new_column(const sparse_vector_t<T>& v) {
 
 template <typename T>
 u64 sparse_matrix_t<T>::add_new_row(const sparse_vector_t<T>& v) {
-    if (v.is_empty()) return no_index;
+    if (v.is_empty()) return c_no_index;
     const auto& source = v.get_cells();
     // Refuse the whole row before touching anything: a cell in a column the
     // matrix lacks, or a cell whose value is zero.
     for (const sparse_cell_t<T>& c : source)
-        if (c.idx >= get_cols() || is_zero_value(c.value)) return no_index;
+        if (c.idx >= get_cols() || is_zero_value(c.value)) return c_no_index;
     const u64 r = get_rows();
     row_mesh.emplace_back();
     auto& items = row_mesh.back().items;

@@ -226,7 +226,7 @@ sparse_matrix_t<T> sparse_matrix_t<T>::mul_mat_new(const sparse_matrix_t& other)
     sparse_matrix_t result;
     result.init(0, m, p);
     std::vector<T> acc(m, T(0));
-    std::vector<u64> touched_in(m, no_index);  // the column j that last touched row i
+    std::vector<u64> touched_in(m, c_no_index);  // the column j that last touched row i
     std::vector<u64> touched;
     for (u64 j = 0; j < p; ++j) {
         touched.clear();

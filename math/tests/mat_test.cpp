@@ -8,7 +8,7 @@
 #include "math/mat.h"
 
 using zb::math::mat_t;
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 using zb::testing::log_capture;
 

@@ -15,7 +15,7 @@ using zb::math::create_uinfo;
 using zb::math::create_ushape;
 using zb::math::mdn_array_t;
 using zb::math::mdn_shape;
-using zb::math::u64;
+using zb::u64;
 using zb::math::ushape_t;
 
 namespace {

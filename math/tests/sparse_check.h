@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/base/basic_types.h"
 #include "math/sparse_matrix.h"
 
 namespace math_test {
 
 using zb::math::sparse_matrix_t;
-using zb::math::u64;
+using zb::u64;
 
 // Columns sorted by row and inside the matrix; every mesh item names a cell
 // of its own row; mesh rows sorted by column; both views and the counter

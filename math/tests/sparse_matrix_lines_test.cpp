@@ -13,10 +13,10 @@ using math_test::from_rows;
 using math_test::items;
 using math_test::to_rows;
 using math_test::views_agree;
-using zb::math::no_index;
+using zb::c_no_index;
 using zb::math::sparse_matrix_t;
 using zb::math::sparse_vector_t;
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 using zb::testing::log_capture;
 
@@ -203,15 +203,15 @@ TEST(sparse_matrix_editing, append_rows_and_columns) {
 TEST(sparse_matrix_editing, refused_appends_leave_the_matrix_as_it_was) {
     sparse_matrix_t<double> m = from_rows(sample);
     const table before = to_rows(m);
-    EXPECT_EQ(m.add_new_row(sparse(4, {})), no_index);
-    EXPECT_EQ(m.add_new_column(sparse(4, {})), no_index);
-    EXPECT_EQ(m.add_new_row(sparse_vector_t<double>()), no_index);
+    EXPECT_EQ(m.add_new_row(sparse(4, {})), c_no_index);
+    EXPECT_EQ(m.add_new_column(sparse(4, {})), c_no_index);
+    EXPECT_EQ(m.add_new_row(sparse_vector_t<double>()), c_no_index);
     // A cell beyond the last column refuses the whole row.
-    EXPECT_EQ(m.add_new_row(sparse(9, {{0, 1}, {2, 2}, {8, 3}})), no_index);
+    EXPECT_EQ(m.add_new_row(sparse(9, {{0, 1}, {2, 2}, {8, 3}})), c_no_index);
     // So does a cell whose value is zero.
     sparse_vector_t<double> tiny = sparse(4, {{0, 1e-10}, {1, 5}});
     tiny.mul_num(1e-10);
-    EXPECT_EQ(m.add_new_row(tiny), no_index);
+    EXPECT_EQ(m.add_new_row(tiny), c_no_index);
     EXPECT_EQ(m.get_rows(), 3u);
     EXPECT_EQ(m.get_cols(), 4u);
     EXPECT_EQ(to_rows(m), before);

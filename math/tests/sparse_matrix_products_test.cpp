@@ -18,7 +18,7 @@ using math_test::to_rows;
 using math_test::views_agree;
 using zb::math::sparse_matrix_t;
 using zb::math::sparse_vector_t;
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 using zb::testing::log_capture;
 

@@ -14,10 +14,10 @@
 
 using math_test::views_agree;
 using zb::math::is_zero_value;
-using zb::math::no_index;
+using zb::c_no_index;
 using zb::math::sparse_matrix_t;
 using zb::math::sparse_vector_t;
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 
 namespace {
@@ -84,7 +84,7 @@ public:
                     if (rng() % 3 == 0) v.set_cell(c, nonzero(), false);
                 const u64 got = m.add_new_row(v);
                 if (v.is_empty()) {
-                    EXPECT_EQ(got, no_index);
+                    EXPECT_EQ(got, c_no_index);
                     break;
                 }
                 EXPECT_EQ(got, rows);
@@ -99,7 +99,7 @@ public:
                     if (rng() % 3 == 0) v.set_cell(r, nonzero(), false);
                 const u64 got = m.add_new_column(v);
                 if (v.is_empty()) {
-                    EXPECT_EQ(got, no_index);
+                    EXPECT_EQ(got, c_no_index);
                     break;
                 }
                 EXPECT_EQ(got, cols);

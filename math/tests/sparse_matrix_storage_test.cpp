@@ -15,7 +15,7 @@ using math_test::views_agree;
 using zb::math::matrix_cell_t;
 using zb::math::sparse_matrix_t;
 using zb::math::sparse_mcell_t;
-using zb::math::u64;
+using zb::u64;
 using zb::testing::log_capture;
 
 using table = std::vector<std::vector<double>>;

@@ -11,7 +11,7 @@
 
 using zb::math::sparse_cell_t;
 using zb::math::sparse_vector_t;
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 
 namespace {

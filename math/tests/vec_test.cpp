@@ -7,7 +7,7 @@
 
 #include "math/vec.h"
 
-using zb::math::u64;
+using zb::u64;
 using zb::math::vec_t;
 
 namespace {

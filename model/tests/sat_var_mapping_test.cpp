@@ -88,7 +88,7 @@ TEST(var_mapping, set_var_map_replaces_unless_empty) {
     EXPECT_EQ(mapping.get_serial_count(), 3u);
 
     mapping.set_var_map({{"x", 0}, {"y", 1}});
-    EXPECT_EQ(mapping.get_var_map(), (std::unordered_map<std::string, std::uint64_t>{{"x", 0}, {"y", 1}}));
+    EXPECT_EQ(mapping.get_var_map(), (std::unordered_map<std::string, zb::u64>{{"x", 0}, {"y", 1}}));
     ASSERT_TRUE(mapping.build_inverse_map());
     EXPECT_EQ(mapping.get_inverse_map(), (std::vector<std::string>{"x", "y"}));
 

@@ -21,13 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/basic_types.h"
 #include "module/python/binding_helpers.h"
 
 namespace zb::py_api::containers {
 
 namespace py = pybind11;
-
-using u64 = unsigned long long;
 
 // Largest finite value of T: the start value of the minimum searches.
 template <typename T>

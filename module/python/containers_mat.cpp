@@ -46,7 +46,7 @@ std::pair<T, u64> mat_extreme(const mat<T>& a, bool maximum) {
 template <typename T>
 std::tuple<T, u64, u64> mat_extreme_cell(const mat<T>& a, bool maximum) {
     const auto [value, pos] = mat_extreme(a, maximum);
-    if (pos >= a.get_item_count()) return {value, zb::math::no_index, zb::math::no_index};
+    if (pos >= a.get_item_count()) return {value, zb::c_no_index, zb::c_no_index};
     return {value, pos / a.get_cols(), pos % a.get_cols()};
 }
 
@@ -87,7 +87,7 @@ void declare_mat(py::module_& m, const char* suffix) {
         .def("get_index", &M::get_index)
         .def("get_row_col_from_index",
              [](const M& a, u64 i) -> std::tuple<bool, u64, u64> {
-                 if (i >= a.get_item_count()) return {false, zb::math::no_index, zb::math::no_index};
+                 if (i >= a.get_item_count()) return {false, zb::c_no_index, zb::c_no_index};
                  return {true, i / a.get_cols(), i % a.get_cols()};
              })
         .def("get_item_count", &M::get_item_count)

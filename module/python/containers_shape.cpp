@@ -47,7 +47,7 @@ void declare_mdn_shape(py::module_& m) {
                  // Missing and non-positive entries count as index 0.
                  const ushape_t slots = zb::math::create_ushape(to_index_list(indexes), 0);
                  u64 pos = 0;
-                 return s.get_pos(pos, slots) ? pos : zb::math::no_index;
+                 return s.get_pos(pos, slots) ? pos : zb::c_no_index;
              })
         .def("get_indexes_info", &mdn_shape::get_indexes_info)
         .def(

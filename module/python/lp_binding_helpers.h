@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
 #include "model/lp_storage.h"
@@ -31,15 +32,13 @@ namespace py = pybind11;
 
 namespace lp_api {
 
-using u64 = unsigned long long;
-
 // A Python name as the 250-byte native name.
 inline zb::lp::name_string to_name(const std::string& text) { return zb::lp::name_string(text); }
 
 // A native name as Python text (up to its first NUL).
 inline std::string from_name(const zb::lp::name_string& name) { return std::string(name.c_str()); }
 
-// A signed index result whose -1 means "none" as the module's no_index.
+// A signed index result whose -1 means "none" as the module's c_no_index.
 inline u64 to_index(long long value) { return value < 0 ? zb::c_no_index : static_cast<u64>(value); }
 
 // Copies of Python lists into the native arrays.

@@ -33,7 +33,6 @@ using zb::lp::ineq_type;
 using zb::lp::lp_model;
 using zb::lp::lp_solution;
 using zb::lp::var_scope_type;
-using u64 = unsigned long long;
 using vec = zb::math::vec_t<double>;
 using sp_mat = zb::math::sparse_matrix_t<double>;
 using model_class = py::class_<lp_model, std::shared_ptr<lp_model>>;

@@ -18,7 +18,6 @@ namespace {
 
 using zb::lp::lp_solution;
 using zb::lp::lp_solution_info;
-using u64 = unsigned long long;
 
 void check_x_index(const lp_solution& s, u64 index) { check_index(index, s.get_x_size(), "solution x"); }
 

@@ -24,7 +24,6 @@ using zb::sat::cnf_storage;
 using zb::sat::propagator_data;
 using zb::sat::soft_clause;
 using zb::sat::wcnf_storage;
-using u64 = unsigned long long;
 
 zb::zb_vector<int> to_lits(const std::vector<int>& lits) { return zb::zb_vector<int>(lits.begin(), lits.end()); }
 

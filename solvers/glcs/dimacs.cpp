@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/services/log.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
-#include "solvers/glcs/glcs_log.h"
 #include "solvers/glcs/gs_solver.h"
 #include "solvers/glcs/parse_utils.h"
 
@@ -45,17 +45,17 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
         const int ch = sb.current();
         if (ch == 'p') {
             if (!sb.eager_match("p cnf")) {
-                GLCS_LOG(error, "parse_dimacs",
-                         "Parsing DIMACS header: instead of <p cnf> there is unexpected char <%c>. __ Info: %s",
-                         static_cast<char>(sb.current()), in.get_info_block());
+                ZB_LOG_AS(glcs, error, "parse_dimacs",
+                                "Parsing DIMACS header: instead of <p cnf> there is unexpected char <%c>. __ Info: %s",
+                                static_cast<char>(sb.current()), in.get_info_block());
                 return false;
             }
             const int vars = sb.parseInt();
             const int clauses = sb.parseInt();
-            st.set_variable_count(static_cast<zb::sat::u64>(static_cast<std::int64_t>(vars)));
-            st.set_clause_count(static_cast<zb::sat::u64>(static_cast<std::int64_t>(clauses)));
-            GLCS_LOG(info, "parse_dimacs", "Parsed header <p cnf %d %u> : variables = %d, clauses = %d ", vars,
-                     static_cast<unsigned>(clauses), vars, clauses);
+            st.set_variable_count(static_cast<zb::u64>(static_cast<std::int64_t>(vars)));
+            st.set_clause_count(static_cast<zb::u64>(static_cast<std::int64_t>(clauses)));
+            ZB_LOG_AS(glcs, info, "parse_dimacs", "Parsed header <p cnf %d %u> : variables = %d, clauses = %d ", vars,
+                            static_cast<unsigned>(clauses), vars, clauses);
         } else if (ch == 'c') {
             while (!sb.at_end() && sb.current() != '\n' && sb.current() != StringBuffer::end_marker) sb.advance();
             if (sb.current() == '\n') {
@@ -71,7 +71,7 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
                     if (open) st.add_int(0);
                     if (!item_can_follow(sb.current())) {
                         in.err_desc = zb::ssb("unexpected char <%c>", static_cast<char>(sb.current())).c_str();
-                        GLCS_LOG(error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
+                        ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
                         return false;
                     }
                     break;
@@ -84,20 +84,20 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
         }
     }
 
-    const zb::sat::u64 declared_vars = st.get_variable_count();
-    const zb::sat::u64 declared_clauses = st.get_clause_count();
+    const zb::u64 declared_vars = st.get_variable_count();
+    const zb::u64 declared_clauses = st.get_clause_count();
     if (declared_vars != st.get_received_variable_max_value()) {
         in.err_desc = zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
                               static_cast<int>(declared_vars), static_cast<int>(st.get_received_variable_max_value()))
                           .c_str();
-        GLCS_LOG(warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
+        ZB_LOG_AS(glcs, warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
         return false;
     }
     if (declared_clauses != st.get_received_clause_count()) {
         in.err_desc = zb::ssb("wrong number of clauses: clauses from header(%d) != received clause count(%zd).",
                               static_cast<int>(declared_clauses), st.get_received_clause_count())
                           .c_str();
-        GLCS_LOG(warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
+        ZB_LOG_AS(glcs, warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
         return false;
     }
     return true;
@@ -128,7 +128,7 @@ bool gs_solver::parse_dimacs() {
 bool gs_solver::toDimacs(const char* path, const zb::zb_vector<Lit>& assumps) {
     std::FILE* f = path != nullptr ? std::fopen(path, "w") : nullptr;
     if (f == nullptr) {
-        GLCS_LOG(error, "toDimacs", "could not open file %s", path != nullptr ? path : "");
+        ZB_LOG_AS(glcs, error, "toDimacs", "could not open file %s", path != nullptr ? path : "");
         return false;
     }
     const bool written = toDimacs(f, assumps);

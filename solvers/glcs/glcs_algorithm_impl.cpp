@@ -6,10 +6,10 @@
 
 #include "core/base/time.h"
 #include "core/events/timer.h"
+#include "core/services/log.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
 #include "model/witness_data.h"
-#include "solvers/glcs/glcs_log.h"
 #include "solvers/glcs/glcs_param.h"
 #include "solvers/glcs/gs_solver.h"
 
@@ -18,7 +18,7 @@ namespace glcs {
 namespace {
 
 // Variables beyond this index have no literal code in 32 bits.
-constexpr zb::sat::u64 max_variables = (1u << 30) - 1;
+constexpr zb::u64 max_variables = (1u << 30) - 1;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ std::string glcs_algorithm_impl::get_copyright() const {
 
 bool glcs_algorithm_impl::init_memory() {
     if (!zb::algorithm_general::init_memory()) return false;
-    if (m_solver) GLCS_LOG(notice, "init_memory", "Previous <gs_solver> will be destroyed.");
+    if (m_solver) ZB_LOG_AS(glcs, notice, "init_memory", "Previous <gs_solver> will be destroyed.");
     const std::string solver_name = m_name + "_algorithm";
     m_solver.reset();
     try {
@@ -41,7 +41,7 @@ bool glcs_algorithm_impl::init_memory() {
         m_solver.reset();
     }
     if (!m_solver) {
-        GLCS_LOG(error, "init_memory", "Memory allocation error for gs_solver!");
+        ZB_LOG_AS(glcs, error, "init_memory", "Memory allocation error for gs_solver!");
         return false;
     }
     m_solver->set_cnf_reader(m_cnf_reader);
@@ -50,7 +50,7 @@ bool glcs_algorithm_impl::init_memory() {
 
 bool glcs_algorithm_impl::init() {
     if (!m_solver) {
-        GLCS_LOG(error, "init", "gs_solver is not initialized");
+        ZB_LOG_AS(glcs, error, "init", "gs_solver is not initialized");
         return false;
     }
     const bool result = m_solver->init();
@@ -65,12 +65,12 @@ void glcs_algorithm_impl::destroy() {
 
 bool glcs_algorithm_impl::parse_input() {
     if (!m_cnf_reader || m_cnf_file_name.empty()) {
-        GLCS_LOG(error, "parse_input", "CNF file name is empty");
+        ZB_LOG_AS(glcs, error, "parse_input", "CNF file name is empty");
         return false;
     }
     m_cnf_reader->cnf_file = m_cnf_file_name;
-    GLCS_LOG(notice, "parse_input",
-             "----- ------------------------------ [SECTION = parsing] -------------------------------------------");
+    ZB_LOG_AS(glcs, notice, "parse_input",
+                    "----- ------------------------------ [SECTION = parsing] -------------------------------------------");
     const std::uint64_t start = zb::get_system_time();
     bool parsed = false;
     if (glcs_param::get_bool(glcs_param::univ_cnf_parser_use)) {
@@ -79,50 +79,50 @@ bool glcs_algorithm_impl::parse_input() {
         parsed = m_solver && m_solver->parse_dimacs();
     }
     const std::uint64_t end = zb::get_system_time();
-    GLCS_LOG(info, "parse_input", "Parsing is finished. Parsing duration = %s",
-             zb::events::duration_text(end - start));
+    ZB_LOG_AS(glcs, info, "parse_input", "Parsing is finished. Parsing duration = %s",
+                    zb::events::duration_text(end - start));
     if (parsed) {
         m_cnf_reader->check_input_data_format(zb::sat::input_sat_format::cnf, m_name);
         return m_cnf_reader->final_check();
     }
-    GLCS_LOG(error, "parse_input", "Parsing DIMACS file failed: <%s>", m_cnf_file_name);
+    ZB_LOG_AS(glcs, error, "parse_input", "Parsing DIMACS file failed: <%s>", m_cnf_file_name);
     return false;
 }
 
 bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_storage>& storage) {
     if (!storage) {
-        GLCS_LOG(error, "add_clauses_to_solver", "CNF storage is missing!");
+        ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "CNF storage is missing!");
         return false;
     }
     if (storage->is_empty()) {
-        GLCS_LOG(warning, "add_clauses_to_solver", "Input CNF storage is empty: %s", storage->to_string());
+        ZB_LOG_AS(glcs, warning, "add_clauses_to_solver", "Input CNF storage is empty: %s", storage->to_string());
         return false;
     }
     if (!m_solver) {
-        GLCS_LOG(error, "add_clauses_to_solver", "gs_solver is missing!");
+        ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "gs_solver is missing!");
         return false;
     }
     gs_solver& solver = *m_solver;
     const zb::zb_vector<int>& lits = storage->get_input_lits();
-    const zb::sat::u64 declared_vars = storage->get_variable_count();
-    const zb::sat::u64 needed_vars = std::max(declared_vars, storage->get_received_variable_max_value());
+    const zb::u64 declared_vars = storage->get_variable_count();
+    const zb::u64 needed_vars = std::max(declared_vars, storage->get_received_variable_max_value());
     if (needed_vars > max_variables) {
-        GLCS_LOG(error, "add_clauses_to_solver", "Input CNF storage names too many variables: %zd", needed_vars);
+        ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "Input CNF storage names too many variables: %zd", needed_vars);
         return false;
     }
     try {
         // The declared clause count comes from outside: the literal list
         // bounds the room worth reserving.
         solver.reserve_vars(static_cast<unsigned long>(needed_vars));
-        solver.reserve_clauses(static_cast<unsigned long>(std::min<zb::sat::u64>(storage->get_clause_count(),
+        solver.reserve_clauses(static_cast<unsigned long>(std::min<zb::u64>(storage->get_clause_count(),
                                                                                   lits.size())));
-        for (zb::sat::u64 i = 0; i < declared_vars; ++i) solver.newVar(true, true);
+        for (zb::u64 i = 0; i < declared_vars; ++i) solver.newVar(true, true);
 
         zb::zb_vector<Lit> clause;
         for (const int v : lits) {
             if (v == 0) {
                 if (clause.empty()) {
-                    GLCS_LOG(warning, "add_clauses_to_solver", "Input CNF storage contents two zeros!");
+                    ZB_LOG_AS(glcs, warning, "add_clauses_to_solver", "Input CNF storage contents two zeros!");
                     // An explicit empty clause cannot be satisfied.
                     solver.addEmptyClause();
                     continue;
@@ -131,8 +131,8 @@ bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_sto
                 clause.clear();
                 continue;
             }
-            if (v == INT_MIN || static_cast<zb::sat::u64>(std::abs(v)) > max_variables) {
-                GLCS_LOG(error, "add_clauses_to_solver", "Input CNF storage holds an invalid literal: %d", v);
+            if (v == INT_MIN || static_cast<zb::u64>(std::abs(v)) > max_variables) {
+                ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "Input CNF storage holds an invalid literal: %d", v);
                 return false;
             }
             const int index = std::abs(v) - 1;
@@ -141,7 +141,7 @@ bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_sto
             clause.push_back(mkLit(index, v < 0));
         }
     } catch (const std::bad_alloc&) {
-        GLCS_LOG(error, "add_clauses_to_solver", "Memory allocation error while loading the CNF storage.");
+        ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "Memory allocation error while loading the CNF storage.");
         return false;
     }
     if (storage->is_cleaning_clauses()) storage->clear_clauses();
@@ -151,7 +151,7 @@ bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_sto
 int glcs_algorithm_impl::app_main() {
     zb::algorithm_general::app_main();
     if (!m_solver) {
-        GLCS_LOG(error, "app_main", "gs_solver is missing!");
+        ZB_LOG_AS(glcs, error, "app_main", "gs_solver is missing!");
         m_result_status = zb::result_status::error;
         return static_cast<int>(m_result_status);
     }
@@ -166,12 +166,12 @@ int glcs_algorithm_impl::app_main() {
         usable = true;
     }
     if (!storage) {
-        GLCS_LOG(error, "app_main", "CNF storage is empty. (%d)", 101);
+        ZB_LOG_AS(glcs, error, "app_main", "CNF storage is empty. (%d)", 101);
         m_result_status = zb::result_status::error;
         return static_cast<int>(m_result_status);
     }
     if (!usable) {
-        GLCS_LOG(error, "app_main", "Failed to parse input CNF file <%s>. (%d)", m_cnf_file_name, 101);
+        ZB_LOG_AS(glcs, error, "app_main", "Failed to parse input CNF file <%s>. (%d)", m_cnf_file_name, 101);
         m_result_status = zb::result_status::error;
         return static_cast<int>(m_result_status);
     }
@@ -184,9 +184,9 @@ int glcs_algorithm_impl::app_main() {
     m_solver->get_assumptions().clear();
     m_result_status = m_solver->solve_(true, false);
 
-    GLCS_LOG(notice, "app_main",
-             "----- ------------------------------ [SECTION = result] --------------------------------------------");
-    GLCS_LOG(info, "app_main", "%s solving total time = %.3f (sec)", m_name, m_solver->get_last_solve_time());
+    ZB_LOG_AS(glcs, notice, "app_main",
+                    "----- ------------------------------ [SECTION = result] --------------------------------------------");
+    ZB_LOG_AS(glcs, info, "app_main", "%s solving total time = %.3f (sec)", m_name, m_solver->get_last_solve_time());
     m_witness_data = m_solver->get_witness();
     m_solver->printStats();
     if (m_result_status == zb::result_status::sat) m_solver->print_model(zb::result_status::sat);

@@ -7,7 +7,7 @@
 
 #include "core/base/system_info.h"
 #include "core/base/time.h"
-#include "solvers/glcs/glcs_log.h"
+#include "core/services/log.h"
 #include "solvers/glcs/gs_solver.h"
 
 namespace glcs {
@@ -152,7 +152,8 @@ Lit gs_solver::pickBranchLit() {
         std::size_t idx = static_cast<std::size_t>(draw() * static_cast<double>(order_heap.size()));
         if (idx >= order_heap.size()) idx = order_heap.size() - 1;
         next = order_heap[idx];
-        if (is_undef(value(next)) && decision[static_cast<std::size_t>(next)] != 0) ++stats[14];
+        if (is_undef(value(next)) && decision[static_cast<std::size_t>(next)] != 0)
+            ++stats[search_stat::random_decisions];
     }
     for (;;) {
         if (next != var_Undef && is_undef(value(next)) && decision[static_cast<std::size_t>(next)] != 0) {
@@ -225,7 +226,7 @@ void gs_solver::analyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vector<Li
         if (c.learnt()) {
             claBumpActivity(c);
         } else if (!c.seen()) {
-            ++stats[4];
+            ++stats[search_stat::original_clauses_analysed];
             c.set_seen(true);
         }
 
@@ -240,7 +241,7 @@ void gs_solver::analyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vector<Li
                     const auto it = std::find(learnts.begin(), learnts.end(), confl);
                     if (it != learnts.end()) learnts.erase(it);
                     permanent_learnts.push_back(confl);
-                    ++stats[6];
+                    ++stats[search_stat::permanent_learnts];
                 }
             }
         }
@@ -376,7 +377,7 @@ void gs_solver::minimisationWithBinaryResolution(zb::zb_vector<Lit>& learnt) {
         }
     }
     if (nb == 0) return;
-    ++stats[9];
+    ++stats[search_stat::binary_minimisations];
     std::size_t l = learnt.size() - 1;
     for (std::size_t i = 1; i < learnt.size() - nb; ++i) {
         if (level_stamps[static_cast<std::size_t>(var(learnt[i]))] != stamp_counter) {
@@ -428,8 +429,8 @@ bool gs_solver::timed_out(const char* where) {
     aborted = true;
     const std::uint64_t elapsed = global ? now - g->start_us : search_timer.stop_us - search_timer.start_us;
     const std::uint64_t limit = global ? g->limit_us : search_timer.limit_us;
-    GLCS_LOG(warning, where, "%s search aborted after <%s> timeout: %s {limit = %s}", get_algorithm_name(),
-             global ? "global" : "local search", duration_text(elapsed), duration_text(limit));
+    ZB_LOG_AS(glcs, warning, where, "%s search aborted after <%s> timeout: %s {limit = %s}", get_algorithm_name(),
+                    global ? "global" : "local search", duration_text(elapsed), duration_text(limit));
     return true;
 }
 
@@ -457,17 +458,17 @@ zb::result_status gs_solver::search(int restart_after) {
 
         if (confl != CRef_Undef) {
             new_descent = false;
-            if (!decision_since_conflict) ++stats[23];
+            if (!decision_since_conflict) ++stats[search_stat::conflicts_without_decision];
             decision_since_conflict = false;
-            stats[5] += static_cast<std::uint64_t>(decisionLevel());
-            stats[2] += trail.size();
+            stats[search_stat::conflict_levels] += static_cast<std::uint64_t>(decisionLevel());
+            stats[search_stat::trail_literals] += trail.size();
             ++conflicts;
             ++restart_conflicts;
             if (conflicts % 5000 == 0 && var_decay < max_var_decay) var_decay += 0.01;
             if (conflicts % (10 * static_cast<std::uint64_t>(report_period)) == 0)
-                GLCS_LOG(info, "search", "     %s search: current number of conflicts = %zd   [mem %.0f MB]",
-                         get_algorithm_name(), conflicts,
-                         static_cast<double>(zb::user_and_system_info().get_app_ram_size(true)) / 1048576.0);
+                ZB_LOG_AS(glcs, info, "search", "     %s search: current number of conflicts = %zd   [mem %.0f MB]",
+                                get_algorithm_name(), conflicts,
+                                static_cast<double>(zb::user_and_system_info().get_app_ram_size(true)) / 1048576.0);
             if (decisionLevel() == 0) return zb::result_status::unsat;
 
             if (adaptation && conflicts == adapt_threshold) {
@@ -481,10 +482,10 @@ zb::result_status gs_solver::search(int restart_after) {
             if (restart_conflicts > 10000 && lbd_window.isvalid() &&
                 static_cast<double>(trail.size()) > blocking_factor * static_cast<double>(trail_window.getavg())) {
                 lbd_window.clear();
-                ++stats[15];
+                ++stats[search_stat::blocked_restarts];
                 if (!blocked) {
-                    stats[17] = starts;
-                    ++stats[16];
+                    stats[search_stat::last_blocked_start] = starts;
+                    ++stats[search_stat::blocked_restart_runs];
                     blocked = true;
                 }
             }
@@ -492,14 +493,14 @@ zb::result_status gs_solver::search(int restart_after) {
             learnt_clause.clear();
             side_list.clear();
             analyze(confl, learnt_clause, side_list, backtrack_level, levels, learnt_size);
-            stats[26] += learnt_clause.size();
+            stats[search_stat::learnt_clause_literals] += learnt_clause.size();
             lbd_window.push(levels);
             lbd_sum += levels;
             cancelUntil(backtrack_level);
 
             if (learnt_clause.size() == 1) {
                 uncheckedEnqueue(learnt_clause[0]);
-                ++stats[12];
+                ++stats[search_stat::unit_learnts];
             } else {
                 CRef cr;
                 if (!two_tier || levels > static_cast<unsigned int>(permanent_lbd_bound)) {
@@ -512,10 +513,10 @@ zb::result_status gs_solver::search(int restart_after) {
                     cr = alloc_clause(learnt_clause, false);
                     if (cr == CRef_Undef) return zb::result_status::error;
                     permanent_learnts.push_back(cr);
-                    ++stats[6];
+                    ++stats[search_stat::permanent_learnts];
                 }
-                if (levels <= 2) ++stats[10];
-                if (learnt_clause.size() == 2) ++stats[11];
+                if (levels <= 2) ++stats[search_stat::glue_learnts];
+                if (learnt_clause.size() == 2) ++stats[search_stat::binary_learnts];
                 attachClause(cr);
                 uncheckedEnqueue(learnt_clause[0], cr);
             }
@@ -591,7 +592,8 @@ bool gs_solver::simplify() {
     checkGarbage();
     rebuildOrderHeap();
     simplify_trail_mark = nAssigns();
-    simplify_budget = static_cast<std::int64_t>(stats[19] + stats[20]);
+    simplify_budget =
+        static_cast<std::int64_t>(stats[search_stat::clause_literals] + stats[search_stat::learnt_literals]);
     return true;
 }
 
@@ -603,7 +605,7 @@ void gs_solver::rebuildOrderHeap() {
 }
 
 void gs_solver::reduceDB() {
-    ++stats[13];
+    ++stats[search_stat::reductions];
     if (learnt_minimisation && !two_tier) {
         std::sort(learnts.begin(), learnts.end(), reduceDBAct_lt{ca});
         for (std::size_t i = learnts.size() * 45 / 50; i < learnts.size(); ++i) ca[learnts[i]].set_can_be_del(false);
@@ -623,7 +625,7 @@ void gs_solver::reduceDB() {
         Clause& c = ca[learnts[i]];
         if (c.can_be_del() && c.size() > 2 && c.lbd() > 2 && !locked(c) && i < limit) {
             removeClause(learnts[i]);
-            ++stats[7];
+            ++stats[search_stat::removed_learnts];
         } else {
             if (!c.can_be_del()) ++limit;
             c.set_can_be_del(true);
@@ -649,13 +651,13 @@ void gs_solver::adaptSolver() {
         reduce_inc = 0;
         reinitialise = true;
     }
-    if (stats[23] < 30000) {
+    if (stats[search_stat::conflicts_without_decision] < 30000) {
         luby_restart = true;
         luby_restart_factor = 100;
         var_decay = 0.999;
         max_var_decay = 0.999;
         adjusted = true;
-    } else if (stats[23] > 54400) {
+    } else if (stats[search_stat::conflicts_without_decision] > 54400) {
         two_tier = true;
         glu_reduction = true;
         permanent_lbd_bound = 3;
@@ -665,7 +667,9 @@ void gs_solver::adaptSolver() {
         random_restart_phase = true;
         adjusted = true;
     }
-    if (static_cast<std::int64_t>(stats[10]) - static_cast<std::int64_t>(stats[11]) > 20000) {
+    if (static_cast<std::int64_t>(stats[search_stat::glue_learnts]) -
+            static_cast<std::int64_t>(stats[search_stat::binary_learnts]) >
+        20000) {
         var_decay = 0.91;
         max_var_decay = 0.91;
         adjusted = true;

@@ -10,10 +10,10 @@
 #include "core/base/system_info.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
+#include "core/services/log.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
 #include "model/witness_data.h"
-#include "solvers/glcs/glcs_log.h"
 #include "solvers/glcs/glcs_param.h"
 
 namespace glcs {
@@ -179,8 +179,8 @@ void gs_solver::reserve_vars(unsigned long n) {
 
 void gs_solver::setDecisionVar(int v, bool b) {
     std::uint8_t& d = decision[static_cast<std::size_t>(v)];
-    if (b && d == 0) ++stats[18];
-    else if (!b && d != 0) --stats[18];
+    if (b && d == 0) ++stats[search_stat::decision_vars];
+    else if (!b && d != 0) --stats[search_stat::decision_vars];
     d = b ? 1 : 0;
     insertVarOrder(v);
 }
@@ -235,7 +235,7 @@ bool gs_solver::addClause_g(zb::zb_vector<Lit>& lits) {
     // may be read or written beyond the per-variable arrays.
     for (Lit p : lits) {
         if (p.x < 0 || var(p) >= nVars()) {
-            GLCS_LOG(error, "addClause_g", "Invalid literal code (%d) for %d variables.", p.x, nVars());
+            ZB_LOG_AS(glcs, error, "addClause_g", "Invalid literal code (%d) for %d variables.", p.x, nVars());
             return false;
         }
     }
@@ -282,8 +282,8 @@ void gs_solver::attachClause(CRef cr) {
     OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
     lists[~c[0]].push_back(Watcher{cr, c[1]});
     lists[~c[1]].push_back(Watcher{cr, c[0]});
-    if (c.learnt()) stats[20] += c.size();
-    else stats[19] += c.size();
+    if (c.learnt()) stats[search_stat::learnt_literals] += c.size();
+    else stats[search_stat::clause_literals] += c.size();
 }
 
 void gs_solver::detachClause(CRef cr, bool strict) {
@@ -299,8 +299,8 @@ void gs_solver::detachClause(CRef cr, bool strict) {
         lists.smudge(~c[0]);
         lists.smudge(~c[1]);
     }
-    if (c.learnt()) stats[20] -= c.size();
-    else stats[19] -= c.size();
+    if (c.learnt()) stats[search_stat::learnt_literals] -= c.size();
+    else stats[search_stat::clause_literals] -= c.size();
 }
 
 bool gs_solver::locked(const Clause& c) const {
@@ -391,8 +391,8 @@ bool gs_solver::check_global_timer(const char* where) {
     if (now + g->total_us < g->start_us + g->limit_us) return true;
     ok = false;
     aborted = true;
-    GLCS_LOG(warning, "check_global_timer", "%s aborted after <%s> timeout: %s {limit = %s}", where, "global",
-             duration_text(now - g->start_us), duration_text(g->limit_us));
+    ZB_LOG_AS(glcs, warning, "check_global_timer", "%s aborted after <%s> timeout: %s {limit = %s}", where, "global",
+                    duration_text(now - g->start_us), duration_text(g->limit_us));
     return false;
 }
 
@@ -437,8 +437,8 @@ zb::result_status gs_solver::solve_(bool, bool) {
         // run out: its recorded time reached its limit.
         const std::uint64_t elapsed = g->stop_us - g->start_us;
         if (g->limit_us != 0 && elapsed >= g->limit_us) {
-            GLCS_LOG(warning, "solve_", "%s solution aborted after global timeout: %s", get_algorithm_name(),
-                     duration_text(elapsed));
+            ZB_LOG_AS(glcs, warning, "solve_", "%s solution aborted after global timeout: %s", get_algorithm_name(),
+                            duration_text(elapsed));
             return zb::result_status::timeout;
         }
     }
@@ -480,8 +480,8 @@ zb::result_status gs_solver::solve_(bool, bool) {
             aborted = true;
             const std::uint64_t elapsed = global ? now - g->start_us : solve_timer.stop_us - solve_timer.start_us;
             const std::uint64_t limit = global ? g->limit_us : solve_timer.limit_us;
-            GLCS_LOG(warning, "solve_", "%s solution aborted after <%s> timeout: %s {limit = %s}",
-                     get_algorithm_name(), global ? "global" : "local", duration_text(elapsed), duration_text(limit));
+            ZB_LOG_AS(glcs, warning, "solve_", "%s solution aborted after <%s> timeout: %s {limit = %s}",
+                            get_algorithm_name(), global ? "global" : "local", duration_text(elapsed), duration_text(limit));
             solve_timer.stop();
             return zb::result_status::timeout;
         }
@@ -510,7 +510,7 @@ zb::result_status gs_solver::solve_(bool, bool) {
 
 lbool gs_solver::get_model_item(unsigned long i) const {
     if (i >= model.size()) {
-        GLCS_LOG(error, "get_model_item", "Invalid solver model index (%d).", static_cast<int>(i));
+        ZB_LOG_AS(glcs, error, "get_model_item", "Invalid solver model index (%d).", static_cast<int>(i));
         return l_Undef;
     }
     return model[i];
@@ -518,10 +518,10 @@ lbool gs_solver::get_model_item(unsigned long i) const {
 
 std::uint64_t gs_solver::get_stat(unsigned long i) const {
     if (i >= stats.size()) {
-        GLCS_LOG(error, "get_stat", "Invalid solver statistics index (%d).", static_cast<int>(i));
+        ZB_LOG_AS(glcs, error, "get_stat", "Invalid solver statistics index (%d).", static_cast<int>(i));
         return 0;
     }
-    return stats[i];
+    return stats.at_position(i);
 }
 
 int gs_solver::unassignedLiterals(const zb::zb_vector<Lit>& lits) const {
@@ -594,7 +594,7 @@ std::string gs_solver::duration_text(std::uint64_t microseconds) { return zb::ev
 
 int gs_solver::print_model(zb::result_status status) {
     if (!m_witness) {
-        GLCS_LOG(error, "print_model", "Glcs witness data was not created.");
+        ZB_LOG_AS(glcs, error, "print_model", "Glcs witness data was not created.");
         return 0;
     }
     zb::wit::witness_data& w = *m_witness;
@@ -613,15 +613,15 @@ int gs_solver::print_model(zb::result_status status) {
         w.witness.push_back(model[i] == l_True ? lit : -lit);
     }
     if (w.variable_count > 0 && (w.log_output || w.file_output))
-        return w.print([](const char* line) { GLCS_LOG(info, "operator()", "%s", line); }) ? 1 : 0;
+        return w.print([](const char* line) { ZB_LOG_AS(glcs, info, "operator()", "%s", line); }) ? 1 : 0;
     return 0;
 }
 
 void gs_solver::printStats() const {
     if (!glcs_param::get_bool(glcs_param::show_statistics)) return;
-    GLCS_LOG(info, "printStats", "Memory used           : %.3f MB", peak_memory_mb());
-    GLCS_LOG(info, "printStats", "CPU time              : %s",
-             duration_text(solve_timer.stop_us - solve_timer.start_us));
+    ZB_LOG_AS(glcs, info, "printStats", "Memory used           : %.3f MB", peak_memory_mb());
+    ZB_LOG_AS(glcs, info, "printStats", "CPU time              : %s",
+                    duration_text(solve_timer.stop_us - solve_timer.start_us));
 }
 
 }  // namespace glcs

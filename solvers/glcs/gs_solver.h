@@ -27,6 +27,10 @@
 #include <vector>
 
 #include "core/events/timer.h"
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "solvers/glcs/solver_interface.h"
 
 namespace zb::sat {
@@ -37,6 +41,47 @@ class witness_data;
 }
 
 namespace glcs {
+
+// The search statistics by name, at the positions get_stat reads them from.
+// Positions 0, 1, 3, 8, 21 and 22 are not counted and stay 0.
+enum class search_stat : std::uint8_t {
+    trail_literals = 2,                 // trail sizes summed over conflicts
+    original_clauses_analysed = 4,      // problem clauses met by conflict analysis, each once
+    conflict_levels = 5,                // decision levels summed over conflicts
+    permanent_learnts = 6,              // learnt clauses kept for ever
+    removed_learnts = 7,                // learnt clauses deleted by reductions
+    binary_minimisations = 9,           // learnt clauses shortened by binary resolution
+    glue_learnts = 10,                  // learnt clauses of LBD 2 or less
+    binary_learnts = 11,                // learnt clauses of two literals
+    unit_learnts = 12,                  // learnt clauses of one literal
+    reductions = 13,                    // learnt-database reductions
+    random_decisions = 14,              // decisions taken at random
+    blocked_restarts = 15,              // restarts blocked by the trail size
+    blocked_restart_runs = 16,          // searches (restart to restart) with a blocked restart
+    last_blocked_start = 17,            // restart count at the latest of them
+    decision_vars = 18,                 // variables eligible for decisions
+    clause_literals = 19,               // literals of the problem clauses
+    learnt_literals = 20,               // literals of the learnt clauses
+    conflicts_without_decision = 23,    // conflicts with no decision since the previous one
+    lcm_tried = 24,                     // learnt clauses put to minimisation at level 0
+    lcm_shortened = 25,                 // of them, those that became shorter
+    learnt_clause_literals = 26,        // literals of learnt clauses summed at learning
+};
+
+// The counters of search_stat, a flat array of search_stat_count positions.
+class search_stats {
+public:
+    static constexpr std::size_t search_stat_count = 27;
+
+    std::uint64_t& operator[](search_stat s) { return m_values[static_cast<std::size_t>(s)]; }
+    std::uint64_t operator[](search_stat s) const { return m_values[static_cast<std::size_t>(s)]; }
+    // The counter at a position below size().
+    std::uint64_t at_position(std::size_t position) const { return m_values[position]; }
+    static constexpr std::size_t size() { return search_stat_count; }
+
+private:
+    std::array<std::uint64_t, search_stat_count> m_values{};
+};
 
 // All data of a solver. Copying it copies the formula, the assignment, the
 // clause database and the heuristics; gs_solver's copy constructor then
@@ -91,7 +136,7 @@ struct gs_state {
     bool solution_phase = false;
     zb::zb_vector<lbool> user_phases;
 
-    std::vector<std::uint64_t> stats = std::vector<std::uint64_t>(27, 0);
+    search_stats stats;
 
     std::uint64_t solves = 0;
     std::uint64_t starts = 0;

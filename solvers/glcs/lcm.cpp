@@ -59,7 +59,7 @@ bool gs_solver::simplifyAll() {
             if (c.size() >= 2) {
                 const std::uint32_t before = c.size();
                 simplifyLearnt(c);
-                if (c.size() < before) ++stats[25];
+                if (c.size() < before) ++stats[search_stat::lcm_shortened];
             }
 
             if (c.size() <= 1) {
@@ -91,7 +91,7 @@ bool gs_solver::simplifyAll() {
 }
 
 void gs_solver::simplifyLearnt(Clause& c) {
-    ++stats[24];
+    ++stats[search_stat::lcm_tried];
     trail_record = static_cast<int>(trail.size());
     bool from_true_literal = false;
     CRef confl = CRef_Undef;

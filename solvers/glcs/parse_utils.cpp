@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/services/log.h"
 #include "formats/cnf_parser.h"
-#include "solvers/glcs/glcs_log.h"
 
 namespace glcs {
 
@@ -40,7 +40,7 @@ int StringBuffer::parseInt() {
     skip_whitespace();
     const bool negative = skip_sign();
     if (current() < '0' || current() > '9') {
-        GLCS_LOG(error, "parseInt", "Parse error (parseInt)! {1..9} Unexpected char: %c", static_cast<char>(current()));
+        ZB_LOG_AS(glcs, error, "parseInt", "Parse error (parseInt)! {1..9} Unexpected char: %c", static_cast<char>(current()));
         return 0;
     }
     std::uint32_t value = 0;
@@ -57,15 +57,15 @@ double StringBuffer::parseDouble() {
     if (current() == end_marker) return 0.0;
     const bool negative = skip_sign();
     if (current() < '1' || current() > '9') {
-        GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {1..9} Unexpected char: <%c>",
-                 static_cast<char>(current()));
+        ZB_LOG_AS(glcs, error, "parseDouble", "Parse error (parseDouble)! {1..9} Unexpected char: <%c>",
+                        static_cast<char>(current()));
         return 0.0;
     }
     double mantissa = current() - '0';
     advance();
     if (current() != '.') {
-        GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {.} Unexpected char: <%c>",
-                 static_cast<char>(current()));
+        ZB_LOG_AS(glcs, error, "parseDouble", "Parse error (parseDouble)! {.} Unexpected char: <%c>",
+                        static_cast<char>(current()));
         return 0.0;
     }
     advance();
@@ -76,8 +76,8 @@ double StringBuffer::parseDouble() {
         advance();
     }
     if (current() != 'e') {
-        GLCS_LOG(error, "parseDouble", "Parse error (parseDouble)! {e} Unexpected char: %c",
-                 static_cast<char>(current()));
+        ZB_LOG_AS(glcs, error, "parseDouble", "Parse error (parseDouble)! {e} Unexpected char: %c",
+                        static_cast<char>(current()));
         return 0.0;
     }
     advance();

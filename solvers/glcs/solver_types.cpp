@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "solvers/glcs/glcs_log.h"
+#include "core/services/log.h"
 
 namespace glcs {
 
@@ -21,7 +21,7 @@ bool RegionAllocator::xrealloc_mem(unsigned long bytes) {
     void* grown = nullptr;
     if (bytes / sizeof(std::uint32_t) <= max_capacity) grown = std::realloc(m_memory, bytes);
     if (grown == nullptr) {
-        GLCS_LOG(error, "xrealloc_mem", "OutOfMemoryException - xrealloc_mem: mem is null");
+        ZB_LOG_AS(glcs, error, "xrealloc_mem", "OutOfMemoryException - xrealloc_mem: mem is null");
         return false;
     }
     m_memory = static_cast<std::uint32_t*>(grown);
@@ -38,7 +38,7 @@ bool RegionAllocator::capacity(std::uint32_t minimum) {
         cap += step;
         // A step that does not grow the value has wrapped around 32 bits.
         if (cap <= before) {
-            GLCS_LOG(error, "capacity", "OutOfMemoryException - Capacity: new capacity (%d) < prev capacity (%d)",
+            ZB_LOG_AS(glcs, error, "capacity", "OutOfMemoryException - Capacity: new capacity (%d) < prev capacity (%d)",
                        static_cast<int>(cap), static_cast<int>(previous));
             m_failed = true;
             return false;
@@ -55,7 +55,7 @@ bool RegionAllocator::capacity(std::uint32_t minimum) {
 std::uint32_t RegionAllocator::alloc(std::uint32_t words) {
     const std::uint32_t grown = m_size + words;
     if (grown < words) {
-        GLCS_LOG(error, "alloc", "OutOfMemoryException - Handle overflow: new size (%d) < prev size (%d)",
+        ZB_LOG_AS(glcs, error, "alloc", "OutOfMemoryException - Handle overflow: new size (%d) < prev size (%d)",
                    static_cast<int>(grown), static_cast<int>(m_size));
         m_failed = true;
         return 0;

@@ -5,6 +5,7 @@
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
+#include "core/services/log.h"
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
@@ -12,14 +13,16 @@
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/pmip_stub.h"
-#include "solvers/kova/simplex/simplex_log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
 
 namespace {
 
-constexpr int c_error = 101;
+// The status app_main hands to its integer caller, and prints.
+constexpr int status_code(zb::result_status status) { return static_cast<int>(status); }
+
+constexpr int c_error = status_code(zb::result_status::error);
 
 // Start and stop readings of one stage, in microseconds.
 struct stopwatch {
@@ -69,7 +72,7 @@ bool kova_algorithm_impl::init_memory() {
         m_lp_readers.reset();
     }
     if (!m_lp_readers) {
-        KS_LOG(error, "Memory allocation error for <%s>!", "LP parser system");
+        ZB_LOG_TO(kova, error, "Memory allocation error for <%s>!", "LP parser system");
         return false;
     }
     pmip_controller.reset();
@@ -79,10 +82,10 @@ bool kova_algorithm_impl::init_memory() {
         pmip_controller.reset();
     }
     if (!pmip_controller) {
-        KS_LOG(error, "Memory allocation error for <%s>!", "PMIP controller");
+        ZB_LOG_TO(kova, error, "Memory allocation error for <%s>!", "PMIP controller");
         return false;
     }
-    if (solver) KS_LOG(info, "Previous <simplex_solver> will be destroyed.");
+    if (solver) ZB_LOG_TO(kova, info, "Previous <simplex_solver> will be destroyed.");
     solver.reset();
     try {
         solver = std::make_shared<simplex_solver>();
@@ -90,7 +93,7 @@ bool kova_algorithm_impl::init_memory() {
         solver.reset();
     }
     if (!solver) {
-        KS_LOG(error, "Memory allocation error for <%s>!", "simplex_solver");
+        ZB_LOG_TO(kova, error, "Memory allocation error for <%s>!", "simplex_solver");
         return false;
     }
     return true;
@@ -102,19 +105,19 @@ bool kova_algorithm_impl::init() {
         root->log_manager()->set_module_verbose(zb::logs::module_type::kova,
                                                 kova_param::get_int(kova_param::verbose_level));
     if (!m_lp_readers) {
-        KS_LOG(error, "Parser system is not initialized");
+        ZB_LOG_TO(kova, error, "Parser system is not initialized");
         return false;
     }
     if (!m_lp_readers->init()) {
-        KS_LOG(error, "Parser system initialization error!");
+        ZB_LOG_TO(kova, error, "Parser system initialization error!");
         return false;
     }
     if (!solver) {
-        KS_LOG(error, "Simplex solver is not initialized");
+        ZB_LOG_TO(kova, error, "Simplex solver is not initialized");
         return false;
     }
     if (!solver->init()) {
-        KS_LOG(error, "Simplex solver initialization error!");
+        ZB_LOG_TO(kova, error, "Simplex solver initialization error!");
         return false;
     }
     m_running.exchange(true);
@@ -130,22 +133,22 @@ void kova_algorithm_impl::destroy() {
 bool kova_algorithm_impl::parse_input() {
     const std::string name = m_lp_file_name;
     if (name.empty()) {
-        KS_LOG(error, "Input LP file name is empty.");
+        ZB_LOG_TO(kova, error, "Input LP file name is empty.");
         return false;
     }
-    KS_LOG(notice, "  input LP file : %s", name);
-    KS_LOG(info, "----- ------------------------------ [SECTION = parsing] -------------------------------------------");
+    ZB_LOG_TO(kova, notice, "  input LP file : %s", name);
+    ZB_LOG_TO(kova, info, "----- ------------------------------ [SECTION = parsing] -------------------------------------------");
     if (!m_lp_readers) {
-        KS_LOG(error, "Parser system is not initialized");
+        ZB_LOG_TO(kova, error, "Parser system is not initialized");
         return false;
     }
     stopwatch watch;
     watch.begin();
     m_lp_storage = m_lp_readers->load_file_data(name);
     watch.end();
-    KS_LOG(info, "parsing LP file : finished. Parsing duration = %s", duration_text(watch.duration()));
+    ZB_LOG_TO(kova, info, "parsing LP file : finished. Parsing duration = %s", duration_text(watch.duration()));
     if (!m_lp_storage) {
-        KS_LOG(error, "Parsing LP file failed: <%s>", name);
+        ZB_LOG_TO(kova, error, "Parsing LP file failed: <%s>", name);
         return false;
     }
     return true;
@@ -154,45 +157,45 @@ bool kova_algorithm_impl::parse_input() {
 int kova_algorithm_impl::app_main() {
     m_result_status = zb::result_status::unknown;
     if (!solver) {
-        KS_LOG(error, "Simplex solver is missing!");
+        ZB_LOG_TO(kova, error, "Simplex solver is missing!");
         m_result_status = zb::result_status::error;
         return c_error;
     }
     if (!m_lp_storage || m_lp_storage->is_empty()) {
         if (!parse_input()) {
-            KS_LOG(error, "Error parsing input data from LP storage. Returned (%d)", c_error);
+            ZB_LOG_TO(kova, error, "Error parsing input data from LP storage. Returned (%d)", c_error);
             m_result_status = zb::result_status::error;
             return c_error;
         }
     }
     if (!m_lp_storage) {
-        KS_LOG(error, "LP storage is empty. (%d)", c_error);
+        ZB_LOG_TO(kova, error, "LP storage is empty. (%d)", c_error);
         m_result_status = zb::result_status::error;
         return c_error;
     }
     if (m_lp_storage->input_infeasible) {
-        KS_LOG(notice,
-               "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
-               m_lp_storage->get_model_name());
+        ZB_LOG_TO(kova, notice,
+                        "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
+                        m_lp_storage->get_model_name());
         m_result_status = zb::result_status::infeasible;
-        return static_cast<int>(zb::result_status::infeasible);
+        return status_code(zb::result_status::infeasible);
     }
 
     stopwatch load_watch;
     load_watch.begin();
     if (!solver->load_from_storage(m_lp_storage)) {
-        KS_LOG(error, "Unable to load data from LP storage: %s", m_lp_storage->to_string());
+        ZB_LOG_TO(kova, error, "Unable to load data from LP storage: %s", m_lp_storage->to_string());
         m_result_status = zb::result_status::error;
         return c_error;
     }
     load_watch.end();
-    KS_LOG(info, "   loading data : from LP storage to LP model completed. Duration = %s",
-           duration_text(load_watch.duration()));
+    ZB_LOG_TO(kova, info, "   loading data : from LP storage to LP model completed. Duration = %s",
+                    duration_text(load_watch.duration()));
 
     stopwatch solve_watch;
     solve_watch.begin();
-    const std::uint8_t outcome = solver->solve();
-    m_result_status = static_cast<zb::result_status>(outcome);
+    const zb::result_status outcome = solver->solve();
+    m_result_status = outcome;
     solver->section("result");
     m_lp_model = solver->input_model;
     solve_watch.end();
@@ -207,32 +210,32 @@ int kova_algorithm_impl::app_main() {
         info.total_iterations = total_iterations;
     }
 
-    if (m_lp_model && (outcome == 30 || outcome == 10)) {
+    if (m_lp_model && (outcome == zb::result_status::optimum || outcome == zb::result_status::feasible)) {
         const zb::lp::lp_solution& solution = m_lp_model->get_solution();
-        KS_LOG(info, "objective value : %f", solution.get_objective_value());
-        KS_LOG(info, " total LP iters : %zd  (phase-1 iters = %zd; phase-2 iters = %zd)",
-               static_cast<std::size_t>(total_iterations), static_cast<std::size_t>(solver->phase_one_iterations),
-               static_cast<std::size_t>(solver->phase_two_iterations));
+        ZB_LOG_TO(kova, info, "objective value : %f", solution.get_objective_value());
+        ZB_LOG_TO(kova, info, " total LP iters : %zd  (phase-1 iters = %zd; phase-2 iters = %zd)",
+                        static_cast<std::size_t>(total_iterations), static_cast<std::size_t>(solver->phase_one_iterations),
+                        static_cast<std::size_t>(solver->phase_two_iterations));
         m_lp_model->solution_verification(true, kova_param::get_double(kova_param::constraint_check_tolerance));
         const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
         const zb::lp::lp_storage* storage = m_lp_model->get_storage().get();
-        KS_LOG(notice,
-               "  full solution : has %zd values; model objective value = %.12f {obj_sense=%s}; final gap = %f %%; "
-               "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
-               static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
-               m_lp_model->get_maximization() ? "max" : "min", info.solve_gap * 100.0, info.dual_bound,
-               duration_text(solve_watch.duration()), static_cast<std::size_t>(info.total_iterations),
-               storage != nullptr ? storage->get_model_name() : std::string());
+        ZB_LOG_TO(kova, notice,
+                        "  full solution : has %zd values; model objective value = %.12f {obj_sense=%s}; final gap = %f %%; "
+                        "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
+                        static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
+                        m_lp_model->get_maximization() ? "max" : "min", info.solve_gap * 100.0, info.dual_bound,
+                        duration_text(solve_watch.duration()), static_cast<std::size_t>(info.total_iterations),
+                        storage != nullptr ? storage->get_model_name() : std::string());
         const std::string folder = kova_param::get_string(kova_param::write_solution_dir);
         const std::string prefix = kova_param::get_string(kova_param::write_solution_prefix);
         if (!folder.empty())
             m_lp_model->save_solution(folder, prefix, kova_param::get_bool(kova_param::solut_only_non_zeros));
     }
-    KS_LOG(info, "%s solve time : %s", m_name, duration_text(solver_duration));
+    ZB_LOG_TO(kova, info, "%s solve time : %s", m_name, duration_text(solver_duration));
     zb::global_root* root = zb::global_root::s_instance;
     if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
     save_kova_statistics();
-    return outcome;
+    return status_code(outcome);
 }
 
 bool kova_algorithm_impl::save_kova_statistics() {
@@ -249,7 +252,7 @@ bool kova_algorithm_impl::save_kova_statistics() {
         unit.int_values[zb::stat::ist::dual_ph1_iters] = static_cast<std::int64_t>(solver->phase_one_iterations);
         unit.int_values[zb::stat::ist::dual_ph2_iters] = static_cast<std::int64_t>(solver->phase_two_iterations);
     }
-    KS_LOG(info, "statistics data : for <%s> algorithm has been successfully filled in.", name);
+    ZB_LOG_TO(kova, info, "statistics data : for <%s> algorithm has been successfully filled in.", name);
     const std::string folder = kova_param::get_string(kova_param::statistics_dir);
     const std::string prefix = kova_param::get_string(kova_param::statistics_prefix);
     if (!folder.empty()) profiler->save_to_file(folder, prefix, name);

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/base/system_info.h"
-#include "solvers/kova/simplex/simplex_log.h"
+#include "core/services/log.h"
 #include "model/lp_model.h"
 
 namespace zb::kova::pmip {
@@ -21,7 +21,7 @@ bool pm_scheduler::init(const work_desc& value) {
 
 bool pm_scheduler::set_model(const std::shared_ptr<zb::lp::lp_model>& value) {
     if (!value) {
-        KS_LOG(error, "Original LP model for PMIP is empty!");
+        ZB_LOG_TO(kova, error, "Original LP model for PMIP is empty!");
         return false;
     }
     // A model handed over twice must not keep the inversion of the first time.
@@ -53,24 +53,24 @@ pm_controller::pm_controller() {
 void pm_controller::verify_limits(work_desc& desc) {
     if (desc.thread_count == 0) {
         desc.thread_count = zb::user_and_system_info().get_cpu_cores();
-        KS_LOG(info, "Number of MIP threads (PMIP controller) will be set to %d (due to automatic mode)",
+        ZB_LOG_TO(kova, info, "Number of MIP threads (PMIP controller) will be set to %d (due to automatic mode)",
                  static_cast<int>(desc.thread_count));
     }
     if (desc.thread_count < c_min_thread_count) {
-        KS_LOG(info, "Number of MIP threads (currently %d) will be set to %d (it is minimum)",
+        ZB_LOG_TO(kova, info, "Number of MIP threads (currently %d) will be set to %d (it is minimum)",
                  static_cast<int>(desc.thread_count), static_cast<int>(c_min_thread_count));
         desc.thread_count = c_min_thread_count;
     } else if (desc.thread_count > c_max_thread_count) {
-        KS_LOG(info, "Number of MIP threads (currently %d) will be set to %d (it is maximum)",
+        ZB_LOG_TO(kova, info, "Number of MIP threads (currently %d) will be set to %d (it is maximum)",
                  static_cast<int>(desc.thread_count), static_cast<int>(c_max_thread_count));
         desc.thread_count = c_max_thread_count;
     }
     if (desc.time_limit < 1.0) {
-        KS_LOG(info, "Node time limit (currently %.3f) cannot be less than 1 sec.", desc.time_limit);
+        ZB_LOG_TO(kova, info, "Node time limit (currently %.3f) cannot be less than 1 sec.", desc.time_limit);
         desc.time_limit = 1.0;
     }
     if (desc.node_limit <= 2) {
-        KS_LOG(info, "Node limit (currently %zd) cannot be less than %zd.", static_cast<std::size_t>(desc.node_limit),
+        ZB_LOG_TO(kova, info, "Node limit (currently %zd) cannot be less than %zd.", static_cast<std::size_t>(desc.node_limit),
                  static_cast<std::size_t>(c_min_node_limit));
         desc.node_limit = c_min_node_limit;
     }
@@ -78,13 +78,13 @@ void pm_controller::verify_limits(work_desc& desc) {
     if (desc.total_iter_limit <= 4) desc.total_iter_limit = 5;
     if (desc.gap_threshold < 0.0) desc.gap_threshold = 0.0;
     if (desc.gap_threshold > 1.0) desc.gap_threshold = 1.0;
-    KS_LOG(info, "  gap threshold : %.6f (%e) for PMIP; mip_rel_gap = %g; mip_abs_gap = %g", desc.gap_threshold,
+    ZB_LOG_TO(kova, info, "  gap threshold : %.6f (%e) for PMIP; mip_rel_gap = %g; mip_abs_gap = %g", desc.gap_threshold,
              desc.gap_threshold, desc.mip_rel_gap, desc.mip_abs_gap);
 }
 
 bool pm_controller::init(const work_desc& desc) {
     if (!scheduler) {
-        KS_LOG(error, "Error in creation of <%s>!", "PMIP scheduler");
+        ZB_LOG_TO(kova, error, "Error in creation of <%s>!", "PMIP scheduler");
         return false;
     }
     work_desc checked = desc;

@@ -20,8 +20,6 @@ namespace zb::kova {
 
 namespace {
 
-using u64 = unsigned long long;
-
 constexpr const char* dump_file_name = "singular_basis_dump.txt";
 
 // Largest error of `ours` against the LU's solve over the probed unit vectors.
@@ -55,7 +53,7 @@ std::string dump_value_text(double value) {
     if (std::isinf(value)) return value > 0 ? "+inf" : "-inf";
     if (value >= -0x1p63 && value < 0x1p63) {
         const double whole = std::trunc(value);
-        if (std::fabs(value - whole) <= zero_tolerance) return zb::ssb("%zd", static_cast<long long>(whole)).c_str();
+        if (std::fabs(value - whole) <= c_zero_tolerance) return zb::ssb("%zd", static_cast<long long>(whole)).c_str();
     }
     std::string text = zb::ssb("%.17g", value).c_str();
     if (text.size() > 42) text.resize(42);
@@ -116,7 +114,7 @@ bool BasisRepresentation::build_fts_from_lu() {
     }
     // The Forrest-Tomlin build reads the record's columns only: no row mesh.
     if (!fts.create_from_lu(std::max<u64>(refactor_period, 1), factors)) {
-        KOVA_LOG(error, "FTS: create_from_lu failed (rows = %zd).", n);
+        ZB_LOG_TO(kova, error, "FTS: create_from_lu failed (rows = %zd).", n);
         return false;
     }
 
@@ -132,16 +130,16 @@ bool BasisRepresentation::build_fts_from_lu() {
     const double worst = std::max(ftran_error, btran_error);
     if (worst > 1e-3) {
         const char* sweep = full ? ", full sweep" : "";
-        KOVA_LOG(error, "FTS: factorization self-check failed (ftran rel = %g, btran rel = %g%s); LU->FT mapping mismatch.",
-                 ftran_error, btran_error, sweep);
+        ZB_LOG_TO(kova, error, "FTS: factorization self-check failed (ftran rel = %g, btran rel = %g%s); LU->FT mapping mismatch.",
+                        ftran_error, btran_error, sweep);
         return false;
     }
     if (full) {
-        KOVA_LOG(info, "FTS: factorization full self-check passed (ftran rel = %g, btran rel = %g over %zd columns).",
-                 ftran_error, btran_error, n);
+        ZB_LOG_TO(kova, info, "FTS: factorization full self-check passed (ftran rel = %g, btran rel = %g over %zd columns).",
+                        ftran_error, btran_error, n);
     } else if (worst > 1e-6) {
-        KOVA_LOG(warning, "FTS: factorization probe relative error (ftran = %g, btran = %g); numerical drift, continuing.",
-                 ftran_error, btran_error);
+        ZB_LOG_TO(kova, warning, "FTS: factorization probe relative error (ftran = %g, btran = %g); numerical drift, continuing.",
+                        ftran_error, btran_error);
     }
     return true;
 }
@@ -177,7 +175,7 @@ void BasisRepresentation::run_singular_diagnostics() const {
         u64 nonzeros = 0;
         if (v < n) {
             for (const auto& cell : columns[v].cells)
-                if (!is_zero(cell.value)) ++nonzeros;
+                if (!is_zero_value(cell.value)) ++nonzeros;
         } else if (v < n + m) {
             nonzeros = 1;
         }
@@ -200,7 +198,7 @@ void BasisRepresentation::run_singular_diagnostics() const {
         };
         if (v < n) {
             for (const auto& cell : columns[v].cells)
-                if (!is_zero(cell.value)) add(cell.row, cell.value);
+                if (!is_zero_value(cell.value)) add(cell.row, cell.value);
         } else if (v < n + m) {
             add(v - n, 1.0);
         }

@@ -56,9 +56,9 @@ const char* get_update_basis_type_name(update_basis_type type) {
     }
 }
 
-BasisRepresentation::u64 BasisRepresentation::row_count() const { return model ? model->get_rows() : 0; }
+zb::u64 BasisRepresentation::row_count() const { return model ? model->get_rows() : 0; }
 
-BasisRepresentation::u64 BasisRepresentation::structural_count() const { return model ? model->get_cols() : 0; }
+zb::u64 BasisRepresentation::structural_count() const { return model ? model->get_cols() : 0; }
 
 void BasisRepresentation::init(std::shared_ptr<dual_model>& a_model, std::shared_ptr<variables_info>& a_variables,
                                bool only_zero_cost_columns) {
@@ -69,11 +69,11 @@ void BasisRepresentation::init(std::shared_ptr<dual_model>& a_model, std::shared
     update_type = get_update_basis_type(update_text);
     const bool use_scaling = kova_param::get_bool(kova_param::use_scaling);
     const u64 period = refactor_period;
-    KOVA_LOG(info, "Basis refactoring period = %zd; initial basis rule = <%s>; update basis rule = <%s>(%s)", period,
-             initial_text, update_text, get_update_basis_type_name(update_type));
+    ZB_LOG_TO(kova, info, "Basis refactoring period = %zd; initial basis rule = <%s>; update basis rule = <%s>(%s)", period,
+                    initial_text, update_text, get_update_basis_type_name(update_type));
 
     if (!a_model) {
-        KOVA_LOG(error, "Input LP model is empty!");
+        ZB_LOG_TO(kova, error, "Input LP model is empty!");
         return;
     }
     model = a_model;
@@ -96,12 +96,12 @@ void BasisRepresentation::init(std::shared_ptr<dual_model>& a_model, std::shared
         }
         if (emptied == 0) {
             const int rule = static_cast<int>(initial_rule);
-            KOVA_LOG(warning,
-                     "Crash is set to (%d) but there is no equality rows to remove from initial all slack basis. "
-                     "Starting from there.",
-                     rule);
+            ZB_LOG_TO(kova, warning,
+                            "Crash is set to (%d) but there is no equality rows to remove from initial all slack basis. "
+                            "Starting from there.",
+                            rule);
         } else {
-            KOVA_LOG(info, "Trying to remove %zd fixed variables from the initial basis.", emptied);
+            ZB_LOG_TO(kova, info, "Trying to remove %zd fixed variables from the initial basis.", emptied);
             if (initial_rule == initial_basis_rule::triangular) {
                 complete_triangular_basis(heading, only_zero_cost_columns, 1000.0, 0.001);
             } else if (use_scaling) {
@@ -109,8 +109,8 @@ void BasisRepresentation::init(std::shared_ptr<dual_model>& a_model, std::shared
                 kova_log_as(zb::logs::level_type::error, "complete_bixby_basis",
                             "complete_bixby_basis is not implemented. Candidates size = %zd", candidates);
             } else {
-                KOVA_LOG(warning,
-                         "Bixby initial basis algorithm requires the problem to be scaled. Skipping Bixby's algorithm.");
+                ZB_LOG_TO(kova, warning,
+                                "Bixby initial basis algorithm requires the problem to be scaled. Skipping Bixby's algorithm.");
             }
         }
     } else if (initial_rule == initial_basis_rule::maros) {
@@ -165,7 +165,7 @@ bool BasisRepresentation::get_basis_matrix(zb::math::sparse_matrix_t<double>& B)
                 storage.get_cell_count() > 0;
     }
     if (!ready) {
-        KOVA_LOG(error, "LP model not initialized");
+        ZB_LOG_TO(kova, error, "LP model not initialized");
         B.clear();
         return false;
     }
@@ -188,7 +188,7 @@ bool BasisRepresentation::get_basis_matrix(zb::math::sparse_matrix_t<double>& B)
         const u64 j = basis_heading[p];
         if (j < n) {
             for (const auto& cell : columns[j].cells)
-                if (!is_zero(cell.value)) B.load_cell(cell.row, p, cell.value);
+                if (!is_zero_value(cell.value)) B.load_cell(cell.row, p, cell.value);
         } else if (j < n + m) {
             B.load_cell(j - n, p, 1.0);
         }
@@ -212,8 +212,8 @@ void BasisRepresentation::load_column(u64 j, vec_type& out) const {
 bool BasisRepresentation::update(u64 entering, u64 position, const vec_type& alpha) {
     if (!model) return false;
     if (position >= basis_heading.size()) {
-        KOVA_LOG(error, "Basis update position %zd is outside the basis (%zd positions).", position,
-                 static_cast<u64>(basis_heading.size()));
+        ZB_LOG_TO(kova, error, "Basis update position %zd is outside the basis (%zd positions).", position,
+                        static_cast<u64>(basis_heading.size()));
         return false;
     }
     basis_heading[position] = entering;
@@ -225,7 +225,7 @@ bool BasisRepresentation::update(u64 entering, u64 position, const vec_type& alp
             // factors in step with the heading: refactorise instead.
             if (position >= alpha.size()) return force_refactorization();
             const double pivot = alpha.get(position);
-            if (is_zero(pivot)) return force_refactorization();
+            if (is_zero_value(pivot)) return force_refactorization();
             const double factor = -1.0 / pivot;
             m_column.assign(alpha.size(), 0.0);
             double* eta = raw_data(m_column);
@@ -258,7 +258,7 @@ bool BasisRepresentation::update(u64 entering, u64 position, const vec_type& alp
             return true;
         }
         case update_basis_type::alternative_product_form:
-            KOVA_LOG(error, "alternative_product_form update type not implemented");
+            ZB_LOG_TO(kova, error, "alternative_product_form update type not implemented");
             return false;
         case update_basis_type::forrest_tomlin: {
             load_column(entering, m_column);
@@ -274,7 +274,7 @@ bool BasisRepresentation::update(u64 entering, u64 position, const vec_type& alp
         }
     }
     const int type = static_cast<int>(update_type);
-    KOVA_LOG(error, "Unknown update type (%d)", type);
+    ZB_LOG_TO(kova, error, "Unknown update type (%d)", type);
     return false;
 }
 
@@ -296,7 +296,7 @@ bool BasisRepresentation::ftran(vec_type& x) const {
                 const auto& eta = history.get_iteration(k);
                 const u64 r = eta.get_position();
                 const double a = values[r];
-                if (is_zero(a)) {
+                if (is_zero_value(a)) {
                     values[r] = 0.0;
                     continue;
                 }
@@ -319,13 +319,13 @@ bool BasisRepresentation::ftran(vec_type& x) const {
                 if (!factor.ftran(x)) return false;
             return lu.ftran_for_upper(x);
         case update_basis_type::alternative_product_form:
-            KOVA_LOG(error, "alternative_product_form update type not implemented");
+            ZB_LOG_TO(kova, error, "alternative_product_form update type not implemented");
             return false;
         case update_basis_type::forrest_tomlin:
             return fts.ftran(x);
     }
     const int type = static_cast<int>(update_type);
-    KOVA_LOG(error, "Unknown update type (%d)", type);
+    ZB_LOG_TO(kova, error, "Unknown update type (%d)", type);
     return false;
 }
 
@@ -355,13 +355,13 @@ bool BasisRepresentation::btran(vec_type& y) const {
             lu.btran_for_lower(y);
             return true;
         case update_basis_type::alternative_product_form:
-            KOVA_LOG(error, "alternative_product_form update type not implemented");
+            ZB_LOG_TO(kova, error, "alternative_product_form update type not implemented");
             return false;
         case update_basis_type::forrest_tomlin:
             return fts.btran(y);
     }
     const int type = static_cast<int>(update_type);
-    KOVA_LOG(error, "Unknown update type (%d)", type);
+    ZB_LOG_TO(kova, error, "Unknown update type (%d)", type);
     return false;
 }
 
@@ -381,9 +381,9 @@ bool BasisRepresentation::repair_singular_basis(index_list& removed, index_list&
         const auto found = std::find(basis_heading.begin(), basis_heading.end(), s);
         if (found != basis_heading.end()) {
             const u64 q = static_cast<u64>(found - basis_heading.begin());
-            KOVA_LOG(warning,
-                     "Singular-basis repair: slack var %zd (row %zd) already basic at pos %zd; cannot repair safely.",
-                     s, r, q);
+            ZB_LOG_TO(kova, warning,
+                            "Singular-basis repair: slack var %zd (row %zd) already basic at pos %zd; cannot repair safely.",
+                            s, r, q);
             return false;
         }
         removed.push_back(basis_heading[p]);
@@ -392,15 +392,15 @@ bool BasisRepresentation::repair_singular_basis(index_list& removed, index_list&
     }
     if (force_refactorization()) return true;
     const u64 substituted = added.size();
-    KOVA_LOG(error, "Singular-basis repair: re-factorization still singular after substituting %zd logical column(s).",
-             substituted);
+    ZB_LOG_TO(kova, error, "Singular-basis repair: re-factorization still singular after substituting %zd logical column(s).",
+                    substituted);
     return false;
 }
 
 double BasisRepresentation::compute_upper_bound_condition_number() const {
     if (update_count != 0) {
         const long long updates = update_count;
-        KOVA_LOG(error, "Basis should be refactorized! (updates = %zd)", updates);
+        ZB_LOG_TO(kova, error, "Basis should be refactorized! (updates = %zd)", updates);
         return std::numeric_limits<double>::infinity();
     }
     const u64 m = row_count();
@@ -421,7 +421,7 @@ double BasisRepresentation::compute_upper_bound_condition_number() const {
         }
         for (u64 i = 0; i < m; ++i) norm = std::max(norm, sums[i]);
     }
-    if (is_zero(norm)) return 0.0;
+    if (is_zero_value(norm)) return 0.0;
     return norm * lu.compute_upper_bound_inverse_infinity_norm();
 }
 

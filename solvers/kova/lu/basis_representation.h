@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/sparse_matrix.h"
 #include "math/vec.h"
@@ -78,7 +79,6 @@ struct triangular_entry {
 
 class BasisRepresentation {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 

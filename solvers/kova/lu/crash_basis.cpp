@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/services/log.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
-#include "solvers/kova/model/engine_log.h"
 #include "solvers/kova/model/var_types.h"
 #include "solvers/kova/model/vec_access.h"
 
 namespace zb::kova {
 
-BasisRepresentation::u64 BasisRepresentation::get_column_category(u64 j) const {
+zb::u64 BasisRepresentation::get_column_category(u64 j) const {
     if (!variables || j >= variables->size()) return 5;
     switch (variables->bound_types[j]) {
         case variable_bound_type::free:
@@ -79,7 +79,7 @@ bool BasisRepresentation::complete_triangular_basis(index_list& heading, bool on
     zb::zb_vector<u64> col_start(total + 1, 0);
     zb::zb_vector<u64> cell_row;
     for (u64 j = 0; j < total; ++j) {
-        const bool candidate = !only_zero_cost_columns || (j < costs.size() && is_zero(costs.get(j)));
+        const bool candidate = !only_zero_cost_columns || (j < costs.size() && is_zero_value(costs.get(j)));
         if (candidate) {
             if (j < n) {
                 for (const auto& cell : columns[j].cells)
@@ -110,7 +110,7 @@ bool BasisRepresentation::complete_triangular_basis(index_list& heading, bool on
 
     double largest_cost = 0.0;
     for (u64 j = 0; j < costs.size(); ++j) largest_cost = std::max(largest_cost, std::fabs(costs.get(j)));
-    const double scale = is_zero(largest_cost) ? 1.0 : cost_scale_factor * largest_cost;
+    const double scale = is_zero_value(largest_cost) ? 1.0 : cost_scale_factor * largest_cost;
 
     const auto later = [](const triangular_entry& a, const triangular_entry& b) { return b < a; };
     zb::zb_vector<triangular_entry> heap;
@@ -161,14 +161,14 @@ bool BasisRepresentation::complete_triangular_basis(index_list& heading, bool on
 
 bool BasisRepresentation::complete_bixby_basis(index_list& heading) const {
     const u64 candidates = heading.size();
-    KOVA_LOG(error, "complete_bixby_basis is not implemented. Candidates size = %zd", candidates);
+    ZB_LOG_TO(kova, error, "complete_bixby_basis is not implemented. Candidates size = %zd", candidates);
     return false;
 }
 
 bool BasisRepresentation::complete_maros_basis(index_list& heading, bool only_zero_cost_columns) const {
     (void)heading;
     const int flag = only_zero_cost_columns ? 1 : 0;
-    KOVA_LOG(error, "complete_maros_basis() is not implemented: only_allow_zero_cost_column = %d", flag);
+    ZB_LOG_TO(kova, error, "complete_maros_basis() is not implemented: only_allow_zero_cost_column = %d", flag);
     return false;
 }
 

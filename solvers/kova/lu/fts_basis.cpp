@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/services/log.h"
-#include "solvers/kova/model/engine_log.h"
 #include "solvers/kova/model/vec_access.h"
 
 namespace zb::kova {
@@ -111,7 +110,7 @@ bool fts_basis::f_solve(vec_type& x) const {
     for (u64 k = 0; k < m; ++k) {
         const u64 p = pivot_order[k];
         const double xp = values[p];
-        if (is_zero(xp)) continue;
+        if (is_zero_value(xp)) continue;
         for (const auto& cell : f_factor.column_cells(p)) values[cell.row] = values[cell.row] - cell.value * xp;
     }
     return true;
@@ -133,7 +132,7 @@ bool fts_basis::ht_solve(vec_type& x) const {
     for (u64 k = nfs; k-- > 0;) {
         const u64 r = h_pivot_rows[k];
         const double xr = values[r];
-        if (is_zero(xr)) continue;
+        if (is_zero_value(xr)) continue;
         for (const auto& cell : h_factor.column_cells(k)) values[cell.row] = values[cell.row] - cell.value * xr;
     }
     return true;
@@ -145,7 +144,7 @@ bool fts_basis::ft_solve(vec_type& x) const {
     for (u64 k = m; k-- > 0;) {
         const u64 p = pivot_order[k];
         const double xp = values[p];
-        if (is_zero(xp)) continue;
+        if (is_zero_value(xp)) continue;
         for (const auto& item : f_factor.row_items(p))
             values[item.column] = values[item.column] - f_factor.item_value(item) * xp;
     }
@@ -160,13 +159,13 @@ bool fts_basis::v_solve(vec_type& rhs, vec_type& out) const {
         const u64 pr = pp_inv(i);
         const u64 pc = qq_ind(i);
         const double d = vr_piv[pr];
-        if (is_zero(d)) {
-            KOVA_LOG(error, "fts_basis: zero pivot at V-row [%zd] (singular basis).", pr);
+        if (is_zero_value(d)) {
+            ZB_LOG_TO(kova, error, "fts_basis: zero pivot at V-row [%zd] (singular basis).", pr);
             return false;
         }
         result[pc] = in[pr] / d;
         const double value = result[pc];
-        if (is_zero(value)) continue;
+        if (is_zero_value(value)) continue;
         for (const auto& cell : v_factor.column_cells(pc)) in[cell.row] = in[cell.row] - cell.value * value;
     }
     return true;
@@ -180,13 +179,13 @@ bool fts_basis::vt_solve(vec_type& in, vec_type& out) const {
         const u64 pr = pp_inv(i);
         const u64 pc = qq_ind(i);
         const double d = vr_piv[pr];
-        if (is_zero(d)) {
-            KOVA_LOG(error, "fts_basis: zero pivot at V-row [%zd] (singular basis).", pr);
+        if (is_zero_value(d)) {
+            ZB_LOG_TO(kova, error, "fts_basis: zero pivot at V-row [%zd] (singular basis).", pr);
             return false;
         }
         result[pr] = values[pc] / d;
         const double value = result[pr];
-        if (is_zero(value)) continue;
+        if (is_zero_value(value)) continue;
         for (const auto& item : v_factor.row_items(pr))
             values[item.column] = values[item.column] - v_factor.item_value(item) * value;
     }
@@ -217,10 +216,10 @@ bool fts_basis::btran(vec_type& y) {
 
 bool fts_basis::add_eta_factor(u64 pivot_row, const zb::zb_vector<cell_type>& cells) {
     if (nfs >= nfs_limit) {
-        KOVA_LOG(warning,
-                 "fts_basis: cannot add eta factor, capacity reached (nfs = %zd, nfs_limit = %zd); refactorization "
-                 "required.",
-                 nfs, nfs_limit);
+        ZB_LOG_TO(kova, warning,
+                        "fts_basis: cannot add eta factor, capacity reached (nfs = %zd, nfs_limit = %zd); refactorization "
+                        "required.",
+                        nfs, nfs_limit);
         return false;
     }
     m_column.assign(cells.begin(), cells.end());
@@ -236,7 +235,7 @@ bool fts_basis::add_eta_factor(u64 pivot_row, const vec_type& dense) {
     zb::zb_vector<cell_type> cells;
     const u64 m = std::min<u64>(dense.size(), vr_piv.size());
     for (u64 i = 0; i < m; ++i)
-        if (!is_zero(dense.get(i))) cells.push_back(cell_type(i, dense.get(i)));
+        if (!is_zero_value(dense.get(i))) cells.push_back(cell_type(i, dense.get(i)));
     return add_eta_factor(pivot_row, cells);
 }
 
@@ -258,14 +257,14 @@ std::uint8_t fts_basis::update(u64 q, const vec_type& a) {
     bool has_cells = false;
     u64 last = 0;
     for (u64 j = 0; j < m; ++j) {
-        if (j == pr || is_zero(w[j])) continue;
+        if (j == pr || is_zero_value(w[j])) continue;
         spike_cells.push_back(cell_type(j, w[j]));
         const u64 position = v_factor.row_position(j);
         if (!has_cells || position > last) last = position;
         has_cells = true;
     }
     v_factor.set_column_block_with_mesh(qq_ind(t), spike_cells);
-    if (!is_zero(g)) {
+    if (!is_zero_value(g)) {
         if (!has_cells || t > last) last = t;
         has_cells = true;
     }
@@ -295,9 +294,9 @@ std::uint8_t fts_basis::update(u64 q, const vec_type& a) {
         const u64 pc = qq_ind(i);
         const u64 ri = pp_inv(i);
         double u = work[pc];
-        if (is_zero(u)) continue;
+        if (is_zero_value(u)) continue;
         const double d = vr_piv[ri];
-        if (is_zero(d)) return status_singular;
+        if (is_zero_value(d)) return status_singular;
         u = u / d;
         eta_cells.push_back(cell_type(ri, u));
         read_v_row(ri, elim_row_scratch);
@@ -315,7 +314,7 @@ std::uint8_t fts_basis::update(u64 q, const vec_type& a) {
     vr_piv[pr] = work[q];
     for (u64 k = last + 1; k < m; ++k) {
         const u64 c = qq_ind(k);
-        if (!is_zero(work[c])) v_factor.set_cell_value(pr, c, work[c], false);
+        if (!is_zero_value(work[c])) v_factor.set_cell_value(pr, c, work[c], false);
     }
     return status;
 }
@@ -327,7 +326,7 @@ void fts_basis::f_mult(vec_type& x) const {
     double* y = raw_data(result);
     const double* in = x.get_data();
     for (u64 c = 0; c < m && c < f_factor.get_cols(); ++c) {
-        if (is_zero(in[c])) continue;
+        if (is_zero_value(in[c])) continue;
         for (const auto& cell : f_factor.column_cells(c)) y[cell.row] = y[cell.row] + cell.value * in[c];
     }
     x.assign_from(result);
@@ -341,7 +340,7 @@ void fts_basis::ft_mult(vec_type& x) const {
     const double* in = x.get_data();
     for (u64 c = 0; c < m && c < f_factor.get_cols(); ++c)
         for (const auto& cell : f_factor.column_cells(c))
-            if (!is_zero(in[cell.row])) y[c] = y[c] + cell.value * in[cell.row];
+            if (!is_zero_value(in[cell.row])) y[c] = y[c] + cell.value * in[cell.row];
     x.assign_from(result);
 }
 
@@ -358,7 +357,7 @@ void fts_basis::ht_mult(vec_type& x) const {
     double* values = raw_data(x);
     for (u64 k = 0; k < nfs; ++k) {
         const double xr = values[h_pivot_rows[k]];
-        if (is_zero(xr)) continue;
+        if (is_zero_value(xr)) continue;
         for (const auto& cell : h_factor.column_cells(k)) values[cell.row] = values[cell.row] + cell.value * xr;
     }
 }
@@ -394,16 +393,16 @@ void fts_basis::vt_mult(const vec_type& x, vec_type& y) const {
 void fts_basis::print_state(const std::string& title) const {
     const u64 m = vr_piv.size();
     const u64 etas = nfs;
-    KOVA_LOG(info, "fts_basis state [%s]: rows = %zd; nfs = %zd", title, m, etas);
+    ZB_LOG_TO(kova, info, "fts_basis state [%s]: rows = %zd; nfs = %zd", title, m, etas);
     std::string text;
     for (u64 i = 0; i < m; ++i) text += zb::ssb(" %zd,", pp_inv(i)).c_str();
-    KOVA_LOG(info, "  pp_inv (U-row -> V-row):%s", text);
+    ZB_LOG_TO(kova, info, "  pp_inv (U-row -> V-row):%s", text);
     text.clear();
     for (u64 i = 0; i < m; ++i) text += zb::ssb(" %zd,", qq_ind(i)).c_str();
-    KOVA_LOG(info, "  qq_ind (U-col -> V-col):%s", text);
+    ZB_LOG_TO(kova, info, "  qq_ind (U-col -> V-col):%s", text);
     text.clear();
     for (u64 i = 0; i < m; ++i) text += zb::ssb(" %.6f,", vr_piv[i]).c_str();
-    KOVA_LOG(info, "  vr_piv (by V-row):%s", text);
+    ZB_LOG_TO(kova, info, "  vr_piv (by V-row):%s", text);
     for (u64 i = 0; i < m; ++i) {
         const u64 pr = pp_inv(i);
         text.clear();
@@ -411,14 +410,14 @@ void fts_basis::print_state(const std::string& title) const {
             const double value = j == i ? vr_piv[pr] : v_factor.get(pr, qq_ind(j));
             text += zb::ssb(" %.6f,", value).c_str();
         }
-        KOVA_LOG(info, "  U-row %zd (V-row %zd):%s", i, pr, text);
+        ZB_LOG_TO(kova, info, "  U-row %zd (V-row %zd):%s", i, pr, text);
     }
     for (u64 k = 0; k < nfs; ++k) {
         text.clear();
         for (const auto& cell : h_factor.column_cells(k))
             text += zb::ssb(" (V-row[%zd] = %f)", cell.row, cell.value).c_str();
         const u64 pivot = h_pivot_rows[k];
-        KOVA_LOG(info, "  H[%zd] pivot V-row %zd:%s", k, pivot, text);
+        ZB_LOG_TO(kova, info, "  H[%zd] pivot V-row %zd:%s", k, pivot, text);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/sparse_cells.h"
 #include "math/sparse_matrix.h"
@@ -32,7 +33,6 @@ namespace zb::kova {
 // LU factors handed from the LU factorisation to the Forrest-Tomlin basis;
 // indices in pivot-step (logical) order, dimension = size of `diagonal`.
 struct lu_factors {
-    using u64 = unsigned long long;
 
     // V-row of pivot step k.
     zb::zb_vector<u64> pivot_rows;
@@ -49,7 +49,6 @@ struct lu_factors {
 
 class fts_basis {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using cell_type = zb::math::sparse_mcell_t<double>;
 

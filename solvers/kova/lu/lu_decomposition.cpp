@@ -15,8 +15,6 @@
 namespace zb::kova {
 
 namespace {
-
-using u64 = unsigned long long;
 constexpr u64 unknown_priority = ~0ull;
 constexpr u64 no_position = ~0ull;
 constexpr std::uint32_t no_slot = ~0u;
@@ -431,7 +429,7 @@ bool lu_decomposition<T>::compute_lu(lu_fact_data& data) {
             return false;
         }
 
-        if (candidate.row == zb::math::no_index || candidate.col == zb::math::no_index ||
+        if (candidate.row == zb::c_no_index || candidate.col == zb::c_no_index ||
             std::fabs(candidate.value) < singular_threshold) {
             store_partial(data);
             report_singular(data, k, n);
@@ -524,7 +522,7 @@ int lu_decomposition<T>::markowitz_column(u64 c, u64 pc, std::int64_t& best, zb:
         u64 nonzeros = 0;
         double largest = 0.0;
         for (u64 rs = 0; rs < size; ++rs) {
-            if (values[rs] == T(0) || is_zero(values[rs])) continue;
+            if (values[rs] == T(0) || is_zero_value(values[rs])) continue;
             ++nonzeros;
             largest = std::max(largest, std::fabs(values[rs]));
         }
@@ -553,7 +551,7 @@ int lu_decomposition<T>::markowitz_column(u64 c, u64 pc, std::int64_t& best, zb:
     u64 nonzeros = 0;
     double largest = 0.0;
     for (u64 t = 0; t < length; ++t) {
-        if (is_zero(cells[t].value)) continue;
+        if (is_zero_value(cells[t].value)) continue;
         ++nonzeros;
         largest = std::max(largest, std::fabs(cells[t].value));
     }
@@ -699,7 +697,7 @@ void lu_decomposition<T>::dense_step(u32 pivot_row, u32 pivot_col, T p) {
                 continue;
             }
             const T l = a * inverse;
-            if (!is_zero(l)) {
+            if (!is_zero_value(l)) {
                 m_fixed.push_back(fixed_cell{s, pivot_col, l});
                 m_dense_rows.push_back(static_cast<u32>(rs));
                 m_dense_multipliers.push_back(l);
@@ -720,7 +718,7 @@ void lu_decomposition<T>::dense_step(u32 pivot_row, u32 pivot_col, T p) {
             cell = T(0);
             const u32 j = m_slot_col[cs];
             m_fixed.push_back(fixed_cell{pivot_row, j, u});
-            if (!is_zero(u)) {
+            if (!is_zero_value(u)) {
                 m_update_cols.push_back(static_cast<u32>(cs));
                 m_update_values.push_back(u);
             }
@@ -750,12 +748,12 @@ void lu_decomposition<T>::dense_step(u32 pivot_row, u32 pivot_col, T p) {
             // their range every cell stays as it is.
             for (u64 rs = rows[0]; rs <= rows[count - 1]; ++rs) {
                 const T w = column[rs] + spread[rs] * negated_u;
-                column[rs] = std::fabs(w) > zero_tolerance ? w : T(0);
+                column[rs] = std::fabs(w) > c_zero_tolerance ? w : T(0);
             }
         } else {
             for (u64 q = 0; q < count; ++q) {
                 const T w = column[rows[q]] + multipliers_of[q] * negated_u;
-                column[rows[q]] = std::fabs(w) > zero_tolerance ? w : T(0);
+                column[rows[q]] = std::fabs(w) > c_zero_tolerance ? w : T(0);
             }
         }
         lower_priority(col_queue, col_position(m_slot_col[m_update_cols[t]]));
@@ -799,7 +797,7 @@ void lu_decomposition<T>::singleton_pre_pass(const lu_fact_data& data, u64& k) {
             u64 row = 0;
             double value = 0.0;
             for (const auto& cell : data.column_cells(m_col_perm[i])) {
-                if (is_zero(cell.value)) continue;
+                if (is_zero_value(cell.value)) continue;
                 if (cell.row >= m_row_inv.size()) continue;
                 const u64 r = m_row_inv[cell.row];
                 if (r < k) continue;
@@ -882,7 +880,7 @@ bool lu_decomposition<T>::eliminate(u64 k, const zb::math::matrix_cell_t<T>& piv
     }
     row_queue.erase(k, false);
     col_queue.erase(k, false);
-    if (is_zero(p)) {
+    if (is_zero_value(p)) {
         kova_log_as(zb::logs::level_type::error, "update_matrix", "Update LU matrix: zero pivot value");
         return false;
     }
@@ -911,7 +909,7 @@ bool lu_decomposition<T>::eliminate(u64 k, const zb::math::matrix_cell_t<T>& piv
                 continue;
             }
             const T l = cell.value * inverse;
-            if (!is_zero(l)) {
+            if (!is_zero_value(l)) {
                 m_fixed.push_back(fixed_cell{cell.row, pivot_col, l});
                 multipliers.push_back(zb::math::sparse_mcell_t<T>(cell.row, l));
             } else {
@@ -954,7 +952,7 @@ bool lu_decomposition<T>::eliminate(u64 k, const zb::math::matrix_cell_t<T>& piv
             m_cells[base + place] = moved;
             m_entries[m_row_start[moved.row] + moved.row_place].col_place = place;
         }
-        if (!is_zero(u)) {
+        if (!is_zero_value(u)) {
             m_update_cols.push_back(j);
             m_update_values.push_back(u);
         }
@@ -994,7 +992,7 @@ void lu_decomposition<T>::update_by_columns() {
             if (row.mark == mark) {
                 row.mark = mark + 1;
                 const T w = cells[i].value + row.multiplier * negated_u;
-                if (std::fabs(w) <= zero_tolerance) {
+                if (std::fabs(w) <= c_zero_tolerance) {
                     remove_cell(j, i);
                     --length;
                     continue;
@@ -1008,7 +1006,7 @@ void lu_decomposition<T>::update_by_columns() {
             row_state& row = state[multiplier.row];
             if (row.mark == mark) {
                 const T fill = multiplier.value * negated_u;
-                if (std::fabs(fill) > zero_tolerance) append_cell(j, static_cast<u32>(multiplier.row), fill);
+                if (std::fabs(fill) > c_zero_tolerance) append_cell(j, static_cast<u32>(multiplier.row), fill);
             }
             row.mark = next;
         }
@@ -1039,7 +1037,7 @@ void lu_decomposition<T>::update_by_rows() {
                 m_col_visit[j] = visit;
                 active_cell& cell = m_cells[m_col_start[j] + entry.col_place];
                 const T w = cell.value + l * m_col_negated_u[j];
-                if (is_zero(w)) {
+                if (is_zero_value(w)) {
                     remove_cell(j, entry.col_place);
                     continue;
                 }
@@ -1050,7 +1048,7 @@ void lu_decomposition<T>::update_by_rows() {
         for (const u32 j : m_update_cols) {
             if (m_col_visit[j] == visit) continue;
             const T fill = l * m_col_negated_u[j];
-            if (!is_zero(fill)) append_cell(j, s, fill);
+            if (!is_zero_value(fill)) append_cell(j, s, fill);
         }
     }
 }

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/sparse_cells.h"
 #include "solvers/kova/lu/pivot_queue.h"
@@ -41,7 +42,6 @@ namespace zb::kova {
 // factors on successful exit) and the orders.
 class lu_fact_data : public zb::math::reorder_sparse_matrix_t<double> {
 public:
-    using u64 = unsigned long long;
 
     // Entry p: index in the input matrix of the row (column) at position p.
     zb::zb_vector<u64> row_order;
@@ -54,7 +54,6 @@ public:
 template <typename T>
 class lu_decomposition {
 public:
-    using u64 = unsigned long long;
     using queue_type = zb::indexed_priority_queue<u64, u64>;
 
     // Factorises `data` in place; true when all n steps pivoted.

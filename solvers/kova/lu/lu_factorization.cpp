@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/services/log.h"
-#include "solvers/kova/model/engine_log.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/model/vec_access.h"
@@ -33,10 +32,10 @@ void LU_factorization_matrix::init_param() {
     const std::uint32_t zero_limit = kova_param::get_uint(kova_param::sp_mat_zero_count_limit);
     const int zlatev_text = static_cast<int>(zlatev);
     const int zero_limit_text = static_cast<int>(zero_limit);
-    KOVA_LOG(info,
-             "LU decomposition parameters: singularity threshold = %g; pivot threshold = %g; Markowitz-Zlatev "
-             "parameter = %d; sparse mat zero count limit = %d",
-             singular, pivot, zlatev_text, zero_limit_text);
+    ZB_LOG_TO(kova, info,
+                    "LU decomposition parameters: singularity threshold = %g; pivot threshold = %g; Markowitz-Zlatev "
+                    "parameter = %d; sparse mat zero count limit = %d",
+                    singular, pivot, zlatev_text, zero_limit_text);
     decomposition.singular_threshold = singular;
     decomposition.pivot_threshold = pivot;
     decomposition.markowitz_zlatev_param = zlatev;
@@ -46,12 +45,12 @@ void LU_factorization_matrix::init_param() {
 
 bool LU_factorization_matrix::initialize(std::shared_ptr<dual_model>& model) {
     if (!model) {
-        KOVA_LOG(error, "LU decomposition: dual model is empty.");
+        ZB_LOG_TO(kova, error, "LU decomposition: dual model is empty.");
         return false;
     }
     factor_data.assign_from(model->basis_matrix);
     if (!decomposition.compute_lu(factor_data)) {
-        KOVA_LOG(error, "LU decomposition failed: the basis matrix may be singular.");
+        ZB_LOG_TO(kova, error, "LU decomposition failed: the basis matrix may be singular.");
         return false;
     }
     const u64 n = factor_data.get_rows();
@@ -174,7 +173,7 @@ bool LU_factorization_matrix::upper_solve(const char* function) {
     double* w = work.data();
     for (u64 i = n; i-- > 0;) {
         const double d = u_diagonal[i];
-        if (is_zero(d)) {
+        if (is_zero_value(d)) {
             log_zero_diagonal(function, i);
             return false;
         }
@@ -192,7 +191,7 @@ bool LU_factorization_matrix::upper_transposed_solve(const char* function) {
     double* w = work.data();
     for (u64 j = 0; j < n; ++j) {
         const double d = u_diagonal[j];
-        if (is_zero(d)) {
+        if (is_zero_value(d)) {
             log_zero_diagonal(function, j);
             return false;
         }
@@ -294,8 +293,8 @@ double LU_factorization_matrix::compute_upper_bound_inverse_infinity_norm() cons
     zb::zb_vector<double> z(n, 1.0);
     for (u64 i = n; i-- > 0;) {
         const double d = std::fabs(factor_data.get(i, i));
-        if (is_zero(d)) {
-            KOVA_LOG(error, "Zero diagonal element in |U| at row = %zd", i);
+        if (is_zero_value(d)) {
+            ZB_LOG_TO(kova, error, "Zero diagonal element in |U| at row = %zd", i);
             return std::numeric_limits<double>::infinity();
         }
         double s = 0.0;

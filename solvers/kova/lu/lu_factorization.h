@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/mat.h"
 #include "math/vec.h"
@@ -32,7 +33,6 @@ class dual_model;
 
 class LU_factorization_matrix {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
 
     LU_factorization_matrix();

@@ -47,12 +47,12 @@ rank_one_update_rlementary_matrix::rank_one_update_rlementary_matrix(const vec_t
     denominator = s + 1.0;
 }
 
-bool rank_one_update_rlementary_matrix::is_singular() const { return is_zero(denominator); }
+bool rank_one_update_rlementary_matrix::is_singular() const { return is_zero_value(denominator); }
 
 bool rank_one_update_rlementary_matrix::apply(vec_type& x, const zb::zb_vector<entry>& a, u64 a_length,
                                               const zb::zb_vector<entry>& b, u64 b_length, double denominator,
                                               const char* function) {
-    if (is_zero(denominator)) {
+    if (is_zero_value(denominator)) {
         zb::logs::log_print(zb::logs::level_type::error, zb::logs::module_type::kova, 0, function, __LINE__,
                             []() -> const char* { return zb::ssb("Rank-one elementary matrix is singular!").c_str(); });
         return false;

@@ -8,6 +8,7 @@
 // in index order, and terms with a zero factor add nothing, so the sparse
 // walk gives the results of the dense formulas.
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
 
@@ -15,7 +16,6 @@ namespace zb::kova {
 
 class rank_one_update_rlementary_matrix {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
 
     rank_one_update_rlementary_matrix(const vec_type& u, const vec_type& v);

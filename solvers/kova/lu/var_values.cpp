@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/services/log.h"
-#include "solvers/kova/model/engine_log.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/var_types.h"
@@ -110,7 +109,7 @@ void variable_values::add_column(vec_type& work, u64 k, double factor) const {
 bool variable_values::recompute_for_basic_variables() {
     if (!model || !info || basis == nullptr) return false;
     if (basis->update_count != 0) {
-        KOVA_LOG(error, "Basis should be refactorized!");
+        ZB_LOG_TO(kova, error, "Basis should be refactorized!");
         return false;
     }
     const u64 n = model->get_cols();
@@ -121,7 +120,7 @@ bool variable_values::recompute_for_basic_variables() {
     for (u64 j = 0; j < n + m; ++j) {
         if (info->is_basic[j]) continue;
         const double v = j < n ? x[j] : s[j - n];
-        if (is_zero(v)) continue;
+        if (is_zero_value(v)) continue;
         add_column(m_work, j, v);
     }
     double* r = raw_data(m_work);
@@ -136,7 +135,7 @@ bool variable_values::recompute_for_basic_variables() {
 bool variable_values::refine_basic_values() {
     if (!model || !info || basis == nullptr) return false;
     if (basis->update_count != 0) {
-        KOVA_LOG(error, "Basis should be refactorized!");
+        ZB_LOG_TO(kova, error, "Basis should be refactorized!");
         return false;
     }
     vec_type correction;
@@ -154,7 +153,7 @@ bool variable_values::refine_basic_values() {
 bool variable_values::update_on_pivoting(const vec_type& column, u64 entering, double step) {
     if (!model || basis == nullptr) return false;
     if (!std::isfinite(step)) {
-        KOVA_LOG(error, "Primal step should be finite!");
+        ZB_LOG_TO(kova, error, "Primal step should be finite!");
         return false;
     }
     const u64 n = model->get_cols();
@@ -179,7 +178,7 @@ bool variable_values::set_non_basic_var_values_from_status(const index_list& var
     for (const u64 j : variables) {
         const variable_status status = info->statuses[j];
         if (status == variable_status::basic) {
-            KOVA_LOG(error, "This operation can be performed only for non-basic variables! (status = %d)",
+            ZB_LOG_TO(kova, error, "This operation can be performed only for non-basic variables! (status = %d)",
                        static_cast<int>(status));
             return false;
         }
@@ -241,7 +240,7 @@ bool variable_values::compute_infeasibilities(vec_type& out, const index_list& v
         return true;
     }
     if (!unique_indices(variables)) {
-        KOVA_LOG(error, "All rows should be unique!");
+        ZB_LOG_TO(kova, error, "All rows should be unique!");
         return false;
     }
     out.assign(variables.size(), 0.0);
@@ -274,7 +273,7 @@ bool variable_values::compute_primal_residuals(vec_type& out, const index_list& 
         return true;
     }
     if (!unique_indices(variables)) {
-        KOVA_LOG(error, "All column indexes should be unique!");
+        ZB_LOG_TO(kova, error, "All column indexes should be unique!");
         return false;
     }
     m_work.assign(m, 0.0);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
 
@@ -23,7 +24,6 @@ class BasisRepresentation;
 
 class variable_values {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 

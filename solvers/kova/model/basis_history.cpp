@@ -30,7 +30,7 @@ void basis_iteration_t<T>::create(unsigned long long a_position, const zb::math:
     const T* values = eta.get_data();
     unsigned long long nonzeros = 0;
     for (unsigned long long i = 0; i < n; ++i)
-        if (!zb::kova::is_zero(values[i])) ++nonzeros;
+        if (!zb::is_zero_value(values[i])) ++nonzeros;
     if (nonzeros == 0) return;
     cell_type* out = inline_cells.data();
     if (nonzeros > inline_capacity) {
@@ -42,7 +42,7 @@ void basis_iteration_t<T>::create(unsigned long long a_position, const zb::math:
     unsigned long long k = 0;
     position_entry = nonzeros;
     for (unsigned long long i = 0; i < n; ++i) {
-        if (zb::kova::is_zero(values[i])) continue;
+        if (zb::is_zero_value(values[i])) continue;
         if (i == a_position) position_entry = k;
         out[k++] = cell_type(i, values[i]);
     }

@@ -1,7 +1,6 @@
 #include "solvers/kova/model/dual_model.h"
 
 #include "core/services/log.h"
-#include "solvers/kova/model/engine_log.h"
 #include "solvers/kova/model/vec_access.h"
 
 namespace zb::kova {
@@ -14,19 +13,19 @@ dual_model::dual_model(const zb::lp::lp_model& model) : zb::lp::lp_model(model) 
 dual_model::~dual_model() = default;
 
 void dual_model::reset_pivot_choice() {
-    leaving_row = no_index;
-    entering_position = no_index;
-    leaving_variable = no_index;
-    entering_variable = no_index;
+    leaving_row = c_no_index;
+    entering_position = c_no_index;
+    leaving_variable = c_no_index;
+    entering_variable = c_no_index;
 }
 
 bool dual_model::assign_from(const zb::lp::lp_model& model) {
     if (!dual_init_memory(model.get_rows(), model.get_cols())) {
-        KOVA_LOG(error, "Unable to initialization Dual model");
+        ZB_LOG_TO(kova, error, "Unable to initialization Dual model");
         return false;
     }
     if (!fill_data_from(model)) {
-        KOVA_LOG(error, "Unable to fill data from another model");
+        ZB_LOG_TO(kova, error, "Unable to fill data from another model");
         return false;
     }
     non_basic_costs.clear(true);
@@ -42,7 +41,7 @@ bool dual_model::dual_init_memory(u64 rows, u64 cols) {
     reset_scaling();
     multi_basis = std::make_shared<zb::lp::multi_basis_t<double>>();
     if (!multi_basis) {
-        KOVA_LOG(error, "Multi-basis was not created.");
+        ZB_LOG_TO(kova, error, "Multi-basis was not created.");
         return false;
     }
     multi_basis->init(rows);

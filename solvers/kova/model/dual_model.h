@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/sparse_matrix.h"
 #include "math/vec.h"
@@ -30,11 +31,9 @@ namespace zb::kova {
 
 class dual_model : public zb::lp::lp_model {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
 
-    // "No choice" of the four pivot indices.
-    static constexpr u64 no_index = ~0ull;
+    // zb::c_no_index stands for "no choice" in the four pivot indices.
 
     dual_model();
     // Copies the LP part (its arrays keep that model's sizes); own members empty.
@@ -75,10 +74,10 @@ public:
     double objective_constant = 0.0;
     vec_type row_rhs;
     vec_type non_basic_costs;
-    u64 leaving_row = no_index;
-    u64 entering_position = no_index;
-    u64 leaving_variable = no_index;
-    u64 entering_variable = no_index;
+    u64 leaving_row = c_no_index;
+    u64 entering_position = c_no_index;
+    u64 leaving_variable = c_no_index;
+    u64 entering_variable = c_no_index;
     vec_type bound_shifts;
     double primal_infeasibility = 0.0;
     double dual_step = 0.0;

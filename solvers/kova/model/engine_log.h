@@ -1,12 +1,10 @@
 #pragma once
-// Log helpers of the KOVA basis engine: every message goes to the module
-// "kova" with verbosity 0. kova_log_as names another function than the
-// caller, for messages that belong to a step carried out elsewhere.
+// kova_log_as: a message of module "kova", verbosity 0, under the name of
+// another function than the caller's, for messages that belong to a step
+// carried out elsewhere. Everything else in KOVA logs with ZB_LOG_TO(kova, ...).
 
 #include "core/base/ssb.h"
 #include "core/services/log.h"
-
-#define KOVA_LOG(level, ...) ZB_LOG(::zb::logs::level_type::level, ::zb::logs::module_type::kova, 0, __VA_ARGS__)
 
 namespace zb::kova {
 

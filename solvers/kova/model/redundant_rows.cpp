@@ -5,15 +5,13 @@
 #include <limits>
 #include <string>
 
-#include "solvers/kova/model/engine_log.h"
+#include "core/services/log.h"
 #include "solvers/kova/model/var_types.h"
 #include "solvers/kova/model/vec_access.h"
 
 namespace zb::kova {
 
 namespace {
-
-using u64 = unsigned long long;
 constexpr u64 no_pivot = ~0ull;
 constexpr double keep_threshold = 1e-12;
 
@@ -36,14 +34,14 @@ unsigned long long rank_revealing_redundant_rows(const zb::math::sparse_matrix_t
     zb::zb_vector<u64> row_start(m + 1, 0);
     for (u64 j = 0; j < n; ++j)
         for (const auto& cell : columns[j].cells)
-            if (!is_zero(cell.value)) ++row_start[cell.row + 1];
+            if (!is_zero_value(cell.value)) ++row_start[cell.row + 1];
     for (u64 i = 0; i < m; ++i) row_start[i + 1] += row_start[i];
     zb::zb_vector<row_entry> entries(row_start[m]);
     {
         zb::zb_vector<u64> next(row_start.begin(), row_start.end() - 1);
         for (u64 j = 0; j < n; ++j)
             for (const auto& cell : columns[j].cells)
-                if (!is_zero(cell.value)) entries[next[cell.row]++] = row_entry{j, cell.value};
+                if (!is_zero_value(cell.value)) entries[next[cell.row]++] = row_entry{j, cell.value};
     }
 
     // Equilibration: columns to a largest magnitude near 1, then rows.
@@ -151,8 +149,8 @@ unsigned long long detect_and_free_redundant_rows(const zb::math::sparse_matrix_
     const u64 count = rows.size();
     if (count > 0) {
         const u64 rank = m - count;
-        KOVA_LOG(warning, "Presolve: A has %zd redundant constraint row(s) (rank(A) = %zd < %zd); freed their slacks: [%s]",
-                 count, rank, m, text);
+        ZB_LOG_TO(kova, warning, "Presolve: A has %zd redundant constraint row(s) (rank(A) = %zd < %zd); freed their slacks: [%s]",
+                        count, rank, m, text);
     }
     return count;
 }

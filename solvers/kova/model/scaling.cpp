@@ -11,8 +11,6 @@
 namespace zb::kova {
 
 namespace {
-
-using u64 = unsigned long long;
 using vec = zb::math::vec_t<double>;
 using matrix = zb::math::sparse_matrix_t<double>;
 
@@ -67,7 +65,7 @@ bool curtis_reid_scale(zb::lp::lp_model& model, double tolerance, unsigned long 
         if (!cells.empty()) h.set(j, 1.0 / static_cast<double>(cells.size()));
         for (const auto& cell : cells) {
             ++row_counts[cell.row];
-            if (is_zero(cell.value)) continue;
+            if (is_zero_value(cell.value)) continue;
             z.load_cell(cell.row, j, 1.0);
             logs.load_cell(cell.row, j, std::log(std::fabs(cell.value)));
         }
@@ -162,12 +160,12 @@ bool curtis_reid_scale(zb::lp::lp_model& model, double tolerance, unsigned long 
         column_factors.set(j, std::exp(gamma.get(j)));
         max_col = std::max(max_col, column_factors.get(j));
     }
-    if (is_zero(max_col)) return false;
+    if (is_zero_value(max_col)) return false;
 
     const double ratio = max_row / max_col;
     const double f = ratio > 0.0 ? std::sqrt(ratio) : 0.0;
     for (u64 j = 0; j < n; ++j) column_factors.set(j, column_factors.get(j) * f);
-    if (!is_zero(f) && m > 0) {
+    if (!is_zero_value(f) && m > 0) {
         const double inverse = 1.0 / f;
         for (u64 i = 0; i < m; ++i) row_factors.set(i, row_factors.get(i) * inverse);
     }

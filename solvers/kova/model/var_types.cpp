@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/services/log.h"
-#include "solvers/kova/model/engine_log.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/vec_access.h"
 
@@ -64,7 +63,7 @@ bool variables_info::compute_variable_types(const index_list& indices) {
         const double l = lower_bounds[j];
         const double u = upper_bounds[j];
         if (l > u) {
-            KOVA_LOG(error, "Variable lower bounds should (%f) be smaller than variable upper bounds (%f)!", l, u);
+            ZB_LOG_TO(kova, error, "Variable lower bounds should (%f) be smaller than variable upper bounds (%f)!", l, u);
             return false;
         }
         bound_types[j] = bound_type_of(l, u);
@@ -124,8 +123,8 @@ bool variables_info::update_to_basis_status(const index_list& indices) {
     if (phase_one_transformed) {
         // In the dual phase-one problem a basic variable keeps only its zero bounds.
         for (const unsigned long long j : indices) {
-            if (!is_zero(lower_bounds[j])) lower_bounds[j] = -infinity;
-            if (!is_zero(upper_bounds[j])) upper_bounds[j] = infinity;
+            if (!is_zero_value(lower_bounds[j])) lower_bounds[j] = -infinity;
+            if (!is_zero_value(upper_bounds[j])) upper_bounds[j] = infinity;
         }
         compute_variable_types(indices);
     }
@@ -135,7 +134,7 @@ bool variables_info::update_to_basis_status(const index_list& indices) {
 
 bool variables_info::update_to_non_basic_status(const index_list& indices, variable_status status) {
     if (status == variable_status::basic) {
-        KOVA_LOG(error, "Variable status to be set must not be <basic>!");
+        ZB_LOG_TO(kova, error, "Variable status to be set must not be <basic>!");
         return false;
     }
     if (indices.empty()) return false;
@@ -145,14 +144,14 @@ bool variables_info::update_to_non_basic_status(const index_list& indices, varia
 
 bool variables_info::update_to_non_basic_status(const index_list& indices, const status_list& new_statuses) {
     if (indices.size() != new_statuses.size()) {
-        KOVA_LOG(error, "Number of variables (%zd) must match number of statuses (%zd)!", indices.size(),
+        ZB_LOG_TO(kova, error, "Number of variables (%zd) must match number of statuses (%zd)!", indices.size(),
                    new_statuses.size());
         return false;
     }
     if (indices.empty()) return false;
     for (unsigned long long k = 0; k < indices.size(); ++k) {
         if (new_statuses[k] == variable_status::basic) {
-            KOVA_LOG(error, "Variable status for update to be set must not be <basic>!");
+            ZB_LOG_TO(kova, error, "Variable status for update to be set must not be <basic>!");
             return false;
         }
         apply_non_basic(indices[k], new_statuses[k]);
@@ -213,7 +212,7 @@ void variables_info::statuses_from_reduced_costs(double tolerance, const zb::mat
 bool variables_info::transform_to_dual_phase_one_problem(double tolerance,
                                                          const zb::math::vec_t<double>& reduced_costs) {
     if (phase_one_transformed) {
-        KOVA_LOG(error, "Task was previously transformed for phase one!");
+        ZB_LOG_TO(kova, error, "Task was previously transformed for phase one!");
         return false;
     }
     phase_one_transformed = true;
@@ -252,7 +251,7 @@ bool variables_info::transform_to_dual_phase_one_problem(double tolerance,
 
 bool variables_info::transform_to_original_problem(double tolerance, const zb::math::vec_t<double>& reduced_costs) {
     if (!phase_one_transformed) {
-        KOVA_LOG(error, "Task was not previously transformed for phase one!");
+        ZB_LOG_TO(kova, error, "Task was not previously transformed for phase one!");
         return false;
     }
     phase_one_transformed = false;

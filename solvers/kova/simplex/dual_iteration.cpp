@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "solvers/kova/simplex/simplex_log.h"
+#include "core/services/log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -71,8 +71,8 @@ bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
     const u64 n = working_model->get_cols();
     const u64 m = working_model->get_rows();
     if (rho.size() != m) {
-        KS_LOG(error, "Compute update row: input row-vector size(%zd) != rows(%zd)", static_cast<std::size_t>(rho.size()),
-               static_cast<std::size_t>(m));
+        ZB_LOG_TO(kova, error, "Compute update row: input row-vector size(%zd) != rows(%zd)", static_cast<std::size_t>(rho.size()),
+                        static_cast<std::size_t>(m));
         return false;
     }
     // Only the entries listed by the previous call can be non-zero in the
@@ -191,11 +191,11 @@ bool simplex_solver::update_and_pivot(u64 entering, u64 leaving_row, double boun
     const double f = update_row.get(entering);
     const double g = column.get(leaving_row);
     if (std::fabs(g) < min_acceptable_pivot)
-        KS_LOG(error,
-               "Pivot leaves row uncovered: iter = %zd; leaving_row = %zd; leaving_col = %zd; entering_col = %zd; "
-               "true_pivot(direction) = %g; update_row_pivot = %g (min acceptable = %g).",
-               static_cast<std::size_t>(iteration_count), static_cast<std::size_t>(leaving_row),
-               static_cast<std::size_t>(leaving), static_cast<std::size_t>(entering), g, f, min_acceptable_pivot);
+        ZB_LOG_TO(kova, error,
+                        "Pivot leaves row uncovered: iter = %zd; leaving_row = %zd; leaving_col = %zd; entering_col = %zd; "
+                        "true_pivot(direction) = %g; update_row_pivot = %g (min acceptable = %g).",
+                        static_cast<std::size_t>(iteration_count), static_cast<std::size_t>(leaving_row),
+                        static_cast<std::size_t>(leaving), static_cast<std::size_t>(entering), g, f, min_acceptable_pivot);
     bool result;
     if (std::fabs(f - g) > (std::min(std::fabs(f), std::fabs(g)) + 1.0) * refactor_threshold)
         result = basis.update_with_force_refactorization(entering, leaving_row);
@@ -269,7 +269,7 @@ void simplex_solver::reconcile_repaired_basis(const index_list& removed, const i
     variables->update_to_basis_status(added);
 }
 
-std::uint8_t simplex_solver::dual_minimize() {
+zb::result_status simplex_solver::dual_minimize() {
     print_iteration(2, none, none, "", true);
     iteration_count = 0;
     iteration_limit_reached = false;
@@ -280,7 +280,7 @@ std::uint8_t simplex_solver::dual_minimize() {
     refactor_reason reason = refactor_reason::none;
     if (iteration_limit == 0) {
         iteration_limit_reached = true;
-        return 10;
+        return zb::result_status::feasible;
     }
     const u64 m = working_model->get_rows();
     m_rho.assign(m, 0.0);
@@ -288,12 +288,12 @@ std::uint8_t simplex_solver::dual_minimize() {
     for (;;) {
         if (iteration_count >= iteration_limit) {
             iteration_limit_reached = true;
-            return 10;
+            return zb::result_status::feasible;
         }
         // Refactorisation on request.
         if (request || costs.refactorization_requested || dual_norms.needs_basis_refactorization()) {
             if (!basis.refactorization()) {
-                if (!repair_after_failed_refactorization("Dual")) return 101;
+                if (!repair_after_failed_refactorization("Dual")) return zb::result_status::error;
                 request = true;
                 reason = refactor_reason::check;
             } else if (!request) {
@@ -318,10 +318,10 @@ std::uint8_t simplex_solver::dual_minimize() {
             if (request) costs.make_precise();
             make_all_boxed_dual_feasible();
             if (phase == 2 && std::isfinite(dual_objective_limit) && compute_objective_value() > dual_objective_limit) {
-                KS_LOG(info, "Stopping dual simplex: objective limit reached.");
-                problem_status = 9;
+                ZB_LOG_TO(kova, info, "Stopping dual simplex: objective limit reached.");
+                problem_status = problem_status_type::dual_feasible;
                 objective_limit_reached = true;
-                return 30;
+                return zb::result_status::optimum;
             }
             print_iteration(2, none, none, refactor_reason_text(reason), false);
             reason = refactor_reason::none;
@@ -331,10 +331,10 @@ std::uint8_t simplex_solver::dual_minimize() {
         const dual_leaving_choice choice = dual_choose_leaving_variable_row();
         if (choice.row == none) {
             if (fresh && !costs.has_shifts) {
-                problem_status = 1;
-                return 30;
+                problem_status = problem_status_type::optimal;
+                return zb::result_status::optimum;
             }
-            KS_LOG(info, "Dual optimal reached, double checking.");
+            ZB_LOG_TO(kova, info, "Dual optimal reached, double checking.");
             costs.clear_and_remove_shifts();
             reason = refactor_reason::check;
             request = true;
@@ -349,7 +349,7 @@ std::uint8_t simplex_solver::dual_minimize() {
             dual_pricing.recompute_at(m_one);
         }
         if (!compute_update_row(m_update_row, m_rho)) {
-            KS_LOG(warning, "Unable to get update_row");
+            ZB_LOG_TO(kova, warning, "Unable to get update_row");
             continue;
         }
 
@@ -371,16 +371,16 @@ std::uint8_t simplex_solver::dual_minimize() {
                     break;
                 }
                 if (any_excluded) {
-                    KS_LOG(error,
-                           "Dual: no numerically safe pivot for the chosen leaving variable at iteration <%zd> (all "
-                           "candidates < %e).",
-                           static_cast<std::size_t>(iteration_count), min_acceptable_pivot);
-                    return 101;
+                    ZB_LOG_TO(kova, error,
+                                    "Dual: no numerically safe pivot for the chosen leaving variable at iteration <%zd> (all "
+                                    "candidates < %e).",
+                                    static_cast<std::size_t>(iteration_count), min_acceptable_pivot);
+                    return zb::result_status::error;
                 }
-                if (!fresh) KS_LOG(error, "Basis should be refactorized!");
-                problem_status = 6;
+                if (!fresh) ZB_LOG_TO(kova, error, "Basis should be refactorized!");
+                problem_status = problem_status_type::dual_unbounded;
                 dual_ray.assign(m_rho.get_data(), m_rho.get_data() + m_rho.size());
-                return 20;
+                return zb::result_status::infeasible;
             }
             a = m_update_row.get(q);
             if (std::fabs(a) < dual_small_pivot_threshold && !precise) {
@@ -406,15 +406,15 @@ std::uint8_t simplex_solver::dual_minimize() {
                     if (m_excluded.size() != m_update_row.size()) m_excluded.assign(m_update_row.size(), false);
                     m_excluded[q] = true;
                     any_excluded = true;
-                    KS_LOG(info, "Dual: excluding unsafe entering col %zd (|alpha| = %e < %e); re-selecting.",
-                           static_cast<std::size_t>(q), std::fabs(pivot), min_acceptable_pivot);
+                    ZB_LOG_TO(kova, info, "Dual: excluding unsafe entering col %zd (|alpha| = %e < %e); re-selecting.",
+                                    static_cast<std::size_t>(q), std::fabs(pivot), min_acceptable_pivot);
                     continue;
                 }
             } else {
                 const double rel = std::fabs(a - pivot) / std::max({1.0, std::fabs(pivot), std::fabs(a)});
                 if (rel > 1e-6) {
-                    KS_LOG(info, "Dual: pivot estimates disagree (btran %e vs ftran %e, rel %e); refactorizing.", a,
-                           pivot, rel);
+                    ZB_LOG_TO(kova, info, "Dual: pivot estimates disagree (btran %e vs ftran %e, rel %e); refactorizing.", a,
+                                    pivot, rel);
                     reason = refactor_reason::check;
                     request = true;
                     restart = true;
@@ -439,7 +439,7 @@ std::uint8_t simplex_solver::dual_minimize() {
         const double theta = (values.get_value(p) - choice.bound) / m_column.get(r);
         values.update_on_pivoting(m_column, q, theta);
         if (!update_and_pivot(q, r, choice.bound, m_update_row, m_column)) {
-            if (!recover_failed_update("Dual")) return 101;
+            if (!recover_failed_update("Dual")) return zb::result_status::error;
             request = true;
             reason = refactor_reason::check;
         }
@@ -447,7 +447,7 @@ std::uint8_t simplex_solver::dual_minimize() {
         values.update_using_non_basic_variables(m_one, false);
         print_iteration(2, p, q, "", false);
         ++iteration_count;
-        if (check_time_limit()) return 102;
+        if (check_time_limit()) return zb::result_status::timeout;
     }
 }
 
@@ -456,8 +456,8 @@ bool simplex_solver::recover_failed_update(const char* loop_name) {
     // repaired basis) put every structure back in step.
     basis.update_count = -1;
     if (!refactorize_or_repair(loop_name)) return false;
-    KS_LOG(warning, "%s: basis update failed at iteration <%zd>; refactorized.", loop_name,
-           static_cast<std::size_t>(iteration_count));
+    ZB_LOG_TO(kova, warning, "%s: basis update failed at iteration <%zd>; refactorized.", loop_name,
+                    static_cast<std::size_t>(iteration_count));
     return true;
 }
 

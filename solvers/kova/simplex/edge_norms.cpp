@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/services/log.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/kova_param.h"
-#include "solvers/kova/simplex/simplex_log.h"
 #include "solvers/kova/model/var_types.h"
 
 namespace zb::kova {
@@ -39,7 +39,7 @@ bool primal_edge_norms::initialize(std::shared_ptr<dual_model>& working_model, s
                                    BasisRepresentation* basis_representation) {
     model = working_model;
     if (!model) {
-        KS_LOG(error, "Primal edge norms: work model is empty");
+        ZB_LOG_TO(kova, error, "Primal edge norms: work model is empty");
         return false;
     }
     recompute_threshold = kova_param::get_double(kova_param::recomp_edges_norm_threshold);
@@ -80,7 +80,7 @@ double primal_edge_norms::column_dot(u64 j, const vec_type& w) const {
 
 bool primal_edge_norms::compute_edge_squared_norms() {
     if (!is_fresh(basis)) {
-        KS_LOG(error, "Basis should be refactorized!");
+        ZB_LOG_TO(kova, error, "Basis should be refactorized!");
         return false;
     }
     const u64 n = model->get_cols();
@@ -162,7 +162,7 @@ bool primal_edge_norms::update_before_basis_pivot(u64 leaving_row, u64 leaving, 
                                                   const vec_type& alpha_r, const vec_type& alpha_q,
                                                   const index_list* row_nonzeros) {
     if (leaving == entering) {
-        KS_LOG(error, "Leaving and entering columns (%zd) don't have to match", static_cast<std::size_t>(entering));
+        ZB_LOG_TO(kova, error, "Leaving and entering columns (%zd) don't have to match", static_cast<std::size_t>(entering));
         return false;
     }
     if (!edge_norms_invalid) {
@@ -170,7 +170,7 @@ bool primal_edge_norms::update_before_basis_pivot(u64 leaving_row, u64 leaving, 
         basis->btran(m_work);
         const double pivot = alpha_q.get(leaving_row);
         if (std::fabs(pivot) <= c_zero_tolerance) {
-            KS_LOG(error, "Pivot cannot be zero! Leaving row = %zd", static_cast<std::size_t>(leaving_row));
+            ZB_LOG_TO(kova, error, "Pivot cannot be zero! Leaving row = %zd", static_cast<std::size_t>(leaving_row));
             return false;
         }
         const double e = std::max(1.0, edge_squared_norms.get(entering) / (pivot * pivot));
@@ -250,7 +250,7 @@ bool dual_edge_norms::needs_basis_refactorization() const {
 
 bool dual_edge_norms::compute_edge_squared_norms() {
     if (!is_fresh(basis)) {
-        KS_LOG(error, "Basis should be refactorized!");
+        ZB_LOG_TO(kova, error, "Basis should be refactorized!");
         return false;
     }
     m_work.assign(row_count, 0.0);
@@ -315,7 +315,7 @@ dual_edge_norms::vec_type dual_edge_norms::get_edge_squared_norms() {
 }
 
 dual_edge_norms::vec_type dual_edge_norms::get_devex_weights() {
-    KS_LOG(error, "get_devex_weights not implemented for dual_edge_norms");
+    ZB_LOG_TO(kova, error, "get_devex_weights not implemented for dual_edge_norms");
     return vec_type();
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
 
@@ -43,7 +44,6 @@ pricing_rule get_pricing_rule(const std::string& text);
 
 class primal_edge_norms {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 
@@ -94,7 +94,6 @@ private:
 
 class dual_edge_norms {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 

@@ -7,7 +7,6 @@
 
 #include "core/services/log.h"
 #include "model/lp_storage.h"
-#include "solvers/kova/simplex/simplex_log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -25,9 +24,9 @@ void simplex_solver::print_iteration(unsigned char loop, u64 leaving, u64 enteri
     const int phase_number = phase == 1 ? 1 : (phase == 2 ? 2 : 0);
 
     if (log_line_count % 30 == 0 || header_only) {
-        KS_LOG(info, "%s", c_separator);
-        KS_LOG(info, "| iteration | %24s |   leave_var |   enter_var |   phase | reason", title);
-        KS_LOG(info, "%s", c_separator);
+        ZB_LOG_TO(kova, info, "%s", c_separator);
+        ZB_LOG_TO(kova, info, "| iteration | %24s |   leave_var |   enter_var |   phase | reason", title);
+        ZB_LOG_TO(kova, info, "%s", c_separator);
         ++log_line_count;
         if (header_only) return;
     }

@@ -6,12 +6,12 @@
 #include <limits>
 #include <new>
 
+#include "core/services/log.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "model/lp_types.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/model/scaling.h"
-#include "solvers/kova/simplex/simplex_log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -45,7 +45,7 @@ void simplex_solver::set_non_basic_variables_status_and_derive_value(const index
 
 bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) {
     if (!model || !working_model) {
-        KS_LOG(error, "Initial dual model is empty!");
+        ZB_LOG_TO(kova, error, "Initial dual model is empty!");
         return false;
     }
     working_model->assign_from(*model);
@@ -53,12 +53,12 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     m_solution_unscaled = false;
 
     if (working_model->is_empty() || !has_non_zero_cell(working_model->get_constraint_matrix())) {
-        KS_LOG(error, "Initial dual model is empty!");
+        ZB_LOG_TO(kova, error, "Initial dual model is empty!");
         return false;
     }
     if (!working_model->check_sizes()) {
         const zb::lp::lp_storage* storage = working_model->get_storage().get();
-        KS_LOG(error, "Initial dual model has invalid sizes! LP model: %s", storage != nullptr ? storage->to_string() : "");
+        ZB_LOG_TO(kova, error, "Initial dual model has invalid sizes! LP model: %s", storage != nullptr ? storage->to_string() : "");
         return false;
     }
     const u64 n = working_model->get_cols();
@@ -74,8 +74,8 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
         }
         if (working_model->apply_scaling()) {
             m_scaling_applied = true;
-            KS_LOG(info, "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
-                   zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
+            ZB_LOG_TO(kova, info, "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
+                            zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
         }
     }
 
@@ -138,14 +138,14 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     }
     const double condition = basis.compute_upper_bound_condition_number();
     if (condition > condition_threshold) {
-        KS_LOG(warning, "Matrix condition number upper bound is too high: %.6f", condition);
+        ZB_LOG_TO(kova, warning, "Matrix condition number upper bound is too high: %.6f", condition);
         return false;
     }
     variables->update_to_basis_status(basis.basis_heading);
     values.recompute_for_basic_variables();
     const double residual = values.compute_maximum_primal_residual();
     if (residual > primal_feasib_tolerance)
-        KS_LOG(warning, "Primal residual of initial basis above tolerance: %.6f vs. %.6f", residual, primal_feasib_tolerance);
+        ZB_LOG_TO(kova, warning, "Primal residual of initial basis above tolerance: %.6f vs. %.6f", residual, primal_feasib_tolerance);
 
     costs.initialize(working_model, variables, &basis);
     primal_norms.initialize(working_model, variables, &basis);

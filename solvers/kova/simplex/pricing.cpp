@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/services/log.h"
 #include "solvers/kova/lu/basis_representation.h"
-#include "solvers/kova/simplex/edge_norms.h"
-#include "solvers/kova/model/kova_param.h"
-#include "solvers/kova/simplex/reduced_costs.h"
-#include "solvers/kova/simplex/simplex_log.h"
-#include "solvers/kova/model/var_types.h"
 #include "solvers/kova/lu/var_values.h"
+#include "solvers/kova/model/kova_param.h"
+#include "solvers/kova/model/var_types.h"
+#include "solvers/kova/simplex/edge_norms.h"
+#include "solvers/kova/simplex/reduced_costs.h"
 
 namespace zb::kova {
 
@@ -31,7 +31,7 @@ void base_price::notify_callbacks() {
     for (const std::function<void()>& callback : callbacks) callback();
 }
 
-base_price::u64 base_price::choose_best() {
+zb::u64 base_price::choose_best() {
     const u64 count = prices.size();
     const double* p = prices.get_data();
     double best = -1.7976931348623157e308;
@@ -67,7 +67,7 @@ void primal_prices::initialize(std::shared_ptr<variables_info>& variables, reduc
     recompute_pending = true;
 }
 
-primal_prices::u64 primal_prices::get_best_entering_column() {
+zb::u64 primal_prices::get_best_entering_column() {
     if (recompute_pending) recompute_prices();
     return choose_best();
 }
@@ -124,7 +124,7 @@ void dual_prices::initialize(BasisRepresentation& basis_representation, variable
     m_devex_reported = false;
 }
 
-dual_prices::u64 dual_prices::get_best_leaving_row() {
+zb::u64 dual_prices::get_best_leaving_row() {
     if (recompute_pending) recompute_prices();
     return choose_best();
 }
@@ -160,7 +160,7 @@ bool dual_prices::recompute_at(const index_list& rows) {
     for (u64 i : rows) {
         if (i >= m_stamps.size()) return false;
         if (m_stamps[i] == m_stamp) {
-            KS_LOG(error, "All row indexes (size = %zd) should be unique!", rows.size());
+            ZB_LOG_TO(kova, error, "All row indexes (size = %zd) should be unique!", rows.size());
             return false;
         }
         m_stamps[i] = m_stamp;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/basic_types.h"
 #include "core/base/random.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
@@ -36,7 +37,6 @@ bool are_elements_unique(const zb::zb_vector<unsigned long long>& list);
 
 class base_price {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "solvers/kova/simplex/simplex_log.h"
+#include "core/services/log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -29,15 +29,15 @@ bool simplex_solver::update_objective_for_primal_one_phase(const index_list& row
 }
 
 void simplex_solver::correct_errors_on_variable_values() {
-    if (basis.update_count != 0) KS_LOG(error, "Basis should be refactorized!");
+    if (basis.update_count != 0) ZB_LOG_TO(kova, error, "Basis should be refactorized!");
     if (values.compute_maximum_primal_residual() >= harris_tolerance_ratio * primal_feasib_tolerance) {
         values.recompute_for_basic_variables();
-        KS_LOG(info, "Primal infeasibility = %.9f, Primal residual = %.9f", values.compute_maximum_primal_infeasibility(),
-               values.compute_maximum_primal_residual());
+        ZB_LOG_TO(kova, info, "Primal infeasibility = %.9f, Primal residual = %.9f", values.compute_maximum_primal_infeasibility(),
+                        values.compute_maximum_primal_residual());
     }
 }
 
-std::uint8_t simplex_solver::primal_minimize() {
+zb::result_status simplex_solver::primal_minimize() {
     print_iteration(1, none, none, "", true);
     iteration_count = 0;
     iteration_limit_reached = false;
@@ -53,11 +53,11 @@ std::uint8_t simplex_solver::primal_minimize() {
     for (;;) {
         if (iteration_count >= iteration_limit) {
             iteration_limit_reached = true;
-            return 10;
+            return zb::result_status::feasible;
         }
         if (request || costs.refactorization_requested || primal_norms.needs_basis_refactorization()) {
             if (!basis.refactorization()) {
-                if (!repair_after_failed_refactorization("Primal")) return 101;
+                if (!repair_after_failed_refactorization("Primal")) return zb::result_status::error;
                 request = true;
                 reason = refactor_reason::check;
             } else if (!request) {
@@ -82,10 +82,10 @@ std::uint8_t simplex_solver::primal_minimize() {
                 if (update_objective_for_primal_one_phase(m_rows)) costs.reset_for_new_objective();
             }
             if (phase == 2 && primal_objective_limit > compute_objective_value()) {
-                KS_LOG(info, "Stopping primal simplex: objective limit reached.");
-                problem_status = 8;
+                ZB_LOG_TO(kova, info, "Stopping primal simplex: objective limit reached.");
+                problem_status = problem_status_type::primal_feasible;
                 objective_limit_reached = true;
-                return 10;
+                return zb::result_status::feasible;
             }
             reason = refactor_reason::none;
             request = false;
@@ -95,19 +95,19 @@ std::uint8_t simplex_solver::primal_minimize() {
         if (q == none) {
             if (costs.precise && fresh) {
                 if (phase == 2) {
-                    problem_status = 1;
-                    return 30;
+                    problem_status = problem_status_type::optimal;
+                    return zb::result_status::optimum;
                 }
                 const double infeasibility = values.compute_maximum_primal_infeasibility();
                 if (infeasibility < primal_feasib_tolerance) {
-                    problem_status = 8;
-                    return 10;
+                    problem_status = problem_status_type::primal_feasible;
+                    return zb::result_status::feasible;
                 }
-                KS_LOG(info, "Infeasible problem! infeasibility = %f", infeasibility);
-                problem_status = 2;
-                return 20;
+                ZB_LOG_TO(kova, info, "Infeasible problem! infeasibility = %f", infeasibility);
+                problem_status = problem_status_type::primal_infeasible;
+                return zb::result_status::infeasible;
             }
-            KS_LOG(info, "Primal optimal reached, double checking.");
+            ZB_LOG_TO(kova, info, "Primal optimal reached, double checking.");
             costs.make_precise();
             reason = refactor_reason::check;
             request = true;
@@ -135,31 +135,31 @@ std::uint8_t simplex_solver::primal_minimize() {
             continue;
         }
         if (std::isnan(choice.step)) {
-            KS_LOG(error, "Primal: no leaving row for a bounded step at iteration <%zd>",
-                   static_cast<std::size_t>(iteration_count));
-            return 101;
+            ZB_LOG_TO(kova, error, "Primal: no leaving row for a bounded step at iteration <%zd>",
+                            static_cast<std::size_t>(iteration_count));
+            return zb::result_status::error;
         }
         if (std::isinf(choice.step)) {
-            if (choice.step < 0.0) KS_LOG(error, "Step_length (%f) cannot be negative!", choice.step);
+            if (choice.step < 0.0) ZB_LOG_TO(kova, error, "Step_length (%f) cannot be negative!", choice.step);
             if (!fresh || !costs.precise) {
-                KS_LOG(info, "Infinite step length, double checking...");
+                ZB_LOG_TO(kova, info, "Infinite step length, double checking...");
                 reason = refactor_reason::check;
                 costs.make_precise();
                 request = true;
                 continue;
             }
             if (phase == 1) {
-                KS_LOG(warning, "Unbounded feasibility problem!?");
-                problem_status = 0;
-                return 10;
+                ZB_LOG_TO(kova, warning, "Unbounded feasibility problem!?");
+                problem_status = problem_status_type::abnormal;
+                return zb::result_status::feasible;
             }
-            problem_status = 5;
+            problem_status = problem_status_type::primal_unbounded;
             primal_ray.assign(n + m, 0.0);
             for (u64 i = 0; i < m; ++i) primal_ray[basis.basis_heading[i]] = -m_column.get(i);
             primal_ray[q] = 1.0;
             if (reduced_cost > 0.0)
                 for (double& v : primal_ray) v = -v;
-            return 10;
+            return zb::result_status::feasible;
         }
 
         const u64 r = choice.row;
@@ -202,7 +202,7 @@ std::uint8_t simplex_solver::primal_minimize() {
             primal_pricing.recompute_at(m_rows);
             if (!stands) values.set_value(p, choice.bound);
             if (!update_and_pivot(q, r, choice.bound, m_update_row, m_column)) {
-                if (!recover_failed_update("Primal")) return 101;
+                if (!recover_failed_update("Primal")) return zb::result_status::error;
                 request = true;
                 reason = refactor_reason::check;
             }
@@ -215,7 +215,7 @@ std::uint8_t simplex_solver::primal_minimize() {
         }
         print_iteration(1, leaving, q, "", false);
         ++iteration_count;
-        if (check_time_limit()) return 102;
+        if (check_time_limit()) return zb::result_status::timeout;
     }
 }
 

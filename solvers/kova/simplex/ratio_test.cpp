@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-#include "solvers/kova/simplex/simplex_log.h"
+#include "core/services/log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -41,21 +41,21 @@ struct row_after {
 
 }  // namespace
 
-simplex_solver::u64 simplex_solver::dual_choose_entering_column2(bool precise, const vec_type& update_row,
+zb::u64 simplex_solver::dual_choose_entering_column2(bool precise, const vec_type& update_row,
                                                                  double delta, index_list& flips,
                                                                  const zb::zb_vector<bool>& excluded,
                                                                  const index_list* nonzeros) {
     return dual_entering_column(precise, update_row, delta, flips, excluded, nonzeros, true);
 }
 
-simplex_solver::u64 simplex_solver::dual_choose_entering_column1(bool precise, const vec_type& update_row,
+zb::u64 simplex_solver::dual_choose_entering_column1(bool precise, const vec_type& update_row,
                                                                  double delta, index_list& flips,
                                                                  const zb::zb_vector<bool>& excluded,
                                                                  const index_list* nonzeros) {
     return dual_entering_column(precise, update_row, delta, flips, excluded, nonzeros, false);
 }
 
-simplex_solver::u64 simplex_solver::dual_entering_column(bool precise, const vec_type& update_row, double delta,
+zb::u64 simplex_solver::dual_entering_column(bool precise, const vec_type& update_row, double delta,
                                                          index_list& flips, const zb::zb_vector<bool>& excluded,
                                                          const index_list* nonzeros, bool second_chance) {
     const vec_type& d = costs.get_reduced_costs();
@@ -181,7 +181,7 @@ simplex_solver::u64 simplex_solver::dual_entering_column(bool precise, const vec
             if (magnitude >= threshold) {
                 chosen = flips[k];
                 if (second_chance)
-                    KS_LOG(info, "Used bound flip to avoid bad pivot. Before: %f now: %f", best_pivot, magnitude);
+                    ZB_LOG_TO(kova, info, "Used bound flip to avoid bad pivot. Before: %f now: %f", best_pivot, magnitude);
                 break;
             }
         }
@@ -196,7 +196,7 @@ primal_leaving_choice simplex_solver::primal_one_phase_choose_leaving_variable_r
     const double x_q = values.get_value(entering);
     const double room =
         reduced_cost > 0.0 ? x_q - variables->lower_bounds[entering] : variables->upper_bounds[entering] - x_q;
-    if (room <= 0.0) KS_LOG(error, "Ratio for entering variable (%f) should be more than zero!", room);
+    if (room <= 0.0) ZB_LOG_TO(kova, error, "Ratio for entering variable (%f) should be more than zero!", room);
     const double tolerance = primal_feasib_tolerance;
 
     m_row_heap.clear();
@@ -256,7 +256,7 @@ primal_leaving_choice simplex_solver::primal_two_phase_choose_leaving_variable_r
     const double x_q = values.get_value(entering);
     const bool decreasing = reduced_cost > 0.0;
     const double room = decreasing ? x_q - variables->lower_bounds[entering] : variables->upper_bounds[entering] - x_q;
-    if (room <= 0.0) KS_LOG(error, "Ratio for entering variable (%f) should be more than zero!", room);
+    if (room <= 0.0) ZB_LOG_TO(kova, error, "Ratio for entering variable (%f) should be more than zero!", room);
     const bool fresh = basis.update_count == 0;
     const double pivot_tolerance = fresh ? min_acceptable_pivot : ratio_test_zero_threshold;
     const double harris = harris_tolerance_ratio * primal_feasib_tolerance;
@@ -329,7 +329,7 @@ primal_leaving_choice simplex_solver::primal_two_phase_choose_leaving_variable_r
     }
     if (best_row == none) {
         // Only non-numeric values get here: never read through the missing row.
-        KS_LOG(error, "Leaving row should not be invalid!");
+        ZB_LOG_TO(kova, error, "Leaving row should not be invalid!");
         result.refactor = !fresh;
         if (fresh) result.step = std::numeric_limits<double>::quiet_NaN();
         return result;
@@ -338,13 +338,13 @@ primal_leaving_choice simplex_solver::primal_two_phase_choose_leaving_variable_r
     result.step = chosen_ratio > 0.0 ? chosen_ratio : ministep / best_pivot;
     if (largest * primal_small_pivot_threshold > best_pivot) {
         if (!fresh) {
-            KS_LOG(info, "Refactorizing to avoid small pivot.");
+            ZB_LOG_TO(kova, info, "Refactorizing to avoid small pivot.");
             result.refactor = true;
             return result;
         }
-        KS_LOG(info, "Couldn't avoid small pivot.");
+        ZB_LOG_TO(kova, info, "Couldn't avoid small pivot.");
         if (std::fabs(column.get(best_row)) < min_acceptable_pivot)
-            KS_LOG(error, "Direction coefficient for leaving row below minimum acceptable pivot!");
+            ZB_LOG_TO(kova, error, "Direction coefficient for leaving row below minimum acceptable pivot!");
     }
     const double a = column.get(best_row);
     const bool same_sign = (reduced_cost > 0.0) == (a > 0.0);

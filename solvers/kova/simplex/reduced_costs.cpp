@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/services/log.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/kova_param.h"
-#include "solvers/kova/simplex/simplex_log.h"
 #include "solvers/kova/model/var_types.h"
 
 namespace zb::kova {
@@ -14,7 +14,7 @@ namespace zb::kova {
 void reduced_costs::initialize(std::shared_ptr<dual_model>& working_model, std::shared_ptr<variables_info>& variables,
                                BasisRepresentation* basis_representation) {
     if (!working_model) {
-        KS_LOG(error, "Dual model is empty.");
+        ZB_LOG_TO(kova, error, "Dual model is empty.");
         return;
     }
     model = working_model;
@@ -80,7 +80,7 @@ void reduced_costs::compute_reduced_costs() {
     if (residual > dual_feasibility_tolerance) {
         const double value = std::min(1e-4, residual);
         if (value > dual_feasibility_tolerance) {
-            KS_LOG(notice, "Changing dual feasibility tolerance to %g (residual = %g)", value, residual);
+            ZB_LOG_TO(kova, notice, "Changing dual feasibility tolerance to %g (residual = %g)", value, residual);
             dual_feasibility_tolerance = value;
         }
     }
@@ -116,11 +116,11 @@ bool reduced_costs::update_before_basis_pivot(u64 entering, u64 row, const vec_t
                                               const vec_type& alpha_r, const index_list* row_nonzeros) {
     const u64 leaving = basis->basis_heading[row];
     if (info->is_basic[entering]) {
-        KS_LOG(error, "Entering column should not be in basis! (entering_col = %zd)", static_cast<std::size_t>(entering));
+        ZB_LOG_TO(kova, error, "Entering column should not be in basis! (entering_col = %zd)", static_cast<std::size_t>(entering));
         return false;
     }
     if (!info->is_basic[leaving]) {
-        KS_LOG(error, "Leaving column should be in basis! (leaving_col = %zd)", static_cast<std::size_t>(leaving));
+        ZB_LOG_TO(kova, error, "Leaving column should be in basis! (leaving_col = %zd)", static_cast<std::size_t>(leaving));
         return false;
     }
     if (!reduced_costs_invalid) update_reduced_costs(entering, leaving, alpha_q.get(row), alpha_r, row_nonzeros);
@@ -131,11 +131,11 @@ bool reduced_costs::update_before_basis_pivot(u64 entering, u64 row, const vec_t
 bool reduced_costs::update_reduced_costs(u64 entering, u64 leaving, double pivot, const vec_type& alpha_r,
                                          const index_list* row_nonzeros) {
     if (entering == leaving) {
-        KS_LOG(error, "Entering column (%d) must be different from leaving column!", static_cast<int>(entering));
+        ZB_LOG_TO(kova, error, "Entering column (%d) must be different from leaving column!", static_cast<int>(entering));
         return false;
     }
     if (std::fabs(pivot) < 1e-14) {
-        KS_LOG(error, "Pivot (%g) mmustn't be zero!", pivot);
+        ZB_LOG_TO(kova, error, "Pivot (%g) mmustn't be zero!", pivot);
         return false;
     }
     if (reduced_costs_invalid) return true;
@@ -175,7 +175,7 @@ double reduced_costs::get_precision_reduced_cost(u64 entering, const vec_type& a
     reduced_cost_values.set(entering, value);
     if (reduced_costs_invalid) return value;
     if (std::fabs(old - value) / std::max(std::fabs(value), 1.0) > recompute_threshold) {
-        KS_LOG(info, "Recomputing reduced costs, value = %f;  error = %f", value, old - value);
+        ZB_LOG_TO(kova, info, "Recomputing reduced costs, value = %f;  error = %f", value, old - value);
         if (!precise) invalidate_all_and_request();
     }
     return value;
@@ -254,7 +254,7 @@ void reduced_costs::clear_and_remove_shifts() {
 
 bool reduced_costs::set_non_basic_variable_cost_to_zero(u64 j) {
     if (info->statuses[j] == variable_status::basic) {
-        KS_LOG(error, "Variable (%zd) should be non-basic!", static_cast<std::size_t>(j));
+        ZB_LOG_TO(kova, error, "Variable (%zd) should be non-basic!", static_cast<std::size_t>(j));
         return false;
     }
     vec_type& costs = model->objective_values();

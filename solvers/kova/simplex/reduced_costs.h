@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/basic_types.h"
 #include "core/base/random.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
@@ -29,7 +30,6 @@ class BasisRepresentation;
 
 class reduced_costs {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 

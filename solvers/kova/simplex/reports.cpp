@@ -3,20 +3,23 @@
 // after every phase. They only read solver state.
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "core/base/ssb.h"
 #include "core/base/time.h"
-#include "solvers/kova/simplex/simplex_log.h"
+#include "core/services/log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
 
-const char* problem_status_name(std::uint8_t status) {
+const char* problem_status_name(problem_status_type status) {
     static const char* const names[] = {"abnormal",        "optimal",          "primal infeasible",
                                         "dual infeasible", "infeasible or unbounded", "primal unbounded",
                                         "dual unbounded",  "init",             "primal feasible",
                                         "dual feasible",   "invalid problem"};
-    return status <= 10 ? names[status] : "unknown";
+    const auto index = static_cast<std::size_t>(status);
+    return index < std::size(names) ? names[index] : "unknown";
 }
 
 const char* refactor_reason_text(refactor_reason reason) {
@@ -37,7 +40,7 @@ const char* duration_text(std::uint64_t microseconds) {
 }
 
 void simplex_solver::section(const char* text) const {
-    KS_LOG(notice, "----- ------------------------------ [SECTION = %s] -----------------------------------", text);
+    ZB_LOG_TO(kova, notice, "----- ------------------------------ [SECTION = %s] -----------------------------------", text);
 }
 
 void simplex_solver::show_result() const { section("result"); }
@@ -67,14 +70,14 @@ void simplex_solver::log_basic_variable_statistics() const {
         }
     }
     const std::size_t cells = working_model ? working_model->get_constraint_matrix().get_cell_count() : 0;
-    KS_LOG(info, "A matrix: %zd rows, %zd (%zd) columns, %zd non-zero cells", static_cast<std::size_t>(m),
-           static_cast<std::size_t>(n), static_cast<std::size_t>(n + m), cells);
-    KS_LOG(info, "Basic infeasibl variables = %zd", infeasible);
-    KS_LOG(info, "Basic slack variables     = %zd", slack);
-    KS_LOG(info, "Basic variables at bound  = %zd", at_bound);
-    KS_LOG(info, "Basic fixed variables     = %zd", fixed);
-    KS_LOG(info, "Basic free variables      = %zd", free_count);
-    KS_LOG(info, "Super-basic variables     = %zd", super_basic);
+    ZB_LOG_TO(kova, info, "A matrix: %zd rows, %zd (%zd) columns, %zd non-zero cells", static_cast<std::size_t>(m),
+                    static_cast<std::size_t>(n), static_cast<std::size_t>(n + m), cells);
+    ZB_LOG_TO(kova, info, "Basic infeasibl variables = %zd", infeasible);
+    ZB_LOG_TO(kova, info, "Basic slack variables     = %zd", slack);
+    ZB_LOG_TO(kova, info, "Basic variables at bound  = %zd", at_bound);
+    ZB_LOG_TO(kova, info, "Basic fixed variables     = %zd", fixed);
+    ZB_LOG_TO(kova, info, "Basic free variables      = %zd", free_count);
+    ZB_LOG_TO(kova, info, "Super-basic variables     = %zd", super_basic);
 }
 
 void simplex_solver::show_deviations() {
@@ -82,12 +85,12 @@ void simplex_solver::show_deviations() {
     const double primal_residual = values.compute_maximum_primal_residual();
     const double dual_infeasibility = costs.compute_maximum_dual_infeasibility(true);
     const double dual_residual = costs.compute_maximum_dual_residual();
-    KS_LOG(info, "Current status            = %s (%d)", problem_status_name(problem_status),
-           static_cast<int>(problem_status));
-    KS_LOG(info, "Primal infeasib (bounds)  = %.12e", primal_infeasibility);
-    KS_LOG(info, "Primal residual           = %.12e", primal_residual);
-    KS_LOG(info, "Dual infeasib (reduced)   = %.12e", dual_infeasibility);
-    KS_LOG(info, "Dual residual             = %.12e", dual_residual);
+    ZB_LOG_TO(kova, info, "Current status            = %s (%d)", problem_status_name(problem_status),
+                    static_cast<int>(problem_status));
+    ZB_LOG_TO(kova, info, "Primal infeasib (bounds)  = %.12e", primal_infeasibility);
+    ZB_LOG_TO(kova, info, "Primal residual           = %.12e", primal_residual);
+    ZB_LOG_TO(kova, info, "Dual infeasib (reduced)   = %.12e", dual_infeasibility);
+    ZB_LOG_TO(kova, info, "Dual residual             = %.12e", dual_residual);
 }
 
 }  // namespace zb::kova

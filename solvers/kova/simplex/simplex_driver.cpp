@@ -8,11 +8,11 @@
 #include <new>
 
 #include "core/base/time.h"
+#include "core/services/log.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/model/redundant_rows.h"
-#include "solvers/kova/simplex/simplex_log.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -26,14 +26,7 @@ public:
     void set_solution_validity(bool valid) { solution.valid = valid; }
 };
 
-constexpr std::uint8_t c_unknown = 0;
-constexpr std::uint8_t c_feasible = 10;
-constexpr std::uint8_t c_infeasible = 20;
-constexpr std::uint8_t c_unbounded = 22;
-constexpr std::uint8_t c_optimum = 30;
-constexpr std::uint8_t c_error = 101;
-constexpr std::uint8_t c_timeout = 102;
-constexpr std::uint8_t c_abort = 103;
+using zb::result_status;
 // Correction steps for the basic values of a final point whose residual
 // exceeds the solution tolerance.
 constexpr int c_refinement_steps = 3;
@@ -41,21 +34,21 @@ constexpr int c_refinement_steps = 3;
 const char* const c_phase_separator =
     "|============================================================================|============";
 
-bool is_critical(std::uint8_t r) { return r == c_error || r == c_abort; }
+bool is_critical(result_status r) { return r == result_status::error || r == result_status::abort; }
 
 }  // namespace
 
 // ---- initialisation and loading
 
 bool simplex_solver::init() {
-    KS_LOG(notice, "   dual simplex : algorithm is started");
+    ZB_LOG_TO(kova, notice, "   dual simplex : algorithm is started");
     try {
         input_model = std::make_shared<loaded_model>();
     } catch (const std::bad_alloc&) {
         input_model.reset();
     }
     if (!input_model) {
-        KS_LOG(error, "Input model cannot be created.");
+        ZB_LOG_TO(kova, error, "Input model cannot be created.");
         return false;
     }
     try {
@@ -64,7 +57,7 @@ bool simplex_solver::init() {
         working_model.reset();
     }
     if (!working_model) {
-        KS_LOG(error, "Dual simplex model cannot be created.");
+        ZB_LOG_TO(kova, error, "Dual simplex model cannot be created.");
         return false;
     }
     use_dual_simplex = kova_param::get_bool(kova_param::use_dual_simplex);
@@ -86,19 +79,19 @@ bool simplex_solver::init() {
     ratio_test_zero_threshold = kova_param::get_double(kova_param::ratio_test_zero_threshold);
     refactor_threshold = kova_param::get_double(kova_param::refactor_threshold);
     random.set_seed(kova_param::get_uint(kova_param::simplex_random_seed));
-    KS_LOG(info,
-           "  simplex param : solution progress show = %s; iteration display frequency = %zd; simplex solver "
-           "iteration limit = %zd; solution reoptimization limit = %zd; min acceptable pivot = %g",
-           show_solution_progress ? "true" : "false", static_cast<std::ptrdiff_t>(iter_display_frequency),
-           static_cast<std::ptrdiff_t>(iteration_limit), static_cast<std::ptrdiff_t>(reoptimization_limit),
-           min_acceptable_pivot);
+    ZB_LOG_TO(kova, info,
+                    "  simplex param : solution progress show = %s; iteration display frequency = %zd; simplex solver "
+                    "iteration limit = %zd; solution reoptimization limit = %zd; min acceptable pivot = %g",
+                    show_solution_progress ? "true" : "false", static_cast<std::ptrdiff_t>(iter_display_frequency),
+                    static_cast<std::ptrdiff_t>(iteration_limit), static_cast<std::ptrdiff_t>(reoptimization_limit),
+                    min_acceptable_pivot);
     log_line_count = 0;
     return true;
 }
 
 bool simplex_solver::load_from_storage(std::shared_ptr<zb::lp::lp_storage>& storage) {
     if (!input_model) {
-        KS_LOG(error, "Input model has not been created.");
+        ZB_LOG_TO(kova, error, "Input model has not been created.");
         return false;
     }
     const bool show = kova_param::get_bool(kova_param::show_input_data);
@@ -166,20 +159,20 @@ double simplex_solver::compute_objective_value() const {
 
 // ---- solve
 
-std::uint8_t simplex_solver::solve() {
+result_status simplex_solver::solve() {
     set_time_limit(kova_param::get_double(kova_param::time_limit));
     start_stopwatch();
     section("solving");
     m_solution_written = false;
-    std::uint8_t outcome = do_solve();
+    result_status outcome = do_solve();
     const bool timed_out = !running || check_time_limit();
     if (timed_out) {
-        KS_LOG(warning, "Simplex solver search was interrupted due to timeout: %s (limit = %s)",
-               duration_text(stop_time - start_time), duration_text(time_limit_us));
+        ZB_LOG_TO(kova, warning, "Simplex solver search was interrupted due to timeout: %s (limit = %s)",
+                        duration_text(stop_time - start_time), duration_text(time_limit_us));
         // A finished solve has written its answer already; an interrupted one
         // hands back its current point, which is not a valid solution.
         if (!m_solution_written && working_model && input_model) write_back_solution(false);
-        outcome = c_timeout;
+        outcome = result_status::timeout;
     }
     stop_stopwatch();
     return outcome;
@@ -196,20 +189,22 @@ void simplex_solver::write_back_solution(bool valid) {
     m_solution_written = true;
 }
 
-std::uint8_t simplex_solver::outcome_of_status() const {
+result_status simplex_solver::outcome_of_status() const {
     // An iteration limit proves nothing about the point it stops at.
-    if (iteration_limit_reached && (problem_status == 8 || problem_status == 9)) return c_unknown;
+    if (iteration_limit_reached && (problem_status == problem_status_type::primal_feasible ||
+                                    problem_status == problem_status_type::dual_feasible))
+        return result_status::unknown;
     switch (problem_status) {
-        case 1: return c_optimum;
-        case 2: return c_infeasible;
-        case 5: return c_unbounded;
-        case 6: return c_infeasible;
-        case 8: return c_feasible;
-        case 10: return c_error;
+        case problem_status_type::optimal: return result_status::optimum;
+        case problem_status_type::primal_infeasible: return result_status::infeasible;
+        case problem_status_type::primal_unbounded: return result_status::unbounded;
+        case problem_status_type::dual_unbounded: return result_status::infeasible;
+        case problem_status_type::primal_feasible: return result_status::feasible;
+        case problem_status_type::invalid_problem: return result_status::error;
         // Not proven: dual infeasible without knowing whether the problem is
         // infeasible or unbounded, a dual-feasible point (not a solution),
         // abnormal ends and the initial status.
-        default: return c_unknown;
+        default: return result_status::unknown;
     }
 }
 
@@ -227,8 +222,8 @@ bool simplex_solver::repair_after_failed_refactorization(const char* loop_name) 
     m_removed.clear();
     m_added.clear();
     if (!basis.repair_singular_basis(m_removed, m_added)) {
-        KS_LOG(error, "%s: basis refactorization failed at iteration <%zd>", loop_name,
-               static_cast<std::size_t>(iteration_count));
+        ZB_LOG_TO(kova, error, "%s: basis refactorization failed at iteration <%zd>", loop_name,
+                        static_cast<std::size_t>(iteration_count));
         return false;
     }
     reconcile_repaired_basis(m_removed, m_added);
@@ -236,26 +231,26 @@ bool simplex_solver::repair_after_failed_refactorization(const char* loop_name) 
     costs.reset_for_new_objective();
     primal_norms.set_recompute_edge_squared_norms();
     dual_norms.set_recompute_edge_squared_norms();
-    KS_LOG(warning, "%s: repaired singular basis at iteration <%zd> (substituted %zd logical column(s)).", loop_name,
-           static_cast<std::size_t>(iteration_count), m_added.size());
+    ZB_LOG_TO(kova, warning, "%s: repaired singular basis at iteration <%zd> (substituted %zd logical column(s)).", loop_name,
+                    static_cast<std::size_t>(iteration_count), m_added.size());
     return true;
 }
 
-std::uint8_t simplex_solver::run_primal_phase_one(vec_type& saved_costs) {
+result_status simplex_solver::run_primal_phase_one(vec_type& saved_costs) {
     vec_type& objective = working_model->objective_values();
     saved_costs.assign_from(objective);
     objective.fill_all_zeros();
     m_rows.fill_range(working_model->get_rows(), 0);
     if (update_objective_for_primal_one_phase(m_rows)) costs.reset_for_new_objective();
-    const std::uint8_t r = primal_minimize();
-    KS_LOG(notice, "%s", c_phase_separator);
+    const result_status r = primal_minimize();
+    ZB_LOG_TO(kova, notice, "%s", c_phase_separator);
     if (is_critical(r)) {
-        KS_LOG(error, "A critical error occurred during {phase 1} of primal simplex");
-        return c_error;
+        ZB_LOG_TO(kova, error, "A critical error occurred during {phase 1} of primal simplex");
+        return result_status::error;
     }
-    if (r == c_timeout) return c_timeout;
+    if (r == result_status::timeout) return result_status::timeout;
     phase_one_iterations += iteration_count;
-    if (problem_status != 2) {
+    if (problem_status != problem_status_type::primal_infeasible) {
         objective.assign_from(saved_costs);
         costs.reset_for_new_objective();
     }
@@ -269,19 +264,19 @@ void simplex_solver::resolve_dual_infeasible() {
     // row it cannot repair proves infeasibility, and the final checks hand a
     // remaining dual infeasibility to the primal simplex, which finds the
     // optimum or the unbounded ray.
-    KS_LOG(info, "Dual infeasible after phase one: the optimisation phase continues with shifted costs.");
-    problem_status = 9;
+    ZB_LOG_TO(kova, info, "Dual infeasible after phase one: the optimisation phase continues with shifted costs.");
+    problem_status = problem_status_type::dual_feasible;
 }
 
-std::uint8_t simplex_solver::do_solve() {
+result_status simplex_solver::do_solve() {
     if (!input_model) {
-        KS_LOG(error, "Input model has not been created (solve)");
-        return c_error;
+        ZB_LOG_TO(kova, error, "Input model has not been created (solve)");
+        return result_status::error;
     }
-    if (!initialize_model(input_model)) return c_error;
+    if (!initialize_model(input_model)) return result_status::error;
     const zb::lp::lp_storage* storage = working_model->get_storage().get();
-    KS_LOG(info, "Initialization of problem from LP model was successful: %s",
-           storage != nullptr ? storage->to_string_ex() : "");
+    ZB_LOG_TO(kova, info, "Initialization of problem from LP model was successful: %s",
+                    storage != nullptr ? storage->to_string_ex() : "");
 
     const bool perturb_costs = kova_param::get_bool(kova_param::perturb_costs_in_dual);
     const pricing_rule feasibility_rule = get_pricing_rule(kova_param::get_string(kova_param::feasibility_rule));
@@ -292,7 +287,7 @@ std::uint8_t simplex_solver::do_solve() {
     phase_one_iterations = 0;
     phase_two_iterations = 0;
     phase = 1;
-    problem_status = 7;
+    problem_status = problem_status_type::init;
     objective_limit_reached = false;
     iteration_limit_reached = false;
     primal_norms.set_pricing_rule(feasibility_rule);
@@ -302,49 +297,50 @@ std::uint8_t simplex_solver::do_solve() {
         if (perturb_costs) costs.perturb();
         costs.make_precise();
         if (costs.refactorization_requested && !basis.refactorization()) {
-            KS_LOG(error, "Initial basis refactorization failed");
-            return c_error;
+            ZB_LOG_TO(kova, error, "Initial basis refactorization failed");
+            return result_status::error;
         }
         if (costs.dual_feasibility_tolerance > costs.compute_maximum_dual_infeasibility(false)) {
             make_all_boxed_dual_feasible();
-            problem_status = 9;
+            problem_status = problem_status_type::dual_feasible;
         } else {
             variables->transform_to_dual_phase_one_problem(costs.dual_feasibility_tolerance, costs.get_reduced_costs());
             values.reset_for_non_basic_variables(0.0);
             values.recompute_for_basic_variables();
             dual_pricing.recompute();
             show_deviations();
-            const std::uint8_t r = dual_minimize();
-            KS_LOG(notice, "%s", c_phase_separator);
+            const result_status r = dual_minimize();
+            ZB_LOG_TO(kova, notice, "%s", c_phase_separator);
             if (is_critical(r)) {
-                KS_LOG(error, "A critical error occurred during phase I");
-                return c_error;
+                ZB_LOG_TO(kova, error, "A critical error occurred during phase I");
+                return result_status::error;
             }
-            if (r == c_timeout) return c_timeout;
+            if (r == result_status::timeout) return result_status::timeout;
             phase_one_iterations += iteration_count;
             variables->transform_to_original_problem(costs.dual_feasibility_tolerance, costs.get_reduced_costs());
-            if (!ensure_fresh_basis("Dual")) return c_error;
+            if (!ensure_fresh_basis("Dual")) return result_status::error;
             values.reset_for_non_basic_variables(0.0);
             values.recompute_for_basic_variables();
             dual_pricing.recompute();
-            if (problem_status == 1) {
+            if (problem_status == problem_status_type::optimal) {
                 if (costs.dual_feasibility_tolerance + 1e-6 > costs.compute_maximum_dual_infeasibility(true)) {
-                    problem_status = 9;
+                    problem_status = problem_status_type::dual_feasible;
                 } else {
-                    KS_LOG(warning, "Infeasible after first phase.");
-                    problem_status = 3;
+                    ZB_LOG_TO(kova, warning, "Infeasible after first phase.");
+                    problem_status = problem_status_type::dual_infeasible;
                 }
             }
-            if (problem_status == 3) resolve_dual_infeasible();
+            if (problem_status == problem_status_type::dual_infeasible) resolve_dual_infeasible();
         }
     } else {
         vec_type saved;
-        const std::uint8_t r = run_primal_phase_one(saved);
-        if (r == c_error || r == c_timeout) return r;
+        const result_status r = run_primal_phase_one(saved);
+        if (r == result_status::error || r == result_status::timeout) return r;
     }
 
     show_deviations();
-    if (problem_status != 8 && problem_status != 9) KS_LOG(error, "Problem should be feasible after {phase 1}");
+    if (problem_status != problem_status_type::primal_feasible && problem_status != problem_status_type::dual_feasible)
+        ZB_LOG_TO(kova, error, "Problem should be feasible after {phase 1}");
     phase = 2;
     primal_norms.set_pricing_rule(optimization_rule);
     dual_norms.set_pricing_rule(optimization_rule);
@@ -352,29 +348,32 @@ std::uint8_t simplex_solver::do_solve() {
     u64 cycle = 0;
     if (reoptimization_limit != 0) {
         while (cycle < reoptimization_limit) {
-            if (objective_limit_reached || (problem_status != 8 && problem_status != 9)) break;
-            const std::uint8_t r = problem_status == 8 ? primal_minimize() : dual_minimize();
-            KS_LOG(notice, "%s", c_phase_separator);
+            if (objective_limit_reached || (problem_status != problem_status_type::primal_feasible &&
+                                            problem_status != problem_status_type::dual_feasible))
+                break;
+            const result_status r =
+                problem_status == problem_status_type::primal_feasible ? primal_minimize() : dual_minimize();
+            ZB_LOG_TO(kova, notice, "%s", c_phase_separator);
             if (is_critical(r)) {
-                KS_LOG(error, "A critical error occurred during {phase 2} of %s simplex",
-                       problem_status == 8 ? "primal" : "dual");
-                return c_error;
+                ZB_LOG_TO(kova, error, "A critical error occurred during {phase 2} of %s simplex",
+                                problem_status == problem_status_type::primal_feasible ? "primal" : "dual");
+                return result_status::error;
             }
-            if (r == c_timeout) return c_timeout;
+            if (r == result_status::timeout) return result_status::timeout;
             phase_two_iterations += iteration_count;
 
             values.reset_for_non_basic_variables(0.0);
             if (!basis.refactorization()) {
                 // The final basis must be sound before any answer is given.
-                KS_LOG(warning, "Post-phase-II basis refactorization failed; repairing the basis.");
-                if (!repair_after_failed_refactorization("Post-phase-II")) return c_error;
+                ZB_LOG_TO(kova, warning, "Post-phase-II basis refactorization failed; repairing the basis.");
+                if (!repair_after_failed_refactorization("Post-phase-II")) return result_status::error;
                 values.reset_for_non_basic_variables(0.0);
                 values.recompute_for_basic_variables();
-                problem_status = 9;
+                problem_status = problem_status_type::dual_feasible;
                 if (values.compute_maximum_primal_infeasibility() < primal_feasib_tolerance)
-                    problem_status = 8;
+                    problem_status = problem_status_type::primal_feasible;
                 else if (costs.compute_maximum_dual_infeasibility(true) > costs.dual_feasibility_tolerance)
-                    problem_status = 0;
+                    problem_status = problem_status_type::abnormal;
                 continue;
             }
             values.recompute_for_basic_variables();
@@ -383,17 +382,17 @@ std::uint8_t simplex_solver::do_solve() {
             show_deviations();
             if (iteration_limit_reached) break;
 
-            if (problem_status == 1) {
+            if (problem_status == problem_status_type::optimal) {
                 const double primal_residual = refined_primal_residual(solution_tolerance);
                 const double dual_residual = costs.compute_maximum_dual_residual();
                 if (primal_residual > solution_tolerance || dual_residual > solution_tolerance) {
-                    KS_LOG(warning,
-                           "OPTIMAL reported, yet residuals above tolerance after shift removal: primal residual (%f) "
-                           "or dual_residual(%f) more than solution_feasibility_tolerance (%f)",
-                           primal_residual, dual_residual, solution_tolerance);
+                    ZB_LOG_TO(kova, warning,
+                                    "OPTIMAL reported, yet residuals above tolerance after shift removal: primal residual (%f) "
+                                    "or dual_residual(%f) more than solution_feasibility_tolerance (%f)",
+                                    primal_residual, dual_residual, solution_tolerance);
                     // The factors of the final basis do not reproduce it: no optimum is claimed on it.
-                    KS_LOG(error, "Final basis fails its residual checks: the solution is not reported optimal.");
-                    return c_error;
+                    ZB_LOG_TO(kova, error, "Final basis fails its residual checks: the solution is not reported optimal.");
+                    return result_status::error;
                 }
                 const double primal_infeasibility = values.compute_maximum_primal_infeasibility();
                 const double dual_infeasibility = costs.compute_maximum_dual_infeasibility(true);
@@ -404,19 +403,19 @@ std::uint8_t simplex_solver::do_solve() {
                 const double dual_tolerance = std::max(dual_feasib_tolerance, costs.dual_feasibility_tolerance);
                 const bool dual_fails = std::max(dual_tolerance, primal_residual) < dual_infeasibility;
                 if (primal_fails && dual_fails) {
-                    KS_LOG(warning, "OPTIMAL reported, yet both infeasibilities above tolerance.");
+                    ZB_LOG_TO(kova, warning, "OPTIMAL reported, yet both infeasibilities above tolerance.");
                     // Neither feasible: re-optimised by the dual simplex rather than reported optimal.
-                    problem_status = 9;
+                    problem_status = problem_status_type::dual_feasible;
                 } else if (primal_fails) {
-                    KS_LOG(info, "Re-optimizing with dual simplex ...");
-                    problem_status = 9;
+                    ZB_LOG_TO(kova, info, "Re-optimizing with dual simplex ...");
+                    problem_status = problem_status_type::dual_feasible;
                 } else if (dual_fails) {
-                    KS_LOG(info, "Re-optimizing with primal simplex ...");
-                    problem_status = 8;
+                    ZB_LOG_TO(kova, info, "Re-optimizing with primal simplex ...");
+                    problem_status = problem_status_type::primal_feasible;
                 }
                 ++cycle;
             }
-            if (check_time_limit()) return c_timeout;
+            if (check_time_limit()) return result_status::timeout;
         }
     }
     return finish_solve(outcome_of_status());
@@ -438,17 +437,17 @@ double simplex_solver::refined_primal_residual(double tolerance) {
     }
     if (residual != first) {
         dual_pricing.recompute();
-        KS_LOG(info, "Final primal residual refined from %e to %e.", first, residual);
+        ZB_LOG_TO(kova, info, "Final primal residual refined from %e to %e.", first, residual);
     }
     return residual;
 }
 
-std::uint8_t simplex_solver::finish_solve(std::uint8_t outcome) {
+result_status simplex_solver::finish_solve(result_status outcome) {
     final_dual_values.assign(costs.dual_values().get_data(), costs.dual_values().get_data() + costs.dual_values().size());
     const vec_type& d = costs.get_reduced_costs();
     final_reduced_costs.assign(d.get_data(), d.get_data() + d.size());
     // Only an optimum or a primal feasible point is handed back as a solution.
-    write_back_solution(outcome == c_optimum || outcome == c_feasible);
+    write_back_solution(outcome == result_status::optimum || outcome == result_status::feasible);
     return outcome;
 }
 
@@ -458,13 +457,13 @@ namespace zb::kova {
 
 // ---- redundant rows
 
-simplex_solver::u64 simplex_solver::rank_revealing_redundant_rows(index_list& rows) const {
+zb::u64 simplex_solver::rank_revealing_redundant_rows(index_list& rows) const {
     rows.clear();
     if (!working_model) return 0;
     return zb::kova::rank_revealing_redundant_rows(working_model->get_constraint_matrix(), rows);
 }
 
-simplex_solver::u64 simplex_solver::detect_and_free_redundant_rows() {
+zb::u64 simplex_solver::detect_and_free_redundant_rows() {
     if (!working_model || !variables) return 0;
     return zb::kova::detect_and_free_redundant_rows(working_model->get_constraint_matrix(), *variables,
                                                     freed_redundant_rows);

@@ -4,7 +4,7 @@
 //   simplex_solver solver;
 //   solver.init();                       // models created, settings read
 //   solver.load_from_storage(storage);   // the LP as given
-//   zb::result_status s = static_cast<zb::result_status>(solver.solve());
+//   zb::result_status s = solver.solve();
 //   solver.input_model->get_solution();  // the answer, in the model's sense
 //
 // The solver owns every piece of solve state: the loaded model, the working
@@ -28,9 +28,11 @@
 #include <limits>
 #include <memory>
 
+#include "core/base/basic_types.h"
 #include "core/base/random.h"
 #include "core/base/static_string.h"
 #include "core/base/zb_vector.h"
+#include "core/services/algorithm_types.h"
 #include "math/vec.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
@@ -61,7 +63,7 @@ enum class problem_status_type : std::uint8_t {
     dual_feasible = 9,
     invalid_problem = 10,
 };
-const char* problem_status_name(std::uint8_t status);
+const char* problem_status_name(problem_status_type status);
 
 // Why a loop refactorises, as its progress line shows it.
 enum class refactor_reason : std::uint8_t {
@@ -78,7 +80,7 @@ const char* refactor_reason_text(refactor_reason reason);
 // Leaving row of the dual simplex: row (all ones for none), delta = the
 // signed distance bound - x of its basic variable, bound = where it goes.
 struct dual_leaving_choice {
-    unsigned long long row = ~0ull;
+    u64 row = c_no_index;
     double delta = 0.0;
     double bound = 0.0;
 };
@@ -101,7 +103,7 @@ struct row_with_ratio_entry {
 // Result of the primal ratio tests: row all ones when the entering variable
 // is blocked only by its own bound; refactor asks to refactorise and retry.
 struct primal_leaving_choice {
-    unsigned long long row = ~0ull;
+    u64 row = c_no_index;
     double step = 0.0;
     double bound = 0.0;
     bool refactor = false;
@@ -112,7 +114,6 @@ const char* duration_text(std::uint64_t microseconds);
 
 class simplex_solver {
 public:
-    using u64 = unsigned long long;
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 
@@ -123,8 +124,8 @@ public:
     // ---- driver
     bool init();
     bool load_from_storage(std::shared_ptr<zb::lp::lp_storage>& storage);
-    std::uint8_t solve();
-    std::uint8_t do_solve();
+    zb::result_status solve();
+    zb::result_status do_solve();
 
     // ---- model preparation
     bool initialize_model(std::shared_ptr<zb::lp::lp_model>& model);
@@ -137,7 +138,7 @@ public:
     void show_deviations();
 
     // ---- dual simplex
-    std::uint8_t dual_minimize();
+    zb::result_status dual_minimize();
     dual_leaving_choice dual_choose_leaving_variable_row();
     // row := rho^T [A I] over the relevant variables, small entries dropped;
     // the positions of its non-zero entries land in update_row_nonzeros.
@@ -151,7 +152,7 @@ public:
     void reconcile_repaired_basis(const index_list& removed, const index_list& added);
 
     // ---- primal simplex
-    std::uint8_t primal_minimize();
+    zb::result_status primal_minimize();
     bool update_objective_for_primal_one_phase(const index_list& rows);
     void correct_errors_on_variable_values();
     double compute_step_to_move_basic_variable_to_bound(u64 row, double bound, const vec_type& column) const;
@@ -217,7 +218,7 @@ public:
     bool use_scaling = false;
     bool show_solution_progress = true;
     std::uint8_t phase = 1;
-    std::uint8_t problem_status = 0;
+    problem_status_type problem_status = problem_status_type::abnormal;
     std::shared_ptr<variables_info> variables;
     BasisRepresentation basis;
     variable_values values;
@@ -246,7 +247,7 @@ public:
 
 private:
     // The all-ones index as a loop argument.
-    static constexpr u64 none = ~0ull;
+    static constexpr u64 none = c_no_index;
 
     // Dense column of variable j into `out` (m entries, zero elsewhere).
     void load_column(u64 j, vec_type& out) const;
@@ -269,15 +270,15 @@ private:
     // basic values first get up to a few correction steps.
     double refined_primal_residual(double tolerance);
     // Final copies of duals and reduced costs, the hand-back of the point.
-    std::uint8_t finish_solve(std::uint8_t outcome);
+    zb::result_status finish_solve(zb::result_status outcome);
     // After a dual phase one that ended dual infeasible: the optimisation
     // phase goes on, and its final checks decide between an optimum,
     // unboundedness (primal simplex) and infeasibility (dual simplex).
     void resolve_dual_infeasible();
     // Phase one of the primal simplex on the current basis.
-    std::uint8_t run_primal_phase_one(vec_type& saved_costs);
+    zb::result_status run_primal_phase_one(vec_type& saved_costs);
     // Outcome of the final status.
-    std::uint8_t outcome_of_status() const;
+    zb::result_status outcome_of_status() const;
     void write_back_solution(bool valid);
 
     // The constraint matrix by rows in flat arrays (row i: entries

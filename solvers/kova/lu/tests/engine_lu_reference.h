@@ -11,15 +11,17 @@
 #include <limits>
 #include <vector>
 
+#include "core/base/basic_types.h"
 #include "math/sparse_cells.h"
 #include "solvers/kova/lu/lu_decomposition.h"
 #include "solvers/kova/lu/pivot_queue.h"
 
 namespace kova_test {
 
+using zb::u64;
+
 class reference_lu {
 public:
-    using u64 = unsigned long long;
     using queue = zb::indexed_priority_queue<u64, u64>;
     using cell = zb::math::sparse_mcell_t<double>;
 
@@ -127,7 +129,7 @@ public:
                 for (const auto& node : aside) col_queue.push(node.key, node.priority, false);
                 break;
             }
-            if (cand.row == zb::math::no_index || std::fabs(cand.value) < singular_threshold) {
+            if (cand.row == zb::c_no_index || std::fabs(cand.value) < singular_threshold) {
                 for (u64 j = k; j < n; ++j) {
                     d.unpivoted_cols.push_back(d.col_order[j]);
                     d.unpivoted_rows.push_back(d.row_order[j]);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/basic_types.h"
 #include "core/store/core_params.h"
 #include "core/store/param_manager.h"
 #include "core/testing/test_root.h"
@@ -24,7 +25,7 @@
 
 namespace kova_test {
 
-using u64 = unsigned long long;
+using zb::u64;
 using dense = std::vector<std::vector<double>>;
 constexpr double inf = std::numeric_limits<double>::infinity();
 

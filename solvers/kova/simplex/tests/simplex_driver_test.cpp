@@ -35,7 +35,7 @@ TEST(simplex_driver, time_out_hands_back_the_current_point_as_invalid) {
     env.set({{"kova.time_limit", "0.00001"}});  // 10 microseconds
     simplex_solver solver;
     const solve_result r = solve_lp(dense_lp(60, 80), &solver);
-    EXPECT_EQ(r.outcome, 102);
+    EXPECT_EQ(r.outcome, zb::result_status::timeout);
     EXPECT_TRUE(env.contains_part("Simplex solver search was interrupted due to timeout: "));
     EXPECT_TRUE(env.contains_part("(limit = 10.000 (mks))"));
     EXPECT_EQ(r.x.size(), 80u);
@@ -51,7 +51,7 @@ TEST(simplex_driver, iteration_limit_ends_the_solve_without_a_claim) {
         env.set({{"kova.time_limit", "0"}, {"kova.iteration_limit", "2"}, {"kova.use_dual_simplex", dual}});
         simplex_solver solver;
         const solve_result r = solve_lp(dense_lp(30, 40), &solver);
-        EXPECT_EQ(r.outcome, 0);
+        EXPECT_EQ(r.outcome, zb::result_status::unknown);
         EXPECT_FALSE(r.valid);
         EXPECT_TRUE(solver.iteration_limit_reached);
         EXPECT_LE(solver.phase_two_iterations, 2u);
@@ -63,7 +63,7 @@ TEST(simplex_driver, dual_feasible_start_runs_no_phase_one) {
     // Positive costs on lower-bounded columns: the slack basis is dual feasible.
     simplex_solver solver;
     const solve_result r = solve_lp(tiny_lp{false, {{0, inf, 1}, {0, inf, 2}}, {{1, inf, {{0, 1}, {1, 1}}}}}, &solver);
-    EXPECT_EQ(r.outcome, 30);
+    EXPECT_EQ(r.outcome, zb::result_status::optimum);
     EXPECT_NEAR(r.objective, 1.0, 1e-12);
     EXPECT_EQ(solver.phase_one_iterations, 0u);
     EXPECT_GT(solver.phase_two_iterations, 0u);
@@ -78,8 +78,8 @@ TEST(simplex_driver, unbounded_problems_report_unbounded_with_a_ray) {
         env.set({{"kova.use_dual_simplex", dual}});
         simplex_solver solver;
         const solve_result r = solve_lp(lp, &solver);
-        EXPECT_EQ(r.outcome, 22);
-        EXPECT_EQ(solver.problem_status, 5);
+        EXPECT_EQ(r.outcome, zb::result_status::unbounded);
+        EXPECT_EQ(solver.problem_status, problem_status_type::primal_unbounded);
         ASSERT_EQ(solver.primal_ray.size(), 3u);
         // Along the ray the (minimised, negated) objective falls and the row stays satisfied.
         const double slope = -solver.primal_ray[0] - solver.primal_ray[1];
@@ -94,15 +94,15 @@ TEST(simplex_driver, infeasible_problems_report_infeasible) {
     const tiny_lp lp{false, {{0, inf, 1}, {0, inf, 1}}, {{5, inf, {{0, 1}, {1, 1}}}, {-inf, 3, {{0, 1}, {1, 1}}}}};
     env.set({{"kova.use_dual_simplex", "true"}});
     simplex_solver dual_solver;
-    EXPECT_EQ(solve_lp(lp, &dual_solver).outcome, 20);
-    EXPECT_EQ(dual_solver.problem_status, 6);  // dual unbounded
+    EXPECT_EQ(solve_lp(lp, &dual_solver).outcome, zb::result_status::infeasible);
+    EXPECT_EQ(dual_solver.problem_status, problem_status_type::dual_unbounded);  // dual unbounded
     EXPECT_EQ(dual_solver.dual_ray.size(), 2u);
 
     env.set({{"kova.use_dual_simplex", "false"}});
     simplex_solver primal_solver;
     const solve_result r = solve_lp(lp, &primal_solver);
-    EXPECT_EQ(r.outcome, 20);
-    EXPECT_EQ(primal_solver.problem_status, 2);
+    EXPECT_EQ(r.outcome, zb::result_status::infeasible);
+    EXPECT_EQ(primal_solver.problem_status, problem_status_type::primal_infeasible);
     EXPECT_TRUE(env.contains_part("Infeasible problem! infeasibility = "));
     // The phase-one costs stay in the working model; the loaded model's
     // objective value still comes from its own costs.
@@ -120,10 +120,10 @@ TEST(simplex_driver, residuals_above_the_tolerance_are_never_reported_optimal) {
     simplex_solver solver;
     const solve_result r = solve_lp(lp, &solver);
     EXPECT_TRUE(env.contains_part("OPTIMAL reported, yet residuals above tolerance"));
-    EXPECT_EQ(r.outcome, 101);
+    EXPECT_EQ(r.outcome, zb::result_status::error);
     EXPECT_FALSE(r.valid);
     env.set({{"kova.solut_feasib_tolerance", "1e-6"}});
-    EXPECT_EQ(solve_lp(lp).outcome, 30);
+    EXPECT_EQ(solve_lp(lp).outcome, zb::result_status::optimum);
 }
 
 TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_judged) {
@@ -134,9 +134,9 @@ TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_
     // is still refused.
     struct refinement_case {
         unsigned rows, cols;
-        std::uint8_t outcome;
+        zb::result_status outcome;
     };
-    for (const refinement_case& c : {refinement_case{10, 15, 30}, refinement_case{20, 27, 101}}) {
+    for (const refinement_case& c : {refinement_case{10, 15, zb::result_status::optimum}, refinement_case{20, 27, zb::result_status::error}}) {
         SCOPED_TRACE(c.rows);
         env.set({{"kova.solut_feasib_tolerance", "1e-15"}});
         const std::size_t before = env.lines_with("Final primal residual refined from").size();
@@ -144,8 +144,8 @@ TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_
         const solve_result r = solve_lp(dense_lp(c.rows, c.cols), &solver);
         EXPECT_EQ(env.lines_with("Final primal residual refined from").size(), before + 1);
         EXPECT_EQ(r.outcome, c.outcome);
-        EXPECT_EQ(r.valid, c.outcome == 30);
-        if (c.outcome == 30) {
+        EXPECT_EQ(r.valid, c.outcome == zb::result_status::optimum);
+        if (c.outcome == zb::result_status::optimum) {
             EXPECT_LE(solver.values.compute_maximum_primal_residual(), 1e-15);
         }
     }
@@ -158,14 +158,14 @@ TEST(simplex_driver, model_preparation_refuses_an_empty_model) {
     // Rows and columns, but no cell.
     ASSERT_TRUE(solver.input_model->init_memory(2, 2, false));
     solver.input_model->set_objective_coef(0, 1.0);
-    EXPECT_EQ(solver.solve(), 101);
+    EXPECT_EQ(solver.solve(), zb::result_status::error);
     EXPECT_TRUE(env.contains("Initial dual model is empty!"));
 }
 
 TEST(simplex_driver, solve_without_a_loaded_model_is_an_error) {
     kova_env env;
     simplex_solver solver;  // init never called
-    EXPECT_EQ(solver.solve(), 101);
+    EXPECT_EQ(solver.solve(), zb::result_status::error);
     EXPECT_TRUE(env.contains("Input model has not been created (solve)"));
     auto storage = tiny_lp{}.storage();
     EXPECT_FALSE(solver.load_from_storage(storage));
@@ -177,7 +177,7 @@ TEST(simplex_driver, maximisation_is_solved_on_the_negated_working_model) {
     simplex_solver solver;
     const solve_result r =
         solve_lp(tiny_lp{true, {{0, 3, 3}, {0, inf, 2}}, {{-inf, 4, {{0, 1}, {1, 1}}}, {-inf, 6, {{0, 1}, {1, 3}}}}}, &solver);
-    EXPECT_EQ(r.outcome, 30);
+    EXPECT_EQ(r.outcome, zb::result_status::optimum);
     EXPECT_NEAR(r.objective, 11.0, 1e-12);
     EXPECT_FALSE(solver.working_model->get_maximization());
     EXPECT_EQ(solver.working_model->get_objective_coef(0), -3.0);
@@ -191,8 +191,9 @@ TEST(simplex_driver, problem_status_names) {
     const char* names[] = {"abnormal",       "optimal",          "primal infeasible", "dual infeasible",
                            "infeasible or unbounded", "primal unbounded", "dual unbounded", "init",
                            "primal feasible", "dual feasible",   "invalid problem"};
-    for (int s = 0; s <= 10; ++s) EXPECT_STREQ(problem_status_name(static_cast<std::uint8_t>(s)), names[s]);
-    EXPECT_STREQ(problem_status_name(11), "unknown");
+    for (int s = 0; s <= 10; ++s)
+        EXPECT_STREQ(problem_status_name(static_cast<problem_status_type>(s)), names[s]);
+    EXPECT_STREQ(problem_status_name(static_cast<problem_status_type>(11)), "unknown");
 }
 
 TEST(simplex_driver, singleton_columns_start_at_their_cheaper_bound_on_the_primal_path) {
@@ -236,7 +237,7 @@ TEST(simplex_driver, starting_basis_above_the_condition_threshold_is_refused) {
     simplex_solver below;
     EXPECT_FALSE(prepare(below, lp));
     EXPECT_TRUE(env.contains_part("Matrix condition number upper bound is too high: "));
-    EXPECT_EQ(solve_lp(lp).outcome, 101);
+    EXPECT_EQ(solve_lp(lp).outcome, zb::result_status::error);
 }
 
 }  // namespace

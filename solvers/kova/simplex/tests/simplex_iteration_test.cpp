@@ -15,7 +15,6 @@ namespace {
 
 using index_list = zb::zb_vector<unsigned long long>;
 using vec = zb::math::vec_t<double>;
-using u64 = unsigned long long;
 
 // Three columns (one boxed, one fixed), two rows; all-logical start.
 tiny_lp base_lp() {
@@ -264,10 +263,10 @@ TEST(simplex_iteration, loops_with_a_zero_iteration_limit_only_print_the_header)
     s.iteration_limit = 0;
     s.phase = 2;
     p.env.log().reset();
-    EXPECT_EQ(s.dual_minimize(), 10);
+    EXPECT_EQ(s.dual_minimize(), zb::result_status::feasible);
     EXPECT_EQ(p.env.lines_with("| iteration |").size(), 1u);
     EXPECT_EQ(s.iteration_count, 0u);
-    EXPECT_EQ(s.primal_minimize(), 10);
+    EXPECT_EQ(s.primal_minimize(), zb::result_status::feasible);
     EXPECT_EQ(s.iteration_count, 0u);
 }
 
@@ -280,8 +279,8 @@ TEST(simplex_iteration, primal_phase_one_on_a_feasible_start_ends_at_once) {
     s.phase = 1;
     s.working_model->objective_values().fill_all_zeros();
     s.costs.reset_for_new_objective();
-    EXPECT_EQ(s.primal_minimize(), 10);
-    EXPECT_EQ(s.problem_status, 8);
+    EXPECT_EQ(s.primal_minimize(), zb::result_status::feasible);
+    EXPECT_EQ(s.problem_status, problem_status_type::primal_feasible);
     EXPECT_EQ(s.iteration_count, 0u);
 }
 
@@ -295,7 +294,7 @@ TEST(simplex_iteration, primal_bound_flip_without_a_basis_change) {
     ASSERT_TRUE(prepare(s, tiny_lp{false, {{0, 1, -1}, {0, inf, 1}}, {{-inf, 10, {{0, 1}, {1, 1}}}}}));
     s.phase = 2;
     env.log().reset();
-    EXPECT_EQ(s.primal_minimize(), 30);
+    EXPECT_EQ(s.primal_minimize(), zb::result_status::optimum);
     EXPECT_EQ(s.iteration_count, 1u);
     EXPECT_EQ(s.variables->statuses[0], variable_status::at_upper_bound);
     EXPECT_EQ(s.values.get_value(0), 1.0);

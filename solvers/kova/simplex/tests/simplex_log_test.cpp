@@ -133,7 +133,7 @@ TEST(simplex_log, reports_of_the_prepared_model) {
     EXPECT_TRUE(env.contains("Basic variables at bound  = 0"));
     EXPECT_TRUE(env.contains("Basic free variables      = 0"));
     EXPECT_TRUE(env.contains("Super-basic variables     = 0"));
-    solver.problem_status = 7;
+    solver.problem_status = problem_status_type::init;
     solver.show_deviations();
     EXPECT_TRUE(env.contains("Current status            = init (7)"));
     EXPECT_TRUE(env.contains("Primal infeasib (bounds)  = 3.000000000000e+00"));

@@ -17,7 +17,7 @@ namespace {
 struct known_lp {
     const char* name;
     tiny_lp lp;
-    std::uint8_t outcome;
+    zb::result_status outcome;
     double objective;  // compared for an optimum only
 };
 
@@ -26,30 +26,30 @@ std::vector<known_lp> known_lps() {
     // max 3x + 2y, x + y <= 4, x + 3y <= 6, x <= 3: x = 3, y = 1.
     cases.push_back({"maximisation",
                      {true, {{0, 3, 3}, {0, inf, 2}}, {{-inf, 4, {{0, 1}, {1, 1}}}, {-inf, 6, {{0, 1}, {1, 3}}}}},
-                     30,
+                     zb::result_status::optimum,
                      11.0});
     // min x + y + z, x + y = 2, y + z = 3: y = 2, z = 1.
     cases.push_back({"equality rows",
                      {false, {{0, inf, 1}, {0, inf, 1}, {0, inf, 1}}, {{2, 2, {{0, 1}, {1, 1}}}, {3, 3, {{1, 1}, {2, 1}}}}},
-                     30,
+                     zb::result_status::optimum,
                      3.0});
     // min -x - y, 1 <= x + 2y <= 4, x <= 3: x = 3, y = 0.5.
-    cases.push_back({"ranged row", {false, {{0, 3, -1}, {0, inf, -1}}, {{1, 4, {{0, 1}, {1, 2}}}}}, 30, -3.5});
+    cases.push_back({"ranged row", {false, {{0, 3, -1}, {0, inf, -1}}, {{1, 4, {{0, 1}, {1, 2}}}}}, zb::result_status::optimum, -3.5});
     // min x + 2y, x free, -1 <= y <= 5, x + y >= 1, x - y <= 3: (2, -1).
     cases.push_back({"free and boxed columns",
                      {false, {{-inf, inf, 1}, {-1, 5, 2}}, {{1, inf, {{0, 1}, {1, 1}}}, {-inf, 3, {{0, 1}, {1, -1}}}}},
-                     30,
+                     zb::result_status::optimum,
                      0.0});
     // min -x + y, x <= 4 without a lower bound, x + y >= 1.
-    cases.push_back({"upper-bounded column", {false, {{-inf, 4, -1}, {0, inf, 1}}, {{1, inf, {{0, 1}, {1, 1}}}}}, 30, -4.0});
+    cases.push_back({"upper-bounded column", {false, {{-inf, 4, -1}, {0, inf, 1}}, {{1, inf, {{0, 1}, {1, 1}}}}}, zb::result_status::optimum, -4.0});
     // min x + y with x fixed at 2 and x + y >= 3.
-    cases.push_back({"fixed column", {false, {{2, 2, 1}, {0, inf, 1}}, {{3, inf, {{0, 1}, {1, 1}}}}}, 30, 3.0});
+    cases.push_back({"fixed column", {false, {{2, 2, 1}, {0, inf, 1}}, {{3, inf, {{0, 1}, {1, 1}}}}}, zb::result_status::optimum, 3.0});
     // Four constraints active at the optimum (1, 1).
     cases.push_back({"degenerate vertex",
                      {false,
                       {{0, inf, -1}, {0, inf, -1}},
                       {{-inf, 1, {{0, 1}}}, {-inf, 1, {{1, 1}}}, {-inf, 2, {{0, 1}, {1, 1}}}, {-inf, 3, {{0, 1}, {1, 2}}}}},
-                     30,
+                     zb::result_status::optimum,
                      -2.0});
     // Beale's example, on which textbook pivoting cycles.
     cases.push_back({"cycling-prone",
@@ -58,21 +58,21 @@ std::vector<known_lp> known_lps() {
                       {{-inf, 0, {{0, 0.25}, {1, -60}, {2, -0.04}, {3, 9}}},
                        {-inf, 0, {{0, 0.5}, {1, -90}, {2, -0.02}, {3, 3}}},
                        {-inf, 1, {{2, 1}}}}},
-                     30,
+                     zb::result_status::optimum,
                      0.05});
     // x + y >= 5 and x + y <= 3 in two rows.
     cases.push_back({"infeasible",
                      {false, {{0, inf, 1}, {0, inf, 1}}, {{5, inf, {{0, 1}, {1, 1}}}, {-inf, 3, {{0, 1}, {1, 1}}}}},
-                     20,
+                     zb::result_status::infeasible,
                      0.0});
     // max x + y with only x - y <= 1: the ray (1, 1).
-    cases.push_back({"unbounded", {true, {{0, inf, 1}, {0, inf, 1}}, {{-inf, 1, {{0, 1}, {1, -1}}}}}, 22, 0.0});
+    cases.push_back({"unbounded", {true, {{0, inf, 1}, {0, inf, 1}}, {{-inf, 1, {{0, 1}, {1, -1}}}}}, zb::result_status::unbounded, 0.0});
     // Infeasible rows in y and an unbounded direction in x: infeasible.
     cases.push_back({"infeasible and dual infeasible",
                      {false,
                       {{0, inf, -1}, {0, inf, 0}, {0, inf, 0}},
                       {{1, inf, {{1, 1}}}, {-inf, 0.5, {{1, 1}}}, {0, inf, {{0, 1}, {2, -1}}}}},
-                     20,
+                     zb::result_status::infeasible,
                      0.0});
     return cases;
 }
@@ -110,7 +110,7 @@ TEST(simplex_solve, known_lps_give_the_same_answer_on_every_path) {
                      {"kova.optimization_rule", p.rule}});
             const solve_result r = solve_lp(c.lp);
             ASSERT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome));
-            if (c.outcome == 30) {
+            if (c.outcome == zb::result_status::optimum) {
                 EXPECT_NEAR(r.objective, c.objective, 1e-7);
                 EXPECT_TRUE(r.valid);
             } else {
@@ -131,7 +131,7 @@ TEST(simplex_solve, optimal_point_satisfies_rows_and_bounds_in_the_input_space) 
         SCOPED_TRACE(scaling);
         env.set({{"kova.use_scaling", scaling}});
         const solve_result r = solve_lp(lp);
-        ASSERT_EQ(r.outcome, 30);
+        ASSERT_EQ(r.outcome, zb::result_status::optimum);
         ASSERT_EQ(r.x.size(), 3u);
         for (std::size_t j = 0; j < 3; ++j) {
             EXPECT_GE(r.x[j], lp.columns[j].lower - 1e-9);
@@ -154,7 +154,7 @@ TEST(simplex_solve, integer_columns_are_solved_as_their_relaxation) {
     // min -x, 2x <= 3, x integer: the relaxation stops at 1.5.
     tiny_lp lp{false, {{0, 10, -1, true}}, {{-inf, 3, {{0, 2}}}}};
     const solve_result r = solve_lp(lp);
-    EXPECT_EQ(r.outcome, 30);
+    EXPECT_EQ(r.outcome, zb::result_status::optimum);
     EXPECT_NEAR(r.objective, -1.5, 1e-9);
     ASSERT_EQ(r.x.size(), 1u);
     EXPECT_NEAR(r.x[0], 1.5, 1e-9);
@@ -190,7 +190,7 @@ TEST(simplex_solve, iteration_table_repeats_itself_for_one_seed) {
         kova_env env;
         env.set({{"kova.iter_display_frequency", "1"}, {"kova.simplex_random_seed", "11"}});
         const solve_result r = solve_lp(lp);
-        ASSERT_EQ(r.outcome, 30);
+        ASSERT_EQ(r.outcome, zb::result_status::optimum);
         objectives[run] = r.objective;
         tables[run] = env.lines_with("dual-");
     }
@@ -208,8 +208,8 @@ TEST(simplex_solve, random_lps_agree_between_dual_and_primal_paths) {
         const solve_result dual = solve_lp(lp);
         env.set({{"kova.use_dual_simplex", "false"}});
         const solve_result primal = solve_lp(lp);
-        ASSERT_EQ(dual.outcome, 30);
-        ASSERT_EQ(primal.outcome, 30);
+        ASSERT_EQ(dual.outcome, zb::result_status::optimum);
+        ASSERT_EQ(primal.outcome, zb::result_status::optimum);
         EXPECT_NEAR(dual.objective, primal.objective, 1e-7 * std::max(1.0, std::fabs(dual.objective)));
     }
 }

@@ -109,8 +109,8 @@ struct tiny_lp {
 };
 
 struct solve_result {
-    std::uint8_t outcome = 0;
-    std::uint8_t problem_status = 0;
+    zb::result_status outcome = zb::result_status::unknown;
+    problem_status_type problem_status = problem_status_type::abnormal;
     double objective = 0.0;
     bool valid = false;
     std::vector<double> x;
