@@ -30,6 +30,30 @@ tiny_lp dense_lp(unsigned rows, unsigned cols) {
     return lp;
 }
 
+// Final statuses and the outcome the component reports: only proven ones
+// give an answer; a dual infeasible end without a decision (3), an abnormal
+// end (4) and a dual-feasible point that is not a solution (9) give 0.
+TEST(simplex_driver, final_statuses_map_to_outcomes) {
+    kova_env env;
+    simplex_solver solver;
+    struct row {
+        std::uint8_t status;
+        bool iteration_limit;
+        std::uint8_t outcome;
+    };
+    const row rows[] = {
+        {0, false, 0},  {1, false, 30}, {2, false, 20}, {3, false, 0}, {4, false, 0},  {5, false, 22},
+        {6, false, 20}, {7, false, 0},  {8, false, 10}, {9, false, 0}, {10, false, 101},
+        // At the iteration limit a feasible or dual-feasible point proves nothing.
+        {8, true, 0},   {9, true, 0},   {1, true, 30},
+    };
+    for (const row& r : rows) {
+        solver.problem_status = r.status;
+        solver.iteration_limit_reached = r.iteration_limit;
+        EXPECT_EQ(solver.outcome_of_status(), r.outcome) << int(r.status) << (r.iteration_limit ? " at the limit" : "");
+    }
+}
+
 TEST(simplex_driver, time_out_hands_back_the_current_point_as_invalid) {
     kova_env env;
     env.set({{"kova.time_limit", "0.00001"}});  // 10 microseconds
