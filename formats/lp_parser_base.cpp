@@ -165,7 +165,13 @@ bool lp_parser_base::basic_saving_to_file(std::string& file_name, const std::str
     }
     const std::string& model_name = storage->get_model_name();
     if (model_name.empty()) LP_LOG(warning, "Model name from <%s> saving is empty!", extension);
-    file_name = log_name + "_(" + model_name + ")_out." + extension;
+    // The model name comes from the input: path separators and control
+    // characters in it must not steer the file into another folder.
+    std::string safe = model_name;
+    for (char& c : safe) {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
+    }
+    file_name = log_name + "_(" + safe + ")_out." + extension;
     if (verbose_mode) LP_LOG(info, "Parser: generated full path to save file: <%s>", file_name);
     return true;
 }

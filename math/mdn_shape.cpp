@@ -82,7 +82,13 @@ const char* mdn_shape::get_indexes_str(u64 in_pos, const char* sep) const {
     return shape_t_to_str(tuple, sep);
 }
 
-zb_vector<int> mdn_shape::get_shape_info() const { return create_uinfo(ushape); }
+zb_vector<int> mdn_shape::get_shape_info() const {
+    // Every used extent, an inner 1 included: [2, 1, 3] stays [2, 1, 3].
+    zb_vector<int> result;
+    result.reserve(dimension);
+    for (u64 k = 0; k < dimension; ++k) result.push_back(static_cast<int>(ushape[k]));
+    return result;
+}
 
 zb_vector<int> mdn_shape::get_strides_info() const {
     zb_vector<int> result;

@@ -113,7 +113,10 @@ public:
     // A zero value, a cell outside the matrix and a duplicate (whose value is
     // overwritten, logged) give false.
     bool load_cell(u64 row, u64 col, const T& value);
-    bool rebuild_mesh_from_column_data();
+    // With relay (the default) the column blocks are first copied into fresh
+    // buffers in column order; a caller that filled the columns in order
+    // can skip that copy.
+    bool rebuild_mesh_from_column_data(bool relay = true);
 
     // ---- line access (detail/sparse_matrix_access.h)
 

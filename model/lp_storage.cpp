@@ -65,6 +65,7 @@ void lp_storage::reset_data() {
     row_infos.clear();
     col_infos.clear();
     var_block_infos.clear();
+    var_block_map.clear();
     var_map.clear();
     cells.release();
     objective_quad.clear();
@@ -408,14 +409,12 @@ lp_storage::i64 lp_storage::create_variable_block(const name_string& name, const
                     text);
         return -1;
     }
-    for (const variable_block_info& block : var_block_infos) {
-        if (block.name == name) {
-            ZB_LOG_CORE(warning,
-                        "Variable block with name <%s> already exists! No new variable will be added. Will be "
-                        "returned old block.",
-                        name);
-            return static_cast<i64>(block.var_block_index);
-        }
+    if (const variable_block_info* block = find_block(name)) {
+        ZB_LOG_CORE(warning,
+                    "Variable block with name <%s> already exists! No new variable will be added. Will be "
+                    "returned old block.",
+                    name);
+        return static_cast<i64>(block->var_block_index);
     }
     variable_block_info block;
     block.name = name;
@@ -435,6 +434,7 @@ lp_storage::i64 lp_storage::create_variable_block(const name_string& name, const
         return -1;
     }
     var_block_infos.push_back(block);
+    var_block_map.try_emplace(block.name, var_block_infos.size() - 1);
     return static_cast<i64>(block.var_block_index);
 }
 
@@ -467,17 +467,24 @@ const variable_block_info& lp_storage::get_var_block_info(u64 i) const {
     return i < var_block_infos.size() ? var_block_infos[i] : default_block();
 }
 
-variable_block_info lp_storage::get_var_block_by_name(const name_string& name) const {
+const variable_block_info* lp_storage::find_block(const name_string& name) const {
+    const auto found = var_block_map.find(name);
+    if (found == var_block_map.end()) return nullptr;
+    if (found->second < var_block_infos.size() && var_block_infos[found->second].name == name)
+        return &var_block_infos[found->second];
+    // The block was renamed through var_block_info(): the first block that
+    // still carries the name, if any.
     for (const variable_block_info& block : var_block_infos)
-        if (block.name == name) return block;
-    return default_block();
+        if (block.name == name) return &block;
+    return nullptr;
 }
 
-bool lp_storage::exist_block_name(const name_string& name) const {
-    for (const variable_block_info& block : var_block_infos)
-        if (block.name == name) return true;
-    return false;
+variable_block_info lp_storage::get_var_block_by_name(const name_string& name) const {
+    const variable_block_info* block = find_block(name);
+    return block != nullptr ? *block : default_block();
 }
+
+bool lp_storage::exist_block_name(const name_string& name) const { return find_block(name) != nullptr; }
 
 // ---- cells
 

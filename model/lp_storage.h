@@ -205,6 +205,8 @@ public:
     // block named "invalid_column_name" whose block index is all bits set.
     variable_block_info get_var_block_by_name(const name_string& name) const;
     bool exist_block_name(const name_string& name) const;
+    // The block named `name`, or null.
+    const variable_block_info* find_block(const name_string& name) const;
 
     // ---- cells of the constraint matrix
 
@@ -344,6 +346,9 @@ public:
     zb_vector<row_info> row_infos;
     zb_vector<column_info> col_infos;
     zb_vector<variable_block_info> var_block_infos;
+    // Block name -> index of its block, so that adding many blocks stays
+    // linear; an entry is checked against the block's name before use.
+    var_map_type var_block_map;
     var_map_type var_map;
     // Constraint-matrix entries in insertion order.
     zb_vector<cell_type> cells;

@@ -87,9 +87,30 @@ void build_block_and_validate(benchmark::State& state) {
     state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
 }
 
+// Many small variable blocks (four columns each), each with a name of its
+// own: the duplicate-name check must not walk the blocks made before.
+void build_many_blocks(benchmark::State& state) {
+    const long long blocks = state.range(0);
+    for (auto _ : state) {
+        lp_storage storage;
+        name_string name;
+        for (long long b = 0; b < blocks; ++b) {
+            name.combine("b%lld", b);
+            benchmark::DoNotOptimize(
+                storage.create_variable_block(name, zb::zb_vector<int>{2, 2}, zb::lp::var_type::floating, 0.0, 1.0));
+        }
+    }
+    state.SetComplexityN(blocks);
+}
+
 BENCHMARK(build_by_cells)->Apply(model_bench::cell_sizes<2'000'000>);
 BENCHMARK(build_by_expressions)->Apply(model_bench::cell_sizes<2'000'000>);
 BENCHMARK(build_block_and_validate)->Apply(model_bench::cell_sizes<1'000'000>);
+BENCHMARK(build_many_blocks)
+    ->RangeMultiplier(2)
+    ->Range(16'384, 262'144)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

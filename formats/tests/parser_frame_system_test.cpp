@@ -322,6 +322,10 @@ TEST(parser_frame, output_name_is_kept_or_made_from_log_and_model_names) {
         {"", "run", "m", true, "run_(m)_out.mps", nullptr},
         {"", "run", "", true, "run_()_out.mps", "Model name from <mps> saving is empty!"},
         {"", "", "m", false, "", "Log file name is empty! Unable to create file name for <mps>."},
+        // Separators and control characters of the model name cannot lead
+        // the generated file out of the log folder (every writer goes here).
+        {"", "run", "../../up/x\\y", true, "run_(.._.._up_x_y)_out.mps", nullptr},
+        {"", "run", "a\tb\nc", true, "run_(a_b_c)_out.mps", nullptr},
     };
     for (const row& r : rows) {
         env.log().reset();

@@ -313,8 +313,8 @@ void relay_columns(zb_vector<sparse_block_t<T>>& columns) {
 }
 
 template <typename T>
-bool sparse_matrix_t<T>::rebuild_mesh_from_column_data() {
-    relay_columns(columns);
+bool sparse_matrix_t<T>::rebuild_mesh_from_column_data(bool relay) {
+    if (relay) relay_columns(columns);
     const u64 rows = row_mesh.size();
     // Count first, so every mesh row is sized once.
     std::vector<std::uint32_t> counts(rows, 0);

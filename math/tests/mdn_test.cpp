@@ -189,7 +189,12 @@ TEST(mdn_free_functions, uinfo_and_ushape) {
     EXPECT_EQ(list(create_uinfo(ushape_t{2, 3, 1, 4, 1, 1, 1, 1, 1})), (std::vector<int>{2, 3}));
     EXPECT_TRUE(create_uinfo(ushape_t{1, 5, 1, 1, 1, 1, 1, 1, 1}).empty());
     EXPECT_TRUE(create_uinfo(ushape_t{0, 5, 1, 1, 1, 1, 1, 1, 1}).empty());
-    EXPECT_TRUE(mdn_shape().get_shape_info().empty());
+    // The shape's own extents are all kept, an inner or trailing 1 included
+    // up to the last used dimension (create_uinfo stops at the first 1).
+    EXPECT_EQ(list(mdn_shape().get_shape_info()), (std::vector<int>{1}));
+    EXPECT_EQ(list(mdn_shape(2, 1, 3).get_shape_info()), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(list(mdn_shape(1, 5).get_shape_info()), (std::vector<int>{1, 5}));
+    EXPECT_EQ(list(mdn_shape(4, 2).get_shape_info()), (std::vector<int>{4, 2}));
 
     EXPECT_EQ(create_ushape(zb_vector<int>{4, -1, 3}, 1), (ushape_t{4, 1, 3, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(create_ushape(zb_vector<int>{2, 0, 3}, 0), (ushape_t{2, 0, 3, 0, 0, 0, 0, 0, 0}));

@@ -176,7 +176,7 @@ void declare_sp_mat(py::module_& m, const char* suffix) {
                  check_col(a, c);
                  return a.load_cell(r, c, v);
              })
-        .def("rebuild_mesh_from_column_data", &A::rebuild_mesh_from_column_data)
+        .def("rebuild_mesh_from_column_data", [](A& a) { return a.rebuild_mesh_from_column_data(); })
         .def("create_identity", [](A& a, u64 n) { a.create_identity(n); })
         .def("sum_items", &A::sum_items)
         .def("sum_items_sq", &A::sum_items_sq)

@@ -33,6 +33,14 @@ bool item_can_follow(int ch) {
            ch == 'c' || ch == 'p';
 }
 
+// A number outside the signed 32-bit range cannot be a variable, a literal
+// or a count: the text is refused rather than read with a wrapped value.
+bool refuse_out_of_range(zb::sat::cnf_parser& in, const StringBuffer& sb, const char* what) {
+    in.err_desc = zb::ssb("%s out of the signed 32-bit range: %lld", what, sb.out_of_range_value()).c_str();
+    ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
+    return false;
+}
+
 bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
     if (!in.load_cnf_data()) return false;
     if (!in.storage) return false;
@@ -52,6 +60,7 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
             }
             const int vars = sb.parseInt();
             const int clauses = sb.parseInt();
+            if (sb.out_of_range()) return refuse_out_of_range(in, sb, "Header value");
             st.set_variable_count(static_cast<zb::u64>(static_cast<std::int64_t>(vars)));
             st.set_clause_count(static_cast<zb::u64>(static_cast<std::int64_t>(clauses)));
             ZB_LOG_AS(glcs, info, "parse_dimacs", "Parsed header <p cnf %d %u> : variables = %d, clauses = %d ", vars,
@@ -77,6 +86,7 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
                     break;
                 }
                 const int v = sb.parseInt();
+                if (sb.out_of_range()) return refuse_out_of_range(in, sb, "Literal");
                 st.add_int(v);
                 if (v == 0) break;
                 open = true;

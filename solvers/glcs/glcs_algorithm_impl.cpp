@@ -104,8 +104,19 @@ bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_sto
     }
     gs_solver& solver = *m_solver;
     const zb::zb_vector<int>& lits = storage->get_input_lits();
-    const zb::u64 declared_vars = storage->get_variable_count();
-    const zb::u64 needed_vars = std::max(declared_vars, storage->get_received_variable_max_value());
+    // The declared count comes from outside (a header, a caller): only the
+    // variables the clauses use are worth room, so a larger count is bounded
+    // by them rather than reserved.
+    const zb::u64 used_vars = storage->get_received_variable_max_value();
+    zb::u64 declared_vars = storage->get_variable_count();
+    if (declared_vars > used_vars) {
+        ZB_LOG_AS(glcs, warning, "add_clauses_to_solver",
+                  "Input CNF storage declares %zd variables but its clauses use %zd: the solver takes %zd.",
+                  static_cast<std::size_t>(declared_vars), static_cast<std::size_t>(used_vars),
+                  static_cast<std::size_t>(used_vars));
+        declared_vars = used_vars;
+    }
+    const zb::u64 needed_vars = std::max(declared_vars, used_vars);
     if (needed_vars > max_variables) {
         ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "Input CNF storage names too many variables: %zd", needed_vars);
         return false;

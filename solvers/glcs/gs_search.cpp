@@ -186,6 +186,7 @@ void gs_solver::claBumpActivity(Clause& c) {
     float& a = c.activity();
     a += static_cast<float>(clause_increment);
     if (a > 1e20f) {
+        compact_learnts();
         for (CRef cr : learnts) ca[cr].activity() *= 1e-20f;
         clause_increment *= 1e-20;
     }
@@ -237,9 +238,9 @@ void gs_solver::analyze(CRef confl, zb::zb_vector<Lit>& learnt, zb::zb_vector<Li
                 if (!two_tier || levels > static_cast<unsigned int>(permanent_lbd_bound)) {
                     c.set_lbd(levels);
                 } else {
+                    // The clause leaves learnts at the next compaction.
                     c.set_learnt(false);
-                    const auto it = std::find(learnts.begin(), learnts.end(), confl);
-                    if (it != learnts.end()) learnts.erase(it);
+                    ++learnts_promoted;
                     permanent_learnts.push_back(confl);
                     ++stats[search_stat::permanent_learnts];
                 }
@@ -441,6 +442,7 @@ zb::result_status gs_solver::search(int restart_after) {
     ++starts;
 
     if (learnt_minimisation && lcm_pending != 0) {
+        compact_learnts();
         std::sort(learnts.begin(), learnts.end(), reduceDB_lt{ca});
         if (!simplifyAll()) return mem_error ? zb::result_status::error : zb::result_status::unsat;
         lcm_pending = 0;
@@ -544,10 +546,11 @@ zb::result_status gs_solver::search(int restart_after) {
         if (decisionLevel() == 0 && !simplify()) return zb::result_status::unsat;
 
         const bool reduce = two_tier && !glu_reduction
-                                ? learnts.size() > static_cast<std::size_t>(std::max(first_reduce_size, 0))
+                                ? learnts.size() - learnts_promoted >
+                                      static_cast<std::size_t>(std::max(first_reduce_size, 0))
                                 : glu_reduction && conflicts >= static_cast<std::uint64_t>(reduce_stage) *
                                                                 static_cast<std::uint64_t>(reduce_limit) &&
-                                      !learnts.empty();
+                                      learnts.size() != learnts_promoted;
         if (reduce) {
             reduce_stage = static_cast<int>(conflicts / static_cast<std::uint64_t>(std::max(reduce_limit, 1))) + 1;
             reduceDB();
@@ -586,6 +589,7 @@ bool gs_solver::simplify() {
         return false;
     }
     if (nAssigns() == simplify_trail_mark || simplify_budget > 0) return true;
+    compact_learnts();
     removeSatisfied(learnts);
     removeSatisfied(permanent_learnts);
     removeSatisfied(problem_clauses);
@@ -604,8 +608,18 @@ void gs_solver::rebuildOrderHeap() {
     order_heap.build(vs);
 }
 
+void gs_solver::compact_learnts() {
+    if (learnts_promoted == 0) return;
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < learnts.size(); ++i)
+        if (ca[learnts[i]].learnt()) learnts[j++] = learnts[i];
+    learnts.resize(j);
+    learnts_promoted = 0;
+}
+
 void gs_solver::reduceDB() {
     ++stats[search_stat::reductions];
+    compact_learnts();
     if (learnt_minimisation && !two_tier) {
         std::sort(learnts.begin(), learnts.end(), reduceDBAct_lt{ca});
         for (std::size_t i = learnts.size() * 45 / 50; i < learnts.size(); ++i) ca[learnts[i]].set_can_be_del(false);
@@ -674,6 +688,7 @@ void gs_solver::adaptSolver() {
         max_var_decay = 0.91;
         adjusted = true;
     }
+    compact_learnts();
     if (adjusted) {
         lbd_window.clear();
         lbd_sum = 0;

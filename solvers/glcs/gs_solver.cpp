@@ -5,6 +5,7 @@
 #include "solvers/glcs/gs_solver.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 
 #include "core/base/system_info.h"
@@ -349,6 +350,7 @@ void gs_solver::cleanWatches() {
 // ---- garbage collection ---------------------------------------------------------
 
 void gs_solver::relocAll(ClauseAllocator& to) {
+    compact_learnts();  // before the arena moves: promoted entries are read by their flag
     cleanWatches();
     for (int v = 0; v < nVars(); ++v) {
         for (int s = 0; s < 2; ++s) {
@@ -415,6 +417,14 @@ double luby(double y, int x) {
 
 }  // namespace
 
+int luby_restart_limit(double inc, int round, int factor) {
+    // inc^k * factor exceeds int quickly for a large increase factor: the
+    // limit saturates (a restart that never comes) instead of overflowing.
+    const double limit = luby(inc, round) * static_cast<double>(factor);
+    if (!(limit < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    return static_cast<int>(limit);
+}
+
 bool gs_solver::withinBudget() const {
     if (conflict_budget >= 0 && conflicts >= static_cast<std::uint64_t>(conflict_budget)) return false;
     if (propagation_budget >= 0 && propagations >= static_cast<std::uint64_t>(propagation_budget)) return false;
@@ -459,8 +469,7 @@ zb::result_status gs_solver::solve_(bool, bool) {
     zb::result_status status = zb::result_status::unknown;
     for (int restart_round = 0;; ++restart_round) {
         const int restart_after =
-            luby_restart ? static_cast<int>(luby(static_cast<double>(restart_inc), restart_round) * luby_restart_factor)
-                         : 0;
+            luby_restart ? luby_restart_limit(static_cast<double>(restart_inc), restart_round, luby_restart_factor) : 0;
         status = search(restart_after);
         if (!withinBudget() || status != zb::result_status::unknown) break;
 

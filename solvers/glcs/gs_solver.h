@@ -83,6 +83,10 @@ private:
     std::array<std::uint64_t, search_stat_count> m_values{};
 };
 
+// Conflicts before the next restart of round `round` of the Luby sequence
+// with increase factor `inc`, times `factor`; saturates at the int maximum.
+int luby_restart_limit(double inc, int round, int factor);
+
 // All data of a solver. Copying it copies the formula, the assignment, the
 // clause database and the heuristics; gs_solver's copy constructor then
 // resets what belongs to one run.
@@ -187,6 +191,10 @@ struct gs_state {
 
     zb::zb_vector<CRef> problem_clauses;
     zb::zb_vector<CRef> learnts;
+    // Entries of learnts promoted to the permanent tier by the conflict
+    // analysis (their clause is no longer learnt); compact_learnts drops
+    // them, keeping the order of the others, before learnts is read.
+    std::size_t learnts_promoted = 0;
     zb::zb_vector<CRef> permanent_learnts;
 
     // Per variable.
@@ -335,7 +343,7 @@ public:
     std::uint64_t get_stat(unsigned long i) const;
     double get_last_solve_time() const { return last_solve_time; }
     zb::zb_vector<Lit>& get_assumptions() { return assumptions; }
-    int nLearnts() const { return static_cast<int>(learnts.size()); }
+    int nLearnts() const { return static_cast<int>(learnts.size() - learnts_promoted); }
     int nPermanentLearnts() const { return static_cast<int>(permanent_learnts.size()); }
     int nProblemClauses() const { return static_cast<int>(problem_clauses.size()); }
     // Bounds the clause arena (in 32-bit words); growth beyond it fails.
@@ -402,6 +410,8 @@ protected:
     bool locked(const Clause& c) const;
     bool satisfied(const Clause& c) const;
     void removeSatisfied(zb::zb_vector<CRef>& cs);
+    // Drops the promoted entries from learnts (see learnts_promoted).
+    void compact_learnts();
     void checkGarbage() {
         if (static_cast<double>(ca.wasted()) > static_cast<double>(ca.size()) * garbage_frac) garbageCollect();
     }

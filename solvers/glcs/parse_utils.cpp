@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
@@ -43,12 +44,21 @@ int StringBuffer::parseInt() {
         ZB_LOG_AS(glcs, error, "parseInt", "Parse error (parseInt)! {1..9} Unexpected char: %c", static_cast<char>(current()));
         return 0;
     }
-    std::uint32_t value = 0;
+    // The magnitude saturates just above the 32-bit range, so a long run of
+    // digits can neither wrap nor overflow; a value outside the signed
+    // 32-bit range reads as 0 and marks the buffer.
+    constexpr std::int64_t c_saturated = std::int64_t{1} << 32;
+    std::int64_t value = 0;
     while (current() >= '0' && current() <= '9') {
-        value = value * 10u + static_cast<std::uint32_t>(current() - '0');
+        if (value < c_saturated) value = value * 10 + (current() - '0');
         advance();
     }
-    const std::uint32_t result = negative ? 0u - value : value;
+    const std::int64_t result = negative ? -value : value;
+    if (result < std::numeric_limits<int>::min() || result > std::numeric_limits<int>::max()) {
+        m_out_of_range = true;
+        m_out_of_range_value = result;
+        return 0;
+    }
     return static_cast<int>(result);
 }
 

@@ -42,8 +42,11 @@ public:
     // before a mismatch stay consumed.
     bool eager_match(const char* word);
     // An optionally signed decimal integer; 0 and a logged error when no
-    // digit follows the sign. Magnitudes beyond 32 bits wrap.
+    // digit follows the sign. A value outside the signed 32-bit range reads
+    // as 0 and sets out_of_range() (with the value, saturated near 2^32).
     int parseInt();
+    bool out_of_range() const { return m_out_of_range; }
+    long long out_of_range_value() const { return m_out_of_range_value; }
     // An optionally signed number d.ddd e±x (leading digit 1-9, lower-case
     // e); 0.0 and a logged error otherwise, 0.0 silently at the end.
     double parseDouble();
@@ -53,6 +56,8 @@ private:
     bool skip_sign();
 
     std::shared_ptr<zb::sat::cnf_parser> m_input;
+    bool m_out_of_range = false;
+    long long m_out_of_range_value = 0;
 };
 
 }  // namespace glcs

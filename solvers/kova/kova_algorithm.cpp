@@ -1,7 +1,10 @@
 #include "solvers/kova/kova_algorithm.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
+#include <string>
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
@@ -32,6 +35,49 @@ struct stopwatch {
     void end() { stop = zb::get_system_time(); }
     std::uint64_t duration() const { return stop >= start ? stop - start : 0; }
 };
+
+// Name of row i (column j) of the storage, or the empty text.
+std::string row_name(const zb::lp::lp_storage& storage, std::size_t i) {
+    return i < storage.get_row_count() ? std::string(storage.get_row_info(i).name.c_str()) : std::string();
+}
+std::string column_name(const zb::lp::lp_storage& storage, std::size_t j) {
+    return j < storage.get_col_count() ? std::string(storage.get_col_info(j).name.c_str()) : std::string();
+}
+
+// Every objective coefficient and matrix cell must be finite, and a row
+// border must be a number whose infinity (if any) lies on its own side.
+bool check_model_numbers(const zb::lp::lp_model& model, const zb::lp::lp_storage& storage) {
+    const std::size_t n = model.get_cols();
+    const std::size_t m = model.get_rows();
+    for (std::size_t j = 0; j < n; ++j) {
+        const double c = model.get_objective_coef(j);
+        if (std::isfinite(c)) continue;
+        ZB_LOG_TO(kova, error, "Objective coefficient of column <%s> (%zd) is not a finite number (%g). (%d)",
+               column_name(storage, j), j, c, c_error);
+        return false;
+    }
+    const auto& columns = model.get_constraint_matrix().get_columns();
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        for (const auto& cell : columns[j].cells) {
+            if (std::isfinite(cell.value)) continue;
+            ZB_LOG_TO(kova, error, "Matrix cell of row <%s> (%zd) and column <%s> (%zd) is not a finite number (%g). (%d)",
+                   row_name(storage, cell.row), static_cast<std::size_t>(cell.row), column_name(storage, j), j,
+                   cell.value, c_error);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const double left = model.get_left_border(i);
+        const double right = model.get_right_border(i);
+        if (!std::isnan(left) && !std::isnan(right) && left != std::numeric_limits<double>::infinity() &&
+            right != -std::numeric_limits<double>::infinity())
+            continue;
+        ZB_LOG_TO(kova, error, "Row <%s> (%zd) has a border that is not a usable number: [%g, %g]. (%d)",
+               row_name(storage, i), i, left, right, c_error);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -173,13 +219,6 @@ int kova_algorithm_impl::app_main() {
         m_result_status = zb::result_status::error;
         return c_error;
     }
-    if (m_lp_storage->input_infeasible) {
-        ZB_LOG_TO(kova, notice,
-                        "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
-                        m_lp_storage->get_model_name());
-        m_result_status = zb::result_status::infeasible;
-        return status_code(zb::result_status::infeasible);
-    }
 
     stopwatch load_watch;
     load_watch.begin();
@@ -191,6 +230,29 @@ int kova_algorithm_impl::app_main() {
     load_watch.end();
     ZB_LOG_TO(kova, info, "   loading data : from LP storage to LP model completed. Duration = %s",
                     duration_text(load_watch.duration()));
+
+    // Numbers the simplex cannot work with, and a quadratic objective, are
+    // refused before anything is solved: an answer would look valid and be
+    // wrong.
+    if (!solver->input_model || !check_model_numbers(*solver->input_model, *m_lp_storage)) {
+        m_result_status = zb::result_status::error;
+        return c_error;
+    }
+    if (solver->input_model->get_objective_quad_count() != 0) {
+        ZB_LOG_TO(kova, error, "Model <%s> has a quadratic objective part (%zd cells): KOVA solves linear models only. (%d)",
+               m_lp_storage->get_model_name(), solver->input_model->get_objective_quad_count(), c_error);
+        m_result_status = zb::result_status::error;
+        return c_error;
+    }
+    // Validation marks contradictory bounds and borders when the storage is
+    // read or loaded, whichever way it was built.
+    if (m_lp_storage->input_infeasible ||
+        solver->input_model->get_solution_info().result_status == zb::result_status::infeasible) {
+        ZB_LOG_TO(kova, notice, "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
+               m_lp_storage->get_model_name());
+        m_result_status = zb::result_status::infeasible;
+        return static_cast<int>(zb::result_status::infeasible);
+    }
 
     stopwatch solve_watch;
     solve_watch.begin();

@@ -4,6 +4,7 @@ parameters by key, the configuration file, and safety without a manager."""
 from __future__ import annotations
 
 import gc
+import math
 
 import pytest
 
@@ -208,3 +209,45 @@ def test_storages_and_interpreters_survive_their_manager(brisel, workdir, quiet_
     # A storage made now reads its settings from no root at all.
     assert brisel.cnf_storage().get_variable_count() == 0
     assert storage.get_variable_count() == 0
+
+
+def _tiny_lp(brisel):
+    """x0 + x1 <= 4 (row "r"); minimise x0 + 2 x1."""
+    s = brisel.lp_storage()
+    s.set_model_name("tiny")
+    for name in ("x0", "x1"):
+        s.add_var(name)
+    s.add_row_info(brisel.ineq_type.less_equal, "r")
+    s.set_row_borders(0, -math.inf, 4)
+    s.add_cell(0, 0, 1.0)
+    s.add_cell(0, 1, 1.0)
+    s.add_objective_item(0, 1.0)
+    s.add_objective_item(1, 2.0)
+    return s
+
+
+@pytest.mark.parametrize(
+    ("spoil", "status", "message"),
+    [
+        pytest.param(lambda s: None, 30, None, id="sound"),
+        pytest.param(lambda s: s.set_row_borders(0, 4, 2), 20,
+                     "Model <tiny> is infeasible by its input data (contradictory bounds or borders): "
+                     "solving is not started.", id="contradictory_borders"),
+        pytest.param(lambda s: s.add_objective_item(1, math.nan), 101,
+                     "Objective coefficient of column <x1> (1) is not a finite number (nan). (101)", id="nan_cost"),
+        pytest.param(lambda s: s.set_row_borders(0, -math.inf, math.nan), 101,
+                     "Row <r> (0) has a border that is not a usable number: [-inf, nan]. (101)", id="nan_border"),
+        pytest.param(lambda s: s.set_objective_quad_item(0, 0, 1.0), 101,
+                     "Model <tiny> has a quadratic objective part (1 cells): KOVA solves linear models only. (101)",
+                     id="quadratic"),
+    ],
+)
+def test_kova_answers_storages_built_here_as_it_answers_files(brisel, manager, quiet_keys, workdir, spoil, status,
+                                                              message):
+    assert manager.init({**quiet_keys, "kova.algorithm_enable": "true"})
+    storage = _tiny_lp(brisel)
+    spoil(storage)
+    manager.set_input_lp_storage(storage)
+    assert manager.run() == status
+    if message is not None:
+        assert message in stopped_log(manager, workdir)

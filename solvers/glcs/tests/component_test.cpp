@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,6 +223,76 @@ TEST_F(glcs_component_test, both_readers_accept_a_correct_header_and_refuse_a_wr
         // A line holding only 0 is an empty clause: no model can exist.
         EXPECT_EQ(run_file(empty_clause), result_status::unsat);
     }
+}
+
+// Input that must not be read as something else: numbers past the signed
+// 32-bit range (which would wrap) are refused by both readers, and a
+// declared variable count far above the variables in use is bounded by them
+// instead of being reserved.
+TEST_F(glcs_component_test, out_of_range_numbers_and_inflated_counts) {
+    struct file_case {
+        const char* name;
+        std::string text;
+        std::string message;  // logged by the own reader
+    };
+    const file_case files[] = {
+        {"literal 2^32 + 1", "p cnf 1 1\n4294967297 0\n", "Literal out of the signed 32-bit range: 4294967297"},
+        {"negative literal past the range", "p cnf 1 1\n-2147483649 0\n",
+         "Literal out of the signed 32-bit range: -2147483649"},
+        {"header count past the range", "p cnf 4294967297 1\n1 0\n",
+         "Header value out of the signed 32-bit range: 4294967297"},
+    };
+    for (const file_case& f : files) {
+        const std::string file = write_file("range.cnf", f.text);
+        for (const char* shared : {"true", "false"}) {
+            SCOPED_TRACE(std::string(f.name) + ", shared reader " + shared);
+            apply({{"glcs.algorithm_enable", "true"}, {"glcs.univ_cnf_parser_use", shared}});
+            m_log.reset();
+            EXPECT_EQ(run_file(file), result_status::error);
+            if (std::string(shared) == "false") { EXPECT_TRUE(m_log.contains_part(f.message)) << f.message; }
+        }
+    }
+    // Limits at the edge of the range are still read.
+    const std::string edge = write_file("edge.cnf", "p cnf 2147483647 1\n2147483647 0\n");
+    apply({{"glcs.algorithm_enable", "true"}, {"glcs.univ_cnf_parser_use", "false"}});
+    m_log.reset();
+    run_file(edge);
+    EXPECT_FALSE(m_log.contains_part("out of the signed 32-bit range"));
+
+    // A storage declaring 10^9 variables whose clauses use two.
+    apply({{"glcs.algorithm_enable", "true"}, {"glcs.witness_output", "true"}});
+    m_log.reset();
+    EXPECT_EQ(run_storage(storage(1000000000u, 2, {1, 2, 0, -1, 0})), result_status::sat);
+    EXPECT_EQ(m_log.level_of("Input CNF storage declares 1000000000 variables but its clauses use 2: the solver "
+                             "takes 2."),
+              level_type::warning);
+    ASSERT_TRUE(m_glcs->get_witness_data() != nullptr);
+    EXPECT_EQ(std::vector<int>(m_glcs->get_witness_data()->witness.begin(), m_glcs->get_witness_data()->witness.end()),
+              (std::vector<int>{-1, 2}));
+}
+
+TEST_F(glcs_component_test, a_huge_luby_increase_saturates_the_restart_limit) {
+    EXPECT_EQ(glcs::luby_restart_limit(2.0, 0, 100), 100);
+    EXPECT_EQ(glcs::luby_restart_limit(2.0, 2, 100), 200);
+    EXPECT_EQ(glcs::luby_restart_limit(2000000000.0, 2, 100), std::numeric_limits<int>::max());
+    EXPECT_EQ(glcs::luby_restart_limit(2000000000.0, 14, 2000000000), std::numeric_limits<int>::max());
+    // A run with the largest settings still answers (pigeons 4 into 3 holes: unsatisfiable).
+    std::vector<int> lits;
+    auto var = [](int pigeon, int hole) { return pigeon * 3 + hole + 1; };
+    for (int p = 0; p < 4; ++p) {
+        for (int h = 0; h < 3; ++h) lits.push_back(var(p, h));
+        lits.push_back(0);
+    }
+    for (int h = 0; h < 3; ++h)
+        for (int p = 0; p < 4; ++p)
+            for (int q = p + 1; q < 4; ++q) {
+                lits.push_back(-var(p, h));
+                lits.push_back(-var(q, h));
+                lits.push_back(0);
+            }
+    apply({{"glcs.algorithm_enable", "true"}, {"glcs.luby_restart", "true"}, {"glcs.restart_inc", "2000000000"},
+           {"glcs.luby_restart_factor", "2000000000"}});
+    EXPECT_EQ(run_storage(storage(12, 22, lits)), result_status::unsat);
 }
 
 TEST_F(glcs_component_test, the_search_time_limit_parameter_times_a_run_out) {

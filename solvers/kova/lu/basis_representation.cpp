@@ -138,8 +138,11 @@ bool BasisRepresentation::refactorization() {
     // After a failed factorisation the count reads 0 but no factors of the
     // heading exist: factorise again rather than report fresh factors.
     if (update_count == 0 && !factorization_failed) return true;
-    if (!get_basis_matrix(m_basis)) return false;
-    model->basis_matrix.assign_matrix(m_basis);
+    // The basis matrix is built in place in the model's slot (the
+    // factorisation takes its one copy from there); assigning the slot to
+    // itself only resets its orders.
+    if (!get_basis_matrix(model->basis_matrix)) return false;
+    model->basis_matrix.assign_matrix(model->basis_matrix);
     const bool ok = lu.initialize(model);
     factorization_failed = !ok;
     if (!ok && !s_singular_dumped) {
@@ -193,7 +196,8 @@ bool BasisRepresentation::get_basis_matrix(zb::math::sparse_matrix_t<double>& B)
             B.load_cell(j - n, p, 1.0);
         }
     }
-    B.rebuild_mesh_from_column_data();
+    // The columns were filled in order: no relaying of their blocks.
+    B.rebuild_mesh_from_column_data(false);
     return true;
 }
 
@@ -327,6 +331,32 @@ bool BasisRepresentation::ftran(vec_type& x) const {
     const int type = static_cast<int>(update_type);
     ZB_LOG_TO(kova, error, "Unknown update type (%d)", type);
     return false;
+}
+
+namespace {
+
+void collect_nonzero_indices(const zb::math::vec_t<double>& v, zb::zb_vector<unsigned long long>& out) {
+    out.clear();
+    for (unsigned long long r = 0; r < v.size(); ++r)
+        if (v.get(r) != 0.0) out.push_back(r);
+}
+
+}  // namespace
+
+bool BasisRepresentation::ftran_sparse(vec_type& x, const index_list& in, index_list& out) const {
+    if (factorization_failed) return false;
+    if (update_count == 0) return lu.ftran_sparse(x, in, out);
+    if (!ftran(x)) return false;
+    collect_nonzero_indices(x, out);
+    return true;
+}
+
+bool BasisRepresentation::btran_sparse(vec_type& y, const index_list& in, index_list& out) const {
+    if (factorization_failed) return false;
+    if (update_count == 0) return lu.btran_sparse(y, in, out);
+    if (!btran(y)) return false;
+    collect_nonzero_indices(y, out);
+    return true;
 }
 
 bool BasisRepresentation::btran(vec_type& y) const {

@@ -107,6 +107,11 @@ public:
     bool update_with_force_refactorization(u64 entering, u64 position);
     bool ftran(vec_type& x) const;
     bool btran(vec_type& y) const;
+    // ftran / btran of a right-hand side whose non-zero entries are listed in
+    // `in`; `out` gets, ascending, the indices where the result may be
+    // non-zero (every other entry is 0). Same values as ftran / btran.
+    bool ftran_sparse(vec_type& x, const index_list& in, index_list& out) const;
+    bool btran_sparse(vec_type& y, const index_list& in, index_list& out) const;
     // After a failed refactorisation puts logical columns in; `removed` and
     // `added` list the variables swapped, pairwise.
     bool repair_singular_basis(index_list& removed, index_list& added);
@@ -151,7 +156,6 @@ private:
     // Dense copy of the constraint column of variable j (m entries).
     void load_column(u64 j, vec_type& out) const;
 
-    zb::math::sparse_matrix_t<double> m_basis;
     lu_factors m_fts_record;
     mutable vec_type m_column;
     mutable vec_type m_row;

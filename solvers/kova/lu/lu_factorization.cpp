@@ -65,6 +65,14 @@ bool LU_factorization_matrix::initialize(std::shared_ptr<dual_model>& model) {
     solve_col_order.assign_from(factor_data.col_order);
     solve_col_inverse.assign(n, n);
     for (u64 j = 0; j < n; ++j) solve_col_inverse[solve_col_order[j]] = j;
+    solve_row_inverse.assign(n, n);
+    for (u64 i = 0; i < n; ++i) solve_row_inverse[solve_row_order[i]] = i;
+    m_zero_diagonal = false;
+    for (u64 i = 0; i < n; ++i)
+        if (is_zero(u_diagonal[i])) m_zero_diagonal = true;
+    m_sparse_work.assign(n, 0.0);
+    m_mark.assign(n, 0);
+    m_stamp = 0;
     build_flat_factors();
     initialized = true;
     return true;
@@ -220,7 +228,220 @@ void LU_factorization_matrix::lower_transposed_solve() {
     }
 }
 
+// ---- sparse sweeps
+//
+// The full sweeps skip every position whose value is exactly zero when its
+// turn comes. A position the right-hand side cannot reach through the
+// factor's edges is zero at its turn, so visiting only the reached
+// positions, sorted into the sweep's order, performs the same operations in
+// the same order: the results are the same values (a zero may differ in
+// its sign only).
+
+void LU_factorization_matrix::lower_solve_on(double* w) {
+    const u64 n = u_diagonal.size();
+    for (u64 c = 0; c + 1 < n; ++c) {
+        const double value = w[c];
+        if (value == 0.0) continue;
+        for (u64 t = l_col_start[c]; t < l_col_start[c + 1]; ++t)
+            w[l_col_index[t]] = w[l_col_index[t]] - l_col_value[t] * value;
+    }
+}
+
+void LU_factorization_matrix::upper_solve_on(double* w) {
+    const u64 n = u_diagonal.size();
+    for (u64 i = n; i-- > 0;) {
+        w[i] = u_reciprocal[i] * w[i];
+        const double value = w[i];
+        if (value == 0.0) continue;
+        for (u64 t = u_col_start[i]; t < u_col_start[i + 1]; ++t)
+            w[u_col_index[t]] = w[u_col_index[t]] - u_col_value[t] * value;
+    }
+}
+
+void LU_factorization_matrix::upper_transposed_solve_on(double* w) {
+    const u64 n = u_diagonal.size();
+    for (u64 j = 0; j < n; ++j) {
+        if (w[j] == 0.0) {
+            w[j] = w[j] * u_reciprocal[j];
+            continue;
+        }
+        w[j] = w[j] / u_diagonal[j];
+        const double value = w[j];
+        if (value == 0.0) continue;
+        for (u64 t = u_row_start[j]; t < u_row_start[j + 1]; ++t)
+            w[u_row_index[t]] = w[u_row_index[t]] - u_row_value[t] * value;
+    }
+}
+
+void LU_factorization_matrix::lower_transposed_solve_on(double* w) {
+    const u64 n = u_diagonal.size();
+    for (u64 i = n; i-- > 0;) {
+        const double value = w[i];
+        if (value == 0.0) continue;
+        for (u64 t = l_row_start[i]; t < l_row_start[i + 1]; ++t)
+            w[l_row_index[t]] = w[l_row_index[t]] - l_row_value[t] * value;
+    }
+}
+
+bool LU_factorization_matrix::extend_reach(u64 seeds, const zb::zb_vector<u64>& start,
+                                           const zb::zb_vector<std::uint32_t>& index, u64 limit) {
+    if (++m_stamp == 0) {
+        std::fill(m_mark.begin(), m_mark.end(), 0u);
+        m_stamp = 1;
+    }
+    // Seeds first (deduplicated), then a worklist over the reach itself.
+    u64 kept = 0;
+    for (u64 k = 0; k < seeds; ++k) {
+        const u64 p = m_reach[k];
+        if (m_mark[p] == m_stamp) continue;
+        m_mark[p] = m_stamp;
+        m_reach[kept++] = p;
+    }
+    m_reach.resize(kept);
+    for (u64 k = 0; k < m_reach.size(); ++k) {
+        if (m_reach.size() > limit) return false;
+        const u64 p = m_reach[k];
+        for (u64 t = start[p]; t < start[p + 1]; ++t) {
+            const u64 q = index[t];
+            if (m_mark[q] == m_stamp) continue;
+            m_mark[q] = m_stamp;
+            m_reach.push_back(q);
+        }
+    }
+    return m_reach.size() <= limit;
+}
+
+bool LU_factorization_matrix::sparse_solve(vec_type& x, const zb::zb_vector<u64>& in, zb::zb_vector<u64>* out,
+                                           bool transposed) {
+    const u64 n = u_diagonal.size();
+    if (m_sparse_work.size() != n) m_sparse_work.assign(n, 0.0);
+    if (m_mark.size() != n) m_mark.assign(n, 0);
+    double* w = m_sparse_work.data();
+    double* values = raw_data(x);
+    const u64 length = x.size();
+    const zb::zb_vector<u64>& to_position = transposed ? solve_col_inverse : solve_row_inverse;
+    const zb::zb_vector<u64>& to_index = transposed ? solve_row_order : solve_col_order;
+    const u64 limit = n / 4;
+
+    // Gather the listed entries; the input entries are cleared in x.
+    m_reach.clear();
+    for (const u64 r : in) {
+        if (r >= length) continue;
+        const double v = values[r];
+        values[r] = 0.0;
+        if (r >= n || v == 0.0) continue;
+        const u64 p = to_position[r];
+        w[p] = v;
+        m_reach.push_back(p);
+    }
+
+    // First triangle: L (ascending columns) or U^T (ascending rows).
+    const auto& first_start = transposed ? u_row_start : l_col_start;
+    const auto& first_index = transposed ? u_row_index : l_col_index;
+    bool dense = !extend_reach(m_reach.size(), first_start, first_index, limit);
+    if (dense) {
+        if (transposed)
+            upper_transposed_solve_on(w);
+        else
+            lower_solve_on(w);
+    } else {
+        std::sort(m_reach.begin(), m_reach.end());
+        for (const u64 c : m_reach) {
+            if (transposed) {
+                if (w[c] == 0.0) {
+                    w[c] = w[c] * u_reciprocal[c];
+                    continue;
+                }
+                w[c] = w[c] / u_diagonal[c];
+                const double value = w[c];
+                if (value == 0.0) continue;
+                for (u64 t = u_row_start[c]; t < u_row_start[c + 1]; ++t)
+                    w[u_row_index[t]] = w[u_row_index[t]] - u_row_value[t] * value;
+            } else {
+                const double value = w[c];
+                if (value == 0.0) continue;
+                for (u64 t = l_col_start[c]; t < l_col_start[c + 1]; ++t)
+                    w[l_col_index[t]] = w[l_col_index[t]] - l_col_value[t] * value;
+            }
+        }
+    }
+
+    // Second triangle: U (descending columns) or L^T (descending rows).
+    const auto& second_start = transposed ? l_row_start : u_col_start;
+    const auto& second_index = transposed ? l_row_index : u_col_index;
+    if (!dense) dense = !extend_reach(m_reach.size(), second_start, second_index, limit);
+    if (dense) {
+        if (transposed)
+            lower_transposed_solve_on(w);
+        else
+            upper_solve_on(w);
+    } else {
+        std::sort(m_reach.begin(), m_reach.end(), [](u64 a, u64 b) { return a > b; });
+        for (const u64 c : m_reach) {
+            if (!transposed) w[c] = u_reciprocal[c] * w[c];
+            const double value = w[c];
+            if (value == 0.0) continue;
+            if (transposed) {
+                for (u64 t = l_row_start[c]; t < l_row_start[c + 1]; ++t)
+                    w[l_row_index[t]] = w[l_row_index[t]] - l_row_value[t] * value;
+            } else {
+                for (u64 t = u_col_start[c]; t < u_col_start[c + 1]; ++t)
+                    w[u_col_index[t]] = w[u_col_index[t]] - u_col_value[t] * value;
+            }
+        }
+    }
+
+    // Scatter, leaving the work array all zero again.
+    if (x.size() < n) x.resize(n, 0.0);
+    values = raw_data(x);
+    if (out != nullptr) out->clear();
+    if (dense) {
+        for (u64 p = 0; p < n; ++p) {
+            values[to_index[p]] = w[p];
+            w[p] = 0.0;
+        }
+        if (out != nullptr) {
+            for (u64 r = 0; r < n; ++r)
+                if (values[r] != 0.0) out->push_back(r);
+        }
+        return true;
+    }
+    for (const u64 p : m_reach) {
+        const u64 r = to_index[p];
+        values[r] = w[p];
+        w[p] = 0.0;
+        if (out != nullptr) out->push_back(r);
+    }
+    if (out != nullptr) std::sort(out->begin(), out->end());
+    return true;
+}
+
+bool LU_factorization_matrix::ftran_sparse(vec_type& x, const zb::zb_vector<u64>& in, zb::zb_vector<u64>& out) {
+    if (use_sparse(in.size())) return sparse_solve(x, in, &out, false);
+    if (!ftran(x)) return false;
+    out.clear();
+    for (u64 r = 0; r < x.size(); ++r)
+        if (x.get(r) != 0.0) out.push_back(r);
+    return true;
+}
+
+bool LU_factorization_matrix::btran_sparse(vec_type& y, const zb::zb_vector<u64>& in, zb::zb_vector<u64>& out) {
+    if (use_sparse(in.size())) return sparse_solve(y, in, &out, true);
+    if (!btran(y)) return false;
+    out.clear();
+    for (u64 r = 0; r < y.size(); ++r)
+        if (y.get(r) != 0.0) out.push_back(r);
+    return true;
+}
+
 bool LU_factorization_matrix::ftran(vec_type& x) {
+    if (!m_zero_diagonal) {
+        m_nonzeros.clear();
+        const double* values = x.get_data();
+        for (u64 r = 0; r < x.size(); ++r)
+            if (values[r] != 0.0) m_nonzeros.push_back(r);
+        if (use_sparse(m_nonzeros.size())) return sparse_solve(x, m_nonzeros, nullptr, false);
+    }
     gather(x, solve_row_order);
     lower_solve();
     if (!upper_solve("ftran")) return false;
@@ -245,6 +466,13 @@ bool LU_factorization_matrix::ftran_for_upper(vec_type& x) {
 }
 
 bool LU_factorization_matrix::btran(vec_type& y) {
+    if (!m_zero_diagonal) {
+        m_nonzeros.clear();
+        const double* values = y.get_data();
+        for (u64 r = 0; r < y.size(); ++r)
+            if (values[r] != 0.0) m_nonzeros.push_back(r);
+        if (use_sparse(m_nonzeros.size())) return sparse_solve(y, m_nonzeros, nullptr, true);
+    }
     gather(y, solve_col_order);
     if (!upper_transposed_solve("btran")) return false;
     lower_transposed_solve();

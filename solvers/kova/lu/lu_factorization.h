@@ -45,6 +45,12 @@ public:
 
     bool ftran(vec_type& x);
     bool btran(vec_type& y);
+    // The same solves for a right-hand side whose non-zero entries are
+    // listed in `in` (each index once, any order; entries elsewhere are 0).
+    // `out` receives, ascending, the indices where the result may be
+    // non-zero; every other entry of the result is 0.
+    bool ftran_sparse(vec_type& x, const zb::zb_vector<u64>& in, zb::zb_vector<u64>& out);
+    bool btran_sparse(vec_type& y, const zb::zb_vector<u64>& in, zb::zb_vector<u64>& out);
     // Gather by row_order and L solve; x becomes the n entries in position order.
     bool ftran_for_lower(vec_type& x);
     // U solve of x in position order, scatter by col_order.
@@ -84,6 +90,23 @@ private:
     bool upper_solve(const char* function);
     bool upper_transposed_solve(const char* function);
     void lower_transposed_solve();
+    // Sparse solves: only the positions the right-hand side reaches in the
+    // factors are visited, in the order the full sweeps visit them, so every
+    // entry receives the same operations in the same order. A reach wider
+    // than a quarter of the basis falls back to the full sweep.
+    bool sparse_solve(vec_type& x, const zb::zb_vector<u64>& in, zb::zb_vector<u64>* out, bool transposed);
+    // Positions reachable from m_reach's first `seeds` entries through the
+    // edges (start, index) of a flat factor, appended to m_reach; false when
+    // more than `limit` positions are reached.
+    bool extend_reach(u64 seeds, const zb::zb_vector<u64>& start, const zb::zb_vector<std::uint32_t>& index,
+                      u64 limit);
+    void lower_solve_on(double* w);
+    void upper_solve_on(double* w);
+    void upper_transposed_solve_on(double* w);
+    void lower_transposed_solve_on(double* w);
+    // The right-hand side is sparse enough for the sparse sweeps.
+    bool use_sparse(u64 nonzeros) const { return !m_zero_diagonal && 8 * nonzeros <= u_diagonal.size(); }
+
     void gather(const vec_type& x, const zb::zb_vector<u64>& order);
     void scatter(vec_type& x, const zb::zb_vector<u64>& order);
     void copy_work_to(vec_type& x);
@@ -92,6 +115,18 @@ private:
     zb::zb_vector<u64> solve_row_order;
     zb::zb_vector<u64> solve_col_order;
     zb::zb_vector<u64> solve_col_inverse;
+    zb::zb_vector<u64> solve_row_inverse;
+
+    // Sparse solves: an all-zero work array, the reach, its marks and the
+    // non-zero indices of a dense right-hand side.
+    zb::zb_vector<double> m_sparse_work;
+    zb::zb_vector<u64> m_reach;
+    zb::zb_vector<u64> m_seeds;
+    zb::zb_vector<std::uint32_t> m_mark;
+    std::uint32_t m_stamp = 0;
+    zb::zb_vector<u64> m_nonzeros;
+    zb::zb_vector<u64> m_unused_out;
+    bool m_zero_diagonal = false;
 
     // L by columns: entries (row > c) of column c at [l_col_start[c], l_col_start[c + 1]).
     zb::zb_vector<u64> l_col_start;

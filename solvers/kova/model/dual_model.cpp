@@ -31,6 +31,8 @@ bool dual_model::assign_from(const zb::lp::lp_model& model) {
     non_basic_costs.clear(true);
     pivot_row.clear(true);
     pivot_column.clear(true);
+    flipped_positions.clear();
+    flipped_columns.clear(true);
     reset_pivot_choice();
     return true;
 }

@@ -52,6 +52,49 @@ public:
     // The full primal vector: the solution record's x, then logical_values.
     vec_type get_extend_full_x() const;
 
+    // ---- standalone dual iteration (dual_model_iteration.cpp)
+
+    // Canonical form: maximisation turned round, logical bounds from the
+    // row borders, columns bounded only above reflected, A negated (s = A x)
+    // and every finite bound shifted to zero into row_rhs and
+    // objective_constant.
+    void generate_canonical();
+    // Reduced costs of the all-logical basis, non-basic values at the bound
+    // their cost sign asks for (two finite bounds only), basic values
+    // rhs - N x_N and the objective value.
+    bool init_data();
+    // non_basic_costs[p] = c_k - a_k^T y with y the logicals' costs.
+    void calc_dn();
+    // by_columns: out[p] = column of non-basic position p times v[offset..];
+    // otherwise out[i] = sum over p of N[i, p] v[offset + p]. True when out
+    // is not empty.
+    bool an_dot_vector(vec_type& out, const vec_type& v, unsigned long long offset, bool by_columns) const;
+    // No non-basic variable bounded on one side has a cost of the wrong sign.
+    bool check_feasible() const;
+    // `target` gets this model's costs and matrix with the artificial bounds
+    // of a phase-one model; true when a column was left open on a side.
+    bool build_phase1_model(dual_model& target);
+    // Leaving row: the smallest signed infeasibility (pricing, pricing_01)
+    // or the largest in magnitude (pricing_02). True when none is infeasible.
+    bool pricing();
+    bool pricing_01();
+    bool pricing_02();
+    // Entering position by the smallest |cost / pivot_row| (ties within
+    // 1e-12 by the larger |alpha|); false when one was found.
+    bool ratio_test();
+    // Bound-flipping ratio test: boxed candidates are moved to their other
+    // bound while the slope stays positive; the first that cannot be flipped
+    // enters. flipped_positions lists the moved positions and
+    // flipped_columns holds the sum of their columns times their moves,
+    // which the caller takes through its basis into the basic values; the
+    // leaving row's share is already in primal_infeasibility. True when a
+    // flip was made.
+    bool ratio_test_bf();
+    // Exchange of leaving and entering variables with the pivot row and
+    // column filled from outside; false (nothing changed) for a pivot
+    // within 2^-51 of zero or a missing column.
+    bool update_basis();
+
     // Mutable views of the LP part for the solver's own components.
     zb::lp::lp_solution& solution_record() { return solution; }
     vec_type& solution_x() { return solution.x; }
@@ -87,8 +130,27 @@ public:
     // Value of the logical variable of each row.
     vec_type logical_values;
 
+    // Outcome of the last ratio_test_bf: the flipped non-basic positions and
+    // the sum of their canonical columns times their moves (m entries).
+    zb::zb_vector<u64> flipped_positions;
+    vec_type flipped_columns;
+
 private:
+    struct bf_candidate {
+        double abs_ratio;
+        double ratio;
+        u64 position;
+    };
+
     void reset_pivot_choice();
+    // scale * (quadratic part + sum c_k x_k over the common length + offset).
+    double canonical_objective_value() const;
+    // Direction of the leaving variable's infeasibility; false without one.
+    bool leaving_direction(bool& below, bool& above) const;
+    // Ratio of non-basic position p when it is a candidate of the ratio tests.
+    bool ratio_candidate(u64 p, bool below, bool above, double& ratio) const;
+
+    zb::zb_vector<bf_candidate> bf_candidates;
 };
 
 }  // namespace zb::kova

@@ -29,6 +29,12 @@ double sum_of_squares(const zb::math::vec_t<double>& v) {
     return sum;
 }
 
+// Every index of v, ascending: the fallback of a sparse solve.
+void collect_all(const zb::math::vec_t<double>& v, zb::zb_vector<unsigned long long>& out) {
+    out.clear();
+    for (unsigned long long i = 0; i < v.size(); ++i) out.push_back(i);
+}
+
 bool is_fresh(const BasisRepresentation* basis) { return basis != nullptr && basis->update_count == 0; }
 
 }  // namespace
@@ -88,16 +94,32 @@ bool primal_edge_norms::compute_edge_squared_norms() {
     edge_squared_norms.fill_all_zeros();
     m_work.assign(m, 0.0);
     const auto& columns = model->get_constraint_matrix().get_columns();
+    // Each column is solved as a sparse right-hand side; its squares are
+    // summed over the result's possible non-zeros in index order, which adds
+    // the same terms in the same order as a sum over the whole vector (the
+    // other terms are +0).
     for (u64 j = 0; j < variable_count; ++j) {
         if (info->statuses[j] == variable_status::basic) continue;
+        m_in.clear();
         if (j < n) {
-            for (const auto& cell : columns[j].cells) m_work.set(cell.row, cell.value);
+            for (const auto& cell : columns[j].cells) {
+                if (cell.row >= m) continue;
+                m_work.set(cell.row, cell.value);
+                m_in.push_back(cell.row);
+            }
         } else {
             m_work.set(j - n, 1.0);
+            m_in.push_back(j - n);
         }
-        basis->ftran(m_work);
-        edge_squared_norms.set(j, 1.0 + sum_of_squares(m_work));
-        m_work.fill_all_zeros();
+        if (!basis->ftran_sparse(m_work, m_in, m_out)) {
+            basis->ftran(m_work);
+            collect_all(m_work, m_out);
+        }
+        double sum = 0.0;
+        for (const u64 i : m_out) sum = sum + m_work.get(i) * m_work.get(i);
+        edge_squared_norms.set(j, 1.0 + sum);
+        for (const u64 i : m_out) m_work.set(i, 0.0);
+        if (m_work.size() != m) m_work.assign(m, 0.0);
     }
     edge_norms_invalid = false;
     return true;
@@ -253,12 +275,22 @@ bool dual_edge_norms::compute_edge_squared_norms() {
         ZB_LOG_TO(kova, error, "Basis should be refactorized!");
         return false;
     }
+    // Unit right-hand sides solved sparsely; squares summed over the
+    // result's possible non-zeros in index order (the same sum as over the
+    // whole vector, whose other terms are +0).
     m_work.assign(row_count, 0.0);
     for (u64 i = 0; i < row_count; ++i) {
         m_work.set(i, 1.0);
-        basis->btran(m_work);
-        edge_squared_norms.set(i, sum_of_squares(m_work));
-        m_work.fill_all_zeros();
+        m_in.assign(1, i);
+        if (!basis->btran_sparse(m_work, m_in, m_out)) {
+            basis->btran(m_work);
+            collect_all(m_work, m_out);
+        }
+        double sum = 0.0;
+        for (const u64 k : m_out) sum = sum + m_work.get(k) * m_work.get(k);
+        edge_squared_norms.set(i, sum);
+        for (const u64 k : m_out) m_work.set(k, 0.0);
+        if (m_work.size() != row_count) m_work.assign(row_count, 0.0);
     }
     edge_norms_invalid = false;
     m_floor_all_pending = true;

@@ -90,6 +90,9 @@ private:
     double column_dot(u64 j, const vec_type& w) const;
 
     vec_type m_work;
+    // Non-zero indices of a sparse right-hand side and of its solution.
+    zb::zb_vector<unsigned long long> m_in;
+    zb::zb_vector<unsigned long long> m_out;
 };
 
 class dual_edge_norms {
@@ -137,6 +140,9 @@ private:
     bool m_floor_all_pending = false;
     index_list m_floor_pending;
     vec_type m_work;
+    // Non-zero indices of a sparse right-hand side and of its solution.
+    zb::zb_vector<unsigned long long> m_in;
+    zb::zb_vector<unsigned long long> m_out;
 };
 
 }  // namespace zb::kova

@@ -242,6 +242,8 @@ public:
 
     // Set by a loop that stopped because it reached iteration_limit.
     bool iteration_limit_reached = false;
+    // Outcome of the final status.
+    zb::result_status outcome_of_status() const;
     // Positions of the non-zero entries of the last update row, ascending.
     index_list update_row_nonzeros;
 
@@ -277,8 +279,6 @@ private:
     void resolve_dual_infeasible();
     // Phase one of the primal simplex on the current basis.
     zb::result_status run_primal_phase_one(vec_type& saved_costs);
-    // Outcome of the final status.
-    zb::result_status outcome_of_status() const;
     void write_back_solution(bool valid);
 
     // The constraint matrix by rows in flat arrays (row i: entries

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -112,6 +114,57 @@ TEST(simplex_component, infeasible_input_data_is_not_solved) {
                              "is not started."));
     EXPECT_FALSE(run.impl.get_lp_model());
     EXPECT_FALSE(env.contains_part("statistics data"));
+}
+
+// Input the simplex cannot answer for: numbers that are not finite where a
+// finite one is needed and a quadratic objective end with 101 and a message
+// naming the place; contradictory borders in a storage that was never
+// validated (as one built by a caller) answer 20 as a file's would.
+TEST(simplex_component, unusable_numbers_and_model_kinds_are_refused) {
+    kova_env env;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct input_case {
+        const char* name;
+        std::function<void(zb::lp::lp_storage&)> spoil;
+        int outcome;
+        const char* message;
+    };
+    const input_case cases[] = {
+        {"NaN objective coefficient", [&](zb::lp::lp_storage& s) { s.add_objective_item(1, nan); }, 101,
+         "Objective coefficient of column <x1> (1) is not a finite number (nan). (101)"},
+        {"infinite objective coefficient", [](zb::lp::lp_storage& s) { s.add_objective_item(0, -inf); }, 101,
+         "Objective coefficient of column <x0> (0) is not a finite number (-inf). (101)"},
+        {"NaN matrix cell", [&](zb::lp::lp_storage& s) { s.add_cell(1, 0, nan); }, 101,
+         "Matrix cell of row <r1> (1) and column <x0> (0) is not a finite number (nan). (101)"},
+        {"infinite matrix cell", [](zb::lp::lp_storage& s) { s.add_cell(0, 1, inf); }, 101,
+         "Matrix cell of row <r0> (0) and column <x1> (1) is not a finite number (inf). (101)"},
+        {"NaN row border", [&](zb::lp::lp_storage& s) { s.set_row_borders(1, -inf, nan); }, 101,
+         "Row <r1> (1) has a border that is not a usable number: [-inf, nan]. (101)"},
+        {"left border +inf", [](zb::lp::lp_storage& s) { s.set_row_borders(0, inf, inf); }, 101,
+         "Row <r0> (0) has a border that is not a usable number: [inf, inf]. (101)"},
+        {"quadratic objective", [](zb::lp::lp_storage& s) { s.set_objective_quad_item(0, 0, 1.0); }, 101,
+         "Model <tiny> has a quadratic objective part (1 cells): KOVA solves linear models only. (101)"},
+        {"contradictory borders, not validated", [](zb::lp::lp_storage& s) { s.set_row_borders(0, 4, 2); }, 20,
+         "Model <tiny> is infeasible by its input data (contradictory bounds or borders): solving is not "
+         "started."},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.log().reset();
+        component_run run;
+        ASSERT_TRUE(run.ready);
+        auto storage = small_max_lp().storage();
+        c.spoil(*storage);
+        ASSERT_FALSE(storage->input_infeasible);
+        run.impl.set_lp_storage(storage);
+        EXPECT_EQ(run.impl.app_main(), c.outcome);
+        EXPECT_EQ(run.impl.get_result_status(),
+                  c.outcome == 20 ? zb::result_status::infeasible : zb::result_status::error);
+        EXPECT_TRUE(env.contains(c.message)) << c.message;
+        // Nothing was solved: no model, no solve lines.
+        EXPECT_FALSE(run.impl.get_lp_model());
+        EXPECT_FALSE(env.contains_part("solve time"));
+    }
 }
 
 TEST(simplex_component, outcomes_other_than_optimum_skip_the_solution_lines) {

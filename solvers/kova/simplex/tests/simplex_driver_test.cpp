@@ -30,6 +30,43 @@ tiny_lp dense_lp(unsigned rows, unsigned cols) {
     return lp;
 }
 
+// Final statuses and the outcome the component reports: only proven ones
+// give an answer; a dual infeasible end without a decision (3), an abnormal
+// end (4) and a dual-feasible point that is not a solution (9) give 0.
+TEST(simplex_driver, final_statuses_map_to_outcomes) {
+    kova_env env;
+    simplex_solver solver;
+    using ps = problem_status_type;
+    using rs = zb::result_status;
+    struct row {
+        ps status;
+        bool iteration_limit;
+        rs outcome;
+    };
+    const row rows[] = {
+        {ps::abnormal, false, rs::unknown},
+        {ps::optimal, false, rs::optimum},
+        {ps::primal_infeasible, false, rs::infeasible},
+        {ps::dual_infeasible, false, rs::unknown},
+        {ps::infeasible_or_unbounded, false, rs::unknown},
+        {ps::primal_unbounded, false, rs::unbounded},
+        {ps::dual_unbounded, false, rs::infeasible},
+        {ps::init, false, rs::unknown},
+        {ps::primal_feasible, false, rs::feasible},
+        {ps::dual_feasible, false, rs::unknown},
+        {ps::invalid_problem, false, rs::error},
+        // At the iteration limit a feasible or dual-feasible point proves nothing.
+        {ps::primal_feasible, true, rs::unknown},
+        {ps::dual_feasible, true, rs::unknown},
+        {ps::optimal, true, rs::optimum},
+    };
+    for (const row& r : rows) {
+        solver.problem_status = r.status;
+        solver.iteration_limit_reached = r.iteration_limit;
+        EXPECT_EQ(solver.outcome_of_status(), r.outcome) << problem_status_name(r.status) << (r.iteration_limit ? " at the limit" : "");
+    }
+}
+
 TEST(simplex_driver, time_out_hands_back_the_current_point_as_invalid) {
     kova_env env;
     env.set({{"kova.time_limit", "0.00001"}});  // 10 microseconds

@@ -1,0 +1,107 @@
+// Small netlib LPs of the benchmark corpus solved through the component:
+// the iteration counts and objectives are fixed figures of the solver as it
+// was before its solves and weight initialisations were made sparse. Work
+// saved must not change a pivot: the same count and the same objective.
+// The files are gzip-compressed; they are unpacked into a scratch folder.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "core/fs/file_system.h"
+#include "core/store/param_manager.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/test_root.h"
+#include "model/lp_model.h"
+#include "solvers/kova/kova_algorithm_impl.h"
+#include "solvers/kova/model/kova_param.h"
+#include "solvers/kova/simplex/simplex_solver.h"
+#include "solvers/kova/simplex/tests/simplex_test_support.h"
+
+extern char** environ;
+
+namespace zb::kova::testing {
+namespace {
+
+constexpr const char* c_corpus = "/work/shared/bench/lp";
+
+// Unpacks a gzip file with "gzip -dc", run directly (no shell), into `to`.
+bool gunzip(const std::string& from, const std::string& to) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char arg0[] = "gzip";
+    char arg1[] = "-dc";
+    std::string source = from;
+    char* argv[] = {arg0, arg1, source.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "gzip", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct netlib_case {
+    const char* name;
+    unsigned long long iterations;
+    double objective;  // as printed with 13 significant digits
+};
+
+// Default settings (dual simplex, steepest edge).
+const netlib_case c_cases[] = {
+    {"afiro", 12, -4.647531428571e+02},    {"sc50a", 38, -6.457507705856e+01},
+    {"sc50b", 36, -7.000000000000e+01},    {"sc105", 76, -5.220206121171e+01},
+    {"adlittle", 91, 2.254949631624e+05},  {"blend", 61, -3.081214984583e+01},
+    {"kb2", 41, -1.749900129906e+03},      {"recipe", 45, -2.666160000000e+02},
+    {"share2b", 102, -4.157322407414e+02}, {"boeing2", 141, -3.150187280152e+02},
+    {"israel", 231, -8.966448218630e+05},  {"lotfi", 161, -2.526470606188e+01},
+    {"bore3d", 145, 1.373080394208e+03},   {"capri", 190, 2.690012913768e+03},
+    {"scagr7", 181, -2.331389824331e+06},  {"e226", 322, -1.163892906637e+01},
+    {"brandy", 217, 1.518509896488e+03},   {"agg", 119, -3.599176728658e+07},
+    {"stocfor1", 85, -4.113197621944e+04}, {"scsd1", 91, 8.666666674333e+00},
+    {"sctap1", 251, 1.412250000000e+03},   {"vtpbase", 159, 1.298314624614e+05},
+    {"share1b", 152, -7.658931857919e+04}, {"scsd6", 247, 5.050000007714e+01},
+};
+
+TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
+    if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
+    // A root with a file system (the component reads the file itself) and
+    // the KOVA settings at their defaults.
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services;
+    services.file_system = &files;
+    services.param_manager = &params;
+    zb::testing::test_root root(services);
+    params.init();
+    kova_param::init_map(params);
+    params.set_values_from_str_map({{"kova.time_limit", "60"}});
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib");
+    for (const netlib_case& c : c_cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gz = std::string(c_corpus) + "/netlib_" + c.name + ".mps.gz";
+        const std::string mps = (folder / (std::string(c.name) + ".mps")).string();
+        ASSERT_TRUE(gunzip(gz, mps));
+        kova_algorithm_impl impl;
+        ASSERT_TRUE(impl.init_memory() && impl.init());
+        impl.set_lp_file_name(mps);
+        EXPECT_EQ(impl.app_main(), 30);
+        const auto model = impl.get_lp_model();
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->get_solution_info().total_iterations, c.iterations);
+        EXPECT_NEAR(model->get_objective_value(), c.objective, 1e-12 * std::fabs(c.objective) + 1e-12);
+        impl.destroy();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zb::kova::testing
