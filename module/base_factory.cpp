@@ -56,7 +56,14 @@ bool base_factory::init(const key_map& keys) {
         return false;
     }
     if (params != nullptr) enc::encoder_param::init_map(*params);
-    m_parameters_applied.store(init_from_parameters(keys));
+    const bool applied = init_from_parameters(keys);
+    m_parameters_applied.store(applied);
+    if (!applied) {
+        // The refused values are named in the log; the manager stays
+        // uninitialised, so init can be called again with corrected keys.
+        FCTR_LOG(error, "Parameter values were refused: the manager is not initialised.");
+        return false;
+    }
     m_initialised.store(true);
     return true;
 }

@@ -29,8 +29,6 @@ def test_new_storages():
 @pytest.mark.parametrize("cls, add", STORAGES)
 def test_adding_clauses(cls, add):
     s = cls()
-    getattr(s, add)([])
-    assert s.get_input_lit_count() == 0 and s.get_received_clause_count() == 0
     getattr(s, add)([1, -2])
     getattr(s, add)((3,))
     assert list(s.get_input_lits()) == [1, -2, 0, 3, 0]
@@ -42,6 +40,9 @@ def test_adding_clauses(cls, add):
     s.add_int(-7)
     s.add_int(0)
     assert s.get_received_variable_max_value() == 7 and s.get_received_clause_count() == 3
+    # An empty list is the empty clause: stored, not dropped.
+    getattr(s, add)([])
+    assert list(s.get_input_lits())[-2:] == [0, 0] and s.get_received_clause_count() == 4
 
 
 @pytest.mark.parametrize(
@@ -106,10 +107,11 @@ def test_prefatory_values_clear():
 )
 def test_check_counters(variables, clauses, lits, ok, text):
     s = brisel.cnf_storage()
-    s.set_variable_count(variables)
-    s.set_clause_count(clauses)
     for clause in lits:
         s.add_clause(clause)
+    # Counts set after the clauses, as a header states them.
+    s.set_variable_count(variables)
+    s.set_clause_count(clauses)
     assert s.check_counters() == (ok, text)
 
 
@@ -161,9 +163,16 @@ def test_soft_clauses_are_copied_in_and_out():
 )
 def test_soft_clauses_without_weight_or_literals_are_ignored(lits, weight, kept):
     w = brisel.wcnf_storage()
-    w.add_soft_clause(lits, weight)
     w.insert_soft_clause(brisel.soft_clause(lits, weight))
-    assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] * 2 if kept else [])
+    assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] if kept else [])
+    # The list-and-weight form refuses them instead of dropping them.
+    if kept:
+        w.add_soft_clause(lits, weight)
+        assert w.get_soft_clause_count() == 2
+    else:
+        with pytest.raises(ValueError, match="add_soft_clause"):
+            w.add_soft_clause(lits, weight)
+        assert w.get_soft_clause_count() == 0
 
 
 def test_clearing_and_resetting_weighted_storages():
