@@ -26,6 +26,7 @@ namespace zb::py_api {
 namespace {
 
 using namespace lp_api;
+using zb::lp::linear_expression;
 using zb::lp::lp_storage;
 using cell_type = lp_storage::cell_type;
 

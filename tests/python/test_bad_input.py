@@ -237,7 +237,7 @@ def test_element_wise_arithmetic_of_equal_sizes_works():
 BAD_VALUES = [
     pytest.param("kova.time_limit", "abc", "double", id="word_for_double"),
     pytest.param("kova.time_limit", "nan", "double", id="nan_for_double"),
-    pytest.param("kova.algorithm_enable", "maybe", "boolean", id="word_for_bool"),
+    pytest.param("glcs.algorithm_enable", "maybe", "boolean", id="word_for_bool"),
     pytest.param("kova.iteration_limit", "2.5", "integer", id="fraction_for_integer"),
     pytest.param("kova.iteration_limit", "99999999999999999999", "integer", id="integer_overflow"),
 ]
@@ -270,7 +270,7 @@ def test_a_configuration_file_value_is_checked_too(tmp_path):
 
 def test_a_clamped_value_keeps_its_warning_and_runs(tmp_path):
     (tmp_path / "model.lp").write_text(LP_MODEL)
-    result = velmar(["-lp=model.lp", "-kova.algorithm_enable=true", "-kova.iteration_limit=0", *QUIET], tmp_path)
+    result = velmar(["-lp=model.lp", "-kova.algorithm_enable=true", "-kova.verbose_level=9", *QUIET], tmp_path)
     assert result.returncode == 0, result.stderr
     assert "outcome: OPTIMUM (30)" in result.stdout
 

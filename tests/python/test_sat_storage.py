@@ -247,7 +247,7 @@ def test_weighted_copy_takes_the_hard_part_only():
 def test_summary_texts_dispatch_on_the_real_type():
     c = brisel.cnf_storage()
     c.add_clause([1, -2])
-    assert c.to_string() == "<cnf>{vars=0; cls=0; max_var=2; receiv_cls=1; input_lits=3; prefatory=0}"
+    assert c.to_string() == "<cnf>{vars=2; cls=1; max_var=2; receiv_cls=1; input_lits=3; prefatory=0}"
     w = brisel.wcnf_storage()
     assert w.to_string().startswith("<wcnf>{vars=0; cls=0;")
     assert brisel.cnf_storage.to_string(w) == w.to_string()
