@@ -743,7 +743,8 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
     // Lines of the file: the line feeds, and one more for a last line
     // without its line feed.
     const std::size_t last_line =
-        static_cast<std::size_t>(line_number) + (!file_data.empty() && file_data.back() != '\n' ? 1 : 0);
+        static_cast<std::size_t>(line_number) +
+        (!file_data.empty() && file_data.back() != '\n' ? std::size_t{1} : std::size_t{0});
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
     MPS_LOG(notice, "   %3s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",

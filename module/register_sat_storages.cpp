@@ -106,7 +106,12 @@ void register_cnf_storage(py::module_& m) {
                  s.add_int(0);
                  follow_counts(s);
              })
-        .def("merge", &cnf_storage::merge_ptr)
+        .def("merge",
+             [](cnf_storage& s, const std::shared_ptr<cnf_storage>& other) {
+                 const bool merged = s.merge_ptr(other);
+                 follow_counts(s);
+                 return merged;
+             })
         .def("get_prefatory_size", &cnf_storage::get_prefatory_size)
         .def("get_prefatory_values", &cnf_storage::get_prefatory_values)
         .def("insert_prefatory_value", &cnf_storage::insert_prefatory_value)
@@ -154,9 +159,9 @@ void register_wcnf_storage(py::module_& m) {
         .def("add_soft_clause",
              [](wcnf_storage& s, const std::vector<int>& lits, double weight) {
                  if (lits.empty()) throw py::value_error("add_soft_clause: a soft clause needs at least one literal");
-                 if (!(weight > 0.0) || !std::isfinite(weight))
+                 if (!std::isfinite(weight))
                      throw py::value_error("add_soft_clause: weight " + std::to_string(weight) +
-                                           " is not a positive finite number");
+                                           " is not a finite number");
                  s.add_soft_clause(to_clause(lits, "add_soft_clause"), weight);
                  follow_counts(s);
              })
@@ -167,7 +172,12 @@ void register_wcnf_storage(py::module_& m) {
                  s.add_int(0);
                  follow_counts(s);
              })
-        .def("merge", &wcnf_storage::merge_ptr)
+        .def("merge",
+             [](wcnf_storage& s, const std::shared_ptr<wcnf_storage>& other) {
+                 const bool merged = s.merge_ptr(other);
+                 follow_counts(s);
+                 return merged;
+             })
         .def("to_string", [](const wcnf_storage& s) { return std::string(s.to_string()); })
         .def("check_weights_scale", &wcnf_storage::check_weights_scale);
 }

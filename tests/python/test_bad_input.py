@@ -133,13 +133,17 @@ def test_a_storage_built_in_python_is_solved_without_setting_counts(workdir, cla
         assert "holds no clause" in logs
 
 
-def test_counts_set_larger_by_the_caller_stay():
+def test_counts_follow_every_way_of_adding_clauses():
     s = b.cnf_storage()
     s.set_variable_count(5)
     s.add_clause([1, -2])
     s.add_int(3)
     s.add_int(0)
-    assert (s.get_variable_count(), s.get_clause_count()) == (5, 2)
+    assert (s.get_variable_count(), s.get_clause_count()) == (5, 2)  # a larger count set by the caller stays
+    other = b.cnf_storage()
+    other.add_clause([-7])
+    assert s.merge(other)
+    assert (s.get_variable_count(), s.get_clause_count()) == (7, 3)
 
 
 NAN = math.nan

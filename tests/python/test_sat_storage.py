@@ -1,5 +1,7 @@
 """Clause storages (cnf_storage, wcnf_storage), soft clauses, propagator data and variable mappings."""
 
+import math
+
 import pytest
 
 from velmar import brisel
@@ -165,14 +167,18 @@ def test_soft_clauses_without_weight_or_literals_are_ignored(lits, weight, kept)
     w = brisel.wcnf_storage()
     w.insert_soft_clause(brisel.soft_clause(lits, weight))
     assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] if kept else [])
-    # The list-and-weight form refuses them instead of dropping them.
-    if kept:
+    # The list-and-weight form refuses a clause without literals instead of
+    # dropping it; a weight of 0 costs nothing either way and is left out.
+    if lits:
         w.add_soft_clause(lits, weight)
-        assert w.get_soft_clause_count() == 2
+        assert w.get_soft_clause_count() == (2 if kept else 0)
     else:
-        with pytest.raises(ValueError, match="add_soft_clause"):
+        with pytest.raises(ValueError, match="add_soft_clause: a soft clause needs at least one literal"):
             w.add_soft_clause(lits, weight)
         assert w.get_soft_clause_count() == 0
+    for bad in (math.nan, math.inf):
+        with pytest.raises(ValueError, match="is not a finite number"):
+            w.add_soft_clause([1], bad)
 
 
 def test_clearing_and_resetting_weighted_storages():
