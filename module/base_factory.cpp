@@ -138,6 +138,12 @@ void base_factory::stop() {
 }
 
 int base_factory::run() {
+    // Components made by an init that then failed (a refused parameter value)
+    // would run with settings the caller did not ask for.
+    if (!m_initialised.load() && !algorithms.empty()) {
+        FCTR_LOG(error, "The last init failed: nothing is run until init succeeds.");
+        return static_cast<int>(result_status::error);
+    }
     if (!start()) return -5;
     return run_all_solvers();
 }

@@ -72,7 +72,9 @@ public:
     // the application and always leaves the manager uninitialised.
     void stop() override;
 
-    // start, then run_all_solvers; -5 when the application cannot start.
+    // start, then run_all_solvers; -5 when the application cannot start;
+    // error (101), running nothing, when components exist from an init that
+    // failed.
     int run();
     int run_all_solvers();
     bool apply_sat_witness_data(result_status status, algorithm_type type);

@@ -250,6 +250,8 @@ BAD_VALUES = [
 @pytest.mark.parametrize(("key", "value", "kind"), BAD_VALUES)
 def test_init_refuses_values_that_do_not_read_as_their_type(manager, quiet_keys, workdir, key, value, kind):
     assert manager.init({**quiet_keys, key: value}) is False
+    # Nothing runs after a failed init: no answer with settings not asked for.
+    assert manager.run() == 101
     # The manager stays uninitialised: corrected keys initialise it.
     assert manager.init({**quiet_keys, key: "1"}) is True
 
