@@ -128,12 +128,16 @@ bool application::init_from_parameters(const std::map<std::string, std::string>&
         set_lp_file(it->second);
         rest.erase(it);
     }
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    if (params != nullptr) params->clear_refused_values();
     init_config();
     // Keys given at initialisation override the configuration file.
     fill_params(rest);
     init_log_file();
     begin_one();
-    return true;
+    // A value that does not read as its parameter's type (from the file or
+    // the keys) means the run would not be the one asked for.
+    return params == nullptr || params->get_refused_values().empty();
 }
 
 void application::fill_params(const std::map<std::string, std::string>& values) {

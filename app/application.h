@@ -58,7 +58,8 @@ public:
     void init_core_param_map();
     // Applies an initialisation key map: "arg0", "c", "cnf" and "lp" are
     // taken by the application, every other key is a parameter name and
-    // overrides the configuration file. Always true.
+    // overrides the configuration file. False when a value (from the keys or
+    // the file) did not read as its parameter's type; the others are set.
     bool init_from_parameters(const std::map<std::string, std::string>& values) override;
     // Sets every parameter named in the map (no-op for an empty map).
     void fill_params(const std::map<std::string, std::string>& values);

@@ -501,21 +501,35 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
     file_global_pos = size;
     const std::uint64_t end_time = get_system_time();
 
+    // The header's variable count is the largest index the formula may use:
+    // more variables than the clauses name is valid (they are free) and only
+    // reported; fewer, or another number of clauses, fails the read.
+    const std::uint64_t declared_vars = storage->get_variable_count();
+    const std::uint64_t max_var = storage->get_received_variable_max_value();
+    const auto vars_text = [&]() {
+        return std::string(zb::ssb("wrong number of variables: vars from header(%llu) != received variable count(%llu).",
+                                   static_cast<unsigned long long>(declared_vars),
+                                   static_cast<unsigned long long>(max_var))
+                               .c_str());
+    };
     bool counts_match = true;
-    if (storage->get_variable_count() != storage->get_received_variable_max_value()) {
-        err_desc = zb::ssb("wrong number of variables: vars from header(%llu) != received variable count(%llu).",
-                           static_cast<unsigned long long>(storage->get_variable_count()),
-                           static_cast<unsigned long long>(storage->get_received_variable_max_value()))
-                       .c_str();
+    std::string problem;
+    if (declared_vars < max_var) {
+        problem = vars_text();
         counts_match = false;
     } else if (storage->get_clause_count() != storage->get_received_clause_count()) {
-        err_desc = zb::ssb("wrong number of clauses: clauses from header(%llu) != received clause count(%zd).",
-                           static_cast<unsigned long long>(storage->get_clause_count()),
-                           storage->get_received_clause_count())
-                       .c_str();
+        problem = zb::ssb("wrong number of clauses: clauses from header(%llu) != received clause count(%zd).",
+                          static_cast<unsigned long long>(storage->get_clause_count()),
+                          storage->get_received_clause_count())
+                      .c_str();
         counts_match = false;
+    } else if (declared_vars != max_var) {
+        problem = vars_text();
     }
-    if (!counts_match) ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
+    if (!problem.empty()) {
+        err_desc = problem;
+        ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
+    }
 
     const std::uint64_t data_size = cnf_data.size();
     flush_line();  // before the text it points into goes
@@ -525,7 +539,9 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
            "Universal %s parser: parsed <%zd> clauses (data size = %zd bytes). Parsing duration = %s",
            format == input_sat_format::wcnf ? "WCNF" : "CNF", storage->get_received_clause_count(), data_size,
            zb::kova::get_duration_text(end_time - start_time));
-    return counts_match && !storage->is_empty();
+    // A header with matching counts is a formula even without clauses (the
+    // empty formula) or with only empty clauses; a text without header is none.
+    return counts_match && m_state != header_state::none;
 }
 
 }  // namespace zb::sat

@@ -45,8 +45,10 @@ public:
     // Loads `cnf_file` into `cnf_data` (unless already loaded) and makes a
     // fresh, empty CNF storage.
     bool load_cnf_data();
-    // The universal parser: true when the text was read, the header counts
-    // match what arrived and the storage is not empty.
+    // The universal parser: true when the text was read, a header was found
+    // (or the WCNF file goes without) and the clauses match it: the clause
+    // count exactly, the variable count as the largest index allowed (a
+    // larger declared count is reported and kept). An empty formula is read.
     bool parse_cnf_data();
     // A new empty cnf_storage named after `cnf_file`; it replaces `storage`.
     std::shared_ptr<cnf_storage> create_cnf_storage();

@@ -72,7 +72,10 @@ lp_parser_base::lp_parser_base() = default;
 
 lp_parser_base::~lp_parser_base() = default;
 
+bool lp_parser_base::errors_reported() const { return reader_error_count() != error_mark; }
+
 bool lp_parser_base::load_data(const std::string& file_name) {
+    error_mark = reader_error_count();
     if (file_name.empty()) {
         LP_LOG(warning, "File name is empty");
         return false;

@@ -126,6 +126,10 @@ public:
     bool check_for_empty_rows();
     // Drops the parser's reference to its storage.
     void clear_lp_storage();
+    // True when an error-level message was logged on this thread since
+    // load_data began the read: the file was not read whole as written, so
+    // the read must fail.
+    bool errors_reported() const;
 
     // The next number word of `line` from `pos`. False without error at the
     // end of the line, on a blank rest or at a word that begins with
@@ -170,6 +174,8 @@ public:
     std::string error_text;
     // The storage being filled by a read or written by a save.
     std::shared_ptr<zb::lp::lp_storage> storage;
+    // The thread's reader error count when load_data began.
+    std::uint64_t error_mark = 0;
 
 private:
     // The extent of the next word of `line` from `pos`; false without error

@@ -3,6 +3,7 @@
 // that put the terms into the objective, its quadratic part or a row.
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -63,6 +64,14 @@ u64 exponent_end(std::string_view text, u64 pos, u64 end) {
     return q;
 }
 
+// "nan", "inf" or "infinity" in any letter case: words that read as numbers
+// that are not finite, never as variable names of an expression.
+bool is_non_finite_word(std::string_view word) {
+    std::string lower(word);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
 // Number text of the summed-coefficient message.
 static_string_t<42> coef_text(double value) { return zb::lp::number_text(value, "%g"); }
 
@@ -100,7 +109,7 @@ bool ibm_lp_parser::parse_full_expression(std::string& text, const name_string& 
         }
         line_number = saved_line_number;
     } else if (!quad_text.empty()) {
-        LP_LOG(warning, "Quadratic coefficients in constraint <%s> is not supported. Expression: \"%s\"", name,
+        LP_LOG(error, "Quadratic coefficients in constraint <%s> is not supported. Expression: \"%s\"", name,
                get_clipped_text(quad_text));
     }
     return result;
@@ -115,7 +124,7 @@ bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_
     if (open == std::string::npos) return true;
     const std::size_t close = text.find(']', open + 1);
     if (close == std::string::npos) {
-        LP_LOG_AS("parse_full_expression", warning, "Symbol ']' after symbol '[' (pos = %zu) not found!",
+        LP_LOG_AS("parse_full_expression", error, "Symbol ']' after symbol '[' (pos = %zu) not found!",
                   static_cast<std::size_t>(open));
         return true;
     }
@@ -295,6 +304,13 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
                   static_cast<int>(name_end - name_start), static_cast<int>(c_name_limit),
                   get_clipped_text(term.substr(name_start)));
     }
+    if (is_non_finite_word(term.substr(name_start, name_end - name_start))) {
+        LP_LOG_AS("parsing_expression", error,
+                  "Coefficient <%s> in string \"%s\" is not a finite number (pos: %zu)! \t__ Info: %s",
+                  std::string(term.substr(name_start, name_end - name_start)), std::string(term),
+                  static_cast<std::size_t>(first + name_start), get_position_text());
+        return false;
+    }
     unit.name1.setn(term.data() + name_start,
                     static_cast<unsigned int>(std::min<u64>(name_end - name_start, c_name_limit)));
     check_var_name(unit.name1);
@@ -306,7 +322,7 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
             ++rest;
         }
         if (rest < n) {
-            LP_LOG_AS("parsing_expression", warning,
+            LP_LOG_AS("parsing_expression", error,
                       "Too many variables in one item {%s} of %s file: <%s>^2 and {%s} (pos: %zu) are ignored. "
                       "\t__ Info: %s",
                       std::string(term), parser_name, unit.name1, std::string(term.substr(rest)),
@@ -324,13 +340,20 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
                           static_cast<int>(second_end - second), static_cast<int>(c_name_limit),
                           get_clipped_text(term.substr(second)));
             }
+            if (is_non_finite_word(term.substr(second, second_end - second))) {
+                LP_LOG_AS("parsing_expression", error,
+                          "Coefficient <%s> in string \"%s\" is not a finite number (pos: %zu)! \t__ Info: %s",
+                          std::string(term.substr(second, second_end - second)), std::string(term),
+                          static_cast<std::size_t>(first + second), get_position_text());
+                return false;
+            }
             unit.name2.setn(term.data() + second,
                             static_cast<unsigned int>(std::min<u64>(second_end - second, c_name_limit)));
             check_var_name(unit.name2);
             u64 rest = second_end;
             while (rest < n && (is_blank(term[rest]) || term[rest] == '*')) ++rest;
             if (rest < n) {
-                LP_LOG_AS("parsing_expression", warning,
+                LP_LOG_AS("parsing_expression", error,
                           "Too many variables in one item {%s} of %s file: <%s>, <%s> and {%s} (pos: %zu) are "
                           "ignored. \t__ Info: %s",
                           std::string(term), parser_name, unit.name1, unit.name2, std::string(term.substr(rest)),
@@ -371,12 +394,12 @@ bool ibm_lp_parser::add_new_objective_item(const expr_unit& unit) {
     }
     if (!unit.name2.empty()) {
         if (unit.name2 == unit.name1) {
-            LP_LOG(warning,
+            LP_LOG(error,
                    "Objective item has squared variable <%s> outside [ ] brackets in %s file. Power is ignored. "
                    "\t__ Info: %s",
                    unit.name1, parser_name, get_position_text());
         } else {
-            LP_LOG(warning,
+            LP_LOG(error,
                    "Objective item has more than one variable: <%s> and <%s> outside [ ] brackets in %s file. Only "
                    "<%s> is used. \t__ Info: %s",
                    unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
@@ -407,7 +430,7 @@ bool ibm_lp_parser::add_new_quad_objective_item(const expr_unit& unit) {
         return true;
     }
     if (unit.name2.empty()) {
-        LP_LOG(warning,
+        LP_LOG(error,
                "Quad item with variable <%s> inside [ ] brackets has no second variable in %s file. Item is skipped. "
                "\t__ Info: %s",
                unit.name1, parser_name, get_position_text());
@@ -438,12 +461,12 @@ bool ibm_lp_parser::add_new_cell(const name_string& a_row_name, const expr_unit&
     }
     if (!unit.name2.empty()) {
         if (unit.name2 == unit.name1) {
-            LP_LOG(warning,
+            LP_LOG(error,
                    "Item of row <%s> has squared variable <%s> in %s file. Quadratic constraints are not supported, "
                    "power is ignored. \t__ Info: %s",
                    a_row_name, unit.name1, parser_name, get_position_text());
         } else {
-            LP_LOG(warning,
+            LP_LOG(error,
                    "Item of row <%s> has more than one variable: <%s> and <%s> in %s file. Only <%s> is used. \t__ "
                    "Info: %s",
                    a_row_name, unit.name1, unit.name2, parser_name, unit.name1, get_position_text());

@@ -256,7 +256,9 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
            parser_name, end_reached ? "OK" : "no <END>", static_cast<std::size_t>(storage->get_cell_count()),
            static_cast<std::size_t>(data_size), get_duration_text(end_time - start_time));
 
-    return names_ok && is_ok && storage->get_row_count() > 0 && storage->get_col_count() > 0 &&
+    // Any error reported during the read (a dropped term, an unexpected sign)
+    // means the model is not the one in the file.
+    return names_ok && is_ok && !errors_reported() && storage->get_row_count() > 0 && storage->get_col_count() > 0 &&
            storage->get_cell_count() > 0 && storage->get_objective_count() > 0;
 }
 

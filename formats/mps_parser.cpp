@@ -266,7 +266,7 @@ bool mps_parser::add_bound_info(const name_type& code, const name_type& column, 
     const bool needs_value = type != mps_bound_type::fr && type != mps_bound_type::mi &&
                              type != mps_bound_type::pl && type != mps_bound_type::bv;
     if (needs_value && !has_value) {
-        MPS_LOG_INFO(warning, "Bound type <%s> for variable <%s> requires a value in %s file!", code, column,
+        MPS_LOG_INFO(error, "Bound type <%s> for variable <%s> requires a value in %s file!", code, column,
                      parser_name);
         return false;
     }

@@ -7,9 +7,12 @@
 // select a section (NAME, OBJNAME, OBJSENSE, ROWS, COLUMNS, RHS, RANGES,
 // BOUNDS, QUADOBJ/QMATRIX, SOS, ENDATA); indented lines are records of the
 // current section, split into words at blanks and TABs. A bad record never
-// stops the reading: it is reported in the log (module kova) and dropped,
-// and the read fails only when the file cannot be loaded or the model is
-// left without rows, columns, cells or objective. RHS, RANGES and BOUNDS
+// stops the reading: it is reported in the log (module kova) and dropped.
+// The read fails when the file cannot be loaded, the model is left without
+// rows, columns, cells or objective, the file ends before ENDATA, or any
+// error-level message was reported during the read (a value that is no
+// number, a COLUMNS entry of an unknown row): the model would not be the
+// one in the file. RHS, RANGES and BOUNDS
 // records whose set name is left out (as fixed-column files allow) are
 // recognised by their word count and read as records of the unnamed set.
 //
@@ -237,7 +240,8 @@ private:
     // reader does (a plain decimal word is converted without it); `read`
     // tells whether a number was there, the result is the value (0 when
     // none).
-    double read_value(const std::string& line, u64& pos, bool& read);
+    // `bad`, when given, tells whether a word was there that is no number.
+    double read_value(const std::string& line, u64& pos, bool& read, bool* bad = nullptr);
     // Starts loading the row-map slot of the next line's row name.
     void prefetch_next_row() const;
     void reserve_rows(std::size_t from);

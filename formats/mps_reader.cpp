@@ -448,7 +448,8 @@ void mps_parser::read_rows_line(const std::string& line, const name_type& first,
     add_row(name, kind);
 }
 
-double mps_parser::read_value(const std::string& line, u64& pos, bool& read) {
+double mps_parser::read_value(const std::string& line, u64& pos, bool& read, bool* bad) {
+    if (bad != nullptr) *bad = false;
     // A plain decimal word is converted here, exactly as the base's number
     // reader would; every other word (signs, commas, many digits, values out
     // of the plain range, errors) goes to the base's reader with its messages.
@@ -465,6 +466,7 @@ double mps_parser::read_value(const std::string& line, u64& pos, bool& read) {
     double value = 0.0;
     bool error = false;
     read = parse_double(value, line, pos, error);
+    if (bad != nullptr) *bad = error;
     return value;
 }
 
@@ -528,7 +530,7 @@ void mps_parser::read_columns_line(const std::string& line, std::string_view fir
         bool read = false;
         const double value = read_value(line, line_pos, read);
         if (!read) {
-            MPS_LOG_INFO(warning, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name,
+            MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name,
                          value, c_tag_columns);
             continue;
         }
@@ -584,7 +586,9 @@ bool mps_parser::read_rhs_pair(const std::string& line, const name_type& row, bo
         line_pos = pos;
     }
     if (!read) {
-        MPS_LOG_INFO(warning, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+        // A value that is missing or does not read as a number: the record
+        // cannot be taken, and the model would differ from the file.
+        MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
                      tag);
         return true;
     }
@@ -668,7 +672,13 @@ void mps_parser::read_bounds_line(const std::string& line, const name_type& firs
         }
     }
     bool has_value = false;
-    const double value = read_value(line, line_pos, has_value);
+    bool bad_value = false;
+    const double value = read_value(line, line_pos, has_value, &bad_value);
+    if (bad_value) {
+        MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+                     c_tag_bounds);
+        return;
+    }
     if (!add_bound_info(first, column, value, has_value)) {
         MPS_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", column, value, parser_name);
     }
@@ -691,7 +701,7 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
     bool read = false;
     const double value = read_value(line, line_pos, read);
     if (!read) {
-        MPS_LOG_INFO(warning, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+        MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
                      c_tag_quadobj);
         return;
     }
@@ -729,14 +739,28 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
     check_var_bounds();
     check_for_empty_rows();
 
+    const bool reached_end = section == mps_data_section::endata;
+    // Lines of the file: the line feeds, and one more for a last line
+    // without its line feed.
+    const std::size_t last_line =
+        static_cast<std::size_t>(line_number) +
+        (!file_data.empty() && file_data.back() != '\n' ? std::size_t{1} : std::size_t{0});
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
     MPS_LOG(notice, "   %3s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
-            parser_name, section == mps_data_section::endata ? "OK" : "no <END>",
+            parser_name, reached_end ? "OK" : "no <END>",
             static_cast<std::size_t>(storage->get_cell_count()), data_size, get_duration_text(duration));
 
     result = names_valid && storage->get_row_count() > 0 && storage->get_col_count() > 0 &&
              storage->get_cell_count() > 0 && storage->get_objective_count() > 0;
+    // A file that stops before ENDATA may have been cut anywhere, and any
+    // error reported above dropped part of it: either way the model is not
+    // the one written, so the read fails.
+    if (!reached_end) {
+        MPS_LOG(error, "%s file <%s> ends at line %zu without <%s>: the file is incomplete.", parser_name,
+                storage->get_file_name(), last_line, c_tag_endata);
+    }
+    if (errors_reported()) result = false;
 }
 
 }  // namespace zb::kova

@@ -545,6 +545,9 @@ bool mpsc_parser::parse_file_data(const std::string& file_name) {
                 static_cast<std::size_t>(check_failures));
         result = false;
     }
+    // An error reported while reading (a cell of an unknown row, a bad
+    // index) means the model is not the one in the file.
+    if (errors_reported()) result = false;
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
     MPS_LOG(notice, "%s parser: <%zu> cells (data size = %zu bytes). Parsing duration = %s", parser_name,

@@ -56,7 +56,14 @@ bool base_factory::init(const key_map& keys) {
         return false;
     }
     if (params != nullptr) enc::encoder_param::init_map(*params);
-    m_parameters_applied.store(init_from_parameters(keys));
+    const bool applied = init_from_parameters(keys);
+    m_parameters_applied.store(applied);
+    if (!applied) {
+        // The refused values are named in the log; the manager stays
+        // uninitialised, so init can be called again with corrected keys.
+        FCTR_LOG(error, "Parameter values were refused: the manager is not initialised.");
+        return false;
+    }
     m_initialised.store(true);
     return true;
 }
@@ -131,6 +138,12 @@ void base_factory::stop() {
 }
 
 int base_factory::run() {
+    // Components made by an init that then failed (a refused parameter value)
+    // would run with settings the caller did not ask for.
+    if (!m_initialised.load() && !algorithms.empty()) {
+        FCTR_LOG(error, "The last init failed: nothing is run until init succeeds.");
+        return static_cast<int>(result_status::error);
+    }
     if (!start()) return -5;
     return run_all_solvers();
 }

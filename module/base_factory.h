@@ -46,7 +46,9 @@ public:
     // One-time initialisation: services, core parameters, the eight
     // components with their tables, then the key map and the configuration
     // file. True at once while initialised; false (logged) when the services
-    // or the components cannot be made.
+    // or the components cannot be made, or when a value of the keys or the
+    // file does not read as its parameter's type (the manager then stays
+    // uninitialised).
     bool init(const key_map& keys);
     // init with the command line turned into a key map by stru::parse_cmd_args.
     bool init_arg(int argc, char** argv);
@@ -70,7 +72,9 @@ public:
     // the application and always leaves the manager uninitialised.
     void stop() override;
 
-    // start, then run_all_solvers; -5 when the application cannot start.
+    // start, then run_all_solvers; -5 when the application cannot start;
+    // error (101), running nothing, when components exist from an init that
+    // failed.
     int run();
     int run_all_solvers();
     bool apply_sat_witness_data(result_status status, algorithm_type type);

@@ -6,6 +6,8 @@
 
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
+#include "core/services/global_root.h"
+#include "core/services/i_param_manager.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "formats/cnf_parser.h"
@@ -53,6 +55,21 @@ std::string check_reserved_keys(const key_map& keys) {
         if (it->second.empty()) return ssb("option -%s needs a file name (-%s=FILE)", key, key).c_str();
         if (std::string(key) != "c" && !is_readable_file(it->second))
             return ssb("cannot read the model file <%s>", it->second).c_str();
+    }
+    return {};
+}
+
+// Every key that is not reserved must name a registered parameter: a typo
+// would otherwise run with the default the caller meant to change. Keys of
+// the outside SCIP library ("scip_" prefix) are its own and pass.
+std::string check_parameter_keys(const store::i_param_manager& params, const key_map& keys) {
+    for (const auto& [key, value] : keys) {
+        if (key == "arg0" || key == "cnf" || key == "lp" || key == "c") continue;
+        if (key.compare(0, 5, "scip_") == 0) continue;
+        if (params.get_inverse_param(key) != 0) continue;
+        const std::string closest = params.get_closest_name(key);
+        if (closest.empty()) return ssb("unknown parameter <%s>", key).c_str();
+        return ssb("unknown parameter <%s>; the closest registered one is <%s>", key, closest).c_str();
     }
     return {};
 }
@@ -170,8 +187,17 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     if (!problem.empty()) return fail(c_exit_usage, problem);
 
     argv_block argv(args);
-    if (!manager.init_arg(argv.count(), argv.vector()))
+    const bool initialised = manager.init_arg(argv.count(), argv.vector());
+    global_root* root = manager.get_root();
+    store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
+    const bool values_refused = params != nullptr && !params->get_refused_values().empty();
+    if (!initialised && !values_refused)
         return fail(c_exit_error, "the manager could not be initialised (see the log)");
+    if (params != nullptr) {
+        const std::string unknown = check_parameter_keys(*params, keys);
+        if (!unknown.empty()) return fail(c_exit_usage, unknown);
+    }
+    if (values_refused) return fail(c_exit_usage, params->get_refused_values().front());
     const int code = manager.run();
     if (code < 0) return fail(c_exit_error, ssb("the run could not be started (code %d)", code).c_str());
 

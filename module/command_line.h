@@ -6,7 +6,8 @@
 //
 // Exit codes: 0 a definite answer; 1 an error (a solver reported ERROR, the
 // manager could not initialise or start); 2 bad arguments (a reserved key
-// without a file name, a model file that cannot be read); 3 no definite
+// without a file name, a model file that cannot be read, a key that names no
+// parameter, a value that does not read as its parameter's type); 3 no definite
 // answer (UNKNOWN, TIMEOUT, ABORT). Every non-zero code comes with a
 // one-line reason.
 

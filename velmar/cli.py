@@ -31,8 +31,9 @@ solver takes part only when enabled, for example:
 To list all parameters with their values and help texts:
   {PROGRAM} -show_parameters=true -show_parameters_help=true
 
-Exit codes: 0 a definite answer, 1 an error, 2 bad arguments,
-3 no definite answer (unknown, timeout, abort).
+Exit codes: 0 a definite answer, 1 an error (a damaged model file included),
+2 bad arguments (also an unknown parameter or a value that is not of its
+parameter's type), 3 no definite answer (unknown, timeout, abort).
 """
 
 _HELP_WORDS = frozenset({"-h", "-help", "--help"})

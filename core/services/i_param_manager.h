@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/services/types.h"
 
@@ -53,6 +54,9 @@ public:
                                   bool all) = 0;
     virtual std::uint32_t set_values_from_str_map(const std::map<std::string, std::string>& values) = 0;
     virtual std::shared_ptr<param_store> clone_store(std::function<bool(param)> filter) const = 0;
+    virtual const std::vector<std::string>& get_refused_values() const = 0;
+    virtual void clear_refused_values() = 0;
+    virtual std::string get_closest_name(const std::string& name) const = 0;
     virtual ~i_param_manager() = default;
 };
 

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "core/base/stru.h"
 #include "core/json/json_box.h"
@@ -40,13 +42,78 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
         ZB_LOG_CORE(warning, "Parameter <%s>(%d) has read_only mode.", desc.name, static_cast<int>(id));
         return false;
     }
+    // A text that does not read as the parameter's type is refused whole:
+    // guessing a value (0, false, the leading digits) would run with
+    // something the caller did not ask for.
+    bool read = false;
+    bool stored = false;
     switch (desc.type) {
         case value_type::string_type: return set_string_internal(id, text, false);
-        case value_type::bool_type: return set_bool_internal(id, detail::scan_bool_text(text), false);
-        case value_type::int_type: return set_int64_internal(id, detail::scan_int_text(text), false);
-        case value_type::double_type: return set_double_internal(id, detail::scan_double_text(text), false);
+        case value_type::bool_type: {
+            bool value = false;
+            read = detail::read_bool_text(text, value);
+            stored = read && set_bool_internal(id, value, false);
+            break;
+        }
+        case value_type::int_type: {
+            std::int64_t value = 0;
+            read = detail::read_int_text(text, value);
+            stored = read && set_int64_internal(id, value, false);
+            break;
+        }
+        case value_type::double_type: {
+            double value = 0.0;
+            read = detail::read_double_text(text, value);
+            stored = read && set_double_internal(id, value, false);
+            break;
+        }
     }
-    return false;
+    if (!read) {
+        const std::string problem = "invalid value <" + text + "> for parameter <" + desc.name + "> of type <" +
+                                    value_type_name(desc.type) + ">";
+        ZB_LOG_CORE(error, "Setting parameter: %s. Value will not be set.", problem);
+        m_refused_values.push_back(problem);
+    }
+    return stored;
+}
+
+const std::vector<std::string>& param_manager::get_refused_values() const { return m_refused_values; }
+
+void param_manager::clear_refused_values() { m_refused_values.clear(); }
+
+namespace {
+
+// Edit distance (insertions, deletions, substitutions) of two short texts.
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::string param_manager::get_closest_name(const std::string& name) const {
+    std::string best;
+    std::size_t best_distance = ~std::size_t{0};
+    for (const auto& entry : m_inverse_map) {
+        if (entry.second == 0) continue;
+        const std::size_t distance = edit_distance(name, entry.first);
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = entry.first;
+        }
+    }
+    return best;
 }
 
 // Configuration file ---------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/base/static_string.h"
 #include "core/services/i_param_manager.h"
@@ -92,6 +93,13 @@ public:
                           bool all) override;
     std::uint32_t set_values_from_str_map(const std::map<std::string, std::string>& values) override;
     std::shared_ptr<param_store> clone_store(std::function<bool(param)> filter) const override;
+    // Texts naming key, value and type of every value refused since the last
+    // clear because it did not read as its parameter's type.
+    const std::vector<std::string>& get_refused_values() const override;
+    void clear_refused_values() override;
+    // The registered name nearest to `name` (fewest edits); empty when none
+    // is registered.
+    std::string get_closest_name(const std::string& name) const override;
 
     // Registers the placeholder of id 0 (again, when called a second time).
     void init_default_param_map();
@@ -133,6 +141,7 @@ private:
     std::map<param, param_desc> m_desc_map;
     std::map<std::string, param> m_inverse_map;
     std::map<std::string, std::string> m_last_config_params;
+    std::vector<std::string> m_refused_values;
     param_store m_store;
 };
 

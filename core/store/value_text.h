@@ -36,6 +36,45 @@ inline double scan_double_text(const std::string& text) {
     return value;
 }
 
+// Strict readers of a value given as text (command line, configuration
+// file, name -> value map): false, with `out` untouched, for a text that
+// does not read whole as the type. Blanks around the text are allowed.
+//
+// bool: the words of scan_bool_text for true, "false", "0", "no", "n",
+// "off" for false (any case).
+inline bool read_bool_text(const std::string& text, bool& out) {
+    bool error = false;
+    const bool value = zb::stru::scan_bool(text, error);
+    if (error) return false;
+    out = value;
+    return true;
+}
+
+// A decimal integer with an optional sign, within the signed 64-bit range.
+inline bool read_int_text(const std::string& text, std::int64_t& out) {
+    bool error = false;
+    const long long value = zb::stru::scan_int64(text, error);
+    if (error) return false;
+    out = static_cast<std::int64_t>(value);
+    return true;
+}
+
+// A number of the C library's syntax without a range error; NaN is no
+// value a parameter can take. The infinity texts map as scan_double_text.
+inline bool read_double_text(const std::string& text, double& out) {
+    bool error = false;
+    const double value = zb::stru::scan_double(text, error);
+    if (error || value != value) return false;
+    if (value == infinity_text_value) {
+        out = std::numeric_limits<double>::infinity();
+    } else if (value == -infinity_text_value) {
+        out = -std::numeric_limits<double>::infinity();
+    } else {
+        out = value;
+    }
+    return true;
+}
+
 // The shortest text that reads back (strtod) to exactly the same double;
 // infinities and NaN as "inf", "-inf" and "nan".
 inline std::string shortest_double_text(double value) {

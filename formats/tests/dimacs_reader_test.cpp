@@ -94,10 +94,21 @@ std::vector<dimacs_case> dimacs_cases() {
         // -- CNF with reported problems
         {"double zero is an empty clause", "a.cnf", "p cnf 1 1\n1 0 0\n", true, cnf, 1, 1, {1, 0}, {}, {},
          {"Empty clause (two zeros in row: 0 0)."}, ""},
-        {"declared variables not all used", "a.cnf", "p cnf 3 2\n1 0\n2 0\n", false, cnf, 3, 2, {1, 0, 2, 0}, {}, {},
+        // The header gives the largest index: unused variables are free, and
+        // the formula is read (empty formulas and empty clauses included).
+        {"declared variables not all used", "a.cnf", "p cnf 3 2\n1 0\n2 0\n", true, cnf, 3, 2, {1, 0, 2, 0}, {}, {},
          {"DIMACS format parsing warning: wrong number of variables: vars from header(3) != received variable "
           "count(2)."},
          "wrong number of variables: vars from header(3) != received variable count(2)."},
+        {"empty formula", "a.cnf", "p cnf 0 0\n", true, cnf, 0, 0, {}, {}, {}, {}, ""},
+        {"only an empty clause", "a.cnf", "p cnf 2 1\n0\n", true, cnf, 2, 1, {0}, {}, {},
+         {"DIMACS format parsing warning: wrong number of variables: vars from header(2) != received variable "
+          "count(0)."},
+         "wrong number of variables: vars from header(2) != received variable count(0)."},
+        {"more variables used than declared", "a.cnf", "p cnf 1 1\n1 2 0\n", false, cnf, 1, 1, {1, 2, 0}, {}, {},
+         {"DIMACS format parsing warning: wrong number of variables: vars from header(1) != received variable "
+          "count(2)."},
+         "wrong number of variables: vars from header(1) != received variable count(2)."},
         {"declared clauses not all there", "a.cnf", "p cnf 2 3\n1 0\n2 0\n", false, cnf, 2, 3, {1, 0, 2, 0}, {}, {},
          {"DIMACS format parsing warning: wrong number of clauses: clauses from header(3) != received clause "
           "count(2)."},
@@ -155,9 +166,9 @@ std::vector<dimacs_case> dimacs_cases() {
          "wrong number of clauses: clauses from header(3) != received clause count(1)."},
         {"decimal comma weight", "a.wcnf", "p wcnf 1 1\n1,5 1 0\n", false, wcnf, 1, 1, {}, {}, {},
          {"Parsing WCNF warning: weight(1.000000) is incorrect!",
-          "DIMACS format parsing warning: wrong number of variables: vars from header(1) != received variable "
+          "DIMACS format parsing warning: wrong number of clauses: clauses from header(1) != received clause "
           "count(0)."},
-         "wrong number of variables: vars from header(1) != received variable count(0)."},
+         "wrong number of clauses: clauses from header(1) != received clause count(0)."},
         {"unreadable literal in a weighted line", "a.wcnf", "p wcnf 3 1\n5 1 x 3 0\n", false, wcnf, 3, 1, {}, {}, {},
          {"DIMACS format parsing error: clause line is incorrect!"}, "Integer parsing error"},
         {"weighted literal beyond 32 bits", "a.wcnf", "p wcnf 3 1\n5 1 -4294967297 0\n", false, wcnf, 3, 1, {}, {},

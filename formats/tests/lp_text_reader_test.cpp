@@ -80,17 +80,9 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
         {"type of unknown column", "max\n obj: x + y\n" + st + "generals\n x z\nend\n", true,
          "Variable <z> of section <generals> is not used in the objective function or in constraints of CPLX_LP "
          "file: type is skipped."},
-        {"sign after sign", "max\n obj: x + - y\n" + st + "end\n", true, "Unexpected sign [-] (pos: 4) in expression"},
-        {"sign in objective", "max\n obj: x + y >= 2\n" + st + "end\n", true, "Equal or inequality sign found in pos <12>."},
+
+
         {"line without name", "max\n obj: x + y\n" + st + " : x <= 1\nend\n", true, "Line name not found!"},
-        {"product in a row", "max\n obj: x + y\n" + st + " c1: 2 x y <= 3\nend\n", true,
-         "Item of row <c1> has more than one variable: <x> and <y> in CPLX_LP file. Only <x> is used."},
-        {"square in a row", "max\n obj: x + y\n" + st + " c1: 2 x ^ 2 <= 3\nend\n", true,
-         "Item of row <c1> has squared variable <x> in CPLX_LP file. Quadratic constraints are not supported"},
-        {"bracket in a row", "max\n obj: x + y\n" + st + " c1: x + [ x * y ] <= 3\nend\n", true,
-         "Quadratic coefficients in constraint <c1> is not supported. Expression: \" x * y \""},
-        {"product outside brackets", "max\n obj: x * y\n" + st + "end\n", true,
-         "Objective item has more than one variable: <x> and <y> outside [ ] brackets in CPLX_LP file."},
         {"duplicate in objective", "max\n obj: x + y + 2 x\n" + st + "end\n", true,
          "Variable <x> is duplicated in objective function! Prev coef = 1.000000"},
         {"duplicate in a row", "max\n obj: x + y\n" + st + " c1: x + y - 2.5 x <= 1\nend\n", true,
@@ -101,6 +93,36 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Special ordered sets are not supported in CPLX_LP file: section <sos> is skipped."},
         {"objective at the end of the data", "max\n obj: x + y\n", true, " CPLX_LP parser : {no <END>} parsed <1> cells"},
         // malformed
+        // Text the reader cannot take whole: a term, a sign or a word would be
+        // dropped or misread, so the read fails.
+        {"sign after sign", "max\n obj: x + - y\n" + st + "end\n", false, "Unexpected sign [-] (pos: 4) in expression"},
+        {"sign in objective", "max\n obj: x + y >= 2\n" + st + "end\n", false, "Equal or inequality sign found in pos <12>."},
+        {"double plus in a row", "max\n obj: x\n" + st + " c1: x + + y >= 1\nend\n", false,
+         "Unexpected sign [+] (pos: 4) in expression"},
+        {"two names in a row term", "max\n obj: x + y\n" + st + " c1: x y >= 3\nend\n", false,
+         "Item of row <c1> has more than one variable: <x> and <y> in CPLX_LP file. Only <x> is used."},
+        {"product in a row", "max\n obj: x + y\n" + st + " c1: 2 x y <= 3\nend\n", false,
+         "Item of row <c1> has more than one variable: <x> and <y> in CPLX_LP file. Only <x> is used."},
+        {"three names in a term", "max\n obj: x + y\n" + st + " c1: 2 x y z <= 3\nend\n", false,
+         "Too many variables in one item {2 x y z } of CPLX_LP file: <x>, <y> and {z } (pos: 6) are ignored."},
+        {"square in a row", "max\n obj: x + y\n" + st + " c1: 2 x ^ 2 <= 3\nend\n", false,
+         "Item of row <c1> has squared variable <x> in CPLX_LP file. Quadratic constraints are not supported"},
+        {"bracket in a row", "max\n obj: x + y\n" + st + " c1: x + [ x * y ] <= 3\nend\n", false,
+         "Quadratic coefficients in constraint <c1> is not supported. Expression: \" x * y \""},
+        {"product outside brackets", "max\n obj: x * y\n" + st + "end\n", false,
+         "Objective item has more than one variable: <x> and <y> outside [ ] brackets in CPLX_LP file."},
+        {"square outside brackets", "max\n obj: x ^ 2\n" + st + "end\n", false,
+         "Objective item has squared variable <x> outside [ ] brackets in CPLX_LP file. Power is ignored."},
+        {"bracket not closed", "max\n obj: x + [ x * y\n" + st + "end\n", false,
+         "Symbol ']' after symbol '[' (pos = 4) not found!"},
+        {"nan coefficient", "max\n obj: nan x\n" + st + "end\n", false,
+         "Coefficient <nan> in string \"nan x\" is not a finite number (pos: 0)!"},
+        {"infinite coefficient", "max\n obj: x\n" + st + " c1: -INF y <= 2\nend\n", false,
+         "Coefficient <INF> in string \"INF y \" is not a finite number (pos: 1)!"},
+        {"nan after a coefficient", "min\n obj: 3 x + 2 Infinity\n" + st + "end\n", false,
+         "Coefficient <Infinity> in string \"2 Infinity\" is not a finite number (pos: 8)!"},
+        {"coefficient beyond double", "max\n obj: 1e999 x\n" + st + "end\n", false,
+         "Coefficient in string \"1e999 x\" is not a number (pos: 0)!"},
         {"comma", "max\n obj: x, y\n" + st + "end\n", false,
          "Commas ',' are not allowed in variable names and numbers. (pos = 1)"},
         {"comma fails the objective", "max\n obj: x, y\n" + st + "end\n", false,
@@ -160,7 +182,8 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
         zb::testing::lp_text_env env;
         const read_outcome outcome = read_lp(env, r.text);
         EXPECT_EQ(outcome.ok, r.ok) << r.label;
-        EXPECT_FALSE(env.message_starting(r.message).empty()) << r.label << ": " << r.message;
+        EXPECT_FALSE(env.message_starting(r.message).empty())
+            << r.label << ": " << r.message << "\nlogged: " << ::testing::PrintToString(env.problems());
     }
 }
 
@@ -221,7 +244,6 @@ TEST(lp_text_reader, objective_terms_and_offset) {
         {" obj: 3\n x", {{"x", 3}}, 0},
         {" obj: x - x + y", {{"x", 0}, {"y", 1}}, 0},
         {" obj: - x -\t2 y", {{"x", -1}, {"y", -2}}, 0},
-        {" obj: x + - y", {{"x", 1}, {"y", -1}}, 0},
         {" obj: x +", {{"x", 1}}, 0},
         {" 2 e + 2e", {{"e", 4}}, 0},
     };

@@ -269,7 +269,8 @@ TEST(mps_compressed_reader, bad_bound_type_ends_the_section) {
     lines.back() = index_field(7) + index_field(1) + int_field(5);
     zb::testing::mps_env env;
     zb::kova::mpsc_parser parser;
-    ASSERT_TRUE(parser.parse_file_data(env.file("b.mpsc", compressed_file("NAME b", c_stats1, c_stats2, lines))));
+    // The bound is lost, so the read fails after the section.
+    EXPECT_FALSE(parser.parse_file_data(env.file("b.mpsc", compressed_file("NAME b", c_stats1, c_stats2, lines))));
     EXPECT_TRUE(env.log().contains_part("Bad bound type index [7] {Line number <"));
     EXPECT_EQ(parser.storage->get_upper_var_bound(column_of(*parser.storage, "y")), c_infinity);
 }
@@ -285,14 +286,15 @@ TEST(mps_compressed_reader, data_after_the_sections_is_reported) {
 
 TEST(mps_compressed_reader, a_file_that_ends_early_reads_empty_lines) {
     // The declared counts fit the file's size, but the data stops after the
-    // rows: the missing entries are reported and the read goes on.
+    // rows: the missing entries are reported, the read goes on to its end
+    // and then fails (the model is not the one the file declares).
     std::vector<std::string> lines = model_lines();
     lines.resize(4);
     std::string text = compressed_file("NAME cut", c_stats1, c_stats2, lines);
     text += std::string(60, ':') + "\n";  // a long comment keeps the size plausible
     zb::testing::mps_env env;
     zb::kova::mpsc_parser parser;
-    EXPECT_TRUE(parser.parse_file_data(env.file("cut.mpsc", text)));
+    EXPECT_FALSE(parser.parse_file_data(env.file("cut.mpsc", text)));
     EXPECT_EQ(parser.storage->get_row_count(), 2u);
     EXPECT_EQ(parser.storage->get_col_count(), 1u);
     EXPECT_TRUE(env.log().contains_part("String too short in expand_form = 0 {Line number <"));

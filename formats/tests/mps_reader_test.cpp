@@ -217,15 +217,17 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(upper(s, "y"), c_infinity);
                          EXPECT_EQ(lower(s, "z"), -c_infinity);
                      }});
+    // A value that is no number is an error: the reading goes on behind it
+    // (for its messages), but the read fails.
     cases.push_back({"bad_rhs_value_goes_on_behind_it",
-                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 abc c2 5\nENDATA\n", true,
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 abc c2 5\nENDATA\n", false,
                      {"MPS format parsing error: incorrect double value (0.000) in <RHS>."}, {},
                      [](const lp_storage& s) {
                          EXPECT_EQ(right(s, "c1"), 0.0);
                          EXPECT_EQ(right(s, "c2"), 5.0);
                      }});
     cases.push_back({"bad_range_value_becomes_the_next_row_name",
-                     "ROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRANGES\n rng c1 abc 5\nENDATA\n", true,
+                     "ROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRANGES\n rng c1 abc 5\nENDATA\n", false,
                      {"MPS format parsing error: incorrect double value (0.000) in <RANGES>.",
                       "Equation name <abc> (row) for RANGES is invalid in MPS file!"},
                      {}, nullptr});
@@ -285,7 +287,7 @@ std::vector<reader_case> reader_cases() {
     cases.push_back({"bound_records_that_are_refused",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nBOUNDS\n XX bnd x 1\n UP bnd x\n UP bnd zz 1\n"
                      " UP bnd\nENDATA\n",
-                     true,
+                     false,
                      {"Unknown bound type <XX> for variable <x> in MPS file!",
                       "Unable to add bound <x> with value = <1.000> in MPS file!",
                       "Bound type <UP> for variable <x> requires a value in MPS file!",
@@ -317,7 +319,7 @@ std::vector<reader_case> reader_cases() {
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y c 1e-17\nENDATA\n", true,
                      {"Unable to add variable  (c, y) = <0.000> in MPS file!"}, {}, nullptr});
     cases.push_back({"value_for_an_unknown_row",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 zz 1\n x c 1\nENDATA\n", true,
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 zz 1\n x c 1\nENDATA\n", false,
                      {"There is no row (equation) with this name <zz> in MPS file!",
                       "Unable to add second var(zz, x) = <1.000> in MPS file!"},
                      {}, nullptr});
@@ -331,7 +333,7 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(cell_of(s, "c2", "x"), 1.0);
                      }});
     cases.push_back({"bad_second_value_keeps_the_first_cell",
-                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1\n x c1 1 c2 abc\nENDATA\n", true,
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1\n x c1 1 c2 abc\nENDATA\n", false,
                      {"MPS format parsing error: incorrect double value (0.000) in <COLUMNS>."}, {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_cell_count(), 1u); }});
     cases.push_back({"columns_line_without_row",
@@ -342,8 +344,6 @@ std::vector<reader_case> reader_cases() {
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n y c 1\n", true,
                      {}, {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_col_count(), 1u); }});
-    cases.push_back({"file_without_endata_is_read_to_its_end",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n", true, {}, {}, nullptr});
     cases.push_back({"objective_only_gets_a_placeholder_row",
                      "ROWS\n N obj\nCOLUMNS\n x obj 1\n y obj 2\nENDATA\n", true, {}, {},
                      [](const lp_storage& s) {
@@ -422,7 +422,7 @@ TEST(mps_reader, closing_notice_tells_whether_endata_was_read) {
     zb::testing::mps_env env;
     zb::kova::mps_parser parser;
     ASSERT_TRUE(parser.parse_file_data(env.file("a.mps", one_row("L") + "ENDATA\n")));
-    ASSERT_TRUE(parser.parse_file_data(env.file("b.mps", one_row("L"))));
+    EXPECT_FALSE(parser.parse_file_data(env.file("b.mps", one_row("L"))));
     int ok = 0;
     int no_end = 0;
     for (const auto& e : env.log().entries()) {
@@ -504,7 +504,9 @@ TEST(mps_reader, values_read_exactly_as_the_base_number_reader_reads_them) {
         bool error = false;
         zb::u64 pos = 0;
         const bool readable = parser.parse_double(expected, word, pos, error);
-        ASSERT_TRUE(parser.parse_file_data(env.file("v.mps", one_row("L") + "RHS\n rhs c " + word + "\nENDATA\n")))
+        // A word that is no number fails the read (reported as an error).
+        ASSERT_EQ(parser.parse_file_data(env.file("v.mps", one_row("L") + "RHS\n rhs c " + word + "\nENDATA\n")),
+                  readable)
             << word;
         const double got = right(*parser.storage, "c");
         if (readable) {
@@ -512,7 +514,9 @@ TEST(mps_reader, values_read_exactly_as_the_base_number_reader_reads_them) {
             EXPECT_EQ(std::signbit(got), std::signbit(expected)) << word;
         } else {
             EXPECT_EQ(got, 0.0) << word;
-            EXPECT_TRUE(env.logged("MPS format parsing error: incorrect double value (0.000) in <RHS>.")) << word;
+            EXPECT_EQ(env.level_of("MPS format parsing error: incorrect double value (0.000) in <RHS>."),
+                      zb::logs::level_type::error)
+                << word;
         }
     }
 }
@@ -528,6 +532,55 @@ TEST(mps_reader, a_second_read_starts_from_a_clean_state) {
     EXPECT_EQ(s.get_col_count(), 1u);
     EXPECT_EQ(column_of(s, "x"), zb::c_no_index);
     EXPECT_EQ(objective(s, "y"), 2.0);
+}
+
+// Files whose reading would lose or misread data: each read fails with an
+// error naming the cause (and the file or the line), so that no model that
+// differs from the file is ever solved.
+TEST(mps_reader, damaged_files_fail_with_an_error) {
+    struct damaged_case {
+        const char* name;
+        std::string text;
+        const char* fragment;  // of an error-level message
+    };
+    const damaged_case cases[] = {
+        {"cut in COLUMNS", "NAME t\nROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y obj 2 c",
+         "ends at line 7 without <ENDATA>: the file is incomplete."},
+        {"no ROWS section", "NAME t\nCOLUMNS\n x obj 1 c 1\nENDATA\n",
+         "There is no row (equation) with this name <obj> in MPS file!"},
+        {"nan in RHS", one_row("L") + "RHS\n rhs c nan\nENDATA\n", "incorrect double value (0.000) in <RHS>."},
+        {"word in RHS without set name", one_row("L") + "RHS\n c 1x\nENDATA\n",
+         "incorrect double value (0.000) in <RHS>."},
+        {"nan in RANGES", one_row("L") + "RANGES\n rng c nan\nENDATA\n",
+         "incorrect double value (0.000) in <RANGES>."},
+        {"nan in BOUNDS", one_row("L") + "BOUNDS\n UP bnd x nan\nENDATA\n",
+         "incorrect double value (0.000) in <BOUNDS>."},
+        {"word after a bound without value", one_row("L") + "BOUNDS\n FR bnd x free\nENDATA\n",
+         "incorrect double value (0.000) in <BOUNDS>."},
+        {"missing bound value", one_row("L") + "BOUNDS\n LO bnd x\nENDATA\n",
+         "Bound type <LO> for variable <x> requires a value in MPS file!"},
+        {"nan in COLUMNS", "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c nan\nENDATA\n",
+         "incorrect double value (0.000) in <COLUMNS>."},
+        {"nan in QUADOBJ", one_row("L") + "QUADOBJ\n x x nan\nENDATA\n",
+         "incorrect double value (0.000) in <QUADOBJ>."},
+    };
+    for (const damaged_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::mps_env env;
+        zb::kova::mps_parser parser;
+        EXPECT_FALSE(parser.parse_file_data(env.file("damaged.mps", c.text)));
+        bool found = false;
+        for (const auto& e : env.log().entries()) {
+            if (e.level == zb::logs::level_type::error && e.text.find(c.fragment) != std::string::npos) found = true;
+        }
+        EXPECT_TRUE(found) << "no error with: " << c.fragment;
+    }
+    // The same records with good numbers read.
+    zb::testing::mps_env env;
+    zb::kova::mps_parser parser;
+    EXPECT_TRUE(parser.parse_file_data(env.file(
+        "good.mps", one_row("L") + "RHS\n rhs c 2\nRANGES\n rng c 1\nBOUNDS\n UP bnd x 3\n FR bnd x\nENDATA\n")));
+    EXPECT_TRUE(env.problems().empty());
 }
 
 }  // namespace

@@ -41,6 +41,22 @@ inline void check_range(u64 pos, u64 count, u64 size, const char* what) {
                               std::to_string(pos) + " is out of range [0, " + std::to_string(size) + ")");
 }
 
+// ValueError unless two containers in an element-wise operation have the
+// same size: pairing the common prefix would silently drop the rest.
+inline void check_same_size(u64 a, u64 b, const char* what) {
+    if (a == b) return;
+    throw py::value_error(std::string(what) + ": the sizes differ (" + std::to_string(a) + " and " +
+                          std::to_string(b) + ")");
+}
+
+// The same for the shapes of two matrices.
+inline void check_same_shape(u64 rows_a, u64 cols_a, u64 rows_b, u64 cols_b, const char* what) {
+    if (rows_a == rows_b && cols_a == cols_b) return;
+    throw py::value_error(std::string(what) + ": the shapes differ (" + std::to_string(rows_a) + " x " +
+                          std::to_string(cols_a) + " and " + std::to_string(rows_b) + " x " +
+                          std::to_string(cols_b) + ")");
+}
+
 // A new NumPy array of the given shape holding a copy of `count` items from
 // `data`. The shape's item count must be `count`; the copy is one memcpy.
 template <typename T>

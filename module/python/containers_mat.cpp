@@ -50,6 +50,21 @@ std::tuple<T, u64, u64> mat_extreme_cell(const mat<T>& a, bool maximum) {
     return {value, pos / a.get_cols(), pos % a.get_cols()};
 }
 
+// Element-wise operations of two matrices: the shapes must agree (the
+// "_ex" forms work on the common block by design and are bound as they are).
+template <typename T>
+mat<T> mat_checked_new(const mat<T>& a, const mat<T>& b, mat<T> (mat<T>::*op)(const mat<T>&) const,
+                       const char* what) {
+    check_same_shape(a.get_rows(), a.get_cols(), b.get_rows(), b.get_cols(), what);
+    return (a.*op)(b);
+}
+
+template <typename T>
+mat<T>& mat_checked_in_place(mat<T>& a, const mat<T>& b, mat<T>& (mat<T>::*op)(const mat<T>&), const char* what) {
+    check_same_shape(a.get_rows(), a.get_cols(), b.get_rows(), b.get_cols(), what);
+    return (a.*op)(b);
+}
+
 }  // namespace
 
 template <typename T>
@@ -63,8 +78,8 @@ void declare_mat(py::module_& m, const char* suffix) {
             return std::make_shared<M>(rows, cols, x);
         }))
         .def("__len__", &M::get_item_count)
-        .def("__add__", &M::add_new)
-        .def("__sub__", &M::sub_new)
+        .def("__add__", [](const M& a, const M& b) { return mat_checked_new(a, b, &M::add_new, "matrix +"); })
+        .def("__sub__", [](const M& a, const M& b) { return mat_checked_new(a, b, &M::sub_new, "matrix -"); })
         .def("get_data",
              [](const M& a) -> py::object {
                  if (a.get_data() == nullptr || a.get_item_count() == 0) return py::none();
@@ -151,18 +166,22 @@ void declare_mat(py::module_& m, const char* suffix) {
         .def("mul_num_new", &M::mul_num_new)
         .def("div_num", &M::div_num)
         .def("div_num_new", &M::div_num_new)
-        .def("add", &M::add)
+        .def("add", [](M& a, const M& b) -> M& { return mat_checked_in_place(a, b, &M::add, "add"); })
         .def("add_ex", &M::add_ex)
-        .def("sub", &M::sub)
+        .def("sub", [](M& a, const M& b) -> M& { return mat_checked_in_place(a, b, &M::sub, "sub"); })
         .def("sub_ex", &M::sub_ex)
-        .def("mul_by_item", &M::mul_by_item)
+        .def("mul_by_item",
+             [](M& a, const M& b) -> M& { return mat_checked_in_place(a, b, &M::mul_by_item, "mul_by_item"); })
         .def("mul_by_item_ex", &M::mul_by_item_ex)
-        .def("div_by_item", &M::div_by_item)
+        .def("div_by_item",
+             [](M& a, const M& b) -> M& { return mat_checked_in_place(a, b, &M::div_by_item, "div_by_item"); })
         .def("div_by_item_ex", &M::div_by_item_ex)
-        .def("add_new", &M::add_new)
-        .def("sub_new", &M::sub_new)
-        .def("mul_by_item_new", &M::mul_by_item_new)
-        .def("div_by_item_new", &M::div_by_item_new)
+        .def("add_new", [](const M& a, const M& b) { return mat_checked_new(a, b, &M::add_new, "add_new"); })
+        .def("sub_new", [](const M& a, const M& b) { return mat_checked_new(a, b, &M::sub_new, "sub_new"); })
+        .def("mul_by_item_new",
+             [](const M& a, const M& b) { return mat_checked_new(a, b, &M::mul_by_item_new, "mul_by_item_new"); })
+        .def("div_by_item_new",
+             [](const M& a, const M& b) { return mat_checked_new(a, b, &M::div_by_item_new, "div_by_item_new"); })
         .def("resize",
              [](M& a, u64 rows, u64 cols) {
                  check_shape(rows, cols);

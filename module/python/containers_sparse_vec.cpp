@@ -56,8 +56,16 @@ void declare_sp_vec(py::module_& m, const char* suffix) {
         .def("__getitem__",
              [](const S& v, int i) { return i < 0 ? T(0) : find_cell(v, static_cast<u64>(i)).second; })
         .def("__setitem__", [](S& v, u64 i, const T& x) { v.set_cell(i, x, true); })
-        .def("__add__", &S::add_new)
-        .def("__sub__", &S::sub_new)
+        .def("__add__",
+             [](const S& a, const S& b) {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "sparse vector +");
+                 return a.add_new(b);
+             })
+        .def("__sub__",
+             [](const S& a, const S& b) {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "sparse vector -");
+                 return a.sub_new(b);
+             })
         .def("to_string", summary)
         .def("data_with_index_to_str", &S::data_with_index_to_str)
         .def("full_data_to_string",
@@ -115,14 +123,38 @@ void declare_sp_vec(py::module_& m, const char* suffix) {
         .def("div_num_new", &S::div_num_new)
         .def("minus", &S::minus)
         .def("minus_new", &S::minus_new)
-        .def("add", &S::add)
-        .def("add_new", &S::add_new)
-        .def("sub", &S::sub)
-        .def("sub_new", &S::sub_new)
+        .def("add",
+             [](S& a, const S& b) -> S& {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "add");
+                 return a.add(b);
+             })
+        .def("add_new",
+             [](const S& a, const S& b) {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "add_new");
+                 return a.add_new(b);
+             })
+        .def("sub",
+             [](S& a, const S& b) -> S& {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "sub");
+                 return a.sub(b);
+             })
+        .def("sub_new",
+             [](const S& a, const S& b) {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "sub_new");
+                 return a.sub_new(b);
+             })
         .def("add_new_dense", &S::add_new_dense)
         .def("sub_new_dense", &S::sub_new_dense)
-        .def("mul_by_item_new", &S::mul_by_item_new)
-        .def("mul_by_item_new_dense", &S::mul_by_item_new_dense)
+        .def("mul_by_item_new",
+             [](const S& a, const S& b) {
+                 check_same_size(a.get_full_size(), b.get_full_size(), "mul_by_item_new");
+                 return a.mul_by_item_new(b);
+             })
+        .def("mul_by_item_new_dense",
+             [](const S& a, const V& dense) {
+                 check_same_size(a.get_full_size(), dense.size(), "mul_by_item_new_dense");
+                 return a.mul_by_item_new_dense(dense);
+             })
         .def("find_min", [](const S& v) { return sp_extreme(v, false, false); })
         .def("find_max", [](const S& v) { return sp_extreme(v, true, false); })
         .def("find_abs_min", [](const S& v) { return sp_extreme(v, false, true); })

@@ -56,6 +56,19 @@ std::tuple<bool, T, T> vec_min_max(const vec<T>& v) {
     return {found, low, high};
 }
 
+// Element-wise operations of two vectors: the sizes must agree.
+template <typename T>
+vec<T> checked_new(const vec<T>& a, const vec<T>& b, vec<T> (vec<T>::*op)(const vec<T>&) const, const char* what) {
+    check_same_size(a.size(), b.size(), what);
+    return (a.*op)(b);
+}
+
+template <typename T>
+vec<T>& checked_in_place(vec<T>& a, const vec<T>& b, vec<T>& (vec<T>::*op)(const vec<T>&), const char* what) {
+    check_same_size(a.size(), b.size(), what);
+    return (a.*op)(b);
+}
+
 }  // namespace
 
 template <typename T>
@@ -83,9 +96,9 @@ void declare_vec(py::module_& m, const char* suffix) {
                  v.set(i, x);
              })
         .def("__iter__", [](py::object self) { return it::make(self, self.cast<const V&>()); })
-        .def("__add__", &V::add_new)
-        .def("__sub__", &V::sub_new)
-        .def("__mul__", &V::mul_by_item_new)
+        .def("__add__", [](const V& a, const V& b) { return checked_new(a, b, &V::add_new, "vector +"); })
+        .def("__sub__", [](const V& a, const V& b) { return checked_new(a, b, &V::sub_new, "vector -"); })
+        .def("__mul__", [](const V& a, const V& b) { return checked_new(a, b, &V::mul_by_item_new, "vector *"); })
         .def("to_string", text, py::arg("delimiter") = " ", py::arg("decimals") = 5)
         .def("get_data",
              [](const V& v) -> py::object {
@@ -179,14 +192,18 @@ void declare_vec(py::module_& m, const char* suffix) {
         .def("div_num_new", &V::div_num_new)
         .def("minus", &V::minus)
         .def("minus_new", &V::minus_new)
-        .def("add", &V::add)
-        .def("sub", &V::sub)
-        .def("mul_by_item", &V::mul_by_item)
-        .def("div_by_item", &V::div_by_item)
-        .def("add_new", &V::add_new)
-        .def("sub_new", &V::sub_new)
-        .def("mul_by_item_new", &V::mul_by_item_new)
-        .def("div_by_item_new", &V::div_by_item_new)
+        .def("add", [](V& a, const V& b) -> V& { return checked_in_place(a, b, &V::add, "add"); })
+        .def("sub", [](V& a, const V& b) -> V& { return checked_in_place(a, b, &V::sub, "sub"); })
+        .def("mul_by_item",
+             [](V& a, const V& b) -> V& { return checked_in_place(a, b, &V::mul_by_item, "mul_by_item"); })
+        .def("div_by_item",
+             [](V& a, const V& b) -> V& { return checked_in_place(a, b, &V::div_by_item, "div_by_item"); })
+        .def("add_new", [](const V& a, const V& b) { return checked_new(a, b, &V::add_new, "add_new"); })
+        .def("sub_new", [](const V& a, const V& b) { return checked_new(a, b, &V::sub_new, "sub_new"); })
+        .def("mul_by_item_new",
+             [](const V& a, const V& b) { return checked_new(a, b, &V::mul_by_item_new, "mul_by_item_new"); })
+        .def("div_by_item_new",
+             [](const V& a, const V& b) { return checked_new(a, b, &V::div_by_item_new, "div_by_item_new"); })
         .def("normalize", &V::normalize)
         .def("is_normalized", &V::is_normalized)
         .def("find_min", [](const V& v) { return vec_extreme(v, false, false); })

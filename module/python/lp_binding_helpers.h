@@ -15,6 +15,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/base/basic_types.h"
 #include "core/base/zb_vector.h"
 #include "math/vec.h"
+#include "model/linear_expression.h"
 #include "model/lp_storage.h"
 #include "model/lp_types.h"
 
@@ -53,6 +55,26 @@ inline zb::math::vec_t<double> to_vec(const std::vector<double>& values) {
     for (u64 i = 0; i < values.size(); ++i) out.set(i, values[i]);
     return out;
 }
+
+// Values refused at the storage's setters: a NaN anywhere (it would be
+// solved as some other number) and an infinity where the model needs a
+// finite number (objective and matrix coefficients); infinite bounds and
+// borders are the usual way to say "none". ValueError names the setter.
+inline void check_not_nan(double value, const char* what) {
+    if (!std::isnan(value)) return;
+    throw py::value_error(std::string(what) + ": the value is NaN (not a number)");
+}
+
+inline void check_finite(double value, const char* what) {
+    check_not_nan(value, what);
+    if (std::isfinite(value)) return;
+    throw py::value_error(std::string(what) + ": the value " + (value > 0 ? "inf" : "-inf") +
+                          " is not a finite number");
+}
+
+// The coefficients and the constant of an expression must be finite, its
+// borders no NaN.
+void check_expression(const zb::lp::linear_expression& expression, const char* what);
 
 }  // namespace lp_api
 

@@ -26,6 +26,7 @@ namespace zb::py_api {
 namespace {
 
 using namespace lp_api;
+using zb::lp::linear_expression;
 using zb::lp::lp_storage;
 using cell_type = lp_storage::cell_type;
 
@@ -40,8 +41,15 @@ void bind_cells(lp_storage_class& cls) {
         .def("get_cell", [](const lp_storage& s, u64 index) { return cell_type(s.get_cell(index)); })
         .def("get_cell_count", &lp_storage::get_cell_count)
         .def("get_common_cell_count", &lp_storage::get_common_cell_count)
-        .def("add_mat_cell", &lp_storage::add_mat_cell)
-        .def("add_cell", &lp_storage::add_cell);
+        .def("add_mat_cell",
+             [](lp_storage& s, const cell_type& cell) {
+                 check_finite(cell.value, "add_mat_cell");
+                 return s.add_mat_cell(cell);
+             })
+        .def("add_cell", [](lp_storage& s, u64 row, u64 col, double value) {
+            check_finite(value, "add_cell");
+            return s.add_cell(row, col, value);
+        });
 }
 
 void bind_objective(lp_storage_class& cls) {
@@ -50,34 +58,79 @@ void bind_objective(lp_storage_class& cls) {
         .def("get_objective_count", &lp_storage::get_objective_count)
         .def("update_objective_size", &lp_storage::update_objective_size)
         .def("calc_non_zero_objective_cell_count", &lp_storage::calc_non_zero_objective_cell_count)
-        .def("add_objective_item", &lp_storage::add_objective_item)
-        .def("add_objective_from_expression", &lp_storage::add_objective_from_expression)
-        .def("add_objective_from_quad_expression", &lp_storage::add_objective_from_quad_expression)
+        .def("add_objective_item",
+             [](lp_storage& s, u64 i, double v) {
+                 check_finite(v, "add_objective_item");
+                 return s.add_objective_item(i, v);
+             })
+        .def("add_objective_from_expression",
+             [](lp_storage& s, const linear_expression& expression, const std::string& name) {
+                 check_expression(expression, "add_objective_from_expression");
+                 return s.add_objective_from_expression(expression, name);
+             })
+        .def("add_objective_from_quad_expression",
+             [](lp_storage& s, const zb::lp::quad_expression& expression, const std::string& name) {
+                 check_expression(expression, "add_objective_from_quad_expression");
+                 return s.add_objective_from_quad_expression(expression, name);
+             })
         .def("init_objective_quad", [](lp_storage& s, u64 n) { s.init_objective_quad(n); })
         .def("get_objective_quad",
              [](const lp_storage& s) { return zb::math::sparse_matrix_t<double>(s.get_objective_quad()); })
         .def("get_objective_quad_count", &lp_storage::get_objective_quad_count)
         .def("is_objective_quadratic", &lp_storage::is_objective_quadratic)
         .def("get_objective_quad_item", &lp_storage::get_objective_quad_item)
-        .def("set_objective_quad_item", &lp_storage::set_objective_quad_item)
+        .def("set_objective_quad_item",
+             [](lp_storage& s, u64 i, u64 j, double v) {
+                 check_finite(v, "set_objective_quad_item");
+                 return s.set_objective_quad_item(i, j, v);
+             })
         .def("clear_objective_quad", &lp_storage::clear_objective_quad)
         .def("create_ineq_type_by_borders", &lp_storage::create_ineq_type_by_borders)
         .def("get_objective_offset", &lp_storage::get_objective_offset)
-        .def("set_objective_offset", &lp_storage::set_objective_offset)
-        .def("add_objective_offset", &lp_storage::add_objective_offset)
+        .def("set_objective_offset",
+             [](lp_storage& s, double v) {
+                 check_finite(v, "set_objective_offset");
+                 s.set_objective_offset(v);
+             })
+        .def("add_objective_offset",
+             [](lp_storage& s, double v) {
+                 check_finite(v, "add_objective_offset");
+                 s.add_objective_offset(v);
+             })
         .def("get_objective_scale_factor", &lp_storage::get_objective_scale_factor)
-        .def("set_objective_scale_factor", &lp_storage::set_objective_scale_factor)
+        .def("set_objective_scale_factor",
+             [](lp_storage& s, double v) {
+                 check_finite(v, "set_objective_scale_factor");
+                 s.set_objective_scale_factor(v);
+             })
         .def("reset_data", &lp_storage::reset_data);
 }
 
 void bind_bounds_and_types(lp_storage_class& cls) {
-    cls.def("set_var_bound_info", &lp_storage::set_var_bound_info)
-        .def("set_lower_var_bound", &lp_storage::set_lower_var_bound)
-        .def("set_upper_var_bound", &lp_storage::set_upper_var_bound)
+    cls.def("set_var_bound_info",
+            [](lp_storage& s, u64 i, double lower, double upper) {
+                check_not_nan(lower, "set_var_bound_info");
+                check_not_nan(upper, "set_var_bound_info");
+                return s.set_var_bound_info(i, lower, upper);
+            })
+        .def("set_lower_var_bound",
+             [](lp_storage& s, u64 i, double v) {
+                 check_not_nan(v, "set_lower_var_bound");
+                 return s.set_lower_var_bound(i, v);
+             })
+        .def("set_upper_var_bound",
+             [](lp_storage& s, u64 i, double v) {
+                 check_not_nan(v, "set_upper_var_bound");
+                 return s.set_upper_var_bound(i, v);
+             })
         .def("set_var_as_free", &lp_storage::set_var_as_free)
         .def("set_var_as_positive", &lp_storage::set_var_as_positive)
         .def("set_var_as_negative", &lp_storage::set_var_as_negative)
-        .def("set_var_as_fixed", &lp_storage::set_var_as_fixed)
+        .def("set_var_as_fixed",
+             [](lp_storage& s, u64 i, double v) {
+                 check_finite(v, "set_var_as_fixed");
+                 return s.set_var_as_fixed(i, v);
+             })
         .def("set_spec_var_type", &lp_storage::set_spec_var_type)
         .def("set_var_as_double", &lp_storage::set_var_as_double)
         .def("set_var_as_binary", &lp_storage::set_var_as_binary)
@@ -89,8 +142,16 @@ void bind_bounds_and_types(lp_storage_class& cls) {
 void bind_settings(lp_storage_class& cls) {
     cls.def("get_variable_min", &lp_storage::get_variable_min)
         .def("get_variable_max", &lp_storage::get_variable_max)
-        .def("set_variable_min", &lp_storage::set_variable_min)
-        .def("set_variable_max", &lp_storage::set_variable_max)
+        .def("set_variable_min",
+             [](lp_storage& s, double v) {
+                 check_not_nan(v, "set_variable_min");
+                 s.set_variable_min(v);
+             })
+        .def("set_variable_max",
+             [](lp_storage& s, double v) {
+                 check_not_nan(v, "set_variable_max");
+                 s.set_variable_max(v);
+             })
         .def("set_maximization", &lp_storage::set_maximization)
         .def("get_maximization", &lp_storage::get_maximization)
         .def("set_input_solutionv", &lp_storage::set_input_solutionv)
@@ -137,6 +198,17 @@ void bind_checks(lp_storage_class& cls) {
 }
 
 }  // namespace
+
+namespace lp_api {
+
+void check_expression(const linear_expression& expression, const char* what) {
+    for (const auto& cell : expression.get_linear_coefficients().get_cells()) check_finite(cell.value, what);
+    check_finite(expression.get_constant(), what);
+    check_not_nan(expression.get_left_border(), what);
+    check_not_nan(expression.get_right_border(), what);
+}
+
+}  // namespace lp_api
 
 void bind_lp_storage_data(lp_storage_class& cls) {
     bind_cells(cls);

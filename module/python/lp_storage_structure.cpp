@@ -43,26 +43,38 @@ void bind_rows(lp_storage_class& cls) {
         .def("get_row_count", &lp_storage::get_row_count)
         .def("get_row_name", [](const lp_storage& s, u64 index) { return std::string(s.get_row_name(index)); })
         .def("get_ineq_type", &lp_storage::get_ineq_type)
-        .def("set_row_left_border", &lp_storage::set_row_left_border)
-        .def("set_row_right_border", &lp_storage::set_row_right_border)
+        .def("set_row_left_border",
+             [](lp_storage& s, u64 i, double v) {
+                 check_not_nan(v, "set_row_left_border");
+                 return s.set_row_left_border(i, v);
+             })
+        .def("set_row_right_border",
+             [](lp_storage& s, u64 i, double v) {
+                 check_not_nan(v, "set_row_right_border");
+                 return s.set_row_right_border(i, v);
+             })
         .def("get_row_left_border", &lp_storage::get_row_left_border)
         .def("get_row_right_border", &lp_storage::get_row_right_border)
         .def("add_row_info",
              [](lp_storage& s, ineq_type type, const std::string& name) { return s.add_row_info(type, to_name(name)); })
         .def("add_row_from_expression",
              [](lp_storage& s, const linear_expression& expr, const std::string& name) {
+                 check_expression(expr, "add_row_from_expression");
                  return to_index(s.add_row_from_expression(expr, to_name(name)));
              })
         .def(
             "add_rows_from_expressions",
             [](lp_storage& s, const linear_expression_array& expr_array, const names_type& row_names) {
                 // The array's list is a std::vector of expressions: passed as it is.
+                for (const linear_expression& expr : expr_array.get_items())
+                    check_expression(expr, "add_rows_from_expressions");
                 return s.add_rows_from_expressions(expr_array.get_items(), row_names);
             },
             py::arg("expr_array"), py::arg("row_names") = names_type{})
         .def(
             "add_rows_from_expressions",
             [](lp_storage& s, const std::vector<linear_expression>& expr_list, const names_type& row_names) {
+                for (const linear_expression& expr : expr_list) check_expression(expr, "add_rows_from_expressions");
                 return s.add_rows_from_expressions(expr_list, row_names);
             },
             py::arg("expr_list"), py::arg("row_names") = names_type{})
@@ -70,9 +82,22 @@ void bind_rows(lp_storage_class& cls) {
              [](lp_storage& s, u64 index, ineq_type type, const std::string& name) {
                  return s.set_row_info_by_index(index, type, to_name(name));
              })
-        .def("set_row_rhs", &lp_storage::set_row_rhs)
-        .def("set_row_borders", &lp_storage::set_row_borders)
-        .def("set_row_range", &lp_storage::set_row_range)
+        .def("set_row_rhs",
+             [](lp_storage& s, u64 i, double rhs) {
+                 check_not_nan(rhs, "set_row_rhs");
+                 return s.set_row_rhs(i, rhs);
+             })
+        .def("set_row_borders",
+             [](lp_storage& s, u64 i, double left, double right) {
+                 check_not_nan(left, "set_row_borders");
+                 check_not_nan(right, "set_row_borders");
+                 return s.set_row_borders(i, left, right);
+             })
+        .def("set_row_range",
+             [](lp_storage& s, u64 i, double r) {
+                 check_not_nan(r, "set_row_range");
+                 return s.set_row_range(i, r);
+             })
         .def("calc_non_zero_inf_left_border_count", &lp_storage::calc_non_zero_inf_left_border_count)
         .def("calc_non_zero_inf_right_border_count", &lp_storage::calc_non_zero_inf_right_border_count)
         .def("get_row_range", &lp_storage::get_row_range)
@@ -105,6 +130,8 @@ void bind_blocks(lp_storage_class& cls) {
     cls.def("create_variable_block",
             [](lp_storage& s, const std::string& name, const std::vector<int>& shape, var_type type, double lower,
                double upper) {
+                check_not_nan(lower, "create_variable_block");
+                check_not_nan(upper, "create_variable_block");
                 return to_index(s.create_variable_block(to_name(name), to_native(shape), type, lower, upper));
             })
         .def("exist_block_name",

@@ -6,6 +6,8 @@
 
 #include <pybind11/stl.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,28 @@ using zb::sat::soft_clause;
 using zb::sat::wcnf_storage;
 
 zb::zb_vector<int> to_lits(const std::vector<int>& lits) { return zb::zb_vector<int>(lits.begin(), lits.end()); }
+
+// A clause from Python: 0 closes clauses in the flat literal list, so inside
+// a clause it would split it in two; the one int without a negation names no
+// variable. Both raise ValueError before anything is stored.
+zb::zb_vector<int> to_clause(const std::vector<int>& lits, const char* what) {
+    for (int lit : lits) {
+        if (lit == 0)
+            throw py::value_error(std::string(what) + ": a literal is 0 (0 only ends a clause in DIMACS lists)");
+        if (lit == std::numeric_limits<int>::min())
+            throw py::value_error(std::string(what) + ": literal " + std::to_string(lit) + " is out of range");
+    }
+    return to_lits(lits);
+}
+
+// A storage filled from Python keeps its declared counts in step with what
+// it holds, as a DIMACS header would state them; counts set larger by the
+// caller stay.
+void follow_counts(cnf_storage& s) {
+    if (s.get_variable_count() < s.get_received_variable_max_value())
+        s.set_variable_count(s.get_received_variable_max_value());
+    if (s.get_clause_count() < s.get_received_clause_count()) s.set_clause_count(s.get_received_clause_count());
+}
 
 void register_propagator_data(py::module_& m) {
     py::class_<propagator_data, std::shared_ptr<propagator_data>>(m, "propagator_data")
@@ -66,9 +90,27 @@ void register_cnf_storage(py::module_& m) {
         .def("get_input_lits", [](const cnf_storage& s) { return s.get_input_lits(); })
         .def("get_input_lit_count", &cnf_storage::get_input_lit_count)
         .def("get_input_lit", &cnf_storage::get_input_lit)
-        .def("add_int", &cnf_storage::add_int)
-        .def("add_clause", [](cnf_storage& s, const std::vector<int>& lits) { s.add_clause(to_lits(lits)); })
-        .def("merge", &cnf_storage::merge_ptr)
+        .def("add_int",
+             [](cnf_storage& s, int lit) {
+                 if (lit == std::numeric_limits<int>::min())
+                     throw py::value_error("add_int: literal " + std::to_string(lit) + " is out of range");
+                 s.add_int(lit);
+                 follow_counts(s);
+             })
+        .def("add_clause",
+             [](cnf_storage& s, const std::vector<int>& lits) {
+                 // An empty list is the empty clause (no assignment satisfies it).
+                 const zb::zb_vector<int> clause = to_clause(lits, "add_clause");
+                 for (int lit : clause) s.add_int(lit);
+                 s.add_int(0);
+                 follow_counts(s);
+             })
+        .def("merge",
+             [](cnf_storage& s, const std::shared_ptr<cnf_storage>& other) {
+                 const bool merged = s.merge_ptr(other);
+                 follow_counts(s);
+                 return merged;
+             })
         .def("get_prefatory_size", &cnf_storage::get_prefatory_size)
         .def("get_prefatory_values", &cnf_storage::get_prefatory_values)
         .def("insert_prefatory_value", &cnf_storage::insert_prefatory_value)
@@ -115,11 +157,26 @@ void register_wcnf_storage(py::module_& m) {
         .def("get_received_clause_count", &wcnf_storage::get_received_clause_count)
         .def("add_soft_clause",
              [](wcnf_storage& s, const std::vector<int>& lits, double weight) {
-                 s.add_soft_clause(to_lits(lits), weight);
+                 if (lits.empty()) throw py::value_error("add_soft_clause: a soft clause needs at least one literal");
+                 if (!std::isfinite(weight))
+                     throw py::value_error("add_soft_clause: weight " + std::to_string(weight) +
+                                           " is not a finite number");
+                 s.add_soft_clause(to_clause(lits, "add_soft_clause"), weight);
+                 follow_counts(s);
              })
         .def("add_hard_clause",
-             [](wcnf_storage& s, const std::vector<int>& lits) { s.add_hard_clause(to_lits(lits)); })
-        .def("merge", &wcnf_storage::merge_ptr)
+             [](wcnf_storage& s, const std::vector<int>& lits) {
+                 const zb::zb_vector<int> clause = to_clause(lits, "add_hard_clause");
+                 for (int lit : clause) s.add_int(lit);
+                 s.add_int(0);
+                 follow_counts(s);
+             })
+        .def("merge",
+             [](wcnf_storage& s, const std::shared_ptr<wcnf_storage>& other) {
+                 const bool merged = s.merge_ptr(other);
+                 follow_counts(s);
+                 return merged;
+             })
         .def("to_string", [](const wcnf_storage& s) { return std::string(s.to_string()); })
         .def("check_weights_scale", &wcnf_storage::check_weights_scale);
 }

@@ -158,6 +158,50 @@ TEST_F(command, an_unsatisfiable_model_is_a_definite_answer_without_values) {
     EXPECT_EQ(report.lines, std::vector<std::string>{"outcome: INFEASIBLE (20)"});
 }
 
+// A parameter value that does not read as its type, or a key that names no
+// parameter, is a usage error: the command stops before anything runs,
+// naming what was wrong.
+TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
+    zb::testing::write_bytes(path("model.lp"), "max\n obj: x\nsubject to\n c: x <= 1\nend\n");
+    struct parameter_case {
+        const char* name;
+        std::string argument;
+        std::string reason;
+    };
+    const parameter_case cases[] = {
+        {"word for a double", "-kova.time_limit=abc",
+         "invalid value <abc> for parameter <kova.time_limit> of type <double>"},
+        {"nan for a double", "-kova.time_limit=nan",
+         "invalid value <nan> for parameter <kova.time_limit> of type <double>"},
+        {"word for a bool", "-glcs.algorithm_enable=maybe",
+         "invalid value <maybe> for parameter <glcs.algorithm_enable> of type <boolean>"},
+        {"fraction for an integer", "-kova.iteration_limit=2.5",
+         "invalid value <2.5> for parameter <kova.iteration_limit> of type <integer>"},
+        {"integer beyond 64 bits", "-kova.iteration_limit=99999999999999999999",
+         "invalid value <99999999999999999999> for parameter <kova.iteration_limit> of type <integer>"},
+        {"misspelt key", "-kova.timelimit=5",
+         "unknown parameter <kova.timelimit>; the closest registered one is <kova.time_limit>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        const command_report report =
+            run_command(*m_manager, {"velmar", "-lp=" + path("model.lp"), "-kova.algorithm_enable=true", c.argument,
+                                     "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c_exit_usage);
+        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_TRUE(report.lines.empty());
+    }
+    // A number outside the bounds is clamped (with its warning) and runs.
+    make_manager();
+    const command_report report =
+        run_command(*m_manager, {"velmar", "-lp=" + path("model.lp"), "-kova.algorithm_enable=true",
+                                 "-kova.verbose_level=9", "-c=(no)", "-log_console_enable=false",
+                                 "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    EXPECT_EQ(params().get_int64(params().get_inverse_param("kova.verbose_level")), 3);
+}
+
 TEST_F(command, a_manager_that_cannot_initialise_is_an_error) {
     m_manager->make_nothing = true;
     const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",

@@ -46,6 +46,7 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
     if (!in.storage) return false;
     zb::sat::cnf_storage& st = *in.storage;
     st.reset_data();
+    bool header_seen = false;
 
     for (;;) {
         sb.skip_whitespace();
@@ -58,6 +59,7 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
                                 static_cast<char>(sb.current()), in.get_info_block());
                 return false;
             }
+            header_seen = true;
             const int vars = sb.parseInt();
             const int clauses = sb.parseInt();
             if (sb.out_of_range()) return refuse_out_of_range(in, sb, "Header value");
@@ -96,12 +98,19 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
 
     const zb::u64 declared_vars = st.get_variable_count();
     const zb::u64 declared_clauses = st.get_clause_count();
+    if (!header_seen) {
+        in.err_desc = "header <p cnf> not found";
+        ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.err_desc);
+        return false;
+    }
+    // The header's variable count is the largest index allowed: more than the
+    // clauses use is valid (free variables) and only reported.
     if (declared_vars != st.get_received_variable_max_value()) {
         in.err_desc = zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
                               static_cast<int>(declared_vars), static_cast<int>(st.get_received_variable_max_value()))
                           .c_str();
         ZB_LOG_AS(glcs, warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
-        return false;
+        if (declared_vars < st.get_received_variable_max_value()) return false;
     }
     if (declared_clauses != st.get_received_clause_count()) {
         in.err_desc = zb::ssb("wrong number of clauses: clauses from header(%d) != received clause count(%zd).",

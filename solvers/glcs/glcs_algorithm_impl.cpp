@@ -94,10 +94,6 @@ bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_sto
         ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "CNF storage is missing!");
         return false;
     }
-    if (storage->is_empty()) {
-        ZB_LOG_AS(glcs, warning, "add_clauses_to_solver", "Input CNF storage is empty: %s", storage->to_string());
-        return false;
-    }
     if (!m_solver) {
         ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "gs_solver is missing!");
         return false;
@@ -171,10 +167,16 @@ int glcs_algorithm_impl::app_main() {
     if (!storage) {
         usable = parse_input();
         storage = m_cnf_reader ? m_cnf_reader->storage : nullptr;
-    } else if (!storage->is_empty()) {
+    } else if (storage->get_received_clause_count() > 0) {
+        // A storage given by the caller is a formula once it holds a clause
+        // (an empty clause counts); its counts need not be set.
         m_cnf_file_name = storage->get_model_name();
         if (m_cnf_reader) m_cnf_reader->storage = storage;
         usable = true;
+    } else {
+        ZB_LOG_AS(glcs, error, "app_main", "The input CNF storage <%s> holds no clause. (%d)", storage->get_model_name(), 101);
+        m_result_status = zb::result_status::error;
+        return static_cast<int>(m_result_status);
     }
     if (!storage) {
         ZB_LOG_AS(glcs, error, "app_main", "CNF storage is empty. (%d)", 101);

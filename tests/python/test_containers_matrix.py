@@ -109,9 +109,10 @@ def test_mat_element_wise_arithmetic(cls, vcls):
     assert c is not a and cells(c) == [6, 8, 12, 14] and cells(a) == [3, 4, 6, 7]
     assert a != mat(cls, [[3, 4], [6, 7]]) and a.is_equal(mat(cls, [[3, 4], [6, 7]]))
     big = cls(3, 3, 1.0)
-    empty = a + big
-    assert (empty.get_rows(), empty.get_cols(), len(empty)) == (0, 0, 0)
-    assert a.add(big) is a and cells(a) == [3, 4, 6, 7]
+    for call in (lambda: a + big, lambda: a - big, lambda: a.add(big), lambda: a.mul_by_item_new(big)):
+        with pytest.raises(ValueError, match="the shapes differ \\(2 x 2 and 3 x 3\\)"):
+            call()
+    assert cells(a) == [3, 4, 6, 7]
     assert a.add_ex(big) is a and cells(a) == [4, 5, 7, 8]
     with pytest.raises(TypeError):
         a + 1.0

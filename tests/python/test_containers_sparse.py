@@ -117,11 +117,11 @@ def test_sp_vec_arithmetic(cls, dcls, ccls):
 def test_sp_vec_operands_of_another_size(cls, dcls, ccls):
     a = sp_vec(cls, 3, {0: 1.0})
     b = sp_vec(cls, 4, {0: 5.0})
-    s = a + b
-    assert s is not a and len(s) == 3 and stored(s) == {0: 1.0}
-    assert a.add(b) is a and stored(a) == {0: 1.0}
+    for call in (lambda: a + b, lambda: a - b, lambda: a.add(b), lambda: a.sub_new(b), lambda: a.mul_by_item_new(b)):
+        with pytest.raises(ValueError, match="the sizes differ \\(3 and 4\\)"):
+            call()
+    assert stored(a) == {0: 1.0}
     assert a.dot(b) == 0.0
-    assert len(a.mul_by_item_new(b)) == 0
 
 
 @pytest.mark.parametrize(

@@ -1,5 +1,7 @@
 """Clause storages (cnf_storage, wcnf_storage), soft clauses, propagator data and variable mappings."""
 
+import math
+
 import pytest
 
 from velmar import brisel
@@ -29,8 +31,6 @@ def test_new_storages():
 @pytest.mark.parametrize("cls, add", STORAGES)
 def test_adding_clauses(cls, add):
     s = cls()
-    getattr(s, add)([])
-    assert s.get_input_lit_count() == 0 and s.get_received_clause_count() == 0
     getattr(s, add)([1, -2])
     getattr(s, add)((3,))
     assert list(s.get_input_lits()) == [1, -2, 0, 3, 0]
@@ -42,6 +42,9 @@ def test_adding_clauses(cls, add):
     s.add_int(-7)
     s.add_int(0)
     assert s.get_received_variable_max_value() == 7 and s.get_received_clause_count() == 3
+    # An empty list is the empty clause: stored, not dropped.
+    getattr(s, add)([])
+    assert list(s.get_input_lits())[-2:] == [0, 0] and s.get_received_clause_count() == 4
 
 
 @pytest.mark.parametrize(
@@ -106,10 +109,11 @@ def test_prefatory_values_clear():
 )
 def test_check_counters(variables, clauses, lits, ok, text):
     s = brisel.cnf_storage()
-    s.set_variable_count(variables)
-    s.set_clause_count(clauses)
     for clause in lits:
         s.add_clause(clause)
+    # Counts set after the clauses, as a header states them.
+    s.set_variable_count(variables)
+    s.set_clause_count(clauses)
     assert s.check_counters() == (ok, text)
 
 
@@ -161,9 +165,20 @@ def test_soft_clauses_are_copied_in_and_out():
 )
 def test_soft_clauses_without_weight_or_literals_are_ignored(lits, weight, kept):
     w = brisel.wcnf_storage()
-    w.add_soft_clause(lits, weight)
     w.insert_soft_clause(brisel.soft_clause(lits, weight))
-    assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] * 2 if kept else [])
+    assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] if kept else [])
+    # The list-and-weight form refuses a clause without literals instead of
+    # dropping it; a weight of 0 costs nothing either way and is left out.
+    if lits:
+        w.add_soft_clause(lits, weight)
+        assert w.get_soft_clause_count() == (2 if kept else 0)
+    else:
+        with pytest.raises(ValueError, match="add_soft_clause: a soft clause needs at least one literal"):
+            w.add_soft_clause(lits, weight)
+        assert w.get_soft_clause_count() == 0
+    for bad in (math.nan, math.inf):
+        with pytest.raises(ValueError, match="is not a finite number"):
+            w.add_soft_clause([1], bad)
 
 
 def test_clearing_and_resetting_weighted_storages():
@@ -238,7 +253,7 @@ def test_weighted_copy_takes_the_hard_part_only():
 def test_summary_texts_dispatch_on_the_real_type():
     c = brisel.cnf_storage()
     c.add_clause([1, -2])
-    assert c.to_string() == "<cnf>{vars=0; cls=0; max_var=2; receiv_cls=1; input_lits=3; prefatory=0}"
+    assert c.to_string() == "<cnf>{vars=2; cls=1; max_var=2; receiv_cls=1; input_lits=3; prefatory=0}"
     w = brisel.wcnf_storage()
     assert w.to_string().startswith("<wcnf>{vars=0; cls=0;")
     assert brisel.cnf_storage.to_string(w) == w.to_string()

@@ -69,17 +69,24 @@ def test_vec_scalar_arithmetic_in_place_and_new(cls, largest):
 
 
 @pytest.mark.parametrize("cls, largest", VEC_TYPES)
-def test_vec_element_wise_arithmetic_over_the_common_prefix(cls, largest):
+def test_vec_element_wise_arithmetic_needs_equal_sizes(cls, largest):
     a = vec(cls, [1.0, 2.0, 3.0])
-    b = vec(cls, [4.0, 8.0])
-    assert list(a + b) == [5.0, 10.0]
-    assert list(a - b) == [-3.0, -6.0]
-    assert list(a * b) == [4.0, 16.0]
-    assert list(a.div_by_item_new(b)) == [0.25, 0.25]
-    assert a.dot(b) == 20.0
-    assert a.add(b) is a and list(a) == [5.0, 10.0, 3.0]
+    b = vec(cls, [4.0, 8.0, 2.0])
+    assert list(a + b) == [5.0, 10.0, 5.0]
+    assert list(a - b) == [-3.0, -6.0, 1.0]
+    assert list(a * b) == [4.0, 16.0, 6.0]
+    assert list(a.div_by_item_new(b)) == [0.25, 0.25, 1.5]
+    assert a.add(b) is a and list(a) == [5.0, 10.0, 5.0]
     assert a.sub(b) is a and a.mul_by_item(b) is a and a.div_by_item(b) is a
     assert list(a) == [1.0, 2.0, 3.0]
+    # Pairing only the common prefix would drop items silently.
+    short = vec(cls, [4.0, 8.0])
+    for call in (lambda: a + short, lambda: a - short, lambda: a * short, lambda: a.div_by_item_new(short),
+                 lambda: a.add(short), lambda: a.sub_new(short), lambda: a.mul_by_item(short)):
+        with pytest.raises(ValueError, match="the sizes differ \\(3 and 2\\)"):
+            call()
+    assert list(a) == [1.0, 2.0, 3.0]
+    assert a.dot(short) == 20.0
     with pytest.raises(TypeError):
         a * 2
     with pytest.raises(TypeError):

@@ -80,8 +80,12 @@ public:
     std::shared_ptr<store::param_store> clone_store(std::function<bool(store::param)>) const override {
         return nullptr;
     }
+    const std::vector<std::string>& get_refused_values() const override { return m_no_texts; }
+    void clear_refused_values() override {}
+    std::string get_closest_name(const std::string&) const override { return {}; }
 
 private:
+    std::vector<std::string> m_no_texts;
     std::string m_empty;
     std::map<std::string, std::string> m_no_values;
     store::param_desc m_no_desc;

@@ -75,9 +75,8 @@ TEST_F(param_config_fixture, configuration_lines) {
         {"crlf", "t.name = one\r\nt.count = 7\r\n", {{name_id, "one"}, {count_id, "7"}}},
         {"empty quotes", "t.name = \"\"", {{name_id, "abc"}}},
         {"nothing after equals", "t.name =   \nt.count =", {{name_id, "abc"}, {count_id, "5"}}},
-        {"bool words", "t.flag = maybe", {{flag_id, "false"}}},
-        {"bool upper case", "t.flag = YES", {{flag_id, "true"}}},
-        {"number prefix then clamp", "t.count = 12abc", {{count_id, "10"}}},
+        {"bool upper case", "t.flag = off\nt.flag = YES", {{flag_id, "true"}}},
+        {"clamped to the maximum", "t.count = 12", {{count_id, "10"}}},
         {"later line wins", "t.count = 1\nt.count = 3", {{count_id, "3"}}},
         {"infinities", "t.wide = 1e300\nt.ratio = -1e+300", {{wide_id, "inf"}, {ratio_id, "0.000000"}}},
         {"unknown name", "nope = 1\nt.count = 2", {{count_id, "2"}}},
@@ -93,12 +92,12 @@ TEST_F(param_config_fixture, configuration_lines) {
 }
 
 TEST_F(param_config_fixture, read_lines_are_recorded_raw) {
-    const std::string file = write_file("a.cfg", "scip_limits/time = 5\nt.count = 12abc\nnope = 1\nt.flag = on\n");
+    const std::string file = write_file("a.cfg", "scip_limits/time = 5\nt.count = +12\nnope = 1\nt.flag = on\n");
     EXPECT_TRUE(manager.init_config(file));
     EXPECT_TRUE(logged("Unregistered parameter: nope"));
     EXPECT_TRUE(logged("Setting <int> parameter <t.count>: value <12> is greater than maximum <10>. Value will be equal to maximum."));
     const std::map<std::string, std::string> expected = {
-        {"scip_limits/time", "5"}, {"t.count", "12abc"}, {"t.flag", "on"}};
+        {"scip_limits/time", "5"}, {"t.count", "+12"}, {"t.flag", "on"}};
     EXPECT_EQ(manager.get_last_config_params(), expected);
     EXPECT_EQ(manager.get_config_file_name(), file);
     EXPECT_TRUE(manager.config_file_exist());
@@ -122,6 +121,71 @@ TEST_F(param_config_fixture, missing_empty_and_comment_only_files) {
     EXPECT_TRUE(manager.init_config(write_file("notes.cfg", "# one\n// two\n[three]\n")));
     EXPECT_TRUE(manager.is_filled_data());
     EXPECT_TRUE(manager.get_last_config_params().empty());
+}
+
+// A value that does not read whole as its parameter's type sets nothing: the
+// parameter keeps its value, the refusal names key, value and type, and the
+// lines after it still apply.
+TEST_F(param_config_fixture, values_that_do_not_read_as_their_type_are_refused) {
+    struct value_case {
+        const char* key;
+        const char* value;
+        param id;
+        const char* kept;
+        const char* type;
+    };
+    const value_case cases[] = {
+        {"t.flag", "maybe", flag_id, "true", "boolean"},
+        {"t.flag", "", flag_id, "true", "boolean"},
+        {"t.count", "12abc", count_id, "5", "integer"},
+        {"t.count", "2.5", count_id, "5", "integer"},
+        {"t.count", "99999999999999999999", count_id, "5", "integer"},
+        {"t.count", "abc", count_id, "5", "integer"},
+        {"t.ratio", "abc", ratio_id, "0.500000", "double"},
+        {"t.ratio", "nan", ratio_id, "0.500000", "double"},
+        {"t.ratio", "0.25x", ratio_id, "0.500000", "double"},
+        {"t.wide", "1e999", wide_id, "0.000000", "double"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        manager.reset_all_to_default();
+        manager.clear_refused_values();
+        log.reset();
+        const std::string problem = std::string("invalid value <") + c.value + "> for parameter <" + c.key +
+                                    "> of type <" + c.type + ">";
+        // Through the key map (command line, manager keys) ...
+        EXPECT_EQ(manager.set_values_from_str_map({{c.key, c.value}, {"t.name", "set"}}), 1u);
+        EXPECT_EQ(value_of(c.id), c.kept);
+        EXPECT_EQ(manager.get_string(name_id), "set");
+        ASSERT_EQ(manager.get_refused_values().size(), 1u);
+        EXPECT_EQ(manager.get_refused_values().front(), problem);
+        EXPECT_TRUE(logged("Setting parameter: " + problem + ". Value will not be set."));
+        // ... and through the configuration file, which still reads the rest.
+        manager.reset_all_to_default();
+        manager.clear_refused_values();
+        EXPECT_TRUE(manager.init_config(write_file("bad.cfg", std::string(c.key) + " = \"" + c.value + "\"\nt.name = on\n")));
+        EXPECT_EQ(value_of(c.id), c.kept);
+        EXPECT_EQ(manager.get_string(name_id), "on");
+        if (std::string(c.value).empty()) continue;  // an empty value is no line at all in a file
+        ASSERT_EQ(manager.get_refused_values().size(), 1u);
+        EXPECT_EQ(manager.get_last_config_params().count(c.key), 0u);
+    }
+}
+
+// Numbers that read are still clamped into their bounds, with the warning.
+TEST_F(param_config_fixture, readable_values_are_clamped_not_refused) {
+    EXPECT_EQ(manager.set_values_from_str_map({{"t.count", " -3 "}, {"t.ratio", "7"}, {"t.wide", "inf"}}), 3u);
+    EXPECT_TRUE(manager.get_refused_values().empty());
+    EXPECT_EQ(manager.get_int64(count_id), 0);
+    EXPECT_EQ(manager.get_double(ratio_id), 1.0);
+    EXPECT_EQ(manager.get_double(wide_id), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(logged("Setting <int> parameter <t.count>: value <-3> is less than minimum <0>. Value will be equal to minimum."));
+}
+
+TEST_F(param_config_fixture, the_closest_registered_name) {
+    EXPECT_EQ(manager.get_closest_name("t.cuont"), "t.count");
+    EXPECT_EQ(manager.get_closest_name("t.flags"), "t.flag");
+    EXPECT_EQ(manager.get_closest_name("t.name"), "t.name");
 }
 
 TEST_F(param_config_fixture, a_directory_is_not_a_configuration) {

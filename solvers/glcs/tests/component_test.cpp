@@ -185,8 +185,11 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
 
 TEST_F(glcs_component_test, refuses_missing_and_empty_input) {
     apply({{"glcs.algorithm_enable", "true"}});
+    // A storage without any clause is no formula; the message names the
+    // storage, not a file that does not exist.
     EXPECT_EQ(run_storage(storage(0, 0, {})), result_status::error);
-    EXPECT_TRUE(m_log.contains("Failed to parse input CNF file <>. (101)"));
+    EXPECT_TRUE(m_log.contains_part("holds no clause. (101)"));
+    EXPECT_FALSE(m_log.contains_part("Failed to parse input CNF file <>"));
 
     m_log.reset();
     EXPECT_EQ(run_file(""), result_status::error);
@@ -200,7 +203,13 @@ TEST_F(glcs_component_test, refuses_missing_and_empty_input) {
 
 TEST_F(glcs_component_test, both_readers_accept_a_correct_header_and_refuse_a_wrong_one) {
     const std::string good = write_file("good.cnf", "c example\np cnf 3 2\n1 -2 0\n2 3 0\n");
-    const std::string wrong = write_file("wrong.cnf", "p cnf 5 2\n1 -2 0\n2 3 0\n");
+    // The header's variable count is the largest index allowed: more is
+    // valid, fewer is not.
+    const std::string more_vars = write_file("more.cnf", "p cnf 5 2\n1 -2 0\n2 3 0\n");
+    const std::string wrong = write_file("wrong.cnf", "p cnf 2 2\n1 -2 0\n2 3 0\n");
+    const std::string no_clause = write_file("none.cnf", "p cnf 0 0\n");
+    const std::string only_empty = write_file("only_empty.cnf", "p cnf 2 1\n0\n");
+    const std::string comments = write_file("comments.cnf", "c nothing\n");
     const std::string headless = write_file("headless.cnf", "1 -2 0\n2 3 0\n");
     const std::string weighted = write_file("weighted.cnf", "p wcnf 3 2\n1 -2 0\n2 3 0\n");
     const std::string unsat = write_file("unsat.cnf", "p cnf 1 2\n1 0\n-1 0\n");
@@ -211,8 +220,12 @@ TEST_F(glcs_component_test, both_readers_accept_a_correct_header_and_refuse_a_wr
         EXPECT_EQ(run_file(good), result_status::sat);
         EXPECT_TRUE(m_glcs->get_witness_data()->check_witness());
         EXPECT_EQ(run_file(unsat), result_status::unsat);
+        EXPECT_EQ(run_file(more_vars), result_status::sat);
         EXPECT_EQ(run_file(wrong), result_status::error);
         EXPECT_EQ(run_file(headless), result_status::error);
+        EXPECT_EQ(run_file(no_clause), result_status::sat);
+        EXPECT_EQ(run_file(only_empty), result_status::unsat);
+        EXPECT_EQ(run_file(comments), result_status::error);
         if (std::string(shared) == "false") {
             // The own reader knows only "p cnf".
             m_log.reset();

@@ -42,15 +42,21 @@ TEST(glcs_dimacs_reader, reads_clauses_and_checks_the_header) {
     const std::string plain = "p cnf 3 2\n1 -2 0\n2 3 0\n";
     const reader_case cases[] = {
         {"plain", plain, true, {1, -2, 0, 2, 3, 0}, "Parsed header <p cnf 3 2> : variables = 3, clauses = 2 "},
-        {"too many variables declared", "p cnf 4 2\n1 -2 0\n2 3 0\n", false, {1, -2, 0, 2, 3, 0},
+        // The header gives the largest index: unused variables are free.
+        {"more variables declared than used", "p cnf 4 2\n1 -2 0\n2 3 0\n", true, {1, -2, 0, 2, 3, 0},
          "DIMACS format parsing warning: wrong number of variables: vars from header(4) != received variable "
          "count(3)."},
+        {"fewer variables declared than used", "p cnf 2 2\n1 -2 0\n2 3 0\n", false, {1, -2, 0, 2, 3, 0},
+         "DIMACS format parsing warning: wrong number of variables: vars from header(2) != received variable "
+         "count(3)."},
+        {"empty formula", "p cnf 0 0\n", true, {}, ""},
+        {"only an empty clause", "p cnf 2 1\n0\n", true, {0}, ""},
         {"too many clauses declared", "p cnf 3 3\n1 -2 0\n2 3 0\n", false, {1, -2, 0, 2, 3, 0},
          "DIMACS format parsing warning: wrong number of clauses: clauses from header(3) != received clause "
          "count(2)."},
         {"no header", "1 -2 0\n2 3 0\n", false, {1, -2, 0, 2, 3, 0},
-         "DIMACS format parsing warning: wrong number of variables: vars from header(0) != received variable "
-         "count(3)."},
+         "DIMACS format parsing error: header <p cnf> not found"},
+        {"comments only", "c nothing\n", false, {}, "DIMACS format parsing error: header <p cnf> not found"},
         {"weighted header", "p wcnf 2 1\n1 2 0\n", false, {}, ""},
         {"comments, blank lines, tabs and CR LF", "c made by hand\r\np cnf 3 2\r\n\r\n1 -2 0 c after\n\t2 3 0\n",
          true, {1, -2, 0, 2, 3, 0}, ""},
