@@ -115,6 +115,24 @@ int cdst_algorithm_impl::app_main() {
     return static_cast<int>(m_result_status);
 }
 
+void cdst_algorithm_impl::fill_witness_from_solution() {
+    const std::shared_ptr<zb::wit::witness_data>& w = solver->get_witness();
+    const External& ext = *solver->get_external();
+    w->reset_data();
+    w->log_output = cdst_param::get_bool(param_id::witness_output);
+    w->file_output = cdst_param::get_bool(param_id::witness_in_file);
+    w->binary_format = cdst_param::get_bool(param_id::witness_binary_format);
+    w->variable_count = static_cast<std::uint64_t>(ext.max_external_var);
+    w->res_status = zb::result_status::sat;
+    w->algorithm_name = "cdst";
+    w->input_file_name = m_cnf_file_name;
+    for (int v = 1; v <= ext.max_external_var; ++v) w->add_witness_item(ext.get_solution_value(static_cast<std::size_t>(v)) < 0 ? -v : v);
+    m_witness_data = w;
+    if (w->variable_count > 0 && (w->log_output || w->file_output)) {
+        w->print([](const char* line) { CDST_LOG(info, "operator()", "%s", line); });
+    }
+}
+
 zb::result_status cdst_algorithm_impl::run() {
     using zb::result_status;
     if (!solver || !m_cnf_reader) return result_status::error;
@@ -168,12 +186,17 @@ zb::result_status cdst_algorithm_impl::run() {
     if (!solution_file.empty() && check) {
         solver->section("parsing solution");
         const auto checked = static_cast<result_status>(solver->read_solution(solution_file));
-        if (checked != result_status::error) {
-            solver->section("exit");
-            return checked;
+        if (checked == result_status::error) {
+            CDST_LOG(error, "app_main", "Reading solution error.");
+            return result_status::error;
         }
-        CDST_LOG(error, "app_main", "Reading solution error.");
-        return result_status::error;
+        solver->section("exit");
+        // A solution that fails the check proves nothing about the formula:
+        // it is an input error, never an unsatisfiable answer. A confirmed
+        // one is reported with its values as the witness.
+        if (checked != result_status::sat) return result_status::error;
+        fill_witness_from_solution();
+        return result_status::sat;
     }
     CDST_LOG(info, "app_main", "%s Solver search time limit = %.1f (sec)", "CDST", solver->get_search_time_limit());
     solver->section("solving");

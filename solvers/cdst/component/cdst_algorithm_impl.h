@@ -38,6 +38,7 @@ public:
 private:
     zb::result_status run();
     bool feed(zb::sat::cnf_storage& storage);
+    void fill_witness_from_solution();
 
     std::shared_ptr<cd_solver> solver;
     std::uint8_t input_strictness = 0;
