@@ -116,29 +116,6 @@ int main(int argc, char** argv) {
                     static_cast<long long>(stats.chronological), solver.get_internal()->clauses.size(),
                     static_cast<long long>(stats.otfs_strengthened), static_cast<long long>(stats.eager_subsumed));
     }
-    if (std::getenv("CDST_CNF_STATS") != nullptr) {
-        std::printf("c learned %lld literals %lld minimized %lld shrunken %lld reductions %lld reduced %lld collections "
-                    "%lld restarts %lld stabphases %lld rephased %lld chrono %lld clauses %zu otfs %lld eager %lld\n",
-                    static_cast<long long>(stats.learned_clauses), static_cast<long long>(stats.learned_literals),
-                    static_cast<long long>(stats.minimized), static_cast<long long>(stats.shrunken),
-                    static_cast<long long>(stats.reductions), static_cast<long long>(stats.reduced),
-                    static_cast<long long>(stats.collections), static_cast<long long>(stats.restarts),
-                    static_cast<long long>(stats.stabphases), static_cast<long long>(stats.rephased.total),
-                    static_cast<long long>(stats.chronological), solver.get_internal()->clauses.size(),
-                    static_cast<long long>(stats.otfs_strengthened), static_cast<long long>(stats.eager_subsumed));
-    }
-    if (std::getenv("CDST_CNF_WATCHES") != nullptr) {
-        std::size_t total = 0, binary = 0, garbage = 0, longest = 0;
-        for (const auto& ws : solver.get_internal()->watches) {
-            total += ws.size();
-            longest = ws.size() > longest ? ws.size() : longest;
-            for (const auto& w : ws) {
-                binary += w.size == 2 ? 1 : 0;
-                garbage += w.clause->garbage() ? 1 : 0;
-            }
-        }
-        std::printf("c watches %zu binary %zu garbage %zu longest %zu\n", total, binary, garbage, longest);
-    }
     switch (status) {
         case zb::result_status::sat: {
             std::size_t failed = 0;
