@@ -18,6 +18,8 @@ void InternalState::learn_empty_clause() {
 }
 
 int InternalState::recompute_glue(Clause* c) {
+    // Pseudo levels of assumptions and the constraint can outnumber variables.
+    if (glue_stamps.size() < control.size()) glue_stamps.resize(2 * control.size(), 0);
     const std::int64_t stamp = ++stats.glue_recomputed;
     int res = 0;
     for (int lit : *c) {

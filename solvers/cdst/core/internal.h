@@ -263,7 +263,8 @@ public:
     bool subsuming() const { return false; }
     bool eliminating() const { return false; }
     bool conditioning() const { return false; }
-    bool compacting() const { return false; }
+    bool compacting() const;
+    void compact();
     void walk() {}
     void print_statistics() const;
     void print_resource_usage() const;

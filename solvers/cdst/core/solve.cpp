@@ -217,6 +217,8 @@ status InternalState::cdcl_loop_with_inprocessing() {
             rephase();
         } else if (reducing()) {
             reduce();
+        } else if (compacting()) {
+            compact();
         } else if (decide() == status::unsat) {
             res = status::unsat;
             break;

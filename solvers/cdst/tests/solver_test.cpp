@@ -52,6 +52,7 @@ const option_set option_sets[] = {
      {{"cdst.restart_interval", "1"}, {"cdst.rephase_interval", "20"}, {"cdst.stabilize_interval", "30"},
       {"cdst.reluctant_period", "8"}, {"cdst.shuffle", "true"}, {"cdst.shuffle_random", "true"}}},
     {"chains kept for proofs", {{"cdst.lrat_use", "true"}, {"cdst.target_mode", "2"}}},
+    {"frequent compaction", {{"cdst.compact_min", "1"}, {"cdst.compact_int", "5"}, {"cdst.reverse", "true"}}},
 };
 
 TEST(cdst_solver, answers_like_an_independent_decider_under_every_option_set) {
@@ -60,6 +61,7 @@ TEST(cdst_solver, answers_like_an_independent_decider_under_every_option_set) {
         cdst_env env(set.keys);
         std::mt19937 rng(4412);
         int answers[2] = {0, 0};
+        std::int64_t compactions = 0;
         for (int i = 0; i < 60; ++i) {
             const bool small = i < 40;
             const int vars = small ? 10 + i % 9 : 60 + i % 40;
@@ -72,12 +74,16 @@ TEST(cdst_solver, answers_like_an_independent_decider_under_every_option_set) {
             const std::uint8_t got = s.solve();
             ASSERT_EQ(got, expected);
             ++answers[got == sat ? 0 : 1];
+            compactions += s.get_internal()->stats.compacts;
             if (got == sat) {
                 ASSERT_TRUE(model_satisfies(s, formula));
             }
         }
         EXPECT_GT(answers[0], 0);
         EXPECT_GT(answers[1], 0);
+        if (set.keys.count("cdst.compact_min") != 0) {
+            EXPECT_GT(compactions, 0);
+        }
     }
 }
 
@@ -100,8 +106,11 @@ TEST(cdst_solver, harder_instances_exercise_reduction_and_collection) {
 }
 
 TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
-    cdst_env env;
+    for (const char* compact_min : {"100", "1"}) {
+    SCOPED_TRACE(std::string("compaction from ") + compact_min + " inactive variables");
+    cdst_env env(std::map<std::string, std::string>{{"cdst.compact_min", compact_min}, {"cdst.compact_int", "1"}});
     std::mt19937 rng(9001);
+    std::int64_t compactions = 0;
     for (int i = 0; i < 40; ++i) {
         const int vars = 10 + i % 6;
         clause_list formula = random_3cnf(rng, vars, static_cast<int>(3.6 * vars));
@@ -152,13 +161,20 @@ TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
                     EXPECT_FALSE(brute_force_sat(vars, formula, core));
                 }
             }
-            // Sometimes the formula grows between rounds.
+            // Sometimes the formula grows between rounds, with units that
+            // fix variables and let compaction drop them.
             if (round % 2 == 1) {
-                const clause_list more = random_3cnf(rng, vars, 1);
+                clause_list more = random_3cnf(rng, vars, 1);
+                if (round % 4 == 3) more.push_back({sign(rng) ? pick(rng) : -pick(rng)});
                 load(s, more);
                 formula.insert(formula.end(), more.begin(), more.end());
             }
         }
+        compactions += s.get_internal()->stats.compacts;
+    }
+    if (std::string(compact_min) == "1") {
+        EXPECT_GT(compactions, 0);
+    }
     }
 }
 
