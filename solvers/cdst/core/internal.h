@@ -269,6 +269,14 @@ public:
     void print_statistics() const;
     void print_resource_usage() const;
 
+    // ---- simplifier modes (profile.cpp) -----------------------------------
+    bool start_simplifier(profile_module m, int bit);
+    bool stop_simplifier(profile_module m, int bit);
+    bool start_inner_walk();
+    bool stop_inner_walk();
+    bool start_outer_walk();
+    bool stop_outer_walk();
+
     // ---- assumptions (assume.cpp) ----------------------------------------
     void assume(int lit);
     void reset_assumptions();

@@ -1,6 +1,7 @@
 #include "solvers/cdst/core/profile.h"
 
 #include "core/base/time.h"
+#include "solvers/cdst/core/internal.h"
 #include "solvers/cdst/core/log.h"
 #include "solvers/cdst/param/cdst_param.h"
 
@@ -88,6 +89,76 @@ double profile_system::solve_time() {
 
 void profile_system::print_profile() {
     if (enabled) update_profiles();
+}
+
+}  // namespace cdst
+
+// ---- switching between search and a simplification technique ----------------
+
+namespace cdst {
+
+namespace {
+
+constexpr int search_bit = 256;
+constexpr int simplify_bit = 512;
+constexpr int walk_bit = 16384;
+
+profile_module mode_module(const InternalState& s) { return s.stable ? profile_module::stable : profile_module::unstable; }
+
+}  // namespace
+
+bool InternalState::start_simplifier(profile_module m, int bit) {
+    if (!preprocessing && !looking_ahead) {
+        profiles.stop_profiling_module(mode_module(*this));
+        profiles.stop_profiling_module(profile_module::search);
+        mode &= ~search_bit;
+    }
+    profiles.start_profiling_module(profile_module::simplify);
+    profiles.start_profiling_module(m);
+    mode |= bit | simplify_bit;
+    return true;
+}
+
+bool InternalState::stop_simplifier(profile_module m, int bit) {
+    profiles.stop_profiling_module(m);
+    profiles.stop_profiling_module(profile_module::simplify);
+    mode &= ~(bit | simplify_bit);
+    if (!preprocessing && !looking_ahead) {
+        profiles.start_profiling_module(profile_module::search);
+        profiles.start_profiling_module(mode_module(*this));
+        mode |= search_bit;
+    }
+    return true;
+}
+
+bool InternalState::start_inner_walk() {
+    if (preprocessing) return false;
+    profiles.stop_profiling_module(mode_module(*this));
+    profiles.start_profiling_module(profile_module::walk);
+    mode |= walk_bit;
+    return true;
+}
+
+bool InternalState::stop_inner_walk() {
+    if (preprocessing) return false;
+    mode &= ~walk_bit;
+    profiles.stop_profiling_module(profile_module::walk);
+    profiles.start_profiling_module(mode_module(*this));
+    return true;
+}
+
+bool InternalState::start_outer_walk() {
+    if (preprocessing) return false;
+    profiles.start_profiling_module(profile_module::walk);
+    mode |= walk_bit;
+    return true;
+}
+
+bool InternalState::stop_outer_walk() {
+    if (preprocessing) return false;
+    mode &= ~walk_bit;
+    profiles.stop_profiling_module(profile_module::walk);
+    return true;
 }
 
 }  // namespace cdst

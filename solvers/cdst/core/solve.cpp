@@ -83,8 +83,10 @@ status InternalState::local_search() {
     if (inconsistent || max_var == 0 || !opts.walk_use || !constraint.empty()) return status::unknown;
     for (std::int64_t i = 1; i <= limits.localsearch; ++i) {
         if (inconsistent || max_var == 0) continue;
+        start_outer_walk();
         local_searching = true;
         local_searching = false;
+        stop_outer_walk();
         report('L');
     }
     return status::unknown;
