@@ -168,6 +168,16 @@ void InternalState::compact() {
     delete[] (values - var_capacity);
     values = centre;
 
+    // The heap is emptied best first while the scores still have their old
+    // places, and refilled in that order once they moved.
+    zb::zb_vector<unsigned> kept;
+    while (!score_heap.empty()) {
+        const unsigned v = score_heap.pop_front();
+        const int n = m.table[v];
+        if (n != 0 && static_cast<int>(v) != m.first_fixed) kept.push_back(static_cast<unsigned>(n));
+    }
+    score_heap.erase();
+
     m.map_vector(internal_to_external);
     m.map_literal_pairs(probe_stamps);
     m.map_vector(bump_stamps);
@@ -191,13 +201,6 @@ void InternalState::compact() {
     connect_watches(false);
     propagated = trail.size();
 
-    zb::zb_vector<unsigned> kept;
-    while (!score_heap.empty()) {
-        const unsigned v = score_heap.pop_front();
-        const int n = m.table[v];
-        if (n != 0 && static_cast<int>(v) != m.first_fixed) kept.push_back(static_cast<unsigned>(n));
-    }
-    score_heap.erase();
     for (unsigned v : kept) score_heap.push_back(v);
     score_heap.shrink();
 
