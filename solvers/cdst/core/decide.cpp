@@ -37,9 +37,10 @@ void InternalState::queue_enqueue(int idx) {
 }
 
 void InternalState::init_queue(int old_max_var, int new_max_var) {
+    const bool reverse = cdst_param::get_bool(param_id::reverse);
     for (int v = old_max_var + 1; v <= new_max_var; ++v) {
         const auto i = static_cast<std::size_t>(v);
-        if (!cdst_param::get_bool(param_id::reverse)) {
+        if (!reverse) {
             queue_enqueue(v);
             bump_stamps[i] = ++stats.bumped;
             update_queue_unassigned(v);

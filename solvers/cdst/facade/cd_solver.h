@@ -13,6 +13,7 @@
 // (false, 0 or nothing) without other effects. One thread uses a solver at a
 // time; only mark_terminate may come from another thread.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -175,7 +176,8 @@ private:
 
     bool adding_clause = false;
     bool adding_constraint = false;
-    std::uint32_t state = 0;
+    // Atomic: a termination request from another thread reads it.
+    std::atomic<std::uint32_t> state{0};
     std::shared_ptr<zb::wit::witness_data> witness;
     std::shared_ptr<InternalState> internal;
     std::shared_ptr<External> external;

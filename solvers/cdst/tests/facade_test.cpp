@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <functional>
 #include <string>
 
 #include "formats/cnf_parser.h"
 #include "solvers/cdst/tests/cdst_test_util.h"
+#include "solvers/glcs/tests/glcs_test_util.h"
 
 namespace {
 
@@ -204,6 +207,31 @@ TEST(cdst_facade, write_dimacs_lists_the_clauses_and_copy_rebuilds_the_formula) 
     u.add_clause(1);
     EXPECT_FALSE(s.copy(u));
     EXPECT_TRUE(env.logged("Target solver already modified"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(cdst_facade, a_termination_request_stops_one_solve) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    cdst::testing::load(s, glcs::testing::pigeonhole(5, 4));
+    s.mark_terminate();
+    EXPECT_TRUE(env.logged("Forcing asynchronous termination!"));
+    EXPECT_EQ(s.solve(), 102);
+    EXPECT_EQ(s.solve(), 20) << "the request held for one solve";
+
+    cd_solver hard;
+    hard.init();
+    cdst::testing::load(hard, glcs::testing::pigeonhole(13, 12));
+    std::thread stopper([&hard] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        hard.mark_terminate();
+    });
+    EXPECT_EQ(hard.solve(), 102);
+    stopper.join();
 }
 
 }  // namespace
