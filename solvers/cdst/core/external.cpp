@@ -17,7 +17,21 @@ constexpr unsigned saturated = UINT_MAX;
 
 }  // namespace
 
-External::External(std::shared_ptr<InternalState> core) : internal(std::move(core)) { internal->external = this; }
+External::External(std::shared_ptr<InternalState> core) : internal(std::move(core)) {
+    internal->external = this;
+    read_check_options();
+}
+
+// Read at construction too: the first literal of the formula is saved for the
+// checks before it makes the variable range grow.
+void External::read_check_options() {
+    check_internal = cdst_param::get_bool(param_id::check_internal);
+    check_witness = cdst_param::get_bool(param_id::check_witness);
+    check_failed = cdst_param::get_bool(param_id::check_failed);
+    check_assumptions = cdst_param::get_bool(param_id::check_assumptions);
+    check_constraint = cdst_param::get_bool(param_id::check_constraint);
+    check_frozen = cdst_param::get_bool(param_id::check_frozen);
+}
 
 External::~External() {
     if (internal && internal->external == this) internal->external = nullptr;
@@ -41,12 +55,7 @@ void External::init(int new_max_var) {
         external_unit_ids.push_back(0);
     }
     observed_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
-    check_internal = cdst_param::get_bool(param_id::check_internal);
-    check_witness = cdst_param::get_bool(param_id::check_witness);
-    check_failed = cdst_param::get_bool(param_id::check_failed);
-    check_assumptions = cdst_param::get_bool(param_id::check_assumptions);
-    check_constraint = cdst_param::get_bool(param_id::check_constraint);
-    check_frozen = cdst_param::get_bool(param_id::check_frozen);
+    read_check_options();
     if (check_frozen) molten_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
     max_external_var = new_max_var;
 }

@@ -168,6 +168,7 @@ private:
         return ilit < 0 ? -e : e;
     }
     bool solution_satisfies(int ilit) const;
+    void read_check_options();
     Clause* add_external_clause(int propagated_elit);
     bool handle_external_clause(Clause* c);
     zb::zb_vector<int> m_model_buffer;

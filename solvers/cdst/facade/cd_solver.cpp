@@ -86,6 +86,7 @@ void cd_solver::set_api_tracing(bool on) {
 void cd_solver::set_check_internal(bool on) {
     cdst_param::set_bool(param_id::check_internal, on);
     check_internal = on;
+    if (external) external->check_internal = on;
 }
 
 bool cd_solver::set_state(std::uint32_t s) {
