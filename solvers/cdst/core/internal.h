@@ -142,6 +142,7 @@ public:
     void sort_watches();
     bool propagate();
     void search_assign(int lit, Clause* reason);
+    void assign_at_level(int lit, Clause* reason, int lit_level);
     void assign_unit(int lit) { search_assign(lit, nullptr); }
     void search_assume_decision(int lit);
     void search_assign_driving(int lit, Clause* c);

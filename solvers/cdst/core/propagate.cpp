@@ -64,7 +64,6 @@ void InternalState::sort_watches() {
 }
 
 void InternalState::search_assign(int lit, Clause* reason) {
-    const int idx = vidx(lit);
     if (reason == external_reason && external != nullptr) {
         const auto pseudo = static_cast<int>(assumptions.size()) + (constraint.empty() ? 0 : 1);
         if (level() <= pseudo) reason = external->learn_external_reason_clause(lit, 0);
@@ -82,6 +81,11 @@ void InternalState::search_assign(int lit, Clause* reason) {
             if (l > lit_level) lit_level = l;
         }
     }
+    assign_at_level(lit, reason, lit_level);
+}
+
+void InternalState::assign_at_level(int lit, Clause* reason, int lit_level) {
+    const int idx = vidx(lit);
     Var& v = var_table[static_cast<std::size_t>(idx)];
     v.level = lit_level;
     v.trail = static_cast<int>(trail.size());
@@ -164,7 +168,10 @@ bool InternalState::propagate() {
                     conflict = w.clause;
                 } else {
                     if (chains) build_chain_for_units(w.blocking_literal, w.clause, false);
-                    search_assign(w.blocking_literal, w.clause);
+                    // The clause's other literal is `lit`: its level is the
+                    // assignment level, found without reading the clause.
+                    assign_at_level(w.blocking_literal, w.clause,
+                                    opts.chrono_use ? var_table[static_cast<std::size_t>(vidx(lit))].level : level());
                 }
                 continue;
             }
