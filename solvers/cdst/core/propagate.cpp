@@ -210,7 +210,15 @@ bool InternalState::propagate() {
                 --j;
             } else if (u == 0) {
                 if (chains) build_chain_for_units(other, c, false);
-                search_assign(other, c);
+                // No literal sits above the current level: when the literal
+                // just falsified is on it, so is the implied one, and the
+                // clause need not be scanned for the highest level.
+                const int current = static_cast<int>(control.size()) - 1;
+                if (!opts.chrono_use || var_table[static_cast<std::size_t>(vidx(lit))].level == current) {
+                    assign_at_level(other, c, current);
+                } else {
+                    search_assign(other, c);
+                }
             } else {
                 conflict = c;
                 break;
