@@ -15,6 +15,9 @@ namespace cdst {
 
 namespace {
 
+// The status number that the error messages quote.
+constexpr int error_code = static_cast<int>(zb::result_status::error);
+
 bool readable(const std::string& path) {
     zb::global_root* root = zb::global_root::s_instance;
     if (root == nullptr || root->file_system() == nullptr) return false;
@@ -109,7 +112,7 @@ int cdst_algorithm_impl::app_main() {
     try {
         m_result_status = run();
     } catch (const std::bad_alloc&) {
-        CDST_LOG(error, "app_main", "Memory allocation error while solving. (%d)", 101);
+        CDST_LOG(error, "app_main", "Memory allocation error while solving. (%d)", error_code);
         m_result_status = zb::result_status::error;
     }
     return static_cast<int>(m_result_status);
@@ -147,18 +150,18 @@ zb::result_status cdst_algorithm_impl::run() {
         storage = m_cnf_storage;
     } else {
         if (!m_cnf_file_name.empty() && !readable(m_cnf_file_name)) {
-            CDST_LOG(error, "app_main", "DIMACS input file <%s> does not exist. (%d)", m_cnf_file_name, 101);
+            CDST_LOG(error, "app_main", "DIMACS input file <%s> does not exist. (%d)", m_cnf_file_name, error_code);
             return result_status::error;
         }
         read = parse_input();
         storage = m_cnf_reader->storage;
     }
     if (!storage) {
-        CDST_LOG(error, "app_main", "CNF storage is empty. (%d)", 101);
+        CDST_LOG(error, "app_main", "CNF storage is empty. (%d)", error_code);
         return result_status::error;
     }
     if (!read) {
-        CDST_LOG(error, "app_main", "Failed to parse input CNF file <%s>. (%d)", m_cnf_file_name, 101);
+        CDST_LOG(error, "app_main", "Failed to parse input CNF file <%s>. (%d)", m_cnf_file_name, error_code);
         return result_status::error;
     }
     const std::string solution_file = core_string("input_solut_file");

@@ -24,16 +24,17 @@ double memory_mb() {
 }  // namespace
 
 const char* status_name(int s) {
-    switch (s) {
-        case 0: return "UNKNOWN";
-        case 10: return "SAT";
-        case 20: return "UNSAT";
-        case 21: return "UNSAT_CORE";
-        case 22: return "UNSAT_UNBOUNDED";
-        case 30: return "OPTIMUM";
-        case 101: return "ERROR";
-        case 102: return "TIMEOUT";
-        case 103: return "ABORT";
+    if (s < 0 || s > 255) return "wrong_status";
+    switch (static_cast<status>(s)) {
+        case status::unknown: return "UNKNOWN";
+        case status::sat: return "SAT";
+        case status::unsat: return "UNSAT";
+        case status::unsat_core: return "UNSAT_CORE";
+        case status::unbounded: return "UNSAT_UNBOUNDED";
+        case status::optimum: return "OPTIMUM";
+        case status::error: return "ERROR";
+        case status::timeout: return "TIMEOUT";
+        case status::abort: return "ABORT";
         default: return "wrong_status";
     }
 }

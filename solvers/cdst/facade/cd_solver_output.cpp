@@ -249,11 +249,11 @@ std::uint8_t cd_solver::read_solution(const std::string& path) {
     std::uint64_t count = 0;
     if (external->check_assignment(value, count)) {
         CDST_LOG(notice, "read_solution", "After checking solution in <%zd> clauses result is satisfactory (%s).",
-                 static_cast<std::size_t>(count), status_name(10));
+                 static_cast<std::size_t>(count), status_name(static_cast<int>(zb::result_status::sat)));
         return static_cast<std::uint8_t>(zb::result_status::sat);
     }
     CDST_LOG(error, "read_solution", "After checking solution in <%zd> clauses result is unsatisfactory (%s).",
-             static_cast<std::size_t>(count), status_name(20));
+             static_cast<std::size_t>(count), status_name(static_cast<int>(zb::result_status::unsat)));
     return static_cast<std::uint8_t>(zb::result_status::unsat);
 }
 
