@@ -2,6 +2,7 @@
 
 #include "core/services/types.h"
 #include "module/unavailable_component.h"
+#include "solvers/cdst/component/cdst_algorithm.h"
 #include "solvers/glcs/glcs_algorithm.h"
 #include "solvers/kova/kova_algorithm.h"
 
@@ -32,8 +33,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
     using logs::module_type;
     switch (type) {
         case algorithm_type::cdst:
-            return unavailable("CDST", module_type::cdst, 1001, "cdst.algorithm_enable",
-                               "Enable/disable CDST algorithm");
+            return std::make_shared<cdst::cdst_algorithm>();
         case algorithm_type::glcs:
             return std::make_shared<glcs::glcs_algorithm>();
         case algorithm_type::ksat:

@@ -1,25 +1,28 @@
 #!/usr/bin/env python3
-"""GLCS against minisat on the bundled SAT instances.
+"""GLCS and CDST against minisat and cryptominisat5 on the bundled SAT instances.
 
-    run_sat_bench.py GLCS_CNF [--instances DIR] [--manifest FILE]
-                     [--timeout 60] [--csv OUT] [--only SUBSTRING]
+    run_sat_bench.py --glcs GLCS_CNF --cdst CDST_CNF [--instances DIR]
+                     [--manifest FILE] [--timeout 60] [--csv OUT] [--only SUBSTRING]
 
-GLCS_CNF is the glcs_cnf tool of this folder (built with
--DVELMAR_BUILD_BENCHMARKS=ON). For every *.cnf / *.cnf.gz file of DIR
-(default: ../shared/bench/sat beside the repository) the script runs GLCS and
-then, when the Debian package is installed, `minisat -verb=0`, each as a whole
-process, one after the other, with the same wall-clock limit. Compressed
-files are unpacked into a temporary folder before any clock starts.
+GLCS_CNF and CDST_CNF are the glcs_cnf and cdst_cnf tools of this folder
+(built with -DVELMAR_BUILD_BENCHMARKS=ON); either may be left out. For every
+*.cnf / *.cnf.gz file of DIR (default: ../shared/bench/sat beside the
+repository) the script runs each of them and, when the Debian packages are
+installed, `minisat -verb=0` and `cryptominisat5 --verb 0 --threads 1`, each as
+a whole process, one after the other, with the same wall-clock limit.
+Compressed files are unpacked into a temporary folder before any clock starts.
 
-Answers are checked: GLCS checks its own model against the clauses (exit
-code 1 on a failed check), minisat's exit code is read, and both must agree
-with each other and with the expected answer of MANIFEST.tsv where it gives
-one. A wrong answer stops the run with exit code 2.
+Answers are checked: the two velmar tools check their own models against the
+clauses (exit code 1 on a failed check), the peers' exit codes are read, and
+all answers must agree with each other and with the expected answer of
+MANIFEST.tsv where it gives one. A wrong answer makes the run end with exit
+code 2.
 
 Output: one line per instance, then the solved counts and PAR-2 (the mean of
-the times, an unsolved instance counting twice the limit) of each solver and
-the ratio GLCS / minisat. Run it on an otherwise idle machine; the ratio, not
-the absolute times, is the figure to compare.
+the times, an unsolved instance counting twice the limit) of each solver, the
+PAR-2 ratios of GLCS and CDST to each peer, and the instances a peer solved
+that GLCS or CDST did not. Run it on an otherwise idle machine; the ratios,
+not the absolute times, are the figures to compare.
 """
 
 import argparse
@@ -71,9 +74,27 @@ def par2(times, limit):
     return sum(t if a in ("SAT", "UNSAT") else 2 * limit for a, t in times) / max(len(times), 1)
 
 
+def solvers(args, scratch):
+    """(name, command builder) of every solver that takes part."""
+    out = []
+    if args.glcs:
+        out.append(("GLCS", lambda path: [args.glcs, path]))
+    if args.cdst:
+        out.append(("CDST", lambda path: [args.cdst, path]))
+    minisat = shutil.which("minisat")
+    if minisat:
+        result_file = os.path.join(scratch, "minisat.out")
+        out.append(("minisat", lambda path: [minisat, "-verb=0", path, result_file]))
+    cms = shutil.which("cryptominisat5")
+    if cms:
+        out.append(("cms5", lambda path: [cms, "--verb", "0", "--threads", "1", path]))
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("glcs_cnf")
+    parser.add_argument("--glcs", default=None)
+    parser.add_argument("--cdst", default=None)
     parser.add_argument("--instances", default=DEFAULT_INSTANCES)
     parser.add_argument("--manifest", default=None)
     parser.add_argument("--timeout", type=float, default=60.0)
@@ -83,7 +104,6 @@ def main():
 
     manifest = args.manifest or os.path.join(os.path.dirname(os.path.normpath(args.instances)), "MANIFEST.tsv")
     expected = read_manifest(manifest)
-    minisat = shutil.which("minisat")
     files = sorted(f for f in os.listdir(args.instances) if f.endswith(".cnf") or f.endswith(".cnf.gz"))
     if args.only:
         files = [f for f in files if args.only in f]
@@ -91,10 +111,15 @@ def main():
         print("no instances in %s" % args.instances)
         return 1
 
-    rows = []
+    results = {}
     wrong = False
     with tempfile.TemporaryDirectory() as scratch:
-        print("%-60s %-8s %9s   %-8s %9s" % ("instance", "GLCS", "time", "minisat", "time"))
+        entrants = solvers(args, scratch)
+        if not entrants:
+            print("nothing to run: name --glcs and/or --cdst, or install minisat / cryptominisat")
+            return 1
+        names = [n for n, _ in entrants]
+        print("%-58s" % "instance" + "".join(" %-8s %8s" % (n, "time") for n in names))
         for name in files:
             path = os.path.join(args.instances, name)
             if name.endswith(".gz"):
@@ -102,42 +127,44 @@ def main():
                 with gzip.open(path, "rb") as src, open(plain, "wb") as dst:
                     shutil.copyfileobj(src, dst)
                 path = plain
-            g_answer, g_time = run([args.glcs_cnf, path], args.timeout)
-            if minisat:
-                result_file = os.path.join(scratch, "minisat.out")
-                m_answer, m_time = run([minisat, "-verb=0", path, result_file], args.timeout)
-            else:
-                m_answer, m_time = "-", 0.0
-            answers = {a for a in (g_answer, m_answer) if a in ("SAT", "UNSAT")}
+            row = {}
+            for solver, command in entrants:
+                row[solver] = run(command(path), args.timeout)
+            answers = {a for a, _ in row.values() if a in ("SAT", "UNSAT")}
             truth = expected.get(name)
             flag = ""
-            if len(answers) > 1 or (truth and answers and answers != {truth}) or g_answer == "ERROR":
+            own_error = any(row[n][0] == "ERROR" for n in ("GLCS", "CDST") if n in row)
+            if len(answers) > 1 or (truth and answers and answers != {truth}) or own_error:
                 flag = "  WRONG"
                 wrong = True
-            print("%-60s %-8s %9.3f   %-8s %9.3f%s" % (name, g_answer, g_time, m_answer, m_time, flag), flush=True)
-            rows.append((name, g_answer, g_time, m_answer, m_time))
+            print("%-58s" % name + "".join(" %-8s %8.3f" % row[n] for n in names) + flag, flush=True)
+            results[name] = row
             if path.startswith(scratch):
                 os.remove(path)
 
     limit = args.timeout
-    g_times = [(r[1], r[2]) for r in rows]
-    g_solved = sum(1 for a, _ in g_times if a in ("SAT", "UNSAT"))
     print()
-    print("GLCS    : solved %d / %d, PAR-2 %.3f s" % (g_solved, len(rows), par2(g_times, limit)))
-    if minisat:
-        m_times = [(r[3], r[4]) for r in rows]
-        m_solved = sum(1 for a, _ in m_times if a in ("SAT", "UNSAT"))
-        missed = [r[0] for r in rows if r[3] in ("SAT", "UNSAT") and r[1] not in ("SAT", "UNSAT")]
-        print("minisat : solved %d / %d, PAR-2 %.3f s" % (m_solved, len(rows), par2(m_times, limit)))
-        print("PAR-2 ratio GLCS / minisat: %.3f" % (par2(g_times, limit) / max(par2(m_times, limit), 1e-9)))
-        print("solved by minisat only: %s" % (", ".join(missed) if missed else "none"))
-    else:
-        print("minisat is not installed: no comparison (apt-get install minisat)")
+    scores = {}
+    for n in names:
+        times = [results[f][n] for f in files]
+        solved = sum(1 for a, _ in times if a in ("SAT", "UNSAT"))
+        scores[n] = par2(times, limit)
+        print("%-8s: solved %d / %d, PAR-2 %.3f s" % (n, solved, len(files), scores[n]))
+    peers = [n for n in names if n in ("minisat", "cms5")]
+    for own in (n for n in names if n in ("GLCS", "CDST")):
+        for peer in peers:
+            print("PAR-2 ratio %s / %s: %.3f" % (own, peer, scores[own] / max(scores[peer], 1e-9)))
+            missed = [f for f in files if results[f][peer][0] in ("SAT", "UNSAT")
+                      and results[f][own][0] not in ("SAT", "UNSAT")]
+            print("  solved by %s, not by %s: %s" % (peer, own, ", ".join(missed) if missed else "none"))
+    if not peers:
+        print("no peer installed: no comparison (apt-get install minisat cryptominisat)")
     if args.csv:
         with open(args.csv, "w", newline="") as f:
             out = csv.writer(f)
-            out.writerow(["instance", "glcs", "glcs_seconds", "minisat", "minisat_seconds"])
-            out.writerows(rows)
+            out.writerow(["instance"] + [c for n in names for c in (n, n + "_seconds")])
+            for name in files:
+                out.writerow([name] + [c for n in names for c in results[name][n]])
     return 2 if wrong else 0
 
 

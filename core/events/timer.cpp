@@ -30,6 +30,8 @@ bool timer::is_expired() const {
     return get_system_time() + total_us - start_us >= limit_us;
 }
 
+bool timer::is_spent() const { return !running && limit_us != 0 && stop_us - start_us >= limit_us; }
+
 std::string duration_text(std::uint64_t microseconds) { return zb::duration_text(microseconds); }
 
 }  // namespace zb::events

@@ -29,6 +29,10 @@ public:
     // True only while running with a limit, once now + total - start has
     // reached the limit.
     bool is_expired() const;
+    // A stopped timer whose recorded time (stop - start) reached its
+    // non-zero limit: the time it guarded is used up. A timer stopped early,
+    // or one without a limit, is not spent.
+    bool is_spent() const;
 
     std::uint64_t start_us = 0;
     std::uint64_t stop_us = 0;

@@ -446,9 +446,9 @@ zb::result_status gs_solver::solve_(bool, bool) {
         // A timer left stopped by an earlier run counts only when it did
         // run out: its recorded time reached its limit.
         const std::uint64_t elapsed = g->stop_us - g->start_us;
-        if (g->limit_us != 0 && elapsed >= g->limit_us) {
+        if (g->is_spent()) {
             ZB_LOG_AS(glcs, warning, "solve_", "%s solution aborted after global timeout: %s", get_algorithm_name(),
-                            duration_text(elapsed));
+                      duration_text(elapsed));
             return zb::result_status::timeout;
         }
     }

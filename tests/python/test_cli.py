@@ -50,7 +50,7 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
         pytest.param(["-cnf=model.cnf", "-c"], 2, "option -c needs a file name (-c=FILE)", id="config_without_name"),
         pytest.param(["-cnf=model.cnf", *QUIET], 3,
                      "no solver is enabled: enable one with -<solver>.algorithm_enable=true", id="nothing_enabled"),
-        pytest.param(["-cnf=model.cnf", "-cdst.algorithm_enable=true", *QUIET], 3,
+        pytest.param(["-cnf=model.cnf", "-ziru.algorithm_enable=true", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_value"),
         pytest.param(["-cnf=model.cnf", "-ksat.algorithm_enable", "yes", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_then_value"),
@@ -96,6 +96,8 @@ EXAMPLES = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, "exampl
     [
         pytest.param(["-cnf=" + os.path.join(EXAMPLES, "queens8.cnf"), "-glcs.algorithm_enable=true"],
                      ["outcome: FEASIBLE (10)", "witness: verified against 736 clauses"], id="queens_glcs"),
+        pytest.param(["-cnf=" + os.path.join(EXAMPLES, "queens8.cnf"), "-cdst.algorithm_enable=true"],
+                     ["outcome: FEASIBLE (10)", "witness: verified against 736 clauses"], id="queens_cdst"),
         pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true"],
                      ["outcome: OPTIMUM (30)", "objective: 36", "x1 = 2", "x2 = 6"], id="production_kova"),
     ],

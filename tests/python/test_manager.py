@@ -65,7 +65,7 @@ def test_init_with_an_empty_map_enables_nothing(brisel, manager, workdir):
 
 
 def test_init_stop_init(brisel, manager, quiet_keys, workdir):
-    assert manager.init({**quiet_keys, "cdst.algorithm_enable": "true"})
+    assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
     # A second init applies nothing.
     assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true"})
     assert saved(manager, workdir)["ksat.algorithm_enable"] == "false"
@@ -74,7 +74,7 @@ def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.stop()
     assert manager.init(quiet_keys)
     assert manager.run() == 0
-    assert saved(manager, workdir)["cdst.algorithm_enable"] == "true", "parameter values outlive stop"
+    assert saved(manager, workdir)["ziru.algorithm_enable"] == "true", "parameter values outlive stop"
 
 
 @pytest.mark.parametrize(
@@ -152,13 +152,13 @@ def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdi
 
 
 def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys, workdir):
-    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("glcs.", "kova."))]
+    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova."))]
     assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in unavailable}})
     manager.use_witness_interpreter(True)
     assert manager.run() == 0
     assert manager.run() == 0
     log_text = stopped_log(manager, workdir)
-    assert log_text.count("CDST solver is not available in this build.") == 2
+    assert log_text.count("KSAT solver is not available in this build.") == 2
     assert "Witness interpreter not specified (apply SAT)." in log_text
 
 

@@ -1,0 +1,406 @@
+#pragma once
+// cdst::InternalState: everything the CDST search works on. Variables are
+// dense internal indices 1..max_var; the external layer maps the caller's
+// literals onto them. Clauses live in one list (`clauses`), watched by their
+// first two literals; binary clauses are propagated from the watch alone.
+// Values are indexed by the signed literal itself. One state per solver,
+// used by one thread; only `termination_forced` may be set from another.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/app/algorithm_types.h"
+#include "core/base/zb_vector.h"
+#include "core/events/timer.h"
+#include "core/services/i_param_manager.h"
+#include "solvers/cdst/core/profile.h"
+#include "solvers/cdst/core/support.h"
+#include "solvers/cdst/core/types.h"
+
+namespace cdst {
+
+class External;
+class ExternalPropagator;
+
+using status = zb::result_status;
+
+// "SAT", "UNSAT", ... of a status value; "wrong_status" for others.
+const char* status_name(int s);
+
+// Options copied once when the state is built.
+struct Options {
+    bool log_sort, log1, quiet_mode;
+    int verbose_level;
+    bool report, walk_use, flush_use, restart, restart_reuse_trail, rephasing, force_phase, phase_use, probe_use,
+        elim_use, condition_use, compact_use, bump_use, chrono_use, reducing, subsume, inprocessing, vivify, score,
+        minimize, shrink_reap, bump_reason, otfs_use, block_use, eager_subsume, chrono_always, chrono_reuse_trail,
+        stabilize, stabilize_only, elim_limited, instantiate, report_all, vivify_instant, lrat_use,
+        lrat_external_use, check_proof_lrat, probe_hbr;
+    int shrink_count, bump_reason_depth, reduce_tier1_glue, reduce_tier2_glue;
+    std::int64_t radix_sort_limit;
+    int score_factor, chrono_level_limit, minimize_depth, block_min_clause_limit, block_max_clause_limit,
+        stabilize_factor, stabilize_interval, stabilize_max_int, subsume_interval, eager_subsume_limit,
+        block_occur_limit, elim_prod, elim_sum, elim_clause_limit, elim_occur_limit, elim_min_eff, elim_max_eff,
+        elim_rel_eff, elim_bound_min, elim_bound_max, elim_rounds, elim_interval, vivify_min_eff, vivify_max_eff,
+        vivify_rel_eff, vivify_redundant_eff;
+    int target_mode, walk_min_eff, walk_max_eff, walk_rel_eff;
+
+    void read();
+};
+
+struct Phases {
+    zb::zb_vector<signed char> saved, target, best, previous, forced, minimum;
+};
+
+class InternalState;
+
+struct score_smaller {
+    const InternalState* state;
+    bool operator()(unsigned a, unsigned b) const;
+};
+
+class InternalState {
+public:
+    InternalState();
+    ~InternalState();
+    InternalState(const InternalState&) = delete;
+    InternalState& operator=(const InternalState&) = delete;
+
+    // ---- literal helpers -------------------------------------------------
+    static int vidx(int lit) { return std::abs(lit); }
+    static std::size_t vlit(int lit) {
+        return 2u * static_cast<std::size_t>(std::abs(lit)) + (lit < 0 ? 1u : 0u);
+    }
+    signed char val(int lit) const { return values[lit]; }
+    Var& var(int lit) { return var_table[static_cast<std::size_t>(vidx(lit))]; }
+    const Var& var(int lit) const { return var_table[static_cast<std::size_t>(vidx(lit))]; }
+    Flags& flags(int lit) { return flag_table[static_cast<std::size_t>(vidx(lit))]; }
+    const Flags& flags(int lit) const { return flag_table[static_cast<std::size_t>(vidx(lit))]; }
+    zb::zb_vector<Watch>& watch_list(int lit) { return watches[vlit(lit)]; }
+    int level() const { return static_cast<int>(control.size()) - 1; }
+    bool fixed_true(int lit) const { return values[lit] > 0 && var(lit).level == 0; }
+    // 1 true at the root, -1 false at the root, else 0.
+    int fixed(int lit) const {
+        const signed char v = values[lit];
+        if (v == 0 || var(lit).level != 0) return 0;
+        return v;
+    }
+    bool scores_in_use() const { return stable && opts.score; }
+    bool lrat() const { return opts.lrat_use && !opts.lrat_external_use; }
+
+    // ---- variables (state.cpp) -------------------------------------------
+    void init_vars(int new_max_var);
+    void enlarge(int new_max_var);
+    void enlarge_vals(std::size_t new_capacity);
+    void reserve_ids(unsigned count);
+    void add_original_lit(int lit);
+    void mark_fixed(int lit);
+    void mark_active(int lit);
+    void reactivate(int lit);
+    void set_search_time_limit(double seconds) { search_time_limit = seconds; }
+    void restore_time_limit();
+    static std::size_t grown_capacity(std::size_t old_capacity, std::size_t need);
+
+    // ---- clause store (clauses.cpp) --------------------------------------
+    Clause* new_clause(bool red, int glue);
+    Clause* new_learned_redundant_clause(int glue);
+    void add_new_original_clause(unsigned id);
+    void assign_original_unit(unsigned id, int lit);
+    void mark_added(Clause* c);
+    void promote_clause(Clause* c, int new_glue);
+    std::size_t shrink_clause(Clause* c, int new_size);
+    void mark_garbage(Clause* c);
+    void delete_clause(Clause* c);
+    void deallocate_clause(Clause* c);
+    void remove_falsified_literals(Clause* c);
+    void mark_satisfied_clauses_as_garbage();
+    void protect_reasons();
+    void unprotect_reasons();
+    void update_reason_references();
+    void flush_watches(int lit, zb::zb_vector<Watch>& saved);
+    void flush_all_occs_and_watches();
+    void delete_garbage_clauses();
+    void copy_non_garbage_clauses();
+    bool arenaing() const;
+    void garbage_collection();
+    void all_clauses_to_string(std::string& text) const;
+
+    // ---- propagation (propagate.cpp) -------------------------------------
+    void init_watches();
+    void init_watches_ex(std::size_t n);
+    void clear_watches();
+    void reset_watches();
+    void watch_literal(int lit, int blit, Clause* c) { watch_list(lit).push_back(Watch{c, blit, c->size}); }
+    void watch_clause(Clause* c) {
+        watch_literal((*c)[0], (*c)[1], c);
+        watch_literal((*c)[1], (*c)[0], c);
+    }
+    void connect_watches(bool irredundant_only);
+    void sort_watches();
+    bool propagate();
+    void search_assign(int lit, Clause* reason);
+    void assign_at_level(int lit, Clause* reason, int lit_level);
+    void assign_unit(int lit) { search_assign(lit, nullptr); }
+    void search_assume_decision(int lit);
+    void search_assign_driving(int lit, Clause* c);
+    void build_chain_for_units(int lit, Clause* reason, bool forced);
+    void build_chain_for_empty();
+    void learn_unit_clause(int lit);
+
+    // ---- analysis (analyze.cpp, minimize.cpp) ----------------------------
+    void analyze();
+    void analyze_reason(int uip, Clause* reason, int& open, int& resolvent_size, int& antecedent_size);
+    void analyze_literal(int lit, int& open, int& resolvent_size, int& antecedent_size);
+    int find_conflict_level(int& forced);
+    int determine_actual_backtrack_level(int jump);
+    Clause* new_driving_clause(int glue, int& jump);
+    Clause* on_the_fly_strengthen(Clause* c, int uip);
+    void eagerly_subsume_recently_learned_clauses(Clause* c);
+    void learn_empty_clause();
+    int recompute_glue(Clause* c);
+    void bump_clause(Clause* c);
+    void bump_variables();
+    void bump_variable(int lit);
+    void bump_queue(int lit);
+    void bump_variable_score(int lit);
+    void bump_variable_score_inc();
+    void rescale_variable_scores();
+    void bump_also_reason_literals(int lit, int depth);
+    void clear_analyzed_literals();
+    void clear_unit_analyzed_literals();
+    void clear_analyzed_levels();
+    void iterate() { iterating = false; }
+
+    void minimize_clause();
+    bool minimize_literal(int lit, int depth);
+    void calculate_minimize_chain(int lit);
+    void clear_minimized_literals();
+    void shrink_and_minimize_clause();
+    int minimize_and_shrink_block(int block_start, unsigned& total_shrunken, unsigned& total_minimized, int uip0);
+    unsigned shrink_block(int block_start, int block_end, int blevel, unsigned& open, unsigned& block_minimized,
+                          int uip0, unsigned max_trail);
+    int shrink_literal(int lit, int blevel, unsigned max_trail);
+    unsigned shrink_along_reason(int uip, int blevel, bool resolve_large_clauses, bool& block_failed,
+                                 unsigned max_trail);
+    unsigned shrunken_block_uip(int uip, int blevel, int block_start, int block_end, int uip0);
+    void shrunken_block_no_uip(int block_start, int block_end, unsigned& block_minimized, int uip0);
+    void mark_shrinkable_as_removable();
+
+    // ---- decisions (decide.cpp) ------------------------------------------
+    void init_queue(int old_max_var, int new_max_var);
+    void queue_dequeue(int idx);
+    void queue_enqueue(int idx);
+    void update_queue_unassigned(int idx) {
+        queue.unassigned = idx;
+        queue.bumped = bump_stamps[static_cast<std::size_t>(idx)];
+    }
+    void shuffle_queue();
+    void shuffle_scores();
+    int next_decision_variable();
+    int next_decision_variable_on_queue();
+    int next_decision_variable_with_best_score();
+    int decide_phase(int idx, bool target);
+    int likely_phase(int idx) { return decide_phase(idx, false); }
+    bool better_decision(int a, int b) const;
+    bool satisfied() const;
+    status decide();
+    void backtrack(int new_level);
+    void update_target_and_best();
+
+    // ---- schedules (schedule.cpp) ----------------------------------------
+    void init_preprocessing_limits();
+    void init_search_limits();
+    bool limit(const char* name, int value);
+    static bool is_valid_limit(const char* name);
+    void reset_limits();
+    double scale(double x) const;
+    std::int64_t scale1(double x) const;
+    void init_averages();
+    void swap_averages();
+    bool stabilizing();
+    bool restarting();
+    void restart();
+    int reuse_trail();
+    void reluctant_tick();
+    bool rephasing() const;
+    void rephase();
+    char rephase_original();
+    char rephase_inverted();
+    char rephase_flipping();
+    char rephase_random();
+    char rephase_best();
+    char rephase_walk();
+    void copy_phases(zb::zb_vector<signed char>& dst);
+    void clear_phases(zb::zb_vector<signed char>& dst);
+    void do_phase(int lit) { phases.forced[static_cast<std::size_t>(vidx(lit))] = lit < 0 ? -1 : 1; }
+    void do_unphase(int lit) { phases.forced[static_cast<std::size_t>(vidx(lit))] = 0; }
+    bool reducing() const;
+    bool flushing() const;
+    void reduce();
+    bool propagate_out_of_order_units();
+    void mark_useless_redundant_clauses_as_garbage();
+    void mark_clauses_to_be_flushed();
+    void report(char tag, int verbosity = 0);
+
+    // ---- search (solve.cpp) ----------------------------------------------
+    status solve(bool preprocess_only);
+    status already_solved();
+    status restore_clauses();
+    bool preprocess_round(int round);
+    status local_search();
+    status lucky_phases() { return status::unknown; }
+    status try_to_satisfy_formula_by_saved_phases();
+    void produce_failed_assumptions();
+    status cdcl_loop_with_inprocessing();
+    bool search_limits_hit();
+    bool terminated_asynchronously(unsigned factor = 1);
+    void finalize() {}
+    void reset_solving() { termination_forced.exchange(false); }
+    // Techniques of later work: their due tests answer false.
+    bool probing() const { return false; }
+    bool subsuming() const { return false; }
+    bool eliminating() const { return false; }
+    bool conditioning() const { return false; }
+    bool compacting() const;
+    void compact();
+    void walk() {}
+    void print_statistics() const;
+    void print_resource_usage() const;
+
+    // ---- simplifier modes (profile.cpp) -----------------------------------
+    bool start_simplifier(profile_module m, int bit);
+    bool stop_simplifier(profile_module m, int bit);
+    bool start_inner_walk();
+    bool stop_inner_walk();
+    bool start_outer_walk();
+    bool stop_outer_walk();
+
+    // ---- assumptions (assume.cpp) ----------------------------------------
+    void assume(int lit);
+    void reset_assumptions();
+    void freeze(int lit);
+    void melt(int lit);
+    bool frozen(int lit) const { return frozen_counts[static_cast<std::size_t>(vidx(lit))] != 0; }
+    bool failed(int lit);
+    void constrain(int lit);
+    bool failed_constraint() const { return constraint_failed; }
+    void reset_constraint();
+    void failing();
+
+    // ---- flipping ----------------------------------------------------------
+    bool flip(int ilit);
+    bool flippable(int ilit);
+    void proper_gate();
+
+    // ---- state --------------------------------------------------------------
+    int mode = 256;
+    zb::store::i_param_manager* param_manager = nullptr;
+    bool debug_build = false;
+    Options opts{};
+    bool inconsistent = false;
+    bool iterating = false;
+    bool local_searching = false;
+    bool looking_ahead = false;
+    bool preprocessing = false;
+    bool reasons_protected = false;
+    bool force_saved_phase = false;
+    bool searching_lucky_phases = false;
+    bool stable = false;
+    bool propagator_connected = false;
+    bool external_propagation_done = false;
+    bool propagator_lazy = true;
+    char rephased = 0;
+    struct {
+        std::uint64_t u = 0, v = 0, limit = 0, period = 0, countdown = 0;
+        bool trigger = false, limited = false;
+    } reluctant;
+
+    std::size_t var_capacity = 0;
+    int max_var = 0;
+    signed char* values = nullptr;  // centred: values[-lit] and values[lit]
+    unsigned clause_id = 0;
+    unsigned original_id = 0;
+    unsigned reserved_ids = 0;
+    unsigned conflict_id = 0;
+    std::uint64_t original_units = 0;
+    std::uint64_t solving_calls = 0;
+
+    zb::zb_vector<Var> var_table;
+    zb::zb_vector<Flags> flag_table;
+    Phases phases;
+    zb::zb_vector<signed char> marks;
+    zb::zb_vector<unsigned> frozen_counts;
+    zb::zb_vector<int> internal_to_external;
+    zb::zb_vector<unsigned> observed_counts;
+    zb::zb_vector<Link> links;
+    zb::zb_vector<double> scores;
+    zb::zb_vector<std::int64_t> bump_stamps;
+    zb::zb_vector<std::int64_t> glue_stamps;
+    zb::zb_vector<int> parents;
+    zb::zb_vector<unsigned> unit_ids;
+    zb::zb_vector<int> probe_stamps;
+    zb::zb_vector<zb::zb_vector<Watch>> watches;
+
+    zb::zb_vector<int> trail;
+    zb::zb_vector<Level> control;
+    std::size_t propagated = 0;
+    std::size_t probe_propagated = 0;
+    std::size_t full_propagated = 0;
+    std::size_t notified = 0;
+    std::size_t best_assigned = 0;
+    std::size_t target_assigned = 0;
+    std::size_t no_conflict_until = 0;
+    Clause* conflict = nullptr;
+    Clause* ignored_clause = nullptr;
+    Clause* external_reason = &s_external_reason_clause;
+    Clause* decision_reason = &s_decision_reason_clause;
+
+    zb::zb_vector<int> clause;
+    zb::zb_vector<int> original;
+    zb::zb_vector<int> assumptions;
+    zb::zb_vector<int> constraint;
+    zb::zb_vector<int> levels;
+    zb::zb_vector<int> analyzed;
+    zb::zb_vector<int> unit_analyzed;
+    zb::zb_vector<int> minimized;
+    zb::zb_vector<int> shrinkable;
+    zb::zb_vector<int> sort_buffer;     // scratch of the radix sorts
+    zb::zb_vector<int> minimize_stack;  // explicit stack of the chain walk
+    zb::zb_vector<Clause*> candidates;  // scratch of reduction
+    bool constraint_failed = false;
+    bool failed_marked = true;
+    Reap reap;
+
+    zb::zb_vector<unsigned> lrat_chain;
+    zb::zb_vector<unsigned> scratch_chain;
+    zb::zb_vector<unsigned> minimize_chain;
+    zb::zb_vector<unsigned> unit_chain;
+
+    struct {
+        int first = 0, last = 0, unassigned = 0;
+        std::int64_t bumped = 0;
+    } queue;
+    double score_increment = 1.0;
+    heap<score_smaller> score_heap;
+
+    zb::zb_vector<Clause*> clauses;
+    Arena arena;
+    Averages averages;
+    Limit limits;
+    Last last;
+    Inc increments;
+    Stats stats;
+    profile_system profiles;
+    std::string prefix = "c ";
+    std::atomic<bool> termination_forced{false};
+    double search_time_limit = 86400;
+    int restart_margin = 10;  // "cdst.restart_margin", read at every solve
+    std::shared_ptr<zb::events::timer> global_timer;
+    zb::events::timer search_timer;
+    External* external = nullptr;
+};
+
+}  // namespace cdst

@@ -1,0 +1,268 @@
+// The search side of the external propagator protocol.
+#include <algorithm>
+
+#include "solvers/cdst/core/external.h"
+#include "core/services/log.h"
+
+namespace cdst {
+
+namespace {
+
+bool active_propagator(const External& e) {
+    return e.propagator && e.internal->propagator_connected && !e.internal->propagator_lazy;
+}
+
+}  // namespace
+
+void External::notify_assignments() {
+    if (!active_propagator(*this)) return;
+    InternalState& s = *internal;
+    while (s.notified < s.trail.size()) {
+        const int ilit = s.trail[s.notified++];
+        if (s.observed_counts[static_cast<std::size_t>(std::abs(ilit))] == 0) continue;
+        if (s.fixed(ilit) != 0) continue;
+        propagator->notify_assignment(external_of(ilit), false);
+    }
+}
+
+void External::notify_decision() {
+    if (active_propagator(*this)) propagator->notify_new_decision_level();
+}
+
+void External::notify_backtrack(int level) {
+    if (active_propagator(*this)) propagator->notify_backtrack(level);
+}
+
+int External::ask_decision() {
+    if (!active_propagator(*this)) return 0;
+    const int elit = propagator->cb_decide();
+    if (elit == 0 || !observed(elit)) return 0;
+    const int ilit = internalize(elit);
+    if (ilit == 0 || internal->flags(ilit).fixed_var() || internal->values[ilit] != 0) return 0;
+    return ilit;
+}
+
+// Reads one clause from the propagator (the reason of `propagated_elit`
+// when it is not 0) into the core's `clause`: duplicates and root-false
+// literals dropped, a tautology or a root-satisfied clause dropped whole.
+Clause* External::add_external_clause(int propagated_elit) {
+    InternalState& s = *internal;
+    s.clause.clear();
+    s.original.clear();
+    bool skip = false;
+    bool any = false;
+    int unassigned = 0;
+    zb::zb_vector<int>& seen_levels = s.levels;
+    seen_levels.clear();
+    for (;;) {
+        const int elit = propagated_elit != 0 ? propagator->cb_add_reason_clause_lit(propagated_elit)
+                                              : propagator->cb_add_external_clause_lit();
+        if (check_internal && (check_witness || check_failed)) saved_formula.push_back(elit);
+        if (elit == 0) break;
+        any = true;
+        const int ilit = internalize(elit);
+        if (ilit == 0) continue;
+        s.original.push_back(ilit);
+        signed char& m = s.marks[static_cast<std::size_t>(std::abs(ilit))];
+        const signed char sign = ilit < 0 ? -1 : 1;
+        if (m == sign) continue;
+        if (m == -sign) {
+            skip = true;
+            continue;
+        }
+        m = sign;
+        const int f = s.fixed(ilit);
+        if (f > 0) {
+            skip = true;
+        } else if (f < 0) {
+            continue;
+        } else {
+            s.clause.push_back(ilit);
+            if (s.values[ilit] == 0) {
+                ++unassigned;
+            } else if (std::find(seen_levels.begin(), seen_levels.end(), s.var(ilit).level) == seen_levels.end()) {
+                seen_levels.push_back(s.var(ilit).level);
+            }
+        }
+    }
+    for (int ilit : s.original) s.marks[static_cast<std::size_t>(std::abs(ilit))] = 0;
+    const unsigned id = ++s.clause_id;
+    s.original.clear();
+    const int glue = unassigned + static_cast<int>(seen_levels.size());
+    seen_levels.clear();
+    if (skip) {
+        s.clause.clear();
+        return nullptr;
+    }
+    if (s.clause.empty()) {
+        if (any) ZB_LOG_AS(cdst, warning, "add_external_clause", "falsified clause is learnt from external propagator");
+        s.inconsistent = true;
+        s.conflict_id = id;
+        return nullptr;
+    }
+    if (s.clause.size() == 1) {
+        s.unit_ids[InternalState::vlit(s.clause[0])] = id;
+        return nullptr;
+    }
+    // Watch selection: true literals on low levels first, then unassigned
+    // ones, then false ones on high levels.
+    auto better = [&](int cand, int best) {
+        const signed char cv = s.values[cand];
+        const signed char bv = s.values[best];
+        if (cv > 0) return bv <= 0 || s.var(cand).level < s.var(best).level;
+        if (cv == 0) return bv < 0;
+        return bv < 0 && s.var(cand).level > s.var(best).level;
+    };
+    for (std::size_t pos = 0; pos < 2; ++pos) {
+        std::size_t best = pos;
+        for (std::size_t k = pos + 1; k < s.clause.size(); ++k) {
+            if (better(s.clause[k], s.clause[best])) best = k;
+        }
+        std::swap(s.clause[pos], s.clause[best]);
+    }
+    Clause* c = s.new_clause(false, glue);
+    c->id = id;
+    s.watch_clause(c);
+    s.clause.clear();
+    return c;
+}
+
+bool External::handle_external_clause(Clause* c) {
+    InternalState& s = *internal;
+    if (c == nullptr) {
+        if (s.clause.size() != 1) return false;
+        const int lit = s.clause[0];
+        if (s.level() > 0) s.backtrack(0);
+        s.clause.clear();
+        if (s.values[lit] == 0) s.assign_original_unit(s.clause_id, lit);
+        return true;
+    }
+    const int a = (*c)[0];
+    const int b = (*c)[1];
+    if (s.values[a] < 0 && s.values[b] < 0) {
+        bool jumped = false;
+        if (!s.opts.chrono_use && s.var(a).level != s.level()) {
+            s.backtrack(s.var(a).level);
+            jumped = true;
+        }
+        s.conflict = c;
+        return jumped;
+    }
+    if (s.values[a] == 0 && s.values[b] < 0) {
+        if (!s.opts.chrono_use && s.var(b).level != s.level()) s.backtrack(s.var(b).level);
+        s.search_assign_driving(a, c);
+        return true;
+    }
+    return false;
+}
+
+Clause* External::learn_external_reason_clause(int ilit, int elit) {
+    ++internal->stats.external_reasons;
+    if (elit == 0) elit = external_of(ilit);
+    Clause* c = add_external_clause(elit);
+    if (c == nullptr) internal->clause.clear();
+    return c;
+}
+
+void External::explain_external_propagations() {
+    InternalState& s = *internal;
+    if (s.conflict == nullptr) return;
+    // Replaces the placeholder reasons of the literals the conflict depends on
+    // by the propagator's clauses, newest first.
+    for (std::size_t i = s.trail.size(); i-- > 0;) {
+        const int lit = s.trail[i];
+        Var& v = s.var(lit);
+        if (v.reason != s.external_reason || v.level == 0) continue;
+        Clause* c = add_external_clause(external_of(lit));
+        if (c != nullptr) {
+            v.reason = c;
+        } else {
+            s.clause.clear();
+            v.reason = nullptr;
+            v.level = 0;
+            s.mark_fixed(lit);
+        }
+    }
+}
+
+bool External::propagate_externally() {
+    InternalState& s = *internal;
+    if (!active_propagator(*this) || s.conflict != nullptr) return true;
+    const std::size_t before = s.trail.size();
+    notify_assignments();
+    for (int elit = propagator->cb_propagate(); elit != 0; elit = propagator->cb_propagate()) {
+        const int ilit = internalize(elit);
+        if (ilit == 0) continue;
+        const signed char v = s.values[ilit];
+        if (v == 0) {
+            s.search_assign(ilit, s.external_reason);
+            notify_assignments();
+            if (s.inconsistent || s.conflict != nullptr || !s.propagate()) break;
+            notify_assignments();
+        } else if (v < 0) {
+            const int lvl = s.level();
+            const std::size_t size = s.trail.size();
+            Clause* c = add_external_clause(elit);
+            const bool changed = handle_external_clause(c);
+            if (s.inconsistent || s.conflict != nullptr) break;
+            if (changed || lvl != s.level() || size != s.trail.size()) {
+                if (!s.propagate()) break;
+                notify_assignments();
+            }
+        }
+    }
+    while (!s.inconsistent && s.conflict == nullptr && propagator->cb_has_external_clause()) {
+        const int lvl = s.level();
+        const std::size_t size = s.trail.size();
+        Clause* c = add_external_clause(0);
+        const bool changed = handle_external_clause(c);
+        if (s.inconsistent || s.conflict != nullptr) break;
+        if (changed || lvl != s.level() || size != s.trail.size()) {
+            if (!s.propagate()) break;
+            notify_assignments();
+        }
+    }
+    if (s.trail.size() > before) s.external_propagation_done = true;
+    return s.conflict == nullptr;
+}
+
+// The propagator approves a complete model or offers clauses against it. A
+// rejection that offers no clause leaves the model unapproved: the search
+// then ends without an answer instead of reporting it satisfiable.
+bool External::check_solution_externally() {
+    InternalState& s = *internal;
+    if (!propagator || !s.propagator_connected) return true;
+    for (;;) {
+        notify_assignments();
+        if (!s.satisfied()) return true;
+        ++s.stats.external_checks;
+        extend();
+        m_model_buffer.clear();
+        for (int v = 1; v < static_cast<int>(observed_marks.size()); ++v) {
+            if (observed_marks[static_cast<std::size_t>(v)]) m_model_buffer.push_back(model_value(v));
+        }
+        if (propagator->cb_check_found_model(m_model_buffer)) return true;
+        bool offered = false;
+        bool changed = false;
+        while (propagator->cb_has_external_clause()) {
+            offered = true;
+            const std::size_t size = s.trail.size();
+            Clause* c = add_external_clause(0);
+            changed = handle_external_clause(c) || size != s.trail.size();
+            if (s.inconsistent || s.conflict != nullptr || changed) break;
+        }
+        if (s.inconsistent) return s.conflict == nullptr;
+        if (s.conflict != nullptr) {
+            const int lvl = s.var((*s.conflict)[0]).level;
+            if (lvl != s.level()) s.backtrack(lvl);
+            return false;
+        }
+        if (!offered) {
+            model_rejected = true;
+            return true;
+        }
+        if (changed) return true;
+    }
+}
+
+}  // namespace cdst

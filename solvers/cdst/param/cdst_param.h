@@ -1,0 +1,233 @@
+#pragma once
+// cdst::cdst_param: the CDST parameter table, ids 1001 to 1186 with keys
+// "cdst.<name>". The whole table is one constexpr array of rows (id, key,
+// type, default, minimum, maximum, help); init_map registers it with a
+// parameter manager in one merge_map call. Values are read by id: the core
+// state copies some of them once at construction, every other reader asks
+// at the moment of use.
+//
+// Ids follow the value type: 1001-1089 bool, 1090-1185 int, 1186 double.
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "core/services/i_param_manager.h"
+#include "core/store/param_desc.h"
+#include "core/store/param_table.h"
+
+namespace cdst {
+
+enum class param_id : zb::store::param {
+    algorithm_enable = 1001,
+    solver_api_tracing = 1002,
+    log1 = 1003,
+    log_sort = 1004,
+    quiet_mode = 1005,
+    profile_status = 1006,
+    arena_use = 1007,
+    arena_compact = 1008,
+    arena_sort = 1009,
+    binary_mode = 1010,
+    block_use = 1011,
+    bump_use = 1012,
+    bump_reason = 1013,
+    check_internal = 1014,
+    check_assign_all_cls = 1015,
+    check_assumptions = 1016,
+    check_constraint = 1017,
+    check_failed = 1018,
+    check_frozen = 1019,
+    check_proof = 1020,
+    check_proof_lrat = 1021,
+    check_witness = 1022,
+    chrono_use = 1023,
+    chrono_always = 1024,
+    chrono_reuse_trail = 1025,
+    compact_use = 1026,
+    condition_use = 1027,
+    cover_use = 1028,
+    decompose_use = 1029,
+    deduplicate_use = 1030,
+    eager_subsume = 1031,
+    elim_use = 1032,
+    elim_and_gates = 1033,
+    elim_equiv_gates = 1034,
+    elim_if_then_gates = 1035,
+    elim_xor_gates = 1036,
+    elim_backward = 1037,
+    elim_limited = 1038,
+    elim_substitut = 1039,
+    extern_propagator_use = 1040,
+    flush_use = 1041,
+    inprocessing = 1042,
+    instantiate = 1043,
+    instantiate_once = 1044,
+    lrat_use = 1045,
+    lrat_external_use = 1046,
+    lrat_frat = 1047,
+    lrat_veri_pb = 1048,
+    lucky = 1049,
+    minimize = 1050,
+    otfs_use = 1051,
+    phase_use = 1052,
+    force_phase = 1053,
+    probe_use = 1054,
+    probe_hbr = 1055,
+    propagat_lazy = 1056,
+    reducing = 1057,
+    rephasing = 1058,
+    report_all = 1059,
+    report_solve = 1060,
+    report = 1061,
+    restart = 1062,
+    restart_reuse_trail = 1063,
+    restore_flush = 1064,
+    reverse = 1065,
+    prefatory_use = 1066,
+    score = 1067,
+    shrink_reap = 1068,
+    shuffle = 1069,
+    shuffle_queue = 1070,
+    shuffle_random = 1071,
+    shuffle_scores = 1072,
+    univ_cnf_parser_use = 1073,
+    stabilize = 1074,
+    stabilize_only = 1075,
+    stats = 1076,
+    subsume = 1077,
+    subsume_limited = 1078,
+    subsume_strengthen = 1079,
+    ternary_mode = 1080,
+    trans_reduct_mode = 1081,
+    vivify = 1082,
+    vivify_instant = 1083,
+    walk_use = 1084,
+    walk_non_stable = 1085,
+    walk_redundant = 1086,
+    witness_output = 1087,
+    witness_in_file = 1088,
+    witness_binary_format = 1089,
+    verbose_level = 1090,
+    arena_type = 1091,
+    block_min_clause_limit = 1092,
+    block_max_clause_limit = 1093,
+    block_occur_limit = 1094,
+    bump_reason_depth = 1095,
+    chrono_level_limit = 1096,
+    compact_int = 1097,
+    compact_limit = 1098,
+    compact_min = 1099,
+    condition_interval = 1100,
+    condition_min_eff = 1101,
+    condition_max_eff = 1102,
+    condition_rel_eff = 1103,
+    condition_max_ratio = 1104,
+    cover_min_eff = 1105,
+    cover_max_eff = 1106,
+    cover_rel_eff = 1107,
+    cover_min_clause_limit = 1108,
+    cover_max_clause_limit = 1109,
+    decompose_rounds = 1110,
+    eager_subsume_limit = 1111,
+    elim_min_eff = 1112,
+    elim_max_eff = 1113,
+    elim_rel_eff = 1114,
+    elim_bound_min = 1115,
+    elim_bound_max = 1116,
+    elim_clause_limit = 1117,
+    elim_occur_limit = 1118,
+    elim_xor_limit = 1119,
+    elim_interval = 1120,
+    elim_rounds = 1121,
+    elim_prod = 1122,
+    elim_sum = 1123,
+    ema_jump = 1124,
+    ema_level = 1125,
+    ema_size = 1126,
+    ema_glue_slow = 1127,
+    ema_glue_fast = 1128,
+    ema_trail_slow = 1129,
+    ema_trail_fast = 1130,
+    flush_factor = 1131,
+    flush_init = 1132,
+    instant_clause_limit = 1133,
+    instant_occur_limit = 1134,
+    minimize_depth = 1135,
+    probe_interval = 1136,
+    probe_max_eff = 1137,
+    probe_min_eff = 1138,
+    probe_rel_eff = 1139,
+    probe_rounds = 1140,
+    profile_level = 1141,
+    propagat_freq = 1142,
+    radix_sort_limit = 1143,
+    reduce_interval = 1144,
+    reduce_target = 1145,
+    reduce_tier1_glue = 1146,
+    reduce_tier2_glue = 1147,
+    reluctant_period = 1148,
+    reluctant_max = 1149,
+    rephase_interval = 1150,
+    restart_interval = 1151,
+    restart_margin = 1152,
+    restore_all = 1153,
+    score_factor = 1154,
+    seed = 1155,
+    shrink_count = 1156,
+    stabilize_factor = 1157,
+    stabilize_interval = 1158,
+    stabilize_max_int = 1159,
+    subsume_bin_limit = 1160,
+    subsume_clause_limit = 1161,
+    subsume_interval = 1162,
+    subsume_min_eff = 1163,
+    subsume_max_eff = 1164,
+    subsume_rel_eff = 1165,
+    subsume_occur_limit = 1166,
+    target_mode = 1167,
+    terminate_interval = 1168,
+    ternary_max_add = 1169,
+    ternary_min_eff = 1170,
+    ternary_max_eff = 1171,
+    ternary_rel_eff = 1172,
+    ternary_occur_limit = 1173,
+    ternary_rounds = 1174,
+    trans_reduct_min_eff = 1175,
+    trans_reduct_max_eff = 1176,
+    trans_reduct_rel_eff = 1177,
+    vivify_min_eff = 1178,
+    vivify_max_eff = 1179,
+    vivify_rel_eff = 1180,
+    vivify_once = 1181,
+    vivify_redundant_eff = 1182,
+    walk_min_eff = 1183,
+    walk_max_eff = 1184,
+    walk_rel_eff = 1185,
+    search_time_limit = 1186,
+};
+
+using param_row = zb::store::param_row;
+
+extern const std::array<param_row, 186> param_table;
+
+class cdst_param {
+public:
+    // Registers every row (existing ids are kept by the manager).
+    static void init_map(zb::store::i_param_manager& manager);
+    // The table as the parameter manager takes it.
+    static std::map<zb::store::param, zb::store::param_desc> table_map();
+    // The rows, in id order.
+    static zb::store::param_rows rows();
+    // Values by id from the process-wide parameter manager; the row's default
+    // when no manager knows the id.
+    static bool get_bool(param_id p);
+    static int get_int(param_id p);
+    static double get_double(param_id p);
+    static bool set_bool(param_id p, bool value);
+    static bool set_int(param_id p, std::int64_t value);
+    static constexpr zb::store::param raw(param_id p) { return static_cast<zb::store::param>(p); }
+    static constexpr zb::store::param raw(zb::store::param p) { return p; }
+};
+
+}  // namespace cdst

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/application.h"
+#include "core/store/param_desc.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/test_root.h"
+#include "model/cnf_storage.h"
+#include "model/witness_data.h"
+#include "solvers/cdst/component/cdst_algorithm.h"
+#include "solvers/cdst/component/cdst_algorithm_impl.h"
+#include "solvers/cdst/facade/cd_solver.h"
+#include "solvers/cdst/param/cdst_param.h"
+#include "solvers/glcs/tests/glcs_test_util.h"
+#include "core/testing/param_table_sweep.h"
+
+namespace {
+
+using key_map = std::map<std::string, std::string>;
+using zb::result_status;
+using zb::logs::level_type;
+
+// A real application (root, services, parameters) seen through a root that
+// captures the log. Files go below a temporary folder.
+class cdst_component_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = zb::testing::make_test_folder("velmar_cdst");
+        m_app = std::make_unique<zb::application>();
+        m_app->set_app_name("cdst_test");
+        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*m_app->get_root(), &m_log));
+        ASSERT_TRUE(m_app->main_init());
+        m_cdst = std::make_unique<cdst::cdst_algorithm>();
+    }
+
+    void TearDown() override {
+        m_cdst.reset();
+        m_view.reset();
+        m_app.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void apply(const key_map& extra = {}) {
+        ASSERT_TRUE(m_app->init_from_parameters(zb::testing::quiet_keys(path("logs"), extra)));
+    }
+
+    zb::store::i_param_manager& params() const { return *m_app->get_root()->param_manager(); }
+    std::string path(const std::string& name) const { return (m_folder / name).string(); }
+    std::string write_file(const std::string& name, const std::string& text) const {
+        zb::testing::write_bytes(path(name), text);
+        return path(name);
+    }
+
+    static std::shared_ptr<zb::sat::cnf_storage> storage(std::uint64_t vars, std::uint64_t clauses,
+                                                         const std::vector<int>& lits) {
+        auto s = std::make_shared<zb::sat::cnf_storage>();
+        s->set_variable_count(vars);
+        s->set_clause_count(clauses);
+        for (int v : lits) s->add_int(v);
+        s->set_model_name("tiny");
+        return s;
+    }
+
+    result_status run_storage(const std::shared_ptr<zb::sat::cnf_storage>& s) {
+        m_app->set_input_cnf_storage(s);
+        m_app->run_algorithm_solvers(*m_cdst);
+        return m_cdst->get_result_status();
+    }
+
+    result_status run_file(const std::string& file) {
+        m_app->set_input_cnf_storage(nullptr);
+        m_cdst->set_cnf_storage(nullptr);
+        m_app->set_cnf_file(file);
+        m_app->run_algorithm_solvers(*m_cdst);
+        return m_cdst->get_result_status();
+    }
+
+    std::filesystem::path m_folder;
+    zb::testing::capture_log_manager m_log;
+    std::unique_ptr<zb::application> m_app;
+    std::unique_ptr<zb::testing::test_root> m_view;
+    std::unique_ptr<cdst::cdst_algorithm> m_cdst;
+};
+
+TEST_F(cdst_component_test, registers_every_key_with_its_default_and_clamps_values_to_its_range) {
+    apply();
+    EXPECT_FALSE(m_cdst->is_enabled());
+    EXPECT_STREQ(cdst::cdst_algorithm::get_name(), "CDST");
+    key_map below;
+    key_map above;
+    for (const cdst::param_row& row : cdst::param_table) {
+        SCOPED_TRACE(row.key);
+        const auto id = cdst::cdst_param::raw(row.id);
+        ASSERT_EQ(params().get_inverse_param(row.key), id);
+        const zb::store::param_desc& desc = params().get_param_desc(id);
+        EXPECT_EQ(desc.default_value, row.default_value);
+        EXPECT_EQ(desc.min, row.min);
+        EXPECT_EQ(desc.max, row.max);
+        EXPECT_EQ(desc.type, row.type);
+        EXPECT_EQ(desc.description, row.help);
+        if (row.type == zb::store::value_type::int_type) {
+            below[row.key] = std::to_string(std::stoll(row.min) - 1);
+            above[row.key] = std::to_string(std::stoll(row.max) + 1);
+        }
+    }
+    EXPECT_EQ(cdst::param_table.size(), 186u);
+    EXPECT_DOUBLE_EQ(params().get_double(1186), 86400.0);
+
+    below["cdst.search_time_limit"] = "0.5";
+    apply(below);
+    above["cdst.search_time_limit"] = "1e9";
+    for (const cdst::param_row& row : cdst::param_table) {
+        if (row.type != zb::store::value_type::int_type) continue;
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(params().get_int64(cdst::cdst_param::raw(row.id)), std::stoll(row.min));
+    }
+    EXPECT_DOUBLE_EQ(params().get_double(1186), 1.0);
+    apply(above);
+    for (const cdst::param_row& row : cdst::param_table) {
+        if (row.type != zb::store::value_type::int_type) continue;
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(params().get_int64(cdst::cdst_param::raw(row.id)), std::stoll(row.max));
+    }
+    EXPECT_DOUBLE_EQ(params().get_double(1186), 864000.0);
+}
+
+TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
+    const std::string sat_file = write_file("good.cnf", "c example\np cnf 3 2\n1 -2 0\n2 3 0\n");
+    const std::string unsat_file = write_file("unsat.cnf", "p cnf 1 2\n1 0\n-1 0\n");
+    const std::string large_file = write_file("large.cnf", "p cnf 3 1\n1 2147483648 0\n");
+    struct storage_case {
+        const char* name;
+        std::shared_ptr<zb::sat::cnf_storage> storage;
+        std::string file;
+        result_status expected;
+        std::string message;
+    };
+    const storage_case cases[] = {
+        {"satisfiable storage", storage(3, 3, {1, 2, 0, -1, 0, -2, 3, 0}), "", result_status::sat, ""},
+        {"unsatisfiable storage", storage(2, 4, {1, 2, 0, 1, -2, 0, -1, 2, 0, -1, -2, 0}), "", result_status::unsat, ""},
+        {"empty storage", storage(0, 0, {}), "", result_status::error, "Failed to parse input CNF file <tiny>. (101)"},
+        {"tautologies only", storage(2, 2, {1, -1, 0, 2, -2, 0}), "", result_status::error,
+         "Internal solving error: number of variables or clauses is zero. (vars = 2, clauses = 0)"},
+        {"satisfiable file", nullptr, sat_file, result_status::sat, ""},
+        {"unsatisfiable file", nullptr, unsat_file, result_status::unsat, ""},
+        {"missing file", nullptr, path("absent.cnf"), result_status::error,
+         "DIMACS input file <" + path("absent.cnf") + "> does not exist. (101)"},
+        {"literal too large", nullptr, large_file, result_status::error,
+         "Failed to parse input CNF file <" + large_file + ">. (101)"},
+    };
+    for (const char* shared : {"true", "false"}) {
+        apply({{"cdst.algorithm_enable", "true"}, {"cdst.univ_cnf_parser_use", shared}});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", shared reader " + shared);
+            m_log.reset();
+            const result_status got = c.storage ? run_storage(c.storage) : run_file(c.file);
+            EXPECT_EQ(got, c.expected);
+            if (!c.message.empty()) {
+            EXPECT_TRUE(m_log.contains(c.message)) << c.message;
+        }
+            if (got != result_status::sat) continue;
+            const auto witness = m_cdst->get_witness_data();
+            ASSERT_TRUE(witness != nullptr);
+            EXPECT_EQ(witness->res_status, result_status::sat);
+            EXPECT_EQ(witness->algorithm_name, "cdst");
+            EXPECT_TRUE(witness->check_witness());
+        }
+        if (std::string(shared) == "false") {
+            EXPECT_TRUE(m_log.contains_part("{2} - literal too large (214748364)") ||
+                        m_log.contains_part("literal too large"));
+        }
+    }
+}
+
+TEST_F(cdst_component_test, the_search_time_limit_parameter_times_a_run_out) {
+    apply({{"cdst.algorithm_enable", "true"}, {"cdst.search_time_limit", "1"}});
+    const auto php = glcs::testing::pigeonhole(12, 11);
+    std::vector<int> lits;
+    for (const auto& clause : php) {
+        lits.insert(lits.end(), clause.begin(), clause.end());
+        lits.push_back(0);
+    }
+    EXPECT_EQ(run_storage(storage(132, php.size(), lits)), result_status::timeout);
+    EXPECT_TRUE(m_log.contains_part("CDST search aborted after <local search> timeout: "));
+}
+
+TEST_F(cdst_component_test, a_solution_file_is_checked_instead_of_solving) {
+    const std::string cnf = write_file("f.cnf", "p cnf 3 2\n1 -2 0\n2 3 0\n");
+    const std::string good = write_file("good.sol", "s SATISFIABLE\nv 1 -2 3 0\n");
+    const std::string bad = write_file("bad.sol", "s SATISFIABLE\nv -1 2 -3 0\n");
+    const std::string broken = write_file("broken.sol", "s SATISFIABLE\nv 1 1 0\n");
+    struct solution_case {
+        std::string file;
+        bool check;
+        result_status expected;
+        std::string message;
+    };
+    const solution_case cases[] = {
+        {good, true, result_status::sat, "After checking solution in <2> clauses result is satisfactory (SAT)."},
+        // A failed check is an input error, not a claim about the formula.
+        {bad, true, result_status::error, "After checking solution in <1> clauses result is unsatisfactory (UNSAT)."},
+        {broken, true, result_status::error, "Reading solution error."},
+        {path("none.sol"), true, result_status::error, "Solution file <" + path("none.sol") + "> does not exist."},
+        {bad, false, result_status::sat, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        apply({{"cdst.algorithm_enable", "true"}, {"cdst.check_internal", c.check ? "true" : "false"},
+               {"input_solut_file", c.file}});
+        m_log.reset();
+        EXPECT_EQ(run_file(cnf), c.expected);
+        if (!c.message.empty()) {
+            EXPECT_TRUE(m_log.contains(c.message)) << c.message;
+        }
+        if (c.expected == result_status::sat) {
+            const auto witness = m_cdst->get_witness_data();
+            ASSERT_TRUE(witness != nullptr);
+            EXPECT_TRUE(witness->check_witness());
+            EXPECT_EQ(witness->res_status, result_status::sat);
+        }
+    }
+    const auto witness = m_cdst->get_witness_data();
+    apply({{"cdst.algorithm_enable", "true"}, {"cdst.check_internal", "true"}, {"input_solut_file", good}});
+    run_file(cnf);
+    EXPECT_EQ(std::vector<int>(m_cdst->get_witness_data()->witness.begin(), m_cdst->get_witness_data()->witness.end()),
+              (std::vector<int>{1, -2, 3}));
+}
+
+TEST_F(cdst_component_test, a_header_claiming_a_huge_formula_reserves_nothing_for_it) {
+    apply({{"cdst.algorithm_enable", "true"}});
+    EXPECT_EQ(run_storage(storage(2000000000u, 2000000000u, {1, 2, 0, -1, 0})), result_status::sat);
+    EXPECT_LE(m_cdst->get_witness_data()->witness.size(), 5u) << "no more variables than the literal list backs";
+}
+
+TEST_F(cdst_component_test, the_implementation_without_its_solver_reports_errors) {
+    apply();
+    cdst::cdst_algorithm_impl impl;
+    ASSERT_TRUE(impl.init_memory());
+    ASSERT_TRUE(impl.init_memory());
+    EXPECT_EQ(m_log.level_of("Previous <cd_solver> will be destroyed."), level_type::notice);
+    EXPECT_EQ(impl.get_solver()->name, "CDST_algorithm");
+    EXPECT_EQ(impl.get_solver()->input, impl.get_cnf_reader());
+    EXPECT_TRUE(impl.init());
+    EXPECT_TRUE(impl.is_running());
+    impl.set_cnf_storage(storage(1, 1, {1, 0}));
+    EXPECT_EQ(impl.app_main(), 10);
+    impl.destroy();
+    EXPECT_FALSE(impl.is_running());
+    EXPECT_EQ(impl.app_main(), 101);
+}
+
+TEST(cdst_param, every_row_is_sound) { zb::testing::sweep_param_table(cdst::cdst_param::rows(), "cdst."); }
+
+}  // namespace
