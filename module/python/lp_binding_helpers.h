@@ -40,7 +40,7 @@ inline zb::lp::name_string to_name(const std::string& text) { return zb::lp::nam
 // A native name as Python text (up to its first NUL).
 inline std::string from_name(const zb::lp::name_string& name) { return std::string(name.c_str()); }
 
-// A signed index result whose -1 means "none" as the module's c_no_index.
+// A signed index result whose -1 means "none" as the module's no_index.
 inline u64 to_index(long long value) { return value < 0 ? zb::c_no_index : static_cast<u64>(value); }
 
 // Copies of Python lists into the native arrays.

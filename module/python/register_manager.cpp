@@ -1,5 +1,5 @@
 // The class manager over zb::base_factory, the attributes infin and
-// c_no_index, the log functions and the class formula_encoder; also the
+// no_index, the log functions and the class formula_encoder; also the
 // private entry of the `velmar` command.
 
 #include <cstdio>
@@ -78,7 +78,7 @@ void register_manager_class(py::module_& m) {
 
 void register_log_functions(py::module_& m) {
     m.attr("infin") = zb::lp::c_infinity;
-    m.attr("c_no_index") = py::int_(zb::c_no_index);
+    m.attr("no_index") = py::int_(zb::c_no_index);
     m.def("log", &zb::base_factory::log);
     m.def("logl", &zb::base_factory::logl);
     m.def("log_encoder", &zb::base_factory::log_py_encoder);
