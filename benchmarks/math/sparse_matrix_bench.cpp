@@ -254,7 +254,7 @@ void add_new_row_append(benchmark::State& state) {
         benchmark::DoNotOptimize(m.get_cell_count());
     }
     state.SetComplexityN(static_cast<std::int64_t>(cells));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cells));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cells));
 }
 BENCHMARK(add_new_row_append)->RangeMultiplier(2)->Range(1 << 17, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
@@ -269,7 +269,7 @@ void set_cell_value_row_by_row(benchmark::State& state) {
         benchmark::DoNotOptimize(m.get_cell_count());
     }
     state.SetComplexityN(static_cast<std::int64_t>(cells));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cells));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cells));
 }
 BENCHMARK(set_cell_value_row_by_row)->RangeMultiplier(2)->Range(1 << 17, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
@@ -285,7 +285,7 @@ void load_cell_row_by_row(benchmark::State& state) {
         benchmark::DoNotOptimize(m.get_cell_count());
     }
     state.SetComplexityN(static_cast<std::int64_t>(cells));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cells));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cells));
 }
 BENCHMARK(load_cell_row_by_row)->RangeMultiplier(2)->Range(1 << 17, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 

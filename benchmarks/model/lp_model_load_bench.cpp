@@ -65,7 +65,7 @@ void load(benchmark::State& state, bool shuffled, bool check) {
         benchmark::DoNotOptimize(model.get_cells());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
+    state.SetComplexityN(static_cast<std::int64_t>(n));
 }
 
 void load_row_order(benchmark::State& state) { load(state, false, false); }

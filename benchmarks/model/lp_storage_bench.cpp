@@ -43,7 +43,7 @@ void build_by_cells(benchmark::State& state) {
         benchmark::DoNotOptimize(storage.get_cell_count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
+    state.SetComplexityN(static_cast<std::int64_t>(n));
 }
 
 // Rows from linear expressions, as the modelling layer adds constraints.
@@ -70,7 +70,7 @@ void build_by_expressions(benchmark::State& state) {
         benchmark::DoNotOptimize(storage.get_cell_count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
+    state.SetComplexityN(static_cast<std::int64_t>(n));
 }
 
 // Columns of a block (names, name map) and the whole-model checks.
@@ -84,7 +84,7 @@ void build_block_and_validate(benchmark::State& state) {
         benchmark::DoNotOptimize(storage.get_col_count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
-    state.SetComplexityN(static_cast<benchmark::ComplexityN>(n));
+    state.SetComplexityN(static_cast<std::int64_t>(n));
 }
 
 // Many small variable blocks (four columns each), each with a name of its

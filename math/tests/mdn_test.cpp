@@ -124,7 +124,7 @@ TEST(mdn_shape, every_tuple_has_a_distinct_position_and_text) {
         // Odometer over all tuples of the extents.
         for (u64 n = 0; n < shape.get_item_count(); ++n) {
             visit();
-            for (int k = 8; k >= 0; --k) {
+            for (std::size_t k = 9; k-- > 0;) {
                 if (++tuple[k] < extents[k]) break;
                 tuple[k] = 0;
             }

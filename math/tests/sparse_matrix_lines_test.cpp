@@ -148,7 +148,7 @@ TEST(sparse_matrix_access, line_edits_with_a_dense_vector) {
         // No line edit leaves a stored cell that reads as zero.
         u64 stored_zeros = 0;
         for (const auto& column : m.get_columns())
-            for (const auto& cell : column.cells) stored_zeros += zb::math::is_zero_value(cell.value) ? 1 : 0;
+            for (const auto& cell : column.cells) if (zb::math::is_zero_value(cell.value)) ++stored_zeros;
         EXPECT_EQ(stored_zeros, 0u) << c.name;
         EXPECT_EQ(m.get_zero_cell_count(), 0u) << c.name;
     }

@@ -204,7 +204,7 @@ void check_random_products(unsigned seed) {
     for (int round = 0; round < 30; ++round) {
         const u64 rows = 1 + rng() % 40;
         const u64 cols = 1 + rng() % 40;
-        const double density = (1 + rng() % 9) / 10.0;
+        const double density = static_cast<double>(1 + rng() % 9) / 10.0;
         random_case<T> c = random_matrix<T>(rng, rows, cols, density);
         ASSERT_TRUE(views_agree(c.m));
         if (c.m.get_cell_count() == 0) continue;
@@ -262,7 +262,7 @@ TEST(sparse_matrix_products, mul_mat_new_against_a_dense_product) {
                 for (u64 k = 0; k < n; ++k)
                     if (a.a[i][k] != 0 && b.a[k][j] != 0) s = s + a.a[i][k] * b.a[k][j];
                 ASSERT_TRUE(same_bits(c.get(i, j), zb::math::is_zero_value(s) ? 0.0 : s)) << i << "," << j;
-                nonzero += zb::math::is_zero_value(s) ? 0 : 1;
+                if (!zb::math::is_zero_value(s)) ++nonzero;
             }
         }
         EXPECT_EQ(c.get_cell_count(), nonzero);

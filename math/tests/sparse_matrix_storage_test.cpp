@@ -120,8 +120,8 @@ TEST(sparse_matrix_storage, inserting_and_removing_keep_mesh_positions) {
     sparse_matrix_t<double> m;
     m.init(0, 5, 3);
     for (u64 r : {4u, 1u, 3u, 0u, 2u}) {
-        m.set(r, 1, 10.0 + r);
-        m.set(r, (r + 1) % 3, 20.0 + r);
+        m.set(r, 1, 10.0 + static_cast<double>(r));
+        m.set(r, (r + 1) % 3, 20.0 + static_cast<double>(r));
         ASSERT_TRUE(views_agree(m));
     }
     EXPECT_TRUE(m.delete_cell_now(1, 1));

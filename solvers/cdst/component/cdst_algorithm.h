@@ -5,7 +5,7 @@
 // process-wide root's parameter manager. The runner asks is_enabled (the
 // parameter "cdst.algorithm_enable") before each run.
 
-#include "core/app/algorithm_base.h"
+#include "app/algorithm_base.h"
 
 namespace cdst {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_general.h"
+#include "app/algorithm_general.h"
 
 namespace cdst {
 

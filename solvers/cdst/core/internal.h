@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
 #include "core/events/timer.h"
 #include "core/services/i_param_manager.h"

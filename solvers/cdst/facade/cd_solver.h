@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/algorithm_types.h"
+#include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
 #include "solvers/cdst/core/external.h"
 

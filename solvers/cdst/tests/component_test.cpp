@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/store/param_desc.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"

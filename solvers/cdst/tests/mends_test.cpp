@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/services/i_dispatcher.h"
 #include "core/testing/file_fixtures.h"
 #include "formats/cnf_parser.h"

@@ -69,7 +69,7 @@ bool LU_factorization_matrix::initialize(std::shared_ptr<dual_model>& model) {
     for (u64 i = 0; i < n; ++i) solve_row_inverse[solve_row_order[i]] = i;
     m_zero_diagonal = false;
     for (u64 i = 0; i < n; ++i)
-        if (is_zero(u_diagonal[i])) m_zero_diagonal = true;
+        if (is_zero_value(u_diagonal[i])) m_zero_diagonal = true;
     m_sparse_work.assign(n, 0.0);
     m_mark.assign(n, 0);
     m_stamp = 0;

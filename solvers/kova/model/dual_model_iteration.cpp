@@ -20,7 +20,6 @@ namespace zb::kova {
 namespace {
 
 constexpr double c_inf = std::numeric_limits<double>::infinity();
-constexpr double c_zero_eps = 4.440892098500626e-16;  // 2^-51
 constexpr double c_cost_eps = 1e-12;
 constexpr double c_feasibility_eps = 1e-7;
 constexpr double c_relative_eps = 1e-9;
@@ -28,15 +27,13 @@ constexpr double c_pivot_eps = 1e-7;
 constexpr double c_ratio_tie = 1e-12;
 constexpr double c_phase1_free_box = 10000.0;
 
-bool is_zero(double v) { return v >= -c_zero_eps && v <= c_zero_eps; }
-
 // A bound as text: "+inf", "-inf", an integer when within 2^-51 of one, else %g.
 std::string bound_text(double v) {
     if (v == c_inf) return "+inf";
     if (v == -c_inf) return "-inf";
     char buffer[64];
     const double rounded = std::nearbyint(v);
-    if (std::isfinite(v) && std::fabs(v - rounded) <= c_zero_eps && std::fabs(rounded) < 9.2e18)
+    if (std::isfinite(v) && std::fabs(v - rounded) <= c_zero_tolerance && std::fabs(rounded) < 9.2e18)
         std::snprintf(buffer, sizeof buffer, "%zd", static_cast<std::ptrdiff_t>(rounded));
     else
         std::snprintf(buffer, sizeof buffer, "%g", v);
@@ -267,8 +264,8 @@ bool dual_model::build_phase1_model(dual_model& target) {
 }
 
 bool dual_model::pricing() {
-    leaving_row = no_index;
-    leaving_variable = no_index;
+    leaving_row = c_no_index;
+    leaving_variable = c_no_index;
     primal_infeasibility = c_inf;
     const u64 m = std::min<u64>({static_cast<u64>(get_rows()), basic_list.size(), logical_values.size()});
     if (m == 0) return true;
@@ -298,8 +295,8 @@ bool dual_model::pricing() {
 bool dual_model::pricing_01() { return pricing(); }
 
 bool dual_model::pricing_02() {
-    leaving_row = no_index;
-    leaving_variable = no_index;
+    leaving_row = c_no_index;
+    leaving_variable = c_no_index;
     primal_infeasibility = 0.0;
     const u64 m = std::min<u64>({static_cast<u64>(get_rows()), basic_list.size(), logical_values.size()});
     for (u64 r = 0; r < m; ++r) {
@@ -319,12 +316,12 @@ bool dual_model::pricing_02() {
             leaving_variable = k;
         }
     }
-    return leaving_row == no_index;
+    return leaving_row == c_no_index;
 }
 
 bool dual_model::leaving_direction(bool& below, bool& above) const {
     below = above = false;
-    if (leaving_row >= logical_values.size() || leaving_variable == no_index) return false;
+    if (leaving_row >= logical_values.size() || leaving_variable == c_no_index) return false;
     const double value = logical_values.get(leaving_row);
     below = value < get_lower_limit(leaving_variable);
     above = value > get_upper_limit(leaving_variable);
@@ -337,7 +334,7 @@ bool dual_model::ratio_candidate(u64 p, bool below, bool above, double& ratio) c
     const double u = get_upper_limit(k);
     if (l == u) return false;
     const double alpha = pivot_row.get(p);
-    if (std::fabs(alpha) <= c_zero_eps) return false;
+    if (std::fabs(alpha) <= c_zero_tolerance) return false;
     const double x = p < solution.x.size() ? solution.x.get(p) : 0.0;
     const bool free = l == -c_inf && u == c_inf;
     const bool at_lower = x == l;
@@ -352,8 +349,8 @@ bool dual_model::ratio_candidate(u64 p, bool below, bool above, double& ratio) c
 
 bool dual_model::ratio_test() {
     dual_step = 0.0;
-    entering_position = no_index;
-    entering_variable = no_index;
+    entering_position = c_no_index;
+    entering_variable = c_no_index;
     const u64 n = std::min<u64>({static_cast<u64>(get_cols()), non_basic_list.size(), pivot_row.size(),
                                  non_basic_costs.size()});
     if (n == 0) return true;
@@ -368,7 +365,7 @@ bool dual_model::ratio_test() {
         if (!ratio_candidate(p, below, above, t)) continue;
         const double abs_t = std::fabs(t);
         const double abs_alpha = std::fabs(pivot_row.get(p));
-        const bool wins = entering_position == no_index || abs_t < best_abs ||
+        const bool wins = entering_position == c_no_index || abs_t < best_abs ||
                           (abs_t <= best_abs + c_ratio_tie && abs_alpha > best_alpha);
         if (!wins) continue;
         entering_position = p;
@@ -376,15 +373,15 @@ bool dual_model::ratio_test() {
         best_abs = abs_t;
         best_alpha = abs_alpha;
     }
-    if (entering_position == no_index) return true;
+    if (entering_position == c_no_index) return true;
     entering_variable = non_basic_list[entering_position];
     dual_step = best_ratio;
     return false;
 }
 
 bool dual_model::ratio_test_bf() {
-    entering_position = no_index;
-    entering_variable = no_index;
+    entering_position = c_no_index;
+    entering_variable = c_no_index;
     flipped_positions.clear();
     const u64 m = get_rows();
     flipped_columns.assign(m, 0.0);
@@ -459,7 +456,7 @@ bool dual_model::ratio_test_bf() {
 bool dual_model::update_basis() {
     if (pivot_column.is_empty() || leaving_row >= pivot_column.size()) return false;
     const double pivot = pivot_column.get(leaving_row);
-    if (std::fabs(pivot) <= c_zero_eps) return false;
+    if (std::fabs(pivot) <= c_zero_tolerance) return false;
     if (entering_position >= non_basic_list.size() || leaving_row >= basic_list.size()) return false;
     const u64 m = std::min<u64>(pivot_column.size(), logical_values.size());
     const u64 n = std::min<u64>(non_basic_costs.size(), pivot_row.size());

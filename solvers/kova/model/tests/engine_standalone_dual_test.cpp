@@ -111,7 +111,7 @@ loop_outcome run_dual_loop(dual_model& model, bool bound_flipping) {
         } else {
             model.ratio_test();
         }
-        if (model.entering_position == dual_model::no_index) return out;  // primal infeasible
+        if (model.entering_position == zb::c_no_index) return out;  // primal infeasible
         const std::vector<double> column = canonical_column(model, model.entering_variable);
         model.pivot_column.assign(m, 0.0);
         for (u64 r = 0; r < m; ++r) model.pivot_column.set(r, dot(inv[r], column));
@@ -245,7 +245,7 @@ TEST(standalone_dual, pricing_tolerances_and_rules) {
     for (const row& r : rows) {
         model->logical_values.set(0, r.value);
         EXPECT_EQ(model->pricing(), r.feasible) << r.value;
-        EXPECT_EQ(model->leaving_row == dual_model::no_index, r.feasible);
+        EXPECT_EQ(model->leaving_row == zb::c_no_index, r.feasible);
     }
     // pricing_02: the largest magnitude; pricing: the smallest signed value.
     auto two = make_working_model({{{1, 0}, {0, 1}}, {0, 0}, {inf, inf}, {}, {1, 1}, {1, 1}});
