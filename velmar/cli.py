@@ -114,10 +114,15 @@ def main(argv: Sequence[str] | None = None) -> int:
         sys.stderr.write(f"{PROGRAM}: {error}\n")
         return 2
 
-    from velmar import brisel
+    try:
+        from velmar import brisel
 
-    sys.stdout.flush()
-    code, lines, details, reason = brisel._run_command_line([PROGRAM, *manager_args], all_values)
+        sys.stdout.flush()
+        # During the run Ctrl-C stops the solvers and gives exit code 130.
+        code, lines, details, reason = brisel._run_command_line([PROGRAM, *manager_args], all_values)
+    except KeyboardInterrupt:
+        sys.stderr.write(f"{PROGRAM}: interrupted\n")
+        return 130
     for line in lines:
         sys.stdout.write(line + "\n")
     sys.stdout.flush()

@@ -34,14 +34,17 @@ using key_map = std::map<std::string, std::string>;
 // While a run goes on without the interpreter lock, Ctrl-C (SIGINT) asks the
 // manager to stop through the solvers' own stop path instead of waiting for
 // the interpreter, which would see it only after the run. Installed only on
-// the main thread, the one Python delivers signals to; the previous handler
-// comes back afterwards.
+// the main thread, the one Python delivers signals to, and not when Ctrl-C
+// is ignored; the previous handler comes back afterwards.
 class sigint_guard {
 public:
     sigint_guard() {
         zb::base_factory::clear_interrupt();
         py::module_ threading = py::module_::import("threading");
         if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
+        // A program that ignores Ctrl-C keeps ignoring it.
+        struct sigaction current {};
+        if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
         struct sigaction action {};
         action.sa_handler = &on_sigint;
         sigemptyset(&action.sa_mask);

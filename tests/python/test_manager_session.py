@@ -130,3 +130,33 @@ def test_ctrl_c_in_python_raises_keyboard_interrupt_after_the_solvers_stopped(tm
             process.communicate()
     assert process.returncode == 0, stderr
     assert stdout.splitlines() == ["KeyboardInterrupt", "next run: 10"]
+
+
+IGNORED_CTRL_C_SCRIPT = textwrap.dedent("""\
+    import signal
+    from velmar import brisel
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    m = brisel.manager()
+    m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
+            "glcs.algorithm_enable": "true", "glcs.search_time_limit": "2", "cnf": "php.cnf"})
+    print("running", flush=True)
+    print("run:", m.run(), flush=True)
+""")
+
+
+def test_a_program_that_ignores_ctrl_c_keeps_ignoring_it(tmp_path):
+    (tmp_path / "php.cnf").write_text(pigeon_hole_cnf(12, 11))
+    process = subprocess.Popen([sys.executable, "-P", "-c", IGNORED_CTRL_C_SCRIPT], cwd=tmp_path,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    try:
+        assert process.stdout.readline() == "running\n"
+        time.sleep(0.5)
+        process.send_signal(signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=30)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    assert process.returncode == 0, stderr
+    assert stdout.splitlines() == ["run: 102"], "the run went on to its time limit"
