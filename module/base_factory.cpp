@@ -1,8 +1,11 @@
 #include "module/base_factory.h"
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "core/base/stru.h"
+#include "core/base/time.h"
 #include "core/logs/log_levels.h"
 #include "core/services/log.h"
 #include "core/store/core_params.h"
@@ -24,6 +27,24 @@ namespace {
 
 constexpr const char* c_module_name = "brisel";
 
+// Set by request_interrupt, possibly from a signal handler.
+std::atomic<bool> s_interrupt_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Serialises init, run and stop of all managers of the process: each of
+// them may make its root the process-wide one, which the components of a
+// running manager read.
+std::mutex& activity_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool is_empty_storage(const std::shared_ptr<sat::cnf_storage>& storage) {
+    return !storage || storage->get_input_lit_count() == 0;
+}
+
+bool is_empty_storage(const std::shared_ptr<lp::lp_storage>& storage) { return !storage || storage->is_empty(); }
+
 }  // namespace
 
 const char* get_algorithm_type_name(algorithm_type type) {
@@ -40,7 +61,12 @@ base_factory::~base_factory() {
 }
 
 bool base_factory::init(const key_map& keys) {
-    if (m_initialised.load()) return true;
+    std::lock_guard<std::mutex> lock(activity_mutex());
+    activate();
+    if (m_initialised.load()) {
+        FCTR_LOG(warning, "The manager is already initialised: nothing of this init was applied (use set_params).");
+        return true;
+    }
     if (!main_init()) {
         FCTR_LOG(error, "Unable to main init!");
         return false;
@@ -124,6 +150,7 @@ bool base_factory::send_common_message(const std::string& text) {
 bool base_factory::start() { return application::start(); }
 
 void base_factory::stop() {
+    std::lock_guard<std::mutex> lock(activity_mutex());
     for (auto& [type, algorithm] : algorithms)
         if (algorithm) algorithm->destroy();
     algorithms.clear();
@@ -138,6 +165,8 @@ void base_factory::stop() {
 }
 
 int base_factory::run() {
+    std::lock_guard<std::mutex> lock(activity_mutex());
+    activate();
     // Components made by an init that then failed (a refused parameter value)
     // would run with settings the caller did not ask for.
     if (!m_initialised.load() && !algorithms.empty()) {
@@ -146,6 +175,56 @@ int base_factory::run() {
     }
     if (!start()) return -5;
     return run_all_solvers();
+}
+
+std::string base_factory::get_run_blocker() const {
+    if (!m_initialised.load()) return "The manager is not initialised: call init() before run().";
+    if (!is_empty_storage(m_input_cnf_storage) || !is_empty_storage(m_input_lp_storage) || !m_cnf_file.empty() ||
+        !m_lp_file.empty())
+        return {};
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    if (params != nullptr && (!params->get_string(core_param::input_cnf_file).empty() ||
+                              !params->get_string(core_param::input_lp_file).empty()))
+        return {};
+    return "The manager has no model: set a CNF or LP file or storage before run().";
+}
+
+int base_factory::run_checked() {
+    const std::string blocker = get_run_blocker();
+    if (blocker.empty()) return run();
+    m_interrupted.store(false);
+    FCTR_LOG(error, "%s", blocker);
+    return static_cast<int>(result_status::error);
+}
+
+void base_factory::request_interrupt() noexcept { s_interrupt_requested.store(true); }
+
+bool base_factory::is_interrupt_requested() noexcept { return s_interrupt_requested.load(); }
+
+void base_factory::clear_interrupt() noexcept { s_interrupt_requested.store(false); }
+
+void base_factory::activate() {
+    if (m_root == nullptr) return;
+    const global_root* current = current_root();
+    if (current == nullptr || current->param_manager() != m_root->param_manager()) m_root->make_current();
+}
+
+void base_factory::tick() {
+    application::tick();
+    apply_interrupt();
+}
+
+void base_factory::apply_interrupt() {
+    if (!is_interrupt_requested() || m_interrupted.exchange(true)) return;
+    FCTR_LOG(warning, "Interrupted: the solvers are asked to stop.");
+    if (events::timer* expiring = m_stop_timer.get()) {
+        // Written in an order that never shows a running timer without its
+        // limit: start, accumulated time, limit, then the running flag.
+        expiring->start_us = get_system_time();
+        expiring->total_us = 0;
+        expiring->limit_us = 1;
+        expiring->running = true;
+    }
 }
 
 bool base_factory::run_component(algorithm_base& algorithm) {
@@ -159,17 +238,37 @@ bool base_factory::get_core_flag(store::param id) const {
 }
 
 int base_factory::run_all_solvers() {
+    // The solvers watch the dispatcher's "global_timer"; an interrupt expires
+    // it. One made here is dropped again after the run, so a later run does
+    // not start expired.
+    m_interrupted.store(false);
+    m_stop_timer.reset();
+    events::i_dispatcher* dispatcher = m_root != nullptr ? m_root->dispatcher() : nullptr;
+    bool own_timer = false;
+    if (dispatcher != nullptr) {
+        m_stop_timer = dispatcher->find_timer("global_timer");
+        if (!m_stop_timer) {
+            m_stop_timer = dispatcher->create_timer("global_timer");
+            own_timer = true;
+        }
+    }
+    apply_interrupt();
     control_thread_run();
     // A component's status counts only when it ran now: one disabled since an
     // earlier run, or whose set-up failed, keeps an old status that must not
     // compete.
     algorithm_map contenders;
     for (auto& [type, algorithm] : algorithms) {
+        if (m_interrupted.load()) break;
         if (algorithm && run_component(*algorithm)) contenders.emplace(type, algorithm);
     }
     stop_running();
     if (m_root != nullptr && m_root->thread_manager() != nullptr)
         m_root->thread_manager()->waiting_thread_end(m_control_thread_name, true);
+    if (own_timer && dispatcher != nullptr) dispatcher->delete_timer("global_timer");
+    m_stop_timer.reset();
+    // The request is answered by this run.
+    if (m_interrupted.load()) clear_interrupt();
 
     m_last_outcome = choose_run_outcome(contenders);
     const result_status status = m_last_outcome.status;

@@ -13,6 +13,16 @@
 // handed the input storages or file names and run, one after the other in
 // ascending type order. Only components that ran in this run compete for
 // the outcome.
+//
+// Several managers in one process: components read their parameters through
+// the process-wide root, so init and run make this manager's root the
+// process-wide one first, and init, run and stop of all managers take one
+// process-wide lock. Each manager thus runs with its own parameter values.
+//
+// Interrupts: request_interrupt (safe in a signal handler) asks the running
+// manager to stop; its control thread then expires the dispatcher's
+// "global_timer", the solvers' own stop path, and no further component
+// starts. was_interrupted tells the caller afterwards.
 
 #include <map>
 #include <memory>
@@ -22,6 +32,7 @@
 #include "core/services/algorithm_types.h"
 #include "app/application.h"
 #include "app/run_outcome.h"
+#include "core/events/timer.h"
 #include "core/services/types.h"
 #include "module/encoder_stub.h"
 
@@ -76,6 +87,22 @@ public:
     // error (101), running nothing, when components exist from an init that
     // failed.
     int run();
+    // Why a run would have nothing to do: the manager is not initialised or
+    // has no model (no input storage, no file name). Empty when it can run.
+    std::string get_run_blocker() const;
+    // run for callers that must not get a silent empty answer: when
+    // get_run_blocker names a reason, logs it as an error and answers error
+    // (101) without running.
+    int run_checked();
+
+    // Async-signal-safe: asks the current run to stop (see above).
+    static void request_interrupt() noexcept;
+    static bool is_interrupt_requested() noexcept;
+    static void clear_interrupt() noexcept;
+    // True when the last run was stopped by an interrupt request.
+    bool was_interrupted() const { return m_interrupted.load(); }
+    // The control thread's step: the application's tick, then the interrupt check.
+    void tick() override;
     int run_all_solvers();
     bool apply_sat_witness_data(result_status status, algorithm_type type);
     bool apply_lp_solution_data(result_status status, algorithm_type type);
@@ -108,8 +135,16 @@ private:
     // app_main ran (so its status belongs to this run).
     bool run_component(algorithm_base& algorithm);
     bool get_core_flag(store::param id) const;
+    // Makes this manager's root the process-wide one unless that one already
+    // serves this manager's parameters.
+    void activate();
+    // Expires the dispatcher's "global_timer" once per run after an
+    // interrupt request.
+    void apply_interrupt();
 
     run_outcome m_last_outcome;
+    std::atomic<bool> m_interrupted{false};
+    std::shared_ptr<events::timer> m_stop_timer;
 };
 
 // The printed name of an algorithm type: its log module's name.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
@@ -11,6 +12,7 @@
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "formats/cnf_parser.h"
+#include "model/lp_types.h"
 #include "model/witness_data.h"
 
 namespace zb::cli {
@@ -91,7 +93,70 @@ bool any_enabled(const base_factory& manager) {
     return false;
 }
 
-std::string number_text(double value) { return ssb("%.12g", value).c_str(); }
+// A value as printed: twelve significant digits, and never "-0".
+std::string number_text(double value) { return ssb("%.12g", value == 0.0 ? 0.0 : value).c_str(); }
+
+bool is_true_text(const std::string& text) { return text == "true" || text == "1" || text == "yes" || text == "on"; }
+
+logs::i_log_manager* log_of(const base_factory& manager) {
+    global_root* root = manager.get_root();
+    return root != nullptr ? root->log_manager() : nullptr;
+}
+
+// The log manager the messages go to: the process-wide root's, which is the
+// manager's own while it works.
+logs::i_log_manager* message_log(const base_factory& manager) {
+    global_root* root = current_root();
+    return root != nullptr && root->log_manager() != nullptr ? root->log_manager() : log_of(manager);
+}
+
+// The run's latest error messages and the log file's path, for a failure.
+void add_failure_details(const base_factory& manager, command_report& report) {
+    if (logs::i_log_manager* messages = message_log(manager)) {
+        const std::vector<std::string> errors = messages->get_recent_errors();
+        const std::size_t first = errors.size() > c_error_detail_limit ? errors.size() - c_error_detail_limit : 0;
+        for (std::size_t i = first; i < errors.size(); ++i) report.details.push_back("error: " + errors[i]);
+    }
+    logs::i_log_manager* log = log_of(manager);
+    if (log != nullptr && log->get_file_output_status() && !log->get_log_file_name().empty()) {
+        log->flush_log_file();
+        report.details.push_back("log file: " + log->get_full_log_file_name());
+    }
+}
+
+// "-show_parameters=true": the parameter list (the configuration file's
+// text, with help texts on "-show_parameters_help=true") instead of a run.
+command_report list_parameters(base_factory& manager, const key_map& keys) {
+    command_report report;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    const std::filesystem::path file =
+        folder / ssb("velmar_parameters_%d.cfg", static_cast<int>(manager.get_pid())).c_str();
+    auto help = keys.find("show_parameters_help");
+    const bool with_help = help != keys.end() && is_true_text(help->second);
+    if (error || !manager.save_config_file(file.string(), with_help)) {
+        report.exit_code = c_exit_error;
+        report.reason = "the parameter list could not be written";
+        return report;
+    }
+    std::ifstream text(file);
+    for (std::string line; std::getline(text, line);) report.lines.push_back(line);
+    text.close();
+    std::filesystem::remove(file, error);
+    return report;
+}
+
+// The number of integer and binary columns of the model the winner solved.
+std::uint64_t integer_column_count(const base_factory& manager, algorithm_type type) {
+    std::shared_ptr<lp::lp_storage> storage = manager.get_input_lp_storage();
+    if (!storage || storage->is_empty()) storage = manager.get_lp_storage(type);
+    if (!storage) return 0;
+    return storage->calc_vars_by_type_count(lp::var_type::integer) +
+           storage->calc_vars_by_type_count(lp::var_type::binary);
+}
+
+// The solvers that answer the LP relaxation of a model with integer columns.
+bool ignores_integrality(algorithm_type type) { return type == algorithm_type::kova; }
 
 // The clauses a SAT answer must satisfy: the input storage the caller gave,
 // else the model file read once more.
@@ -157,19 +222,36 @@ bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_
     return true;
 }
 
-void add_lp_answer(const base_factory& manager, algorithm_type type, command_report& report) {
+// The objective and the values by column name: the non-zero ones, or all
+// of them on request, with a closing note on the zero values left out.
+void add_lp_answer(const base_factory& manager, algorithm_type type, const command_options& options,
+                   command_report& report) {
     const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
     if (!solution || !solution->is_valid()) return;
     report.lines.push_back("objective: " + number_text(solution->get_objective_value()));
     std::shared_ptr<lp::lp_storage> storage = manager.get_lp_storage(type);
     if (!storage) storage = manager.get_input_lp_storage();
+    std::uint64_t zeros = 0;
     for (std::uint64_t i = 0; i < solution->get_x_size(); ++i) {
+        const double value = solution->get_x(i);
+        if (value == 0.0 && !options.all_values) {
+            ++zeros;
+            continue;
+        }
         const bool named = storage && i < storage->get_col_count();
         const std::string name = named ? std::string(storage->get_var_name(i))
                                        : std::string(ssb("x%zd", static_cast<std::ptrdiff_t>(i)).c_str());
-        report.lines.push_back(name + " = " + number_text(solution->get_x(i)));
+        report.lines.push_back(name + " = " + number_text(value));
     }
+    if (zeros != 0)
+        report.lines.push_back(ssb("(%llu more values are 0; -all_values=true lists them)",
+                                   static_cast<unsigned long long>(zeros))
+                                   .c_str());
 }
+
+// The answer lines, exit code and reason that the run's outcome gives.
+void add_outcome(const base_factory& manager, const key_map& keys, result_status status, algorithm_type winner,
+                 const command_options& options, command_report& report);
 
 }  // namespace
 
@@ -180,40 +262,78 @@ key_map parse_arguments(const std::vector<std::string>& args) {
     return keys;
 }
 
-command_report run_command(base_factory& manager, const std::vector<std::string>& args) {
+command_report run_command(base_factory& manager, const std::vector<std::string>& args,
+                           const command_options& options) {
     if (args.empty()) return fail(c_exit_usage, "no program name in the argument list");
     const key_map keys = parse_arguments(args);
     const std::string problem = check_reserved_keys(keys);
     if (!problem.empty()) return fail(c_exit_usage, problem);
 
+    // Set before init, whose banner is the first thing the log writes.
+    if (logs::i_log_manager* log = log_of(manager)) {
+        log->set_console_to_stderr(options.console_to_stderr);
+        log->clear_recent_errors();
+    }
+    if (logs::i_log_manager* messages = message_log(manager)) messages->clear_recent_errors();
     argv_block argv(args);
     const bool initialised = manager.init_arg(argv.count(), argv.vector());
     global_root* root = manager.get_root();
     store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
     const bool values_refused = params != nullptr && !params->get_refused_values().empty();
-    if (!initialised && !values_refused)
-        return fail(c_exit_error, "the manager could not be initialised (see the log)");
+    if (!initialised && !values_refused) {
+        command_report report = fail(c_exit_error, "the manager could not be initialised");
+        add_failure_details(manager, report);
+        return report;
+    }
     if (params != nullptr) {
         const std::string unknown = check_parameter_keys(*params, keys);
         if (!unknown.empty()) return fail(c_exit_usage, unknown);
     }
     if (values_refused) return fail(c_exit_usage, params->get_refused_values().front());
+    auto show = keys.find("show_parameters");
+    if (show != keys.end() && is_true_text(show->second)) return list_parameters(manager, keys);
+
     const int code = manager.run();
-    if (code < 0) return fail(c_exit_error, ssb("the run could not be started (code %d)", code).c_str());
+    if (code < 0) {
+        command_report report = fail(c_exit_error, ssb("the run could not be started (code %d)", code).c_str());
+        add_failure_details(manager, report);
+        return report;
+    }
 
     const auto status = static_cast<result_status>(code);
+    const algorithm_type winner = manager.get_last_outcome().type;
     command_report report;
-    report.lines.push_back(ssb("outcome: %s (%d)", get_lp_result_status_name(status), code).c_str());
+    const std::uint64_t integers =
+        status == result_status::optimum && ignores_integrality(winner) ? integer_column_count(manager, winner) : 0;
+    if (integers != 0) {
+        report.lines.push_back(ssb("outcome: OPTIMUM of the LP relaxation: integrality ignored (%llu integer columns)",
+                                   static_cast<unsigned long long>(integers))
+                                   .c_str());
+    } else {
+        report.lines.push_back(ssb("outcome: %s (%d)", get_lp_result_status_name(status), code).c_str());
+    }
+    add_outcome(manager, keys, status, winner, options, report);
+    // What the interrupted run has is shown; the exit code says it was cut short.
+    if (manager.was_interrupted()) {
+        report.exit_code = c_exit_interrupted;
+        report.reason = "interrupted: the solvers stopped";
+    }
+    return report;
+}
+
+namespace {
+
+void add_outcome(const base_factory& manager, const key_map& keys, result_status status, algorithm_type winner,
+                 const command_options& options, command_report& report) {
     if (is_definite(status)) {
         if (status == result_status::sat || status == result_status::optimum) {
-            const algorithm_type winner = manager.get_last_outcome().type;
             if (is_sat_algorithm_type(winner)) {
                 add_sat_answer(manager, keys, winner, report);
             } else {
-                add_lp_answer(manager, winner, report);
+                add_lp_answer(manager, winner, options, report);
             }
         }
-        return report;
+        return;
     }
     switch (status) {
         case result_status::unknown:
@@ -232,15 +352,17 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
             break;
         default:
             report.exit_code = c_exit_error;
-            report.reason = "a solver reported an error (see the log)";
+            report.reason = "a solver reported an error";
+            add_failure_details(manager, report);
             break;
     }
-    return report;
 }
 
-command_report run_command(const std::vector<std::string>& args) {
+}  // namespace
+
+command_report run_command(const std::vector<std::string>& args, const command_options& options) {
     base_factory manager;
-    return run_command(manager, args);
+    return run_command(manager, args, options);
 }
 
 }  // namespace zb::cli

@@ -129,6 +129,8 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
     // other threads' formatting cannot overwrite it while the line is built.
     const char* built = builder();
     const line_string message(built != nullptr ? built : "");
+    if (value_of(level) >= value_of(level_type::alert) && value_of(level) <= value_of(level_type::error))
+        remember_error(message.c_str());
 
     const bool to_console =
         (m_debug_output.load(std::memory_order_relaxed) || m_console_output.load(std::memory_order_relaxed)) &&
@@ -184,9 +186,10 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
             line_string console_line;
             make_console_line(console_line, parts);
             if (m_console_output.load(std::memory_order_relaxed) && !m_stdout_named.load()) {
-                std::fwrite(console_line.c_str(), 1, console_line.size(), stdout);
-                std::fputc('\n', stdout);
-                std::fflush(stdout);
+                std::FILE* stream = m_console_to_stderr.load(std::memory_order_relaxed) ? stderr : stdout;
+                std::fwrite(console_line.c_str(), 1, console_line.size(), stream);
+                std::fputc('\n', stream);
+                std::fflush(stream);
             }
         }
         // Without a log file the buffer has nowhere to go; keep its first
@@ -209,6 +212,31 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
         flush_syslog_locked();
         m_in_syslog.store(false);
     }
+}
+
+void log_manager::remember_error(const char* text) {
+    std::lock_guard<std::mutex> lock(m_errors_mutex);
+    if (m_recent_errors.size() < c_recent_error_limit) {
+        m_recent_errors.emplace_back(text);
+        return;
+    }
+    m_recent_errors[m_recent_error_next] = text;
+    m_recent_error_next = (m_recent_error_next + 1) % c_recent_error_limit;
+}
+
+std::vector<std::string> log_manager::get_recent_errors() const {
+    std::lock_guard<std::mutex> lock(m_errors_mutex);
+    std::vector<std::string> ordered;
+    ordered.reserve(m_recent_errors.size());
+    for (std::size_t i = 0; i < m_recent_errors.size(); ++i)
+        ordered.push_back(m_recent_errors[(m_recent_error_next + i) % m_recent_errors.size()]);
+    return ordered;
+}
+
+void log_manager::clear_recent_errors() {
+    std::lock_guard<std::mutex> lock(m_errors_mutex);
+    m_recent_errors.clear();
+    m_recent_error_next = 0;
 }
 
 bool log_manager::flush_syslog() {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/base/static_string.h"
 #include "core/base/time.h"
@@ -103,6 +104,12 @@ public:
     void mark_individual_file(module_type module) override;
     bool unmark_individual_file(module_type module) override;
     bool is_marked_individual_file(module_type module) override;
+    void set_console_to_stderr(bool enable) override { m_console_to_stderr.store(enable, std::memory_order_relaxed); }
+    std::vector<std::string> get_recent_errors() const override;
+    void clear_recent_errors() override;
+
+    // How many of the latest error texts are kept.
+    static constexpr std::size_t c_recent_error_limit = 8;
 
     // L_[module].log, the file of a module marked for a file of its own.
     std::string get_solo_log_file_name(module_type module) const;
@@ -117,6 +124,7 @@ private:
     std::string solo_name_locked(module_type module) const;
     void forget_file_names_locked();
     void restore_streams();
+    void remember_error(const char* text);
 
     std::atomic<bool> m_initialised{false};
     std::atomic<bool> m_show_function{false};
@@ -127,6 +135,7 @@ private:
     std::atomic<bool> m_console_output{true};
     std::atomic<bool> m_file_output{true};
     std::atomic<bool> m_syslog_output{false};
+    std::atomic<bool> m_console_to_stderr{false};
     bool m_stdout_redirected = false;
     bool m_stderr_redirected = false;
     std::atomic<level_type> m_console_level{level_type::info};
@@ -148,6 +157,11 @@ private:
     mutable std::mutex m_output_mutex;
     mutable std::mutex m_file_name_mutex;
     mutable std::mutex m_syslog_mutex;
+    // Guards m_recent_errors, a ring of c_recent_error_limit texts whose
+    // oldest entry is at m_recent_error_next once the ring is full.
+    mutable std::mutex m_errors_mutex;
+    std::vector<std::string> m_recent_errors;
+    std::size_t m_recent_error_next = 0;
     zb_vector<log_item> m_file_buffer;
     zb_vector<log_item> m_syslog_buffer;
 

@@ -5,6 +5,10 @@
 // back to the newest root still alive, or null, so it never names a destroyed
 // root. Code that may run without any root uses the guarded helpers of
 // core/services/log.h and zb::current_root().
+//
+// An application that works with its own services (a manager that is
+// initialised or runs while other managers exist) makes its root the
+// process-wide one again with make_current; it then stays the newest.
 
 #include <algorithm>
 #include <mutex>
@@ -49,6 +53,15 @@ public:
     }
     global_root(const global_root&) = delete;
     global_root& operator=(const global_root&) = delete;
+
+    // Makes this root the process-wide one and the newest of the live roots.
+    void make_current() {
+        std::lock_guard<std::mutex> lock(registry_mutex());
+        auto& roots = live_roots();
+        roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
+        roots.push_back(this);
+        s_instance = this;
+    }
 
     // Brings the services up; true only when every service's init succeeded.
     bool init();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/services/types.h"
 
@@ -54,6 +55,13 @@ public:
     virtual void mark_individual_file(module_type module) = 0;
     virtual bool unmark_individual_file(module_type module) = 0;
     virtual bool is_marked_individual_file(module_type module) = 0;
+    // Console lines go to standard error instead of standard output (for a
+    // program whose standard output carries its answer).
+    virtual void set_console_to_stderr(bool /*enable*/) {}
+    // The texts of the latest messages at level error or above (oldest
+    // first), whatever the outputs; a program reports them on failure.
+    virtual std::vector<std::string> get_recent_errors() const { return {}; }
+    virtual void clear_recent_errors() {}
     virtual ~i_log_manager() = default;
 };
 

@@ -46,4 +46,13 @@ std::vector<std::string> capture_log_manager::problems() const {
     return texts;
 }
 
+std::vector<std::string> capture_log_manager::get_recent_errors() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> texts;
+    for (std::size_t i = m_errors_from; i < m_entries.size(); ++i)
+        if (m_entries[i].level >= logs::level_type::alert && m_entries[i].level <= logs::level_type::error)
+            texts.push_back(m_entries[i].text);
+    return texts;
+}
+
 }  // namespace zb::testing

@@ -43,6 +43,13 @@ public:
     // The texts of the messages at warning level or more severe, in order.
     std::vector<std::string> problems() const;
 
+    // The texts of the error-level messages since the last clear, in order.
+    std::vector<std::string> get_recent_errors() const override;
+    void clear_recent_errors() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_errors_from = m_entries.size();
+    }
+
     bool init() override { return true; }
     void close_network() override {}
     void destroy() override {}
@@ -89,6 +96,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<log_entry> m_entries;
+    std::size_t m_errors_from = 0;  // first entry that get_recent_errors reports
     std::string m_empty;
 };
 

@@ -2,6 +2,7 @@
 // no_index, the log functions and the class formula_encoder; also the
 // private entry of the `velmar` command.
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -29,6 +30,55 @@ namespace zb::py_api {
 namespace {
 
 using key_map = std::map<std::string, std::string>;
+
+// While a run goes on without the interpreter lock, Ctrl-C (SIGINT) asks the
+// manager to stop through the solvers' own stop path instead of waiting for
+// the interpreter, which would see it only after the run. Installed only on
+// the main thread, the one Python delivers signals to, and not when Ctrl-C
+// is ignored; the previous handler comes back afterwards.
+class sigint_guard {
+public:
+    sigint_guard() {
+        zb::base_factory::clear_interrupt();
+        py::module_ threading = py::module_::import("threading");
+        if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
+        // A program that ignores Ctrl-C keeps ignoring it.
+        struct sigaction current {};
+        if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+        struct sigaction action {};
+        action.sa_handler = &on_sigint;
+        sigemptyset(&action.sa_mask);
+        m_installed = sigaction(SIGINT, &action, &m_previous) == 0;
+    }
+    ~sigint_guard() {
+        if (m_installed) sigaction(SIGINT, &m_previous, nullptr);
+    }
+    sigint_guard(const sigint_guard&) = delete;
+    sigint_guard& operator=(const sigint_guard&) = delete;
+
+private:
+    static void on_sigint(int) { zb::base_factory::request_interrupt(); }
+
+    struct sigaction m_previous {};
+    bool m_installed = false;
+};
+
+// manager.run(): the interpreter lock is released while the solvers work
+// (nothing in a run calls back into Python); a run stopped by Ctrl-C ends
+// in KeyboardInterrupt once the solvers have stopped.
+int run_manager(zb::base_factory& self) {
+    int status = 0;
+    {
+        sigint_guard guard;
+        py::gil_scoped_release unlocked;
+        status = self.run_checked();
+    }
+    if (self.was_interrupted()) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        throw py::error_already_set();
+    }
+    return status;
+}
 
 void register_manager_class(py::module_& m) {
     // The application's operations are called through its interface, so the
@@ -66,7 +116,7 @@ void register_manager_class(py::module_& m) {
              })
         .def("get_lp_storage", &zb::base_factory::get_lp_storage)
         .def("get_lp_solution", &zb::base_factory::get_lp_solution)
-        .def("run", &zb::base_factory::run)
+        .def("run", &run_manager)
         .def("get_witness_data", &zb::base_factory::get_witness_data)
         .def("get_witness_interpreter", &zb::base_factory::get_witness_interpreter)
         .def("set_witness_interpreter", &zb::base_factory::set_witness_interpreter)
@@ -118,14 +168,24 @@ void register_formula_encoder(py::module_& m) {
         .def("get_var_mapping", &formula_encoder::get_var_mapping);
 }
 
-// The `velmar` command's run: (exit code, report lines, one-line reason).
+// The `velmar` command's run: (exit code, answer lines for standard output,
+// detail lines for standard error, one-line reason). Ctrl-C stops the run
+// and gives exit code 130 instead of KeyboardInterrupt.
 void register_command_entry(py::module_& m) {
-    m.def("_run_command_line", [](const std::vector<std::string>& args) {
-        const zb::cli::command_report report = zb::cli::run_command(args);
-        // The manager's console lines go through C stdio; they come out
-        // before the report that Python prints.
+    m.def("_run_command_line", [](const std::vector<std::string>& args, bool all_values) {
+        zb::cli::command_options options;
+        options.all_values = all_values;
+        zb::cli::command_report report;
+        {
+            sigint_guard guard;
+            py::gil_scoped_release unlocked;
+            report = zb::cli::run_command(args, options);
+        }
+        // The log's console lines go through C stdio; they come out before
+        // what Python prints.
         std::fflush(stdout);
-        return std::make_tuple(report.exit_code, report.lines, report.reason);
+        std::fflush(stderr);
+        return std::make_tuple(report.exit_code, report.lines, report.details, report.reason);
     });
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 
 #include "core/store/core_params.h"
 #include "model/cnf_storage.h"
@@ -509,6 +511,56 @@ TEST(base_factory, algorithm_types_print_as_their_log_modules) {
     for (const auto& [value, name] : cases) {
         EXPECT_STREQ(zb::get_algorithm_type_name(static_cast<algorithm_type>(value)), name) << value;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(manager, a_second_init_applies_nothing_and_says_so) {
+    ASSERT_TRUE(m_manager->init(keys()));
+    ASSERT_TRUE(m_manager->init(keys({{"glcs.algorithm_enable", "true"}})));
+    EXPECT_TRUE(m_log.contains_part("The manager is already initialised: nothing of this init was applied"));
+    EXPECT_FALSE(params().get_bool(3001));
+}
+
+TEST_F(manager, a_run_with_nothing_to_do_is_refused_by_the_checked_run) {
+    auto glcs = plan(algorithm_type::glcs, result_status::sat);
+    EXPECT_EQ(m_manager->run_checked(), static_cast<int>(result_status::error));
+    EXPECT_TRUE(m_log.contains_part("The manager is not initialised: call init() before run()."));
+    ASSERT_TRUE(m_manager->init(keys()));
+    EXPECT_EQ(m_manager->run_checked(), static_cast<int>(result_status::error));
+    EXPECT_TRUE(m_log.contains_part("The manager has no model: set a CNF or LP file or storage before run()."));
+    EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->runs, 0);
+    m_manager->set_input_lp_storage(zb::testing::make_two_column_lp());
+    EXPECT_EQ(m_manager->run_checked(), static_cast<int>(result_status::sat));
+}
+
+TEST(managers, each_runs_with_its_own_parameter_values) {
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_two_managers");
+    const auto keys = [&](const char* enabled) {
+        return zb::testing::quiet_keys((folder / "logs").string(), {{enabled, "true"}});
+    };
+    {
+        zb::base_factory first;
+        zb::base_factory second;  // the newest root
+        ASSERT_TRUE(first.init(keys("glcs.algorithm_enable")));
+        ASSERT_TRUE(second.init(keys("kova.algorithm_enable")));
+        first.set_cnf_file((folder / "missing.cnf").string());
+        second.set_lp_file((folder / "missing.lp").string());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            first.run();
+            EXPECT_EQ(zb::current_root(), first.get_root());
+            EXPECT_NE(first.get_algorithms().at(algorithm_type::glcs)->get_result_status(), result_status::unknown);
+            EXPECT_EQ(first.get_algorithms().at(algorithm_type::kova)->get_result_status(), result_status::unknown);
+            second.run();
+            EXPECT_EQ(zb::current_root(), second.get_root());
+            EXPECT_EQ(second.get_algorithms().at(algorithm_type::glcs)->get_result_status(), result_status::unknown);
+            EXPECT_NE(second.get_algorithms().at(algorithm_type::kova)->get_result_status(), result_status::unknown);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

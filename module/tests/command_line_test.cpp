@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/base/stru.h"
 #include "model/lp_storage.h"
 #include "module/command_line.h"
@@ -74,7 +76,7 @@ TEST_F(command, the_outcome_decides_the_exit_code) {
          "the solver ran out of time"},
         {"abort", result_status::abort, true, c_exit_no_answer, "outcome: ABORT (103)", "the run was aborted"},
         {"error", result_status::error, true, c_exit_error, "outcome: ERROR (101)",
-         "a solver reported an error (see the log)"},
+         "a solver reported an error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +209,133 @@ TEST_F(command, a_manager_that_cannot_initialise_is_an_error) {
     const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
                                                            "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.exit_code, c_exit_error);
-    EXPECT_EQ(report.reason, "the manager could not be initialised (see the log)");
+    EXPECT_EQ(report.reason, "the manager could not be initialised");
+    EXPECT_NE(std::find(report.details.begin(), report.details.end(), "error: No algorithm has been created!"),
+              report.details.end());
+}
+
+// ---- what users see of a run ----------------------------------------------
+
+TEST_F(command, a_failed_run_gives_its_latest_errors_and_the_log_file) {
+    // More errors than the details hold: the latest ones are shown, oldest first.
+    auto glcs = plan(algorithm_type::glcs, result_status::error);
+    for (int i = 1; i <= 7; ++i) glcs->errors.push_back("problem " + std::to_string(i));
+    // Errors logged before the command belong to none of its runs.
+    zb::base_factory::logl("an earlier error", zb::logs::level_type::error);
+    const command_report report =
+        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_error);
+    EXPECT_EQ(report.reason, "a solver reported an error");
+    ASSERT_EQ(report.details.size(), c_error_detail_limit + 1);
+    EXPECT_EQ(report.details[0], "error: problem 3");
+    EXPECT_EQ(report.details[c_error_detail_limit - 1], "error: problem 7");
+    // The file of the manager's log (its lines reach the test's capture
+    // here, so the file itself may stay empty).
+    EXPECT_EQ(report.details.back().rfind("log file: " + path("logs") + "/", 0), 0u) << report.details.back();
+}
+
+TEST_F(command, lp_values_leave_out_zeros_unless_all_are_asked_for_and_never_print_minus_zero) {
+    auto storage = zb::testing::make_two_column_lp();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    ASSERT_TRUE(model->init_from_storage(storage, false));
+    zb::lp::lp_solution solution;
+    solution.init(2);
+    solution.set_x(0, -0.0);
+    solution.set_x(1, 2.5);
+    solution.set_objective_value(-0.0);
+    solution.set_valid(true);
+    ASSERT_TRUE(model->set_solution(solution, false));
+    const std::string x0(storage->get_var_name(0));
+    const std::string x1(storage->get_var_name(1));
+    struct values_case {
+        const char* name;
+        bool all_values;
+        std::vector<std::string> lines;
+    };
+    const values_case cases[] = {
+        {"non-zero", false,
+         {"outcome: OPTIMUM (30)", "objective: 0", x1 + " = 2.5",
+          "(1 more values are 0; -all_values=true lists them)"}},
+        {"all", true, {"outcome: OPTIMUM (30)", "objective: 0", x0 + " = 0", x1 + " = 2.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(algorithm_type::kova, result_status::optimum)->model = model;
+        m_manager->set_input_lp_storage(storage);
+        command_options options;
+        options.all_values = c.all_values;
+        const command_report report =
+            run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")},
+                        options);
+        EXPECT_EQ(report.exit_code, c_exit_answer);
+        EXPECT_EQ(report.lines, c.lines);
+    }
+}
+
+TEST_F(command, an_optimum_of_a_solver_that_ignores_integrality_is_called_a_relaxation) {
+    struct relaxation_case {
+        const char* name;
+        algorithm_type winner;
+        int integer_columns;
+        std::string outcome;
+    };
+    const relaxation_case cases[] = {
+        {"kova on a MIP", algorithm_type::kova, 2,
+         "outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)"},
+        {"kova on an LP", algorithm_type::kova, 0, "outcome: OPTIMUM (30)"},
+        {"another LP solver on a MIP", algorithm_type::linh, 2, "outcome: OPTIMUM (30)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        auto storage = zb::testing::make_two_column_lp();
+        if (c.integer_columns > 0) storage->set_var_as_integer(0);
+        if (c.integer_columns > 1) storage->set_var_as_binary(1);
+        auto model = std::make_shared<zb::lp::lp_model>();
+        ASSERT_TRUE(model->init_from_storage(storage, false));
+        zb::lp::lp_solution solution;
+        solution.init(2);
+        solution.set_x(0, 1.0);
+        solution.set_objective_value(1.0);
+        solution.set_valid(true);
+        ASSERT_TRUE(model->set_solution(solution, false));
+        plan(c.winner, result_status::optimum)->model = model;
+        m_manager->set_input_lp_storage(storage);
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c_exit_answer);
+        ASSERT_FALSE(report.lines.empty());
+        EXPECT_EQ(report.lines[0], c.outcome);
+    }
+}
+
+TEST_F(command, show_parameters_lists_them_instead_of_running) {
+    auto glcs = plan(algorithm_type::glcs, result_status::sat);
+    const command_report report =
+        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs"),
+                                 "-show_parameters=true", "-log_time=false"});
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    EXPECT_NE(std::find(report.lines.begin(), report.lines.end(), "log_time = false"), report.lines.end());
+    EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->runs, 0);
+}
+
+TEST_F(command, an_interrupt_stops_the_run_and_gives_exit_code_130) {
+    auto glcs = plan(algorithm_type::glcs, result_status::sat);
+    glcs->witness = {1};
+    zb::base_factory::request_interrupt();
+    const command_report report = run_command(
+        *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_interrupted);
+    EXPECT_EQ(report.reason, "interrupted: the solvers stopped");
+    EXPECT_EQ(report.lines, std::vector<std::string>{"outcome: UNKNOWN (0)"});
+    EXPECT_FALSE(zb::base_factory::is_interrupt_requested()) << "the run answered the request";
+    EXPECT_TRUE(m_manager->was_interrupted());
+
+    // The next run is not interrupted.
+    const command_report next = run_command(*m_manager, {"velmar"});
+    EXPECT_EQ(next.exit_code, c_exit_answer);
+    EXPECT_FALSE(m_manager->was_interrupted());
 }
 
 }  // namespace

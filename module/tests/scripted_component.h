@@ -14,6 +14,7 @@
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/witness_data.h"
+#include "core/services/log.h"
 #include "module/base_factory.h"
 
 namespace zb::testing {
@@ -25,6 +26,7 @@ struct script {
     result_status status = result_status::unknown;
     std::vector<int> witness;          // witness literals; the count is their number
     std::shared_ptr<lp::lp_model> model;  // handed out as the component's LP model
+    std::vector<std::string> errors;      // logged at level error during the run, in order
 };
 
 class scripted_impl : public algorithm_general {
@@ -40,6 +42,8 @@ public:
         inputs = "cnf_file=<" + m_cnf_file_name + "> lp_file=<" + m_lp_file_name + "> cnf_storage=" +
                  (m_cnf_storage ? "yes" : "no") + " lp_storage=" + (m_lp_storage ? "yes" : "no");
         m_result_status = m_plan->status;
+        for (const std::string& text : m_plan->errors)
+            ZB_LOG(logs::level_type::error, logs::module_type::core, 0, "%s", text);
         if (!m_plan->witness.empty()) {
             m_witness_data = std::make_shared<wit::witness_data>();
             m_witness_data->variable_count = m_plan->witness.size();

@@ -3,24 +3,15 @@
 from __future__ import annotations
 
 import os
-import subprocess
-import sys
 from importlib import metadata
 
 import pytest
+from cli_helpers import EXAMPLES, velmar
 
 from velmar import cli
 
 CNF_TEXT = "p cnf 2 2\n1 2 0\n-1 0\n"
 QUIET = ["-log_console_enable=false"]
-
-
-def velmar(args, cwd):
-    """Runs ``python -m velmar`` with the arguments in `cwd`; bounded in time."""
-    return subprocess.run(
-        [sys.executable, "-P", "-m", "velmar", *args], cwd=cwd, capture_output=True, text=True, timeout=120,
-        env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)},
-    )
 
 
 @pytest.fixture
@@ -65,15 +56,17 @@ def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
     assert result.stderr.splitlines()[-1] == f"velmar: {reason}"
     ran = code == 3
     assert ("outcome: UNKNOWN (0)" in result.stdout.splitlines()) == ran
-    assert (tmp_path / "logs").exists() == ran, "bad arguments are refused before the manager starts"
+    assert (tmp_path / ".cache" / "velmar" / "logs").exists() == ran, \
+        "bad arguments are refused before the manager starts"
+    assert not (tmp_path / "logs").exists(), "no log folder in the current folder"
 
 
-def test_the_outcome_follows_the_managers_console_lines(tmp_path, model):
-    result = velmar(["-cnf=model.cnf", "-linh.algorithm_enable=true", "-c=(no)"], tmp_path)
+@pytest.mark.parametrize("verbose", [["-v"], ["-log_console_enable=true"]])
+def test_the_log_goes_to_standard_error_when_asked(tmp_path, model, verbose):
+    result = velmar(["-cnf=model.cnf", "-linh.algorithm_enable=true", "-c=(no)", *verbose], tmp_path)
     assert result.returncode == 3
-    lines = result.stdout.splitlines()
-    assert any("LINH solver is not available in this build." in line for line in lines)
-    assert lines[-1] == "outcome: UNKNOWN (0)"
+    assert result.stdout.splitlines() == ["outcome: UNKNOWN (0)"]
+    assert "LINH solver is not available in this build." in result.stderr
 
 
 def test_main_in_process(capsys):
@@ -86,9 +79,6 @@ def test_the_console_script_names_the_command():
     if not scripts:
         pytest.skip("velmar is not installed as a package")
     assert [script.value for script in scripts] == ["velmar.cli:main"]
-
-
-EXAMPLES = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, "examples")
 
 
 @pytest.mark.parametrize(

@@ -48,7 +48,7 @@ def saved(manager, workdir, name="saved.cfg"):
         pytest.param(lambda m, b: m.get_witness_data(b.algorithm_type(5)), None, id="plps_by_number"),
         pytest.param(lambda m, b: m.get_formula_encoder("enc"), None, id="formula_encoder"),
         pytest.param(lambda m, b: m.set_params({"glcs.algorithm_enable": "true"}), True, id="set_params"),
-        pytest.param(lambda m, b: m.run(), 0, id="run"),
+        pytest.param(lambda m, b: m.run(), 101, id="run_before_init"),
     ],
 )
 def test_a_fresh_manager_answers(brisel, manager, call, expected):
@@ -60,11 +60,13 @@ def test_init_with_an_empty_map_enables_nothing(brisel, manager, workdir):
     values = saved(manager, workdir)
     assert [values[key] for key in ENABLING_KEYS] == ["false"] * 8
     assert values["py_module_mode"] == "true"
+    manager.set_cnf_file("model.cnf")
     result = manager.run()
     assert type(result) is int and result == 0
 
 
 def test_init_stop_init(brisel, manager, quiet_keys, workdir):
+    manager.set_cnf_file("model.cnf")
     assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
     # A second init applies nothing.
     assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true"})
@@ -184,7 +186,7 @@ def test_formula_encoders_are_not_available(brisel, manager, quiet_keys, workdir
 
 def test_freeing_the_manager_stops_it(brisel, workdir, quiet_keys):
     created = brisel.manager()
-    assert created.init(quiet_keys)
+    assert created.init({**quiet_keys, "cnf": "model.cnf"})
     assert created.run() == 0
     del created
     gc.collect()

@@ -210,6 +210,38 @@ TEST_F(log_manager_fixture, console_switches) {
     EXPECT_NE(console_of(level_type::error, module_type::core, "on").find("{ERROR}|[core] on"), std::string::npos);
 }
 
+TEST_F(log_manager_fixture, console_lines_go_to_standard_error_when_asked) {
+    m_logs.set_console_to_stderr(true);
+    {
+        stream_capture errors(2, stderr);
+        EXPECT_EQ(console_of(level_type::error, module_type::core, "moved"), "");
+        EXPECT_NE(errors.release().find("[core] moved"), std::string::npos);
+    }
+    m_logs.set_console_to_stderr(false);
+    EXPECT_NE(console_of(level_type::error, module_type::core, "back").find("[core] back"), std::string::npos);
+}
+
+TEST_F(log_manager_fixture, the_latest_errors_are_kept_whatever_the_outputs) {
+    m_logs.enable_console_output(false);
+    m_logs.enable_file_output(false);
+    log(level_type::critical, module_type::core, "critical 0");
+    log(level_type::warning, module_type::core, "a warning");
+    log(level_type::info, module_type::core, "an info");
+    EXPECT_EQ(m_logs.get_recent_errors(), std::vector<std::string>{"critical 0"});
+    // Past the limit the oldest texts give way, and the order stays.
+    std::vector<std::string> expected;
+    for (std::size_t i = 1; i <= log_manager::c_recent_error_limit + 3; ++i) {
+        const std::string text = "error " + std::to_string(i);
+        log(level_type::error, module_type::core, text.c_str());
+        if (i > 3) expected.push_back(text);
+    }
+    EXPECT_EQ(m_logs.get_recent_errors(), expected);
+    m_logs.clear_recent_errors();
+    EXPECT_TRUE(m_logs.get_recent_errors().empty());
+    log(level_type::alert, module_type::core, "after clearing");
+    EXPECT_EQ(m_logs.get_recent_errors(), std::vector<std::string>{"after clearing"});
+}
+
 TEST_F(log_manager_fixture, module_mask_operations) {
     m_logs.set_module_filter(0);
     m_logs.add_module_filter(module_bit(module_type::core) | module_bit(module_type::linh));

@@ -9,6 +9,7 @@
 
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "core/services/global_root.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/kova/model/kova_param.h"
@@ -121,6 +122,9 @@ void simplex_solver::start_stopwatch() {
     stop_time = start_time;
     accumulated_time = 0;
     running = true;
+    global_timer.reset();
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer = root->dispatcher()->find_timer("global_timer");
 }
 
 void simplex_solver::stop_stopwatch() {
@@ -132,8 +136,12 @@ void simplex_solver::stop_stopwatch() {
 }
 
 bool simplex_solver::is_time_up() const {
-    if (time_limit_us == 0 || !running) return false;
+    if (!running) return false;
     const std::uint64_t now = zb::get_system_time();
+    if (const zb::events::timer* g = global_timer.get();
+        g != nullptr && g->limit_us != 0 && g->running && now + g->total_us >= g->start_us + g->limit_us)
+        return true;
+    if (time_limit_us == 0) return false;
     const std::uint64_t elapsed = accumulated_time + (now >= start_time ? now - start_time : 0);
     return elapsed >= time_limit_us;
 }

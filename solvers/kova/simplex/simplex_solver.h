@@ -33,6 +33,7 @@
 #include "core/base/static_string.h"
 #include "core/base/zb_vector.h"
 #include "core/services/algorithm_types.h"
+#include "core/events/timer.h"
 #include "math/vec.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
@@ -182,7 +183,9 @@ public:
     void set_time_limit(double seconds);
     void start_stopwatch();
     void stop_stopwatch();
-    // True when a limit is set, the stopwatch runs and the time is up.
+    // True when the stopwatch runs and either a limit is set and the time is
+    // up or the dispatcher's "global_timer" (the process's stop signal: a
+    // global time-out or an interrupt) has run out.
     bool is_time_up() const;
     // Time check of the loops: stops the stopwatch when the time is up.
     bool check_time_limit();
@@ -197,6 +200,8 @@ public:
     std::uint64_t accumulated_time = 0;
     std::uint64_t time_limit_us = 0;
     bool running = false;
+    // The dispatcher's "global_timer" when one exists, found at each start.
+    std::shared_ptr<zb::events::timer> global_timer;
     zb::random_generator random;
     double dual_objective_limit = 0.0;
     double primal_objective_limit = 0.0;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/base/ssb.h"
+#include "core/events/dispatcher.h"
+#include "core/testing/test_root.h"
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
 
 namespace zb::kova::testing {
@@ -78,6 +80,33 @@ TEST(simplex_driver, time_out_hands_back_the_current_point_as_invalid) {
     EXPECT_EQ(r.x.size(), 80u);
     EXPECT_FALSE(r.valid);
     EXPECT_FALSE(solver.running);
+}
+
+TEST(simplex_driver, an_expired_global_timer_stops_the_solve_like_its_own_limit) {
+    kova_env env;
+    env.set({{"kova.time_limit", "0"}});  // no limit of its own
+    // A root over the same services plus a dispatcher whose "global_timer"
+    // has run out, as after an interrupt.
+    zb::events::dispatcher events;
+    zb::service_table table;
+    table.log_manager = &env.log();
+    table.param_manager = &env.params();
+    table.profiler = &env.profiler();
+    table.dispatcher = &events;
+    zb::testing::test_root root(table);
+    auto global = events.create_timer("global_timer");
+    global->limit_us = 1;
+    global->start();
+    simplex_solver solver;
+    const solve_result r = solve_lp(dense_lp(60, 80), &solver);
+    EXPECT_EQ(r.outcome, 102);
+    EXPECT_FALSE(r.valid);
+    EXPECT_TRUE(env.contains_part("Simplex solver search was interrupted due to timeout: "));
+
+    // A global timer that has not run out changes nothing.
+    global->limit_us = 0;
+    simplex_solver unlimited;
+    EXPECT_EQ(solve_lp(dense_lp(60, 80), &unlimited).outcome, 30);
 }
 
 TEST(simplex_driver, iteration_limit_ends_the_solve_without_a_claim) {
