@@ -48,8 +48,12 @@ def test_shape_from_nine_slots_equals_the_extent_form():
 
 @pytest.mark.parametrize(
     "args",
-    [([1] * 8,), ([1] * 10,), (-1,), ([2, 3, -1, 1, 1, 1, 1, 1, 1],)],
-    ids=["eight-slots", "ten-slots", "negative-extent", "negative-slot"],
+    [
+        pytest.param(([1] * 8,), id="eight-slots"),
+        pytest.param(([1] * 10,), id="ten-slots"),
+        pytest.param((-1,), id="negative-extent"),
+        pytest.param(([2, 3, -1, 1, 1, 1, 1, 1, 1],), id="negative-slot"),
+    ],
 )
 def test_shape_constructor_refuses_unconvertible_arguments(args):
     with pytest.raises(TypeError):
@@ -59,16 +63,14 @@ def test_shape_constructor_refuses_unconvertible_arguments(args):
 @pytest.mark.parametrize(
     "indexes, expected",
     [
-        ([1, 2], 5),
-        ([], 0),
-        ([0], 0),
-        ([2], NO_INDEX),
-        ([0, 3], NO_INDEX),
-        ([-4, 1], 1),
-        ([0, 0, 1], NO_INDEX),
+        pytest.param([1, 2], 5, id="inside"),
+        pytest.param([], 0, id="empty-list"),
+        pytest.param([0], 0, id="one-zero"),
+        pytest.param([2], NO_INDEX, id="row-past-end"),
+        pytest.param([0, 3], NO_INDEX, id="column-past-end"),
+        pytest.param([-4, 1], 1, id="negative-counts-as-zero"),
+        pytest.param([0, 0, 1], NO_INDEX, id="unused-slot-nonzero"),
     ],
-    ids=["inside", "empty-list", "one-zero", "row-past-end", "column-past-end", "negative-counts-as-zero",
-         "unused-slot-nonzero"],
 )
 def test_shape_get_pos(indexes, expected):
     assert brisel.mdn_shape(2, 3).get_pos(indexes) == expected
@@ -86,8 +88,11 @@ def test_shape_slot_queries_beyond_nine_slots():
 
 @pytest.mark.parametrize(
     "pos, info, text",
-    [(5, [1, 2], "[1,2]"), (0, [0, 0], "[0,0]"), (6, [], "")],
-    ids=["last", "first", "past-end"],
+    [
+        pytest.param(5, [1, 2], "[1,2]", id="last"),
+        pytest.param(0, [0, 0], "[0,0]", id="first"),
+        pytest.param(6, [], "", id="past-end"),
+    ],
 )
 def test_shape_indexes_of_a_position(pos, info, text):
     s = brisel.mdn_shape(2, 3)
@@ -99,12 +104,11 @@ def test_shape_indexes_of_a_position(pos, info, text):
 @pytest.mark.parametrize(
     "args, kwargs, expected",
     [
-        (([2, 0, 3],), {}, nine(2, 1, 3)),
-        (([],), {"def": 5}, [5] * 9),
-        (([1] * 10,), {}, [1] * 9),
-        (([4, -1, 3],), {}, nine(4, 1, 3)),
+        pytest.param(([2, 0, 3],), {}, nine(2, 1, 3), id="zero-keeps-fill"),
+        pytest.param(([],), {"def": 5}, [5] * 9, id="empty-list-fill"),
+        pytest.param(([1] * 10,), {}, [1] * 9, id="ten-entries-ignored"),
+        pytest.param(([4, -1, 3],), {}, nine(4, 1, 3), id="negative-keeps-fill"),
     ],
-    ids=["zero-keeps-fill", "empty-list-fill", "ten-entries-ignored", "negative-keeps-fill"],
 )
 def test_create_ushape(args, kwargs, expected):
     assert brisel.create_ushape(*args, **kwargs) == expected
@@ -112,8 +116,11 @@ def test_create_ushape(args, kwargs, expected):
 
 @pytest.mark.parametrize(
     "ushape, expected",
-    [(nine(2, 3, 1, 4), [2, 3]), (nine(1, 5), []), (nine(3, 4, 5, 6, 7, 8, 9, 10, 11), [3, 4, 5, 6, 7, 8, 9, 10, 11])],
-    ids=["stops-at-first-one", "leading-one", "all-nine"],
+    [
+        pytest.param(nine(2, 3, 1, 4), [2, 3], id="stops-at-first-one"),
+        pytest.param(nine(1, 5), [], id="leading-one"),
+        pytest.param(nine(3, 4, 5, 6, 7, 8, 9, 10, 11), [3, 4, 5, 6, 7, 8, 9, 10, 11], id="all-nine"),
+    ],
 )
 def test_create_uinfo(ushape, expected):
     info = brisel.create_uinfo(ushape)
@@ -174,12 +181,11 @@ def test_mdn_array_from_shape_and_text(cls, dtype, item_size, value):
 @pytest.mark.parametrize(
     "cls, a_items, b_items, factor, summed, difference, scaled",
     [
-        (brisel.mdn_array_s8, [100, -3], [100, 5], 2, [-56, 2], [100, -3], [-56, -6]),
-        (brisel.mdn_array_int, [2**31 - 1, 7], [1, -7], 3, [-(2**31), 0], [2**31 - 1, 7], [2**31 - 3, 21]),
-        (brisel.mdn_array_float, [0.5, 1.25], [0.25, -1.25], 4.0, [0.75, 0.0], [0.5, 1.25], [2.0, 5.0]),
-        (brisel.mdn_array_double, [0.5, 1e300], [0.25, 1e300], 2.0, [0.75, 2e300], [0.5, 1e300], [1.0, 2e300]),
+        pytest.param(brisel.mdn_array_s8, [100, -3], [100, 5], 2, [-56, 2], [100, -3], [-56, -6], id="s8-wraps"),
+        pytest.param(brisel.mdn_array_int, [2**31 - 1, 7], [1, -7], 3, [-(2**31), 0], [2**31 - 1, 7], [2**31 - 3, 21], id="int-wraps"),
+        pytest.param(brisel.mdn_array_float, [0.5, 1.25], [0.25, -1.25], 4.0, [0.75, 0.0], [0.5, 1.25], [2.0, 5.0], id="float"),
+        pytest.param(brisel.mdn_array_double, [0.5, 1e300], [0.25, 1e300], 2.0, [0.75, 2e300], [0.5, 1e300], [1.0, 2e300], id="double"),
     ],
-    ids=["s8-wraps", "int-wraps", "float", "double"],
 )
 def test_mdn_array_arithmetic(cls, a_items, b_items, factor, summed, difference, scaled):
     def filled(items):
@@ -227,14 +233,13 @@ def test_mdn_array_swaps():
 @pytest.mark.parametrize(
     "cls, bad",
     [
-        (brisel.mdn_array_s8, 128),
-        (brisel.mdn_array_s8, -129),
-        (brisel.mdn_array_s8, 1.5),
-        (brisel.mdn_array_int, 2**31),
-        (brisel.mdn_array_int, 2.0),
-        (brisel.mdn_array_double, "1"),
+        pytest.param(brisel.mdn_array_s8, 128, id="s8-above"),
+        pytest.param(brisel.mdn_array_s8, -129, id="s8-below"),
+        pytest.param(brisel.mdn_array_s8, 1.5, id="s8-float"),
+        pytest.param(brisel.mdn_array_int, 2**31, id="int-above"),
+        pytest.param(brisel.mdn_array_int, 2.0, id="int-float"),
+        pytest.param(brisel.mdn_array_double, "1", id="double-text"),
     ],
-    ids=["s8-above", "s8-below", "s8-float", "int-above", "int-float", "double-text"],
 )
 def test_mdn_array_refuses_values_outside_the_element_type(cls, bad):
     a = cls(nine(2))
@@ -248,12 +253,11 @@ def test_mdn_array_refuses_values_outside_the_element_type(cls, bad):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda a: a.set(1, [1, 2]),
-        lambda a: a.get([0] * 10),
-        lambda a: a.get_by_pos(-1),
-        lambda a: a.add(brisel.mdn_array_float(nine(2))),
+        pytest.param(lambda a: a.set(1, [1, 2]), id="short-index-tuple"),
+        pytest.param(lambda a: a.get([0] * 10), id="long-index-tuple"),
+        pytest.param(lambda a: a.get_by_pos(-1), id="negative-position"),
+        pytest.param(lambda a: a.add(brisel.mdn_array_float(nine(2))), id="other-element-type"),
     ],
-    ids=["short-index-tuple", "long-index-tuple", "negative-position", "other-element-type"],
 )
 def test_mdn_array_refuses_unconvertible_arguments(call):
     with pytest.raises(TypeError):
@@ -320,7 +324,11 @@ def test_sp_mcell_from_a_sparse_vector_cell_of_its_precision():
 
 
 @pytest.mark.parametrize("cls, field", CELL_CLASSES)
-@pytest.mark.parametrize("bad", [-1, 1.5, 2**64], ids=["negative", "float", "too-large"])
+@pytest.mark.parametrize("bad", [
+        pytest.param(-1, id="negative"),
+        pytest.param(1.5, id="float"),
+        pytest.param(2**64, id="too-large"),
+    ])
 def test_cell_index_fields_refuse_unconvertible_values(cls, field, bad):
     c = cls()
     setattr(c, field, 5)
@@ -387,11 +395,10 @@ def test_ndarray_export_is_an_owned_copy_of_the_right_dtype_and_shape(make, dtyp
 @pytest.mark.parametrize(
     "make, write",
     [
-        (lambda: brisel.vec_double(2, 1.0), lambda c: c.set(0, 5.0)),
-        (lambda: brisel.mat_float(1, 2, 1.0), lambda c: c.set(0, 0, 5.0)),
-        (lambda: brisel.mdn_array_int(nine(2)), lambda c: c.set_by_pos(5, 0)),
+        pytest.param(lambda: brisel.vec_double(2, 1.0), lambda c: c.set(0, 5.0), id="vec"),
+        pytest.param(lambda: brisel.mat_float(1, 2, 1.0), lambda c: c.set(0, 0, 5.0), id="mat"),
+        pytest.param(lambda: brisel.mdn_array_int(nine(2)), lambda c: c.set_by_pos(5, 0), id="mdn"),
     ],
-    ids=["vec", "mat", "mdn"],
 )
 def test_ndarray_export_does_not_follow_later_changes(make, write):
     container = make()
@@ -404,12 +411,11 @@ def test_ndarray_export_does_not_follow_later_changes(make, write):
 @pytest.mark.parametrize(
     "make, load",
     [
-        (lambda: vec_of(brisel.vec_float, [0.5, -1.0, 2.0]), lambda c, arr: c.set_data(arr)),
-        (lambda: vec_of(brisel.vec_double, [0.1, -1.0, 1e300]), lambda c, arr: c.set_data(arr)),
-        (lambda: mat_of(brisel.mat_float, [[1, 2], [3, 4]]), lambda c, arr: c.set_data(arr.ravel())),
-        (lambda: mat_of(brisel.mat_double, [[1, 2, 3], [4, 5, 6]]), lambda c, arr: c.set_data(arr.ravel())),
+        pytest.param(lambda: vec_of(brisel.vec_float, [0.5, -1.0, 2.0]), lambda c, arr: c.set_data(arr), id="vec_float"),
+        pytest.param(lambda: vec_of(brisel.vec_double, [0.1, -1.0, 1e300]), lambda c, arr: c.set_data(arr), id="vec_double"),
+        pytest.param(lambda: mat_of(brisel.mat_float, [[1, 2], [3, 4]]), lambda c, arr: c.set_data(arr.ravel()), id="mat_float"),
+        pytest.param(lambda: mat_of(brisel.mat_double, [[1, 2, 3], [4, 5, 6]]), lambda c, arr: c.set_data(arr.ravel()), id="mat_double"),
     ],
-    ids=["vec_float", "vec_double", "mat_float", "mat_double"],
 )
 def test_ndarray_round_trip(make, load):
     container = make()

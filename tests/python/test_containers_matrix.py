@@ -47,8 +47,11 @@ def test_mat_set_data_only_with_the_full_cell_count(cls, vcls):
 
 @pytest.mark.parametrize(
     "pos, expected",
-    [(4, (True, 1, 1)), (0, (True, 0, 0)), (6, (False, NO_INDEX, NO_INDEX))],
-    ids=["inside", "first", "past-end"],
+    [
+        pytest.param(4, (True, 1, 1), id="inside"),
+        pytest.param(0, (True, 0, 0), id="first"),
+        pytest.param(6, (False, NO_INDEX, NO_INDEX), id="past-end"),
+    ],
 )
 def test_mat_row_col_from_index(pos, expected):
     assert brisel.mat_double(2, 3, 0.0).get_row_col_from_index(pos) == expected
@@ -155,18 +158,16 @@ def test_mat_identity():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda m: m.get(2, 0),
-        lambda m: m.get(0, 3),
-        lambda m: m.set(2, 0, 1.0),
-        lambda m: m.set(0, 3, 1.0),
-        lambda m: m.mul_item_value(0, 3, 2.0),
-        lambda m: m.get_idx(6),
-        lambda m: m.set_idx(6, 1.0),
-        lambda m: m.calc_sum_of_row(2),
-        lambda m: m.calc_sum_of_column(3),
+        pytest.param(lambda m: m.get(2, 0), id="get-row"),
+        pytest.param(lambda m: m.get(0, 3), id="get-col"),
+        pytest.param(lambda m: m.set(2, 0, 1.0), id="set-row"),
+        pytest.param(lambda m: m.set(0, 3, 1.0), id="set-col"),
+        pytest.param(lambda m: m.mul_item_value(0, 3, 2.0), id="mul_item_value"),
+        pytest.param(lambda m: m.get_idx(6), id="get_idx"),
+        pytest.param(lambda m: m.set_idx(6, 1.0), id="set_idx"),
+        pytest.param(lambda m: m.calc_sum_of_row(2), id="sum-row"),
+        pytest.param(lambda m: m.calc_sum_of_column(3), id="sum-column"),
     ],
-    ids=["get-row", "get-col", "set-row", "set-col", "mul_item_value", "get_idx", "set_idx", "sum-row",
-         "sum-column"],
 )
 def test_mat_cell_outside_the_matrix_raises_index_error(call):
     m = mat(brisel.mat_double, [[1, 2, 3], [4, 5, 6]])
@@ -187,12 +188,11 @@ def test_mat_cell_of_an_emptied_matrix_raises_index_error():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda m: brisel.mat_double(2**33, 2**31, 0.0),
-        lambda m: m.init(2**32, 2**32),
-        lambda m: m.resize(2**40, 2**30),
-        lambda m: m.create_identity(2**32),
+        pytest.param(lambda m: brisel.mat_double(2**33, 2**31, 0.0), id="constructor"),
+        pytest.param(lambda m: m.init(2**32, 2**32), id="init"),
+        pytest.param(lambda m: m.resize(2**40, 2**30), id="resize"),
+        pytest.param(lambda m: m.create_identity(2**32), id="identity"),
     ],
-    ids=["constructor", "init", "resize", "identity"],
 )
 def test_mat_shape_whose_cell_count_overflows_is_refused(call):
     m = brisel.mat_double(1, 2, 3.0)

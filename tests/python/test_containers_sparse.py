@@ -177,13 +177,12 @@ def test_sp_vec_counters():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda v: v.get(-1),
-        lambda v: v.set_cell(-1, 1.0, True),
-        lambda v: v.add(brisel.sp_vec_float()),
-        lambda v: v.dot_dense(brisel.vec_float(3)),
-        lambda v: v[2**31],
+        pytest.param(lambda v: v.get(-1), id="negative-get"),
+        pytest.param(lambda v: v.set_cell(-1, 1.0, True), id="negative-set"),
+        pytest.param(lambda v: v.add(brisel.sp_vec_float()), id="other-precision"),
+        pytest.param(lambda v: v.dot_dense(brisel.vec_float(3)), id="other-dense-precision"),
+        pytest.param(lambda v: v[2**31], id="beyond-int32"),
     ],
-    ids=["negative-get", "negative-set", "other-precision", "other-dense-precision", "beyond-int32"],
 )
 def test_sp_vec_unconvertible_arguments_raise_type_error(call):
     with pytest.raises(TypeError):
@@ -346,23 +345,20 @@ def test_sp_mat_set_cell_value_with_extend_grows_the_matrix():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda m: m.get_block(3),
-        lambda m: m.get_cell_value(0, 3),
-        lambda m: m.get(0, 3),
-        lambda m: m.is_column_empty(3),
-        lambda m: m.mul_col_by_value(3, 2.0),
-        lambda m: m.mul_cell_value(0, 3, 2.0),
-        lambda m: m.delete_cell(0, 3),
-        lambda m: m.delete_cell_now(0, 3),
-        lambda m: m.load_cell(0, 3, 1.0),
-        lambda m: m.is_row_empty(2),
-        lambda m: m.mul_row_by_value(2, 2.0),
-        lambda m: m.set_cell_value(2, 0, 1.0, False),
-        lambda m: m.set_cell_value(0, 3, 1.0, False),
+        pytest.param(lambda m: m.get_block(3), id="get_block"),
+        pytest.param(lambda m: m.get_cell_value(0, 3), id="get_cell_value"),
+        pytest.param(lambda m: m.get(0, 3), id="get"),
+        pytest.param(lambda m: m.is_column_empty(3), id="is_column_empty"),
+        pytest.param(lambda m: m.mul_col_by_value(3, 2.0), id="mul_col_by_value"),
+        pytest.param(lambda m: m.mul_cell_value(0, 3, 2.0), id="mul_cell_value"),
+        pytest.param(lambda m: m.delete_cell(0, 3), id="delete_cell"),
+        pytest.param(lambda m: m.delete_cell_now(0, 3), id="delete_cell_now"),
+        pytest.param(lambda m: m.load_cell(0, 3, 1.0), id="load_cell"),
+        pytest.param(lambda m: m.is_row_empty(2), id="is_row_empty"),
+        pytest.param(lambda m: m.mul_row_by_value(2, 2.0), id="mul_row_by_value"),
+        pytest.param(lambda m: m.set_cell_value(2, 0, 1.0, False), id="set_cell_value-row"),
+        pytest.param(lambda m: m.set_cell_value(0, 3, 1.0, False), id="set_cell_value-col"),
     ],
-    ids=["get_block", "get_cell_value", "get", "is_column_empty", "mul_col_by_value", "mul_cell_value",
-         "delete_cell", "delete_cell_now", "load_cell", "is_row_empty", "mul_row_by_value",
-         "set_cell_value-row", "set_cell_value-col"],
 )
 def test_sp_mat_index_outside_the_matrix_raises_index_error(call):
     m = sp_mat(brisel.sp_mat_double, 2, 3, {(0, 0): 1.0, (1, 2): 2.0})
@@ -375,13 +371,12 @@ def test_sp_mat_index_outside_the_matrix_raises_index_error(call):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda m: m.get(-1, 0),
-        lambda m: m.init(0, -1, 2),
-        lambda m: m.add_with(brisel.sp_mat_float(), False),
-        lambda m: m.mult(brisel.vec_float(), brisel.vec_float(3)),
-        lambda m: m.add_new_column(brisel.sp_vec_float()),
+        pytest.param(lambda m: m.get(-1, 0), id="negative-index"),
+        pytest.param(lambda m: m.init(0, -1, 2), id="negative-size"),
+        pytest.param(lambda m: m.add_with(brisel.sp_mat_float(), False), id="other-precision"),
+        pytest.param(lambda m: m.mult(brisel.vec_float(), brisel.vec_float(3)), id="other-dense-precision"),
+        pytest.param(lambda m: m.add_new_column(brisel.sp_vec_float()), id="other-sparse-precision"),
     ],
-    ids=["negative-index", "negative-size", "other-precision", "other-dense-precision", "other-sparse-precision"],
 )
 def test_sp_mat_unconvertible_arguments_raise_type_error(call):
     with pytest.raises(TypeError):

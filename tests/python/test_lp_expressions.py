@@ -78,14 +78,13 @@ def test_set_ones_with_shift():
 @pytest.mark.parametrize(
     "start, call, indexes, values, result, after",
     [
-        ({}, "set_by_coefs", [0, 1], [1.0], False, {}),
-        ({}, "set_by_coefs", [0, 5], [1.0, 2.0], False, {0: 1.0}),  # stops at the first index past the count
-        ({}, "set_by_coefs", [1, 0], [3.0, 4.0], True, {0: 4.0, 1: 3.0}),
-        ({0: 2.0, 1: 3.0}, "mul_by_coefs", [0, 1], [2.0, -1.0], True, {0: 4.0, 1: -3.0}),
-        ({0: 2.0}, "mul_by_coefs", [0], [1.0, 2.0], False, {0: 2.0}),
-        ({0: 2.0}, "mul_by_coefs", [1], [5.0], True, {0: 2.0}),  # no cell: nothing to multiply
+        pytest.param({}, "set_by_coefs", [0, 1], [1.0], False, {}, id="length-mismatch"),
+        pytest.param({}, "set_by_coefs", [0, 5], [1.0, 2.0], False, {0: 1.0}, id="index-past-count"),
+        pytest.param({}, "set_by_coefs", [1, 0], [3.0, 4.0], True, {0: 4.0, 1: 3.0}, id="set"),
+        pytest.param({0: 2.0, 1: 3.0}, "mul_by_coefs", [0, 1], [2.0, -1.0], True, {0: 4.0, 1: -3.0}, id="mul"),
+        pytest.param({0: 2.0}, "mul_by_coefs", [0], [1.0, 2.0], False, {0: 2.0}, id="mul-length-mismatch"),
+        pytest.param({0: 2.0}, "mul_by_coefs", [1], [5.0], True, {0: 2.0}, id="mul-no-cell"),
     ],
-    ids=["length-mismatch", "index-past-count", "set", "mul", "mul-length-mismatch", "mul-no-cell"],
 )
 def test_by_coefs(start, call, indexes, values, result, after):
     e = expr(start, var_count=2)
@@ -96,11 +95,10 @@ def test_by_coefs(start, call, indexes, values, result, after):
 @pytest.mark.parametrize(
     "call, shift, full_size, result, after",
     [
-        ("set_by_sp_coefs", 1, 3, True, {0: 1.0, 1: 5.0, 2: 2.0, 3: 6.0}),
-        ("set_by_sp_coefs", 2, 3, False, {0: 1.0, 2: 2.0}),  # shift + size exceeds the count
-        ("mul_by_sp_coefs", 0, 3, True, {0: 5.0, 2: 12.0}),
+        pytest.param("set_by_sp_coefs", 1, 3, True, {0: 1.0, 1: 5.0, 2: 2.0, 3: 6.0}, id="set"),
+        pytest.param("set_by_sp_coefs", 2, 3, False, {0: 1.0, 2: 2.0}, id="set-too-long"),
+        pytest.param("mul_by_sp_coefs", 0, 3, True, {0: 5.0, 2: 12.0}, id="mul"),
     ],
-    ids=["set", "set-too-long", "mul"],
 )
 def test_by_sp_coefs(call, shift, full_size, result, after):
     e = expr({0: 1.0, 2: 2.0}, var_count=4)
@@ -135,11 +133,10 @@ def test_constant_arithmetic_in_place_and_new():
 @pytest.mark.parametrize(
     "factor, iet, left, right, coefs",
     [
-        (2.0, IT.less_equal, -INF, 8.0, {0: 2.0, 1: -4.0}),
-        (-1.0, IT.greater_equal, -4.0, INF, {0: -1.0, 1: 2.0}),
-        (0.0, IT.less_equal, -INF, 0.0, {}),
+        pytest.param(2.0, IT.less_equal, -INF, 8.0, {0: 2.0, 1: -4.0}, id="positive"),
+        pytest.param(-1.0, IT.greater_equal, -4.0, INF, {0: -1.0, 1: 2.0}, id="negative-swaps"),
+        pytest.param(0.0, IT.less_equal, -INF, 0.0, {}, id="zero-removes"),
     ],
-    ids=["positive", "negative-swaps", "zero-removes"],
 )
 def test_mul_num(factor, iet, left, right, coefs):
     e = expr({0: 1.0, 1: -2.0}, iet=IT.less_equal, right=4)
@@ -234,8 +231,10 @@ def test_init_with_borders_length_mismatch_leaves_array_empty():
 
 @pytest.mark.parametrize(
     "indexes, result, coefs",
-    [([1, 0], True, [{1: 1.0}, {0: 1.0}]), ([1], False, [{}, {}])],
-    ids=["one-each", "length-mismatch"],
+    [
+        pytest.param([1, 0], True, [{1: 1.0}, {0: 1.0}], id="one-each"),
+        pytest.param([1], False, [{}, {}], id="length-mismatch"),
+    ],
 )
 def test_set_one_for_each_separately(indexes, result, coefs):
     a = b.linear_expression_array()
@@ -253,8 +252,10 @@ def array_of(*coef_maps):
 
 @pytest.mark.parametrize(
     "sizes, result, length",
-    [((2, 3), False, 1), ((2, 2), True, 3)],
-    ids=["length-mismatch", "appends"],
+    [
+        pytest.param((2, 3), False, 1, id="length-mismatch"),
+        pytest.param((2, 2), True, 3, id="appends"),
+    ],
 )
 @pytest.mark.parametrize("call", ["sum_expr", "diff_expr"])
 def test_array_sum_and_diff_append(call, sizes, result, length):
@@ -378,15 +379,14 @@ def test_quad_arithmetic_takes_and_gives_quad_expressions():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda q, e: q.sum_expr(e, e),
-        lambda q, e: q.diff_expr(q, e),
-        lambda q, e: q.add_expr(e),
-        lambda q, e: q.add_expr_new(e),
-        lambda q, e: q.sub_expr(e),
-        lambda q, e: q.sub_expr_new(e),
-        lambda q, e: b.quad_expression(e),
+        pytest.param(lambda q, e: q.sum_expr(e, e), id="sum_expr"),
+        pytest.param(lambda q, e: q.diff_expr(q, e), id="diff_expr"),
+        pytest.param(lambda q, e: q.add_expr(e), id="add_expr"),
+        pytest.param(lambda q, e: q.add_expr_new(e), id="add_expr_new"),
+        pytest.param(lambda q, e: q.sub_expr(e), id="sub_expr"),
+        pytest.param(lambda q, e: q.sub_expr_new(e), id="sub_expr_new"),
+        pytest.param(lambda q, e: b.quad_expression(e), id="copy-from-linear"),
     ],
-    ids=["sum_expr", "diff_expr", "add_expr", "add_expr_new", "sub_expr", "sub_expr_new", "copy-from-linear"],
 )
 def test_quad_members_refuse_linear_expressions(call):
     with pytest.raises(TypeError):
@@ -394,7 +394,10 @@ def test_quad_members_refuse_linear_expressions(call):
 
 
 @pytest.mark.parametrize(
-    "factor, count", [(3.0, 1), (1e-17, 0)], ids=["scales", "near-zero-removes"]
+    "factor, count", [
+        pytest.param(3.0, 1, id="scales"),
+        pytest.param(1e-17, 0, id="near-zero-removes"),
+    ]
 )
 def test_quad_mul_num(factor, count):
     q = quad(2, {(1, 0): 2.0}, {0: 1.0})
@@ -436,28 +439,16 @@ def test_quad_inherits_row_and_linear_members():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda: b.linear_expression("e", 1),
-        lambda: b.linear_expression().set_var(-1, 1.0),
-        lambda: b.linear_expression().set_var_count(-2),
-        lambda: b.linear_expression().set_ones([-1], 0),
-        lambda: b.linear_expression().set_by_coefs([0], ["a"]),
-        lambda: b.linear_expression().init("e", IT.equality),
-        lambda: b.linear_expression().set_by_sp_coefs(0, [1.0]),
-        lambda: b.linear_expression_array().init_all_expressions_with_borders(["a"], [1], [0.0], [1.0]),
-        lambda: b.linear_expression_array().get_linear_expression(-1),
-        lambda: b.quad_expression().set_quad_item(-1, 0, 1.0),
-    ],
-    ids=[
-        "int-for-ineq_type",
-        "negative-index",
-        "negative-count",
-        "negative-in-list",
-        "str-in-values",
-        "init-without-borders",
-        "list-for-sp_vec",
-        "int-in-type-list",
-        "negative-array-index",
-        "negative-quad-index",
+        pytest.param(lambda: b.linear_expression("e", 1), id="int-for-ineq_type"),
+        pytest.param(lambda: b.linear_expression().set_var(-1, 1.0), id="negative-index"),
+        pytest.param(lambda: b.linear_expression().set_var_count(-2), id="negative-count"),
+        pytest.param(lambda: b.linear_expression().set_ones([-1], 0), id="negative-in-list"),
+        pytest.param(lambda: b.linear_expression().set_by_coefs([0], ["a"]), id="str-in-values"),
+        pytest.param(lambda: b.linear_expression().init("e", IT.equality), id="init-without-borders"),
+        pytest.param(lambda: b.linear_expression().set_by_sp_coefs(0, [1.0]), id="list-for-sp_vec"),
+        pytest.param(lambda: b.linear_expression_array().init_all_expressions_with_borders(["a"], [1], [0.0], [1.0]), id="int-in-type-list"),
+        pytest.param(lambda: b.linear_expression_array().get_linear_expression(-1), id="negative-array-index"),
+        pytest.param(lambda: b.quad_expression().set_quad_item(-1, 0, 1.0), id="negative-quad-index"),
     ],
 )
 def test_unconvertible_arguments_raise_type_error(call):

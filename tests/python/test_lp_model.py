@@ -41,37 +41,27 @@ def model(storage):
 @pytest.mark.parametrize(
     "call, expected",
     [
-        (lambda m: m.get_storage(), None),
-        (lambda m: (m.get_rows(), m.get_cols(), m.get_fucols()), (0, 0, 0)),
-        (lambda m: m.get_objective_sense_str(), "min"),
-        (lambda m: (m.get_model_name(), m.get_objective_name()), ("", "")),
-        (lambda m: m.get_inequality_type(0), IT.unknown),
-        (lambda m: m.get_var_type(0), VT.floating),
-        (lambda m: m.is_empty(), True),
-        (lambda m: m.get_nonzero_cell_count_in_col(0), 0),
-        (lambda m: m.get_solution().is_valid(), False),
-        (lambda m: m.get_result_status(), b.result_status.unknown),
-        (lambda m: m.solution_verification(False), False),
-    ],
-    ids=[
-        "storage",
-        "sizes",
-        "sense",
-        "names",
-        "ineq-type",
-        "var-type",
-        "is_empty",
-        "cells-in-col",
-        "solution",
-        "status",
-        "verification",
+        pytest.param(lambda m: m.get_storage(), None, id="storage"),
+        pytest.param(lambda m: (m.get_rows(), m.get_cols(), m.get_fucols()), (0, 0, 0), id="sizes"),
+        pytest.param(lambda m: m.get_objective_sense_str(), "min", id="sense"),
+        pytest.param(lambda m: (m.get_model_name(), m.get_objective_name()), ("", ""), id="names"),
+        pytest.param(lambda m: m.get_inequality_type(0), IT.unknown, id="ineq-type"),
+        pytest.param(lambda m: m.get_var_type(0), VT.floating, id="var-type"),
+        pytest.param(lambda m: m.is_empty(), True, id="is_empty"),
+        pytest.param(lambda m: m.get_nonzero_cell_count_in_col(0), 0, id="cells-in-col"),
+        pytest.param(lambda m: m.get_solution().is_valid(), False, id="solution"),
+        pytest.param(lambda m: m.get_result_status(), b.result_status.unknown, id="status"),
+        pytest.param(lambda m: m.solution_verification(False), False, id="verification"),
     ],
 )
 def test_new_model(call, expected):
     assert call(b.lp_model()) == expected
 
 
-@pytest.mark.parametrize("source", [None, "empty"], ids=["none", "empty-storage"])
+@pytest.mark.parametrize("source", [
+        pytest.param(None, id="none"),
+        pytest.param("empty", id="empty-storage"),
+    ])
 def test_init_from_an_empty_storage_fails(source):
     m = b.lp_model()
     assert m.init_from_storage(None if source is None else b.lp_storage(), True) is False
@@ -187,60 +177,32 @@ def test_quadratic_objective(model):
 @pytest.mark.parametrize(
     "call, what",
     [
-        (lambda m: m.get_var_scope_type(3), "column index 3"),
-        (lambda m: m.set_var_scope_type(3, ST.free), "column index 3"),
-        (lambda m: m.find_var_scope_type(3), "column index 3"),
-        (lambda m: m.is_var_free(3), "column index 3"),
-        (lambda m: m.is_var_positive(3), "column index 3"),
-        (lambda m: m.is_var_negative(3), "column index 3"),
-        (lambda m: m.is_var_fixed(3), "column index 3"),
-        (lambda m: m.is_var_boxed(3), "column index 3"),
-        (lambda m: m.get_lower_limit(3), "column index 3"),
-        (lambda m: m.set_lower_limit(3, 1.0), "column index 3"),
-        (lambda m: m.get_upper_limit(3), "column index 3"),
-        (lambda m: m.set_upper_limit(3, 1.0), "column index 3"),
-        (lambda m: m.get_objective_coef(3), "objective column index 3"),
-        (lambda m: m.set_objective_coef(3, 1.0), "objective column index 3"),
-        (lambda m: m.get_solution_x(3), "solution column index 3"),
-        (lambda m: m.set_solution_x(3, 1.0), "solution column index 3"),
-        (lambda m: m.add_solution_x(3, 1.0), "solution column index 3"),
-        (lambda m: m.get_left_border(2), "row index 2"),
-        (lambda m: m.get_right_border(2), "row index 2"),
-        (lambda m: m.set_left_border(2, 0.0), "row index 2"),
-        (lambda m: m.set_right_border(2, 0.0), "row index 2"),
-        (lambda m: m.get_cell_value(2, 0), "row index 2"),
-        (lambda m: m.get_cell_value(0, 5), "column index 5"),
-        (lambda m: m.get_objective_quad_item(3, 0), "column index 3"),
-        (lambda m: m.set_objective_quad_item(0, 3, 1.0), "column index 3"),
-        (lambda m: m.get_lower_limit(2**64 - 1), "column index 18446744073709551615"),
-    ],
-    ids=[
-        "get_var_scope_type",
-        "set_var_scope_type",
-        "find_var_scope_type",
-        "is_var_free",
-        "is_var_positive",
-        "is_var_negative",
-        "is_var_fixed",
-        "is_var_boxed",
-        "get_lower_limit",
-        "set_lower_limit",
-        "get_upper_limit",
-        "set_upper_limit",
-        "get_objective_coef",
-        "set_objective_coef",
-        "get_solution_x",
-        "set_solution_x",
-        "add_solution_x",
-        "get_left_border",
-        "get_right_border",
-        "set_left_border",
-        "set_right_border",
-        "get_cell_value-row",
-        "get_cell_value-col",
-        "get_objective_quad_item",
-        "set_objective_quad_item",
-        "huge",
+        pytest.param(lambda m: m.get_var_scope_type(3), "column index 3", id="get_var_scope_type"),
+        pytest.param(lambda m: m.set_var_scope_type(3, ST.free), "column index 3", id="set_var_scope_type"),
+        pytest.param(lambda m: m.find_var_scope_type(3), "column index 3", id="find_var_scope_type"),
+        pytest.param(lambda m: m.is_var_free(3), "column index 3", id="is_var_free"),
+        pytest.param(lambda m: m.is_var_positive(3), "column index 3", id="is_var_positive"),
+        pytest.param(lambda m: m.is_var_negative(3), "column index 3", id="is_var_negative"),
+        pytest.param(lambda m: m.is_var_fixed(3), "column index 3", id="is_var_fixed"),
+        pytest.param(lambda m: m.is_var_boxed(3), "column index 3", id="is_var_boxed"),
+        pytest.param(lambda m: m.get_lower_limit(3), "column index 3", id="get_lower_limit"),
+        pytest.param(lambda m: m.set_lower_limit(3, 1.0), "column index 3", id="set_lower_limit"),
+        pytest.param(lambda m: m.get_upper_limit(3), "column index 3", id="get_upper_limit"),
+        pytest.param(lambda m: m.set_upper_limit(3, 1.0), "column index 3", id="set_upper_limit"),
+        pytest.param(lambda m: m.get_objective_coef(3), "objective column index 3", id="get_objective_coef"),
+        pytest.param(lambda m: m.set_objective_coef(3, 1.0), "objective column index 3", id="set_objective_coef"),
+        pytest.param(lambda m: m.get_solution_x(3), "solution column index 3", id="get_solution_x"),
+        pytest.param(lambda m: m.set_solution_x(3, 1.0), "solution column index 3", id="set_solution_x"),
+        pytest.param(lambda m: m.add_solution_x(3, 1.0), "solution column index 3", id="add_solution_x"),
+        pytest.param(lambda m: m.get_left_border(2), "row index 2", id="get_left_border"),
+        pytest.param(lambda m: m.get_right_border(2), "row index 2", id="get_right_border"),
+        pytest.param(lambda m: m.set_left_border(2, 0.0), "row index 2", id="set_left_border"),
+        pytest.param(lambda m: m.set_right_border(2, 0.0), "row index 2", id="set_right_border"),
+        pytest.param(lambda m: m.get_cell_value(2, 0), "row index 2", id="get_cell_value-row"),
+        pytest.param(lambda m: m.get_cell_value(0, 5), "column index 5", id="get_cell_value-col"),
+        pytest.param(lambda m: m.get_objective_quad_item(3, 0), "column index 3", id="get_objective_quad_item"),
+        pytest.param(lambda m: m.set_objective_quad_item(0, 3, 1.0), "column index 3", id="set_objective_quad_item"),
+        pytest.param(lambda m: m.get_lower_limit(2**64 - 1), "column index 18446744073709551615", id="huge"),
     ],
 )
 def test_accessors_past_the_end_raise_index_error(model, call, what):
@@ -280,13 +242,12 @@ def test_slack_columns_are_in_range_with_full_columns():
 @pytest.mark.parametrize(
     "call, expected",
     [
-        (lambda m: m.get_nonzero_cell_count_in_col(9), 0),
-        (lambda m: m.get_inequality_type(9), IT.unknown),
-        (lambda m: m.get_var_type(9), VT.floating),
-        (lambda m: m.get_a_column_data(5, b.vec_double()), False),
-        (lambda m: m.get_a_column_sp_data(5, b.sp_vec_double()), False),
+        pytest.param(lambda m: m.get_nonzero_cell_count_in_col(9), 0, id="cells-in-col"),
+        pytest.param(lambda m: m.get_inequality_type(9), IT.unknown, id="ineq-type"),
+        pytest.param(lambda m: m.get_var_type(9), VT.floating, id="var-type"),
+        pytest.param(lambda m: m.get_a_column_data(5, b.vec_double()), False, id="column-data"),
+        pytest.param(lambda m: m.get_a_column_sp_data(5, b.sp_vec_double()), False, id="column-sp-data"),
     ],
-    ids=["cells-in-col", "ineq-type", "var-type", "column-data", "column-sp-data"],
 )
 def test_documented_answers_past_the_end(model, call, expected):
     assert call(model) == expected
@@ -375,12 +336,11 @@ def test_calc_objective_value_with_quadratic_part(model):
 @pytest.mark.parametrize(
     "values, objective, recalc, result",
     [
-        ([1.0, 1.0, 0.0], None, True, True),
-        ([1.0, 1.0, 0.0], 5.0, False, True),
-        ([1.0, 1.0, 0.0], None, False, False),  # not usable without an objective value
-        ([1.0, 1.0], 5.0, False, False),  # wrong length
+        pytest.param([1.0, 1.0, 0.0], None, True, True, id="recalc"),
+        pytest.param([1.0, 1.0, 0.0], 5.0, False, True, id="as-given"),
+        pytest.param([1.0, 1.0, 0.0], None, False, False, id="invalid"),
+        pytest.param([1.0, 1.0], 5.0, False, False, id="wrong-length"),
     ],
-    ids=["recalc", "as-given", "invalid", "wrong-length"],
 )
 def test_set_solution(model, values, objective, recalc, result):
     s = b.lp_solution()
@@ -407,11 +367,10 @@ def test_input_solution(model, storage):
 @pytest.mark.parametrize(
     "kwargs, expected",
     [
-        ({"show": False}, True),
-        ({"show": False, "in_eps": 1e-9}, False),
-        ({"show": False, "in_eps": 1e-6}, True),
+        pytest.param({"show": False}, True, id="default-tolerance"),
+        pytest.param({"show": False, "in_eps": 1e-9}, False, id="tight-tolerance"),
+        pytest.param({"show": False, "in_eps": 1e-6}, True, id="keyword-tolerance"),
     ],
-    ids=["default-tolerance", "tight-tolerance", "keyword-tolerance"],
 )
 def test_solution_verification_tolerance(model, kwargs, expected):
     # x2 lies 1e-7 below its lower bound 0: inside the default 1e-6 only.
@@ -454,26 +413,15 @@ def test_column_info_to_string_lists_the_columns(model):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda m: m.get_lower_limit(-1),
-        lambda m: m.get_left_border(-1),
-        lambda m: m.init_memory(-1, 2, False),
-        lambda m: m.init_from_storage(b.lp_model(), False),
-        lambda m: m.set_var_scope_type(0, 2),
-        lambda m: m.fill_solution([1.0, 1.0, 0.0]),
-        lambda m: m.solution_verification(),
-        lambda m: m.solution_verification(show=False, eps=1e-3),
-        lambda m: m.get_a_column_data(0, [0.0, 0.0]),
-    ],
-    ids=[
-        "negative-column",
-        "negative-row",
-        "negative-rows",
-        "wrong-storage-class",
-        "int-for-scope",
-        "list-for-vec",
-        "show-missing",
-        "unknown-keyword",
-        "list-for-out",
+        pytest.param(lambda m: m.get_lower_limit(-1), id="negative-column"),
+        pytest.param(lambda m: m.get_left_border(-1), id="negative-row"),
+        pytest.param(lambda m: m.init_memory(-1, 2, False), id="negative-rows"),
+        pytest.param(lambda m: m.init_from_storage(b.lp_model(), False), id="wrong-storage-class"),
+        pytest.param(lambda m: m.set_var_scope_type(0, 2), id="int-for-scope"),
+        pytest.param(lambda m: m.fill_solution([1.0, 1.0, 0.0]), id="list-for-vec"),
+        pytest.param(lambda m: m.solution_verification(), id="show-missing"),
+        pytest.param(lambda m: m.solution_verification(show=False, eps=1e-3), id="unknown-keyword"),
+        pytest.param(lambda m: m.get_a_column_data(0, [0.0, 0.0]), id="list-for-out"),
     ],
 )
 def test_unconvertible_arguments_raise_type_error(model, call):

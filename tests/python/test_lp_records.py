@@ -79,17 +79,16 @@ def test_row_setters_and_arithmetic():
 @pytest.mark.parametrize(
     "value, text",
     [
-        (-INF, "-inf"),
-        (INF, "+inf"),
-        (3.0, "3"),
-        (-7.0, "-7"),
-        (2.5, "2.5"),
-        (1.0000000000000002, "1"),  # within 2^-51 of an integer
-        (1e-3, "0.001"),
-        (1e300, "1e+300"),  # beyond 2^63: printed as a fraction
-        (math.nan, "nan"),
+        pytest.param(-INF, "-inf", id="-inf"),
+        pytest.param(INF, "+inf", id="+inf"),
+        pytest.param(3.0, "3", id="int"),
+        pytest.param(-7.0, "-7", id="negative-int"),
+        pytest.param(2.5, "2.5", id="fraction"),
+        pytest.param(1.0000000000000002, "1", id="near-int"),
+        pytest.param(1e-3, "0.001", id="small"),
+        pytest.param(1e300, "1e+300", id="huge"),
+        pytest.param(math.nan, "nan", id="nan"),
     ],
-    ids=["-inf", "+inf", "int", "negative-int", "fraction", "near-int", "small", "huge", "nan"],
 )
 def test_value_to_text(value, text):
     r = b.row_info("r", IT.equality, value, value)
@@ -103,13 +102,12 @@ def test_value_to_text(value, text):
 @pytest.mark.parametrize(
     "iet, left, right, line",
     [
-        (IT.equality, 2, 2, "<r>       2   =       2"),
-        (IT.less_equal, -INF, 10, "<r>    -inf  <=      10"),
-        (IT.greater_equal, 0.5, INF, "<r>     0.5  >=    +inf"),
-        (IT.objective, -INF, INF, "<r>    -inf [obj]    +inf"),
-        (IT.unknown, -INF, INF, "<r>    -inf        +inf"),
+        pytest.param(IT.equality, 2, 2, "<r>       2   =       2", id="equality"),
+        pytest.param(IT.less_equal, -INF, 10, "<r>    -inf  <=      10", id="less_equal"),
+        pytest.param(IT.greater_equal, 0.5, INF, "<r>     0.5  >=    +inf", id="greater_equal"),
+        pytest.param(IT.objective, -INF, INF, "<r>    -inf [obj]    +inf", id="objective"),
+        pytest.param(IT.unknown, -INF, INF, "<r>    -inf        +inf", id="unknown"),
     ],
-    ids=["equality", "less_equal", "greater_equal", "objective", "unknown"],
 )
 def test_row_to_string(iet, left, right, line):
     assert b.row_info("r", iet, left, right).to_string() == line
@@ -192,13 +190,12 @@ def test_binary_type_forces_bounds_only_where_documented():
 @pytest.mark.parametrize(
     "lower, upper, scope, predicate",
     [
-        (0, INF, b.var_scope_type.positive, "is_var_positive"),
-        (-INF, 0, b.var_scope_type.negative, "is_var_negative"),
-        (-INF, INF, b.var_scope_type.free, "is_var_free"),
-        (3, 3, b.var_scope_type.fixed, "is_var_fixed"),
-        (-1, 2, b.var_scope_type.boxed, "is_var_boxed"),
+        pytest.param(0, INF, b.var_scope_type.positive, "is_var_positive", id="positive"),
+        pytest.param(-INF, 0, b.var_scope_type.negative, "is_var_negative", id="negative"),
+        pytest.param(-INF, INF, b.var_scope_type.free, "is_var_free", id="free"),
+        pytest.param(3, 3, b.var_scope_type.fixed, "is_var_fixed", id="fixed"),
+        pytest.param(-1, 2, b.var_scope_type.boxed, "is_var_boxed", id="boxed"),
     ],
-    ids=["positive", "negative", "free", "fixed", "boxed"],
 )
 def test_column_scope(lower, upper, scope, predicate):
     c = b.column_info("x", lower, upper)
@@ -224,8 +221,13 @@ def test_column_bound_setters():
 
 @pytest.mark.parametrize(
     "lower, upper, after",
-    [(0, 1, VT.binary), (1, 1, VT.binary), (0, 0, VT.binary), (0, 2, VT.integer), (-1, 1, VT.integer)],
-    ids=["0-1", "1-1", "0-0", "0-2", "-1-1"],
+    [
+        pytest.param(0, 1, VT.binary, id="0-1"),
+        pytest.param(1, 1, VT.binary, id="1-1"),
+        pytest.param(0, 0, VT.binary, id="0-0"),
+        pytest.param(0, 2, VT.integer, id="0-2"),
+        pytest.param(-1, 1, VT.integer, id="-1-1"),
+    ],
 )
 def test_validate_integer(lower, upper, after):
     c = b.column_info("x", lower, upper, var_tp=VT.integer)
@@ -235,8 +237,11 @@ def test_validate_integer(lower, upper, after):
 
 @pytest.mark.parametrize(
     "block, tail",
-    [(NO_INDEX, "{block=-1}"), (7, "{block=7}"), (2**32 + 5, "{block=5}")],
-    ids=["no-block", "block-7", "low-32-bits"],
+    [
+        pytest.param(NO_INDEX, "{block=-1}", id="no-block"),
+        pytest.param(7, "{block=7}", id="block-7"),
+        pytest.param(2**32 + 5, "{block=5}", id="low-32-bits"),
+    ],
 )
 def test_column_to_string(block, tail):
     c = b.column_info("x", -1, INF, block, VT.integer)
@@ -245,8 +250,13 @@ def test_column_to_string(block, tail):
 
 @pytest.mark.parametrize(
     "kind, text",
-    [(VT.floating, "float"), (VT.integer, "integer"), (VT.binary, "binary"), (VT.semi, "semi"), (VT.semi_int, "semi_int")],
-    ids=["floating", "integer", "binary", "semi", "semi_int"],
+    [
+        pytest.param(VT.floating, "float", id="floating"),
+        pytest.param(VT.integer, "integer", id="integer"),
+        pytest.param(VT.binary, "binary", id="binary"),
+        pytest.param(VT.semi, "semi", id="semi"),
+        pytest.param(VT.semi_int, "semi_int", id="semi_int"),
+    ],
 )
 def test_column_type_names_in_text(kind, text):
     assert f"(var_type={text})" in b.column_info("x", 0, 1, 0, kind).to_string()
@@ -289,34 +299,19 @@ def block_2x3_at_10():
 @pytest.mark.parametrize(
     "call, argument, expected",
     [
-        ("get_var_index_by_pos", 0, 10),
-        ("get_var_index_by_pos", 5, 15),
-        ("get_var_index_by_pos", 6, NO_INDEX),
-        ("get_var_index_by_uinfo", [], 10),
-        ("get_var_index_by_uinfo", [1, 2], 15),
-        ("get_var_index_by_uinfo", [1], 13),
-        ("get_var_index_by_uinfo", [-3, 1], 11),  # non-positive entries count as 0
-        ("get_var_index_by_uinfo", [2, 0], NO_INDEX),
-        ("get_var_index_by_uinfo", [1, 3], NO_INDEX),
-        ("get_var_index_by_uinfo", [1] * 10, 10),  # ten entries: all zeros
-        ("get_var_index_by_ushape", [1, 2, 0, 0, 0, 0, 0, 0, 0], 15),
-        ("get_var_index_by_ushape", [0, 3, 0, 0, 0, 0, 0, 0, 0], NO_INDEX),
-        ("get_var_index_by_ushape", [0, 0, 1, 0, 0, 0, 0, 0, 0], NO_INDEX),
-    ],
-    ids=[
-        "pos-first",
-        "pos-last",
-        "pos-past-end",
-        "uinfo-empty",
-        "uinfo-last",
-        "uinfo-short",
-        "uinfo-negative",
-        "uinfo-row-outside",
-        "uinfo-col-outside",
-        "uinfo-too-long",
-        "ushape-last",
-        "ushape-outside",
-        "ushape-third-slot",
+        pytest.param("get_var_index_by_pos", 0, 10, id="pos-first"),
+        pytest.param("get_var_index_by_pos", 5, 15, id="pos-last"),
+        pytest.param("get_var_index_by_pos", 6, NO_INDEX, id="pos-past-end"),
+        pytest.param("get_var_index_by_uinfo", [], 10, id="uinfo-empty"),
+        pytest.param("get_var_index_by_uinfo", [1, 2], 15, id="uinfo-last"),
+        pytest.param("get_var_index_by_uinfo", [1], 13, id="uinfo-short"),
+        pytest.param("get_var_index_by_uinfo", [-3, 1], 11, id="uinfo-negative"),
+        pytest.param("get_var_index_by_uinfo", [2, 0], NO_INDEX, id="uinfo-row-outside"),
+        pytest.param("get_var_index_by_uinfo", [1, 3], NO_INDEX, id="uinfo-col-outside"),
+        pytest.param("get_var_index_by_uinfo", [1] * 10, 10, id="uinfo-too-long"),
+        pytest.param("get_var_index_by_ushape", [1, 2, 0, 0, 0, 0, 0, 0, 0], 15, id="ushape-last"),
+        pytest.param("get_var_index_by_ushape", [0, 3, 0, 0, 0, 0, 0, 0, 0], NO_INDEX, id="ushape-outside"),
+        pytest.param("get_var_index_by_ushape", [0, 0, 1, 0, 0, 0, 0, 0, 0], NO_INDEX, id="ushape-third-slot"),
     ],
 )
 def test_block_index_lookups(block_2x3_at_10, call, argument, expected):
@@ -329,30 +324,17 @@ def test_block_index_lookups(block_2x3_at_10, call, argument, expected):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda: b.row_info(5, IT.equality),
-        lambda: b.row_info("r", 0),
-        lambda: b.row_info().set_ineq_type(1),
-        lambda: b.column_info("x", var_block_index=-1),
-        lambda: b.column_info("x", var_tp=2),
-        lambda: b.column_info().set_var_block_index(-1),
-        lambda: b.variable_block_info("x", [2, 3]),
-        lambda: b.variable_block_info().get_var_index_by_ushape([0] * 8),
-        lambda: b.variable_block_info().get_var_index_by_ushape([-1] + [0] * 8),
-        lambda: b.variable_block_info().get_var_index_by_pos(-1),
-        lambda: b.variable_block_info().init("x", b.mdn_shape(2)),
-    ],
-    ids=[
-        "name-not-str",
-        "int-for-ineq_type",
-        "int-for-set_ineq_type",
-        "negative-block-index",
-        "int-for-var_type",
-        "negative-set-block-index",
-        "list-for-shape",
-        "ushape-8-slots",
-        "ushape-negative",
-        "negative-pos",
-        "init-without-defaults",
+        pytest.param(lambda: b.row_info(5, IT.equality), id="name-not-str"),
+        pytest.param(lambda: b.row_info("r", 0), id="int-for-ineq_type"),
+        pytest.param(lambda: b.row_info().set_ineq_type(1), id="int-for-set_ineq_type"),
+        pytest.param(lambda: b.column_info("x", var_block_index=-1), id="negative-block-index"),
+        pytest.param(lambda: b.column_info("x", var_tp=2), id="int-for-var_type"),
+        pytest.param(lambda: b.column_info().set_var_block_index(-1), id="negative-set-block-index"),
+        pytest.param(lambda: b.variable_block_info("x", [2, 3]), id="list-for-shape"),
+        pytest.param(lambda: b.variable_block_info().get_var_index_by_ushape([0] * 8), id="ushape-8-slots"),
+        pytest.param(lambda: b.variable_block_info().get_var_index_by_ushape([-1] + [0] * 8), id="ushape-negative"),
+        pytest.param(lambda: b.variable_block_info().get_var_index_by_pos(-1), id="negative-pos"),
+        pytest.param(lambda: b.variable_block_info().init("x", b.mdn_shape(2)), id="init-without-defaults"),
     ],
 )
 def test_unconvertible_arguments_raise_type_error(call):

@@ -44,15 +44,14 @@ def test_init_and_non_zero_count():
 @pytest.mark.parametrize(
     "values, objective, valid, expected",
     [
-        ([1.0], None, None, False),  # objective value still +infinity
-        ([1.0], 0.0, None, True),
-        ([1.0], 0.0, False, False),
-        ([], 0.0, True, False),  # empty x
-        ([1.0], math.nan, None, True),
-        ([1.0], -INF, None, True),
-        ([1.0], INF, True, False),
+        pytest.param([1.0], None, None, False, id="no-objective"),
+        pytest.param([1.0], 0.0, None, True, id="complete"),
+        pytest.param([1.0], 0.0, False, False, id="flag-cleared"),
+        pytest.param([], 0.0, True, False, id="empty-x"),
+        pytest.param([1.0], math.nan, None, True, id="nan-objective"),
+        pytest.param([1.0], -INF, None, True, id="minus-inf"),
+        pytest.param([1.0], INF, True, False, id="plus-inf"),
     ],
-    ids=["no-objective", "complete", "flag-cleared", "empty-x", "nan-objective", "minus-inf", "plus-inf"],
 )
 def test_is_valid(values, objective, valid, expected):
     assert solution(values, objective, valid).is_valid() is expected
@@ -86,13 +85,12 @@ def test_entry_arithmetic():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda s: s.get_x(2),
-        lambda s: s.set_x(2, 1.0),
-        lambda s: s.add_x(2, 1.0),
-        lambda s: s.mul_x(5, 2.0),
-        lambda s: s.get_x(2**64 - 1),
+        pytest.param(lambda s: s.get_x(2), id="get_x"),
+        pytest.param(lambda s: s.set_x(2, 1.0), id="set_x"),
+        pytest.param(lambda s: s.add_x(2, 1.0), id="add_x"),
+        pytest.param(lambda s: s.mul_x(5, 2.0), id="mul_x"),
+        pytest.param(lambda s: s.get_x(2**64 - 1), id="huge"),
     ],
-    ids=["get_x", "set_x", "add_x", "mul_x", "huge"],
 )
 def test_entry_access_past_the_end_raises_index_error(call):
     s = solution([1.0, 2.0], 3.0)
@@ -133,14 +131,13 @@ def test_full_x_is_a_copy():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda s: s.get_x(-1),
-        lambda s: s.init(-1),
-        lambda s: s.set_full_x([1.0, 2.0]),
-        lambda s: s.set_full_x(b.vec_float(2)),
-        lambda s: s.set(b.lp_solution_info()),
-        lambda s: s.set_valid("yes"),
+        pytest.param(lambda s: s.get_x(-1), id="negative-index"),
+        pytest.param(lambda s: s.init(-1), id="negative-size"),
+        pytest.param(lambda s: s.set_full_x([1.0, 2.0]), id="list-for-vec"),
+        pytest.param(lambda s: s.set_full_x(b.vec_float(2)), id="vec_float"),
+        pytest.param(lambda s: s.set(b.lp_solution_info()), id="wrong-class"),
+        pytest.param(lambda s: s.set_valid("yes"), id="str-for-bool"),
     ],
-    ids=["negative-index", "negative-size", "list-for-vec", "vec_float", "wrong-class", "str-for-bool"],
 )
 def test_unconvertible_arguments_raise_type_error(call):
     s = solution([1.0], 2.0)
@@ -204,8 +201,11 @@ def test_solution_info_text_names_the_status():
 
 @pytest.mark.parametrize(
     "name, value",
-    [("result_status", 30), ("total_iterations", -1), ("solving_time", "fast")],
-    ids=["int-for-status", "negative-iterations", "str-for-time"],
+    [
+        pytest.param("result_status", 30, id="int-for-status"),
+        pytest.param("total_iterations", -1, id="negative-iterations"),
+        pytest.param("solving_time", "fast", id="str-for-time"),
+    ],
 )
 def test_solution_info_attributes_refuse_wrong_types(name, value):
     info = b.lp_solution_info()

@@ -34,62 +34,33 @@ def le(coefs, count, right, name="e", constant=0.0):
 @pytest.mark.parametrize(
     "call, expected",
     [
-        (lambda s: s.get_row_count(), 0),
-        (lambda s: s.get_col_count(), 0),
-        (lambda s: s.get_row_name(0), ""),
-        (lambda s: s.get_var_name(0), "invalid_column_name"),
-        (lambda s: s.get_lower_var_bound(0), 0.0),
-        (lambda s: s.get_upper_var_bound(0), INF),
-        (lambda s: s.get_var_type(0), VT.floating),
-        (lambda s: s.get_row_left_border(3), -INF),
-        (lambda s: s.get_row_right_border(3), INF),
-        (lambda s: s.get_ineq_type(3), IT.unknown),
-        (lambda s: s.get_row_range(3), 0.0),
-        (lambda s: s.is_row_border_fixed(3), False),
-        (lambda s: s.is_mip(), False),
-        (lambda s: s.is_empty(), True),
-        (lambda s: s.get_objective_sense_str(), "min"),
-        (lambda s: s.get_maximization(), False),
-        (lambda s: s.get_objective_offset(), 0.0),
-        (lambda s: s.get_objective_scale_factor(), 1.0),
-        (lambda s: s.get_variable_min(), INF),
-        (lambda s: s.get_variable_max(), -INF),
-        (lambda s: (s.get_model_name(), s.get_file_name(), s.get_objective_name()), ("", "", "")),
-        (lambda s: s.get_file_size(), 0),
-        (lambda s: s.get_objective_coef(0), 0.0),
-        (lambda s: s.get_input_solution().is_valid(), False),
-        (lambda s: s.check_counters(0), (True, "")),
-        (lambda s: s.get_var_map(), {}),
-        (lambda s: s.get_var_index_by_full_name("x"), NO_INDEX),
-    ],
-    ids=[
-        "rows",
-        "cols",
-        "row-name",
-        "var-name",
-        "lower",
-        "upper",
-        "var-type",
-        "left-border",
-        "right-border",
-        "ineq-type",
-        "row-range",
-        "border-fixed",
-        "is_mip",
-        "is_empty",
-        "sense",
-        "maximization",
-        "offset",
-        "scale",
-        "variable-min",
-        "variable-max",
-        "names",
-        "file-size",
-        "objective-coef",
-        "input-solution",
-        "check_counters",
-        "var-map",
-        "full-name",
+        pytest.param(lambda s: s.get_row_count(), 0, id="rows"),
+        pytest.param(lambda s: s.get_col_count(), 0, id="cols"),
+        pytest.param(lambda s: s.get_row_name(0), "", id="row-name"),
+        pytest.param(lambda s: s.get_var_name(0), "invalid_column_name", id="var-name"),
+        pytest.param(lambda s: s.get_lower_var_bound(0), 0.0, id="lower"),
+        pytest.param(lambda s: s.get_upper_var_bound(0), INF, id="upper"),
+        pytest.param(lambda s: s.get_var_type(0), VT.floating, id="var-type"),
+        pytest.param(lambda s: s.get_row_left_border(3), -INF, id="left-border"),
+        pytest.param(lambda s: s.get_row_right_border(3), INF, id="right-border"),
+        pytest.param(lambda s: s.get_ineq_type(3), IT.unknown, id="ineq-type"),
+        pytest.param(lambda s: s.get_row_range(3), 0.0, id="row-range"),
+        pytest.param(lambda s: s.is_row_border_fixed(3), False, id="border-fixed"),
+        pytest.param(lambda s: s.is_mip(), False, id="is_mip"),
+        pytest.param(lambda s: s.is_empty(), True, id="is_empty"),
+        pytest.param(lambda s: s.get_objective_sense_str(), "min", id="sense"),
+        pytest.param(lambda s: s.get_maximization(), False, id="maximization"),
+        pytest.param(lambda s: s.get_objective_offset(), 0.0, id="offset"),
+        pytest.param(lambda s: s.get_objective_scale_factor(), 1.0, id="scale"),
+        pytest.param(lambda s: s.get_variable_min(), INF, id="variable-min"),
+        pytest.param(lambda s: s.get_variable_max(), -INF, id="variable-max"),
+        pytest.param(lambda s: (s.get_model_name(), s.get_file_name(), s.get_objective_name()), ("", "", ""), id="names"),
+        pytest.param(lambda s: s.get_file_size(), 0, id="file-size"),
+        pytest.param(lambda s: s.get_objective_coef(0), 0.0, id="objective-coef"),
+        pytest.param(lambda s: s.get_input_solution().is_valid(), False, id="input-solution"),
+        pytest.param(lambda s: s.check_counters(0), (True, ""), id="check_counters"),
+        pytest.param(lambda s: s.get_var_map(), {}, id="var-map"),
+        pytest.param(lambda s: s.get_var_index_by_full_name("x"), NO_INDEX, id="full-name"),
     ],
 )
 def test_new_storage(call, expected):
@@ -114,13 +85,12 @@ INVALID_COLUMN = ("invalid_column_name", 0.0, INF, NO_INDEX, VT.floating)
 @pytest.mark.parametrize(
     "call, fields, expected",
     [
-        (lambda s: s.get_row_info(2), row_fields, ("", -INF, INF, IT.unknown)),
-        (lambda s: s.get_col_info(3), column_fields, INVALID_COLUMN),
-        (lambda s: s.get_var_block_info(0), block_fields, INVALID_COLUMN + (1, 0)),
-        (lambda s: s.get_var_block_by_name("nope"), block_fields, INVALID_COLUMN + (1, 0)),
-        (lambda s: s.get_cell(4), lambda c: (c.row, c.col, c.value), (NO_INDEX, NO_INDEX, 0.0)),
+        pytest.param(lambda s: s.get_row_info(2), row_fields, ("", -INF, INF, IT.unknown), id="row"),
+        pytest.param(lambda s: s.get_col_info(3), column_fields, INVALID_COLUMN, id="column"),
+        pytest.param(lambda s: s.get_var_block_info(0), block_fields, INVALID_COLUMN + (1, 0), id="block"),
+        pytest.param(lambda s: s.get_var_block_by_name("nope"), block_fields, INVALID_COLUMN + (1, 0), id="block-by-name"),
+        pytest.param(lambda s: s.get_cell(4), lambda c: (c.row, c.col, c.value), (NO_INDEX, NO_INDEX, 0.0), id="cell"),
     ],
-    ids=["row", "column", "block", "block-by-name", "cell"],
 )
 def test_getters_past_the_end_answer_default_records(storage, call, fields, expected):
     assert fields(call(storage)) == expected
@@ -129,58 +99,31 @@ def test_getters_past_the_end_answer_default_records(storage, call, fields, expe
 @pytest.mark.parametrize(
     "call",
     [
-        lambda s: s.set_row_left_border(2, 0.0),
-        lambda s: s.set_row_right_border(2, 0.0),
-        lambda s: s.set_row_borders(2, 0.0, 1.0),
-        lambda s: s.set_row_rhs(2, 1.0),
-        lambda s: s.set_row_range(2, 1.0),
-        lambda s: s.set_row_info_by_index(2, IT.equality, "r"),
-        lambda s: s.set_col_name_by_index(3, "y"),
-        lambda s: s.set_var_bound_info(3, 0.0, 1.0),
-        lambda s: s.set_lower_var_bound(3, 1.0),
-        lambda s: s.set_upper_var_bound(3, 1.0),
-        lambda s: s.set_var_as_free(3),
-        lambda s: s.set_var_as_positive(3),
-        lambda s: s.set_var_as_negative(3),
-        lambda s: s.set_var_as_fixed(3, 1.0),
-        lambda s: s.set_spec_var_type(3, VT.binary),
-        lambda s: s.set_var_as_double(3),
-        lambda s: s.set_var_as_binary(3),
-        lambda s: s.set_var_as_integer(3),
-        lambda s: s.set_var_as_semi(3),
-        lambda s: s.set_var_as_semi_int(3),
-        lambda s: s.add_cell(2, 0, 1.0),
-        lambda s: s.add_cell(0, 3, 1.0),
-        lambda s: s.add_mat_cell(b.mat_cell_double(0, 3, 1.0)),
-        lambda s: s.add_objective_item(3, 1.0),
-        lambda s: s.set_objective_quad_item(3, 0, 1.0),
-    ],
-    ids=[
-        "left-border",
-        "right-border",
-        "borders",
-        "rhs",
-        "range",
-        "row-info",
-        "col-name",
-        "bound-info",
-        "lower",
-        "upper",
-        "free",
-        "positive",
-        "negative",
-        "fixed",
-        "spec-type",
-        "double",
-        "binary",
-        "integer",
-        "semi",
-        "semi-int",
-        "cell-row",
-        "cell-col",
-        "mat-cell-col",
-        "objective-item",
-        "quad-item",
+        pytest.param(lambda s: s.set_row_left_border(2, 0.0), id="left-border"),
+        pytest.param(lambda s: s.set_row_right_border(2, 0.0), id="right-border"),
+        pytest.param(lambda s: s.set_row_borders(2, 0.0, 1.0), id="borders"),
+        pytest.param(lambda s: s.set_row_rhs(2, 1.0), id="rhs"),
+        pytest.param(lambda s: s.set_row_range(2, 1.0), id="range"),
+        pytest.param(lambda s: s.set_row_info_by_index(2, IT.equality, "r"), id="row-info"),
+        pytest.param(lambda s: s.set_col_name_by_index(3, "y"), id="col-name"),
+        pytest.param(lambda s: s.set_var_bound_info(3, 0.0, 1.0), id="bound-info"),
+        pytest.param(lambda s: s.set_lower_var_bound(3, 1.0), id="lower"),
+        pytest.param(lambda s: s.set_upper_var_bound(3, 1.0), id="upper"),
+        pytest.param(lambda s: s.set_var_as_free(3), id="free"),
+        pytest.param(lambda s: s.set_var_as_positive(3), id="positive"),
+        pytest.param(lambda s: s.set_var_as_negative(3), id="negative"),
+        pytest.param(lambda s: s.set_var_as_fixed(3, 1.0), id="fixed"),
+        pytest.param(lambda s: s.set_spec_var_type(3, VT.binary), id="spec-type"),
+        pytest.param(lambda s: s.set_var_as_double(3), id="double"),
+        pytest.param(lambda s: s.set_var_as_binary(3), id="binary"),
+        pytest.param(lambda s: s.set_var_as_integer(3), id="integer"),
+        pytest.param(lambda s: s.set_var_as_semi(3), id="semi"),
+        pytest.param(lambda s: s.set_var_as_semi_int(3), id="semi-int"),
+        pytest.param(lambda s: s.add_cell(2, 0, 1.0), id="cell-row"),
+        pytest.param(lambda s: s.add_cell(0, 3, 1.0), id="cell-col"),
+        pytest.param(lambda s: s.add_mat_cell(b.mat_cell_double(0, 3, 1.0)), id="mat-cell-col"),
+        pytest.param(lambda s: s.add_objective_item(3, 1.0), id="objective-item"),
+        pytest.param(lambda s: s.set_objective_quad_item(3, 0, 1.0), id="quad-item"),
     ],
 )
 def test_setters_past_the_end_answer_false_and_change_nothing(storage, call):
@@ -197,12 +140,11 @@ def test_setters_past_the_end_answer_false_and_change_nothing(storage, call):
 @pytest.mark.parametrize(
     "call, message",
     [
-        (lambda s: s.col_info(3), "column index 3"),
-        (lambda s: s.col_info(2**64 - 1), "column index 18446744073709551615"),
-        (lambda s: s.var_block_info(0), "variable block index 0"),
-        (lambda s: b.lp_storage().col_info(0), "column index 0"),
+        pytest.param(lambda s: s.col_info(3), "column index 3", id="col_info"),
+        pytest.param(lambda s: s.col_info(2**64 - 1), "column index 18446744073709551615", id="col_info-huge"),
+        pytest.param(lambda s: s.var_block_info(0), "variable block index 0", id="var_block_info"),
+        pytest.param(lambda s: b.lp_storage().col_info(0), "column index 0", id="col_info-empty"),
     ],
-    ids=["col_info", "col_info-huge", "var_block_info", "col_info-empty"],
 )
 def test_unchecked_accessors_raise_index_error(storage, call, message):
     with pytest.raises(IndexError, match=message):
@@ -242,12 +184,11 @@ def test_row_records_are_copies(storage):
 @pytest.mark.parametrize(
     "iet, rhs, borders, offset",
     [
-        (IT.equality, 3.0, (3.0, 3.0), 0.0),
-        (IT.less_equal, 3.0, (-INF, 3.0), 0.0),
-        (IT.greater_equal, 3.0, (3.0, INF), 0.0),
-        (IT.objective, 3.0, (-INF, INF), -3.0),
+        pytest.param(IT.equality, 3.0, (3.0, 3.0), 0.0, id="equality"),
+        pytest.param(IT.less_equal, 3.0, (-INF, 3.0), 0.0, id="less_equal"),
+        pytest.param(IT.greater_equal, 3.0, (3.0, INF), 0.0, id="greater_equal"),
+        pytest.param(IT.objective, 3.0, (-INF, INF), -3.0, id="objective"),
     ],
-    ids=["equality", "less_equal", "greater_equal", "objective"],
 )
 def test_set_row_rhs(iet, rhs, borders, offset):
     s = b.lp_storage()
@@ -265,12 +206,11 @@ def test_set_row_rhs_refuses_unknown_type():
 @pytest.mark.parametrize(
     "iet, borders, r, after",
     [
-        (IT.greater_equal, (2.0, INF), -3.0, (2.0, 5.0)),
-        (IT.less_equal, (-INF, 2.0), 3.0, (-1.0, 2.0)),
-        (IT.equality, (2.0, 2.0), 3.0, (2.0, 5.0)),
-        (IT.equality, (2.0, 2.0), -3.0, (-1.0, 2.0)),
+        pytest.param(IT.greater_equal, (2.0, INF), -3.0, (2.0, 5.0), id="greater_equal"),
+        pytest.param(IT.less_equal, (-INF, 2.0), 3.0, (-1.0, 2.0), id="less_equal"),
+        pytest.param(IT.equality, (2.0, 2.0), 3.0, (2.0, 5.0), id="equality-positive"),
+        pytest.param(IT.equality, (2.0, 2.0), -3.0, (-1.0, 2.0), id="equality-negative"),
     ],
-    ids=["greater_equal", "less_equal", "equality-positive", "equality-negative"],
 )
 def test_set_row_range(iet, borders, r, after):
     s = b.lp_storage()
@@ -333,8 +273,11 @@ def typed(iet):
 
 @pytest.mark.parametrize(
     "expression",
-    [le({0: 1.0}, 2, 1.0), typed(IT.objective), typed(IT.unknown)],
-    ids=["variable-count", "objective", "unknown"],
+    [
+        pytest.param(le({0: 1.0}, 2, 1.0), id="variable-count"),
+        pytest.param(typed(IT.objective), id="objective"),
+        pytest.param(typed(IT.unknown), id="unknown"),
+    ],
 )
 def test_add_row_from_expression_refused(storage, expression):
     assert storage.add_row_from_expression(expression, "r") == NO_INDEX
@@ -355,24 +298,14 @@ def as_array(expressions):
 @pytest.mark.parametrize(
     "call, result, names",
     [
-        (lambda s: s.add_rows_from_expressions(expr_list=[]), False, []),
-        (lambda s: s.add_rows_from_expressions(expr_array=b.linear_expression_array()), False, []),
-        (lambda s: s.add_rows_from_expressions(expr_list=two_expressions(), row_names=["a"]), False, []),
-        (lambda s: s.add_rows_from_expressions(expr_list=two_expressions()), True, ["row_0", "row_1"]),
-        (lambda s: s.add_rows_from_expressions(two_expressions(), ["a", "b"]), True, ["a", "b"]),
-        (lambda s: s.add_rows_from_expressions(expr_array=as_array(two_expressions())), True, ["row_0", "row_1"]),
-        (lambda s: s.add_rows_from_expressions(as_array(two_expressions()), ["p", "q"]), True, ["p", "q"]),
-        (lambda s: s.add_rows_from_expressions((two_expressions()[0],)), True, ["row_0"]),
-    ],
-    ids=[
-        "empty-list",
-        "empty-array",
-        "name-count",
-        "list-generated-names",
-        "list-positional-names",
-        "array-generated-names",
-        "array-positional-names",
-        "tuple",
+        pytest.param(lambda s: s.add_rows_from_expressions(expr_list=[]), False, [], id="empty-list"),
+        pytest.param(lambda s: s.add_rows_from_expressions(expr_array=b.linear_expression_array()), False, [], id="empty-array"),
+        pytest.param(lambda s: s.add_rows_from_expressions(expr_list=two_expressions(), row_names=["a"]), False, [], id="name-count"),
+        pytest.param(lambda s: s.add_rows_from_expressions(expr_list=two_expressions()), True, ["row_0", "row_1"], id="list-generated-names"),
+        pytest.param(lambda s: s.add_rows_from_expressions(two_expressions(), ["a", "b"]), True, ["a", "b"], id="list-positional-names"),
+        pytest.param(lambda s: s.add_rows_from_expressions(expr_array=as_array(two_expressions())), True, ["row_0", "row_1"], id="array-generated-names"),
+        pytest.param(lambda s: s.add_rows_from_expressions(as_array(two_expressions()), ["p", "q"]), True, ["p", "q"], id="array-positional-names"),
+        pytest.param(lambda s: s.add_rows_from_expressions((two_expressions()[0],)), True, ["row_0"], id="tuple"),
     ],
 )
 def test_add_rows_from_expressions(call, result, names):
@@ -423,13 +356,12 @@ def test_add_var_does_not_enter_the_name_map():
 @pytest.mark.parametrize(
     "add, read",
     [
-        (lambda s, n: s.add_var(n), lambda s: s.get_var_name(0)),
-        (lambda s, n: s.add_row_info(IT.equality, n), lambda s: s.get_row_name(0)),
-        (lambda s, n: (s.add_var("x"), s.set_col_name_by_index(0, n)), lambda s: s.get_col_info(0).get_name()),
-        (lambda s, n: (s.add_row_info(IT.equality, "r"), s.set_row_info_by_index(0, IT.equality, n)), lambda s: s.get_row_info(0).get_name()),
-        (lambda s, n: s.create_variable_block(n, [1], VT.floating, 0, 1), lambda s: s.get_var_block_info(0).get_name()),
+        pytest.param(lambda s, n: s.add_var(n), lambda s: s.get_var_name(0), id="add_var"),
+        pytest.param(lambda s, n: s.add_row_info(IT.equality, n), lambda s: s.get_row_name(0), id="add_row_info"),
+        pytest.param(lambda s, n: (s.add_var("x"), s.set_col_name_by_index(0, n)), lambda s: s.get_col_info(0).get_name(), id="set_col_name"),
+        pytest.param(lambda s, n: (s.add_row_info(IT.equality, "r"), s.set_row_info_by_index(0, IT.equality, n)), lambda s: s.get_row_info(0).get_name(), id="set_row_info"),
+        pytest.param(lambda s, n: s.create_variable_block(n, [1], VT.floating, 0, 1), lambda s: s.get_var_block_info(0).get_name(), id="block"),
     ],
-    ids=["add_var", "add_row_info", "set_col_name", "set_row_info", "block"],
 )
 def test_names_keep_their_first_250_bytes(add, read):
     s = b.lp_storage()
@@ -458,12 +390,11 @@ def test_set_col_name_does_not_update_the_name_map(storage):
 @pytest.mark.parametrize(
     "call, expected",
     [
-        (lambda s: s.get_new_row_name(1), "c1"),
-        (lambda s: s.get_new_row_name(7), "row_7"),
-        (lambda s: s.get_new_var_name(0), "x0"),
-        (lambda s: s.get_new_var_name(3), "var_3"),
+        pytest.param(lambda s: s.get_new_row_name(1), "c1", id="row-existing"),
+        pytest.param(lambda s: s.get_new_row_name(7), "row_7", id="row-generated"),
+        pytest.param(lambda s: s.get_new_var_name(0), "x0", id="var-existing"),
+        pytest.param(lambda s: s.get_new_var_name(3), "var_3", id="var-generated"),
     ],
-    ids=["row-existing", "row-generated", "var-existing", "var-generated"],
 )
 def test_generated_names(storage, call, expected):
     assert call(storage) == expected
@@ -479,11 +410,10 @@ def test_resize_col_infos_memory():
 @pytest.mark.parametrize(
     "types, count, is_mip",
     [
-        ([VT.floating, VT.semi, VT.semi_int], 0, False),
-        ([VT.floating, VT.integer], 1, True),
-        ([VT.binary], 0, True),
+        pytest.param([VT.floating, VT.semi, VT.semi_int], 0, False, id="continuous-and-semi"),
+        pytest.param([VT.floating, VT.integer], 1, True, id="integer"),
+        pytest.param([VT.binary], 0, True, id="binary"),
     ],
-    ids=["continuous-and-semi", "integer", "binary"],
 )
 def test_is_mip(types, count, is_mip):
     s = b.lp_storage()
@@ -497,32 +427,18 @@ def test_is_mip(types, count, is_mip):
 @pytest.mark.parametrize(
     "call, bounds, kind",
     [
-        (lambda s: s.set_var_as_binary(0), (-5.0, 5.0), VT.binary),
-        (lambda s: s.set_spec_var_type(0, VT.binary), (0.0, 1.0), VT.binary),
-        (lambda s: s.set_var_as_integer(0), (-5.0, 5.0), VT.integer),
-        (lambda s: s.set_var_as_semi(0), (-5.0, 5.0), VT.semi),
-        (lambda s: s.set_var_as_semi_int(0), (-5.0, 5.0), VT.semi_int),
-        (lambda s: s.set_var_as_double(0), (-5.0, 5.0), VT.floating),
-        (lambda s: s.set_var_as_free(0), (-INF, INF), VT.floating),
-        (lambda s: s.set_var_as_positive(0), (0.0, INF), VT.floating),
-        (lambda s: s.set_var_as_negative(0), (-INF, 0.0), VT.floating),
-        (lambda s: s.set_var_as_fixed(0, 2.0), (2.0, 2.0), VT.floating),
-        (lambda s: s.set_lower_var_bound(0, -1.0), (-1.0, 5.0), VT.floating),
-        (lambda s: s.set_upper_var_bound(0, 1.0), (-5.0, 1.0), VT.floating),
-    ],
-    ids=[
-        "binary-keeps-bounds",
-        "spec-binary-sets-bounds",
-        "integer",
-        "semi",
-        "semi_int",
-        "double",
-        "free",
-        "positive",
-        "negative",
-        "fixed",
-        "lower",
-        "upper",
+        pytest.param(lambda s: s.set_var_as_binary(0), (-5.0, 5.0), VT.binary, id="binary-keeps-bounds"),
+        pytest.param(lambda s: s.set_spec_var_type(0, VT.binary), (0.0, 1.0), VT.binary, id="spec-binary-sets-bounds"),
+        pytest.param(lambda s: s.set_var_as_integer(0), (-5.0, 5.0), VT.integer, id="integer"),
+        pytest.param(lambda s: s.set_var_as_semi(0), (-5.0, 5.0), VT.semi, id="semi"),
+        pytest.param(lambda s: s.set_var_as_semi_int(0), (-5.0, 5.0), VT.semi_int, id="semi_int"),
+        pytest.param(lambda s: s.set_var_as_double(0), (-5.0, 5.0), VT.floating, id="double"),
+        pytest.param(lambda s: s.set_var_as_free(0), (-INF, INF), VT.floating, id="free"),
+        pytest.param(lambda s: s.set_var_as_positive(0), (0.0, INF), VT.floating, id="positive"),
+        pytest.param(lambda s: s.set_var_as_negative(0), (-INF, 0.0), VT.floating, id="negative"),
+        pytest.param(lambda s: s.set_var_as_fixed(0, 2.0), (2.0, 2.0), VT.floating, id="fixed"),
+        pytest.param(lambda s: s.set_lower_var_bound(0, -1.0), (-1.0, 5.0), VT.floating, id="lower"),
+        pytest.param(lambda s: s.set_upper_var_bound(0, 1.0), (-5.0, 1.0), VT.floating, id="upper"),
     ],
 )
 def test_bounds_and_types(call, bounds, kind):
@@ -564,8 +480,11 @@ def test_create_variable_block():
 
 @pytest.mark.parametrize(
     "name, shape",
-    [("", [2]), ("x", []), ("x", [2, 0])],
-    ids=["empty-name", "empty-shape", "zero-dimension"],
+    [
+        pytest.param("", [2], id="empty-name"),
+        pytest.param("x", [], id="empty-shape"),
+        pytest.param("x", [2, 0], id="zero-dimension"),
+    ],
 )
 def test_create_variable_block_refused(name, shape):
     s = b.lp_storage()
@@ -757,25 +676,18 @@ def test_start_solution(storage):
 @pytest.mark.parametrize(
     "count, result",
     [
-        (6, (True, "")),
-        (
-            8,
-            (
+        pytest.param(6, (True, ""), id="match"),
+        pytest.param(8, (
                 False,
                 "wrong number of non-zero cells: read cells from lines(8) != common cell count"
                 "{ all(6) = mat(4) + objs(2) } _ Difference = 2.",
-            ),
-        ),
-        (
-            5,
-            (
+            ), id="more"),
+        pytest.param(5, (
                 False,
                 "wrong number of non-zero cells: read cells from lines(5) != common cell count"
                 "{ all(6) = mat(4) + objs(2) } _ Difference = -1.",
-            ),
-        ),
+            ), id="fewer"),
     ],
-    ids=["match", "more", "fewer"],
 )
 def test_check_counters(storage, count, result):
     assert storage.check_counters(count) == result
@@ -802,11 +714,10 @@ def test_to_string(storage):
 @pytest.mark.parametrize(
     "setup, result",
     [
-        (lambda s: None, True),
-        (lambda s: s.set_var_bound_info(0, 2.0, 1.0), False),
-        (lambda s: s.set_row_borders(0, 5.0, 4.0), False),
+        pytest.param(lambda s: None, True, id="consistent"),
+        pytest.param(lambda s: s.set_var_bound_info(0, 2.0, 1.0), False, id="contradictory-bounds"),
+        pytest.param(lambda s: s.set_row_borders(0, 5.0, 4.0), False, id="contradictory-borders"),
     ],
-    ids=["consistent", "contradictory-bounds", "contradictory-borders"],
 )
 def test_validate_data(storage, setup, result):
     setup(storage)
@@ -836,36 +747,20 @@ def test_copy_constructor_is_deep(storage):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda s: s.get_row_info(-1),
-        lambda s: s.get_col_info(-1),
-        lambda s: s.col_info(-1),
-        lambda s: s.var_block_info(-1),
-        lambda s: s.add_row_info(1, "r"),
-        lambda s: s.add_var(5),
-        lambda s: s.add_cell(-1, 0, 1.0),
-        lambda s: s.create_variable_block("x", ["a"], VT.floating, 0.0, 1.0),
-        lambda s: s.create_variable_block("x", [2], 0, 0.0, 1.0),
-        lambda s: s.add_mat_cell((0, 0, 1.0)),
-        lambda s: s.set_input_solutionv([1.0, 2.0, 3.0], 0.0),
-        lambda s: s.set_input_solution(b.lp_solution_info()),
-        lambda s: s.resize_col_infos_memory(-1),
-        lambda s: s.add_rows_from_expressions(expr_list=[1]),
-    ],
-    ids=[
-        "negative-row",
-        "negative-col",
-        "negative-col_info",
-        "negative-block",
-        "int-for-ineq_type",
-        "int-for-name",
-        "negative-cell-row",
-        "str-in-shape",
-        "int-for-var_type",
-        "tuple-for-cell",
-        "list-for-vec_double",
-        "wrong-solution-class",
-        "negative-count",
-        "int-in-expr-list",
+        pytest.param(lambda s: s.get_row_info(-1), id="negative-row"),
+        pytest.param(lambda s: s.get_col_info(-1), id="negative-col"),
+        pytest.param(lambda s: s.col_info(-1), id="negative-col_info"),
+        pytest.param(lambda s: s.var_block_info(-1), id="negative-block"),
+        pytest.param(lambda s: s.add_row_info(1, "r"), id="int-for-ineq_type"),
+        pytest.param(lambda s: s.add_var(5), id="int-for-name"),
+        pytest.param(lambda s: s.add_cell(-1, 0, 1.0), id="negative-cell-row"),
+        pytest.param(lambda s: s.create_variable_block("x", ["a"], VT.floating, 0.0, 1.0), id="str-in-shape"),
+        pytest.param(lambda s: s.create_variable_block("x", [2], 0, 0.0, 1.0), id="int-for-var_type"),
+        pytest.param(lambda s: s.add_mat_cell((0, 0, 1.0)), id="tuple-for-cell"),
+        pytest.param(lambda s: s.set_input_solutionv([1.0, 2.0, 3.0], 0.0), id="list-for-vec_double"),
+        pytest.param(lambda s: s.set_input_solution(b.lp_solution_info()), id="wrong-solution-class"),
+        pytest.param(lambda s: s.resize_col_infos_memory(-1), id="negative-count"),
+        pytest.param(lambda s: s.add_rows_from_expressions(expr_list=[1]), id="int-in-expr-list"),
     ],
 )
 def test_unconvertible_arguments_raise_type_error(storage, call):

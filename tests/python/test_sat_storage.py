@@ -50,16 +50,14 @@ def test_adding_clauses(cls, add):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda s: s.add_clause([2**31]),
-        lambda s: s.add_clause([1.5]),
-        lambda s: s.add_clause("12"),
-        lambda s: s.add_int(-(2**31) - 1),
-        lambda s: s.set_variable_count(-1),
-        lambda s: s.get_input_lit(-1),
-        lambda s: s.insert_prefatory_value(2**31),
+        pytest.param(lambda s: s.add_clause([2**31]), id="literal-too-large"),
+        pytest.param(lambda s: s.add_clause([1.5]), id="float-literal"),
+        pytest.param(lambda s: s.add_clause("12"), id="text"),
+        pytest.param(lambda s: s.add_int(-(2**31) - 1), id="int-too-small"),
+        pytest.param(lambda s: s.set_variable_count(-1), id="negative-count"),
+        pytest.param(lambda s: s.get_input_lit(-1), id="negative-index"),
+        pytest.param(lambda s: s.insert_prefatory_value(2**31), id="prefatory-too-large"),
     ],
-    ids=["literal-too-large", "float-literal", "text", "int-too-small", "negative-count", "negative-index",
-         "prefatory-too-large"],
 )
 def test_unconvertible_arguments_raise_type_error(call):
     s = brisel.cnf_storage()
@@ -71,13 +69,12 @@ def test_unconvertible_arguments_raise_type_error(call):
 @pytest.mark.parametrize(
     "preset, values, result, stored",
     [
-        ([], [], False, []),
-        ([], [3, -3], False, [3]),
-        ([], [4, 5], True, [4, 5]),
-        ([5], [4, -5, 6], False, [4, 5, 6]),
-        ([], [-9, 2], True, [2, -9]),
+        pytest.param([], [], False, [], id="empty"),
+        pytest.param([], [3, -3], False, [3], id="same-variable"),
+        pytest.param([], [4, 5], True, [4, 5], id="all-new"),
+        pytest.param([5], [4, -5, 6], False, [4, 5, 6], id="one-refused"),
+        pytest.param([], [-9, 2], True, [2, -9], id="ordered-by-magnitude"),
     ],
-    ids=["empty", "same-variable", "all-new", "one-refused", "ordered-by-magnitude"],
 )
 def test_add_prefatory_values(preset, values, result, stored):
     s = brisel.cnf_storage()
@@ -99,13 +96,12 @@ def test_prefatory_values_clear():
 @pytest.mark.parametrize(
     "variables, clauses, lits, ok, text",
     [
-        (0, 0, [], True, ""),
-        (3, 0, [], False, "wrong number of variables: vars from header(3) != received variable count(0)."),
-        (2, 2, [[1, -2]], False, "wrong number of clauses: clauses from header(2) != received clause count(1)."),
-        (2, 1, [[1, -2]], True, ""),
-        (1, 1, [[1, -2]], False, "wrong number of variables: vars from header(1) != received variable count(2)."),
+        pytest.param(0, 0, [], True, "", id="new"),
+        pytest.param(3, 0, [], False, "wrong number of variables: vars from header(3) != received variable count(0).", id="variables"),
+        pytest.param(2, 2, [[1, -2]], False, "wrong number of clauses: clauses from header(2) != received clause count(1).", id="clauses"),
+        pytest.param(2, 1, [[1, -2]], True, "", id="agree"),
+        pytest.param(1, 1, [[1, -2]], False, "wrong number of variables: vars from header(1) != received variable count(2).", id="variables-first"),
     ],
-    ids=["new", "variables", "clauses", "agree", "variables-first"],
 )
 def test_check_counters(variables, clauses, lits, ok, text):
     s = brisel.cnf_storage()
@@ -160,8 +156,11 @@ def test_soft_clauses_are_copied_in_and_out():
 
 @pytest.mark.parametrize(
     "lits, weight, kept",
-    [([1], 0.0, False), ([], 2.0, False), ([1, -2], 2.0, True)],
-    ids=["zero-weight", "no-literals", "kept"],
+    [
+        pytest.param([1], 0.0, False, id="zero-weight"),
+        pytest.param([], 2.0, False, id="no-literals"),
+        pytest.param([1, -2], 2.0, True, id="kept"),
+    ],
 )
 def test_soft_clauses_without_weight_or_literals_are_ignored(lits, weight, kept):
     w = brisel.wcnf_storage()
@@ -201,13 +200,12 @@ def test_clearing_and_resetting_weighted_storages():
 @pytest.mark.parametrize(
     "target, other, result, lits, softs",
     [
-        (brisel.cnf_storage, None, False, [], 0),
-        (brisel.cnf_storage, "weighted", True, [1, 0], 0),
-        (brisel.cnf_storage, "plain", True, [1, 0], 0),
-        (brisel.wcnf_storage, None, False, [], 0),
-        (brisel.wcnf_storage, "weighted", True, [1, 0], 1),
+        pytest.param(brisel.cnf_storage, None, False, [], 0, id="cnf-none"),
+        pytest.param(brisel.cnf_storage, "weighted", True, [1, 0], 0, id="cnf-from-wcnf"),
+        pytest.param(brisel.cnf_storage, "plain", True, [1, 0], 0, id="cnf-from-cnf"),
+        pytest.param(brisel.wcnf_storage, None, False, [], 0, id="wcnf-none"),
+        pytest.param(brisel.wcnf_storage, "weighted", True, [1, 0], 1, id="wcnf-from-wcnf"),
     ],
-    ids=["cnf-none", "cnf-from-wcnf", "cnf-from-cnf", "wcnf-none", "wcnf-from-wcnf"],
 )
 def test_merge(target, other, result, lits, softs):
     source = None
@@ -286,8 +284,10 @@ def test_cleaning_flag_and_model_name():
 
 @pytest.mark.parametrize(
     "prepare, name",
-    [(lambda s: None, "out"), (lambda s: s.set_clause_count(1), "")],
-    ids=["empty-storage", "empty-name"],
+    [
+        pytest.param(lambda s: None, "out", id="empty-storage"),
+        pytest.param(lambda s: s.set_clause_count(1), "", id="empty-name"),
+    ],
 )
 def test_save_to_file_refusals(prepare, name):
     s = brisel.cnf_storage()

@@ -45,8 +45,14 @@ def test_constructors():
 
 @pytest.mark.parametrize(
     "index, expected",
-    [(0, "a"), (1, "b"), (2, "c"), (3, "\0"), (-1, "\0"), (1000, "\0")],
-    ids=["first", "middle", "last", "at-length", "negative", "far"],
+    [
+        pytest.param(0, "a", id="first"),
+        pytest.param(1, "b", id="middle"),
+        pytest.param(2, "c", id="last"),
+        pytest.param(3, "\0", id="at-length"),
+        pytest.param(-1, "\0", id="negative"),
+        pytest.param(1000, "\0", id="far"),
+    ],
 )
 def test_item_read_never_raises(index, expected):
     assert brisel.num_string("abc")[index] == expected
@@ -73,8 +79,12 @@ def test_iteration_and_membership_stop_at_the_length():
 
 @pytest.mark.parametrize(
     "pos, extend, result, length, text",
-    [(5, True, True, 6, "abc"), (5, False, False, 3, "abc"), (1, False, True, 3, "azc"), (50, True, False, 42, "abc")],
-    ids=["grow-with-nul", "no-grow", "inside", "past-capacity"],
+    [
+        pytest.param(5, True, True, 6, "abc", id="grow-with-nul"),
+        pytest.param(5, False, False, 3, "abc", id="no-grow"),
+        pytest.param(1, False, True, 3, "azc", id="inside"),
+        pytest.param(50, True, False, 42, "abc", id="past-capacity"),
+    ],
 )
 def test_set_char(pos, extend, result, length, text):
     s = brisel.num_string("abc")
@@ -97,8 +107,14 @@ def test_setn_counts_nul_padding():
 
 @pytest.mark.parametrize(
     "other, sign",
-    [("abd", -1), ("abc", 0), ("ab", 1), (b"abc", 0), (brisel.num_string("abc"), 0), (None, 1)],
-    ids=["less", "equal", "greater", "bytes", "object", "none"],
+    [
+        pytest.param("abd", -1, id="less"),
+        pytest.param("abc", 0, id="equal"),
+        pytest.param("ab", 1, id="greater"),
+        pytest.param(b"abc", 0, id="bytes"),
+        pytest.param(brisel.num_string("abc"), 0, id="object"),
+        pytest.param(None, 1, id="none"),
+    ],
 )
 def test_compare(other, sign):
     result = brisel.num_string("abc").compare(other)
@@ -165,7 +181,12 @@ def test_latin1_characters_travel_as_single_bytes():
     assert list(s) == ["a", "b", "é"]
 
 
-@pytest.mark.parametrize("bad", ["", "ab", "€", None], ids=["empty", "two", "high-code-point", "none"])
+@pytest.mark.parametrize("bad", [
+        pytest.param("", id="empty"),
+        pytest.param("ab", id="two"),
+        pytest.param("€", id="high-code-point"),
+        pytest.param(None, id="none"),
+    ])
 def test_character_arguments_must_be_one_latin1_character(bad):
     s = brisel.num_string("ab")
     with pytest.raises(ValueError):

@@ -34,13 +34,12 @@ def test_vec_construction_and_length(cls, largest):
 @pytest.mark.parametrize(
     "values, kwargs, text",
     [
-        ([], {}, "{empty}"),
-        ([0, 0, 0], {}, "0 0 0"),
-        ([0.5, 0.5], {"delimiter": ",", "decimals": 3}, "0.5,0.5"),
-        ([2.5], {}, "2.5"),
-        ([0.1, 1 / 3, 123456.7], {}, "0.1 0.33333 1.2346e+05"),
+        pytest.param([], {}, "{empty}", id="empty"),
+        pytest.param([0, 0, 0], {}, "0 0 0", id="zeros"),
+        pytest.param([0.5, 0.5], {"delimiter": ",", "decimals": 3}, "0.5,0.5", id="delimiter"),
+        pytest.param([2.5], {}, "2.5", id="single"),
+        pytest.param([0.1, 1 / 3, 123456.7], {}, "0.1 0.33333 1.2346e+05", id="default-decimals"),
     ],
-    ids=["empty", "zeros", "delimiter", "single", "default-decimals"],
 )
 def test_vec_text(values, kwargs, text):
     v = vec(brisel.vec_double, values)
@@ -146,8 +145,12 @@ def test_vec_extreme_searches_on_an_empty_vector(cls, largest):
 
 @pytest.mark.parametrize(
     "source",
-    [(1.0, 2.0), [1, 2], (x for x in (1.0, 2.0)), {0: 1.0, 1: 2.0}.values()],
-    ids=["tuple", "list", "generator", "dict-values"],
+    [
+        pytest.param((1.0, 2.0), id="tuple"),
+        pytest.param([1, 2], id="list"),
+        pytest.param((x for x in (1.0, 2.0)), id="generator"),
+        pytest.param({0: 1.0, 1: 2.0}.values(), id="dict-values"),
+    ],
 )
 def test_vec_set_data_accepts_sequences_and_iterables(source):
     v = brisel.vec_double(5, 9.0)
@@ -155,7 +158,12 @@ def test_vec_set_data_accepts_sequences_and_iterables(source):
     assert list(v) == [1.0, 2.0]
 
 
-@pytest.mark.parametrize("bad", ["abc", b"ab", [1.0, "x"], 3.0], ids=["str", "bytes", "bad-item", "number"])
+@pytest.mark.parametrize("bad", [
+        pytest.param("abc", id="str"),
+        pytest.param(b"ab", id="bytes"),
+        pytest.param([1.0, "x"], id="bad-item"),
+        pytest.param(3.0, id="number"),
+    ])
 def test_vec_set_data_refuses_what_does_not_convert(bad):
     v = brisel.vec_double(2, 9.0)
     with pytest.raises(TypeError):
@@ -210,25 +218,22 @@ def test_vec_sizing_members():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda v: v[3],
-        lambda v: v[-1],
-        lambda v: v.__setitem__(3, 1.0),
-        lambda v: v.get(3),
-        lambda v: v.set(3, 1.0),
-        lambda v: v.mul_item_value(3, 2.0),
-        lambda v: v.add_one(3, 1.0),
-        lambda v: v.mul_one(3, 2.0),
-        lambda v: v.insert_at(4, 1.0),
-        lambda v: v.insert_at(4, 2, 1.0),
-        lambda v: v.get_part(2, 2),
-        lambda v: v.get_part(4, 0),
-        lambda v: v.get_part(1, 2**64 - 1),
-        lambda v: v.set_data_part(2, 2, brisel.vec_double(5), 0),
-        lambda v: v.set_data_part(0, 2, brisel.vec_double(2), 1),
+        pytest.param(lambda v: v[3], id="getitem"),
+        pytest.param(lambda v: v[-1], id="getitem-negative"),
+        pytest.param(lambda v: v.__setitem__(3, 1.0), id="setitem"),
+        pytest.param(lambda v: v.get(3), id="get"),
+        pytest.param(lambda v: v.set(3, 1.0), id="set"),
+        pytest.param(lambda v: v.mul_item_value(3, 2.0), id="mul_item_value"),
+        pytest.param(lambda v: v.add_one(3, 1.0), id="add_one"),
+        pytest.param(lambda v: v.mul_one(3, 2.0), id="mul_one"),
+        pytest.param(lambda v: v.insert_at(4, 1.0), id="insert_at"),
+        pytest.param(lambda v: v.insert_at(4, 2, 1.0), id="insert_at-count"),
+        pytest.param(lambda v: v.get_part(2, 2), id="get_part"),
+        pytest.param(lambda v: v.get_part(4, 0), id="get_part-start"),
+        pytest.param(lambda v: v.get_part(1, 2**64 - 1), id="get_part-huge-count"),
+        pytest.param(lambda v: v.set_data_part(2, 2, brisel.vec_double(5), 0), id="set_data_part-target"),
+        pytest.param(lambda v: v.set_data_part(0, 2, brisel.vec_double(2), 1), id="set_data_part-source"),
     ],
-    ids=["getitem", "getitem-negative", "setitem", "get", "set", "mul_item_value", "add_one", "mul_one",
-         "insert_at", "insert_at-count", "get_part", "get_part-start", "get_part-huge-count",
-         "set_data_part-target", "set_data_part-source"],
 )
 def test_vec_index_outside_the_vector_raises_index_error(call):
     v = vec(brisel.vec_double, [1.0, 2.0, 3.0])
@@ -239,9 +244,12 @@ def test_vec_index_outside_the_vector_raises_index_error(call):
 
 @pytest.mark.parametrize(
     "call",
-    [lambda v: v[0:2], lambda v: v.__setitem__(slice(0, 1), 1.0), lambda v: v.__setitem__(-1, 1.0),
-     lambda v: v[2**31]],
-    ids=["get-slice", "set-slice", "set-negative", "get-beyond-int32"],
+    [
+        pytest.param(lambda v: v[0:2], id="get-slice"),
+        pytest.param(lambda v: v.__setitem__(slice(0, 1), 1.0), id="set-slice"),
+        pytest.param(lambda v: v.__setitem__(-1, 1.0), id="set-negative"),
+        pytest.param(lambda v: v[2**31], id="get-beyond-int32"),
+    ],
 )
 def test_vec_unconvertible_indexes_raise_type_error(call):
     with pytest.raises(TypeError):
@@ -325,11 +333,10 @@ def test_floating_arrays_take_ints_and_narrow():
 @pytest.mark.parametrize(
     "call",
     [
-        lambda a: a[3],
-        lambda a: a.__setitem__(3, 1),
-        lambda a: a.shrink_back(4),
+        pytest.param(lambda a: a[3], id="getitem"),
+        pytest.param(lambda a: a.__setitem__(3, 1), id="setitem"),
+        pytest.param(lambda a: a.shrink_back(4), id="shrink_back"),
     ],
-    ids=["getitem", "setitem", "shrink_back"],
 )
 def test_array_index_past_the_end_raises_index_error_vector(call):
     a = brisel.int_vector([1, 2, 3])
@@ -350,8 +357,12 @@ def test_array_element_access_on_an_empty_array_raises_index_error_vector(method
 
 @pytest.mark.parametrize(
     "call",
-    [lambda a: a[-1], lambda a: a.__setitem__(-1, 1), lambda a: a[2**32], lambda a: a[0:1]],
-    ids=["negative-read", "negative-write", "beyond-u32", "slice"],
+    [
+        pytest.param(lambda a: a[-1], id="negative-read"),
+        pytest.param(lambda a: a.__setitem__(-1, 1), id="negative-write"),
+        pytest.param(lambda a: a[2**32], id="beyond-u32"),
+        pytest.param(lambda a: a[0:1], id="slice"),
+    ],
 )
 def test_array_unconvertible_indexes_raise_type_error(call):
     with pytest.raises(TypeError):
@@ -360,8 +371,10 @@ def test_array_unconvertible_indexes_raise_type_error(call):
 
 @pytest.mark.parametrize(
     "call",
-    [lambda: brisel.int_vector(2**63, 0), lambda: brisel.int_vector([1]).fill_range(2**63, 0)],
-    ids=["constructor", "fill_range"],
+    [
+        pytest.param(lambda: brisel.int_vector(2**63, 0), id="constructor"),
+        pytest.param(lambda: brisel.int_vector([1]).fill_range(2**63, 0), id="fill_range"),
+    ],
 )
 def test_array_count_beyond_the_largest_size_raises_value_error_vector(call):
     with pytest.raises(ValueError, match="^vector$"):
@@ -371,15 +384,14 @@ def test_array_count_beyond_the_largest_size_raises_value_error_vector(call):
 @pytest.mark.parametrize(
     "values, delimiter, text",
     [
-        (brisel.int_vector([1, -2, 3]), " ", "1 -2 3"),
-        (brisel.int_vector([1, -2, 3]), ", ", "1, -2, 3"),
-        (brisel.int_vector([7]), ", ", "7"),
-        (brisel.s8_vector([-5, 65]), " ", "-5 65"),
-        (brisel.u8_vector([255]), " ", "255"),
-        (brisel.float_vector([1.5]), " ", "1.500000"),
-        (brisel.double_vector([1e-7, 123456789.0]), ";", "0.000000;123456789.000000"),
+        pytest.param(brisel.int_vector([1, -2, 3]), " ", "1 -2 3", id="int"),
+        pytest.param(brisel.int_vector([1, -2, 3]), ", ", "1, -2, 3", id="int-comma"),
+        pytest.param(brisel.int_vector([7]), ", ", "7", id="single"),
+        pytest.param(brisel.s8_vector([-5, 65]), " ", "-5 65", id="s8-numbers"),
+        pytest.param(brisel.u8_vector([255]), " ", "255", id="u8"),
+        pytest.param(brisel.float_vector([1.5]), " ", "1.500000", id="float"),
+        pytest.param(brisel.double_vector([1e-7, 123456789.0]), ";", "0.000000;123456789.000000", id="double"),
     ],
-    ids=["int", "int-comma", "single", "s8-numbers", "u8", "float", "double"],
 )
 def test_array_text(values, delimiter, text):
     assert values.to_string(delimiter) == text
@@ -423,15 +435,14 @@ def test_array_assign_and_append_from_itself():
 @pytest.mark.parametrize(
     "cls, start, n, x, expected",
     [
-        (brisel.u8_vector, [], 4, 254, [254, 255, 0, 1]),
-        (brisel.s8_vector, [], 3, 126, [126, 127, -128]),
-        (brisel.u64_vector, [], 2, 2**64 - 1, [2**64 - 1, 0]),
-        (brisel.int_vector, [9, 9, 9, 9, 9], 2, 5, [5, 6]),
-        (brisel.int_vector, [9, 9], 0, 5, []),
-        (brisel.float_vector, [], 3, 0.5, [0.5, 1.5, 2.5]),
-        (brisel.float_vector, [], 2, 16777216.0, [16777216.0, 16777216.0]),
+        pytest.param(brisel.u8_vector, [], 4, 254, [254, 255, 0, 1], id="u8-wraps"),
+        pytest.param(brisel.s8_vector, [], 3, 126, [126, 127, -128], id="s8-wraps"),
+        pytest.param(brisel.u64_vector, [], 2, 2**64 - 1, [2**64 - 1, 0], id="u64-wraps"),
+        pytest.param(brisel.int_vector, [9, 9, 9, 9, 9], 2, 5, [5, 6], id="cuts"),
+        pytest.param(brisel.int_vector, [9, 9], 0, 5, [], id="empties"),
+        pytest.param(brisel.float_vector, [], 3, 0.5, [0.5, 1.5, 2.5], id="float"),
+        pytest.param(brisel.float_vector, [], 2, 16777216.0, [16777216.0, 16777216.0], id="float-precision"),
     ],
-    ids=["u8-wraps", "s8-wraps", "u64-wraps", "cuts", "empties", "float", "float-precision"],
 )
 def test_array_fill_range(cls, start, n, x, expected):
     a = cls(start)

@@ -29,8 +29,14 @@ def test_new_witness_data():
 
 @pytest.mark.parametrize(
     "lits, ok",
-    [([1, -2], True), ([-1], True), ([-1, 3], False), ([2, 1], False), ([1, 0], False), ([], False)],
-    ids=["ordered", "single", "gap", "swapped", "zero", "empty"],
+    [
+        pytest.param([1, -2], True, id="ordered"),
+        pytest.param([-1], True, id="single"),
+        pytest.param([-1, 3], False, id="gap"),
+        pytest.param([2, 1], False, id="swapped"),
+        pytest.param([1, 0], False, id="zero"),
+        pytest.param([], False, id="empty"),
+    ],
 )
 def test_check_witness(lits, ok):
     w = brisel.witness_data()
@@ -69,12 +75,11 @@ def test_witness_data_setters_and_reset():
 @pytest.mark.parametrize(
     "args, text, empty",
     [
-        ((), "[]<0>=-1", True),
-        (([2, 5], 3), "[2, 5]<3>=-1", False),
-        ((brisel.int_vector([4]), 0), "[4]<0>=-1", True),
-        (([], 7), "[]<7>=-1", True),
+        pytest.param((), "[]<0>=-1", True, id="default"),
+        pytest.param(([2, 5], 3), "[2, 5]<3>=-1", False, id="list"),
+        pytest.param((brisel.int_vector([4]), 0), "[4]<0>=-1", True, id="int_vector"),
+        pytest.param(([], 7), "[]<7>=-1", True, id="no-indexes"),
     ],
-    ids=["default", "list", "int_vector", "no-indexes"],
 )
 def test_index_node(args, text, empty):
     n = brisel.witness_index_node(*args)
@@ -128,8 +133,12 @@ def test_interpreter_shares_its_mapping_and_builds_tables():
 
 @pytest.mark.parametrize(
     "lits",
-    [None, [], [1, -2], [1, 3]],
-    ids=["none", "no-literals", "no-variable-count", "malformed"],
+    [
+        pytest.param(None, id="none"),
+        pytest.param([], id="no-literals"),
+        pytest.param([1, -2], id="no-variable-count"),
+        pytest.param([1, 3], id="malformed"),
+    ],
 )
 def test_apply_sat_witness_refuses_data_without_a_solver_answer(lits):
     wi = brisel.witness_interpreter()
@@ -174,11 +183,10 @@ def test_lp_values_read_back_as_an_array_of_the_block_shape():
 @pytest.mark.parametrize(
     "change",
     [
-        lambda storage, solution: solution.set_valid(False),
-        lambda storage, solution: solution.resize_x(5),
-        lambda storage, solution: solution.set_objective_value(brisel.infin),
+        pytest.param(lambda storage, solution: solution.set_valid(False), id="invalid"),
+        pytest.param(lambda storage, solution: solution.resize_x(5), id="too-short"),
+        pytest.param(lambda storage, solution: solution.set_objective_value(brisel.infin), id="no-objective"),
     ],
-    ids=["invalid", "too-short", "no-objective"],
 )
 def test_apply_lp_solution_refuses_unusable_solutions(change):
     storage, solution = lp_model_with_block([0.5, 1, 2, 3, 4, 5])
