@@ -55,7 +55,7 @@ bool cdst_algorithm_impl::init_memory() {
         ZB_LOG_AS(cdst, error, "init_memory", "Memory allocation error for cd_solver!");
         return false;
     }
-    solver->name = m_name + "_algorithm";
+    solver->solver_name = m_name + "_algorithm";
     solver->input = m_cnf_reader;
     return true;
 }

@@ -386,7 +386,8 @@ void InternalState::garbage_collection() {
 
 void InternalState::all_clauses_to_string(std::string& text) const {
     std::size_t count = 0;
-    for (const Clause* c : clauses) count += c->garbage() ? 0 : 1;
+    for (const Clause* c : clauses)
+        if (!c->garbage()) ++count;
     text += zb::ssb("p cnf %d %zd \n", max_var, count).c_str();
     zb::zb_vector<int> lits;
     for (const Clause* c : clauses) {

@@ -151,7 +151,7 @@ public:
     bool write_dimacs(const std::string& path, int min_max_var);
     bool write_extension(const std::string& path);
     bool copy(cd_solver& target);
-    bool print_witness(zb::result_status status);
+    bool print_witness(zb::result_status outcome);
     bool read_dimacs();
     std::uint8_t read_solution(const std::string& path);
     void section(const char* title);
@@ -163,7 +163,7 @@ public:
     const std::shared_ptr<External>& get_external() const { return external; }
     const std::shared_ptr<zb::wit::witness_data>& get_witness() const { return witness; }
 
-    std::string name;
+    std::string solver_name;
     std::shared_ptr<zb::sat::cnf_parser> input;
 
 private:

@@ -189,7 +189,7 @@ bool cd_solver::copy(cd_solver& target) {
     return true;
 }
 
-bool cd_solver::print_witness(zb::result_status status) {
+bool cd_solver::print_witness(zb::result_status outcome) {
     if (!witness) {
         ZB_LOG_AS(cdst, error, "print_witness", "Cdst witness data was not created.");
         return false;
@@ -201,7 +201,7 @@ bool cd_solver::print_witness(zb::result_status status) {
     w.binary_format = cdst_param::get_bool(param_id::witness_binary_format);
     const int n = vars();
     w.variable_count = static_cast<std::uint64_t>(n);
-    w.res_status = status;
+    w.res_status = outcome;
     w.algorithm_name = "cdst";
     if (input && input->storage && !input->storage->get_model_name().empty()) {
         w.input_file_name = input->storage->get_model_name();

@@ -243,7 +243,7 @@ TEST_F(cdst_component_test, the_implementation_without_its_solver_reports_errors
     ASSERT_TRUE(impl.init_memory());
     ASSERT_TRUE(impl.init_memory());
     EXPECT_EQ(m_log.level_of("Previous <cd_solver> will be destroyed."), level_type::notice);
-    EXPECT_EQ(impl.get_solver()->name, "CDST_algorithm");
+    EXPECT_EQ(impl.get_solver()->solver_name, "CDST_algorithm");
     EXPECT_EQ(impl.get_solver()->input, impl.get_cnf_reader());
     EXPECT_TRUE(impl.init());
     EXPECT_TRUE(impl.is_running());
