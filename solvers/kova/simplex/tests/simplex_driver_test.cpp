@@ -99,7 +99,7 @@ TEST(simplex_driver, an_expired_global_timer_stops_the_solve_like_its_own_limit)
     global->start();
     simplex_solver solver;
     const solve_result r = solve_lp(dense_lp(60, 80), &solver);
-    EXPECT_EQ(r.outcome, 102);
+    EXPECT_EQ(r.outcome, zb::result_status::timeout);
     EXPECT_FALSE(r.valid);
     EXPECT_TRUE(env.contains_part("Simplex solver search was interrupted due to timeout: "));
 
