@@ -106,7 +106,7 @@ TEST(simplex_driver, an_expired_global_timer_stops_the_solve_like_its_own_limit)
     // A global timer that has not run out changes nothing.
     global->limit_us = 0;
     simplex_solver unlimited;
-    EXPECT_EQ(solve_lp(dense_lp(60, 80), &unlimited).outcome, 30);
+    EXPECT_EQ(solve_lp(dense_lp(60, 80), &unlimited).outcome, zb::result_status::optimum);
 }
 
 TEST(simplex_driver, iteration_limit_ends_the_solve_without_a_claim) {
