@@ -18,20 +18,13 @@
 #include <string>
 
 #include "core/base/time.h"
-#include "core/fs/file_system.h"
-#include "core/services/global_root.h"
-#include "core/store/param_manager.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
+#include "benchmarks/sat/tool_setup.h"
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/cdst/param/cdst_param.h"
 
 namespace {
-
-class tool_root : public zb::global_root {
-public:
-    explicit tool_root(const zb::service_table& services) : zb::global_root(services) {}
-};
 
 bool model_satisfies(const zb::sat::cnf_storage& storage, cdst::cd_solver& solver, std::size_t& failed_clause) {
     bool satisfied = false;
@@ -54,39 +47,17 @@ bool model_satisfies(const zb::sat::cnf_storage& storage, cdst::cd_solver& solve
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [--time-limit SECONDS] [--set cdst.KEY=VALUE ...]\n", argv[0]);
-        return 1;
-    }
-    double time_limit = 0.0;
-    std::map<std::string, std::string> settings;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--time-limit") == 0) time_limit = std::atof(argv[i + 1]);
-        if (std::strcmp(argv[i], "--set") == 0) {
-            const std::string pair = argv[i + 1];
-            const std::size_t eq = pair.find('=');
-            if (eq != std::string::npos) settings[pair.substr(0, eq)] = pair.substr(eq + 1);
-        }
-    }
-
-    zb::init_system_time();
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    tool_root root(services);
-    params.init();
-    cdst::cdst_param::init_map(params);
-    if (params.set_values_from_str_map(settings) != settings.size()) {
-        std::printf("c unknown or invalid setting\n");
-        return 1;
-    }
+    sat_bench::tool_args args;
+    if (!sat_bench::read_args(argc, argv, "cdst.", args)) return 1;
+    sat_bench::tool_services services;
+    const auto register_table = [](zb::store::param_manager& params) { cdst::cdst_param::init_map(params); };
+    if (!services.apply(register_table, args.settings)) return 1;
+    const double time_limit = args.time_limit;
     auto reader = std::make_shared<zb::sat::cnf_parser>();
-    reader->cnf_file = argv[1];
+    reader->cnf_file = args.file;
     const std::uint64_t read_start = zb::get_system_time();
     if (!reader->parse_cnf_data() || !reader->storage) {
-        std::printf("c cannot read %s\n", argv[1]);
+        std::printf("c cannot read %s\n", args.file);
         return 1;
     }
     const zb::sat::cnf_storage& storage = *reader->storage;

@@ -18,23 +18,14 @@
 #include <string>
 
 #include "core/base/time.h"
-#include "core/fs/file_system.h"
-#include "core/services/global_root.h"
-#include "core/store/param_manager.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
+#include "benchmarks/sat/tool_setup.h"
 #include "solvers/glcs/glcs_algorithm_impl.h"
 #include "solvers/glcs/glcs_param.h"
 #include "solvers/glcs/gs_solver.h"
 
 namespace {
-
-// A process-wide root over the two services the tool needs: files for the
-// reader and the parameter store for the "glcs." settings.
-class tool_root : public zb::global_root {
-public:
-    explicit tool_root(const zb::service_table& services) : zb::global_root(services) {}
-};
 
 // True when every clause of the storage has a literal that the model makes true.
 bool model_satisfies(const zb::sat::cnf_storage& storage, const zb::zb_vector<glcs::lbool>& model,
@@ -62,34 +53,12 @@ bool model_satisfies(const zb::sat::cnf_storage& storage, const zb::zb_vector<gl
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [--time-limit SECONDS] [--set glcs.KEY=VALUE ...]\n", argv[0]);
-        return 1;
-    }
-    double time_limit = 0.0;
-    std::map<std::string, std::string> settings;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--time-limit") == 0) time_limit = std::atof(argv[i + 1]);
-        if (std::strcmp(argv[i], "--set") == 0) {
-            const std::string pair = argv[i + 1];
-            const std::size_t eq = pair.find('=');
-            if (eq != std::string::npos) settings[pair.substr(0, eq)] = pair.substr(eq + 1);
-        }
-    }
-
-    zb::init_system_time();
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    tool_root root(services);
-    params.init();
-    glcs::glcs_param::init_map(params);
-    if (params.set_values_from_str_map(settings) != settings.size()) {
-        std::printf("c unknown or invalid setting\n");
-        return 1;
-    }
+    sat_bench::tool_args args;
+    if (!sat_bench::read_args(argc, argv, "glcs.", args)) return 1;
+    sat_bench::tool_services services;
+    const auto register_table = [](zb::store::param_manager& params) { glcs::glcs_param::init_map(params); };
+    if (!services.apply(register_table, args.settings)) return 1;
+    const double time_limit = args.time_limit;
     glcs::glcs_algorithm_impl component;
     if (!component.init_memory() || !component.init()) {
         std::printf("c cannot set up the solver\n");
@@ -97,17 +66,17 @@ int main(int argc, char** argv) {
     }
     const std::shared_ptr<glcs::gs_solver>& solver = component.get_solver();
     const std::shared_ptr<zb::sat::cnf_parser>& reader = component.get_cnf_reader();
-    reader->cnf_file = argv[1];
+    reader->cnf_file = args.file;
 
     const std::uint64_t read_start = zb::get_system_time();
     if (!solver->parse_dimacs() || !reader->storage) {
-        std::printf("c cannot read %s\n", argv[1]);
+        std::printf("c cannot read %s\n", args.file);
         return 1;
     }
     std::shared_ptr<zb::sat::cnf_storage> storage = reader->storage;
     storage->set_cleaning_clauses(false);  // kept for the model check
     if (!component.add_clauses_to_solver(storage)) {
-        std::printf("c cannot load %s\n", argv[1]);
+        std::printf("c cannot load %s\n", args.file);
         return 1;
     }
     const std::uint64_t read_end = zb::get_system_time();
