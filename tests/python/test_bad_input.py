@@ -130,7 +130,7 @@ def test_a_storage_built_in_python_is_solved_without_setting_counts(workdir, cla
     logs = "".join(p.read_text(errors="replace") for p in (workdir / "logs").rglob("*") if p.is_file())
     assert "Failed to parse input CNF file <>" not in logs
     if expected == 101:
-        assert "holds no clause" in logs
+        assert "The manager has no model" in logs
 
 
 def test_counts_follow_every_way_of_adding_clauses():

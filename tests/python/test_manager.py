@@ -235,10 +235,10 @@ def _tiny_lp(brisel):
         pytest.param(lambda s: s.set_row_borders(0, 4, 2), 20,
                      "Model <tiny> is infeasible by its input data (contradictory bounds or borders): "
                      "solving is not started.", id="contradictory_borders"),
-        pytest.param(lambda s: s.add_objective_item(1, math.nan), 101,
-                     "Objective coefficient of column <x1> (1) is not a finite number (nan). (101)", id="nan_cost"),
-        pytest.param(lambda s: s.set_row_borders(0, -math.inf, math.nan), 101,
-                     "Row <r> (0) has a border that is not a usable number: [-inf, nan]. (101)", id="nan_border"),
+        # NaN never reaches the solver from Python (the setters refuse it); an
+        # infinite left border is a number the storage keeps and KOVA refuses.
+        pytest.param(lambda s: s.set_row_borders(0, math.inf, math.inf), 101,
+                     "Row <r> (0) has a border that is not a usable number: [inf, inf]. (101)", id="infinite_left_border"),
         pytest.param(lambda s: s.set_objective_quad_item(0, 0, 1.0), 101,
                      "Model <tiny> has a quadratic objective part (1 cells): KOVA solves linear models only. (101)",
                      id="quadratic"),
