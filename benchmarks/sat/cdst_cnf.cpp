@@ -24,28 +24,6 @@
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/cdst/param/cdst_param.h"
 
-namespace {
-
-bool model_satisfies(const zb::sat::cnf_storage& storage, cdst::cd_solver& solver, std::size_t& failed_clause) {
-    bool satisfied = false;
-    std::size_t clause = 0;
-    for (const int v : storage.get_input_lits()) {
-        if (v == 0) {
-            if (!satisfied) {
-                failed_clause = clause;
-                return false;
-            }
-            satisfied = false;
-            ++clause;
-            continue;
-        }
-        if (solver.val(v) > 0) satisfied = true;
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     sat_bench::tool_args args;
     if (!sat_bench::read_args(argc, argv, "cdst.", args)) return 1;
@@ -90,7 +68,7 @@ int main(int argc, char** argv) {
     switch (status) {
         case zb::result_status::sat: {
             std::size_t failed = 0;
-            if (!model_satisfies(storage, solver, failed)) {
+            if (!sat_bench::model_satisfies(storage, [&](int v) { return solver.val(v) > 0; }, failed)) {
                 std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
                 return 1;
             }

@@ -25,33 +25,6 @@
 #include "solvers/glcs/glcs_param.h"
 #include "solvers/glcs/gs_solver.h"
 
-namespace {
-
-// True when every clause of the storage has a literal that the model makes true.
-bool model_satisfies(const zb::sat::cnf_storage& storage, const zb::zb_vector<glcs::lbool>& model,
-                     std::size_t& failed_clause) {
-    bool satisfied = false;
-    std::size_t clause = 0;
-    for (const int v : storage.get_input_lits()) {
-        if (v == 0) {
-            if (!satisfied) {
-                failed_clause = clause;
-                return false;
-            }
-            satisfied = false;
-            ++clause;
-            continue;
-        }
-        const std::size_t index = static_cast<std::size_t>(std::abs(v)) - 1;
-        if (index >= model.size()) continue;
-        const bool value_true = model[index] == glcs::l_True;
-        if ((v > 0) == value_true && !glcs::is_undef(model[index])) satisfied = true;
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     sat_bench::tool_args args;
     if (!sat_bench::read_args(argc, argv, "glcs.", args)) return 1;
@@ -99,7 +72,13 @@ int main(int argc, char** argv) {
     switch (status) {
         case zb::result_status::sat: {
             std::size_t failed = 0;
-            if (!model_satisfies(*storage, solver->get_model(), failed)) {
+            const zb::zb_vector<glcs::lbool>& model = solver->get_model();
+            const auto is_true = [&](int v) {
+                const std::size_t index = static_cast<std::size_t>(std::abs(v)) - 1;
+                if (index >= model.size() || glcs::is_undef(model[index])) return false;
+                return (v > 0) == (model[index] == glcs::l_True);
+            };
+            if (!sat_bench::model_satisfies(*storage, is_true, failed)) {
                 std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
                 return 1;
             }

@@ -15,6 +15,7 @@
 #include "core/fs/file_system.h"
 #include "core/services/global_root.h"
 #include "core/store/param_manager.h"
+#include "model/cnf_storage.h"
 
 namespace sat_bench {
 
@@ -74,5 +75,26 @@ private:
     zb::service_table m_services;
     std::unique_ptr<tool_root> m_root;
 };
+
+// True when every clause read has a literal `is_true` accepts; otherwise
+// false with the index of the first clause that has none.
+template <typename IsTrue>
+bool model_satisfies(const zb::sat::cnf_storage& storage, IsTrue is_true, std::size_t& failed_clause) {
+    bool satisfied = false;
+    std::size_t clause = 0;
+    for (const int v : storage.get_input_lits()) {
+        if (v == 0) {
+            if (!satisfied) {
+                failed_clause = clause;
+                return false;
+            }
+            satisfied = false;
+            ++clause;
+            continue;
+        }
+        if (is_true(v)) satisfied = true;
+    }
+    return true;
+}
 
 }  // namespace sat_bench
