@@ -145,30 +145,25 @@ bx_t BaseExpr::or_p(bx_t const& b) const { return or_({shared_from_this(), b}); 
 bx_t BaseExpr::and_p(bx_t const& b) const { return and_({shared_from_this(), b}); }
 bx_t BaseExpr::xor_p(bx_t const& b) const { return xor_({shared_from_this(), b}); }
 
-bx_t or_(std::vector<bx_t> const& v)
+namespace {
+
+// An associative operator over v: its identity when v is empty, the single
+// argument itself, else the operator node.
+template <class T>
+bx_t associative_op(std::vector<bx_t> const& v)
 {
     if (v.empty())
-        return Or::identity();
+        return T::identity();
     if (v.size() == 1)
         return need(v[0]);
-    return make_op<Or>(false, v);
+    return make_op<T>(false, v);
 }
-bx_t and_(std::vector<bx_t> const& v)
-{
-    if (v.empty())
-        return And::identity();
-    if (v.size() == 1)
-        return need(v[0]);
-    return make_op<And>(false, v);
-}
-bx_t xor_(std::vector<bx_t> const& v)
-{
-    if (v.empty())
-        return Xor::identity();
-    if (v.size() == 1)
-        return need(v[0]);
-    return make_op<Xor>(false, v);
-}
+
+}  // namespace
+
+bx_t or_(std::vector<bx_t> const& v) { return associative_op<Or>(v); }
+bx_t and_(std::vector<bx_t> const& v) { return associative_op<And>(v); }
+bx_t xor_(std::vector<bx_t> const& v) { return associative_op<Xor>(v); }
 bx_t eq(std::vector<bx_t> const& v)
 {
     if (v.size() < 2)
