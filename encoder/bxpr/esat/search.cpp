@@ -39,25 +39,46 @@ void Solver::claBumpActivity(Clause c)
     }
 }
 
-unsigned Solver::computeLBD(Lit const* lits, std::size_t n)
+unsigned Solver::computeLBD(Lit const* lits, std::size_t n, std::size_t nonsel_limit)
 {
     ++my_flag;
     unsigned nblevels = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto const l = static_cast<std::size_t>(level(var(lits[i])));
-        if (perm_diff[l] != my_flag) {
-            perm_diff[l] = my_flag;
-            ++nblevels;
+    if (incremental != 0) {
+        std::size_t nonsel = 0;
+        for (std::size_t i = 0; i < n && nonsel < nonsel_limit; ++i) {
+            int const v = var(lits[i]);
+            if (isSelector(v))
+                continue;
+            ++nonsel;
+            auto const l = static_cast<std::size_t>(level(v));
+            if (perm_diff[l] != my_flag) {
+                perm_diff[l] = my_flag;
+                ++nblevels;
+            }
         }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            auto const l = static_cast<std::size_t>(level(var(lits[i])));
+            if (perm_diff[l] != my_flag) {
+                perm_diff[l] = my_flag;
+                ++nblevels;
+            }
+        }
+    }
+    if (reduce_on_size) {
+        auto const size = static_cast<unsigned>(n);
+        return n < reduce_on_size_size ? size : size + nblevels;
     }
     return nblevels;
 }
 
-void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigned& nblevels)
+void Solver::analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int& out_btlevel, unsigned& nblevels,
+                     unsigned& sz_without_selectors)
 {
     int path_c = 0;
     Lit p = lit_Undef;
     out_learnt.clear();
+    selectors.clear();
     out_learnt.push_back(lit_Undef);
     int index = static_cast<int>(trail.size()) - 1;
     do {
@@ -72,7 +93,8 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigne
         else
             c.seen(true);
         if (c.learnt() && c.lbd() > 2) {
-            unsigned const nb = computeLBD(reinterpret_cast<Lit const*>(c.lits()), static_cast<std::size_t>(c.size()));
+            unsigned const nb = computeLBD(reinterpret_cast<Lit const*>(c.lits()), static_cast<std::size_t>(c.size()),
+                                           c.size_without_selectors());
             if (nb + 1 < c.lbd()) {
                 if (c.lbd() <= lbd_frozen_clause)
                     c.can_be_del(false);
@@ -84,13 +106,17 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigne
             int const v = var(q);
             if (seen[static_cast<std::size_t>(v)] || level(v) == 0)
                 continue;
-            varBumpActivity(v);
+            bool const selector = isSelector(v);
+            if (!selector)
+                varBumpActivity(v);
             seen[static_cast<std::size_t>(v)] = 1;
             if (level(v) >= decisionLevel()) {
                 ++path_c;
                 CRef const r = reason(v);
-                if (r != CRef_Undef && ca[r].learnt())
+                if (!selector && r != CRef_Undef && ca[r].learnt())
                     last_decision_level.push_back(q);
+            } else if (selector) {
+                selectors.push_back(q);
             } else {
                 out_learnt.push_back(q);
             }
@@ -103,6 +129,7 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigne
         --path_c;
     } while (path_c > 0);
     out_learnt[0] = ~p;
+    out_learnt.insert(out_learnt.end(), selectors.begin(), selectors.end());
     analyze_toclear = out_learnt;
 
     std::size_t i = 1, j = 1;
@@ -134,7 +161,7 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigne
     }
     out_learnt.resize(j);
 
-    if (out_learnt.size() <= size_minim_clause)
+    if (incremental == 0 && out_learnt.size() <= size_minim_clause)
         minimisationWithBinaryResolution(out_learnt);
 
     if (out_learnt.size() == 1) {
@@ -148,13 +175,28 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigne
         out_btlevel = level(var(out_learnt[1]));
     }
 
-    nblevels = computeLBD(out_learnt.data(), out_learnt.size());
+    if (incremental != 0) {
+        // Leading non-selector literals; a selector in front is passed over.
+        sz_without_selectors = 0;
+        for (std::size_t k = 0; k < out_learnt.size(); ++k) {
+            if (!isSelector(var(out_learnt[k])))
+                ++sz_without_selectors;
+            else if (k > 0)
+                break;
+        }
+    } else {
+        sz_without_selectors = static_cast<unsigned>(out_learnt.size());
+    }
+
+    nblevels = computeLBD(out_learnt.data(), out_learnt.size(), out_learnt.size() - selectors.size());
     for (Lit q : last_decision_level)
         if (ca[reason(var(q))].lbd() < nblevels)
             varBumpActivity(var(q));
     last_decision_level.clear();
 
     for (Lit q : analyze_toclear)
+        seen[static_cast<std::size_t>(var(q))] = 0;
+    for (Lit q : selectors)
         seen[static_cast<std::size_t>(var(q))] = 0;
 }
 
@@ -194,7 +236,7 @@ bool Solver::litRedundant(Lit p, std::uint32_t abstract_levels)
 
 void Solver::minimisationWithBinaryResolution(vec<Lit>& out)
 {
-    unsigned const lbd = computeLBD(out.data(), out.size());
+    unsigned const lbd = computeLBD(out.data(), out.size(), out.size());
     if (lbd > lbd_minim_clause)
         return;
     ++my_flag;
@@ -245,11 +287,11 @@ void Solver::analyzeFinal(Lit p, vec<Lit>& out_conflict)
     seen[static_cast<std::size_t>(var(p))] = 0;
 }
 
-void Solver::cancelUntil(int lvl)
+void Solver::cancelUntil(unsigned long lvl)
 {
-    if (decisionLevel() <= lvl)
+    if (static_cast<unsigned long>(decisionLevel()) <= lvl)
         return;
-    int const start = trail_lim[static_cast<std::size_t>(lvl)];
+    int const start = trail_lim[lvl];
     for (int c = static_cast<int>(trail.size()) - 1; c >= start; --c) {
         int const x = var(trail[static_cast<std::size_t>(c)]);
         assigns[static_cast<std::size_t>(x)] = l_Undef;
@@ -259,7 +301,7 @@ void Solver::cancelUntil(int lvl)
     }
     qhead = start;
     trail.resize(static_cast<std::size_t>(start));
-    trail_lim.resize(static_cast<std::size_t>(lvl));
+    trail_lim.resize(lvl);
 }
 
 Lit Solver::pickBranchLit()
@@ -275,7 +317,7 @@ Lit Solver::pickBranchLit()
     return mkLit(next, rand_pol ? drand() < 0.5 : polarity[static_cast<std::size_t>(next)] != 0);
 }
 
-lbool Solver::search()
+lbool Solver::search(int)
 {
     for (;;) {
         CRef const confl = propagate();
@@ -293,10 +335,11 @@ lbool Solver::search()
 
             int backtrack_level = 0;
             unsigned nblevels = 0;
-            analyze(confl, learnt_clause, backtrack_level, nblevels);
+            unsigned sz_without_selectors = 0;
+            analyze(confl, learnt_clause, learnt_selectors, backtrack_level, nblevels, sz_without_selectors);
             lbd_queue.push(nblevels);
             sum_lbd += static_cast<float>(nblevels);
-            cancelUntil(backtrack_level);
+            cancelUntil(static_cast<unsigned long>(backtrack_level));
 
             if (learnt_clause.size() == 1) {
                 uncheckedEnqueue(learnt_clause[0]);
@@ -305,7 +348,7 @@ lbool Solver::search()
                 Clause c = ca[cr];
                 c.lbd(nblevels);
                 c.one_watched(false);
-                c.size_without_selectors(static_cast<unsigned>(learnt_clause.size()));
+                c.size_without_selectors(sz_without_selectors);
                 learnts.push_back(cr);
                 attachClause(cr);
                 claBumpActivity(ca[cr]);
@@ -320,7 +363,11 @@ lbool Solver::search()
             && static_cast<float>(lbd_queue.getavg()) * static_cast<float>(k_restart)
                 > sum_lbd / static_cast<float>(conflicts_restarts)) {
             lbd_queue.fastclear();
-            cancelUntil(0);
+            // Incremental mode keeps the levels of the assumptions made so far.
+            std::size_t const keep = incremental != 0
+                ? std::min(static_cast<std::size_t>(decisionLevel()), assumptions.size())
+                : 0;
+            cancelUntil(keep);
             return l_Undef;
         }
         if (decisionLevel() == 0 && !simplify())
@@ -368,7 +415,7 @@ void Solver::reduceDB()
             return cx.lbd() > cy.lbd();
         return cx.activity() < cy.activity();
     };
-    std::stable_sort(learnts.begin(), learnts.end(), before);
+    esat::sort(learnts.data(), learnts.size(), before);
 
     std::size_t limit = learnts.size() / 2;
     if (ca[learnts[limit]].lbd() <= 3)

@@ -51,12 +51,10 @@ void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
         cr = c.relocation();
         return;
     }
-    std::vector<Lit> lits(static_cast<std::size_t>(c.size()));
-    for (int i = 0; i < c.size(); ++i)
-        lits[static_cast<std::size_t>(i)] = c[i];
+    // `to` is another arena, so the literals can be read in place.
     bool const learnt = c.learnt();
-    CRef nr = to.alloc(lits.data(), c.size(), learnt, c.extra_size() == 3);
-    c = (*this)[cr];
+    bool const imported = c.extra_size() == 3;
+    CRef const nr = to.alloc(reinterpret_cast<Lit const*>(c.lits()), c.size(), learnt, imported);
     Clause n = to[nr];
     n.mark(c.mark());
     if (learnt) {
@@ -67,6 +65,8 @@ void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
         n.seen(c.seen());
         n.size_without_selectors(c.size_without_selectors());
         n.can_be_del(c.can_be_del());
+        if (imported)
+            n.origin(c.origin());
     }
     c.relocate(nr);
     cr = nr;
@@ -200,6 +200,33 @@ Solver::Solver() : order_heap(activity), nb_clauses_before_reduce(first_reduce_d
     lbd_queue.initSize(static_cast<int>(size_lbd_queue));
 }
 
+Solver::Solver(Solver const& o)
+    : k_restart(o.k_restart), r_restart(o.r_restart), size_lbd_queue(o.size_lbd_queue),
+      size_trail_queue(o.size_trail_queue), first_reduce_db(o.first_reduce_db), inc_reduce_db(o.inc_reduce_db),
+      spec_inc_reduce_db(o.spec_inc_reduce_db), lbd_frozen_clause(o.lbd_frozen_clause),
+      size_minim_clause(o.size_minim_clause), lbd_minim_clause(o.lbd_minim_clause), var_decay(o.var_decay),
+      max_var_decay(o.max_var_decay), clause_decay(o.clause_decay), rand_var_freq(o.rand_var_freq),
+      rand_seed(o.rand_seed), ccmin_mode(o.ccmin_mode), phase_saving(o.phase_saving), rand_pol(o.rand_pol),
+      rnd_init_act(o.rnd_init_act), garbage_frac(o.garbage_frac), use_unary_watched(o.use_unary_watched),
+      promote_one_watched_clause(o.promote_one_watched_clause), reduce_on_size(o.reduce_on_size),
+      reduce_on_size_size(o.reduce_on_size_size), conflict_budget(o.conflict_budget),
+      propagation_budget(o.propagation_budget), asynch_interrupt(o.asynch_interrupt), conflicts(o.conflicts),
+      conflicts_restarts(o.conflicts_restarts), propagations(o.propagations), decisions(o.decisions),
+      clauses_literals(o.clauses_literals), learnts_literals(o.learnts_literals), cur_restart(o.cur_restart),
+      ok(o.ok), cla_inc(o.cla_inc), activity(o.activity), var_inc(o.var_inc), watches(o.watches),
+      watches_bin(o.watches_bin), unary_watches(o.unary_watches), clauses(o.clauses), learnts(o.learnts),
+      unary_watched_clauses(o.unary_watched_clauses), assigns(o.assigns), polarity(o.polarity),
+      decision(o.decision), trail(o.trail), trail_lim(o.trail_lim), vardata(o.vardata), qhead(o.qhead),
+      simp_db_assigns(o.simp_db_assigns), simp_db_props(o.simp_db_props), order_heap(activity, o.order_heap),
+      remove_satisfied(o.remove_satisfied),
+      // The stamp arrays are scratch, but analysis indexes them by variable
+      // and level, so they start sized and cleared rather than empty.
+      perm_diff(o.perm_diff.size(), 0), my_flag(0), ca(o.ca), nb_clauses_before_reduce(o.nb_clauses_before_reduce),
+      trail_queue(o.trail_queue), lbd_queue(o.lbd_queue), sum_lbd(o.sum_lbd), seen(o.seen.size(), 0),
+      incremental(o.incremental), nb_vars_initial_formula(o.nb_vars_initial_formula)
+{
+}
+
 Solver::~Solver() = default;
 
 int Solver::newVar(bool sgn, bool dvar)
@@ -209,6 +236,8 @@ int Solver::newVar(bool sgn, bool dvar)
     watches.init(mkLit(v, true));
     watches_bin.init(mkLit(v, false));
     watches_bin.init(mkLit(v, true));
+    unary_watches.init(mkLit(v, false));
+    unary_watches.init(mkLit(v, true));
     assigns.push_back(l_Undef);
     vardata.push_back({CRef_Undef, 0});
     activity.push_back(rnd_init_act ? drand() * 0.00001 : 0.0);
@@ -290,6 +319,27 @@ void Solver::detachClause(CRef cr, bool strict)
     (c.learnt() ? learnts_literals : clauses_literals) -= static_cast<std::uint64_t>(c.size());
 }
 
+void Solver::attachClausePurgatory(CRef cr)
+{
+    Clause c = ca[cr];
+    unary_watches[~c[0]].push_back({cr, c[1]});
+    (c.learnt() ? learnts_literals : clauses_literals) += static_cast<std::uint64_t>(c.size());
+}
+
+void Solver::detachClausePurgatory(CRef cr, bool strict)
+{
+    Clause c = ca[cr];
+    if (strict) {
+        auto& list = unary_watches[~c[0]];
+        auto it = std::find(list.begin(), list.end(), Watcher{cr, lit_Undef});
+        if (it != list.end())
+            list.erase(it);
+    } else {
+        unary_watches.smudge(~c[0]);
+    }
+    (c.learnt() ? learnts_literals : clauses_literals) -= static_cast<std::uint64_t>(c.size());
+}
+
 bool Solver::locked(Clause const& c, CRef cr) const
 {
     if (c.size() == 2) {
@@ -301,9 +351,12 @@ bool Solver::locked(Clause const& c, CRef cr) const
     return value(c[0]) == l_True && reason(var(c[0])) == cr;
 }
 
-void Solver::removeClause(CRef cr)
+void Solver::removeClause(CRef cr, bool in_purgatory)
 {
-    detachClause(cr, false);
+    if (in_purgatory)
+        detachClausePurgatory(cr, false);
+    else
+        detachClause(cr, false);
     Clause c = ca[cr];
     int const watched = c.size() == 2 ? 2 : 1;
     for (int i = 0; i < watched; ++i)
@@ -315,7 +368,8 @@ void Solver::removeClause(CRef cr)
 
 bool Solver::satisfied(Clause const& c) const
 {
-    for (int i = 0; i < c.size(); ++i)
+    int const n = incremental != 0 ? std::min(c.size(), 2) : c.size();
+    for (int i = 0; i < n; ++i)
         if (value(c[i]) == l_True)
             return true;
     return false;
@@ -325,8 +379,9 @@ void Solver::removeSatisfied(vec<CRef>& cs)
 {
     std::size_t j = 0;
     for (std::size_t i = 0; i < cs.size(); ++i) {
-        if (satisfied(ca[cs[i]]))
-            removeClause(cs[i]);
+        Clause const c = ca[cs[i]];
+        if (satisfied(c))
+            removeClause(cs[i], c.one_watched());
         else
             cs[j++] = cs[i];
     }
@@ -348,6 +403,7 @@ CRef Solver::propagate()
     std::int64_t num_props = 0;
     watches.cleanAll(ca);
     watches_bin.cleanAll(ca);
+    unary_watches.cleanAll(ca);
     while (qhead < static_cast<int>(trail.size())) {
         Lit const p = trail[static_cast<std::size_t>(qhead++)];
         ++num_props;
@@ -387,18 +443,35 @@ CRef Solver::propagate()
                 continue;
             }
             int const sz = c.size();
-            bool moved = false;
-            for (int k = 2; k < sz; ++k) {
-                if (value(Lit{lits[k]}) != l_False) {
-                    lits[1] = lits[k];
-                    lits[k] = false_lit.x;
-                    watches[~Lit{lits[1]}].push_back(w);
-                    moved = true;
-                    break;
+            int pick = -1;
+            if (incremental == 0) {
+                for (int k = 2; k < sz; ++k) {
+                    if (value(Lit{lits[k]}) != l_False) {
+                        pick = k;
+                        break;
+                    }
+                }
+            } else if (sz >= 3) {
+                // Prefer a true literal or an ordinary variable over a
+                // selector, which stays false while its clauses are active;
+                // past the assumption levels any non-false literal will do.
+                bool const any = decisionLevel() > static_cast<int>(assumptions.size());
+                for (int k = 2; k < sz; ++k) {
+                    Lit const l{lits[k]};
+                    lbool const val = value(l);
+                    if (val == l_False)
+                        continue;
+                    pick = k;
+                    if (val == l_True || !isSelector(var(l)) || any)
+                        break;
                 }
             }
-            if (moved)
+            if (pick >= 0) {
+                lits[1] = lits[pick];
+                lits[pick] = false_lit.x;
+                watches[~Lit{lits[1]}].push_back(w);
                 continue;
+            }
             *j++ = w;
             if (value(first) == l_False) {
                 confl = cr;
@@ -410,9 +483,66 @@ CRef Solver::propagate()
             }
         }
         ws.resize(static_cast<std::size_t>(j - ws.data()));
+        if (use_unary_watched && confl == CRef_Undef)
+            confl = propagateUnaryWatches(p);
     }
     propagations += static_cast<std::uint64_t>(num_props);
     simp_db_props -= num_props;
+    return confl;
+}
+
+CRef Solver::propagateUnaryWatches(Lit p)
+{
+    CRef confl = CRef_Undef;
+    // Every clause on the list of p is watched on c[0] = ~p, now false.
+    vec<Watcher>& ws = unary_watches[p];
+    Watcher* i = ws.data();
+    Watcher* j = i;
+    Watcher* const end = i + ws.size();
+    while (i != end) {
+        if (value(i->blocker) == l_True) {
+            *j++ = *i++;
+            continue;
+        }
+        CRef const cr = i->cref;
+        Clause c = ca[cr];
+        int* lits = c.lits();
+        int const sz = c.size();
+        int k = 1;
+        while (k < sz && value(Lit{lits[k]}) == l_False)
+            ++k;
+        if (k < sz) {
+            Lit const old_first{lits[0]};
+            lits[0] = lits[k];
+            lits[k] = old_first.x;
+            unary_watches[~Lit{lits[0]}].push_back({cr, old_first});
+            ++i;
+            continue;
+        }
+        confl = cr;
+        qhead = static_cast<int>(trail.size());
+        while (i < end)
+            *j++ = *i++;
+    }
+    ws.resize(static_cast<std::size_t>(j - ws.data()));
+
+    if (confl != CRef_Undef && promote_one_watched_clause) {
+        // Watch the conflicting clause on two literals from now on: c[0]
+        // (just falsified) and the first literal of the highest level.
+        Clause c = ca[confl];
+        int const sz = c.size();
+        int best = 1;
+        for (int k = 2; k < sz; ++k)
+            if (level(var(c[k])) > level(var(c[best])))
+                best = k;
+        Lit const t = c[1];
+        c.set(1, c[best]);
+        c.set(best, t);
+        detachClausePurgatory(confl, true);
+        attachClause(confl);
+        c.one_watched(false);
+        c.exported(2);
+    }
     return confl;
 }
 
@@ -423,6 +553,7 @@ bool Solver::simplify()
     if (static_cast<int>(trail.size()) == simp_db_assigns || simp_db_props > 0)
         return true;
     removeSatisfied(learnts);
+    removeSatisfied(unary_watched_clauses);
     if (remove_satisfied)
         removeSatisfied(clauses);
     if (ca.wasted() > ca.size() * garbage_frac)
@@ -437,7 +568,8 @@ void Solver::relocAll(ClauseAllocator& to)
 {
     watches.cleanAll(ca);
     watches_bin.cleanAll(ca);
-    for (OccLists* ol : {&watches, &watches_bin})
+    unary_watches.cleanAll(ca);
+    for (OccLists* ol : {&watches, &watches_bin, &unary_watches})
         for (auto& ws : ol->occs)
             for (Watcher& w : ws)
                 ca.reloc(w.cref, to);
@@ -453,6 +585,8 @@ void Solver::relocAll(ClauseAllocator& to)
     for (CRef& cr : learnts)
         ca.reloc(cr, to);
     for (CRef& cr : clauses)
+        ca.reloc(cr, to);
+    for (CRef& cr : unary_watched_clauses)
         ca.reloc(cr, to);
 }
 

@@ -12,6 +12,16 @@
 // Use: newVar() for each variable, addClause_() between solves, solve_().
 // After a satisfiable solve `model` holds the assignment; the solver is back
 // at level 0 after every solve, so more clauses can be added.
+//
+// Optional modes, all off by default:
+// - one-watched ("purgatory") clauses: clauses attached with
+//   attachClausePurgatory() are watched on a single literal and only checked
+//   for conflicts when use_unary_watched is set;
+// - incremental mode (setIncrementalMode): variables above
+//   nb_vars_initial_formula are selectors, guarded clauses are switched on by
+//   assuming their selector false and off for good by a unit clause;
+// - reduce_on_size: clause quality is measured by size rather than by the
+//   number of decision levels.
 
 #include <cstdint>
 #include <cstring>
@@ -50,6 +60,56 @@ constexpr lbool l_Undef{2};
 template <class T>
 using vec = std::vector<T>;
 
+// In-place sort under `lt`: quicksort on the middle element, selection sort
+// below 16 elements. The order of equivalent elements is part of the
+// solver's behaviour (learnt-clause reduction), hence not std::sort.
+template <class T, class LessThan>
+void selectionSort(T* a, std::size_t n, LessThan lt)
+{
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        std::size_t best = i;
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (lt(a[j], a[best]))
+                best = j;
+        T const t = a[i];
+        a[i] = a[best];
+        a[best] = t;
+    }
+}
+
+template <class T, class LessThan>
+void sort(T* a, std::size_t n, LessThan lt)
+{
+    // Recurse on the smaller part and loop on the larger one, so the stack
+    // depth stays logarithmic whatever the input order.
+    while (n >= 16) {
+        T const pivot = a[n / 2];
+        std::size_t i = 0, j = n - 1;
+        for (;;) {
+            while (lt(a[i], pivot))
+                ++i;
+            while (lt(pivot, a[j]))
+                --j;
+            if (i >= j)
+                break;
+            T const t = a[i];
+            a[i] = a[j];
+            a[j] = t;
+            ++i;
+            --j;
+        }
+        if (i < n - i) {
+            sort(a, i, lt);
+            a += i;
+            n -= i;
+        } else {
+            sort(a + i, n - i, lt);
+            n = i;
+        }
+    }
+    selectionSort(a, n, lt);
+}
+
 using CRef = std::uint32_t;
 constexpr CRef CRef_Undef = 0xFFFFFFFFu;
 
@@ -57,7 +117,8 @@ constexpr CRef CRef_Undef = 0xFFFFFFFFu;
 // Header: word 0 mark(2) learnt(1) size_without_selectors(19) can_be_del(1)
 // extra_size(2); word 1 size(21) seen(1) reloced(1) exported(2)
 // one_watched(1); word 2 lbd(13); then the literals, then the extra words
-// (activity of a learnt clause, abstraction of a problem clause).
+// (activity of a learnt clause, abstraction of a problem clause, then the
+// origin of an imported one).
 class Clause {
 public:
     static constexpr std::uint32_t header = 3;
@@ -93,6 +154,8 @@ public:
     }
     void activity(float f) { std::memcpy(w_ + header + size(), &f, sizeof f); }
     std::uint32_t abstraction() const { return w_[header + static_cast<std::uint32_t>(size())]; }
+    std::uint32_t origin() const { return w_[header + static_cast<std::uint32_t>(size()) + 1]; }
+    void origin(std::uint32_t o) { w_[header + static_cast<std::uint32_t>(size()) + 1] = o; }
     void calc_abstraction();
     CRef relocation() const { return w_[header]; }
     void relocate(CRef to)
@@ -138,6 +201,8 @@ public:
     struct Watcher {
         CRef cref;
         Lit blocker;
+        // Watchers are identified by their clause.
+        bool operator==(Watcher const& o) const { return cref == o.cref; }
     };
     struct VarData {
         CRef reason;
@@ -146,7 +211,10 @@ public:
 
     Solver();
     virtual ~Solver();
-    Solver(Solver const&) = delete;
+    // An independent solver with the same variables, clauses (learnt ones
+    // included), assignment, activities and settings; model, conflict,
+    // assumptions and the analysis scratch start empty.
+    Solver(Solver const& o);
     Solver& operator=(Solver const&) = delete;
 
     virtual int newVar(bool sign = true, bool dvar = true);
@@ -165,12 +233,23 @@ public:
     CRef propagate();
     void attachClause(CRef cr);
     void detachClause(CRef cr, bool strict = false);
-    void removeClause(CRef cr);
+    // Watches a clause on c[0] alone; see use_unary_watched.
+    void attachClausePurgatory(CRef cr);
+    void detachClausePurgatory(CRef cr, bool strict = false);
+    void removeClause(CRef cr, bool in_purgatory = false);
+    // Some literal is true; in incremental mode only c[0] and c[1] count,
+    // so a clause made true by its selector alone is kept.
     bool satisfied(Clause const& c) const;
     void removeSatisfied(vec<CRef>& cs);
     void rebuildOrderHeap();
     bool simplify();
-    void cancelUntil(int level);
+    void cancelUntil(unsigned long level);
+
+    // Incremental (selector) mode: variables above the initial formula's
+    // are selectors, kept apart in learnt clauses and their LBD.
+    void setIncrementalMode() { incremental = 1; }
+    void initNbInitialVars(int nb) { nb_vars_initial_formula = nb; }
+    bool isIncremental() const { return incremental != 0; }
 
     vec<lbool> model;
     vec<Lit> conflict;
@@ -196,6 +275,15 @@ public:
     bool rand_pol = false;
     bool rnd_init_act = false;
     double garbage_frac = 0.2;
+    // Check one-watched clauses during propagation (they only ever report
+    // conflicts, never imply a literal).
+    bool use_unary_watched = false;
+    // Move a one-watched clause that caused a conflict to two watches.
+    bool promote_one_watched_clause = true;
+    // Measure learnt clauses by size: below reduce_on_size_size a clause's
+    // quality is its size, above it size plus the number of levels.
+    bool reduce_on_size = false;
+    std::uint64_t reduce_on_size_size = 12;
 
     vec<Lit> add_tmp;
     std::int64_t conflict_budget = -1;
@@ -236,6 +324,8 @@ protected:
     class Heap {
     public:
         explicit Heap(vec<double> const& act) : act_(act) {}
+        // A copy of `o` ordered by `act` (the copying solver's activities).
+        Heap(vec<double> const& act, Heap const& o) : act_(act), heap_(o.heap_), index_(o.index_) {}
         bool empty() const { return heap_.empty(); }
         std::size_t size() const { return heap_.size(); }
         bool inHeap(int v) const { return static_cast<std::size_t>(v) < index_.size() && index_[static_cast<std::size_t>(v)] >= 0; }
@@ -282,19 +372,25 @@ protected:
     int level(int v) const { return vardata[static_cast<std::size_t>(v)].level; }
     CRef reason(int v) const { return vardata[static_cast<std::size_t>(v)].reason; }
     bool locked(Clause const& c, CRef cr) const;
+    bool isSelector(int v) const { return incremental != 0 && v > nb_vars_initial_formula; }
+    CRef propagateUnaryWatches(Lit p);
     void insertVarOrder(int v);
     double drand();
     int irand(int n) { return static_cast<int>(drand() * n); }
     void varBumpActivity(int v);
     void claBumpActivity(Clause c);
-    unsigned computeLBD(Lit const* lits, std::size_t n);
+    // Number of distinct decision levels among the first `nonsel_limit`
+    // non-selector literals (all literals outside incremental mode), or the
+    // size-based measure under reduce_on_size.
+    unsigned computeLBD(Lit const* lits, std::size_t n, std::size_t nonsel_limit);
 
-    void analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel, unsigned& nblevels);
+    void analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int& out_btlevel, unsigned& nblevels,
+                 unsigned& sz_without_selectors);
     bool litRedundant(Lit p, std::uint32_t abstract_levels);
     void minimisationWithBinaryResolution(vec<Lit>& out_learnt);
     void analyzeFinal(Lit p, vec<Lit>& out_conflict);
     Lit pickBranchLit();
-    lbool search();
+    lbool search(int nof_conflicts = 0);
 
     int cur_restart = 1;
     bool ok = true;
@@ -303,8 +399,10 @@ protected:
     double var_inc = 1.0;
     OccLists watches;
     OccLists watches_bin;
+    OccLists unary_watches;
     vec<CRef> clauses;
     vec<CRef> learnts;
+    vec<CRef> unary_watched_clauses;
     vec<lbool> assigns;
     vec<char> polarity;
     vec<char> decision;
@@ -328,6 +426,9 @@ protected:
     vec<Lit> analyze_stack;
     vec<Lit> analyze_toclear;
     vec<Lit> learnt_clause;
+    vec<Lit> learnt_selectors;
+    int incremental = 0;
+    int nb_vars_initial_formula = 2147483647;
 };
 
 } // namespace esat
