@@ -57,11 +57,14 @@ void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
     CRef const nr = to.alloc(reinterpret_cast<Lit const*>(c.lits()), c.size(), learnt, imported);
     Clause n = to[nr];
     n.mark(c.mark());
+    // Which watch table holds the clause must survive the move for problem
+    // clauses too, or a one-watched clause would later be detached from the
+    // wrong table and its watcher outlive it.
+    n.one_watched(c.one_watched());
     if (learnt) {
         n.activity(c.activity());
         n.lbd(c.lbd());
         n.exported(c.exported());
-        n.one_watched(c.one_watched());
         n.seen(c.seen());
         n.size_without_selectors(c.size_without_selectors());
         n.can_be_del(c.can_be_del());

@@ -2,6 +2,7 @@
 #include "encoder/bxpr/array.h"
 #include "encoder/bxpr/esat/solver.h"
 #include "encoder/bxpr/iter.h"
+#include "encoder/bxpr/tests/esat_util.h"
 #include "encoder/bxpr/tests/test_util.h"
 
 #include <gtest/gtest.h>
@@ -9,71 +10,7 @@
 using namespace bxpr;
 using bxpr_test::str;
 
-namespace {
-
-using clauses_t = std::vector<std::vector<int>>; // DIMACS-style literals
-
-esat::Lit to_lit(int d) { return esat::mkLit(std::abs(d) - 1, d < 0); }
-
-bool satisfies(clauses_t const& cls, std::uint32_t assign)
-{
-    for (auto const& c : cls) {
-        bool ok = false;
-        for (int d : c)
-            ok = ok || (((assign >> (std::abs(d) - 1)) & 1u) != 0) == (d > 0);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-// Loads the clauses; false when a clause already makes the set unsatisfiable.
-bool load(esat::Solver& s, int nvars, clauses_t const& cls)
-{
-    for (int v = 0; v < nvars; ++v)
-        s.newVar(true, true);
-    bool ok = true;
-    for (auto const& c : cls) {
-        s.add_tmp.clear();
-        for (int d : c)
-            s.add_tmp.push_back(to_lit(d));
-        ok = s.addClause_(s.add_tmp) && ok;
-    }
-    return ok;
-}
-
-clauses_t random_cnf(std::mt19937& rng, int nvars, int nclauses, int width)
-{
-    clauses_t cls;
-    std::uniform_int_distribution<int> var(1, nvars), sign(0, 1);
-    for (int i = 0; i < nclauses; ++i) {
-        std::vector<int> c;
-        for (int k = 0; k < width; ++k)
-            c.push_back(sign(rng) ? var(rng) : -var(rng));
-        cls.push_back(c);
-    }
-    return cls;
-}
-
-clauses_t pigeonhole(int holes)
-{
-    int const pigeons = holes + 1;
-    auto v = [&](int p, int h) { return p * holes + h + 1; };
-    clauses_t cls;
-    for (int p = 0; p < pigeons; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h)
-            c.push_back(v(p, h));
-        cls.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h)
-        for (int p = 0; p < pigeons; ++p)
-            for (int q = p + 1; q < pigeons; ++q)
-                cls.push_back({-v(p, h), -v(q, h)});
-    return cls;
-}
-
-} // namespace
+using namespace esat_test;
 
 TEST(esat_solver, clause_addition_edge_cases)
 {
