@@ -253,6 +253,22 @@ TEST(esat_solver, incremental_satisfied_looks_at_the_first_two_literals_only)
     }
 }
 
+// While assumptions are still being made, a clause whose only non-false
+// literal is a selector not yet assigned is neither unit nor conflicting:
+// its watch moves onto that selector.
+TEST(esat_solver, incremental_propagation_watches_unassigned_selectors)
+{
+    // x y original; s1 s2 s3 after them, s3 a selector.
+    esat::Solver s;
+    s.setIncrementalMode();
+    s.initNbInitialVars(2);
+    load(s, 5, {{1, 3}, {2, 3}, {-1, -2, 5}});
+    s.assumptions = {esat::mkLit(2, true), esat::mkLit(3, true)};
+    ASSERT_EQ(s.solve_(), esat::l_True);
+    EXPECT_EQ(s.model[4], esat::l_True);
+    EXPECT_TRUE(model_satisfies(s, {{1, 3}, {2, 3}, {-1, -2, 5}, {-3}, {-4}}));
+}
+
 // Clause groups guarded by selectors: a group is on while its selector is
 // assumed false and is removed for good by the selector as a unit clause.
 // Every answer is checked by brute force; a failed assumption set names only
