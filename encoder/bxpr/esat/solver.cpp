@@ -186,8 +186,7 @@ void Solver::OccLists::cleanAll(ClauseAllocator& ca)
 {
     for (Lit p : dirties) {
         auto& ws = occs[static_cast<std::size_t>(p.x)];
-        ws.erase(std::remove_if(ws.begin(), ws.end(), [&](Watcher const& w) { return ca[w.cref].mark() == 1; }),
-                 ws.end());
+        ws.erase(std::remove_if(ws.begin(), ws.end(), WatcherDeleted{ca}), ws.end());
         dirty[static_cast<std::size_t>(p.x)] = 0;
     }
     dirties.clear();

@@ -204,6 +204,11 @@ public:
         // Watchers are identified by their clause.
         bool operator==(Watcher const& o) const { return cref == o.cref; }
     };
+    // Holds for a watcher whose clause has been deleted.
+    struct WatcherDeleted {
+        ClauseAllocator& ca;
+        bool operator()(Watcher const& w) const { return ca[w.cref].mark() == 1; }
+    };
     struct VarData {
         CRef reason;
         int level;
