@@ -129,7 +129,8 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int&
         --path_c;
     } while (path_c > 0);
     out_learnt[0] = ~p;
-    out_learnt.insert(out_learnt.end(), selectors.begin(), selectors.end());
+    for (Lit q : selectors)
+        out_learnt.push_back(q);
     analyze_toclear = out_learnt;
 
     std::size_t i = 1, j = 1;

@@ -3,6 +3,7 @@
 #include "encoder/bxpr/esat/solver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace esat {
@@ -21,11 +22,12 @@ CRef ClauseAllocator::alloc(Lit const* lits, int n, bool learnt, bool imported)
 {
     std::uint32_t const extra = imported ? 3u : (learnt || extra_clause_field) ? 1u : 0u;
     std::uint64_t const words = Clause::header + static_cast<std::uint64_t>(n) + extra;
-    std::uint64_t const start = mem_.size();
-    if (n < 0 || n > 0x1FFFFF || start + words >= CRef_Undef)
+    // The undefined reference must never be a clause's.
+    if (n < 0 || n > 0x1FFFFF || ra_.size() + words >= CRef_Undef)
         throw std::bad_alloc();
-    mem_.resize(static_cast<std::size_t>(start + words), 0);
-    std::uint32_t* w = mem_.data() + start;
+    CRef const start = ra_.alloc(static_cast<std::uint32_t>(words));
+    std::uint32_t* w = ra_.at(start);
+    std::memset(w, 0, static_cast<std::size_t>(words) * sizeof(std::uint32_t));
     w[0] = (static_cast<std::uint32_t>(learnt) << 2) | (1u << 22) | (extra << 23);
     w[1] = static_cast<std::uint32_t>(n);
     w[2] = 0;
@@ -36,12 +38,12 @@ CRef ClauseAllocator::alloc(Lit const* lits, int n, bool learnt, bool imported)
         c.activity(0.0f);
     else if (extra > 0)
         c.calc_abstraction();
-    return static_cast<CRef>(start);
+    return start;
 }
 
 void ClauseAllocator::free(CRef r)
 {
-    wasted_ += (*this)[r].words();
+    ra_.free((*this)[r].words());
 }
 
 void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
@@ -77,11 +79,8 @@ void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
 
 void ClauseAllocator::moveTo(ClauseAllocator& to)
 {
-    to.mem_ = std::move(mem_);
-    to.wasted_ = wasted_;
+    ra_.moveTo(to.ra_);
     to.extra_clause_field = extra_clause_field;
-    mem_.clear();
-    wasted_ = 0;
 }
 
 // ---- small containers ----
@@ -186,7 +185,12 @@ void Solver::OccLists::cleanAll(ClauseAllocator& ca)
 {
     for (Lit p : dirties) {
         auto& ws = occs[static_cast<std::size_t>(p.x)];
-        ws.erase(std::remove_if(ws.begin(), ws.end(), WatcherDeleted{ca}), ws.end());
+        WatcherDeleted const deleted{ca};
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < ws.size(); ++i)
+            if (!deleted(ws[i]))
+                ws[j++] = ws[i];
+        ws.resize(j);
         dirty[static_cast<std::size_t>(p.x)] = 0;
     }
     dirties.clear();
@@ -595,7 +599,7 @@ void Solver::relocAll(ClauseAllocator& to)
 void Solver::garbageCollect()
 {
     ClauseAllocator to;
-    to.reserve(ca.size() - ca.wasted());
+    to.capacity(ca.size() - ca.wasted());
     relocAll(to);
     to.moveTo(ca);
 }

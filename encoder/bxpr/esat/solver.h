@@ -23,6 +23,8 @@
 // - reduce_on_size: clause quality is measured by size rather than by the
 //   number of decision levels.
 
+#include "encoder/bxpr/esat/containers.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -56,9 +58,6 @@ struct lbool {
 constexpr lbool l_True{0};
 constexpr lbool l_False{1};
 constexpr lbool l_Undef{2};
-
-template <class T>
-using vec = std::vector<T>;
 
 // In-place sort under `lt`: quicksort on the middle element, selection sort
 // below 16 elements. The order of equivalent elements is part of the
@@ -180,20 +179,20 @@ private:
 class ClauseAllocator {
 public:
     CRef alloc(Lit const* lits, int n, bool learnt, bool imported = false);
-    Clause operator[](CRef r) { return Clause(mem_.data() + r); }
+    Clause operator[](CRef r) { return Clause(ra_.at(r)); }
     void free(CRef r);
     void reloc(CRef& cr, ClauseAllocator& to);
-    std::uint32_t size() const { return static_cast<std::uint32_t>(mem_.size()); }
-    std::uint32_t wasted() const { return wasted_; }
-    void reserve(std::uint32_t words) { mem_.reserve(words); }
-    std::size_t capacity() const { return mem_.capacity(); }
+    std::uint32_t size() const { return ra_.size(); }
+    std::uint32_t wasted() const { return ra_.wasted(); }
+    void capacity(std::uint32_t min_words) { ra_.capacity(min_words); }
+    std::size_t capacity() const { return ra_.capacity(); }
+    // Hands the words to `to`; extra_clause_field is reset there.
     void moveTo(ClauseAllocator& to);
 
     bool extra_clause_field = false;
 
 private:
-    std::vector<std::uint32_t> mem_;
-    std::uint32_t wasted_ = 0;
+    RegionAllocator ra_;
 };
 
 class Solver {
@@ -319,7 +318,7 @@ protected:
         void fastclear() { first_ = last_ = 0; sum_ = 0; cur_size_ = 0; }
 
     private:
-        std::vector<std::uint32_t> elems_;
+        vec<std::uint32_t> elems_;
         int first_ = 0, last_ = 0;
         std::uint64_t sum_ = 0;
         int max_size_ = 0, cur_size_ = 0;
@@ -351,7 +350,7 @@ protected:
 
     // Per-literal watch lists with lazy removal of deleted clauses.
     struct OccLists {
-        vec<vec<Watcher>> occs;
+        std::vector<vec<Watcher>> occs;
         vec<char> dirty;
         vec<Lit> dirties;
         void init(Lit p)

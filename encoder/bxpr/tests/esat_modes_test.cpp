@@ -1,6 +1,6 @@
-// The embedded solver's optional modes: one-watched clauses, incremental
-// selector mode, size-based clause quality, the other search settings, and
-// copy construction.
+// The embedded solver's containers and optional modes: one-watched clauses,
+// incremental selector mode, size-based clause quality, the other search
+// settings, and copy construction.
 #include "encoder/bxpr/esat/solver.h"
 #include "encoder/bxpr/tests/esat_util.h"
 
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -97,6 +98,62 @@ clauses_t random_mixed_cnf(std::mt19937& rng, int& n)
 }
 
 } // namespace
+
+TEST(esat_containers, vec_grows_by_half_and_keeps_its_values)
+{
+    esat::vec<int> v;
+    std::vector<std::size_t> caps;
+    for (int i = 0; i < 10; ++i) {
+        v.push_back(v.empty() ? 7 : v[0]); // the pushed value may live in v
+        if (caps.empty() || caps.back() != v.capacity())
+            caps.push_back(v.capacity());
+    }
+    EXPECT_EQ(caps, (std::vector<std::size_t>{2, 4, 8, 14}));
+    EXPECT_EQ(v, esat::vec<int>(10, 7));
+
+    esat::vec<int> w{1, 2, 3, 4};
+    esat::vec<int> copy = w;
+    w.erase(w.begin() + 1);
+    EXPECT_EQ(w, (esat::vec<int>{1, 3, 4}));
+    EXPECT_EQ(copy, (esat::vec<int>{1, 2, 3, 4}));
+    w.resize(1);
+    w.resize(3);
+    EXPECT_EQ(w, (esat::vec<int>{1, 0, 0}));
+    w.assign(2, 5);
+    EXPECT_EQ(w, (esat::vec<int>{5, 5}));
+
+    esat::vec<double> huge;
+    EXPECT_THROW(huge.reserve(std::numeric_limits<std::size_t>::max() / 4), std::bad_alloc);
+    EXPECT_EQ(huge.capacity(), 0u);
+}
+
+TEST(esat_containers, region_capacity_follows_its_growth_sequence)
+{
+    struct row {
+        std::uint32_t min, cap;
+    };
+    // 0, 2, 4, 8, 14, 24, 40, ...
+    for (row const r : {row{1, 2}, row{3, 4}, row{5, 8}, row{9, 14}, row{15, 24}, row{25, 40}}) {
+        esat::RegionAllocator a;
+        a.capacity(r.min);
+        EXPECT_EQ(a.capacity(), r.cap) << r.min;
+    }
+    esat::RegionAllocator a;
+    EXPECT_EQ(a.alloc(5), 0u);
+    EXPECT_EQ(a.alloc(3), 5u);
+    a.free(3);
+    EXPECT_EQ(a.size(), 8u);
+    EXPECT_EQ(a.wasted(), 3u);
+    *a.at(5) = 42;
+    esat::RegionAllocator copy(a);
+    *a.at(5) = 1;
+    EXPECT_EQ(*copy.at(5), 42u);
+    EXPECT_EQ(copy.wasted(), 3u);
+    // A capacity past 32-bit words is refused before anything is allocated.
+    EXPECT_THROW(a.capacity(0xFFFFFFFFu), std::bad_alloc);
+    EXPECT_THROW(a.alloc(0xFFFFFFFFu), std::bad_alloc);
+    EXPECT_EQ(a.size(), 8u);
+}
 
 TEST(esat_sort, orders_any_input_including_runs_of_equal_keys)
 {
