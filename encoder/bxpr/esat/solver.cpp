@@ -83,122 +83,11 @@ void ClauseAllocator::moveTo(ClauseAllocator& to)
     to.extra_clause_field = extra_clause_field;
 }
 
-// ---- small containers ----
-
-void Solver::BoundedQueue::initSize(int n)
-{
-    elems_.assign(static_cast<std::size_t>(n), 0);
-    max_size_ = n;
-    first_ = last_ = cur_size_ = 0;
-    sum_ = 0;
-}
-
-void Solver::BoundedQueue::push(std::uint32_t x)
-{
-    if (cur_size_ == max_size_) {
-        sum_ -= elems_[static_cast<std::size_t>(last_)];
-        if (++last_ == max_size_)
-            last_ = 0;
-    } else {
-        ++cur_size_;
-    }
-    sum_ += x;
-    elems_[static_cast<std::size_t>(first_)] = x;
-    if (++first_ == max_size_) {
-        first_ = 0;
-        last_ = 0;
-    }
-}
-
-void Solver::Heap::up(int i)
-{
-    int const v = heap_[static_cast<std::size_t>(i)];
-    while (i > 0) {
-        int const parent = (i - 1) >> 1;
-        int const pv = heap_[static_cast<std::size_t>(parent)];
-        if (!lt(v, pv))
-            break;
-        heap_[static_cast<std::size_t>(i)] = pv;
-        index_[static_cast<std::size_t>(pv)] = i;
-        i = parent;
-    }
-    heap_[static_cast<std::size_t>(i)] = v;
-    index_[static_cast<std::size_t>(v)] = i;
-}
-
-void Solver::Heap::down(int i)
-{
-    int const v = heap_[static_cast<std::size_t>(i)];
-    int const n = static_cast<int>(heap_.size());
-    while (2 * i + 1 < n) {
-        int child = 2 * i + 1;
-        if (child + 1 < n && lt(heap_[static_cast<std::size_t>(child + 1)], heap_[static_cast<std::size_t>(child)]))
-            ++child;
-        int const cv = heap_[static_cast<std::size_t>(child)];
-        if (!lt(cv, v))
-            break;
-        heap_[static_cast<std::size_t>(i)] = cv;
-        index_[static_cast<std::size_t>(cv)] = i;
-        i = child;
-    }
-    heap_[static_cast<std::size_t>(i)] = v;
-    index_[static_cast<std::size_t>(v)] = i;
-}
-
-void Solver::Heap::insert(int v)
-{
-    if (index_.size() <= static_cast<std::size_t>(v))
-        index_.resize(static_cast<std::size_t>(v) + 1, -1);
-    index_[static_cast<std::size_t>(v)] = static_cast<int>(heap_.size());
-    heap_.push_back(v);
-    up(static_cast<int>(heap_.size()) - 1);
-}
-
-int Solver::Heap::removeMin()
-{
-    int const x = heap_[0];
-    heap_[0] = heap_.back();
-    index_[static_cast<std::size_t>(heap_[0])] = 0;
-    index_[static_cast<std::size_t>(x)] = -1;
-    heap_.pop_back();
-    if (heap_.size() > 1)
-        down(0);
-    return x;
-}
-
-void Solver::Heap::build(vec<int> const& vs)
-{
-    for (int v : heap_)
-        index_[static_cast<std::size_t>(v)] = -1;
-    heap_.clear();
-    for (int v : vs) {
-        if (index_.size() <= static_cast<std::size_t>(v))
-            index_.resize(static_cast<std::size_t>(v) + 1, -1);
-        index_[static_cast<std::size_t>(v)] = static_cast<int>(heap_.size());
-        heap_.push_back(v);
-    }
-    for (int i = static_cast<int>(heap_.size()) / 2 - 1; i >= 0; --i)
-        down(i);
-}
-
-void Solver::OccLists::cleanAll(ClauseAllocator& ca)
-{
-    for (Lit p : dirties) {
-        auto& ws = occs[static_cast<std::size_t>(p.x)];
-        WatcherDeleted const deleted{ca};
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < ws.size(); ++i)
-            if (!deleted(ws[i]))
-                ws[j++] = ws[i];
-        ws.resize(j);
-        dirty[static_cast<std::size_t>(p.x)] = 0;
-    }
-    dirties.clear();
-}
-
 // ---- solver ----
 
-Solver::Solver() : order_heap(activity), nb_clauses_before_reduce(first_reduce_db)
+Solver::Solver()
+    : watches(WatcherDeleted{ca}), watches_bin(WatcherDeleted{ca}), unary_watches(WatcherDeleted{ca}),
+      order_heap(VarOrderLt{activity}), nb_clauses_before_reduce(first_reduce_db)
 {
     // The arena starts empty and grows with the clauses; a query over a
     // handful of clauses reserves nothing up front.
@@ -219,11 +108,11 @@ Solver::Solver(Solver const& o)
       propagation_budget(o.propagation_budget), asynch_interrupt(o.asynch_interrupt), conflicts(o.conflicts),
       conflicts_restarts(o.conflicts_restarts), propagations(o.propagations), decisions(o.decisions),
       clauses_literals(o.clauses_literals), learnts_literals(o.learnts_literals), cur_restart(o.cur_restart),
-      ok(o.ok), cla_inc(o.cla_inc), activity(o.activity), var_inc(o.var_inc), watches(o.watches),
-      watches_bin(o.watches_bin), unary_watches(o.unary_watches), clauses(o.clauses), learnts(o.learnts),
+      ok(o.ok), cla_inc(o.cla_inc), activity(o.activity), var_inc(o.var_inc), watches(o.watches, WatcherDeleted{ca}),
+      watches_bin(o.watches_bin, WatcherDeleted{ca}), unary_watches(o.unary_watches, WatcherDeleted{ca}), clauses(o.clauses), learnts(o.learnts),
       unary_watched_clauses(o.unary_watched_clauses), assigns(o.assigns), polarity(o.polarity),
       decision(o.decision), trail(o.trail), trail_lim(o.trail_lim), vardata(o.vardata), qhead(o.qhead),
-      simp_db_assigns(o.simp_db_assigns), simp_db_props(o.simp_db_props), order_heap(activity, o.order_heap),
+      simp_db_assigns(o.simp_db_assigns), simp_db_props(o.simp_db_props), order_heap(o.order_heap, VarOrderLt{activity}),
       remove_satisfied(o.remove_satisfied),
       // The stamp arrays are scratch, but analysis indexes them by variable
       // and level, so they start sized and cleared rather than empty.
@@ -301,7 +190,7 @@ void Solver::uncheckedEnqueue(Lit p, CRef from)
 void Solver::attachClause(CRef cr)
 {
     Clause c = ca[cr];
-    OccLists& ws = c.size() == 2 ? watches_bin : watches;
+    WatchLists& ws = c.size() == 2 ? watches_bin : watches;
     ws[~c[0]].push_back({cr, c[1]});
     ws[~c[1]].push_back({cr, c[0]});
     (c.learnt() ? learnts_literals : clauses_literals) += static_cast<std::uint64_t>(c.size());
@@ -310,7 +199,7 @@ void Solver::attachClause(CRef cr)
 void Solver::detachClause(CRef cr, bool strict)
 {
     Clause c = ca[cr];
-    OccLists& ws = c.size() == 2 ? watches_bin : watches;
+    WatchLists& ws = c.size() == 2 ? watches_bin : watches;
     if (strict) {
         for (Lit l : {~c[0], ~c[1]}) {
             auto& list = ws[l];
@@ -407,9 +296,9 @@ CRef Solver::propagate()
 {
     CRef confl = CRef_Undef;
     std::int64_t num_props = 0;
-    watches.cleanAll(ca);
-    watches_bin.cleanAll(ca);
-    unary_watches.cleanAll(ca);
+    watches.cleanAll();
+    watches_bin.cleanAll();
+    unary_watches.cleanAll();
     while (qhead < static_cast<int>(trail.size())) {
         Lit const p = trail[static_cast<std::size_t>(qhead++)];
         ++num_props;
@@ -572,11 +461,11 @@ bool Solver::simplify()
 
 void Solver::relocAll(ClauseAllocator& to)
 {
-    watches.cleanAll(ca);
-    watches_bin.cleanAll(ca);
-    unary_watches.cleanAll(ca);
-    for (OccLists* ol : {&watches, &watches_bin, &unary_watches})
-        for (auto& ws : ol->occs)
+    watches.cleanAll();
+    watches_bin.cleanAll();
+    unary_watches.cleanAll();
+    for (WatchLists* ol : {&watches, &watches_bin, &unary_watches})
+        for (auto& ws : ol->lists())
             for (Watcher& w : ws)
                 ca.reloc(w.cref, to);
     for (Lit p : trail) {

@@ -24,6 +24,7 @@
 //   number of decision levels.
 
 #include "encoder/bxpr/esat/containers.h"
+#include "encoder/bxpr/esat/queues.h"
 
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,8 @@ struct Lit {
 inline Lit mkLit(int v, bool sign = false) { return Lit{v + v + static_cast<int>(sign)}; }
 inline Lit operator~(Lit p) { return Lit{p.x ^ 1}; }
 inline int var(Lit p) { return p.x >> 1; }
+// Index of a literal in per-literal tables.
+inline std::size_t toInt(Lit p) { return static_cast<std::size_t>(p.x); }
 inline bool sign(Lit p) { return (p.x & 1) != 0; }
 constexpr Lit lit_Undef{-2};
 constexpr Lit lit_Error{-1};
@@ -212,6 +215,15 @@ public:
         CRef reason;
         int level;
     };
+    // Most active variable first.
+    struct VarOrderLt {
+        vec<double> const& activity;
+        bool operator()(int x, int y) const
+        {
+            return activity[static_cast<std::size_t>(x)] > activity[static_cast<std::size_t>(y)];
+        }
+    };
+    using WatchLists = OccLists<Lit, vec<Watcher>, WatcherDeleted>;
 
     Solver();
     virtual ~Solver();
@@ -308,70 +320,6 @@ public:
     std::size_t arenaCapacity() const { return ca.capacity(); }
 
 protected:
-    // A ring of the last n values with their running sum.
-    class BoundedQueue {
-    public:
-        void initSize(int n);
-        void push(std::uint32_t x);
-        bool isvalid() const { return cur_size_ == max_size_; }
-        std::uint32_t getavg() const { return static_cast<std::uint32_t>(sum_ / static_cast<std::uint64_t>(cur_size_)); }
-        void fastclear() { first_ = last_ = 0; sum_ = 0; cur_size_ = 0; }
-
-    private:
-        vec<std::uint32_t> elems_;
-        int first_ = 0, last_ = 0;
-        std::uint64_t sum_ = 0;
-        int max_size_ = 0, cur_size_ = 0;
-    };
-
-    // Binary max-heap of variables by activity.
-    class Heap {
-    public:
-        explicit Heap(vec<double> const& act) : act_(act) {}
-        // A copy of `o` ordered by `act` (the copying solver's activities).
-        Heap(vec<double> const& act, Heap const& o) : act_(act), heap_(o.heap_), index_(o.index_) {}
-        bool empty() const { return heap_.empty(); }
-        std::size_t size() const { return heap_.size(); }
-        bool inHeap(int v) const { return static_cast<std::size_t>(v) < index_.size() && index_[static_cast<std::size_t>(v)] >= 0; }
-        int operator[](std::size_t i) const { return heap_[i]; }
-        void insert(int v);
-        int removeMin();
-        void increase(int v) { up(index_[static_cast<std::size_t>(v)]); }
-        void build(vec<int> const& vs);
-
-    private:
-        bool lt(int a, int b) const { return act_[static_cast<std::size_t>(a)] > act_[static_cast<std::size_t>(b)]; }
-        void up(int i);
-        void down(int i);
-        vec<double> const& act_;
-        vec<int> heap_;
-        vec<int> index_;
-    };
-
-    // Per-literal watch lists with lazy removal of deleted clauses.
-    struct OccLists {
-        std::vector<vec<Watcher>> occs;
-        vec<char> dirty;
-        vec<Lit> dirties;
-        void init(Lit p)
-        {
-            std::size_t const n = static_cast<std::size_t>(p.x) + 1;
-            if (occs.size() < n) {
-                occs.resize(n);
-                dirty.resize(n, 0);
-            }
-        }
-        vec<Watcher>& operator[](Lit p) { return occs[static_cast<std::size_t>(p.x)]; }
-        void smudge(Lit p)
-        {
-            if (!dirty[static_cast<std::size_t>(p.x)]) {
-                dirty[static_cast<std::size_t>(p.x)] = 1;
-                dirties.push_back(p);
-            }
-        }
-        void cleanAll(ClauseAllocator& ca);
-    };
-
     int decisionLevel() const { return static_cast<int>(trail_lim.size()); }
     int level(int v) const { return vardata[static_cast<std::size_t>(v)].level; }
     CRef reason(int v) const { return vardata[static_cast<std::size_t>(v)].reason; }
@@ -401,9 +349,9 @@ protected:
     double cla_inc = 1.0;
     vec<double> activity;
     double var_inc = 1.0;
-    OccLists watches;
-    OccLists watches_bin;
-    OccLists unary_watches;
+    WatchLists watches;
+    WatchLists watches_bin;
+    WatchLists unary_watches;
     vec<CRef> clauses;
     vec<CRef> learnts;
     vec<CRef> unary_watched_clauses;
@@ -416,7 +364,7 @@ protected:
     int qhead = 0;
     int simp_db_assigns = -1;
     std::int64_t simp_db_props = 0;
-    Heap order_heap;
+    Heap<VarOrderLt> order_heap;
     bool remove_satisfied = true;
     vec<unsigned> perm_diff;
     unsigned my_flag = 0;
