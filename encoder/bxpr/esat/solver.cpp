@@ -156,7 +156,7 @@ bool Solver::addClause_(vec<Lit>& ps)
 {
     if (!ok)
         return false;
-    std::sort(ps.begin(), ps.end());
+    sort(ps.data(), ps.size(), [](Lit x, Lit y) { return x < y; });
     Lit p = lit_Undef;
     std::size_t j = 0;
     for (std::size_t i = 0; i < ps.size(); ++i) {

@@ -249,7 +249,8 @@ public:
     CRef propagate();
     void attachClause(CRef cr);
     void detachClause(CRef cr, bool strict = false);
-    // Watches a clause on c[0] alone; see use_unary_watched.
+    // Watches a clause of two or more literals on c[0] alone (blocker c[1]);
+    // see use_unary_watched.
     void attachClausePurgatory(CRef cr);
     void detachClausePurgatory(CRef cr, bool strict = false);
     void removeClause(CRef cr, bool in_purgatory = false);

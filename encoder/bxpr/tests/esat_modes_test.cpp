@@ -155,6 +155,48 @@ TEST(esat_containers, region_capacity_follows_its_growth_sequence)
     EXPECT_EQ(a.size(), 8u);
 }
 
+TEST(esat_arena, moving_a_clause_keeps_what_its_kind_needs)
+{
+    esat::ClauseAllocator from, to;
+    esat::vec<esat::Lit> const lits{esat::mkLit(1), esat::mkLit(33, true), esat::mkLit(4)};
+    std::uint32_t const abstraction = (1u << 1) | (1u << 1) | (1u << 4); // 33 mod 32 = 1
+    from.extra_clause_field = true;
+    to.extra_clause_field = true; // else problem clauses move without the extra word
+    esat::CRef problem = from.alloc(lits.data(), 3, false);
+    esat::CRef learnt = from.alloc(lits.data(), 3, true);
+    esat::CRef imported = from.alloc(lits.data(), 3, true, true);
+    EXPECT_EQ(from[problem].abstraction(), abstraction);
+    EXPECT_EQ(from[learnt].extra_size(), 1u);
+    EXPECT_EQ(from[imported].extra_size(), 3u);
+    EXPECT_EQ(from[imported].origin(), 0u);
+    from[problem].one_watched(true);
+    from[learnt].activity(2.5f);
+    from[learnt].lbd(5000);
+    from[learnt].can_be_del(false);
+    from[learnt].size_without_selectors(2);
+    from[imported].origin(9);
+    from.free(learnt);
+    EXPECT_EQ(from.wasted(), 3u + 3u + 1u);
+
+    esat::CRef const learnt_before = learnt;
+    for (esat::CRef* r : {&problem, &learnt, &imported})
+        from.reloc(*r, to);
+    EXPECT_EQ(to[problem].abstraction(), abstraction);
+    EXPECT_TRUE(to[problem].one_watched());
+    EXPECT_EQ(to[learnt].activity(), 2.5f);
+    EXPECT_EQ(to[learnt].lbd(), 4096u);
+    EXPECT_FALSE(to[learnt].can_be_del());
+    EXPECT_EQ(to[learnt].size_without_selectors(), 2u);
+    EXPECT_EQ(to[imported].origin(), 9u);
+    for (esat::CRef r : {problem, learnt, imported})
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(to[r][i], lits[static_cast<std::size_t>(i)]);
+    // A second move of the same clause follows the forwarding reference.
+    esat::CRef again = learnt_before;
+    from.reloc(again, to);
+    EXPECT_EQ(again, learnt);
+}
+
 TEST(esat_sort, orders_any_input_including_runs_of_equal_keys)
 {
     std::mt19937 rng(3);
