@@ -55,6 +55,7 @@ void External::init(int new_max_var) {
         external_unit_ids.push_back(0);
     }
     observed_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
+    unit_id_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
     read_check_options();
     if (check_frozen) molten_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
     max_external_var = new_max_var;
@@ -99,12 +100,20 @@ bool External::add(int elit) {
     if (check_internal && (check_witness || check_failed)) saved_formula.push_back(elit);
     if (elit != 0) {
         const int ilit = internalize(elit);
+        if (internal->lrat()) {
+            proof_clause.literals.push_back(elit);
+            chain_external_unit(elit);
+        }
         if (ilit == 0) {
             m_clause_refused = true;
         } else if (!m_clause_refused) {
             internal->add_original_lit(ilit);
         }
     } else {
+        if (internal->lrat()) {
+            clear_unit_id_marks(proof_clause.literals);
+            proof_clause.literals.clear();
+        }
         if (m_clause_refused) {
             internal->original.clear();
             m_clause_refused = false;
@@ -446,11 +455,118 @@ void External::push_external_clause_and_witness_on_extension_stack(const raw_cla
     }
 }
 
+void External::chain_external_unit(int elit) {
+    const auto v = static_cast<std::size_t>(std::abs(elit));
+    const std::size_t neg = 2 * v + (elit > 0 ? 1u : 0u);
+    if (neg >= external_unit_ids.size() || external_unit_ids[neg] == 0) return;
+    if (v >= unit_id_marks.size()) unit_id_marks.resize(v + 1, false);
+    if (unit_id_marks[v]) return;
+    unit_id_marks[v] = true;
+    internal->lrat_chain.push_back(static_cast<unsigned>(external_unit_ids[neg]));
+}
+
+void External::clear_unit_id_marks(const zb::zb_vector<int>& elits) {
+    for (int e : elits) {
+        const auto v = static_cast<std::size_t>(std::abs(e));
+        if (v < unit_id_marks.size()) unit_id_marks[v] = false;
+    }
+}
+
+// One removed clause (external literals) goes back into the core as an
+// original clause.
+void External::restore_clause(const int* begin, const int* end) {
+    const bool chains = internal->lrat();
+    for (const int* p = begin; p != end; ++p) {
+        const int elit = *p;
+        proof_clause.literals.push_back(elit);
+        if (chains) chain_external_unit(elit);
+        const int ilit = internalize(elit);
+        internal->add_original_lit(ilit);
+        ++internal->stats.restored_literals;
+    }
+    if (chains) clear_unit_id_marks(proof_clause.literals);
+    internal->add_original_lit(0);
+    proof_clause.literals.clear();
+    ++internal->stats.restored;
+}
+
+// Walks the extension stack from the bottom, compacting it in place: records
+// whose witness was used again (or all, by option) are restored and dropped,
+// records satisfied at the root may be flushed, the rest stay. The witness
+// marks are then rebuilt from what stayed.
 void External::do_restore_clauses() {
-    // No technique removes clauses yet: the stack holds only records copied
-    // from another solver, which stay. The taints are consumed.
+    const auto restore_all = cdst_param::get_int(param_id::restore_all);
+    const bool flush = cdst_param::get_bool(param_id::restore_flush);
+    profile_wrapper profile(internal->profiles, profile_module::restore);
     ++internal->stats.restorations;
+    auto tainted = [this](int lit) {
+        const std::size_t m = mark_index(-lit);
+        return m < tainted_marks.size() && tainted_marks[m];
+    };
+    zb::zb_vector<int>& stack = extension_stack;
+    const std::size_t n = stack.size();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < n) {
+        // Leading 0 and the witness part with its closing 0.
+        const std::size_t record = j;
+        stack[j++] = stack[i++];
+        bool taint = false;
+        while (i < n && stack[i] != 0) {
+            if (tainted(stack[i])) taint = true;
+            stack[j++] = stack[i++];
+        }
+        if (i < n) stack[j++] = stack[i++];
+        const std::size_t clause_begin = i;
+        while (i < n && stack[i] != 0) ++i;
+        const bool restore = restore_all != 0 || taint;
+        if (clause_begin == i && i == n) {
+            if (restore) {
+                restore_clause(nullptr, nullptr);
+                j = record;
+            }
+            continue;
+        }
+        bool satisfied = false;
+        for (std::size_t k = clause_begin; k < i && !satisfied; ++k) satisfied = fixed(stack[k]) > 0;
+        if (satisfied && flush) {
+            j = record;
+        } else if (restore) {
+            restore_clause(stack.data() + clause_begin, stack.data() + i);
+            j = record;
+        } else {
+            for (std::size_t k = clause_begin; k < i; ++k) stack[j++] = stack[k];
+        }
+    }
+    stack.resize(j);
+    stack.shrink_to_fit();
     tainted_marks.clear();
+    tainted_marks.shrink_to_fit();
+    witness_marks.clear();
+    std::size_t top = stack.size();
+    while (top > 0) {
+        while (top > 0 && stack[top - 1] != 0) --top;  // clause literals
+        if (top > 0) --top;
+        while (top > 0 && stack[top - 1] != 0) {
+            const int w = stack[--top];
+            const std::size_t m = mark_index(w);
+            if (m >= witness_marks.size()) witness_marks.resize(m + 1, false);
+            witness_marks[m] = true;
+        }
+        if (top > 0) --top;
+    }
+}
+
+int External::lookahead() {
+    extended = false;
+    if (check_frozen) {
+        for (int v = 1; v <= max_external_var; ++v) {
+            if (!frozen(v)) molten_marks[static_cast<std::size_t>(v)] = true;
+        }
+    }
+    const int ilit = internal->lookahead();
+    if (ilit == 0 || ilit == INT_MIN) return 0;
+    return external_of(ilit);
 }
 
 // ---- export ---------------------------------------------------------------------

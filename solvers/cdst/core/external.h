@@ -129,10 +129,14 @@ public:
     bool check_solution_externally();
     Clause* learn_external_reason_clause(int ilit, int elit);
     void explain_external_propagations();
+    void explain_reason(int lit, const Clause* reason, int& open);
 
-    // Clause restoration (nothing is removed before inprocessing exists).
+    // Clause restoration: removed clauses come back when their witness is
+    // used again (or always, by option).
     bool has_tainted() const { return !tainted_marks.empty(); }
     void do_restore_clauses();
+    void restore_clause(const int* begin, const int* end);
+    int lookahead();
 
     std::shared_ptr<InternalState> internal;
     int max_external_var = 0;
@@ -141,6 +145,8 @@ public:
     zb::zb_vector<int> assumptions;
     zb::zb_vector<int> constraint;
     zb::zb_vector<int> external_unit_ids;
+    std::vector<bool> unit_id_marks;
+    raw_clause proof_clause;
     bool extended = false;
     zb::zb_vector<int> extension_stack;
     std::vector<bool> witness_marks;
@@ -168,10 +174,15 @@ private:
         return ilit < 0 ? -e : e;
     }
     bool solution_satisfies(int ilit) const;
+    // Under LRAT, the unit clause that falsifies `elit` joins the chain of
+    // the clause being added, once per variable.
+    void chain_external_unit(int elit);
+    void clear_unit_id_marks(const zb::zb_vector<int>& elits);
     void read_check_options();
     Clause* add_external_clause(int propagated_elit);
     bool handle_external_clause(Clause* c);
     zb::zb_vector<int> m_model_buffer;
+    zb::zb_vector<int> m_explained;  // scratch of the reason explanation
     bool m_timer_fetched = false;
     bool m_clause_refused = false;
 

@@ -264,6 +264,8 @@ public:
     bool subsuming() const { return false; }
     bool eliminating() const { return false; }
     bool conditioning() const { return false; }
+    int lookahead_probing() { return 0; }
+    int lookahead();
     bool compacting() const;
     void compact();
     void walk() {}
@@ -289,6 +291,8 @@ public:
     bool failed_constraint() const { return constraint_failed; }
     void reset_constraint();
     void failing();
+    void assume_analyze_literal(int lit);
+    void assume_analyze_reason(int lit, Clause* reason);
 
     // ---- flipping ----------------------------------------------------------
     bool flip(int ilit);
@@ -378,6 +382,8 @@ public:
     zb::zb_vector<unsigned> scratch_chain;
     zb::zb_vector<unsigned> minimize_chain;
     zb::zb_vector<unsigned> unit_chain;
+    // Per constraint literal, the chain of its core clause (failed cores).
+    zb::zb_vector<zb::zb_vector<unsigned>> constraint_chains;
 
     struct {
         int first = 0, last = 0, unassigned = 0;

@@ -283,6 +283,21 @@ status InternalState::solve(bool preprocess_only) {
     return r;
 }
 
+// The lookahead literal for splitting the search; 0 when none is offered.
+// The probing that picks it belongs to the inprocessing techniques.
+int InternalState::lookahead() {
+    profile_wrapper profile(profiles, profile_module::lookahead);
+    looking_ahead = true;
+    status r = already_solved();
+    if (r == status::unknown) r = restore_clauses();
+    int res = 0;
+    if (r == status::unknown) res = lookahead_probing();
+    termination_forced.exchange(false);
+    report(r == status::sat ? '1' : r == status::unsat ? '0' : '?');
+    looking_ahead = false;
+    return res == INT_MIN ? 0 : res;
+}
+
 void InternalState::print_statistics() const {
     // The section titles are written by the facade; the figures stay with
     // the caller's statistics options.

@@ -303,8 +303,7 @@ std::uint8_t cd_solver::simplify(int rounds) {
 
 int cd_solver::lookahead() {
     if (!require_valid_or_solving_state("lookahead")) return 0;
-    external->reset_extended();
-    return 0;
+    return external->lookahead();
 }
 
 void cd_solver::mark_terminate() {
