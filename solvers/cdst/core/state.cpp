@@ -195,6 +195,13 @@ void InternalState::add_original_lit(int lit) {
 }
 
 void InternalState::mark_fixed(int lit) {
+    // An observed variable fixed at the root is reported to the propagator
+    // here, once, instead of by the trail notifications.
+    if (propagator_connected && !propagator_lazy && external != nullptr && external->propagator &&
+        observed_counts[static_cast<std::size_t>(vidx(lit))] != 0) {
+        const int e = internal_to_external[static_cast<std::size_t>(vidx(lit))];
+        external->propagator->notify_assignment(lit < 0 ? -e : e, true);
+    }
     Flags& f = flags(lit);
     f.set_status(Flags::fixed);
     ++stats.all.fixed;
