@@ -439,14 +439,47 @@ bool External::traverse_witnesses_forward(WitnessIterator& it) {
     return true;
 }
 
+void External::mark_witness(int elit) {
+    const std::size_t m = mark_index(elit);
+    if (m >= witness_marks.size()) witness_marks.resize(m + 1, false);
+    witness_marks[m] = true;
+}
+
+void External::push_witness_literal_on_extension_stack(int ilit) {
+    const int elit = external_of(ilit);
+    extension_stack.push_back(elit);
+    mark_witness(elit);
+}
+
+void External::push_clause_on_extension_stack(const Clause* c) {
+    ++internal->stats.eliminated_clauses;
+    internal->stats.removed_literals += c->size;
+    extension_stack.push_back(0);
+    for (int ilit : *c) extension_stack.push_back(external_of(ilit));
+}
+
+void External::push_clause_on_extension_stack(const Clause* c, int witness) {
+    extension_stack.push_back(0);
+    push_witness_literal_on_extension_stack(witness);
+    push_clause_on_extension_stack(c);
+}
+
+void External::push_binary_clause_on_extension_stack(int a, int b) {
+    ++internal->stats.eliminated_clauses;
+    internal->stats.removed_literals += 2;
+    extension_stack.push_back(0);
+    push_witness_literal_on_extension_stack(a);
+    extension_stack.push_back(0);
+    extension_stack.push_back(external_of(a));
+    extension_stack.push_back(external_of(b));
+}
+
 void External::push_external_clause_and_witness_on_extension_stack(const raw_clause& c, const raw_clause& w) {
     extension_stack.push_back(0);
     for (int lit : w.literals) {
         if (std::abs(lit) > max_external_var) init(std::abs(lit));
         extension_stack.push_back(lit);
-        const std::size_t m = mark_index(lit);
-        if (m >= witness_marks.size()) witness_marks.resize(m + 1, false);
-        witness_marks[m] = true;
+        mark_witness(lit);
     }
     extension_stack.push_back(0);
     for (int lit : c.literals) {

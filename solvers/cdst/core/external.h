@@ -99,6 +99,13 @@ public:
     bool traverse_witnesses_backward(WitnessIterator& it);
     bool traverse_witnesses_forward(WitnessIterator& it);
     void push_external_clause_and_witness_on_extension_stack(const raw_clause& c, const raw_clause& w);
+    // Records of removed clauses, pushed with internal literals.
+    void push_zero_on_extension_stack() { extension_stack.push_back(0); }
+    void push_clause_literal_on_extension_stack(int ilit) { extension_stack.push_back(external_of(ilit)); }
+    void push_witness_literal_on_extension_stack(int ilit);
+    void push_clause_on_extension_stack(const Clause* c);
+    void push_clause_on_extension_stack(const Clause* c, int witness);
+    void push_binary_clause_on_extension_stack(int a, int b);
 
     // Learned-clause export while a learner is connected.
     void export_learned_empty_clause();
@@ -166,6 +173,7 @@ public:
     bool check_frozen = false;
 
 private:
+    void mark_witness(int elit);
     static std::size_t mark_index(int elit) {
         return 2u * static_cast<std::size_t>(std::abs(elit) - 1) + (elit < 0 ? 1u : 0u);
     }

@@ -126,22 +126,8 @@ Clause* External::add_external_clause(int propagated_elit) {
         s.unit_ids[InternalState::vlit(s.clause[0])] = id;
         return nullptr;
     }
-    // Watch selection: true literals on low levels first, then unassigned
-    // ones, then false ones on high levels.
-    auto better = [&](int cand, int best) {
-        const signed char cv = s.values[cand];
-        const signed char bv = s.values[best];
-        if (cv > 0) return bv <= 0 || s.var(cand).level < s.var(best).level;
-        if (cv == 0) return bv < 0;
-        return bv < 0 && s.var(cand).level > s.var(best).level;
-    };
-    for (std::size_t pos = 0; pos < 2; ++pos) {
-        std::size_t best = pos;
-        for (std::size_t k = pos + 1; k < s.clause.size(); ++k) {
-            if (better(s.clause[k], s.clause[best])) best = k;
-        }
-        std::swap(s.clause[pos], s.clause[best]);
-    }
+    s.move_literal_to_watch(false);
+    s.move_literal_to_watch(true);
     Clause* c = s.new_clause(false, glue);
     c->id = id;
     s.watch_clause(c);
@@ -270,8 +256,7 @@ bool External::propagate_externally() {
         if (ilit == 0) continue;
         const signed char v = s.values[ilit];
         if (v == 0) {
-            s.search_assign(ilit, s.external_reason);
-            notify_assignments();
+            s.search_assign_external(ilit);
             if (s.inconsistent || s.conflict != nullptr || !s.propagate()) break;
             notify_assignments();
         } else if (v < 0) {
@@ -299,6 +284,40 @@ bool External::propagate_externally() {
     }
     if (s.trail.size() > before) s.external_propagation_done = true;
     return s.conflict == nullptr;
+}
+
+// ---- the core's side ------------------------------------------------------
+
+bool InternalState::external_propagate() { return external == nullptr || external->propagate_externally(); }
+
+bool InternalState::external_check_solution() {
+    return external == nullptr || external->check_solution_externally();
+}
+
+int InternalState::ask_decision() { return external != nullptr ? external->ask_decision() : 0; }
+
+void InternalState::search_assign_external(int lit) {
+    search_assign(lit, external_reason);
+    if (external != nullptr) external->notify_assignments();
+}
+
+// Watch selection on the scratch clause: the best candidate from the given
+// position on moves there. True literals on low levels come first, then
+// unassigned ones, then false ones on high levels; ties keep the earlier.
+void InternalState::move_literal_to_watch(bool position) {
+    const std::size_t pos = position ? 1 : 0;
+    auto better = [this](int cand, int best) {
+        const signed char cv = values[cand];
+        const signed char bv = values[best];
+        if (cv > 0) return bv <= 0 || var(cand).level < var(best).level;
+        if (cv == 0) return bv < 0;
+        return bv < 0 && var(cand).level > var(best).level;
+    };
+    std::size_t best = pos;
+    for (std::size_t k = pos + 1; k < clause.size(); ++k) {
+        if (better(clause[k], clause[best])) best = k;
+    }
+    std::swap(clause[pos], clause[best]);
 }
 
 // The propagator approves a complete model or offers clauses against it. A

@@ -193,11 +193,11 @@ status InternalState::cdcl_loop_with_inprocessing() {
         } else if (iterating) {
             iterate();
             continue;
-        } else if (external != nullptr && !external->propagate_externally()) {
+        } else if (!external_propagate()) {
             if (inconsistent) continue;
             analyse = true;
         } else if (satisfied()) {
-            const bool ok = external == nullptr || external->check_solution_externally();
+            const bool ok = external_check_solution();
             if (ok) {
                 if (external != nullptr && external->model_rejected) {
                     external->model_rejected = false;

@@ -157,6 +157,8 @@ void InternalState::enlarge(int new_max_var) {
     marks.resize(cap, 0);
     internal_to_external.resize(cap, 0);
     init_watches_ex(cap2);
+    if (!occurrence_lists.empty()) occurrence_lists.resize(cap2);
+    if (!occurrence_counts.empty()) occurrence_counts.resize(cap2, 0);
     var_capacity = cap;
 }
 
@@ -208,6 +210,34 @@ void InternalState::mark_fixed(int lit) {
     ++stats.now.fixed;
     --stats.active;
     ++stats.inactive;
+}
+
+void InternalState::mark_eliminated(int lit) {
+    flags(lit).set_status(Flags::eliminated);
+    ++stats.all.eliminated;
+    ++stats.now.eliminated;
+    --stats.active;
+    ++stats.inactive;
+}
+
+void InternalState::mark_substituted(int lit) {
+    flags(lit).set_status(Flags::substituted);
+    ++stats.all.substituted;
+    ++stats.now.substituted;
+    --stats.active;
+    ++stats.inactive;
+}
+
+void InternalState::mark_pure(int lit) {
+    flags(lit).set_status(Flags::pure);
+    ++stats.all.pure;
+    ++stats.now.pure;
+    --stats.active;
+    ++stats.inactive;
+}
+
+void InternalState::reset_subsume_bits() {
+    for (int v = 1; v <= max_var; ++v) flags(v).clear(Flags::subsume);
 }
 
 void InternalState::mark_active(int lit) {

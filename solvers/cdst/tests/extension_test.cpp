@@ -128,6 +128,58 @@ TEST(cdst_extension, the_model_is_extended_to_satisfy_every_removed_clause) {
     }
 }
 
+// The pushes of the inprocessing techniques take internal literals and store
+// external ones; a substituted literal follows its representative.
+TEST(cdst_extension, pushed_records_map_their_literals_and_substitution_follows_the_representative) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    s.add_clause(2, 3);
+    s.add_clause(1, 4, 5);
+    cdst::InternalState& in = *s.get_internal();
+    cdst::External& ext = *s.get_external();
+    auto internal = [&](int e) {
+        const int i = ext.external_to_internal[static_cast<std::size_t>(std::abs(e))];
+        return e < 0 ? -i : i;
+    };
+    cdst::Clause* c145 = in.clauses[1];
+    ext.push_clause_on_extension_stack(c145, internal(4));
+    ext.push_zero_on_extension_stack();
+    ext.push_witness_literal_on_extension_stack(internal(-5));
+    ext.push_witness_literal_on_extension_stack(internal(-5));
+    ext.push_zero_on_extension_stack();
+    ext.push_clause_literal_on_extension_stack(internal(-5));
+    ext.push_clause_literal_on_extension_stack(internal(3));
+    EXPECT_EQ(in.stats.eliminated_clauses, 1);
+    EXPECT_EQ(in.stats.removed_literals, 3);
+    collector forward;
+    EXPECT_TRUE(s.traverse_witnesses_forward(forward));
+    EXPECT_TRUE(same(forward.seen, {record{{1, 4, 5}, {4}}, record{{-5, 3}, {-5, -5}}}));
+    EXPECT_TRUE(s.is_witness(-5));
+    EXPECT_FALSE(s.is_witness(5)) << "the mark of a literal leaves its negation unmarked";
+
+    // Substituting 1 by its representative 2.
+    cd_solver t;
+    t.init();
+    t.add_clause(2, 3);
+    t.add_clause(1, 6);
+    cdst::External& te = *t.get_external();
+    auto tint = [&](int e) {
+        const int i = te.external_to_internal[static_cast<std::size_t>(std::abs(e))];
+        return e < 0 ? -i : i;
+    };
+    te.push_binary_clause_on_extension_stack(tint(-1), tint(2));
+    te.push_binary_clause_on_extension_stack(tint(1), tint(-2));
+    EXPECT_EQ(t.get_internal()->stats.removed_literals, 4);
+    for (int assumed : {2, -2}) {
+        SCOPED_TRACE(assumed);
+        t.assume(assumed);
+        t.do_phase(assumed > 0 ? -1 : 1);  // the search gives 1 the other value
+        ASSERT_EQ(t.solve(), sat);
+        EXPECT_EQ(t.val(1) > 0, assumed > 0);
+    }
+}
+
 struct restore_case {
     const char* name;
     std::map<std::string, std::string> keys;
