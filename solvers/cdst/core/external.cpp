@@ -248,6 +248,21 @@ bool External::flippable(int elit) {
     return internal->flippable(ilit);
 }
 
+void External::copy_flags(External& other) const {
+    constexpr std::uint32_t candidate_marks =
+        Flags::elim | Flags::subsume | Flags::ternary | Flags::block_pos | Flags::block_neg;
+    const int n = std::min(max_external_var, other.max_external_var);
+    for (int v = 1; v <= n; ++v) {
+        const int a = external_to_internal[static_cast<std::size_t>(v)];
+        const int b = other.external_to_internal[static_cast<std::size_t>(v)];
+        if (a == 0 || b == 0) continue;
+        const Flags& from = internal->flags(a);
+        Flags& to = other.internal->flags(b);
+        if (from.status() != Flags::active || to.status() != Flags::active) continue;
+        to.word = (to.word & ~candidate_marks) | (from.word & candidate_marks);
+    }
+}
+
 void External::do_phase(int elit) {
     const int e = std::abs(elit);
     if (e > max_external_var) return;

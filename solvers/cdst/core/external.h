@@ -79,6 +79,9 @@ public:
     bool is_decision(int elit) const;
     bool flip(int elit);
     bool flippable(int elit);
+    // Hands this core's candidate marks of the inprocessing techniques to
+    // another solver's core, for the variables both use.
+    void copy_flags(External& other) const;
     void do_phase(int elit);
     void do_unphase(int elit);
     status solve(bool preprocess_only);
