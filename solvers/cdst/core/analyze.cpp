@@ -281,6 +281,9 @@ void InternalState::eagerly_subsume_recently_learned_clauses(Clause* c) {
         if (stats.eager_tried++ > bound) break;
         Clause* d = clauses[i];
         if (d == c || d->garbage() || !d->redundant()) continue;
+        // A shorter clause cannot hold every literal of `c`: its literals
+        // need not be read.
+        if (d->size < c->size) continue;
         int needed = c->size;
         for (int lit : *d) {
             if (marks[static_cast<std::size_t>(vidx(lit))] == (lit < 0 ? -1 : 1) && --needed == 0) break;

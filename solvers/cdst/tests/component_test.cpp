@@ -259,6 +259,7 @@ TEST_F(cdst_component_test, the_implementation_without_its_solver_reports_errors
     EXPECT_EQ(impl.app_main(), 101);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Caps the process's address space at its current size plus `headroom`.
 bool cap_address_space(rlim_t headroom) {
     long pages = 0;
@@ -273,6 +274,7 @@ bool cap_address_space(rlim_t headroom) {
     cap.rlim_max = used + headroom;
     return ::setrlimit(RLIMIT_AS, &cap) == 0;
 }
+#endif
 
 // Running out of memory while solving ends the run with an error status. The
 // child process caps its address space, then gets a formula whose variable
