@@ -236,6 +236,11 @@ TEST(cdst_extension, a_restored_clause_is_part_of_the_formula_again) {
     s.add_clause(2, 3);
     push(s, r12);
     s.add_clause(-1, 4);  // taints -1: 1 2 comes back
+    const std::uint32_t state = s.get_state();
+    EXPECT_EQ(s.lookahead(), 0) << "no probing offers a literal yet";
+    EXPECT_EQ(s.get_state(), state);
+    EXPECT_EQ(s.get_internal()->stats.restored, 1) << "lookahead restores first";
+    EXPECT_FALSE(s.get_internal()->looking_ahead);
     s.assume(-2);
     ASSERT_EQ(s.solve(), sat);
     EXPECT_GT(s.val(1), 0);
