@@ -279,11 +279,7 @@ void External::do_unphase(int elit) {
 
 status External::solve(bool preprocess_only) {
     extended = false;
-    if (check_frozen) {
-        for (int v = 1; v <= max_external_var; ++v) {
-            if (!frozen(v)) molten_marks[static_cast<std::size_t>(v)] = true;
-        }
-    }
+    mark_molten();
     const status res = internal->solve(preprocess_only);
     if (internal->search_timer.running) internal->search_timer.stop();
     if (check_internal) {
@@ -605,16 +601,31 @@ void External::do_restore_clauses() {
     }
 }
 
+void External::mark_molten() {
+    if (!check_frozen) return;
+    for (int v = 1; v <= max_external_var; ++v) {
+        if (!frozen(v)) molten_marks[static_cast<std::size_t>(v)] = true;
+    }
+}
+
 int External::lookahead() {
     extended = false;
-    if (check_frozen) {
-        for (int v = 1; v <= max_external_var; ++v) {
-            if (!frozen(v)) molten_marks[static_cast<std::size_t>(v)] = true;
-        }
-    }
+    mark_molten();
     const int ilit = internal->lookahead();
     if (ilit == 0 || ilit == INT_MIN) return 0;
     return external_of(ilit);
+}
+
+// The cubes come back in the caller's literals.
+int External::generate_cubes(CubesWithStatus& cubes, int depth, int min_depth) {
+    extended = false;
+    mark_molten();
+    internal->reset_limits();
+    const int res = internal->generate_cubes(cubes, depth, min_depth);
+    for (raw_clause& cube : cubes.cubes) {
+        for (int& lit : cube.literals) lit = external_of(lit);
+    }
+    return res;
 }
 
 // ---- export ---------------------------------------------------------------------

@@ -147,6 +147,7 @@ public:
     void do_restore_clauses();
     void restore_clause(const int* begin, const int* end);
     int lookahead();
+    int generate_cubes(CubesWithStatus& cubes, int depth, int min_depth);
 
     std::shared_ptr<InternalState> internal;
     int max_external_var = 0;
@@ -177,6 +178,7 @@ public:
 
 private:
     void mark_witness(int elit);
+    void mark_molten();
     static std::size_t mark_index(int elit) {
         return 2u * static_cast<std::size_t>(std::abs(elit) - 1) + (elit < 0 ? 1u : 0u);
     }

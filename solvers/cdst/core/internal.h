@@ -296,6 +296,7 @@ public:
     bool eliminating() const { return false; }
     bool conditioning() const { return false; }
     int lookahead_probing() { return 0; }
+    int generate_cubes(CubesWithStatus&, int, int) { return 0; }
     int lookahead();
     bool compacting() const;
     void compact();

@@ -306,6 +306,11 @@ int cd_solver::lookahead() {
     return external->lookahead();
 }
 
+int cd_solver::generate_cubes(CubesWithStatus& cubes, int depth, int min_depth) {
+    if (!require_valid_or_solving_state("generate_cubes")) return 0;
+    return external->generate_cubes(cubes, depth, min_depth);
+}
+
 void cd_solver::mark_terminate() {
     if (!require_valid_or_solving_state("mark_terminate")) return;
     ZB_LOG_AS(cdst, notice, "mark_terminate", "Forcing asynchronous termination!");

@@ -241,6 +241,10 @@ TEST(cdst_extension, a_restored_clause_is_part_of_the_formula_again) {
     EXPECT_EQ(s.get_state(), state);
     EXPECT_EQ(s.get_internal()->stats.restored, 1) << "lookahead restores first";
     EXPECT_FALSE(s.get_internal()->looking_ahead);
+    cdst::CubesWithStatus cubes;
+    EXPECT_EQ(s.generate_cubes(cubes, 2, 0), 0);
+    EXPECT_TRUE(cubes.cubes.empty());
+    EXPECT_EQ(s.get_state(), state);
     s.assume(-2);
     ASSERT_EQ(s.solve(), sat);
     EXPECT_GT(s.val(1), 0);
