@@ -520,17 +520,28 @@ void External::clear_unit_id_marks(const zb::zb_vector<int>& elits) {
 // original clause.
 void External::restore_clause(const int* begin, const int* end) {
     const bool chains = internal->lrat();
+    bool refused = false;
     for (const int* p = begin; p != end; ++p) {
         const int elit = *p;
         proof_clause.literals.push_back(elit);
         if (chains) chain_external_unit(elit);
         const int ilit = internalize(elit);
+        // A molten literal (under "cdst.check_frozen") refuses the clause
+        // whole, as for the caller's clauses.
+        if (ilit == 0) {
+            refused = true;
+            continue;
+        }
         internal->add_original_lit(ilit);
         ++internal->stats.restored_literals;
     }
     if (chains) clear_unit_id_marks(proof_clause.literals);
-    internal->add_original_lit(0);
     proof_clause.literals.clear();
+    if (refused) {
+        internal->original.clear();
+        return;
+    }
+    internal->add_original_lit(0);
     ++internal->stats.restored;
 }
 

@@ -203,6 +203,9 @@ TEST(cdst_extension, restoration_brings_back_the_records_whose_witness_is_used_a
         // Clause 5 6 is satisfied by the unit 5: flushed, not restored.
         {"satisfied records flushed", {{"cdst.restore_all", "2"}, {"cdst.restore_flush", "true"}},
          {record{{5, 6}, {6}}, r12}, {{5}, {2, 3}}, 1, 1, {}, sat},
+        // Under "cdst.check_frozen" a molten literal refuses the restored clause whole.
+        {"a molten literal refuses its restored clause", {{"cdst.check_frozen", "true"}, {"cdst.restore_all", "2"}},
+         {r12}, {{2, 3}}, 1, 0, {}, sat},
         // A record without clause literals restores the empty clause.
         {"an empty removed clause", {{"cdst.restore_all", "2"}}, {record{{}, {7}}}, {{2, 3}}, 1, 1, {}, unsat},
     };
