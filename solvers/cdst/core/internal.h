@@ -177,6 +177,8 @@ public:
     int determine_actual_backtrack_level(int jump);
     Clause* new_driving_clause(int glue, int& jump);
     Clause* on_the_fly_strengthen(Clause* c, int uip);
+    void otfs_strengthen_clause(Clause* c, int uip, int new_size);
+    void otfs_subsume_clause(Clause* subsuming, Clause* subsumed);
     void eagerly_subsume_recently_learned_clauses(Clause* c);
     void learn_empty_clause();
     int recompute_glue(Clause* c);
