@@ -201,6 +201,44 @@ Clause* InternalState::new_driving_clause(int glue, int& jump) {
     return c;
 }
 
+// The reason `c` loses `uip` (and its root-level literals) in place.
+void InternalState::otfs_strengthen_clause(Clause* c, int uip, int new_size) {
+    ++stats.strengthened;
+    shrink_clause(c, new_size);
+    if (!c->redundant()) {
+        Flags& f = flags(uip);
+        if (!f.has(Flags::elim)) {
+            f.set(Flags::elim);
+            ++stats.mark_elim;
+        }
+        const std::uint32_t b = uip > 0 ? Flags::block_neg : Flags::block_pos;
+        if (!f.has(b)) {
+            f.set(b);
+            ++stats.mark_block;
+        }
+    }
+    scratch_chain.clear();
+    c->used = 1;
+    if (external != nullptr && external->has_solution()) external->check_solution_on_shrunken_clause(c);
+}
+
+// `subsuming` replaces `subsumed`, keeping it irredundant when it was.
+void InternalState::otfs_subsume_clause(Clause* subsuming, Clause* subsumed) {
+    ++stats.subsumed;
+    if (subsumed->redundant()) {
+        ++stats.subsumed_redundant;
+    } else {
+        ++stats.subsumed_irredundant;
+    }
+    mark_garbage(subsumed);
+    if (!subsumed->redundant() && subsuming->redundant()) {
+        subsuming->clear(Clause::f_redundant);
+        --stats.current.redundant;
+        ++stats.current.irredundant;
+        stats.irredundant_literals += subsuming->size;
+    }
+}
+
 Clause* InternalState::on_the_fly_strengthen(Clause* c, int uip) {
     ++stats.otfs_strengthened;
     const int other_before = (*c)[0] ^ (*c)[1] ^ uip;
@@ -240,23 +278,7 @@ Clause* InternalState::on_the_fly_strengthen(Clause* c, int uip) {
     } else {
         std::swap((*c)[0], (*c)[1]);
     }
-    ++stats.strengthened;
-    shrink_clause(c, new_size);
-    if (!c->redundant()) {
-        Flags& f = flags(uip);
-        if (!f.has(Flags::elim)) {
-            f.set(Flags::elim);
-            ++stats.mark_elim;
-        }
-        const std::uint32_t b = uip > 0 ? Flags::block_neg : Flags::block_pos;
-        if (!f.has(b)) {
-            f.set(b);
-            ++stats.mark_block;
-        }
-    }
-    scratch_chain.clear();
-    c->used = 1;
-    if (external != nullptr && external->has_solution()) external->check_solution_on_shrunken_clause(c);
+    otfs_strengthen_clause(c, uip, new_size);
     const int first = (*c)[0];
     const int second = (*c)[1];
     bool still = false;
@@ -281,6 +303,9 @@ void InternalState::eagerly_subsume_recently_learned_clauses(Clause* c) {
         if (stats.eager_tried++ > bound) break;
         Clause* d = clauses[i];
         if (d == c || d->garbage() || !d->redundant()) continue;
+        // A shorter clause cannot hold every literal of `c`: its literals
+        // need not be read.
+        if (d->size < c->size) continue;
         int needed = c->size;
         for (int lit : *d) {
             if (marks[static_cast<std::size_t>(vidx(lit))] == (lit < 0 ? -1 : 1) && --needed == 0) break;
@@ -350,19 +375,7 @@ void InternalState::analyze() {
         if (opts.otfs_use && resolved > 0 && antecedent_size > 2 && resolvent_size < antecedent_size) {
             reason = on_the_fly_strengthen(reason, uip);
             if (resolved == 1 && resolvent_size < conflict_size) {
-                ++stats.subsumed;
-                if (conflict->redundant()) {
-                    ++stats.subsumed_redundant;
-                } else {
-                    ++stats.subsumed_irredundant;
-                }
-                mark_garbage(conflict);
-                if (!conflict->redundant() && reason->redundant()) {
-                    reason->clear(Clause::f_redundant);
-                    --stats.current.redundant;
-                    ++stats.current.irredundant;
-                    stats.irredundant_literals += reason->size;
-                }
+                otfs_subsume_clause(reason, conflict);
                 conflict = reason;
                 ++stats.otfs_subsumed;
                 if (open == 1) {

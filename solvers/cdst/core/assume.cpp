@@ -95,11 +95,68 @@ void InternalState::reset_constraint() {
     constraint_failed = false;
 }
 
+namespace {
+
+bool real_reason(const InternalState& s, const Clause* r) {
+    return r != nullptr && r != s.decision_reason && r != s.external_reason;
+}
+
+}  // namespace
+
+// Walks a false literal back to the decided assumptions it depends on. The
+// chain receives, children first, the unit ids of root-level literals and the
+// ids of the reasons resolved; a decided assumption's negation goes to
+// `clause`. An explicit stack replaces the recursion over reasons.
+void InternalState::assume_analyze_literal(int lit) {
+    struct frame {
+        int lit;
+        int next;
+    };
+    zb::zb_vector<frame> stack;
+    auto enter = [&](int l) {
+        Flags& f = flags(l);
+        if (f.has(Flags::seen)) return;
+        f.set(Flags::seen);
+        analyzed.push_back(l);
+        const Var& v = var(l);
+        if (v.level == 0) {
+            lrat_chain.push_back(unit_ids[vlit(-l)]);
+        } else if (real_reason(*this, v.reason)) {
+            stack.push_back(frame{l, 0});
+        } else {
+            clause.push_back(l);
+        }
+    };
+    enter(lit);
+    while (!stack.empty()) {
+        frame& top = stack.back();
+        const Clause* r = var(top.lit).reason;
+        if (top.next < r->size) {
+            const int other = (*r)[top.next++];
+            enter(other);
+            continue;
+        }
+        lrat_chain.push_back(r->id);
+        stack.pop_back();
+    }
+}
+
+void InternalState::assume_analyze_reason(int lit, Clause* reason) {
+    for (int other : *reason) {
+        if (other != lit) assume_analyze_literal(other);
+    }
+    lrat_chain.push_back(reason->id);
+}
+
 // Marks the assumptions that together force the unsatisfiable answer, walking
-// back from the failure through reason clauses to decided assumptions.
+// back from the failure through reason clauses to decided assumptions. Under
+// LRAT the walk also collects the chain that justifies the core clause.
 void InternalState::failing() {
     profile_wrapper profile(profiles, profile_module::analyze);
     clause.clear();
+    lrat_chain.clear();
+    constraint_chains.clear();
+    int first = 0;
     if (constraint_failed) {
         for (int c : constraint) {
             Flags& f = flags(c);
@@ -110,16 +167,18 @@ void InternalState::failing() {
     } else {
         int root = 0;
         int clash = 0;
-        int first = 0;
         for (int lit : assumptions) {
             if (values[lit] >= 0) continue;
-            if (var(lit).level == 0) {
-                if (root == 0) root = lit;
-            } else if (flags(lit).has(assumed_bit(-lit))) {
-                if (clash == 0) clash = lit;
-            } else if (first == 0 || var(lit).level < var(first).level) {
-                first = lit;
+            const Var& v = var(lit);
+            if (v.level == 0) {
+                root = lit;
+                break;
             }
+            if (!real_reason(*this, v.reason)) {
+                clash = lit;
+                break;
+            }
+            if (first == 0 || v.level < var(first).level) first = lit;
         }
         const int failed_lit = root != 0 ? root : clash != 0 ? clash : first;
         if (failed_lit == 0) return;
@@ -133,27 +192,65 @@ void InternalState::failing() {
         analyzed.push_back(-first);
         clause.push_back(-first);
     }
-    for (std::size_t i = 0; i < analyzed.size(); ++i) {
-        const int lit = analyzed[i];
-        const Var& v = var(lit);
-        if (v.level == 0) continue;
-        Clause* r = v.reason;
-        if (r != nullptr && r != decision_reason && r != external_reason) {
-            for (int other : *r) {
-                Flags& f = flags(other);
-                if (f.has(Flags::seen)) continue;
-                f.set(Flags::seen);
-                analyzed.push_back(-other);
+    if (!lrat()) {
+        for (std::size_t i = 0; i < analyzed.size(); ++i) {
+            const int lit = analyzed[i];
+            const Var& v = var(lit);
+            if (v.level == 0) continue;
+            if (real_reason(*this, v.reason)) {
+                for (int other : *v.reason) {
+                    Flags& f = flags(other);
+                    if (f.has(Flags::seen)) continue;
+                    f.set(Flags::seen);
+                    analyzed.push_back(-other);
+                }
+            } else {
+                clause.push_back(-lit);
+                flags(lit).set(failed_bit(lit));
             }
-        } else {
-            clause.push_back(-lit);
-            flags(lit).set(failed_bit(lit));
         }
+        clear_analyzed_literals();
+    } else if (constraint_failed) {
+        clear_analyzed_literals();
+        zb::zb_vector<int> core;
+        for (int c : constraint) {
+            assume_analyze_literal(c);
+            for (int l : clause) {
+                if (flags(-l).has(failed_bit(-l))) continue;
+                core.push_back(l);
+                flags(-l).set(failed_bit(-l));
+            }
+            clause.clear();
+            clear_analyzed_literals();
+            constraint_chains.push_back(lrat_chain);
+            lrat_chain.clear();
+        }
+        clause = core;
+    } else {
+        assume_analyze_reason(-first, var(first).reason);
+        for (int l : clause) flags(-l).set(failed_bit(-l));
+        clear_analyzed_literals();
     }
     clear_analyzed_literals();
-    if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
-    clause.clear();
+    // The core clause holds the negations of the failed assumptions; with a
+    // failed constraint one such clause per constraint literal is derived.
+    const bool check = external != nullptr && external->has_solution();
+    if (constraint_failed) {
+        for (std::size_t i = 0; i < constraint.size(); ++i) {
+            clause.push_back(-constraint[i]);
+            if (check) external->check_solution_on_learned_clause();
+            if (lrat() && i < constraint_chains.size()) {
+                const zb::zb_vector<unsigned>& chain = constraint_chains[i];
+                lrat_chain.insert(lrat_chain.end(), chain.begin(), chain.end());
+            }
+            lrat_chain.clear();
+            clause.pop_back();
+        }
+    } else {
+        if (check) external->check_solution_on_learned_clause();
+    }
     lrat_chain.clear();
+    clause.clear();
 }
 
 // ---- flipping -------------------------------------------------------------------

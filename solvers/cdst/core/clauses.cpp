@@ -41,6 +41,42 @@ Clause* InternalState::new_learned_redundant_clause(int glue) {
     return c;
 }
 
+// Derived clauses of the inprocessing techniques; each is checked against a
+// loaded reference solution first.
+Clause* InternalState::new_hyper_binary_resolved_clause(bool red, int glue) {
+    if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
+    Clause* c = new_clause(red, glue);
+    watch_clause(c);
+    return c;
+}
+
+Clause* InternalState::new_clause_as(const Clause* other) {
+    if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
+    Clause* c = new_clause(other->redundant(), other->glue);
+    watch_clause(c);
+    return c;
+}
+
+Clause* InternalState::new_hyper_ternary_resolved_clause(bool red) {
+    if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
+    return new_clause(red, static_cast<int>(clause.size()));
+}
+
+Clause* InternalState::new_resolved_irredundant_clause() {
+    if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
+    return new_clause(false, 0);
+}
+
+int InternalState::clause_contains_fixed_literal(const Clause* c) const {
+    bool falsified = false;
+    for (int lit : *c) {
+        const int f = fixed(lit);
+        if (f > 0) return 1;
+        if (f < 0) falsified = true;
+    }
+    return falsified ? -1 : 0;
+}
+
 void InternalState::mark_added(Clause* c) {
     for (int lit : *c) {
         Flags& f = flags(lit);
@@ -292,7 +328,43 @@ void InternalState::flush_watches(int lit, zb::zb_vector<Watch>& saved) {
     ws.shrink_to_fit();
 }
 
+std::size_t InternalState::flush_occs(int lit) {
+    zb::zb_vector<Clause*>& os = occs(lit);
+    std::size_t j = 0;
+    for (Clause* c : os) {
+        if (c->collectable()) continue;
+        os[j++] = c->moved() ? c->copy() : c;
+    }
+    os.resize(j);
+    os.shrink_to_fit();
+    return j;
+}
+
+void InternalState::init_occs() {
+    if (occurrence_lists.size() < 2 * var_capacity) occurrence_lists.resize(2 * var_capacity);
+}
+
+void InternalState::reset_occs() {
+    occurrence_lists.clear();
+    occurrence_lists.shrink_to_fit();
+}
+
+void InternalState::init_noccs() {
+    if (occurrence_counts.size() < 2 * var_capacity) occurrence_counts.resize(2 * var_capacity, 0);
+}
+
+void InternalState::reset_noccs() {
+    occurrence_counts.clear();
+    occurrence_counts.shrink_to_fit();
+}
+
 void InternalState::flush_all_occs_and_watches() {
+    if (!occurrence_lists.empty()) {
+        for (int v = 1; v <= max_var; ++v) {
+            flush_occs(v);
+            flush_occs(-v);
+        }
+    }
     if (watches.empty()) return;
     zb::zb_vector<Watch> saved;
     for (int v = 1; v <= max_var; ++v) {
@@ -317,18 +389,20 @@ void InternalState::delete_garbage_clauses() {
 
 bool InternalState::arenaing() const { return cdst_param::get_bool(param_id::arena_use) && stats.collections > 1; }
 
+void InternalState::copy_clause(Clause* c) {
+    if (c->collectable() || c->moved()) return;
+    Clause* d = arena.copy(c);
+    c->set(Clause::f_moved);
+    c->set_copy(d);
+}
+
 void InternalState::copy_non_garbage_clauses() {
     std::size_t bytes = 0;
     for (Clause* c : clauses) {
         if (!c->collectable()) bytes += c->bytes();
     }
     arena.prepare(bytes);
-    auto copy = [this](Clause* c) {
-        if (c->collectable() || c->moved()) return;
-        Clause* d = arena.copy(c);
-        c->set(Clause::f_moved);
-        c->set_copy(d);
-    };
+    auto copy = [this](Clause* c) { copy_clause(c); };
     if (cdst_param::get_bool(param_id::arena_compact)) {
         for (Clause* c : clauses) {
             if (arena.contains(c)) copy(c);

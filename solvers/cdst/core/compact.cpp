@@ -46,7 +46,7 @@ struct Mapper {
     }
 
     template <class T>
-    void map_literal_pairs(zb::zb_vector<T>& vec) const {
+    void map2_vector(zb::zb_vector<T>& vec) const {
         for (int v = 1; v <= internal.max_var; ++v) {
             const int n = table[static_cast<std::size_t>(v)];
             if (n == 0 || n == v) continue;
@@ -179,7 +179,7 @@ void InternalState::compact() {
     score_heap.erase();
 
     m.map_vector(internal_to_external);
-    m.map_literal_pairs(probe_stamps);
+    m.map2_vector(probe_stamps);
     m.map_vector(bump_stamps);
     m.map_vector(glue_stamps);
     m.map_vector(links);

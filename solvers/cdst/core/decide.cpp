@@ -210,7 +210,7 @@ status InternalState::decide() {
         return status::unsat;
     }
     ++stats.decisions;
-    int lit = external != nullptr ? external->ask_decision() : 0;
+    int lit = ask_decision();
     if (lit == 0) {
         const int idx = next_decision_variable();
         const bool target = opts.target_mode > 1 || (opts.target_mode == 1 && stable);

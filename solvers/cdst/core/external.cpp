@@ -55,6 +55,7 @@ void External::init(int new_max_var) {
         external_unit_ids.push_back(0);
     }
     observed_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
+    unit_id_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
     read_check_options();
     if (check_frozen) molten_marks.resize(static_cast<std::size_t>(new_max_var) + 1, false);
     max_external_var = new_max_var;
@@ -99,12 +100,20 @@ bool External::add(int elit) {
     if (check_internal && (check_witness || check_failed)) saved_formula.push_back(elit);
     if (elit != 0) {
         const int ilit = internalize(elit);
+        if (internal->lrat()) {
+            proof_clause.literals.push_back(elit);
+            chain_external_unit(elit);
+        }
         if (ilit == 0) {
             m_clause_refused = true;
         } else if (!m_clause_refused) {
             internal->add_original_lit(ilit);
         }
     } else {
+        if (internal->lrat()) {
+            clear_unit_id_marks(proof_clause.literals);
+            proof_clause.literals.clear();
+        }
         if (m_clause_refused) {
             internal->original.clear();
             m_clause_refused = false;
@@ -239,6 +248,21 @@ bool External::flippable(int elit) {
     return internal->flippable(ilit);
 }
 
+void External::copy_flags(External& other) const {
+    constexpr std::uint32_t candidate_marks =
+        Flags::elim | Flags::subsume | Flags::ternary | Flags::block_pos | Flags::block_neg;
+    const int n = std::min(max_external_var, other.max_external_var);
+    for (int v = 1; v <= n; ++v) {
+        const int a = external_to_internal[static_cast<std::size_t>(v)];
+        const int b = other.external_to_internal[static_cast<std::size_t>(v)];
+        if (a == 0 || b == 0) continue;
+        const Flags& from = internal->flags(a);
+        Flags& to = other.internal->flags(b);
+        if (from.status() != Flags::active || to.status() != Flags::active) continue;
+        to.word = (to.word & ~candidate_marks) | (from.word & candidate_marks);
+    }
+}
+
 void External::do_phase(int elit) {
     const int e = std::abs(elit);
     if (e > max_external_var) return;
@@ -255,11 +279,7 @@ void External::do_unphase(int elit) {
 
 status External::solve(bool preprocess_only) {
     extended = false;
-    if (check_frozen) {
-        for (int v = 1; v <= max_external_var; ++v) {
-            if (!frozen(v)) molten_marks[static_cast<std::size_t>(v)] = true;
-        }
-    }
+    mark_molten();
     const status res = internal->solve(preprocess_only);
     if (internal->search_timer.running) internal->search_timer.stop();
     if (check_internal) {
@@ -430,14 +450,47 @@ bool External::traverse_witnesses_forward(WitnessIterator& it) {
     return true;
 }
 
+void External::mark_witness(int elit) {
+    const std::size_t m = mark_index(elit);
+    if (m >= witness_marks.size()) witness_marks.resize(m + 1, false);
+    witness_marks[m] = true;
+}
+
+void External::push_witness_literal_on_extension_stack(int ilit) {
+    const int elit = external_of(ilit);
+    extension_stack.push_back(elit);
+    mark_witness(elit);
+}
+
+void External::push_clause_on_extension_stack(const Clause* c) {
+    ++internal->stats.eliminated_clauses;
+    internal->stats.removed_literals += c->size;
+    extension_stack.push_back(0);
+    for (int ilit : *c) extension_stack.push_back(external_of(ilit));
+}
+
+void External::push_clause_on_extension_stack(const Clause* c, int witness) {
+    extension_stack.push_back(0);
+    push_witness_literal_on_extension_stack(witness);
+    push_clause_on_extension_stack(c);
+}
+
+void External::push_binary_clause_on_extension_stack(int a, int b) {
+    ++internal->stats.eliminated_clauses;
+    internal->stats.removed_literals += 2;
+    extension_stack.push_back(0);
+    push_witness_literal_on_extension_stack(a);
+    extension_stack.push_back(0);
+    extension_stack.push_back(external_of(a));
+    extension_stack.push_back(external_of(b));
+}
+
 void External::push_external_clause_and_witness_on_extension_stack(const raw_clause& c, const raw_clause& w) {
     extension_stack.push_back(0);
     for (int lit : w.literals) {
         if (std::abs(lit) > max_external_var) init(std::abs(lit));
         extension_stack.push_back(lit);
-        const std::size_t m = mark_index(lit);
-        if (m >= witness_marks.size()) witness_marks.resize(m + 1, false);
-        witness_marks[m] = true;
+        mark_witness(lit);
     }
     extension_stack.push_back(0);
     for (int lit : c.literals) {
@@ -446,11 +499,144 @@ void External::push_external_clause_and_witness_on_extension_stack(const raw_cla
     }
 }
 
+void External::chain_external_unit(int elit) {
+    const auto v = static_cast<std::size_t>(std::abs(elit));
+    const std::size_t neg = 2 * v + (elit > 0 ? 1u : 0u);
+    if (neg >= external_unit_ids.size() || external_unit_ids[neg] == 0) return;
+    if (v >= unit_id_marks.size()) unit_id_marks.resize(v + 1, false);
+    if (unit_id_marks[v]) return;
+    unit_id_marks[v] = true;
+    internal->lrat_chain.push_back(static_cast<unsigned>(external_unit_ids[neg]));
+}
+
+void External::clear_unit_id_marks(const zb::zb_vector<int>& elits) {
+    for (int e : elits) {
+        const auto v = static_cast<std::size_t>(std::abs(e));
+        if (v < unit_id_marks.size()) unit_id_marks[v] = false;
+    }
+}
+
+// One removed clause (external literals) goes back into the core as an
+// original clause.
+void External::restore_clause(const int* begin, const int* end) {
+    const bool chains = internal->lrat();
+    bool refused = false;
+    for (const int* p = begin; p != end; ++p) {
+        const int elit = *p;
+        proof_clause.literals.push_back(elit);
+        if (chains) chain_external_unit(elit);
+        const int ilit = internalize(elit);
+        // A molten literal (under "cdst.check_frozen") refuses the clause
+        // whole, as for the caller's clauses.
+        if (ilit == 0) {
+            refused = true;
+            continue;
+        }
+        internal->add_original_lit(ilit);
+        ++internal->stats.restored_literals;
+    }
+    if (chains) clear_unit_id_marks(proof_clause.literals);
+    proof_clause.literals.clear();
+    if (refused) {
+        internal->original.clear();
+        return;
+    }
+    internal->add_original_lit(0);
+    ++internal->stats.restored;
+}
+
+// Walks the extension stack from the bottom, compacting it in place: records
+// whose witness was used again (or all, by option) are restored and dropped,
+// records satisfied at the root may be flushed, the rest stay. The witness
+// marks are then rebuilt from what stayed.
 void External::do_restore_clauses() {
-    // No technique removes clauses yet: the stack holds only records copied
-    // from another solver, which stay. The taints are consumed.
+    const auto restore_all = cdst_param::get_int(param_id::restore_all);
+    const bool flush = cdst_param::get_bool(param_id::restore_flush);
+    profile_wrapper profile(internal->profiles, profile_module::restore);
     ++internal->stats.restorations;
+    auto tainted = [this](int lit) {
+        const std::size_t m = mark_index(-lit);
+        return m < tainted_marks.size() && tainted_marks[m];
+    };
+    zb::zb_vector<int>& stack = extension_stack;
+    const std::size_t n = stack.size();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < n) {
+        // Leading 0 and the witness part with its closing 0.
+        const std::size_t record = j;
+        stack[j++] = stack[i++];
+        bool taint = false;
+        while (i < n && stack[i] != 0) {
+            if (tainted(stack[i])) taint = true;
+            stack[j++] = stack[i++];
+        }
+        if (i < n) stack[j++] = stack[i++];
+        const std::size_t clause_begin = i;
+        while (i < n && stack[i] != 0) ++i;
+        const bool restore = restore_all != 0 || taint;
+        if (clause_begin == i && i == n) {
+            if (restore) {
+                restore_clause(nullptr, nullptr);
+                j = record;
+            }
+            continue;
+        }
+        bool satisfied = false;
+        for (std::size_t k = clause_begin; k < i && !satisfied; ++k) satisfied = fixed(stack[k]) > 0;
+        if (satisfied && flush) {
+            j = record;
+        } else if (restore) {
+            restore_clause(stack.data() + clause_begin, stack.data() + i);
+            j = record;
+        } else {
+            for (std::size_t k = clause_begin; k < i; ++k) stack[j++] = stack[k];
+        }
+    }
+    stack.resize(j);
+    stack.shrink_to_fit();
     tainted_marks.clear();
+    tainted_marks.shrink_to_fit();
+    witness_marks.clear();
+    std::size_t top = stack.size();
+    while (top > 0) {
+        while (top > 0 && stack[top - 1] != 0) --top;  // clause literals
+        if (top > 0) --top;
+        while (top > 0 && stack[top - 1] != 0) {
+            const int w = stack[--top];
+            const std::size_t m = mark_index(w);
+            if (m >= witness_marks.size()) witness_marks.resize(m + 1, false);
+            witness_marks[m] = true;
+        }
+        if (top > 0) --top;
+    }
+}
+
+void External::mark_molten() {
+    if (!check_frozen) return;
+    for (int v = 1; v <= max_external_var; ++v) {
+        if (!frozen(v)) molten_marks[static_cast<std::size_t>(v)] = true;
+    }
+}
+
+int External::lookahead() {
+    extended = false;
+    mark_molten();
+    const int ilit = internal->lookahead();
+    if (ilit == 0 || ilit == INT_MIN) return 0;
+    return external_of(ilit);
+}
+
+// The cubes come back in the caller's literals.
+int External::generate_cubes(CubesWithStatus& cubes, int depth, int min_depth) {
+    extended = false;
+    mark_molten();
+    internal->reset_limits();
+    const int res = internal->generate_cubes(cubes, depth, min_depth);
+    for (raw_clause& cube : cubes.cubes) {
+        for (int& lit : cube.literals) lit = external_of(lit);
+    }
+    return res;
 }
 
 // ---- export ---------------------------------------------------------------------

@@ -79,6 +79,9 @@ public:
     bool is_decision(int elit) const;
     bool flip(int elit);
     bool flippable(int elit);
+    // Hands this core's candidate marks of the inprocessing techniques to
+    // another solver's core, for the variables both use.
+    void copy_flags(External& other) const;
     void do_phase(int elit);
     void do_unphase(int elit);
     status solve(bool preprocess_only);
@@ -99,6 +102,13 @@ public:
     bool traverse_witnesses_backward(WitnessIterator& it);
     bool traverse_witnesses_forward(WitnessIterator& it);
     void push_external_clause_and_witness_on_extension_stack(const raw_clause& c, const raw_clause& w);
+    // Records of removed clauses, pushed with internal literals.
+    void push_zero_on_extension_stack() { extension_stack.push_back(0); }
+    void push_clause_literal_on_extension_stack(int ilit) { extension_stack.push_back(external_of(ilit)); }
+    void push_witness_literal_on_extension_stack(int ilit);
+    void push_clause_on_extension_stack(const Clause* c);
+    void push_clause_on_extension_stack(const Clause* c, int witness);
+    void push_binary_clause_on_extension_stack(int a, int b);
 
     // Learned-clause export while a learner is connected.
     void export_learned_empty_clause();
@@ -129,10 +139,15 @@ public:
     bool check_solution_externally();
     Clause* learn_external_reason_clause(int ilit, int elit);
     void explain_external_propagations();
+    void explain_reason(int lit, const Clause* reason, int& open);
 
-    // Clause restoration (nothing is removed before inprocessing exists).
+    // Clause restoration: removed clauses come back when their witness is
+    // used again (or always, by option).
     bool has_tainted() const { return !tainted_marks.empty(); }
     void do_restore_clauses();
+    void restore_clause(const int* begin, const int* end);
+    int lookahead();
+    int generate_cubes(CubesWithStatus& cubes, int depth, int min_depth);
 
     std::shared_ptr<InternalState> internal;
     int max_external_var = 0;
@@ -141,6 +156,8 @@ public:
     zb::zb_vector<int> assumptions;
     zb::zb_vector<int> constraint;
     zb::zb_vector<int> external_unit_ids;
+    std::vector<bool> unit_id_marks;
+    raw_clause proof_clause;
     bool extended = false;
     zb::zb_vector<int> extension_stack;
     std::vector<bool> witness_marks;
@@ -160,6 +177,8 @@ public:
     bool check_frozen = false;
 
 private:
+    void mark_witness(int elit);
+    void mark_molten();
     static std::size_t mark_index(int elit) {
         return 2u * static_cast<std::size_t>(std::abs(elit) - 1) + (elit < 0 ? 1u : 0u);
     }
@@ -168,10 +187,15 @@ private:
         return ilit < 0 ? -e : e;
     }
     bool solution_satisfies(int ilit) const;
+    // Under LRAT, the unit clause that falsifies `elit` joins the chain of
+    // the clause being added, once per variable.
+    void chain_external_unit(int elit);
+    void clear_unit_id_marks(const zb::zb_vector<int>& elits);
     void read_check_options();
     Clause* add_external_clause(int propagated_elit);
     bool handle_external_clause(Clause* c);
     zb::zb_vector<int> m_model_buffer;
+    zb::zb_vector<int> m_explained;  // scratch of the reason explanation
     bool m_timer_fetched = false;
     bool m_clause_refused = false;
 

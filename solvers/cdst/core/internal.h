@@ -98,8 +98,12 @@ public:
     void reserve_ids(unsigned count);
     void add_original_lit(int lit);
     void mark_fixed(int lit);
+    void mark_eliminated(int lit);
+    void mark_substituted(int lit);
+    void mark_pure(int lit);
     void mark_active(int lit);
     void reactivate(int lit);
+    void reset_subsume_bits();
     void set_search_time_limit(double seconds) { search_time_limit = seconds; }
     void restore_time_limit();
     static std::size_t grown_capacity(std::size_t old_capacity, std::size_t need);
@@ -107,6 +111,11 @@ public:
     // ---- clause store (clauses.cpp) --------------------------------------
     Clause* new_clause(bool red, int glue);
     Clause* new_learned_redundant_clause(int glue);
+    Clause* new_hyper_binary_resolved_clause(bool red, int glue);
+    Clause* new_clause_as(const Clause* other);
+    Clause* new_hyper_ternary_resolved_clause(bool red);
+    Clause* new_resolved_irredundant_clause();
+    int clause_contains_fixed_literal(const Clause* c) const;
     void add_new_original_clause(unsigned id);
     void assign_original_unit(unsigned id, int lit);
     void mark_added(Clause* c);
@@ -122,6 +131,14 @@ public:
     void update_reason_references();
     void flush_watches(int lit, zb::zb_vector<Watch>& saved);
     void flush_all_occs_and_watches();
+    std::size_t flush_occs(int lit);
+    void init_occs();
+    void reset_occs();
+    void init_noccs();
+    void reset_noccs();
+    zb::zb_vector<Clause*>& occs(int lit) { return occurrence_lists[vlit(lit)]; }
+    std::int64_t& noccs(int lit) { return occurrence_counts[vlit(lit)]; }
+    void copy_clause(Clause* c);
     void delete_garbage_clauses();
     void copy_non_garbage_clauses();
     bool arenaing() const;
@@ -144,6 +161,8 @@ public:
     void search_assign(int lit, Clause* reason);
     void assign_at_level(int lit, Clause* reason, int lit_level);
     void assign_unit(int lit) { search_assign(lit, nullptr); }
+    void search_assign_external(int lit);
+    void learn_external_propagated_unit_clause(int lit) { mark_fixed(lit); }
     void search_assume_decision(int lit);
     void search_assign_driving(int lit, Clause* c);
     void build_chain_for_units(int lit, Clause* reason, bool forced);
@@ -158,6 +177,8 @@ public:
     int determine_actual_backtrack_level(int jump);
     Clause* new_driving_clause(int glue, int& jump);
     Clause* on_the_fly_strengthen(Clause* c, int uip);
+    void otfs_strengthen_clause(Clause* c, int uip, int new_size);
+    void otfs_subsume_clause(Clause* subsuming, Clause* subsumed);
     void eagerly_subsume_recently_learned_clauses(Clause* c);
     void learn_empty_clause();
     int recompute_glue(Clause* c);
@@ -189,6 +210,12 @@ public:
     void shrunken_block_no_uip(int block_start, int block_end, unsigned& block_minimized, int uip0);
     void mark_shrinkable_as_removable();
 
+    // ---- external propagator (propagator.cpp) ----------------------------
+    bool external_propagate();
+    bool external_check_solution();
+    int ask_decision();
+    void move_literal_to_watch(bool position);
+
     // ---- decisions (decide.cpp) ------------------------------------------
     void init_queue(int old_max_var, int new_max_var);
     void queue_dequeue(int idx);
@@ -214,6 +241,11 @@ public:
     void init_preprocessing_limits();
     void init_search_limits();
     bool limit(const char* name, int value);
+    void limit_terminate(int value) { limit("terminate", value); }
+    void limit_conflicts(int value) { limit("conflicts", value); }
+    void limit_decisions(int value) { limit("decisions", value); }
+    void limit_preprocessing(int value) { limit("preprocessing", value); }
+    void limit_local_search(int value) { limit("localsearch", value); }
     static bool is_valid_limit(const char* name);
     void reset_limits();
     double scale(double x) const;
@@ -259,11 +291,15 @@ public:
     bool terminated_asynchronously(unsigned factor = 1);
     void finalize() {}
     void reset_solving() { termination_forced.exchange(false); }
+    void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
     // Techniques of later work: their due tests answer false.
     bool probing() const { return false; }
     bool subsuming() const { return false; }
     bool eliminating() const { return false; }
     bool conditioning() const { return false; }
+    int lookahead_probing() { return 0; }
+    int generate_cubes(CubesWithStatus&, int, int) { return 0; }
+    int lookahead();
     bool compacting() const;
     void compact();
     void walk() {}
@@ -289,6 +325,8 @@ public:
     bool failed_constraint() const { return constraint_failed; }
     void reset_constraint();
     void failing();
+    void assume_analyze_literal(int lit);
+    void assume_analyze_reason(int lit, Clause* reason);
 
     // ---- flipping ----------------------------------------------------------
     bool flip(int ilit);
@@ -343,6 +381,9 @@ public:
     zb::zb_vector<unsigned> unit_ids;
     zb::zb_vector<int> probe_stamps;
     zb::zb_vector<zb::zb_vector<Watch>> watches;
+    // Occurrence lists and counters of the inprocessing techniques, per literal.
+    zb::zb_vector<zb::zb_vector<Clause*>> occurrence_lists;
+    zb::zb_vector<std::int64_t> occurrence_counts;
 
     zb::zb_vector<int> trail;
     zb::zb_vector<Level> control;
@@ -378,6 +419,8 @@ public:
     zb::zb_vector<unsigned> scratch_chain;
     zb::zb_vector<unsigned> minimize_chain;
     zb::zb_vector<unsigned> unit_chain;
+    // Per constraint literal, the chain of its core clause (failed cores).
+    zb::zb_vector<zb::zb_vector<unsigned>> constraint_chains;
 
     struct {
         int first = 0, last = 0, unassigned = 0;

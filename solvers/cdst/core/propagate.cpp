@@ -64,7 +64,8 @@ void InternalState::sort_watches() {
 }
 
 void InternalState::search_assign(int lit, Clause* reason) {
-    if (reason == external_reason && external != nullptr) {
+    const bool implied_externally = reason == external_reason;
+    if (implied_externally && external != nullptr) {
         const auto pseudo = static_cast<int>(assumptions.size()) + (constraint.empty() ? 0 : 1);
         if (level() <= pseudo) reason = external->learn_external_reason_clause(lit, 0);
     }
@@ -80,6 +81,21 @@ void InternalState::search_assign(int lit, Clause* reason) {
             const int l = var_table[static_cast<std::size_t>(vidx(other))].level;
             if (l > lit_level) lit_level = l;
         }
+    }
+    if (implied_externally && lit_level == 0) {
+        // A unit the propagator implied: its clause id, if any, was recorded
+        // when its reason was read.
+        Var& v = var_table[static_cast<std::size_t>(vidx(lit))];
+        v.level = 0;
+        v.trail = static_cast<int>(trail.size());
+        v.reason = nullptr;
+        mark_fixed(lit);
+        values[lit] = 1;
+        values[-lit] = -1;
+        if (!searching_lucky_phases) phases.saved[static_cast<std::size_t>(vidx(lit))] = static_cast<signed char>(lit < 0 ? -1 : 1);
+        trail.push_back(lit);
+        lrat_chain.clear();
+        return;
     }
     assign_at_level(lit, reason, lit_level);
 }

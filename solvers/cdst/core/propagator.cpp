@@ -54,12 +54,22 @@ Clause* External::add_external_clause(int propagated_elit) {
     int unassigned = 0;
     zb::zb_vector<int>& seen_levels = s.levels;
     seen_levels.clear();
+    const bool chains = s.lrat();
+    s.lrat_chain.clear();
+    proof_clause.literals.clear();
     for (;;) {
         const int elit = propagated_elit != 0 ? propagator->cb_add_reason_clause_lit(propagated_elit)
                                               : propagator->cb_add_external_clause_lit();
         if (check_internal && (check_witness || check_failed)) saved_formula.push_back(elit);
         if (elit == 0) break;
         any = true;
+        bool justified = false;
+        if (chains) {
+            proof_clause.literals.push_back(elit);
+            const std::size_t before = s.lrat_chain.size();
+            chain_external_unit(elit);
+            justified = s.lrat_chain.size() != before;
+        }
         const int ilit = internalize(elit);
         if (ilit == 0) continue;
         s.original.push_back(ilit);
@@ -75,6 +85,7 @@ Clause* External::add_external_clause(int propagated_elit) {
         if (f > 0) {
             skip = true;
         } else if (f < 0) {
+            if (chains && !justified) s.lrat_chain.push_back(s.unit_ids[InternalState::vlit(-ilit)]);
             continue;
         } else {
             s.clause.push_back(ilit);
@@ -86,14 +97,25 @@ Clause* External::add_external_clause(int propagated_elit) {
         }
     }
     for (int ilit : s.original) s.marks[static_cast<std::size_t>(std::abs(ilit))] = 0;
+    if (chains) {
+        clear_unit_id_marks(proof_clause.literals);
+        proof_clause.literals.clear();
+    }
     const unsigned id = ++s.clause_id;
+    const bool dropped = s.clause.size() != s.original.size();
     s.original.clear();
     const int glue = unassigned + static_cast<int>(seen_levels.size());
     seen_levels.clear();
     if (skip) {
         s.clause.clear();
+        s.lrat_chain.clear();
         return nullptr;
     }
+    // A shortened clause is derived from the clause as read: its chain ends
+    // with that clause's id.
+    if (chains && dropped) s.lrat_chain.push_back(id);
+    if (dropped && has_solution()) check_solution_on_learned_clause();
+    s.lrat_chain.clear();
     if (s.clause.empty()) {
         if (any) ZB_LOG_AS(cdst, warning, "add_external_clause", "falsified clause is learnt from external propagator");
         s.inconsistent = true;
@@ -104,22 +126,8 @@ Clause* External::add_external_clause(int propagated_elit) {
         s.unit_ids[InternalState::vlit(s.clause[0])] = id;
         return nullptr;
     }
-    // Watch selection: true literals on low levels first, then unassigned
-    // ones, then false ones on high levels.
-    auto better = [&](int cand, int best) {
-        const signed char cv = s.values[cand];
-        const signed char bv = s.values[best];
-        if (cv > 0) return bv <= 0 || s.var(cand).level < s.var(best).level;
-        if (cv == 0) return bv < 0;
-        return bv < 0 && s.var(cand).level > s.var(best).level;
-    };
-    for (std::size_t pos = 0; pos < 2; ++pos) {
-        std::size_t best = pos;
-        for (std::size_t k = pos + 1; k < s.clause.size(); ++k) {
-            if (better(s.clause[k], s.clause[best])) best = k;
-        }
-        std::swap(s.clause[pos], s.clause[best]);
-    }
+    s.move_literal_to_watch(false);
+    s.move_literal_to_watch(true);
     Clause* c = s.new_clause(false, glue);
     c->id = id;
     s.watch_clause(c);
@@ -164,25 +172,78 @@ Clause* External::learn_external_reason_clause(int ilit, int elit) {
     return c;
 }
 
+// Fetches the lazy reasons of the literals of `reason` (other than `lit`)
+// that the propagator implied, and marks those with a real reason above the
+// root as open for the walk of `explain_external_propagations`.
+void External::explain_reason(int lit, const Clause* reason, int& open) {
+    InternalState& s = *internal;
+    for (int other : *reason) {
+        if (other == lit) continue;
+        if (s.flags(other).has(Flags::seen) || s.var(other).level == 0) continue;
+        if (s.var(other).reason == s.external_reason) {
+            ++s.stats.external_reasons;
+            // Reading the clause may create variables: no reference into the
+            // variable tables is held across it.
+            Clause* c = add_external_clause(external_of(-other));
+            Var& fetched = s.var(other);
+            if (c != nullptr) {
+                fetched.reason = c;
+            } else {
+                s.clause.clear();
+                fetched.reason = nullptr;
+                fetched.level = 0;
+                s.mark_fixed(-other);
+            }
+        }
+        Flags& f = s.flags(other);
+        const Var& v = s.var(other);
+        if (v.level > 0 && v.reason != nullptr && v.reason != s.decision_reason && v.reason != s.external_reason) {
+            f.set(Flags::seen);
+            ++open;
+        }
+    }
+}
+
+// Before a conflict is analysed, every literal it depends on that the
+// propagator implied gets its reason clause. A literal whose reason turns out
+// to hold only root-level literals becomes a root-level unit.
 void External::explain_external_propagations() {
     InternalState& s = *internal;
     if (s.conflict == nullptr) return;
-    // Replaces the placeholder reasons of the literals the conflict depends on
-    // by the propagator's clauses, newest first.
-    for (std::size_t i = s.trail.size(); i-- > 0;) {
+    int open = 0;
+    explain_reason(0, s.conflict, open);
+    zb::zb_vector<int>& seen = m_explained;
+    seen.clear();
+    for (std::size_t i = s.trail.size(); i-- > 0 && open > 0;) {
         const int lit = s.trail[i];
-        Var& v = s.var(lit);
-        if (v.reason != s.external_reason || v.level == 0) continue;
-        Clause* c = add_external_clause(external_of(lit));
-        if (c != nullptr) {
-            v.reason = c;
-        } else {
-            s.clause.clear();
-            v.reason = nullptr;
-            v.level = 0;
-            s.mark_fixed(lit);
+        if (!s.flags(lit).has(Flags::seen)) continue;
+        seen.push_back(lit);
+        const Var& v = s.var(lit);
+        if (v.level > 0 && v.reason != nullptr && v.reason != s.decision_reason && v.reason != s.external_reason) {
+            --open;
+            explain_reason(lit, v.reason, open);
         }
     }
+    for (std::size_t i = seen.size(); i-- > 0;) {
+        const int lit = seen[i];
+        Var& v = s.var(lit);
+        Clause* r = v.reason;
+        if (r != nullptr && r != s.decision_reason && r != s.external_reason) {
+            int real_level = 0;
+            for (int other : *r) {
+                if (other != lit) real_level = std::max(real_level, s.var(other).level);
+            }
+            if (real_level == 0 && v.level != 0) {
+                s.build_chain_for_units(lit, r, true);
+                s.learn_unit_clause(lit);
+                s.lrat_chain.clear();
+                v.reason = nullptr;
+            }
+            v.level = real_level;
+        }
+        s.flags(lit).clear(Flags::seen);
+    }
+    seen.clear();
 }
 
 bool External::propagate_externally() {
@@ -195,8 +256,7 @@ bool External::propagate_externally() {
         if (ilit == 0) continue;
         const signed char v = s.values[ilit];
         if (v == 0) {
-            s.search_assign(ilit, s.external_reason);
-            notify_assignments();
+            s.search_assign_external(ilit);
             if (s.inconsistent || s.conflict != nullptr || !s.propagate()) break;
             notify_assignments();
         } else if (v < 0) {
@@ -224,6 +284,40 @@ bool External::propagate_externally() {
     }
     if (s.trail.size() > before) s.external_propagation_done = true;
     return s.conflict == nullptr;
+}
+
+// ---- the core's side ------------------------------------------------------
+
+bool InternalState::external_propagate() { return external == nullptr || external->propagate_externally(); }
+
+bool InternalState::external_check_solution() {
+    return external == nullptr || external->check_solution_externally();
+}
+
+int InternalState::ask_decision() { return external != nullptr ? external->ask_decision() : 0; }
+
+void InternalState::search_assign_external(int lit) {
+    search_assign(lit, external_reason);
+    if (external != nullptr) external->notify_assignments();
+}
+
+// Watch selection on the scratch clause: the best candidate from the given
+// position on moves there. True literals on low levels come first, then
+// unassigned ones, then false ones on high levels; ties keep the earlier.
+void InternalState::move_literal_to_watch(bool position) {
+    const std::size_t pos = position ? 1 : 0;
+    auto better = [this](int cand, int best) {
+        const signed char cv = values[cand];
+        const signed char bv = values[best];
+        if (cv > 0) return bv <= 0 || var(cand).level < var(best).level;
+        if (cv == 0) return bv < 0;
+        return bv < 0 && var(cand).level > var(best).level;
+    };
+    std::size_t best = pos;
+    for (std::size_t k = pos + 1; k < clause.size(); ++k) {
+        if (better(clause[k], clause[best])) best = k;
+    }
+    std::swap(clause[pos], clause[best]);
 }
 
 // The propagator approves a complete model or offers clauses against it. A

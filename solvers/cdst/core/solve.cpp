@@ -193,11 +193,11 @@ status InternalState::cdcl_loop_with_inprocessing() {
         } else if (iterating) {
             iterate();
             continue;
-        } else if (external != nullptr && !external->propagate_externally()) {
+        } else if (!external_propagate()) {
             if (inconsistent) continue;
             analyse = true;
         } else if (satisfied()) {
-            const bool ok = external == nullptr || external->check_solution_externally();
+            const bool ok = external_check_solution();
             if (ok) {
                 if (external != nullptr && external->model_rejected) {
                     external->model_rejected = false;
@@ -281,6 +281,21 @@ status InternalState::solve(bool preprocess_only) {
     termination_forced.exchange(false);
     report(r == status::sat ? '1' : r == status::unsat ? '0' : '?');
     return r;
+}
+
+// The lookahead literal for splitting the search; 0 when none is offered.
+// The probing that picks it belongs to the inprocessing techniques.
+int InternalState::lookahead() {
+    profile_wrapper profile(profiles, profile_module::lookahead);
+    looking_ahead = true;
+    status r = already_solved();
+    if (r == status::unknown) r = restore_clauses();
+    int res = 0;
+    if (r == status::unknown) res = lookahead_probing();
+    termination_forced.exchange(false);
+    report(r == status::sat ? '1' : r == status::unsat ? '0' : '?');
+    looking_ahead = false;
+    return res == INT_MIN ? 0 : res;
 }
 
 void InternalState::print_statistics() const {

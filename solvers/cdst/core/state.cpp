@@ -157,6 +157,8 @@ void InternalState::enlarge(int new_max_var) {
     marks.resize(cap, 0);
     internal_to_external.resize(cap, 0);
     init_watches_ex(cap2);
+    if (!occurrence_lists.empty()) occurrence_lists.resize(cap2);
+    if (!occurrence_counts.empty()) occurrence_counts.resize(cap2, 0);
     var_capacity = cap;
 }
 
@@ -195,12 +197,47 @@ void InternalState::add_original_lit(int lit) {
 }
 
 void InternalState::mark_fixed(int lit) {
+    // An observed variable fixed at the root is reported to the propagator
+    // here, once, instead of by the trail notifications.
+    if (propagator_connected && !propagator_lazy && external != nullptr && external->propagator &&
+        observed_counts[static_cast<std::size_t>(vidx(lit))] != 0) {
+        const int e = internal_to_external[static_cast<std::size_t>(vidx(lit))];
+        external->propagator->notify_assignment(lit < 0 ? -e : e, true);
+    }
     Flags& f = flags(lit);
     f.set_status(Flags::fixed);
     ++stats.all.fixed;
     ++stats.now.fixed;
     --stats.active;
     ++stats.inactive;
+}
+
+void InternalState::mark_eliminated(int lit) {
+    flags(lit).set_status(Flags::eliminated);
+    ++stats.all.eliminated;
+    ++stats.now.eliminated;
+    --stats.active;
+    ++stats.inactive;
+}
+
+void InternalState::mark_substituted(int lit) {
+    flags(lit).set_status(Flags::substituted);
+    ++stats.all.substituted;
+    ++stats.now.substituted;
+    --stats.active;
+    ++stats.inactive;
+}
+
+void InternalState::mark_pure(int lit) {
+    flags(lit).set_status(Flags::pure);
+    ++stats.all.pure;
+    ++stats.now.pure;
+    --stats.active;
+    ++stats.inactive;
+}
+
+void InternalState::reset_subsume_bits() {
+    for (int v = 1; v <= max_var; ++v) flags(v).clear(Flags::subsume);
 }
 
 void InternalState::mark_active(int lit) {

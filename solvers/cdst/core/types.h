@@ -23,6 +23,13 @@ struct raw_clause {
     const char* to_string(bool sorted) const;
 };
 
+// The result of cube generation: a status (0 undecided, else a result status
+// value) and the cubes, each a list of literals.
+struct CubesWithStatus {
+    std::uint8_t status = 0;
+    zb::zb_vector<raw_clause> cubes;
+};
+
 // Literal order of the sorted text forms: by variable, negative first.
 bool clause_lit_less_than(int a, int b);
 

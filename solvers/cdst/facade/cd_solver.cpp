@@ -303,8 +303,12 @@ std::uint8_t cd_solver::simplify(int rounds) {
 
 int cd_solver::lookahead() {
     if (!require_valid_or_solving_state("lookahead")) return 0;
-    external->reset_extended();
-    return 0;
+    return external->lookahead();
+}
+
+int cd_solver::generate_cubes(CubesWithStatus& cubes, int depth, int min_depth) {
+    if (!require_valid_or_solving_state("generate_cubes")) return 0;
+    return external->generate_cubes(cubes, depth, min_depth);
 }
 
 void cd_solver::mark_terminate() {

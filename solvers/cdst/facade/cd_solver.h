@@ -98,6 +98,7 @@ public:
     std::uint8_t solve();
     std::uint8_t simplify(int rounds);
     int lookahead();
+    int generate_cubes(CubesWithStatus& cubes, int depth, int min_depth);
     void mark_terminate();
     void set_search_time_limit(double seconds);
     double get_search_time_limit() const;

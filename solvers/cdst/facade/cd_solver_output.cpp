@@ -186,6 +186,7 @@ bool cd_solver::copy(cd_solver& target) {
     traverse_clauses(copier);
     WitnessCopier witnesses(target.external);
     traverse_witnesses_forward(witnesses);
+    external->copy_flags(*target.external);
     return true;
 }
 

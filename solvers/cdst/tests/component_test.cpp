@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -252,6 +257,45 @@ TEST_F(cdst_component_test, the_implementation_without_its_solver_reports_errors
     impl.destroy();
     EXPECT_FALSE(impl.is_running());
     EXPECT_EQ(impl.app_main(), 101);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Caps the process's address space at its current size plus `headroom`.
+bool cap_address_space(rlim_t headroom) {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) return false;
+    const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    rlimit cap{};
+    cap.rlim_cur = used + headroom;
+    cap.rlim_max = used + headroom;
+    return ::setrlimit(RLIMIT_AS, &cap) == 0;
+}
+#endif
+
+// Running out of memory while solving ends the run with an error status. The
+// child process caps its address space, then gets a formula whose variable
+// tables cannot fit.
+TEST_F(cdst_component_test, running_out_of_memory_while_solving_gives_an_error) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#else
+    apply();
+    const auto huge = storage(100000000u, 1, {100000000, 0});
+    EXPECT_EXIT(
+        {
+            cdst::cdst_algorithm_impl impl;
+            if (!impl.init_memory() || !impl.init()) std::_Exit(2);
+            impl.set_cnf_storage(huge);
+            if (!cap_address_space(rlim_t{128} << 20)) std::_Exit(3);
+            const bool error = impl.app_main() == static_cast<int>(result_status::error);
+            std::_Exit(error && m_log.contains_part("Memory allocation error while solving.") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(cdst_param, every_row_is_sound) { zb::testing::sweep_param_table(cdst::cdst_param::rows(), "cdst."); }

@@ -198,7 +198,13 @@ TEST(cdst_facade, write_dimacs_lists_the_clauses_and_copy_rebuilds_the_formula) 
     EXPECT_TRUE(env.logged("File name for cd_solver.write_dimacs is empty."));
     cd_solver t;
     t.init();
+    const int i2 = s.get_external()->external_to_internal[2];
+    s.get_internal()->flags(i2).clear(cdst::Flags::elim | cdst::Flags::block_neg);
     ASSERT_TRUE(s.copy(t));
+    const int t2 = t.get_external()->external_to_internal[2];
+    EXPECT_FALSE(t.get_internal()->flags(t2).has(cdst::Flags::elim | cdst::Flags::block_neg))
+        << "the candidate marks travel with the copy";
+    EXPECT_TRUE(t.get_internal()->flags(t2).has(cdst::Flags::subsume));
     t.add_clause(-3);
     t.add_clause(-1);
     EXPECT_EQ(t.solve(), 20);

@@ -106,9 +106,15 @@ TEST(cdst_solver, harder_instances_exercise_reduction_and_collection) {
 }
 
 TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
-    for (const char* compact_min : {"100", "1"}) {
-    SCOPED_TRACE(std::string("compaction from ") + compact_min + " inactive variables");
-    cdst_env env(std::map<std::string, std::string>{{"cdst.compact_min", compact_min}, {"cdst.compact_int", "1"}});
+    struct run {
+        const char* compact_min;
+        const char* lrat;
+    };
+    for (const run r : {run{"100", "false"}, run{"1", "false"}, run{"100", "true"}}) {
+    const char* compact_min = r.compact_min;
+    SCOPED_TRACE(std::string("compaction from ") + compact_min + " inactive variables, chains " + r.lrat);
+    cdst_env env(std::map<std::string, std::string>{
+        {"cdst.compact_min", compact_min}, {"cdst.compact_int", "1"}, {"cdst.lrat_use", r.lrat}});
     std::mt19937 rng(9001);
     std::int64_t compactions = 0;
     for (int i = 0; i < 40; ++i) {
@@ -151,13 +157,20 @@ TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
                     for (int c : constraint) one = one || s.val(c) > 0;
                     EXPECT_TRUE(one);
                 }
-            } else if (constraint.empty() || !s.constraint_failed()) {
-                // The failed assumptions alone keep the formula unsatisfiable.
+            } else {
+                // The failed assumptions alone keep the formula unsatisfiable,
+                // together with the constraint when that failed.
                 std::vector<int> core;
                 for (int lit : assumed) {
                     if (s.failed(lit)) core.push_back(lit);
                 }
-                if (constraint.empty()) {
+                if (s.constraint_failed()) {
+                    for (int c : constraint) {
+                        std::vector<int> with = core;
+                        with.push_back(c);
+                        EXPECT_FALSE(brute_force_sat(vars, formula, with)) << "constraint literal " << c;
+                    }
+                } else {
                     EXPECT_FALSE(brute_force_sat(vars, formula, core));
                 }
             }
