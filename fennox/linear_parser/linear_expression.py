@@ -78,18 +78,16 @@ class LinearExpression:
     # ------------------------------------------------------------ text forms
 
     def show_data(self) -> str:
-        e = self._expr
-        return (f"<{e.get_name()}> {ineq_type_to_str(e.get_ineq_type())} [{e.get_left_border()}, "  # noqa: F405
-                f"{e.get_right_border()}] vars={e.get_var_count()}; terms={self.size()}; constant={e.get_constant()}")
+        return self._expr.get_linear_coefficients().data_with_index_to_str()
 
     def to_string(self) -> str:
-        return self.to_expr_string()
+        return self._expr.to_string() + " : " + self.show_data() + " + (" + str(self.get_constant()) + ")"
 
     def to_expr_string(self, var_names=None, precision: int = 6) -> str:
         return expr_to_string(self._expr, var_names, precision)  # noqa: F405
 
     def __repr__(self) -> str:
-        return "LinearExpression(" + self.to_expr_string() + ")"
+        return self.to_string()
 
     def __str__(self) -> str:
         return self.to_expr_string()

@@ -239,8 +239,8 @@ class Variable:
         return self._to_expr().__ge__(other)
 
     def __repr__(self) -> "str":
-        return ("Variable(name=" + self.get_name() + ", index=" + str(self._index) + ", type="
-                + self.get_type().name + ", bounds=[" + str(self.lower_bound()) + ", " + str(self.upper_bound()) + "])")
+        return (f"Variable(name={self.get_name()}, index={self._index}, type={self.get_type()}, "
+                f"[{self.lower_bound()}, {self.upper_bound()}])")
 
 
 class VariableArray:
@@ -574,4 +574,5 @@ class VariableArray:
         return self._to_expr_array().__ge__(other)
 
     def __repr__(self) -> "str":
-        return "VariableArray(name=" + self.get_name() + ", shape=" + str(self.shape) + ")"
+        return (f"VariableArray(name={self.name}, shape={self.shape}, type={self.get_type()}, "
+                f"indexes={self.get_indexes()})")

@@ -64,22 +64,25 @@ class QuadExpression:
         return self._quad_expr.get_quad_coefficients()
 
     def show_data(self) -> str:
-        q = self._quad_expr
-        return (f"<{q.get_name()}> vars={q.get_var_count()}; terms={self.size()}; "
-                f"constant={q.get_constant()}; quad: {self.show_quad_data()}")
+        return self._quad_expr.get_linear_coefficients().data_with_index_to_str()
 
     def show_quad_data(self) -> str:
         q = self._quad_expr
-        return f"[rows={q.get_quad_var_count()}; cols={q.get_quad_var_count()}]; cells={q.get_quad_count()}"
+        rows = cols = int(q.get_quad_var_count())
+        cells = int(q.get_quad_count())
+        common = rows * cols
+        occupancy = cells / common if common else 0.0
+        return "[rows=%d; cols=%d]; cells=%d; {common=%d; occupancy=%g}" % (rows, cols, cells, common, occupancy)
 
     def to_string(self) -> str:
-        return self.to_expr_string()
+        return (self._quad_expr.to_string() + " : " + self.show_data() + " + (" + str(self.get_constant())
+                + ") | quad: " + self.show_quad_data())
 
     def to_expr_string(self, var_names=None, precision: int = 6) -> str:
         return expr_to_string(self._quad_expr, var_names, precision, True)  # noqa: F405
 
     def __repr__(self) -> str:
-        return "QuadExpression(" + self.to_expr_string() + ")"
+        return self.to_string()
 
     def __str__(self) -> str:
         return self.to_expr_string()

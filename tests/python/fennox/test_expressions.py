@@ -138,3 +138,20 @@ def test_quadratic_expression_operations(xyz):
         q != 0
     value = (x * y + 2 * x + 1).get_value([3.0, 4.0, 0.0])
     assert value == 3 * 4 + 2 * 3 + 1
+
+
+def test_text_forms(model):
+    y = model.add_vars("y", (3,), bw.var_type.integer, 0, 10)
+    assert repr(y[1:]) == "VariableArray(name=y, shape=(2,), type=var_type.integer, indexes=[1, 2])"
+    assert repr(y[0]) == "Variable(name=y[0], index=0, type=var_type.integer, [0.0, 10.0])"
+    e = LinearExpression.from_terms([0, 2], [1.5, -2], constant=3, name="r")
+    e <= 10
+    assert repr(e) == "<r>    -inf  <=      10 : [0] 1.500000; [2] -2.000000;  + (3.0)"
+    assert str(e) == "1.5*x0 - 2*x2 + 3 <= 10"
+    q = QuadExpression()
+    q.set_var_count(2)
+    q.set_quad_item(1, 0, 2.0)
+    q.set_var(0, 1.0)
+    assert repr(q).endswith(" : [0] 1.000000;  + (0.0) | quad: [rows=2; cols=2]; cells=1; {common=4; occupancy=0.25}")
+    assert str(q) == "2*x1*x0 + x0"
+    assert model.expr_to_string(2 * y[0] + y[2]) == "2*y[0] + y[2]"
