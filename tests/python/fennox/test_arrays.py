@@ -110,3 +110,27 @@ def test_values_of_items(model):
     assert e.to_expr_string(precision=3) == "x0 + 1\n2*x1"
     with pytest.raises(IndexError):
         e.get_values([1.0])
+
+
+def test_native_row_exchange_round_trips_and_refuses_bad_rows():
+    arr = bw.linear_expression_array()
+    u64 = np.uint64
+    arr.assign_csr(4, np.array([0, 2, 3], u64), np.array([0, 3, 1], u64), np.array([1.0, -2.0, 5.0]),
+                   np.array([0.5, 0.0]), np.array([-np.inf, 1.0]), np.array([3.0, 1.0]),
+                   np.array([1, 0], np.uint8), ["a", "b"])
+    indptr, indices, values, constants, lefts, rights, types, counts = arr.get_csr()
+    assert indptr.tolist() == [0, 2, 3] and indices.tolist() == [0, 3, 1] and values.tolist() == [1.0, -2.0, 5.0]
+    assert constants.tolist() == [0.5, 0.0] and rights.tolist() == [3.0, 1.0] and types.tolist() == [1, 0]
+    assert counts.tolist() == [4, 4] and arr.get_names() == ["a", "b"]
+    good = dict(indptr=np.array([0, 1], u64), indices=np.array([0], u64), values=np.array([1.0]),
+                constants=np.zeros(1), lefts=np.zeros(1), rights=np.zeros(1), types=np.zeros(1, np.uint8))
+    for change, text in [
+        (dict(indices=np.array([4], u64)), "not below the variable count"),
+        (dict(values=np.array([np.nan])), "NaN"),
+        (dict(indptr=np.array([0, 2], u64)), "do not match"),
+        (dict(types=np.array([9], np.uint8)), "unknown inequality type"),
+        (dict(constants=np.zeros(2)), "do not match"),
+    ]:
+        with pytest.raises(ValueError, match=text):
+            arr.assign_csr(4, **{**good, **change})
+    assert arr.size() == 2
