@@ -255,15 +255,16 @@ class LinearExpressionArray:
         if line is None:
             _fail(TypeError, "Type 'Variable' or 'LinearExpression' is expected for append(), got <"
                   + type(expr).__name__ + ">")
-        lines = self._cpp_lines() + [bw.linear_expression(line)]
-        self._expr_array = self._build_array(lines)
-        self._shape = (len(lines),)
+        target = max(self.get_var_count(), int(line.get_var_count()))
+        self._expr_array.add_linear_expression(bw.linear_expression(line))
+        self._expr_array.set_var_count(target)
+        self._shape = (self.size,)
         return self
 
     add_expression = append
 
     def reserve(self, capacity: "int"):
-        self._expr_array.reserve(int(capacity))
+        return self._expr_array.reserve(int(capacity))
 
     def clear(self) -> "LinearExpressionArray":
         self._expr_array.clear()
@@ -279,9 +280,7 @@ class LinearExpressionArray:
         return self
 
     def __copy__(self) -> "LinearExpressionArray":
-        result = LinearExpressionArray(bw.linear_expression_array(self._expr_array))
-        result._shape = self._shape
-        return result
+        return LinearExpressionArray._wrap(bw.linear_expression_array(self._expr_array), self._shape)
 
     copy = __copy__
 
@@ -294,21 +293,22 @@ class LinearExpressionArray:
     def set_names(self, names: "Iterable") -> "LinearExpressionArray":
         names = [str(n) for n in names]
         if len(names) != self.size:
-            _fail(ValueError, "Item count (" + str(self.size) + ") != name count (" + str(len(names))
+            _fail(FormulaError, "Array size (" + str(self.size) + ") != name count (" + str(len(names))
                   + ") for set_names()")
         rows = self._rows()
         rows.names = names
+        kept = self._shape
         self._expr_array = rows.to_native()
+        self._shape = kept
         return self
 
     def create_by_one_var(self, var_indexes, var_count: "Optional[int]" = None) -> "LinearExpressionArray":
-        indexes = np.asarray(to_index_list(var_indexes, "create_by_one_var()"), dtype=np.uint64)  # noqa: F405
-        count = int(var_count) if var_count is not None else (int(indexes.max()) + 1 if indexes.size else 0)
-        n = indexes.size
-        rows = Rows(count, np.arange(n + 1, dtype=np.uint64), indexes, np.ones(n), np.zeros(n),
-                    np.full(n, -np.inf), np.full(n, np.inf), np.full(n, 4, dtype=np.uint8))
-        self._expr_array = rows.to_native()
-        self._shape = (n,)
+        converted = np.asarray(var_indexes, dtype=np.uint64)
+        indexes = [int(i) for i in converted.ravel().tolist()]
+        self._expr_array.create_individual_expressions_by_one_var(indexes)
+        count = int(var_count) if var_count is not None else (max(indexes) + 1 if indexes else 0)
+        self._expr_array.set_var_count(count)
+        self._shape = tuple(int(d) for d in converted.shape) if converted.ndim else (1,)
         return self
 
     def get_linear_coeffs(self) -> "List":
