@@ -594,7 +594,7 @@ class LinearExpressionArray:
 
     def sum(self, axis=None) -> "Union[LinearExpression, LinearExpressionArray]":
         rows = self._rows()
-        self._check_rows_free(rows, "sum")
+        _note_dropped_borders(rows)
         if axis is None:
             out = weighted_sum(rows, 1, np.zeros(rows.count), np.arange(rows.count), np.ones(rows.count))
             return LinearExpressionArray(out.to_native())[0]
@@ -610,9 +610,10 @@ class LinearExpressionArray:
         other_arr = to_lin_expr_array(other)  # noqa: F405
         if other_arr is not None:
             if int(other_arr.size()) != self.size:
-                _fail(ValueError, "Shapes are not aligned: " + str(self._shape) + " and (" + str(int(other_arr.size()))
-                      + ",)")
+                _fail(FormulaError, "Array size (" + str(self.size) + ") != right operand array size ("
+                      + str(int(other_arr.size())) + ") for dot()")
             result = QuadExpression()
+            result.set_var_count(max(self.get_var_count(), int(other_arr.get_var_count())))
             for a, b in zip(self._cpp_lines(), LinearExpressionArray(other_arr)._cpp_lines()):
                 product = bw.quad_expression()
                 product.set_as_product(a, b)
@@ -620,9 +621,10 @@ class LinearExpressionArray:
             return result
         coefs = np.asarray(to_float_list(other, "dot()"), dtype=np.float64)  # noqa: F405
         if coefs.size != self.size:
-            _fail(ValueError, "Shapes are not aligned: " + str(self._shape) + " and (" + str(coefs.size) + ",)")
+            _fail(FormulaError, "Array size (" + str(self.size) + ") != coefficient count (" + str(coefs.size)
+                  + ") for dot()")
         rows = self._rows()
-        self._check_rows_free(rows, "dot")
+        _note_dropped_borders(rows)
         out = weighted_sum(rows, 1, np.zeros(rows.count), np.arange(rows.count), coefs)
         return LinearExpressionArray(out.to_native())[0]
 
@@ -642,7 +644,7 @@ class LinearExpressionArray:
         nz = np.nonzero(full_coef)
         out_ids = nz[0] * cols_count + nz[1]
         rows = self._rows()
-        self._check_rows_free(rows, "matmul")
+        _note_dropped_borders(rows)
         out = weighted_sum(rows, rows_count * cols_count, out_ids, full_items[nz], full_coef[nz])
         if out_shape == ():
             return LinearExpressionArray(out.to_native())[0]
@@ -686,6 +688,12 @@ class LinearExpressionArray:
 
     def __str__(self) -> "str":
         return self.to_expr_string()
+
+
+def _note_dropped_borders(rows: Rows) -> None:
+    """Sums and products of lines are free rows; bounded items lose their borders, as in a native line sum."""
+    if not rows.border_free().all():
+        log_e("calc_borders: both borders of linear expression will be reset")  # noqa: F405
 
 
 def _sum_rows(rows: Rows, other: Rows, sign: float) -> Rows:
