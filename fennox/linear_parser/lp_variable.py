@@ -12,7 +12,8 @@ from .linear_expression_array import LinearExpressionArray
 from .quad_expression import QuadExpression
 from .._exceptions import VariableError
 from ._lp_common import *  # noqa: F401,F403
-from ._rows import Rows
+from ._lp_common import _matmul_operands
+from ._rows import Rows, combine
 
 
 def _fail(exc_type, message: str):
@@ -508,17 +509,78 @@ class VariableArray:
 
     # ------------------------------------------------------------ sums and products
 
+    def _column_lines(self, out_count: int, out_ids, cols, weights, name: str):
+        """Lines straight from column indexes; a column met twice in one line accumulates."""
+        rows = combine(out_count, int(self._lp_storage.get_col_count()), out_ids, cols, weights, np.zeros(out_count))
+        rows.names = [name] * out_count
+        return rows
+
+    def _result(self, rows: Rows, out_shape):
+        if out_shape == ():
+            return LinearExpressionArray(rows.to_native())[0]
+        return LinearExpressionArray._from_rows(rows, out_shape)
+
     def sum(self, axis=None) -> "Union[LinearExpression, LinearExpressionArray]":
-        return self._to_expr_array().sum(axis)
+        name = self.get_name()
+        if axis is None:
+            cols = self._indexes_subset.ravel()
+            return self._result(self._column_lines(1, np.zeros(cols.size), cols, np.ones(cols.size),
+                                                   "sum(" + name + ")"), ())
+        groups, out_shape = group_by_axis(self._indexes_subset, axis)  # noqa: F405
+        out_count = groups.shape[1]
+        out_ids = np.broadcast_to(np.arange(out_count), groups.shape).ravel()
+        rows = self._column_lines(out_count, out_ids, groups.ravel(), np.ones(groups.size),
+                                  "sum(" + name + ", axis=" + str(axis) + ")")
+        return self._result(rows, out_shape)
 
     def dot(self, coefs) -> "Union[LinearExpression, QuadExpression]":
-        if isinstance(coefs, VariableArray) and coefs.size != self.size:
-            _fail(VariableError, "Variable array sizes differ for dot(): " + str(self.size) + " and "
-                  + str(coefs.size))
-        return self._to_expr_array().dot(coefs)
+        name = self.get_name()
+        cols = self._indexes_subset.ravel()
+        all_var_count = int(self._lp_storage.get_col_count())
+        if isinstance(coefs, VariableArray):
+            other = coefs._indexes_subset.ravel()
+            if other.size != cols.size:
+                _fail(VariableError, "Variable count (" + str(cols.size) + ") != right operand variable count ("
+                      + str(other.size) + ") for dot()")
+            qexpr = bw.quad_expression()
+            qexpr.set_var_count(all_var_count)
+            qexpr.set_name("dot(" + name + ", " + coefs.get_name() + ")")
+            for idx1, idx2 in zip(cols.tolist(), other.tolist()):
+                row, col = (idx1, idx2) if idx1 >= idx2 else (idx2, idx1)
+                qexpr.set_quad_item(row, col, qexpr.get_quad_item(row, col) + 1.0)
+            return QuadExpression(qexpr)
+        if isinstance(coefs, bw.sp_vec_double):
+            full_size = int(coefs.get_full_size())
+            if cols.size < full_size:
+                _fail(VariableError, "Coefficient count (" + str(full_size) + ") > variable count (" + str(cols.size)
+                      + ") for variable " + name)
+            positions = np.asarray(coefs.get_nonzero_indexes(), dtype=np.int64)
+            values = np.asarray(coefs.get_nonzero_values(), dtype=np.float64)
+            label = "dot(" + name + ", " + str(full_size) + ")"
+        else:
+            values = np.asarray(to_float_list(coefs, "dot()"), dtype=np.float64)  # noqa: F405
+            label = "dot(" + name + ", " + str(values.size) + ")"
+            if values.size != cols.size:
+                _fail(VariableError, "Coefficient count (" + str(values.size) + ") != variable count ("
+                      + str(cols.size) + ") for variable " + name)
+            positions = np.arange(values.size)
+        rows = self._column_lines(1, np.zeros(positions.size), cols[positions], values, label)
+        return self._result(rows, ())
 
     def _matmul_numeric(self, num_array, expr_on_left: "bool"):
-        return self._to_expr_array()._matmul_numeric(num_array, expr_on_left)
+        left, right, out_shape = _matmul_operands(self.get_shape(), num_array, expr_on_left)
+        rows_count, cols_count = left.shape[0], right.shape[1]
+        if expr_on_left:
+            coef = np.broadcast_to(right.T[np.newaxis, :, :], (rows_count, cols_count, right.shape[0]))
+            items = np.broadcast_to(left[:, np.newaxis, :], coef.shape)
+        else:
+            coef = np.broadcast_to(left[:, np.newaxis, :], (rows_count, cols_count, left.shape[1]))
+            items = np.broadcast_to(right.T[np.newaxis, :, :], coef.shape)
+        nz = np.nonzero(coef)
+        flat_cols = self._indexes_subset.ravel()
+        rows = self._column_lines(rows_count * cols_count, nz[0] * cols_count + nz[1], flat_cols[items[nz]],
+                                  coef[nz], "matmul(" + self.get_name() + ")")
+        return self._result(rows, out_shape)
 
     def matmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
         return self._matmul_numeric(num_array, True)

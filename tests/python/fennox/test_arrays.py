@@ -134,3 +134,24 @@ def test_native_row_exchange_round_trips_and_refuses_bad_rows():
         with pytest.raises(ValueError, match=text):
             arr.assign_csr(4, **{**good, **change})
     assert arr.size() == 2
+
+
+def test_variable_array_products_and_their_refusals(model):
+    y = model.add_vars("y", (3,))
+    assert y.sum().get_name() == "sum(y)" and y.sum().lin_terms() == [(0, 1.0), (1, 1.0), (2, 1.0)]
+    sp = bw.sp_vec_double()
+    sp.set_full_size(2)
+    sp.set_cell(1, 4.0, True)
+    assert y.dot(sp).lin_terms() == [(1, 4.0)]
+    q = y.dot(y[[0, 0, 2]])
+    assert q.quad_terms() == [(0, 0, 1.0), (1, 0, 1.0), (2, 2, 1.0)]
+    assert y[[0, 0]].dot(y[[1, 1]]).quad_terms() == [(1, 0, 2.0)]
+    big = bw.sp_vec_double()
+    big.set_full_size(4)
+    for call, text in [
+        (lambda: y.dot(big), r"Coefficient count \(4\) > variable count \(3\) for variable y"),
+        (lambda: y.dot([1, 2]), r"Coefficient count \(2\) != variable count \(3\) for variable y"),
+        (lambda: y.dot(y[:2]), r"Variable count \(3\) != right operand variable count \(2\) for dot\(\)"),
+    ]:
+        with pytest.raises(VariableError, match=text):
+            call()
