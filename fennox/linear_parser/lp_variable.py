@@ -161,35 +161,34 @@ class Variable:
         return bool(self._lp_storage.set_var_bound_info(self._index, low, upp))
 
     def fix(self, value: "_CoefType") -> "bool":  # noqa: F405
-        v = check_number(value, "fix()")  # noqa: F405
-        return bool(self._lp_storage.set_var_bound_info(self._index, v, v))
+        return bool(self._lp_storage.set_var_as_fixed(self._index, check_number(value, "fix()")))  # noqa: F405
 
     def set_free(self) -> "bool":
-        return bool(self._lp_storage.set_var_bound_info(self._index, -INFINITY, INFINITY))  # noqa: F405
+        return bool(self._lp_storage.set_var_as_free(self._index))
 
     def set_positive(self) -> "bool":
-        return bool(self._lp_storage.set_var_bound_info(self._index, 0.0, INFINITY))  # noqa: F405
+        return bool(self._lp_storage.set_var_as_positive(self._index))
 
     def set_negative(self) -> "bool":
-        return bool(self._lp_storage.set_var_bound_info(self._index, -INFINITY, 0.0))  # noqa: F405
+        return bool(self._lp_storage.set_var_as_negative(self._index))
 
     def set_type(self, variable_type: "bw.var_type") -> "bool":
         return bool(self._lp_storage.set_spec_var_type(self._index, variable_type))
 
     def set_continuous(self) -> "bool":
-        return self.set_type(bw.var_type.floating)
+        return bool(self._lp_storage.set_var_as_double(self._index))
 
     def set_integer(self) -> "bool":
-        return self.set_type(bw.var_type.integer)
+        return bool(self._lp_storage.set_var_as_integer(self._index))
 
     def set_binary(self) -> "bool":
-        return self.set_type(bw.var_type.binary)
+        return bool(self._lp_storage.set_var_as_binary(self._index))
 
     def set_semi(self) -> "bool":
-        return self.set_type(bw.var_type.semi)
+        return bool(self._lp_storage.set_var_as_semi(self._index))
 
     def set_semi_int(self) -> "bool":
-        return self.set_type(bw.var_type.semi_int)
+        return bool(self._lp_storage.set_var_as_semi_int(self._index))
 
     def get_value(self) -> "Optional[float]":
         """value of the variable in the found solution (None if there is no solution)"""
@@ -418,13 +417,15 @@ class VariableArray:
     def get_upper_bounds(self) -> "List[float]":
         return [float(self._lp_storage.get_upper_var_bound(i)) for i in self._get_indexes()]
 
+    def _walk(self, setter, *values) -> bool:
+        # Stops at the first column the storage refuses, as a short-circuit "all".
+        return all(bool(setter(i, *values)) for i in self._get_indexes())
+
     def set_lower_bound(self, value: "_CoefType") -> "bool":  # noqa: F405
-        v = check_number(value, "set_lower_bound()")  # noqa: F405
-        return all([bool(self._lp_storage.set_lower_var_bound(i, v)) for i in self._get_indexes()])
+        return self._walk(self._lp_storage.set_lower_var_bound, check_number(value, "set_lower_bound()"))  # noqa: F405
 
     def set_upper_bound(self, value: "_CoefType") -> "bool":  # noqa: F405
-        v = check_number(value, "set_upper_bound()")  # noqa: F405
-        return all([bool(self._lp_storage.set_upper_var_bound(i, v)) for i in self._get_indexes()])
+        return self._walk(self._lp_storage.set_upper_var_bound, check_number(value, "set_upper_bound()"))  # noqa: F405
 
     def set_bounds(self, lower: "_CoefType", upper: "_CoefType") -> "bool":  # noqa: F405
         low = check_number(lower, "set_bounds(lower)")  # noqa: F405
@@ -432,23 +433,22 @@ class VariableArray:
         if low > upp:
             _fail(VariableError, "Lower bound (" + str(low) + ") > upper bound (" + str(upp)
                   + ") for variable array <" + self.get_name() + ">")
-        return all([bool(self._lp_storage.set_var_bound_info(i, low, upp)) for i in self._get_indexes()])
+        return self._walk(self._lp_storage.set_var_bound_info, low, upp)
 
     def set_type(self, variable_type: "bw.var_type") -> "bool":
-        return all([bool(self._lp_storage.set_spec_var_type(i, variable_type)) for i in self._get_indexes()])
+        return self._walk(self._lp_storage.set_spec_var_type, variable_type)
 
     def set_continuous(self) -> "bool":
-        return self.set_type(bw.var_type.floating)
+        return self._walk(self._lp_storage.set_var_as_double)
 
     def set_integer(self) -> "bool":
-        return self.set_type(bw.var_type.integer)
+        return self._walk(self._lp_storage.set_var_as_integer)
 
     def set_binary(self) -> "bool":
-        return self.set_type(bw.var_type.binary)
+        return self._walk(self._lp_storage.set_var_as_binary)
 
     def set_free(self) -> "bool":
-        return all([bool(self._lp_storage.set_var_bound_info(i, -INFINITY, INFINITY))  # noqa: F405
-                    for i in self._get_indexes()])
+        return self._walk(self._lp_storage.set_var_as_free)
 
     # ------------------------------------------------------------ indexing, reshaping and values
 

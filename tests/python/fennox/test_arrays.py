@@ -155,3 +155,21 @@ def test_variable_array_products_and_their_refusals(model):
     ]:
         with pytest.raises(VariableError, match=text):
             call()
+
+
+def test_bound_and_kind_setters(model):
+    y = model.add_vars("y", (3,), upper_bound=5)
+    assert y.set_binary() and y.get_upper_bounds() == [5.0] * 3        # kind only
+    assert y.set_type(bw.var_type.binary) and y.get_upper_bounds() == [1.0] * 3
+    assert y.set_free() and y.get_lower_bounds() == [-math.inf] * 3
+    with pytest.raises(VariableError, match=r"Lower bound \(2.0\) > upper bound \(1.0\) for variable array <y>"):
+        y.set_bounds(2, 1)
+    with pytest.raises(ValueError, match=r"Value for set_lower_bound\(\) is NaN"):
+        y.set_lower_bound(math.nan)
+    v = model.add_var("v", upper_bound=5)
+    assert v.fix(3) and (v.lb, v.ub) == (3.0, 3.0)
+    assert v.set_negative() and (v.lb, v.ub) == (-math.inf, 0.0)
+    v.lb = -2
+    assert v.lower_bound() == -2.0
+    with pytest.raises(VariableError, match=r"for variable <v\[0\]>"):
+        v.set_bounds(1, 0)
