@@ -278,12 +278,11 @@ class LinearExpression:
     set_range = set_bounds
 
     def reset_bounds(self) -> LinearExpression:
-        self._expr.set_borders(-INFINITY, INFINITY)  # noqa: F405
-        self._expr.set_ineq_type(bw.ineq_type.unknown)
+        self._expr.reset_borders()
         return self
 
     def get_range(self) -> float:
-        return float(self._expr.get_right_border() - self._expr.get_left_border())
+        return float(self._expr.get_range())
 
     def is_bound_free(self) -> bool:
         return bool(self._expr.is_border_free())
@@ -292,10 +291,10 @@ class LinearExpression:
         return not self.is_bound_free()
 
     def is_equality(self) -> bool:
-        return self._expr.get_ineq_type() == bw.ineq_type.equality
+        return bool(self._expr.is_border_fixed())
 
     def validate_bounds(self) -> bool:
-        return bool(self._expr.get_left_border() <= self._expr.get_right_border())
+        return bool(self._expr.validate_border())
 
     # ------------------------------------------------------------ copies
 
