@@ -107,27 +107,20 @@ class QuadExpression:
     def __len__(self) -> int:
         return self.get_var_count()
 
-    def _grow_to(self, index: int) -> None:
-        if index >= self.get_var_count():
-            set_expr_var_count(self._quad_expr, index + 1)  # noqa: F405
-
     def set_var(self, var_idx: _IndexType, val: _CoefType):  # noqa: F405
         i = check_index(var_idx, "set_var()")  # noqa: F405
-        v = check_number(val, "set_var()")  # noqa: F405
-        self._grow_to(i)
-        self._quad_expr.set_var(i, v)
+        # The native call raises the linear variable count to i + 1 when needed;
+        # the quadratic dimension follows only set_var_count.
+        self._quad_expr.set_var(i, check_number(val, "set_var()"))  # noqa: F405
 
     def get_var(self, var_idx: _IndexType) -> float:  # noqa: F405
         return float(self._quad_expr.get_var(check_index(var_idx, "get_var()")))  # noqa: F405
 
     def __getitem__(self, var_idx: _IndexType) -> float:  # noqa: F405
-        return float(self._quad_expr.get_var(check_index(var_idx, "QuadExpression[]")))  # noqa: F405
+        return self.get_var(var_idx)
 
     def __setitem__(self, var_idx: _IndexType, val: _CoefType) -> None:  # noqa: F405
-        i = check_index(var_idx, "QuadExpression[]")  # noqa: F405
-        v = check_number(val, "QuadExpression[]")  # noqa: F405
-        self._grow_to(i)
-        self._quad_expr.set_var(i, v)
+        self.set_var(var_idx, val)
 
     def update_var(self, var_idx: _IndexType, k: _CoefType):  # noqa: F405
         i = check_index(var_idx, "update_var()")  # noqa: F405
@@ -137,14 +130,11 @@ class QuadExpression:
         i = check_index(var_idx, "add_term()")  # noqa: F405
         old = self._quad_expr.get_var(i)
         c = check_number(coef, "add_term()")  # noqa: F405
-        self._grow_to(i)
         self._quad_expr.set_var(i, old + c)
         return self
 
     def set_one(self, var_idx: _IndexType):  # noqa: F405
-        i = check_index(var_idx, "set_one()")  # noqa: F405
-        self._grow_to(i)
-        self._quad_expr.set_one(i)
+        self._quad_expr.set_one(check_index(var_idx, "set_one()"))  # noqa: F405
 
     def set_by_coefs(self, indexes, coefs) -> bool:
         return self._quad_expr.set_by_coefs(to_index_list(indexes, "set_by_coefs(indexes)"),  # noqa: F405
@@ -167,7 +157,9 @@ class QuadExpression:
         return [float(v) for v in self._quad_expr.get_linear_coefficients().get_nonzero_values()]
 
     def is_empty(self) -> bool:
-        return bool(self._quad_expr.is_empty()) and self._quad_expr.get_quad_count() == 0
+        if not self._quad_expr.is_empty():
+            return False
+        return bool(self._quad_expr.is_empty_quad_part())
 
     def clear(self) -> QuadExpression:
         self._quad_expr.clear_data()
