@@ -242,6 +242,9 @@ public:
     // entries first; false past the column count or for a zero value (the
     // growth stays).
     bool add_objective_item(u64 i, double v);
+    // Every linear coefficient back to 0; length, offset, name and the
+    // quadratic part stay.
+    void clear_objective_coefficients();
     // Offset and coefficients from the expression; the objective's name is
     // set first (name, else the current one, else "target"). False when the
     // variable count differs from the column count.

@@ -34,6 +34,10 @@ bool lp_storage::add_objective_item(u64 i, double v) {
     return true;
 }
 
+void lp_storage::clear_objective_coefficients() {
+    for (u64 i = 0; i < objective.size(); ++i) objective[i] = 0.0;
+}
+
 bool lp_storage::add_objective_from_expression(const linear_expression& expression, const std::string& name) {
     // The name is settled first, whatever follows.
     if (!name.empty())

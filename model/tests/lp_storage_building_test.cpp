@@ -436,6 +436,19 @@ TEST(lp_storage_objective, items_are_set_not_added_and_may_grow_the_vector) {
     EXPECT_EQ(short_objective.get_objective_count(), 4u);
 }
 
+TEST(lp_storage_objective, clearing_coefficients_keeps_length_offset_and_quadratic_part) {
+    lp_storage storage = make_storage(0, 3);
+    storage.add_objective_item(0, 2.0);
+    storage.add_objective_item(2, -1.0);
+    storage.set_objective_offset(4.0);
+    storage.set_objective_quad_item(1, 0, 3.0);
+    storage.clear_objective_coefficients();
+    EXPECT_EQ(storage.get_objective_count(), 3u);
+    EXPECT_EQ(storage.calc_non_zero_objective_cell_count(), 0u);
+    EXPECT_EQ(storage.get_objective_offset(), 4.0);
+    EXPECT_EQ(storage.get_objective_quad_item(1, 0), 3.0);
+}
+
 TEST(lp_storage_objective, from_expression_keeps_unmentioned_coefficients) {
     zb::testing::log_capture logs;
     lp_storage storage = make_storage(0, 3);

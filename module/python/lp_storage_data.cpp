@@ -57,6 +57,7 @@ void bind_objective(lp_storage_class& cls) {
         .def("get_objective_coef", &lp_storage::get_objective_coef)
         .def("get_objective_count", &lp_storage::get_objective_count)
         .def("update_objective_size", &lp_storage::update_objective_size)
+        .def("clear_objective_coefficients", &lp_storage::clear_objective_coefficients)
         .def("calc_non_zero_objective_cell_count", &lp_storage::calc_non_zero_objective_cell_count)
         .def("add_objective_item",
              [](lp_storage& s, u64 i, double v) {

@@ -5,7 +5,11 @@
 // quad_expression redefines the members whose native versions it hides, so
 // its arithmetic takes and gives quad_expression values only.
 
+#include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
 
 #include <string>
 #include <tuple>
@@ -87,6 +91,94 @@ void register_linear_expression(py::module_& m) {
         .def("mul_by_sp_coefs", &E::mul_by_sp_coefs);
 }
 
+
+// Bulk exchange of a whole expression array with NumPy, as compressed rows:
+// line k holds the cells indices[indptr[k]:indptr[k+1]] with their values.
+// The Python modelling layer does its array arithmetic on these arrays and
+// crosses the boundary once per operation instead of once per line.
+template <typename T>
+using in_array = py::array_t<T, py::array::c_style | py::array::forcecast>;
+
+void assign_csr(linear_expression_array& a, u64 var_count, const in_array<u64>& indptr,
+                const in_array<u64>& indices, const in_array<double>& values, const in_array<double>& constants,
+                const in_array<double>& lefts, const in_array<double>& rights, const in_array<std::uint8_t>& types,
+                const std::vector<std::string>& names) {
+    const auto n = static_cast<u64>(constants.size());
+    if (static_cast<u64>(indptr.size()) != n + 1 || static_cast<u64>(lefts.size()) != n ||
+        static_cast<u64>(rights.size()) != n || static_cast<u64>(types.size()) != n)
+        throw py::value_error("assign_csr: the row arrays do not match the line count");
+    if (!names.empty() && names.size() != n) throw py::value_error("assign_csr: the name count does not match");
+    const u64* ptr = indptr.data();
+    const u64* idx = indices.data();
+    const double* val = values.data();
+    const auto cell_count = static_cast<u64>(indices.size());
+    if (static_cast<u64>(values.size()) != cell_count || ptr[0] != 0 || ptr[n] != cell_count)
+        throw py::value_error("assign_csr: the cell arrays do not match the row pointers");
+    for (u64 k = 0; k < n; ++k) {
+        if (ptr[k] > ptr[k + 1]) throw py::value_error("assign_csr: row pointers must not decrease");
+        if (types.data()[k] > static_cast<std::uint8_t>(ineq_type::unknown))
+            throw py::value_error("assign_csr: unknown inequality type");
+        for (u64 c = ptr[k]; c < ptr[k + 1]; ++c) {
+            if (idx[c] >= var_count) throw py::value_error("assign_csr: a column index is not below the variable count");
+            if (c > ptr[k] && idx[c] <= idx[c - 1]) throw py::value_error("assign_csr: column indexes must ascend in a row");
+            if (std::isnan(val[c])) throw py::value_error("assign_csr: a value is NaN");
+        }
+    }
+    a.clear();
+    a.reserve(n);
+    for (u64 k = 0; k < n; ++k) {
+        linear_expression e(names.empty() ? std::string() : names[k], static_cast<ineq_type>(types.data()[k]),
+                            lefts.data()[k], rights.data()[k]);
+        e.set_var_count(var_count);
+        e.set_constant(constants.data()[k]);
+        // Ascending indexes: every cell lands at the end of the line.
+        for (u64 c = ptr[k]; c < ptr[k + 1]; ++c) e.set_var(idx[c], val[c]);
+        a.add_linear_expression(e);
+    }
+}
+
+py::tuple get_csr(const linear_expression_array& a) {
+    const auto& items = a.get_items();
+    const u64 n = items.size();
+    u64 cell_count = 0;
+    for (const linear_expression& e : items) cell_count += e.get_linear_coefficients().get_cell_count();
+    py::array_t<u64> indptr(static_cast<py::ssize_t>(n + 1));
+    py::array_t<u64> indices(static_cast<py::ssize_t>(cell_count));
+    py::array_t<double> values(static_cast<py::ssize_t>(cell_count));
+    py::array_t<double> constants(static_cast<py::ssize_t>(n));
+    py::array_t<double> lefts(static_cast<py::ssize_t>(n));
+    py::array_t<double> rights(static_cast<py::ssize_t>(n));
+    py::array_t<std::uint8_t> types(static_cast<py::ssize_t>(n));
+    py::array_t<u64> counts(static_cast<py::ssize_t>(n));
+    u64* ptr = indptr.mutable_data();
+    u64* idx = indices.mutable_data();
+    double* val = values.mutable_data();
+    u64 at = 0;
+    ptr[0] = 0;
+    for (u64 k = 0; k < n; ++k) {
+        const linear_expression& e = items[k];
+        for (const auto& cell : e.get_linear_coefficients().get_cells()) {
+            idx[at] = cell.idx;
+            val[at] = cell.value;
+            ++at;
+        }
+        ptr[k + 1] = at;
+        constants.mutable_data()[k] = e.get_constant();
+        lefts.mutable_data()[k] = e.get_left_border();
+        rights.mutable_data()[k] = e.get_right_border();
+        types.mutable_data()[k] = static_cast<std::uint8_t>(e.get_ineq_type());
+        counts.mutable_data()[k] = e.get_var_count();
+    }
+    return py::make_tuple(indptr, indices, values, constants, lefts, rights, types, counts);
+}
+
+std::vector<std::string> get_names(const linear_expression_array& a) {
+    std::vector<std::string> out;
+    out.reserve(a.size());
+    for (const linear_expression& e : a.get_items()) out.emplace_back(e.get_name().c_str());
+    return out;
+}
+
 void register_linear_expression_array(py::module_& m) {
     using A = linear_expression_array;
     py::class_<A>(m, "linear_expression_array")
@@ -138,7 +230,12 @@ void register_linear_expression_array(py::module_& m) {
         .def("add_expr", &A::add_expr, self_policy)
         .def("add_expr_new", &A::add_expr_new)
         .def("sub_expr", &A::sub_expr, self_policy)
-        .def("sub_expr_new", &A::sub_expr_new);
+        .def("sub_expr_new", &A::sub_expr_new)
+        .def("assign_csr", &assign_csr, py::arg("var_count"), py::arg("indptr"), py::arg("indices"),
+             py::arg("values"), py::arg("constants"), py::arg("lefts"), py::arg("rights"), py::arg("types"),
+             py::arg("names") = std::vector<std::string>{})
+        .def("get_csr", &get_csr)
+        .def("get_names", &get_names);
 }
 
 void register_quad_expression(py::module_& m) {

@@ -1,0 +1,151 @@
+"""LinearModel end to end with KOVA: small models with known optima, results and the model's refusals."""
+
+import math
+
+import numpy as np
+import pytest
+
+import velmar.brisel as bw
+from fennox import LinearModel, QuadExpression, quicksum
+from fennox._exceptions import BuildError
+
+
+def solve_ok(model):
+    assert model.solve() == int(bw.result_status.optimum)
+    assert model.is_solved()
+
+
+def test_diet(model):
+    # Two foods, two nutrients: minimise cost with at least 8 of A and 12 of B.
+    cost = np.array([2.0, 3.0])
+    content = np.array([[1.0, 2.0], [3.0, 2.0]])
+    need = np.array([8.0, 12.0])
+    food = model.add_vars("food", (2,))
+    model.add_constraints(content @ food >= need, names="need")
+    model.minimize(food @ cost)
+    solve_ok(model)
+    assert model.get_objective_value() == pytest.approx(13.0)
+    assert model.get_result("food") == pytest.approx([2.0, 3.0])
+    assert model.get_constraint_names() == ["need[0]", "need[1]"]
+
+
+def test_transport(model):
+    supply = np.array([20.0, 30.0])
+    demand = np.array([10.0, 25.0, 15.0])
+    cost = np.array([[8.0, 6.0, 10.0], [9.0, 12.0, 13.0]])
+    ship = model.add_vars("ship", (2, 3))
+    model.add_constraints(ship.sum(axis=1) <= supply)
+    model.add_constraints(ship.sum(axis=0) == demand)
+    model.minimize(quicksum((ship * cost.ravel()).to_list()))
+    solve_ok(model)
+    result = model.get_result("ship")
+    assert result.shape == (2, 3)
+    assert result.sum(axis=0) == pytest.approx(demand)
+    assert model.get_objective_value() == pytest.approx(float((result * cost).sum()))
+    assert model.get_objective_value() == pytest.approx(465.0)
+
+
+def test_knapsack_relaxation(model):
+    value = np.array([10.0, 13.0, 7.0])
+    weight = np.array([5.0, 8.0, 4.0])
+    take = model.add_vars("take", (3,), upper_bound=1)
+    model.add_constraint(take.dot(weight) <= 10, "weight")
+    model.maximize(take.dot(value))
+    solve_ok(model)
+    # Greedy by value density: item 2 (1.75), item 0 (2.0 first), then a share of item 1.
+    assert model.get_objective_value() == pytest.approx(10 + 7 + 13 / 8)
+    assert model.get_result("take") == pytest.approx([1.0, 1 / 8, 1.0])
+    assert model.get_variable("take").get_values() == pytest.approx([1.0, 1 / 8, 1.0])
+
+
+def test_mixed_integer_model_is_stored(model):
+    n = model.add_var("n", bw.var_type.integer, 0, 10)
+    b = model.create_variable("b", shape=(2,), vtype=bw.var_type.binary)
+    model.add_constraint(n + b.sum() <= 4.5)
+    model.maximize(n + b.sum())
+    assert model.is_mip() and model.calc_variables_by_type_count(bw.var_type.binary) == 2
+    assert model.get_upper_variable_bound(1) == 1.0 and model.get_variable_type(0) == bw.var_type.integer
+
+
+def test_quadratic_objective_coefficient_convention(model):
+    x, y = model.add_var("x"), model.add_var("y")
+    # x^2 + 3 x y: the product term is kept once, at (row max, col min), unhalved.
+    assert model.minimize(x * x + 3 * x * y + x)
+    assert model.is_objective_quadratic()
+    quad = model.storage.get_objective_quad()
+    assert (model.storage.get_objective_quad_item(0, 0), model.storage.get_objective_quad_item(1, 0)) == (1.0, 3.0)
+    assert model.storage.get_objective_quad_item(0, 1) == 3.0 and quad.get_cell_count() == 2
+    # The simplex solver does not take a quadratic objective and says so.
+    assert model.solve() == int(bw.result_status.error)
+
+
+def test_pure_quadratic_objective_is_stored(model):
+    x, y = model.add_var("x"), model.add_var("y")
+    assert model.minimize(x * y)
+    assert model.storage.get_objective_quad_item(1, 0) == 1.0
+
+
+def test_new_objective_replaces_the_old_one(model):
+    x, y = model.add_var("x"), model.add_var("y")
+    model.minimize(2 * x + 1)
+    model.minimize(y)
+    assert (model.get_objective_coef(0), model.get_objective_coef(1), model.get_objective_offset()) == (0.0, 1.0, 0.0)
+    model.minimize(x * x)
+    model.minimize(x)
+    assert not model.is_objective_quadratic()
+
+
+def test_results_keep_the_created_shape(model):
+    col = model.add_vars("col", (3, 1), upper_bound=[1, 2, 3])
+    s = model.add_var("s", upper_bound=4)
+    model.add_constraint(col.sum() + s <= 100)
+    model.maximize(col.sum() + s)
+    solve_ok(model)
+    assert model.get_result("col").shape == (3, 1)
+    assert model.get_result("col").ravel() == pytest.approx([1, 2, 3])
+    assert model.get_result("s").shape == (1,) and model.get_result("s")[0] == pytest.approx(4.0)
+    assert set(model.get_results()) == {"col", "s"}
+    assert model.get_block_values("col").shape == (3,)
+    assert s.value == pytest.approx(4.0)
+
+
+def test_constraint_refusals_leave_the_model_unchanged(model):
+    x = model.add_vars("x", (3,))
+    mixed = LinearModelArrays.mixed(x)
+    with pytest.raises(BuildError, match="relational operator"):
+        model.add_constraints(mixed)
+    assert model.get_constraint_count() == 0
+    with pytest.raises(BuildError, match="has no relational operator"):
+        model.add_constraint(x[0])
+    with pytest.raises(BuildError, match="Quadratic constraints are not supported"):
+        model.add_constraint(x[0] * x[1] <= 1)
+    with pytest.raises(BuildError, match=r"Constraint count \(3\) != name count \(2\)"):
+        model.add_constraints(x <= 1, names=["a", "b"])
+    assert model.get_constraint_count() == 0
+    assert model.add_constraints([]) == []
+
+
+class LinearModelArrays:
+    @staticmethod
+    def mixed(x):
+        """Three items of which the second carries no relation."""
+        from fennox import LinearExpressionArray
+
+        return LinearExpressionArray.from_expressions([x[0] <= 1, x[1] + 0, x[2] >= 0])
+
+
+def test_range_constraints(model):
+    x = model.add_vars("x", (2,))
+    r = model.add_range_constraint(x[0] + x[1] + 2, 0, 10)
+    assert model.get_constraint_bounds(r) == (-2.0, 8.0)
+    rows = model.add_range_constraints(x, [0, 1], 5, names="b")
+    assert [model.get_constraint_bounds(i) for i in rows] == [(0.0, 5.0), (1.0, 5.0)]
+    assert model.get_constraint_names()[1:] == ["b[0]", "b[1]"]
+    with pytest.raises(BuildError, match=r"Lower bound \(5.0\) > upper bound \(3.0\)"):
+        model.add_range_constraint(x[0], 5, 3, "r")
+
+
+def test_model_facts_and_repr(kova_manager):
+    m = LinearModel(kova_manager, "diet")
+    assert repr(m) == "LinearModel(name=diet, vars=0, rows=0, nonzeros=0, sense=min)"
+    assert m.get_result_code() is None and m.get_solution_values() is None
