@@ -12,8 +12,33 @@
 #include <memory>
 
 #include <pybind11/pybind11.h>
+#include <pybind11/cast.h>
 
 #include "encoder/bxpr/bxpr.h"
+
+// Expression arguments refuse None: an empty node would reach the library
+// where it expects a node (operands, array elements, map keys and values).
+namespace pybind11::detail {
+
+template <class T>
+class non_null_expression_caster : public copyable_holder_caster<T, std::shared_ptr<T>> {
+public:
+    bool load(handle src, bool convert) {
+        if (src.is_none()) return false;
+        return copyable_holder_caster<T, std::shared_ptr<T>>::load(src, convert);
+    }
+};
+
+template <>
+class type_caster<std::shared_ptr<bxpr::BaseExpr const>> : public non_null_expression_caster<bxpr::BaseExpr const> {};
+template <>
+class type_caster<std::shared_ptr<bxpr::Constant const>> : public non_null_expression_caster<bxpr::Constant const> {};
+template <>
+class type_caster<std::shared_ptr<bxpr::Literal const>> : public non_null_expression_caster<bxpr::Literal const> {};
+template <>
+class type_caster<std::shared_ptr<bxpr::Variable const>> : public non_null_expression_caster<bxpr::Variable const> {};
+
+}  // namespace pybind11::detail
 
 namespace zb::py_api {
 

@@ -170,6 +170,30 @@ def test_subclass_members_are_the_same_virtual_operations(abc):
     assert bxpr.BaseExpr.is_dnf(bxpr.Zero()) == bxpr.Zero.is_dnf(bxpr.Zero())
 
 
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda a: a | None,
+        lambda a: bxpr.or_([a, None]),
+        lambda a: bxpr.Or(False, [None]),
+        lambda a: bxpr.ite(None, a, a),
+        lambda a: bxpr.Array([a, None]),
+        lambda a: bxpr.Array([a]).__setitem__(0, None),
+        lambda a: a.compose({a: None}),
+        lambda a: a.restrict({None: bxpr.one()}),
+        lambda a: bxpr.domain_iter(None),
+        lambda a: bxpr.cf_iter(None, [a]),
+        lambda a: bxpr.points_iter([None]),
+        lambda a: bxpr.Variable(None, 1),
+    ],
+    ids=["operand", "list", "constructor", "ite", "array", "array-set", "compose", "point-key", "domain_iter",
+         "cf_iter", "points_iter", "context"],
+)
+def test_none_is_refused_where_an_expression_is_expected(abc, call):
+    with pytest.raises((TypeError, ValueError)):
+        call(abc[0])
+
+
 # ---- lifetimes ----
 
 
