@@ -302,6 +302,15 @@ def test_restrict_is_looked_up_under_its_library_name():
         bxpr.BaseExpr.restrict(e, {})
 
 
+def test_subclasses_of_library_classes_keep_the_library_behaviour(ctx):
+    class TaggedOr(bxpr.Or):
+        tag = "t"
+
+    a = ctx.get_var("a")
+    e = TaggedOr(False, [a, ~a])
+    assert e.tag == "t" and str(e) == "Or(a, ~a)" and e.simplify().kind == K.ONE and e.depth() == 1
+
+
 def test_subclass_inside_an_expression_stays_alive(ctx):
     def build():
         return bxpr.Or(False, [Leaf(), ctx.get_var("x")])
