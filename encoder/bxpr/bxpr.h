@@ -338,6 +338,10 @@ public:
     bool remove_var(std::string const& name);
     bool get_name(std::string& s, std::uint32_t id) const;
     lit_t get_lit(std::uint32_t id) const;
+    // True while a literal made by this context is held outside it (by an
+    // expression, an iterator, a caller), so that an owner can keep the
+    // context alive for the names such literals print.
+    bool literals_in_use() const;
 
 private:
     std::uint32_t next_id_ = 0;

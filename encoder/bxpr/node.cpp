@@ -218,6 +218,21 @@ lit_t Context::get_lit(std::uint32_t id) const
     return it == lits_.end() ? lit_t{} : it->second;
 }
 
+bool Context::literals_in_use() const
+{
+    for (auto const& [id, lit] : lits_) {
+        // The context itself holds each literal once, a variable twice (its
+        // entry in vars_ too).
+        long const own = lit->get_class() == node_class::variable ? 2 : 1;
+        if (lit.use_count() > own)
+            return true;
+    }
+    for (auto const& w : removed_)
+        if (!w.expired())
+            return true;
+    return false;
+}
+
 // ---- measures ----
 
 std::uint32_t BaseExpr::depth() const

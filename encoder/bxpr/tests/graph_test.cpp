@@ -54,6 +54,30 @@ TEST(bxpr_context, literals_are_unique_and_abs_finds_the_variable)
     EXPECT_EQ(std::make_shared<Literal const>(BaseExpr::VAR, &ctx, 1)->abs(), nullptr);
 }
 
+TEST(bxpr_context, literals_in_use_follows_outside_holders)
+{
+    Context ctx;
+    EXPECT_FALSE(ctx.literals_in_use());
+    ctx.get_var("a");
+    ctx.get_var("b");
+    EXPECT_FALSE(ctx.literals_in_use());
+    {
+        bx_t na = ctx.get_var("a")->invert(); // the complement held outside
+        EXPECT_TRUE(ctx.literals_in_use());
+    }
+    EXPECT_FALSE(ctx.literals_in_use());
+    {
+        bx_t e = or_({ctx.get_var("a"), ctx.get_var("b")});
+        EXPECT_TRUE(ctx.literals_in_use());
+    }
+    EXPECT_FALSE(ctx.literals_in_use());
+    bx_t kept = ctx.get_var("b");
+    ctx.remove_var("b");
+    EXPECT_TRUE(ctx.literals_in_use()); // a removed variable still held
+    kept.reset();
+    EXPECT_FALSE(ctx.literals_in_use());
+}
+
 TEST(bxpr_context, literal_order_is_context_then_id)
 {
     Context c1, c2;
