@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "core/base/time.h"
@@ -164,17 +165,27 @@ void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads,
     threads::i_qthread_pool* pool = nullptr;
     global_root* root = global_root::s_instance;
     if (threads > 1 && root != nullptr && root->thread_manager() != nullptr) pool = root->thread_manager()->pool();
+    const std::uint64_t start = get_system_time();
+    std::uint64_t completed = 0;
     if (pool == nullptr || compilers.empty()) {
         for (auto& item : compilers) guarded(*item);
-        return;
+        threads = 1;
+    } else {
+        pool->init(threads, "");
+        for (std::size_t k = 0; k < compilers.size(); ++k) {
+            std::shared_ptr<compiler> item = compilers[k];
+            pool->add_task(prefix + std::to_string(k), [item, guarded]() { guarded(*item); });
+        }
+        pool->start();
+        pool->wait_all();
+        completed = pool->get_completed_task_count();
     }
-    pool->init(threads, "");
-    for (std::size_t k = 0; k < compilers.size(); ++k) {
-        std::shared_ptr<compiler> item = compilers[k];
-        pool->add_task(prefix + std::to_string(k), [item, guarded]() { guarded(*item); });
-    }
-    pool->start();
-    pool->wait_all();
+    std::size_t failed = 0;
+    for (const auto& item : compilers)
+        if (item->failed()) ++failed;
+    ZB_LOG_TO(encd, info, "[%d] stage completed (items = %zd, failed = %zd). {threads = %d (%zd)} Duration = %s",
+              static_cast<int>(stage), compilers.size(), failed, static_cast<int>(threads),
+              static_cast<std::size_t>(completed), duration_text(get_system_time() - start));
 }
 
 void formula_encoder_impl::generate_offsets() {
@@ -250,7 +261,6 @@ bool formula_encoder_impl::generate_cnf() {
         generate_ast_threads = std::max(generate_ast_threads, t);
         generate_template_threads = std::max(generate_template_threads, t);
         generate_constraint_threads = std::max(generate_constraint_threads, t / 2);
-        for (auto& item : compilers) (void)item;
     }
     const std::uint64_t start = get_system_time();
     dictionary->mapping->build_inverse_map();

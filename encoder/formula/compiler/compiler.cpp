@@ -422,7 +422,7 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const known_
 
 bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings,
                            std::vector<int>& lits, std::vector<soft_unit>& units, std::string& error) const {
-    const std::size_t n = forall_ranges.size() == forall_nodes.size() ? forall_nodes.size() : forall_nodes.size();
+    const std::size_t n = forall_nodes.size();
     known_values known;
     for (std::uint64_t k = first; k < last; ++k) {
         for (std::size_t r = 0; r < n; ++r) known[forall_nodes[r]->name] = bindings[k * n + r];
