@@ -33,9 +33,10 @@ def encode(manager, blocks, constraints):
 
 
 def solve(brisel, manager, encoder):
+    """The run's status and GLCS's witness data."""
     manager.set_input_cnf_storage(encoder.get_cnf_storage())
-    manager.run()
-    return manager.get_witness_data(brisel.algorithm_type.glcs)
+    status = manager.run()
+    return status, manager.get_witness_data(brisel.algorithm_type.glcs)
 
 
 @pytest.fixture
@@ -46,7 +47,8 @@ def glcs_manager(manager, quiet_keys):
 
 def test_queens_are_placed_and_read_back_by_name(brisel, glcs_manager):
     encoder = encode(glcs_manager, [("q", [N, N])], QUEENS)
-    witness = solve(brisel, glcs_manager, encoder)
+    status, witness = solve(brisel, glcs_manager, encoder)
+    assert status == int(brisel.result_status.sat)
     assert witness.get_res_status() == brisel.result_status.sat
     values = set(witness.get_witness())
     names = encoder.get_var_mapping().get_var_map()
@@ -58,14 +60,14 @@ def test_queens_are_placed_and_read_back_by_name(brisel, glcs_manager):
 
 def test_pigeons_do_not_fit_into_fewer_holes(brisel, glcs_manager):
     encoder = encode(glcs_manager, [("p", [4, 3])], PIGEONS)
-    witness = solve(brisel, glcs_manager, encoder)
-    assert witness is not None and witness.get_res_status() == brisel.result_status.unsat
+    status, _ = solve(brisel, glcs_manager, encoder)
+    assert status == int(brisel.result_status.unsat)
 
 
 def test_an_unsatisfiable_constraint_never_encodes_as_satisfiable(brisel, glcs_manager):
     encoder = encode(glcs_manager, [("x", [2])], [("x[0]", ""), ("bx.or_s([])", "")])
-    witness = solve(brisel, glcs_manager, encoder)
-    assert witness is not None and witness.get_res_status() == brisel.result_status.unsat
+    status, _ = solve(brisel, glcs_manager, encoder)
+    assert status == int(brisel.result_status.unsat)
 
 
 @pytest.mark.parametrize(
