@@ -111,6 +111,74 @@ bool math_node::evaluate(const known_values& known, std::int64_t& out, std::stri
     return true;
 }
 
+bool math_node::evaluate_slots(const int* values, std::int64_t& out, std::string& error) const {
+    if (operation == op::number) {
+        out = value;
+        return true;
+    }
+    if (operation == op::counter) {
+        if (slot < 0) {
+            error = "counter <" + name + "> is not bound by the foralls";
+            return false;
+        }
+        out = values[slot];
+        return true;
+    }
+    if (operands.empty()) {
+        error = "index expression without operands";
+        return false;
+    }
+    std::int64_t result = 0;
+    if (!operands[0]->evaluate_slots(values, result, error)) return false;
+    if (operation == op::negate) result = -result;
+    for (std::size_t k = 1; k < operands.size(); ++k) {
+        std::int64_t next = 0;
+        if (!operands[k]->evaluate_slots(values, next, error)) return false;
+        switch (operation) {
+        case op::plus: result += next; break;
+        case op::minus: result -= next; break;
+        case op::multiply:
+            if (__builtin_mul_overflow(result, next, &result)) {
+                error = "index arithmetic overflows";
+                return false;
+            }
+            break;
+        case op::div:
+            if (next == 0) {
+                error = "index division by zero";
+                return false;
+            }
+            result /= next;
+            break;
+        default: break;
+        }
+        if (!fits_int(result)) {
+            error = "index value " + std::to_string(result) + " is outside the 32-bit range";
+            return false;
+        }
+    }
+    if (!fits_int(result)) {
+        error = "index value " + std::to_string(result) + " is outside the 32-bit range";
+        return false;
+    }
+    out = result;
+    return true;
+}
+
+bool math_node::assign_slots(const std::vector<std::string>& names) {
+    if (operation == op::counter) {
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (names[k] == name) {
+                slot = static_cast<int>(k);
+                return true;
+            }
+        return false;
+    }
+    for (const auto& operand : operands)
+        if (!operand->assign_slots(names)) return false;
+    return true;
+}
+
 void math_node::collect_counters(std::vector<std::string>& out) const {
     if (operation == op::counter) out.push_back(name);
     for (const auto& operand : operands) operand->collect_counters(out);

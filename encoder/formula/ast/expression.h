@@ -90,6 +90,14 @@ public:
     std::int64_t value = 0;
     std::string name;
     std::vector<std::shared_ptr<math_node>> operands;
+    // For a counter: its position among the forall counters, -1 when unset.
+    int slot = -1;
+
+    // The value with the counters read from values[slot]; for expressions
+    // whose counters all have slots (see assign_slots).
+    bool evaluate_slots(const int* values, std::int64_t& out, std::string& error) const;
+    // Gives every counter its position in `names`; false when one is missing.
+    bool assign_slots(const std::vector<std::string>& names);
 
     // The value under the known counters. Fails with a message for an
     // unbound counter, a division by zero or a value outside 32 bits.

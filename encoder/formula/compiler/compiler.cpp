@@ -77,8 +77,10 @@ bool compiler::init(std::uint64_t compiler_id, const compiler_init_param& param)
 bool compiler::fail(const std::string& function, const std::string& text) {
     if (failure_text.empty()) {
         failure_text = text;
-        ZB_LOG_AS(encd, error, function.c_str(), "Constraint [%zd] <%s>: %s", static_cast<std::size_t>(id),
-                  expr_info.expression, text);
+        // The reason first: a long constraint text is cut in the message.
+        const std::string& shown = expr_info.expression;
+        ZB_LOG_AS(encd, error, function.c_str(), "%s; constraint [%zd] <%s%s>", text, static_cast<std::size_t>(id),
+                  shown.substr(0, 200), shown.size() > 200 ? "..." : "");
     }
     return false;
 }
@@ -268,7 +270,9 @@ bool compiler::enumerate_bindings(std::vector<int>& bindings, std::uint64_t& cou
             known[d.name] = value;
             ++position[level];
             if (level + 1 == n) {
-                for (std::size_t k = 0; k < n; ++k) bindings.push_back(known[data[k].name]);
+                for (std::size_t k = 0; k < n; ++k)
+                    bindings.push_back(data[k].type == range_type::list ? data[k].values[position[k] - 1]
+                                                                        : data[k].values[0] + static_cast<int>(position[k] - 1));
                 if (++count > c_max_iterations)
                     return fail("generate_foralls", "the foralls expand to more than " +
                                                         std::to_string(c_max_iterations) + " bindings");
@@ -383,7 +387,7 @@ bool compiler::prepare_items(const bxpr::bx_t& formula) {
     return true;
 }
 
-bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const known_values& known, int& out,
+bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* values_of_counters, int& out,
                        std::string& error) const {
     const std::int64_t business = static_cast<std::int64_t>(var_dict->business_count());
     std::int64_t index = 0;
@@ -393,7 +397,7 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const known_
         int values[9] = {0};
         for (std::size_t k = 0; k < element.indexes.size(); ++k) {
             std::int64_t value = 0;
-            if (!element.indexes[k]->evaluate(known, value, error)) {
+            if (!element.indexes[k]->evaluate_slots(values_of_counters, value, error)) {
                 error = "element of <" + block.name + ">: " + error;
                 return false;
             }
@@ -423,9 +427,8 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const known_
 bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings,
                            std::vector<int>& lits, std::vector<soft_unit>& units, std::string& error) const {
     const std::size_t n = forall_nodes.size();
-    known_values known;
     for (std::uint64_t k = first; k < last; ++k) {
-        for (std::size_t r = 0; r < n; ++r) known[forall_nodes[r]->name] = bindings[k * n + r];
+        const int* known = n > 0 ? &bindings[k * n] : nullptr;
         if (weighted_sum) {
             for (const auto& term : sum_terms) {
                 int literal = 0;

@@ -125,8 +125,7 @@ private:
     // Instantiates the template for the bindings [first, last).
     bool instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings, std::vector<int>& lits,
                      std::vector<soft_unit>& units, std::string& error) const;
-    bool resolve(const lit_ref& lit, std::uint64_t iteration, const known_values& known, int& out,
-                 std::string& error) const;
+    bool resolve(const lit_ref& lit, std::uint64_t iteration, const int* values, int& out, std::string& error) const;
 
     std::uint64_t id = ~0ULL;
     expression_info expr_info;

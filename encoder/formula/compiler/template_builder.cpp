@@ -213,6 +213,9 @@ bxpr::bx_t template_builder::element_var(const elem_array_expr& node, const know
                                             [&](const std::shared_ptr<range>& r) { return r->name == counter; });
             if (!forall) return fail("counter <" + counter + "> of element <" + spec.name + "> is bound neither by the foralls nor by a generator");
         }
+        std::vector<std::string> forall_names;
+        for (const auto& r : c.forall_nodes) forall_names.push_back(r->name);
+        if (!bound->assign_slots(forall_names)) return fail("counter of element <" + spec.name + "> is not bound");
         if (k > 0) name += ",";
         name += bound->text();
         ref.indexes.push_back(bound);

@@ -119,6 +119,17 @@ TEST_F(formula_fixture, syntax_errors_are_logged_in_the_parser_module) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(formula_fixture, long_operator_chains_are_read_without_deep_recursion) {
+    // A sum of 3000 terms parses into a left-deep tree of that depth.
+    std::string sum = "x[0]";
+    for (int k = 1; k < 3000; ++k) sum += " + x[" + std::to_string(k % 3) + "]";
+    encoder.add_constraint("FormulaPB(" + sum + ", pb.Comparator_type.LEQ, 100000)", "");
+    encoder.add_constraint("bx.and_s([" + sum + "])", "");
+    EXPECT_FALSE(encoder.generate_cnf());
+    EXPECT_EQ(encoder.get_failed_count(), 1u);
+    EXPECT_TRUE(env.log().contains_part("arithmetic is not a Boolean formula")) << ::testing::PrintToString(env.log().problems());
+}
+
 TEST_F(formula_fixture, a_formula_outside_clause_form_needs_the_tseytin_transformation) {
     env.params().set_bool(encoder_param::enable_tseytin, false);
     reinit();
