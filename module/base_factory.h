@@ -34,7 +34,7 @@
 #include "app/run_outcome.h"
 #include "core/events/timer.h"
 #include "core/services/types.h"
-#include "module/encoder_stub.h"
+#include "encoder/formula/formula_encoder.h"
 
 namespace zb {
 

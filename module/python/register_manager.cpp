@@ -23,7 +23,7 @@
 #include "module/python/binding_helpers.h"
 #include "module/python/bindings.h"
 #include "module/command_line.h"
-#include "module/encoder_stub.h"
+#include "encoder/formula/formula_encoder.h"
 
 namespace zb::py_api {
 

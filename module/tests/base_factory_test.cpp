@@ -243,12 +243,16 @@ TEST_F(manager, the_configuration_file_carries_help_texts_only_on_request) {
     EXPECT_NE(help.find("Enable/disable Glcs algorithm"), std::string::npos);
 }
 
-TEST_F(manager, formula_encoders_cannot_be_made_in_this_build) {
+TEST_F(manager, formula_encoders_are_made_and_kept_by_name) {
     ASSERT_TRUE(m_manager->init(keys()));
-    EXPECT_EQ(m_manager->create_formula_encoder("enc"), nullptr);
-    EXPECT_EQ(m_manager->get_formula_encoder("enc"), nullptr);
-    EXPECT_EQ(m_log.level_of("Unable to initialize formula encoder <enc>!"), level_type::error);
-    EXPECT_EQ(m_log.level_of(zb::enc::c_encoder_unavailable), level_type::error);
+    auto first = m_manager->create_formula_encoder("enc");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->get_model_name(), "enc");
+    EXPECT_EQ(m_manager->get_formula_encoder("enc"), first);
+    auto second = m_manager->create_formula_encoder("enc");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(m_manager->get_formula_encoder("enc"), second);
+    EXPECT_EQ(m_manager->get_formula_encoder("other"), nullptr);
 }
 
 // ---- the run and the winner ---------------------------------------------

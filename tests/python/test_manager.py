@@ -170,18 +170,13 @@ def test_enum_arguments_are_strict(brisel, manager):
             call(4)
 
 
-def test_formula_encoders_are_not_available(brisel, manager, quiet_keys, workdir):
+def test_formula_encoders_are_made_by_name(brisel, manager, quiet_keys, workdir):
     assert manager.init(quiet_keys)
-    assert manager.create_formula_encoder("enc") is None
-    assert manager.get_formula_encoder("enc") is None
-    encoder = brisel.formula_encoder()
-    assert encoder.init_encoder("enc") is False
-    with pytest.raises(RuntimeError, match="Formula encoder is not available in this build."):
-        encoder.add_constraint("c", "x[0] or x[1]")
+    encoder = manager.create_formula_encoder("enc")
+    assert encoder is not None and encoder.get_model_name() == "enc"
+    assert manager.get_formula_encoder("enc") is encoder
     with pytest.raises(TypeError):
         encoder.set_witness([1, 2**40])
-    log_text = stopped_log(manager, workdir)
-    assert "Unable to initialize formula encoder <enc>!" in log_text
 
 
 def test_freeing_the_manager_stops_it(brisel, workdir, quiet_keys):

@@ -1,0 +1,45 @@
+# The ANTLR 4 tool and C++ runtime of the distribution (Debian packages
+# antlr4 and libantlr4-runtime-dev), and a helper that generates a lexer,
+# a parser, its listener and its visitor from grammar files at build time.
+#
+#   velmar_antlr4_generate(<out_var> NAMESPACE <ns> OUTPUT_DIR <dir>
+#                          LEXER <file.g4> PARSER <file.g4>)
+#     Sets <out_var> to the generated .cpp files in <dir>.
+
+include_guard(GLOBAL)
+
+find_program(ANTLR4_TOOL NAMES antlr4 REQUIRED)
+find_path(ANTLR4_INCLUDE_DIR antlr4-runtime.h PATH_SUFFIXES antlr4-runtime REQUIRED)
+find_library(ANTLR4_RUNTIME_LIBRARY NAMES antlr4-runtime REQUIRED)
+
+if(NOT TARGET antlr4::runtime)
+  add_library(antlr4::runtime UNKNOWN IMPORTED)
+  set_target_properties(antlr4::runtime PROPERTIES
+    IMPORTED_LOCATION ${ANTLR4_RUNTIME_LIBRARY}
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${ANTLR4_INCLUDE_DIR}
+    INTERFACE_INCLUDE_DIRECTORIES ${ANTLR4_INCLUDE_DIR})
+endif()
+
+function(velmar_antlr4_generate out_var)
+  cmake_parse_arguments(ARG "" "NAMESPACE;OUTPUT_DIR;LEXER;PARSER" "" ${ARGN})
+  get_filename_component(lexer_name ${ARG_LEXER} NAME_WE)
+  get_filename_component(parser_name ${ARG_PARSER} NAME_WE)
+  set(outputs
+    ${ARG_OUTPUT_DIR}/${lexer_name}.cpp ${ARG_OUTPUT_DIR}/${lexer_name}.h
+    ${ARG_OUTPUT_DIR}/${parser_name}.cpp ${ARG_OUTPUT_DIR}/${parser_name}.h
+    ${ARG_OUTPUT_DIR}/${parser_name}Listener.cpp ${ARG_OUTPUT_DIR}/${parser_name}Listener.h
+    ${ARG_OUTPUT_DIR}/${parser_name}BaseListener.cpp ${ARG_OUTPUT_DIR}/${parser_name}BaseListener.h
+    ${ARG_OUTPUT_DIR}/${parser_name}Visitor.cpp ${ARG_OUTPUT_DIR}/${parser_name}Visitor.h
+    ${ARG_OUTPUT_DIR}/${parser_name}BaseVisitor.cpp ${ARG_OUTPUT_DIR}/${parser_name}BaseVisitor.h)
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
+    COMMAND ${ANTLR4_TOOL} -Dlanguage=Cpp -package ${ARG_NAMESPACE} -listener -visitor
+            -o ${ARG_OUTPUT_DIR} -Xexact-output-dir ${ARG_LEXER} ${ARG_PARSER}
+    DEPENDS ${ARG_LEXER} ${ARG_PARSER}
+    COMMENT "Generating the ${parser_name} parser"
+    VERBATIM)
+  set(sources ${outputs})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+// What the front end makes of one constraint text: the expression
+// statement (the formula of the expression line), the foralls statement
+// (the ranges of the "Foralls: {...}" line) and the errors of the analysis.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encoder/formula/ast/expression.h"
+
+namespace zb::enc {
+
+struct mission {
+    std::uint64_t constraint_id = 0;
+    std::shared_ptr<foralls_stmt> expression_statement;
+    std::shared_ptr<foralls_stmt> foralls_statement;
+    // Tells whether a name is a declared block of variables, so that x(i)
+    // is read as an element and not as a call.
+    std::function<bool(const std::string&)> is_block;
+    // Shapes the analysis refused, in text order; each fails the constraint.
+    std::vector<std::string> errors;
+};
+
+}  // namespace zb::enc

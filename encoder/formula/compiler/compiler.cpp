@@ -1,0 +1,514 @@
+#include "encoder/formula/compiler/compiler.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "TLexer2.h"
+#include "TParser2.h"
+#include "tree/IterativeParseTreeWalker.h"
+#include "core/services/log.h"
+#include "core/store/param_table.h"
+#include "core/threads/qthread_pool.h"
+#include "encoder/formula/ast/formula_analyzer.h"
+#include "encoder/formula/compiler/template_builder.h"
+#include "encoder/formula/encoder_param.h"
+#include "encoder/formula/language/syntax_error_listener.h"
+
+namespace zb::enc {
+
+namespace {
+
+// Deepest bracket nesting and longest run of prefix operators that a text
+// may hold; the generated parser descends recursively into both.
+constexpr int c_max_text_nesting = 100;
+// Most bindings one constraint may expand to.
+constexpr std::uint64_t c_max_iterations = 100'000'000;
+constexpr std::size_t c_max_forall_ranges = 64;
+
+bool check_text_nesting(const std::string& text, std::string& error) {
+    int depth = 0;
+    int prefix_run = 0;
+    for (const char ch : text) {
+        if (ch == '(' || ch == '[' || ch == '{') ++depth;
+        else if ((ch == ')' || ch == ']' || ch == '}') && depth > 0) --depth;
+        if (ch == '~' || ch == '-' || ch == '+') ++prefix_run;
+        else if (ch != ' ' && ch != '\t') prefix_run = 0;
+        if (depth > c_max_text_nesting || prefix_run > c_max_text_nesting) {
+            error = "the text nests deeper than " + std::to_string(c_max_text_nesting) + " levels";
+            return false;
+        }
+    }
+    return true;
+}
+
+unsigned hardware_threads() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1U : count;
+}
+
+}  // namespace
+
+void compiler_init_param::fill_from_param_mng() {
+    global_root* root = global_root::s_instance;
+    if (root == nullptr) return;
+
+    const store::param_rows rows = encoder_param::rows();
+    use_simplification = store::read_bool(rows, encoder_param::enable_simplification);
+    use_tseytin = store::read_bool(rows, encoder_param::enable_tseytin);
+    constraint_threads = std::max<std::uint32_t>(1U, store::read_uint(rows, encoder_param::generate_constraint_threads));
+    result_to_file = store::read_bool(rows, encoder_param::result_to_file);
+    var_indexes_to_file = store::read_bool(rows, encoder_param::var_indexes_to_file);
+    constraint_ids_to_file = store::read_bool(rows, encoder_param::constraint_ids_to_file);
+    if (root->log_manager() != nullptr) log_file_name = root->log_manager()->get_log_file_name();
+    ZB_LOG_TO(encd, info, "formula encoder : Simplification = %s; Tseytin = %s; Constraint encoding threads = %d",
+              use_simplification ? "true" : "false", use_tseytin ? "true" : "false",
+              static_cast<int>(constraint_threads));
+}
+
+bool compiler::init(std::uint64_t compiler_id, const compiler_init_param& param) {
+    id = compiler_id;
+    params = param;
+    minimize = param.minimize;
+    return true;
+}
+
+bool compiler::fail(const std::string& function, const std::string& text) {
+    if (failure_text.empty()) {
+        failure_text = text;
+        // The reason first: a long constraint text is cut in the message.
+        const std::string& shown = expr_info.expression;
+        ZB_LOG_AS(encd, error, function.c_str(), "%s; constraint [%zd] <%s%s>", text, static_cast<std::size_t>(id),
+                  shown.substr(0, 200), shown.size() > 200 ? "..." : "");
+    }
+    return false;
+}
+
+std::vector<std::vector<int>> compiler::get_result_vec() const {
+    std::vector<std::vector<int>> clauses(1);
+    for (const int lit : result_lits) {
+        if (lit == 0) clauses.emplace_back();
+        else clauses.back().push_back(lit);
+    }
+    clauses.pop_back();
+    return clauses;
+}
+
+std::string compiler::template_text() const {
+    std::string text;
+    if (template_formula) template_formula->to_string(text);
+    return text;
+}
+
+bool compiler::parse_python_constraint() {
+    if (!create_mission(expr_info.expression + "\n" + expr_info.foralls)) {
+        ZB_LOG_TO(encd, warning, "Mission creation failed for compiler [%zd]", static_cast<std::size_t>(id));
+        return false;
+    }
+    if (!mission_data->expression_statement || !mission_data->expression_statement->expression) {
+        ZB_LOG_TO(encd, warning, "Error constraint parsing: formulas is empty!");
+        return fail("parse_python_constraint", "the text holds no formula");
+    }
+    return true;
+}
+
+bool compiler::create_mission(const std::string& text) {
+    mission_data = std::make_shared<mission>();
+    mission_data->constraint_id = id;
+    std::shared_ptr<var_dictionary> dictionary = var_dict;
+    mission_data->is_block = [dictionary](const std::string& name) {
+        return dictionary && dictionary->find(name) != nullptr;
+    };
+    aux_vars.resetAuxVarsTo(1);
+    std::string error;
+    if (!check_text_nesting(text, error)) return fail("create_mission", error);
+    try {
+        antlr4::ANTLRInputStream input(text);
+        antlr_pp::TLexer2 lexer(&input);
+        syntax_error_listener errors;
+        lexer.removeErrorListeners();
+        lexer.addErrorListener(&errors);
+        antlr4::CommonTokenStream tokens(&lexer);
+        antlr_pp::TParser2 parser(&tokens);
+        parser.removeErrorListeners();
+        parser.addErrorListener(&errors);
+        antlr_pp::TParser2::File_inputContext* tree = parser.file_input();
+        if (errors.error_count() > 0)
+            return fail("create_mission", "syntax error " + errors.first_error() + " (" +
+                                              std::to_string(errors.error_count()) + " in all)");
+        if (tokens.LA(1) != antlr4::Token::EOF) {
+            antlr4::Token* rest = tokens.LT(1);
+            return fail("create_mission", "unexpected <" + rest->getText() + "> at line " + std::to_string(rest->getLine()) +
+                                              ", pos " + std::to_string(rest->getCharPositionInLine()));
+        }
+        if (tree == nullptr) return fail("create_mission", "the text holds no statement");
+        main_formula_listener listener(mission_data.get());
+        antlr4::tree::IterativeParseTreeWalker walker;
+        walker.walk(&listener, tree);
+    } catch (const std::exception& e) {
+        return fail("create_mission", std::string("the text cannot be read: ") + e.what());
+    }
+    if (!mission_data->errors.empty()) return fail("create_mission", mission_data->errors.front());
+    return true;
+}
+
+namespace {
+
+// Whether a counter is read anywhere below a node.
+bool uses_counter(const base_expression& node, const std::string& counter) {
+    if (const math_node* m = node.cast_math()) {
+        std::vector<std::string> names;
+        m->collect_counters(names);
+        return std::find(names.begin(), names.end(), counter) != names.end();
+    }
+    if (const var_stmt* v = node.cast_var_stmt(); v != nullptr && v->name == counter) return true;
+    if (const elem_array_expr* e = node.cast_elem_array_expr())
+        for (const auto& index : e->indexes)
+            if (uses_counter(*index, counter)) return true;
+    if (const inequality* q = node.cast_inequality(); q != nullptr && q->bound && uses_counter(*q->bound, counter))
+        return true;
+    for (const auto& child : node.children())
+        if (uses_counter(*child, counter)) return true;
+    return false;
+}
+
+void check_counters(const base_expression& node, std::vector<std::string>& scope) {
+    const std::size_t entry = scope.size();
+    if (const operation_expr* op = node.cast_operation_expr()) {
+        for (const auto& r : op->ranges) {
+            if (!uses_counter(node, r->name))
+                ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index", "range with counter <%s> not using", r->name);
+            if (std::find(scope.begin(), scope.end(), r->name) != scope.end()) {
+                ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index", "In constraint:");
+                ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index",
+                          "range with counter <%s> in expression <%s>, already used in the expression <%s>", r->name,
+                          type_to_string(node.get_kind()), "generator");
+            }
+            scope.push_back(r->name);
+        }
+    }
+    for (const auto& child : node.children()) check_counters(*child, scope);
+    scope.resize(entry);
+}
+
+}  // namespace
+
+bool compiler::check_ast() {
+    checked = false;
+    if (failed() || !check_formulas()) return false;
+    std::vector<std::string> scope;
+    check_counters(*mission_data->expression_statement->expression, scope);
+    checked = true;
+    return true;
+}
+
+bool compiler::generate_foralls() {
+    forall_nodes.clear();
+    forall_ranges.clear();
+    if (failed() || !mission_data || !mission_data->foralls_statement) return false;
+    const auto& nodes = mission_data->foralls_statement->foralls;
+    if (nodes.size() > c_max_forall_ranges)
+        return fail("generate_foralls", "more than " + std::to_string(c_max_forall_ranges) + " forall ranges");
+    std::vector<std::string> earlier;
+    for (const auto& node : nodes) {
+        if (std::find(earlier.begin(), earlier.end(), node->name) != earlier.end())
+            return fail("generate_foralls", "forall counter <" + node->name + "> is given twice");
+        if (node->elements.empty() || node->kind_of_range == range_type::none)
+            return fail("generate_foralls", "forall range <" + node->name + "> has no values; use range(...) or a list");
+        // A range may read the counters of the ranges before it.
+        for (const auto& element : node->elements) {
+            std::vector<std::string> names;
+            element->collect_counters(names);
+            for (const auto& name : names)
+                if (std::find(earlier.begin(), earlier.end(), name) == earlier.end())
+                    return fail("generate_foralls", "range <" + node->name + "> reads counter <" + name +
+                                                        "> that no earlier forall range binds");
+        }
+        earlier.push_back(node->name);
+        forall_nodes.push_back(node);
+        range_data data;
+        std::string error;
+        if (node->get_data(data, {}, error)) forall_ranges.push_back(data);
+        else if (std::find_if(node->elements.begin(), node->elements.end(), [](const math_ptr& e) {
+                     std::vector<std::string> n;
+                     e->collect_counters(n);
+                     return !n.empty();
+                 }) == node->elements.end())
+            return fail("generate_foralls", error);
+    }
+    return !forall_nodes.empty();
+}
+
+bool compiler::enumerate_bindings(std::vector<int>& bindings, std::uint64_t& count) {
+    bindings.clear();
+    count = 0;
+    const std::size_t n = forall_nodes.size();
+    known_values known;
+    std::vector<range_data> data(n);
+    std::vector<std::size_t> position(n, 0);
+    std::string error;
+    // Depth-first odometer over the ranges, the first one outermost; each
+    // range is evaluated when the counters before it are set.
+    std::size_t level = 0;
+    bool descending = true;
+    if (n == 0) {
+        count = 1;
+        return true;
+    }
+    while (true) {
+        if (descending) {
+            if (!forall_nodes[level]->get_data(data[level], known, error))
+                return fail("generate_foralls", error);
+            position[level] = 0;
+        }
+        const range_data& d = data[level];
+        const std::int64_t size = d.size();
+        if (static_cast<std::int64_t>(position[level]) < size) {
+            const int value = d.type == range_type::list ? d.values[position[level]]
+                                                         : d.values[0] + static_cast<int>(position[level]);
+            known[d.name] = value;
+            ++position[level];
+            if (level + 1 == n) {
+                for (std::size_t k = 0; k < n; ++k)
+                    bindings.push_back(data[k].type == range_type::list ? data[k].values[position[k] - 1]
+                                                                        : data[k].values[0] + static_cast<int>(position[k] - 1));
+                if (++count > c_max_iterations)
+                    return fail("generate_foralls", "the foralls expand to more than " +
+                                                        std::to_string(c_max_iterations) + " bindings");
+                descending = false;
+            } else {
+                ++level;
+                descending = true;
+            }
+            continue;
+        }
+        known.erase(d.name);
+        if (level == 0) break;
+        --level;
+        descending = false;
+    }
+    return true;
+}
+
+bool compiler::compile() {
+    if (failed() || !check_formulas()) return false;
+    template_builder builder(*this);
+    if (!builder.build(*mission_data->expression_statement->expression)) return false;
+    std::vector<int> bindings;
+    if (!enumerate_bindings(bindings, iterations)) return false;
+    if (!weighted_sum && !prepare_items(template_formula)) return false;
+    const std::int64_t per_iteration = static_cast<std::int64_t>(pb_aux_count) + bx_aux_count;
+    const std::int64_t total = per_iteration * static_cast<std::int64_t>(iterations);
+    if (total > std::numeric_limits<int>::max())
+        return fail("compile", "the constraint needs more auxiliary variables than the 32-bit range holds");
+    aux_total = static_cast<int>(total);
+    return true;
+}
+
+bool compiler::classify_literal(const bxpr::bx_t& literal, lit_ref& out) {
+    bxpr::bx_t variable = literal;
+    out.negated = false;
+    if (literal->get_kind() == bxpr::BaseExpr::COMP) {
+        variable = ~literal;
+        out.negated = true;
+    }
+    std::string name;
+    variable->to_string(name);
+    if (auto it = element_by_name.find(name); it != element_by_name.end()) {
+        out.kind = ref_kind::element;
+        out.ref = it->second;
+        return true;
+    }
+    if (auto it = pb_aux_by_name.find(name); it != pb_aux_by_name.end()) {
+        out.kind = ref_kind::pb_aux;
+        out.ref = it->second;
+        return true;
+    }
+    if (name.rfind("bx_", 0) == 0) {
+        const long local = std::strtol(name.c_str() + 3, nullptr, 10);
+        if (local < 0 || local >= bx_aux_count) return false;
+        out.kind = ref_kind::bx_aux;
+        out.ref = static_cast<std::uint32_t>(local);
+        return true;
+    }
+    return false;
+}
+
+bool compiler::prepare_items(const bxpr::bx_t& formula) {
+    items.clear();
+    if (!formula) return fail("compile", "the formula compiles to nothing");
+    std::vector<bxpr::bx_t> parts;
+    if (formula->get_kind() == bxpr::BaseExpr::AND) {
+        const auto* op = dynamic_cast<const bxpr::Operator*>(formula.get());
+        parts = op->get_args();
+    } else {
+        parts.push_back(formula);
+    }
+    for (const auto& part : parts) {
+        const auto kind_of_part = part->get_kind();
+        if (kind_of_part == bxpr::BaseExpr::ONE) continue;
+        if (kind_of_part == bxpr::BaseExpr::ZERO) {
+            unsatisfiable = true;
+            continue;
+        }
+        std::vector<bxpr::bx_t> literals;
+        if (kind_of_part == bxpr::BaseExpr::OR) {
+            literals = dynamic_cast<const bxpr::Operator*>(part.get())->get_args();
+        } else if (kind_of_part == bxpr::BaseExpr::VAR || kind_of_part == bxpr::BaseExpr::COMP) {
+            literals.push_back(part);
+        } else {
+            std::string text;
+            part->to_string(text);
+            return fail("compile", "the formula is not in clause form (" + text +
+                                       "); switch encd.enable_tseytin on");
+        }
+        std::vector<lit_ref> clause;
+        bool satisfied = false;
+        for (const auto& literal : literals) {
+            const auto k = literal->get_kind();
+            if (k == bxpr::BaseExpr::ONE) satisfied = true;
+            if (k == bxpr::BaseExpr::ONE || k == bxpr::BaseExpr::ZERO) continue;
+            lit_ref ref;
+            if ((k != bxpr::BaseExpr::VAR && k != bxpr::BaseExpr::COMP) || !classify_literal(literal, ref)) {
+                std::string text;
+                literal->to_string(text);
+                return fail("compile", "literal <" + text + "> cannot be encoded");
+            }
+            clause.push_back(ref);
+        }
+        if (satisfied) continue;
+        if (clause.empty()) {
+            unsatisfiable = true;
+            continue;
+        }
+        items.push_back(std::move(clause));
+    }
+    return true;
+}
+
+bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* values_of_counters, int& out,
+                       std::string& error) const {
+    const std::int64_t business = static_cast<std::int64_t>(var_dict->business_count());
+    std::int64_t index = 0;
+    if (lit.kind == ref_kind::element) {
+        const element_ref& element = elements[lit.ref];
+        const var_specification& block = var_dict->variables[element.block];
+        int values[9] = {0};
+        for (std::size_t k = 0; k < element.indexes.size(); ++k) {
+            std::int64_t value = 0;
+            if (!element.indexes[k]->evaluate_slots(values_of_counters, value, error)) {
+                error = "element of <" + block.name + ">: " + error;
+                return false;
+            }
+            values[k] = static_cast<int>(value);
+        }
+        const std::int64_t position = block.get_inner_serial_index(values, element.indexes.size());
+        if (position < 0) {
+            std::string text = block.name + "[";
+            for (std::size_t k = 0; k < element.indexes.size(); ++k) text += (k > 0 ? "," : "") + std::to_string(values[k]);
+            error = "index " + text + "] is outside the block (shape " + block.shape.get_shape_info_str(", ") + ")";
+            return false;
+        }
+        index = static_cast<std::int64_t>(block.first_serial) + position;
+    } else {
+        const std::int64_t base = business + aux_offset +
+                                  static_cast<std::int64_t>(iteration) * (static_cast<std::int64_t>(pb_aux_count) + bx_aux_count);
+        index = base + (lit.kind == ref_kind::bx_aux ? pb_aux_count : 0) + lit.ref;
+    }
+    if (index <= 0 || index > std::numeric_limits<int>::max()) {
+        error = "variable number " + std::to_string(index) + " is outside the 32-bit range";
+        return false;
+    }
+    out = lit.negated ? -static_cast<int>(index) : static_cast<int>(index);
+    return true;
+}
+
+bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings,
+                           std::vector<int>& lits, std::vector<soft_unit>& units, std::string& error) const {
+    const std::size_t n = forall_nodes.size();
+    for (std::uint64_t k = first; k < last; ++k) {
+        const int* known = n > 0 ? &bindings[k * n] : nullptr;
+        if (weighted_sum) {
+            for (const auto& term : sum_terms) {
+                int literal = 0;
+                if (!resolve(term.lit, k, known, literal, error)) return false;
+                // Minimising pays the weight when the literal holds,
+                // maximising when it does not.
+                const bool positive_weight = term.weight > 0;
+                const int soft_literal = (minimize == positive_weight) ? -literal : literal;
+                const double w = static_cast<double>(positive_weight ? term.weight : -term.weight) *
+                                 static_cast<double>(weight);
+                if (w > 0) units.push_back({soft_literal, w});
+            }
+            continue;
+        }
+        for (const auto& clause : items) {
+            for (const auto& lit : clause) {
+                int literal = 0;
+                if (!resolve(lit, k, known, literal, error)) return false;
+                lits.push_back(literal);
+            }
+            lits.push_back(0);
+        }
+    }
+    return true;
+}
+
+bool compiler::generate_all_constraints() {
+    result_lits.clear();
+    soft_units.clear();
+    if (failed() || (!template_formula && !weighted_sum)) return false;
+    std::vector<int> bindings;
+    std::uint64_t count = 0;
+    if (!enumerate_bindings(bindings, count)) return false;
+    if (count == 0) return true;
+    if (unsatisfiable) {
+        ZB_LOG_TO(encd, error, "Constraint [%zd] <%s> is unsatisfiable: an empty clause is added.",
+                  static_cast<std::size_t>(id), expr_info.expression);
+        result_lits.push_back(0);
+        return true;
+    }
+    const unsigned threads = std::min<unsigned>(std::max(1U, params.constraint_threads), hardware_threads());
+    std::string error;
+    if (threads <= 1 || count < 2) {
+        if (!instantiate(0, count, bindings, result_lits, soft_units, error)) return fail("generate", error);
+    } else {
+        const std::uint64_t chunks = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(threads) * 4);
+        std::vector<std::vector<int>> chunk_lits(chunks);
+        std::vector<std::vector<soft_unit>> chunk_units(chunks);
+        std::vector<std::string> chunk_errors(chunks);
+        {
+            threads::qthread_pool pool;
+            pool.init(threads, "generate_constraint_worker_");
+            for (std::uint64_t c = 0; c < chunks; ++c) {
+                pool.add_task("generate_constraint_task_" + std::to_string(c), [&, c]() {
+                    try {
+                        const std::uint64_t first = count * c / chunks;
+                        const std::uint64_t last = count * (c + 1) / chunks;
+                        instantiate(first, last, bindings, chunk_lits[c], chunk_units[c], chunk_errors[c]);
+                    } catch (const std::exception& e) {
+                        chunk_errors[c] = std::string("exception: ") + e.what();
+                    } catch (...) {
+                        chunk_errors[c] = "unknown exception";
+                    }
+                });
+            }
+            pool.start();
+            pool.wait_all();
+        }
+        for (std::uint64_t c = 0; c < chunks; ++c)
+            if (!chunk_errors[c].empty()) return fail("generate", chunk_errors[c]);
+        std::size_t total = 0;
+        for (const auto& part : chunk_lits) total += part.size();
+        result_lits.reserve(total);
+        for (const auto& part : chunk_lits) result_lits.insert(result_lits.end(), part.begin(), part.end());
+        for (const auto& part : chunk_units) soft_units.insert(soft_units.end(), part.begin(), part.end());
+    }
+    // A minimised soft constraint that is one literal asks for its negation.
+    if (kind == type_expr::soft && minimize && !weighted_sum && items.size() == 1 && items[0].size() == 1)
+        for (int& lit : result_lits) lit = -lit;
+    return true;
+}
+
+}  // namespace zb::enc

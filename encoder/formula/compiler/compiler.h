@@ -1,0 +1,164 @@
+#pragma once
+// The compiler of one constraint. The formula encoder drives it through its
+// stages in order:
+//   parse_python_constraint  text -> parse tree -> expression tree (mission)
+//   check_ast                counters of nested generators
+//   generate_foralls         the ranges of the "Foralls" line
+//   compile                  the expression tree -> one template formula
+//                            over element variables with symbolic indexes
+//                            (Boolean forms through bxpr, inequalities
+//                            through the pseudo-Boolean adder encoding),
+//                            Tseytin-transformed into clauses when set
+//   offset / set_offset_bx   the region of auxiliary variables
+//   generate_all_constraints one instantiation of the template per binding
+//                            of the forall counters -> integer clauses
+// A stage that fails records the reason (failure()) and logs it; the later
+// stages then do nothing and the constraint counts as failed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "encoder/bxpr/bxpr.h"
+#include "encoder/formula/ast/mission.h"
+#include "encoder/formula/var_dictionary.h"
+#include "encoder/pb/clause_database.h"
+
+namespace zb::enc {
+
+enum class type_expr : std::uint8_t { hard = 0, soft = 1, target = 2 };
+
+struct expression_info {
+    std::string expression;
+    std::string foralls;
+};
+
+struct compiler_init_param {
+    bool minimize = false;
+    bool use_simplification = false;
+    bool use_tseytin = true;
+    std::uint32_t constraint_threads = 1;
+    bool result_to_file = false;
+    bool var_indexes_to_file = false;
+    bool constraint_ids_to_file = false;
+    std::string log_file_name;
+    // Reads the settings from the parameter store.
+    void fill_from_param_mng();
+};
+
+// One weighted soft unit of a weighted sum.
+struct soft_unit {
+    int literal = 0;
+    double weight = 0.0;
+};
+
+class compiler {
+public:
+    explicit compiler(type_expr type) : kind(type) {}
+
+    bool init(std::uint64_t compiler_id, const compiler_init_param& param);
+    void set_expr_info(const expression_info& info) { expr_info = info; }
+    void save_var_dict(const std::shared_ptr<var_dictionary>& dictionary) { var_dict = dictionary; }
+    void set_weight(std::uint64_t value) { weight = value; }
+    void set_minimize(bool flag) { minimize = flag; }
+
+    bool parse_python_constraint();
+    bool check_formulas() const { return mission_data && mission_data->expression_statement; }
+    bool check_ast();
+    bool generate_foralls();
+    bool compile();
+    int offset() const { return aux_total; }
+    void set_offset_bx(int base) { aux_offset = base; }
+    bool generate_all_constraints();
+
+    // Parses a text into a new mission; false with the reason on syntax
+    // errors or input that is not read to its end.
+    bool create_mission(const std::string& text);
+
+    // Fails the constraint from outside its stages (an exception in a task).
+    void set_failure(const std::string& text) { fail("generate_cnf", text); }
+
+    type_expr get_type() const { return kind; }
+    std::uint64_t get_weight() const { return weight; }
+    bool get_minimize() const { return minimize; }
+    bool ast_checked() const { return checked; }
+    bool failed() const { return !failure_text.empty(); }
+    const std::string& failure() const { return failure_text; }
+    const std::vector<range_data>& get_forall_ranges() const { return forall_ranges; }
+    // The clauses, each closed by 0 (an empty clause is a lone 0).
+    const std::vector<int>& get_result_lits() const { return result_lits; }
+    // The clauses as lists of literals.
+    std::vector<std::vector<int>> get_result_vec() const;
+    const std::vector<soft_unit>& get_soft_units() const { return soft_units; }
+    const std::shared_ptr<mission>& get_mission() const { return mission_data; }
+    // Text of the template formula, empty without one.
+    std::string template_text() const;
+
+private:
+    friend class template_builder;
+
+    // A literal of the template: an element with symbolic indexes, or an
+    // auxiliary variable of the pseudo-Boolean or the Tseytin encoding.
+    enum class ref_kind : std::uint8_t { element, pb_aux, bx_aux };
+    struct element_ref {
+        std::size_t block = 0;
+        std::vector<math_ptr> indexes;
+    };
+    struct lit_ref {
+        ref_kind kind = ref_kind::element;
+        bool negated = false;
+        std::uint32_t ref = 0;  // element index or local auxiliary number
+    };
+    struct weighted_ref {
+        lit_ref lit;
+        std::int64_t weight = 0;
+    };
+
+    bool fail(const std::string& function, const std::string& text);
+    bool prepare_items(const bxpr::bx_t& formula);
+    bool classify_literal(const bxpr::bx_t& literal, lit_ref& out);
+    // Enumerates every binding of the forall counters into `bindings`
+    // (one row of values per binding); false with a message on a bad range.
+    bool enumerate_bindings(std::vector<int>& bindings, std::uint64_t& count);
+    // Instantiates the template for the bindings [first, last).
+    bool instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings, std::vector<int>& lits,
+                     std::vector<soft_unit>& units, std::string& error) const;
+    bool resolve(const lit_ref& lit, std::uint64_t iteration, const int* values, int& out, std::string& error) const;
+
+    std::uint64_t id = ~0ULL;
+    expression_info expr_info;
+    std::shared_ptr<var_dictionary> var_dict;
+    type_expr kind;
+    std::uint64_t weight = 0;
+    bool minimize = false;
+    compiler_init_param params;
+    bool checked = false;
+    std::string failure_text;
+
+    std::shared_ptr<mission> mission_data;
+    std::vector<std::shared_ptr<range>> forall_nodes;
+    std::vector<range_data> forall_ranges;
+
+    bxpr::Context context;
+    AuxVarManager aux_vars{1};
+    bxpr::bx_t template_formula;
+    bool unsatisfiable = false;
+    bool weighted_sum = false;
+    std::vector<element_ref> elements;
+    std::unordered_map<std::string, std::uint32_t> element_by_name;
+    std::unordered_map<std::string, std::uint32_t> pb_aux_by_name;
+    std::vector<std::vector<lit_ref>> items;
+    std::vector<weighted_ref> sum_terms;
+    int pb_aux_count = 0;
+    int bx_aux_count = 0;
+    int aux_offset = 0;
+    int aux_total = 0;
+    std::uint64_t iterations = 0;
+
+    std::vector<int> result_lits;
+    std::vector<soft_unit> soft_units;
+};
+
+}  // namespace zb::enc

@@ -1,0 +1,430 @@
+#include "encoder/formula/compiler/template_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "core/services/log.h"
+#include "encoder/pb/pb2cnf.h"
+
+namespace zb::enc {
+
+namespace {
+
+// Most formulas a constraint's generators may produce for its template.
+constexpr std::uint64_t c_max_template_items = 10'000'000;
+
+bool checked_add(std::int64_t& total, std::int64_t value) { return !__builtin_add_overflow(total, value, &total); }
+
+}  // namespace
+
+math_ptr bind_counters(const math_ptr& node, const known_values& known) {
+    if (node->operation == math_node::op::number) return node;
+    if (node->operation == math_node::op::counter) {
+        auto it = known.find(node->name);
+        return it != known.end() ? math_node::make_number(it->second) : node;
+    }
+    std::vector<math_ptr> operands;
+    bool constant = true;
+    for (const auto& operand : node->operands) {
+        operands.push_back(bind_counters(operand, known));
+        constant = constant && operands.back()->operation == math_node::op::number;
+    }
+    math_ptr bound = math_node::make_op(node->operation, std::move(operands));
+    if (constant) {
+        std::int64_t value = 0;
+        std::string error;
+        if (bound->evaluate({}, value, error)) return math_node::make_number(value);
+    }
+    return bound;
+}
+
+bxpr::bx_t template_builder::fail(const std::string& text) {
+    c.fail("compile", text);
+    return {};
+}
+
+bool template_builder::is_sum(const base_expression& node) const {
+    if (const operation_expr* op = node.cast_operation_expr()) return op->operation == operation_expr::op::sum;
+    if (const logic_expr* l = node.cast_logic_expr())
+        return l->operation == logic_expr::op::plus || l->operation == logic_expr::op::minus ||
+               l->operation == logic_expr::op::multi;
+    return false;
+}
+
+bool template_builder::build(const base_expression& expression) {
+    const inequality* top_inequality = expression.cast_inequality();
+    const bool soft_sum = (top_inequality != nullptr && top_inequality->rel == inequality::relation::weighted_sum) ||
+                          (c.kind == type_expr::soft && is_sum(expression));
+    if (soft_sum) {
+        if (c.kind != type_expr::soft)
+            return static_cast<bool>(fail("a weighted sum without a comparator is the objective of a soft constraint"));
+        const base_expression& sum = top_inequality != nullptr ? *top_inequality->children().front() : expression;
+        std::vector<term> terms;
+        std::int64_t constant = 0;
+        known_values known;
+        if (!collect_terms(sum, known, 1, terms, constant)) return false;
+        for (const auto& t : terms) {
+            compiler::lit_ref ref;
+            if (!c.classify_literal(t.literal, ref)) return static_cast<bool>(fail("a term of the sum cannot be encoded"));
+            c.sum_terms.push_back({ref, t.weight});
+        }
+        c.weighted_sum = true;
+        return true;
+    }
+    known_values known;
+    bxpr::bx_t formula;
+    if (const operation_expr* op = expression.cast_operation_expr(); op != nullptr && op->operation == operation_expr::op::sum) {
+        // Sum(...) of elements as a hard constraint: every element holds.
+        std::vector<term> terms;
+        std::int64_t constant = 0;
+        if (!collect_terms(expression, known, 1, terms, constant)) return false;
+        std::vector<bxpr::bx_t> literals;
+        for (const auto& t : terms) {
+            if (t.weight <= 0) return static_cast<bool>(fail("Sum as a constraint takes elements with positive weights"));
+            literals.push_back(t.literal);
+        }
+        formula = bxpr::and_(literals);
+    } else {
+        formula = get_bx(expression, known);
+    }
+    if (!formula) {
+        if (!c.failed()) fail("the formula compiles to nothing");
+        return false;
+    }
+    if (c.params.use_simplification) formula = formula->simplify();
+    if (c.params.use_tseytin && top_inequality == nullptr) {
+        formula = formula->tseytin(c.context, "bx");
+        int aux = 0;
+        for (const auto& v : formula->support()) {
+            std::string name;
+            v->to_string(name);
+            if (name.rfind("bx_", 0) == 0) aux = std::max(aux, static_cast<int>(std::strtol(name.c_str() + 3, nullptr, 10)) + 1);
+        }
+        c.bx_aux_count = aux;
+    }
+    c.template_formula = formula;
+    return true;
+}
+
+bxpr::bx_t template_builder::get_bx(const base_expression& node, known_values& known) {
+    if (++generated > c_max_template_items)
+        return fail("the generators expand to more than " + std::to_string(c_max_template_items) + " formulas");
+    if (const elem_array_expr* element = node.cast_elem_array_expr()) return element_var(*element, known);
+    if (const logic_expr* l = node.cast_logic_expr()) {
+        if (l->operation == logic_expr::op::neg && l->children().size() == 1) {
+            bxpr::bx_t inner = get_bx(*l->children().front(), known);
+            return inner ? ~inner : inner;
+        }
+        if (l->operation == logic_expr::op::and_ || l->operation == logic_expr::op::or_)
+            return fail("use bx.and_s([...]) and bx.or_s([...]) for conjunctions and disjunctions");
+        return fail("arithmetic is not a Boolean formula; compare it: FormulaPB(sum, pb.Comparator_type.LEQ, k)");
+    }
+    if (const bx_expr* bx = node.cast_bx_expr()) return compile_bx(*bx, known);
+    if (const inequality* q = node.cast_inequality()) return compile_inequality(*q, known);
+    if (const operation_expr* op = node.cast_operation_expr()) {
+        if (op->operation == operation_expr::op::ranged) return fail("a generator must be the argument of bx.<operation>");
+        return fail("unknown function <" + op->func_name + ">");
+    }
+    if (const var_stmt* v = node.cast_var_stmt())
+        return fail(v->name.empty() ? "a number is not a Boolean formula" : "<" + v->name + "> is not an element; write " + v->name + "[...]");
+    return fail(std::string(type_to_string(node.get_kind())) + " is not a Boolean formula");
+}
+
+bool template_builder::for_each_binding(const std::vector<std::shared_ptr<range>>& ranges, std::size_t level,
+                                        known_values& known, const std::function<bool()>& body) {
+    if (level == ranges.size()) return body();
+    range_data data;
+    std::string error;
+    if (!ranges[level]->get_data(data, known, error)) return static_cast<bool>(fail(error));
+    const std::string& counter = data.name;
+    auto saved = known.find(counter) != known.end() ? std::optional<int>(known[counter]) : std::nullopt;
+    const std::int64_t size = data.size();
+    for (std::int64_t k = 0; k < size; ++k) {
+        known[counter] = data.type == range_type::list ? data.values[static_cast<std::size_t>(k)]
+                                                       : data.values[0] + static_cast<int>(k);
+        if (!for_each_binding(ranges, level + 1, known, body)) return false;
+    }
+    if (saved) known[counter] = *saved;
+    else known.erase(counter);
+    return true;
+}
+
+bxpr::bx_t template_builder::compile_bx(const bx_expr& node, known_values& known) {
+    if (node.operation == bx_expr::op::one) return bxpr::one();
+    if (node.operation == bx_expr::op::zero) return bxpr::zero();
+    std::vector<bxpr::bx_t> args;
+    auto add = [&](const base_expression& item) {
+        bxpr::bx_t compiled = get_bx(item, known);
+        if (!compiled) return false;
+        args.push_back(compiled);
+        return true;
+    };
+    if (node.children().size() == 1) {
+        const base_expression& arg = *node.children().front();
+        const operation_expr* generator = arg.cast_operation_expr();
+        if (generator != nullptr && generator->operation == operation_expr::op::ranged) {
+            if (!for_each_binding(generator->ranges, 0, known, [&]() { return add(*generator->children().front()); }))
+                return {};
+        } else if (arg.get_kind() == bformula_type::extract) {
+            for (const auto& item : arg.children())
+                if (!add(*item)) return {};
+        } else if (!add(arg)) {
+            return {};
+        }
+    } else {
+        for (const auto& item : node.children())
+            if (!add(*item)) return {};
+    }
+    switch (node.operation) {
+    case bx_expr::op::or_s: return bxpr::or_s(args);
+    case bx_expr::op::and_s: return bxpr::and_s(args);
+    case bx_expr::op::xor_s: return bxpr::xor_s(args);
+    case bx_expr::op::eq_s: return args.empty() ? bxpr::one() : bxpr::eq_s(args);
+    case bx_expr::op::impl_s:
+        if (args.size() != 2) return fail("bx.impl_s takes two formulas, got " + std::to_string(args.size()));
+        return bxpr::impl_s(args[0], args[1]);
+    case bx_expr::op::ite_s:
+        if (args.size() != 3) return fail("bx.ite_s takes three formulas, got " + std::to_string(args.size()));
+        return bxpr::ite_s(args[0], args[1], args[2]);
+    default: return fail("unknown Boolean operation bx." + node.op_name);
+    }
+}
+
+bxpr::bx_t template_builder::element_var(const elem_array_expr& node, const known_values& known) {
+    const std::size_t block = c.var_dict ? c.var_dict->find_index(node.array_name) : 0;
+    if (!c.var_dict || block >= c.var_dict->variables.size())
+        return fail("unknown variable block <" + node.array_name + ">");
+    const var_specification& spec = c.var_dict->variables[block];
+    if (node.indexes.size() != spec.shape.get_dimension())
+        return fail("element of <" + spec.name + "> takes " + std::to_string(spec.shape.get_dimension()) +
+                    " indexes, got " + std::to_string(node.indexes.size()));
+    compiler::element_ref ref;
+    ref.block = block;
+    std::string name = spec.name + "(";
+    for (std::size_t k = 0; k < node.indexes.size(); ++k) {
+        math_ptr bound = bind_counters(node.indexes[k], known);
+        std::vector<std::string> counters;
+        bound->collect_counters(counters);
+        for (const auto& counter : counters) {
+            const bool forall = std::any_of(c.forall_nodes.begin(), c.forall_nodes.end(),
+                                            [&](const std::shared_ptr<range>& r) { return r->name == counter; });
+            if (!forall) return fail("counter <" + counter + "> of element <" + spec.name + "> is bound neither by the foralls nor by a generator");
+        }
+        std::vector<std::string> forall_names;
+        for (const auto& r : c.forall_nodes) forall_names.push_back(r->name);
+        if (!bound->assign_slots(forall_names)) return fail("counter of element <" + spec.name + "> is not bound");
+        if (k > 0) name += ",";
+        name += bound->text();
+        ref.indexes.push_back(bound);
+    }
+    name += ")";
+    if (c.element_by_name.find(name) == c.element_by_name.end()) {
+        c.element_by_name.emplace(name, static_cast<std::uint32_t>(c.elements.size()));
+        c.elements.push_back(std::move(ref));
+    }
+    return c.context.get_var(name);
+}
+
+bool template_builder::collect_terms(const base_expression& node, known_values& known, std::int64_t factor,
+                                     std::vector<term>& terms, std::int64_t& constant) {
+    if (const elem_array_expr* element = node.cast_elem_array_expr()) {
+        bxpr::bx_t v = element_var(*element, known);
+        if (!v) return false;
+        terms.push_back({v, factor});
+        return true;
+    }
+    if (const var_stmt* v = node.cast_var_stmt()) {
+        std::int64_t value = v->value;
+        if (!v->name.empty()) {
+            auto it = known.find(v->name);
+            if (it == known.end()) {
+                fail("<" + v->name + "> in a sum is neither an element nor a counter bound by a generator");
+                return false;
+            }
+            value = it->second;
+        }
+        std::int64_t product = 0;
+        if (__builtin_mul_overflow(value, factor, &product) || !checked_add(constant, product)) {
+            fail("the constant terms of the sum overflow");
+            return false;
+        }
+        return true;
+    }
+    if (const logic_expr* l = node.cast_logic_expr()) {
+        const auto& kids = l->children();
+        switch (l->operation) {
+        case logic_expr::op::neg: {
+            // c * ~x is the complemented literal with weight c.
+            const elem_array_expr* element = kids.size() == 1 ? kids[0]->cast_elem_array_expr() : nullptr;
+            if (element == nullptr) {
+                fail("~ in a sum applies to an element");
+                return false;
+            }
+            bxpr::bx_t v = element_var(*element, known);
+            if (!v) return false;
+            terms.push_back({~v, factor});
+            return true;
+        }
+        case logic_expr::op::plus:
+            for (const auto& kid : kids)
+                if (!collect_terms(*kid, known, factor, terms, constant)) return false;
+            return true;
+        case logic_expr::op::minus:
+            for (std::size_t k = 0; k < kids.size(); ++k)
+                if (!collect_terms(*kids[k], known, k == 0 && kids.size() > 1 ? factor : -factor, terms, constant))
+                    return false;
+            return true;
+        case logic_expr::op::multi:
+        case logic_expr::op::power: {
+            // Every factor but at most one must be constant.
+            std::int64_t scalar = 1;
+            const base_expression* variable_part = nullptr;
+            std::vector<std::int64_t> values;
+            for (const auto& kid : kids) {
+                std::vector<term> sub;
+                std::int64_t sub_constant = 0;
+                if (!collect_terms(*kid, known, 1, sub, sub_constant)) return false;
+                if (sub.empty()) {
+                    values.push_back(sub_constant);
+                    continue;
+                }
+                if (variable_part != nullptr || l->operation == logic_expr::op::power) {
+                    fail("a product of variables is not a pseudo-Boolean term");
+                    return false;
+                }
+                variable_part = kid.get();
+                values.push_back(1);
+            }
+            if (l->operation == logic_expr::op::power) {
+                const double p = std::pow(static_cast<double>(values[0]), static_cast<double>(values.size() > 1 ? values[1] : 1));
+                if (!(std::fabs(p) < 9.0e18)) {
+                    fail("a power in the sum overflows");
+                    return false;
+                }
+                scalar = static_cast<std::int64_t>(p);
+            } else {
+                for (const std::int64_t v : values)
+                    if (__builtin_mul_overflow(scalar, v, &scalar)) {
+                        fail("a product in the sum overflows");
+                        return false;
+                    }
+            }
+            std::int64_t scaled = 0;
+            if (__builtin_mul_overflow(scalar, factor, &scaled)) {
+                fail("a product in the sum overflows");
+                return false;
+            }
+            if (variable_part == nullptr) {
+                if (!checked_add(constant, scaled)) {
+                    fail("the constant terms of the sum overflow");
+                    return false;
+                }
+                return true;
+            }
+            return collect_terms(*variable_part, known, scaled, terms, constant);
+        }
+        default:
+            fail(std::string("operator ") + (l->operation == logic_expr::op::div ? "/" : "& or |") + " is not allowed in a sum");
+            return false;
+        }
+    }
+    if (const operation_expr* op = node.cast_operation_expr()) {
+        if (op->operation == operation_expr::op::ranged)
+            return for_each_binding(op->ranges, 0, known,
+                                    [&]() { return collect_terms(*op->children().front(), known, factor, terms, constant); });
+        if (op->operation != operation_expr::op::sum) {
+            fail("unknown function <" + op->func_name + "> in a sum");
+            return false;
+        }
+        if (!op->ranges.empty())
+            return for_each_binding(op->ranges, 0, known, [&]() {
+                for (const auto& kid : op->children())
+                    if (!collect_terms(*kid, known, factor, terms, constant)) return false;
+                return true;
+            });
+        for (const auto& kid : op->children())
+            if (!collect_terms(*kid, known, factor, terms, constant)) return false;
+        return true;
+    }
+    if (node.get_kind() == bformula_type::extract) {
+        for (const auto& kid : node.children())
+            if (!collect_terms(*kid, known, factor, terms, constant)) return false;
+        return true;
+    }
+    fail(std::string(type_to_string(node.get_kind())) + " is not a term of a sum");
+    return false;
+}
+
+bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_values& known) {
+    if (node.rel == inequality::relation::weighted_sum)
+        return fail("a weighted sum without a comparator is the objective of a soft constraint");
+    if (node.children().empty() || !node.bound) return fail("comparison without a sum or a bound");
+    std::vector<term> terms;
+    std::int64_t constant = 0;
+    if (!collect_terms(*node.children().front(), known, 1, terms, constant)) return {};
+    math_ptr bound_node = bind_counters(node.bound, known);
+    if (bound_node->operation != math_node::op::number)
+        return fail("the bound <" + bound_node->text() + "> of a comparison must be a number");
+    std::int64_t bound = bound_node->value;
+    PBL::Comparator comparator = PBL::Comparator::BOTH;
+    switch (node.rel) {
+    case inequality::relation::equal: comparator = PBL::Comparator::BOTH; break;
+    case inequality::relation::leq: comparator = PBL::Comparator::LEQ; break;
+    case inequality::relation::geq: comparator = PBL::Comparator::GEQ; break;
+    case inequality::relation::less: comparator = PBL::Comparator::LEQ; bound -= 1; break;
+    case inequality::relation::great: comparator = PBL::Comparator::GEQ; bound += 1; break;
+    default: return fail("unknown comparison");
+    }
+    // Constant terms of the sum move to the bound.
+    if (__builtin_sub_overflow(bound, constant, &bound)) return fail("the bound of the comparison overflows");
+    // Each element gets one pseudo-Boolean number; the encoding's own
+    // auxiliaries are numbered after them by the same manager.
+    std::map<std::string, int> number_of;
+    std::map<int, bxpr::bx_t> var_of;
+    std::vector<PBL::WeightedLit> literals;
+    for (const auto& t : terms) {
+        const bool negated = t.literal->get_kind() == bxpr::BaseExpr::COMP;
+        bxpr::bx_t v = negated ? ~t.literal : t.literal;
+        std::string name;
+        v->to_string(name);
+        auto it = number_of.find(name);
+        if (it == number_of.end()) {
+            const int number = c.aux_vars.getVariable();
+            it = number_of.emplace(name, number).first;
+            var_of[number] = v;
+        }
+        if (t.weight != 0) literals.emplace_back(negated ? -it->second : it->second, t.weight);
+    }
+    auto config = std::make_shared<PBConfigClass>();
+    config->pb_encoder = PB2CNF_PB_Encoder::ADDER;
+    VectorClauseDatabase database(config);
+    PB2CNF encoder(config);
+    PBL::PBConstraint constraint(literals, comparator, bound);
+    try {
+        if (!encoder.encode2(constraint, database, c.aux_vars)) return fail("the pseudo-Boolean constraint cannot be encoded");
+    } catch (const std::exception& e) {
+        return fail(std::string("the pseudo-Boolean constraint cannot be encoded: ") + e.what());
+    }
+    std::vector<bxpr::bx_t> clauses;
+    for (const auto& clause : database.getClauses()) {
+        std::vector<bxpr::bx_t> lits;
+        for (const int lit : clause) {
+            const int number = lit < 0 ? -lit : lit;
+            auto it = var_of.find(number);
+            if (it == var_of.end()) {
+                const std::string aux = "pb_" + std::to_string(c.pb_aux_count);
+                c.pb_aux_by_name.emplace(aux, static_cast<std::uint32_t>(c.pb_aux_count));
+                ++c.pb_aux_count;
+                it = var_of.emplace(number, c.context.get_var(aux)).first;
+            }
+            lits.push_back(lit < 0 ? ~it->second : it->second);
+        }
+        clauses.push_back(bxpr::or_(lits));
+    }
+    return bxpr::and_(clauses);
+}
+
+}  // namespace zb::enc

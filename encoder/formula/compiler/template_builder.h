@@ -1,0 +1,54 @@
+#pragma once
+// Compiles the expression tree of one constraint into its template: a bxpr
+// formula over element variables named by their symbolic texts (x(i+1,2)),
+// pseudo-Boolean auxiliaries (pb_<n>) and, after the Tseytin
+// transformation, Tseytin auxiliaries (bx_<n>). Counters bound by
+// generators inside the formula are substituted here; the forall counters
+// stay symbolic until the template is instantiated. A soft weighted sum
+// compiles to weighted element terms instead.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "encoder/bxpr/bxpr.h"
+#include "encoder/formula/compiler/compiler.h"
+
+namespace zb::enc {
+
+class template_builder {
+public:
+    explicit template_builder(compiler& owner) : c(owner) {}
+
+    // Builds the template (or the weighted terms) of the expression; false
+    // with the reason recorded in the compiler.
+    bool build(const base_expression& expression);
+
+private:
+    struct term {
+        bxpr::bx_t literal;
+        std::int64_t weight = 0;
+    };
+
+    bxpr::bx_t get_bx(const base_expression& node, known_values& known);
+    bxpr::bx_t compile_bx(const bx_expr& node, known_values& known);
+    bxpr::bx_t compile_inequality(const inequality& node, known_values& known);
+    bxpr::bx_t element_var(const elem_array_expr& node, const known_values& known);
+    bool collect_terms(const base_expression& node, known_values& known, std::int64_t factor, std::vector<term>& terms,
+                       std::int64_t& constant);
+    // Calls body once for every binding of the ranges, the first outermost.
+    bool for_each_binding(const std::vector<std::shared_ptr<range>>& ranges, std::size_t level, known_values& known,
+                          const std::function<bool()>& body);
+    bool is_sum(const base_expression& node) const;
+    bxpr::bx_t fail(const std::string& text);
+
+    compiler& c;
+    std::uint64_t generated = 0;
+};
+
+// The index expression with the known counters replaced by their values and
+// constant parts folded.
+math_ptr bind_counters(const math_ptr& node, const known_values& known);
+
+}  // namespace zb::enc

@@ -1,0 +1,423 @@
+#include "encoder/formula/formula_encoder.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "core/base/time.h"
+#include "core/services/log.h"
+#include "model/var_mapping.h"
+#include "model/wcnf_storage.h"
+
+namespace zb::enc {
+
+namespace {
+
+unsigned hardware_threads() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1U : count;
+}
+
+std::string duration_text(std::uint64_t microseconds) {
+    const double t = static_cast<double>(microseconds);
+    if (t / 1000 / 1000 / 60 > 3) return ssb("%.3f (%s)", t / 1000 / 1000 / 60, "min").c_str();
+    if (t / 1000 / 1000 > 1) return ssb("%.3f (%s)", t / 1000 / 1000, "sec").c_str();
+    if (t / 1000 > 1) return ssb("%.3f (%s)", t / 1000, "ms").c_str();
+    return ssb("%.3f (%s)", t, "mks").c_str();
+}
+
+// True when the text is valid UTF-8 (no overlong forms, no surrogates).
+bool valid_utf8(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = s[i];
+        std::size_t len = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace util {
+
+bool append_text_to_file(const std::string& file_name, const std::string& text) {
+    if (file_name.empty() || text.empty()) return false;
+    global_root* root = global_root::s_instance;
+    if (root == nullptr || root->file_system() == nullptr) return false;
+    auto file = root->file_system()->open_append_file(file_name);
+    if (!file) {
+        ZB_LOG_TO(encd, warning, "Failed to open file <%s> for writing", file_name);
+        return false;
+    }
+    if (file->write_buf(text.data(), text.size()) < text.size()) {
+        ZB_LOG_TO(encd, error, "Cannot write data in file: <%s>", file_name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace util
+
+class formula_encoder_impl {
+public:
+    bool force_wcnf_mode = false;
+    bool show_expression = false;
+    bool clear_compiles_after_generation = true;
+    bool multithreading_auto = true;
+    std::uint32_t stage_number = 0;
+    std::uint32_t generate_ast_threads = 1;
+    std::uint32_t checking_ast_threads = 1;
+    std::uint32_t generate_forall_threads = 1;
+    std::uint32_t generate_template_threads = 1;
+    std::uint32_t generate_constraint_threads = 1;
+    std::string model_name;
+    std::vector<std::shared_ptr<compiler>> compilers;
+    std::shared_ptr<var_dictionary> dictionary;
+    std::shared_ptr<sat::wcnf_storage> storage;
+    std::vector<int> another_witness;
+    std::vector<int> witness;
+    compiler_init_param compiler_params;
+    std::string hard_constr_file;
+    std::string soft_constr_file;
+    // Texts refused when they were added (invalid UTF-8), counted as failures.
+    std::size_t refused_texts = 0;
+    std::size_t failed_count = 0;
+
+    bool init_params();
+    std::shared_ptr<compiler> add_base_constraint(type_expr kind, const std::string& expression, const std::string& foralls);
+    void run_stage(std::uint32_t stage, std::uint32_t threads, const char* prefix,
+                   const std::function<void(compiler&)>& work);
+    void generate_offsets();
+    void build_cnf_storage();
+    bool generate_cnf();
+};
+
+bool formula_encoder_impl::init_params() {
+    global_root* root = global_root::s_instance;
+    const std::string log_file = root->log_manager() != nullptr ? root->log_manager()->get_log_file_name() : std::string();
+    const store::param_rows rows = encoder_param::rows();
+    const bool hard_file = store::read_bool(rows, encoder_param::hard_constr_to_file);
+    const bool soft_file = store::read_bool(rows, encoder_param::soft_constr_to_file);
+    show_expression = store::read_bool(rows, encoder_param::show_expression);
+    clear_compiles_after_generation = store::read_bool(rows, encoder_param::clear_compiles_after_generat);
+    multithreading_auto = store::read_bool(rows, encoder_param::multithreading_auto);
+    generate_ast_threads = store::read_uint(rows, encoder_param::generate_ast_threads);
+    checking_ast_threads = store::read_uint(rows, encoder_param::checking_ast_threads);
+    generate_forall_threads = store::read_uint(rows, encoder_param::generate_forall_threads);
+    generate_template_threads = store::read_uint(rows, encoder_param::generate_template_threads);
+    generate_constraint_threads = store::read_uint(rows, encoder_param::generate_constraint_threads);
+    if ((hard_file || soft_file) && log_file.empty()) {
+        ZB_LOG_TO(encd, warning, "Log file name is empty! Unable to create file name for hard or soft constraints.");
+        return false;
+    }
+    hard_constr_file = hard_file ? log_file + "_hard_constr.txt" : std::string();
+    soft_constr_file = soft_file ? log_file + "_soft_constr.txt" : std::string();
+    compiler_params.fill_from_param_mng();
+    return true;
+}
+
+std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr kind, const std::string& expression,
+                                                                    const std::string& foralls) {
+    if (show_expression) {
+        ZB_LOG_TO(encd, notice, "expression: %s", expression);
+        ZB_LOG_TO(encd, notice, "   foralls: %s", foralls);
+    }
+    auto item = std::make_shared<compiler>(kind);
+    item->save_var_dict(dictionary);
+    item->init(compilers.size(), compiler_params);
+    item->set_expr_info({expression, foralls});
+    if (!valid_utf8(expression) || !valid_utf8(foralls)) item->set_failure("the constraint text is not valid UTF-8");
+    compilers.push_back(item);
+    return item;
+}
+
+void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads, const char* prefix,
+                                     const std::function<void(compiler&)>& work) {
+    stage_number = stage;
+    // Never more workers than the machine has threads.
+    threads = std::min(std::max(threads, 1U), hardware_threads());
+    auto guarded = [&work](compiler& item) {
+        try {
+            work(item);
+        } catch (const std::exception& e) {
+            item.set_failure(std::string("exception: ") + e.what());
+        } catch (...) {
+            item.set_failure("unknown exception");
+        }
+    };
+    threads::i_qthread_pool* pool = nullptr;
+    global_root* root = global_root::s_instance;
+    if (threads > 1 && root != nullptr && root->thread_manager() != nullptr) pool = root->thread_manager()->pool();
+    const std::uint64_t start = get_system_time();
+    std::uint64_t completed = 0;
+    if (pool == nullptr || compilers.empty()) {
+        for (auto& item : compilers) guarded(*item);
+        threads = 1;
+    } else {
+        pool->init(threads, "");
+        for (std::size_t k = 0; k < compilers.size(); ++k) {
+            std::shared_ptr<compiler> item = compilers[k];
+            pool->add_task(prefix + std::to_string(k), [item, guarded]() { guarded(*item); });
+        }
+        pool->start();
+        pool->wait_all();
+        completed = pool->get_completed_task_count();
+    }
+    std::size_t failed = 0;
+    for (const auto& item : compilers)
+        if (item->failed()) ++failed;
+    ZB_LOG_TO(encd, info, "[%d] stage completed (items = %zd, failed = %zd). {threads = %d (%zd)} Duration = %s",
+              static_cast<int>(stage), compilers.size(), failed, static_cast<int>(threads),
+              static_cast<std::size_t>(completed), duration_text(get_system_time() - start));
+}
+
+void formula_encoder_impl::generate_offsets() {
+    stage_number = 5;
+    std::int64_t base = 0;
+    for (std::size_t k = 0; k + 1 < compilers.size(); ++k) {
+        base += compilers[k]->offset();
+        if (base > std::numeric_limits<int>::max()) {
+            compilers[k + 1]->set_failure("the auxiliary variables of all constraints exceed the 32-bit range");
+            continue;
+        }
+        compilers[k + 1]->set_offset_bx(static_cast<int>(base));
+    }
+    ZB_LOG_TO(encd, info, "[%d]     Offsets generation completed (items = %zd).", 5, compilers.size());
+}
+
+void formula_encoder_impl::build_cnf_storage() {
+    stage_number = 7;
+    storage = std::make_shared<sat::wcnf_storage>();
+    storage->set_model_name(model_name);
+    std::vector<int> clause;
+    for (const auto& item : compilers) {
+        if (item->get_type() == type_expr::target || item->failed()) continue;
+        const std::vector<int>& lits = item->get_result_lits();
+        const bool soft = item->get_type() == type_expr::soft;
+        const double w = static_cast<double>(item->get_weight());
+        for (const soft_unit& unit : item->get_soft_units()) storage->add_soft_clause(zb_vector<int>{unit.literal}, unit.weight);
+        for (const int lit : lits) {
+            if (lit != 0) {
+                clause.push_back(lit);
+                continue;
+            }
+            if (soft) {
+                if (w > 0 && !clause.empty()) storage->add_soft_clause(zb_vector<int>(clause.begin(), clause.end()), w);
+            } else {
+                std::sort(clause.begin(), clause.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+                // An empty hard clause stays: it marks an unsatisfiable constraint.
+                for (const int l : clause) storage->add_int(l);
+                storage->add_int(0);
+            }
+            clause.clear();
+        }
+    }
+    const std::int64_t business = static_cast<std::int64_t>(dictionary->business_count());
+    for (const int lit : another_witness) {
+        if (std::abs(static_cast<std::int64_t>(lit)) < business && lit != 0) {
+            storage->add_int(lit);
+            storage->add_int(0);
+        }
+    }
+    storage->set_variable_count(storage->get_received_variable_max_value());
+    storage->set_clause_count(storage->get_received_clause_count());
+    ZB_LOG_TO(encd, info, "[%d] CNF storage generation completed (items = %zd): max vars = %zd.", 7, compilers.size(),
+              static_cast<std::size_t>(storage->get_received_variable_max_value()));
+}
+
+bool formula_encoder_impl::generate_cnf() {
+    if (!dictionary) {
+        ZB_LOG_TO(encd, error, "formula encoder : init_encoder must run before CNF generation.");
+        return false;
+    }
+    ZB_LOG_TO(encd, notice, "formula encoder : CNF generation is starting.");
+    if (multithreading_auto) {
+        const std::uint64_t n = compilers.size();
+        const std::uint64_t h = n / 2;
+        std::uint64_t q = 0;
+        if (n >= 4) {
+            std::uint64_t p = 1;
+            while (p < h) p <<= 1;
+            q = p / 2;
+        }
+        const auto t = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(hardware_threads() / 2, q), hardware_threads()));
+        generate_ast_threads = std::max(generate_ast_threads, t);
+        generate_template_threads = std::max(generate_template_threads, t);
+        generate_constraint_threads = std::max(generate_constraint_threads, t / 2);
+    }
+    const std::uint64_t start = get_system_time();
+    dictionary->mapping->build_inverse_map();
+    try {
+        run_stage(1, generate_ast_threads, "parse_py_constraint_thread_", [](compiler& c) { c.parse_python_constraint(); });
+        run_stage(2, checking_ast_threads, "check_py_constrain_thread_", [](compiler& c) { c.check_ast(); });
+        run_stage(3, generate_forall_threads, "compile_foralls_thread_", [](compiler& c) { c.generate_foralls(); });
+        run_stage(4, generate_template_threads, "compile_templates_thread_", [](compiler& c) { c.compile(); });
+        generate_offsets();
+        run_stage(6, generate_constraint_threads, "gen_constraint_thread_", [](compiler& c) { c.generate_all_constraints(); });
+        build_cnf_storage();
+    } catch (const std::exception& e) {
+        ZB_LOG_TO(encd, error, "Exception: %s", e.what());
+        for (auto& item : compilers) item->set_failure(std::string("exception: ") + e.what());
+    }
+    failed_count = refused_texts;
+    for (const auto& item : compilers)
+        if (item->failed()) ++failed_count;
+    if (clear_compiles_after_generation) compilers.clear();
+    ZB_LOG_TO(encd, notice, "formula encoder : CNF generation completed. Duration = %s",
+              duration_text(get_system_time() - start));
+    if (failed_count > 0)
+        ZB_LOG_TO(encd, error, "formula encoder : %zd constraint(s) failed; the clauses are incomplete.", failed_count);
+    return failed_count == 0 && storage != nullptr;
+}
+
+formula_encoder::formula_encoder() : impl(std::make_shared<formula_encoder_impl>()) {}
+
+bool formula_encoder::init_encoder(const std::string& name) {
+    if (global_root::s_instance == nullptr) return false;
+    impl->model_name = name;
+    impl->dictionary = std::make_shared<var_dictionary>();
+    impl->dictionary->add_new_variable("dummy_var", zb_vector<int>{1});
+    if (!impl->init_params()) {
+        ZB_LOG_TO(encd, warning, "formula encoder failed to initialize.");
+        return false;
+    }
+    return true;
+}
+
+void formula_encoder::set_force_wcnf_mode(bool force) { impl->force_wcnf_mode = force; }
+std::string formula_encoder::get_model_name() const { return impl->model_name; }
+std::shared_ptr<sat::wcnf_storage> formula_encoder::get_cnf_storage() const { return impl->storage; }
+void formula_encoder::set_witness(const zb_vector<int>& witness) { impl->witness.assign(witness.begin(), witness.end()); }
+void formula_encoder::set_another_witness(const zb_vector<int>& witness) {
+    impl->another_witness.assign(witness.begin(), witness.end());
+}
+
+void formula_encoder::create_variables(const std::string& name, const zb_vector<int>& shape) {
+    if (!impl->dictionary) {
+        ZB_LOG_TO(encd, error, "formula encoder : init_encoder must run before variables are declared.");
+        return;
+    }
+    impl->dictionary->add_new_variable(name, shape);
+}
+
+std::uint64_t formula_encoder::get_business_var_count() const {
+    return impl->dictionary ? impl->dictionary->business_count() : 0;
+}
+
+void formula_encoder::append_hard_constraint_str_to_file(const std::string& expression, const std::string& foralls) {
+    util::append_text_to_file(impl->hard_constr_file, expression + "\n" + foralls + "\n");
+}
+
+void formula_encoder::append_soft_constraint_str_to_file(const std::string& expression, const std::string& foralls,
+                                                         std::uint64_t weight, bool minimize) {
+    std::string w;
+    if (weight == ~0ULL) w = "weight_max";
+    else if (weight == 0x7FFFFFFFFFFFFFFFULL) w = "hard_weight";
+    else w = std::to_string(static_cast<std::int64_t>(weight));
+    util::append_text_to_file(impl->soft_constr_file, expression + "\n" + foralls + "\n" + w + "\n" +
+                                                          (minimize ? "min = true" : "min = false") + "\n");
+}
+
+void formula_encoder::add_to_file_constraint(const std::string& file, const std::string& expression,
+                                             const std::string& foralls) {
+    util::append_text_to_file(file, expression + "\n" + foralls + "\n");
+}
+
+void formula_encoder::add_constraint(const std::string& expression, const std::string& foralls) {
+    impl->add_base_constraint(type_expr::hard, expression, foralls);
+}
+
+void formula_encoder::add_target(const std::string& expression) {
+    impl->add_base_constraint(type_expr::target, expression, "Foralls: {}");
+}
+
+void formula_encoder::add_soft_constraint(const std::string& expression, const std::string& foralls,
+                                          std::uint64_t weight, bool minimize) {
+    auto item = impl->add_base_constraint(type_expr::soft, expression, foralls);
+    item->set_weight(weight);
+    item->set_minimize(minimize);
+    impl->force_wcnf_mode = true;
+}
+
+bool formula_encoder::generate_cnf() { return impl->generate_cnf(); }
+
+bool formula_encoder::check_another_witness() {
+    const std::uint64_t business = get_business_var_count();
+    if (impl->witness.size() != impl->another_witness.size()) {
+        ZB_LOG_TO(encd, warning, "Count witness cpp != python");
+        return false;
+    }
+    if (business == 0 || impl->witness.size() < business - 1) {
+        ZB_LOG_TO(encd, warning, "Number of business var cpp (%zd) > witness cpp size (%zd)",
+                  static_cast<std::size_t>(business), impl->witness.size());
+        return false;
+    }
+    if (impl->another_witness.empty()) return true;
+    for (std::uint64_t j = 0; j + 1 < business; ++j)
+        if (impl->witness[j] != impl->another_witness[j]) {
+            ZB_LOG_TO(encd, warning, "Witness python != witness cpp");
+            return false;
+        }
+    return true;
+}
+
+bool formula_encoder::run_print(const std::string& file) {
+    if (file.empty()) {
+        ZB_LOG_TO(encd, warning, "run print: Eval (python) file name is empty.");
+        return false;
+    }
+    global_root* root = global_root::s_instance;
+    auto handle = root != nullptr && root->file_system() != nullptr ? root->file_system()->open_read_file(file) : nullptr;
+    if (!handle || handle->get_file_size() == 0) {
+        ZB_LOG_TO(encd, warning, "Unable to open and read eval(python) file: <%s>", file);
+        return false;
+    }
+    std::string text(handle->get_file_size(), '\0');
+    if (handle->read_buf(text.data(), text.size()) < text.size() || text.empty()) {
+        ZB_LOG_TO(encd, warning, "Unable to read all data from eval(python) file: <%s>", file);
+        return false;
+    }
+    if (!valid_utf8(text)) {
+        ZB_LOG_TO(encd, warning, "Unable to read all data from eval(python) file: <%s>", file);
+        return false;
+    }
+    compiler temporary(type_expr::hard);
+    temporary.save_var_dict(impl->dictionary);
+    temporary.init(0, impl->compiler_params);
+    return temporary.create_mission(text);
+}
+
+void formula_encoder::reset() {
+    if (impl->storage) impl->storage->reset_data();
+    impl->compilers.clear();
+    impl->another_witness.clear();
+    impl->refused_texts = 0;
+}
+
+void formula_encoder::save_metrics_json(const std::string&) {}
+void formula_encoder::save_metrics_csv(const std::string&) {}
+
+std::shared_ptr<var_mapping> formula_encoder::get_var_mapping() const {
+    return impl->dictionary ? impl->dictionary->mapping : nullptr;
+}
+
+std::size_t formula_encoder::get_failed_count() const { return impl->failed_count; }
+
+}  // namespace zb::enc
