@@ -56,6 +56,9 @@ public:
     // Uses `store` as the parameter copy instead of cloning the global one.
     void set_param_store(std::shared_ptr<zb::store::param_store> store) { m_given_params = std::move(store); }
     bool ksat_reserve(std::int64_t n);
+    // Room for the clauses of `cells` input literal cells (each clause closed by 0).
+    void reserve_arena(std::size_t cells) { m_arena.reserve(cells + cells / 2); }
+    std::int32_t input_lits_counter() const { return m_input_lits_counter; }
     bool ksat_add(int elit);
     std::uint8_t ksat_solve();
 
