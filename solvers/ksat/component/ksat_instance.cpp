@@ -97,17 +97,25 @@ bool ksat_instance::run_application() {
     ksat_solver& s = *m_solver;
     m_witness = std::make_shared<zb::wit::witness_data>();
     s.init();
+    if (s.proving()) {
+        const bool opened = s.write_proof(m_start.proof_path, m_start.proof_format);
+        if (!opened || (!m_start.proof_path.empty() && !s.proof())) {
+            if (opened) ZB_LOG_AS(ksat, error, "write_proof", "Failed to create proof.");
+            leave_loading();
+            finish(static_cast<std::uint8_t>(zb::result_status::error));
+            return false;
+        }
+        if (s.proof() && !s.quiet()) print_section("proving", s.id);
+    }
     bool loaded = false;
     try {
         loaded = init_input();
     } catch (...) {
-        if (m_share) {
-            std::lock_guard<std::mutex> lock(m_share->mutex);
-            --m_share->loading;
-        }
+        s.ksat_release_proof();
         throw;
     }
     if (!loaded) {
+        s.ksat_release_proof();
         finish(static_cast<std::uint8_t>(zb::result_status::error));
         return false;
     }
@@ -118,7 +126,12 @@ bool ksat_instance::run_application() {
     if (!s.quiet() && s.settings().statistics) {
         print_section("statistics", s.id);
         s.stats().print_statistics(true);
+        if (s.proving()) {
+            print_section("proof", s.id);
+            s.ksat_print_proof_statistics(true);
+        }
     }
+    s.ksat_release_proof();
     finish(r);
     return true;
 }
@@ -128,19 +141,10 @@ bool ksat_instance::init_input() {
     // Every path leaves the loading count; the last instance may drop the clauses.
     struct leave_guard {
         ksat_instance& self;
-        std::shared_ptr<zb::sat::cnf_storage> storage;
-        ~leave_guard() {
-            if (!self.m_share) return;
-            std::lock_guard<std::mutex> lock(self.m_share->mutex);
-            if (--self.m_share->loading == 0 && storage && storage->is_cleaning_clauses()) storage->clear_clauses();
-        }
-    };
-    if (!m_parser || !m_parser->storage) {
-        leave_guard guard{*this, nullptr};
-        return false;
-    }
+        ~leave_guard() { self.leave_loading(); }
+    } guard{*this};
+    if (!m_parser || !m_parser->storage) return false;
     const std::shared_ptr<zb::sat::cnf_storage> storage = m_parser->storage;
-    leave_guard guard{*this, storage};
     print_section("input", s.id);
     if (storage->is_empty()) {
         ZB_LOG_AS(ksat, error, "init_input",
@@ -175,6 +179,14 @@ bool ksat_instance::init_input() {
                   static_cast<double>(zb::get_system_time() - start) / 1e6);
     }
     return true;
+}
+
+void ksat_instance::leave_loading() {
+    if (!m_share || m_left) return;
+    m_left = true;
+    std::lock_guard<std::mutex> lock(m_share->mutex);
+    const std::shared_ptr<zb::sat::cnf_storage> storage = m_parser ? m_parser->storage : nullptr;
+    if (--m_share->loading == 0 && storage && storage->is_cleaning_clauses()) storage->clear_clauses();
 }
 
 unsigned ksat_instance::print_witness(zb::result_status result, int count) {

@@ -88,6 +88,9 @@ public:
 private:
     void thread_body();
     void finish(std::uint8_t status);
+    // Leaves the count of loading instances once; the last one drops the
+    // storage's clauses when the storage asks for it.
+    void leave_loading();
 
     std::unique_ptr<ksat_solver> m_solver;
     std::shared_ptr<zb::sat::cnf_parser> m_parser;
@@ -97,8 +100,8 @@ private:
     start_param m_start;
     std::string m_thread_name;
     std::thread m_thread;
-    bool m_managed = false;  // the thread manager runs the thread
     bool m_started = false;
+    bool m_left = false;
 };
 
 }  // namespace kis

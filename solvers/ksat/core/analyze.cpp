@@ -30,6 +30,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
     m_stats.inc(stat_id::conflicts);
     if (level() == 0) {
         m_inconsistent = true;
+        proof_empty();
         return static_cast<std::uint8_t>(zb::result_status::unsat);
     }
     // Seed with the conflicting clause.
@@ -213,6 +214,7 @@ bool ksat_solver::minimize_literal(lit_t lit, std::uint32_t depth_limit) {
 void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
     m_stats.inc(stat_id::clauses_learned);
     m_stats.add(stat_id::literals_learned, m_clause.size());
+    proof_lits(false, m_clause.data(), m_clause.size());
     const std::uint32_t lv = level();
     if (m_clause.size() == 1) {
         backtrack(0, true);

@@ -374,6 +374,7 @@ bool ksat_solver::ksat_add(int elit) {
                       "Invalid literal <%d> (zeror or INT_MIN)", elit);
             return false;
         }
+        if (m_debug_mode && m_proof) m_original.push_back(elit);
         const lit_t ilit = ksat_import_literal(elit);
         if (ilit == INVALID_LIT) {
             ZB_LOG_AS(ksat, error, "ksat_add", "Variable of literal <%d> is too large (limit %u)", elit,
@@ -404,8 +405,13 @@ bool ksat_solver::ksat_add(int elit) {
     if (!m_inconsistent && !m_clause_satisfied && !m_clause_trivial) {
         const std::size_t k = m_clause.size();
         m_stats.inc(stat_id::clauses_original);
+        if (m_debug_mode && m_proof && m_clause_shrunken && k != 0) {
+            proof_lits(false, m_clause.data(), k);
+            m_proof->write_line(true, m_original);
+        }
         if (k == 0) {
             m_inconsistent = true;
+            proof_empty();
         } else if (k == 1) {
             if (level() != 0) {
                 ZB_LOG_AS(ksat, error, "ksat_add", "Coverage goal <level = %d> reached. Lit=<%d>", level(),
@@ -414,7 +420,10 @@ bool ksat_solver::ksat_add(int elit) {
             } else {
                 assign(m_clause[0], INVALID_REF, false);
                 m_stats.inc(stat_id::units);
-                if (ksat_search_propagate()) m_inconsistent = true;
+                if (ksat_search_propagate()) {
+                    m_inconsistent = true;
+                    proof_empty();
+                }
             }
         } else if (k == 2) {
             new_binary(m_clause[0], m_clause[1], false);
@@ -422,6 +431,11 @@ bool ksat_solver::ksat_add(int elit) {
             new_clause(m_clause, false, 0);
         }
     }
+    if (m_debug_mode && m_proof && !m_inconsistent && (m_clause_satisfied || m_clause_trivial) &&
+        m_original.size() != 1) {
+        m_proof->write_line(true, m_original);
+    }
+    m_original.clear();
     for (lit_t lit : m_clause) {
         m_marks[lit] = 0;
         m_marks[lit_not(lit)] = 0;
@@ -444,6 +458,57 @@ std::uint8_t ksat_solver::ksat_solve() {
         return static_cast<std::uint8_t>(zb::result_status::error);
     }
     return ksat_search();
+}
+
+// ---------------------------------------------------------------------- proof
+
+bool ksat_solver::write_proof(const std::string& path, std::int32_t format) {
+    if (!m_proving) return false;
+    if (path.empty()) return true;
+    m_proof = std::make_shared<proof_t>();
+    if (!m_proof->init(path, format >= 0, m_debug_mode)) return false;
+    return true;
+}
+
+void ksat_solver::proof_lits(bool deleted, const lit_t* lits, std::size_t n) {
+    if (!m_proof) return;
+    m_proof_line.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int e = m_exports[lit_idx(lits[i])];
+        m_proof_line.push_back((lits[i] & 1u) ? -e : e);
+    }
+    m_proof->write_line(deleted, m_proof_line);
+}
+
+void ksat_solver::proof_empty() {
+    if (!m_proof) return;
+    m_proof_line.clear();
+    m_proof->write_line(false, m_proof_line);
+}
+
+// Root-level literals become unit lines before a clause that implied them
+// may be deleted.
+void ksat_solver::proof_root_units() {
+    if (!m_proof || level() != 0) return;
+    for (; m_proof_units < m_trail.size(); ++m_proof_units) proof_lits(false, &m_trail[m_proof_units], 1);
+}
+
+void ksat_solver::ksat_release_proof() {
+    if (!m_proof) return;
+    m_proof->close();
+    m_proof.reset();
+}
+
+void ksat_solver::ksat_print_proof_statistics(bool verbose) {
+    if (m_quiet || !m_proof) return;
+    const proof_t& p = *m_proof;
+    m_stats.print_stat_param("proof_added", p.added, p.lines, "%", "per line");
+    m_stats.print_stat_param("proof_bytes", p.file_size(), 104857600, "MB", "");
+    m_stats.print_stat_param("proof_deleted", p.deleted, p.lines, "%", "per line");
+    if (verbose) {
+        m_stats.print_stat_param("proof_lines", p.lines, 100, "%", "");
+        m_stats.print_stat_param("proof_literals", p.literals, 100 * p.lines, "", "per line");
+    }
 }
 
 }  // namespace kis

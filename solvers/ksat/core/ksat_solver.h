@@ -17,6 +17,7 @@
 
 #include "core/services/algorithm_types.h"
 #include "core/store/param_store.h"
+#include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
 #include "solvers/ksat/param/ksat_param.h"
 #include "solvers/ksat/param/statistic_store.h"
@@ -61,6 +62,14 @@ public:
     std::int32_t input_lits_counter() const { return m_input_lits_counter; }
     bool ksat_add(int elit);
     std::uint8_t ksat_solve();
+
+    // Proof output: opens the proof (binary DRAT when `format` >= 0); true
+    // without a proof when proving is off or the path is empty.
+    bool write_proof(const std::string& path, std::int32_t format);
+    void ksat_release_proof();
+    void ksat_print_proof_statistics(bool verbose);
+    const std::shared_ptr<proof_t>& proof() const { return m_proof; }
+    bool proving() const { return m_proving; }
 
     // Configuration given by the portfolio.
     std::uint32_t id = 0;
@@ -129,6 +138,11 @@ private:
     void new_binary(lit_t a, lit_t b, bool redundant);
     void mark_garbage(ref_t ref);
 
+    // Proof lines from internal literals.
+    void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
+    void proof_empty();
+    void proof_root_units();
+
     // Assignment, propagation and backtracking.
     void assign(lit_t lit, ref_t reason, bool binary);
     void ksat_push_frame(lit_t decision);
@@ -195,6 +209,10 @@ private:
     std::uint64_t m_search_start_us = 0;
 
     statistic_store m_stats;
+    std::shared_ptr<proof_t> m_proof;
+    std::vector<int> m_proof_line;
+    std::vector<int> m_original;  // external literals of the clause being added (recording)
+    std::size_t m_proof_units = 0;  // root trail literals already written as units
 
     // Variables.
     std::uint32_t m_vars = 0;

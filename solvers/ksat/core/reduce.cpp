@@ -54,6 +54,7 @@ std::uint8_t ksat_solver::ksat_reduce() {
 // At level 0: clauses satisfied at the root become garbage, binary ones are
 // dropped from the watches.
 void ksat_solver::flush_root_satisfied() {
+    proof_root_units();
     for (ref_t ref = 0; ref < m_arena.size(); ref += clause_header::c_words + csize(ref)) {
         if (hdr(ref) & clause_header::garbage) continue;
         const lit_t* lits = clits(ref);
@@ -67,6 +68,11 @@ void ksat_solver::flush_root_satisfied() {
 }
 
 void ksat_solver::collect_garbage() {
+    if (m_proof) {
+        for (ref_t ref = 0; ref < m_arena.size(); ref += clause_header::c_words + csize(ref)) {
+            if (hdr(ref) & clause_header::garbage) proof_lits(true, clits(ref), csize(ref));
+        }
+    }
     // Move the surviving clauses to the front; remember old -> new references.
     std::vector<std::pair<ref_t, ref_t>> moved;
     ref_t to = 0;
