@@ -116,11 +116,14 @@ bool ksat_algorithm_impl::init_solvers(std::uint32_t count) {
 
 bool ksat_algorithm_impl::parse_input() {
     if (!m_cnf_reader || m_cnf_file_name.empty()) {
-        ZB_LOG_AS(ksat, error, "parse_input", "CNF file name is empty");
+        ZB_LOG_AS(ksat, error, "parse_input", "Input CNF file name is empty");
         return false;
     }
     m_cnf_reader->cnf_file = m_cnf_file_name;
-    if (!m_cnf_reader->parse_cnf_data()) {
+    ZB_LOG_AS(ksat, notice, "parse_input",
+              "------------------------------ [SECTION = parsing] ------------------------------");
+    const bool ok = ksat_param::get_bool(param_id::univ_cnf_parser_use) ? m_cnf_reader->parse_cnf_data() : parse_dimacs();
+    if (!ok) {
         ZB_LOG_AS(ksat, error, "parse_input", "Parsing DIMACS file failed: <%s>", m_cnf_file_name);
         return false;
     }

@@ -30,6 +30,9 @@ public:
     std::string get_copyright() const override;
 
     bool parse_input();
+    // The own DIMACS reader (used when "ksat.univ_cnf_parser_use" is off).
+    bool parse_dimacs();
+    bool parse_dimacs_inner();
     const std::vector<std::shared_ptr<ksat_instance>>& instances() const { return m_solvers; }
     // Tests: every instance started from now on uses this parameter copy.
     void set_instance_params(std::shared_ptr<zb::store::param_store> store) { m_instance_params = std::move(store); }

@@ -160,4 +160,44 @@ TEST_F(ksat_component_test, input_errors) {
     EXPECT_TRUE(m_log.contains_part("is too large"));
 }
 
+TEST_F(ksat_component_test, own_reader) {
+    apply({{"ksat.univ_cnf_parser_use", "false"}});
+    const struct {
+        const char* name;
+        const char* text;
+        result_status expected;
+        const char* message;  // part of a logged text, or empty
+    } cases[] = {
+        {"plain", "p cnf 3 2\n1 -2 0\n2 3 0\n", result_status::sat, ""},
+        {"no final new-line", "c note\n\np cnf 3 2\n1 -2 0\n2 3 0", result_status::sat, ""},
+        {"unsatisfiable", "p cnf 1 2\n1 0\n-1 0\n", result_status::unsat, ""},
+        {"empty formula line without new-line", "p cnf 0 0", result_status::error,
+         "unexpected end-of-file while parsing number of clauses"},
+        {"missing zero", "p cnf 3 2\n1 -2 0\n2 3\n", result_status::error, "trailing zero missing. Line: "},
+        {"comments only", "c a\nc b\n", result_status::error, "end-of-file before header"},
+        {"tab after maximum variable", "p cnf 3\t1\n1 0\n", result_status::error,
+         "expected space after maximum variable"},
+        {"variable above header", "p cnf 3 1\n4 0\n", result_status::error, "maximum variable index exceeded"},
+        {"too many clauses", "p cnf 3 2\n1 0\n2 0\n3 0\n", result_status::error, "too many clauses"},
+        {"fewer variables than declared", "p cnf 5 1\n1 -3 0\n", result_status::sat,
+         "wrong number of variables: vars from header(5) != received variable count(3)."},
+        {"literal above INT_MAX", "p cnf 3 1\n4294967295 0\n", result_status::error,
+         "maximum variable index exceeded"},
+        {"header above INT_MAX", "p cnf 4294967295 1\n1 0\n", result_status::error, "maximum variable too large"},
+    };
+    for (const auto& c : cases) {
+        m_log.reset();
+        const std::string file = path("input.cnf");
+        zb::testing::write_bytes(file, c.text);
+        m_app->set_input_cnf_storage(nullptr);
+        m_ksat->set_cnf_storage(nullptr);
+        m_app->set_cnf_file(file);
+        m_app->run_algorithm_solvers(*m_ksat);
+        EXPECT_EQ(m_ksat->get_result_status(), c.expected) << c.name;
+        if (*c.message != '\0') {
+            EXPECT_TRUE(m_log.contains_part(c.message)) << c.name;
+        }
+    }
+}
+
 }  // namespace
