@@ -66,8 +66,9 @@ bool ksat_algorithm_impl::init() {
     release_instances();
     ++m_runs;
     std::uint32_t count = 1;
-    init_multi_instance(count);
-    if (init_solvers(count) && m_cnf_reader) {
+    std::vector<zb::opo::result_set> configs;
+    init_multi_instance(count, configs);
+    if (init_solvers(count, configs) && m_cnf_reader) {
         m_witness_data.reset();
         m_running.exchange(true);
         return true;
@@ -75,7 +76,7 @@ bool ksat_algorithm_impl::init() {
     return false;
 }
 
-bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count) {
+bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs) {
     if (!ksat_param::get_bool(param_id::one_plus_one_use) || !m_cnf_reader) return false;
     ZB_LOG_AS(ksat, notice, "init_multi_instance", "Will use <1+1> method");
     if (!m_cnf_reader->read_region_from_file(core_string("input_pcs_file"))) return false;
@@ -83,12 +84,12 @@ bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count) {
     const int n = ksat_param::get_int(param_id::instance);
     if (n < 2) return false;
     count = static_cast<std::uint32_t>(n);
-    // Generated parameter sets for instances 4 and up come with the (1+1)
-    // generator; without them the portfolio stops at the preset instances.
-    return false;
+    if (n < 4) return false;
+    if (!m_generator.init(m_cnf_reader->regions)) return false;
+    return m_generator.generate(configs, static_cast<std::uint64_t>(n - 3));
 }
 
-bool ksat_algorithm_impl::init_solvers(std::uint32_t count) {
+bool ksat_algorithm_impl::init_solvers(std::uint32_t count, const std::vector<zb::opo::result_set>& configs) {
     if (count == 0) {
         ZB_LOG_AS(ksat, warning, "init_solvers", "Number of concurrent instances of <%s> solver is zero!", m_name);
         return false;
@@ -98,17 +99,20 @@ bool ksat_algorithm_impl::init_solvers(std::uint32_t count) {
     const bool opo = ksat_param::get_bool(param_id::one_plus_one_use);
     for (std::uint32_t i = 0; i < count; ++i) {
         config_mode mode = config_mode::none;
+        std::vector<user_param> set;
         if (i == 0) {
             mode = opo ? config_mode::default_mode : config_mode::none;
         } else if (i == 1) {
             mode = config_mode::sat;
         } else if (i == 2) {
             mode = config_mode::unsat;
+        } else if (i - 3 < configs.size()) {
+            mode = config_mode::user;
+            set = configs[i - 3];
         } else {
             break;  // no generated parameter set for this instance
         }
-        auto instance = std::make_shared<ksat_instance>(i + 1, static_cast<std::uint8_t>(mode), std::vector<user_param>{},
-                                                        m_runs);
+        auto instance = std::make_shared<ksat_instance>(i + 1, static_cast<std::uint8_t>(mode), std::move(set), m_runs);
         m_solvers.push_back(instance);
     }
     return true;

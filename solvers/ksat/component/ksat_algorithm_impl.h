@@ -13,6 +13,7 @@
 
 #include "app/algorithm_general.h"
 #include "solvers/ksat/component/ksat_instance.h"
+#include "solvers/ksat/component/one_plus_one.h"
 
 namespace kis {
 
@@ -38,8 +39,8 @@ public:
     void set_instance_params(std::shared_ptr<zb::store::param_store> store) { m_instance_params = std::move(store); }
 
 private:
-    bool init_multi_instance(std::uint32_t& count);
-    bool init_solvers(std::uint32_t count);
+    bool init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs);
+    bool init_solvers(std::uint32_t count, const std::vector<zb::opo::result_set>& configs);
     std::uint8_t waiting_for_result();
     void abort_all_solvers_except_best(std::uint32_t best_id);
     void release_instances();
@@ -49,6 +50,7 @@ private:
     std::shared_ptr<portfolio_signal> m_signal;
     std::shared_ptr<zb::store::param_store> m_instance_params;
     std::uint64_t m_runs = 0;
+    zb::opo::one_plus_one_generator m_generator;
 };
 
 }  // namespace kis

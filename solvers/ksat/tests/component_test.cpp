@@ -128,13 +128,20 @@ TEST_F(ksat_component_test, portfolio_of_preset_instances) {
     apply({{"ksat.one_plus_one_use", "true"}, {"ksat.instance", "5"}, {"input_pcs_file", pcs}});
     const ksat_test::clauses hard = pigeons(5);
     EXPECT_EQ(run(hard), result_status::unsat);
-    // Instances 4 and 5 need generated parameter sets; the presets run.
-    ASSERT_EQ(impl().instances().size(), 3u);
-    const std::uint8_t modes[] = {1, 4, 5};
-    for (std::size_t i = 0; i < 3; ++i) {
+    // Instances 4 and 5 run the two generated sets (restart interval 2 and 50).
+    ASSERT_EQ(impl().instances().size(), 5u);
+    const std::uint8_t modes[] = {1, 4, 5, 6, 6};
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(impl().instances()[i]->solver().configuration_mode, modes[i]);
         EXPECT_EQ(impl().instances()[i]->id(), i + 1);
     }
+    EXPECT_EQ(impl().instances()[3]->solver().user_params.size(), 1u);
+    // Asking for more sets than the region has: the generator stops at its bound.
+    m_log.reset();
+    ASSERT_TRUE(m_app->get_root()->param_manager()->set_int64(kis::ksat_param::raw(kis::param_id::instance), 8));
+    EXPECT_EQ(run(hard), result_status::unsat);
+    EXPECT_EQ(impl().instances().size(), 5u);
+    EXPECT_TRUE(m_log.contains_part("{1+1} generate: only 2 distinct sets"));
     EXPECT_EQ(run(c_sat), result_status::sat);  // every instance loaded before the clauses were dropped
     EXPECT_TRUE(witness_satisfies(c_sat));
 }
