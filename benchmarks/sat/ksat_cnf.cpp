@@ -8,9 +8,10 @@
 // Prints a "c read ..." line (read and solve times, search counters), then
 // "s SATISFIABLE", "s UNSATISFIABLE" or "s UNKNOWN", and exits with 10, 20
 // or 0; a model that fails the check, or a file that cannot be read, exits
-// with 1.
+// with 1. KSAT_CNF_STATS set in the environment adds a line of search counters.
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,16 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(st.value(kis::stat_id::conflicts)),
                 static_cast<unsigned long long>(st.value(kis::stat_id::decisions)),
                 static_cast<unsigned long long>(st.value(kis::stat_id::propagations)));
+    if (std::getenv("KSAT_CNF_STATS") != nullptr) {
+        using kis::stat_id;
+        const auto v = [&](stat_id id) { return static_cast<unsigned long long>(st.value(id)); };
+        std::printf("c learned %llu literals %llu minimized %llu reductions %llu reduced %llu redundant %llu "
+                    "restarts %llu modes %llu rephased %llu search_ticks %llu ticks %llu\n",
+                    v(stat_id::clauses_learned), v(stat_id::literals_learned), v(stat_id::literals_minimized),
+                    v(stat_id::reductions), v(stat_id::clauses_reduced), v(stat_id::clauses_redundant),
+                    v(stat_id::restarts), v(stat_id::switched_modes), v(stat_id::rephased), v(stat_id::search_ticks),
+                    v(stat_id::ticks));
+    }
     switch (static_cast<zb::result_status>(status)) {
         case zb::result_status::sat: {
             std::size_t failed = 0;

@@ -230,7 +230,11 @@ void ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
         } else if (instance->status() == static_cast<std::uint8_t>(zb::result_status::sat)) {
             // The winner publishes its status last; join it before reading its tables.
             instance->wait_for_result();
-            instance->print_witness(zb::result_status::sat, static_cast<int>(storage->get_variable_count()));
+            // One value per variable of the storage; a header beyond any
+            // representable variable is not trusted for the witness's length.
+            std::uint64_t count = storage->get_variable_count();
+            if (count >= c_max_variables) count = storage->get_received_variable_max_value();
+            instance->print_witness(zb::result_status::sat, static_cast<int>(count));
             m_witness_data = instance->witness();
         }
     }

@@ -161,6 +161,15 @@ TEST_F(ksat_component_test, input_errors) {
     EXPECT_EQ(m_ksat->get_result_status(), result_status::error);
     EXPECT_TRUE(m_log.contains_part("Failed to parse input CNF file <"));
 
+    // Tables follow the variables received, not the header.
+    auto huge = storage({{1, -2}, {2}});
+    huge->set_variable_count(3000000000ULL);
+    m_app->set_input_cnf_storage(huge);
+    m_app->run_algorithm_solvers(*m_ksat);
+    EXPECT_EQ(m_ksat->get_result_status(), result_status::sat);
+    ASSERT_TRUE(m_ksat->get_witness_data());
+    EXPECT_EQ(m_ksat->get_witness_data()->get_witness().size(), 2u);
+
     // A variable of 2^29 or more cannot be represented: the run reports 101.
     m_log.reset();
     EXPECT_EQ(run({{1, 536870912}}), result_status::error);
