@@ -122,6 +122,15 @@ TEST_F(ksat_component_test, answers_and_witness_lines) {
     EXPECT_EQ(impl().instances().size(), 1u);
 }
 
+TEST_F(ksat_component_test, statistics_report_at_the_end_of_a_run) {
+    apply({{"ksat.statistics_use", "true"}, {"ksat.statistics_show_type", "counter"}});
+    EXPECT_EQ(run(pigeons(4)), result_status::unsat);
+    EXPECT_TRUE(m_log.contains_part("[section = statistics]"));
+    EXPECT_TRUE(m_log.contains_part("conflicts               : "));
+    EXPECT_FALSE(m_log.contains_part("clauses_deleted"));  // a metric: not asked for
+    EXPECT_TRUE(m_log.contains_part("Solver (id = 1) exit code = 20 (UNSAT)"));
+}
+
 TEST_F(ksat_component_test, portfolio_of_preset_instances) {
     const std::string pcs = path("ksat.pcs");
     zb::testing::write_bytes(pcs, "restart_interval {1,2,50} [1]\n");

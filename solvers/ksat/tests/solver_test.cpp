@@ -119,18 +119,27 @@ TEST(ksat_solver, configuration_modes) {
 }
 
 TEST(ksat_solver, deep_minimization_uses_no_call_stack) {
-    // A long implication chain with a huge depth limit: the walk runs on the heap.
+    // Decision a (level 1) implies the chain c1 -> ... -> cK; decisions e and
+    // b follow, and b forces a conflict through cK. The learned clause holds
+    // -cK, whose test for redundancy walks the whole chain back to a: with a
+    // huge depth limit that walk runs on the heap, not the call stack.
+    const int k = 200000;
+    const int x = k + 1, b = k + 2, e = k + 3, a = k + 4;
     clauses cnf;
-    const int n = 200000;
-    for (int i = 1; i < n; ++i) cnf.push_back({-i, i + 1});
-    cnf.push_back({-n, n + 1, n + 2});
-    cnf.push_back({-n, n + 1, -(n + 2)});
-    cnf.push_back({-n, -(n + 1), n + 2});
-    cnf.push_back({-n, -(n + 1), -(n + 2)});
-    auto solver = ksat_test::make_solver({{"ksat.minimize_depth", "1000000"}, {"ksat.phase_use", "true"}});
+    std::vector<int> first;  // imports c1..cK and x first, so a, e, b are decided in that order
+    for (int i = 1; i <= x; ++i) first.push_back(i);
+    cnf.push_back(first);
+    cnf.push_back({-b, -k, -e, x});
+    cnf.push_back({-b, -k, -e, -x});
+    cnf.push_back({-a, 1});
+    for (int i = 1; i < k; ++i) cnf.push_back({-i, i + 1});
+    auto solver = ksat_test::make_solver(
+        {{"ksat.minimize_depth", "1000000"}, {"ksat.stable_mode", "0"}, {"ksat.phase_use", "true"}});
     ASSERT_TRUE(ksat_test::load(*solver, cnf));
     EXPECT_EQ(solver->ksat_solve(), 10);
     EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+    EXPECT_GE(solver->stats().value(stat_id::conflicts), 1u);
+    EXPECT_GE(solver->stats().value(stat_id::search_ticks), static_cast<std::uint64_t>(k));  // the walk was made
 }
 
 TEST(ksat_solver, random_formulas_match_brute_force_in_every_mode) {
