@@ -70,6 +70,12 @@ bool ksat_algorithm_impl::init() {
     init_multi_instance(count, configs);
     if (init_solvers(count, configs) && m_cnf_reader) {
         m_witness_data.reset();
+        const int profile = ksat_param::get_int(param_id::profile_level);
+        if (profile < 1) {
+            ZB_LOG_AS(ksat, notice, "print_options", "Profiling system disabled.");
+        } else {
+            ZB_LOG_AS(ksat, notice, "print_options", "Profiling system enabled. Profile level = %d", profile);
+        }
         m_running.exchange(true);
         return true;
     }

@@ -123,6 +123,10 @@ bool ksat_instance::run_application() {
     const std::uint8_t r = s.ksat_solve();
     if (r != 0) print_section("result", s.id);
     ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
+    if (!s.quiet()) {
+        ZB_LOG_AS(ksat, notice, "ksat_print_statistics", "Number of variables = %d (size = %d)",
+                  static_cast<int>(s.variables()), static_cast<int>(s.external_variables()));
+    }
     if (!s.quiet() && s.settings().statistics) {
         print_section("statistics", s.id);
         s.stats().print_statistics(true);
