@@ -244,6 +244,7 @@ bool ksat_solver::apply_params() {
         if (it != m_params->double_values.end()) limit = it->second;
     }
     m_search_time_limit = limit;
+    m_log_level = pint(param_id::log_level);
     m_input_lits_counter = pint(param_id::input_lits_counter);
     m_search_tick_counter = pint(param_id::glob_search_tick_counter);
     return ok;

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ssb.h"
 #include "core/services/algorithm_types.h"
+#include "core/services/log.h"
 #include "core/store/param_store.h"
 #include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
@@ -138,6 +140,17 @@ private:
     void new_binary(lit_t a, lit_t b, bool redundant);
     void mark_garbage(ref_t ref);
 
+    // Phase message of a step: "phase [<name>_<count>] : <text>", logged while
+    // the log level or the verbosity is above 0 and the solver is not quiet.
+    template <typename... Args>
+    void ksat_phase(const char* name, stat_id counter, const char* format, Args... args) {
+        if (m_quiet || (m_log_level <= 0 && m_set.verbose_level <= 0)) return;
+        std::uint64_t value = stat(counter);
+        if (value == ~std::uint64_t{0}) value = 0;
+        ZB_LOG_AS(ksat, info, "ksat_phase", "phase [%10s_%zd] : %s", name, static_cast<std::size_t>(value),
+                  zb::ssb(format, args...).c_str());
+    }
+
     // Proof lines from internal literals.
     void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
     void proof_empty();
@@ -195,7 +208,8 @@ private:
     void collect_garbage();
     void flush_root_satisfied();
     std::uint64_t stat(stat_id which) const { return m_stats.value(which); }
-    void update_conflict_limit(std::int32_t interval, stat_id counter, int power, bool square_root, std::uint64_t& limit);
+    void update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power, bool square_root,
+                               std::uint64_t& limit);
 
     // Parameters and settings.
     std::shared_ptr<zb::store::param_store> m_params;

@@ -12,6 +12,8 @@ bool ksat_solver::ksat_reducing() const {
 
 std::uint8_t ksat_solver::ksat_reduce() {
     m_stats.inc(stat_id::reductions);
+    ksat_phase("reduce", stat_id::reductions, "reduce limit %zu hit after %zu conflicts",
+               static_cast<std::size_t>(m_reduce_limit), static_cast<std::size_t>(stat(stat_id::conflicts)));
     // Reasons of the current trail are protected from deletion.
     for (lit_t lit : m_trail) {
         const assigned_t& a = m_assigned[lit_idx(lit)];
@@ -47,7 +49,8 @@ std::uint8_t ksat_solver::ksat_reduce() {
     }
     if (level() == 0) flush_root_satisfied();
     collect_garbage();
-    update_conflict_limit(m_set.reduce_interval, stat_id::reductions, 0, true, m_reduce_limit);
+    update_conflict_limit(param_id::reduce_interval, m_set.reduce_interval, stat_id::reductions, 0, true,
+                          m_reduce_limit);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/services/log.h"
+#include "core/store/param_table.h"
 #include "solvers/ksat/core/ksat_solver.h"
 
 namespace kis {
@@ -39,14 +40,17 @@ void ksat_solver::ksat_init_averages(averages_data& a) {
     a.initialized = true;
 }
 
-void ksat_solver::update_conflict_limit(std::int32_t interval, stat_id counter, int power, bool square_root,
-                                        std::uint64_t& limit) {
+void ksat_solver::update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power,
+                                        bool square_root, std::uint64_t& limit) {
     if (m_inconsistent) return;
     const std::uint64_t n = stat(counter);
     const double f = square_root ? std::sqrt(static_cast<double>(n)) : ksat_nlogpown(n, power);
     const auto s = static_cast<std::uint64_t>(f);
     const std::uint64_t delta = static_cast<std::uint64_t>(interval < 0 ? 0 : interval) * s;
     limit = stat(stat_id::conflicts) + delta;
+    const param_row* row = zb::store::find_row(ksat_param::rows(), ksat_param::raw(param));
+    ksat_phase(row == nullptr ? "" : row->key, counter, "new limit of <%zu> after <%zu> conflicts",
+               static_cast<std::size_t>(limit), static_cast<std::size_t>(delta));
 }
 
 void ksat_solver::ksat_update_focused_restart_limit() {
@@ -100,6 +104,8 @@ void ksat_solver::ksat_switch_search_mode() {
     m_stats.inc(stat_id::switched_modes);
     if (m_stable) {
         m_stats.inc(stat_id::focused_modes);
+        ksat_phase("focus", stat_id::focused_modes, "switching to focused mode after <%zu> conflicts",
+                   static_cast<std::size_t>(stat(stat_id::conflicts)));
         m_stable = false;
         update_mode_limit();
         ksat_reset_search_of_queue();
@@ -107,6 +113,8 @@ void ksat_solver::ksat_switch_search_mode() {
     } else {
         m_stats.inc(stat_id::stable_modes);
         m_stable = true;
+        ksat_phase("stable", stat_id::stable_modes, "switched to stable mode after <%zu> conflicts",
+                   static_cast<std::size_t>(stat(stat_id::conflicts)));
         update_mode_limit();
         ksat_init_reluctant();
         ksat_update_scores();
@@ -164,7 +172,10 @@ void ksat_solver::ksat_rephase() {
             break;
     }
     for (std::uint32_t i = 0; i < m_vars; ++i) m_target[i] = m_saved[i];
-    update_conflict_limit(m_set.rephase_interval, stat_id::rephased, 3, false, m_rephase_limit);
+    static const char* const kind[] = {"best", "walking", "inverted", "best", "walking", "original"};
+    ksat_phase("rephase", stat_id::rephased, "%s phases in %s search mode", kind[k], m_stable ? "stable" : "focused");
+    update_conflict_limit(param_id::rephase_interval, m_set.rephase_interval, stat_id::rephased, 3, false,
+                          m_rephase_limit);
     m_target_assigned = 0;
     if (schedule[k] == 'B') m_best_assigned = 0;
 }
@@ -172,6 +183,8 @@ void ksat_solver::ksat_rephase() {
 void ksat_solver::start_search() {
     m_stats.inc(stat_id::searches);
     m_stable = m_set.stable_mode == 2;
+    ksat_phase("search", stat_id::searches, "initializing <%s> search after <%zu> conflicts",
+               m_stable ? "stable" : "focus", static_cast<std::size_t>(stat(stat_id::conflicts)));
     ksat_init_averages(averages());
     if (m_stable) {
         ksat_init_reluctant();

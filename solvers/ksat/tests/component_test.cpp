@@ -129,6 +129,15 @@ TEST_F(ksat_component_test, statistics_report_at_the_end_of_a_run) {
     EXPECT_TRUE(m_log.contains_part("conflicts               : "));
     EXPECT_FALSE(m_log.contains_part("clauses_deleted"));  // a metric: not asked for
     EXPECT_TRUE(m_log.contains_part("Solver (id = 1) exit code = 20 (UNSAT)"));
+    EXPECT_TRUE(m_log.contains("phase [    search_1] : initializing <focus> search after <0> conflicts"));
+
+    // Quiet: no phase messages, no statistics.
+    m_log.reset();
+    apply({{"ksat.quiet_mode_use", "true"}, {"ksat.statistics_use", "true"}, {"ksat.statistics_show_type", "counter"}});
+    EXPECT_EQ(run(pigeons(4)), result_status::unsat);
+    EXPECT_FALSE(m_log.contains_part("phase ["));
+    EXPECT_FALSE(m_log.contains_part("conflicts               : "));
+    EXPECT_TRUE(m_log.contains("Cannot use <quiet_mode_use = true> and <statistics_use = true> at the same time!"));
 }
 
 TEST_F(ksat_component_test, portfolio_of_preset_instances) {
