@@ -57,7 +57,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
         const ref_t ref = m_conflict.ref;
         const lit_t* lits = clits(ref);
         for (std::uint32_t i = 0; i < csize(ref); ++i) visit(lits[i]);
-        if (hdr(ref) & clause_header::redundant) set_used(ref, glue_of(ref) <= static_cast<std::uint32_t>(m_set.tier2) ? 2u : 1u);
+        if (csize(ref) >= 3) mark_clause_as_used(ref);
     }
     std::size_t t = m_trail.size();
     lit_t uip = INVALID_LIT;
@@ -71,10 +71,8 @@ std::uint8_t ksat_solver::ksat_analyze() {
             break;
         }
         const assigned_t& a = m_assigned[lit_idx(lit)];
-        if (!a.binary && (hdr(a.reason) & clause_header::redundant)) {
-            set_used(a.reason, glue_of(a.reason) <= static_cast<std::uint32_t>(m_set.tier2) ? 2u : 1u);
-        }
         for_each_reason_literal(a, lit, m_arena.data(), visit);
+        if (!a.binary) mark_clause_as_used(a.reason);
     }
     m_clause[0] = lit_not(uip);
     m_stats.add(stat_id::literals_deduced, m_clause.size());
@@ -137,6 +135,61 @@ std::uint8_t ksat_solver::ksat_analyze() {
 
     learn(jump, glue);
     return static_cast<std::uint8_t>(zb::result_status::unknown);
+}
+
+void ksat_solver::mark_clause_as_used(ref_t ref) {
+    const std::uint32_t h = hdr(ref);
+    if (!(h & clause_header::redundant) || (h & clause_header::keep)) return;
+    const std::uint32_t old = used_of(ref);
+    set_used(ref, 1);
+    const std::uint32_t glue = glue_of(ref);
+    const std::uint32_t recomputed = ksat_recompute_glue(ref, glue);
+    if (recomputed < glue) {
+        ksat_promote_clause(ref, recomputed);
+        return;
+    }
+    if (old != 0 && glue <= static_cast<std::uint32_t>(m_set.tier2)) set_used(ref, 2);
+}
+
+// Distinct levels of the clause's literals, counting stops at `limit`.
+std::uint32_t ksat_solver::ksat_recompute_glue(ref_t ref, std::uint32_t limit) {
+    std::uint32_t count = 0;
+    const lit_t* lits = clits(ref);
+    for (std::uint32_t i = 0; i < csize(ref) && count < limit; ++i) {
+        const std::uint32_t lv = m_assigned[lit_idx(lits[i])].level;
+        if (m_promote_mark.size() <= lv) m_promote_mark.resize(lv + 1, 0);
+        if (m_promote_mark[lv]) continue;
+        if (++count == limit) break;
+        m_promote_mark[lv] = 1;
+        m_promote_levels.push_back(lv);
+    }
+    for (std::uint32_t lv : m_promote_levels) m_promote_mark[lv] = 0;
+    m_promote_levels.clear();
+    return count;
+}
+
+bool ksat_solver::ksat_promote_clause(ref_t ref, std::uint32_t glue) {
+    if (!m_set.promote) return true;
+    const auto t1 = static_cast<std::uint32_t>(m_set.tier1);
+    const auto t2 = static_cast<std::uint32_t>(m_set.tier2);
+    const std::uint32_t m = std::max(t1, t2);
+    const std::uint32_t old = glue_of(ref);
+    if (glue <= t1) {
+        if (old <= t1) return false;
+        m_stats.inc(stat_id::clauses_promoted1);
+        hdr(ref) |= clause_header::keep;
+    } else if (glue <= t2 && old > m) {
+        m_stats.inc(stat_id::clauses_promoted2);
+        set_used(ref, 2);
+    } else if (old <= m) {
+        m_stats.inc(stat_id::clauses_kept2);
+    } else {
+        m_stats.inc(stat_id::clauses_kept3);
+        if (m >= glue) return false;
+    }
+    m_stats.inc(stat_id::clauses_improved);
+    set_glue(ref, glue);
+    return true;
 }
 
 // True when `lit` (false on the trail) is implied by the other literals of

@@ -136,6 +136,11 @@ private:
     void set_glue(ref_t ref, std::uint32_t glue);
     std::uint32_t used_of(ref_t ref) const { return (hdr(ref) & clause_header::used_mask) >> clause_header::used_shift; }
     void set_used(ref_t ref, std::uint32_t used);
+    std::uint32_t& searched(ref_t ref) { return m_arena[ref + 2]; }
+    // Use mark of a redundant clause met in analysis; may promote it.
+    void mark_clause_as_used(ref_t ref);
+    std::uint32_t ksat_recompute_glue(ref_t ref, std::uint32_t limit);
+    bool ksat_promote_clause(ref_t ref, std::uint32_t glue);
     ref_t new_clause(const std::vector<lit_t>& lits, bool redundant, std::uint32_t glue);
     void new_binary(lit_t a, lit_t b, bool redundant);
     void mark_garbage(ref_t ref);
@@ -264,6 +269,8 @@ private:
     std::vector<std::uint32_t> m_levels;      // levels touched
     std::vector<std::uint32_t> m_minimize_stack;
     std::vector<std::uint32_t> m_minimized;   // variables marked poisoned or removable
+    std::vector<std::uint8_t> m_promote_mark;  // by level, while a glue is recomputed
+    std::vector<std::uint32_t> m_promote_levels;
 
     // Queue (focused mode).
     std::vector<std::int32_t> m_prev, m_next;

@@ -21,10 +21,10 @@ ref_t ksat_solver::new_clause(const std::vector<lit_t>& lits, bool redundant, st
     std::uint32_t flags = redundant ? clause_header::redundant : 0u;
     m_arena.push_back(flags);
     m_arena.push_back(static_cast<std::uint32_t>(lits.size()));
+    m_arena.push_back(2);  // searched
     m_arena.insert(m_arena.end(), lits.begin(), lits.end());
     set_glue(ref, glue);
     if (redundant) {
-        set_used(ref, glue <= static_cast<std::uint32_t>(m_set.tier2) ? 2u : 1u);
         if (glue <= static_cast<std::uint32_t>(m_set.tier1)) hdr(ref) |= clause_header::keep;
         m_stats.inc(stat_id::clauses_redundant);
         if (m_first_reducible == INVALID_REF && !(hdr(ref) & clause_header::keep)) m_first_reducible = ref;
@@ -108,9 +108,17 @@ bool ksat_solver::ksat_search_propagate() {
                 q[-1].blocking = other;
                 continue;
             }
-            std::uint32_t k = 2;
+            // The replacement search resumes where the last one succeeded and wraps around.
+            std::uint32_t& pos = searched(w.ref);
+            std::uint32_t k = pos;
             while (k < size && val(lits[k]) < 0) ++k;
+            if (k == size) {
+                k = 2;
+                while (k < pos && val(lits[k]) < 0) ++k;
+                if (k == pos) k = size;
+            }
             if (k < size) {
+                pos = k;
                 lits[1] = lits[k];
                 lits[k] = false_lit;
                 m_watches[lits[1]].push_back({other, w.ref});

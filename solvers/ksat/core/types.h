@@ -29,10 +29,11 @@ struct watch_t {
 };
 
 // Clause header in the arena of 32-bit words: word 0 holds the flags and
-// the glue, word 1 the size, the literals follow. A reference is the index
+// the glue, word 1 the size, word 2 the position where the last search for
+// a replacement watch succeeded; the literals follow. A reference is the index
 // of word 0. Fields are read and written through these helpers only.
 namespace clause_header {
-inline constexpr std::uint32_t c_words = 2;
+inline constexpr std::uint32_t c_words = 3;
 inline constexpr std::uint32_t garbage = 1u << 0;
 inline constexpr std::uint32_t redundant = 1u << 1;
 inline constexpr std::uint32_t reason = 1u << 2;
