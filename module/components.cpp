@@ -5,6 +5,7 @@
 #include "solvers/cdst/component/cdst_algorithm.h"
 #include "solvers/glcs/glcs_algorithm.h"
 #include "solvers/kova/kova_algorithm.h"
+#include "solvers/ksat/component/ksat_algorithm.h"
 
 namespace zb {
 
@@ -37,8 +38,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
         case algorithm_type::glcs:
             return std::make_shared<glcs::glcs_algorithm>();
         case algorithm_type::ksat:
-            return unavailable("KSAT", module_type::ksat, 2001, "ksat.algorithm_enable",
-                               "Enable/disable Ksat algorithm");
+            return std::make_shared<kis::ksat_algorithm>();
         case algorithm_type::ziru:
             return unavailable("ZIRU", module_type::msat, 4001, "ziru.algorithm_enable",
                                "Enable/disable Ziru algorithm");

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""GLCS and CDST against minisat and cryptominisat5 on the bundled SAT instances.
+"""GLCS, CDST and KSAT against minisat and cryptominisat5 on the bundled SAT instances.
 
-    run_sat_bench.py --glcs GLCS_CNF --cdst CDST_CNF [--instances DIR]
+    run_sat_bench.py --glcs GLCS_CNF --cdst CDST_CNF --ksat KSAT_CNF [--instances DIR]
                      [--manifest FILE] [--timeout 60] [--csv OUT] [--only SUBSTRING]
 
-GLCS_CNF and CDST_CNF are the glcs_cnf and cdst_cnf tools of this folder
-(built with -DVELMAR_BUILD_BENCHMARKS=ON); either may be left out. For every
+GLCS_CNF, CDST_CNF and KSAT_CNF are the glcs_cnf, cdst_cnf and ksat_cnf tools of
+this folder (built with -DVELMAR_BUILD_BENCHMARKS=ON); any may be left out. For every
 *.cnf / *.cnf.gz file of DIR (default: ../shared/bench/sat beside the
 repository) the script runs each of them and, when the Debian packages are
 installed, `minisat -verb=0` and `cryptominisat5 --verb 0 --threads 1`, each as
@@ -20,8 +20,8 @@ code 2.
 
 Output: one line per instance, then the solved counts and PAR-2 (the mean of
 the times, an unsolved instance counting twice the limit) of each solver, the
-PAR-2 ratios of GLCS and CDST to each peer, and the instances a peer solved
-that GLCS or CDST did not. Run it on an otherwise idle machine; the ratios,
+PAR-2 ratios of GLCS, CDST and KSAT to each peer, and the instances a peer
+solved that they did not. Run it on an otherwise idle machine; the ratios,
 not the absolute times, are the figures to compare.
 """
 
@@ -81,6 +81,8 @@ def solvers(args, scratch):
         out.append(("GLCS", lambda path: [args.glcs, path]))
     if args.cdst:
         out.append(("CDST", lambda path: [args.cdst, path]))
+    if args.ksat:
+        out.append(("KSAT", lambda path: [args.ksat, path]))
     minisat = shutil.which("minisat")
     if minisat:
         result_file = os.path.join(scratch, "minisat.out")
@@ -95,6 +97,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--glcs", default=None)
     parser.add_argument("--cdst", default=None)
+    parser.add_argument("--ksat", default=None)
     parser.add_argument("--instances", default=DEFAULT_INSTANCES)
     parser.add_argument("--manifest", default=None)
     parser.add_argument("--timeout", type=float, default=60.0)
@@ -116,7 +119,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         entrants = solvers(args, scratch)
         if not entrants:
-            print("nothing to run: name --glcs and/or --cdst, or install minisat / cryptominisat")
+            print("nothing to run: name --glcs, --cdst or --ksat, or install minisat / cryptominisat")
             return 1
         names = [n for n, _ in entrants]
         print("%-58s" % "instance" + "".join(" %-8s %8s" % (n, "time") for n in names))
@@ -133,7 +136,7 @@ def main():
             answers = {a for a, _ in row.values() if a in ("SAT", "UNSAT")}
             truth = expected.get(name)
             flag = ""
-            own_error = any(row[n][0] == "ERROR" for n in ("GLCS", "CDST") if n in row)
+            own_error = any(row[n][0] == "ERROR" for n in ("GLCS", "CDST", "KSAT") if n in row)
             if len(answers) > 1 or (truth and answers and answers != {truth}) or own_error:
                 flag = "  WRONG"
                 wrong = True
@@ -151,7 +154,7 @@ def main():
         scores[n] = par2(times, limit)
         print("%-8s: solved %d / %d, PAR-2 %.3f s" % (n, solved, len(files), scores[n]))
     peers = [n for n in names if n in ("minisat", "cms5")]
-    for own in (n for n in names if n in ("GLCS", "CDST")):
+    for own in (n for n in names if n in ("GLCS", "CDST", "KSAT")):
         for peer in peers:
             print("PAR-2 ratio %s / %s: %.3f" % (own, peer, scores[own] / max(scores[peer], 1e-9)))
             missed = [f for f in files if results[f][peer][0] in ("SAT", "UNSAT")

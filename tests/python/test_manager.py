@@ -154,13 +154,13 @@ def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdi
 
 
 def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys, workdir):
-    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova."))]
+    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova.", "ksat."))]
     assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in unavailable}})
     manager.use_witness_interpreter(True)
     assert manager.run() == 0
     assert manager.run() == 0
     log_text = stopped_log(manager, workdir)
-    assert log_text.count("KSAT solver is not available in this build.") == 2
+    assert log_text.count("ZIRU solver is not available in this build.") == 2
     assert "Witness interpreter not specified (apply SAT)." in log_text
 
 

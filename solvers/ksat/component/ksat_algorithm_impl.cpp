@@ -1,0 +1,259 @@
+#include "solvers/ksat/component/ksat_algorithm_impl.h"
+
+#include <chrono>
+#include <new>
+
+#include "core/services/global_root.h"
+#include "core/services/log.h"
+#include "formats/cnf_parser.h"
+#include "model/cnf_storage.h"
+#include "model/witness_data.h"
+#include "solvers/ksat/param/ksat_param.h"
+
+namespace kis {
+
+namespace {
+
+constexpr int error_code = static_cast<int>(zb::result_status::error);
+
+std::string core_string(const char* key) {
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root == nullptr || root->param_manager() == nullptr) return {};
+    zb::store::i_param_manager& m = *root->param_manager();
+    const zb::store::param id = m.get_inverse_param(key);
+    return id == 0 ? std::string() : m.get_string(id);
+}
+
+bool decisive(std::uint8_t status) {
+    using zb::result_status;
+    return status == static_cast<std::uint8_t>(result_status::sat) ||
+           status == static_cast<std::uint8_t>(result_status::unsat) ||
+           status == static_cast<std::uint8_t>(result_status::unsat_core);
+}
+
+bool ended(std::uint8_t status) {
+    using zb::result_status;
+    return status == static_cast<std::uint8_t>(result_status::error) ||
+           status == static_cast<std::uint8_t>(result_status::timeout) ||
+           status == static_cast<std::uint8_t>(result_status::abort);
+}
+
+}  // namespace
+
+ksat_algorithm_impl::ksat_algorithm_impl() : zb::algorithm_general("KSAT") {}
+
+ksat_algorithm_impl::~ksat_algorithm_impl() { release_instances(); }
+
+std::string ksat_algorithm_impl::get_copyright() const {
+    return "Copyright (c) the velmar developers. KSAT CDCL SAT solver.";
+}
+
+bool ksat_algorithm_impl::init_memory() { return zb::algorithm_general::init_memory(); }
+
+void ksat_algorithm_impl::release_instances() {
+    for (auto& instance : m_solvers) {
+        if (instance) {
+            instance->abort();
+            instance->wait_for_result();
+        }
+    }
+    m_solvers.clear();
+}
+
+bool ksat_algorithm_impl::init() {
+    // A new run answers for its own input: the instances of an earlier run
+    // are stopped, joined and dropped first.
+    release_instances();
+    ++m_runs;
+    std::uint32_t count = 1;
+    std::vector<zb::opo::result_set> configs;
+    init_multi_instance(count, configs);
+    if (init_solvers(count, configs) && m_cnf_reader) {
+        m_witness_data.reset();
+        const int profile = ksat_param::get_int(param_id::profile_level);
+        if (profile < 1) {
+            ZB_LOG_AS(ksat, notice, "print_options", "Profiling system disabled.");
+        } else {
+            ZB_LOG_AS(ksat, notice, "print_options", "Profiling system enabled. Profile level = %d", profile);
+        }
+        m_running.exchange(true);
+        return true;
+    }
+    return false;
+}
+
+bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs) {
+    if (!ksat_param::get_bool(param_id::one_plus_one_use) || !m_cnf_reader) return false;
+    ZB_LOG_AS(ksat, notice, "init_multi_instance", "Will use <1+1> method");
+    if (!m_cnf_reader->read_region_from_file(core_string("input_pcs_file"))) return false;
+    if (!m_cnf_reader->parse_pcs_data("ksat.")) return false;
+    const int n = ksat_param::get_int(param_id::instance);
+    if (n < 2) return false;
+    count = static_cast<std::uint32_t>(n);
+    if (n < 4) return false;
+    if (!m_generator.init(m_cnf_reader->regions)) return false;
+    return m_generator.generate(configs, static_cast<std::uint64_t>(n - 3));
+}
+
+bool ksat_algorithm_impl::init_solvers(std::uint32_t count, const std::vector<zb::opo::result_set>& configs) {
+    if (count == 0) {
+        ZB_LOG_AS(ksat, warning, "init_solvers", "Number of concurrent instances of <%s> solver is zero!", m_name);
+        return false;
+    }
+    ZB_LOG_AS(ksat, notice, "init_solvers", "Number of concurrent instances of <%s> solver = %d", m_name,
+              static_cast<int>(count));
+    const bool opo = ksat_param::get_bool(param_id::one_plus_one_use);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        config_mode mode = config_mode::none;
+        std::vector<user_param> set;
+        if (i == 0) {
+            mode = opo ? config_mode::default_mode : config_mode::none;
+        } else if (i == 1) {
+            mode = config_mode::sat;
+        } else if (i == 2) {
+            mode = config_mode::unsat;
+        } else if (i - 3 < configs.size()) {
+            mode = config_mode::user;
+            set = configs[i - 3];
+        } else {
+            break;  // no generated parameter set for this instance
+        }
+        auto instance = std::make_shared<ksat_instance>(i + 1, static_cast<std::uint8_t>(mode), std::move(set), m_runs);
+        m_solvers.push_back(instance);
+    }
+    return true;
+}
+
+bool ksat_algorithm_impl::parse_input() {
+    if (!m_cnf_reader || m_cnf_file_name.empty()) {
+        ZB_LOG_AS(ksat, error, "parse_input", "Input CNF file name is empty");
+        return false;
+    }
+    m_cnf_reader->cnf_file = m_cnf_file_name;
+    ZB_LOG_AS(ksat, notice, "parse_input",
+              "------------------------------ [SECTION = parsing] ------------------------------");
+    const bool ok = ksat_param::get_bool(param_id::univ_cnf_parser_use) ? m_cnf_reader->parse_cnf_data() : parse_dimacs();
+    if (!ok) {
+        ZB_LOG_AS(ksat, error, "parse_input", "Parsing DIMACS file failed: <%s>", m_cnf_file_name);
+        return false;
+    }
+    m_cnf_reader->check_input_data_format(zb::sat::input_sat_format::cnf, m_name);
+    return m_cnf_reader->final_check();
+}
+
+int ksat_algorithm_impl::app_main() {
+    using zb::result_status;
+    m_result_status = result_status::unknown;
+    bool ok = false;
+    std::shared_ptr<zb::sat::cnf_storage> storage;
+    if (!m_cnf_storage) {
+        ok = parse_input();
+        if (m_cnf_reader) storage = m_cnf_reader->storage;
+    } else if (m_cnf_storage->is_empty()) {
+        storage = m_cnf_storage;
+    } else {
+        storage = m_cnf_storage;
+        m_cnf_file_name = m_cnf_storage->get_model_name();
+        if (m_cnf_reader) m_cnf_reader->storage = m_cnf_storage;
+        ok = m_cnf_reader != nullptr;
+    }
+    if (!storage) {
+        ZB_LOG_AS(ksat, error, "app_main", "CNF storage is empty. (%d)", error_code);
+        m_result_status = result_status::error;
+        return error_code;
+    }
+    if (!ok) {
+        ZB_LOG_AS(ksat, error, "app_main", "Failed to parse input CNF file <%s>. (%d)", m_cnf_file_name, error_code);
+        m_result_status = result_status::error;
+        return error_code;
+    }
+    m_signal = std::make_shared<portfolio_signal>();
+    auto share = std::make_shared<load_share>();
+    share->loading = static_cast<std::uint32_t>(m_solvers.size());
+    for (auto& instance : m_solvers) {
+        if (!instance) {
+            ZB_LOG_AS(ksat, error, "app_main", "%s solver is null!", m_name);
+            m_result_status = result_status::unknown;
+            return 0;
+        }
+        instance->set_cnf_parser(m_cnf_reader);
+        instance->set_start_param(m_start_param);
+        instance->set_signal(m_signal);
+        instance->set_load_share(share);
+        if (m_instance_params) instance->set_param_store(m_instance_params);
+        instance->application_start();
+    }
+    m_result_status = static_cast<result_status>(waiting_for_result());
+    ZB_LOG_AS(ksat, info, "app_main", "Number of variables = %d", static_cast<int>(storage->get_variable_count()));
+    return static_cast<int>(m_result_status);
+}
+
+std::uint8_t ksat_algorithm_impl::waiting_for_result() {
+    std::uint8_t result = 0;
+    std::uint32_t best_id = 0;
+    std::uint64_t seen = 0;
+    while (true) {
+        {
+            // Wake at once when an instance sets its status; poll at least every 100 ms.
+            std::unique_lock<std::mutex> lock(m_signal->mutex);
+            m_signal->changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_signal->count != seen; });
+            seen = m_signal->count;
+        }
+        std::size_t done = 0;
+        for (const auto& instance : m_solvers) {
+            if (!instance) {
+                ++done;
+                continue;
+            }
+            const std::uint8_t status = instance->status();
+            if (decisive(status)) {
+                result = status;
+                best_id = instance->id();
+                ZB_LOG_AS(ksat, info, "waiting_for_result", "Solver (id = %d) finished first with result = %d",
+                          best_id, status);
+                break;
+            }
+            if (ended(status)) ++done;
+        }
+        if (result != 0) break;
+        if (done >= m_solvers.size()) {
+            result = static_cast<std::uint8_t>(zb::result_status::error);
+            break;
+        }
+    }
+    abort_all_solvers_except_best(best_id);
+    return result;
+}
+
+void ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
+    std::shared_ptr<zb::sat::cnf_storage> storage = m_cnf_reader ? m_cnf_reader->storage : nullptr;
+    if (!storage) return;
+    for (auto& instance : m_solvers) {
+        if (!instance) continue;
+        if (instance->id() != best_id) {
+            instance->abort();
+            instance->wait_for_result();
+        } else if (instance->status() == static_cast<std::uint8_t>(zb::result_status::sat)) {
+            // The winner publishes its status last; join it before reading its tables.
+            instance->wait_for_result();
+            // One value per variable of the storage; a header beyond any
+            // representable variable is not trusted for the witness's length.
+            std::uint64_t count = storage->get_variable_count();
+            if (count >= c_max_variables) count = storage->get_received_variable_max_value();
+            instance->print_witness(zb::result_status::sat, static_cast<int>(count));
+            m_witness_data = instance->witness();
+        }
+    }
+    for (auto& instance : m_solvers) {
+        if (!instance) continue;
+        ZB_LOG_AS(ksat, info, "abort_all_solvers_except_best", "Solver (id = %d)%s finished (after abort) with result = %d",
+                  instance->id(), instance->id() == best_id ? "{best}" : "", instance->status());
+    }
+}
+
+void ksat_algorithm_impl::destroy() {
+    release_instances();
+    m_running.exchange(false);
+}
+
+}  // namespace kis

@@ -1,0 +1,56 @@
+#pragma once
+// kis::ksat_algorithm_impl: the KSAT component behind its facade. init
+// builds the portfolio (one instance, or up to three preset configurations
+// with the (1+1) switch); app_main takes the input storage (or reads the
+// file), starts every instance on its own thread, waits until one answers
+// 10, 20 or 21 (or all have ended), stops the others and publishes the
+// winner's status and witness.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/algorithm_general.h"
+#include "solvers/ksat/component/ksat_instance.h"
+#include "solvers/ksat/component/one_plus_one.h"
+
+namespace kis {
+
+class ksat_algorithm_impl : public zb::algorithm_general {
+public:
+    ksat_algorithm_impl();
+    ~ksat_algorithm_impl() override;
+
+    bool init_memory() override;
+    bool init() override;
+    int app_main() override;
+    void destroy() override;
+    std::string get_full_name() const override { return "Ksat - CDCL SAT Solver"; }
+    std::string get_lib_version() const override { return "3.0.3"; }
+    std::string get_copyright() const override;
+
+    bool parse_input();
+    // The own DIMACS reader (used when "ksat.univ_cnf_parser_use" is off).
+    bool parse_dimacs();
+    bool parse_dimacs_inner();
+    const std::vector<std::shared_ptr<ksat_instance>>& instances() const { return m_solvers; }
+    // Tests: every instance started from now on uses this parameter copy.
+    void set_instance_params(std::shared_ptr<zb::store::param_store> store) { m_instance_params = std::move(store); }
+
+private:
+    bool init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs);
+    bool init_solvers(std::uint32_t count, const std::vector<zb::opo::result_set>& configs);
+    std::uint8_t waiting_for_result();
+    void abort_all_solvers_except_best(std::uint32_t best_id);
+    void release_instances();
+
+    std::vector<std::shared_ptr<ksat_instance>> m_solvers;
+    start_param m_start_param;
+    std::shared_ptr<portfolio_signal> m_signal;
+    std::shared_ptr<zb::store::param_store> m_instance_params;
+    std::uint64_t m_runs = 0;
+    zb::opo::one_plus_one_generator m_generator;
+};
+
+}  // namespace kis

@@ -1,0 +1,292 @@
+// Conflict analysis: first unique implication point, minimization of the
+// learned clause over an explicit stack, glue, learning and backjumping.
+
+#include <algorithm>
+
+#include "solvers/ksat/core/ksat_solver.h"
+
+namespace kis {
+
+namespace {
+
+// The literals of a reason: the other literal of a binary clause, or the
+// clause's literals without the implied one.
+template <typename F>
+void for_each_reason_literal(const assigned_t& a, lit_t implied, const std::uint32_t* arena, F&& f) {
+    if (a.binary) {
+        f(static_cast<lit_t>(a.reason));
+        return;
+    }
+    const std::uint32_t size = arena[a.reason + 1];
+    const lit_t* lits = arena + a.reason + clause_header::c_words;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        if (lits[i] != implied) f(lits[i]);
+    }
+}
+
+}  // namespace
+
+std::uint8_t ksat_solver::ksat_analyze() {
+    m_stats.inc(stat_id::conflicts);
+    if (level() == 0) {
+        m_inconsistent = true;
+        proof_empty();
+        return static_cast<std::uint8_t>(zb::result_status::unsat);
+    }
+    // Seed with the conflicting clause.
+    m_clause.clear();
+    m_clause.push_back(INVALID_LIT);  // room for the implication point
+    std::uint32_t open = 0;
+    const std::uint32_t conflict_level = level();
+    auto visit = [&](lit_t lit) {
+        const std::uint32_t idx = lit_idx(lit);
+        assigned_t& a = m_assigned[idx];
+        if (a.analyzed || a.level == 0) return;
+        a.analyzed = true;
+        m_analyzed.push_back(idx);
+        if (a.level == conflict_level) {
+            ++open;
+        } else {
+            m_clause.push_back(lit);
+        }
+    };
+    if (m_conflict.ref == INVALID_REF) {
+        visit(m_conflict.a);
+        visit(m_conflict.b);
+    } else {
+        const ref_t ref = m_conflict.ref;
+        const lit_t* lits = clits(ref);
+        for (std::uint32_t i = 0; i < csize(ref); ++i) visit(lits[i]);
+        if (csize(ref) >= 3) mark_clause_as_used(ref);
+    }
+    std::size_t t = m_trail.size();
+    lit_t uip = INVALID_LIT;
+    while (true) {
+        lit_t lit;
+        do {
+            lit = m_trail[--t];
+        } while (!m_assigned[lit_idx(lit)].analyzed);
+        if (--open == 0) {
+            uip = lit;
+            break;
+        }
+        const assigned_t& a = m_assigned[lit_idx(lit)];
+        for_each_reason_literal(a, lit, m_arena.data(), visit);
+        if (!a.binary) mark_clause_as_used(a.reason);
+    }
+    m_clause[0] = lit_not(uip);
+    m_stats.add(stat_id::literals_deduced, m_clause.size());
+
+    // Levels of the deduced clause, for the minimization's quick exit.
+    for (std::size_t i = 1; i < m_clause.size(); ++i) {
+        const std::uint32_t lv = m_assigned[lit_idx(m_clause[i])].level;
+        if (m_level_seen.size() <= lv) m_level_seen.resize(lv + 1, 0);
+        if (m_level_seen[lv]++ == 0) m_levels.push_back(lv);
+    }
+    if (m_set.minimize && m_clause.size() > 2) {
+        const std::size_t before = m_clause.size();
+        std::size_t j = 1;
+        for (std::size_t i = 1; i < m_clause.size(); ++i) {
+            const lit_t lit = m_clause[i];
+            if (!minimize_literal(lit_not(lit), static_cast<std::uint32_t>(m_set.minimize_depth))) m_clause[j++] = lit;
+        }
+        m_clause.resize(j);
+        m_stats.add(stat_id::literals_minimized, before - j);
+        for (std::uint32_t idx : m_minimized) {
+            m_assigned[idx].poisoned = false;
+            m_assigned[idx].removable = false;
+        }
+        m_minimized.clear();
+    }
+    for (std::uint32_t lv : m_levels) m_level_seen[lv] = 0;
+    m_levels.clear();
+
+    // Glue and the jump level: the second literal carries the highest level below the conflict.
+    std::uint32_t jump = 0;
+    for (std::size_t i = 1; i < m_clause.size(); ++i) {
+        const std::uint32_t lv = m_assigned[lit_idx(m_clause[i])].level;
+        if (lv > jump) {
+            jump = lv;
+            std::swap(m_clause[1], m_clause[i]);
+        }
+        if (m_level_seen.size() <= lv) m_level_seen.resize(lv + 1, 0);
+        if (m_level_seen[lv]++ == 0) m_levels.push_back(lv);
+    }
+    const auto glue = static_cast<std::uint32_t>(m_levels.size() + 1);
+    for (std::uint32_t lv : m_levels) m_level_seen[lv] = 0;
+    m_levels.clear();
+
+    if (m_set.bump) ksat_bump_analyzed();
+    for (std::uint32_t idx : m_analyzed) m_assigned[idx].analyzed = false;
+    m_analyzed.clear();
+
+    averages_data& avg = averages();
+    ksat_update_smooth(avg[smooth_id::fast_glue], glue);
+    ksat_update_smooth(avg[smooth_id::slow_glue], glue);
+    if (!m_quiet) {
+        ksat_update_smooth(avg[smooth_id::size], static_cast<double>(m_clause.size()));
+        ksat_update_smooth(avg[smooth_id::level], conflict_level);
+        ksat_update_smooth(avg[smooth_id::trail], static_cast<double>(m_trail.size()));
+    }
+    const std::uint64_t decisions = stat(stat_id::decisions);
+    ksat_update_smooth(avg[smooth_id::decision_rate], static_cast<double>(decisions - avg.last_decisions));
+    avg.last_decisions = decisions;
+    if (m_stable) m_reluctant.ksat_tick_reluctant();
+
+    learn(jump, glue);
+    return static_cast<std::uint8_t>(zb::result_status::unknown);
+}
+
+void ksat_solver::mark_clause_as_used(ref_t ref) {
+    const std::uint32_t h = hdr(ref);
+    if (!(h & clause_header::redundant) || (h & clause_header::keep)) return;
+    const std::uint32_t old = used_of(ref);
+    set_used(ref, 1);
+    const std::uint32_t glue = glue_of(ref);
+    const std::uint32_t recomputed = ksat_recompute_glue(ref, glue);
+    if (recomputed < glue) {
+        ksat_promote_clause(ref, recomputed);
+        return;
+    }
+    if (old != 0 && glue <= static_cast<std::uint32_t>(m_set.tier2)) set_used(ref, 2);
+}
+
+// Distinct levels of the clause's literals, counting stops at `limit`.
+std::uint32_t ksat_solver::ksat_recompute_glue(ref_t ref, std::uint32_t limit) {
+    std::uint32_t count = 0;
+    const lit_t* lits = clits(ref);
+    for (std::uint32_t i = 0; i < csize(ref) && count < limit; ++i) {
+        const std::uint32_t lv = m_assigned[lit_idx(lits[i])].level;
+        if (m_promote_mark.size() <= lv) m_promote_mark.resize(lv + 1, 0);
+        if (m_promote_mark[lv]) continue;
+        if (++count == limit) break;
+        m_promote_mark[lv] = 1;
+        m_promote_levels.push_back(lv);
+    }
+    for (std::uint32_t lv : m_promote_levels) m_promote_mark[lv] = 0;
+    m_promote_levels.clear();
+    return count;
+}
+
+bool ksat_solver::ksat_promote_clause(ref_t ref, std::uint32_t glue) {
+    if (!m_set.promote) return true;
+    const auto t1 = static_cast<std::uint32_t>(m_set.tier1);
+    const auto t2 = static_cast<std::uint32_t>(m_set.tier2);
+    const std::uint32_t m = std::max(t1, t2);
+    const std::uint32_t old = glue_of(ref);
+    if (glue <= t1) {
+        if (old <= t1) return false;
+        m_stats.inc(stat_id::clauses_promoted1);
+        hdr(ref) |= clause_header::keep;
+    } else if (glue <= t2 && old > m) {
+        m_stats.inc(stat_id::clauses_promoted2);
+        set_used(ref, 2);
+    } else if (old <= m) {
+        m_stats.inc(stat_id::clauses_kept2);
+    } else {
+        m_stats.inc(stat_id::clauses_kept3);
+        if (m >= glue) return false;
+    }
+    m_stats.inc(stat_id::clauses_improved);
+    set_glue(ref, glue);
+    return true;
+}
+
+// True when `lit` (false on the trail) is implied by the other literals of
+// the learned clause. The depth-first walk runs on an explicit stack, so a
+// large depth limit cannot overflow the call stack; results are cached in
+// the poisoned and removable marks. Each stack entry is a variable and the
+// index of the next reason literal to look at.
+bool ksat_solver::minimize_literal(lit_t lit, std::uint32_t depth_limit) {
+    const std::uint32_t root = lit_idx(lit);
+    const std::uint32_t conflict_level = level();
+    // 1: implied (root level, known removable, or a lower-level literal of
+    // the clause); 0: not implied (decision, known poisoned, or a level the
+    // clause does not touch); -1: look at its reason.
+    auto quick = [&](std::uint32_t idx) {
+        const assigned_t& a = m_assigned[idx];
+        if (a.level == 0 || a.removable || (a.analyzed && a.level < conflict_level)) return 1;
+        if (a.reason == INVALID_REF || a.poisoned || a.level >= m_level_seen.size() || m_level_seen[a.level] == 0) {
+            return 0;
+        }
+        return -1;
+    };
+    const assigned_t& ra = m_assigned[root];
+    if (ra.reason == INVALID_REF || ra.level == 0) return ra.level == 0;
+    std::vector<std::uint32_t>& stack = m_minimize_stack;
+    stack.clear();
+    stack.push_back(root);
+    stack.push_back(0);
+    std::uint64_t ticks = 0;
+    bool failed = false;
+    while (!stack.empty()) {
+        const std::uint32_t idx = stack[stack.size() - 2];
+        std::uint32_t& next = stack.back();
+        const assigned_t& a = m_assigned[idx];
+        const lit_t implied = (m_values[pos_lit(idx)] > 0) ? pos_lit(idx) : lit_not(pos_lit(idx));
+        std::uint32_t count = a.binary ? 1 : csize(a.reason);
+        const lit_t* lits = a.binary ? nullptr : clits(a.reason);
+        bool descended = false;
+        while (next < count && !failed) {
+            const lit_t other = a.binary ? static_cast<lit_t>(a.reason) : lits[next];
+            ++next;
+            if (other == implied) continue;
+            ++ticks;
+            const std::uint32_t oidx = lit_idx(other);
+            const int v = quick(oidx);
+            if (v == 1) continue;
+            if (v == 0 || stack.size() / 2 > depth_limit) {
+                failed = true;
+                break;
+            }
+            stack.push_back(oidx);
+            stack.push_back(0);
+            descended = true;
+            break;
+        }
+        if (descended) continue;
+        if (failed) break;
+        // Every reason literal of idx is implied: idx is removable.
+        if (idx != root) {
+            m_assigned[idx].removable = true;
+            m_minimized.push_back(idx);
+        }
+        stack.resize(stack.size() - 2);
+    }
+    if (failed) {
+        // Everything still on the stack (above the root) depends on a failure.
+        for (std::size_t i = 2; i < stack.size(); i += 2) {
+            m_assigned[stack[i]].poisoned = true;
+            m_minimized.push_back(stack[i]);
+        }
+    }
+    if (m_set.minimize_ticks != 0) m_stats.add(stat_id::search_ticks, ticks);
+    return !failed;
+}
+
+void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
+    m_stats.inc(stat_id::clauses_learned);
+    m_stats.add(stat_id::literals_learned, m_clause.size());
+    proof_lits(false, m_clause.data(), m_clause.size());
+    const std::uint32_t lv = level();
+    if (m_clause.size() == 1) {
+        backtrack(0, true);
+        m_stats.inc(stat_id::learned_units);
+        m_stats.inc(stat_id::units);
+        assign(m_clause[0], INVALID_REF, false);
+        m_iterating = true;
+        return;
+    }
+    // The target and best phases are measured without the conflict level.
+    backtrack(lv - 1, true);
+    backtrack(jump, false);
+    if (m_clause.size() == 2) {
+        new_binary(m_clause[0], m_clause[1], true);
+        assign(m_clause[0], m_clause[1], true);
+    } else {
+        const ref_t ref = new_clause(m_clause, true, glue);
+        assign(m_clause[0], ref, false);
+    }
+}
+
+}  // namespace kis

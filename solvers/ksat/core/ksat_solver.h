@@ -1,0 +1,296 @@
+#pragma once
+// kis::ksat_solver: one KSAT solver instance. It owns its copy of the KSAT
+// parameters, its statistics, the clause arena, the watches, the trail, the
+// decision heuristics (move-to-front queue in focused mode, score heap in
+// stable mode) and the learned-clause database. Clauses are added literal by
+// literal through ksat_add (0 closes a clause); ksat_solve runs the CDCL
+// search once and answers 10, 20, 0, 101, 102 or 103.
+//
+// Everything here runs on the instance's own thread except the status byte
+// and the abort flag, which the portfolio reads and writes.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/ssb.h"
+#include "core/services/algorithm_types.h"
+#include "core/services/log.h"
+#include "core/store/param_store.h"
+#include "solvers/ksat/core/proof.h"
+#include "solvers/ksat/core/types.h"
+#include "solvers/ksat/param/ksat_param.h"
+#include "solvers/ksat/param/statistic_store.h"
+
+namespace kis {
+
+// A parameter id and value of a generated parameter set.
+struct user_param {
+    zb::store::param id = 0;
+    std::int64_t value = 0;
+};
+
+// The settings an instance caches from its parameter copy when the
+// parameters are applied; the search reads these, not the store.
+struct settings_t {
+    bool bump = true, bump_reasons = true, chrono = true, compact_gc = true, force_phase = false;
+    bool minimize = true, phase = true, phase_saving = true, promote = true, reduce = true;
+    bool reluctant = true, rephase = true, restart = true, tumble = true, statistics = false;
+    std::int32_t bump_reasons_limit = 10, bump_reasons_rate = 10, check_level = 0, chrono_levels = 100;
+    std::int32_t compact_lim = 10, decay = 50, ema_fast = 33, ema_slow = 100000, minimize_depth = 1000;
+    std::int32_t minimize_ticks = 1, mode_init = 1000, reduce_fraction = 75, reduce_init_interval = 1000;
+    std::int32_t reduce_interval = 1000, reluctant_interval = 1024, reluctant_limit = 1048576;
+    std::int32_t rephase_init_interval = 1000, rephase_interval = 1000, restart_interval = 1, restart_margin = 10;
+    std::int32_t seed = 0, stable_mode = 1, target_mode = 1, tier1 = 2, tier2 = 6, verbose_level = 0;
+};
+
+class ksat_solver final : public stat_owner {
+public:
+    ksat_solver();
+    ~ksat_solver() override;
+    ksat_solver(const ksat_solver&) = delete;
+    ksat_solver& operator=(const ksat_solver&) = delete;
+
+    // Life cycle and input.
+    bool init();
+    bool apply_params();
+    // Uses `store` as the parameter copy instead of cloning the global one.
+    void set_param_store(std::shared_ptr<zb::store::param_store> store) { m_given_params = std::move(store); }
+    bool ksat_reserve(std::int64_t n);
+    // Room for the clauses of `cells` input literal cells (each clause closed by 0).
+    void reserve_arena(std::size_t cells) { m_arena.reserve(cells + cells / 2); }
+    std::int32_t input_lits_counter() const { return m_input_lits_counter; }
+    bool ksat_add(int elit);
+    std::uint8_t ksat_solve();
+
+    // Proof output: opens the proof (binary DRAT when `format` >= 0); true
+    // without a proof when proving is off or the path is empty.
+    bool write_proof(const std::string& path, std::int32_t format);
+    void ksat_release_proof();
+    void ksat_print_proof_statistics(bool verbose);
+    const std::shared_ptr<proof_t>& proof() const { return m_proof; }
+    bool proving() const { return m_proving; }
+
+    // Configuration given by the portfolio.
+    std::uint32_t id = 0;
+    std::uint8_t configuration_mode = 0;
+    std::vector<user_param> user_params;
+
+    // Model value of an external literal: elit when true, -elit when false, 0 otherwise.
+    int get_ksat_value(int elit) const;
+    int get_initial_phase() const;
+    // Number of external variables seen (the import table's entries).
+    std::uint32_t external_variables() const { return m_imports.empty() ? 0 : static_cast<std::uint32_t>(m_imports.size() - 1); }
+
+    std::atomic<std::uint8_t> status{0};
+    std::atomic<bool> abort_flag{false};
+    std::atomic<bool> terminate_flag{false};
+
+    statistic_store& stats() { return m_stats; }
+    const statistic_store& stats() const { return m_stats; }
+    const settings_t& settings() const { return m_set; }
+    const std::shared_ptr<zb::store::param_store>& params() const { return m_params; }
+    bool inconsistent() const { return m_inconsistent; }
+    bool quiet() const { return m_quiet; }
+    bool debug_mode() const { return m_debug_mode; }
+    std::uint32_t variables() const { return m_vars; }
+    double search_time_limit() const { return m_search_time_limit; }
+    bool set_params_from_configuration();
+
+    // stat_owner
+    std::uint64_t stat_variables() const override { return external_variables(); }
+    bool stat_quiet() const override { return m_quiet; }
+    bool stat_metrics() const override { return m_metrics; }
+    std::uint32_t stat_verbosity() override;
+    bool stat_checking() const override { return m_debug_mode && !m_inconsistent; }
+    void stat_walk_watches() const override {}
+
+private:
+    friend struct solver_access;
+
+    // Parameters.
+    bool pbool(param_id p) const;
+    std::int32_t pint(param_id p) const;
+    void write_bool(param_id p, bool value);
+    void write_int(zb::store::param which, std::int64_t value);
+    void set_plain_options();
+    void cache_settings();
+    bool search_tick();
+
+    // Variables and literals.
+    lit_t ksat_import_literal(int elit);
+    bool ksat_increase_size(std::uint32_t n);
+    std::uint32_t new_variable();
+    std::int8_t val(lit_t lit) const { return m_values[lit]; }
+    std::uint32_t level() const { return static_cast<std::uint32_t>(m_frames.size() - 1); }
+
+    // Arena and clauses.
+    std::uint32_t& hdr(ref_t ref) { return m_arena[ref]; }
+    std::uint32_t hdr(ref_t ref) const { return m_arena[ref]; }
+    std::uint32_t csize(ref_t ref) const { return m_arena[ref + 1]; }
+    lit_t* clits(ref_t ref) { return m_arena.data() + ref + clause_header::c_words; }
+    const lit_t* clits(ref_t ref) const { return m_arena.data() + ref + clause_header::c_words; }
+    std::uint32_t glue_of(ref_t ref) const { return hdr(ref) >> clause_header::glue_shift; }
+    void set_glue(ref_t ref, std::uint32_t glue);
+    std::uint32_t used_of(ref_t ref) const { return (hdr(ref) & clause_header::used_mask) >> clause_header::used_shift; }
+    void set_used(ref_t ref, std::uint32_t used);
+    std::uint32_t& searched(ref_t ref) { return m_arena[ref + 2]; }
+    // Use mark of a redundant clause met in analysis; may promote it.
+    void mark_clause_as_used(ref_t ref);
+    std::uint32_t ksat_recompute_glue(ref_t ref, std::uint32_t limit);
+    bool ksat_promote_clause(ref_t ref, std::uint32_t glue);
+    ref_t new_clause(const std::vector<lit_t>& lits, bool redundant, std::uint32_t glue);
+    void new_binary(lit_t a, lit_t b, bool redundant);
+    void mark_garbage(ref_t ref);
+
+    // Phase message of a step: "phase [<name>_<count>] : <text>", logged while
+    // the log level or the verbosity is above 0 and the solver is not quiet.
+    template <typename... Args>
+    void ksat_phase(const char* name, stat_id counter, const char* format, Args... args) {
+        if (m_quiet || (m_log_level <= 0 && m_set.verbose_level <= 0)) return;
+        std::uint64_t value = stat(counter);
+        if (value == ~std::uint64_t{0}) value = 0;
+        ZB_LOG_AS(ksat, info, "ksat_phase", "phase [%10s_%zd] : %s", name, static_cast<std::size_t>(value),
+                  zb::ssb(format, args...).c_str());
+    }
+
+    // Proof lines from internal literals.
+    void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
+    void proof_empty();
+    void proof_root_units();
+
+    // Assignment, propagation and backtracking.
+    void assign(lit_t lit, ref_t reason, bool binary);
+    void ksat_push_frame(lit_t decision);
+    // True on a conflict, which m_conflict then describes.
+    bool ksat_search_propagate();
+    void backtrack(std::uint32_t new_level, bool save_phases);
+    void update_target_and_best();
+
+    // Analysis and learning.
+    std::uint8_t ksat_analyze();
+    bool minimize_literal(lit_t lit, std::uint32_t depth_limit);
+    void ksat_bump_analyzed();
+    void learn(std::uint32_t jump, std::uint32_t glue);
+
+    // Decisions.
+    void ksat_init_queue();
+    void queue_enqueue(std::uint32_t idx);
+    void ksat_move_to_front(std::uint32_t idx);
+    void reassign_stamps();
+    std::uint32_t last_enqueued_unassigned_variable();
+    void ksat_reset_search_of_queue();
+    void push_heap(std::uint32_t idx);
+    void heap_up(std::uint32_t idx);
+    void heap_down(std::uint32_t idx);
+    std::uint32_t largest_score_unassigned_variable();
+    void bump_score(std::uint32_t idx);
+    void rescale_scores();
+    void ksat_update_scores();
+    int decide_phase(std::uint32_t idx);
+    void ksat_decide();
+
+    // Schedule.
+    std::uint8_t ksat_search();
+    void start_search();
+    void ksat_init_limits();
+    void ksat_init_averages(averages_data& a);
+    void ksat_update_smooth(smooth_data& s, double x);
+    averages_data& averages() { return m_averages[m_stable ? 1 : 0]; }
+    bool ksat_switching_search_mode() const;
+    void ksat_switch_search_mode();
+    void update_mode_limit();
+    bool ksat_restarting();
+    void ksat_restart();
+    void ksat_update_focused_restart_limit();
+    void ksat_init_reluctant();
+    bool ksat_rephasing() const;
+    void ksat_rephase();
+    bool ksat_reducing() const;
+    std::uint8_t ksat_reduce();
+    void collect_garbage();
+    void flush_root_satisfied();
+    std::uint64_t stat(stat_id which) const { return m_stats.value(which); }
+    void update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power, bool square_root,
+                               std::uint64_t& limit);
+
+    // Parameters and settings.
+    std::shared_ptr<zb::store::param_store> m_params;
+    std::shared_ptr<zb::store::param_store> m_given_params;
+    settings_t m_set;
+    bool m_debug_mode = false, m_quiet = false, m_metrics = false, m_proving = false, m_checking = false;
+    std::int32_t m_log_level = 0;
+    std::int32_t m_search_tick_counter = 0;
+    std::int32_t m_input_lits_counter = 0;
+    double m_search_time_limit = 0.0;
+    std::uint64_t m_search_start_us = 0;
+
+    statistic_store m_stats;
+    std::shared_ptr<proof_t> m_proof;
+    std::vector<int> m_proof_line;
+    std::vector<int> m_original;  // external literals of the clause being added (recording)
+    std::size_t m_proof_units = 0;  // root trail literals already written as units
+
+    // Variables.
+    std::uint32_t m_vars = 0;
+    std::uint32_t m_unassigned = 0;
+    std::vector<import_t> m_imports;  // by external variable
+    std::vector<int> m_exports;       // by internal variable
+    std::vector<std::int8_t> m_values;  // by literal
+    std::vector<std::int8_t> m_marks;   // by literal, while a clause is added
+    std::vector<assigned_t> m_assigned;
+    std::vector<std::int8_t> m_saved, m_target, m_best;
+    std::uint32_t m_target_assigned = 0, m_best_assigned = 0;
+
+    // Clauses.
+    std::vector<std::uint32_t> m_arena;
+    std::vector<std::vector<watch_t>> m_watches;  // by literal
+    std::vector<lit_t> m_clause;                  // the clause being added or learned
+    bool m_clause_satisfied = false, m_clause_shrunken = false, m_clause_trivial = false;
+    ref_t m_first_reducible = INVALID_REF;
+    bool m_inconsistent = false;
+    bool m_iterating = false;
+
+    // Trail.
+    std::vector<lit_t> m_trail;
+    std::vector<frame_t> m_frames;
+    std::uint32_t m_propagated = 0;
+    struct conflict_t {
+        ref_t ref = INVALID_REF;  // large clause, or INVALID_REF for the binary clause (a, b)
+        lit_t a = INVALID_LIT;
+        lit_t b = INVALID_LIT;
+    } m_conflict;
+
+    // Analysis.
+    std::vector<std::uint32_t> m_analyzed;
+    std::vector<std::uint32_t> m_level_seen;  // by level: literals of the learned clause at it
+    std::vector<std::uint32_t> m_levels;      // levels touched
+    std::vector<std::uint32_t> m_minimize_stack;
+    std::vector<std::uint32_t> m_minimized;   // variables marked poisoned or removable
+    std::vector<std::uint8_t> m_promote_mark;  // by level, while a glue is recomputed
+    std::vector<std::uint32_t> m_promote_levels;
+
+    // Queue (focused mode).
+    std::vector<std::int32_t> m_prev, m_next;
+    std::vector<std::uint32_t> m_stamp;
+    std::int32_t m_queue_first = -1, m_queue_last = -1, m_search_index = -1;
+    std::uint32_t m_queue_stamp = 0, m_search_stamp = 0;
+    std::vector<std::uint64_t> m_ranks;
+
+    // Heap (stable mode).
+    std::vector<double> m_scores;
+    std::vector<std::uint32_t> m_heap;
+    std::vector<std::uint32_t> m_heap_pos;
+    double m_score_increment = 1.0;
+
+    // Modes and limits.
+    bool m_stable = false;
+    averages_data m_averages[2];
+    reluctant_t m_reluctant;
+    std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
+    std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
+};
+
+}  // namespace kis

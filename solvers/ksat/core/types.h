@@ -1,0 +1,137 @@
+#pragma once
+// Plain records of the KSAT search: literals, clause references, the packed
+// clause header in the arena, watches, assignment records and frames.
+
+#include <cstdint>
+#include <string>
+
+namespace kis {
+
+using lit_t = std::uint32_t;
+using ref_t = std::uint32_t;
+
+inline constexpr lit_t INVALID_LIT = 0xFFFFFFFFu;
+inline constexpr ref_t INVALID_REF = 0xFFFFFFFFu;
+// Variables from this index on are refused: their literals would not fit
+// the 31 bits that watches and ranks leave for them.
+inline constexpr std::uint32_t c_max_variables = 1u << 29;
+
+constexpr std::uint32_t lit_idx(lit_t lit) { return lit >> 1; }
+constexpr lit_t lit_not(lit_t lit) { return lit ^ 1u; }
+constexpr lit_t pos_lit(std::uint32_t idx) { return idx << 1; }
+
+// One watch: the other literal of a binary clause (ref = INVALID_REF), or
+// the blocking literal and reference of a large clause.
+struct watch_t {
+    lit_t blocking;
+    ref_t ref;
+    bool binary() const { return ref == INVALID_REF; }
+};
+
+// Clause header in the arena of 32-bit words: word 0 holds the flags and
+// the glue, word 1 the size, word 2 the position where the last search for
+// a replacement watch succeeded; the literals follow. A reference is the index
+// of word 0. Fields are read and written through these helpers only.
+namespace clause_header {
+inline constexpr std::uint32_t c_words = 3;
+inline constexpr std::uint32_t garbage = 1u << 0;
+inline constexpr std::uint32_t redundant = 1u << 1;
+inline constexpr std::uint32_t reason = 1u << 2;
+inline constexpr std::uint32_t keep = 1u << 3;
+inline constexpr std::uint32_t used_shift = 4;  // two bits: 0 to 2
+inline constexpr std::uint32_t used_mask = 3u << used_shift;
+inline constexpr std::uint32_t glue_shift = 8;  // 24 bits of glue
+inline constexpr std::uint32_t c_max_glue = (1u << 24) - 1;
+}  // namespace clause_header
+
+// The record of an assigned variable.
+struct assigned_t {
+    std::uint32_t level = 0;
+    std::uint32_t trail = 0;
+    ref_t reason = INVALID_REF;  // binary: the other literal
+    bool binary = false;
+    bool analyzed = false;
+    bool poisoned = false;
+    bool removable = false;
+};
+
+// One decision level: its decision literal and the trail position it starts at.
+struct frame_t {
+    lit_t decision;
+    std::uint32_t trail;
+};
+
+// The entry of an external variable in the import table.
+struct import_t {
+    std::uint32_t idx = 0;
+    bool imported = false;
+};
+
+struct smooth_data {
+    double value = 0.0;
+    double raw = 0.0;
+    double alpha = 0.0;
+    double beta = 0.0;
+    double decay_power = 1.0;
+    std::uint64_t updates = 0;
+};
+
+enum class smooth_id : std::uint8_t { fast_glue = 0, slow_glue = 1, level = 2, size = 3, trail = 4, decision_rate = 5 };
+
+struct averages_data {
+    bool initialized = false;
+    std::uint64_t last_decisions = 0;
+    smooth_data smoothers[6];
+    smooth_data& operator[](smooth_id id) { return smoothers[static_cast<int>(id)]; }
+};
+
+struct reluctant_t {
+    bool limited = false;
+    bool triggered = false;
+    std::uint64_t period = 0;
+    std::uint64_t remaining = 0;
+    std::uint64_t luby_u = 1;
+    std::uint64_t luby_v = 1;
+    std::uint64_t cap = 0;
+
+    void ksat_enable_reluctant(std::uint64_t p, std::uint64_t c) {
+        limited = c != 0;
+        triggered = false;
+        period = p;
+        remaining = p;
+        luby_u = luby_v = 1;
+        cap = c;
+    }
+    void ksat_disable_reluctant() { period = 0; }
+    void ksat_tick_reluctant() {
+        if (period == 0 || triggered) return;
+        if (--remaining != 0) return;
+        if ((luby_u & (~luby_u + 1)) == luby_v) {
+            ++luby_u;
+            luby_v = 1;
+        } else {
+            luby_v *= 2;
+        }
+        std::uint64_t interval = luby_v * period;
+        if (limited && interval > cap) {
+            luby_u = luby_v = 1;
+            interval = period;
+        }
+        triggered = true;
+        remaining = interval;
+    }
+};
+
+// Configuration modes of an instance.
+enum class config_mode : std::uint8_t { none = 0, default_mode = 1, basic = 2, plain = 3, sat = 4, unsat = 5, user = 6 };
+
+// "none" 0 ... "user" 6; empty and unknown texts warn and give none.
+config_mode parse_configuration_mode(const std::string& text);
+const char* configuration_mode_name(std::uint8_t mode);
+// "UNKNOWN", "SAT", "UNSAT", ... for a status value.
+const char* status_to_string(std::uint8_t status);
+
+// n * (log10(n + 9))^k: the growth of the scheduled intervals.
+double ksat_nlogpown(std::uint64_t n, int k);
+
+}  // namespace kis

@@ -1,0 +1,237 @@
+// The KSAT component through a real application: the portfolio's answers,
+// witnesses, a second run, the all-ended rule and the input errors.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/test_root.h"
+#include "model/cnf_storage.h"
+#include "model/witness_data.h"
+#include "solvers/ksat/component/ksat_algorithm.h"
+#include "solvers/ksat/component/ksat_algorithm_impl.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+
+namespace {
+
+using key_map = std::map<std::string, std::string>;
+using zb::result_status;
+
+class ksat_component_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = zb::testing::make_test_folder("velmar_ksat");
+        m_app = std::make_unique<zb::application>();
+        m_app->set_app_name("ksat_test");
+        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*m_app->get_root(), &m_log));
+        ASSERT_TRUE(m_app->main_init());
+        m_ksat = std::make_unique<kis::ksat_algorithm>();
+    }
+    void TearDown() override {
+        m_ksat.reset();
+        m_view.reset();
+        m_app.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+    void apply(const key_map& extra = {}) {
+        key_map keys = {{"ksat.algorithm_enable", "true"}, {"ksat.search_time_limit", "60"}};
+        for (const auto& [k, v] : extra) keys[k] = v;
+        ASSERT_TRUE(m_app->init_from_parameters(zb::testing::quiet_keys(path("logs"), keys)));
+    }
+    std::string path(const std::string& name) const { return (m_folder / name).string(); }
+
+    static std::shared_ptr<zb::sat::cnf_storage> storage(const ksat_test::clauses& cnf) {
+        auto s = std::make_shared<zb::sat::cnf_storage>();
+        s->set_variable_count(static_cast<zb::u64>(ksat_test::max_var(cnf)));
+        s->set_clause_count(static_cast<zb::u64>(cnf.size()));
+        for (const auto& c : cnf) {
+            for (int l : c) s->add_int(l);
+            s->add_int(0);
+        }
+        s->set_model_name("tiny");
+        return s;
+    }
+    result_status run(const ksat_test::clauses& cnf) {
+        m_app->set_input_cnf_storage(storage(cnf));
+        m_app->run_algorithm_solvers(*m_ksat);
+        return m_ksat->get_result_status();
+    }
+    kis::ksat_algorithm_impl& impl() { return m_ksat->implementation(); }
+    // The witness values satisfy the formula.
+    bool witness_satisfies(const ksat_test::clauses& cnf) {
+        const auto& w = m_ksat->get_witness_data();
+        if (!w) return false;
+        const auto& values = w->get_witness();
+        for (const auto& c : cnf) {
+            bool sat = false;
+            for (int l : c) {
+                const int v = values.at(static_cast<std::size_t>(std::abs(l) - 1));
+                sat = sat || v == l;
+            }
+            if (!sat) return false;
+        }
+        return true;
+    }
+
+    std::filesystem::path m_folder;
+    zb::testing::capture_log_manager m_log;
+    std::unique_ptr<zb::application> m_app;
+    std::unique_ptr<zb::testing::test_root> m_view;
+    std::unique_ptr<kis::ksat_algorithm> m_ksat;
+};
+
+const ksat_test::clauses c_sat = {{1, 2}, {-1, 3}, {-3, -2}, {2, 4}};
+const ksat_test::clauses c_unsat = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}};
+
+ksat_test::clauses pigeons(int holes) {
+    ksat_test::clauses cnf;
+    auto var = [holes](int p, int h) { return p * holes + h + 1; };
+    for (int p = 0; p <= holes; ++p) {
+        std::vector<int> c;
+        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
+        cnf.push_back(c);
+    }
+    for (int h = 0; h < holes; ++h) {
+        for (int p = 0; p <= holes; ++p) {
+            for (int q = p + 1; q <= holes; ++q) cnf.push_back({-var(p, h), -var(q, h)});
+        }
+    }
+    return cnf;
+}
+
+TEST_F(ksat_component_test, answers_and_witness_lines) {
+    apply({{"ksat.witness_output", "true"}});
+    EXPECT_TRUE(m_ksat->is_enabled());
+    EXPECT_EQ(run(c_sat), result_status::sat);
+    ASSERT_TRUE(m_ksat->get_witness_data());
+    EXPECT_EQ(m_ksat->get_witness_data()->get_witness().size(), 4u);
+    EXPECT_EQ(m_ksat->get_witness_data()->get_algorithm_name(), "ksat");
+    EXPECT_TRUE(witness_satisfies(c_sat));
+    EXPECT_TRUE(m_log.contains("s SATISFIABLE"));
+    EXPECT_TRUE(m_log.contains_part("Solver (id = 1) finished first with result = 10"));
+
+    // A second run on the same component answers for its own input.
+    EXPECT_EQ(run(c_unsat), result_status::unsat);
+    EXPECT_FALSE(m_ksat->get_witness_data());
+    EXPECT_EQ(impl().instances().size(), 1u);
+}
+
+TEST_F(ksat_component_test, statistics_report_at_the_end_of_a_run) {
+    apply({{"ksat.statistics_use", "true"}, {"ksat.statistics_show_type", "counter"}});
+    EXPECT_EQ(run(pigeons(4)), result_status::unsat);
+    EXPECT_TRUE(m_log.contains_part("[section = statistics]"));
+    EXPECT_TRUE(m_log.contains_part("conflicts               : "));
+    EXPECT_FALSE(m_log.contains_part("clauses_deleted"));  // a metric: not asked for
+    EXPECT_TRUE(m_log.contains_part("Solver (id = 1) exit code = 20 (UNSAT)"));
+    EXPECT_TRUE(m_log.contains("phase [    search_1] : initializing <focus> search after <0> conflicts"));
+
+    // Quiet: no phase messages, no statistics.
+    m_log.reset();
+    apply({{"ksat.quiet_mode_use", "true"}, {"ksat.statistics_use", "true"}, {"ksat.statistics_show_type", "counter"}});
+    EXPECT_EQ(run(pigeons(4)), result_status::unsat);
+    EXPECT_FALSE(m_log.contains_part("phase ["));
+    EXPECT_FALSE(m_log.contains_part("conflicts               : "));
+    EXPECT_TRUE(m_log.contains("Cannot use <quiet_mode_use = true> and <statistics_use = true> at the same time!"));
+}
+
+TEST_F(ksat_component_test, portfolio_of_preset_instances) {
+    const std::string pcs = path("ksat.pcs");
+    zb::testing::write_bytes(pcs, "restart_interval {1,2,50} [1]\n");
+    apply({{"ksat.one_plus_one_use", "true"}, {"ksat.instance", "5"}, {"input_pcs_file", pcs}});
+    const ksat_test::clauses hard = pigeons(5);
+    EXPECT_EQ(run(hard), result_status::unsat);
+    // Instances 4 and 5 run the two generated sets (restart interval 2 and 50).
+    ASSERT_EQ(impl().instances().size(), 5u);
+    const std::uint8_t modes[] = {1, 4, 5, 6, 6};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(impl().instances()[i]->solver().configuration_mode, modes[i]);
+        EXPECT_EQ(impl().instances()[i]->id(), i + 1);
+    }
+    EXPECT_EQ(impl().instances()[3]->solver().user_params.size(), 1u);
+    // Asking for more sets than the region has: the generator stops at its bound.
+    m_log.reset();
+    ASSERT_TRUE(m_app->get_root()->param_manager()->set_int64(kis::ksat_param::raw(kis::param_id::instance), 8));
+    EXPECT_EQ(run(hard), result_status::unsat);
+    EXPECT_EQ(impl().instances().size(), 5u);
+    EXPECT_TRUE(m_log.contains_part("{1+1} generate: only 2 distinct sets"));
+    EXPECT_EQ(run(c_sat), result_status::sat);  // every instance loaded before the clauses were dropped
+    EXPECT_TRUE(witness_satisfies(c_sat));
+}
+
+TEST_F(ksat_component_test, all_instances_timed_out_gives_error) {
+    apply({{"ksat.search_time_limit", "1"}});
+    EXPECT_EQ(run(pigeons(11)), result_status::error);
+    EXPECT_FALSE(m_ksat->get_witness_data());
+    EXPECT_TRUE(m_log.contains_part("Running time of algorithm has exceeded limited time"));
+}
+
+TEST_F(ksat_component_test, input_errors) {
+    apply();
+    auto empty = std::make_shared<zb::sat::cnf_storage>();
+    m_app->set_input_cnf_storage(empty);
+    m_app->run_algorithm_solvers(*m_ksat);
+    EXPECT_EQ(m_ksat->get_result_status(), result_status::error);
+    EXPECT_TRUE(m_log.contains_part("Failed to parse input CNF file <"));
+
+    // Tables follow the variables received, not the header.
+    auto huge = storage({{1, -2}, {2}});
+    huge->set_variable_count(3000000000ULL);
+    m_app->set_input_cnf_storage(huge);
+    m_app->run_algorithm_solvers(*m_ksat);
+    EXPECT_EQ(m_ksat->get_result_status(), result_status::sat);
+    ASSERT_TRUE(m_ksat->get_witness_data());
+    EXPECT_EQ(m_ksat->get_witness_data()->get_witness().size(), 2u);
+
+    // A variable of 2^29 or more cannot be represented: the run reports 101.
+    m_log.reset();
+    EXPECT_EQ(run({{1, 536870912}}), result_status::error);
+    EXPECT_TRUE(m_log.contains_part("is too large"));
+}
+
+TEST_F(ksat_component_test, own_reader) {
+    apply({{"ksat.univ_cnf_parser_use", "false"}});
+    const struct {
+        const char* name;
+        const char* text;
+        result_status expected;
+        const char* message;  // part of a logged text, or empty
+    } cases[] = {
+        {"plain", "p cnf 3 2\n1 -2 0\n2 3 0\n", result_status::sat, ""},
+        {"no final new-line", "c note\n\np cnf 3 2\n1 -2 0\n2 3 0", result_status::sat, ""},
+        {"unsatisfiable", "p cnf 1 2\n1 0\n-1 0\n", result_status::unsat, ""},
+        {"empty formula line without new-line", "p cnf 0 0", result_status::error,
+         "unexpected end-of-file while parsing number of clauses"},
+        {"missing zero", "p cnf 3 2\n1 -2 0\n2 3\n", result_status::error, "trailing zero missing. Line: "},
+        {"comments only", "c a\nc b\n", result_status::error, "end-of-file before header"},
+        {"tab after maximum variable", "p cnf 3\t1\n1 0\n", result_status::error,
+         "expected space after maximum variable"},
+        {"variable above header", "p cnf 3 1\n4 0\n", result_status::error, "maximum variable index exceeded"},
+        {"too many clauses", "p cnf 3 2\n1 0\n2 0\n3 0\n", result_status::error, "too many clauses"},
+        {"fewer variables than declared", "p cnf 5 1\n1 -3 0\n", result_status::sat,
+         "wrong number of variables: vars from header(5) != received variable count(3)."},
+        {"literal above INT_MAX", "p cnf 3 1\n4294967295 0\n", result_status::error,
+         "maximum variable index exceeded"},
+        {"header above INT_MAX", "p cnf 4294967295 1\n1 0\n", result_status::error, "maximum variable too large"},
+    };
+    for (const auto& c : cases) {
+        m_log.reset();
+        const std::string file = path("input.cnf");
+        zb::testing::write_bytes(file, c.text);
+        m_app->set_input_cnf_storage(nullptr);
+        m_ksat->set_cnf_storage(nullptr);
+        m_app->set_cnf_file(file);
+        m_app->run_algorithm_solvers(*m_ksat);
+        EXPECT_EQ(m_ksat->get_result_status(), c.expected) << c.name;
+        if (*c.message != '\0') {
+            EXPECT_TRUE(m_log.contains_part(c.message)) << c.name;
+        }
+    }
+}
+
+}  // namespace

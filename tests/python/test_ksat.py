@@ -1,0 +1,35 @@
+"""The KSAT solver through the manager: a storage solved, its witness checked."""
+
+import pytest
+
+
+def storage_with(brisel, clauses, variables):
+    s = brisel.cnf_storage()
+    for clause in clauses:
+        s.add_clause(clause)
+    s.set_variable_count(variables)
+    s.set_clause_count(len(clauses))
+    return s
+
+
+@pytest.mark.parametrize(
+    ("clauses", "status"),
+    [
+        pytest.param([[1, -2], [2, 3], [-1, -3]], "sat", id="satisfiable"),
+        pytest.param([[1, 2], [1, -2], [-1, 2], [-1, -2]], "unsat", id="unsatisfiable"),
+    ],
+)
+def test_a_storage_is_solved_and_its_witness_checked(brisel, manager, quiet_keys, clauses, status):
+    assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true", "ksat.search_time_limit": "60"})
+    manager.set_input_cnf_storage(storage_with(brisel, clauses, 3))
+    manager.run()
+    witness = manager.get_witness_data(brisel.algorithm_type.ksat)
+    if status == "unsat":
+        assert witness is None or witness.get_res_status() != brisel.result_status.sat
+        return
+    assert witness.get_res_status() == brisel.result_status.sat
+    assert witness.get_algorithm_name() == "ksat"
+    model = list(witness.get_witness())
+    assert witness.check_witness() and len(model) == 3
+    for clause in clauses:
+        assert any(lit in model for lit in clause)
