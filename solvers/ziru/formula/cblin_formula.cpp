@@ -4,14 +4,6 @@
 
 namespace omsat {
 
-const char* solver_unit_name(solver_unit_type t) {
-    switch (t) {
-        case solver_unit_type::glcs: return "glcs";
-        case solver_unit_type::cdst: return "cdst";
-    }
-    return "";
-}
-
 cblin_formula::cblin_formula() : MaxSATFormula(maxsat_formula_type::cblin) {
     var_resolution = ziru_param::get_bool(ziru_param::core_g_var_resolution);
     var_resolution_cg = ziru_param::get_bool(ziru_param::core_g_var_resolution_cg);

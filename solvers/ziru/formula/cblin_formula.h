@@ -9,11 +9,6 @@
 
 namespace omsat {
 
-enum class solver_unit_type : std::uint8_t { glcs = 0, cdst = 1 };
-
-// "glcs", "cdst", or "" for any other value.
-const char* solver_unit_name(solver_unit_type t);
-
 class cblin_formula : public MaxSATFormula {
 public:
     cblin_formula();

@@ -15,6 +15,14 @@ const char* weight_text(weight_t w) {
     return zb::ssb("%" PRIu64, w).c_str();
 }
 
+const char* solver_unit_name(solver_unit_type t) {
+    switch (t) {
+        case solver_unit_type::glcs: return "glcs";
+        case solver_unit_type::cdst: return "cdst";
+    }
+    return "";
+}
+
 // ---- PB and Card ----------------------------------------------------------
 
 void PB::changeSign() {

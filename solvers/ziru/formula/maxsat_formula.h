@@ -93,6 +93,12 @@ struct PBObjFunction {
     std::int64_t constant = 0;
 };
 
+// The SAT back end of an algorithm or an encoding.
+enum class solver_unit_type : std::uint8_t { glcs = 0, cdst = 1 };
+
+// "glcs", "cdst", or "" for any other value.
+const char* solver_unit_name(solver_unit_type t);
+
 enum class maxsat_formula_type : std::uint8_t { plain = 0, cblin = 1 };
 
 enum formula_format : std::int32_t { FORMAT_MAXSAT = 0, FORMAT_PB = 1 };
