@@ -10,6 +10,7 @@ namespace omsat {
 
 namespace {
 constexpr weight_t c_sum_limit = weight_t{1} << 63;
+constexpr zb::u64 c_declared_limit = zb::u64{1} << 24;
 }  // namespace
 
 bool weight_from_double(double w, weight_t& out) {
@@ -37,9 +38,13 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     }
     zb::sat::wcnf_storage& s = *wcnf;
     ZB_LOG_AS(msat, info, "fill_maxsat_formula", " Maxsat formula : After reading input WCNF storage: %s", s.to_string());
-    const zb::u64 vars = std::max(s.get_variable_count(), s.get_received_variable_max_value());
-    if (vars > 2147483647u) {
-        ZB_LOG_AS(msat, error, "fill_maxsat_formula", "Variable count (%" PRIu64 ") beyond 32 bits.", vars);
+    const zb::u64 used = s.get_received_variable_max_value();
+    const zb::u64 vars = std::max(s.get_variable_count(), used);
+    // Every variable becomes a solver variable: a declared count far beyond
+    // the variables the clauses use is refused rather than allocated.
+    if (vars > 2147483647u || (vars > used && vars > c_declared_limit)) {
+        ZB_LOG_AS(msat, error, "fill_maxsat_formula",
+                  "Declared variable count (%" PRIu64 ") is beyond what the formula uses (%" PRIu64 ").", vars, used);
         return false;
     }
     formula.raise_var_count(static_cast<std::int64_t>(vars));
