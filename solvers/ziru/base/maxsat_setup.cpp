@@ -39,7 +39,14 @@ std::shared_ptr<MaxSATFormula> MaxSAT::standardized_formula() {
     // Unit soft clauses are merged by literal; complementary units cancel.
     std::map<int, weight_t> units;
     zb::zb_vector<glcs::Lit> clause;
+    // An unweighted formula keeps every unit soft clause apart: merged
+    // duplicates would carry weight 2 where the search counts each core as 1.
+    const bool merge_units = in.problem_type != 0;
     for (const Soft& s : in.soft_clauses) {
+        if (s.clause.size() == 1 && !merge_units) {
+            n->addSoftClause(s.weight, s.clause);
+            continue;
+        }
         if (s.clause.size() == 1) {
             units[lit_to_dimacs(s.clause[0])] += s.weight;
             continue;

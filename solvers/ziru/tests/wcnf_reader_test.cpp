@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "solvers/ziru/formula/wcnf_fill.h"
 #include "solvers/ziru/formula/wcnf_reader.h"
 #include "solvers/ziru/tests/ziru_test_util.h"
 
@@ -71,6 +72,57 @@ TEST(wcnf_reader_file, missing_file_fails) {
     parser->cnf_file = env.path("absent.wcnf");
     EXPECT_FALSE(omsat::parseMaxSAT_old(parser));
     EXPECT_FALSE(omsat::parseMaxSAT_old(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The formula the component builds from the reader's storage.
+TEST(wcnf_fill, storage_becomes_the_formula) {
+    struct fill_case {
+        const char* name;
+        const char* text;
+        bool ok;
+        std::int64_t vars;
+        std::size_t hard, soft;
+        omsat::weight_t hard_weight, sum;
+        const char* message;
+    };
+    const fill_case cases[] = {
+        {"declared_count_kept", "p wcnf 5 2 9\n9 1 2 0\n3 -2 0\n", true, 5, 1, 1, 8, 3, nullptr},
+        {"top_makes_hard", "p wcnf 2 3 10\n10 1 0\n12 2 0\n3 -2 0\n", true, 2, 2, 1, 9, 3, nullptr},
+        {"no_top", "p wcnf 2 2\n10 1 0\n3 -2 0\n", true, 2, 0, 2, omsat::weight_t{1} << 63, 13, nullptr},
+        {"empty_clause_kept", "p cnf 1 2\n1 0\n0\n", true, 1, 2, 0, omsat::weight_t{1} << 63, 0, nullptr},
+        {"sum_reaches_2_63", "p wcnf 1 2\n9223372036854775000 1 0\n9223372036854775000 -1 0\n", false, 0, 0, 0, 0, 0,
+         "reaches 2^63"},
+        {"nothing_to_solve", "p wcnf 0 0\n", false, 0, 0, 0, 0, 0, nullptr},
+    };
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsat::testing::ziru_env env;
+        auto parser = std::make_shared<zb::sat::cnf_parser>();
+        parser->cnf_file = env.file("in.wcnf", c.text);
+        ASSERT_TRUE(omsat::parseMaxSAT_old(parser));
+        auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+        EXPECT_EQ(omsat::fill_maxsat_formula(*parser, *f, "ZIRU"), c.ok);
+        if (c.message != nullptr) {
+            EXPECT_TRUE(env.logged_part(c.message));
+        }
+        if (!c.ok) continue;
+        EXPECT_EQ(f->var_count, c.vars);
+        EXPECT_EQ(f->hard_clauses.size(), c.hard);
+        EXPECT_EQ(f->soft_clauses.size(), c.soft);
+        EXPECT_EQ(f->hard_weight, c.hard_weight);
+        EXPECT_EQ(f->sum_soft_weight, c.sum);
+    }
+    omsat::weight_t w = 0;
+    EXPECT_TRUE(omsat::weight_from_double(1.5, w));
+    EXPECT_EQ(w, 2u);
+    EXPECT_TRUE(omsat::weight_from_double(2.4, w));
+    EXPECT_EQ(w, 2u);
+    EXPECT_FALSE(omsat::weight_from_double(18446744073709551616.0, w));
+    EXPECT_FALSE(omsat::weight_from_double(-1.0, w));
 }
 
 }  // namespace
