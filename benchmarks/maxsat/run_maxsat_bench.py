@@ -3,8 +3,8 @@
 
     run_maxsat_bench.py [--instances DIR] [--timeout 60] [--glcs] [--only SUBSTRING]
 
-For every *.wcnf file of DIR (default: ../shared/bench/maxsat beside the
-repository) the script runs, one after the other and single-threaded:
+For every *.wcnf file of DIR (default: maxsat/ of the nearest shared/bench
+above the repository, or of $VELMAR_BENCH) the script runs, one after the other and single-threaded:
 
 - ZIRU through the installed `velmar` command (`python -m velmar -cnf=FILE
   -ziru.algorithm_enable=true`, on CDST, or on GLCS with --glcs), which
@@ -34,7 +34,23 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench"))
+
+
+def find_shared():
+    """The shared benchmark folder: $VELMAR_BENCH, else the nearest
+    shared/bench in a folder above the repository."""
+    if os.environ.get("VELMAR_BENCH"):
+        return os.environ["VELMAR_BENCH"]
+    folder = os.path.normpath(os.path.join(HERE, "..", ".."))
+    while True:
+        parent = os.path.dirname(folder)
+        candidate = os.path.join(parent, "shared", "bench")
+        if os.path.isdir(candidate) or parent == folder:
+            return candidate
+        folder = parent
+
+
+SHARED = find_shared()
 
 
 def load_peers(path):

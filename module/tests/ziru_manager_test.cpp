@@ -76,7 +76,10 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
     const refusal cases[] = {
         {"preprocessing", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.preprocess_use", "true"}}, "Preprocessing is not available"},
         {"other algorithm", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "0"}}, "is not available; only type 1"},
-        {"opb input", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}}, "OPB input"},
+        {"opb type on a storage-free file that is no OPB", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}},
+         "ParserPB cannot read file"},
+        {"opb cardinality constraint", "min: +1 x1 +1 x2 +1 x3 ;\n+1 x1 +1 x2 +1 x3 >= 2 ;\n",
+         {{"ziru.wbo_formula_type", "1"}}, "CBLIN cannot solve pseudo-Boolean or cardinality constraints"},
         {"huge declared count", "p cnf 2000000000 1\n1 0\n", {}, "is beyond what the formula uses"},
         {"weight sum", "p wcnf 1 2\n9223372036854775000 1 0\n9223372036854775000 -1 0\n", {{"ziru.univ_wcnf_parser_use", "false"}},
          "reaches 2^63"},
@@ -88,6 +91,19 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
         EXPECT_EQ(run_file(c.text, c.keys), result_status::error);
         EXPECT_TRUE(m_log.contains_part(c.message)) << c.message;
     }
+}
+
+TEST_F(ziru_manager_test, opb_files_with_clause_constraints_are_solved) {
+    EXPECT_EQ(run_file("* two of three\nmin: +1 x1 +1 x2 +2 x3 ;\n+1 x1 +1 x2 >= 1 ;\n+1 ~x1 +1 x3 >= 1 ;\n",
+                       {{"ziru.wbo_formula_type", "1"}}),
+              result_status::optimum);
+    make_manager();
+    ASSERT_TRUE(m_manager->init(keys({{"ziru.algorithm_enable", "true"}, {"ziru.wbo_formula_type", "1"}})));
+    auto storage = std::make_shared<sat::wcnf_storage>();
+    storage->add_soft_clause({1}, 1.0);
+    m_manager->set_input_cnf_storage(storage);
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::error));
+    EXPECT_TRUE(m_log.contains_part("needs a file, not a storage"));
 }
 
 TEST_F(ziru_manager_test, a_storage_and_the_result_file) {

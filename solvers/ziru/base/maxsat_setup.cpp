@@ -87,6 +87,10 @@ std::shared_ptr<MaxSATFormula> MaxSAT::standardized_formula() {
     n->setMaximumWeight(in.max_soft_weight);
     n->hard_weight = in.hard_weight;
     n->prefatory_values = in.prefatory_values;
+    // Constraints of OPB input stay with the formula; an algorithm that
+    // cannot encode them refuses it.
+    n->cardinality_constraints = in.cardinality_constraints;
+    n->pb_constraints = in.pb_constraints;
     n->instance_name = in.instance_name;
     n->format = in.format;
     return n;

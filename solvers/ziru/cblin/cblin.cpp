@@ -86,6 +86,13 @@ zb::result_status CBLIN::search() {
     m_unit = cdst_solver ? solver_unit_type::cdst : solver_unit_type::glcs;
     const solver_unit_type unit = m_unit;
     ZB_LOG_AS(msat, notice, "search", "CBLIN solver unit = %d [%s]", static_cast<int>(unit), solver_unit_name(unit));
+    if (maxsat_formula && (!maxsat_formula->pb_constraints.empty() || !maxsat_formula->cardinality_constraints.empty())) {
+        // The working copies carry clauses only: constraints would be lost.
+        ZB_LOG_AS(msat, error, "search",
+                  "CBLIN cannot solve pseudo-Boolean or cardinality constraints (PB = %zu, cardinality = %zu).",
+                  maxsat_formula->pb_constraints.size(), maxsat_formula->cardinality_constraints.size());
+        return result_status::error;
+    }
     formulas.clear();
     create_formula_data(maxsat_formula, solver_unit_type::glcs);
     create_formula_data(maxsat_formula, solver_unit_type::cdst);

@@ -12,6 +12,7 @@
 #include "solvers/ziru/base/maxsat.h"
 #include "solvers/ziru/cblin/cblin.h"
 #include "solvers/ziru/formula/wcnf_fill.h"
+#include "solvers/ziru/formula/opb_reader.h"
 #include "solvers/ziru/formula/wcnf_reader.h"
 #include "solvers/ziru/param/ziru_param.h"
 
@@ -117,10 +118,19 @@ bool ziru_algorithm_impl::create_maxsat_formula() {
     }
     formula->instance_name = m_cnf_file_name;
     if (ziru_param::get_int(ziru_param::wbo_formula_type) != 0) {
-        // Pseudo-Boolean input is not part of this build.
-        ZB_LOG_AS(msat, error, "create_maxsat_formula",
-                  "OPB input (\"ziru.wbo_formula_type\" = 1) is not available: <%s>", m_cnf_file_name);
-        return false;
+        if (m_cnf_storage) {
+            // A storage holds clauses, not an OPB problem: nothing to solve.
+            ZB_LOG_AS(msat, error, "create_maxsat_formula",
+                      "OPB input (\"ziru.wbo_formula_type\" = 1) needs a file, not a storage: <%s>", m_cnf_file_name);
+            return false;
+        }
+        ParserPB reader;
+        if (!reader.parsePBFormula(m_cnf_file_name, formula)) {
+            ZB_LOG_AS(msat, error, "create_maxsat_formula", "ParserPB cannot read file: <%s>", m_cnf_file_name);
+            return false;
+        }
+        formula->format = FORMAT_PB;
+        return true;
     }
     if (!m_cnf_storage) {
         if (!readable(m_cnf_file_name) || !parse_input()) {
