@@ -2,6 +2,7 @@
 """ZIRU against cbc on the bundled weighted MaxSAT instances.
 
     run_maxsat_bench.py [--instances DIR] [--timeout 60] [--glcs] [--only SUBSTRING]
+                        [--set KEY=VALUE ...]
 
 For every *.wcnf file of DIR (default: maxsat/ of the nearest shared/bench
 above the repository, or of $VELMAR_BENCH) the script runs, one after the other and single-threaded:
@@ -60,11 +61,12 @@ def load_peers(path):
     return module
 
 
-def run_ziru(path, timeout, glcs):
+def run_ziru(path, timeout, glcs, settings):
     args = [sys.executable, "-P", "-m", "velmar", f"-cnf={path}", "-ziru.algorithm_enable=true",
             f"-ziru.global_time_limit={timeout}", "-c=(no)"]
     if glcs:
         args.append("-ziru.use_c_solver=false")
+    args += [f"-{setting}" for setting in settings]
     start = time.monotonic()
     try:
         done = subprocess.run(args, capture_output=True, text=True, timeout=timeout + 10)
@@ -110,6 +112,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--glcs", action="store_true", help="run ZIRU on GLCS instead of CDST")
     parser.add_argument("--only", default="")
+    parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
+                        help="a further ZIRU setting, e.g. ziru.core_g_linear_strategy=1 (repeatable)")
     options = parser.parse_args()
 
     peers = load_peers(os.path.join(SHARED, "run_peers.py"))
@@ -122,7 +126,7 @@ def main():
     print(f"{'instance':32} {'ziru/' + unit:>12} {'cost':>8} {'cbc':>9} {'cost':>8}  agree")
     with tempfile.TemporaryDirectory() as scratch:
         for path in files:
-            z_cost, z_time, z_note = run_ziru(path, options.timeout, options.glcs)
+            z_cost, z_time, z_note = run_ziru(path, options.timeout, options.glcs, options.set)
             if have_cbc:
                 c_cost, c_time, c_note = run_cbc(peers, path, options.timeout, scratch)
             else:
