@@ -159,6 +159,22 @@ std::int64_t MaxSAT::get_solver_clause_count(solver_unit_type unit) const {
     return 0;
 }
 
+std::int64_t MaxSAT::get_solver_unit_clause_count(solver_unit_type unit) const {
+    if (unit == solver_unit_type::glcs && glcs_unit) return glcs_unit->unit_clauses();
+    if (unit == solver_unit_type::cdst && cdst_unit) return cdst_unit->unit_clauses();
+    return 0;
+}
+
+std::int64_t MaxSAT::get_solver_degenerate_clause_count(solver_unit_type unit) const {
+    if (unit == solver_unit_type::glcs && glcs_unit) return glcs_unit->degenerate_clauses();
+    return 0;
+}
+
+void MaxSAT::new_sat_variables(std::shared_ptr<glcs::i_solver>& solver, std::size_t n) {
+    if (!solver) return;
+    for (std::size_t i = 0; i < n; ++i) solver->newVar(true, true);
+}
+
 void MaxSAT::set_solution_based_phase_saving(bool on, solver_unit_type unit) {
     if (unit == solver_unit_type::glcs && glcs_unit) glcs_unit->setSolutionBasedPhaseSaving(on);
 }

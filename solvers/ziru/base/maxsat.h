@@ -60,6 +60,9 @@ public:
     void reserve_sat_variables(std::size_t vars, std::size_t clauses, solver_unit_type unit);
     int get_solver_variable_count(solver_unit_type unit) const;
     std::int64_t get_solver_clause_count(solver_unit_type unit) const;
+    std::int64_t get_solver_unit_clause_count(solver_unit_type unit) const;
+    std::int64_t get_solver_degenerate_clause_count(solver_unit_type unit) const;
+    static void new_sat_variables(std::shared_ptr<glcs::i_solver>& solver, std::size_t n);
     void set_solution_based_phase_saving(bool on, solver_unit_type unit);
     void set_solver_time_budget(solver_unit_type unit, bool budget, double seconds);
 
@@ -68,6 +71,9 @@ public:
                                              const zb::zb_vector<glcs::Lit>& assumptions);
     zb::result_status search_cdst_sat_solver(std::shared_ptr<cdst::cd_solver>& solver,
                                              const zb::zb_vector<glcs::Lit>& assumptions);
+    zb::result_status searchSATSolverE(std::shared_ptr<glcs::i_solver>& solver) {
+        return search_glcs_sat_solver(solver, {});
+    }
     zb::zb_vector<glcs::lbool>& get_solver_model(solver_unit_type unit);
     bool get_core_list(solver_unit_type unit, const zb::zb_vector<glcs::Lit>& assumptions,
                        zb::zb_vector<glcs::Lit>& core);
@@ -86,6 +92,13 @@ public:
     bool print_model(zb::result_status status, bool hard_unsat);
     double compare_prefatory_and_witness();
     void printStats();
+    void print_AMO_configuration(int kind);
+    void print_PB_configuration(int kind);
+    void print_Card_configuration(int kind);
+    void printSoftClause(const Soft& soft, std::string& text) const;
+    void printUnsatisfiedSoftClauses();
+    static void solClause2ppClause(const zb::zb_vector<glcs::Lit>& in, zb::zb_vector<int>& out);
+    static void ppClause2SolClause(zb::zb_vector<glcs::Lit>& out, const zb::zb_vector<int>& in);
     void reconstruct_original_model() {}
 
     // ---- state (read by the algorithms and the component) ----

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "core/base/system_info.h"
+#include "core/base/ssb.h"
 #include "core/base/time.h"
+#include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "solvers/ziru/base/maxsat.h"
 #include "solvers/ziru/param/ziru_param.h"
@@ -199,6 +201,87 @@ void MaxSAT::printStats() {
     ZB_LOG_AS(msat, info, "printStats", "   UNSAT calls        = %d", unsat_calls);
 }
 
+void MaxSAT::print_AMO_configuration(int kind) {
+    if (static_cast<unsigned>(kind) > 0U) {
+        ZB_LOG_AS(msat, error, "print_AMO_configuration", "Error: Invalid AMO encoding.");
+        ZB_LOG_AS(msat, warning, "print_AMO_configuration", "s UNKNOWN");
+    }
+}
+
+void MaxSAT::print_PB_configuration(int kind) {
+    if (static_cast<unsigned>(kind) > 2U) {
+        ZB_LOG_AS(msat, error, "print_PB_configuration", "Error: Invalid PB encoding.");
+        ZB_LOG_AS(msat, warning, "print_PB_configuration", "s UNKNOWN");
+    }
+}
+
+void MaxSAT::print_Card_configuration(int kind) {
+    if (static_cast<unsigned>(kind) > 2U) {
+        ZB_LOG_AS(msat, error, "print_Card_configuration", "Error: Invalid cardinality encoding.");
+        ZB_LOG_AS(msat, warning, "print_Card_configuration", "s UNKNOWN");
+    }
+}
+
+void MaxSAT::solClause2ppClause(const zb::zb_vector<glcs::Lit>& in, zb::zb_vector<int>& out) {
+    out.clear();
+    for (glcs::Lit l : in) out.push_back(lit_to_dimacs(l));
+}
+
+void MaxSAT::ppClause2SolClause(zb::zb_vector<glcs::Lit>& out, const zb::zb_vector<int>& in) {
+    out.clear();
+    for (int d : in) out.push_back(dimacs_to_lit(d));
+}
+
+void MaxSAT::printSoftClause(const Soft& soft, std::string& text) const {
+    if (maxsat_formula->format != FORMAT_MAXSAT) {
+        ZB_LOG_AS(msat, error, "printSoftClause",
+                  "Unable to print soft clauses cause Max-SAT formula format (%d) is not FORMAT_MAXSAT.",
+                  maxsat_formula->format);
+        return;
+    }
+    text += weight_text(soft.weight);
+    text += ' ';
+    for (glcs::Lit l : soft.clause) {
+        text += std::to_string(lit_to_dimacs(l));
+        text += ' ';
+    }
+    text += " 0\n";
+}
+
+void MaxSAT::printUnsatisfiedSoftClauses() {
+    const std::string name = ziru_param::get_string(ziru_param::print_unsat_soft_file);
+    if (name.empty() || !ziru_param::get_bool(ziru_param::print_soft)) return;
+    std::string text;
+    std::size_t n = 0;
+    for (const Soft& s : maxsat_formula->soft_clauses) {
+        bool sat = false;
+        for (glcs::Lit l : s.clause) {
+            if (lit_true(l, maxsat_formula->model)) {
+                sat = true;
+                break;
+            }
+        }
+        if (sat) continue;
+        printSoftClause(s, text);
+        ++n;
+    }
+    zb::global_root* root = zb::global_root::s_instance;
+    std::shared_ptr<zb::fs::i_file> file;
+    if (root != nullptr && root->file_system() != nullptr) file = root->file_system()->open_write_file(name);
+    if (!file || !file->is_open()) {
+        ZB_LOG_AS(msat, warning, "printUnsatisfiedSoftClauses", "Cannot open for writing config file: <%s>", name);
+        return;
+    }
+    const std::string header = zb::ssb("p cnf %" PRId64 " %zu\n", maxsat_formula->initial_var_count, n).c_str();
+    if (file->write_buf(header.data(), header.size()) != header.size()) {
+        ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses", "Cannot write header in file: <%s>", name);
+    }
+    if (!text.empty() && file->write_buf(text.data(), text.size()) != text.size()) {
+        ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses", "Cannot write UnsatisfiedSoftClauses in config file: <%s>",
+                  name);
+    }
+}
+
 void MaxSAT::printAnswer(zb::result_status status) {
     if (run_timer.running) run_timer.stop();
     printStats();
@@ -209,6 +292,7 @@ void MaxSAT::printAnswer(zb::result_status status) {
     if (s == zb::result_status::sat || s == zb::result_status::optimum) {
         printBound(ub_cost);
         print_model(s, false);
+        printUnsatisfiedSoftClauses();
         return;
     }
     ZB_LOG_AS(msat, info, "printAnswer", "%s answer: result code = %d; bound = %s", get_algorithm_name(),

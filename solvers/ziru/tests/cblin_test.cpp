@@ -194,3 +194,24 @@ TEST(cblin, a_timed_out_hard_check_answers_timeout_without_a_model) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(maxsat_base, falsified_soft_clauses_go_to_their_file) {
+    omsat::testing::maxsat_env env;
+    const std::string out = env.file("unsat.cnf", "");
+    env.set({{"ziru.print_soft", "true"}, {"ziru.print_unsat_soft_file", out}});
+    wcnf_text w{{{-1, -3}}, {{5, {1}}, {2, {2}}, {4, {3}}}, 3};
+    ASSERT_EQ(env.solve(w.text()).status, result_status::optimum);
+    EXPECT_EQ(zb::testing::read_bytes(out), "p cnf 3 1\n4 3  0\n");
+    std::string text;
+    omsat::MaxSAT m;
+    m.init();
+    m.loadFormula(omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain));
+    m.printSoftClause(omsat::Soft(omsat::testing::lits({1, -3}), 5, glcs::lit_Undef, {}), text);
+    EXPECT_EQ(text, "5 1 -3  0\n");
+    m.print_PB_configuration(3);
+    EXPECT_TRUE(env.log().contains("Error: Invalid PB encoding."));
+}
+
+}  // namespace
