@@ -4,3 +4,7 @@ velmar_fuzzer(dimacs SOURCES dimacs_fuzz.cpp DEPS velmar::formats velmar::testin
 velmar_fuzzer(sat_input SOURCES sat_input_fuzz.cpp DEPS velmar::formats velmar::testing)
 velmar_fuzzer(zblp SOURCES zblp_fuzz.cpp DEPS velmar::formats velmar::testing)
 velmar_fuzzer(mtx SOURCES mtx_fuzz.cpp DEPS velmar::formats velmar::testing)
+# The MaxSAT solver's own WCNF reader. Seeds: examples/*.wcnf.
+velmar_fuzzer(ziru_wcnf SOURCES ziru_wcnf_fuzz.cpp DEPS velmar::ziru_formula velmar::testing)
+# The MaxSAT solver's OPB reader.
+velmar_fuzzer(ziru_opb SOURCES ziru_opb_fuzz.cpp DEPS velmar::ziru_formula velmar::testing)

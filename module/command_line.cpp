@@ -13,6 +13,7 @@
 #include "model/lp_storage.h"
 #include "formats/cnf_parser.h"
 #include "model/lp_types.h"
+#include "model/wcnf_storage.h"
 #include "model/witness_data.h"
 
 namespace zb::cli {
@@ -195,8 +196,39 @@ std::string check_witness(const sat::cnf_storage& clauses, const zb::zb_vector<i
     return {};
 }
 
+// The weight of the soft clauses the witness falsifies; a falsified clause
+// at or above the weight limit is a hard clause and sets `failure`.
+double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& witness, std::string& failure) {
+    std::vector<std::int8_t> value;
+    for (int literal : witness) {
+        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
+        if (var >= value.size()) value.resize(var + 1, 0);
+        value[var] = literal < 0 ? -1 : 1;
+    }
+    double cost = 0.0;
+    std::uint64_t index = 0;
+    for (const sat::soft_clause& clause : storage.get_soft_clauses()) {
+        ++index;
+        bool satisfied = false;
+        for (int literal : clause.lits) {
+            const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
+            if (var < value.size() && value[var] == (literal < 0 ? -1 : 1)) {
+                satisfied = true;
+                break;
+            }
+        }
+        if (satisfied) continue;
+        if (clause.weight >= storage.get_weight_limit()) {
+            failure = ssb("the witness does not satisfy the hard weighted clause %llu", static_cast<unsigned long long>(index)).c_str();
+            return cost;
+        }
+        cost += clause.weight;
+    }
+    return cost;
+}
+
 // Appends the winner's objective, witness and its check; false when the
-// witness fails the check.
+// witness fails the check (for a WCNF model also its recomputed cost).
 bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_type type,
                     command_report& report) {
     const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
@@ -219,6 +251,24 @@ bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_
         return false;
     }
     report.lines.push_back(ssb("witness: verified against %llu clauses", static_cast<unsigned long long>(checked)).c_str());
+    const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
+    if (weighted == nullptr || weighted->get_soft_clause_count() == 0) return true;
+    std::string cost_failure;
+    const double cost = witness_cost(*weighted, data->get_witness(), cost_failure);
+    if (cost_failure.empty() && data->get_optimum_value() >= 0 &&
+        cost != static_cast<double>(data->get_optimum_value())) {
+        cost_failure = ssb("the witness costs %.17g, not the reported objective %lld", cost,
+                           static_cast<long long>(data->get_optimum_value()))
+                           .c_str();
+    }
+    if (!cost_failure.empty()) {
+        report.exit_code = c_exit_error;
+        report.reason = cost_failure;
+        return false;
+    }
+    report.lines.push_back(ssb("cost: %.17g recomputed from the witness over %llu soft clauses", cost,
+                               static_cast<unsigned long long>(weighted->get_soft_clause_count()))
+                               .c_str());
     return true;
 }
 

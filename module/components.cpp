@@ -6,6 +6,7 @@
 #include "solvers/glcs/glcs_algorithm.h"
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/ksat/component/ksat_algorithm.h"
+#include "solvers/ziru/component/ziru_algorithm.h"
 
 namespace zb {
 
@@ -40,8 +41,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
         case algorithm_type::ksat:
             return std::make_shared<kis::ksat_algorithm>();
         case algorithm_type::ziru:
-            return unavailable("ZIRU", module_type::msat, 4001, "ziru.algorithm_enable",
-                               "Enable/disable Ziru algorithm");
+            return std::make_shared<omsat::ziru_algorithm>();
         case algorithm_type::kova:
             return std::make_shared<kova::kova_algorithm>();
         case algorithm_type::plps:

@@ -67,7 +67,7 @@ def test_init_with_an_empty_map_enables_nothing(brisel, manager, workdir):
 
 def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.set_cnf_file("model.cnf")
-    assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
+    assert manager.init({**quiet_keys, "scip.algorithm_enable": "true"})
     # A second init applies nothing.
     assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true"})
     assert saved(manager, workdir)["ksat.algorithm_enable"] == "false"
@@ -76,7 +76,7 @@ def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.stop()
     assert manager.init(quiet_keys)
     assert manager.run() == 0
-    assert saved(manager, workdir)["ziru.algorithm_enable"] == "true", "parameter values outlive stop"
+    assert saved(manager, workdir)["scip.algorithm_enable"] == "true", "parameter values outlive stop"
 
 
 @pytest.mark.parametrize(
@@ -154,7 +154,7 @@ def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdi
 
 
 def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys, workdir):
-    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova.", "ksat."))]
+    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova.", "ksat.", "ziru."))]
     assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in unavailable}})
     manager.use_witness_interpreter(True)
     assert manager.run() == 0

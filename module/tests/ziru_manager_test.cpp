@@ -1,0 +1,138 @@
+// The MaxSAT component through the real manager and the command: WCNF files
+// and storages answered with the optimum and a witness, refusals with 101,
+// the result file, and the command's check of the witness's cost.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/testing/file_fixtures.h"
+#include "model/wcnf_storage.h"
+#include "model/witness_data.h"
+#include "module/command_line.h"
+#include "module/tests/manager_fixture.h"
+
+namespace zb::testing {
+namespace {
+
+class ziru_manager_test : public manager_fixture {
+protected:
+    result_status run_file(const std::string& text, const key_map& extra) {
+        const std::string file = path("model.wcnf");
+        write_bytes(file, text);
+        make_manager();
+        key_map k = {{"ziru.algorithm_enable", "true"}};
+        k.insert(extra.begin(), extra.end());
+        EXPECT_TRUE(m_manager->init(keys(k)));
+        m_manager->set_cnf_file(file);
+        return static_cast<result_status>(m_manager->run());
+    }
+    std::vector<int> witness() const {
+        auto data = m_manager->get_witness_data(algorithm_type::ziru);
+        if (!data) return {};
+        return std::vector<int>(data->get_witness().begin(), data->get_witness().end());
+    }
+};
+
+TEST_F(ziru_manager_test, files_are_answered_with_the_optimum_and_a_witness) {
+    struct file_case {
+        const char* name;
+        const char* text;
+        key_map keys;
+        result_status status;
+        std::int64_t optimum;
+    };
+    const file_case cases[] = {
+        {"chain, cdst", "p wcnf 3 5 9\n9 -1 -2 0\n9 -2 -3 0\n1 1 0\n1 2 0\n1 3 0\n", {}, result_status::optimum, 1},
+        {"chain, glcs, own reader", "p wcnf 3 5 9\n9 -1 -2 0\n9 -2 -3 0\n1 1 0\n1 2 0\n1 3 0\n",
+         {{"ziru.use_c_solver", "false"}, {"ziru.univ_wcnf_parser_use", "false"}}, result_status::optimum, 1},
+        {"softs only", "p wcnf 1 2 9\n5 -1 0\n1 1 0\n", {}, result_status::optimum, 1},
+        {"hard conflict", "p wcnf 1 2 9\n9 1 0\n9 -1 0\n", {}, result_status::unsat, -1},
+        {"plain CNF", "p cnf 2 2\n1 2 0\n-1 0\n", {}, result_status::optimum, 0},
+        {"weight strategy", "p wcnf 3 4 99\n99 -1 -2 0\n30 1 0\n20 2 0\n3 3 0\n", {{"ziru.core_g_linear_strategy", "0"}},
+         result_status::optimum, 20},
+    };
+    for (const file_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_file(c.text, c.keys), c.status);
+        auto data = m_manager->get_witness_data(algorithm_type::ziru);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->get_optimum_value(), c.optimum);
+        if (c.status == result_status::optimum) {
+            EXPECT_FALSE(witness().empty());
+        }
+    }
+}
+
+TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
+    struct refusal {
+        const char* name;
+        const char* text;
+        key_map keys;
+        const char* message;
+    };
+    const refusal cases[] = {
+        {"preprocessing", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.preprocess_use", "true"}}, "Preprocessing is not available"},
+        {"other algorithm", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "0"}}, "is not available; only type 1"},
+        {"opb type on a storage-free file that is no OPB", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}},
+         "ParserPB cannot read file"},
+        {"opb cardinality constraint", "min: +1 x1 +1 x2 +1 x3 ;\n+1 x1 +1 x2 +1 x3 >= 2 ;\n",
+         {{"ziru.wbo_formula_type", "1"}}, "CBLIN cannot solve pseudo-Boolean or cardinality constraints"},
+        {"huge declared count", "p cnf 2000000000 1\n1 0\n", {}, "is beyond what the formula uses"},
+        {"weight sum", "p wcnf 1 2\n9223372036854775000 1 0\n9223372036854775000 -1 0\n", {{"ziru.univ_wcnf_parser_use", "false"}},
+         "reaches 2^63"},
+        {"weight beyond 64 bits", "p wcnf 1 1\n99999999999999999999 1 0\n", {{"ziru.univ_wcnf_parser_use", "false"}},
+         "Weight beyond 64 bits"},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_file(c.text, c.keys), result_status::error);
+        EXPECT_TRUE(m_log.contains_part(c.message)) << c.message;
+    }
+}
+
+TEST_F(ziru_manager_test, opb_files_with_clause_constraints_are_solved) {
+    EXPECT_EQ(run_file("* two of three\nmin: +1 x1 +1 x2 +2 x3 ;\n+1 x1 +1 x2 >= 1 ;\n+1 ~x1 +1 x3 >= 1 ;\n",
+                       {{"ziru.wbo_formula_type", "1"}}),
+              result_status::optimum);
+    make_manager();
+    ASSERT_TRUE(m_manager->init(keys({{"ziru.algorithm_enable", "true"}, {"ziru.wbo_formula_type", "1"}})));
+    auto storage = std::make_shared<sat::wcnf_storage>();
+    storage->add_soft_clause({1}, 1.0);
+    m_manager->set_input_cnf_storage(storage);
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::error));
+    EXPECT_TRUE(m_log.contains_part("needs a file, not a storage"));
+}
+
+TEST_F(ziru_manager_test, a_storage_and_the_result_file) {
+    make_manager();
+    ASSERT_TRUE(m_manager->init(keys({{"ziru.algorithm_enable", "true"}, {"ziru.witness_in_result_file", "true"}})));
+    auto storage = std::make_shared<sat::wcnf_storage>();
+    storage->set_variable_count(2);
+    storage->add_hard_clause({-1, -2});
+    storage->add_soft_clause({1}, 2.0);
+    storage->add_soft_clause({2}, 1.0);
+    storage->set_model_name("tiny");
+    m_manager->set_input_cnf_storage(storage);
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
+    EXPECT_EQ(witness(), (std::vector<int>{1, -2}));
+    EXPECT_EQ(read_bytes(path("ziru_result.w")), "s OPTIMUM_FOUND\nv 10");
+}
+
+TEST_F(ziru_manager_test, the_command_recomputes_the_cost_of_a_wcnf_answer) {
+    const std::string file = path("model.wcnf");
+    write_bytes(file, "p wcnf 3 5 9\n9 -1 -2 0\n9 -2 -3 0\n1 1 0\n1 2 0\n1 3 0\n");
+    cli::command_report report = cli::run_command(
+        *m_manager, {"velmar", "-cnf=" + file, "-ziru.algorithm_enable=true", "-c=(no)", "-log_console_enable=false",
+                     "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, cli::c_exit_answer) << report.reason;
+    ASSERT_GE(report.lines.size(), 4u);
+    EXPECT_EQ(report.lines[0], "outcome: OPTIMUM (30)");
+    EXPECT_EQ(report.lines[1], "objective: 1");
+    EXPECT_EQ(report.lines.back(), "cost: 1 recomputed from the witness over 3 soft clauses");
+}
+
+}  // namespace
+}  // namespace zb::testing

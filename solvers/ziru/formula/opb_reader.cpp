@@ -1,0 +1,236 @@
+#include "solvers/ziru/formula/opb_reader.h"
+
+#include <limits>
+
+#include "core/base/time.h"
+#include "core/services/global_root.h"
+#include "core/services/log.h"
+
+namespace omsat {
+
+namespace {
+
+bool printable(char c) { return c >= 33 && c <= 126; }
+bool line_end(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+
+// Appends one term; a negative coefficient becomes the positive one on the
+// complemented literal, moving the bound (or the objective's constant).
+void add_product(PB& pb, glcs::Lit x, std::int64_t c) {
+    if (c >= 0) {
+        pb.coeffs.push_back(static_cast<weight_t>(c));
+        pb.lits.push_back(x);
+    } else {
+        pb.coeffs.push_back(static_cast<weight_t>(-c));
+        pb.lits.push_back(~x);
+        pb.rhs -= c;
+    }
+}
+
+void add_product(PBObjFunction& f, glcs::Lit x, std::int64_t c) {
+    if (c >= 0) {
+        f.coeffs.push_back(static_cast<weight_t>(c));
+        f.lits.push_back(x);
+    } else {
+        f.coeffs.push_back(static_cast<weight_t>(-c));
+        f.lits.push_back(~x);
+        f.constant += c;
+    }
+}
+
+}  // namespace
+
+bool ParserPB::parsePBFormula(const std::string& file_name, std::shared_ptr<MaxSATFormula>& formula) {
+    ZB_LOG_AS(msat, notice, "parsePBFormula",
+              "----- ------------------------------ [SECTION = PBFormula parsing] --------------------------------------------");
+    m_formula = formula;
+    const std::uint64_t t0 = zb::get_system_time();
+    const bool ok = parse(file_name);
+    ZB_LOG_AS(msat, info, "parsePBFormula", "File reading and PBFormula parsing time = %s",
+              zb::duration_text(zb::get_system_time() - t0).c_str());
+    return ok;
+}
+
+bool ParserPB::parse(const std::string& file_name) {
+    if (file_name.empty()) {
+        ZB_LOG_AS(msat, error, "parse", "File name is empty.");
+        return false;
+    }
+    m_file_name = file_name;
+    zb::global_root* root = zb::global_root::s_instance;
+    zb::fs::i_file_system* fs = root != nullptr ? root->file_system() : nullptr;
+    std::shared_ptr<zb::fs::i_file> file;
+    if (fs != nullptr && fs->access_to_file_or_dir(file_name, zb::fs::access_mode::readable)) {
+        file = fs->open_read_file(file_name);
+    }
+    if (!file || !file->is_open()) {
+        ZB_LOG_AS(msat, error, "parse", "Unable to open and read file: <%s>", file_name);
+        return false;
+    }
+    std::string text(file->get_file_size(), '\0');
+    if (!text.empty() && file->read_buf(text.data(), text.size()) != text.size()) {
+        ZB_LOG_AS(msat, warning, "parse", "Unable to read all data from file: <%s>", file_name);
+        return false;
+    }
+    file.reset();
+    return parse_text(std::move(text));
+}
+
+bool ParserPB::parse_text(std::string text) {
+    if (!m_formula) return false;
+    m_content = std::move(text);
+    m_pos = 0;
+    int line = 0;
+    while (m_pos < m_content.size() && current() != '\0') {
+        ++line;
+        if (!parseLine()) {
+            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %d", line);
+            return false;
+        }
+    }
+    ZB_LOG_AS(msat, info, "parse", "Data from file was successfully read: <%s>", m_file_name);
+    return true;
+}
+
+bool ParserPB::parseLine() {
+    skip_spaces();
+    const char c = current();
+    if (c == '\0' || c == '\n' || c == '*' || c == '\r') {
+        readUntilEndOfLine();
+        return true;
+    }
+    if (c == 'm') return parseCostFunction();
+    return parseConstraint();
+}
+
+void ParserPB::readUntilEndOfLine() {
+    while (m_pos < m_content.size()) {
+        const char c = m_content[m_pos++];
+        if (c == '\n') return;
+    }
+}
+
+bool ParserPB::parseCostFunction() {
+    std::string word;
+    while (printable(current())) word.push_back(m_content[m_pos++]);
+    if (word.compare(0, 4, "min:") != 0) {
+        ZB_LOG_AS(msat, error, "parseCostFunction", "Error: Invalid objective function = <%s>", word);
+        ZB_LOG_AS(msat, warning, "parseCostFunction", "s UNKNOWN");
+        return false;
+    }
+    skip_spaces();
+    while (current() == '\r' || current() == '\n') ++m_pos;
+    PBObjFunction objective;
+    for (;;) {
+        std::int64_t c = 0;
+        std::string name;
+        if (!parseProduct(c, name)) return false;
+        add_product(objective, literal_of(name), c);
+        skip_spaces();
+        if (current() == ';') {
+            ++m_pos;
+            skip_spaces();
+        }
+        if (line_end(current())) break;
+    }
+    while (current() == '\r' || current() == '\n') ++m_pos;
+    m_formula->objective = std::make_shared<PBObjFunction>(objective.lits, objective.coeffs, objective.constant);
+    return true;
+}
+
+bool ParserPB::parseConstraint() {
+    PB pb;
+    for (;;) {
+        std::int64_t c = 0;
+        std::string name;
+        if (!parseProduct(c, name)) return false;
+        add_product(pb, literal_of(name), c);
+        skip_spaces();
+        const char next = current();
+        if (line_end(next)) {
+            ZB_LOG_AS(msat, error, "parseConstraint", "Error: end of constraint line without sign (%d)",
+                      static_cast<int>(next));
+            ZB_LOG_AS(msat, warning, "parseConstraint", "s UNKNOWN");
+            return false;
+        }
+        if (next == '<' || next == '=' || next == '>') break;
+    }
+    const char relation = current();
+    ++m_pos;
+    if (relation != '=') {
+        if (current() != '=') {
+            ZB_LOG_AS(msat, error, "parseConstraint", "Error: invalid constraint sign (%d)", relation == '<' ? 2 : 1);
+            ZB_LOG_AS(msat, warning, "parseConstraint", "s UNKNOWN");
+            return false;
+        }
+        ++m_pos;
+    }
+    if (relation == '<') pb.sign = true;
+    skip_spaces();
+    std::int64_t rhs = 0;
+    if (!parseNumber(rhs)) return false;
+    pb.rhs += rhs;
+    if (relation == '<') pb.changeSign();
+    readUntilEndOfLine();
+    if (relation == '=') {
+        PB at_most(pb.coeffs, pb.lits, pb.rhs, true);
+        m_formula->addPBConstraint(pb);
+        m_formula->addPBConstraint(at_most);
+    } else {
+        m_formula->addPBConstraint(pb);
+    }
+    return true;
+}
+
+bool ParserPB::parseProduct(std::int64_t& coefficient, std::string& name) {
+    skip_spaces();
+    if (!parseNumber(coefficient)) return false;
+    skip_spaces();
+    if (current() == '*') ++m_pos;
+    skip_spaces();
+    name.clear();
+    while (printable(current())) name.push_back(m_content[m_pos++]);
+    if (!name.empty() && name.back() == ';') name.pop_back();
+    if (name.empty() && !line_end(current()) && current() != ';' && current() != ' ' && !printable(current())) {
+        ZB_LOG_AS(msat, error, "parseProduct", "Error: unexpected character (%d) where a term is expected",
+                  static_cast<int>(static_cast<unsigned char>(current())));
+        return false;
+    }
+    return true;
+}
+
+bool ParserPB::parseNumber(std::int64_t& value) {
+    int sign = 1;
+    while (current() == '+' || current() == '-') {
+        if (current() == '-') sign = -sign;
+        ++m_pos;
+        skip_spaces();
+    }
+    std::uint64_t magnitude = 0;
+    bool fits = true;
+    bool digits = false;
+    while (current() >= '0' && current() <= '9') {
+        const auto d = static_cast<std::uint64_t>(current() - '0');
+        if (magnitude > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - d) / 10) fits = false;
+        if (fits) magnitude = magnitude * 10 + d;
+        digits = true;
+        ++m_pos;
+    }
+    if (!fits) {
+        ZB_LOG_AS(msat, error, "parseNumber", "Error: number beyond 64 bits");
+        return false;
+    }
+    value = digits ? sign * static_cast<std::int64_t>(magnitude) : 0;
+    return true;
+}
+
+int ParserPB::getVariableID(const std::string& name) {
+    const int id = m_formula->varID(name);
+    return id != -1 ? id : m_formula->newVarName(name);
+}
+
+glcs::Lit ParserPB::literal_of(const std::string& name) {
+    if (name.size() > 1 && name[0] == '~') return glcs::mkLit(getVariableID(name.substr(1)), true);
+    return glcs::mkLit(getVariableID(name), false);
+}
+
+}  // namespace omsat

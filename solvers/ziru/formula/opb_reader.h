@@ -1,0 +1,49 @@
+#pragma once
+// omsat::ParserPB: reads a pseudo-Boolean problem in OPB text form into a
+// MaxSAT formula: an objective "min: terms ;" and linear constraints
+// "terms >= k ;", "terms <= k ;" or "terms = k ;" over named 0/1 variables,
+// numbered in order of first appearance. A term is an optionally signed
+// coefficient, an optional '*' and a name; "~name" is the negation of the
+// variable "name". Lines beginning with '*' are comments.
+//
+// Every rejection (a malformed line, a number that does not fit in 64 bits)
+// is logged with the line number and ends the read with false; the formula
+// keeps what was added before.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "solvers/ziru/formula/maxsat_formula.h"
+
+namespace omsat {
+
+class ParserPB {
+public:
+    bool parsePBFormula(const std::string& file_name, std::shared_ptr<MaxSATFormula>& formula);
+    bool parse(const std::string& file_name);
+    // Parses text already in memory (what parse does after reading the file).
+    bool parse_text(std::string text);
+
+private:
+    bool parseLine();
+    bool parseCostFunction();
+    bool parseConstraint();
+    bool parseProduct(std::int64_t& coefficient, std::string& name);
+    bool parseNumber(std::int64_t& value);
+    int getVariableID(const std::string& name);
+    glcs::Lit literal_of(const std::string& name);
+    void readUntilEndOfLine();
+    void skip_spaces() {
+        while (current() == ' ') ++m_pos;
+    }
+    char current() const { return m_pos < m_content.size() ? m_content[m_pos] : '\0'; }
+
+    std::string m_file_name;
+    std::string m_content;
+    std::size_t m_pos = 0;
+    bool m_number_error = false;
+    std::shared_ptr<MaxSATFormula> m_formula;
+};
+
+}  // namespace omsat

@@ -1,0 +1,155 @@
+#pragma once
+// The MaxSAT solver driven below the component: a root with a dispatcher
+// (for the global timer), the parameter tables of ZIRU and both SAT units,
+// and a pipeline text -> reader -> formula -> CBLIN -> answer. Answers are
+// judged by the cost of the witness over the clauses the test wrote.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/events/dispatcher.h"
+#include "core/fs/file_system.h"
+#include "core/store/core_params.h"
+#include "core/store/param_manager.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/test_root.h"
+#include "solvers/cdst/param/cdst_param.h"
+#include "solvers/glcs/glcs_param.h"
+#include "solvers/ziru/cblin/cblin.h"
+#include "solvers/ziru/formula/wcnf_fill.h"
+#include "solvers/ziru/formula/wcnf_reader.h"
+#include "solvers/ziru/param/ziru_param.h"
+
+namespace omsat::testing {
+
+struct wcnf_text {
+    std::vector<std::vector<int>> hard;
+    std::vector<std::pair<std::uint64_t, std::vector<int>>> soft;
+    int vars = 0;
+
+    std::string text() const {
+        std::string t = "p wcnf " + std::to_string(vars) + " " + std::to_string(hard.size() + soft.size()) + " " +
+                        std::to_string(top()) + "\n";
+        for (const auto& c : hard) {
+            t += std::to_string(top());
+            for (int l : c) t += " " + std::to_string(l);
+            t += " 0\n";
+        }
+        for (const auto& [w, c] : soft) {
+            t += std::to_string(w);
+            for (int l : c) t += " " + std::to_string(l);
+            t += " 0\n";
+        }
+        return t;
+    }
+    std::uint64_t top() const {
+        std::uint64_t s = 1;
+        for (const auto& entry : soft) s += entry.first;
+        return s;
+    }
+    // The cost of an assignment (values[v-1] true/false), or -1 when a hard
+    // clause is falsified.
+    std::int64_t cost(const std::vector<bool>& values) const {
+        auto sat = [&](const std::vector<int>& c) {
+            for (int l : c) {
+                const auto v = static_cast<std::size_t>(std::abs(l) - 1);
+                if (v < values.size() && values[v] == (l > 0)) return true;
+            }
+            return false;
+        };
+        for (const auto& c : hard) {
+            if (!sat(c)) return -1;
+        }
+        std::int64_t total = 0;
+        for (const auto& [w, c] : soft) {
+            if (!sat(c)) total += static_cast<std::int64_t>(w);
+        }
+        return total;
+    }
+    // The optimum by enumeration, -1 when the hard clauses are unsatisfiable.
+    std::int64_t brute_force() const {
+        std::int64_t best = -1;
+        std::vector<bool> values(static_cast<std::size_t>(vars));
+        for (unsigned mask = 0; mask < (1U << vars); ++mask) {
+            for (int v = 0; v < vars; ++v) values[static_cast<std::size_t>(v)] = ((mask >> v) & 1U) != 0;
+            const std::int64_t c = cost(values);
+            if (c >= 0 && (best < 0 || c < best)) best = c;
+        }
+        return best;
+    }
+};
+
+struct answer {
+    zb::result_status status = zb::result_status::unknown;
+    std::vector<bool> values;
+};
+
+class maxsat_env {
+public:
+    maxsat_env() : m_dir("velmar_ziru"), m_root(table()) {
+        m_params.init();
+        zb::core_param::init_map(m_params);
+        ziru_param::init_map(m_params);
+        glcs::glcs_param::init_map(m_params);
+        cdst::cdst_param::init_map(m_params);
+        m_log.reset();
+    }
+
+    void set(const std::map<std::string, std::string>& keys) { m_params.set_values_from_str_map(keys); }
+    zb::testing::capture_log_manager& log() { return m_log; }
+    std::string file(const std::string& name, const std::string& bytes) const {
+        const std::string full = m_dir / name;
+        zb::testing::write_bytes(full, bytes);
+        return full;
+    }
+
+    // Reads `text` with the own reader (or the shared one) and runs CBLIN.
+    answer solve(const std::string& text, bool own_reader = true) {
+        answer a;
+        auto parser = std::make_shared<zb::sat::cnf_parser>();
+        parser->cnf_file = file("in.wcnf", text);
+        const bool read = own_reader ? parseMaxSAT_old(parser) : parser->parse_cnf_data();
+        if (!read) {
+            a.status = zb::result_status::error;
+            return a;
+        }
+        auto formula = MaxSATFormula::create_new_formula(maxsat_formula_type::plain);
+        formula->instance_name = parser->cnf_file;
+        if (!fill_maxsat_formula(*parser, *formula, "ZIRU")) {
+            a.status = zb::result_status::error;
+            return a;
+        }
+        CBLIN algorithm;
+        algorithm.init();
+        algorithm.loadFormula(formula);
+        if (!algorithm.setup_formula()) {
+            a.status = zb::result_status::error;
+            return a;
+        }
+        a.status = algorithm.search();
+        algorithm.printAnswer(a.status);
+        for (int v : algorithm.witness->get_witness()) a.values.push_back(v > 0);
+        return a;
+    }
+
+private:
+    zb::service_table table() {
+        zb::service_table t;
+        t.dispatcher = &m_dispatcher;
+        t.log_manager = &m_log;
+        t.param_manager = &m_params;
+        t.file_system = &m_files;
+        return t;
+    }
+
+    zb::events::dispatcher m_dispatcher;
+    zb::testing::capture_log_manager m_log;
+    zb::store::param_manager m_params;
+    zb::fs::file_system m_files;
+    zb::testing::temp_dir m_dir;
+    zb::testing::test_root m_root;
+};
+
+}  // namespace omsat::testing

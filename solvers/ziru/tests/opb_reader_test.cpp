@@ -1,0 +1,77 @@
+// The OPB reader: objective and constraints by kind, negated names, and
+// every malformed line rejected with its message.
+
+#include <gtest/gtest.h>
+
+#include "solvers/ziru/formula/opb_reader.h"
+#include "solvers/ziru/tests/ziru_test_util.h"
+
+namespace {
+
+using omsat::testing::lits;
+
+struct opb_run {
+    bool ok;
+    std::shared_ptr<omsat::MaxSATFormula> f;
+};
+
+opb_run read(const std::string& text) {
+    auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+    omsat::ParserPB reader;
+    omsat::testing::ziru_env env;
+    const std::string file = env.file("in.opb", text);
+    const bool ok = reader.parsePBFormula(file, f);
+    return {ok, f};
+}
+
+TEST(opb_reader, objective_and_constraints) {
+    const opb_run r = read("* comment\nmin: +2 x1 -3 x2 ;\n+1 x1 +1 x2 >= 1 ;\n-1 x1 +2 x2 <= 1 ;\n+1 x1 +1 ~x3 = 1 ;\n"
+                           "+1 x1 +1 x2 +1 x3 >= 2 ;\n+2 x1 +3 x2 >= 2");
+    ASSERT_TRUE(r.ok);
+    const omsat::MaxSATFormula& f = *r.f;
+    EXPECT_EQ(f.varID("x1"), 0);
+    EXPECT_EQ(f.varID("x2"), 1);
+    EXPECT_EQ(f.varID("x3"), 2);
+    EXPECT_EQ(f.objective->lits, lits({1, -2}));
+    EXPECT_EQ(f.objective->coeffs, (zb::zb_vector<omsat::weight_t>{2, 3}));
+    EXPECT_EQ(f.objective->constant, -3);
+    // Clauses: x1 v x2; -x1 + 2 x2 <= 1 is x1 + 2 -x2 >= 1 ... a PB record;
+    // x1 + ~x3 = 1 gives the clause x1 v -x3 and the clause -x1 v x3.
+    ASSERT_EQ(f.hard_clauses.size(), 3u);
+    EXPECT_EQ(f.hard_clauses[0].clause, lits({1, 2}));
+    EXPECT_EQ(f.hard_clauses[1].clause, lits({1, -3}));
+    EXPECT_EQ(f.hard_clauses[2].clause, lits({-1, 3}));
+    EXPECT_EQ(f.cardinality_constraints.size(), 1u);
+    EXPECT_EQ(f.pb_constraints.size(), 2u);
+}
+
+TEST(opb_reader, malformed_lines_are_rejected) {
+    struct bad {
+        const char* text;
+        const char* message;
+    };
+    const bad cases[] = {
+        {"+1 x1 > 0 ;\n", "Error: invalid constraint sign (1)"},
+        {"+1 x1 +1 x2\n", "Error: end of constraint line without sign (10)"},
+        {"+1 x1 +1 x2", "Error: end of constraint line without sign (0)"},
+        {"max: +1 x1 ;\n", "Error: Invalid objective function = <max:>"},
+        {"+99999999999999999999 x1 >= 1 ;\n", "Error: number beyond 64 bits"},
+        {"+1 x1 \t>= 1 ;\n", "where a term is expected"},
+    };
+    for (const bad& c : cases) {
+        omsat::testing::ziru_env env;
+        auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+        omsat::ParserPB reader;
+        EXPECT_FALSE(reader.parsePBFormula(env.file("bad.opb", c.text), f)) << c.text;
+        EXPECT_TRUE(env.logged_part(c.message)) << c.message;
+        EXPECT_TRUE(env.logged_part("Error: Parse Error in line = 1")) << c.text;
+    }
+    omsat::testing::ziru_env env;
+    auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+    omsat::ParserPB reader;
+    EXPECT_TRUE(reader.parsePBFormula(env.file("empty.opb", ""), f));
+    EXPECT_FALSE(reader.parsePBFormula(env.path("absent.opb"), f));
+    EXPECT_TRUE(env.logged_part("Unable to open and read file"));
+}
+
+}  // namespace
