@@ -298,7 +298,9 @@ class Model:
         """
         if self._is_wcnf:
             self.__refuse(BuildError, "Unable to build CNF storage because this model has WCNF format")
-        if self.use_target:
+        # A finished CNF build marks the model as CNF; only a stored target
+        # asks for a border, so a model without one can be built again.
+        if self.use_target and self._template_target is not None:
             if border is None or minimization is None:
                 self.__refuse(BuildError, "Border or minimization arguments are not defined, but target is set")
             if not self._use_formula_encoder:

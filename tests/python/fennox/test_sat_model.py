@@ -71,9 +71,24 @@ def test_pigeon_hole_is_unsat(glcs_manager, brisel):
     i, h = model.get_indexes(["i", "h"])
     model.add_constraint(Sum(p[i, h], h=range(3)) >= 1, i=range(4))
     model.add_constraint(Sum(p[i, h], i=range(4)) <= 1, h=range(3))
+    # A second build without a target gives the same storage.
+    for _ in range(2):
+        assert model.build_cnf()
+        assert model.get_cnf_storage().get_clause_count() == model.get_cnf_storage().get_hard_clause_count()
+        status, _ = _solve(glcs_manager, brisel)
+        assert status == brisel.result_status.unsat
+
+
+def test_save_to_file_writes_the_built_clauses(glcs_manager, workdir):
+    model = Model(glcs_manager, "saved")
+    x = model.create_variables("x", i=2)
+    model.add_constraint(x[0] | ~x[1])
+    model.add_constraint(x[1])
     assert model.build_cnf()
-    status, _ = _solve(glcs_manager, brisel)
-    assert status == brisel.result_status.unsat
+    model.save_to_file()
+    lines = (workdir / "saved.cnf").read_text().splitlines()
+    clauses = [line for line in lines if line and line[0] not in "cp"]
+    assert "p cnf 2 2" in lines and clauses == ["1 -2 0", "2 0"]
 
 
 def test_target_builds_replace_each_other(glcs_manager, brisel):
