@@ -34,6 +34,8 @@ class Variable(object):
             strides.append(strides[-1] * size)
         strides.pop()
         self.shifts = list(reversed(strides))
+        # Fixed with the strides: the checks of a call use the same sizes.
+        self._checks = tuple(zip(self.shifts, indexes.values(), indexes.keys()))
 
     def __getitem__(self, items):
         if isinstance(items, tp.Sequence):
@@ -43,14 +45,19 @@ class Variable(object):
         return VariableProxy(text)
 
     def __call__(self, *items) -> int:
-        if len(items) != len(self.shifts) or not all(isinstance(item, int) for item in items):
+        checks = self._checks
+        if len(items) != len(checks):
             raise TypeError()
-        # An index outside its dimension would silently name an element of
-        # another dimension or of another variable.
-        for item, size, index_name in zip(items, self.indexes.values(), self.indexes.keys()):
+        number = self.st_shift
+        for item, (stride, size, index_name) in zip(items, checks):
+            if not isinstance(item, int):
+                raise TypeError()
+            # An index outside its dimension would silently name an element of
+            # another dimension or of another variable.
             if not 0 <= item < size:
                 raise IndexError(f"Index {index_name}={item} of variable '{self.name}' is out of range [0, {size})")
-        return self.st_shift + sum(stride * item for stride, item in zip(self.shifts, items))
+            number += stride * item
+        return number
 
     @property
     def map(self) -> tp.Dict[str, int]:
