@@ -170,3 +170,57 @@ def test_formula_encoder_mode(glcs_manager, brisel):
     assert model.build_cnf()
     status, values = _solve(glcs_manager, brisel)
     assert status == brisel.result_status.sat
+
+
+def test_tseytin_block_reaches_the_largest_auxiliary_index(glcs_manager):
+    import velmar.brisel.bxpr as bx
+
+    model = Model(glcs_manager, "blocks")
+    ctx = bx.Context()
+    # A simplified result may keep only some auxiliaries: the block must still cover index 3.
+    expr = bx.or_([ctx.get_var("x(1)"), ctx.get_var("_bxpr_aux_0"), ~ctx.get_var("_bxpr_aux_3")])
+    assert model._Model__auxiliary_counts(expr) == (0, 4)
+    assert model._Model__auxiliary_counts(ctx.get_var("x(1)")) == (0, 0)
+
+
+class _RecordingEncoder:
+    def __init__(self):
+        self.calls = []
+
+    def __getattr__(self, name):
+        return lambda *args: self.calls.append((name, *args))
+
+
+class _EncoderManager:
+    def __init__(self, encoder):
+        self.encoder = encoder
+
+    def create_formula_encoder(self, name):
+        return self.encoder
+
+
+def test_formula_encoder_mode_hands_texts_to_the_encoder():
+    encoder = _RecordingEncoder()
+    model = Model(_EncoderManager(encoder), "fe", use_formula_encoder=True)
+    assert model._used_vars == set() and model._shift_target_variable == 0
+    x = model.create_variables("x", i=3)
+    assert x.st_shift == 0 and model._shift_target_variable == 3
+    i = model.get_indexes(["i"])
+    model.add_constraint(Sum(x[i], i=range(3)) <= 1)
+    model.add_constraint(x[0] | x[1], k=[0, 2])
+    model.add_soft_constraint(x[2], weight=4, minimization=True)
+    assert encoder.calls == [
+        ("create_variables", "x", [3]),
+        ("add_constraint", "FormulaPB(Sum(*[x(i).to_pb() for i in range(0, 3)]), pb.Comparator_type.LEQ, 1)"
+         ".to_bx(manager)", "Foralls: {}"),
+        ("add_constraint", "bx.or_s([x(0).to_bx(), x(1).to_bx()])", "Foralls: {'k': [0, 2]}"),
+        ("add_soft_constraint", "x(2)", "Foralls: {}", 4, True),
+    ]
+    with pytest.raises(TargetError):
+        model.add_constraint(x[0])
+
+
+def test_formula_encoder_mode_without_an_encoder_says_so():
+    model = Model(_EncoderManager(None), "none", use_formula_encoder=True)
+    with pytest.raises(BuildError, match="Unable to initialize formula encoder <none>!"):
+        model.create_variables("x", i=2)
