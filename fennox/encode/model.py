@@ -240,11 +240,15 @@ class Model:
         template = (weight * constraint).maxsat(minimization)
         log_d("Building soft constraint: " + str(constraint))
         template_constraint, weights = self.__evaluate(str(template))
-        if weight == 0 or not any(weights):
-            # A soft term of weight 0 costs nothing: it must not become a hard clause.
-            log_w("Soft constraint of weight 0 is dropped: " + str(constraint))
-        else:
-            self._formula_container.add_soft_formula(template_constraint, weights, foralls, 0, 0)
+        literals = template_constraint.get_args() if len(weights) > 1 else [template_constraint][:len(weights)]
+        # A term of weight 0 costs nothing; the storage would read weight 0 as
+        # a hard clause, so such terms are left out.
+        kept = [(literal, w) for literal, w in zip(literals, weights) if w != 0]
+        if len(kept) < len(weights):
+            log_w("Soft terms of weight 0 are dropped: " + str(constraint))
+        if kept:
+            self._formula_container.add_soft_formula(bx.and_([literal for literal, _ in kept]),
+                                                     [w for _, w in kept], foralls, 0, 0)
         self._is_wcnf = True
         self._manager.reset()
 

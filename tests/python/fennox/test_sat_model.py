@@ -152,10 +152,12 @@ def test_soft_constraints_and_zero_weight(glcs_manager):
     model.add_soft_constraint(x[0] + x[1] + x[2], weight=3, minimization=True)
     # A weight of 0 is dropped, never turned into a hard clause.
     model.add_soft_constraint(x[2], weight=0)
+    model.add_soft_constraint(x[1] + 0 * x[2], weight=2)
     assert model.build_wcnf()
     storage = model.get_cnf_storage()
-    assert storage.get_hard_clause_count() == 1 and storage.get_soft_clause_count() == 3
-    assert storage.get_weight_limit() == 10
+    assert storage.get_hard_clause_count() == 1 and storage.get_soft_clause_count() == 4
+    assert storage.get_weight_limit() == 12
+    assert sorted(storage.get_soft_clause(n).weight for n in range(4)) == [2, 3, 3, 3]
     mapping = model.get_var_mapping()
     assert mapping is not None
 
