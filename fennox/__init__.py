@@ -1,5 +1,6 @@
-# The satisfiability side (Model and the expression classes of fennox.encode)
-# joins this body, ahead of the linear names, once it is built.
+from .encode.model import Model
+from .encode.expressions import (Sum, SumIt, And, AndIt, Or, OrIt, Xor, XorIt, Equiv, Implication, IfThenElse,
+                                 pow_expression, Zero, One)
 from .linear_parser.linear_model import LinearModel
 from .linear_parser.lp_variable import Variable, VariableArray
 from .linear_parser.linear_expression import LinearExpression, quicksum
@@ -7,6 +8,7 @@ from .linear_parser.linear_expression_array import LinearExpressionArray
 from .linear_parser.quad_expression import QuadExpression
 from .version import yv_version
 
-__all__ = ["LinearModel", "Variable", "VariableArray", "LinearExpression", "LinearExpressionArray", "QuadExpression",
-           "quicksum"]
+__all__ = ["Model", "Sum", "SumIt", "And", "AndIt", "Or", "OrIt", "Xor", "XorIt", "Equiv", "Implication",
+           "IfThenElse", "pow_expression", "Zero", "One", "LinearModel", "Variable", "VariableArray",
+           "LinearExpression", "LinearExpressionArray", "QuadExpression", "quicksum"]
 __version__ = yv_version

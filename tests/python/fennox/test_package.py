@@ -31,6 +31,10 @@ def test_version_and_names():
     for name in lp.__all__:
         assert getattr(fennox, name) is getattr(lp, name)
     assert fennox.Variable.__module__ == "fennox.linear_parser.lp_variable"
+    assert fennox.__all__[:15] == ["Model", "Sum", "SumIt", "And", "AndIt", "Or", "OrIt", "Xor", "XorIt", "Equiv",
+                                   "Implication", "IfThenElse", "pow_expression", "Zero", "One"]
+    assert fennox.__all__[15:] == lp.__all__
+    assert fennox.Sum.__module__ == "fennox.encode.expressions" and fennox.Model.__module__ == "fennox.encode.model"
     namespace = {}
     exec("from fennox import *", namespace)
     assert set(namespace) - {"__builtins__"} == set(fennox.__all__)

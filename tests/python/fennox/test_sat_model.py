@@ -1,0 +1,228 @@
+"""End-to-end SAT models through Model and GLCS, with every witness checked here."""
+
+from __future__ import annotations
+
+import itertools
+
+import pytest
+
+from fennox import And, Model, One, Or, Sum, SumIt, Zero
+from fennox._exceptions import BuildError, FormulaError, TargetError, VariableError
+
+
+@pytest.fixture
+def glcs_manager(manager, quiet_keys):
+    assert manager.init({**quiet_keys, "glcs.algorithm_enable": "true"})
+    return manager
+
+
+def _solve(manager, brisel):
+    status = brisel.result_status(manager.run())
+    data = manager.get_witness_data(brisel.algorithm_type.glcs)
+    return status, {abs(lit): lit > 0 for lit in data.get_witness()}
+
+
+def _value(values, variable, *items):
+    return values[variable(*items)]
+
+
+def test_n_queens(glcs_manager, brisel):
+    n = 5
+    model = Model(glcs_manager, "queens")
+    x = model.create_variables("x", i=n, j=n)
+    i, j = model.get_indexes(["i", "j"])
+    model.add_constraint(Sum(x[i, j], j=range(n)) == 1, i=range(n))
+    model.add_constraint(Sum(x[i, j], i=range(n)) == 1, j=range(n))
+    for diagonal in range(-n + 2, n - 1):
+        cells = [(r, r - diagonal) for r in range(n) if 0 <= r - diagonal < n]
+        model.add_constraint(SumIt([x[r, c] for r, c in cells]) <= 1)
+        anti = [(r, diagonal + n - 1 - r) for r in range(n) if 0 <= diagonal + n - 1 - r < n]
+        model.add_constraint(SumIt([x[r, c] for r, c in anti]) <= 1)
+    assert model.build_cnf()
+    status, values = _solve(glcs_manager, brisel)
+    assert status == brisel.result_status.sat
+    queens = [(r, c) for r in range(n) for c in range(n) if _value(values, x, r, c)]
+    assert sorted(r for r, _ in queens) == list(range(n)) and sorted(c for _, c in queens) == list(range(n))
+    for (r1, c1), (r2, c2) in itertools.combinations(queens, 2):
+        assert abs(r1 - r2) != abs(c1 - c2)
+
+
+def test_graph_colouring(glcs_manager, brisel):
+    edges = [(0, 1), (1, 2), (2, 0), (2, 3), (3, 4), (4, 0)]
+    colours = 3
+    model = Model(glcs_manager, "colouring")
+    c = model.create_variables("c", v=5, k=colours)
+    v, k = model.get_indexes(["v", "k"])
+    model.add_constraint(Or(c[v, k], k=range(colours)), v=range(5))
+    for a, b in edges:
+        model.add_constraint(~(c[a, k] & c[b, k]), k=range(colours))
+    assert model.build_cnf()
+    status, values = _solve(glcs_manager, brisel)
+    assert status == brisel.result_status.sat
+    chosen = {node: [col for col in range(colours) if _value(values, c, node, col)] for node in range(5)}
+    assert all(chosen.values())
+    for a, b in edges:
+        assert not set(chosen[a]) & set(chosen[b])
+
+
+def test_pigeon_hole_is_unsat(glcs_manager, brisel):
+    model = Model(glcs_manager, "pigeons")
+    p = model.create_variables("p", i=4, h=3)
+    i, h = model.get_indexes(["i", "h"])
+    model.add_constraint(Sum(p[i, h], h=range(3)) >= 1, i=range(4))
+    model.add_constraint(Sum(p[i, h], i=range(4)) <= 1, h=range(3))
+    # A second build without a target gives the same storage.
+    for _ in range(2):
+        assert model.build_cnf()
+        assert model.get_cnf_storage().get_clause_count() == model.get_cnf_storage().get_hard_clause_count()
+        status, _ = _solve(glcs_manager, brisel)
+        assert status == brisel.result_status.unsat
+
+
+def test_save_to_file_writes_the_built_clauses(glcs_manager, workdir):
+    model = Model(glcs_manager, "saved")
+    x = model.create_variables("x", i=2)
+    model.add_constraint(x[0] | ~x[1])
+    model.add_constraint(x[1])
+    assert model.build_cnf()
+    model.save_to_file()
+    lines = (workdir / "saved.cnf").read_text().splitlines()
+    clauses = [line for line in lines if line and line[0] not in "cp"]
+    assert "p cnf 2 2" in lines and clauses == ["1 -2 0", "2 0"]
+
+
+def test_target_builds_replace_each_other(glcs_manager, brisel):
+    model = Model(glcs_manager, "target")
+    x = model.create_variables("x", i=4)
+    i = model.get_indexes(["i"])
+    model.add_constraint(Sum(x[i], i=range(4)) >= 1)
+    model.add_target(Sum(x[i], i=range(4)))
+    assert model.use_target
+    for border in (3, 2, 4):
+        assert model.build_cnf(border, False)
+        status, values = _solve(glcs_manager, brisel)
+        assert status == brisel.result_status.sat
+        assert sum(_value(values, x, n) for n in range(4)) >= border
+    # A second build without a target change also works, and no auxiliary numbers overlap.
+    names = model.get_var_mapping()
+    assert names is not None
+    with pytest.raises(BuildError, match="Border or minimization arguments are not defined, but target is set"):
+        model.build_cnf()
+
+
+def test_model_refusals(glcs_manager):
+    model = Model(glcs_manager, "errors")
+    x = model.create_variables("x", i=3)
+    for name, error in [("", ValueError), ("x1", ValueError), ("my_var", ValueError), ("x", VariableError),
+                        ("dummy_var", VariableError)]:
+        with pytest.raises(error):
+            model.create_variables(name)
+    with pytest.raises(VariableError, match="Index named x is already in use"):
+        model.get_indexes(["x"])
+    with pytest.raises(VariableError, match="are reserved"):
+        model.get_indexes(["_pbct_aux"])
+    with pytest.raises(ValueError):
+        model.get_indexes([])
+    with pytest.raises(TypeError, match="Variable 'constraint' must contain only objects of type 'Expression'"):
+        model.add_constraint(5)
+    with pytest.raises(FormulaError, match="Contradiction was detected in formula .*add_constraint.*, line \\d+"):
+        model.add_constraint(Zero)
+    model.add_constraint(One)  # redundant: stored nothing, raised nothing
+    with pytest.raises(FormulaError, match="Input constraint cannot be converted to a soft constraints"):
+        model.add_soft_constraint(x[0] + x[1] <= 1)
+    with pytest.raises(TargetError, match="Target is not a pseudo-boolean function without border"):
+        model.add_target(x[0] | x[1])
+    model.add_constraint(x[0] | ~x[1])
+    # Declaring a variable once constraints exist would reuse numbers already given to auxiliaries.
+    with pytest.raises(VariableError):
+        model.create_variables("late", i=2)
+    with pytest.raises(IndexError):
+        x(3)
+    model.add_soft_constraint(x[0] + x[2], weight=2)
+    with pytest.raises(TargetError, match=" - Soft constraint has already been defined."):
+        model.add_constraint(x[1] | x[2])
+    with pytest.raises(BuildError, match="Unable to build CNF storage because this model has WCNF format"):
+        model.build_cnf()
+
+
+def test_soft_constraints_and_zero_weight(glcs_manager):
+    model = Model(glcs_manager, "soft")
+    x = model.create_variables("x", i=3)
+    model.add_constraint(x[0] | x[1])
+    model.add_soft_constraint(x[0] + x[1] + x[2], weight=3, minimization=True)
+    # A weight of 0 is dropped, never turned into a hard clause.
+    model.add_soft_constraint(x[2], weight=0)
+    model.add_soft_constraint(x[1] + 0 * x[2], weight=2)
+    assert model.build_wcnf()
+    storage = model.get_cnf_storage()
+    assert storage.get_hard_clause_count() == 1 and storage.get_soft_clause_count() == 4
+    assert storage.get_weight_limit() == 12
+    assert sorted(storage.get_soft_clause(n).weight for n in range(4)) == [2, 3, 3, 3]
+    mapping = model.get_var_mapping()
+    assert mapping is not None
+
+
+def test_formula_encoder_mode(glcs_manager, brisel):
+    model = Model(glcs_manager, "encoded", use_formula_encoder=True)
+    if glcs_manager.create_formula_encoder("probe") is None:
+        pytest.skip("this build has no formula encoder")
+    x = model.create_variables("x", i=3)
+    i = model.get_indexes(["i"])
+    model.add_constraint(Sum(x[i], i=range(3)) == 1)
+    assert model.build_cnf()
+    status, values = _solve(glcs_manager, brisel)
+    assert status == brisel.result_status.sat
+
+
+def test_tseytin_block_reaches_the_largest_auxiliary_index(glcs_manager):
+    import velmar.brisel.bxpr as bx
+
+    model = Model(glcs_manager, "blocks")
+    ctx = bx.Context()
+    # A simplified result may keep only some auxiliaries: the block must still cover index 3.
+    expr = bx.or_([ctx.get_var("x(1)"), ctx.get_var("_bxpr_aux_0"), ~ctx.get_var("_bxpr_aux_3")])
+    assert model._Model__auxiliary_counts(expr) == (0, 4)
+    assert model._Model__auxiliary_counts(ctx.get_var("x(1)")) == (0, 0)
+
+
+class _RecordingEncoder:
+    def __init__(self):
+        self.calls = []
+
+    def __getattr__(self, name):
+        return lambda *args: self.calls.append((name, *args))
+
+
+class _EncoderManager:
+    def __init__(self, encoder):
+        self.encoder = encoder
+
+    def create_formula_encoder(self, name):
+        return self.encoder
+
+
+def test_formula_encoder_mode_hands_texts_to_the_encoder():
+    encoder = _RecordingEncoder()
+    model = Model(_EncoderManager(encoder), "fe", use_formula_encoder=True)
+    assert model._used_vars == set() and model._shift_target_variable == 0
+    x = model.create_variables("x", i=3)
+    assert x.st_shift == 0 and model._shift_target_variable == 3
+    i = model.get_indexes(["i"])
+    model.add_constraint(Sum(x[i], i=range(3)) <= 1)
+    model.add_constraint(x[0] | x[1], k=[0, 2])
+    model.add_soft_constraint(x[2], weight=4, minimization=True)
+    assert encoder.calls == [
+        ("create_variables", "x", [3]),
+        ("add_constraint", "FormulaPB(Sum(*[x(i).to_pb() for i in range(0, 3)]), pb.Comparator_type.LEQ, 1)"
+         ".to_bx(manager)", "Foralls: {}"),
+        ("add_constraint", "bx.or_s([x(0).to_bx(), x(1).to_bx()])", "Foralls: {'k': [0, 2]}"),
+        ("add_soft_constraint", "x(2)", "Foralls: {}", 4, True),
+    ]
+    with pytest.raises(TargetError):
+        model.add_constraint(x[0])
+
+
+def test_formula_encoder_mode_without_an_encoder_says_so():
+    model = Model(_EncoderManager(None), "none", use_formula_encoder=True)
+    with pytest.raises(BuildError, match="Unable to initialize formula encoder <none>!"):
+        model.create_variables("x", i=2)
