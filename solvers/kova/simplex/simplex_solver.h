@@ -25,6 +25,7 @@
 // Single-threaded: a solve runs on the calling thread and locks nothing.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -247,6 +248,10 @@ public:
 
     // Set by a loop that stopped because it reached iteration_limit.
     bool iteration_limit_reached = false;
+    // Called after each pass of the optimisation phase, just before the
+    // refactorisation of the final basis; empty in a solve. Tests use it to
+    // reach the repair of a final basis that does not factorise.
+    std::function<void()> before_final_refactorization;
     // Outcome of the final status.
     zb::result_status outcome_of_status() const;
     // Positions of the non-zero entries of the last update row, ascending.
