@@ -281,6 +281,10 @@ CRef gs_solver::alloc_clause(const zb::zb_vector<Lit>& lits, bool learnt) {
 void gs_solver::attachClause(CRef cr) {
     const Clause& c = ca[cr];
     OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
+    if (detach_batch_open) {
+        lists.touch(~c[0]);
+        lists.touch(~c[1]);
+    }
     lists[~c[0]].push_back(Watcher{cr, c[1]});
     lists[~c[1]].push_back(Watcher{cr, c[0]});
     if (c.learnt()) stats[search_stat::learnt_literals] += c.size();
@@ -302,6 +306,30 @@ void gs_solver::detachClause(CRef cr, bool strict) {
     }
     if (c.learnt()) stats[search_stat::learnt_literals] -= c.size();
     else stats[search_stat::clause_literals] -= c.size();
+}
+
+void gs_solver::batchDetach(CRef cr) {
+    Clause& c = ca[cr];
+    OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
+    lists.touch(~c[0]);
+    lists.touch(~c[1]);
+    c.set_detached(true);
+    batch_detached.push_back(cr);
+    if (c.learnt()) stats[search_stat::learnt_literals] -= c.size();
+    else stats[search_stat::clause_literals] -= c.size();
+}
+
+void gs_solver::cutDetachBatch() {
+    const WatcherDetached detached{&ca};
+    watches.cutBatch(detached);
+    bin_watches.cutBatch(detached);
+    for (CRef cr : batch_detached) ca[cr].set_detached(false);
+    batch_detached.clear();
+}
+
+void gs_solver::closeDetachBatch() {
+    cutDetachBatch();
+    detach_batch_open = false;
 }
 
 bool gs_solver::locked(const Clause& c) const {

@@ -62,6 +62,7 @@ public:
     static constexpr std::uint32_t extra_mask = 0x3u << extra_shift;
     static constexpr std::uint32_t seen_bit = 1u << 6;
     static constexpr std::uint32_t reloced_bit = 1u << 7;
+    static constexpr std::uint32_t detached_bit = 1u << 8;
     static constexpr std::uint32_t simplified_bit = 1u << 11;
     static constexpr std::uint32_t lbd_shift = 12;
     static constexpr std::uint32_t lbd_max = (1u << 19) - 1;
@@ -95,6 +96,9 @@ public:
     bool seen() const { return (m_header & seen_bit) != 0; }
     void set_seen(bool b) { set_bit(seen_bit, b); }
     bool reloced() const { return (m_header & reloced_bit) != 0; }
+    // Detached in a batch whose watchers are not yet cut from their lists.
+    bool detached() const { return (m_header & detached_bit) != 0; }
+    void set_detached(bool b) { set_bit(detached_bit, b); }
     bool simplified() const { return (m_header & simplified_bit) != 0; }
     void set_simplified(bool b) { set_bit(simplified_bit, b); }
     std::uint32_t lbd() const { return (m_header & lbd_mask) >> lbd_shift; }
@@ -196,10 +200,13 @@ public:
 template <class W>
 class OccLists {
 public:
+    static constexpr std::size_t no_batch = ~std::size_t{0};
+
     void init(int lit_code) {
         const std::size_t n = static_cast<std::size_t>(lit_code) + 1;
         occs.resize(n);
         dirty.resize(n, 0);
+        batch_start.resize(n, no_batch);
     }
     std::vector<W>& operator[](Lit p) { return occs[static_cast<std::size_t>(p.x)]; }
     const std::vector<W>& operator[](Lit p) const { return occs[static_cast<std::size_t>(p.x)]; }
@@ -228,16 +235,48 @@ public:
         dirties.clear();
     }
     bool has_dirties() const { return !dirties.empty(); }
+
+    // Batched strict removal. Every list a batch detaches from or appends to
+    // is touched first, which records its length at that moment: the
+    // watchers of the detached clauses all lie before it, the watchers
+    // appended during the batch after it. cutBatch removes the former
+    // (stable) and keeps the latter in order, which leaves each list as
+    // removing each watcher in place and appending the new ones would have.
+    void touch(Lit p) {
+        std::size_t& start = batch_start[static_cast<std::size_t>(p.x)];
+        if (start == no_batch) {
+            start = occs[static_cast<std::size_t>(p.x)].size();
+            batch_lists.push_back(p);
+        }
+    }
+    template <class Detached>
+    void cutBatch(const Detached& detached) {
+        for (Lit p : batch_lists) {
+            std::size_t& start = batch_start[static_cast<std::size_t>(p.x)];
+            std::vector<W>& ws = occs[static_cast<std::size_t>(p.x)];
+            std::size_t j = 0;
+            for (std::size_t i = 0; i < start; ++i)
+                if (!detached(ws[i])) ws[j++] = ws[i];
+            for (std::size_t i = start; i < ws.size(); ++i) ws[j++] = ws[i];
+            ws.resize(j);
+            start = no_batch;
+        }
+        batch_lists.clear();
+    }
     void copyTo(OccLists& other) const { other = *this; }
     void clear() {
         occs.clear();
         dirty.clear();
         dirties.clear();
+        batch_start.clear();
+        batch_lists.clear();
     }
 
     std::vector<std::vector<W>> occs;
     std::vector<std::uint8_t> dirty;
     std::vector<Lit> dirties;
+    std::vector<std::size_t> batch_start;
+    std::vector<Lit> batch_lists;
 };
 
 // Binary max-heap of variables ordered by activity; ties keep their place.
