@@ -297,6 +297,12 @@ private:
     zb::zb_vector<u64> m_row_start;
     zb::zb_vector<u64> m_row_column;
     zb::zb_vector<double> m_row_value;
+    // The same matrix by columns in flat arrays (column j: entries
+    // [m_col_start[j], m_col_start[j + 1]), rows ascending), for the dense
+    // form of the same products.
+    zb::zb_vector<u64> m_col_start;
+    zb::zb_vector<std::uint32_t> m_col_row;
+    zb::zb_vector<double> m_col_value;
     void build_row_copy();
     // Entries n + i of the update row: rho_i for the relevant logicals.
     void append_logical_entries(vec_type& row, const vec_type& rho);
