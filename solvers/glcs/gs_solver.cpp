@@ -160,10 +160,8 @@ int gs_solver::newVar(bool sign, bool dvar) {
 
 void gs_solver::reserve_vars(unsigned long n) {
     const std::size_t m = static_cast<std::size_t>(n) + 1;
-    watches.occs.reserve(2 * m);
-    watches.dirty.reserve(2 * m);
-    bin_watches.occs.reserve(2 * m);
-    bin_watches.dirty.reserve(2 * m);
+    watches.reserve(2 * m);
+    bin_watches.reserve(2 * m);
     assigns.reserve(m);
     lit_values.reserve(2 * m);
     var_info.reserve(m);
@@ -296,9 +294,14 @@ void gs_solver::detachClause(CRef cr, bool strict) {
     OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
     if (strict) {
         for (int k = 0; k < 2; ++k) {
-            std::vector<Watcher>& ws = lists[~c[static_cast<std::uint32_t>(k)]];
-            const auto it = std::find(ws.begin(), ws.end(), Watcher{cr, lit_Undef});
-            if (it != ws.end()) ws.erase(it);
+            const auto ws = lists[~c[static_cast<std::uint32_t>(k)]];
+            Watcher* const first = ws.begin();
+            Watcher* const last = ws.end();
+            Watcher* const it = std::find(first, last, Watcher{cr, lit_Undef});
+            if (it != last) {
+                std::copy(it + 1, last, it);
+                ws.shrink(ws.size() - 1);
+            }
         }
     } else {
         lists.smudge(~c[0]);

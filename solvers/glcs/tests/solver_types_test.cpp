@@ -113,12 +113,12 @@ TEST(glcs_watch_lists, smudged_lists_are_cleaned_once) {
     };
     glcs::OccLists<int> lists;
     lists.init(3);
-    lists[mkLit(1)] = {1, 2, 3, 4};
+    for (int w : {1, 2, 3, 4}) lists[mkLit(1)].push_back(w);
     lists.smudge(mkLit(1));
     lists.smudge(mkLit(1));
     EXPECT_EQ(lists.dirties.size(), 1u);
     lists.cleanAll(deleted_odd{});
-    EXPECT_EQ(lists[mkLit(1)], (std::vector<int>{2, 4}));
+    EXPECT_EQ(lists[mkLit(1)].to_vector(), (std::vector<int>{2, 4}));
     EXPECT_FALSE(lists.has_dirties());
 }
 
@@ -181,12 +181,12 @@ TEST(glcs_watch_lists, batched_detach_keeps_the_order_of_one_by_one_detaches) {
                 for (int m : marked) detached[static_cast<std::size_t>(m)] = 0;
                 marked.clear();
                 for (int code = 0; code < lit_codes; ++code)
-                    ASSERT_EQ(batched[lit(code)], reference[static_cast<std::size_t>(code)]) << code;
+                    ASSERT_EQ(batched[lit(code)].to_vector(), reference[static_cast<std::size_t>(code)]) << code;
             }
         }
         batched.cutBatch(is_detached);
         for (int code = 0; code < lit_codes; ++code)
-            EXPECT_EQ(batched[lit(code)], reference[static_cast<std::size_t>(code)]) << code;
+            EXPECT_EQ(batched[lit(code)].to_vector(), reference[static_cast<std::size_t>(code)]) << code;
         EXPECT_TRUE(batched.batch_lists.empty());
     }
 }
