@@ -9,7 +9,11 @@
 //   of the cell inside that column) per cell of the row, sorted by column.
 // Every editing member keeps both in step. Bulk building is the exception:
 // init, load_cell for every cell (any order, columns only), then
-// rebuild_mesh_from_column_data once.
+// rebuild_mesh_from_column_data once. A cell arriving below the last row of
+// its column is appended and the column sorted once, when it is first read
+// (get, get_columns, a column reader or editor, the mesh rebuild), so
+// loading stays linear in any order; single-cell readers and get_columns
+// always see sorted columns.
 //
 // Zero cells: overwriting a single cell with zero (set_cell_value,
 // delete_cell, add_with) keeps it stored with exactly 0 and counts it in
@@ -29,7 +33,9 @@
 // instantiates float and double. Refused calls log one error (module core)
 // where the member's documentation says so.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "core/base/zb_vector.h"
 #include "math/numeric.h"
@@ -74,7 +80,10 @@ public:
     bool has_col(u64 col) const { return col < columns.size(); }
 
     // Read-only views of the two storages, for code that walks them directly.
-    const zb_vector<block_type>& get_columns() const { return columns; }
+    const zb_vector<block_type>& get_columns() const {
+        sort_loaded_columns();
+        return columns;
+    }
     const zb_vector<indexed_mesh_row>& get_row_mesh() const { return row_mesh; }
 
     u64 get_cell_count() const { return cell_count; }
@@ -113,6 +122,11 @@ public:
     // A zero value, a cell outside the matrix and a duplicate (whose value is
     // overwritten, logged) give false.
     bool load_cell(u64 row, u64 col, const T& value);
+    // Sorts the columns that received cells out of row order; a no-op
+    // when there are none.
+    void sort_loaded_columns() const {
+        if (!unsorted_columns.empty()) sort_unsorted_columns();
+    }
     // With relay (the default) the column blocks are first copied into fresh
     // buffers in column order; a caller that filled the columns in order
     // can skip that copy.
@@ -219,12 +233,35 @@ protected:
     template <typename Op>
     bool values_col(u64 col, const vec_t<T>& values, bool stored_only, Op op);
 
+    void sort_unsorted_columns() const;
+    // Forgets the columns loaded out of order (their cells are gone).
+    void reset_loading_state();
+
+    // Key of a cell of a column loaded out of order, for the duplicate test.
+    struct loaded_cell_key {
+        u64 row = 0;
+        u64 col = 0;
+        bool operator==(const loaded_cell_key& other) const { return row == other.row && col == other.col; }
+    };
+    struct loaded_cell_hash {
+        std::size_t operator()(const loaded_cell_key& key) const {
+            return static_cast<std::size_t>(key.row * 0x9E3779B97F4A7C15ull ^ key.col);
+        }
+    };
+
     u64 cell_count = 0;
     u64 initial_cell_count = 0;
     u64 zero_cell_count = 0;
     u64 zero_count_threshold = default_zero_count_threshold;
-    zb_vector<block_type> columns;
+    // Mutable for the sort of the columns loaded out of order, which the
+    // first reader does; it changes the order of their cells, not the cells.
+    mutable zb_vector<block_type> columns;
     zb_vector<indexed_mesh_row> row_mesh;
+    // Columns loaded out of order (each once, marked in column_unsorted)
+    // and the position of every cell in them.
+    mutable zb_vector<u64> unsorted_columns;
+    mutable zb_vector<std::uint8_t> column_unsorted;
+    mutable std::unordered_map<loaded_cell_key, u64, loaded_cell_hash> loaded_positions;
 };
 
 extern template class sparse_matrix_t<float>;

@@ -53,6 +53,13 @@ public:
         if (reset_size) full_size = 0;
     }
     void assign_from(const sparse_vector_t& other);
+    // The cells become `sorted` (taken over, `sorted` is left empty). The
+    // caller guarantees the stored form: strictly increasing idx, each below
+    // full_size, no zero value.
+    void take_sorted_cells(zb_vector<cell_type>& sorted) {
+        cells.swap(sorted);
+        sorted.clear();
+    }
     void set_data(const vec_t<T>& dense);
     // Dense copy; false and `out` emptied when there is no cell or full_size is 0.
     bool get_full_vector(vec_t<T>& out) const;

@@ -39,22 +39,25 @@ public:
     void clear_data();
 
     // Cells at or above n are dropped; growing adds no cell.
-    void set_var_count(unsigned long long n) { linear_coefficients.set_full_size(n); }
+    void set_var_count(unsigned long long n) { coefficients().set_full_size(n); }
     unsigned long long get_var_count() const { return linear_coefficients.get_full_size(); }
     // No coefficient stored (the constant is not looked at).
-    bool is_empty() const { return linear_coefficients.is_empty(); }
+    bool is_empty() const { return coefficients().is_empty(); }
     bool are_all_coefficients_integers() const;
     unsigned long long get_1_coefficient_count() const;
     bool all_coefficients_equal_to_one() const;
 
     // Coefficient i becomes v (removed when v is near 0); the variable count
-    // first grows to i + 1 when needed.
-    void set_var(unsigned long long i, double v) { linear_coefficients.set_cell(i, v, true); }
+    // first grows to i + 1 when needed. Writes below the largest stored
+    // index that add a coefficient are collected and merged in once, at the
+    // next read, so filling an expression in falling index order stays
+    // linear.
+    void set_var(unsigned long long i, double v);
     // 0 for an index without a coefficient or beyond the variable count.
     double get_var(unsigned long long i) const;
     // A stored coefficient i is multiplied by f (removed when the product is
     // near 0); nothing otherwise.
-    void update_var(unsigned long long i, double f) { linear_coefficients.mul_cell_value(i, f); }
+    void update_var(unsigned long long i, double f) { coefficients().mul_cell_value(i, f); }
     void set_one(unsigned long long i) { set_var(i, 1.0); }
     // Coefficient shift + k becomes 1 for every entry k, growing the count.
     void set_ones(const zb::zb_vector<unsigned long long>& indexes, unsigned long long shift);
@@ -70,7 +73,7 @@ public:
     linear_expression sub_num_new(double x) const;
     linear_expression mul_num_new(double x) const;
 
-    const coefficients_type& get_linear_coefficients() const { return linear_coefficients; }
+    const coefficients_type& get_linear_coefficients() const { return coefficients(); }
 
     // This expression becomes a + b / a - b; its name never changes. Either
     // operand may be this expression.
@@ -106,8 +109,30 @@ protected:
     static bool report_ignored_coefficients(const char* operation, const linear_expression& a,
                                             const linear_expression& b);
 
+    // The coefficients with every collected write merged in.
+    coefficients_type& coefficients() {
+        merge_pending_writes();
+        return linear_coefficients;
+    }
+    const coefficients_type& coefficients() const {
+        merge_pending_writes();
+        return linear_coefficients;
+    }
+
     double constant = 0.0;
-    coefficients_type linear_coefficients;
+
+private:
+    void merge_pending_writes() const {
+        if (!pending_writes.empty()) apply_pending_writes();
+    }
+    void apply_pending_writes() const;
+
+    // Mutable for the merge of the collected writes, which the first reader
+    // does; the value of the expression does not change.
+    mutable coefficients_type linear_coefficients;
+    // Writes (index, value) in call order, each below the largest index
+    // stored when it was made; the full size already covers them.
+    mutable zb::zb_vector<zb::math::sparse_cell_t<double>> pending_writes;
 };
 
 }  // namespace zb::lp

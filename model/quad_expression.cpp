@@ -118,7 +118,7 @@ bool quad_expression::set_as_product(const linear_expression& a, const linear_ex
     const unsigned long long n = std::max(a.get_var_count(), b.get_var_count());
 
     constant = 0.0;
-    linear_coefficients.clear(true);
+    coefficients().clear(true);
     reset_borders();
     quad_coefficients.clear();
     linear_expression::set_var_count(n);

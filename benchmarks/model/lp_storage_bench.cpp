@@ -10,6 +10,7 @@
 #include "model/linear_expression.h"
 #include "benchmarks/model/model_sizes.h"
 #include "model/lp_storage.h"
+#include "math/sparse_matrix.h"
 
 namespace {
 
@@ -103,12 +104,53 @@ void build_many_blocks(benchmark::State& state) {
     state.SetComplexityN(blocks);
 }
 
+// Bulk loading a matrix whose columns receive their rows in falling order
+// (one long column and many short ones): the loaded columns are sorted once,
+// so the time stays linear in the cell count.
+void load_cells_falling_rows(benchmark::State& state) {
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    const unsigned long long cols = 8;
+    const unsigned long long rows = n / cols;
+    for (auto _ : state) {
+        zb::math::sparse_matrix_t<double> m;
+        m.init(n, rows, cols);
+        for (unsigned long long i = rows; i-- > 0;)
+            for (unsigned long long j = 0; j < cols; ++j) m.load_cell(i, j, 1.0 + static_cast<double>(j));
+        m.rebuild_mesh_from_column_data();
+        benchmark::DoNotOptimize(m.get_cell_count());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+    state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+
+// An expression filled by set_var in falling index order, then read.
+void set_var_falling_indexes(benchmark::State& state) {
+    const auto n = static_cast<unsigned long long>(state.range(0));
+    for (auto _ : state) {
+        linear_expression e;
+        for (unsigned long long i = n; i-- > 0;) e.set_var(i, 1.0 + static_cast<double>(i % 7));
+        benchmark::DoNotOptimize(e.get_linear_coefficients().get_cell_count());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+    state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+
 BENCHMARK(build_by_cells)->Apply(model_bench::cell_sizes<2'000'000>);
 BENCHMARK(build_by_expressions)->Apply(model_bench::cell_sizes<2'000'000>);
 BENCHMARK(build_block_and_validate)->Apply(model_bench::cell_sizes<1'000'000>);
 BENCHMARK(build_many_blocks)
     ->RangeMultiplier(2)
     ->Range(16'384, 262'144)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(load_cells_falling_rows)
+    ->RangeMultiplier(4)
+    ->Range(65'536, 4'194'304)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(set_var_falling_indexes)
+    ->RangeMultiplier(4)
+    ->Range(65'536, 4'194'304)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -33,6 +33,7 @@ bool sparse_matrix_t<T>::is_row_empty(u64 row) const {
 
 template <typename T>
 bool sparse_matrix_t<T>::get_column_data(u64 col, vec_t<T>& out) const {
+    sort_loaded_columns();
     if (!has_col(col)) return false;
     out.assign(get_rows(), zero);
     for (const mcell_type& cell : columns[col].cells) out.set(cell.row, cell.value);
@@ -41,6 +42,7 @@ bool sparse_matrix_t<T>::get_column_data(u64 col, vec_t<T>& out) const {
 
 template <typename T>
 bool sparse_matrix_t<T>::get_column_sp_data(u64 col, sparse_vector_t<T>& out) const {
+    sort_loaded_columns();
     if (!has_col(col)) return false;
     const auto& cells = columns[col].cells;
     out.clear(false);
@@ -95,6 +97,7 @@ void sparse_matrix_t<T>::mul_row_by_value(u64 row, const T& factor) {
 
 template <typename T>
 void sparse_matrix_t<T>::mul_col_by_value(u64 col, const T& factor) {
+    sort_loaded_columns();
     if (!has_col(col)) return;
     for (mcell_type& cell : columns[col].cells) {
         if (cell.value == T(0) && zero_cell_count > 0) --zero_cell_count;
@@ -151,6 +154,7 @@ bool sparse_matrix_t<T>::values_row(u64 row, const vec_t<T>& values, bool stored
 template <typename T>
 template <typename Op>
 bool sparse_matrix_t<T>::values_col(u64 col, const vec_t<T>& values, bool stored_only, Op op) {
+    sort_loaded_columns();
     if (!check_values(false, 0, col, values, false)) return false;
     const u64 n = values.size();
     T result = 0;

@@ -45,6 +45,8 @@ bool sparse_matrix_t<T>::mul_cell_value(u64 row, u64 col, const T& factor) {
 // rebuilt once at the end.
 template <typename T>
 bool sparse_matrix_t<T>::add_with(const sparse_matrix_t& other, bool subtract) {
+    sort_loaded_columns();
+    other.sort_loaded_columns();
     if (&other == this) {
         const sparse_matrix_t copy(other);
         return add_with(copy, subtract);
@@ -132,6 +134,7 @@ bool sparse_matrix_t<T>::create_identity(u64 n) {
 
 template <typename T>
 T sparse_matrix_t<T>::sum_items() const {
+    sort_loaded_columns();
     T s = 0;
     for (const block_type& column : columns)
         for (const mcell_type& cell : column.cells) s = s + cell.value;
@@ -140,6 +143,7 @@ T sparse_matrix_t<T>::sum_items() const {
 
 template <typename T>
 T sparse_matrix_t<T>::sum_items_sq() const {
+    sort_loaded_columns();
     T s = 0;
     for (const block_type& column : columns)
         for (const mcell_type& cell : column.cells) s = s + cell.value * cell.value;
@@ -156,6 +160,7 @@ bool sparse_matrix_t<T>::are_all_cells_integers() const {
 
 template <typename T>
 const char* sparse_matrix_t<T>::to_string() const {
+    sort_loaded_columns();
     const u64 common = get_common_cell_count();
     const double occupancy = common == 0 ? 0.0 : static_cast<double>(cell_count) / static_cast<double>(common);
     return ssb("[rows=%zd; cols=%zd]; cells=%zd; {common=%zd; occupancy=%g}", get_rows(), get_cols(), cell_count,
@@ -204,6 +209,7 @@ void sparse_matrix_t<T>::row_to_string(std::string& out, u64 row, bool by_column
 
 template <typename T>
 void sparse_matrix_t<T>::storage_column_to_string(std::string& out) const {
+    sort_loaded_columns();
     static_string_t<194> piece;
     out += "\n";
     u64 listed = 0;

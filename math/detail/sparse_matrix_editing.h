@@ -38,6 +38,7 @@ bool sparse_matrix_t<T>::set_column_data(u64 col, const vec_t<T>& values) {
 
 template <typename T>
 u64 sparse_matrix_t<T>::add_new_column(const sparse_vector_t<T>& v) {
+    sort_loaded_columns();
     if (v.is_empty() || get_cols() >= detail::max_column_count - 1) return c_no_index;
     const auto& source = v.get_cells();
     // Rows grow to hold the largest index first, so a failed allocation
@@ -60,6 +61,7 @@ u64 sparse_matrix_t<T>::add_new_column(const sparse_vector_t<T>& v) {
 
 template <typename T>
 u64 sparse_matrix_t<T>::add_new_row(const sparse_vector_t<T>& v) {
+    sort_loaded_columns();
     if (v.is_empty()) return c_no_index;
     const auto& source = v.get_cells();
     // Refuse the whole row before touching anything: a cell in a column the
@@ -82,6 +84,7 @@ u64 sparse_matrix_t<T>::add_new_row(const sparse_vector_t<T>& v) {
 
 template <typename T>
 bool sparse_matrix_t<T>::clear_column(u64 col) {
+    sort_loaded_columns();
     if (!has_col(col)) {
         ZB_MATH_LOG_ERROR("clear_column", "Unable to clear column <%zd> because number of columns = %zd", col,
                           get_cols());
@@ -102,6 +105,7 @@ bool sparse_matrix_t<T>::clear_column(u64 col) {
 
 template <typename T>
 bool sparse_matrix_t<T>::delete_column(u64 col) {
+    sort_loaded_columns();
     if (!has_col(col)) {
         ZB_MATH_LOG_ERROR("delete_column", "Unable to delete column <%zd> because number of columns = %zd", col,
                           get_cols());
@@ -117,6 +121,7 @@ bool sparse_matrix_t<T>::delete_column(u64 col) {
 
 template <typename T>
 bool sparse_matrix_t<T>::clear_row(u64 row) {
+    sort_loaded_columns();
     if (!has_row(row)) {
         ZB_MATH_LOG_ERROR("clear_row", "Unable to clear row <%zd> because number of rows = %zd", row, get_rows());
         return false;
@@ -135,6 +140,7 @@ bool sparse_matrix_t<T>::clear_row(u64 row) {
 
 template <typename T>
 bool sparse_matrix_t<T>::delete_row(u64 row) {
+    sort_loaded_columns();
     if (!has_row(row)) {
         ZB_MATH_LOG_ERROR("delete_row", "Unable to delete row <%zd> because number of rows = %zd", row, get_rows());
         return false;
@@ -150,6 +156,7 @@ bool sparse_matrix_t<T>::delete_row(u64 row) {
 
 template <typename T>
 bool sparse_matrix_t<T>::swap_rows(u64 a, u64 b) {
+    sort_loaded_columns();
     if (!has_row(a) || !has_row(b)) {
         ZB_MATH_LOG_ERROR("swap_rows", "Unable to swap rows: <%zd> and <%zd>", a, b);
         return false;
@@ -214,6 +221,7 @@ bool sparse_matrix_t<T>::swap_rows(u64 a, u64 b) {
 
 template <typename T>
 bool sparse_matrix_t<T>::swap_cols(u64 a, u64 b) {
+    sort_loaded_columns();
     if (!has_col(a) || !has_col(b)) {
         ZB_MATH_LOG_ERROR("swap_cols", "Unable to swap columns: <%zd> and <%zd>", a, b);
         return false;

@@ -61,6 +61,7 @@ bool sparse_matrix_t<T>::check_values(bool is_row, u64 row, u64 col, const vec_t
 
 template <typename T>
 bool sparse_matrix_t<T>::mult(vec_t<T>& res, const vec_t<T>& b) const {
+    sort_loaded_columns();
     const u64 m = get_rows();
     const u64 n = get_cols();
     if (m == 0 || n == 0 || cell_count == 0 || b.is_empty()) return false;
@@ -87,6 +88,7 @@ bool sparse_matrix_t<T>::mult(vec_t<T>& res, const vec_t<T>& b) const {
 
 template <typename T>
 bool sparse_matrix_t<T>::btran(vec_t<T>& res, const vec_t<T>& b) const {
+    sort_loaded_columns();
     const u64 m = get_rows();
     const u64 n = get_cols();
     if (m == 0 || n == 0 || cell_count == 0 || b.is_empty()) return false;
@@ -112,6 +114,7 @@ bool sparse_matrix_t<T>::btran(vec_t<T>& res, const vec_t<T>& b) const {
 
 template <typename T>
 bool sparse_matrix_t<T>::btran_ex1(vec_t<T>& res, const vec_t<T>& b, const T& tolerance) const {
+    sort_loaded_columns();
     const u64 m = get_rows();
     const u64 n = get_cols();
     if (b.size() != m) {
@@ -200,6 +203,7 @@ T sparse_matrix_t<T>::dot_by_row(u64 row, const vec_t<T>& b) const {
 
 template <typename T>
 T sparse_matrix_t<T>::dot_by_column(u64 col, const vec_t<T>& b) const {
+    sort_loaded_columns();
     T s = 0;
     if (!check_values(false, 0, col, b, false)) return s;
     const u64 size = b.size();
@@ -217,6 +221,8 @@ T sparse_matrix_t<T>::dot_by_column(u64 col, const vec_t<T>& b) const {
 // the positions that receive a product are touched.
 template <typename T>
 sparse_matrix_t<T> sparse_matrix_t<T>::mul_mat_new(const sparse_matrix_t& other) const {
+    sort_loaded_columns();
+    other.sort_loaded_columns();
     const u64 m = get_rows();
     const u64 n = get_cols();
     const u64 p = other.get_cols();

@@ -19,6 +19,7 @@ inline constexpr u64 max_column_count = 0xFFFFFFFFull;
 
 template <typename T>
 u64 sparse_matrix_t<T>::find_in_column(u64 col, u64 row) const {
+    sort_loaded_columns();
     const auto& cells = columns[col].cells;
     const auto it =
         std::lower_bound(cells.begin(), cells.end(), row, [](const mcell_type& c, u64 key) { return c.row < key; });
@@ -109,6 +110,7 @@ bool sparse_matrix_t<T>::init(u64 cell_count_hint, u64 rows, u64 cols) {
     zero_cell_count = 0;
     zero_count_threshold = default_zero_count_threshold;
     initial_cell_count = cell_count_hint;
+    reset_loading_state();
     columns.clear();
     row_mesh.clear();
     columns.resize(cols);
@@ -118,6 +120,7 @@ bool sparse_matrix_t<T>::init(u64 cell_count_hint, u64 rows, u64 cols) {
 
 template <typename T>
 void sparse_matrix_t<T>::clear() {
+    reset_loading_state();
     for (block_type& column : columns) column.cells.clear();
     for (indexed_mesh_row& mesh_row : row_mesh) mesh_row.items.clear();
     cell_count = 0;
@@ -127,6 +130,8 @@ void sparse_matrix_t<T>::clear() {
 
 template <typename T>
 void sparse_matrix_t<T>::destroy() {
+    reset_loading_state();
+    column_unsorted.release();
     columns.release();
     row_mesh.release();
     cell_count = 0;
@@ -280,23 +285,67 @@ template <typename T>
 bool sparse_matrix_t<T>::load_cell(u64 row, u64 col, const T& value) {
     if (is_zero_value(value) || !has_col(col) || !has_row(row)) return false;
     auto& cells = columns[col].cells;
+    const bool unsorted = col < column_unsorted.size() && column_unsorted[col] != 0;
     // Rows usually arrive in increasing order: append without a search.
-    if (cells.empty() || cells.back().row < row) {
+    if (!unsorted && (cells.empty() || cells.back().row < row)) {
         cells.push_back(mcell_type(row, value));
         ++cell_count;
         return true;
     }
-    const u64 place = find_in_column(col, row);
-    if (cell_at(col, place, row)) {
+    u64 place = 0;
+    bool duplicate = false;
+    if (unsorted) {
+        const auto found = loaded_positions.find(loaded_cell_key{row, col});
+        duplicate = found != loaded_positions.end();
+        if (duplicate) place = found->second;
+    } else {
+        // The column is sorted; no settling of the other columns here.
+        const auto it = std::lower_bound(cells.begin(), cells.end(), row,
+                                         [](const mcell_type& c, u64 key) { return c.row < key; });
+        place = static_cast<u64>(it - cells.begin());
+        duplicate = place < cells.size() && cells[place].row == row;
+    }
+    if (duplicate) {
         const T old_value = cells[place].value;
         ZB_MATH_LOG_ERROR("load_cell", "Loading: cell[%zd, %zd] is duplicated: value %s is replaced by %s", row, col,
                           value_text(static_cast<double>(old_value)), value_text(static_cast<double>(value)));
         cells[place].value = value;
         return false;
     }
-    cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(place), mcell_type(row, value));
+    // A row below the column's last one: append, index the column's cells
+    // for the duplicate test and leave the sort to the first reader, instead
+    // of shifting the cells after the insertion point (quadratic in a column
+    // filled in falling row order).
+    if (!unsorted) {
+        if (column_unsorted.size() < columns.size()) column_unsorted.resize(columns.size(), 0);
+        column_unsorted[col] = 1;
+        unsorted_columns.push_back(col);
+        for (u64 p = 0; p < cells.size(); ++p) loaded_positions.emplace(loaded_cell_key{cells[p].row, col}, p);
+    }
+    loaded_positions.emplace(loaded_cell_key{row, col}, cells.size());
+    cells.push_back(mcell_type(row, value));
     ++cell_count;
     return true;
+}
+
+template <typename T>
+void sparse_matrix_t<T>::sort_unsorted_columns() const {
+    // Rows within a column are distinct (duplicates were merged on arrival),
+    // so the sorted order is unique.
+    for (const u64 col : unsorted_columns) {
+        auto& cells = columns[col].cells;
+        std::sort(cells.begin(), cells.end(), [](const mcell_type& a, const mcell_type& b) { return a.row < b.row; });
+        column_unsorted[col] = 0;
+    }
+    unsorted_columns.clear();
+    loaded_positions.clear();
+}
+
+template <typename T>
+void sparse_matrix_t<T>::reset_loading_state() {
+    for (const u64 col : unsorted_columns) column_unsorted[col] = 0;
+    unsorted_columns.clear();
+    loaded_positions.clear();
 }
 
 // Bulk loading grows the column blocks in whatever order the cells come,
@@ -314,6 +363,7 @@ void relay_columns(zb_vector<sparse_block_t<T>>& columns) {
 
 template <typename T>
 bool sparse_matrix_t<T>::rebuild_mesh_from_column_data(bool relay) {
+    sort_loaded_columns();
     if (relay) relay_columns(columns);
     const u64 rows = row_mesh.size();
     // Count first, so every mesh row is sized once.

@@ -167,6 +167,70 @@ TEST(sparse_matrix_storage, bulk_loading) {
     EXPECT_FALSE(sparse_matrix_t<double>().rebuild_mesh_from_column_data());
 }
 
+// Loading in any order gives the storage of an in-order load: sorted
+// columns, the same counters, the same duplicate verdicts and messages, and
+// readers in the middle of the load see sorted columns.
+TEST(sparse_matrix_storage, loading_order_does_not_change_the_storage) {
+    struct load {
+        u64 row;
+        u64 col;
+        double value;
+    };
+    struct order_case {
+        const char* name;
+        std::vector<load> cells;
+    };
+    // Cells of a 5 x 3 matrix; the last entry of each list repeats a cell.
+    const std::vector<order_case> cases = {
+        {"rising", {{0, 0, 1}, {2, 0, 2}, {4, 0, 3}, {1, 1, 4}, {3, 1, 5}, {0, 2, 6}, {4, 2, 7}, {2, 0, 9}}},
+        {"falling", {{4, 2, 7}, {0, 2, 6}, {3, 1, 5}, {1, 1, 4}, {4, 0, 3}, {2, 0, 2}, {0, 0, 1}, {2, 0, 9}}},
+        {"interleaved", {{2, 0, 2}, {4, 2, 7}, {0, 0, 1}, {3, 1, 5}, {4, 0, 3}, {1, 1, 4}, {0, 2, 6}, {2, 0, 9}}},
+    };
+    const table expected = {{1, 0, 6}, {0, 4, 0}, {9, 0, 0}, {0, 5, 0}, {3, 0, 7}};
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_capture log;
+        sparse_matrix_t<double> m;
+        ASSERT_TRUE(m.init(7, 5, 3));
+        for (std::size_t k = 0; k + 1 < c.cells.size(); ++k)
+            EXPECT_TRUE(m.load_cell(c.cells[k].row, c.cells[k].col, c.cells[k].value));
+        EXPECT_TRUE(log.entries().empty());
+        const load& again = c.cells.back();
+        EXPECT_FALSE(m.load_cell(again.row, again.col, again.value));
+        EXPECT_TRUE(log.contains("Loading: cell[2, 0] is duplicated: value 2 is replaced by 9"));
+        EXPECT_EQ(m.get_cell_count(), 7u);
+        // A read in the middle of the load, then more cells out of order.
+        EXPECT_EQ(m.get(2, 0), 9.0);
+        EXPECT_TRUE(m.load_cell(1, 0, 8.0));
+        EXPECT_FALSE(m.load_cell(1, 0, 0.5));
+        EXPECT_TRUE(m.load_cell(3, 2, -1.0));
+        EXPECT_FALSE(m.load_cell(3, 2, 0.0));
+        const auto& column = m.get_columns()[0].cells;
+        ASSERT_EQ(column.size(), 4u);
+        EXPECT_EQ(column[1].row, 1u);
+        EXPECT_EQ(column[1].value, 0.5);
+        m.set_initial_cell_count(9);
+        ASSERT_TRUE(m.rebuild_mesh_from_column_data());
+        EXPECT_TRUE(views_agree(m));
+        EXPECT_TRUE(m.check_cell_counters());
+        table with_extra = expected;
+        with_extra[1][0] = 0.5;
+        with_extra[3][2] = -1.0;
+        EXPECT_EQ(to_rows(m), with_extra);
+        for (u64 col = 0; col < m.get_cols(); ++col) {
+            const auto& cells = m.get_columns()[col].cells;
+            for (std::size_t p = 1; p < cells.size(); ++p) EXPECT_LT(cells[p - 1].row, cells[p].row);
+        }
+        // A fresh load after init forgets the columns loaded out of order.
+        ASSERT_TRUE(m.init(2, 5, 3));
+        EXPECT_TRUE(m.load_cell(4, 0, 1.0));
+        EXPECT_TRUE(m.load_cell(2, 0, 1.0));
+        EXPECT_TRUE(m.load_cell(0, 0, 1.0));
+        EXPECT_EQ(m.get_cell_count(), 3u);
+        EXPECT_EQ(m.get(2, 0), 1.0);
+    }
+}
+
 TEST(sparse_matrix_storage, indexes_outside_the_matrix_are_refused) {
     sparse_matrix_t<double> m = from_rows({{1, 0}, {0, 2}});
     u64 position = 9;

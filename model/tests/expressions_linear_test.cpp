@@ -101,6 +101,44 @@ TEST(linear_expression, set_var_grows_count_and_near_zero_removes) {
     EXPECT_EQ(cells_of(g), (cells_t{{0, 3}}));
 }
 
+// Writes in any index order give the coefficients of the same writes made
+// in rising order: the last write of an index wins, near-zero values remove,
+// and every reader (copy, sum, count change) sees the merged coefficients.
+TEST(linear_expression, set_var_order_does_not_change_the_coefficients) {
+    struct order_case {
+        const char* name;
+        cells_t writes;
+    };
+    const std::vector<order_case> cases = {
+        {"rising", {{0, 1}, {2, 7}, {3, 2}, {5, 3}, {8, 4}}},
+        {"falling", {{8, 4}, {5, 3}, {3, 2}, {2, 7}, {0, 1}}},
+        {"falling with rewrites", {{8, 4}, {6, 9}, {5, 1}, {3, 2}, {6, 0}, {5, 3}, {2, 7}, {1, 1e-17}, {0, 1}}},
+        {"mixed", {{3, 2}, {8, 1}, {0, 5}, {5, 3}, {0, 1}, {2, 7}, {8, 4}, {4, 6}, {4, 1e-17}}},
+    };
+    const cells_t expected = {{0, 1}, {2, 7}, {3, 2}, {5, 3}, {8, 4}};
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        linear_expression e;
+        for (const auto& [i, v] : c.writes) e.set_var(i, v);
+        EXPECT_EQ(e.get_var_count(), 9u);
+        const linear_expression copy(e);
+        EXPECT_EQ(cells_of(copy), expected);
+        EXPECT_EQ(e.get_var(5), 3.0);
+        EXPECT_EQ(cells_of(e), expected);
+        EXPECT_EQ(cells_of(e.add_expr_new(make(9, {{1, 1}}))),
+                  (cells_t{{0, 1}, {1, 1}, {2, 7}, {3, 2}, {5, 3}, {8, 4}}));
+        // More writes below the last index after a read, then a shrink.
+        e.set_var(1, 5);
+        e.set_var(6, 2);
+        e.set_var_count(6);
+        EXPECT_EQ(cells_of(e), (cells_t{{0, 1}, {1, 5}, {2, 7}, {3, 2}, {5, 3}}));
+        e.set_var(4, 1);
+        e.clear_data();
+        EXPECT_TRUE(e.is_empty());
+        EXPECT_EQ(e.get_var_count(), 0u);
+    }
+}
+
 TEST(linear_expression, set_var_count_drops_cells_beyond_the_new_count) {
     linear_expression e = make(5, {{1, 2}, {4, 3}});
     e.set_var_count(3);

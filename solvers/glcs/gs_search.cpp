@@ -25,17 +25,22 @@ CRef gs_solver::propagate_watches() {
     CRef confl = CRef_Undef;
     [[maybe_unused]] int processed = 0;
     if (watches.has_dirties() || bin_watches.has_dirties()) cleanWatches();
+    watches.compact_if_sparse();
+    bin_watches.compact_if_sparse();
 
-    // Nothing below grows the assignment, the arena or the watch tables, so
-    // their base pointers stay valid for the whole call. Keeping them in
-    // locals spares reloading them after every byte store into the
-    // assignment (a byte store may alias any member as far as the compiler
-    // knows).
+    // Nothing below grows the assignment, the arena or the binary watch
+    // pool, so their base pointers stay valid for the whole call; the long
+    // watch pool may move when a watcher is appended to another list, which
+    // the loop checks. Keeping them in locals spares reloading them after
+    // every byte store into the assignment (a byte store may alias any
+    // member as far as the compiler knows).
     lbool* const vals = assigns.data();
     lbool* const lit_vals = lit_values.data();
     std::uint32_t* const arena = ca.base();
-    std::vector<Watcher>* const long_lists = watches.occs.data();
-    const std::vector<Watcher>* const bin_lists = bin_watches.occs.data();
+    auto* const long_spans = watches.spans.data();
+    const auto* const bin_spans = bin_watches.spans.data();
+    const Watcher* const bin_pool = bin_watches.pool.data();
+    Watcher* long_pool = watches.pool.data();
     VarData* const info = var_info.data();
     const int dl = decisionLevel();
     const auto val = [lit_vals](Lit q) { return lit_vals[q.x]; };
@@ -55,9 +60,9 @@ CRef gs_solver::propagate_watches() {
         // Binary clauses: the other literal is the blocker, so the arena is
         // never read here.
         {
-            const std::vector<Watcher>& wbin = bin_lists[p.x];
-            const Watcher* w = wbin.data();
-            const Watcher* const wend = w + wbin.size();
+            const auto& wbin = bin_spans[p.x];
+            const Watcher* w = bin_pool + wbin.start;
+            const Watcher* const wend = w + wbin.size;
             for (; w != wend; ++w) {
                 const Lit imp = w->blocker;
                 const lbool v = val(imp);
@@ -66,10 +71,10 @@ CRef gs_solver::propagate_watches() {
             }
         }
 
-        std::vector<Watcher>& ws = long_lists[p.x];
-        Watcher* i = ws.data();
+        auto& ws = long_spans[p.x];
+        Watcher* i = long_pool + ws.start;
         Watcher* j = i;
-        Watcher* const end = i + ws.size();
+        Watcher* end = i + ws.size;
         const Lit false_lit = ~p;
         while (i != end) {
             const Lit blocker = i->blocker;
@@ -101,7 +106,17 @@ CRef gs_solver::propagate_watches() {
                 const Lit watch = *k;
                 lits[1] = watch;
                 *k = false_lit;
-                long_lists[(~watch).x].push_back(w);
+                const std::ptrdiff_t i_at = i - long_pool;
+                const std::ptrdiff_t j_at = j - long_pool;
+                const std::ptrdiff_t end_at = end - long_pool;
+                watches.push(static_cast<std::size_t>((~watch).x), w);
+                if (watches.pool.data() != long_pool) {
+                    // The pool moved: the same places in the new one.
+                    long_pool = watches.pool.data();
+                    i = long_pool + i_at;
+                    j = long_pool + j_at;
+                    end = long_pool + end_at;
+                }
                 continue;
             }
             *j++ = w;
@@ -113,7 +128,7 @@ CRef gs_solver::propagate_watches() {
                 assign(first, cr);
             }
         }
-        ws.resize(static_cast<std::size_t>(j - ws.data()));
+        ws.size = static_cast<std::uint32_t>(j - (long_pool + ws.start));
         ++processed;
     }
     if constexpr (!Simple) {

@@ -160,10 +160,8 @@ int gs_solver::newVar(bool sign, bool dvar) {
 
 void gs_solver::reserve_vars(unsigned long n) {
     const std::size_t m = static_cast<std::size_t>(n) + 1;
-    watches.occs.reserve(2 * m);
-    watches.dirty.reserve(2 * m);
-    bin_watches.occs.reserve(2 * m);
-    bin_watches.dirty.reserve(2 * m);
+    watches.reserve(2 * m);
+    bin_watches.reserve(2 * m);
     assigns.reserve(m);
     lit_values.reserve(2 * m);
     var_info.reserve(m);
@@ -281,6 +279,10 @@ CRef gs_solver::alloc_clause(const zb::zb_vector<Lit>& lits, bool learnt) {
 void gs_solver::attachClause(CRef cr) {
     const Clause& c = ca[cr];
     OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
+    if (detach_batch_open) {
+        lists.touch(~c[0]);
+        lists.touch(~c[1]);
+    }
     lists[~c[0]].push_back(Watcher{cr, c[1]});
     lists[~c[1]].push_back(Watcher{cr, c[0]});
     if (c.learnt()) stats[search_stat::learnt_literals] += c.size();
@@ -292,9 +294,14 @@ void gs_solver::detachClause(CRef cr, bool strict) {
     OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
     if (strict) {
         for (int k = 0; k < 2; ++k) {
-            std::vector<Watcher>& ws = lists[~c[static_cast<std::uint32_t>(k)]];
-            const auto it = std::find(ws.begin(), ws.end(), Watcher{cr, lit_Undef});
-            if (it != ws.end()) ws.erase(it);
+            const auto ws = lists[~c[static_cast<std::uint32_t>(k)]];
+            Watcher* const first = ws.begin();
+            Watcher* const last = ws.end();
+            Watcher* const it = std::find(first, last, Watcher{cr, lit_Undef});
+            if (it != last) {
+                std::copy(it + 1, last, it);
+                ws.shrink(ws.size() - 1);
+            }
         }
     } else {
         lists.smudge(~c[0]);
@@ -302,6 +309,30 @@ void gs_solver::detachClause(CRef cr, bool strict) {
     }
     if (c.learnt()) stats[search_stat::learnt_literals] -= c.size();
     else stats[search_stat::clause_literals] -= c.size();
+}
+
+void gs_solver::batchDetach(CRef cr) {
+    Clause& c = ca[cr];
+    OccLists<Watcher>& lists = c.size() == 2 ? bin_watches : watches;
+    lists.touch(~c[0]);
+    lists.touch(~c[1]);
+    c.set_detached(true);
+    batch_detached.push_back(cr);
+    if (c.learnt()) stats[search_stat::learnt_literals] -= c.size();
+    else stats[search_stat::clause_literals] -= c.size();
+}
+
+void gs_solver::cutDetachBatch() {
+    const WatcherDetached detached{&ca};
+    watches.cutBatch(detached);
+    bin_watches.cutBatch(detached);
+    for (CRef cr : batch_detached) ca[cr].set_detached(false);
+    batch_detached.clear();
+}
+
+void gs_solver::closeDetachBatch() {
+    cutDetachBatch();
+    detach_batch_open = false;
 }
 
 bool gs_solver::locked(const Clause& c) const {

@@ -100,6 +100,10 @@ struct gs_state {
         const ClauseAllocator* ca;
         bool operator()(const Watcher& w) const { return (*ca)[w.cref].mark() == 1; }
     };
+    struct WatcherDetached {
+        const ClauseAllocator* ca;
+        bool operator()(const Watcher& w) const { return (*ca)[w.cref].detached(); }
+    };
     struct VarData {
         CRef reason;
         int level;
@@ -261,6 +265,9 @@ struct gs_state {
     int lcm_pending = 1;
     int trail_record = 0;
     zb::zb_vector<Lit> lcm_literals;
+    // The open detach batch and its clauses.
+    bool detach_batch_open = false;
+    zb::zb_vector<CRef> batch_detached;
     zb::zb_vector<CRef> lcm_reasons;
 };
 
@@ -406,6 +413,15 @@ protected:
     CRef alloc_clause(const zb::zb_vector<Lit>& lits, bool learnt);
     void attachClause(CRef cr);
     void detachClause(CRef cr, bool strict = false);
+    // Strict detach of many clauses in one pass over each list: between
+    // openDetachBatch and closeDetachBatch, batchDetach marks a clause and
+    // attachClause appends as usual; cutDetachBatch (due before any read of
+    // the watch lists) leaves them as one strict detach per clause would
+    // have, and the batch stays open.
+    void openDetachBatch() { detach_batch_open = true; }
+    void batchDetach(CRef cr);
+    void cutDetachBatch();
+    void closeDetachBatch();
     void removeClause(CRef cr, bool in_purgatory = false);
     bool locked(const Clause& c) const;
     bool satisfied(const Clause& c) const;

@@ -22,6 +22,10 @@ bool gs_solver::simplifyAll() {
 
     if (!two_tier) {
         std::sort(learnts.begin(), learnts.end(), reduceDB_lt{ca});
+        // Each clause is detached and attached again (at the ends of its
+        // lists); the detaches are cut from the lists in batches, one pass
+        // over each list, instead of one search and erase per clause.
+        openDetachBatch();
         const std::size_t n = learnts.size();
         std::size_t cj = 0;
         for (std::size_t ci = 0; ci < n; ++ci) {
@@ -43,7 +47,7 @@ bool gs_solver::simplifyAll() {
                 removeClause(cr);
                 continue;
             }
-            if (c.size() >= 2) detachClause(cr, true);
+            if (c.size() >= 2) batchDetach(cr);
             if (has_false) {
                 std::uint32_t j = 0;
                 for (std::uint32_t i = 0; i < c.size(); ++i)
@@ -58,6 +62,8 @@ bool gs_solver::simplifyAll() {
             }
             if (c.size() >= 2) {
                 const std::uint32_t before = c.size();
+                // The minimisation propagates: the lists must be final.
+                cutDetachBatch();
                 simplifyLearnt(c);
                 if (c.size() < before) ++stats[search_stat::lcm_shortened];
             }
@@ -65,13 +71,16 @@ bool gs_solver::simplifyAll() {
             if (c.size() <= 1) {
                 // Every literal false at level 0 would have been a conflict of
                 // the propagation above; a lone literal becomes a fact.
+                cutDetachBatch();
                 if (c.size() == 0 || value(c[0]) == l_False) {
+                    closeDetachBatch();
                     ok = false;
                     return false;
                 }
                 if (is_undef(value(c[0]))) {
                     uncheckedEnqueue(c[0]);
                     if (propagate() != CRef_Undef) {
+                        closeDetachBatch();
                         ok = false;
                         return false;
                     }
@@ -85,6 +94,7 @@ bool gs_solver::simplifyAll() {
             }
         }
         learnts.resize(cj);
+        closeDetachBatch();
     }
     checkGarbage();
     return true;

@@ -14,6 +14,7 @@
 //
 // Everything here is single-threaded and owned by one solver object.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     static constexpr std::uint32_t extra_mask = 0x3u << extra_shift;
     static constexpr std::uint32_t seen_bit = 1u << 6;
     static constexpr std::uint32_t reloced_bit = 1u << 7;
+    static constexpr std::uint32_t detached_bit = 1u << 8;
     static constexpr std::uint32_t simplified_bit = 1u << 11;
     static constexpr std::uint32_t lbd_shift = 12;
     static constexpr std::uint32_t lbd_max = (1u << 19) - 1;
@@ -95,6 +97,9 @@ public:
     bool seen() const { return (m_header & seen_bit) != 0; }
     void set_seen(bool b) { set_bit(seen_bit, b); }
     bool reloced() const { return (m_header & reloced_bit) != 0; }
+    // Detached in a batch whose watchers are not yet cut from their lists.
+    bool detached() const { return (m_header & detached_bit) != 0; }
+    void set_detached(bool b) { set_bit(detached_bit, b); }
     bool simplified() const { return (m_header & simplified_bit) != 0; }
     void set_simplified(bool b) { set_bit(simplified_bit, b); }
     std::uint32_t lbd() const { return (m_header & lbd_mask) >> lbd_shift; }
@@ -192,18 +197,82 @@ public:
 };
 
 // One watcher list per literal code with lazy deletion of watchers whose
-// clause is marked deleted.
+// clause is marked deleted. All lists live in one flat pool: list p holds
+// pool[spans[p].start, + size) with room for cap entries. A full list grows
+// in place when it ends the pool, otherwise it moves to the end with twice
+// its room; the room it leaves is counted and the pool is compacted (lists
+// in literal order, entries in order) once half of it is left behind. Only
+// push and compact move entries, and none changes an order.
 template <class W>
 class OccLists {
 public:
+    static constexpr std::size_t no_batch = ~std::size_t{0};
+
+    struct list_span {
+        std::size_t start = 0;
+        std::uint32_t size = 0;
+        std::uint32_t cap = 0;
+    };
+
+    // A view of one list: iteration, size and appending.
+    class list_ref {
+    public:
+        list_ref(OccLists* owner, std::size_t code) : m_owner(owner), m_code(code) {}
+        W* begin() const { return m_owner->pool.data() + span().start; }
+        W* end() const { return begin() + span().size; }
+        W* data() const { return begin(); }
+        std::size_t size() const { return span().size; }
+        bool empty() const { return span().size == 0; }
+        W& operator[](std::size_t i) const { return begin()[i]; }
+        void push_back(const W& w) const { m_owner->push(m_code, w); }
+        // Keeps the first n entries.
+        void shrink(std::size_t n) const { m_owner->spans[m_code].size = static_cast<std::uint32_t>(n); }
+        std::vector<W> to_vector() const { return std::vector<W>(begin(), end()); }
+
+    private:
+        const list_span& span() const { return m_owner->spans[m_code]; }
+        OccLists* m_owner;
+        std::size_t m_code;
+    };
+
     void init(int lit_code) {
         const std::size_t n = static_cast<std::size_t>(lit_code) + 1;
-        occs.resize(n);
+        if (spans.size() < n) spans.resize(n, list_span{pool.size(), 0, 0});
         dirty.resize(n, 0);
+        batch_start.resize(n, no_batch);
     }
-    std::vector<W>& operator[](Lit p) { return occs[static_cast<std::size_t>(p.x)]; }
-    const std::vector<W>& operator[](Lit p) const { return occs[static_cast<std::size_t>(p.x)]; }
-    std::size_t size() const { return occs.size(); }
+    list_ref operator[](Lit p) { return list_ref(this, static_cast<std::size_t>(p.x)); }
+    std::size_t size() const { return spans.size(); }
+    void reserve(std::size_t n) {
+        spans.reserve(n);
+        dirty.reserve(n);
+        batch_start.reserve(n);
+    }
+
+    // Appends w to list `code`; may reallocate the pool (callers holding
+    // pointers into it compare pool.data() before and after).
+    void push(std::size_t code, const W& w) {
+        list_span& s = spans[code];
+        if (s.size == s.cap) grow(s);
+        pool[s.start + s.size++] = w;
+    }
+    // Packs the lists when at least half of the pool is left-over room.
+    void compact_if_sparse() {
+        if (left_over * 2 < pool.size() || left_over == 0) return;
+        std::vector<W> packed;
+        std::size_t used = 0;
+        for (const list_span& s : spans) used += s.size;
+        packed.reserve(used + used / 2 + 16);
+        for (list_span& s : spans) {
+            const std::size_t start = packed.size();
+            packed.insert(packed.end(), pool.begin() + static_cast<std::ptrdiff_t>(s.start),
+                          pool.begin() + static_cast<std::ptrdiff_t>(s.start + s.size));
+            s.start = start;
+            s.cap = s.size;
+        }
+        pool.swap(packed);
+        left_over = 0;
+    }
 
     void smudge(Lit p) {
         std::uint8_t& d = dirty[static_cast<std::size_t>(p.x)];
@@ -218,26 +287,81 @@ public:
         for (Lit p : dirties) {
             std::uint8_t& d = dirty[static_cast<std::size_t>(p.x)];
             if (d == 0) continue;
-            std::vector<W>& ws = occs[static_cast<std::size_t>(p.x)];
-            std::size_t j = 0;
-            for (std::size_t i = 0; i < ws.size(); ++i)
+            list_span& s = spans[static_cast<std::size_t>(p.x)];
+            W* ws = pool.data() + s.start;
+            std::uint32_t j = 0;
+            for (std::uint32_t i = 0; i < s.size; ++i)
                 if (!deleted(ws[i])) ws[j++] = ws[i];
-            ws.resize(j);
+            s.size = j;
             d = 0;
         }
         dirties.clear();
     }
     bool has_dirties() const { return !dirties.empty(); }
+
+    // Batched strict removal. Every list a batch detaches from or appends to
+    // is touched first, which records its length at that moment: the
+    // watchers of the detached clauses all lie before it, the watchers
+    // appended during the batch after it. cutBatch removes the former
+    // (stable) and keeps the latter in order, which leaves each list as
+    // removing each watcher in place and appending the new ones would have.
+    void touch(Lit p) {
+        std::size_t& start = batch_start[static_cast<std::size_t>(p.x)];
+        if (start == no_batch) {
+            start = spans[static_cast<std::size_t>(p.x)].size;
+            batch_lists.push_back(p);
+        }
+    }
+    template <class Detached>
+    void cutBatch(const Detached& detached) {
+        for (Lit p : batch_lists) {
+            std::size_t& start = batch_start[static_cast<std::size_t>(p.x)];
+            list_span& s = spans[static_cast<std::size_t>(p.x)];
+            W* ws = pool.data() + s.start;
+            std::uint32_t j = 0;
+            for (std::size_t i = 0; i < start; ++i)
+                if (!detached(ws[i])) ws[j++] = ws[i];
+            for (std::size_t i = start; i < s.size; ++i) ws[j++] = ws[i];
+            s.size = j;
+            start = no_batch;
+        }
+        batch_lists.clear();
+    }
     void copyTo(OccLists& other) const { other = *this; }
     void clear() {
-        occs.clear();
+        pool.clear();
+        spans.clear();
+        left_over = 0;
         dirty.clear();
         dirties.clear();
+        batch_start.clear();
+        batch_lists.clear();
     }
 
-    std::vector<std::vector<W>> occs;
+    std::vector<W> pool;
+    std::vector<list_span> spans;
+    std::size_t left_over = 0;
     std::vector<std::uint8_t> dirty;
     std::vector<Lit> dirties;
+    std::vector<std::size_t> batch_start;
+    std::vector<Lit> batch_lists;
+
+private:
+    void grow(list_span& s) {
+        const std::uint32_t cap = s.cap < 2 ? 4 : 2 * s.cap;
+        if (s.start + s.cap == pool.size()) {
+            pool.resize(s.start + cap);
+        } else {
+            const std::size_t start = pool.size();
+            pool.resize(start + cap);
+            std::copy(pool.begin() + static_cast<std::ptrdiff_t>(s.start),
+                      pool.begin() + static_cast<std::ptrdiff_t>(s.start + s.size),
+                      pool.begin() + static_cast<std::ptrdiff_t>(start));
+            left_over += s.cap;
+            s.start = start;
+        }
+        s.cap = cap;
+    }
 };
 
 // Binary max-heap of variables ordered by activity; ties keep their place.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/testing/test_root.h"
@@ -110,13 +113,82 @@ TEST(glcs_watch_lists, smudged_lists_are_cleaned_once) {
     };
     glcs::OccLists<int> lists;
     lists.init(3);
-    lists[mkLit(1)] = {1, 2, 3, 4};
+    for (int w : {1, 2, 3, 4}) lists[mkLit(1)].push_back(w);
     lists.smudge(mkLit(1));
     lists.smudge(mkLit(1));
     EXPECT_EQ(lists.dirties.size(), 1u);
     lists.cleanAll(deleted_odd{});
-    EXPECT_EQ(lists[mkLit(1)], (std::vector<int>{2, 4}));
+    EXPECT_EQ(lists[mkLit(1)].to_vector(), (std::vector<int>{2, 4}));
     EXPECT_FALSE(lists.has_dirties());
+}
+
+// A batch of strict detaches cut in one pass leaves every list as erasing
+// each clause's watchers in place and appending the new ones would: random
+// rounds of "detach a clause, attach it to two lists", cut at random points,
+// against the one-by-one reference.
+TEST(glcs_watch_lists, batched_detach_keeps_the_order_of_one_by_one_detaches) {
+    constexpr int lit_codes = 8;
+    constexpr int clause_count = 40;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        const auto random_below = [](int n) { return std::rand() % n; };
+        // Clause c watches the lists of two distinct literal codes.
+        std::vector<std::pair<int, int>> watched(clause_count);
+        std::vector<std::vector<int>> reference(lit_codes);
+        glcs::OccLists<int> batched;
+        batched.init(lit_codes - 1);
+        const auto lit = [](int code) { return glcs::Lit{code}; };
+        for (int c = 0; c < clause_count; ++c) {
+            const int a = random_below(lit_codes);
+            const int b = (a + 1 + random_below(lit_codes - 1)) % lit_codes;
+            watched[static_cast<std::size_t>(c)] = {a, b};
+            for (int code : {a, b}) {
+                reference[static_cast<std::size_t>(code)].push_back(c);
+                batched[lit(code)].push_back(c);
+            }
+        }
+        std::vector<char> detached(clause_count, 0);
+        const auto is_detached = [&](int w) { return detached[static_cast<std::size_t>(w)] != 0; };
+        std::vector<int> marked;
+        std::vector<int> order(clause_count);
+        for (int c = 0; c < clause_count; ++c) order[static_cast<std::size_t>(c)] = c;
+        for (int k = clause_count - 1; k > 0; --k)
+            std::swap(order[static_cast<std::size_t>(k)], order[static_cast<std::size_t>(random_below(k + 1))]);
+        for (int c : order) {
+            auto& w = watched[static_cast<std::size_t>(c)];
+            for (int code : {w.first, w.second}) {
+                auto& ws = reference[static_cast<std::size_t>(code)];
+                ws.erase(std::find(ws.begin(), ws.end(), c));
+                batched.touch(lit(code));
+            }
+            detached[static_cast<std::size_t>(c)] = 1;
+            marked.push_back(c);
+            // Most clauses come back, watching the same or other lists.
+            if (random_below(5) != 0) {
+                if (random_below(2) == 0) {
+                    w.first = random_below(lit_codes);
+                    w.second = (w.first + 1 + random_below(lit_codes - 1)) % lit_codes;
+                }
+                for (int code : {w.first, w.second}) {
+                    reference[static_cast<std::size_t>(code)].push_back(c);
+                    batched.touch(lit(code));
+                    batched[lit(code)].push_back(c);
+                }
+            }
+            if (random_below(4) == 0) {
+                batched.cutBatch(is_detached);
+                for (int m : marked) detached[static_cast<std::size_t>(m)] = 0;
+                marked.clear();
+                for (int code = 0; code < lit_codes; ++code)
+                    ASSERT_EQ(batched[lit(code)].to_vector(), reference[static_cast<std::size_t>(code)]) << code;
+            }
+        }
+        batched.cutBatch(is_detached);
+        for (int code = 0; code < lit_codes; ++code)
+            EXPECT_EQ(batched[lit(code)].to_vector(), reference[static_cast<std::size_t>(code)]) << code;
+        EXPECT_TRUE(batched.batch_lists.empty());
+    }
 }
 
 TEST(glcs_order_heap, serves_the_most_active_variable_first) {

@@ -65,6 +65,19 @@ void simplex_solver::build_row_copy() {
         }
         m_row_start[i + 1] = m_row_column.size();
     }
+    const u64 n = columns.size();
+    m_col_start.assign(n + 1, 0);
+    m_col_row.clear();
+    m_col_value.clear();
+    m_col_row.reserve(matrix.get_cell_count());
+    m_col_value.reserve(matrix.get_cell_count());
+    for (u64 j = 0; j < n; ++j) {
+        for (const auto& cell : columns[j].cells) {
+            m_col_row.push_back(static_cast<std::uint32_t>(cell.row));
+            m_col_value.push_back(cell.value);
+        }
+        m_col_start[j + 1] = m_col_row.size();
+    }
 }
 
 bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
@@ -95,7 +108,7 @@ bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
     // spread by rows of A; a dense one is gathered by the columns of the
     // relevant variables only (the others end at 0 anyway). Both walks add
     // the same products in the same order, so they give the same row.
-    if (m_row_start.size() != m + 1) build_row_copy();
+    if (m_row_start.size() != m + 1 || m_col_start.size() != n + 1) build_row_copy();
     double* out = const_cast<double*>(row.get_data());
     const double* r = rho.get_data();
     const u64* starts = m_row_start.data();
@@ -109,11 +122,14 @@ bool simplex_solver::compute_update_row(vec_type& row, const vec_type& rho) {
         // A skipped row adds a zero product, which leaves every partial sum
         // as it is (the sums start at +0 and stay finite).
         for (u64 i = 0; i < m; ++i) kept_rho[i] = std::fabs(r[i]) > drop_tolerance ? r[i] : 0.0;
-        const auto& columns = working_model->get_constraint_matrix().get_columns();
+        const u64* col_start = m_col_start.data();
+        const std::uint32_t* col_row = m_col_row.data();
+        const double* col_value = m_col_value.data();
         for (u64 j = 0; j < n; ++j) {
             if (!relevant[j]) continue;
             double sum = 0.0;
-            for (const auto& cell : columns[j].cells) sum = sum + cell.value * kept_rho[cell.row];
+            const u64 end = col_start[j + 1];
+            for (u64 k = col_start[j]; k < end; ++k) sum = sum + col_value[k] * kept_rho[col_row[k]];
             if (std::fabs(sum) > drop_tolerance) {
                 out[j] = sum;
                 update_row_nonzeros.push_back(j);

@@ -371,6 +371,7 @@ result_status simplex_solver::do_solve() {
             phase_two_iterations += iteration_count;
 
             values.reset_for_non_basic_variables(0.0);
+            if (before_final_refactorization) before_final_refactorization();
             if (!basis.refactorization()) {
                 // The final basis must be sound before any answer is given.
                 ZB_LOG_TO(kova, warning, "Post-phase-II basis refactorization failed; repairing the basis.");

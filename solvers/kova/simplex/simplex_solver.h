@@ -25,6 +25,7 @@
 // Single-threaded: a solve runs on the calling thread and locks nothing.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -247,6 +248,10 @@ public:
 
     // Set by a loop that stopped because it reached iteration_limit.
     bool iteration_limit_reached = false;
+    // Called after each pass of the optimisation phase, just before the
+    // refactorisation of the final basis; empty in a solve. Tests use it to
+    // reach the repair of a final basis that does not factorise.
+    std::function<void()> before_final_refactorization;
     // Outcome of the final status.
     zb::result_status outcome_of_status() const;
     // Positions of the non-zero entries of the last update row, ascending.
@@ -292,6 +297,12 @@ private:
     zb::zb_vector<u64> m_row_start;
     zb::zb_vector<u64> m_row_column;
     zb::zb_vector<double> m_row_value;
+    // The same matrix by columns in flat arrays (column j: entries
+    // [m_col_start[j], m_col_start[j + 1]), rows ascending), for the dense
+    // form of the same products.
+    zb::zb_vector<u64> m_col_start;
+    zb::zb_vector<std::uint32_t> m_col_row;
+    zb::zb_vector<double> m_col_value;
     void build_row_copy();
     // Entries n + i of the update row: rho_i for the relevant logicals.
     void append_logical_entries(vec_type& row, const vec_type& rho);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -33,8 +34,10 @@ tiny_lp dense_lp(unsigned rows, unsigned cols) {
 }
 
 // Final statuses and the outcome the component reports: only proven ones
-// give an answer; a dual infeasible end without a decision (3), an abnormal
-// end (4) and a dual-feasible point that is not a solution (9) give 0.
+// give an answer; a dual infeasible end without a decision (3), an
+// infeasible-or-unbounded end that was not split (4) and a dual-feasible
+// point that is not a solution (9) give 0, as do an abnormal end and the
+// initial status.
 TEST(simplex_driver, final_statuses_map_to_outcomes) {
     kova_env env;
     simplex_solver solver;
@@ -66,6 +69,53 @@ TEST(simplex_driver, final_statuses_map_to_outcomes) {
         solver.problem_status = r.status;
         solver.iteration_limit_reached = r.iteration_limit;
         EXPECT_EQ(solver.outcome_of_status(), r.outcome) << problem_status_name(r.status) << (r.iteration_limit ? " at the limit" : "");
+    }
+}
+
+// The final basis of the optimisation phase does not factorise: a hook puts
+// x2, whose column duplicates the basic x0's, into the place of the basic
+// x1. The driver repairs the basis with a logical column, recomputes the
+// point and solves on to the optimum of the unchanged LP, in both simplex
+// variants.
+TEST(simplex_driver, a_final_basis_that_does_not_factorise_is_repaired_and_solved_on) {
+    using index_list = zb::zb_vector<unsigned long long>;
+    kova_env env;
+    BasisRepresentation::s_singular_dumped = true;  // no diagnostics files
+    // max x0 + x1 + 0.5 x2; x0 + 2 x1 + x2 <= 4, 3 x0 + x1 + 3 x2 <= 6.
+    const tiny_lp lp{true,
+                     {{0, inf, 1}, {0, inf, 1}, {0, inf, 0.5}},
+                     {{-inf, 4, {{0, 1}, {1, 2}, {2, 1}}}, {-inf, 6, {{0, 3}, {1, 1}, {2, 3}}}}};
+    const solve_result reference = solve_lp(lp);
+    ASSERT_EQ(reference.outcome, zb::result_status::optimum);
+    ASSERT_NEAR(reference.objective, 2.8, 1e-9);
+    std::size_t repairs = 0;
+    for (const char* dual : {"true", "false"}) {
+        SCOPED_TRACE(dual);
+        env.set({{"kova.use_dual_simplex", dual}});
+        simplex_solver solver;
+        int calls = 0;
+        bool corrupted = false;
+        solver.before_final_refactorization = [&]() {
+            if (calls++ != 0) return;
+            auto& heading = solver.basis.basis_heading;
+            const auto x1 = std::find(heading.begin(), heading.end(), 1u);
+            if (x1 == heading.end() || std::find(heading.begin(), heading.end(), 0u) == heading.end()) return;
+            *x1 = 2;
+            solver.variables->update_to_non_basic_status(index_list{1}, variable_status::at_lower_bound);
+            solver.variables->update_to_basis_status(index_list{2});
+            solver.basis.update_count = -1;
+            corrupted = true;
+        };
+        const solve_result r = solve_lp(lp, &solver);
+        ASSERT_TRUE(corrupted) << "x0 and x1 are basic at the optimum";
+        EXPECT_GE(calls, 2);
+        EXPECT_TRUE(env.contains("Post-phase-II basis refactorization failed; repairing the basis."));
+        EXPECT_EQ(env.lines_with("Post-phase-II: repaired singular basis at iteration").size(), ++repairs);
+        EXPECT_EQ(r.outcome, zb::result_status::optimum);
+        EXPECT_NEAR(r.objective, reference.objective, 1e-9);
+        ASSERT_EQ(r.x.size(), 3u);
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(r.x[j], reference.x[j], 1e-9) << j;
+        EXPECT_TRUE(r.valid);
     }
 }
 
