@@ -31,6 +31,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
     if (level() == 0) {
         m_inconsistent = true;
         proof_empty();
+        ksat_check_and_add_empty();
         return static_cast<std::uint8_t>(zb::result_status::unsat);
     }
     // Seed with the conflicting clause.
@@ -268,6 +269,7 @@ void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
     m_stats.inc(stat_id::clauses_learned);
     m_stats.add(stat_id::literals_learned, m_clause.size());
     proof_lits(false, m_clause.data(), m_clause.size());
+    ksat_check_and_add_internal(m_clause.size(), m_clause.data());
     const std::uint32_t lv = level();
     if (m_clause.size() == 1) {
         backtrack(0, true);

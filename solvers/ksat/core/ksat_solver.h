@@ -19,6 +19,7 @@
 #include "core/services/algorithm_types.h"
 #include "core/services/log.h"
 #include "core/store/param_store.h"
+#include "solvers/ksat/core/checker.h"
 #include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
 #include "solvers/ksat/param/ksat_param.h"
@@ -72,6 +73,24 @@ public:
     void ksat_print_proof_statistics(bool verbose);
     const std::shared_ptr<proof_t>& proof() const { return m_proof; }
     bool proving() const { return m_proving; }
+
+    // Internal clause checker (debug mode only). Every clause event does
+    // nothing and answers true while the checker is not enabled.
+    void ksat_init_checker();
+    void ksat_release_checker();
+    void ksat_print_checker_statistics(bool verbose);
+    bool ksat_check_satisfying_assignment();
+    const std::shared_ptr<checker_t>& checker() const { return m_checker; }
+    bool checking() const { return m_checking; }
+    void ksat_add_unchecked_external(std::size_t size, const int* elits);
+    void ksat_add_unchecked_internal(std::size_t size, const unsigned* ilits);
+    bool ksat_check_and_add_binary(unsigned a, unsigned b);
+    bool ksat_check_and_add_internal(std::size_t size, const unsigned* ilits);
+    bool ksat_check_and_add_unit(unsigned ilit);
+    bool ksat_check_and_add_empty();
+    bool ksat_remove_checker_binary(unsigned a, unsigned b);
+    bool ksat_remove_checker_external(std::size_t size, const int* elits);
+    bool ksat_remove_checker_internal(std::size_t size, const unsigned* ilits);
 
     // Configuration given by the portfolio.
     std::uint32_t id = 0;
@@ -161,6 +180,11 @@ private:
     void proof_empty();
     void proof_root_units();
 
+    bool checker_enabled() const { return m_checker && m_debug_mode && m_checking; }
+    // Fills the checker's current line; false when an external line is too long.
+    bool import_external_line(std::size_t size, const int* elits);
+    void import_internal_line(std::size_t size, const unsigned* ilits);
+
     // Assignment, propagation and backtracking.
     void assign(lit_t lit, ref_t reason, bool binary);
     void ksat_push_frame(lit_t decision);
@@ -232,6 +256,8 @@ private:
     std::vector<int> m_proof_line;
     std::vector<int> m_original;  // external literals of the clause being added (recording)
     std::size_t m_proof_units = 0;  // root trail literals already written as units
+    std::shared_ptr<checker_t> m_checker;
+    std::vector<int> m_original_literals;  // input clauses, each closed by 0, while checking
 
     // Variables.
     std::uint32_t m_vars = 0;

@@ -71,9 +71,11 @@ void ksat_solver::flush_root_satisfied() {
 }
 
 void ksat_solver::collect_garbage() {
-    if (m_proof) {
+    if (m_proof || checker_enabled()) {
         for (ref_t ref = 0; ref < m_arena.size(); ref += clause_header::c_words + csize(ref)) {
-            if (hdr(ref) & clause_header::garbage) proof_lits(true, clits(ref), csize(ref));
+            if (!(hdr(ref) & clause_header::garbage)) continue;
+            proof_lits(true, clits(ref), csize(ref));
+            ksat_remove_checker_internal(csize(ref), clits(ref));
         }
     }
     // Move the surviving clauses to the front; remember old -> new references.
