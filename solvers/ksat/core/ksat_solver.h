@@ -197,6 +197,9 @@ private:
     std::uint8_t ksat_analyze();
     bool minimize_literal(lit_t lit, std::uint32_t depth_limit);
     void ksat_bump_analyzed();
+    void analyze_reason_side_literals();
+    void analyze_reason_side_literal(std::size_t limit, lit_t lit);
+    void mark_reason_side_literal(lit_t lit);
     void learn(std::uint32_t jump, std::uint32_t glue);
 
     // Decisions.
@@ -297,6 +300,11 @@ private:
     std::vector<std::uint32_t> m_minimized;   // variables marked poisoned or removable
     std::vector<std::uint8_t> m_promote_mark;  // by level, while a glue is recomputed
     std::vector<std::uint32_t> m_promote_levels;
+    // Delay of reason-side bumping: analyses left to skip, and the current delay.
+    struct bump_reasons_delay {
+        std::uint32_t count = 0;
+        std::uint32_t current = 0;
+    } m_bump_reasons;
 
     // Queue (focused mode).
     std::vector<std::int32_t> m_prev, m_next;
