@@ -28,6 +28,7 @@ void for_each_reason_literal(const assigned_t& a, lit_t implied, const std::uint
 
 std::uint8_t ksat_solver::ksat_analyze() {
     m_stats.inc(stat_id::conflicts);
+    profile_wrapper timer(kis_profile_module::analyze, &m_profile);
     if (level() == 0) {
         m_inconsistent = true;
         proof_empty();

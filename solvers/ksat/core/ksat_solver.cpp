@@ -265,7 +265,15 @@ bool ksat_solver::init() {
     m_score_increment = 1.0;
     m_first_reducible = INVALID_REF;
     ksat_init_checker();
+    m_profile.init(pint(param_id::profile_level));
+    m_profile.start(kis_profile_module::total);
     return true;
+}
+
+double ksat_solver::get_total_time() {
+    if (!m_profile.enabled) return 0.0;
+    m_profile.update_profiles();
+    return m_profile.data(kis_profile_module::total).time;
 }
 
 int ksat_solver::get_initial_phase() const { return pbool(param_id::phase_use) ? 1 : -1; }

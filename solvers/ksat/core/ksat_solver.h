@@ -20,6 +20,7 @@
 #include "core/services/log.h"
 #include "core/store/param_store.h"
 #include "solvers/ksat/core/checker.h"
+#include "solvers/ksat/core/profile.h"
 #include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
 #include "solvers/ksat/param/ksat_param.h"
@@ -82,6 +83,17 @@ public:
     bool ksat_check_satisfying_assignment();
     const std::shared_ptr<checker_t>& checker() const { return m_checker; }
     bool checking() const { return m_checking; }
+
+    // Profiling of the instance's phases.
+    profile_system& profile() { return m_profile; }
+    void stop_search_and_start_simplifier(kis_profile_module m) {
+        m_profile.stop_search_and_start_simplifier(m, m_stable);
+    }
+    void stop_simplifier_and_resume_search(kis_profile_module m) {
+        m_profile.stop_simplifier_and_resume_search(m, m_stable);
+    }
+    // Running time of the instance; 0 while profiling is off.
+    double get_total_time();
     void ksat_add_unchecked_external(std::size_t size, const int* elits);
     void ksat_add_unchecked_internal(std::size_t size, const unsigned* ilits);
     bool ksat_check_and_add_binary(unsigned a, unsigned b);
@@ -260,6 +272,7 @@ private:
     std::vector<int> m_original;  // external literals of the clause being added (recording)
     std::size_t m_proof_units = 0;  // root trail literals already written as units
     std::shared_ptr<checker_t> m_checker;
+    profile_system m_profile;
     std::vector<int> m_original_literals;  // input clauses, each closed by 0, while checking
 
     // Variables.

@@ -11,6 +11,7 @@ bool ksat_solver::ksat_reducing() const {
 }
 
 std::uint8_t ksat_solver::ksat_reduce() {
+    profile_wrapper timer(kis_profile_module::reduce, &m_profile);
     m_stats.inc(stat_id::reductions);
     ksat_phase("reduce", stat_id::reductions, "reduce limit %zu hit after %zu conflicts",
                static_cast<std::size_t>(m_reduce_limit), static_cast<std::size_t>(stat(stat_id::conflicts)));

@@ -102,6 +102,8 @@ void ksat_solver::update_mode_limit() {
 
 void ksat_solver::ksat_switch_search_mode() {
     m_stats.inc(stat_id::switched_modes);
+    m_profile.stop(m_stable ? kis_profile_module::stable : kis_profile_module::focused);
+    m_profile.start(m_stable ? kis_profile_module::focused : kis_profile_module::stable);
     if (m_stable) {
         m_stats.inc(stat_id::focused_modes);
         ksat_phase("focus", stat_id::focused_modes, "switching to focused mode after <%zu> conflicts",
@@ -135,6 +137,7 @@ bool ksat_solver::ksat_restarting() {
 }
 
 void ksat_solver::ksat_restart() {
+    profile_wrapper timer(kis_profile_module::restart, &m_profile);
     m_stats.inc(stat_id::restarts);
     m_stats.inc(m_stable ? stat_id::stable_restarts : stat_id::focused_restarts);
     backtrack(0, true);
@@ -146,6 +149,7 @@ bool ksat_solver::ksat_rephasing() const {
 }
 
 void ksat_solver::ksat_rephase() {
+    profile_wrapper timer(kis_profile_module::rephase, &m_profile);
     backtrack(0, true);
     m_stats.inc(stat_id::rephased);
     const auto k = static_cast<std::uint32_t>(stat(stat_id::rephased) - 1) % 6;
@@ -196,6 +200,16 @@ void ksat_solver::start_search() {
 std::uint8_t ksat_solver::ksat_search() {
     using zb::result_status;
     start_search();
+    const kis_profile_module mode_module = m_stable ? kis_profile_module::stable : kis_profile_module::focused;
+    m_profile.start(kis_profile_module::search);
+    m_profile.start(mode_module);
+    struct search_timers {
+        ksat_solver& s;
+        ~search_timers() {
+            s.m_profile.stop(s.m_stable ? kis_profile_module::stable : kis_profile_module::focused);
+            s.m_profile.stop(kis_profile_module::search);
+        }
+    } timers{*this};
     std::uint8_t result = m_inconsistent ? static_cast<std::uint8_t>(result_status::unsat) : 0;
     if (m_inconsistent || abort_flag.load()) {
         return (abort_flag.load() && result == 0) ? static_cast<std::uint8_t>(result_status::abort) : result;
