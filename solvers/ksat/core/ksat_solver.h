@@ -109,6 +109,13 @@ public:
     std::uint8_t configuration_mode = 0;
     std::vector<user_param> user_params;
 
+    // Optional bounds of the next search on the conflicts and decisions made
+    // from now on; a search that reaches one ends with 0. Cleared when a search stops.
+    std::uint64_t ksat_set_conflict_limit(unsigned n);
+    void ksat_set_decision_limit(unsigned n);
+    // True (with an error message naming `mode`) once termination was requested.
+    bool check_terminate(int mode) const;
+
     // Model value of an external literal: elit when true, -elit when false, 0 otherwise.
     int get_ksat_value(int elit) const;
     int get_initial_phase() const;
@@ -338,6 +345,10 @@ private:
     reluctant_t m_reluctant;
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
+    bool m_conflict_limit_set = false, m_decision_limit_set = false;
+    std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
+    bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }
+    bool decision_limit_hit() const { return m_decision_limit_set && stat(stat_id::decisions) >= m_decision_limit; }
 };
 
 }  // namespace kis

@@ -211,11 +211,9 @@ std::uint8_t ksat_solver::ksat_search() {
         }
     } timers{*this};
     std::uint8_t result = m_inconsistent ? static_cast<std::uint8_t>(result_status::unsat) : 0;
-    if (m_inconsistent || abort_flag.load()) {
-        return (abort_flag.load() && result == 0) ? static_cast<std::uint8_t>(result_status::abort) : result;
-    }
+    const bool run = !m_inconsistent && !abort_flag.load();
     std::uint64_t rounds = 0;
-    while (true) {
+    while (run) {
         if (!search_tick()) {
             result = static_cast<std::uint8_t>(result_status::timeout);
             break;
@@ -233,6 +231,9 @@ std::uint8_t ksat_solver::ksat_search() {
         } else if (m_unassigned == 0) {
             result = static_cast<std::uint8_t>(result_status::sat);
             break;
+        } else if (conflict_limit_hit()) {
+            result = 0;
+            break;
         } else if (ksat_reducing()) {
             result = ksat_reduce();
         } else if (ksat_switching_search_mode()) {
@@ -241,13 +242,36 @@ std::uint8_t ksat_solver::ksat_search() {
             ksat_restart();
         } else if (ksat_rephasing()) {
             ksat_rephase();
+        } else if (decision_limit_hit()) {
+            result = 0;
+            break;
         } else {
             ksat_decide();
         }
         if (abort_flag.load() || result != 0) break;
     }
     if (abort_flag.load() && result == 0) result = static_cast<std::uint8_t>(result_status::abort);
+    m_conflict_limit_set = false;
+    m_decision_limit_set = false;
+    terminate_flag.store(false);
     return result;
+}
+
+std::uint64_t ksat_solver::ksat_set_conflict_limit(unsigned n) {
+    m_conflict_limit_set = true;
+    m_conflict_limit = stat(stat_id::conflicts) + n;
+    return m_conflict_limit;
+}
+
+void ksat_solver::ksat_set_decision_limit(unsigned n) {
+    m_decision_limit_set = true;
+    m_decision_limit = stat(stat_id::decisions) + n;
+}
+
+bool ksat_solver::check_terminate(int mode) const {
+    if (!terminate_flag.load()) return false;
+    ZB_LOG_AS(ksat, error, "check_terminate", "Terminated triggered (bit = %d)", mode);
+    return true;
 }
 
 }  // namespace kis

@@ -183,4 +183,33 @@ TEST(ksat_solver, larger_random_formulas_and_fixed_seed_repeats) {
     }
 }
 
+TEST(ksat_solver, conflict_and_decision_limits_end_one_search) {
+    zb::testing::capture_log_manager log;
+    zb::service_table services;
+    services.log_manager = &log;
+    zb::testing::test_root root(services);
+    std::mt19937 rng(11);
+    const clauses cnf = ksat_test::random_3cnf(rng, 80, 340);
+
+    auto conflicts = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*conflicts, cnf));
+    EXPECT_EQ(conflicts->ksat_set_conflict_limit(5), 5u);
+    EXPECT_EQ(conflicts->ksat_solve(), 0);
+    // Tested in rounds without a conflict: a conflict in the round after the
+    // fifth one still counts.
+    EXPECT_GE(conflicts->stats().value(stat_id::conflicts), 5u);
+    EXPECT_LE(conflicts->stats().value(stat_id::conflicts), 8u);
+
+    auto decisions = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*decisions, cnf));
+    decisions->ksat_set_decision_limit(3);
+    EXPECT_EQ(decisions->ksat_solve(), 0);
+    EXPECT_EQ(decisions->stats().value(stat_id::decisions), 3u);
+
+    EXPECT_FALSE(decisions->check_terminate(3));
+    decisions->terminate_flag = true;
+    EXPECT_TRUE(decisions->check_terminate(5));
+    EXPECT_TRUE(log.contains("Terminated triggered (bit = 5)"));
+}
+
 }  // namespace
