@@ -270,6 +270,8 @@ bool ksat_solver::init() {
     return true;
 }
 
+void ksat_solver::ksat_report(bool, char, const char*) { m_log_level = pint(param_id::log_level); }
+
 double ksat_solver::get_total_time() {
     if (!m_profile.enabled) return 0.0;
     m_profile.update_profiles();

@@ -194,6 +194,10 @@ private:
                   zb::ssb(format, args...).c_str());
     }
 
+    // Marks a major search event (tag and text); it prints nothing and only
+    // refreshes the cached log level.
+    void ksat_report(bool verbose, char tag, const char* text);
+
     // Proof lines from internal literals.
     void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
     void proof_empty();

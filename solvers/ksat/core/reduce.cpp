@@ -13,6 +13,7 @@ bool ksat_solver::ksat_reducing() const {
 std::uint8_t ksat_solver::ksat_reduce() {
     profile_wrapper timer(kis_profile_module::reduce, &m_profile);
     m_stats.inc(stat_id::reductions);
+    ksat_report(false, '-', "reduce");
     ksat_phase("reduce", stat_id::reductions, "reduce limit %zu hit after %zu conflicts",
                static_cast<std::size_t>(m_reduce_limit), static_cast<std::size_t>(stat(stat_id::conflicts)));
     // Reasons of the current trail are protected from deletion.
@@ -72,6 +73,7 @@ void ksat_solver::flush_root_satisfied() {
 }
 
 void ksat_solver::collect_garbage() {
+    ksat_report(false, 'G', "garbage_collection");
     if (m_proof || checker_enabled()) {
         for (ref_t ref = 0; ref < m_arena.size(); ref += clause_header::c_words + csize(ref)) {
             if (!(hdr(ref) & clause_header::garbage)) continue;

@@ -102,6 +102,8 @@ void ksat_solver::update_mode_limit() {
 
 void ksat_solver::ksat_switch_search_mode() {
     m_stats.inc(stat_id::switched_modes);
+    ksat_report(false, m_stable ? ']' : '}', m_stable ? "stable_stop" : "focused_stop");
+    ksat_report(false, m_stable ? '{' : '[', m_stable ? "focused_start" : "stable_start");
     m_profile.stop(m_stable ? kis_profile_module::stable : kis_profile_module::focused);
     m_profile.start(m_stable ? kis_profile_module::focused : kis_profile_module::stable);
     if (m_stable) {
@@ -141,6 +143,7 @@ void ksat_solver::ksat_restart() {
     m_stats.inc(stat_id::restarts);
     m_stats.inc(m_stable ? stat_id::stable_restarts : stat_id::focused_restarts);
     backtrack(0, true);
+    ksat_report(true, 'R', "restart");
     if (!m_stable) ksat_update_focused_restart_limit();
 }
 
@@ -177,6 +180,7 @@ void ksat_solver::ksat_rephase() {
     }
     for (std::uint32_t i = 0; i < m_vars; ++i) m_target[i] = m_saved[i];
     static const char* const kind[] = {"best", "walking", "inverted", "best", "walking", "original"};
+    ksat_report(false, schedule[k], "rephase");
     ksat_phase("rephase", stat_id::rephased, "%s phases in %s search mode", kind[k], m_stable ? "stable" : "focused");
     update_conflict_limit(param_id::rephase_interval, m_set.rephase_interval, stat_id::rephased, 3, false,
                           m_rephase_limit);
@@ -187,6 +191,7 @@ void ksat_solver::ksat_rephase() {
 void ksat_solver::start_search() {
     m_stats.inc(stat_id::searches);
     m_stable = m_set.stable_mode == 2;
+    ksat_report(false, '*', "search");
     ksat_phase("search", stat_id::searches, "initializing <%s> search after <%zu> conflicts",
                m_stable ? "stable" : "focus", static_cast<std::size_t>(stat(stat_id::conflicts)));
     ksat_init_averages(averages());
@@ -211,6 +216,7 @@ std::uint8_t ksat_solver::ksat_search() {
         }
     } timers{*this};
     std::uint8_t result = m_inconsistent ? static_cast<std::uint8_t>(result_status::unsat) : 0;
+    if (!m_quiet) ksat_report(false, m_stable ? '[' : '{', m_stable ? "stable_start" : "focused_start");
     const bool run = !m_inconsistent && !abort_flag.load();
     std::uint64_t rounds = 0;
     while (run) {
@@ -227,6 +233,7 @@ std::uint8_t ksat_solver::ksat_search() {
             result = ksat_analyze();
         } else if (m_iterating) {
             m_iterating = false;
+            ksat_report(false, 'i', "iteration");
             result = 0;
         } else if (m_unassigned == 0) {
             result = static_cast<std::uint8_t>(result_status::sat);
@@ -253,6 +260,11 @@ std::uint8_t ksat_solver::ksat_search() {
     if (abort_flag.load() && result == 0) result = static_cast<std::uint8_t>(result_status::abort);
     m_conflict_limit_set = false;
     m_decision_limit_set = false;
+    if (!m_quiet) {
+        ksat_report(false, m_stable ? ']' : '}', m_stable ? "stable_stop" : "focused_stop");
+        const auto r = static_cast<zb::result_status>(result);
+        ksat_report(false, r == result_status::sat ? '1' : (r == result_status::unsat ? '0' : '?'), "search_result");
+    }
     terminate_flag.store(false);
     return result;
 }

@@ -212,4 +212,23 @@ TEST(ksat_solver, conflict_and_decision_limits_end_one_search) {
     EXPECT_TRUE(log.contains("Terminated triggered (bit = 5)"));
 }
 
+// The report hook prints nothing but refreshes the cached log level, which
+// decides whether phase messages are written.
+TEST(ksat_solver, report_hook_refreshes_the_log_level) {
+    zb::testing::capture_log_manager log;
+    zb::service_table services;
+    services.log_manager = &log;
+    zb::testing::test_root root(services);
+    std::mt19937 rng(3);
+    const clauses cnf = ksat_test::random_3cnf(rng, 30, 128);
+
+    auto solver = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    solver->params()->int_values[kis::ksat_param::raw(kis::param_id::log_level)] = 1;
+    EXPECT_FALSE(log.contains_part("phase ["));
+    const std::uint8_t result = solver->ksat_solve();
+    EXPECT_TRUE(result == 10 || result == 20);
+    EXPECT_TRUE(log.contains_part("initializing <focus> search after <0> conflicts"));
+}
+
 }  // namespace
