@@ -120,7 +120,11 @@ bool ksat_instance::run_application() {
         return false;
     }
     print_section("solving", s.id);
-    const std::uint8_t r = s.ksat_solve();
+    std::uint8_t r = s.ksat_solve();
+    if (r == static_cast<std::uint8_t>(zb::result_status::sat) && s.checking() &&
+        !s.ksat_check_satisfying_assignment()) {
+        r = static_cast<std::uint8_t>(zb::result_status::error);
+    }
     if (r != 0) print_section("result", s.id);
     ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
     if (!s.quiet()) {
@@ -134,7 +138,12 @@ bool ksat_instance::run_application() {
             print_section("proof", s.id);
             s.ksat_print_proof_statistics(true);
         }
+        if (s.debug_mode() && s.settings().check_level > 1 && s.checker()) {
+            print_section("checker", s.id);
+            s.ksat_print_checker_statistics(true);
+        }
     }
+    s.ksat_release_checker();
     s.ksat_release_proof();
     finish(r);
     return true;

@@ -28,10 +28,24 @@ void for_each_reason_literal(const assigned_t& a, lit_t implied, const std::uint
 
 std::uint8_t ksat_solver::ksat_analyze() {
     m_stats.inc(stat_id::conflicts);
+    profile_wrapper timer(kis_profile_module::analyze, &m_profile);
     if (level() == 0) {
         m_inconsistent = true;
         proof_empty();
+        ksat_check_and_add_empty();
         return static_cast<std::uint8_t>(zb::result_status::unsat);
+    }
+    // The trail, level and decision-rate averages see the conflict before
+    // it is resolved (reason-side bumping reads the decision rate).
+    {
+        averages_data& avg = averages();
+        if (!m_quiet) {
+            ksat_update_smooth(avg[smooth_id::level], level());
+            ksat_update_smooth(avg[smooth_id::trail], static_cast<double>(m_trail.size()));
+        }
+        const std::uint64_t decisions = stat(stat_id::decisions);
+        ksat_update_smooth(avg[smooth_id::decision_rate], static_cast<double>(decisions - avg.last_decisions));
+        avg.last_decisions = decisions;
     }
     // Seed with the conflicting clause.
     m_clause.clear();
@@ -116,6 +130,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
     for (std::uint32_t lv : m_levels) m_level_seen[lv] = 0;
     m_levels.clear();
 
+    analyze_reason_side_literals();
     if (m_set.bump) ksat_bump_analyzed();
     for (std::uint32_t idx : m_analyzed) m_assigned[idx].analyzed = false;
     m_analyzed.clear();
@@ -123,18 +138,57 @@ std::uint8_t ksat_solver::ksat_analyze() {
     averages_data& avg = averages();
     ksat_update_smooth(avg[smooth_id::fast_glue], glue);
     ksat_update_smooth(avg[smooth_id::slow_glue], glue);
-    if (!m_quiet) {
-        ksat_update_smooth(avg[smooth_id::size], static_cast<double>(m_clause.size()));
-        ksat_update_smooth(avg[smooth_id::level], conflict_level);
-        ksat_update_smooth(avg[smooth_id::trail], static_cast<double>(m_trail.size()));
-    }
-    const std::uint64_t decisions = stat(stat_id::decisions);
-    ksat_update_smooth(avg[smooth_id::decision_rate], static_cast<double>(decisions - avg.last_decisions));
-    avg.last_decisions = decisions;
+    if (!m_quiet) ksat_update_smooth(avg[smooth_id::size], static_cast<double>(m_clause.size()));
     if (m_stable) m_reluctant.ksat_tick_reluctant();
 
     learn(jump, glue);
     return static_cast<std::uint8_t>(zb::result_status::unknown);
+}
+
+// Reason-side bumping: the variables of the reasons of the learned clause's
+// literals join the analyzed ones (and are bumped with them), while the
+// decision rate is low. Exceeding the size limit keeps none of them and
+// skips the next analyses, one more each time it happens.
+void ksat_solver::analyze_reason_side_literals() {
+    if (!m_set.bump || !m_set.bump_reasons) return;
+    if (m_bump_reasons.count != 0) {
+        --m_bump_reasons.count;
+        return;
+    }
+    if (averages()[smooth_id::decision_rate].value >= m_set.bump_reasons_rate) return;
+    const std::size_t saved = m_analyzed.size();
+    const std::size_t limit = saved * static_cast<std::size_t>(std::max(m_set.bump_reasons_limit, 0));
+    for (lit_t lit : m_clause) {
+        analyze_reason_side_literal(limit, lit);
+        if (m_analyzed.size() > limit) break;
+    }
+    if (m_analyzed.size() > limit) {
+        while (m_analyzed.size() > saved) {
+            m_assigned[m_analyzed.back()].analyzed = false;
+            m_analyzed.pop_back();
+        }
+        if (m_bump_reasons.current != UINT32_MAX) ++m_bump_reasons.current;
+    } else {
+        m_bump_reasons.current /= 2;
+    }
+    m_bump_reasons.count = m_bump_reasons.current;
+}
+
+void ksat_solver::analyze_reason_side_literal(std::size_t limit, lit_t lit) {
+    const assigned_t& a = m_assigned[lit_idx(lit)];
+    if (!a.binary && a.reason == INVALID_REF) return;
+    if (!a.binary) m_stats.inc(stat_id::search_ticks);
+    for_each_reason_literal(a, lit_not(lit), m_arena.data(), [&](lit_t other) {
+        if (m_analyzed.size() <= limit) mark_reason_side_literal(other);
+    });
+}
+
+void ksat_solver::mark_reason_side_literal(lit_t lit) {
+    const std::uint32_t idx = lit_idx(lit);
+    assigned_t& a = m_assigned[idx];
+    if (a.level == 0 || a.analyzed) return;
+    a.analyzed = true;
+    m_analyzed.push_back(idx);
 }
 
 void ksat_solver::mark_clause_as_used(ref_t ref) {
@@ -268,6 +322,7 @@ void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
     m_stats.inc(stat_id::clauses_learned);
     m_stats.add(stat_id::literals_learned, m_clause.size());
     proof_lits(false, m_clause.data(), m_clause.size());
+    ksat_check_and_add_internal(m_clause.size(), m_clause.data());
     const std::uint32_t lv = level();
     if (m_clause.size() == 1) {
         backtrack(0, true);

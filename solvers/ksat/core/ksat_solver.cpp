@@ -264,7 +264,18 @@ bool ksat_solver::init() {
     ksat_push_frame(INVALID_LIT);
     m_score_increment = 1.0;
     m_first_reducible = INVALID_REF;
+    ksat_init_checker();
+    m_profile.init(pint(param_id::profile_level));
+    m_profile.start(kis_profile_module::total);
     return true;
+}
+
+void ksat_solver::ksat_report(bool, char, const char*) { m_log_level = pint(param_id::log_level); }
+
+double ksat_solver::get_total_time() {
+    if (!m_profile.enabled) return 0.0;
+    m_profile.update_profiles();
+    return m_profile.data(kis_profile_module::total).time;
 }
 
 int ksat_solver::get_initial_phase() const { return pbool(param_id::phase_use) ? 1 : -1; }
@@ -375,7 +386,7 @@ bool ksat_solver::ksat_add(int elit) {
                       "Invalid literal <%d> (zeror or INT_MIN)", elit);
             return false;
         }
-        if (m_debug_mode && m_proof) m_original.push_back(elit);
+        if (m_debug_mode && (m_proof || m_checking)) m_original.push_back(elit);
         const lit_t ilit = ksat_import_literal(elit);
         if (ilit == INVALID_LIT) {
             ZB_LOG_AS(ksat, error, "ksat_add", "Variable of literal <%d> is too large (limit %u)", elit,
@@ -402,6 +413,11 @@ bool ksat_solver::ksat_add(int elit) {
         }
         return true;
     }
+    if (checker_enabled()) {
+        m_original_literals.insert(m_original_literals.end(), m_original.begin(), m_original.end());
+        m_original_literals.push_back(0);
+        ksat_add_unchecked_external(m_original.size(), m_original.data());
+    }
     bool ok = true;
     if (!m_inconsistent && !m_clause_satisfied && !m_clause_trivial) {
         const std::size_t k = m_clause.size();
@@ -413,6 +429,7 @@ bool ksat_solver::ksat_add(int elit) {
         if (k == 0) {
             m_inconsistent = true;
             proof_empty();
+            ksat_check_and_add_empty();
         } else if (k == 1) {
             if (level() != 0) {
                 ZB_LOG_AS(ksat, error, "ksat_add", "Coverage goal <level = %d> reached. Lit=<%d>", level(),
@@ -424,6 +441,7 @@ bool ksat_solver::ksat_add(int elit) {
                 if (ksat_search_propagate()) {
                     m_inconsistent = true;
                     proof_empty();
+                    ksat_check_and_add_empty();
                 }
             }
         } else if (k == 2) {

@@ -19,6 +19,8 @@
 #include "core/services/algorithm_types.h"
 #include "core/services/log.h"
 #include "core/store/param_store.h"
+#include "solvers/ksat/core/checker.h"
+#include "solvers/ksat/core/profile.h"
 #include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
 #include "solvers/ksat/param/ksat_param.h"
@@ -73,10 +75,46 @@ public:
     const std::shared_ptr<proof_t>& proof() const { return m_proof; }
     bool proving() const { return m_proving; }
 
+    // Internal clause checker (debug mode only). Every clause event does
+    // nothing and answers true while the checker is not enabled.
+    void ksat_init_checker();
+    void ksat_release_checker();
+    void ksat_print_checker_statistics(bool verbose);
+    bool ksat_check_satisfying_assignment();
+    const std::shared_ptr<checker_t>& checker() const { return m_checker; }
+    bool checking() const { return m_checking; }
+
+    // Profiling of the instance's phases.
+    profile_system& profile() { return m_profile; }
+    void stop_search_and_start_simplifier(kis_profile_module m) {
+        m_profile.stop_search_and_start_simplifier(m, m_stable);
+    }
+    void stop_simplifier_and_resume_search(kis_profile_module m) {
+        m_profile.stop_simplifier_and_resume_search(m, m_stable);
+    }
+    // Running time of the instance; 0 while profiling is off.
+    double get_total_time();
+    void ksat_add_unchecked_external(std::size_t size, const int* elits);
+    void ksat_add_unchecked_internal(std::size_t size, const unsigned* ilits);
+    bool ksat_check_and_add_binary(unsigned a, unsigned b);
+    bool ksat_check_and_add_internal(std::size_t size, const unsigned* ilits);
+    bool ksat_check_and_add_unit(unsigned ilit);
+    bool ksat_check_and_add_empty();
+    bool ksat_remove_checker_binary(unsigned a, unsigned b);
+    bool ksat_remove_checker_external(std::size_t size, const int* elits);
+    bool ksat_remove_checker_internal(std::size_t size, const unsigned* ilits);
+
     // Configuration given by the portfolio.
     std::uint32_t id = 0;
     std::uint8_t configuration_mode = 0;
     std::vector<user_param> user_params;
+
+    // Optional bounds of the next search on the conflicts and decisions made
+    // from now on; a search that reaches one ends with 0. Cleared when a search stops.
+    std::uint64_t ksat_set_conflict_limit(unsigned n);
+    void ksat_set_decision_limit(unsigned n);
+    // True (with an error message naming `mode`) once termination was requested.
+    bool check_terminate(int mode) const;
 
     // Model value of an external literal: elit when true, -elit when false, 0 otherwise.
     int get_ksat_value(int elit) const;
@@ -156,10 +194,19 @@ private:
                   zb::ssb(format, args...).c_str());
     }
 
+    // Marks a major search event (tag and text); it prints nothing and only
+    // refreshes the cached log level.
+    void ksat_report(bool verbose, char tag, const char* text);
+
     // Proof lines from internal literals.
     void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
     void proof_empty();
     void proof_root_units();
+
+    bool checker_enabled() const { return m_checker && m_debug_mode && m_checking; }
+    // Fills the checker's current line; false when an external line is too long.
+    bool import_external_line(std::size_t size, const int* elits);
+    void import_internal_line(std::size_t size, const unsigned* ilits);
 
     // Assignment, propagation and backtracking.
     void assign(lit_t lit, ref_t reason, bool binary);
@@ -173,6 +220,9 @@ private:
     std::uint8_t ksat_analyze();
     bool minimize_literal(lit_t lit, std::uint32_t depth_limit);
     void ksat_bump_analyzed();
+    void analyze_reason_side_literals();
+    void analyze_reason_side_literal(std::size_t limit, lit_t lit);
+    void mark_reason_side_literal(lit_t lit);
     void learn(std::uint32_t jump, std::uint32_t glue);
 
     // Decisions.
@@ -232,6 +282,9 @@ private:
     std::vector<int> m_proof_line;
     std::vector<int> m_original;  // external literals of the clause being added (recording)
     std::size_t m_proof_units = 0;  // root trail literals already written as units
+    std::shared_ptr<checker_t> m_checker;
+    profile_system m_profile;
+    std::vector<int> m_original_literals;  // input clauses, each closed by 0, while checking
 
     // Variables.
     std::uint32_t m_vars = 0;
@@ -271,6 +324,11 @@ private:
     std::vector<std::uint32_t> m_minimized;   // variables marked poisoned or removable
     std::vector<std::uint8_t> m_promote_mark;  // by level, while a glue is recomputed
     std::vector<std::uint32_t> m_promote_levels;
+    // Delay of reason-side bumping: analyses left to skip, and the current delay.
+    struct bump_reasons_delay {
+        std::uint32_t count = 0;
+        std::uint32_t current = 0;
+    } m_bump_reasons;
 
     // Queue (focused mode).
     std::vector<std::int32_t> m_prev, m_next;
@@ -291,6 +349,10 @@ private:
     reluctant_t m_reluctant;
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
+    bool m_conflict_limit_set = false, m_decision_limit_set = false;
+    std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
+    bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }
+    bool decision_limit_hit() const { return m_decision_limit_set && stat(stat_id::decisions) >= m_decision_limit; }
 };
 
 }  // namespace kis

@@ -74,6 +74,7 @@ void ksat_solver::assign(lit_t lit, ref_t reason, bool binary) {
 }
 
 bool ksat_solver::ksat_search_propagate() {
+    profile_wrapper timer(kis_profile_module::propagate, &m_profile);
     std::uint64_t ticks = 0;
     const std::size_t start = m_propagated;
     bool conflict = false;
@@ -140,6 +141,8 @@ bool ksat_solver::ksat_search_propagate() {
     m_stats.add(stat_id::search_propagations, props);
     m_stats.add(m_stable ? stat_id::stable_propagations : stat_id::focused_propagations, props);
     m_stats.add(stat_id::ticks, ticks);
+    // The schedule's search ticks grow with propagation only while profiling.
+    if (m_profile.enabled) m_stats.add(stat_id::search_ticks, ticks);
     if (conflict) {
         if (level() == 0) m_inconsistent = true;
     }

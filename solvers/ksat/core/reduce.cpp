@@ -11,7 +11,9 @@ bool ksat_solver::ksat_reducing() const {
 }
 
 std::uint8_t ksat_solver::ksat_reduce() {
+    profile_wrapper timer(kis_profile_module::reduce, &m_profile);
     m_stats.inc(stat_id::reductions);
+    ksat_report(false, '-', "reduce");
     ksat_phase("reduce", stat_id::reductions, "reduce limit %zu hit after %zu conflicts",
                static_cast<std::size_t>(m_reduce_limit), static_cast<std::size_t>(stat(stat_id::conflicts)));
     // Reasons of the current trail are protected from deletion.
@@ -71,9 +73,12 @@ void ksat_solver::flush_root_satisfied() {
 }
 
 void ksat_solver::collect_garbage() {
-    if (m_proof) {
+    ksat_report(false, 'G', "garbage_collection");
+    if (m_proof || checker_enabled()) {
         for (ref_t ref = 0; ref < m_arena.size(); ref += clause_header::c_words + csize(ref)) {
-            if (hdr(ref) & clause_header::garbage) proof_lits(true, clits(ref), csize(ref));
+            if (!(hdr(ref) & clause_header::garbage)) continue;
+            proof_lits(true, clits(ref), csize(ref));
+            ksat_remove_checker_internal(csize(ref), clits(ref));
         }
     }
     // Move the surviving clauses to the front; remember old -> new references.

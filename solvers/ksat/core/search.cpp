@@ -102,6 +102,10 @@ void ksat_solver::update_mode_limit() {
 
 void ksat_solver::ksat_switch_search_mode() {
     m_stats.inc(stat_id::switched_modes);
+    ksat_report(false, m_stable ? ']' : '}', m_stable ? "stable_stop" : "focused_stop");
+    ksat_report(false, m_stable ? '{' : '[', m_stable ? "focused_start" : "stable_start");
+    m_profile.stop(m_stable ? kis_profile_module::stable : kis_profile_module::focused);
+    m_profile.start(m_stable ? kis_profile_module::focused : kis_profile_module::stable);
     if (m_stable) {
         m_stats.inc(stat_id::focused_modes);
         ksat_phase("focus", stat_id::focused_modes, "switching to focused mode after <%zu> conflicts",
@@ -135,9 +139,11 @@ bool ksat_solver::ksat_restarting() {
 }
 
 void ksat_solver::ksat_restart() {
+    profile_wrapper timer(kis_profile_module::restart, &m_profile);
     m_stats.inc(stat_id::restarts);
     m_stats.inc(m_stable ? stat_id::stable_restarts : stat_id::focused_restarts);
     backtrack(0, true);
+    ksat_report(true, 'R', "restart");
     if (!m_stable) ksat_update_focused_restart_limit();
 }
 
@@ -146,6 +152,7 @@ bool ksat_solver::ksat_rephasing() const {
 }
 
 void ksat_solver::ksat_rephase() {
+    profile_wrapper timer(kis_profile_module::rephase, &m_profile);
     backtrack(0, true);
     m_stats.inc(stat_id::rephased);
     const auto k = static_cast<std::uint32_t>(stat(stat_id::rephased) - 1) % 6;
@@ -173,6 +180,7 @@ void ksat_solver::ksat_rephase() {
     }
     for (std::uint32_t i = 0; i < m_vars; ++i) m_target[i] = m_saved[i];
     static const char* const kind[] = {"best", "walking", "inverted", "best", "walking", "original"};
+    ksat_report(false, schedule[k], "rephase");
     ksat_phase("rephase", stat_id::rephased, "%s phases in %s search mode", kind[k], m_stable ? "stable" : "focused");
     update_conflict_limit(param_id::rephase_interval, m_set.rephase_interval, stat_id::rephased, 3, false,
                           m_rephase_limit);
@@ -183,6 +191,7 @@ void ksat_solver::ksat_rephase() {
 void ksat_solver::start_search() {
     m_stats.inc(stat_id::searches);
     m_stable = m_set.stable_mode == 2;
+    ksat_report(false, '*', "search");
     ksat_phase("search", stat_id::searches, "initializing <%s> search after <%zu> conflicts",
                m_stable ? "stable" : "focus", static_cast<std::size_t>(stat(stat_id::conflicts)));
     ksat_init_averages(averages());
@@ -196,12 +205,21 @@ void ksat_solver::start_search() {
 std::uint8_t ksat_solver::ksat_search() {
     using zb::result_status;
     start_search();
+    const kis_profile_module mode_module = m_stable ? kis_profile_module::stable : kis_profile_module::focused;
+    m_profile.start(kis_profile_module::search);
+    m_profile.start(mode_module);
+    struct search_timers {
+        ksat_solver& s;
+        ~search_timers() {
+            s.m_profile.stop(s.m_stable ? kis_profile_module::stable : kis_profile_module::focused);
+            s.m_profile.stop(kis_profile_module::search);
+        }
+    } timers{*this};
     std::uint8_t result = m_inconsistent ? static_cast<std::uint8_t>(result_status::unsat) : 0;
-    if (m_inconsistent || abort_flag.load()) {
-        return (abort_flag.load() && result == 0) ? static_cast<std::uint8_t>(result_status::abort) : result;
-    }
+    if (!m_quiet) ksat_report(false, m_stable ? '[' : '{', m_stable ? "stable_start" : "focused_start");
+    const bool run = !m_inconsistent && !abort_flag.load();
     std::uint64_t rounds = 0;
-    while (true) {
+    while (run) {
         if (!search_tick()) {
             result = static_cast<std::uint8_t>(result_status::timeout);
             break;
@@ -215,9 +233,13 @@ std::uint8_t ksat_solver::ksat_search() {
             result = ksat_analyze();
         } else if (m_iterating) {
             m_iterating = false;
+            ksat_report(false, 'i', "iteration");
             result = 0;
         } else if (m_unassigned == 0) {
             result = static_cast<std::uint8_t>(result_status::sat);
+            break;
+        } else if (conflict_limit_hit()) {
+            result = 0;
             break;
         } else if (ksat_reducing()) {
             result = ksat_reduce();
@@ -227,13 +249,41 @@ std::uint8_t ksat_solver::ksat_search() {
             ksat_restart();
         } else if (ksat_rephasing()) {
             ksat_rephase();
+        } else if (decision_limit_hit()) {
+            result = 0;
+            break;
         } else {
             ksat_decide();
         }
         if (abort_flag.load() || result != 0) break;
     }
     if (abort_flag.load() && result == 0) result = static_cast<std::uint8_t>(result_status::abort);
+    m_conflict_limit_set = false;
+    m_decision_limit_set = false;
+    if (!m_quiet) {
+        ksat_report(false, m_stable ? ']' : '}', m_stable ? "stable_stop" : "focused_stop");
+        const auto r = static_cast<zb::result_status>(result);
+        ksat_report(false, r == result_status::sat ? '1' : (r == result_status::unsat ? '0' : '?'), "search_result");
+    }
+    terminate_flag.store(false);
     return result;
+}
+
+std::uint64_t ksat_solver::ksat_set_conflict_limit(unsigned n) {
+    m_conflict_limit_set = true;
+    m_conflict_limit = stat(stat_id::conflicts) + n;
+    return m_conflict_limit;
+}
+
+void ksat_solver::ksat_set_decision_limit(unsigned n) {
+    m_decision_limit_set = true;
+    m_decision_limit = stat(stat_id::decisions) + n;
+}
+
+bool ksat_solver::check_terminate(int mode) const {
+    if (!terminate_flag.load()) return false;
+    ZB_LOG_AS(ksat, error, "check_terminate", "Terminated triggered (bit = %d)", mode);
+    return true;
 }
 
 }  // namespace kis

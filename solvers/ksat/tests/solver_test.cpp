@@ -183,4 +183,52 @@ TEST(ksat_solver, larger_random_formulas_and_fixed_seed_repeats) {
     }
 }
 
+TEST(ksat_solver, conflict_and_decision_limits_end_one_search) {
+    zb::testing::capture_log_manager log;
+    zb::service_table services;
+    services.log_manager = &log;
+    zb::testing::test_root root(services);
+    std::mt19937 rng(11);
+    const clauses cnf = ksat_test::random_3cnf(rng, 80, 340);
+
+    auto conflicts = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*conflicts, cnf));
+    EXPECT_EQ(conflicts->ksat_set_conflict_limit(5), 5u);
+    EXPECT_EQ(conflicts->ksat_solve(), 0);
+    // Tested in rounds without a conflict: a conflict in the round after the
+    // fifth one still counts.
+    EXPECT_GE(conflicts->stats().value(stat_id::conflicts), 5u);
+    EXPECT_LE(conflicts->stats().value(stat_id::conflicts), 8u);
+
+    auto decisions = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*decisions, cnf));
+    decisions->ksat_set_decision_limit(3);
+    EXPECT_EQ(decisions->ksat_solve(), 0);
+    EXPECT_EQ(decisions->stats().value(stat_id::decisions), 3u);
+
+    EXPECT_FALSE(decisions->check_terminate(3));
+    decisions->terminate_flag = true;
+    EXPECT_TRUE(decisions->check_terminate(5));
+    EXPECT_TRUE(log.contains("Terminated triggered (bit = 5)"));
+}
+
+// The report hook prints nothing but refreshes the cached log level, which
+// decides whether phase messages are written.
+TEST(ksat_solver, report_hook_refreshes_the_log_level) {
+    zb::testing::capture_log_manager log;
+    zb::service_table services;
+    services.log_manager = &log;
+    zb::testing::test_root root(services);
+    std::mt19937 rng(3);
+    const clauses cnf = ksat_test::random_3cnf(rng, 30, 128);
+
+    auto solver = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    solver->params()->int_values[kis::ksat_param::raw(kis::param_id::log_level)] = 1;
+    EXPECT_FALSE(log.contains_part("phase ["));
+    const std::uint8_t result = solver->ksat_solve();
+    EXPECT_TRUE(result == 10 || result == 20);
+    EXPECT_TRUE(log.contains_part("initializing <focus> search after <0> conflicts"));
+}
+
 }  // namespace

@@ -1,0 +1,116 @@
+// Conflict analysis details driven on a prepared trail: reason-side bumping
+// and its delay.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "solvers/ksat/tests/ksat_test_util.h"
+
+namespace kis {
+
+// Reaches the analysis state of an instance for these tests.
+struct solver_access {
+    ksat_solver& s;
+    lit_t lit(int elit) { return s.ksat_import_literal(elit); }
+    // Decides `elit` and propagates its binary implications.
+    void decide(int elit) {
+        const lit_t l = lit(elit);
+        s.ksat_push_frame(l);
+        s.assign(l, INVALID_REF, false);
+        ASSERT_FALSE(s.ksat_search_propagate());
+    }
+    // The learned clause `elits` with the variables of `analyzed` analyzed.
+    void prepare(const std::vector<int>& elits, const std::vector<int>& analyzed) {
+        s.m_clause.clear();
+        for (int e : elits) s.m_clause.push_back(lit(e));
+        for (int e : analyzed) {
+            const std::uint32_t idx = lit_idx(lit(e));
+            s.m_assigned[idx].analyzed = true;
+            s.m_analyzed.push_back(idx);
+        }
+    }
+    std::vector<std::uint32_t> analyzed_and_reset() {
+        std::vector<std::uint32_t> result = s.m_analyzed;
+        for (std::uint32_t idx : s.m_analyzed) s.m_assigned[idx].analyzed = false;
+        s.m_analyzed.clear();
+        return result;
+    }
+    void reason_side() { s.analyze_reason_side_literals(); }
+    std::uint32_t count() const { return s.m_bump_reasons.count; }
+    std::uint32_t current() const { return s.m_bump_reasons.current; }
+    void set_decision_rate(double v) { s.averages()[smooth_id::decision_rate].value = v; }
+};
+
+}  // namespace kis
+
+namespace {
+
+using kis::solver_access;
+
+// 1 implies 2, 3 and 4 through binary clauses; 4 and 5 imply 6 through a
+// large clause.
+std::unique_ptr<kis::ksat_solver> chain_solver(const std::string& limit) {
+    auto solver = ksat_test::make_solver({{"ksat.bump_reasons_limit", limit}});
+    EXPECT_TRUE(ksat_test::load(*solver, {{-1, 2}, {-2, 3}, {-3, 4}, {-4, -5, 6}, {7, 8}}));
+    return solver;
+}
+
+TEST(ksat_analysis, reason_side_literals_join_the_analyzed_ones) {
+    auto solver = chain_solver("10");
+    solver_access a{*solver};
+    a.decide(1);
+    a.decide(5);
+    // Learned clause (-6 -3): 6 has the large reason (-4 -5 6), 3 the binary reason (-2 3).
+    a.prepare({-6, -3}, {6, 3});
+    a.reason_side();
+    auto analyzed = a.analyzed_and_reset();
+    std::vector<std::uint32_t> expected = {kis::lit_idx(a.lit(6)), kis::lit_idx(a.lit(3)), kis::lit_idx(a.lit(4)),
+                                           kis::lit_idx(a.lit(5)), kis::lit_idx(a.lit(2))};
+    ASSERT_EQ(analyzed.size(), expected.size());
+    std::sort(analyzed.begin() + 2, analyzed.end());
+    std::sort(expected.begin() + 2, expected.end());
+    EXPECT_EQ(analyzed, expected);
+    EXPECT_EQ(a.count(), 0u);
+
+    // A high decision rate adds nothing.
+    a.set_decision_rate(10.0);
+    a.prepare({-6, -3}, {6, 3});
+    a.reason_side();
+    EXPECT_EQ(a.analyzed_and_reset().size(), 2u);
+}
+
+TEST(ksat_analysis, reason_side_limit_lengthens_the_delay) {
+    auto solver = chain_solver("1");
+    solver_access a{*solver};
+    a.decide(1);
+    // Each attempt would double the analyzed variables: none are kept, and
+    // the delay skips 1, then 2 analyses; a success halves it.
+    const std::uint32_t expected_current[] = {1, 1, 2, 2, 2, 3};
+    for (std::uint32_t expected : expected_current) {
+        a.prepare({-4}, {4});
+        a.reason_side();
+        EXPECT_EQ(a.analyzed_and_reset().size(), 1u);
+        EXPECT_EQ(a.current(), expected);
+    }
+    EXPECT_EQ(a.count(), 3u);
+
+    auto roomy = chain_solver("10");
+    solver_access b{*roomy};
+    b.decide(1);
+    for (int i = 0; i < 3; ++i) {  // limit 0 without analyzed variables: fail, skip, fail
+        b.prepare({-4}, {});
+        b.reason_side();
+        b.analyzed_and_reset();
+    }
+    EXPECT_EQ(b.current(), 2u);
+    const std::size_t sizes[] = {1, 1, 2};  // two analyses skipped, then 4's reason 3 joins
+    for (std::size_t size : sizes) {
+        b.prepare({-4}, {4});
+        b.reason_side();
+        EXPECT_EQ(b.analyzed_and_reset().size(), size);
+    }
+    EXPECT_EQ(b.current(), 1u);
+}
+
+}  // namespace
