@@ -8,6 +8,7 @@
 
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "encoder/formula/metrics/metrics_store.h"
 #include "model/var_mapping.h"
 #include "model/wcnf_storage.h"
 
@@ -99,8 +100,16 @@ public:
     // Texts refused when they were added (invalid UTF-8), counted as failures.
     std::size_t refused_texts = 0;
     std::size_t failed_count = 0;
+    // Metrics of the run; empty when the metrics level is "none". The ids
+    // of the constraint metrics run parallel to `compilers`.
+    std::shared_ptr<metrics_store> metrics;
+    std::vector<std::uint64_t> metric_ids;
 
     bool init_params();
+    // The metric of compiler k when the store records at `wanted` or above.
+    std::shared_ptr<constraint_metric> metric_for(std::size_t k, metrics_level wanted) const;
+    void record_duration(std::uint32_t stage, std::size_t k, std::uint64_t microseconds) const;
+    void record_results();
     std::shared_ptr<compiler> add_base_constraint(type_expr kind, const std::string& expression, const std::string& foralls);
     void run_stage(std::uint32_t stage, std::uint32_t threads, const char* prefix,
                    const std::function<void(compiler&)>& work);
@@ -145,6 +154,8 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
     item->set_expr_info({expression, foralls});
     if (!valid_utf8(expression) || !valid_utf8(foralls)) item->set_failure("the constraint text is not valid UTF-8");
     compilers.push_back(item);
+    if (metrics && metrics->at_least(metrics_level::generation_info))
+        metric_ids.push_back(metrics->create_constraint_metric(expression, foralls));
     return item;
 }
 
@@ -153,9 +164,11 @@ void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads,
     stage_number = stage;
     // Never more workers than the machine has threads.
     threads = std::min(std::max(threads, 1U), hardware_threads());
-    auto guarded = [&work](compiler& item) {
+    auto guarded = [this, &work, stage](compiler& item, std::size_t k) {
+        const std::uint64_t began = get_system_time();
         try {
             work(item);
+            record_duration(stage, k, get_system_time() - began);
         } catch (const std::exception& e) {
             item.set_failure(std::string("exception: ") + e.what());
         } catch (...) {
@@ -168,13 +181,13 @@ void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads,
     const std::uint64_t start = get_system_time();
     std::uint64_t completed = 0;
     if (pool == nullptr || compilers.empty()) {
-        for (auto& item : compilers) guarded(*item);
+        for (std::size_t k = 0; k < compilers.size(); ++k) guarded(*compilers[k], k);
         threads = 1;
     } else {
         pool->init(threads, "");
         for (std::size_t k = 0; k < compilers.size(); ++k) {
             std::shared_ptr<compiler> item = compilers[k];
-            pool->add_task(prefix + std::to_string(k), [item, guarded]() { guarded(*item); });
+            pool->add_task(prefix + std::to_string(k), [item, guarded, k]() { guarded(*item, k); });
         }
         pool->start();
         pool->wait_all();
@@ -192,7 +205,9 @@ void formula_encoder_impl::generate_offsets() {
     stage_number = 5;
     std::int64_t base = 0;
     for (std::size_t k = 0; k + 1 < compilers.size(); ++k) {
+        const std::uint64_t began = get_system_time();
         base += compilers[k]->offset();
+        record_duration(5, k + 1, get_system_time() - began);
         if (base > std::numeric_limits<int>::max()) {
             compilers[k + 1]->set_failure("the auxiliary variables of all constraints exceed the 32-bit range");
             continue;
@@ -242,6 +257,40 @@ void formula_encoder_impl::build_cnf_storage() {
               static_cast<std::size_t>(storage->get_received_variable_max_value()));
 }
 
+std::shared_ptr<constraint_metric> formula_encoder_impl::metric_for(std::size_t k, metrics_level wanted) const {
+    if (!metrics || !metrics->at_least(wanted) || k >= metric_ids.size()) return nullptr;
+    return metrics->get_constraint_metric(metric_ids[k]);
+}
+
+void formula_encoder_impl::record_duration(std::uint32_t stage, std::size_t k, std::uint64_t microseconds) const {
+    // The offsets stage is recorded from the detail level on.
+    const auto metric = metric_for(k, stage == 5 ? metrics_level::generation_detail : metrics_level::generation_info);
+    if (!metric) return;
+    switch (stage) {
+        case 1: metric->generated_ast = microseconds; break;
+        case 2: metric->check_ast = microseconds; break;
+        case 3: metric->generated_foralls = microseconds; break;
+        case 4: metric->generated_templates = microseconds; break;
+        case 5: metric->generated_offsets = microseconds; break;
+        case 6: metric->generated_constraints = microseconds; break;
+        default: break;
+    }
+}
+
+void formula_encoder_impl::record_results() {
+    for (std::size_t k = 0; k < compilers.size(); ++k) {
+        const auto metric = metric_for(k, metrics_level::generation_info);
+        if (!metric) continue;
+        if (metrics->at_least(metrics_level::debug)) {
+            metric->template_non_simply = compilers[k]->template_text();
+            metric->template_text = metric->template_non_simply;
+        }
+        auto record = std::make_shared<constraint_iteration_metric>();
+        compilers[k]->count_results(record->clauses, record->vars);
+        metric->append_iteration_metric(record);
+    }
+}
+
 bool formula_encoder_impl::generate_cnf() {
     if (!dictionary) {
         ZB_LOG_TO(encd, error, "formula encoder : init_encoder must run before CNF generation.");
@@ -272,6 +321,7 @@ bool formula_encoder_impl::generate_cnf() {
         generate_offsets();
         run_stage(6, generate_constraint_threads, "gen_constraint_thread_", [](compiler& c) { c.generate_all_constraints(); });
         build_cnf_storage();
+        record_results();
     } catch (const std::exception& e) {
         ZB_LOG_TO(encd, error, "Exception: %s", e.what());
         for (auto& item : compilers) item->set_failure(std::string("exception: ") + e.what());
@@ -279,7 +329,11 @@ bool formula_encoder_impl::generate_cnf() {
     failed_count = refused_texts;
     for (const auto& item : compilers)
         if (item->failed()) ++failed_count;
-    if (clear_compiles_after_generation) compilers.clear();
+    if (metrics && metrics->at_least(metrics_level::generation_info)) metrics->update_constraint_metrics();
+    if (clear_compiles_after_generation) {
+        compilers.clear();
+        metric_ids.clear();
+    }
     ZB_LOG_TO(encd, notice, "formula encoder : CNF generation completed. Duration = %s",
               duration_text(get_system_time() - start));
     if (failed_count > 0)
@@ -298,6 +352,8 @@ bool formula_encoder::init_encoder(const std::string& name) {
         ZB_LOG_TO(encd, warning, "formula encoder failed to initialize.");
         return false;
     }
+    auto store = std::make_shared<metrics_store>();
+    impl->metrics = store->level != metrics_level::none ? store : nullptr;
     return true;
 }
 
@@ -315,6 +371,8 @@ void formula_encoder::create_variables(const std::string& name, const zb_vector<
         return;
     }
     impl->dictionary->add_new_variable(name, shape);
+    if (impl->metrics && impl->metrics->at_least(metrics_level::generation_info))
+        impl->metrics->create_variable_metric(name, shape);
 }
 
 std::uint64_t formula_encoder::get_business_var_count() const {
@@ -407,12 +465,18 @@ bool formula_encoder::run_print(const std::string& file) {
 void formula_encoder::reset() {
     if (impl->storage) impl->storage->reset_data();
     impl->compilers.clear();
+    impl->metric_ids.clear();
     impl->another_witness.clear();
     impl->refused_texts = 0;
 }
 
-void formula_encoder::save_metrics_json(const std::string&) {}
-void formula_encoder::save_metrics_csv(const std::string&) {}
+void formula_encoder::save_metrics_json(const std::string& file) {
+    if (impl->metrics) impl->metrics->save_json(file);
+}
+
+void formula_encoder::save_metrics_csv(const std::string& file) {
+    if (impl->metrics) impl->metrics->save_csv(file);
+}
 
 std::shared_ptr<var_mapping> formula_encoder::get_var_mapping() const {
     return impl->dictionary ? impl->dictionary->mapping : nullptr;

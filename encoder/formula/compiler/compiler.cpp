@@ -512,3 +512,30 @@ bool compiler::generate_all_constraints() {
 }
 
 }  // namespace zb::enc
+
+namespace zb::enc {
+
+void compiler::count_results(clauses_metric& clauses, constraint_variables_metric& vars) const {
+    const std::int64_t business = var_dict ? static_cast<std::int64_t>(var_dict->business_count()) : 0;
+    const std::int64_t per_iteration = static_cast<std::int64_t>(pb_aux_count) + bx_aux_count;
+    int length = 0;
+    for (const int lit : result_lits) {
+        if (lit == 0) {
+            clauses.append_len_clause(length, 1);
+            length = 0;
+            continue;
+        }
+        ++length;
+        const bool positive = lit > 0;
+        const std::int64_t v = positive ? lit : -static_cast<std::int64_t>(lit);
+        if (v < business || per_iteration == 0) {
+            ++(positive ? vars.positive_business : vars.negative_business);
+        } else if ((v - business - aux_offset) % per_iteration < pb_aux_count) {
+            ++(positive ? vars.positive_pb : vars.negative_pb);
+        } else {
+            ++(positive ? vars.positive_bx : vars.negative_bx);
+        }
+    }
+}
+
+}  // namespace zb::enc

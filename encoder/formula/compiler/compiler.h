@@ -23,6 +23,7 @@
 
 #include "encoder/bxpr/bxpr.h"
 #include "encoder/formula/ast/mission.h"
+#include "encoder/formula/metrics/metrics_store.h"
 #include "encoder/formula/var_dictionary.h"
 #include "encoder/pb/clause_database.h"
 
@@ -95,6 +96,9 @@ public:
     const std::shared_ptr<mission>& get_mission() const { return mission_data; }
     // Text of the template formula, empty without one.
     std::string template_text() const;
+    // Counts the generated clauses by length and their literals by kind
+    // (business, Tseytin auxiliary, pseudo-Boolean auxiliary) and sign.
+    void count_results(clauses_metric& clauses, constraint_variables_metric& vars) const;
 
 private:
     friend class template_builder;
