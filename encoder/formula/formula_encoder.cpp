@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "core/base/time.h"
@@ -62,6 +63,9 @@ bool append_text_to_file(const std::string& file_name, const std::string& text) 
     if (file_name.empty() || text.empty()) return false;
     global_root* root = global_root::s_instance;
     if (root == nullptr || root->file_system() == nullptr) return false;
+    // Compilers of several pool tasks append to the same debug files.
+    static std::mutex append_lock;
+    const std::lock_guard<std::mutex> hold(append_lock);
     auto file = root->file_system()->open_append_file(file_name);
     if (!file) {
         ZB_LOG_TO(encd, warning, "Failed to open file <%s> for writing", file_name);
@@ -193,32 +197,83 @@ void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads,
         pool->wait_all();
         completed = pool->get_completed_task_count();
     }
-    std::size_t failed = 0;
-    for (const auto& item : compilers)
-        if (item->failed()) ++failed;
-    ZB_LOG_TO(encd, info, "[%d] stage completed (items = %zd, failed = %zd). {threads = %d (%zd)} Duration = %s",
-              static_cast<int>(stage), compilers.size(), failed, static_cast<int>(threads),
-              static_cast<std::size_t>(completed), duration_text(get_system_time() - start));
+    const std::size_t n = compilers.size();
+    const std::string took = duration_text(get_system_time() - start);
+    const int t = static_cast<int>(threads);
+    const auto done = static_cast<std::size_t>(completed);
+    const auto count = [this](bool (compiler::*flag)() const) {
+        int c = 0;
+        for (const auto& item : compilers)
+            if (((*item).*flag)()) ++c;
+        return c;
+    };
+    switch (stage) {
+        case 1: {
+            const int parsed = count(&compiler::check_formulas);
+            ZB_LOG_TO(encd, info,
+                      "[%d]         AST generation completed (items = %d): parsing of all python constraints "
+                      "completed [%s]. {threads = %d (%zd)} Duration = %s",
+                      1, parsed, static_cast<std::size_t>(parsed) == n ? "ok" : "fail", t, done, took);
+            break;
+        }
+        case 2: {
+            const int checked_count = count(&compiler::ast_checked);
+            ZB_LOG_TO(encd, info,
+                      "[%d]       AST verification completed (items = %d): [%s]. {threads = %d (%zd)} Duration = %s", 2,
+                      checked_count, static_cast<std::size_t>(checked_count) == n ? "ok" : "fail", t, done, took);
+            break;
+        }
+        case 3: {
+            int non_empty = 0;
+            for (const auto& item : compilers)
+                if (!item->get_forall_ranges().empty()) ++non_empty;
+            ZB_LOG_TO(encd, info,
+                      "[%d]     Foralls generation completed (items = %zd). Non-empty foralls = %d. {threads = %d "
+                      "(%zd)} Duration = %s",
+                      3, n, non_empty, t, done, took);
+            break;
+        }
+        case 4:
+            ZB_LOG_TO(encd, info, "[%d]   Templates generation completed (items = %zd). {threads = %d (%zd)} Duration = %s",
+                      4, n, t, done, took);
+            break;
+        default:
+            ZB_LOG_TO(encd, info, "[%d] Constraints generation completed (items = %d). {threads = %d (%zd)} Duration = %s",
+                      static_cast<int>(stage), static_cast<int>(n), t, done, took);
+            break;
+    }
 }
 
 void formula_encoder_impl::generate_offsets() {
     stage_number = 5;
+    if (compilers.empty()) return;
+    const std::uint64_t start = get_system_time();
+    const std::size_t n = compilers.size();
+    int last = 0;
     std::int64_t base = 0;
     for (std::size_t k = 0; k + 1 < compilers.size(); ++k) {
         const std::uint64_t began = get_system_time();
         base += compilers[k]->offset();
         record_duration(5, k + 1, get_system_time() - began);
+        // Progress in whole percent, logged only when it grows.
+        const int g = static_cast<int>(static_cast<float>(k) / static_cast<float>(n - 1) * 100.0F);
+        if (g > last) {
+            last = g;
+            ZB_LOG_TO(encd, info, "%d %%", g);
+        }
         if (base > std::numeric_limits<int>::max()) {
             compilers[k + 1]->set_failure("the auxiliary variables of all constraints exceed the 32-bit range");
             continue;
         }
         compilers[k + 1]->set_offset_bx(static_cast<int>(base));
     }
-    ZB_LOG_TO(encd, info, "[%d]     Offsets generation completed (items = %zd).", 5, compilers.size());
+    ZB_LOG_TO(encd, info, "[%d]     Offsets generation completed (items = %zd). Duration = %s", 5, n,
+              duration_text(get_system_time() - start));
 }
 
 void formula_encoder_impl::build_cnf_storage() {
     stage_number = 7;
+    const std::uint64_t start = get_system_time();
     storage = std::make_shared<sat::wcnf_storage>();
     storage->set_model_name(model_name);
     std::vector<int> clause;
@@ -253,8 +308,9 @@ void formula_encoder_impl::build_cnf_storage() {
     }
     storage->set_variable_count(storage->get_received_variable_max_value());
     storage->set_clause_count(storage->get_received_clause_count());
-    ZB_LOG_TO(encd, info, "[%d] CNF storage generation completed (items = %zd): max vars = %zd.", 7, compilers.size(),
-              static_cast<std::size_t>(storage->get_received_variable_max_value()));
+    ZB_LOG_TO(encd, info, "[%d] CNF storage generation completed (items = %zd): max vars = %zd. Duration = %s", 7,
+              compilers.size(), static_cast<std::size_t>(storage->get_received_variable_max_value()),
+              duration_text(get_system_time() - start));
 }
 
 std::shared_ptr<constraint_metric> formula_encoder_impl::metric_for(std::size_t k, metrics_level wanted) const {

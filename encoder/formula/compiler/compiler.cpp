@@ -14,6 +14,7 @@
 #include "encoder/formula/ast/formula_analyzer.h"
 #include "encoder/formula/compiler/template_builder.h"
 #include "encoder/formula/encoder_param.h"
+#include "encoder/formula/formula_encoder.h"
 #include "encoder/formula/language/syntax_error_listener.h"
 
 namespace zb::enc {
@@ -71,6 +72,14 @@ bool compiler::init(std::uint64_t compiler_id, const compiler_init_param& param)
     id = compiler_id;
     params = param;
     minimize = param.minimize;
+    if ((param.result_to_file || param.var_indexes_to_file || param.constraint_ids_to_file) &&
+        param.log_file_name.empty()) {
+        ZB_LOG_AS(encd, warning, "init", "Log file name is empty! Unable to create file name for result.");
+        return false;
+    }
+    if (param.result_to_file) result_file_name = param.log_file_name + "_result.txt";
+    if (param.var_indexes_to_file) var_indexes_file_name = param.log_file_name + "_var_indexes.txt";
+    if (param.constraint_ids_to_file) constraint_ids_file_name = param.log_file_name + "_constraint_ids.txt";
     return true;
 }
 
@@ -102,6 +111,8 @@ std::string compiler::template_text() const {
 }
 
 bool compiler::parse_python_constraint() {
+    if (!constraint_ids_file_name.empty())
+        util::append_text_to_file(constraint_ids_file_name, expr_info.expression + " ___ " + expr_info.foralls + "\n");
     if (!create_mission(expr_info.expression + "\n" + expr_info.foralls)) {
         ZB_LOG_TO(encd, warning, "Mission creation failed for compiler [%zd]", static_cast<std::size_t>(id));
         return false;
@@ -295,6 +306,7 @@ bool compiler::compile() {
     if (failed() || !check_formulas()) return false;
     template_builder builder(*this);
     if (!builder.build(*mission_data->expression_statement->expression)) return false;
+    if (!result_file_name.empty()) util::append_text_to_file(result_file_name, template_text() + "\n");
     std::vector<int> bindings;
     if (!enumerate_bindings(bindings, iterations)) return false;
     if (!weighted_sum && !prepare_items(template_formula)) return false;
@@ -456,6 +468,19 @@ bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::v
 }
 
 bool compiler::generate_all_constraints() {
+    const bool generated = generate_clauses();
+    if (generated && !var_indexes_file_name.empty()) {
+        std::string line;
+        for (const range_data& datum : forall_ranges) {
+            datum.to_string(line);
+            line += "; ";
+        }
+        util::append_text_to_file(var_indexes_file_name, line + "\n");
+    }
+    return generated;
+}
+
+bool compiler::generate_clauses() {
     result_lits.clear();
     soft_units.clear();
     if (failed() || (!template_formula && !weighted_sum)) return false;

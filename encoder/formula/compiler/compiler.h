@@ -121,6 +121,7 @@ private:
     };
 
     bool fail(const std::string& function, const std::string& text);
+    bool generate_clauses();
     bool prepare_items(const bxpr::bx_t& formula);
     bool classify_literal(const bxpr::bx_t& literal, lit_ref& out);
     // Enumerates every binding of the forall counters into `bindings`
@@ -138,6 +139,10 @@ private:
     std::uint64_t weight = 0;
     bool minimize = false;
     compiler_init_param params;
+    // Debug output files beside the log file; empty when not wanted.
+    std::string result_file_name;
+    std::string var_indexes_file_name;
+    std::string constraint_ids_file_name;
     bool checked = false;
     std::string failure_text;
 

@@ -1,5 +1,6 @@
-// The metrics of an encoding run: level names, the store's bookkeeping, the
-// exact JSON and CSV layouts, and the encoder's recording into the store.
+// The metrics of an encoding run (level names, the store's bookkeeping, the
+// exact JSON and CSV layouts, the encoder's recording) and the encoder's other
+// diagnostics: debug files beside the log file and the stage messages.
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,58 @@ TEST_F(encoder_metrics, at_level_none_no_store_is_made_and_no_file_written) {
     encoder.save_metrics_csv(env.path("none.csv"));
     EXPECT_FALSE(std::ifstream(env.path("none.json")).good());
     EXPECT_FALSE(std::ifstream(env.path("none.csv")).good());
+}
+
+}  // namespace
+}  // namespace zb::enc::testing
+
+namespace zb::enc::testing {
+namespace {
+
+class encoder_diagnostics : public formula_fixture {};
+
+TEST_F(encoder_diagnostics, debug_files_beside_the_log_file_hold_texts_templates_and_ranges) {
+    const std::string base = env.path("logs/run");
+    env.log().set_file_name(base);
+    env.params().set_bool(encoder_param::result_to_file, true);
+    env.params().set_bool(encoder_param::var_indexes_to_file, true);
+    env.params().set_bool(encoder_param::constraint_ids_to_file, true);
+    reinit();
+    encoder.add_constraint("x[i]", "Foralls: {i: range(0, 2)}");
+    encoder.add_constraint("~x[k]", "Foralls: {k: [2]}");
+    ASSERT_TRUE(encoder.generate_cnf());
+    EXPECT_EQ(read_text(base + "_constraint_ids.txt"),
+              "x[i] ___ Foralls: {i: range(0, 2)}\n~x[k] ___ Foralls: {k: [2]}\n");
+    EXPECT_EQ(split(read_text(base + "_result.txt"), '\n').size(), 3U);
+    EXPECT_EQ(read_text(base + "_var_indexes.txt"), "i in range(0, 2); \nk in [2]; \n");
+}
+
+TEST_F(encoder_diagnostics, debug_files_without_a_log_file_name_are_refused_with_a_warning) {
+    env.params().set_bool(encoder_param::result_to_file, true);
+    reinit();
+    encoder.add_constraint("x[0]", "");
+    EXPECT_TRUE(env.logged("Log file name is empty! Unable to create file name for result."));
+    EXPECT_TRUE(encoder.generate_cnf());
+}
+
+TEST_F(encoder_diagnostics, stages_report_their_counts_and_offsets_their_progress) {
+    for (int k = 0; k < 5; ++k) encoder.add_constraint("x[i]", "Foralls: {i: range(0, 3)}");
+    encoder.add_constraint("x[", "");
+    EXPECT_FALSE(encoder.generate_cnf());
+    for (const char* part : {
+             "[1]         AST generation completed (items = 5): parsing of all python constraints completed [fail]. "
+             "{threads = ",
+             "[2]       AST verification completed (items = 5): [fail]. {threads = ",
+             "[3]     Foralls generation completed (items = 6). Non-empty foralls = 5. {threads = ",
+             "[4]   Templates generation completed (items = 6). {threads = ",
+             "[5]     Offsets generation completed (items = 6). Duration = ",
+             "[6] Constraints generation completed (items = 6). {threads = ",
+             "[7] CNF storage generation completed (items = 6): max vars = 3. Duration = ",
+         })
+        EXPECT_TRUE(env.logged_part(part)) << part;
+    // Five steps over six compilers: 20, 40, 60 and 80 percent, never 100.
+    for (const char* step : {"20 %", "40 %", "60 %", "80 %"}) EXPECT_TRUE(env.logged(step)) << step;
+    EXPECT_FALSE(env.logged("100 %"));
 }
 
 }  // namespace
