@@ -62,6 +62,7 @@ void compiler_init_param::fill_from_param_mng() {
     result_to_file = store::read_bool(rows, encoder_param::result_to_file);
     var_indexes_to_file = store::read_bool(rows, encoder_param::var_indexes_to_file);
     constraint_ids_to_file = store::read_bool(rows, encoder_param::constraint_ids_to_file);
+    create_aux_var_names = store::read_bool(rows, encoder_param::create_aux_var_names);
     if (root->log_manager() != nullptr) log_file_name = root->log_manager()->get_log_file_name();
     ZB_LOG_TO(encd, info, "formula encoder : Simplification = %s; Tseytin = %s; Constraint encoding threads = %d",
               use_simplification ? "true" : "false", use_tseytin ? "true" : "false",
@@ -431,6 +432,13 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* v
     if (index <= 0 || index > std::numeric_limits<int>::max()) {
         error = "variable number " + std::to_string(index) + " is outside the 32-bit range";
         return false;
+    }
+    if (lit.kind != ref_kind::element && params.create_aux_var_names) {
+        // The map takes its own lock: iterations of several tasks register names.
+        const std::string name = ssb("%s[%d,%d,%d]", lit.kind == ref_kind::pb_aux ? "_pbct_aux" : "_bxpr_aux",
+                                     static_cast<int>(id), static_cast<int>(iteration), static_cast<int>(lit.ref))
+                                     .c_str();
+        var_dict->mapping->add_var(name.substr(0, 194), static_cast<std::uint64_t>(index));
     }
     out = lit.negated ? -static_cast<int>(index) : static_cast<int>(index);
     return true;

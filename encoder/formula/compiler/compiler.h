@@ -44,6 +44,8 @@ struct compiler_init_param {
     bool result_to_file = false;
     bool var_indexes_to_file = false;
     bool constraint_ids_to_file = false;
+    // Enters every auxiliary variable into the variable map by name.
+    bool create_aux_var_names = false;
     std::string log_file_name;
     // Reads the settings from the parameter store.
     void fill_from_param_mng();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "encoder/formula/metrics/metrics_store.h"
 #include "encoder/formula/tests/formula_test_util.h"
+#include "model/var_mapping.h"
 
 namespace zb::enc::testing {
 namespace {
@@ -245,6 +247,31 @@ TEST_F(encoder_diagnostics, debug_files_without_a_log_file_name_are_refused_with
     encoder.add_constraint("x[0]", "");
     EXPECT_TRUE(env.logged("Log file name is empty! Unable to create file name for result."));
     EXPECT_TRUE(encoder.generate_cnf());
+}
+
+TEST_F(encoder_diagnostics, auxiliary_variables_are_named_in_the_map_only_when_asked) {
+    const auto aux_names = [this] {
+        std::vector<std::string> names;
+        for (const auto& [name, number] : encoder.get_var_mapping()->get_var_map())
+            if (name.rfind("_bxpr_aux[", 0) == 0 || name.rfind("_pbct_aux[", 0) == 0) {
+                EXPECT_GT(number, 7U) << name;  // after the business variables
+                names.push_back(name.substr(0, 10));
+            }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return names;
+    };
+    const auto run = [this] {
+        encoder.add_constraint("bx.or_s([bx.and_s([x[0], x[1]]), x[2]])", "");
+        encoder.add_constraint("FormulaPB(x[0] + x[1] + x[2] + y[0, 0] + y[1, 1], pb.Comparator_type.LEQ, 2)", "");
+        ASSERT_TRUE(encoder.generate_cnf());
+    };
+    run();
+    EXPECT_TRUE(aux_names().empty());
+    env.params().set_bool(encoder_param::create_aux_var_names, true);
+    reinit();
+    run();
+    EXPECT_EQ(aux_names(), (std::vector<std::string>{"_bxpr_aux[", "_pbct_aux["}));
 }
 
 TEST_F(encoder_diagnostics, stages_report_their_counts_and_offsets_their_progress) {
