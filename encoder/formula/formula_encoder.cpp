@@ -158,6 +158,7 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
     item->set_expr_info({expression, foralls});
     if (!valid_utf8(expression) || !valid_utf8(foralls)) item->set_failure("the constraint text is not valid UTF-8");
     compilers.push_back(item);
+    if (metrics && metrics->at_least(metrics_level::generation_info)) item->set_keep_parse_text(true);
     if (metrics && metrics->at_least(metrics_level::generation_info))
         metric_ids.push_back(metrics->create_constraint_metric(expression, foralls));
     return item;
@@ -337,6 +338,7 @@ void formula_encoder_impl::record_results() {
     for (std::size_t k = 0; k < compilers.size(); ++k) {
         const auto metric = metric_for(k, metrics_level::generation_info);
         if (!metric) continue;
+        metric->lexical_ast = compilers[k]->get_parse_text();
         if (metrics->at_least(metrics_level::debug)) {
             metric->template_non_simply = compilers[k]->template_text();
             metric->template_text = metric->template_non_simply;

@@ -155,6 +155,7 @@ bool compiler::create_mission(const std::string& text) {
                                               ", pos " + std::to_string(rest->getCharPositionInLine()));
         }
         if (tree == nullptr) return fail("create_mission", "the text holds no statement");
+        if (keep_parse_text) parse_text = tree->toStringTree(&parser, true);
         main_formula_listener listener(mission_data.get());
         antlr4::tree::IterativeParseTreeWalker walker;
         walker.walk(&listener, tree);

@@ -98,6 +98,10 @@ public:
     const std::shared_ptr<mission>& get_mission() const { return mission_data; }
     // Text of the template formula, empty without one.
     std::string template_text() const;
+    // Keeps the text of the parse tree (rule names, indented) of the next
+    // missions, for the run's metrics.
+    void set_keep_parse_text(bool keep) { keep_parse_text = keep; }
+    const std::string& get_parse_text() const { return parse_text; }
     // Counts the generated clauses by length and their literals by kind
     // (business, Tseytin auxiliary, pseudo-Boolean auxiliary) and sign.
     void count_results(clauses_metric& clauses, constraint_variables_metric& vars) const;
@@ -141,6 +145,8 @@ private:
     std::uint64_t weight = 0;
     bool minimize = false;
     compiler_init_param params;
+    bool keep_parse_text = false;
+    std::string parse_text;
     // Debug output files beside the log file; empty when not wanted.
     std::string result_file_name;
     std::string var_indexes_file_name;

@@ -202,6 +202,7 @@ TEST_F(encoder_metrics, a_run_records_durations_clauses_and_literals_into_both_f
     EXPECT_EQ(c["clause_metrics"]["clauses_sizes"], (json{{"2", 2}}));
     EXPECT_EQ(c["var_metrics"]["business_vars"], (json{{"positive", 2}, {"negative", 2}, {"total", 4}}));
     EXPECT_FALSE(c["template"]["template"]["text"].get<std::string>().empty());
+    EXPECT_EQ(c["ast"]["lexical_ast"]["text"].get<std::string>().rfind("(file_input", 0), 0U);
     EXPECT_EQ(doc["common_info"]["business_vars"], 7);  // x[3] and y[2,2]
     EXPECT_EQ(doc["common_info"]["number_of_clauses"], 2);
     EXPECT_EQ(doc["variables"]["y"]["count"], 4);
