@@ -410,8 +410,17 @@ bool formula_encoder::init_encoder(const std::string& name) {
         ZB_LOG_TO(encd, warning, "formula encoder failed to initialize.");
         return false;
     }
+    // A new store per initialisation; the constraints kept from before are
+    // entered into it again so that their metrics match the new run.
     auto store = std::make_shared<metrics_store>();
     impl->metrics = store->level != metrics_level::none ? store : nullptr;
+    impl->metric_ids.clear();
+    if (impl->metrics)
+        for (const auto& item : impl->compilers) {
+            item->set_keep_parse_text(true);
+            const expression_info& info = item->get_expr_info();
+            impl->metric_ids.push_back(impl->metrics->create_constraint_metric(info.expression, info.foralls));
+        }
     return true;
 }
 

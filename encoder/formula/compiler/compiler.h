@@ -63,6 +63,7 @@ public:
 
     bool init(std::uint64_t compiler_id, const compiler_init_param& param);
     void set_expr_info(const expression_info& info) { expr_info = info; }
+    const expression_info& get_expr_info() const { return expr_info; }
     void save_var_dict(const std::shared_ptr<var_dictionary>& dictionary) { var_dict = dictionary; }
     void set_weight(std::uint64_t value) { weight = value; }
     void set_minimize(bool flag) { minimize = flag; }

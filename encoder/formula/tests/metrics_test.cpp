@@ -209,6 +209,21 @@ TEST_F(encoder_metrics, a_run_records_durations_clauses_and_literals_into_both_f
     EXPECT_EQ(split(read_text(csv_path), '\n').size(), 3U);
 }
 
+TEST_F(encoder_metrics, constraints_added_before_a_new_initialisation_enter_its_store) {
+    encoder.add_constraint("x[0]", "");
+    env.params().set_string(encoder_param::metrics_log_level, "generation_info");
+    reinit();
+    encoder.add_constraint("x[1]", "");
+    ASSERT_TRUE(encoder.generate_cnf());
+    const std::string path = env.path("again.json");
+    encoder.save_metrics_json(path);
+    const json doc = json::parse(read_text(path));
+    ASSERT_EQ(doc["constraints_info"].size(), 2U);
+    EXPECT_EQ(doc["constraints_info"][0]["constraint"], "x[0]");
+    EXPECT_EQ(doc["constraints_info"][1]["id"], 1);
+    EXPECT_EQ(doc["common_info"]["number_of_clauses"], 2);
+}
+
 TEST_F(encoder_metrics, at_level_none_no_store_is_made_and_no_file_written) {
     encoder.add_constraint("x[0]", "");
     ASSERT_TRUE(encoder.generate_cnf());
