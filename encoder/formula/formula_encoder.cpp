@@ -4,10 +4,12 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "encoder/formula/metrics/metrics_store.h"
 #include "model/var_mapping.h"
 #include "model/wcnf_storage.h"
 
@@ -61,6 +63,9 @@ bool append_text_to_file(const std::string& file_name, const std::string& text) 
     if (file_name.empty() || text.empty()) return false;
     global_root* root = global_root::s_instance;
     if (root == nullptr || root->file_system() == nullptr) return false;
+    // Compilers of several pool tasks append to the same debug files.
+    static std::mutex append_lock;
+    const std::lock_guard<std::mutex> hold(append_lock);
     auto file = root->file_system()->open_append_file(file_name);
     if (!file) {
         ZB_LOG_TO(encd, warning, "Failed to open file <%s> for writing", file_name);
@@ -99,8 +104,16 @@ public:
     // Texts refused when they were added (invalid UTF-8), counted as failures.
     std::size_t refused_texts = 0;
     std::size_t failed_count = 0;
+    // Metrics of the run; empty when the metrics level is "none". The ids
+    // of the constraint metrics run parallel to `compilers`.
+    std::shared_ptr<metrics_store> metrics;
+    std::vector<std::uint64_t> metric_ids;
 
     bool init_params();
+    // The metric of compiler k when the store records at `wanted` or above.
+    std::shared_ptr<constraint_metric> metric_for(std::size_t k, metrics_level wanted) const;
+    void record_duration(std::uint32_t stage, std::size_t k, std::uint64_t microseconds) const;
+    void record_results();
     std::shared_ptr<compiler> add_base_constraint(type_expr kind, const std::string& expression, const std::string& foralls);
     void run_stage(std::uint32_t stage, std::uint32_t threads, const char* prefix,
                    const std::function<void(compiler&)>& work);
@@ -145,6 +158,9 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
     item->set_expr_info({expression, foralls});
     if (!valid_utf8(expression) || !valid_utf8(foralls)) item->set_failure("the constraint text is not valid UTF-8");
     compilers.push_back(item);
+    if (metrics && metrics->at_least(metrics_level::generation_info)) item->set_keep_parse_text(true);
+    if (metrics && metrics->at_least(metrics_level::generation_info))
+        metric_ids.push_back(metrics->create_constraint_metric(expression, foralls));
     return item;
 }
 
@@ -153,9 +169,11 @@ void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads,
     stage_number = stage;
     // Never more workers than the machine has threads.
     threads = std::min(std::max(threads, 1U), hardware_threads());
-    auto guarded = [&work](compiler& item) {
+    auto guarded = [this, &work, stage](compiler& item, std::size_t k) {
+        const std::uint64_t began = get_system_time();
         try {
             work(item);
+            record_duration(stage, k, get_system_time() - began);
         } catch (const std::exception& e) {
             item.set_failure(std::string("exception: ") + e.what());
         } catch (...) {
@@ -168,42 +186,95 @@ void formula_encoder_impl::run_stage(std::uint32_t stage, std::uint32_t threads,
     const std::uint64_t start = get_system_time();
     std::uint64_t completed = 0;
     if (pool == nullptr || compilers.empty()) {
-        for (auto& item : compilers) guarded(*item);
+        for (std::size_t k = 0; k < compilers.size(); ++k) guarded(*compilers[k], k);
         threads = 1;
     } else {
         pool->init(threads, "");
         for (std::size_t k = 0; k < compilers.size(); ++k) {
             std::shared_ptr<compiler> item = compilers[k];
-            pool->add_task(prefix + std::to_string(k), [item, guarded]() { guarded(*item); });
+            pool->add_task(prefix + std::to_string(k), [item, guarded, k]() { guarded(*item, k); });
         }
         pool->start();
         pool->wait_all();
         completed = pool->get_completed_task_count();
     }
-    std::size_t failed = 0;
-    for (const auto& item : compilers)
-        if (item->failed()) ++failed;
-    ZB_LOG_TO(encd, info, "[%d] stage completed (items = %zd, failed = %zd). {threads = %d (%zd)} Duration = %s",
-              static_cast<int>(stage), compilers.size(), failed, static_cast<int>(threads),
-              static_cast<std::size_t>(completed), duration_text(get_system_time() - start));
+    const std::size_t n = compilers.size();
+    const std::string took = duration_text(get_system_time() - start);
+    const int t = static_cast<int>(threads);
+    const auto done = static_cast<std::size_t>(completed);
+    const auto count = [this](bool (compiler::*flag)() const) {
+        int c = 0;
+        for (const auto& item : compilers)
+            if (((*item).*flag)()) ++c;
+        return c;
+    };
+    switch (stage) {
+        case 1: {
+            const int parsed = count(&compiler::check_formulas);
+            ZB_LOG_TO(encd, info,
+                      "[%d]         AST generation completed (items = %d): parsing of all python constraints "
+                      "completed [%s]. {threads = %d (%zd)} Duration = %s",
+                      1, parsed, static_cast<std::size_t>(parsed) == n ? "ok" : "fail", t, done, took);
+            break;
+        }
+        case 2: {
+            const int checked_count = count(&compiler::ast_checked);
+            ZB_LOG_TO(encd, info,
+                      "[%d]       AST verification completed (items = %d): [%s]. {threads = %d (%zd)} Duration = %s", 2,
+                      checked_count, static_cast<std::size_t>(checked_count) == n ? "ok" : "fail", t, done, took);
+            break;
+        }
+        case 3: {
+            int non_empty = 0;
+            for (const auto& item : compilers)
+                if (!item->get_forall_ranges().empty()) ++non_empty;
+            ZB_LOG_TO(encd, info,
+                      "[%d]     Foralls generation completed (items = %zd). Non-empty foralls = %d. {threads = %d "
+                      "(%zd)} Duration = %s",
+                      3, n, non_empty, t, done, took);
+            break;
+        }
+        case 4:
+            ZB_LOG_TO(encd, info, "[%d]   Templates generation completed (items = %zd). {threads = %d (%zd)} Duration = %s",
+                      4, n, t, done, took);
+            break;
+        default:
+            ZB_LOG_TO(encd, info, "[%d] Constraints generation completed (items = %d). {threads = %d (%zd)} Duration = %s",
+                      static_cast<int>(stage), static_cast<int>(n), t, done, took);
+            break;
+    }
 }
 
 void formula_encoder_impl::generate_offsets() {
     stage_number = 5;
+    if (compilers.empty()) return;
+    const std::uint64_t start = get_system_time();
+    const std::size_t n = compilers.size();
+    int last = 0;
     std::int64_t base = 0;
     for (std::size_t k = 0; k + 1 < compilers.size(); ++k) {
+        const std::uint64_t began = get_system_time();
         base += compilers[k]->offset();
+        record_duration(5, k + 1, get_system_time() - began);
+        // Progress in whole percent, logged only when it grows.
+        const int g = static_cast<int>(static_cast<float>(k) / static_cast<float>(n - 1) * 100.0F);
+        if (g > last) {
+            last = g;
+            ZB_LOG_TO(encd, info, "%d %%", g);
+        }
         if (base > std::numeric_limits<int>::max()) {
             compilers[k + 1]->set_failure("the auxiliary variables of all constraints exceed the 32-bit range");
             continue;
         }
         compilers[k + 1]->set_offset_bx(static_cast<int>(base));
     }
-    ZB_LOG_TO(encd, info, "[%d]     Offsets generation completed (items = %zd).", 5, compilers.size());
+    ZB_LOG_TO(encd, info, "[%d]     Offsets generation completed (items = %zd). Duration = %s", 5, n,
+              duration_text(get_system_time() - start));
 }
 
 void formula_encoder_impl::build_cnf_storage() {
     stage_number = 7;
+    const std::uint64_t start = get_system_time();
     storage = std::make_shared<sat::wcnf_storage>();
     storage->set_model_name(model_name);
     std::vector<int> clause;
@@ -238,8 +309,44 @@ void formula_encoder_impl::build_cnf_storage() {
     }
     storage->set_variable_count(storage->get_received_variable_max_value());
     storage->set_clause_count(storage->get_received_clause_count());
-    ZB_LOG_TO(encd, info, "[%d] CNF storage generation completed (items = %zd): max vars = %zd.", 7, compilers.size(),
-              static_cast<std::size_t>(storage->get_received_variable_max_value()));
+    ZB_LOG_TO(encd, info, "[%d] CNF storage generation completed (items = %zd): max vars = %zd. Duration = %s", 7,
+              compilers.size(), static_cast<std::size_t>(storage->get_received_variable_max_value()),
+              duration_text(get_system_time() - start));
+}
+
+std::shared_ptr<constraint_metric> formula_encoder_impl::metric_for(std::size_t k, metrics_level wanted) const {
+    if (!metrics || !metrics->at_least(wanted) || k >= metric_ids.size()) return nullptr;
+    return metrics->get_constraint_metric(metric_ids[k]);
+}
+
+void formula_encoder_impl::record_duration(std::uint32_t stage, std::size_t k, std::uint64_t microseconds) const {
+    // The offsets stage is recorded from the detail level on.
+    const auto metric = metric_for(k, stage == 5 ? metrics_level::generation_detail : metrics_level::generation_info);
+    if (!metric) return;
+    switch (stage) {
+        case 1: metric->generated_ast = microseconds; break;
+        case 2: metric->check_ast = microseconds; break;
+        case 3: metric->generated_foralls = microseconds; break;
+        case 4: metric->generated_templates = microseconds; break;
+        case 5: metric->generated_offsets = microseconds; break;
+        case 6: metric->generated_constraints = microseconds; break;
+        default: break;
+    }
+}
+
+void formula_encoder_impl::record_results() {
+    for (std::size_t k = 0; k < compilers.size(); ++k) {
+        const auto metric = metric_for(k, metrics_level::generation_info);
+        if (!metric) continue;
+        metric->lexical_ast = compilers[k]->get_parse_text();
+        if (metrics->at_least(metrics_level::debug)) {
+            metric->template_non_simply = compilers[k]->template_text();
+            metric->template_text = metric->template_non_simply;
+        }
+        auto record = std::make_shared<constraint_iteration_metric>();
+        compilers[k]->count_results(record->clauses, record->vars);
+        metric->append_iteration_metric(record);
+    }
 }
 
 bool formula_encoder_impl::generate_cnf() {
@@ -272,6 +379,7 @@ bool formula_encoder_impl::generate_cnf() {
         generate_offsets();
         run_stage(6, generate_constraint_threads, "gen_constraint_thread_", [](compiler& c) { c.generate_all_constraints(); });
         build_cnf_storage();
+        record_results();
     } catch (const std::exception& e) {
         ZB_LOG_TO(encd, error, "Exception: %s", e.what());
         for (auto& item : compilers) item->set_failure(std::string("exception: ") + e.what());
@@ -279,7 +387,11 @@ bool formula_encoder_impl::generate_cnf() {
     failed_count = refused_texts;
     for (const auto& item : compilers)
         if (item->failed()) ++failed_count;
-    if (clear_compiles_after_generation) compilers.clear();
+    if (metrics && metrics->at_least(metrics_level::generation_info)) metrics->update_constraint_metrics();
+    if (clear_compiles_after_generation) {
+        compilers.clear();
+        metric_ids.clear();
+    }
     ZB_LOG_TO(encd, notice, "formula encoder : CNF generation completed. Duration = %s",
               duration_text(get_system_time() - start));
     if (failed_count > 0)
@@ -298,6 +410,17 @@ bool formula_encoder::init_encoder(const std::string& name) {
         ZB_LOG_TO(encd, warning, "formula encoder failed to initialize.");
         return false;
     }
+    // A new store per initialisation; the constraints kept from before are
+    // entered into it again so that their metrics match the new run.
+    auto store = std::make_shared<metrics_store>();
+    impl->metrics = store->level != metrics_level::none ? store : nullptr;
+    impl->metric_ids.clear();
+    if (impl->metrics)
+        for (const auto& item : impl->compilers) {
+            item->set_keep_parse_text(true);
+            const expression_info& info = item->get_expr_info();
+            impl->metric_ids.push_back(impl->metrics->create_constraint_metric(info.expression, info.foralls));
+        }
     return true;
 }
 
@@ -315,6 +438,8 @@ void formula_encoder::create_variables(const std::string& name, const zb_vector<
         return;
     }
     impl->dictionary->add_new_variable(name, shape);
+    if (impl->metrics && impl->metrics->at_least(metrics_level::generation_info))
+        impl->metrics->create_variable_metric(name, shape);
 }
 
 std::uint64_t formula_encoder::get_business_var_count() const {
@@ -407,12 +532,18 @@ bool formula_encoder::run_print(const std::string& file) {
 void formula_encoder::reset() {
     if (impl->storage) impl->storage->reset_data();
     impl->compilers.clear();
+    impl->metric_ids.clear();
     impl->another_witness.clear();
     impl->refused_texts = 0;
 }
 
-void formula_encoder::save_metrics_json(const std::string&) {}
-void formula_encoder::save_metrics_csv(const std::string&) {}
+void formula_encoder::save_metrics_json(const std::string& file) {
+    if (impl->metrics) impl->metrics->save_json(file);
+}
+
+void formula_encoder::save_metrics_csv(const std::string& file) {
+    if (impl->metrics) impl->metrics->save_csv(file);
+}
 
 std::shared_ptr<var_mapping> formula_encoder::get_var_mapping() const {
     return impl->dictionary ? impl->dictionary->mapping : nullptr;

@@ -14,6 +14,7 @@
 #include "encoder/formula/ast/formula_analyzer.h"
 #include "encoder/formula/compiler/template_builder.h"
 #include "encoder/formula/encoder_param.h"
+#include "encoder/formula/formula_encoder.h"
 #include "encoder/formula/language/syntax_error_listener.h"
 
 namespace zb::enc {
@@ -61,6 +62,7 @@ void compiler_init_param::fill_from_param_mng() {
     result_to_file = store::read_bool(rows, encoder_param::result_to_file);
     var_indexes_to_file = store::read_bool(rows, encoder_param::var_indexes_to_file);
     constraint_ids_to_file = store::read_bool(rows, encoder_param::constraint_ids_to_file);
+    create_aux_var_names = store::read_bool(rows, encoder_param::create_aux_var_names);
     if (root->log_manager() != nullptr) log_file_name = root->log_manager()->get_log_file_name();
     ZB_LOG_TO(encd, info, "formula encoder : Simplification = %s; Tseytin = %s; Constraint encoding threads = %d",
               use_simplification ? "true" : "false", use_tseytin ? "true" : "false",
@@ -71,6 +73,14 @@ bool compiler::init(std::uint64_t compiler_id, const compiler_init_param& param)
     id = compiler_id;
     params = param;
     minimize = param.minimize;
+    if ((param.result_to_file || param.var_indexes_to_file || param.constraint_ids_to_file) &&
+        param.log_file_name.empty()) {
+        ZB_LOG_AS(encd, warning, "init", "Log file name is empty! Unable to create file name for result.");
+        return false;
+    }
+    if (param.result_to_file) result_file_name = param.log_file_name + "_result.txt";
+    if (param.var_indexes_to_file) var_indexes_file_name = param.log_file_name + "_var_indexes.txt";
+    if (param.constraint_ids_to_file) constraint_ids_file_name = param.log_file_name + "_constraint_ids.txt";
     return true;
 }
 
@@ -102,6 +112,8 @@ std::string compiler::template_text() const {
 }
 
 bool compiler::parse_python_constraint() {
+    if (!constraint_ids_file_name.empty())
+        util::append_text_to_file(constraint_ids_file_name, expr_info.expression + " ___ " + expr_info.foralls + "\n");
     if (!create_mission(expr_info.expression + "\n" + expr_info.foralls)) {
         ZB_LOG_TO(encd, warning, "Mission creation failed for compiler [%zd]", static_cast<std::size_t>(id));
         return false;
@@ -143,6 +155,7 @@ bool compiler::create_mission(const std::string& text) {
                                               ", pos " + std::to_string(rest->getCharPositionInLine()));
         }
         if (tree == nullptr) return fail("create_mission", "the text holds no statement");
+        if (keep_parse_text) parse_text = tree->toStringTree(&parser, true);
         main_formula_listener listener(mission_data.get());
         antlr4::tree::IterativeParseTreeWalker walker;
         walker.walk(&listener, tree);
@@ -295,6 +308,7 @@ bool compiler::compile() {
     if (failed() || !check_formulas()) return false;
     template_builder builder(*this);
     if (!builder.build(*mission_data->expression_statement->expression)) return false;
+    if (!result_file_name.empty()) util::append_text_to_file(result_file_name, template_text() + "\n");
     std::vector<int> bindings;
     if (!enumerate_bindings(bindings, iterations)) return false;
     if (!weighted_sum && !prepare_items(template_formula)) return false;
@@ -420,6 +434,13 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* v
         error = "variable number " + std::to_string(index) + " is outside the 32-bit range";
         return false;
     }
+    if (lit.kind != ref_kind::element && params.create_aux_var_names) {
+        // The map takes its own lock: iterations of several tasks register names.
+        const std::string name = ssb("%s[%d,%d,%d]", lit.kind == ref_kind::pb_aux ? "_pbct_aux" : "_bxpr_aux",
+                                     static_cast<int>(id), static_cast<int>(iteration), static_cast<int>(lit.ref))
+                                     .c_str();
+        var_dict->mapping->add_var(name.substr(0, 194), static_cast<std::uint64_t>(index));
+    }
     out = lit.negated ? -static_cast<int>(index) : static_cast<int>(index);
     return true;
 }
@@ -456,6 +477,19 @@ bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::v
 }
 
 bool compiler::generate_all_constraints() {
+    const bool generated = generate_clauses();
+    if (generated && !var_indexes_file_name.empty()) {
+        std::string line;
+        for (const range_data& datum : forall_ranges) {
+            datum.to_string(line);
+            line += "; ";
+        }
+        util::append_text_to_file(var_indexes_file_name, line + "\n");
+    }
+    return generated;
+}
+
+bool compiler::generate_clauses() {
     result_lits.clear();
     soft_units.clear();
     if (failed() || (!template_formula && !weighted_sum)) return false;
@@ -509,6 +543,33 @@ bool compiler::generate_all_constraints() {
     if (kind == type_expr::soft && minimize && !weighted_sum && items.size() == 1 && items[0].size() == 1)
         for (int& lit : result_lits) lit = -lit;
     return true;
+}
+
+}  // namespace zb::enc
+
+namespace zb::enc {
+
+void compiler::count_results(clauses_metric& clauses, constraint_variables_metric& vars) const {
+    const std::int64_t business = var_dict ? static_cast<std::int64_t>(var_dict->business_count()) : 0;
+    const std::int64_t per_iteration = static_cast<std::int64_t>(pb_aux_count) + bx_aux_count;
+    int length = 0;
+    for (const int lit : result_lits) {
+        if (lit == 0) {
+            clauses.append_len_clause(length, 1);
+            length = 0;
+            continue;
+        }
+        ++length;
+        const bool positive = lit > 0;
+        const std::int64_t v = positive ? lit : -static_cast<std::int64_t>(lit);
+        if (v < business || per_iteration == 0) {
+            ++(positive ? vars.positive_business : vars.negative_business);
+        } else if ((v - business - aux_offset) % per_iteration < pb_aux_count) {
+            ++(positive ? vars.positive_pb : vars.negative_pb);
+        } else {
+            ++(positive ? vars.positive_bx : vars.negative_bx);
+        }
+    }
 }
 
 }  // namespace zb::enc

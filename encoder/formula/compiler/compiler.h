@@ -23,6 +23,7 @@
 
 #include "encoder/bxpr/bxpr.h"
 #include "encoder/formula/ast/mission.h"
+#include "encoder/formula/metrics/metrics_store.h"
 #include "encoder/formula/var_dictionary.h"
 #include "encoder/pb/clause_database.h"
 
@@ -43,6 +44,8 @@ struct compiler_init_param {
     bool result_to_file = false;
     bool var_indexes_to_file = false;
     bool constraint_ids_to_file = false;
+    // Enters every auxiliary variable into the variable map by name.
+    bool create_aux_var_names = false;
     std::string log_file_name;
     // Reads the settings from the parameter store.
     void fill_from_param_mng();
@@ -60,6 +63,7 @@ public:
 
     bool init(std::uint64_t compiler_id, const compiler_init_param& param);
     void set_expr_info(const expression_info& info) { expr_info = info; }
+    const expression_info& get_expr_info() const { return expr_info; }
     void save_var_dict(const std::shared_ptr<var_dictionary>& dictionary) { var_dict = dictionary; }
     void set_weight(std::uint64_t value) { weight = value; }
     void set_minimize(bool flag) { minimize = flag; }
@@ -95,6 +99,13 @@ public:
     const std::shared_ptr<mission>& get_mission() const { return mission_data; }
     // Text of the template formula, empty without one.
     std::string template_text() const;
+    // Keeps the text of the parse tree (rule names, indented) of the next
+    // missions, for the run's metrics.
+    void set_keep_parse_text(bool keep) { keep_parse_text = keep; }
+    const std::string& get_parse_text() const { return parse_text; }
+    // Counts the generated clauses by length and their literals by kind
+    // (business, Tseytin auxiliary, pseudo-Boolean auxiliary) and sign.
+    void count_results(clauses_metric& clauses, constraint_variables_metric& vars) const;
 
 private:
     friend class template_builder;
@@ -117,6 +128,7 @@ private:
     };
 
     bool fail(const std::string& function, const std::string& text);
+    bool generate_clauses();
     bool prepare_items(const bxpr::bx_t& formula);
     bool classify_literal(const bxpr::bx_t& literal, lit_ref& out);
     // Enumerates every binding of the forall counters into `bindings`
@@ -134,6 +146,12 @@ private:
     std::uint64_t weight = 0;
     bool minimize = false;
     compiler_init_param params;
+    bool keep_parse_text = false;
+    std::string parse_text;
+    // Debug output files beside the log file; empty when not wanted.
+    std::string result_file_name;
+    std::string var_indexes_file_name;
+    std::string constraint_ids_file_name;
     bool checked = false;
     std::string failure_text;
 
