@@ -181,6 +181,13 @@ std::size_t InternalState::shrink_clause(Clause* c, int new_size) {
 
 void InternalState::add_new_original_clause(unsigned id) {
     if (level() > 0) backtrack(0);
+    if (proof) {
+        proof_old_clause.literals.assign(original.begin(), original.end());
+        proof_old_clause.id = id;
+        proof->add_original_clause(proof_old_clause);
+        proof_old_clause.literals.clear();
+        proof_old_clause.id = 0;
+    }
     if (inconsistent) {
         clause.clear();
         return;

@@ -95,8 +95,9 @@ public:
         for (const auto& c : formula) add(c);
     }
 
-    // True when every lemma checks and the empty clause was derived.
-    bool check(const std::vector<drat_step>& steps) {
+    // True when every lemma checks and, when `need_empty`, the empty clause
+    // was derived (an answer under assumptions derives none).
+    bool check(const std::vector<drat_step>& steps, bool need_empty = true) {
         bool empty = false;
         for (const drat_step& s : steps) {
             if (s.deletion) {
@@ -107,7 +108,7 @@ public:
             if (s.literals.empty()) empty = true;
             add(s.literals);
         }
-        return empty;
+        return empty || !need_empty;
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "solvers/cdst/core/tracer.h"
 #include "solvers/cdst/tests/cdst_test_util.h"
 #include "solvers/cdst/tests/drat_check.h"
+#include "solvers/cdst/tests/lrat_check.h"
 
 namespace {
 
@@ -199,12 +200,14 @@ clause_list random_cnf(unsigned seed, int vars, int count) {
     return f;
 }
 
-// Solves `f` with a DRAT trace; returns the status and leaves the file.
-int solve_traced(const clause_list& f, const std::string& path) {
+// Solves `f` (under `assumptions`) with a proof trace; returns the status
+// and leaves the file.
+int solve_traced(const clause_list& f, const std::string& path, const std::vector<int>& assumptions = {}) {
     cd_solver s;
     s.init();
     EXPECT_TRUE(s.trace_proof(path));
     cdst::testing::load(s, f);
+    for (int lit : assumptions) s.assume(lit);
     const int r = s.solve();
     EXPECT_TRUE(s.close_proof_trace());
     return r;
@@ -236,6 +239,56 @@ TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
             EXPECT_FALSE(drat_checker(f).check({drat_step{}}));
         }
         EXPECT_GE(unsat, 8);
+    }
+}
+
+// Under assumptions no empty clause is derived, but every lemma must check.
+TEST(cdst_proof, lemmas_of_answers_under_assumptions_check) {
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"}});
+        int failed = 0;
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            SCOPED_TRACE(seed);
+            const clause_list f = random_cnf(seed, 30, 110);
+            const std::string path = env.path("assumed.drat");
+            const std::vector<int> assumptions = {1, -2, 3, -4, 5, -6, 7};
+            if (solve_traced(f, path, assumptions) != 20) continue;
+            ++failed;
+            std::vector<drat_step> steps;
+            const std::string data = zb::testing::read_bytes(path);
+            ASSERT_TRUE(binary ? cdst::testing::parse_drat_binary(data, steps)
+                               : cdst::testing::parse_drat_text(data, steps));
+            EXPECT_TRUE(drat_checker(f).check(steps, false));
+        }
+        EXPECT_GE(failed, 1);
+    }
+}
+
+// LRAT traces carry the chains of the search; the hint checker replays them.
+TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeons(5, 4)}};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
+                                                        {"cdst.lrat_use", "true"}});
+        int unsat = 0;
+        for (const auto& [name, f] : instances) {
+            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            const std::string path = env.path("proof.lrat");
+            if (solve_traced(f, path) != 20) continue;
+            ++unsat;
+            const std::string data = zb::testing::read_bytes(path);
+            std::vector<cdst::testing::lrat_step> steps;
+            ASSERT_TRUE(binary ? cdst::testing::parse_lrat_binary(data, steps)
+                               : cdst::testing::parse_lrat_text(data, steps));
+            EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+            // A wrong hint breaks the derivation it belongs to.
+            for (auto& st : steps)
+                if (!st.deletion && st.literals.empty() && !st.hints.empty()) st.hints.front() = st.id;
+            EXPECT_FALSE(cdst::testing::lrat_checker(f).check(steps));
+        }
+        EXPECT_GE(unsat, 4);
     }
 }
 
