@@ -105,6 +105,82 @@ inline bool parse_lrat_binary(const std::string& bytes, std::vector<lrat_step>& 
     return true;
 }
 
+// FRAT: 'o' original, 'a' addition (hints after 'l'), 'd' deletion and 'f'
+// finalisation, each with the clause's identifier and literals. Text: the
+// letter, the id, two blanks, the literals and 0; hints on the next line as
+// "  l <ids> 0". Binary: the letter byte, the id, the literals, 0, and for
+// hints the byte 'l', the ids doubled, 0.
+struct frat_step {
+    char kind = 0;
+    unsigned long long id = 0;
+    std::vector<int> literals;
+    std::vector<unsigned long long> hints;
+};
+
+inline bool parse_frat_text(const std::string& text, std::vector<frat_step>& steps) {
+    steps.clear();
+    std::istringstream in(text);
+    std::string tok;
+    while (in >> tok) {
+        if (tok == "l") {
+            if (steps.empty() || steps.back().kind != 'a') return false;
+            long long v = 0;
+            while (in >> v && v != 0) steps.back().hints.push_back(static_cast<unsigned long long>(v));
+            if (!in) return false;
+            continue;
+        }
+        if (tok.size() != 1 || std::string("oadf").find(tok[0]) == std::string::npos) return false;
+        frat_step s;
+        s.kind = tok[0];
+        long long v = 0;
+        if (!(in >> v) || v <= 0) return false;
+        s.id = static_cast<unsigned long long>(v);
+        while (in >> v && v != 0) s.literals.push_back(static_cast<int>(v));
+        if (!in) return false;
+        steps.push_back(s);
+    }
+    return true;
+}
+
+inline bool parse_frat_binary(const std::string& bytes, std::vector<frat_step>& steps) {
+    steps.clear();
+    std::size_t i = 0;
+    auto number = [&](unsigned long long& value) {
+        value = 0;
+        for (int shift = 0;; shift += 7) {
+            if (i >= bytes.size() || shift > 56) return false;
+            const auto b = static_cast<unsigned char>(bytes[i++]);
+            value |= static_cast<unsigned long long>(b & 0x7fu) << shift;
+            if ((b & 0x80u) == 0) return true;
+        }
+    };
+    while (i < bytes.size()) {
+        const char letter = bytes[i++];
+        unsigned long long v = 0;
+        if (letter == 'l') {
+            if (steps.empty() || steps.back().kind != 'a') return false;
+            while (true) {
+                if (!number(v)) return false;
+                if (v == 0) break;
+                steps.back().hints.push_back(v / 2);
+            }
+            continue;
+        }
+        if (std::string("oadf").find(letter) == std::string::npos) return false;
+        frat_step s;
+        s.kind = letter;
+        if (!number(s.id)) return false;
+        while (true) {
+            if (!number(v)) return false;
+            if (v == 0) break;
+            const int var = static_cast<int>(v >> 1);
+            s.literals.push_back((v & 1u) != 0 ? -var : var);
+        }
+        steps.push_back(s);
+    }
+    return true;
+}
+
 class lrat_checker {
 public:
     // The formula's clauses take the identifiers 1, 2, ... in order.
@@ -112,6 +188,9 @@ public:
         unsigned long long id = 0;
         for (const auto& c : formula) db[++id] = c;
     }
+
+    // An input clause under its own identifier (FRAT 'o' steps).
+    void add_original(unsigned long long id, const std::vector<int>& literals) { db[id] = literals; }
 
     bool check(const std::vector<lrat_step>& steps, bool need_empty = true) {
         bool empty = false;
@@ -157,5 +236,25 @@ private:
 
     std::map<unsigned long long, std::vector<int>> db;
 };
+
+// Original steps fill the clause set; additions must check by their hints;
+// the empty clause must be added.
+inline bool check_frat(const std::vector<frat_step>& steps) {
+    lrat_checker checker({});
+    std::vector<lrat_step> rest;
+    for (const frat_step& s : steps) {
+        if (s.kind == 'o') {
+            checker.add_original(s.id, s.literals);
+        } else if (s.kind == 'a' || s.kind == 'd') {
+            lrat_step l;
+            l.deletion = s.kind == 'd';
+            l.id = s.id;
+            l.literals = s.literals;
+            l.hints = l.deletion ? std::vector<unsigned long long>{s.id} : s.hints;
+            rest.push_back(l);
+        }
+    }
+    return checker.check(rest);
+}
 
 }  // namespace cdst::testing

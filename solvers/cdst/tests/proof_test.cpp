@@ -292,6 +292,40 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
     }
 }
 
+TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeons(5, 4)}};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
+                                                        {"cdst.lrat_use", "true"},
+                                                        {"cdst.lrat_frat", "true"}});
+        int unsat = 0;
+        for (const auto& [name, f] : instances) {
+            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            const std::string path = env.path("proof.frat");
+            if (solve_traced(f, path) != 20) continue;
+            ++unsat;
+            const std::string data = zb::testing::read_bytes(path);
+            std::vector<cdst::testing::frat_step> steps;
+            ASSERT_TRUE(binary ? cdst::testing::parse_frat_binary(data, steps)
+                               : cdst::testing::parse_frat_text(data, steps));
+            std::size_t originals = 0;
+            for (const auto& st : steps) originals += st.kind == 'o' ? 1u : 0u;
+            EXPECT_EQ(originals, f.size());
+            EXPECT_TRUE(cdst::testing::check_frat(steps));
+            // A changed literal in the first addition breaks its hints.
+            for (auto& st : steps)
+                if (st.kind == 'a' && !st.literals.empty()) {
+                    st.literals.front() = -st.literals.front();
+                    break;
+                }
+            EXPECT_FALSE(cdst::testing::check_frat(steps));
+        }
+        EXPECT_GE(unsat, 4);
+    }
+}
+
 TEST(cdst_proof, trace_proof_only_right_after_init_and_once) {
     cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", "false"}});
     cd_solver s;
