@@ -5,6 +5,7 @@
 #include "solvers/cdst/core/internal.h"
 #include "core/services/log.h"
 #include "solvers/cdst/core/external.h"
+#include "solvers/cdst/core/proof.h"
 
 namespace cdst {
 
@@ -14,6 +15,7 @@ void InternalState::learn_empty_clause() {
     if (external != nullptr && external->has_solution()) external->check_no_solution_after_learning_empty_clause();
     conflict_id = ++clause_id;
     inconsistent = true;
+    if (proof) proof->add_derived_empty_clause(conflict_id, lrat_chain);
     lrat_chain.clear();
 }
 
@@ -205,6 +207,7 @@ Clause* InternalState::new_driving_clause(int glue, int& jump) {
 void InternalState::otfs_strengthen_clause(Clause* c, int uip, int new_size) {
     ++stats.strengthened;
     shrink_clause(c, new_size);
+    proof_strengthened(c);
     if (!c->redundant()) {
         Flags& f = flags(uip);
         if (!f.has(Flags::elim)) {
@@ -241,6 +244,7 @@ void InternalState::otfs_subsume_clause(Clause* subsuming, Clause* subsumed) {
 
 Clause* InternalState::on_the_fly_strengthen(Clause* c, int uip) {
     ++stats.otfs_strengthened;
+    proof_save_old(c);
     const int other_before = (*c)[0] ^ (*c)[1] ^ uip;
     int* out = c->begin();
     for (int lit : *c) {

@@ -5,6 +5,7 @@
 #include "solvers/cdst/core/internal.h"
 #include "core/services/log.h"
 #include "solvers/cdst/core/external.h"
+#include "solvers/cdst/core/proof.h"
 #include "solvers/cdst/param/cdst_param.h"
 
 namespace cdst {
@@ -37,6 +38,7 @@ Clause* InternalState::new_clause(bool red, int glue) {
 
 Clause* InternalState::new_learned_redundant_clause(int glue) {
     Clause* c = new_clause(true, glue);
+    proof_derived(c);
     watch_clause(c);
     return c;
 }
@@ -46,6 +48,7 @@ Clause* InternalState::new_learned_redundant_clause(int glue) {
 Clause* InternalState::new_hyper_binary_resolved_clause(bool red, int glue) {
     if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
     Clause* c = new_clause(red, glue);
+    proof_derived(c);
     watch_clause(c);
     return c;
 }
@@ -53,18 +56,23 @@ Clause* InternalState::new_hyper_binary_resolved_clause(bool red, int glue) {
 Clause* InternalState::new_clause_as(const Clause* other) {
     if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
     Clause* c = new_clause(other->redundant(), other->glue);
+    proof_derived(c);
     watch_clause(c);
     return c;
 }
 
 Clause* InternalState::new_hyper_ternary_resolved_clause(bool red) {
     if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
-    return new_clause(red, static_cast<int>(clause.size()));
+    Clause* c = new_clause(red, static_cast<int>(clause.size()));
+    proof_derived(c);
+    return c;
 }
 
 Clause* InternalState::new_resolved_irredundant_clause() {
     if (external != nullptr && external->has_solution()) external->check_solution_on_learned_clause();
-    return new_clause(false, 0);
+    Clause* c = new_clause(false, 0);
+    proof_derived(c);
+    return c;
 }
 
 int InternalState::clause_contains_fixed_literal(const Clause* c) const {
@@ -133,6 +141,7 @@ void InternalState::deallocate_clause(Clause* c) {
 }
 
 void InternalState::delete_clause(Clause* c) {
+    proof_deleted(c);
     const auto bytes = static_cast<std::int64_t>(c->bytes());
     stats.collected += bytes;
     if (c->garbage()) {
@@ -172,6 +181,13 @@ std::size_t InternalState::shrink_clause(Clause* c, int new_size) {
 
 void InternalState::add_new_original_clause(unsigned id) {
     if (level() > 0) backtrack(0);
+    if (proof) {
+        proof_old_clause.literals.assign(original.begin(), original.end());
+        proof_old_clause.id = id;
+        proof->add_original_clause(proof_old_clause);
+        proof_old_clause.literals.clear();
+        proof_old_clause.id = 0;
+    }
     if (inconsistent) {
         clause.clear();
         return;
@@ -204,7 +220,18 @@ void InternalState::add_new_original_clause(unsigned id) {
         lrat_chain.clear();
         return;
     }
-    if (dropped) id = ++clause_id;
+    if (dropped) {
+        const unsigned original_clause_id = id;
+        id = ++clause_id;
+        if (proof) {
+            proof_old_clause.literals.assign(clause.begin(), clause.end());
+            proof_old_clause.id = id;
+            lrat_chain.push_back(original_clause_id);
+            proof->add_derived_clause(proof_old_clause, lrat_chain);
+            proof_old_clause.literals.clear();
+            proof_old_clause.id = 0;
+        }
+    }
     lrat_chain.clear();
     const std::size_t size = clause.size();
     if (size == 1) {
@@ -243,6 +270,7 @@ void InternalState::remove_falsified_literals(Clause* c) {
         if (fixed(lit) >= 0 && ++alive >= 2) break;
     }
     if (alive < 2) return;
+    proof_flush(c);
     int* out = c->begin();
     for (int lit : *c) {
         if (fixed(lit) < 0) continue;

@@ -24,6 +24,8 @@ namespace cdst {
 
 class External;
 class ExternalPropagator;
+class Proof;
+class Tracer;
 
 using status = zb::result_status;
 
@@ -289,7 +291,23 @@ public:
     status cdcl_loop_with_inprocessing();
     bool search_limits_hit();
     bool terminated_asynchronously(unsigned factor = 1);
-    void finalize() {}
+    // End of a solve: the clauses still present reach the proof observers.
+    void finalize();
+
+    // ---- proof (proof_hooks.cpp) -------------------------------------------
+    void new_proof_on_demand();
+    void build_full_lrat() {}
+    // Creates the trace writer on `path`; false when the file is not open.
+    bool trace(const std::string& path);
+    void close_trace();
+    void flush_trace();
+    bool has_tracer() const { return tracer != nullptr; }
+    // The proof events of the search; each does nothing without a proof.
+    void proof_derived(const Clause* c);
+    void proof_deleted(const Clause* c);
+    void proof_save_old(const Clause* c);
+    void proof_strengthened(Clause* c);
+    void proof_flush(Clause* c);
     void reset_solving() { termination_forced.exchange(false); }
     void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
     // Techniques of later work: their due tests answer false.
@@ -360,6 +378,9 @@ public:
     int max_var = 0;
     signed char* values = nullptr;  // centred: values[-lit] and values[lit]
     unsigned clause_id = 0;
+    std::shared_ptr<Proof> proof;
+    std::shared_ptr<Tracer> tracer;
+    raw_clause proof_old_clause;
     unsigned original_id = 0;
     unsigned reserved_ids = 0;
     unsigned conflict_id = 0;

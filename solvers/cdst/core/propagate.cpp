@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "solvers/cdst/core/internal.h"
+#include "solvers/cdst/core/proof.h"
 #include "solvers/cdst/core/external.h"
 
 namespace cdst {
@@ -123,6 +124,7 @@ void InternalState::assign_at_level(int lit, Clause* reason, int lit_level) {
 void InternalState::learn_unit_clause(int lit) {
     if (external != nullptr && external->has_solution()) external->check_solution_on_learned_unit_clause(lit);
     unit_ids[vlit(lit)] = ++clause_id;
+    if (proof) proof->add_derived_unit_clause(clause_id, lit, lrat_chain);
     mark_fixed(lit);
 }
 

@@ -6,6 +6,8 @@
 #include "solvers/cdst/core/internal.h"
 #include "core/services/log.h"
 #include "solvers/cdst/core/external.h"
+#include "solvers/cdst/core/proof.h"
+#include "solvers/cdst/core/tracer.h"
 #include "solvers/cdst/param/cdst_param.h"
 
 namespace cdst {
@@ -110,6 +112,8 @@ InternalState::InternalState() : score_heap(score_smaller{this}) {
 }
 
 InternalState::~InternalState() {
+    tracer.reset();
+    proof.reset();
     for (Clause* c : clauses) deallocate_clause(c);
     if (values != nullptr) delete[] (values - var_capacity);
 }
@@ -179,6 +183,7 @@ void InternalState::init_vars(int new_max_var) {
 void InternalState::reserve_ids(unsigned count) {
     reserved_ids = count;
     clause_id = count;
+    if (proof) proof->set_first_id(count);
 }
 
 void InternalState::add_original_lit(int lit) {

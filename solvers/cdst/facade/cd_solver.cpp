@@ -8,6 +8,7 @@
 #include "model/witness_data.h"
 #include "core/services/log.h"
 #include "solvers/cdst/param/cdst_param.h"
+#include "solvers/cdst/core/tracer.h"
 
 namespace cdst {
 
@@ -284,6 +285,48 @@ std::uint8_t cd_solver::call_external_solve_and_check_results(bool preprocess_on
         if (res == zb::result_status::unknown) external->reset_assumptions();
     }
     return static_cast<std::uint8_t>(res);
+}
+
+bool cd_solver::trace_proof(const std::string& path) {
+    if (!require_valid_state("trace_proof")) return false;
+    if (state != CONFIGURING) {
+        ZB_LOG_AS(cdst, error, "trace_proof", "Can only start proof tracing to <%s> right after initialization. State: <%d>",
+                  path, static_cast<int>(state));
+        return false;
+    }
+    if (internal->has_tracer()) {
+        ZB_LOG_AS(cdst, error, "trace_proof", "Already tracing proof");
+        return false;
+    }
+    return internal->trace(path);
+}
+
+bool cd_solver::flush_proof_trace() {
+    if (!require_valid_state("flush_proof_trace")) return false;
+    if (!internal->has_tracer()) {
+        ZB_LOG_AS(cdst, error, "flush_proof_trace", "proof is not traced");
+        return false;
+    }
+    if (!internal->tracer->is_open()) {
+        ZB_LOG_AS(cdst, error, "flush_proof_trace", "proof trace already closed");
+        return false;
+    }
+    internal->flush_trace();
+    return true;
+}
+
+bool cd_solver::close_proof_trace() {
+    if (!require_valid_state("close_proof_trace")) return false;
+    if (!internal->has_tracer()) {
+        ZB_LOG_AS(cdst, error, "close_proof_trace", "proof is not traced");
+        return false;
+    }
+    if (!internal->tracer->is_open()) {
+        ZB_LOG_AS(cdst, error, "close_proof_trace", "proof trace already closed");
+        return false;
+    }
+    internal->close_trace();
+    return true;
 }
 
 std::uint8_t cd_solver::solve() {

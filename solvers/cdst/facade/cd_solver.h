@@ -98,6 +98,12 @@ public:
     std::uint8_t solve();
     std::uint8_t simplify(int rounds);
     int lookahead();
+
+    // ---- proof ----
+    // Starts writing the proof to `path`; only right after initialization.
+    bool trace_proof(const std::string& path);
+    bool flush_proof_trace();
+    bool close_proof_trace();
     int generate_cubes(CubesWithStatus& cubes, int depth, int min_depth);
     void mark_terminate();
     void set_search_time_limit(double seconds);

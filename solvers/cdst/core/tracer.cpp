@@ -1,0 +1,364 @@
+// Proof trace writer: DRAT, LRAT and FRAT in text or binary, VeriPB in text.
+#include "solvers/cdst/core/tracer.h"
+
+#include <cstdio>
+
+#include "core/services/global_root.h"
+#include "core/services/log.h"
+#include "solvers/cdst/param/cdst_param.h"
+
+namespace cdst {
+
+namespace {
+
+constexpr unsigned c_largest_doubled_id = 0x7fffffffu;
+
+void append_number(std::string& out, long long value) {
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", value);
+    out.append(digits, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+Tracer::~Tracer() = default;
+
+bool Tracer::init(const std::string& path) {
+    if (path.empty()) {
+        ZB_LOG_AS(cdst, warning, "init", "File name for Tracer is empty.");
+        return false;
+    }
+    binary = cdst_param::get_bool(param_id::binary_mode);
+    lrat = cdst_param::get_bool(param_id::lrat_use);
+    frat = cdst_param::get_bool(param_id::lrat_frat);
+    veripb = cdst_param::get_bool(param_id::lrat_veri_pb);
+    file_name = path;
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root != nullptr && root->file_system() != nullptr) file = root->file_system()->open_write_file(path);
+    if (file) return true;
+    ZB_LOG_AS(cdst, warning, "init", "Unable to create file: <%s>", path);
+    return false;
+}
+
+bool Tracer::writable(const char* function) {
+    if (!file) {
+        ZB_LOG_AS(cdst, warning, function, "Tracer file not found. File: <%s>", file_name);
+        return false;
+    }
+    return !overflowed;
+}
+
+void Tracer::emit() {
+    if (!step.empty()) file->write_buf(step.data(), step.size());
+    step.clear();
+}
+
+void Tracer::put_binary_number(unsigned x) {
+    while (x >= 128u) {
+        step.push_back(static_cast<char>((x & 127u) | 128u));
+        x >>= 7;
+    }
+    step.push_back(static_cast<char>(x));
+}
+
+void Tracer::put_binary_lit(int lit) {
+    if (!binary || !file) {
+        ZB_LOG_AS(cdst, warning, "put_binary_lit", "Tracer is not in binary mode or file not found. File: <%s>",
+                  file_name);
+        return;
+    }
+    const unsigned magnitude = lit < 0 ? 0u - static_cast<unsigned>(lit) : static_cast<unsigned>(lit);
+    put_binary_number(2u * magnitude + (lit < 0 ? 1u : 0u));
+}
+
+bool Tracer::put_binary_hint(unsigned id) {
+    if (id > c_largest_doubled_id) {
+        ZB_LOG_AS(cdst, warning, "put_binary_hint",
+                  "Clause identifier %u does not fit the binary trace; tracing stops. File: <%s>", id, file_name);
+        overflowed = true;
+        return false;
+    }
+    put_binary_number(2u * id);
+    return true;
+}
+
+void Tracer::put_binary_raw_clause(char letter, const raw_clause& c) {
+    step.push_back(letter);
+    put_binary_number(c.id);
+    for (int lit : c.literals) put_binary_lit(lit);
+    step.push_back('\0');
+}
+
+void Tracer::put_chars_raw_clause(char letter, const raw_clause& c) {
+    if (letter != '\0') {
+        step.push_back(letter);
+        step.push_back(' ');
+    }
+    append_number(step, c.id);
+    step.append("  ");
+    for (int lit : c.literals) {
+        append_number(step, lit);
+        step.push_back(' ');
+    }
+    step.append("0\n");
+}
+
+void Tracer::drat_add_clause(const raw_clause& c) {
+    if (binary) {
+        step.push_back('a');
+        for (int lit : c.literals) put_binary_lit(lit);
+        step.push_back('\0');
+    } else {
+        for (int lit : c.literals) {
+            append_number(step, lit);
+            step.push_back(' ');
+        }
+        step.append("0\n");
+    }
+    emit();
+}
+
+void Tracer::drat_delete_clause(const raw_clause& c) {
+    if (binary) {
+        step.push_back('d');
+        for (int lit : c.literals) put_binary_lit(lit);
+        step.push_back('\0');
+    } else {
+        step.append("d ");
+        for (int lit : c.literals) {
+            append_number(step, lit);
+            step.push_back(' ');
+        }
+        step.append("0\n");
+    }
+    emit();
+}
+
+void Tracer::lrat_delete_clause(unsigned id) { pending_deletions.push_back(id); }
+
+void Tracer::lrat_delete_clause_really() {
+    if (pending_deletions.empty()) return;
+    if (binary) {
+        step.push_back('d');
+        for (unsigned id : pending_deletions)
+            if (!put_binary_hint(id)) {
+                step.clear();
+                return;
+            }
+        step.push_back('\0');
+    } else {
+        append_number(step, last_id);
+        step.append("  d ");
+        for (unsigned id : pending_deletions) {
+            append_number(step, id);
+            step.append("  ");
+        }
+        step.append("0\n");
+    }
+    pending_deletions.clear();
+    emit();
+}
+
+void Tracer::lrat_add_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain) {
+    lrat_delete_clause_really();
+    if (overflowed) return;
+    last_id = c.id;
+    if (binary) {
+        put_binary_raw_clause('a', c);
+        for (unsigned id : chain)
+            if (!put_binary_hint(id)) {
+                step.clear();
+                return;
+            }
+        step.push_back('\0');
+    } else {
+        put_chars_raw_clause('\0', c);
+        for (unsigned id : chain) {
+            append_number(step, id);
+            step.push_back(' ');
+        }
+        step.append("0\n");
+    }
+    emit();
+}
+
+void Tracer::frat_add_original_clause(const raw_clause& c) {
+    if (binary)
+        put_binary_raw_clause('o', c);
+    else
+        put_chars_raw_clause('o', c);
+    emit();
+}
+
+void Tracer::frat_add_derived_clause(const raw_clause& c) {
+    if (binary)
+        put_binary_raw_clause('a', c);
+    else
+        put_chars_raw_clause('a', c);
+    emit();
+}
+
+void Tracer::frat_add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain) {
+    if (binary) {
+        put_binary_raw_clause('a', c);
+        step.push_back('l');
+        for (unsigned id : chain)
+            if (!put_binary_hint(id)) {
+                step.clear();
+                return;
+            }
+        step.push_back('\0');
+    } else {
+        put_chars_raw_clause('a', c);
+        step.append("  l ");
+        for (unsigned id : chain) {
+            append_number(step, id);
+            step.append("  ");
+        }
+        step.append("0\n");
+    }
+    emit();
+}
+
+void Tracer::frat_delete_clause(const raw_clause& c) {
+    if (binary)
+        put_binary_raw_clause('d', c);
+    else
+        put_chars_raw_clause('d', c);
+    emit();
+}
+
+void Tracer::frat_finalize_clause(const raw_clause& c) {
+    if (binary)
+        put_binary_raw_clause('f', c);
+    else
+        put_chars_raw_clause('f', c);
+    emit();
+}
+
+void Tracer::veripb_begin_proof(unsigned n) {
+    step.append("pseudo-Boolean proof version 2.0\nf ");
+    append_number(step, n);
+    step.push_back('\n');
+    emit();
+}
+
+void Tracer::veripb_add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain) {
+    step.append("pol ");
+    if (!chain.empty()) {
+        append_number(step, chain.back());
+        for (std::size_t i = chain.size() - 1; i-- > 0;) {
+            step.push_back(' ');
+            append_number(step, chain[i]);
+            step.append("  + s");
+        }
+    }
+    step.append("\ne -1 ");
+    for (int lit : c.literals) {
+        step.append("1 ");
+        if (lit < 0) step.push_back('~');
+        step.push_back('x');
+        append_number(step, lit < 0 ? -static_cast<long long>(lit) : lit);
+        step.push_back(' ');
+    }
+    step.append(">= 1 ;\n");
+    emit();
+}
+
+void Tracer::veripb_delete_clause(unsigned id) {
+    step.append("del id ");
+    append_number(step, id);
+    step.push_back('\n');
+    emit();
+}
+
+bool Tracer::add_original_clause(const raw_clause& c) {
+    if (!writable("add_original_clause")) return file != nullptr;
+    if (!veripb && frat) frat_add_original_clause(c);
+    return true;
+}
+
+bool Tracer::add_derived_clause(const raw_clause& c) {
+    if (!writable("add_derived_clause")) return file != nullptr;
+    if (frat)
+        frat_add_derived_clause(c);
+    else
+        drat_add_clause(c);
+    flushed = false;
+    return true;
+}
+
+bool Tracer::add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain) {
+    if (!writable("add_derived_clause")) return file != nullptr;
+    if (veripb)
+        veripb_add_derived_clause(c, chain);
+    else if (frat)
+        frat_add_derived_clause(c, chain);
+    else if (lrat)
+        lrat_add_clause(c, chain);
+    else
+        drat_add_clause(c);
+    flushed = false;
+    return true;
+}
+
+bool Tracer::delete_clause(const raw_clause& c) {
+    if (!writable("delete_clause")) return file != nullptr;
+    if (veripb)
+        veripb_delete_clause(c.id);
+    else if (frat)
+        frat_delete_clause(c);
+    else if (lrat)
+        lrat_delete_clause(c.id);
+    else
+        drat_delete_clause(c);
+    flushed = false;
+    return true;
+}
+
+bool Tracer::finalize_clause(const raw_clause& c) {
+    if (!file) {
+        ZB_LOG_AS(cdst, warning, "finalize_clause", "Tracer file for finalizing not found. File: <%s>", file_name);
+        return false;
+    }
+    if (!overflowed && !veripb && frat) frat_finalize_clause(c);
+    return true;
+}
+
+void Tracer::set_first_id(unsigned n) {
+    last_id = n;
+    if (!file) {
+        ZB_LOG_AS(cdst, warning, "set_first_id", "Tracer file for set_first not found. File: <%s>", file_name);
+        return;
+    }
+    if (veripb) veripb_begin_proof(n);
+}
+
+void Tracer::veripb_finalize_proof(unsigned id) {
+    if (!file || !veripb) return;
+    step.append("output NONE\nconclusion UNSAT : ");
+    append_number(step, id);
+    step.append(" \nend pseudo-Boolean proof\n");
+    emit();
+}
+
+void Tracer::flush() {
+    if (flushed) return;
+    if (!file) {
+        ZB_LOG_AS(cdst, warning, "flush", "Tracer file not found (flush). File: <%s>", file_name);
+        return;
+    }
+    file->flush();
+    flushed = true;
+}
+
+void Tracer::close() {
+    flush();
+    if (!file) {
+        ZB_LOG_AS(cdst, warning, "close", "Tracer file not found (close). File: <%s>", file_name);
+        return;
+    }
+    file->close();
+}
+
+}  // namespace cdst

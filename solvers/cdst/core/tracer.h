@@ -1,0 +1,77 @@
+#pragma once
+// cdst::Tracer: writes the solver's proof to a file as DRAT, LRAT or FRAT
+// (text or binary) or VeriPB (text). Each step is assembled in a member
+// buffer that keeps its capacity and handed to the file in one write.
+
+#include <memory>
+#include <string>
+
+#include "core/base/zb_vector.h"
+#include "core/services/i_file_system.h"
+#include "solvers/cdst/core/observer.h"
+
+namespace cdst {
+
+class Tracer : public Observer {
+public:
+    Tracer() = default;
+    ~Tracer() override;
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+
+    // Reads the format options and creates the file; true when it is open.
+    bool init(const std::string& path);
+
+    bool add_original_clause(const raw_clause& c) override;
+    bool add_derived_clause(const raw_clause& c) override;
+    bool delete_clause(const raw_clause& c) override;
+    bool finalize_clause(const raw_clause& c) override;
+    // The addition in LRAT mode, with the chain that justifies the clause.
+    bool add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain);
+
+    void set_first_id(unsigned n);
+    void veripb_finalize_proof(unsigned id);
+    void flush();
+    void close();
+
+    // True while the trace file exists and has not been closed.
+    bool is_open() const { return file != nullptr && file->is_open(); }
+
+private:
+    void put_binary_number(unsigned x);
+    void put_binary_lit(int lit);
+    void put_binary_raw_clause(char letter, const raw_clause& c);
+    void put_chars_raw_clause(char letter, const raw_clause& c);
+    bool put_binary_hint(unsigned id);
+    void drat_add_clause(const raw_clause& c);
+    void drat_delete_clause(const raw_clause& c);
+    void lrat_add_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain);
+    void lrat_delete_clause(unsigned id);
+    void lrat_delete_clause_really();
+    void frat_add_original_clause(const raw_clause& c);
+    void frat_add_derived_clause(const raw_clause& c);
+    void frat_add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain);
+    void frat_delete_clause(const raw_clause& c);
+    void frat_finalize_clause(const raw_clause& c);
+    void veripb_begin_proof(unsigned n);
+    void veripb_add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain);
+    void veripb_delete_clause(unsigned id);
+    void emit();
+    // False, with a warning, once an identifier too large for the doubled
+    // binary encoding was met; the trace stops there instead of wrapping.
+    bool writable(const char* function);
+
+    std::string file_name;
+    std::shared_ptr<zb::fs::i_file> file;
+    bool binary = false;
+    bool lrat = false;
+    bool frat = false;
+    bool veripb = false;
+    bool flushed = false;
+    bool overflowed = false;
+    unsigned last_id = 0;
+    zb::zb_vector<unsigned> pending_deletions;
+    std::string step;
+};
+
+}  // namespace cdst

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/testing/file_fixtures.h"
+#include "solvers/cdst/core/tracer.h"
+#include "solvers/cdst/tests/cdst_test_util.h"
+#include "solvers/cdst/tests/drat_check.h"
+#include "solvers/cdst/tests/lrat_check.h"
+
+namespace {
+
+using cdst::cd_solver;
+using cdst::raw_clause;
+using cdst::Tracer;
+using cdst::testing::cdst_env;
+using cdst::testing::clause_list;
+using cdst::testing::drat_checker;
+using cdst::testing::drat_step;
+
+std::string bytes(std::initializer_list<unsigned> values) {
+    std::string out;
+    for (unsigned v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+raw_clause make(unsigned id, std::vector<int> lits) {
+    raw_clause c;
+    c.id = id;
+    c.literals.assign(lits.begin(), lits.end());
+    return c;
+}
+
+zb::zb_vector<unsigned> chain_of(std::vector<unsigned> ids) {
+    zb::zb_vector<unsigned> chain;
+    chain.assign(ids.begin(), ids.end());
+    return chain;
+}
+
+// What each format writes for a fixed event script: clause 17 = 1 -2 3
+// derived from 4 9 12, clauses 5 and 8 deleted, then clause 30 (empty)
+// derived from 12 29, with an original clause 2 = 1 -2 first and the
+// trailer of a proof ending in 30.
+TEST(cdst_tracer, every_format_writes_its_exact_bytes) {
+    struct format_case {
+        const char* name;
+        std::map<std::string, std::string> keys;
+        std::string expected;
+    };
+    const std::vector<format_case> cases = {
+        {"drat text", {{"cdst.binary_mode", "false"}}, "1 -2 3 0\nd 1 -2 0\nd 7 0\n0\nd 4 0\n"},
+        {"drat binary", {}, bytes({0x61, 0x02, 0x05, 0x06, 0x00, 0x64, 0x02, 0x05, 0x00, 0x64, 0x0E, 0x00, 0x61, 0x00, 0x64, 0x08, 0x00})},
+        {"lrat text",
+         {{"cdst.binary_mode", "false"}, {"cdst.lrat_use", "true"}},
+         "17  1 -2 3 0\n4 9 12 0\n17  d 5  8  0\n30  0\n12 29 0\n"},
+        {"lrat binary",
+         {{"cdst.lrat_use", "true"}},
+         bytes({0x61, 0x11, 0x02, 0x05, 0x06, 0x00, 0x08, 0x12, 0x18, 0x00, 0x64, 0x0A, 0x10, 0x00, 0x61, 0x1E,
+                0x00, 0x18, 0x3A, 0x00})},
+        {"frat text",
+         {{"cdst.binary_mode", "false"}, {"cdst.lrat_use", "true"}, {"cdst.lrat_frat", "true"}},
+         "o 2  1 -2 0\na 17  1 -2 3 0\n  l 4  9  12  0\nd 5  1 -2 0\nd 8  7 0\na 30  0\n  l 12  29  0\nd 31  4 0\nf 30  0\n"},
+        {"frat binary",
+         {{"cdst.lrat_use", "true"}, {"cdst.lrat_frat", "true"}},
+         bytes({0x6F, 0x02, 0x02, 0x05, 0x00, 0x61, 0x11, 0x02, 0x05, 0x06, 0x00, 0x6C, 0x08, 0x12, 0x18, 0x00,
+                0x64, 0x05, 0x02, 0x05, 0x00, 0x64, 0x08, 0x0E, 0x00, 0x61, 0x1E, 0x00, 0x6C, 0x18, 0x3A, 0x00,
+                0x64, 0x1F, 0x08, 0x00, 0x66, 0x1E, 0x00})},
+        {"veripb",
+         {{"cdst.lrat_use", "true"}, {"cdst.lrat_veri_pb", "true"}},
+         "pseudo-Boolean proof version 2.0\nf 16\npol 12 9  + s 4  + s\ne -1 1 x1 1 ~x2 1 x3 >= 1 ;\n"
+         "del id 5\ndel id 8\npol 29 12  + s\ne -1 >= 1 ;\ndel id 31\noutput NONE\nconclusion UNSAT : 30 \n"
+         "end pseudo-Boolean proof\n"},
+    };
+    for (const auto& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        cdst_env env(fc.keys);
+        const std::string path = env.path("proofs/trace.out");
+        {
+            Tracer t;
+            ASSERT_TRUE(t.init(path));
+            const bool chains = fc.keys.count("cdst.lrat_use") != 0;
+            t.set_first_id(16);
+            t.add_original_clause(make(2, {1, -2}));
+            if (chains)
+                t.add_derived_clause(make(17, {1, -2, 3}), chain_of({4, 9, 12}));
+            else
+                t.add_derived_clause(make(17, {1, -2, 3}));
+            t.delete_clause(make(5, {1, -2}));
+            t.delete_clause(make(8, {7}));
+            if (chains)
+                t.add_derived_clause(make(30, {}), chain_of({12, 29}));
+            else
+                t.add_derived_clause(make(30, {}));
+            t.delete_clause(make(31, {4}));  // LRAT: queued after the last addition, never written
+            t.finalize_clause(make(30, {}));
+            t.veripb_finalize_proof(30);
+            t.close();
+        }
+        EXPECT_EQ(zb::testing::read_bytes(path), fc.expected);
+    }
+}
+
+TEST(cdst_tracer, large_identifiers_take_several_bytes_and_a_missing_file_is_reported) {
+    cdst_env env(std::map<std::string, std::string>{{"cdst.lrat_use", "true"}});
+    const std::string path = env.path("big.lrat");
+    {
+        Tracer t;
+        ASSERT_TRUE(t.init(path));
+        t.add_derived_clause(make(16384, {-100, 100}), chain_of({64, 200}));
+        // Doubling 2^31 has no 32-bit encoding: the trace stops, with a warning.
+        t.add_derived_clause(make(16385, {1}), chain_of({0x80000000u}));
+        t.add_derived_clause(make(16386, {2}), chain_of({1}));
+        t.close();
+    }
+    EXPECT_EQ(zb::testing::read_bytes(path),
+              bytes({0x61, 0x80, 0x80, 0x01, 0xC9, 0x01, 0xC8, 0x01, 0x00, 0x80, 0x01, 0x90, 0x03, 0x00}));
+    EXPECT_TRUE(env.logged_part("does not fit the binary trace"));
+
+    Tracer none;
+    EXPECT_FALSE(none.init(""));
+    EXPECT_TRUE(env.logged("File name for Tracer is empty."));
+    EXPECT_FALSE(none.add_derived_clause(make(1, {1})));
+    EXPECT_TRUE(env.logged("Tracer file not found. File: <>"));
+    EXPECT_FALSE(none.finalize_clause(make(1, {1})));
+    EXPECT_TRUE(env.logged("Tracer file for finalizing not found. File: <>"));
+    none.close();
+    EXPECT_TRUE(env.logged("Tracer file not found (flush). File: <>"));
+    EXPECT_TRUE(env.logged("Tracer file not found (close). File: <>"));
+}
+
+// The checker of these tests on small hand-made proofs, as text and binary.
+TEST(cdst_drat_checker, accepts_valid_proofs_and_rejects_broken_ones) {
+    const clause_list square = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+    clause_list rat_ok = square;
+    rat_ok.push_back({-5, 1});
+    clause_list rat_bad = square;
+    rat_bad.push_back({-5, 3});
+    struct proof_case {
+        const char* name;
+        clause_list formula;
+        std::string proof;
+        bool valid;
+    };
+    const std::vector<proof_case> cases = {
+        {"unit then empty", square, "2 0\n0\n", true},
+        {"empty clause too early", square, "0\n", false},
+        {"no empty clause", square, "2 0\n", false},
+        {"literal changed", square, "3 0\n0\n", false},
+        {"needed clause deleted", square, "d 1 2 0\n2 0\n0\n", false},
+        {"deleting a missing clause is harmless", square, "d 7 0\n2 0\n0\n", true},
+        {"lemma by resolution on its first literal", rat_ok, "5 0\n2 0\n0\n", true},
+        {"resolvent not implied", rat_bad, "5 0\n", false},
+    };
+    for (const auto& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        std::vector<drat_step> steps;
+        ASSERT_TRUE(cdst::testing::parse_drat_text(pc.proof, steps));
+        EXPECT_EQ(drat_checker(pc.formula).check(steps), pc.valid);
+        std::vector<drat_step> again;
+        ASSERT_TRUE(cdst::testing::parse_drat_binary(cdst::testing::drat_to_binary(steps), again));
+        EXPECT_EQ(drat_checker(pc.formula).check(again), pc.valid);
+    }
+    std::vector<drat_step> steps;
+    EXPECT_FALSE(cdst::testing::parse_drat_text("1 x 0\n", steps));
+    EXPECT_FALSE(cdst::testing::parse_drat_binary(bytes({0x61, 0x02}), steps));
+}
+
+clause_list pigeons(int n, int holes) {
+    auto var = [holes](int p, int h) { return p * holes + h + 1; };
+    clause_list f;
+    for (int p = 0; p < n; ++p) {
+        std::vector<int> c;
+        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
+        f.push_back(c);
+    }
+    for (int h = 0; h < holes; ++h)
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) f.push_back({-var(p, h), -var(q, h)});
+    return f;
+}
+
+clause_list random_cnf(unsigned seed, int vars, int count) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pick(1, vars);
+    std::bernoulli_distribution sign(0.5);
+    clause_list f;
+    for (int i = 0; i < count; ++i) {
+        std::vector<int> c;
+        while (c.size() < 3) {
+            const int v = pick(rng);
+            bool seen = false;
+            for (int lit : c) seen = seen || std::abs(lit) == v;
+            if (!seen) c.push_back(sign(rng) ? v : -v);
+        }
+        f.push_back(c);
+    }
+    return f;
+}
+
+// Solves `f` (under `assumptions`) with a proof trace; returns the status
+// and leaves the file.
+int solve_traced(const clause_list& f, const std::string& path, const std::vector<int>& assumptions = {}) {
+    cd_solver s;
+    s.init();
+    EXPECT_TRUE(s.trace_proof(path));
+    cdst::testing::load(s, f);
+    for (int lit : assumptions) s.assume(lit);
+    const int r = s.solve();
+    EXPECT_TRUE(s.close_proof_trace());
+    return r;
+}
+
+TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeons(6, 5)}};
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"}});
+        int unsat = 0;
+        for (const auto& [name, f] : instances) {
+            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            const std::string path = env.path("proof.drat");
+            if (solve_traced(f, path) != 20) continue;
+            ++unsat;
+            const std::string data = zb::testing::read_bytes(path);
+            std::vector<drat_step> steps;
+            ASSERT_TRUE(binary ? cdst::testing::parse_drat_binary(data, steps)
+                               : cdst::testing::parse_drat_text(data, steps));
+            EXPECT_TRUE(drat_checker(f).check(steps));
+            // Broken copies: the empty clause removed, or every lemma but
+            // the empty clause dropped.
+            std::vector<drat_step> without_empty;
+            for (const auto& st : steps)
+                if (st.deletion || !st.literals.empty()) without_empty.push_back(st);
+            EXPECT_FALSE(drat_checker(f).check(without_empty));
+            EXPECT_FALSE(drat_checker(f).check({drat_step{}}));
+        }
+        EXPECT_GE(unsat, 8);
+    }
+}
+
+// Under assumptions no empty clause is derived, but every lemma must check.
+TEST(cdst_proof, lemmas_of_answers_under_assumptions_check) {
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"}});
+        int failed = 0;
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            SCOPED_TRACE(seed);
+            const clause_list f = random_cnf(seed, 30, 110);
+            const std::string path = env.path("assumed.drat");
+            const std::vector<int> assumptions = {1, -2, 3, -4, 5, -6, 7};
+            if (solve_traced(f, path, assumptions) != 20) continue;
+            ++failed;
+            std::vector<drat_step> steps;
+            const std::string data = zb::testing::read_bytes(path);
+            ASSERT_TRUE(binary ? cdst::testing::parse_drat_binary(data, steps)
+                               : cdst::testing::parse_drat_text(data, steps));
+            EXPECT_TRUE(drat_checker(f).check(steps, false));
+        }
+        EXPECT_GE(failed, 1);
+    }
+}
+
+// LRAT traces carry the chains of the search; the hint checker replays them.
+TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeons(5, 4)}};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
+                                                        {"cdst.lrat_use", "true"}});
+        int unsat = 0;
+        for (const auto& [name, f] : instances) {
+            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            const std::string path = env.path("proof.lrat");
+            if (solve_traced(f, path) != 20) continue;
+            ++unsat;
+            const std::string data = zb::testing::read_bytes(path);
+            std::vector<cdst::testing::lrat_step> steps;
+            ASSERT_TRUE(binary ? cdst::testing::parse_lrat_binary(data, steps)
+                               : cdst::testing::parse_lrat_text(data, steps));
+            EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+            // A wrong hint breaks the derivation it belongs to.
+            for (auto& st : steps)
+                if (!st.deletion && st.literals.empty() && !st.hints.empty()) st.hints.front() = st.id;
+            EXPECT_FALSE(cdst::testing::lrat_checker(f).check(steps));
+        }
+        EXPECT_GE(unsat, 4);
+    }
+}
+
+TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeons(5, 4)}};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+    for (const bool binary : {false, true}) {
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
+                                                        {"cdst.lrat_use", "true"},
+                                                        {"cdst.lrat_frat", "true"}});
+        int unsat = 0;
+        for (const auto& [name, f] : instances) {
+            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            const std::string path = env.path("proof.frat");
+            if (solve_traced(f, path) != 20) continue;
+            ++unsat;
+            const std::string data = zb::testing::read_bytes(path);
+            std::vector<cdst::testing::frat_step> steps;
+            ASSERT_TRUE(binary ? cdst::testing::parse_frat_binary(data, steps)
+                               : cdst::testing::parse_frat_text(data, steps));
+            std::size_t originals = 0;
+            for (const auto& st : steps) originals += st.kind == 'o' ? 1u : 0u;
+            EXPECT_EQ(originals, f.size());
+            EXPECT_TRUE(cdst::testing::check_frat(steps));
+            // A changed literal in the first addition breaks its hints.
+            for (auto& st : steps)
+                if (st.kind == 'a' && !st.literals.empty()) {
+                    st.literals.front() = -st.literals.front();
+                    break;
+                }
+            EXPECT_FALSE(cdst::testing::check_frat(steps));
+        }
+        EXPECT_GE(unsat, 4);
+    }
+}
+
+TEST(cdst_proof, trace_proof_only_right_after_init_and_once) {
+    cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", "false"}});
+    cd_solver s;
+    s.init();
+    EXPECT_FALSE(s.close_proof_trace());
+    EXPECT_TRUE(env.logged("proof is not traced"));
+    ASSERT_TRUE(s.trace_proof(env.path("p.drat")));
+    EXPECT_FALSE(s.trace_proof(env.path("q.drat")));
+    EXPECT_TRUE(env.logged("Already tracing proof"));
+    s.add_clause(1);
+    s.add_clause(-1);
+    EXPECT_EQ(s.solve(), 20);
+    EXPECT_TRUE(s.flush_proof_trace());
+    EXPECT_TRUE(s.close_proof_trace());
+    EXPECT_FALSE(s.close_proof_trace());
+    EXPECT_TRUE(env.logged("proof trace already closed"));
+    EXPECT_EQ(zb::testing::read_bytes(env.path("p.drat")), "0\n");
+
+    cd_solver late;
+    late.init();
+    late.add(1);
+    EXPECT_FALSE(late.trace_proof(env.path("r.drat")));
+    EXPECT_TRUE(env.logged("Can only start proof tracing to <" + env.path("r.drat") +
+                           "> right after initialization. State: <8>"));
+}
+
+}  // namespace
