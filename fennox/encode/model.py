@@ -316,7 +316,8 @@ class Model:
               + str(self._shift_target_variable - 1))
         if self._use_formula_encoder:
             self.__init_formula_encoder()
-            self.__encoder().generate_cnf()
+            if not self.__encoder().generate_cnf():
+                self.__refuse(BuildError, "The formula encoder failed to generate the clauses (see the log)")
             storage = self.__encoder().get_cnf_storage()
         else:
             if self._formula_container is None:
@@ -344,7 +345,8 @@ class Model:
               + str(self._shift_target_variable - 1))
         if self._use_formula_encoder:
             self.__init_formula_encoder()
-            self.__encoder().generate_cnf()
+            if not self.__encoder().generate_cnf():
+                self.__refuse(BuildError, "The formula encoder failed to generate the clauses (see the log)")
             storage = self.__encoder().get_cnf_storage()
         else:
             if self._formula_container is None:

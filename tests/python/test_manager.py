@@ -160,7 +160,7 @@ def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys,
     assert manager.run() == 0
     assert manager.run() == 0
     log_text = stopped_log(manager, workdir)
-    assert log_text.count("ZIRU solver is not available in this build.") == 2
+    assert log_text.count("LINH solver is not available in this build.") == 2
     assert "Witness interpreter not specified (apply SAT)." in log_text
 
 

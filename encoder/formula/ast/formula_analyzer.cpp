@@ -332,6 +332,19 @@ expr_ptr formula_analyzer::parse_binary(P::ExprContext* expr) {
     return node;
 }
 
+namespace {
+
+// An element reads its first trailer as the index list; conversions the
+// modelling layer appends (`x(i).to_pb()`, `x(i).to_bx()`) name no index and
+// are passed over. A second index list (`x[1][2]`) is refused.
+bool only_method_calls_follow(const std::vector<P::TrailerContext*>& trailers) {
+    for (std::size_t k = 1; k < trailers.size(); ++k)
+        if (trailers[k]->DOT() == nullptr) return false;
+    return true;
+}
+
+}  // namespace
+
 expr_ptr formula_analyzer::parse_atom_expr(P::ExprContext* expr) {
     P::AtomContext* atom = expr->atom();
     if (atom == nullptr) return fail("expression without an atom");
@@ -346,11 +359,13 @@ expr_ptr formula_analyzer::parse_atom_expr(P::ExprContext* expr) {
         if (name == "bx" && trailers.size() == 1 && trailers[0]->DOT() != nullptr) return parse_bx_call(trailers[0]);
         P::ArgumentsContext* arguments = trailers[0]->arguments();
         if (trailers[0]->DOT() == nullptr && arguments != nullptr && arguments->OPEN_BRACKET() != nullptr) {
-            if (trailers.size() > 1) return fail("element <" + name + "> takes one index list: write " + name + "[i, j]");
+            if (!only_method_calls_follow(trailers))
+                return fail("element <" + name + "> takes one index list: write " + name + "[i, j]");
             return parse_element(name, arguments);
         }
         if (trailers[0]->DOT() == nullptr && arguments != nullptr && m->is_block && m->is_block(cut_name(name))) {
-            if (trailers.size() > 1) return fail("element <" + name + "> takes one index list: write " + name + "(i, j)");
+            if (!only_method_calls_follow(trailers))
+                return fail("element <" + name + "> takes one index list: write " + name + "(i, j)");
             return parse_element(name, arguments);
         }
         return parse_call(name, expr);

@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"unknown_block", "z[0]", "", "unknown variable block <z>"},
         refusal_case{"unbound_counter", "x[j]", "Foralls: {i: range(0, 2)}", "counter <j> of element <x> is bound neither"},
         refusal_case{"wrong_index_count", "x[0, 1]", "", "element of <x> takes 1 indexes, got 2"},
+        refusal_case{"second_index_list", "x[0][1]", "", "element <x> takes one index list"},
         refusal_case{"syntax_error", "bx.or_s([x[0], ])) +", "", "syntax error [line 1"},
         refusal_case{"text_after_the_grammar_ends", "x[0]\n)", "", "unexpected <)> at line 2"},
         refusal_case{"keyword_or_at_the_top", "x[0] or x[1]", "", "the text holds no formula"},

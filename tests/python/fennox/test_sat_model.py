@@ -226,3 +226,16 @@ def test_formula_encoder_mode_without_an_encoder_says_so():
     model = Model(_EncoderManager(None), "none", use_formula_encoder=True)
     with pytest.raises(BuildError, match="Unable to initialize formula encoder <none>!"):
         model.create_variables("x", i=2)
+
+
+class _FailingEncoder(_RecordingEncoder):
+    def generate_cnf(self):
+        return False
+
+
+def test_formula_encoder_mode_refuses_a_failed_generation():
+    model = Model(_EncoderManager(_FailingEncoder()), "fe", use_formula_encoder=True)
+    x = model.create_variables("x", i=2)
+    model.add_constraint(x[0] | x[1])
+    with pytest.raises(BuildError, match="failed to generate the clauses"):
+        model.build_cnf()
