@@ -239,3 +239,18 @@ def test_formula_encoder_mode_refuses_a_failed_generation():
     model.add_constraint(x[0] | x[1])
     with pytest.raises(BuildError, match="failed to generate the clauses"):
         model.build_cnf()
+
+
+def test_weighted_model_solved_by_the_maxsat_solver(manager, quiet_keys, brisel):
+    assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
+    model = Model(manager, "weighted")
+    x = model.create_variables("x", i=3)
+    i = model.get_indexes(["i"])
+    model.add_constraint(Sum(x[i], i=range(3)) <= 1)
+    for k in range(3):
+        model.add_soft_constraint(x[k], weight=k + 1)
+    assert model.build_wcnf()
+    assert brisel.result_status(manager.run()) == brisel.result_status.optimum
+    witness = manager.get_witness_data(brisel.algorithm_type.ziru).get_witness()
+    # At most one soft term can hold: the heaviest one is kept.
+    assert [x(k) in set(witness) for k in range(3)] == [False, False, True]
