@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/base/time.h"
+#include "core/json/json_box.h"
 #include "core/services/log.h"
 #include "encoder/formula/metrics/metrics_store.h"
 #include "model/var_mapping.h"
@@ -339,6 +340,14 @@ void formula_encoder_impl::record_results() {
         const auto metric = metric_for(k, metrics_level::generation_info);
         if (!metric) continue;
         metric->lexical_ast = compilers[k]->get_parse_text();
+        if (const auto& made = compilers[k]->get_mission(); made && made->expression_statement) {
+            bst_ptree full;
+            made->expression_statement->fill_tree(full);
+            if (!full.get_dump(metric->logical_ast)) metric->logical_ast.clear();
+            bst_ptree compact;
+            made->expression_statement->fill_short_tree(compact);
+            if (!compact.get_dump(metric->logical_ast_short)) metric->logical_ast_short.clear();
+        }
         if (metrics->at_least(metrics_level::debug)) {
             metric->template_non_simply = compilers[k]->template_text();
             metric->template_text = metric->template_non_simply;
