@@ -159,7 +159,10 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
     item->set_expr_info({expression, foralls});
     if (!valid_utf8(expression) || !valid_utf8(foralls)) item->set_failure("the constraint text is not valid UTF-8");
     compilers.push_back(item);
-    if (metrics && metrics->at_least(metrics_level::generation_info)) item->set_keep_parse_text(true);
+    if (metrics && metrics->at_least(metrics_level::generation_info)) {
+        item->set_keep_parse_text(true);
+        item->set_keep_inequalities(true);
+    }
     if (metrics && metrics->at_least(metrics_level::generation_info))
         metric_ids.push_back(metrics->create_constraint_metric(expression, foralls));
     return item;
@@ -340,6 +343,7 @@ void formula_encoder_impl::record_results() {
         const auto metric = metric_for(k, metrics_level::generation_info);
         if (!metric) continue;
         metric->lexical_ast = compilers[k]->get_parse_text();
+        metric->ineqs = compilers[k]->get_inequality_records();
         if (const auto& made = compilers[k]->get_mission(); made && made->expression_statement) {
             bst_ptree full;
             made->expression_statement->fill_tree(full);
@@ -427,6 +431,7 @@ bool formula_encoder::init_encoder(const std::string& name) {
     if (impl->metrics)
         for (const auto& item : impl->compilers) {
             item->set_keep_parse_text(true);
+            item->set_keep_inequalities(true);
             const expression_info& info = item->get_expr_info();
             impl->metric_ids.push_back(impl->metrics->create_constraint_metric(info.expression, info.foralls));
         }

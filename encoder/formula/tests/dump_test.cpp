@@ -204,5 +204,28 @@ TEST_F(dump_metrics, the_constraint_record_holds_both_dumps_of_its_expression) {
     EXPECT_EQ(logical.rfind("{\n    \"expression\": {\n        \"base\": {", 0), 0U);
 }
 
+TEST_F(dump_metrics, each_compiled_inequality_is_recorded_at_the_deepest_level) {
+    env.params().set_string(encoder_param::metrics_log_level, "deep_debug");
+    reinit();
+    encoder.add_constraint("FormulaPB(Sum([x(i) for i in range(0, 3)] + [y(0, j) for j in range(0, 2)]), pb.Comparator_type.BOTH, 2)", "");
+    encoder.add_constraint("x(0)", "");
+    ASSERT_TRUE(encoder.generate_cnf());
+    const std::string path = env.path("m/ineqs.json");
+    encoder.save_metrics_json(path);
+    std::ifstream in(path, std::ios::binary);
+    const json doc = json::parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const json& records = doc.at("constraints_info").at(0).at("ineqs");
+    ASSERT_EQ(records.size(), 1U);
+    const json& record = records.at(0);
+    EXPECT_EQ(json::parse(record.at("expr").get<std::string>()),
+              json::parse(R"j({"enquality_equal": [{"sum": [{"plus": [{"ranges_str": {"i": "i=range(0, 3)"}, )j"
+                          R"j("ranged": [{"elem_array": "x[i]"}]}, {"ranges_str": {"j": "j=range(0, 2)"}, )j"
+                          R"j("ranged": [{"elem_array": "y[0,j]"}]}]}]}]})j"));
+    EXPECT_EQ(record.at("pb_const"), "2 <= +x1+x2+x3+x4+x5 <= 2") << record.dump();
+    EXPECT_GT(record.at("added_pb").get<int>(), 0) << record.dump();
+    // A constraint without inequalities has no records.
+    EXPECT_FALSE(doc.at("constraints_info").at(1).contains("ineqs"));
+}
+
 }  // namespace
 }  // namespace zb::enc::testing
