@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/base/time.h"
-#include "core/json/json_box.h"
+#include "encoder/formula/ast/bst_ptree.h"
 #include "core/services/log.h"
 #include "encoder/formula/metrics/metrics_store.h"
 #include "model/var_mapping.h"

@@ -17,14 +17,9 @@
 
 #include <cstddef>
 
-namespace zb {
-class json_box;
-}
-
 namespace zb::enc {
 
-// The JSON tree the dumps of the expression tree write themselves into.
-using bst_ptree = zb::json_box;
+class bst_ptree;
 
 enum class bformula_type : std::uint32_t {
     none = 0, test_empty_atom = 1, const_in_arg = 2, var_in_arg = 3, next_child = 4, inequality = 5,

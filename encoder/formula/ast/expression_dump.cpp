@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "core/json/json_box.h"
+#include "encoder/formula/ast/bst_ptree.h"
 #include "core/services/log.h"
 #include "encoder/formula/ast/expression.h"
 #include "encoder/formula/ast/mission.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "core/json/json_box.h"
+#include "encoder/formula/ast/bst_ptree.h"
 #include "core/services/log.h"
 #include "encoder/pb/pb2cnf.h"
 

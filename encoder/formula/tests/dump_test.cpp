@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json/json_box.h"
+#include "encoder/formula/ast/bst_ptree.h"
 #include "core/testing/service_env.h"
 #include "encoder/formula/ast/expression.h"
 #include "encoder/formula/ast/mission.h"
