@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/base/time.h"
+#include "encoder/formula/ast/bst_ptree.h"
 #include "core/services/log.h"
 #include "encoder/formula/metrics/metrics_store.h"
 #include "model/var_mapping.h"
@@ -158,7 +159,10 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
     item->set_expr_info({expression, foralls});
     if (!valid_utf8(expression) || !valid_utf8(foralls)) item->set_failure("the constraint text is not valid UTF-8");
     compilers.push_back(item);
-    if (metrics && metrics->at_least(metrics_level::generation_info)) item->set_keep_parse_text(true);
+    if (metrics && metrics->at_least(metrics_level::generation_info)) {
+        item->set_keep_parse_text(true);
+        item->set_keep_inequalities(true);
+    }
     if (metrics && metrics->at_least(metrics_level::generation_info))
         metric_ids.push_back(metrics->create_constraint_metric(expression, foralls));
     return item;
@@ -339,6 +343,15 @@ void formula_encoder_impl::record_results() {
         const auto metric = metric_for(k, metrics_level::generation_info);
         if (!metric) continue;
         metric->lexical_ast = compilers[k]->get_parse_text();
+        metric->ineqs = compilers[k]->get_inequality_records();
+        if (const auto& made = compilers[k]->get_mission(); made && made->expression_statement) {
+            bst_ptree full;
+            made->expression_statement->fill_tree(full);
+            if (!full.get_dump(metric->logical_ast)) metric->logical_ast.clear();
+            bst_ptree compact;
+            made->expression_statement->fill_short_tree(compact);
+            if (!compact.get_dump(metric->logical_ast_short)) metric->logical_ast_short.clear();
+        }
         if (metrics->at_least(metrics_level::debug)) {
             metric->template_non_simply = compilers[k]->template_text();
             metric->template_text = metric->template_non_simply;
@@ -418,6 +431,7 @@ bool formula_encoder::init_encoder(const std::string& name) {
     if (impl->metrics)
         for (const auto& item : impl->compilers) {
             item->set_keep_parse_text(true);
+            item->set_keep_inequalities(true);
             const expression_info& info = item->get_expr_info();
             impl->metric_ids.push_back(impl->metrics->create_constraint_metric(info.expression, info.foralls));
         }

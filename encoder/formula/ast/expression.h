@@ -19,6 +19,8 @@
 
 namespace zb::enc {
 
+class bst_ptree;
+
 enum class bformula_type : std::uint32_t {
     none = 0, test_empty_atom = 1, const_in_arg = 2, var_in_arg = 3, next_child = 4, inequality = 5,
     pb_inequality = 6, bx_expression = 7, foralls_stmt = 8, var_stmt = 9, logic = 10, function = 11, range = 12,
@@ -58,6 +60,14 @@ public:
     void set_another_call(std::shared_ptr<base_expression> call) { another_call = std::move(call); }
     const std::shared_ptr<base_expression>& get_another_call() const { return another_call; }
 
+    // Full dump of the node: "another_call" (when set), then "expressions"
+    // (when there are children); the derived classes add their own members.
+    virtual void fill_tree(bst_ptree& tree) const;
+    // Compact dump: "base_expression" with the children's compact dumps.
+    virtual void fill_short_tree(bst_ptree& tree) const;
+    // The full dump as indented JSON text ("null" for an empty node).
+    std::string to_string() const;
+
     virtual const range* cast_range() const { return nullptr; }
     virtual const elem_array_expr* cast_elem_array_expr() const { return nullptr; }
     virtual const logic_expr* cast_logic_expr() const { return nullptr; }
@@ -85,6 +95,8 @@ public:
 
     math_node() : base_expression(bformula_type::mathem_expr) {}
     const math_node* cast_math() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
 
     op operation = op::number;
     std::int64_t value = 0;
@@ -125,6 +137,8 @@ class range final : public base_expression {
 public:
     explicit range(range_type type) : base_expression(bformula_type::range), kind_of_range(type) {}
     const range* cast_range() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
 
     std::string name;
     range_type kind_of_range;
@@ -140,6 +154,8 @@ class elem_array_expr final : public base_expression {
 public:
     elem_array_expr() : base_expression(bformula_type::element_array) {}
     const elem_array_expr* cast_elem_array_expr() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     std::string array_name;
     std::vector<math_ptr> indexes;
 };
@@ -149,6 +165,8 @@ public:
     enum class op : std::uint8_t { none = 0, neg = 1, and_ = 2, or_ = 3, minus = 4, plus = 5, multi = 6, div = 7, power = 8 };
     explicit logic_expr(op code) : base_expression(bformula_type::logic), operation(code) {}
     const logic_expr* cast_logic_expr() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     op operation;
 };
 
@@ -158,6 +176,8 @@ public:
     enum class op : std::uint8_t { none = 0, ranged = 1, sum = 2, and_ = 3, or_ = 4, and_it = 5, op_no_set = 6 };
     operation_expr() : base_expression(bformula_type::function) {}
     const operation_expr* cast_operation_expr() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     void set_func_name(const std::string& name);
     op operation = op::none;
     std::string func_name;
@@ -170,6 +190,8 @@ public:
     enum class op : std::uint8_t { none = 0, impl_s = 1, or_s = 2, xor_s = 3, and_s = 4, eq_s = 5, ite_s = 6, one = 7, zero = 8 };
     bx_expr() : base_expression(bformula_type::bx_expression) {}
     const bx_expr* cast_bx_expr() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     op operation = op::none;
     std::string op_name;
 };
@@ -180,6 +202,8 @@ public:
     enum class relation : std::uint8_t { none = 0, equal = 1, great = 2, less = 3, leq = 4, geq = 5, weighted_sum = 6 };
     inequality() : base_expression(bformula_type::inequality) {}
     const inequality* cast_inequality() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     relation rel = relation::none;
     // The bound; empty for a weighted sum without a comparator.
     math_ptr bound;
@@ -189,6 +213,8 @@ class var_stmt final : public base_expression {
 public:
     var_stmt() : base_expression(bformula_type::var_stmt) {}
     const var_stmt* cast_var_stmt() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     std::string name;
     int value = 0;
 };
@@ -197,6 +223,8 @@ class foralls_stmt final : public base_expression {
 public:
     foralls_stmt() : base_expression(bformula_type::foralls_stmt) {}
     const foralls_stmt* cast_foralls_stmt() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
     expr_ptr expression;
     std::vector<std::shared_ptr<range>> foralls;
 };

@@ -22,6 +22,11 @@ struct mission {
     std::function<bool(const std::string&)> is_block;
     // Shapes the analysis refused, in text order; each fails the constraint.
     std::vector<std::string> errors;
+
+    // JSON text of the mission: "formulas" with the full dumps of the
+    // expression statement and of the foralls statement (null when unset).
+    // The argument is not used.
+    std::string to_string(int unused = 0) const;
 };
 
 }  // namespace zb::enc

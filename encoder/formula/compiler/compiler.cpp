@@ -306,6 +306,7 @@ bool compiler::enumerate_bindings(std::vector<int>& bindings, std::uint64_t& cou
 
 bool compiler::compile() {
     if (failed() || !check_formulas()) return false;
+    inequality_records.clear();
     template_builder builder(*this);
     if (!builder.build(*mission_data->expression_statement->expression)) return false;
     if (!result_file_name.empty()) util::append_text_to_file(result_file_name, template_text() + "\n");

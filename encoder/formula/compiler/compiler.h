@@ -102,6 +102,10 @@ public:
     // Keeps the text of the parse tree (rule names, indented) of the next
     // missions, for the run's metrics.
     void set_keep_parse_text(bool keep) { keep_parse_text = keep; }
+    // Keeps one record per compiled inequality (its compact dump, its
+    // pseudo-Boolean text and the auxiliaries its encoding took).
+    void set_keep_inequalities(bool keep) { keep_inequalities = keep; }
+    const std::vector<std::shared_ptr<inequality_metric>>& get_inequality_records() const { return inequality_records; }
     const std::string& get_parse_text() const { return parse_text; }
     // Counts the generated clauses by length and their literals by kind
     // (business, Tseytin auxiliary, pseudo-Boolean auxiliary) and sign.
@@ -147,6 +151,8 @@ private:
     bool minimize = false;
     compiler_init_param params;
     bool keep_parse_text = false;
+    bool keep_inequalities = false;
+    std::vector<std::shared_ptr<inequality_metric>> inequality_records;
     std::string parse_text;
     // Debug output files beside the log file; empty when not wanted.
     std::string result_file_name;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "encoder/formula/ast/bst_ptree.h"
 #include "core/services/log.h"
 #include "encoder/pb/pb2cnf.h"
 
@@ -403,10 +404,20 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
     VectorClauseDatabase database(config);
     PB2CNF encoder(config);
     PBL::PBConstraint constraint(literals, comparator, bound);
+    const int biggest_before = c.aux_vars.getBiggestReturnedAuxVar();
     try {
         if (!encoder.encode2(constraint, database, c.aux_vars)) return fail("the pseudo-Boolean constraint cannot be encoded");
     } catch (const std::exception& e) {
         return fail(std::string("the pseudo-Boolean constraint cannot be encoded: ") + e.what());
+    }
+    if (c.keep_inequalities) {
+        auto record = std::make_shared<inequality_metric>();
+        bst_ptree tree;
+        node.fill_short_tree(tree);
+        if (!tree.get_dump(record->expr)) record->expr.clear();
+        constraint.to_string2(record->pb_const);
+        record->added_pb = c.aux_vars.getBiggestReturnedAuxVar() - biggest_before;
+        c.inequality_records.push_back(std::move(record));
     }
     std::vector<bxpr::bx_t> clauses;
     for (const auto& clause : database.getClauses()) {

@@ -6,7 +6,6 @@
 #include "core/base/ssb.h"
 #include "core/base/time.h"
 #include "core/events/timer.h"
-#include "core/json/json_box.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "core/store/param_table.h"

@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "core/base/zb_vector.h"
-
-namespace zb {
-class json_box;
-}
+#include "encoder/formula/ast/bst_ptree.h"
 
 namespace zb::enc {
 
@@ -39,8 +36,6 @@ inline constexpr const char* c_metrics_levels_name[] = {"none",  "generation_inf
 // else changed); none for an empty or unknown text.
 metrics_level get_metrics_level_from_string(const std::string& text);
 
-// Wraps the JSON tree the metrics write themselves into.
-using bst_ptree = json_box;
 
 // Literal occurrences by kind and sign.
 struct constraint_variables_metric {
