@@ -31,13 +31,9 @@ int main(int argc, char** argv) {
     const auto register_table = [](zb::store::param_manager& params) { cdst::cdst_param::init_map(params); };
     if (!services.apply(register_table, args.settings)) return 1;
     const double time_limit = args.time_limit;
-    auto reader = std::make_shared<zb::sat::cnf_parser>();
-    reader->cnf_file = args.file;
     const std::uint64_t read_start = zb::get_system_time();
-    if (!reader->parse_cnf_data() || !reader->storage) {
-        std::printf("c cannot read %s\n", args.file);
-        return 1;
-    }
+    const auto reader = sat_bench::read_cnf(args.file);
+    if (!reader) return 1;
     const zb::sat::cnf_storage& storage = *reader->storage;
     cdst::cd_solver solver;
     solver.init();
@@ -50,10 +46,9 @@ int main(int argc, char** argv) {
     const auto status = static_cast<zb::result_status>(solver.solve());
     const std::uint64_t solve_end = zb::get_system_time();
     const cdst::Stats& stats = solver.get_internal()->stats;
-    std::printf("c read %.3f s, solve %.3f s, conflicts %lld, decisions %lld, propagations %lld\n",
-                static_cast<double>(read_end - read_start) / 1e6, static_cast<double>(solve_end - read_end) / 1e6,
-                static_cast<long long>(stats.conflicts), static_cast<long long>(stats.decisions),
-                static_cast<long long>(stats.search_propagations));
+    sat_bench::print_run_line(read_start, read_end, solve_end, static_cast<unsigned long long>(stats.conflicts),
+                              static_cast<unsigned long long>(stats.decisions),
+                              static_cast<unsigned long long>(stats.search_propagations));
     if (std::getenv("CDST_CNF_STATS") != nullptr) {
         std::printf("c learned %lld literals %lld minimized %lld shrunken %lld reductions %lld reduced %lld collections "
                     "%lld restarts %lld stabphases %lld rephased %lld chrono %lld clauses %zu otfs %lld eager %lld\n",
@@ -65,18 +60,5 @@ int main(int argc, char** argv) {
                     static_cast<long long>(stats.chronological), solver.get_internal()->clauses.size(),
                     static_cast<long long>(stats.otfs_strengthened), static_cast<long long>(stats.eager_subsumed));
     }
-    switch (status) {
-        case zb::result_status::sat: {
-            std::size_t failed = 0;
-            if (!sat_bench::model_satisfies(storage, [&](int v) { return solver.val(v) > 0; }, failed)) {
-                std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
-                return 1;
-            }
-            std::printf("c model verified\ns SATISFIABLE\n");
-            return 10;
-        }
-        case zb::result_status::unsat: std::printf("s UNSATISFIABLE\n"); return 20;
-        case zb::result_status::timeout: std::printf("s UNKNOWN\nc time-out\n"); return 0;
-        default: std::printf("s UNKNOWN\nc status %d\n", static_cast<int>(status)); return 0;
-    }
+    return sat_bench::report_answer(status, storage, [&](int v) { return solver.val(v) > 0; });
 }

@@ -58,35 +58,21 @@ int main(int argc, char** argv) {
     // Timed here: the solver records no solve time for a run that timed out.
     const zb::result_status status = solver->solve_(true, false);
     const std::uint64_t solve_end = zb::get_system_time();
-    std::printf("c read %.3f s, solve %.3f s, conflicts %llu, decisions %llu, propagations %llu\n",
-                static_cast<double>(read_end - read_start) / 1e6, static_cast<double>(solve_end - read_end) / 1e6,
-                static_cast<unsigned long long>(solver->get_conflicts()),
-                static_cast<unsigned long long>(solver->get_decisions()),
-                static_cast<unsigned long long>(solver->get_propagations()));
+    sat_bench::print_run_line(read_start, read_end, solve_end,
+                              static_cast<unsigned long long>(solver->get_conflicts()),
+                              static_cast<unsigned long long>(solver->get_decisions()),
+                              static_cast<unsigned long long>(solver->get_propagations()));
     if (std::getenv("GLCS_CNF_STATS") != nullptr) {
         for (unsigned long i = 0; i < 27; ++i)
             std::printf("c stat[%lu] = %llu\n", i, static_cast<unsigned long long>(solver->get_stat(i)));
         std::printf("c learnts %d permanent %d problem %d starts %llu\n", solver->nLearnts(), solver->nPermanentLearnts(),
                     solver->nProblemClauses(), static_cast<unsigned long long>(solver->get_starts()));
     }
-    switch (status) {
-        case zb::result_status::sat: {
-            std::size_t failed = 0;
-            const zb::zb_vector<glcs::lbool>& model = solver->get_model();
-            const auto is_true = [&](int v) {
-                const std::size_t index = static_cast<std::size_t>(std::abs(v)) - 1;
-                if (index >= model.size() || glcs::is_undef(model[index])) return false;
-                return (v > 0) == (model[index] == glcs::l_True);
-            };
-            if (!sat_bench::model_satisfies(*storage, is_true, failed)) {
-                std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
-                return 1;
-            }
-            std::printf("c model verified\ns SATISFIABLE\n");
-            return 10;
-        }
-        case zb::result_status::unsat: std::printf("s UNSATISFIABLE\n"); return 20;
-        case zb::result_status::timeout: std::printf("s UNKNOWN\nc time-out\n"); return 0;
-        default: std::printf("s UNKNOWN\nc status %d\n", static_cast<int>(status)); return 0;
-    }
+    const auto is_true = [&](int v) {
+        const zb::zb_vector<glcs::lbool>& model = solver->get_model();
+        const std::size_t index = static_cast<std::size_t>(std::abs(v)) - 1;
+        if (index >= model.size() || glcs::is_undef(model[index])) return false;
+        return (v > 0) == (model[index] == glcs::l_True);
+    };
+    return sat_bench::report_answer(status, *storage, is_true);
 }

@@ -29,13 +29,9 @@ int main(int argc, char** argv) {
     sat_bench::tool_services services;
     const auto register_table = [](zb::store::param_manager& params) { kis::ksat_param::init_map(params); };
     if (!services.apply(register_table, args.settings)) return 1;
-    auto reader = std::make_shared<zb::sat::cnf_parser>();
-    reader->cnf_file = args.file;
     const std::uint64_t read_start = zb::get_system_time();
-    if (!reader->parse_cnf_data() || !reader->storage) {
-        std::printf("c cannot read %s\n", args.file);
-        return 1;
-    }
+    const auto reader = sat_bench::read_cnf(args.file);
+    if (!reader) return 1;
     const zb::sat::cnf_storage& storage = *reader->storage;
     kis::ksat_solver solver;
     solver.id = 1;
@@ -53,11 +49,10 @@ int main(int argc, char** argv) {
     const std::uint8_t status = solver.ksat_solve();
     const std::uint64_t solve_end = zb::get_system_time();
     const kis::statistic_store& st = solver.stats();
-    std::printf("c read %.3f s, solve %.3f s, conflicts %llu, decisions %llu, propagations %llu\n",
-                static_cast<double>(read_end - read_start) / 1e6, static_cast<double>(solve_end - read_end) / 1e6,
-                static_cast<unsigned long long>(st.value(kis::stat_id::conflicts)),
-                static_cast<unsigned long long>(st.value(kis::stat_id::decisions)),
-                static_cast<unsigned long long>(st.value(kis::stat_id::propagations)));
+    sat_bench::print_run_line(read_start, read_end, solve_end,
+                              static_cast<unsigned long long>(st.value(kis::stat_id::conflicts)),
+                              static_cast<unsigned long long>(st.value(kis::stat_id::decisions)),
+                              static_cast<unsigned long long>(st.value(kis::stat_id::propagations)));
     if (std::getenv("KSAT_CNF_STATS") != nullptr) {
         using kis::stat_id;
         const auto v = [&](stat_id id) { return static_cast<unsigned long long>(st.value(id)); };
@@ -68,18 +63,6 @@ int main(int argc, char** argv) {
                     v(stat_id::restarts), v(stat_id::switched_modes), v(stat_id::rephased), v(stat_id::search_ticks),
                     v(stat_id::ticks));
     }
-    switch (static_cast<zb::result_status>(status)) {
-        case zb::result_status::sat: {
-            std::size_t failed = 0;
-            if (!sat_bench::model_satisfies(storage, [&](int v) { return solver.get_ksat_value(v) == v; }, failed)) {
-                std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
-                return 1;
-            }
-            std::printf("c model verified\ns SATISFIABLE\n");
-            return 10;
-        }
-        case zb::result_status::unsat: std::printf("s UNSATISFIABLE\n"); return 20;
-        case zb::result_status::timeout: std::printf("s UNKNOWN\nc time-out\n"); return 0;
-        default: std::printf("s UNKNOWN\nc status %d\n", static_cast<int>(status)); return 0;
-    }
+    const auto is_true = [&](int v) { return solver.get_ksat_value(v) == v; };
+    return sat_bench::report_answer(static_cast<zb::result_status>(status), storage, is_true);
 }

@@ -14,7 +14,9 @@
 #include "core/base/time.h"
 #include "core/fs/file_system.h"
 #include "core/services/global_root.h"
+#include "core/services/algorithm_types.h"
 #include "core/store/param_manager.h"
+#include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
 
 namespace sat_bench {
@@ -76,6 +78,28 @@ private:
     std::unique_ptr<tool_root> m_root;
 };
 
+// Reads `file` with the shared DIMACS reader; null (after a "c cannot read"
+// line) when the file cannot be read.
+inline std::shared_ptr<zb::sat::cnf_parser> read_cnf(const char* file) {
+    auto reader = std::make_shared<zb::sat::cnf_parser>();
+    reader->cnf_file = file;
+    if (!reader->parse_cnf_data() || !reader->storage) {
+        std::printf("c cannot read %s\n", file);
+        return nullptr;
+    }
+    return reader;
+}
+
+// The "c read ..." line: read and solve times (microsecond clock) and the
+// main search counters.
+inline void print_run_line(std::uint64_t read_start, std::uint64_t read_end, std::uint64_t solve_end,
+                           unsigned long long conflicts, unsigned long long decisions,
+                           unsigned long long propagations) {
+    std::printf("c read %.3f s, solve %.3f s, conflicts %llu, decisions %llu, propagations %llu\n",
+                static_cast<double>(read_end - read_start) / 1e6, static_cast<double>(solve_end - read_end) / 1e6,
+                conflicts, decisions, propagations);
+}
+
 // True when every clause read has a literal `is_true` accepts; otherwise
 // false with the index of the first clause that has none.
 template <typename IsTrue>
@@ -95,6 +119,27 @@ bool model_satisfies(const zb::sat::cnf_storage& storage, IsTrue is_true, std::s
         if (is_true(v)) satisfied = true;
     }
     return true;
+}
+
+// Prints the answer line and gives the exit code: 10 for a satisfiable answer
+// whose model (`is_true`) satisfies every clause read, 1 when it does not,
+// 20 for unsatisfiable, 0 for anything else.
+template <typename IsTrue>
+int report_answer(zb::result_status status, const zb::sat::cnf_storage& storage, IsTrue is_true) {
+    switch (status) {
+        case zb::result_status::sat: {
+            std::size_t failed = 0;
+            if (!model_satisfies(storage, is_true, failed)) {
+                std::printf("c MODEL CHECK FAILED at clause %zu\ns UNKNOWN\n", failed);
+                return 1;
+            }
+            std::printf("c model verified\ns SATISFIABLE\n");
+            return 10;
+        }
+        case zb::result_status::unsat: std::printf("s UNSATISFIABLE\n"); return 20;
+        case zb::result_status::timeout: std::printf("s UNKNOWN\nc time-out\n"); return 0;
+        default: std::printf("s UNKNOWN\nc status %d\n", static_cast<int>(status)); return 0;
+    }
 }
 
 }  // namespace sat_bench

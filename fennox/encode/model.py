@@ -314,19 +314,7 @@ class Model:
             self.__build_target(border, minimization)
         log_i("      CNF build : started. Model <" + str(self._model_name) + ">; Target variables = "
               + str(self._shift_target_variable - 1))
-        if self._use_formula_encoder:
-            self.__init_formula_encoder()
-            if not self.__encoder().generate_cnf():
-                self.__refuse(BuildError, "The formula encoder failed to generate the clauses (see the log)")
-            storage = self.__encoder().get_cnf_storage()
-        else:
-            if self._formula_container is None:
-                self.__refuse(BuildError, "The model doesn't contain any formula container")
-            self._formula_container.build_cnf_formula(self._model_name)
-            storage = self._formula_container.cnf_storage()
-        if storage is None:
-            self.__refuse(BuildError, "CNF storage is empty")
-        result = self.__hand_over(storage)
+        result = self.__build_storage(False)
         if result is None:
             return False
         self._is_wcnf = False
@@ -343,6 +331,17 @@ class Model:
             self.__refuse(BuildError, "Unable to build WCNF storage because this model has CNF format")
         log_i("     WCNF build : started. Model <" + str(self._model_name) + ">; Target variables = "
               + str(self._shift_target_variable - 1))
+        result = self.__build_storage(True)
+        if result is None:
+            return False
+        if result:
+            self._melqo_manager.set_witness_interpreter(self._interpreter)
+        note = "(formula encoder)." if self._use_formula_encoder else "."
+        log_i("         action : WCNF build finished" + note)
+        return result
+
+    def __build_storage(self, weighted: bool) -> tp.Optional[bool]:
+        """Encodes the model (CNF, or WCNF when `weighted`) and hands the storage over to the manager."""
         if self._use_formula_encoder:
             self.__init_formula_encoder()
             if not self.__encoder().generate_cnf():
@@ -351,18 +350,14 @@ class Model:
         else:
             if self._formula_container is None:
                 self.__refuse(BuildError, "The model doesn't contain any formula container")
-            self._formula_container.build_wcnf_formula(self._model_name)
+            if weighted:
+                self._formula_container.build_wcnf_formula(self._model_name)
+            else:
+                self._formula_container.build_cnf_formula(self._model_name)
             storage = self._formula_container.cnf_storage()
         if storage is None:
-            self.__refuse(BuildError, "WCNF storage is empty")
-        result = self.__hand_over(storage)
-        if result is None:
-            return False
-        if result:
-            self._melqo_manager.set_witness_interpreter(self._interpreter)
-        note = "(formula encoder)." if self._use_formula_encoder else "."
-        log_i("         action : WCNF build finished" + note)
-        return result
+            self.__refuse(BuildError, ("WCNF" if weighted else "CNF") + " storage is empty")
+        return self.__hand_over(storage)
 
     def __hand_over(self, storage) -> tp.Optional[bool]:
         if self._melqo_manager is None:

@@ -10,6 +10,7 @@ from ..core.yv_logger import *  # noqa: F401,F403
 from .._exceptions import FormulaError
 from .quad_expression import QuadExpression
 from ._lp_common import *  # noqa: F401,F403
+from ._row_attributes import RowAttributes
 
 
 def _fail(exc_type, message: str):
@@ -17,7 +18,7 @@ def _fail(exc_type, message: str):
     raise exc_type(message)
 
 
-class LinearExpression:
+class LinearExpression(RowAttributes):
     """An expression specifying a single row of the constraint matrix.
 
     {left_bound} <= sum( coef[i] * x[i] ) + constant <= {right_bound}
@@ -31,6 +32,7 @@ class LinearExpression:
     """
 
     __slots__ = ("_expr", "_from_variable")
+    _KIND = "LinearExpression"
     __array_ufunc__ = None
 
     def __init__(self, lin_expression: bw.linear_expression = None, from_variable: bool = False) -> None:
@@ -210,85 +212,12 @@ class LinearExpression:
 
     # ------------------------------------------------------------ row attributes
 
-    def get_ineq_type(self):
-        return self._expr.get_ineq_type()
-
-    def set_ineq_type(self, iet):
-        self._expr.set_ineq_type(iet)
-
-    @property
-    def sense(self) -> str:
-        return ineq_type_to_str(self._expr.get_ineq_type())  # noqa: F405
-
-    def get_name(self) -> str:
-        return self._expr.get_name()
-
-    def set_name(self, name: str):
-        self._expr.set_name(str(name))
-
-    @property
-    def name(self) -> str:
-        return self.get_name()
-
-    @name.setter
-    def name(self, value: str):
-        self.set_name(value)
-
-    def set_constant(self, constant: _CoefType):  # noqa: F405
-        self._expr.set_constant(check_number(constant, "set_constant()"))  # noqa: F405
-
-    def get_constant(self) -> float:
-        return float(self._expr.get_constant())
-
-    @property
-    def constant(self) -> float:
-        return self.get_constant()
-
-    @constant.setter
-    def constant(self, value: _CoefType):  # noqa: F405
-        self.set_constant(value)
-
-    def get_left_bound(self) -> float:
-        return float(self._expr.get_left_border())
-
-    def set_left_bound(self, bound: _CoefType):  # noqa: F405
-        self._expr.set_left_border(check_number(bound, "set_left_bound()"))  # noqa: F405
-
-    def get_right_bound(self) -> float:
-        return float(self._expr.get_right_border())
-
-    def set_right_bound(self, bound: _CoefType):  # noqa: F405
-        self._expr.set_right_border(check_number(bound, "set_right_bound()"))  # noqa: F405
-
-    def set_bounds(self, left_bound: _CoefType, right_bound: _CoefType) -> LinearExpression:  # noqa: F405
-        left = check_number(left_bound, "set_bounds(left)")  # noqa: F405
-        right = check_number(right_bound, "set_bounds(right)")  # noqa: F405
-        if left > right:
-            _fail(FormulaError, f"Lower bound ({left}) > upper bound ({right}) for LinearExpression <{self.get_name()}>")
-        if left == right:
-            iet = bw.ineq_type.equality
-        elif right == INFINITY:  # noqa: F405
-            iet = bw.ineq_type.greater_equal
-        else:
-            iet = bw.ineq_type.less_equal
-        self._expr.set_ineq_type(iet)
-        self._expr.set_borders(left, right)
-        return self
-
-    set_range = set_bounds
-
     def reset_bounds(self) -> LinearExpression:
         self._expr.reset_borders()
         return self
 
     def get_range(self) -> float:
         return float(self._expr.get_range())
-
-    def is_bound_free(self) -> bool:
-        return bool(self._expr.is_border_free())
-
-    def is_constraint(self) -> bool:
-        return not self.is_bound_free()
 
     def is_equality(self) -> bool:
         return bool(self._expr.is_border_fixed())

@@ -9,6 +9,7 @@ import velmar.brisel as bw
 from ..core.yv_logger import *  # noqa: F401,F403
 from .._exceptions import FormulaError
 from ._lp_common import *  # noqa: F401,F403
+from ._row_attributes import RowAttributes
 
 
 def _fail(exc_type, message: str):
@@ -16,7 +17,7 @@ def _fail(exc_type, message: str):
     raise exc_type(message)
 
 
-class QuadExpression:
+class QuadExpression(RowAttributes):
     """A quadratic expression over the columns of an LP model.
 
     value = sum( q[i,j] * x[i] * x[j] ) + sum( coef[i] * x[i] ) + constant
@@ -28,18 +29,19 @@ class QuadExpression:
     not supported.
     """
 
-    __slots__ = ("_quad_expr",)
+    __slots__ = ("_expr",)
+    _KIND = "QuadExpression"
     __array_ufunc__ = None
 
     # ------------------------------------------------------------ construction and text
 
     def __init__(self, quad_expression: "bw.quad_expression" = None) -> None:
         if quad_expression is None:
-            self._quad_expr = bw.quad_expression()
+            self._expr = bw.quad_expression()
         elif isinstance(quad_expression, QuadExpression):
-            self._quad_expr = bw.quad_expression(quad_expression._quad_expr)
+            self._expr = bw.quad_expression(quad_expression._expr)
         elif isinstance(quad_expression, bw.quad_expression):
-            self._quad_expr = quad_expression
+            self._expr = quad_expression
         else:
             _fail(TypeError, "Type 'bw.quad_expression' is expected for QuadExpression(), got <"
                   + type(quad_expression).__name__ + ">")
@@ -55,19 +57,19 @@ class QuadExpression:
     @property
     def quad_expr(self):
         """the wrapped native <bw.quad_expression> object"""
-        return self._quad_expr
+        return self._expr
 
     def get_linear_coeffs(self):
-        return self._quad_expr.get_linear_coefficients()
+        return self._expr.get_linear_coefficients()
 
     def get_quad_coeffs(self):
-        return self._quad_expr.get_quad_coefficients()
+        return self._expr.get_quad_coefficients()
 
     def show_data(self) -> str:
-        return self._quad_expr.get_linear_coefficients().data_with_index_to_str()
+        return self._expr.get_linear_coefficients().data_with_index_to_str()
 
     def show_quad_data(self) -> str:
-        q = self._quad_expr
+        q = self._expr
         rows = cols = int(q.get_quad_var_count())
         cells = int(q.get_quad_count())
         common = rows * cols
@@ -75,11 +77,11 @@ class QuadExpression:
         return "[rows=%d; cols=%d]; cells=%d; {common=%d; occupancy=%g}" % (rows, cols, cells, common, occupancy)
 
     def to_string(self) -> str:
-        return (self._quad_expr.to_string() + " : " + self.show_data() + " + (" + str(self.get_constant())
+        return (self._expr.to_string() + " : " + self.show_data() + " + (" + str(self.get_constant())
                 + ") | quad: " + self.show_quad_data())
 
     def to_expr_string(self, var_names=None, precision: int = 6) -> str:
-        return expr_to_string(self._quad_expr, var_names, precision, True)  # noqa: F405
+        return expr_to_string(self._expr, var_names, precision, True)  # noqa: F405
 
     def __repr__(self) -> str:
         return self.to_string()
@@ -96,13 +98,13 @@ class QuadExpression:
 
     def set_var_count(self, var_count: int):
         """set the variable count for both the linear and the quadratic part (the Hessian items are kept)"""
-        set_expr_var_count(self._quad_expr, int(var_count))  # noqa: F405
+        set_expr_var_count(self._expr, int(var_count))  # noqa: F405
 
     def get_var_count(self) -> int:
-        return int(self._quad_expr.get_var_count())
+        return int(self._expr.get_var_count())
 
     def get_quad_var_count(self) -> int:
-        return int(self._quad_expr.get_quad_var_count())
+        return int(self._expr.get_quad_var_count())
 
     def __len__(self) -> int:
         return self.get_var_count()
@@ -111,10 +113,10 @@ class QuadExpression:
         i = check_index(var_idx, "set_var()")  # noqa: F405
         # The native call raises the linear variable count to i + 1 when needed;
         # the quadratic dimension follows only set_var_count.
-        self._quad_expr.set_var(i, check_number(val, "set_var()"))  # noqa: F405
+        self._expr.set_var(i, check_number(val, "set_var()"))  # noqa: F405
 
     def get_var(self, var_idx: _IndexType) -> float:  # noqa: F405
-        return float(self._quad_expr.get_var(check_index(var_idx, "get_var()")))  # noqa: F405
+        return float(self._expr.get_var(check_index(var_idx, "get_var()")))  # noqa: F405
 
     def __getitem__(self, var_idx: _IndexType) -> float:  # noqa: F405
         return self.get_var(var_idx)
@@ -124,45 +126,45 @@ class QuadExpression:
 
     def update_var(self, var_idx: _IndexType, k: _CoefType):  # noqa: F405
         i = check_index(var_idx, "update_var()")  # noqa: F405
-        self._quad_expr.update_var(i, check_number(k, "update_var()"))  # noqa: F405
+        self._expr.update_var(i, check_number(k, "update_var()"))  # noqa: F405
 
     def add_term(self, var_idx: _IndexType, coef: _CoefType) -> QuadExpression:  # noqa: F405
         i = check_index(var_idx, "add_term()")  # noqa: F405
-        old = self._quad_expr.get_var(i)
+        old = self._expr.get_var(i)
         c = check_number(coef, "add_term()")  # noqa: F405
-        self._quad_expr.set_var(i, old + c)
+        self._expr.set_var(i, old + c)
         return self
 
     def set_one(self, var_idx: _IndexType):  # noqa: F405
-        self._quad_expr.set_one(check_index(var_idx, "set_one()"))  # noqa: F405
+        self._expr.set_one(check_index(var_idx, "set_one()"))  # noqa: F405
 
     def set_by_coefs(self, indexes, coefs) -> bool:
-        return self._quad_expr.set_by_coefs(to_index_list(indexes, "set_by_coefs(indexes)"),  # noqa: F405
+        return self._expr.set_by_coefs(to_index_list(indexes, "set_by_coefs(indexes)"),  # noqa: F405
                                             to_float_list(coefs, "set_by_coefs(coefs)"))  # noqa: F405
 
     def mul_by_coefs(self, indexes, coefs) -> bool:
-        return self._quad_expr.mul_by_coefs(to_index_list(indexes, "mul_by_coefs(indexes)"),  # noqa: F405
+        return self._expr.mul_by_coefs(to_index_list(indexes, "mul_by_coefs(indexes)"),  # noqa: F405
                                             to_float_list(coefs, "mul_by_coefs(coefs)"))  # noqa: F405
 
     def lin_terms(self) -> list:
-        return [(int(c.idx), float(c.value)) for c in self._quad_expr.get_linear_coefficients().get_data()]
+        return [(int(c.idx), float(c.value)) for c in self._expr.get_linear_coefficients().get_data()]
 
     def size(self) -> int:
-        return int(self._quad_expr.get_linear_coefficients().get_cell_count())
+        return int(self._expr.get_linear_coefficients().get_cell_count())
 
     def get_nonzero_indexes(self) -> list:
-        return [int(i) for i in self._quad_expr.get_linear_coefficients().get_nonzero_indexes()]
+        return [int(i) for i in self._expr.get_linear_coefficients().get_nonzero_indexes()]
 
     def get_nonzero_coefficients(self) -> list:
-        return [float(v) for v in self._quad_expr.get_linear_coefficients().get_nonzero_values()]
+        return [float(v) for v in self._expr.get_linear_coefficients().get_nonzero_values()]
 
     def is_empty(self) -> bool:
-        if not self._quad_expr.is_empty():
+        if not self._expr.is_empty():
             return False
-        return bool(self._quad_expr.is_empty_quad_part())
+        return bool(self._expr.is_empty_quad_part())
 
     def clear(self) -> QuadExpression:
-        self._quad_expr.clear_data()
+        self._expr.clear_data()
         return self
 
     clear_data = clear
@@ -170,134 +172,61 @@ class QuadExpression:
     # ------------------------------------------------------------ quadratic part
 
     def init_quad(self, var_count: int):
-        self._quad_expr.init_quad(int(var_count))
+        self._expr.init_quad(int(var_count))
 
     def clear_quad(self):
-        self._quad_expr.clear_quad()
+        self._expr.clear_quad()
 
     def reset_quad_part(self):
-        self._quad_expr.reset_quad_part()
+        self._expr.reset_quad_part()
 
     def is_empty_quad_part(self) -> bool:
-        return bool(self._quad_expr.is_empty_quad_part())
+        return bool(self._expr.is_empty_quad_part())
 
     def get_quad_count(self) -> int:
-        return int(self._quad_expr.get_quad_count())
+        return int(self._expr.get_quad_count())
 
     def quad_terms(self) -> list:
-        return get_quad_items(self._quad_expr)  # noqa: F405
+        return get_quad_items(self._expr)  # noqa: F405
 
     def set_quad_item(self, var1_index: _IndexType, var2_index: _IndexType, val: _CoefType) -> bool:  # noqa: F405
         i = check_index(var1_index, "set_quad_item()")  # noqa: F405
         j = check_index(var2_index, "set_quad_item()")  # noqa: F405
         v = check_number(val, "set_quad_item()")  # noqa: F405
-        return bool(self._quad_expr.set_quad_item(i, j, v))
+        return bool(self._expr.set_quad_item(i, j, v))
 
     def get_quad_item(self, var1_index: _IndexType, var2_index: _IndexType) -> float:  # noqa: F405
         i = check_index(var1_index, "get_quad_item()")  # noqa: F405
         j = check_index(var2_index, "get_quad_item()")  # noqa: F405
-        return float(self._quad_expr.get_quad_item(i, j))
+        return float(self._expr.get_quad_item(i, j))
 
     def add_quad_item(self, var1_index: _IndexType, var2_index: _IndexType, val: _CoefType) -> bool:  # noqa: F405
         i = check_index(var1_index, "add_quad_item()")  # noqa: F405
         j = check_index(var2_index, "add_quad_item()")  # noqa: F405
-        cur = self._quad_expr.get_quad_item(i, j)
+        cur = self._expr.get_quad_item(i, j)
         v = check_number(val, "add_quad_item()")  # noqa: F405
-        return bool(self._quad_expr.set_quad_item(i, j, cur + v))
+        return bool(self._expr.set_quad_item(i, j, cur + v))
 
-    # ------------------------------------------------------------ constant, bounds, type and name
-
-    def set_constant(self, constant: _CoefType):  # noqa: F405
-        self._quad_expr.set_constant(check_number(constant, "set_constant()"))  # noqa: F405
-
-    def get_constant(self) -> float:
-        return float(self._quad_expr.get_constant())
-
-    @property
-    def constant(self) -> float:
-        return self.get_constant()
-
-    @constant.setter
-    def constant(self, value: _CoefType):  # noqa: F405
-        self.set_constant(value)
-
-    def get_left_bound(self) -> float:
-        return float(self._quad_expr.get_left_border())
-
-    def set_left_bound(self, bound: _CoefType):  # noqa: F405
-        self._quad_expr.set_left_border(check_number(bound, "set_left_bound()"))  # noqa: F405
-
-    def get_right_bound(self) -> float:
-        return float(self._quad_expr.get_right_border())
-
-    def set_right_bound(self, bound: _CoefType):  # noqa: F405
-        self._quad_expr.set_right_border(check_number(bound, "set_right_bound()"))  # noqa: F405
-
-    def set_bounds(self, left_bound: _CoefType, right_bound: _CoefType) -> QuadExpression:  # noqa: F405
-        left = check_number(left_bound, "set_bounds(left)")  # noqa: F405
-        right = check_number(right_bound, "set_bounds(right)")  # noqa: F405
-        if left > right:
-            _fail(FormulaError, f"Lower bound ({left}) > upper bound ({right}) for QuadExpression <{self.get_name()}>")
-        if left == right:
-            iet = bw.ineq_type.equality
-        elif right == INFINITY:  # noqa: F405
-            iet = bw.ineq_type.greater_equal
-        else:
-            iet = bw.ineq_type.less_equal
-        self._quad_expr.set_ineq_type(iet)
-        self._quad_expr.set_borders(left, right)
-        return self
-
-    set_range = set_bounds
+    # ------------------------------------------------------------ bounds
 
     def reset_bounds(self) -> QuadExpression:
-        self._quad_expr.set_borders(-INFINITY, INFINITY)  # noqa: F405
-        self._quad_expr.set_ineq_type(bw.ineq_type.unknown)
+        self._expr.set_borders(-INFINITY, INFINITY)  # noqa: F405
+        self._expr.set_ineq_type(bw.ineq_type.unknown)
         return self
-
-    def is_bound_free(self) -> bool:
-        return bool(self._quad_expr.is_border_free())
-
-    def is_constraint(self) -> bool:
-        return not self.is_bound_free()
-
-    def get_ineq_type(self):
-        return self._quad_expr.get_ineq_type()
-
-    def set_ineq_type(self, iet):
-        self._quad_expr.set_ineq_type(iet)
-
-    @property
-    def sense(self) -> str:
-        return ineq_type_to_str(self._quad_expr.get_ineq_type())  # noqa: F405
-
-    def get_name(self) -> str:
-        return self._quad_expr.get_name()
-
-    def set_name(self, name: str):
-        self._quad_expr.set_name(str(name))
-
-    @property
-    def name(self) -> str:
-        return self.get_name()
-
-    @name.setter
-    def name(self, value: str):
-        self.set_name(value)
 
     # ------------------------------------------------------------ evaluation, copies and arithmetic
 
     def get_value(self, x_values) -> float:
         x_arr = np.asarray(x_values, dtype=np.float64).ravel()
-        total = calc_expr_value(self._quad_expr, x_arr)  # noqa: F405
-        for row, col, value in get_quad_items(self._quad_expr):  # noqa: F405
+        total = calc_expr_value(self._expr, x_arr)  # noqa: F405
+        for row, col, value in get_quad_items(self._expr):  # noqa: F405
             if row >= x_arr.size:
                 _fail(IndexError, f"Quadratic item index ({row}, {col}) is out of the solution vector size ({x_arr.size})")
             total += value * float(x_arr[row]) * float(x_arr[col])
         return total
 
     def __copy__(self) -> QuadExpression:
-        return QuadExpression(bw.quad_expression(self._quad_expr))
+        return QuadExpression(bw.quad_expression(self._expr))
 
     def __deepcopy__(self, memo) -> QuadExpression:
         return self.__copy__()
@@ -305,7 +234,7 @@ class QuadExpression:
     copy = __copy__
 
     def _check_arith_allowed(self, other, op_name: str, check_operand: bool = True) -> None:
-        check_border_free(self._quad_expr, op_name)  # noqa: F405
+        check_border_free(self._expr, op_name)  # noqa: F405
         if not check_operand:
             return
         native = self._peek_operand(other)
@@ -315,19 +244,19 @@ class QuadExpression:
     @staticmethod
     def _peek_operand(other):
         if isinstance(other, QuadExpression):
-            return other._quad_expr
+            return other._expr
         return to_lin_expr(other)  # noqa: F405
 
     def _operand_quad(self, other, op_name: str):
         if isinstance(other, QuadExpression):
-            operand = bw.quad_expression(other._quad_expr)
+            operand = bw.quad_expression(other._expr)
         else:
             lin = to_lin_expr(other)  # noqa: F405
             if lin is None:
                 _fail(TypeError, "Type 'float', 'int', 'Variable', 'LinearExpression' or 'QuadExpression' "
                       "is expected for the operand of '" + op_name + "'")
             operand = make_quad_expr(lin)  # noqa: F405
-        own = self._quad_expr
+        own = self._expr
         count = max(int(own.get_var_count()), int(operand.get_var_count()),
                     int(own.get_quad_var_count()), int(operand.get_quad_var_count()))
         set_expr_var_count(own, count)  # noqa: F405
@@ -338,17 +267,17 @@ class QuadExpression:
         return self.__copy__()
 
     def __neg__(self) -> QuadExpression:
-        return QuadExpression(self._quad_expr.mul_num_new(-1.0))
+        return QuadExpression(self._expr.mul_num_new(-1.0))
 
     def __iadd__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
         self._check_arith_allowed(other, "iadd")
         if is_number(other):  # noqa: F405
-            q = self._quad_expr
+            q = self._expr
             q.set_constant(q.get_constant() + check_number(other, "'+='"))  # noqa: F405
             return self
-        self._quad_expr.add_expr(self._operand_quad(other, "+="))
+        self._expr.add_expr(self._operand_quad(other, "+="))
         return self
 
     def __add__(self, other) -> QuadExpression:
@@ -356,8 +285,8 @@ class QuadExpression:
             return NotImplemented
         self._check_arith_allowed(other, "add")
         if is_number(other):  # noqa: F405
-            return QuadExpression(self._quad_expr.add_num_new(check_number(other, "'+'")))  # noqa: F405
-        return QuadExpression(self._quad_expr.add_expr_new(self._operand_quad(other, "+")))
+            return QuadExpression(self._expr.add_num_new(check_number(other, "'+'")))  # noqa: F405
+        return QuadExpression(self._expr.add_expr_new(self._operand_quad(other, "+")))
 
     __radd__ = __add__
 
@@ -366,10 +295,10 @@ class QuadExpression:
             return NotImplemented
         self._check_arith_allowed(other, "isub")
         if is_number(other):  # noqa: F405
-            q = self._quad_expr
+            q = self._expr
             q.set_constant(q.get_constant() - check_number(other, "'-='"))  # noqa: F405
             return self
-        self._quad_expr.sub_expr(self._operand_quad(other, "-="))
+        self._expr.sub_expr(self._operand_quad(other, "-="))
         return self
 
     def __sub__(self, other) -> QuadExpression:
@@ -377,8 +306,8 @@ class QuadExpression:
             return NotImplemented
         self._check_arith_allowed(other, "sub")
         if is_number(other):  # noqa: F405
-            return QuadExpression(self._quad_expr.sub_num_new(check_number(other, "'-'")))  # noqa: F405
-        return QuadExpression(self._quad_expr.sub_expr_new(self._operand_quad(other, "-")))
+            return QuadExpression(self._expr.sub_num_new(check_number(other, "'-'")))  # noqa: F405
+        return QuadExpression(self._expr.sub_expr_new(self._operand_quad(other, "-")))
 
     def __rsub__(self, other) -> QuadExpression:
         result = self.__sub__(other)
@@ -389,7 +318,7 @@ class QuadExpression:
     def __imul__(self, other) -> QuadExpression:
         self._check_arith_allowed(other, "imul", False)
         self._check_mul_operand(other, "*=")
-        self._quad_expr.mul_num(check_number(other, "'*='"))  # noqa: F405
+        self._expr.mul_num(check_number(other, "'*='"))  # noqa: F405
         return self
 
     def __mul__(self, other) -> QuadExpression:
@@ -397,7 +326,7 @@ class QuadExpression:
             return NotImplemented
         self._check_arith_allowed(other, "mul", False)
         self._check_mul_operand(other, "*")
-        return QuadExpression(self._quad_expr.mul_num_new(check_number(other, "'*'")))  # noqa: F405
+        return QuadExpression(self._expr.mul_num_new(check_number(other, "'*'")))  # noqa: F405
 
     __rmul__ = __mul__
 
@@ -413,13 +342,13 @@ class QuadExpression:
     def __itruediv__(self, other) -> QuadExpression:
         self._check_arith_allowed(other, "itruediv", False)
         divisor = self._check_divisor(other, "/=")
-        self._quad_expr.mul_num(1.0 / divisor)
+        self._expr.mul_num(1.0 / divisor)
         return self
 
     def __truediv__(self, other) -> QuadExpression:
         self._check_arith_allowed(other, "truediv", False)
         divisor = self._check_divisor(other, "/")
-        return QuadExpression(self._quad_expr.mul_num_new(1.0 / divisor))
+        return QuadExpression(self._expr.mul_num_new(1.0 / divisor))
 
     @staticmethod
     def _check_divisor(value, op_name: str) -> float:
@@ -437,17 +366,17 @@ class QuadExpression:
         if native is None:
             _fail(TypeError, "A float or integer bound (or an expression) is expected for '" + op_name + "'")
         check_border_free(native, op_name, "as the right operand")  # noqa: F405
-        self._quad_expr.sub_expr(self._operand_quad(rhs_expr, op_name))
+        self._expr.sub_expr(self._operand_quad(rhs_expr, op_name))
         return None
 
     def __eq__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
-        check_border_free(self._quad_expr, "==")  # noqa: F405
-        self._quad_expr.set_ineq_type(bw.ineq_type.equality)
+        check_border_free(self._expr, "==")  # noqa: F405
+        self._expr.set_ineq_type(bw.ineq_type.equality)
         b = self._apply_rhs(other, "==")
         b = 0.0 if b is None else b
-        self._quad_expr.set_borders(b, b)
+        self._expr.set_borders(b, b)
         return self
 
     def __ne__(self, rhs_expr):
@@ -456,22 +385,22 @@ class QuadExpression:
     def __ge__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
-        left = self._quad_expr.get_left_border()
+        left = self._expr.get_left_border()
         if left != -INFINITY:  # noqa: F405
             _fail(FormulaError, "The expression <" + self.get_name() + "> already has a lower bound = " + str(left))
-        self._quad_expr.set_ineq_type(bw.ineq_type.greater_equal)
+        self._expr.set_ineq_type(bw.ineq_type.greater_equal)
         b = self._apply_rhs(other, ">=")
-        self._quad_expr.set_left_border(0.0 if b is None else b)
+        self._expr.set_left_border(0.0 if b is None else b)
         return self
 
     def __le__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
-        right = self._quad_expr.get_right_border()
+        right = self._expr.get_right_border()
         if right != INFINITY:  # noqa: F405
             _fail(FormulaError, "The expression <" + self.get_name() + "> already has an upper bound = <"
                   + str(right) + ">")
-        self._quad_expr.set_ineq_type(bw.ineq_type.less_equal)
+        self._expr.set_ineq_type(bw.ineq_type.less_equal)
         b = self._apply_rhs(other, "<=")
-        self._quad_expr.set_right_border(0.0 if b is None else b)
+        self._expr.set_right_border(0.0 if b is None else b)
         return self

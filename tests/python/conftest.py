@@ -16,6 +16,19 @@ def brisel():
 
 
 @pytest.fixture
+def cnf_storage(brisel):
+    """Builds a native CNF storage: ``cnf_storage(clauses, variables)``."""
+    def build(clauses, variables):
+        s = brisel.cnf_storage()
+        for clause in clauses:
+            s.add_clause(clause)
+        s.set_variable_count(variables)
+        s.set_clause_count(len(clauses))
+        return s
+    return build
+
+
+@pytest.fixture
 def workdir(tmp_path, monkeypatch):
     """A fresh current folder: a manager reads its configuration file and
     writes its log folder relative to it."""

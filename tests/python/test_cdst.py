@@ -3,15 +3,6 @@
 import pytest
 
 
-def storage_with(brisel, clauses, variables):
-    s = brisel.cnf_storage()
-    for clause in clauses:
-        s.add_clause(clause)
-    s.set_variable_count(variables)
-    s.set_clause_count(len(clauses))
-    return s
-
-
 @pytest.mark.parametrize(
     ("clauses", "status"),
     [
@@ -19,9 +10,9 @@ def storage_with(brisel, clauses, variables):
         pytest.param([[1, 2], [1, -2], [-1, 2], [-1, -2]], "unsat", id="unsatisfiable"),
     ],
 )
-def test_a_storage_is_solved_and_its_witness_checked(brisel, manager, quiet_keys, clauses, status):
+def test_a_storage_is_solved_and_its_witness_checked(brisel, manager, quiet_keys, cnf_storage, clauses, status):
     assert manager.init({**quiet_keys, "cdst.algorithm_enable": "true"})
-    manager.set_input_cnf_storage(storage_with(brisel, clauses, 3))
+    manager.set_input_cnf_storage(cnf_storage(clauses, 3))
     manager.run()
     witness = manager.get_witness_data(brisel.algorithm_type.cdst)
     if status == "unsat":
@@ -34,10 +25,10 @@ def test_a_storage_is_solved_and_its_witness_checked(brisel, manager, quiet_keys
         assert any(lit in model for lit in clause)
 
 
-def test_cdst_settings_are_registered_and_clamped(brisel, manager, quiet_keys, workdir):
+def test_cdst_settings_are_registered_and_clamped(brisel, manager, quiet_keys, cnf_storage):
     assert manager.init({**quiet_keys, "cdst.algorithm_enable": "true", "cdst.restart_margin": "500",
                          "cdst.search_time_limit": "0.1"})
-    manager.set_input_cnf_storage(storage_with(brisel, [[1], [-1, 2]], 2))
+    manager.set_input_cnf_storage(cnf_storage([[1], [-1, 2]], 2))
     manager.run()
     witness = manager.get_witness_data(brisel.algorithm_type.cdst)
     assert list(witness.get_witness()) == [1, 2]

@@ -103,12 +103,38 @@ void Tracer::put_chars_raw_clause(char letter, const raw_clause& c) {
     step.append("0\n");
 }
 
-void Tracer::drat_add_clause(const raw_clause& c) {
+void Tracer::put_raw_clause(char letter, const raw_clause& c) {
+    if (binary)
+        put_binary_raw_clause(letter, c);
+    else
+        put_chars_raw_clause(letter, c);
+}
+
+bool Tracer::put_hint_ids(const zb::zb_vector<unsigned>& ids, const char* separator) {
     if (binary) {
-        step.push_back('a');
+        for (unsigned id : ids)
+            if (!put_binary_hint(id)) {
+                step.clear();
+                return false;
+            }
+        step.push_back('\0');
+    } else {
+        for (unsigned id : ids) {
+            append_number(step, id);
+            step.append(separator);
+        }
+        step.append("0\n");
+    }
+    return true;
+}
+
+void Tracer::put_drat_clause(char letter, const char* text_prefix, const raw_clause& c) {
+    if (binary) {
+        step.push_back(letter);
         for (int lit : c.literals) put_binary_lit(lit);
         step.push_back('\0');
     } else {
+        step.append(text_prefix);
         for (int lit : c.literals) {
             append_number(step, lit);
             step.push_back(' ');
@@ -118,21 +144,9 @@ void Tracer::drat_add_clause(const raw_clause& c) {
     emit();
 }
 
-void Tracer::drat_delete_clause(const raw_clause& c) {
-    if (binary) {
-        step.push_back('d');
-        for (int lit : c.literals) put_binary_lit(lit);
-        step.push_back('\0');
-    } else {
-        step.append("d ");
-        for (int lit : c.literals) {
-            append_number(step, lit);
-            step.push_back(' ');
-        }
-        step.append("0\n");
-    }
-    emit();
-}
+void Tracer::drat_add_clause(const raw_clause& c) { put_drat_clause('a', "", c); }
+
+void Tracer::drat_delete_clause(const raw_clause& c) { put_drat_clause('d', "d ", c); }
 
 void Tracer::lrat_delete_clause(unsigned id) { pending_deletions.push_back(id); }
 
@@ -140,21 +154,11 @@ void Tracer::lrat_delete_clause_really() {
     if (pending_deletions.empty()) return;
     if (binary) {
         step.push_back('d');
-        for (unsigned id : pending_deletions)
-            if (!put_binary_hint(id)) {
-                step.clear();
-                return;
-            }
-        step.push_back('\0');
     } else {
         append_number(step, last_id);
         step.append("  d ");
-        for (unsigned id : pending_deletions) {
-            append_number(step, id);
-            step.append("  ");
-        }
-        step.append("0\n");
     }
+    if (!put_hint_ids(pending_deletions, "  ")) return;
     pending_deletions.clear();
     emit();
 }
@@ -163,76 +167,35 @@ void Tracer::lrat_add_clause(const raw_clause& c, const zb::zb_vector<unsigned>&
     lrat_delete_clause_really();
     if (overflowed) return;
     last_id = c.id;
-    if (binary) {
-        put_binary_raw_clause('a', c);
-        for (unsigned id : chain)
-            if (!put_binary_hint(id)) {
-                step.clear();
-                return;
-            }
-        step.push_back('\0');
-    } else {
-        put_chars_raw_clause('\0', c);
-        for (unsigned id : chain) {
-            append_number(step, id);
-            step.push_back(' ');
-        }
-        step.append("0\n");
-    }
+    put_raw_clause(binary ? 'a' : '\0', c);
+    if (!put_hint_ids(chain, " ")) return;
     emit();
 }
 
 void Tracer::frat_add_original_clause(const raw_clause& c) {
-    if (binary)
-        put_binary_raw_clause('o', c);
-    else
-        put_chars_raw_clause('o', c);
+    put_raw_clause('o', c);
     emit();
 }
 
 void Tracer::frat_add_derived_clause(const raw_clause& c) {
-    if (binary)
-        put_binary_raw_clause('a', c);
-    else
-        put_chars_raw_clause('a', c);
+    put_raw_clause('a', c);
     emit();
 }
 
 void Tracer::frat_add_derived_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain) {
-    if (binary) {
-        put_binary_raw_clause('a', c);
-        step.push_back('l');
-        for (unsigned id : chain)
-            if (!put_binary_hint(id)) {
-                step.clear();
-                return;
-            }
-        step.push_back('\0');
-    } else {
-        put_chars_raw_clause('a', c);
-        step.append("  l ");
-        for (unsigned id : chain) {
-            append_number(step, id);
-            step.append("  ");
-        }
-        step.append("0\n");
-    }
+    put_raw_clause('a', c);
+    step.append(binary ? "l" : "  l ");
+    if (!put_hint_ids(chain, "  ")) return;
     emit();
 }
 
 void Tracer::frat_delete_clause(const raw_clause& c) {
-    if (binary)
-        put_binary_raw_clause('d', c);
-    else
-        put_chars_raw_clause('d', c);
+    put_raw_clause('d', c);
     emit();
 }
 
 void Tracer::frat_finalize_clause(const raw_clause& c) {
-    if (binary)
-        put_binary_raw_clause('f', c);
-    else
-        put_chars_raw_clause('f', c);
+    put_raw_clause('f', c);
     emit();
 }
 

@@ -43,6 +43,12 @@ private:
     void put_binary_raw_clause(char letter, const raw_clause& c);
     void put_chars_raw_clause(char letter, const raw_clause& c);
     bool put_binary_hint(unsigned id);
+    // The clause in the binary or the text form, as the trace mode asks.
+    void put_raw_clause(char letter, const raw_clause& c);
+    // Closes a step with the clause identifiers `ids` (text: each followed by
+    // `separator`); false, with the step dropped, once an identifier overflows.
+    bool put_hint_ids(const zb::zb_vector<unsigned>& ids, const char* separator);
+    void put_drat_clause(char letter, const char* text_prefix, const raw_clause& c);
     void drat_add_clause(const raw_clause& c);
     void drat_delete_clause(const raw_clause& c);
     void lrat_add_clause(const raw_clause& c, const zb::zb_vector<unsigned>& chain);

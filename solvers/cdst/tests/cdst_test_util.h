@@ -2,11 +2,13 @@
 // Helpers of the CDST tests: a service environment with the CDST table,
 // loading DIMACS clause lists into a cd_solver and checking its model.
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/services/algorithm_types.h"
 #include "core/testing/service_env.h"
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/cdst/param/cdst_param.h"
@@ -14,6 +16,10 @@
 namespace cdst::testing {
 
 using clause_list = std::vector<std::vector<int>>;
+
+// The solve() answers as the raw status bytes the solver returns.
+constexpr std::uint8_t sat = static_cast<std::uint8_t>(zb::result_status::sat);
+constexpr std::uint8_t unsat = static_cast<std::uint8_t>(zb::result_status::unsat);
 
 // Root services with the CDST table registered; `keys` set by name.
 class cdst_env : public zb::testing::service_env {
@@ -35,12 +41,12 @@ inline void load(cd_solver& s, const clause_list& clauses) {
 // True when the solver's values satisfy every clause and agree with val(-v).
 inline bool model_satisfies(cd_solver& s, const clause_list& clauses) {
     for (const auto& c : clauses) {
-        bool sat = false;
+        bool satisfied = false;
         for (int lit : c) {
             if (s.val(lit) != -s.val(-lit)) return false;
-            if (s.val(lit) > 0) sat = true;
+            if (s.val(lit) > 0) satisfied = true;
         }
-        if (!sat) return false;
+        if (!satisfied) return false;
     }
     return true;
 }

@@ -144,11 +144,11 @@ private:
             changed = false;
             for (const auto& entry : present) {
                 int open = 0, unit = 0;
-                bool sat = false;
+                bool satisfied = false;
                 for (int lit : entry.first) {
                     const int v = value(a, lit);
                     if (v > 0) {
-                        sat = true;
+                        satisfied = true;
                         break;
                     }
                     if (v == 0) {
@@ -156,7 +156,7 @@ private:
                         unit = lit;
                     }
                 }
-                if (sat) continue;
+                if (satisfied) continue;
                 if (open == 0) return true;
                 if (open == 1) {
                     a[static_cast<std::size_t>(std::abs(unit))] = static_cast<signed char>(unit < 0 ? -1 : 1);

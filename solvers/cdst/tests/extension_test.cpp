@@ -17,8 +17,8 @@ using cdst::cd_solver;
 using cdst::raw_clause;
 using cdst::testing::cdst_env;
 
-constexpr std::uint8_t sat = 10;
-constexpr std::uint8_t unsat = 20;
+using cdst::testing::sat;
+using cdst::testing::unsat;
 
 struct record {
     std::vector<int> clause;

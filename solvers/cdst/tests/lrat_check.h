@@ -61,10 +61,17 @@ inline bool parse_lrat_text(const std::string& text, std::vector<lrat_step>& ste
     return true;
 }
 
-inline bool parse_lrat_binary(const std::string& bytes, std::vector<lrat_step>& steps) {
-    steps.clear();
-    std::size_t i = 0;
-    auto number = [&](unsigned long long& value) {
+// Reads the binary proof forms: 7-bit groups, low first, the high bit set
+// on all but the last; literals as 2|l|+sign and ids doubled, each list
+// closed by 0.
+class binary_reader {
+public:
+    explicit binary_reader(const std::string& data) : bytes(data) {}
+
+    bool done() const { return i >= bytes.size(); }
+    char letter() { return bytes[i++]; }
+
+    bool number(unsigned long long& value) {
         value = 0;
         for (int shift = 0;; shift += 7) {
             if (i >= bytes.size() || shift > 56) return false;
@@ -72,31 +79,43 @@ inline bool parse_lrat_binary(const std::string& bytes, std::vector<lrat_step>& 
             value |= static_cast<unsigned long long>(b & 0x7fu) << shift;
             if ((b & 0x80u) == 0) return true;
         }
-    };
-    while (i < bytes.size()) {
-        lrat_step s;
-        const char letter = bytes[i++];
+    }
+
+    bool literals(std::vector<int>& out) {
         unsigned long long v = 0;
+        while (true) {
+            if (!number(v)) return false;
+            if (v == 0) return true;
+            const int var = static_cast<int>(v >> 1);
+            out.push_back((v & 1u) != 0 ? -var : var);
+        }
+    }
+
+    bool ids(std::vector<unsigned long long>& out) {
+        unsigned long long v = 0;
+        while (true) {
+            if (!number(v)) return false;
+            if (v == 0) return true;
+            out.push_back(v / 2);
+        }
+    }
+
+private:
+    const std::string& bytes;
+    std::size_t i = 0;
+};
+
+inline bool parse_lrat_binary(const std::string& bytes, std::vector<lrat_step>& steps) {
+    steps.clear();
+    binary_reader in{bytes};
+    while (!in.done()) {
+        lrat_step s;
+        const char letter = in.letter();
         if (letter == 'd') {
             s.deletion = true;
-            while (true) {
-                if (!number(v)) return false;
-                if (v == 0) break;
-                s.hints.push_back(v / 2);
-            }
+            if (!in.ids(s.hints)) return false;
         } else if (letter == 'a') {
-            if (!number(s.id)) return false;
-            while (true) {
-                if (!number(v)) return false;
-                if (v == 0) break;
-                const int var = static_cast<int>(v >> 1);
-                s.literals.push_back((v & 1u) != 0 ? -var : var);
-            }
-            while (true) {
-                if (!number(v)) return false;
-                if (v == 0) break;
-                s.hints.push_back(v / 2);
-            }
+            if (!in.number(s.id) || !in.literals(s.literals) || !in.ids(s.hints)) return false;
         } else {
             return false;
         }
@@ -144,38 +163,18 @@ inline bool parse_frat_text(const std::string& text, std::vector<frat_step>& ste
 
 inline bool parse_frat_binary(const std::string& bytes, std::vector<frat_step>& steps) {
     steps.clear();
-    std::size_t i = 0;
-    auto number = [&](unsigned long long& value) {
-        value = 0;
-        for (int shift = 0;; shift += 7) {
-            if (i >= bytes.size() || shift > 56) return false;
-            const auto b = static_cast<unsigned char>(bytes[i++]);
-            value |= static_cast<unsigned long long>(b & 0x7fu) << shift;
-            if ((b & 0x80u) == 0) return true;
-        }
-    };
-    while (i < bytes.size()) {
-        const char letter = bytes[i++];
-        unsigned long long v = 0;
+    binary_reader in{bytes};
+    while (!in.done()) {
+        const char letter = in.letter();
         if (letter == 'l') {
             if (steps.empty() || steps.back().kind != 'a') return false;
-            while (true) {
-                if (!number(v)) return false;
-                if (v == 0) break;
-                steps.back().hints.push_back(v / 2);
-            }
+            if (!in.ids(steps.back().hints)) return false;
             continue;
         }
         if (std::string("oadf").find(letter) == std::string::npos) return false;
         frat_step s;
         s.kind = letter;
-        if (!number(s.id)) return false;
-        while (true) {
-            if (!number(v)) return false;
-            if (v == 0) break;
-            const int var = static_cast<int>(v >> 1);
-            s.literals.push_back((v & 1u) != 0 ? -var : var);
-        }
+        if (!in.number(s.id) || !in.literals(s.literals)) return false;
         steps.push_back(s);
     }
     return true;

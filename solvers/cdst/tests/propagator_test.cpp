@@ -24,8 +24,8 @@ using cdst::testing::model_satisfies;
 using glcs::testing::brute_force_sat;
 using glcs::testing::random_3cnf;
 
-constexpr std::uint8_t sat = 10;
-constexpr std::uint8_t unsat = 20;
+using cdst::testing::sat;
+using cdst::testing::unsat;
 
 // Holds clauses the solver does not see. It follows the assignment through
 // the notifications, implies the last open literal of a clause (or names a

@@ -18,8 +18,8 @@ using cdst::testing::model_satisfies;
 using glcs::testing::brute_force_sat;
 using glcs::testing::random_3cnf;
 
-constexpr std::uint8_t sat = 10;
-constexpr std::uint8_t unsat = 20;
+using cdst::testing::sat;
+using cdst::testing::unsat;
 
 int threshold(int vars) { return static_cast<int>(std::lround(4.26 * vars)); }
 

@@ -23,8 +23,6 @@
 
 namespace omsat {
 
-// "UNKNOWN", "SATISFIABLE", ..., "wrong_status": the answer line's words.
-const char* status_word(zb::result_status s);
 // "UNKNOWN", "SAT", "UNSAT", ..., "wrong_status": short names in messages.
 const char* status_name(zb::result_status s);
 // The literal is true in the model (an undefined or missing value is not).

@@ -303,7 +303,7 @@ void MaxSAT::printAnswer(zb::result_status status) {
         case zb::result_status::error:
         case zb::result_status::timeout:
             if (maxsat_formula) print_model(s, false);
-            ZB_LOG_AS(msat, info, "printAnswer", "s %s", status_word(s));
+            ZB_LOG_AS(msat, info, "printAnswer", "s %s", zb::wit::get_sat_result_status_name(s));
             break;
         default:
             ZB_LOG_AS(msat, error, "printAnswer", "Error: Invalid answer result = %d", static_cast<int>(s));

@@ -210,7 +210,7 @@ bool ziru_algorithm_impl::save_witness_result(const std::string& file_name) {
         ZB_LOG_AS(msat, error, "save_witness_result", "Ziru witness data for <%s> was not created.", file_name);
         return false;
     }
-    std::string text = std::string("s ") + status_word(m_witness_data->get_res_status()) + "\n";
+    std::string text = std::string("s ") + zb::wit::get_sat_result_status_name(m_witness_data->get_res_status()) + "\n";
     std::string values;
     if (!m_witness_data->witness_to_string(values, [](const char*) {}, "v ", false)) {
         ZB_LOG_AS(msat, warning, "save_witness_result", "Witness is empty.");

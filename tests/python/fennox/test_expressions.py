@@ -140,6 +140,24 @@ def test_quadratic_expression_operations(xyz):
     assert value == 3 * 4 + 2 * 3 + 1
 
 
+@pytest.mark.parametrize("make", [LinearExpression, QuadExpression], ids=["linear", "quadratic"])
+def test_name_constant_and_bounds_of_either_expression_kind(make):
+    e = make()
+    e.name, e.constant = "row", 2
+    assert (e.get_name(), e.get_constant(), e.is_bound_free()) == ("row", 2.0, True)
+    cases = [((4, 4), "=="), ((1, math.inf), ">="), ((-math.inf, 3), "<="), ((-1, 3), "<=")]
+    for (left, right), sense in cases:
+        assert e.set_bounds(left, right) is e
+        assert (e.get_left_bound(), e.get_right_bound(), e.sense) == (left, right, sense)
+        assert e.is_constraint()
+    kind = type(e).__name__
+    with pytest.raises(FormulaError, match=rf"^Lower bound \(5.0\) > upper bound \(3.0\) for {kind} <row>$"):
+        e.set_range(5, 3)
+    assert (e.get_left_bound(), e.get_right_bound()) == (-1.0, 3.0)
+    with pytest.raises(TypeError):
+        e.set_constant("two")
+
+
 def test_text_forms(model):
     y = model.add_vars("y", (3,), bw.var_type.integer, 0, 10)
     assert repr(y[1:]) == "VariableArray(name=y, shape=(2,), type=var_type.integer, indexes=[1, 2])"
