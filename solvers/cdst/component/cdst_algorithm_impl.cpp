@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/store/core_params.h"
+#include "core/store/param_table.h"
 #include "core/services/global_root.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
@@ -22,14 +24,6 @@ bool readable(const std::string& path) {
     zb::global_root* root = zb::global_root::s_instance;
     if (root == nullptr || root->file_system() == nullptr) return false;
     return root->file_system()->access_to_file_or_dir(path, zb::fs::access_mode::readable);
-}
-
-std::string core_string(const char* key) {
-    zb::global_root* root = zb::global_root::s_instance;
-    if (root == nullptr || root->param_manager() == nullptr) return {};
-    zb::store::i_param_manager& m = *root->param_manager();
-    const zb::store::param id = m.get_inverse_param(key);
-    return id == 0 ? std::string() : m.get_string(id);
 }
 
 }  // namespace
@@ -164,7 +158,7 @@ zb::result_status cdst_algorithm_impl::run() {
         ZB_LOG_AS(cdst, error, "app_main", "Failed to parse input CNF file <%s>. (%d)", m_cnf_file_name, error_code);
         return result_status::error;
     }
-    const std::string solution_file = core_string("input_solut_file");
+    const std::string solution_file = zb::store::read_string(zb::core_param::rows(), zb::core_param::input_solut_file);
     if (!solution_file.empty() && !readable(solution_file)) {
         ZB_LOG_AS(cdst, error, "app_main", "Solution file <%s> does not exist.", solution_file);
         return result_status::error;

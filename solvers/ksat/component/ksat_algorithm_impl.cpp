@@ -3,6 +3,8 @@
 #include <chrono>
 #include <new>
 
+#include "core/store/core_params.h"
+#include "core/store/param_table.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
@@ -15,14 +17,6 @@ namespace kis {
 namespace {
 
 constexpr int error_code = static_cast<int>(zb::result_status::error);
-
-std::string core_string(const char* key) {
-    zb::global_root* root = zb::global_root::s_instance;
-    if (root == nullptr || root->param_manager() == nullptr) return {};
-    zb::store::i_param_manager& m = *root->param_manager();
-    const zb::store::param id = m.get_inverse_param(key);
-    return id == 0 ? std::string() : m.get_string(id);
-}
 
 bool decisive(std::uint8_t status) {
     using zb::result_status;
@@ -85,7 +79,7 @@ bool ksat_algorithm_impl::init() {
 bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs) {
     if (!ksat_param::get_bool(param_id::one_plus_one_use) || !m_cnf_reader) return false;
     ZB_LOG_AS(ksat, notice, "init_multi_instance", "Will use <1+1> method");
-    if (!m_cnf_reader->read_region_from_file(core_string("input_pcs_file"))) return false;
+    if (!m_cnf_reader->read_region_from_file(zb::store::read_string(zb::core_param::rows(), zb::core_param::input_pcs_file))) return false;
     if (!m_cnf_reader->parse_pcs_data("ksat.")) return false;
     const int n = ksat_param::get_int(param_id::instance);
     if (n < 2) return false;
