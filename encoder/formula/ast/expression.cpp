@@ -1,6 +1,9 @@
 #include "encoder/formula/ast/expression.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "encoder/formula/ast/mission.h"
 
 namespace zb::enc {
 
@@ -24,79 +27,171 @@ const char* type_to_string(bformula_type kind) {
     return index < std::size(c_kind_names) ? c_kind_names[index] : "none";
 }
 
-std::shared_ptr<math_node> math_node::make_number(std::int64_t number) {
-    auto node = std::make_shared<math_node>();
-    node->operation = op::number;
-    node->value = number;
-    node->set_formula_type(bformula_type::mathem_number);
+const base_math_arg* as_math_arg(const base_expression* node) {
+    if (node == nullptr) return nullptr;
+    if (const math_expr* e = node->cast_math_expr()) return e;
+    if (const math_var* v = node->cast_math_var()) return v;
+    return node->cast_math_number();
+}
+
+math_ptr make_number_leaf(int number, const mission* owner) { return std::make_shared<math_number>(owner, number); }
+
+math_ptr make_math_number(int number, const mission* owner) {
+    return make_math_op(math_expr::op::none, {make_number_leaf(number, owner)}, owner);
+}
+
+math_ptr make_math_var(const std::string& var_name, const mission* owner) {
+    return make_math_op(math_expr::op::none, {std::make_shared<math_var>(owner, var_name)}, owner);
+}
+
+math_ptr make_math_op(math_expr::op operation, const std::vector<math_ptr>& operands, const mission* owner) {
+    auto node = std::make_shared<math_expr>(owner);
+    node->operation = operation;
+    for (const auto& operand : operands) node->add_expression(operand);
     return node;
 }
 
-std::shared_ptr<math_node> math_node::make_counter(const std::string& counter) {
-    auto node = std::make_shared<math_node>();
-    node->operation = op::counter;
-    node->name = cut_name(counter);
-    node->set_formula_type(bformula_type::mathem_var);
-    return node;
+bool base_math_arg::evaluate(const known_values&, std::int64_t&, std::string& error) const {
+    error = "index expression without operands";
+    return false;
 }
 
-std::shared_ptr<math_node> math_node::make_op(op operation_code, std::vector<std::shared_ptr<math_node>> args) {
-    auto node = std::make_shared<math_node>();
-    node->operation = operation_code;
-    node->operands = std::move(args);
-    return node;
+bool base_math_arg::evaluate_slots(const int*, std::int64_t&, std::string& error) const {
+    error = "index expression without operands";
+    return false;
 }
 
-bool math_node::evaluate(const known_values& known, std::int64_t& out, std::string& error) const {
-    switch (operation) {
-    case op::number:
-        if (!fits_int(value)) {
-            error = "index value " + std::to_string(value) + " is outside the 32-bit range";
-            return false;
-        }
-        out = value;
-        return true;
-    case op::counter: {
-        auto it = known.find(name);
-        if (it == known.end()) {
-            error = "counter <" + name + "> is not bound by the foralls";
-            return false;
-        }
-        out = it->second;
-        return true;
+bool base_math_arg::assign_slots(const std::vector<std::string>&) { return true; }
+
+void base_math_arg::collect_counters(std::vector<std::string>&) const {}
+
+std::string base_math_arg::text() const { return {}; }
+
+expr_ptr math_var::solve() {
+    if (owner != nullptr) {
+        auto it = owner->global_constants.find(name);
+        if (it != owner->global_constants.end() && it->second)
+            return std::make_shared<math_number>(owner, it->second->get_int());
     }
-    default:
+    return shared_from_this();
+}
+
+bool math_var::evaluate(const known_values& known, std::int64_t& out, std::string& error) const {
+    auto it = known.find(name);
+    if (it == known.end()) {
+        error = "counter <" + name + "> is not bound by the foralls";
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+bool math_var::evaluate_slots(const int* values, std::int64_t& out, std::string& error) const {
+    if (slot < 0) {
+        error = "counter <" + name + "> is not bound by the foralls";
+        return false;
+    }
+    out = values[slot];
+    return true;
+}
+
+bool math_var::assign_slots(const std::vector<std::string>& names) {
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name) {
+            slot = static_cast<int>(k);
+            return true;
+        }
+    return false;
+}
+
+std::string math_expr::get_str_op_math_expr() const {
+    constexpr const char* names[] = {"none", "plus", "minus", "multiply", "div"};
+    const auto index = static_cast<std::size_t>(operation);
+    return index < std::size(names) ? names[index] : "";
+}
+
+expr_ptr math_expr::solve() {
+    const auto& operands = children();
+    if (operands.size() == 1) {
+        // The operator is not applied to a single operand.
+        const auto& only = operands.front();
+        if (only->get_kind() == bformula_type::mathem_var) return only->solve();
+        if (only->get_kind() == bformula_type::mathem_number) return only;
+        return {};
+    }
+    std::vector<expr_ptr> results;
+    for (const auto& operand : operands)
+        if (expr_ptr result = operand->solve()) results.push_back(std::move(result));
+    const bool numbers = !results.empty() && std::all_of(results.begin(), results.end(), [](const expr_ptr& r) {
+        return r->get_kind() == bformula_type::mathem_number && r->cast_math_number() != nullptr;
+    });
+    if (!numbers) return shared_from_this();
+    // 32-bit two's complement: sums, differences and products wrap around.
+    auto value_of = [](const expr_ptr& r) { return static_cast<std::uint32_t>(r->cast_math_number()->value); };
+    std::uint32_t result = 0;
+    switch (operation) {
+    case op::plus:
+        for (const auto& r : results) result += value_of(r);
+        break;
+    case op::minus:
+        result = value_of(results.front());
+        for (std::size_t k = 1; k < results.size(); ++k) result -= value_of(results[k]);
+        break;
+    case op::multiply:
+        result = 1;
+        for (const auto& r : results) result *= value_of(r);
+        break;
+    case op::div: {
+        std::int64_t quotient = results.front()->cast_math_number()->value;
+        for (std::size_t k = 1; k < results.size(); ++k) {
+            const int divisor = results[k]->cast_math_number()->value;
+            if (divisor != 0) quotient /= divisor;  // truncates toward zero; a zero divisor is skipped
+        }
+        // The one overflowing quotient, the smallest integer by -1, wraps.
+        result = static_cast<std::uint32_t>(static_cast<std::uint64_t>(quotient));
         break;
     }
+    default: return {};
+    }
+    return std::make_shared<math_number>(owner, static_cast<int>(result));
+}
+
+namespace {
+
+// Folds the operands' values by the operator; one operand under "minus" is
+// negated, under any other operator it stands for itself.
+template <typename Eval>
+bool fold(const math_expr& node, Eval eval_operand, std::int64_t& out, std::string& error) {
+    const auto& operands = node.children();
     if (operands.empty()) {
         error = "index expression without operands";
         return false;
     }
     std::int64_t result = 0;
-    if (!operands[0]->evaluate(known, result, error)) return false;
-    if (operation == op::negate) {
-        result = -result;
-    }
+    if (!eval_operand(0, result)) return false;
+    if (node.operation == math_expr::op::minus && operands.size() == 1) result = -result;
     for (std::size_t k = 1; k < operands.size(); ++k) {
         std::int64_t next = 0;
-        if (!operands[k]->evaluate(known, next, error)) return false;
-        switch (operation) {
-        case op::plus: result += next; break;
-        case op::minus: result -= next; break;
-        case op::multiply:
+        if (!eval_operand(k, next)) return false;
+        switch (node.operation) {
+        case math_expr::op::plus: result += next; break;
+        case math_expr::op::minus: result -= next; break;
+        case math_expr::op::multiply:
             if (__builtin_mul_overflow(result, next, &result)) {
                 error = "index arithmetic overflows";
                 return false;
             }
             break;
-        case op::div:
+        case math_expr::op::div:
             if (next == 0) {
                 error = "index division by zero";
                 return false;
             }
             result /= next;
             break;
-        default: break;
+        default:
+            error = "index expression without an operator";
+            return false;
         }
         if (!fits_int(result)) {
             error = "index value " + std::to_string(result) + " is outside the 32-bit range";
@@ -111,94 +206,66 @@ bool math_node::evaluate(const known_values& known, std::int64_t& out, std::stri
     return true;
 }
 
-bool math_node::evaluate_slots(const int* values, std::int64_t& out, std::string& error) const {
-    if (operation == op::number) {
-        out = value;
-        return true;
-    }
-    if (operation == op::counter) {
-        if (slot < 0) {
-            error = "counter <" + name + "> is not bound by the foralls";
+}  // namespace
+
+bool math_expr::evaluate(const known_values& known, std::int64_t& out, std::string& error) const {
+    return fold(*this, [&](std::size_t k, std::int64_t& value) {
+        const base_math_arg* arg = operand(k);
+        if (arg == nullptr) {
+            error = "index expression with an operand that is not arithmetic";
             return false;
         }
-        out = values[slot];
-        return true;
-    }
-    if (operands.empty()) {
-        error = "index expression without operands";
-        return false;
-    }
-    std::int64_t result = 0;
-    if (!operands[0]->evaluate_slots(values, result, error)) return false;
-    if (operation == op::negate) result = -result;
-    for (std::size_t k = 1; k < operands.size(); ++k) {
-        std::int64_t next = 0;
-        if (!operands[k]->evaluate_slots(values, next, error)) return false;
-        switch (operation) {
-        case op::plus: result += next; break;
-        case op::minus: result -= next; break;
-        case op::multiply:
-            if (__builtin_mul_overflow(result, next, &result)) {
-                error = "index arithmetic overflows";
-                return false;
-            }
-            break;
-        case op::div:
-            if (next == 0) {
-                error = "index division by zero";
-                return false;
-            }
-            result /= next;
-            break;
-        default: break;
-        }
-        if (!fits_int(result)) {
-            error = "index value " + std::to_string(result) + " is outside the 32-bit range";
+        return arg->evaluate(known, value, error);
+    }, out, error);
+}
+
+bool math_expr::evaluate_slots(const int* values, std::int64_t& out, std::string& error) const {
+    return fold(*this, [&](std::size_t k, std::int64_t& value) {
+        const base_math_arg* arg = operand(k);
+        if (arg == nullptr) {
+            error = "index expression with an operand that is not arithmetic";
             return false;
         }
+        return arg->evaluate_slots(values, value, error);
+    }, out, error);
+}
+
+bool math_expr::assign_slots(const std::vector<std::string>& names) {
+    for (const auto& child : children()) {
+        // The operands are owned by this node; the cast only restores the class.
+        auto* arg = const_cast<base_math_arg*>(as_math_arg(child.get()));
+        if (arg != nullptr && !arg->assign_slots(names)) return false;
     }
-    if (!fits_int(result)) {
-        error = "index value " + std::to_string(result) + " is outside the 32-bit range";
-        return false;
-    }
-    out = result;
     return true;
 }
 
-bool math_node::assign_slots(const std::vector<std::string>& names) {
-    if (operation == op::counter) {
-        for (std::size_t k = 0; k < names.size(); ++k)
-            if (names[k] == name) {
-                slot = static_cast<int>(k);
-                return true;
-            }
-        return false;
-    }
-    for (const auto& operand : operands)
-        if (!operand->assign_slots(names)) return false;
-    return true;
+void math_expr::collect_counters(std::vector<std::string>& out) const {
+    for (std::size_t k = 0; k < children().size(); ++k)
+        if (const base_math_arg* arg = operand(k)) arg->collect_counters(out);
 }
 
-void math_node::collect_counters(std::vector<std::string>& out) const {
-    if (operation == op::counter) out.push_back(name);
-    for (const auto& operand : operands) operand->collect_counters(out);
-}
-
-std::string math_node::text() const {
-    switch (operation) {
-    case op::number: return std::to_string(value);
-    case op::counter: return name;
-    case op::negate: return operands.empty() ? std::string("-") : "-(" + operands[0]->text() + ")";
-    default: break;
-    }
+std::string math_expr::text() const {
+    if (const base_math_arg* only = single_operand()) return only->text();
+    const bool negate = operation == op::minus && children().size() == 1;
+    if (negate) return operand(0) != nullptr ? "-(" + operand(0)->text() + ")" : std::string("-");
     const char* sign = operation == op::plus ? "+" : operation == op::minus ? "-" : operation == op::multiply ? "*" : "/";
     std::string result;
-    for (std::size_t k = 0; k < operands.size(); ++k) {
+    for (std::size_t k = 0; k < children().size(); ++k) {
         if (k > 0) result += sign;
-        const bool group = !operands[k]->operands.empty() && operands[k]->operation != op::negate;
-        result += group ? "(" + operands[k]->text() + ")" : operands[k]->text();
+        const base_math_arg* arg = operand(k);
+        if (arg == nullptr) continue;
+        const math_expr* inner = arg->cast_math_expr();
+        const bool group = inner != nullptr && inner->single_operand() == nullptr &&
+                           !(inner->operation == op::minus && inner->children().size() == 1);
+        result += group ? "(" + arg->text() + ")" : arg->text();
     }
     return result;
+}
+
+std::string var_stmt::get_int_as_str() const {
+    const int number = get_int();
+    if (get_lists() != nullptr || number == c_no_int) return {};
+    return std::to_string(number);
 }
 
 std::int64_t range_data::size() const {
@@ -244,7 +311,7 @@ bool range::get_data(range_data& out, const known_values& known, std::string& er
 void operation_expr::set_func_name(const std::string& text) {
     func_name = text;
     if (text == "Sum") operation = op::sum;
-    else if (text == "And") operation = op::and_it;
+    else if (text == "AndIt") operation = op::and_it;
     else operation = op::op_no_set;
 }
 

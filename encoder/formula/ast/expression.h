@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <cstddef>
@@ -42,7 +43,11 @@ class logic_expr;
 class operation_expr;
 class bx_expr;
 class inequality;
-class math_node;
+class math_var;
+class math_number;
+class math_expr;
+class base_math_arg;
+struct mission;
 class foralls_stmt;
 class var_stmt;
 
@@ -67,6 +72,14 @@ public:
     virtual void fill_short_tree(bst_ptree& tree) const;
     // The full dump as indented JSON text ("null" for an empty node).
     std::string to_string() const;
+    // A short label of the node's class.
+    virtual std::string get_class_name() const { return "base_expression"; }
+    // The evaluated form of the node; empty for nodes that do not evaluate.
+    virtual std::shared_ptr<base_expression> solve() { return {}; }
+    std::shared_ptr<base_expression> get_expression(std::size_t index) const { return expressions[index]; }
+    void set_expressions(std::vector<std::shared_ptr<base_expression>> children_list) {
+        expressions = std::move(children_list);
+    }
 
     virtual const range* cast_range() const { return nullptr; }
     virtual const elem_array_expr* cast_elem_array_expr() const { return nullptr; }
@@ -74,7 +87,9 @@ public:
     virtual const operation_expr* cast_operation_expr() const { return nullptr; }
     virtual const bx_expr* cast_bx_expr() const { return nullptr; }
     virtual const inequality* cast_inequality() const { return nullptr; }
-    virtual const math_node* cast_math() const { return nullptr; }
+    virtual const math_var* cast_math_var() const { return nullptr; }
+    virtual const math_number* cast_math_number() const { return nullptr; }
+    virtual const math_expr* cast_math_expr() const { return nullptr; }
     virtual const foralls_stmt* cast_foralls_stmt() const { return nullptr; }
     virtual const var_stmt* cast_var_stmt() const { return nullptr; }
 
@@ -85,41 +100,114 @@ private:
 };
 using expr_ptr = std::shared_ptr<base_expression>;
 
-// Index arithmetic: a number, a counter name, or an operator over operands.
-class math_node final : public base_expression {
+// Arithmetic of indexes, bounds and range values. The parse of an index
+// wraps a name or a number in a "none" node (x[i] holds none(i)); unary
+// minus is a "minus" node with one operand.
+class base_math_arg : public base_expression, public std::enable_shared_from_this<base_math_arg> {
 public:
-    enum class op : std::uint8_t { number, counter, plus, minus, multiply, div, negate };
-    static std::shared_ptr<math_node> make_number(std::int64_t value);
-    static std::shared_ptr<math_node> make_counter(const std::string& name);
-    static std::shared_ptr<math_node> make_op(op operation, std::vector<std::shared_ptr<math_node>> operands);
-
-    math_node() : base_expression(bformula_type::mathem_expr) {}
-    const math_node* cast_math() const override { return this; }
+    base_math_arg(const mission* owner_mission, bformula_type type) : base_expression(type), owner(owner_mission) {}
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
 
-    op operation = op::number;
-    std::int64_t value = 0;
-    std::string name;
-    std::vector<std::shared_ptr<math_node>> operands;
-    // For a counter: its position among the forall counters, -1 when unset.
-    int slot = -1;
-
-    // The value with the counters read from values[slot]; for expressions
-    // whose counters all have slots (see assign_slots).
-    bool evaluate_slots(const int* values, std::int64_t& out, std::string& error) const;
-    // Gives every counter its position in `names`; false when one is missing.
-    bool assign_slots(const std::vector<std::string>& names);
-
-    // The value under the known counters. Fails with a message for an
+    // Checked evaluation for the compiler: fails with a message for an
     // unbound counter, a division by zero or a value outside 32 bits.
-    bool evaluate(const known_values& known, std::int64_t& out, std::string& error) const;
+    virtual bool evaluate(const known_values& known, std::int64_t& out, std::string& error) const;
+    // The value with the counters read from values[slot] (see assign_slots).
+    virtual bool evaluate_slots(const int* values, std::int64_t& out, std::string& error) const;
+    // Gives every counter its position in `names`; false when one is missing.
+    virtual bool assign_slots(const std::vector<std::string>& names);
     // The counters this expression reads.
-    void collect_counters(std::vector<std::string>& out) const;
-    // Text with the known counters replaced by their values, e.g. "i+1".
-    std::string text() const;
+    virtual void collect_counters(std::vector<std::string>& out) const;
+    // Text of the expression, e.g. "i+1".
+    virtual std::string text() const;
+
+    // The constraint whose global constants names resolve against; not owned.
+    const mission* owner;
 };
-using math_ptr = std::shared_ptr<math_node>;
+using math_ptr = std::shared_ptr<base_math_arg>;
+// The arithmetic node behind a tree node, or null.
+const base_math_arg* as_math_arg(const base_expression* node);
+
+class math_var final : public base_math_arg {
+public:
+    math_var(const mission* owner_mission, const std::string& var_name)
+        : base_math_arg(owner_mission, bformula_type::mathem_var), name(cut_name(var_name)) {}
+    std::string get_class_name() const override { return "math_var"; }
+    expr_ptr solve() override;
+    const math_var* cast_math_var() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
+    bool evaluate(const known_values& known, std::int64_t& out, std::string& error) const override;
+    bool evaluate_slots(const int* values, std::int64_t& out, std::string& error) const override;
+    bool assign_slots(const std::vector<std::string>& names) override;
+    void collect_counters(std::vector<std::string>& out) const override { out.push_back(name); }
+    std::string text() const override { return name; }
+
+    std::string name;
+    // Position among the forall counters, -1 when unset.
+    int slot = -1;
+};
+
+class math_number final : public base_math_arg {
+public:
+    math_number(const mission* owner_mission, int number)
+        : base_math_arg(owner_mission, bformula_type::mathem_number), value(number) {}
+    std::string get_class_name() const override { return "math_number"; }
+    expr_ptr solve() override { return shared_from_this(); }
+    const math_number* cast_math_number() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
+    bool evaluate(const known_values&, std::int64_t& out, std::string&) const override {
+        out = value;
+        return true;
+    }
+    bool evaluate_slots(const int*, std::int64_t& out, std::string&) const override {
+        out = value;
+        return true;
+    }
+    bool assign_slots(const std::vector<std::string>&) override { return true; }
+    void collect_counters(std::vector<std::string>&) const override {}
+    std::string text() const override { return std::to_string(value); }
+
+    int value;
+};
+
+// An operator over its operands, which are the node's children.
+class math_expr final : public base_math_arg {
+public:
+    enum class op : std::uint8_t { none = 0, plus = 1, minus = 2, multiply = 3, div = 4 };
+    explicit math_expr(const mission* owner_mission) : base_math_arg(owner_mission, bformula_type::mathem_expr) {}
+    std::string get_class_name() const override { return "math_expr"; }
+    // Folds number operands by the operator with 32-bit wrap-around; a
+    // name without a global constant leaves the node unevaluated.
+    expr_ptr solve() override;
+    const math_expr* cast_math_expr() const override { return this; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
+    std::string get_str_op_math_expr() const;
+    bool evaluate(const known_values& known, std::int64_t& out, std::string& error) const override;
+    bool evaluate_slots(const int* values, std::int64_t& out, std::string& error) const override;
+    bool assign_slots(const std::vector<std::string>& names) override;
+    void collect_counters(std::vector<std::string>& out) const override;
+    std::string text() const override;
+
+    // The operand at a position; null when it is no arithmetic node.
+    const base_math_arg* operand(std::size_t index) const { return as_math_arg(children()[index].get()); }
+    // A "none" node over one operand stands for that operand.
+    const base_math_arg* single_operand() const {
+        return operation == op::none && children().size() == 1 ? operand(0) : nullptr;
+    }
+
+    op operation = op::none;
+};
+
+// The forms the analysis builds: a name or a number wrapped in a "none"
+// node, and an operator over operands.
+math_ptr make_math_number(int value, const mission* owner = nullptr);
+math_ptr make_math_var(const std::string& name, const mission* owner = nullptr);
+math_ptr make_math_op(math_expr::op operation, const std::vector<math_ptr>& operands, const mission* owner = nullptr);
+// A bare number or name node (what evaluation produces).
+math_ptr make_number_leaf(int value, const mission* owner = nullptr);
 
 enum class range_type : std::uint8_t { none = 0, bounds = 1, list = 2 };
 
@@ -137,6 +225,7 @@ class range final : public base_expression {
 public:
     explicit range(range_type type) : base_expression(bformula_type::range), kind_of_range(type) {}
     const range* cast_range() const override { return this; }
+    std::string get_class_name() const override { return "range"; }
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
 
@@ -154,6 +243,7 @@ class elem_array_expr final : public base_expression {
 public:
     elem_array_expr() : base_expression(bformula_type::element_array) {}
     const elem_array_expr* cast_elem_array_expr() const override { return this; }
+    std::string get_class_name() const override { return "elem_array_expr"; }
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     std::string array_name;
@@ -165,6 +255,8 @@ public:
     enum class op : std::uint8_t { none = 0, neg = 1, and_ = 2, or_ = 3, minus = 4, plus = 5, multi = 6, div = 7, power = 8 };
     explicit logic_expr(op code) : base_expression(bformula_type::logic), operation(code) {}
     const logic_expr* cast_logic_expr() const override { return this; }
+    std::string get_class_name() const override { return get_type_operation_str(); }
+    std::string get_type_operation_str() const;
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     op operation;
@@ -176,6 +268,8 @@ public:
     enum class op : std::uint8_t { none = 0, ranged = 1, sum = 2, and_ = 3, or_ = 4, and_it = 5, op_no_set = 6 };
     operation_expr() : base_expression(bformula_type::function) {}
     const operation_expr* cast_operation_expr() const override { return this; }
+    std::string get_class_name() const override { return str_operation(operation); }
+    std::string str_operation(op code) const;
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     void set_func_name(const std::string& name);
@@ -190,6 +284,8 @@ public:
     enum class op : std::uint8_t { none = 0, impl_s = 1, or_s = 2, xor_s = 3, and_s = 4, eq_s = 5, ite_s = 6, one = 7, zero = 8 };
     bx_expr() : base_expression(bformula_type::bx_expression) {}
     const bx_expr* cast_bx_expr() const override { return this; }
+    std::string get_class_name() const override { return get_bx_op_name(operation); }
+    std::string get_bx_op_name(op code) const;
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     op operation = op::none;
@@ -202,6 +298,8 @@ public:
     enum class relation : std::uint8_t { none = 0, equal = 1, great = 2, less = 3, leq = 4, geq = 5, weighted_sum = 6 };
     inequality() : base_expression(bformula_type::inequality) {}
     const inequality* cast_inequality() const override { return this; }
+    std::string get_class_name() const override { return "enquality_" + get_type_ineq(); }
+    std::string get_type_ineq() const;
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     relation rel = relation::none;
@@ -209,20 +307,42 @@ public:
     math_ptr bound;
 };
 
-class var_stmt final : public base_expression {
+// A named statement: the base of the two statement kinds.
+class stmt : public base_expression {
 public:
-    var_stmt() : base_expression(bformula_type::var_stmt) {}
-    const var_stmt* cast_var_stmt() const override { return this; }
-    void fill_tree(bst_ptree& tree) const override;
-    void fill_short_tree(bst_ptree& tree) const override;
+    explicit stmt(bformula_type type) : base_expression(type) {}
     std::string name;
-    int value = 0;
 };
 
-class foralls_stmt final : public base_expression {
+// A name with a value: an integer, or a list of lists of integers.
+class var_stmt final : public stmt {
 public:
-    foralls_stmt() : base_expression(bformula_type::foralls_stmt) {}
+    using int_lists = std::vector<std::vector<int>>;
+    static constexpr int c_no_int = 2147483647;
+
+    var_stmt() : stmt(bformula_type::var_stmt) {}
+    const var_stmt* cast_var_stmt() const override { return this; }
+    std::string get_class_name() const override { return "var_stmt"; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
+
+    // The integer; c_no_int when the value is a list.
+    int get_int() const { return std::holds_alternative<int>(value) ? std::get<int>(value) : c_no_int; }
+    void set_int(int number) { value = number; }
+    // The integer in decimal; empty for a list or for c_no_int.
+    std::string get_int_as_str() const;
+    void set_lists(int_lists lists) { value = std::move(lists); }
+    const int_lists* get_lists() const { return std::get_if<int_lists>(&value); }
+
+private:
+    std::variant<int, int_lists> value = 0;
+};
+
+class foralls_stmt final : public stmt {
+public:
+    foralls_stmt() : stmt(bformula_type::foralls_stmt) {}
     const foralls_stmt* cast_foralls_stmt() const override { return this; }
+    std::string get_class_name() const override { return "formula"; }
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     expr_ptr expression;

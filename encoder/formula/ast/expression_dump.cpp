@@ -18,7 +18,12 @@ namespace {
 const char* logic_text(logic_expr::op code) {
     constexpr const char* names[] = {"none", "neg", "and", "or", "minus", "plus", "multi", "div", "power"};
     const auto index = static_cast<std::size_t>(code);
-    return index < std::size(names) ? names[index] : "unknow";
+    return index < std::size(names) ? names[index] : nullptr;
+}
+
+std::string logic_name(logic_expr::op code) {
+    const char* text = logic_text(code);
+    return text != nullptr ? text : "unknow[" + std::to_string(static_cast<int>(code)) + "]";
 }
 
 const char* operation_text(operation_expr::op code) {
@@ -40,51 +45,29 @@ std::string relation_text(inequality::relation code) {
     return "unknown[" + std::to_string(index) + "]";
 }
 
-// Operator texts of index arithmetic; a number or a counter is shown as an
-// operand of a "none" node, the form the parse of an index gives.
-const char* math_text(math_node::op code) {
-    switch (code) {
-    case math_node::op::plus: return "plus";
-    case math_node::op::minus:
-    case math_node::op::negate: return "minus";
-    case math_node::op::multiply: return "multiply";
-    case math_node::op::div: return "div";
-    default: return "none";
+// The name or number that an index stands for: a bare leaf, or a "none"
+// node over one leaf (the form the parse of an index gives); null otherwise.
+const base_math_arg* index_leaf(const base_math_arg& node) {
+    if (node.cast_math_var() != nullptr || node.cast_math_number() != nullptr) return &node;
+    if (const math_expr* e = node.cast_math_expr()) {
+        const base_math_arg* only = e->single_operand();
+        if (only != nullptr && (only->cast_math_var() != nullptr || only->cast_math_number() != nullptr)) return only;
     }
-}
-
-bool is_leaf(const math_node& node) {
-    return node.operation == math_node::op::number || node.operation == math_node::op::counter;
-}
-
-void leaf_full(const math_node& node, bst_ptree& tree) {
-    if (node.operation == math_node::op::counter) {
-        tree.set_string("variable", node.name);
-        return;
-    }
-    tree.set_int64("const_value", node.value);
-    bst_ptree base;
-    base.set_string("base_math_arg", type_to_string(bformula_type::mathem_number));
-    tree.add_child("base_math_arg", base);
-}
-
-void leaf_short(const math_node& node, bst_ptree& tree) {
-    if (node.operation == math_node::op::counter) tree.set_string("math_var", node.name);
-    else tree.set_int64("math_number", node.value);
+    return nullptr;
 }
 
 // An index of an element is dumped as a statement (a counter by its name, a
 // number by its value) or, for arithmetic, as a logic node over them.
-const char* index_op_text(math_node::op code) {
+const char* index_op_text(math_expr::op code) {
     switch (code) {
-    case math_node::op::plus: return logic_text(logic_expr::op::plus);
-    case math_node::op::multiply: return logic_text(logic_expr::op::multi);
-    case math_node::op::div: return logic_text(logic_expr::op::div);
+    case math_expr::op::plus: return logic_text(logic_expr::op::plus);
+    case math_expr::op::multiply: return logic_text(logic_expr::op::multi);
+    case math_expr::op::div: return logic_text(logic_expr::op::div);
     default: return logic_text(logic_expr::op::minus);
     }
 }
 
-void index_full(const math_node& node, bst_ptree& tree);
+void index_full(const base_math_arg& node, bst_ptree& tree);
 
 template <typename Nodes, typename Fill>
 void add_list(bst_ptree& tree, const char* key, const Nodes& nodes, Fill fill) {
@@ -105,23 +88,31 @@ void add_short_list(bst_ptree& tree, const char* key, const std::vector<expr_ptr
     add_list(tree, key, nodes, [](const base_expression& node, bst_ptree& item) { node.fill_short_tree(item); });
 }
 
-void index_full(const math_node& node, bst_ptree& tree) {
-    if (node.operation == math_node::op::counter) {
-        tree.set_string("name", node.name);
-        tree.set_int64("value", 0);
+void index_full(const base_math_arg& node, bst_ptree& tree) {
+    if (const base_math_arg* leaf = index_leaf(node)) {
+        if (const math_var* v = leaf->cast_math_var()) {
+            tree.set_string("name", v->name);
+            tree.set_int64("value", 0);
+        } else {
+            tree.set_string("name", "");
+            tree.set_int64("value", leaf->cast_math_number()->value);
+        }
         return;
     }
-    if (node.operation == math_node::op::number) {
-        tree.set_string("name", "");
-        tree.set_int64("value", node.value);
-        return;
-    }
+    const math_expr* e = node.cast_math_expr();
     bst_ptree base;
-    if (!node.operands.empty())
-        add_list(base, "expressions", node.operands, [](const math_node& m, bst_ptree& item) { index_full(m, item); });
+    if (e != nullptr && !e->children().empty()) {
+        bst_ptree list;
+        for (std::size_t k = 0; k < e->children().size(); ++k) {
+            bst_ptree item;
+            if (const base_math_arg* arg = e->operand(k)) index_full(*arg, item);
+            list.push_back(item);
+        }
+        base.add_child("expressions", list);
+    }
     tree.add_child("base", base);
     tree.set_string("type", type_to_string(bformula_type::logic));
-    tree.set_string("operand", index_op_text(node.operation));
+    tree.set_string("operand", index_op_text(e != nullptr ? e->operation : math_expr::op::none));
 }
 
 void add_base(const base_expression& node, bst_ptree& tree) {
@@ -163,6 +154,14 @@ void add_ranges_text(bst_ptree& tree, const std::vector<std::shared_ptr<range>>&
 
 }  // namespace
 
+std::string logic_expr::get_type_operation_str() const { return logic_name(operation); }
+
+std::string operation_expr::str_operation(op code) const { return operation_text(code); }
+
+std::string bx_expr::get_bx_op_name(op code) const { return bx_text(code); }
+
+std::string inequality::get_type_ineq() const { return relation_text(rel); }
+
 void base_expression::fill_tree(bst_ptree& tree) const {
     if (another_call) {
         bst_ptree call;
@@ -184,32 +183,31 @@ std::string base_expression::to_string() const {
     return text;
 }
 
-void math_node::fill_tree(bst_ptree& tree) const {
-    if (is_leaf(*this)) {
-        tree.set_string("operation", "none");
-        bst_ptree args;
-        bst_ptree leaf;
-        leaf_full(*this, leaf);
-        args.push_back(leaf);
-        tree.add_child("args", args);
-        return;
-    }
-    tree.set_string("operation", math_text(operation));
-    add_list(tree, "args", operands, [](const math_node& node, bst_ptree& item) { node.fill_tree(item); });
+void base_math_arg::fill_tree(bst_ptree& tree) const { tree.set_string("base_math_arg", type_to_string(get_kind())); }
+
+void base_math_arg::fill_short_tree(bst_ptree& tree) const { base_math_arg::fill_tree(tree); }
+
+void math_var::fill_tree(bst_ptree& tree) const { tree.set_string("variable", name); }
+
+void math_var::fill_short_tree(bst_ptree& tree) const { tree.set_string("math_var", name); }
+
+void math_number::fill_tree(bst_ptree& tree) const {
+    tree.set_int64("const_value", value);
+    bst_ptree base;
+    base_math_arg::fill_tree(base);
+    tree.add_child("base_math_arg", base);
 }
 
-void math_node::fill_short_tree(bst_ptree& tree) const {
-    if (is_leaf(*this)) {
-        bst_ptree args;
-        bst_ptree leaf;
-        leaf_short(*this, leaf);
-        args.push_back(leaf);
-        tree.add_child("math_none", args);
-        return;
-    }
-    if (operands.empty()) return;
-    add_list(tree, (std::string("math_") + math_text(operation)).c_str(), operands,
-             [](const math_node& node, bst_ptree& item) { node.fill_short_tree(item); });
+void math_number::fill_short_tree(bst_ptree& tree) const { tree.set_int64("math_number", value); }
+
+void math_expr::fill_tree(bst_ptree& tree) const {
+    tree.set_string("operation", get_str_op_math_expr());
+    add_full_list(tree, "args", children());
+}
+
+void math_expr::fill_short_tree(bst_ptree& tree) const {
+    if (children().empty()) return;
+    add_short_list(tree, cut_name("math_" + get_str_op_math_expr()).c_str(), children());
 }
 
 void range::fill_tree(bst_ptree& tree) const {
@@ -251,7 +249,7 @@ void range::fill_short_tree(bst_ptree& tree) const {
 }
 
 void elem_array_expr::fill_tree(bst_ptree& tree) const {
-    add_list(tree, "indexes", indexes, [](const math_node& node, bst_ptree& item) { index_full(node, item); });
+    add_list(tree, "indexes", indexes, [](const base_math_arg& node, bst_ptree& item) { index_full(node, item); });
     tree.set_string("type", type_to_string(get_kind()));
     tree.set_string("name_arr", array_name);
 }
@@ -266,10 +264,10 @@ void elem_array_expr::fill_short_tree(bst_ptree& tree) const {
     std::string text = array_name + "[";
     for (std::size_t k = 0; k < indexes.size(); ++k) {
         if (k > 0) text += ",";
-        const math_node* index = indexes[k].get();
+        const base_math_arg* index = indexes[k] ? index_leaf(*indexes[k]) : nullptr;
         if (index == nullptr) continue;
-        if (index->operation == math_node::op::number) text += std::to_string(index->value);
-        else if (index->operation == math_node::op::counter) text += index->name;
+        if (const math_number* n = index->cast_math_number()) text += std::to_string(n->value);
+        else if (const math_var* v = index->cast_math_var()) text += v->name;
     }
     text += "]";
     tree.set_string("elem_array", text);
@@ -278,11 +276,11 @@ void elem_array_expr::fill_short_tree(bst_ptree& tree) const {
 void logic_expr::fill_tree(bst_ptree& tree) const {
     add_base(*this, tree);
     tree.set_string("type", type_to_string(get_kind()));
-    tree.set_string("operand", logic_text(operation));
+    tree.set_string("operand", logic_name(operation));
 }
 
 void logic_expr::fill_short_tree(bst_ptree& tree) const {
-    if (!children().empty()) add_short_list(tree, logic_text(operation), children());
+    if (!children().empty()) add_short_list(tree, logic_name(operation).c_str(), children());
 }
 
 void operation_expr::fill_tree(bst_ptree& tree) const {
@@ -323,10 +321,29 @@ void inequality::fill_short_tree(bst_ptree& tree) const {
 
 void var_stmt::fill_tree(bst_ptree& tree) const {
     tree.set_string("name", name);
-    tree.set_int64("value", value);
+    var_stmt::fill_short_tree(tree);
 }
 
-void var_stmt::fill_short_tree(bst_ptree& tree) const { tree.set_int64("value", value); }
+// A list of lists is written as lists of one-member objects with the empty
+// name; an empty list, outer or inner, is null.
+void var_stmt::fill_short_tree(bst_ptree& tree) const {
+    const int_lists* lists = get_lists();
+    if (lists == nullptr) {
+        tree.set_int64("value", get_int());
+        return;
+    }
+    bst_ptree outer;
+    for (const auto& inner : *lists) {
+        bst_ptree row;
+        for (int number : inner) {
+            bst_ptree item;
+            item.set_int64("", number);
+            row.push_back(item);
+        }
+        outer.push_back(row);
+    }
+    tree.add_child("value", outer);
+}
 
 void foralls_stmt::fill_tree(bst_ptree& tree) const {
     if (expression) {
@@ -348,13 +365,22 @@ void foralls_stmt::fill_short_tree(bst_ptree& tree) const {
 }
 
 std::string mission::to_string(int /*unused*/) const {
+    bst_ptree tree;
+    if (!global_constants.empty()) {
+        bst_ptree constants;
+        for (const auto& [name, constant] : global_constants) {
+            bst_ptree item;
+            if (constant) constant->fill_tree(item);
+            constants.push_back(item);
+        }
+        tree.add_child("global_const", constants);
+    }
     bst_ptree formulas;
     for (const auto* statement : {expression_statement.get(), foralls_statement.get()}) {
         bst_ptree item;
         if (statement != nullptr) statement->fill_tree(item);
         formulas.push_back(item);
     }
-    bst_ptree tree;
     tree.add_child("formulas", formulas);
     std::string text;
     if (!tree.get_dump(text)) text.clear();

@@ -157,7 +157,7 @@ bool formula_analyzer::read_range_call(P::TrailerContext* trailer, range& target
         bounds.push_back(v);
     }
     if (bounds.size() == 1) {
-        target.elements = {math_node::make_number(0), bounds[0]};
+        target.elements = {make_math_number(0, m), bounds[0]};
     } else if (bounds.size() == 2) {
         target.elements = bounds;
     } else {
@@ -184,14 +184,18 @@ math_ptr formula_analyzer::parse_math(P::ExprContext* expr) {
             fail("an index must be an integer, a counter or arithmetic over them");
             return {};
         }
-        if (atom->name() != nullptr) return math_node::make_counter(atom->name()->getText());
+        if (atom->name() != nullptr) return make_math_var(atom->name()->getText(), m);
         if (atom->number() != nullptr) {
             std::int64_t value = 0;
             if (!read_integer(atom->number(), atom->MINUS() != nullptr, value)) {
                 fail("<" + atom->number()->getText() + "> is not a decimal integer of 64 bits");
                 return {};
             }
-            return math_node::make_number(value);
+            if (value < INT32_MIN || value > INT32_MAX) {
+                fail("index value " + std::to_string(value) + " is outside the 32-bit range");
+                return {};
+            }
+            return make_math_number(static_cast<int>(value), m);
         }
         if (atom->OPEN_PAREN() != nullptr && atom->testlist_comp() != nullptr &&
             atom->testlist_comp()->test().size() == 1 && atom->testlist_comp()->comp_for() == nullptr &&
@@ -206,17 +210,17 @@ math_ptr formula_analyzer::parse_math(P::ExprContext* expr) {
         math_ptr inner = parse_math(operands[0]);
         if (!inner) return {};
         if (type == P::ADD) return inner;
-        if (type == P::MINUS) return math_node::make_op(math_node::op::negate, {inner});
+        if (type == P::MINUS) return make_math_op(math_expr::op::minus, {inner}, m);
         fail("operator <" + expr->oper->getText() + "> is not allowed in an index");
         return {};
     }
-    math_node::op operation;
+    math_expr::op operation;
     switch (type) {
-    case P::ADD: operation = math_node::op::plus; break;
-    case P::MINUS: operation = math_node::op::minus; break;
-    case P::STAR: operation = math_node::op::multiply; break;
+    case P::ADD: operation = math_expr::op::plus; break;
+    case P::MINUS: operation = math_expr::op::minus; break;
+    case P::STAR: operation = math_expr::op::multiply; break;
     case P::DIV:
-    case P::IDIV: operation = math_node::op::div; break;
+    case P::IDIV: operation = math_expr::op::div; break;
     default:
         fail("operator <" + expr->oper->getText() + "> is not allowed in an index");
         return {};
@@ -237,7 +241,7 @@ math_ptr formula_analyzer::parse_math(P::ExprContext* expr) {
         if (!next) return {};
         args.push_back(next);
     }
-    return math_node::make_op(operation, std::move(args));
+    return make_math_op(operation, args, m);
 }
 
 expr_ptr formula_analyzer::parse_test(P::TestContext* test) {
@@ -376,7 +380,7 @@ expr_ptr formula_analyzer::parse_atom_expr(P::ExprContext* expr) {
         if (!read_integer(atom->number(), atom->MINUS() != nullptr, value) || value < INT32_MIN || value > INT32_MAX)
             return fail("<" + atom->getText() + "> is not a decimal integer of 32 bits");
         auto constant = std::make_shared<var_stmt>();
-        constant->value = static_cast<int>(value);
+        constant->set_int(static_cast<int>(value));
         constant->set_formula_type(bformula_type::constant);
         return constant;
     }

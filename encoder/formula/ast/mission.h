@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +18,16 @@ struct mission {
     std::uint64_t constraint_id = 0;
     std::shared_ptr<foralls_stmt> expression_statement;
     std::shared_ptr<foralls_stmt> foralls_statement;
+    // Named constants that arithmetic resolves names against, by name.
+    std::map<std::string, std::shared_ptr<var_stmt>> global_constants;
     // Tells whether a name is a declared block of variables, so that x(i)
     // is read as an element and not as a call.
     std::function<bool(const std::string&)> is_block;
     // Shapes the analysis refused, in text order; each fails the constraint.
     std::vector<std::string> errors;
 
-    // JSON text of the mission: "formulas" with the full dumps of the
+    // JSON text of the mission: "global_const" (when there are constants),
+    // then "formulas" with the full dumps of the
     // expression statement and of the foralls statement (null when unset).
     // The argument is not used.
     std::string to_string(int unused = 0) const;

@@ -170,7 +170,7 @@ namespace {
 
 // Whether a counter is read anywhere below a node.
 bool uses_counter(const base_expression& node, const std::string& counter) {
-    if (const math_node* m = node.cast_math()) {
+    if (const base_math_arg* m = as_math_arg(&node)) {
         std::vector<std::string> names;
         m->collect_counters(names);
         return std::find(names.begin(), names.end(), counter) != names.end();

@@ -22,22 +22,30 @@ bool checked_add(std::int64_t& total, std::int64_t value) { return !__builtin_ad
 }  // namespace
 
 math_ptr bind_counters(const math_ptr& node, const known_values& known) {
-    if (node->operation == math_node::op::number) return node;
-    if (node->operation == math_node::op::counter) {
-        auto it = known.find(node->name);
-        return it != known.end() ? math_node::make_number(it->second) : node;
+    if (node->cast_math_number() != nullptr) return node;
+    if (const math_var* v = node->cast_math_var()) {
+        auto it = known.find(v->name);
+        return it != known.end() ? make_number_leaf(it->second, node->owner) : node;
+    }
+    const math_expr* e = node->cast_math_expr();
+    if (e == nullptr) return node;
+    if (e->single_operand() != nullptr) {
+        // A "none" node over one operand stands for that operand.
+        return bind_counters(std::const_pointer_cast<base_math_arg>(e->single_operand()->shared_from_this()), known);
     }
     std::vector<math_ptr> operands;
     bool constant = true;
-    for (const auto& operand : node->operands) {
-        operands.push_back(bind_counters(operand, known));
-        constant = constant && operands.back()->operation == math_node::op::number;
+    for (std::size_t k = 0; k < e->children().size(); ++k) {
+        const base_math_arg* arg = e->operand(k);
+        if (arg == nullptr) return node;
+        operands.push_back(bind_counters(std::const_pointer_cast<base_math_arg>(arg->shared_from_this()), known));
+        constant = constant && operands.back()->cast_math_number() != nullptr;
     }
-    math_ptr bound = math_node::make_op(node->operation, std::move(operands));
+    math_ptr bound = make_math_op(e->operation, operands, node->owner);
     if (constant) {
         std::int64_t value = 0;
         std::string error;
-        if (bound->evaluate({}, value, error)) return math_node::make_number(value);
+        if (bound->evaluate({}, value, error)) return make_number_leaf(static_cast<int>(value), node->owner);
     }
     return bound;
 }
@@ -238,7 +246,7 @@ bool template_builder::collect_terms(const base_expression& node, known_values& 
         return true;
     }
     if (const var_stmt* v = node.cast_var_stmt()) {
-        std::int64_t value = v->value;
+        std::int64_t value = v->get_int();
         if (!v->name.empty()) {
             auto it = known.find(v->name);
             if (it == known.end()) {
@@ -367,9 +375,10 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
     std::int64_t constant = 0;
     if (!collect_terms(*node.children().front(), known, 1, terms, constant)) return {};
     math_ptr bound_node = bind_counters(node.bound, known);
-    if (bound_node->operation != math_node::op::number)
+    const math_number* bound_number = bound_node->cast_math_number();
+    if (bound_number == nullptr)
         return fail("the bound <" + bound_node->text() + "> of a comparison must be a number");
-    std::int64_t bound = bound_node->value;
+    std::int64_t bound = bound_number->value;
     PBL::Comparator comparator = PBL::Comparator::BOTH;
     switch (node.rel) {
     case inequality::relation::equal: comparator = PBL::Comparator::BOTH; break;

@@ -33,7 +33,7 @@ std::string short_text(const base_expression& node) {
     return text;
 }
 
-std::shared_ptr<math_node> number(std::int64_t v) { return math_node::make_number(v); }
+math_ptr number(int v) { return make_math_number(v); }
 
 TEST(expression_dump, empty_nodes_are_null_and_the_base_writes_call_then_children) {
     zb::testing::service_env env;
@@ -68,7 +68,7 @@ TEST(expression_dump, ranges_show_their_values_only_when_known_without_counters)
     list->elements = {number(1), number(3), number(5)};
     auto open = std::make_shared<range>(range_type::bounds);
     open->name = "j";
-    open->elements = {number(0), math_node::make_counter("i")};
+    open->elements = {number(0), make_math_var("i")};
     auto again = std::make_shared<range>(range_type::bounds);
     again->name = "i";
     again->elements = {number(2), number(4)};
@@ -170,8 +170,8 @@ TEST(expression_dump, index_arithmetic_shows_as_logic_over_statements) {
     zb::testing::service_env env;
     elem_array_expr element;
     element.array_name = "x";
-    element.indexes = {math_node::make_op(math_node::op::plus, {math_node::make_counter("i"), number(1)}),
-                       math_node::make_op(math_node::op::negate, {math_node::make_counter("j")})};
+    element.indexes = {make_math_op(math_expr::op::plus, {make_math_var("i"), number(1)}),
+                       make_math_op(math_expr::op::minus, {make_math_var("j")})};
     EXPECT_EQ(json::parse(short_text(element)), json::parse(R"({"elem_array": "x[,]"})"));
     const char* full =
         R"({"indexes": [{"base": {"expressions": [{"name": "i", "value": 0}, {"name": "", "value": 1}]}, "type": "logic", )"
