@@ -168,50 +168,115 @@ bool compiler::create_mission(const std::string& text) {
 
 namespace {
 
-// Whether a counter is read anywhere below a node.
-bool uses_counter(const base_expression& node, const std::string& counter) {
-    if (const base_math_arg* m = as_math_arg(&node)) {
-        std::vector<std::string> names;
-        m->collect_counters(names);
-        return std::find(names.begin(), names.end(), counter) != names.end();
-    }
-    if (const var_stmt* v = node.cast_var_stmt(); v != nullptr && v->name == counter) return true;
+// What a node holds below it: its children and, for an element, its index
+// expressions and, for a comparison, its bound.
+std::vector<const base_expression*> parts_below(const base_expression& node) {
+    std::vector<const base_expression*> parts;
+    for (const auto& child : node.children()) parts.push_back(child.get());
     if (const elem_array_expr* e = node.cast_elem_array_expr())
-        for (const auto& index : e->indexes)
-            if (uses_counter(*index, counter)) return true;
-    if (const inequality* q = node.cast_inequality(); q != nullptr && q->bound && uses_counter(*q->bound, counter))
-        return true;
-    for (const auto& child : node.children())
-        if (uses_counter(*child, counter)) return true;
+        for (const auto& index : e->indexes) parts.push_back(index.get());
+    if (const inequality* q = node.cast_inequality(); q != nullptr && q->bound) parts.push_back(q->bound.get());
+    return parts;
+}
+
+bool reads_counter(const base_expression& node, const std::string& counter) {
+    const auto parts = parts_below(node);
+    for (const base_expression* part : parts) {
+        if (part == nullptr) continue;
+        switch (part->get_kind()) {
+        case bformula_type::const_in_arg:
+        case bformula_type::var_in_arg:
+        case bformula_type::var_stmt:
+        case bformula_type::constant:
+            if (const var_stmt* v = part->cast_var_stmt(); v != nullptr && v->name == counter) return true;
+            break;
+        case bformula_type::mathem_var:
+            if (const math_var* v = part->cast_math_var(); v != nullptr && v->name == counter) return true;
+            break;
+        default: break;
+        }
+        if (reads_counter(*part, counter)) return true;
+    }
     return false;
 }
 
-void check_counters(const base_expression& node, std::vector<std::string>& scope) {
-    const std::size_t entry = scope.size();
-    if (const operation_expr* op = node.cast_operation_expr()) {
-        for (const auto& r : op->ranges) {
-            if (!uses_counter(node, r->name))
-                ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index", "range with counter <%s> not using", r->name);
-            if (std::find(scope.begin(), scope.end(), r->name) != scope.end()) {
-                ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index", "In constraint:");
-                ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index",
-                          "range with counter <%s> in expression <%s>, already used in the expression <%s>", r->name,
-                          type_to_string(node.get_kind()), "generator");
-            }
-            scope.push_back(r->name);
-        }
-    }
-    for (const auto& child : node.children()) check_counters(*child, scope);
-    scope.resize(entry);
+// Enters a counter into the scope, or warns that an enclosing node
+// introduced it already.
+void enter_counter(std::map<std::string, std::string>& counters, const std::string& counter, const std::string& owner) {
+    auto [it, fresh] = counters.emplace(counter, owner);
+    if (fresh) return;
+    ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index", "In constraint:");
+    ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index",
+              "range with counter <%s> in expression <%s>, already used in the expression <%s>", counter, owner,
+              it->second);
+}
+
+void warn_unused(const expr_ptr& node, const std::string& counter, bool& report) {
+    if (!report || compiler::check_ast_not_using_index(node, counter)) return;
+    ZB_LOG_AS(encd, warning, "check_ast_formula_same_one_index", "range with counter <%s> not using", counter);
+    report = false;
 }
 
 }  // namespace
 
+bool compiler::check_ast_not_using_index(const expr_ptr& node, const std::string& counter) {
+    if (!node) return true;
+    return reads_counter(*node, counter);
+}
+
+bool compiler::check_ast_formula_same_one_index(const expr_ptr& node, std::map<std::string, std::string>& counters,
+                                                bool report) {
+    if (!node) return false;
+    const std::map<std::string, std::string> on_entry = counters;
+    switch (node->get_kind()) {
+    case bformula_type::function: {
+        const operation_expr* call = node->cast_operation_expr();
+        if (call == nullptr) return false;
+        for (const auto& r : call->ranges) {
+            if (!r) continue;
+            warn_unused(node, r->name, report);
+            std::string owner = call->get_class_name();
+            if (call->operation == operation_expr::op::ranged)
+                owner = call->children().empty() || !call->children().front() ? std::string("NULL")
+                                                                                : call->children().front()->get_class_name();
+            enter_counter(counters, r->name, owner);
+        }
+        break;
+    }
+    case bformula_type::bx_expression:
+        // The Boolean builders introduce no counters of their own here: a
+        // generator in their arguments is a function node.
+        if (node->cast_bx_expr() == nullptr) return false;
+        break;
+    case bformula_type::foralls_stmt: {
+        const foralls_stmt* statement = node->cast_foralls_stmt();
+        if (statement == nullptr) return false;
+        const std::string owner = statement->expression ? statement->expression->get_class_name() : std::string("NULL");
+        for (const auto& r : statement->foralls) {
+            if (!r) continue;
+            warn_unused(node, r->name, report);
+            enter_counter(counters, r->name, owner);
+        }
+        check_ast_formula_same_one_index(statement->expression, counters, report);
+        break;
+    }
+    default: break;
+    }
+    for (const auto& child : node->children()) check_ast_formula_same_one_index(child, counters, report);
+    counters = on_entry;
+    return true;
+}
+
 bool compiler::check_ast() {
     checked = false;
     if (failed() || !check_formulas()) return false;
-    std::vector<std::string> scope;
-    check_counters(*mission_data->expression_statement->expression, scope);
+    std::map<std::string, std::string> counters;
+    if (!check_ast_formula_same_one_index(mission_data->expression_statement, counters, true)) {
+        ZB_LOG_AS(encd, error, "check_ast", "Error in the formula for checking the same index: %s",
+                  mission_data->expression_statement->to_string());
+        ZB_LOG_AS(encd, error, "check_ast", "Number of error (indexes) = %zd", counters.size());
+        return false;
+    }
     checked = true;
     return true;
 }

@@ -16,6 +16,7 @@
 // stages then do nothing and the constraint counts as failed.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,17 @@ public:
     bool parse_python_constraint();
     bool check_formulas() const { return mission_data && mission_data->expression_statement; }
     bool check_ast();
+    // Counters of nested ranges: a counter introduced again inside the scope
+    // that introduced it, and a range whose counter is not used below its
+    // node, are warned about (reported while `report` holds). `counters`
+    // maps each counter in scope to the class of the node that introduced
+    // it and is restored on return. False only for a missing node or a node
+    // whose kind and class disagree.
+    static bool check_ast_formula_same_one_index(const expr_ptr& node, std::map<std::string, std::string>& counters,
+                                                 bool report);
+    // Whether the counter is read below the node (a missing node counts as
+    // read); the node itself is not looked at.
+    static bool check_ast_not_using_index(const expr_ptr& node, const std::string& counter);
     bool generate_foralls();
     bool compile();
     int offset() const { return aux_total; }

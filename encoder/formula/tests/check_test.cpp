@@ -1,0 +1,100 @@
+// The check of range counters after parsing: a counter introduced again
+// inside its own scope and a range whose counter is never read are warned
+// about; the check fails only for a tree it cannot read.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/testing/service_env.h"
+#include "encoder/formula/ast/expression.h"
+#include "encoder/formula/compiler/compiler.h"
+
+namespace zb::enc::testing {
+namespace {
+
+constexpr const char* c_already_used = "already used in the expression";
+constexpr const char* c_not_using = "not using";
+
+std::size_t count_part(const zb::testing::service_env& env, const std::string& part) {
+    std::size_t n = 0;
+    for (const auto& entry : env.log().entries())
+        if (entry.text.find(part) != std::string::npos) ++n;
+    return n;
+}
+
+TEST(same_index_check, warns_about_reused_and_unused_counters_and_still_passes) {
+    struct row {
+        const char* name;
+        const char* text;
+        std::vector<std::string> warnings;  // exact texts, in order
+        std::size_t already_used;
+        std::size_t not_using;
+    };
+    const row rows[] = {
+        {"nested_generators_over_one_counter",
+         "bx.and_s([bx.or_s([x[i] for i in range(0, 2)]) for i in range(0, 3)])",
+         {"In constraint:", "range with counter <i> in expression <elem_array_expr>, already used in the expression <or_s>"},
+         1, 0},
+        {"sibling_generators_over_one_counter",
+         "bx.and_s([bx.or_s([x[i] for i in range(0, 2)]), bx.or_s([y[i, 0] for i in range(0, 2)])])", {}, 0, 0},
+        {"a_generator_reusing_a_forall_counter", "bx.and_s([x[i] for i in range(0, 2)])\nForalls: {i: range(0, 3)}", {},
+         0, 0},
+        {"a_counter_read_only_in_an_index_sum", "bx.and_s([x[i + 1] for i in range(0, 2)])", {}, 0, 0},
+        {"an_unused_counter", "bx.and_s([x[0] for i in range(0, 2)])", {"range with counter <i> not using"}, 0, 1},
+        // Reporting stops below the node that reported: j is not warned about.
+        {"unused_counters_reported_once",
+         "bx.and_s([bx.or_s([x[0] for j in range(0, 2)]) for i in range(0, 2)])",
+         {"range with counter <i> not using"}, 0, 1},
+    };
+    for (const auto& r : rows) {
+        zb::testing::service_env env;
+        compiler c(type_expr::hard);
+        ASSERT_TRUE(c.create_mission(r.text)) << r.name << ": " << c.failure();
+        EXPECT_TRUE(c.check_ast()) << r.name;
+        for (const auto& text : r.warnings) {
+            EXPECT_TRUE(env.logged(text)) << r.name << ": " << text;
+            EXPECT_EQ(env.level_of(text), logs::level_type::warning) << r.name;
+        }
+        EXPECT_EQ(count_part(env, c_already_used), r.already_used) << r.name;
+        EXPECT_EQ(count_part(env, c_not_using), r.not_using) << r.name;
+    }
+}
+
+TEST(same_index_check, fails_for_a_missing_node_or_a_kind_that_its_class_does_not_match) {
+    zb::testing::service_env env;
+    std::map<std::string, std::string> counters{{"k", "formula"}};
+    EXPECT_FALSE(compiler::check_ast_formula_same_one_index(nullptr, counters, true));
+    // A plain node tagged as a function, a Boolean builder or a statement.
+    for (auto kind : {bformula_type::function, bformula_type::bx_expression, bformula_type::foralls_stmt})
+        EXPECT_FALSE(compiler::check_ast_formula_same_one_index(std::make_shared<base_expression>(kind), counters, true));
+
+    // A generator's counter is in scope below it only: the map comes back
+    // as it went in.
+    auto generator = std::make_shared<operation_expr>();
+    generator->operation = operation_expr::op::ranged;
+    auto i = std::make_shared<range>(range_type::bounds);
+    i->name = "i";
+    generator->ranges.push_back(i);
+    auto element = std::make_shared<elem_array_expr>();
+    element->array_name = "x";
+    element->indexes.push_back(make_math_var("i"));
+    generator->add_expression(element);
+    EXPECT_TRUE(compiler::check_ast_formula_same_one_index(generator, counters, true));
+    EXPECT_EQ(counters, (std::map<std::string, std::string>{{"k", "formula"}}));
+    EXPECT_EQ(count_part(env, c_not_using), 0u);
+
+    // Only what lies below a node counts as a use.
+    EXPECT_TRUE(compiler::check_ast_not_using_index(nullptr, "i"));
+    EXPECT_TRUE(compiler::check_ast_not_using_index(generator, "i"));
+    EXPECT_FALSE(compiler::check_ast_not_using_index(generator, "j"));
+    auto counter = std::make_shared<var_stmt>();
+    counter->name = "i";
+    EXPECT_FALSE(compiler::check_ast_not_using_index(counter, "i"));
+}
+
+}  // namespace
+}  // namespace zb::enc::testing
