@@ -3,8 +3,11 @@
 # a parser, its listener and its visitor from grammar files at build time.
 #
 #   velmar_antlr4_generate(<out_var> NAMESPACE <ns> OUTPUT_DIR <dir>
-#                          LEXER <file.g4> PARSER <file.g4>)
-#     Sets <out_var> to the generated .cpp files in <dir>.
+#                          LEXER <file.g4> PARSER <file.g4>
+#                          [PARSER_EDIT <script.awk>])
+#     Sets <out_var> to the generated .cpp files in <dir>. PARSER_EDIT names
+#     an awk script that rewrites the generated parser source after
+#     generation (invoked as awk -v out=<edited file> -f <script> <source>).
 
 include_guard(GLOBAL)
 
@@ -21,7 +24,7 @@ if(NOT TARGET antlr4::runtime)
 endif()
 
 function(velmar_antlr4_generate out_var)
-  cmake_parse_arguments(ARG "" "NAMESPACE;OUTPUT_DIR;LEXER;PARSER" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAMESPACE;OUTPUT_DIR;LEXER;PARSER;PARSER_EDIT" "" ${ARGN})
   get_filename_component(lexer_name ${ARG_LEXER} NAME_WE)
   get_filename_component(parser_name ${ARG_PARSER} NAME_WE)
   set(outputs
@@ -31,12 +34,23 @@ function(velmar_antlr4_generate out_var)
     ${ARG_OUTPUT_DIR}/${parser_name}BaseListener.cpp ${ARG_OUTPUT_DIR}/${parser_name}BaseListener.h
     ${ARG_OUTPUT_DIR}/${parser_name}Visitor.cpp ${ARG_OUTPUT_DIR}/${parser_name}Visitor.h
     ${ARG_OUTPUT_DIR}/${parser_name}BaseVisitor.cpp ${ARG_OUTPUT_DIR}/${parser_name}BaseVisitor.h)
+  set(edit_commands)
+  set(edit_depends)
+  if(ARG_PARSER_EDIT)
+    find_program(AWK_PROGRAM NAMES awk REQUIRED)
+    set(parser_source ${ARG_OUTPUT_DIR}/${parser_name}.cpp)
+    set(edit_commands
+      COMMAND ${AWK_PROGRAM} -v out=${parser_source}.edited -f ${ARG_PARSER_EDIT} ${parser_source}
+      COMMAND ${CMAKE_COMMAND} -E rename ${parser_source}.edited ${parser_source})
+    set(edit_depends ${ARG_PARSER_EDIT})
+  endif()
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
     COMMAND ${ANTLR4_TOOL} -Dlanguage=Cpp -package ${ARG_NAMESPACE} -listener -visitor
             -o ${ARG_OUTPUT_DIR} -Xexact-output-dir ${ARG_LEXER} ${ARG_PARSER}
-    DEPENDS ${ARG_LEXER} ${ARG_PARSER}
+    ${edit_commands}
+    DEPENDS ${ARG_LEXER} ${ARG_PARSER} ${edit_depends}
     COMMENT "Generating the ${parser_name} parser"
     VERBATIM)
   set(sources ${outputs})

@@ -1,8 +1,8 @@
 #pragma once
 // Error listener of the constraint-language lexer and parser: takes the
 // place of the runtime's console listener, writes every syntax error to the
-// log (module "antl") as "[line L, pos P] msg: M" and counts them, so the
-// compiler can fail a text that did not parse cleanly.
+// log through antlr4::log_e (module "antl") as "[line L, pos P] msg: M" and
+// counts them, so the compiler can fail a text that did not parse cleanly.
 
 #include <cstddef>
 #include <string>
