@@ -125,6 +125,33 @@ bool compiler::parse_python_constraint() {
     return true;
 }
 
+namespace {
+
+// Parses the whole text. Prediction first runs in the simple mode with
+// one-token context, which is linear on long operator chains and gives the
+// same tree whenever it succeeds; only a text on which it fails (a syntax
+// error, or a decision that needs the full context) is parsed again from
+// the start in the full mode, which reports the syntax errors.
+antlr_pp::TParser2::File_inputContext* parse_file_input(antlr_pp::TParser2& parser, antlr4::CommonTokenStream& tokens,
+                                                        syntax_error_listener& errors) {
+    auto* simulator = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
+    simulator->setPredictionMode(antlr4::atn::PredictionMode::SLL);
+    parser.removeErrorListeners();
+    parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+    try {
+        return parser.file_input();
+    } catch (const antlr4::ParseCancellationException&) {
+    }
+    tokens.seek(0);
+    parser.reset();
+    parser.addErrorListener(&errors);
+    parser.setErrorHandler(std::make_shared<antlr4::DefaultErrorStrategy>());
+    simulator->setPredictionMode(antlr4::atn::PredictionMode::LL);
+    return parser.file_input();
+}
+
+}  // namespace
+
 bool compiler::create_mission(const std::string& text) {
     mission_data = std::make_shared<mission>();
     mission_data->constraint_id = id;
@@ -143,9 +170,7 @@ bool compiler::create_mission(const std::string& text) {
         lexer.addErrorListener(&errors);
         antlr4::CommonTokenStream tokens(&lexer);
         antlr_pp::TParser2 parser(&tokens);
-        parser.removeErrorListeners();
-        parser.addErrorListener(&errors);
-        antlr_pp::TParser2::File_inputContext* tree = parser.file_input();
+        antlr_pp::TParser2::File_inputContext* tree = parse_file_input(parser, tokens, errors);
         if (errors.error_count() > 0)
             return fail("create_mission", "syntax error " + errors.first_error() + " (" +
                                               std::to_string(errors.error_count()) + " in all)");

@@ -1,15 +1,19 @@
 // Diagnostics of the constraint-language parser: a rule that finds no
 // alternative logs the failure under its own name and returns null instead
-// of throwing, and the runtime's texts reach the log through the hooks.
+// of throwing, the runtime's texts reach the log through the hooks, and
+// long operator chains parse in linear time.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TLexer2.h"
 #include "TParser2.h"
 #include "core/testing/service_env.h"
+#include "encoder/formula/ast/expression.h"
+#include "encoder/formula/compiler/compiler.h"
 #include "encoder/formula/language/runtime_log.h"
 
 namespace zb::enc::testing {
@@ -81,6 +85,29 @@ TEST(parser_diagnostics, runtime_texts_reach_the_log_under_module_antl) {
     // A text beyond the formatter's capacity arrives cut to it.
     antlr4::log_e(std::string(3000, 'm'));
     EXPECT_EQ(env.log().entries().back().text, std::string(2042, 'm'));
+}
+
+// Prediction over a long left-deep chain stays linear; a chain of this
+// length took most of a minute with full-context prediction throughout.
+TEST(parser_performance, a_chain_of_fifty_thousand_terms_parses_into_one_sum) {
+    zb::testing::service_env env;
+    constexpr int c_terms = 50'000;
+    std::string sum = "x[0]";
+    for (int k = 1; k < c_terms; ++k) sum += " + x[" + std::to_string(k % 3) + "]";
+    compiler c(type_expr::hard);
+    ASSERT_TRUE(c.create_mission("FormulaPB(" + sum + ", pb.Comparator_type.LEQ, 7)")) << c.failure();
+    const inequality* node = c.get_mission()->expression_statement->expression->cast_inequality();
+    ASSERT_NE(node, nullptr);
+    // Every term is an element of x, reached through the chain's plus nodes.
+    std::size_t elements = 0;
+    std::vector<const base_expression*> open{node->children().front().get()};
+    while (!open.empty()) {
+        const base_expression* next = open.back();
+        open.pop_back();
+        if (next->cast_elem_array_expr() != nullptr) ++elements;
+        for (const auto& child : next->children()) open.push_back(child.get());
+    }
+    EXPECT_EQ(elements, static_cast<std::size_t>(c_terms));
 }
 
 }  // namespace
