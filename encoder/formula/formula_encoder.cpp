@@ -87,6 +87,8 @@ public:
     bool show_expression = false;
     bool clear_compiles_after_generation = true;
     bool multithreading_auto = true;
+    // "encd.debug_mode_use", or a debug build: extra messages and checks.
+    bool debug_mode = false;
     std::uint32_t stage_number = 0;
     std::uint32_t generate_ast_threads = 1;
     std::uint32_t checking_ast_threads = 1;
@@ -132,6 +134,8 @@ bool formula_encoder_impl::init_params() {
     show_expression = store::read_bool(rows, encoder_param::show_expression);
     clear_compiles_after_generation = store::read_bool(rows, encoder_param::clear_compiles_after_generat);
     multithreading_auto = store::read_bool(rows, encoder_param::multithreading_auto);
+    debug_mode = store::read_bool(rows, encoder_param::debug_mode_use) ||
+                 (root->param_manager() != nullptr && root->param_manager()->is_debug_build());
     generate_ast_threads = store::read_uint(rows, encoder_param::generate_ast_threads);
     checking_ast_threads = store::read_uint(rows, encoder_param::checking_ast_threads);
     generate_forall_threads = store::read_uint(rows, encoder_param::generate_forall_threads);
@@ -279,6 +283,9 @@ void formula_encoder_impl::generate_offsets() {
 void formula_encoder_impl::build_cnf_storage() {
     stage_number = 7;
     const std::uint64_t start = get_system_time();
+    if (debug_mode && dictionary &&
+        (!dictionary->mapping->build_inverse_map() || !dictionary->mapping->check_inverse_map()))
+        ZB_LOG_AS(encd, warning, "build_cnf_storage", "Invalid inverse map in var dictionary");
     storage = std::make_shared<sat::wcnf_storage>();
     storage->set_model_name(model_name);
     std::vector<int> clause;
@@ -396,6 +403,9 @@ bool formula_encoder_impl::generate_cnf() {
     } catch (const std::exception& e) {
         ZB_LOG_TO(encd, error, "Exception: %s", e.what());
         for (auto& item : compilers) item->set_failure(std::string("exception: ") + e.what());
+    } catch (...) {
+        ZB_LOG_TO(encd, error, "Unknown exception: %d", 0);
+        for (auto& item : compilers) item->set_failure("unknown exception");
     }
     failed_count = refused_texts;
     for (const auto& item : compilers)
@@ -450,6 +460,11 @@ void formula_encoder::create_variables(const std::string& name, const zb_vector<
     if (!impl->dictionary) {
         ZB_LOG_TO(encd, error, "formula encoder : init_encoder must run before variables are declared.");
         return;
+    }
+    if (impl->debug_mode) {
+        std::string extents;
+        for (std::size_t k = 0; k < shape.size(); ++k) extents += (k > 0 ? ", " : "") + std::to_string(shape[k]);
+        ZB_LOG_TO(encd, info, "    add new var : %s[%s]", name, extents);
     }
     impl->dictionary->add_new_variable(name, shape);
     if (impl->metrics && impl->metrics->at_least(metrics_level::generation_info))

@@ -30,6 +30,10 @@ var_specification::var_specification(const std::string& block_name, const zb::zb
     : name(cut_name(block_name)), shape(extents_of(extents)) {}
 
 std::int64_t var_specification::get_inner_serial_index(const int* indexes, std::size_t count) const {
+    if (count == 0) {
+        ZB_LOG_AS(encd, error, "get_inner_serial_index", "Indexes dims is empty.");
+        return -1;
+    }
     if (count != shape.get_dimension()) return -1;
     math::ushape_t slots{0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (std::size_t k = 0; k < count; ++k) {

@@ -275,14 +275,21 @@ std::int64_t range_data::size() const {
     return 0;
 }
 
+// i=range(0, 10) for bounds, k=range[1, 3, 5] for a list; only the name
+// and "=range" when the values do not fit the kind.
 void range_data::to_string(std::string& text) const {
-    text += name;
-    text += type == range_type::list ? " in [" : " in range(";
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        if (k > 0) text += ", ";
-        text += std::to_string(values[k]);
+    text += name + "=range";
+    if (name.empty()) return;
+    if (type == range_type::list && !values.empty()) {
+        text += "[";
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (k > 0) text += ", ";
+            text += std::to_string(values[k]);
+        }
+        text += "]";
+    } else if (type == range_type::bounds && values.size() == 2) {
+        text += "(" + std::to_string(values[0]) + ", " + std::to_string(values[1]) + ")";
     }
-    text += type == range_type::list ? "]" : ")";
 }
 
 bool range::get_data(range_data& out, const known_values& known, std::string& error) const {
@@ -306,6 +313,13 @@ bool range::get_data(range_data& out, const known_values& known, std::string& er
         out.values.push_back(static_cast<int>(value));
     }
     return true;
+}
+
+bool operation_expr::convert_to_ranges(const std::vector<expr_ptr>& list) {
+    for (const auto& entry : list)
+        if (entry && entry->get_kind() == bformula_type::range && entry->cast_range() != nullptr)
+            ranges.push_back(std::static_pointer_cast<range>(entry));
+    return !ranges.empty();
 }
 
 void operation_expr::set_func_name(const std::string& text) {

@@ -238,6 +238,15 @@ public:
     bool get_data(range_data& out, const known_values& known, std::string& error) const;
 };
 
+// A list of values given in place; its children are the values.
+class extract_array final : public base_expression {
+public:
+    extract_array() : base_expression(bformula_type::extract) {}
+    std::string get_class_name() const override { return "extract"; }
+    void fill_tree(bst_ptree& tree) const override;
+    void fill_short_tree(bst_ptree& tree) const override;
+};
+
 // An element of a block of variables, x[i, j] or x(i, j).
 class elem_array_expr final : public base_expression {
 public:
@@ -273,6 +282,9 @@ public:
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     void set_func_name(const std::string& name);
+    // Appends every entry that is a range object (plain nodes of the range
+    // kind are passed over); true when the node holds a range afterwards.
+    bool convert_to_ranges(const std::vector<expr_ptr>& list);
     op operation = op::none;
     std::string func_name;
     std::vector<std::shared_ptr<range>> ranges;
@@ -293,6 +305,9 @@ public:
 };
 
 // A comparison of a weighted sum with a bound.
+using expr_op_type = operation_expr::op;
+using bxpr_op_type = bx_expr::op;
+
 class inequality final : public base_expression {
 public:
     enum class relation : std::uint8_t { none = 0, equal = 1, great = 2, less = 3, leq = 4, geq = 5, weighted_sum = 6 };
@@ -303,6 +318,7 @@ public:
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     relation rel = relation::none;
+    void set_limit_value(math_ptr value) { bound = std::move(value); }
     // The bound; empty for a weighted sum without a comparator.
     math_ptr bound;
 };

@@ -121,24 +121,6 @@ void add_base(const base_expression& node, bst_ptree& tree) {
     tree.add_child("base", base);
 }
 
-// The text of a range as the compact dumps show it: i=range(0, 10) for
-// bounds, k=range[1, 3, 5] for a list.
-std::string range_text(const range_data& data) {
-    std::string text = data.name + "=range";
-    if (data.name.empty()) return text;
-    if (data.type == range_type::list && !data.values.empty()) {
-        text += "[";
-        for (std::size_t k = 0; k < data.values.size(); ++k) {
-            if (k > 0) text += ", ";
-            text += std::to_string(data.values[k]);
-        }
-        text += "]";
-    } else if (data.type == range_type::bounds && data.values.size() == 2) {
-        text += "(" + std::to_string(data.values[0]) + ", " + std::to_string(data.values[1]) + ")";
-    }
-    return text;
-}
-
 // One member per range whose values are known without counters, named by
 // the counter; a later range of the same name replaces the earlier text.
 void add_ranges_text(bst_ptree& tree, const std::vector<std::shared_ptr<range>>& ranges) {
@@ -147,7 +129,11 @@ void add_ranges_text(bst_ptree& tree, const std::vector<std::shared_ptr<range>>&
     for (const auto& r : ranges) {
         range_data data;
         std::string error;
-        if (r && r->get_data(data, none, error)) texts.set_string(data.name, range_text(data));
+        if (r && r->get_data(data, none, error)) {
+            std::string text;
+            data.to_string(text);
+            texts.set_string(data.name, text);
+        }
     }
     tree.add_child("ranges_str", texts);
 }
@@ -246,6 +232,15 @@ void range::fill_short_tree(bst_ptree& tree) const {
     bst_ptree full;
     fill_tree(full);
     tree.push_back(full);
+}
+
+void extract_array::fill_tree(bst_ptree& tree) const {
+    add_base(*this, tree);
+    tree.set_string("type", type_to_string(get_kind()));
+}
+
+void extract_array::fill_short_tree(bst_ptree& tree) const {
+    if (!children().empty()) add_short_list(tree, "extract", children());
 }
 
 void elem_array_expr::fill_tree(bst_ptree& tree) const {

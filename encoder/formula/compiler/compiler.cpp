@@ -332,13 +332,20 @@ bool compiler::generate_foralls() {
         forall_nodes.push_back(node);
         range_data data;
         std::string error;
-        if (node->get_data(data, {}, error)) forall_ranges.push_back(data);
-        else if (std::find_if(node->elements.begin(), node->elements.end(), [](const math_ptr& e) {
+        if (node->get_data(data, {}, error)) {
+            forall_ranges.push_back(data);
+            continue;
+        }
+        // A range that reads earlier counters has its values per binding.
+        if (std::find_if(node->elements.begin(), node->elements.end(), [](const math_ptr& e) {
                      std::vector<std::string> n;
                      e->collect_counters(n);
                      return !n.empty();
-                 }) == node->elements.end())
+                 }) == node->elements.end()) {
+            ZB_LOG_AS(encd, warning, "generate_foralls", "Compiler [%zd] cannot get data for foralls. %s",
+                      static_cast<std::size_t>(id), "(Foralls data is empty)");
             return fail("generate_foralls", error);
+        }
     }
     return !forall_nodes.empty();
 }
@@ -568,6 +575,11 @@ bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::v
 }
 
 bool compiler::generate_all_constraints() {
+    if (failed()) return false;
+    if (!mission_data) {
+        ZB_LOG_AS(encd, error, "generate", "Generate: mission is null!");
+        return false;
+    }
     const bool generated = generate_clauses();
     if (generated && !var_indexes_file_name.empty()) {
         std::string line;

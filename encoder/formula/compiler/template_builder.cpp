@@ -139,6 +139,8 @@ bxpr::bx_t template_builder::get_bx(const base_expression& node, known_values& k
     }
     if (const var_stmt* v = node.cast_var_stmt())
         return fail(v->name.empty() ? "a number is not a Boolean formula" : "<" + v->name + "> is not an element; write " + v->name + "[...]");
+    ZB_LOG_AS(encd, error, "get_bx_from_expr", "No default parser for bx expressions with num: %d",
+              static_cast<int>(node.get_kind()));
     return fail(std::string(type_to_string(node.get_kind())) + " is not a Boolean formula");
 }
 
@@ -386,7 +388,11 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
     case inequality::relation::geq: comparator = PBL::Comparator::GEQ; break;
     case inequality::relation::less: comparator = PBL::Comparator::LEQ; bound -= 1; break;
     case inequality::relation::great: comparator = PBL::Comparator::GEQ; bound += 1; break;
-    default: return fail("unknown comparison");
+    default:
+        if (node.rel != inequality::relation::none)
+            ZB_LOG_AS(encd, error, "compile_inequality", "In compiler [%zd] unknown inequlity (%d).",
+                  static_cast<std::size_t>(c.id), static_cast<int>(node.rel));
+        return fail("unknown comparison");
     }
     // Constant terms of the sum move to the bound.
     if (__builtin_sub_overflow(bound, constant, &bound)) return fail("the bound of the comparison overflows");

@@ -1,6 +1,7 @@
 // The check of range counters after parsing: a counter introduced again
 // inside its own scope and a range whose counter is never read are warned
-// about; the check fails only for a tree it cannot read.
+// about; the check fails only for a tree it cannot read. Also the messages
+// of the later stages that name what is missing.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "core/testing/service_env.h"
 #include "encoder/formula/ast/expression.h"
 #include "encoder/formula/compiler/compiler.h"
+#include "encoder/formula/tests/formula_test_util.h"
 
 namespace zb::enc::testing {
 namespace {
@@ -94,6 +96,34 @@ TEST(same_index_check, fails_for_a_missing_node_or_a_kind_that_its_class_does_no
     auto counter = std::make_shared<var_stmt>();
     counter->name = "i";
     EXPECT_FALSE(compiler::check_ast_not_using_index(counter, "i"));
+}
+
+// Messages of the pipeline beside the failure that the constraint reports.
+TEST_F(formula_fixture, stage_messages_name_what_is_missing) {
+    // A forall range whose values do not evaluate.
+    encoder.add_constraint("x[i]", "Foralls: {i: range(0, 5 / 0)}");
+    EXPECT_FALSE(encoder.generate_cnf());
+    EXPECT_TRUE(env.logged_part("cannot get data for foralls. (Foralls data is empty)"));
+    EXPECT_TRUE(env.logged_part("index division by zero"));
+
+    // Generation without a parsed constraint.
+    compiler unparsed(type_expr::hard);
+    EXPECT_FALSE(unparsed.generate_all_constraints());
+    EXPECT_TRUE(env.logged("Generate: mission is null!"));
+
+    // An element position without indexes.
+    EXPECT_EQ(var_specification("z", zb_vector<int>{2}).get_inner_serial_index(nullptr, 0), -1);
+    EXPECT_TRUE(env.logged("Indexes dims is empty."));
+}
+
+TEST_F(formula_fixture, debug_mode_reports_each_declared_block) {
+    env.params().set_bool(encoder_param::debug_mode_use, true);
+    reinit();
+    encoder.create_variables("grid", zb_vector<int>{2, 3});
+    EXPECT_TRUE(env.logged("    add new var : grid[2, 3]"));
+    encoder.add_constraint("grid[1, 2]", "");
+    EXPECT_TRUE(encoder.generate_cnf());
+    EXPECT_FALSE(env.logged("Invalid inverse map in var dictionary"));
 }
 
 }  // namespace

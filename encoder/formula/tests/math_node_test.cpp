@@ -180,6 +180,7 @@ TEST(tree_nodes, class_labels_and_casts_name_each_class) {
         {std::make_shared<math_expr>(nullptr), "math_expr"},
         {std::make_shared<foralls_stmt>(), "formula"},
         {std::make_shared<var_stmt>(), "var_stmt"},
+        {std::make_shared<extract_array>(), "extract"},
     };
     for (const auto& [node, label] : rows) {
         EXPECT_EQ(node->get_class_name(), label);
@@ -190,7 +191,8 @@ TEST(tree_nodes, class_labels_and_casts_name_each_class) {
                           (node->cast_var_stmt() != nullptr) + (node->cast_foralls_stmt() != nullptr) +
                           (node->cast_math_var() != nullptr) + (node->cast_math_number() != nullptr) +
                           (node->cast_math_expr() != nullptr);
-        const bool own_cast = std::string(label) != "base_expression";
+        // A list given in place has no cast of its own.
+        const bool own_cast = std::string(label) != "base_expression" && std::string(label) != "extract";
         EXPECT_EQ(casts, own_cast ? 1 : 0) << label;
     }
     // The base evaluates to nothing; a retagged logic node keeps its class.
@@ -209,6 +211,33 @@ TEST(tree_nodes, class_labels_and_casts_name_each_class) {
         named.set_func_name(name);
         EXPECT_EQ(named.get_class_name(), text) << name;
     }
+}
+
+TEST(tree_nodes, lists_in_place_ranges_of_calls_and_bounds) {
+    zb::testing::service_env env;
+    extract_array values;
+    EXPECT_EQ(json::parse(full_json(values)), json::parse(R"({"base": null, "type": "extract"})"));
+    EXPECT_EQ(short_json(values), "null");
+    auto one = std::make_shared<var_stmt>();
+    one->set_int(1);
+    values.add_expression(one);
+    EXPECT_EQ(json::parse(short_json(values)), json::parse(R"({"extract": [{"value": 1}]})"));
+
+    // Only range objects become ranges of a call; earlier ones stay.
+    operation_expr call;
+    EXPECT_FALSE(call.convert_to_ranges({}));
+    auto i = std::make_shared<range>(range_type::bounds);
+    i->name = "i";
+    EXPECT_TRUE(call.convert_to_ranges({std::make_shared<base_expression>(bformula_type::range), i, nullptr}));
+    ASSERT_EQ(call.ranges.size(), 1u);
+    EXPECT_EQ(call.ranges[0], i);
+    EXPECT_TRUE(call.convert_to_ranges({}));
+
+    inequality q;
+    q.set_limit_value(make_math_number(3));
+    q.set_limit_value(make_math_number(4));
+    ASSERT_TRUE(q.bound);
+    EXPECT_EQ(q.bound->solve()->cast_math_number()->value, 4);
 }
 
 TEST(tree_nodes, children_are_read_and_replaced_as_a_list) {

@@ -254,7 +254,7 @@ TEST_F(encoder_diagnostics, debug_files_beside_the_log_file_hold_texts_templates
     EXPECT_EQ(read_text(base + "_constraint_ids.txt"),
               "x[i] ___ Foralls: {i: range(0, 2)}\n~x[k] ___ Foralls: {k: [2]}\n");
     EXPECT_EQ(split(read_text(base + "_result.txt"), '\n').size(), 3U);
-    EXPECT_EQ(read_text(base + "_var_indexes.txt"), "i in range(0, 2); \nk in [2]; \n");
+    EXPECT_EQ(read_text(base + "_var_indexes.txt"), "i=range(0, 2); \nk=range[2]; \n");
 }
 
 TEST_F(encoder_diagnostics, debug_files_without_a_log_file_name_are_refused_with_a_warning) {
