@@ -18,6 +18,8 @@
 
 #include <cstddef>
 
+#include "TParser2.h"
+
 namespace zb::enc {
 
 class bst_ptree;
@@ -185,6 +187,15 @@ public:
     void fill_tree(bst_ptree& tree) const override;
     void fill_short_tree(bst_ptree& tree) const override;
     std::string get_str_op_math_expr() const;
+    // Builds the operator and operands from a parse tree: follows the first
+    // children down to an expression and reads it with parse_from_expr.
+    // False for a missing tree or one without children.
+    bool parse(antlr4::tree::ParseTree* tree);
+    // A name or an integer literal becomes one operand, a parenthesised
+    // expression is read into this same node, an operator expression gives
+    // the operator (plus, minus, multiply, div, else none) and one new
+    // node per operand expression. False for an expression without children.
+    bool parse_from_expr(antlr_pp::TParser2::ExprContext* context);
     bool evaluate(const known_values& known, std::int64_t& out, std::string& error) const override;
     bool evaluate_slots(const int* values, std::int64_t& out, std::string& error) const override;
     bool assign_slots(const std::vector<std::string>& names) override;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TLexer2.h"
+#include "TParser2.h"
 #include "core/testing/service_env.h"
 #include "encoder/formula/ast/bst_ptree.h"
 #include "encoder/formula/ast/expression.h"
@@ -146,6 +148,48 @@ TEST(math_nodes, a_literal_beyond_32_bits_fails_the_constraint) {
     compiler c(type_expr::hard);
     EXPECT_FALSE(c.create_mission("FormulaPB(Sum([x[0]]), pb.Comparator_type.LEQ, 99999999999)"));
     EXPECT_NE(c.failure().find("index value 99999999999 is outside the 32-bit range"), std::string::npos) << c.failure();
+}
+
+// A math_expr read straight from the parse tree of a one-line text.
+std::string parsed_compact(const std::string& text, int* solved) {
+    antlr4::ANTLRInputStream input(text + "\n");
+    antlr_pp::TLexer2 lexer(&input);
+    antlr4::CommonTokenStream tokens(&lexer);
+    antlr_pp::TParser2 parser(&tokens);
+    auto node = std::make_shared<math_expr>(nullptr);
+    EXPECT_TRUE(node->parse(parser.file_input())) << text;
+    const expr_ptr result = node->solve();
+    if (!result) *solved = -1;
+    else if (result == node) *solved = -2;
+    else *solved = result->cast_math_number() != nullptr ? result->cast_math_number()->value : -3;
+    return short_json(*node);
+}
+
+TEST(math_nodes, parse_reads_arithmetic_from_the_parse_tree) {
+    zb::testing::service_env env;
+    struct row {
+        const char* text;
+        const char* compact;
+        int solved;  // the value; -1 no result; -2 the node itself; -3 another node
+    };
+    const row rows[] = {
+        {"i + 1", R"({"math_plus": [{"math_none": [{"math_var": "i"}]}, {"math_none": [{"math_number": 1}]}]})", -2},
+        {"(i)", R"({"math_none": [{"math_var": "i"}]})", -3},  // the variable itself
+        {"7", R"({"math_none": [{"math_number": 7}]})", 7},
+        {"-x", R"({"math_minus": [{"math_none": [{"math_var": "x"}]}]})", -1},
+        {"2 + 3 * 4", R"({"math_plus": [{"math_none": [{"math_number": 2}]}, {"math_multiply": [{"math_none": [{"math_number": 3}]}, {"math_none": [{"math_number": 4}]}]}]})", 14},
+        {"7 % 2", R"({"math_none": [{"math_none": [{"math_number": 7}]}, {"math_none": [{"math_number": 2}]}]})", -1},
+        {"99999999999", R"({"math_none": [{"math_number": 0}]})", 0},
+        // A signed literal is one atom whose sign and number are not read.
+        {"-3", "null", -2},
+    };
+    for (const auto& [text, compact, solved] : rows) {
+        int value = 0;
+        EXPECT_EQ(json::parse(parsed_compact(text, &value)), json::parse(compact)) << text;
+        EXPECT_EQ(value, solved) << text;
+    }
+    math_expr none(nullptr);
+    EXPECT_FALSE(none.parse(nullptr));
 }
 
 TEST(tree_nodes, class_labels_and_casts_name_each_class) {
