@@ -14,12 +14,24 @@
 
 namespace zb::enc {
 
+class metrics_store;
+class var_dictionary;
+
 struct mission {
+    mission() = default;
+    mission(antlr4::Parser* source, std::shared_ptr<metrics_store> store) : parser(source), metrics(std::move(store)) {}
+
     std::uint64_t constraint_id = 0;
+    // The parser of the text; set only while its tree is walked.
+    antlr4::Parser* parser = nullptr;
+    // The run's metrics, when the compiler was given them.
+    std::shared_ptr<metrics_store> metrics;
     std::shared_ptr<foralls_stmt> expression_statement;
     std::shared_ptr<foralls_stmt> foralls_statement;
     // Named constants that arithmetic resolves names against, by name.
     std::map<std::string, std::shared_ptr<var_stmt>> global_constants;
+    // The encoder's blocks of variables.
+    std::shared_ptr<var_dictionary> dictionary;
     // Tells whether a name is a declared block of variables, so that x(i)
     // is read as an element and not as a call.
     std::function<bool(const std::string&)> is_block;

@@ -127,6 +127,21 @@ bool compiler::parse_python_constraint() {
 
 namespace {
 
+// Error strategy of the simple pass: any misfit cancels the pass at once.
+// The check before a choice is kept (the bailing strategy drops it), so a
+// rule's own choice never meets a token that it cannot take, and nothing
+// is consumed or skipped to recover.
+class simple_pass_strategy : public antlr4::BailErrorStrategy {
+public:
+    void sync(antlr4::Parser* parser) override {
+        const antlr4::atn::ATN& atn = parser->getATN();
+        const antlr4::misc::IntervalSet next = atn.nextTokens(atn.states[parser->getState()]);
+        const std::size_t la = parser->getTokenStream()->LA(1);
+        if (next.contains(antlr4::Token::EPSILON) || next.contains(la)) return;
+        throw antlr4::ParseCancellationException();
+    }
+};
+
 // Parses the whole text. Prediction first runs in the simple mode with
 // one-token context, which is linear on long operator chains and gives the
 // same tree whenever it succeeds; only a text on which it fails (a syntax
@@ -137,7 +152,7 @@ antlr_pp::TParser2::File_inputContext* parse_file_input(antlr_pp::TParser2& pars
     auto* simulator = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
     simulator->setPredictionMode(antlr4::atn::PredictionMode::SLL);
     parser.removeErrorListeners();
-    parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+    parser.setErrorHandler(std::make_shared<simple_pass_strategy>());
     try {
         return parser.file_input();
     } catch (const antlr4::ParseCancellationException&) {
@@ -155,6 +170,7 @@ antlr_pp::TParser2::File_inputContext* parse_file_input(antlr_pp::TParser2& pars
 bool compiler::create_mission(const std::string& text) {
     mission_data = std::make_shared<mission>();
     mission_data->constraint_id = id;
+    mission_data->dictionary = var_dict;
     std::shared_ptr<var_dictionary> dictionary = var_dict;
     mission_data->is_block = [dictionary](const std::string& name) {
         return dictionary && dictionary->find(name) != nullptr;
@@ -183,8 +199,11 @@ bool compiler::create_mission(const std::string& text) {
         if (keep_parse_text) parse_text = tree->toStringTree(&parser, true);
         main_formula_listener listener(mission_data.get());
         antlr4::tree::IterativeParseTreeWalker walker;
+        mission_data->parser = &parser;
         walker.walk(&listener, tree);
+        mission_data->parser = nullptr;
     } catch (const std::exception& e) {
+        mission_data->parser = nullptr;
         return fail("create_mission", std::string("the text cannot be read: ") + e.what());
     }
     if (!mission_data->errors.empty()) return fail("create_mission", mission_data->errors.front());

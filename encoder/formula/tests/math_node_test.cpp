@@ -102,6 +102,8 @@ TEST(math_nodes, a_literal_is_a_none_node_whose_solve_gives_the_number_itself) {
     EXPECT_EQ(parsed.bound->solve(), wrapper->get_expression(0));
     // Arithmetic nodes resolve names against the mission that parsed them.
     EXPECT_EQ(parsed.bound->owner, parsed.owner.get());
+    // The parser is the mission's only while the tree is walked.
+    EXPECT_EQ(parsed.owner->parser, nullptr);
 }
 
 TEST(math_nodes, names_resolve_against_the_global_constants_of_their_mission) {

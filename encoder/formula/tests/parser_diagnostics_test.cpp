@@ -87,6 +87,19 @@ TEST(parser_diagnostics, runtime_texts_reach_the_log_under_module_antl) {
     EXPECT_EQ(env.log().entries().back().text, std::string(2042, 'm'));
 }
 
+// A text that does not parse is read again in full and its syntax errors
+// are reported; the first, simple pass neither logs nor skips anything.
+TEST(parser_diagnostics, malformed_texts_report_syntax_errors_and_no_rule_failures) {
+    for (const char* text : {"x[0] + )", "x = )", "f(,)", "bx.or_s([x[0], ])) +", "1 +", "(x[0]"}) {
+        zb::testing::service_env env;
+        compiler c(type_expr::hard);
+        EXPECT_FALSE(c.create_mission(text)) << text;
+        EXPECT_NE(c.failure().find("syntax error"), std::string::npos) << text << ": " << c.failure();
+        for (const auto& entry : env.log().entries())
+            EXPECT_EQ(entry.text.find("NoViableAltException"), std::string::npos) << text << ": " << entry.text;
+    }
+}
+
 // Prediction over a long left-deep chain stays linear; a chain of this
 // length took most of a minute with full-context prediction throughout.
 TEST(parser_performance, a_chain_of_fifty_thousand_terms_parses_into_one_sum) {
