@@ -519,7 +519,7 @@ bool compiler::prepare_items(const bxpr::bx_t& formula) {
 }
 
 bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* values_of_counters, int& out,
-                       std::string& error) const {
+                       std::string& error, std::string* outside) const {
     const std::int64_t business = static_cast<std::int64_t>(var_dict->business_count());
     std::int64_t index = 0;
     if (lit.kind == ref_kind::element) {
@@ -539,6 +539,7 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* v
             std::string text = block.name + "[";
             for (std::size_t k = 0; k < element.indexes.size(); ++k) text += (k > 0 ? "," : "") + std::to_string(values[k]);
             error = "index " + text + "] is outside the block (shape " + block.shape.get_shape_info_str(", ") + ")";
+            if (outside != nullptr) *outside = text + "]";
             return false;
         }
         index = static_cast<std::int64_t>(block.first_serial) + position;
@@ -584,7 +585,15 @@ bool compiler::instantiate(std::uint64_t first, std::uint64_t last, const std::v
         for (const auto& clause : items) {
             for (const auto& lit : clause) {
                 int literal = 0;
-                if (!resolve(lit, k, known, literal, error)) return false;
+                std::string outside;
+                if (!resolve(lit, k, known, literal, error, &outside)) {
+                    // The element lies outside its block: named as the
+                    // literal of a unit clause ("arg") or of a wider clause.
+                    if (!outside.empty())
+                        ZB_LOG_AS(encd, error, "generate", "Generating constraint iteration (%s%s): invalid index for var: %s",
+                                  lit.negated ? "IS_COMP" : "IS_VAR", clause.size() == 1 ? " arg" : "", outside);
+                    return false;
+                }
                 lits.push_back(literal);
             }
             lits.push_back(0);

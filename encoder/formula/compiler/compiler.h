@@ -153,7 +153,10 @@ private:
     // Instantiates the template for the bindings [first, last).
     bool instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings, std::vector<int>& lits,
                      std::vector<soft_unit>& units, std::string& error) const;
-    bool resolve(const lit_ref& lit, std::uint64_t iteration, const int* values, int& out, std::string& error) const;
+    // The literal of a reference at one binding; `outside` receives the
+    // element's text (x[3]) when it lies outside its block.
+    bool resolve(const lit_ref& lit, std::uint64_t iteration, const int* values, int& out, std::string& error,
+                 std::string* outside = nullptr) const;
 
     std::uint64_t id = ~0ULL;
     expression_info expr_info;

@@ -106,6 +106,14 @@ TEST_F(formula_fixture, stage_messages_name_what_is_missing) {
     EXPECT_TRUE(env.logged_part("cannot get data for foralls. (Foralls data is empty)"));
     EXPECT_TRUE(env.logged_part("index division by zero"));
 
+    // Elements outside their block, as the literal of a unit clause and
+    // negated inside a wider clause.
+    encoder.add_constraint("x[i]", "Foralls: {i: range(2, 4)}");
+    encoder.add_constraint("bx.or_s([x[0], ~x[i + 1]])", "Foralls: {i: range(1, 3)}");
+    EXPECT_FALSE(encoder.generate_cnf());
+    EXPECT_TRUE(env.logged("Generating constraint iteration (IS_VAR arg): invalid index for var: x[3]"));
+    EXPECT_TRUE(env.logged("Generating constraint iteration (IS_COMP): invalid index for var: x[3]"));
+
     // Generation without a parsed constraint.
     compiler unparsed(type_expr::hard);
     EXPECT_FALSE(unparsed.generate_all_constraints());
