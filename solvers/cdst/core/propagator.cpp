@@ -330,10 +330,13 @@ bool External::check_solution_externally() {
         notify_assignments();
         if (!s.satisfied()) return true;
         ++s.stats.external_checks;
-        extend();
+        // Observed variables are frozen, so the extension never changes
+        // them: their model values are the core's values.
         m_model_buffer.clear();
         for (int v = 1; v < static_cast<int>(observed_marks.size()); ++v) {
-            if (observed_marks[static_cast<std::size_t>(v)]) m_model_buffer.push_back(model_value(v));
+            if (!observed_marks[static_cast<std::size_t>(v)]) continue;
+            const int ilit = v <= max_external_var ? external_to_internal[static_cast<std::size_t>(v)] : 0;
+            m_model_buffer.push_back(ilit != 0 && s.values[ilit] > 0 ? v : -v);
         }
         if (propagator->cb_check_found_model(m_model_buffer)) return true;
         bool offered = false;
@@ -355,7 +358,9 @@ bool External::check_solution_externally() {
             model_rejected = true;
             return true;
         }
-        if (changed) return true;
+        // The clause may complete the assignment at once (a unit at the
+        // root): the new assignment is checked again before it can count.
+        if (changed) continue;
     }
 }
 
