@@ -3,6 +3,7 @@
 
 #include "solvers/cdst/core/external.h"
 #include "core/services/log.h"
+#include "solvers/cdst/core/proof.h"
 
 namespace cdst {
 
@@ -55,6 +56,7 @@ Clause* External::add_external_clause(int propagated_elit) {
     zb::zb_vector<int>& seen_levels = s.levels;
     seen_levels.clear();
     const bool chains = s.lrat();
+    const bool tracing = s.proof != nullptr;
     s.lrat_chain.clear();
     proof_clause.literals.clear();
     for (;;) {
@@ -64,8 +66,8 @@ Clause* External::add_external_clause(int propagated_elit) {
         if (elit == 0) break;
         any = true;
         bool justified = false;
+        if (tracing) proof_clause.literals.push_back(elit);
         if (chains) {
-            proof_clause.literals.push_back(elit);
             const std::size_t before = s.lrat_chain.size();
             chain_external_unit(elit);
             justified = s.lrat_chain.size() != before;
@@ -97,24 +99,40 @@ Clause* External::add_external_clause(int propagated_elit) {
         }
     }
     for (int ilit : s.original) s.marks[static_cast<std::size_t>(std::abs(ilit))] = 0;
-    if (chains) {
-        clear_unit_id_marks(proof_clause.literals);
-        proof_clause.literals.clear();
+    if (chains) clear_unit_id_marks(proof_clause.literals);
+    unsigned id = ++s.clause_id;
+    // The clause as read enters the proof as an original clause of the
+    // propagator's theory.
+    if (tracing) {
+        proof_clause.id = id;
+        s.proof->add_external_original_clause(proof_clause);
     }
-    const unsigned id = ++s.clause_id;
     const bool dropped = s.clause.size() != s.original.size();
     s.original.clear();
     const int glue = unassigned + static_cast<int>(seen_levels.size());
     seen_levels.clear();
     if (skip) {
+        if (tracing) s.proof->delete_external_original_clause(proof_clause);
+        proof_clause.literals.clear();
         s.clause.clear();
         s.lrat_chain.clear();
         return nullptr;
     }
-    // A shortened clause is derived from the clause as read: its chain ends
-    // with that clause's id.
-    if (chains && dropped) s.lrat_chain.push_back(id);
     if (dropped && has_solution()) check_solution_on_learned_clause();
+    // A shortened clause is derived from the clause as read (its chain ends
+    // with that clause's id), which then leaves the proof.
+    if (dropped && tracing) {
+        const unsigned read_id = id;
+        id = ++s.clause_id;
+        s.proof_old_clause.literals.assign(s.clause.begin(), s.clause.end());
+        s.proof_old_clause.id = id;
+        if (chains) s.lrat_chain.push_back(read_id);
+        s.proof->add_derived_clause(s.proof_old_clause, s.lrat_chain);
+        s.proof->delete_external_original_clause(proof_clause);
+        s.proof_old_clause.literals.clear();
+        s.proof_old_clause.id = 0;
+    }
+    proof_clause.literals.clear();
     s.lrat_chain.clear();
     if (s.clause.empty()) {
         if (any) ZB_LOG_AS(cdst, warning, "add_external_clause", "falsified clause is learnt from external propagator");
