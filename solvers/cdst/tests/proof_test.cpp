@@ -291,6 +291,14 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
             for (auto& st : steps)
                 if (!st.deletion && st.literals.empty() && !st.hints.empty()) st.hints.front() = st.id;
             EXPECT_FALSE(cdst::testing::lrat_checker(f).check(steps));
+            // Under assumptions no empty clause, but every addition checks.
+            const std::string assumed_path = env.path("assumed.lrat");
+            if (solve_traced(f, assumed_path, {1, -2, 3, -4, 5}) != 20) continue;
+            const std::string assumed = zb::testing::read_bytes(assumed_path);
+            steps.clear();
+            ASSERT_TRUE(binary ? cdst::testing::parse_lrat_binary(assumed, steps)
+                               : cdst::testing::parse_lrat_text(assumed, steps));
+            EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
         }
         EXPECT_GE(unsat, 4);
         EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
@@ -303,12 +311,14 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
     for (unsigned seed = 1; seed <= 6; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
+      for (const char* external : {"false", "true"}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
                                                         {"cdst.lrat_use", "true"},
+                                                        {"cdst.lrat_external_use", external},
                                                         {"cdst.lrat_frat", "true"}});
         int unsat = 0;
         for (const auto& [name, f] : instances) {
-            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            SCOPED_TRACE(name + (binary ? " binary" : " text") + " external chains " + external);
             const std::string path = env.path("proof.frat");
             if (solve_traced(f, path) != 20) continue;
             ++unsat;
@@ -329,6 +339,7 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
             EXPECT_FALSE(cdst::testing::check_frat(steps));
         }
         EXPECT_GE(unsat, 4);
+      }
     }
 }
 
