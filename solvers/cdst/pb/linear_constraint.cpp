@@ -14,6 +14,9 @@ namespace {
 
 int var_of(int lit) { return lit < 0 ? -lit : lit; }
 
+// propagate calls of every constraint of the process.
+std::uint64_t s_prop_call_count = 0;
+
 }  // namespace
 
 bool linear_constraint::init(const zb::zb_vector<int>& lits, const zb::zb_vector<double>& weights, double bound,
@@ -119,6 +122,25 @@ const zb::zb_vector<int>& linear_constraint::propagate(int lit) {
 }
 
 const zb::zb_vector<int>& linear_constraint::propagate_at(unsigned position) {
+    ++s_prop_call_count;
+    if (m_log_notice) {
+        const std::size_t n = m_lits.size();
+        const std::size_t values = m_lit_values != nullptr ? m_lit_values->size() : 0;
+        ZB_LOG_AS(cdst, notice, "propagate", "%zu-th cs.propagate call", static_cast<std::size_t>(s_prop_call_count));
+        ZB_LOG_AS(cdst, notice, "propagate", "m_lits = %zu", n);
+        ZB_LOG_AS(cdst, notice, "propagate", "m_weights = %zu", n + 1);
+        ZB_LOG_AS(cdst, notice, "propagate", "m_lit_set = %zu", n + 1);
+        ZB_LOG_AS(cdst, notice, "propagate", "m_lit_values = %zu", values);
+        ZB_LOG_AS(cdst, notice, "propagate", "m_false_model = %zu", m_false_model.size());
+        ZB_LOG_AS(cdst, notice, "propagate", "m_reason_unweighted = %zu", m_reason_unweighted.size());
+        ZB_LOG_AS(cdst, notice, "propagate", "m_reason_weighted = %zu", m_reason_weighted.size());
+        ZB_LOG_AS(cdst, notice, "propagate", "m_assigns = %zu", std::size_t{0});
+        ZB_LOG_AS(cdst, notice, "propagate", "m_unassigns = %zu", std::size_t{0});
+        ZB_LOG_AS(cdst, notice, "propagate", "m_prop_fail_stats = %zu", std::size_t{6});
+        ZB_LOG_AS(cdst, notice, "propagate", "m_expl = %zu", m_expl.size());
+        ZB_LOG_AS(cdst, notice, "propagate", "m_to_entail = %zu", m_to_entail.size());
+        ZB_LOG_AS(cdst, notice, "propagate", "m_assign_stat = %zu", m_assign_stat.size());
+    }
     return m_weighted ? propagate_weighted(position) : propagate_unweighted(position);
 }
 

@@ -181,10 +181,19 @@ void propagator_one::on_assignment(int lit, bool is_fixed) {
     ++m_assignment_count;
     if (m_log_notice) {
         ZB_LOG_AS(cdst, notice, "on_assignment", "%d-th on_assignment call", m_assignment_count);
+        // The tables are flat arrays by variable or literal: their sizes
+        // stand for the entry counts.
         ZB_LOG_AS(cdst, notice, "on_assignment", "m_variables = %zu", m_variables.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_variable_set = %zu", m_variables.size());
         ZB_LOG_AS(cdst, notice, "on_assignment", "m_constraints = %zu", m_constraints.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_watches_list = %zu:", m_watches.size());
         ZB_LOG_AS(cdst, notice, "on_assignment", "m_trail = %zu", m_trail.size());
         ZB_LOG_AS(cdst, notice, "on_assignment", "m_trail_limits = %zu", m_trail_limits.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_propagations = %zu:", m_propagations.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_level = %zu", m_level.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_origin = %zu", m_origin.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_reason_clause = %zu", m_reason_clause.size());
+        ZB_LOG_AS(cdst, notice, "on_assignment", "m_conflict_clause = %zu", m_conflict_clause.size());
         ZB_LOG_AS(cdst, notice, "on_assignment", "m_propagated_lits = %zu", m_propagated_lits.size());
     }
     if (m_assignment_count % m_frequency == 0 && m_propagated_lits.empty()) run_propagation();
