@@ -8,7 +8,9 @@
 // "c read ..." line (read and solve times, search counters), then
 // "s SATISFIABLE", "s UNSATISFIABLE" or "s UNKNOWN", and exits with 10, 20
 // or 0; a model that fails the check, or a file that cannot be read, exits
-// with 1. CDST_CNF_STATS set in the environment adds a line of search counters.
+// with 1. CDST_CNF_STATS set in the environment adds a line of search counters;
+// CDST_CNF_TRACE=PATH writes the proof trace to PATH (binary DRAT unless
+// --set changes the proof options).
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
     const zb::sat::cnf_storage& storage = *reader->storage;
     cdst::cd_solver solver;
     solver.init();
+    const char* trace_path = std::getenv("CDST_CNF_TRACE");
+    if (trace_path != nullptr && !solver.trace_proof(trace_path)) return 1;
     solver.reserve_vars(static_cast<int>(storage.get_received_variable_max_value()));
     solver.reserve_clauses(storage.get_received_clause_count());
     for (const int lit : storage.get_input_lits()) solver.add(lit);
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     if (time_limit > 0.0) solver.set_search_time_limit(time_limit);
 
     const auto status = static_cast<zb::result_status>(solver.solve());
+    if (trace_path != nullptr) solver.close_proof_trace();
     const std::uint64_t solve_end = zb::get_system_time();
     const cdst::Stats& stats = solver.get_internal()->stats;
     sat_bench::print_run_line(read_start, read_end, solve_end, static_cast<unsigned long long>(stats.conflicts),

@@ -32,3 +32,36 @@ def test_cdst_settings_are_registered_and_clamped(brisel, manager, quiet_keys, c
     manager.run()
     witness = manager.get_witness_data(brisel.algorithm_type.cdst)
     assert list(witness.get_witness()) == [1, 2]
+
+
+def _row(brisel, name, kind, terms, bound):
+    row = brisel.linear_expression(name, kind, float("-inf"), bound)
+    for v, c in terms:
+        row.set_var(v, c)
+    return row
+
+
+@pytest.mark.parametrize(
+    ("rows", "status", "witness"),
+    [
+        pytest.param([("less_equal", [(1, 1.0), (2, 1.0), (3, 1.0)], 1.0),
+                      ("greater_equal", [(2, 2.0), (3, 1.0)], 2.0)], "sat", [-1, 2, -3], id="readme example"),
+        pytest.param([("equality", [(1, 0.5), (2, 0.25), (3, 0.25)], 0.5),
+                      ("less_equal", [(1, 1.0)], 0.0)], "sat", [-1, 2, 3], id="fractional equality"),
+        pytest.param([("greater_equal", [(1, 1.0), (2, 1.0), (3, 1.0)], 3.0),
+                      ("less_equal", [(2, 1.0), (3, -1.0)], -1.0)], "unsat", None, id="contradicting rows"),
+    ],
+)
+def test_pseudo_boolean_rows_join_the_search(brisel, manager, quiet_keys, rows, status, witness):
+    assert manager.init({**quiet_keys, "cdst.algorithm_enable": "true", "cdst.extern_propagator_use": "true"})
+    cnf = brisel.cnf_storage()
+    cnf.add_clause([1, 2, 3])
+    cnf.set_variable_count(3)
+    cnf.set_clause_count(1)
+    for k, (kind, terms, bound) in enumerate(rows):
+        cnf.get_propagator_data().add_linear_expression(_row(brisel, f"row{k}", getattr(brisel.ineq_type, kind),
+                                                             terms, bound))
+    manager.set_input_cnf_storage(cnf)
+    assert brisel.result_status(manager.run()) == getattr(brisel.result_status, status)
+    if witness is not None:
+        assert list(manager.get_witness_data(brisel.algorithm_type.cdst).get_witness()) == witness

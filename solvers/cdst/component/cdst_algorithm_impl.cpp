@@ -12,6 +12,7 @@
 #include "core/services/log.h"
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/cdst/param/cdst_param.h"
+#include "solvers/cdst/pb/propagator_one.h"
 
 namespace cdst {
 
@@ -166,10 +167,22 @@ zb::result_status cdst_algorithm_impl::run() {
     const bool check = cdst_param::get_bool(param_id::check_internal);
     const bool quiet = cdst_param::get_bool(param_id::quiet_mode);
     if (cdst_param::get_int(param_id::verbose_level) > 0 && !quiet) solver->section("proof tracing");
-    if (cdst_param::get_bool(param_id::extern_propagator_use) && storage->get_propagator_data()) {
-        // The pseudo-Boolean propagator is not part of this build.
-        ZB_LOG_AS(cdst, warning, "app_main", "Failed to initialize external propagator");
-        return result_status::error;
+    const bool use = cdst_param::get_bool(param_id::extern_propagator_use);
+    const bool lazy = cdst_param::get_bool(param_id::propagat_lazy);
+    const int frequency = cdst_param::get_int(param_id::propagat_freq);
+    pb_propagator.reset();
+    if (use) {
+        pb_propagator = std::make_shared<propagator_one>();
+        const std::shared_ptr<zb::sat::propagator_data> data = storage->get_propagator_data();
+        // Propagator data without a single row counts as none.
+        if (data && data->get_linear_expression_count() != 0) {
+            if (!pb_propagator->init(*data, true, lazy, frequency)) {
+                ZB_LOG_AS(cdst, warning, "app_main", "Failed to initialize external propagator");
+                return result_status::error;
+            }
+            solver->connect_external_propagator(pb_propagator);
+            pb_propagator->connect_solver(solver.get());
+        }
     }
     solver->section("creating clauses");
     if (!feed(*storage)) return result_status::error;

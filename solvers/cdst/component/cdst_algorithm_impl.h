@@ -14,6 +14,7 @@
 namespace cdst {
 
 class cd_solver;
+class propagator_one;
 
 class cdst_algorithm_impl : public zb::algorithm_general {
 public:
@@ -34,6 +35,7 @@ public:
     bool parse_input();
 
     const std::shared_ptr<cd_solver>& get_solver() const { return solver; }
+    const std::shared_ptr<propagator_one>& get_pb_propagator() const { return pb_propagator; }
 
 private:
     zb::result_status run();
@@ -41,6 +43,8 @@ private:
     void fill_witness_from_solution();
 
     std::shared_ptr<cd_solver> solver;
+    // The pseudo-Boolean propagator of the last run that used one.
+    std::shared_ptr<propagator_one> pb_propagator;
     std::uint8_t input_strictness = 0;
 };
 

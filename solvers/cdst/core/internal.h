@@ -26,6 +26,9 @@ class External;
 class ExternalPropagator;
 class Proof;
 class Tracer;
+class Checker;
+class LratBuilder;
+class LratChecker;
 
 using status = zb::result_status;
 
@@ -296,7 +299,10 @@ public:
 
     // ---- proof (proof_hooks.cpp) -------------------------------------------
     void new_proof_on_demand();
-    void build_full_lrat() {}
+    void build_full_lrat();
+    // Starts internal checking: the forward checker and, by option, the LRAT
+    // chain checker follow every later clause event.
+    void check();
     // Creates the trace writer on `path`; false when the file is not open.
     bool trace(const std::string& path);
     void close_trace();
@@ -380,6 +386,9 @@ public:
     unsigned clause_id = 0;
     std::shared_ptr<Proof> proof;
     std::shared_ptr<Tracer> tracer;
+    std::shared_ptr<Checker> checker;
+    std::shared_ptr<LratBuilder> lrat_builder;
+    std::shared_ptr<LratChecker> lrat_checker;
     raw_clause proof_old_clause;
     unsigned original_id = 0;
     unsigned reserved_ids = 0;

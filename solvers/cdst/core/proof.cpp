@@ -5,6 +5,9 @@
 
 #include "core/services/log.h"
 #include "solvers/cdst/core/internal.h"
+#include "solvers/cdst/core/checker.h"
+#include "solvers/cdst/core/lrat_builder.h"
+#include "solvers/cdst/core/lrat_checker.h"
 #include "solvers/cdst/core/tracer.h"
 #include "solvers/cdst/param/cdst_param.h"
 
@@ -17,12 +20,30 @@ Proof::Proof(InternalState& state)
 
 Proof::~Proof() {
     observers.clear();
+    lrat_checker.reset();
+    lrat_builder.reset();
     tracer.reset();
+    checker.reset();
+}
+
+void Proof::connect_checker(const std::shared_ptr<Checker>& c) {
+    checker = c;
+    observers[observer_kind::checker] = c;
 }
 
 void Proof::connect_tracer(const std::shared_ptr<Tracer>& t) {
     tracer = t;
     observers[observer_kind::tracer] = t;
+}
+
+void Proof::connect_lrat_builder(const std::shared_ptr<LratBuilder>& b) {
+    lrat_builder = b;
+    observers[observer_kind::lrat_builder] = b;
+}
+
+void Proof::connect_lrat_checker(const std::shared_ptr<LratChecker>& c) {
+    lrat_checker = c;
+    observers[observer_kind::lrat_checker] = c;
 }
 
 int Proof::externalize(int lit) const {
@@ -84,7 +105,21 @@ void Proof::delete_external_original_clause(const raw_clause& c) {
     broadcast_delete();
 }
 
+// The builder comes first: it writes the chain the later observers use.
 void Proof::add_derived_clause() {
+    if (lrat_builder) {
+        if (lrat_use && lrat_external_use)
+            lrat_builder->add_clause_get_proof(clause_buffer, chain_buffer);
+        else
+            lrat_builder->add_derived_clause(clause_buffer);
+    }
+    if (lrat_checker) {
+        if (lrat_use)
+            lrat_checker->add_derived_clause(clause_buffer, chain_buffer);
+        else
+            lrat_checker->add_derived_clause(clause_buffer);
+    }
+    if (checker) checker->add_derived_clause(clause_buffer);
     if (tracer) {
         if (lrat_use)
             tracer->add_derived_clause(clause_buffer, chain_buffer);
@@ -228,6 +263,7 @@ void Proof::otfs_strengthen_clause(Clause& c, const raw_clause& old, const zb::z
 }
 
 void Proof::finalize_proof(unsigned id) {
+    if (lrat_checker) lrat_checker->finalize_check();
     if (tracer) tracer->veripb_finalize_proof(id);
 }
 

@@ -15,6 +15,9 @@ namespace cdst {
 
 class InternalState;
 class Tracer;
+class Checker;
+class LratBuilder;
+class LratChecker;
 
 enum class observer_kind : std::uint8_t { checker = 0, tracer = 1, lrat_builder = 2, lrat_checker = 3 };
 
@@ -25,7 +28,10 @@ public:
     Proof(const Proof&) = delete;
     Proof& operator=(const Proof&) = delete;
 
+    void connect_checker(const std::shared_ptr<Checker>& c);
     void connect_tracer(const std::shared_ptr<Tracer>& t);
+    void connect_lrat_builder(const std::shared_ptr<LratBuilder>& b);
+    void connect_lrat_checker(const std::shared_ptr<LratChecker>& c);
 
     void add_literals(const raw_clause& c);
     void add_literals(const Clause& c);
@@ -84,7 +90,10 @@ private:
     bool lrat_use = false;
     bool lrat_external_use = false;
     std::map<observer_kind, std::shared_ptr<Observer>> observers;
+    std::shared_ptr<Checker> checker;
     std::shared_ptr<Tracer> tracer;
+    std::shared_ptr<LratBuilder> lrat_builder;
+    std::shared_ptr<LratChecker> lrat_checker;
 };
 
 }  // namespace cdst

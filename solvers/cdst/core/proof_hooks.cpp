@@ -4,6 +4,9 @@
 #include "solvers/cdst/core/external.h"
 #include "solvers/cdst/core/internal.h"
 #include "solvers/cdst/core/proof.h"
+#include "solvers/cdst/core/checker.h"
+#include "solvers/cdst/core/lrat_builder.h"
+#include "solvers/cdst/core/lrat_checker.h"
 #include "solvers/cdst/core/tracer.h"
 
 namespace cdst {
@@ -12,6 +15,23 @@ void InternalState::new_proof_on_demand() {
     if (proof) return;
     proof = std::make_shared<Proof>(*this);
     build_full_lrat();
+}
+
+void InternalState::build_full_lrat() {
+    if (!opts.lrat_external_use) return;
+    lrat_builder = std::make_shared<LratBuilder>(*this);
+    proof->connect_lrat_builder(lrat_builder);
+}
+
+void InternalState::check() {
+    new_proof_on_demand();
+    if (!proof) return;
+    if (opts.check_proof_lrat) {
+        lrat_checker = std::make_shared<LratChecker>(*this);
+        proof->connect_lrat_checker(lrat_checker);
+    }
+    checker = std::make_shared<Checker>(*this);
+    proof->connect_checker(checker);
 }
 
 bool InternalState::trace(const std::string& path) {
@@ -66,8 +86,9 @@ void InternalState::finalize() {
             if (id != 0) proof->finalize_unit(id, lit);
         }
     }
-    for (const Clause* c : clauses)
-        if (!c->garbage() || c->size == 2) proof->finalize_clause(*c);
+    // Deletions reach the proof when garbage is collected, so every clause
+    // still held, garbage or not, is still part of the proof.
+    for (const Clause* c : clauses) proof->finalize_clause(*c);
     const unsigned empty_id = inconsistent ? conflict_id : 0;
     if (empty_id != 0) {
         raw_clause empty;

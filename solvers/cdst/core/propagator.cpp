@@ -3,6 +3,7 @@
 
 #include "solvers/cdst/core/external.h"
 #include "core/services/log.h"
+#include "solvers/cdst/core/proof.h"
 
 namespace cdst {
 
@@ -55,6 +56,7 @@ Clause* External::add_external_clause(int propagated_elit) {
     zb::zb_vector<int>& seen_levels = s.levels;
     seen_levels.clear();
     const bool chains = s.lrat();
+    const bool tracing = s.proof != nullptr;
     s.lrat_chain.clear();
     proof_clause.literals.clear();
     for (;;) {
@@ -64,8 +66,8 @@ Clause* External::add_external_clause(int propagated_elit) {
         if (elit == 0) break;
         any = true;
         bool justified = false;
+        if (tracing) proof_clause.literals.push_back(elit);
         if (chains) {
-            proof_clause.literals.push_back(elit);
             const std::size_t before = s.lrat_chain.size();
             chain_external_unit(elit);
             justified = s.lrat_chain.size() != before;
@@ -97,24 +99,40 @@ Clause* External::add_external_clause(int propagated_elit) {
         }
     }
     for (int ilit : s.original) s.marks[static_cast<std::size_t>(std::abs(ilit))] = 0;
-    if (chains) {
-        clear_unit_id_marks(proof_clause.literals);
-        proof_clause.literals.clear();
+    if (chains) clear_unit_id_marks(proof_clause.literals);
+    unsigned id = ++s.clause_id;
+    // The clause as read enters the proof as an original clause of the
+    // propagator's theory.
+    if (tracing) {
+        proof_clause.id = id;
+        s.proof->add_external_original_clause(proof_clause);
     }
-    const unsigned id = ++s.clause_id;
     const bool dropped = s.clause.size() != s.original.size();
     s.original.clear();
     const int glue = unassigned + static_cast<int>(seen_levels.size());
     seen_levels.clear();
     if (skip) {
+        if (tracing) s.proof->delete_external_original_clause(proof_clause);
+        proof_clause.literals.clear();
         s.clause.clear();
         s.lrat_chain.clear();
         return nullptr;
     }
-    // A shortened clause is derived from the clause as read: its chain ends
-    // with that clause's id.
-    if (chains && dropped) s.lrat_chain.push_back(id);
     if (dropped && has_solution()) check_solution_on_learned_clause();
+    // A shortened clause is derived from the clause as read (its chain ends
+    // with that clause's id), which then leaves the proof.
+    if (dropped && tracing) {
+        const unsigned read_id = id;
+        id = ++s.clause_id;
+        s.proof_old_clause.literals.assign(s.clause.begin(), s.clause.end());
+        s.proof_old_clause.id = id;
+        if (chains) s.lrat_chain.push_back(read_id);
+        s.proof->add_derived_clause(s.proof_old_clause, s.lrat_chain);
+        s.proof->delete_external_original_clause(proof_clause);
+        s.proof_old_clause.literals.clear();
+        s.proof_old_clause.id = 0;
+    }
+    proof_clause.literals.clear();
     s.lrat_chain.clear();
     if (s.clause.empty()) {
         if (any) ZB_LOG_AS(cdst, warning, "add_external_clause", "falsified clause is learnt from external propagator");
@@ -330,10 +348,13 @@ bool External::check_solution_externally() {
         notify_assignments();
         if (!s.satisfied()) return true;
         ++s.stats.external_checks;
-        extend();
+        // Observed variables are frozen, so the extension never changes
+        // them: their model values are the core's values.
         m_model_buffer.clear();
         for (int v = 1; v < static_cast<int>(observed_marks.size()); ++v) {
-            if (observed_marks[static_cast<std::size_t>(v)]) m_model_buffer.push_back(model_value(v));
+            if (!observed_marks[static_cast<std::size_t>(v)]) continue;
+            const int ilit = v <= max_external_var ? external_to_internal[static_cast<std::size_t>(v)] : 0;
+            m_model_buffer.push_back(ilit != 0 && s.values[ilit] > 0 ? v : -v);
         }
         if (propagator->cb_check_found_model(m_model_buffer)) return true;
         bool offered = false;
@@ -355,7 +376,9 @@ bool External::check_solution_externally() {
             model_rejected = true;
             return true;
         }
-        if (changed) return true;
+        // The clause may complete the assignment at once (a unit at the
+        // root): the new assignment is checked again before it can count.
+        if (changed) continue;
     }
 }
 

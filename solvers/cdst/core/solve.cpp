@@ -1,4 +1,5 @@
 // The solve call and the CDCL loop.
+#include <algorithm>
 #include <climits>
 #include <limits>
 
@@ -253,7 +254,11 @@ status InternalState::solve(bool preprocess_only) {
                  duration(global_timer->stop_us - global_timer->start_us));
         return status::timeout;
     }
-    if (!inconsistent && (max_var == 0 || count == 0)) {
+    // Rows of a connected propagator over observed variables are something
+    // to solve even without a single clause.
+    const bool observing = propagator_connected &&
+                           std::any_of(observed_counts.begin(), observed_counts.end(), [](unsigned c) { return c != 0; });
+    if (!inconsistent && (max_var == 0 || (count == 0 && !observing))) {
         ZB_LOG_AS(cdst, warning, "solve",
                  "Internal solving error: number of variables or clauses is zero. (vars = %d, clauses = %zd)", max_var,
                  count);

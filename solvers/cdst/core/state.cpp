@@ -112,7 +112,10 @@ InternalState::InternalState() : score_heap(score_smaller{this}) {
 }
 
 InternalState::~InternalState() {
+    lrat_builder.reset();
+    lrat_checker.reset();
     tracer.reset();
+    checker.reset();
     proof.reset();
     for (Clause* c : clauses) deallocate_clause(c);
     if (values != nullptr) delete[] (values - var_capacity);

@@ -129,7 +129,12 @@ bool cd_solver::require_ready_state(const char* function) const {
     return false;
 }
 
+void cd_solver::start_checking_on_leaving_configuration() {
+    if (state == CONFIGURING && check_internal && check_proof) internal->check();
+}
+
 void cd_solver::transition_to_unknown_state() {
+    start_checking_on_leaving_configuration();
     if (state == SATISFIED || state == UNSATISFIED) {
         external->reset_assumptions();
         external->reset_constraint();
@@ -270,6 +275,7 @@ bool cd_solver::frozen(int lit) {
 // ---- solving ----------------------------------------------------------------------
 
 std::uint8_t cd_solver::call_external_solve_and_check_results(bool preprocess_only) {
+    start_checking_on_leaving_configuration();
     if (state == SATISFIED || state == UNSATISFIED) {
         external->reset_assumptions();
         external->reset_constraint();

@@ -179,6 +179,9 @@ private:
     bool require_valid_lit(int lit, const char* function) const;
     bool require_ready_state(const char* function) const;
     void transition_to_unknown_state();
+    // Internal proof checking starts when the configuring state is left with
+    // both check switches on.
+    void start_checking_on_leaving_configuration();
     std::uint8_t call_external_solve_and_check_results(bool preprocess_only);
 
     bool adding_clause = false;

@@ -10,6 +10,7 @@
 #include "core/services/log.h"
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/cdst/facade/parse.h"
+#include "solvers/cdst/core/checker.h"
 #include "solvers/cdst/param/cdst_param.h"
 
 namespace cdst {
@@ -273,6 +274,7 @@ void cd_solver::statistics() {
     }
     section("statistics");
     internal->print_statistics();
+    if (internal->checker) internal->checker->print_stats([this](const char* title) { section(title); });
 }
 
 void cd_solver::resources() {

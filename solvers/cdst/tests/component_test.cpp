@@ -16,6 +16,7 @@
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/cnf_storage.h"
+#include "model/linear_expression.h"
 #include "model/witness_data.h"
 #include "solvers/cdst/component/cdst_algorithm.h"
 #include "solvers/cdst/component/cdst_algorithm_impl.h"
@@ -178,6 +179,48 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
         if (std::string(shared) == "false") {
             EXPECT_TRUE(m_log.contains_part("{2} - literal too large (214748364)") ||
                         m_log.contains_part("literal too large"));
+        }
+    }
+}
+
+// Rows attached to the storage join the search when the propagator is
+// switched on; without rows, or switched off, the clauses alone are solved.
+TEST_F(cdst_component_test, propagator_data_rows_join_the_search) {
+    auto at_most_one = [](zb::lp::ineq_type kind) {
+        zb::lp::linear_expression e("amo", kind);
+        for (unsigned long long v = 1; v <= 3; ++v) e.set_var(v, 1.0);
+        e.set_right_border(1);
+        return e;
+    };
+    auto with_rows = [&](const std::vector<int>& lits, std::vector<zb::lp::linear_expression> rows) {
+        auto s = storage(3, 3, lits);
+        for (const auto& e : rows) s->get_propagator_data()->add_linear_expression(e);
+        return s;
+    };
+    const std::vector<int> pairs = {1, 2, 0, 1, 3, 0, 2, 3, 0};
+    struct pb_case {
+        const char* name;
+        const char* use;
+        std::shared_ptr<zb::sat::cnf_storage> storage;
+        result_status expected;
+        const char* message;
+    };
+    const pb_case cases[] = {
+        {"row refutes the pairs", "true", with_rows(pairs, {at_most_one(zb::lp::ineq_type::less_equal)}),
+         result_status::unsat, ""},
+        {"propagator switched off", "false", with_rows(pairs, {at_most_one(zb::lp::ineq_type::less_equal)}),
+         result_status::sat, ""},
+        {"no rows", "true", with_rows(pairs, {}), result_status::sat, ""},
+        {"unsupported row", "true", with_rows(pairs, {at_most_one(zb::lp::ineq_type::objective)}),
+         result_status::error, "Failed to initialize external propagator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        apply({{"cdst.algorithm_enable", "true"}, {"cdst.extern_propagator_use", c.use}});
+        m_log.reset();
+        EXPECT_EQ(run_storage(c.storage), c.expected);
+        if (*c.message != 0) {
+            EXPECT_TRUE(m_log.contains(c.message));
         }
     }
 }

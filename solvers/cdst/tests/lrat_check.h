@@ -217,14 +217,13 @@ private:
         for (auto h : s.hints) {
             auto it = db.find(h);
             if (it == db.end()) return false;
+            // Each hint must be unit or falsified: at most one literal that
+            // is not false (it may already be true).
             int open = 0, unit = 0;
             for (int lit : it->second) {
-                const int v = val(lit);
-                if (v > 0) return false;
-                if (v == 0) {
-                    ++open;
-                    unit = lit;
-                }
+                if (val(lit) < 0 || lit == unit) continue;
+                ++open;
+                unit = lit;
             }
             if (open == 0) return true;
             if (open > 1) return false;

@@ -7,6 +7,8 @@
 
 #include "core/testing/file_fixtures.h"
 #include "solvers/cdst/core/tracer.h"
+#include "solvers/cdst/core/checker.h"
+#include "solvers/cdst/core/internal.h"
 #include "solvers/cdst/tests/cdst_test_util.h"
 #include "solvers/cdst/tests/drat_check.h"
 #include "solvers/cdst/tests/lrat_check.h"
@@ -270,11 +272,13 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
     for (unsigned seed = 1; seed <= 6; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
+      for (const char* external : {"false", "true"}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
-                                                        {"cdst.lrat_use", "true"}});
+                                                        {"cdst.lrat_use", "true"},
+                                                        {"cdst.lrat_external_use", external}});
         int unsat = 0;
         for (const auto& [name, f] : instances) {
-            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            SCOPED_TRACE(name + (binary ? " binary" : " text") + " external chains " + external);
             const std::string path = env.path("proof.lrat");
             if (solve_traced(f, path) != 20) continue;
             ++unsat;
@@ -287,8 +291,18 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
             for (auto& st : steps)
                 if (!st.deletion && st.literals.empty() && !st.hints.empty()) st.hints.front() = st.id;
             EXPECT_FALSE(cdst::testing::lrat_checker(f).check(steps));
+            // Under assumptions no empty clause, but every addition checks.
+            const std::string assumed_path = env.path("assumed.lrat");
+            if (solve_traced(f, assumed_path, {1, -2, 3, -4, 5}) != 20) continue;
+            const std::string assumed = zb::testing::read_bytes(assumed_path);
+            steps.clear();
+            ASSERT_TRUE(binary ? cdst::testing::parse_lrat_binary(assumed, steps)
+                               : cdst::testing::parse_lrat_text(assumed, steps));
+            EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
         }
         EXPECT_GE(unsat, 4);
+        EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
+      }
     }
 }
 
@@ -297,12 +311,14 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
     for (unsigned seed = 1; seed <= 6; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
+      for (const char* external : {"false", "true"}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
                                                         {"cdst.lrat_use", "true"},
+                                                        {"cdst.lrat_external_use", external},
                                                         {"cdst.lrat_frat", "true"}});
         int unsat = 0;
         for (const auto& [name, f] : instances) {
-            SCOPED_TRACE(name + (binary ? " binary" : " text"));
+            SCOPED_TRACE(name + (binary ? " binary" : " text") + " external chains " + external);
             const std::string path = env.path("proof.frat");
             if (solve_traced(f, path) != 20) continue;
             ++unsat;
@@ -323,6 +339,47 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
             EXPECT_FALSE(cdst::testing::check_frat(steps));
         }
         EXPECT_GE(unsat, 4);
+      }
+    }
+}
+
+// With internal checking on, the forward checker and the LRAT chain checker
+// follow every run and accept every clause: no error line, with chains from
+// the search, from the chain builder, or without chains.
+TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeons(6, 5)}};
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 150));
+    const std::vector<std::map<std::string, std::string>> modes = {
+        {},
+        {{"cdst.lrat_use", "true"}},
+        {{"cdst.lrat_use", "true"}, {"cdst.lrat_external_use", "true"}},
+    };
+    for (const auto& mode : modes) {
+        std::map<std::string, std::string> keys = mode;
+        keys["cdst.check_internal"] = "true";
+        keys["cdst.check_proof"] = "true";
+        cdst_env env(keys);
+        int unsat = 0;
+        for (const auto& [name, f] : instances) {
+            for (const bool assumed : {false, true}) {
+                SCOPED_TRACE(name + (assumed ? " assumed" : "") + " lrat " + std::to_string(mode.size()));
+                cd_solver s;
+                s.init();
+                cdst::testing::load(s, f);
+                ASSERT_TRUE(s.get_internal()->checker != nullptr);
+                if (assumed)
+                    for (int lit : {1, -2, 3, -4, 5}) s.assume(lit);
+                const int r = s.solve();
+                unsat += r == 20 ? 1 : 0;
+                if (r == 20 && !assumed) {
+                    EXPECT_GT(s.get_internal()->checker->stats().checks, 0u);
+                }
+                EXPECT_TRUE(s.get_internal()->lrat_checker != nullptr);
+            }
+        }
+        EXPECT_GE(unsat, 8);
+        EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
     }
 }
 
