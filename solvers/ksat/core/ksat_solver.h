@@ -125,6 +125,8 @@ public:
     void ksat_set_decision_limit(unsigned n);
     // True (with an error message naming `mode`) once termination was requested.
     bool check_terminate(int mode) const;
+    // Debug dump at the end of a run without an answer (debug mode, debug log level only).
+    void dump_all() const;
 
     // Model value of an external literal: elit when true, -elit when false, 0 otherwise.
     int get_ksat_value(int elit) const;
@@ -159,6 +161,7 @@ private:
     friend struct solver_access;
     friend struct layout_access;
     friend struct watch_access;
+    friend struct variable_access;
 
     // Parameters.
     bool pbool(param_id p) const;
@@ -171,8 +174,20 @@ private:
 
     // Variables and literals.
     lit_t ksat_import_literal(int elit);
-    bool ksat_increase_size(std::uint32_t n);
-    std::uint32_t new_variable();
+    bool ksat_increase_size(std::uint32_t new_size);
+    void ksat_enlarge_variables(std::uint32_t new_vars);
+    void ksat_decrease_size();
+    std::uint32_t new_variable(std::uint32_t e);
+    bool activate_literal(lit_t lit);
+    bool ksat_activate_literals(std::uint32_t n, const lit_t* lits);
+    void dequeue_variable(std::uint32_t idx);
+    void deactivate_variable(std::uint32_t idx);
+    void ksat_mark_fixed_literal(lit_t lit);
+    void ksat_mark_eliminated_variable(std::uint32_t idx);
+    void ksat_mark_added_literals(std::uint32_t n, const lit_t* lits);
+    void ksat_mark_removed_literal(lit_t lit);
+    void ksat_mark_removed_literals(ref_t ref);
+    std::uint8_t var_flags(std::uint32_t idx) const { return m_flags[idx]; }
     std::int8_t val(lit_t lit) const { return m_values[lit]; }
     std::uint32_t level() const { return static_cast<std::uint32_t>(m_frames.size() - 1); }
 
@@ -321,6 +336,7 @@ private:
     std::uint32_t last_enqueued_unassigned_variable();
     void ksat_reset_search_of_queue();
     void push_heap(std::uint32_t idx);
+    void pop_heap(std::uint32_t idx);
     void heap_up(std::uint32_t idx);
     void heap_down(std::uint32_t idx);
     std::uint32_t largest_score_unassigned_variable();
@@ -391,7 +407,12 @@ private:
 
     // Variables.
     std::uint32_t m_vars = 0;
+    std::uint32_t m_size = 0;    // capacity of the variable tables
+    std::uint32_t m_active = 0;  // variables with the active flag
     std::uint32_t m_unassigned = 0;
+    std::vector<std::uint8_t> m_flags;         // by variable: var_flag bits
+    std::vector<int> m_external_units;         // external literals fixed at the root, in order
+    std::vector<std::int8_t> m_eliminated_values;
     std::vector<import_t> m_imports;  // by external variable
     std::vector<int> m_exports;       // by internal variable
     std::vector<std::int8_t> m_values;  // by literal

@@ -74,6 +74,7 @@ void ksat_solver::assign(lit_t lit, ref_t reason, bool binary) {
     if (a.level == 0) {
         a.reason = INVALID_REF;
         a.binary = false;
+        ksat_mark_fixed_literal(lit);
     }
     m_values[lit] = 1;
     m_values[lit_not(lit)] = -1;
