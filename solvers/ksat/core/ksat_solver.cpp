@@ -230,6 +230,7 @@ bool ksat_solver::apply_params() {
     m_proving = pbool(param_id::proof_use);
     m_checking = pint(param_id::check_level) > 0;
     cache_settings();
+    m_checking_vectors = m_debug_mode && m_set.check_vectors;
     if (m_quiet) {
         if (pbool(param_id::statistics_use)) {
             ZB_LOG_AS(ksat, warning, "apply_params",

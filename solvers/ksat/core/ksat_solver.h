@@ -239,7 +239,22 @@ private:
     void watch_binary(lit_t a, lit_t b, bool redundant);
 
     // Watch blocks in the shared watch stack.
-    bool ksat_push_vectors(watch_block& block, const watch_unit& unit);
+    bool ksat_push_vectors(watch_block& block, const watch_unit& unit) {
+        // Fast path: a placed, non-empty block whose next slot is free takes it.
+        const std::uint64_t end = block.begin + block.size;
+        std::vector<watch_unit>& stack = m_watch_store.stack_data;
+        if (block.begin != 0 && block.size != 0 && end < stack.size() && stack[end].is_free() && !unit.is_free()) {
+            if (block.size >= block.capacity) block.capacity = block.size + 1;
+            ++block.size;
+            watch_unit& slot = stack[end];
+            slot.set_value(unit.value());
+            slot.set_flags(unit.flags());
+            --m_watch_store.usable;
+            return !m_checking_vectors || ksat_check_vectors();
+        }
+        return push_vectors_slow(block, unit);
+    }
+    bool push_vectors_slow(watch_block& block, const watch_unit& unit);
     bool push_vectors_full_stack(watch_block& block, const watch_unit& unit);
     bool ksat_remove_from_vector(watch_block& block, const watch_unit& unit);
     bool ksat_resize_vector(watch_block& block, std::uint64_t new_size);
@@ -425,8 +440,14 @@ private:
     std::vector<dsize_t> m_arena;
     std::vector<watch_block> m_watches;  // by literal, regions of m_watch_store
     watch_store m_watch_store;
-    bool m_watching = true;  // large clauses watched (off: full occurrence lists)
-    std::vector<watch_unit> m_delayed;  // (watch literal, blocking literal, reference) found during a scan
+    bool m_watching = true;
+    bool m_checking_vectors = false;  // debug mode with the watch self-check  // large clauses watched (off: full occurrence lists)
+    struct delayed_watch {
+        lit_t watch;
+        lit_t blocking;
+        ref_t ref;
+    };
+    std::vector<delayed_watch> m_delayed;  // large watches found during a block's scan
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_defrag_order;
     std::vector<lit_t> m_clause;                  // the clause being added or learned
     std::vector<lit_t> m_added_literals, m_removed_literals;  // clause images for the checker and the proof

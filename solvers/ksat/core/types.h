@@ -35,9 +35,11 @@ struct watch_unit {
     unsigned char bytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
 
     static watch_unit make(std::uint32_t value, std::uint8_t flags) {
+        // Whole-field stores: later 2- and 4-byte loads of the unit forward from them.
         watch_unit u;
         u.set_value(value);
-        u.bytes[4] = flags;
+        const std::uint16_t tail = flags;
+        std::memcpy(u.bytes + 4, &tail, sizeof tail);
         return u;
     }
     std::uint32_t value() const {

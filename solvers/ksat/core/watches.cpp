@@ -86,7 +86,7 @@ void ksat_solver::reserve_watches(std::size_t units) {
     if (units > m_watch_store.stack_data.capacity()) m_watch_store.stack_data.reserve(units);
 }
 
-bool ksat_solver::ksat_push_vectors(watch_block& block, const watch_unit& unit) {
+bool ksat_solver::push_vectors_slow(watch_block& block, const watch_unit& unit) {
     if (unit.is_free()) {
         ZB_LOG_AS(ksat, error, "ksat_push_vectors", "Invalid element for push_vectors(). Watch block: %s",
                   block.to_string().c_str());
@@ -192,7 +192,7 @@ bool ksat_solver::ksat_resize_vector(watch_block& block, std::uint64_t new_size)
     for (std::uint64_t i = block.begin + new_size; i < block.begin + block.size; ++i) stack[i] = c_invalid_unit;
     m_watch_store.usable += block.size - new_size;
     block.size = new_size;
-    return ksat_check_vectors();
+    return !m_checking_vectors || ksat_check_vectors();
 }
 
 bool ksat_solver::ksat_remove_from_vector(watch_block& block, const watch_unit& unit) {
@@ -280,7 +280,7 @@ bool ksat_solver::ksat_check_vector(const watch_block& block) const {
 }
 
 bool ksat_solver::ksat_check_vectors() const {
-    if (!m_debug_mode || !m_set.check_vectors) return true;
+    if (!m_checking_vectors) return true;
     for (const watch_block& block : m_watches) {
         if (!ksat_check_vector(block)) return false;
     }
