@@ -111,6 +111,15 @@ bool ksat_solver::push_vectors_slow(watch_block& block, const watch_unit& unit) 
         }
         return ksat_check_vectors();
     }
+    if (b != 0 && s == 0 && b < n && stack[b].is_free()) {
+        // An emptied block starts again at its old place while that slot is
+        // free (no other block grew into it): the stack does not grow.
+        if (c == 0) block.capacity = 1;
+        block.size = 1;
+        m_watch_store.set(b, unit);
+        --m_watch_store.usable;
+        return !m_checking_vectors || ksat_check_vectors();
+    }
     const std::uint64_t d = b != 0 ? 4 : (s < 4 ? 4 : 2 * s);
     if (n + d >= cap) {
         push_vectors_full_stack(block, unit);
