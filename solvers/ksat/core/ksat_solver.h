@@ -395,6 +395,24 @@ private:
                       const std::vector<lit_t>& lits);
     void update_large_reason(lit_t forced, ref_t ref);
     void move_redundant_clauses_to_end(ref_t ref);
+    // Compaction of the variable numbering.
+    std::uint32_t ksat_compact_literals(lit_t& mfixed);
+    void ksat_finalize_compacting(std::uint32_t new_vars, lit_t mfixed);
+    void reimport_literal(int e, lit_t new_lit);
+    std::uint32_t map_idx(std::uint32_t idx) const;
+    void compact_trail();
+    void compact_units(lit_t mfixed);
+    void compact_queue(const std::vector<std::uint32_t>& map);
+    void compact_scores(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
+    void compact_frames();
+    void compact_export(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
+    void compact_best_and_target_values();
+    bool compacting() const { return m_compacting; }
+    // An old literal in the new numbering while finalizing.
+    lit_t mapped_literal(lit_t lit) const {
+        const lit_t m = m_compact_map[lit_idx(lit)];
+        return m == INVALID_LIT ? INVALID_LIT : m ^ (lit & 1u);
+    }
     void rewatch_clauses(ref_t start);
     std::uint64_t stat(stat_id which) const { return m_stats.value(which); }
     void update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power, bool square_root,
@@ -450,7 +468,9 @@ private:
     std::vector<delayed_watch> m_delayed;  // large watches found during a block's scan
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_defrag_order;
     std::vector<lit_t> m_clause;                  // the clause being added or learned
-    std::vector<lit_t> m_added_literals, m_removed_literals;  // clause images for the checker and the proof
+    std::vector<lit_t> m_added_literals, m_removed_literals, m_sweep_literals;
+    bool m_compacting = false;
+    std::vector<lit_t> m_compact_map;  // by old variable while finalizing  // clause images for the checker and the proof
     bool m_clause_satisfied = false, m_clause_shrunken = false, m_clause_trivial = false;
     ref_t m_first_reducible = INVALID_REF;
     ref_t m_last_irredundant = INVALID_REF;
