@@ -125,6 +125,29 @@ public:
     void ksat_set_decision_limit(unsigned n);
     // True (with an error message naming `mode`) once termination was requested.
     bool check_terminate(int mode) const;
+    // Texts of literals, clauses and watches for log messages (cut to 2042 characters).
+    std::string lit_to_string(lit_t ilit) const;
+    std::string var_to_string(std::uint32_t var) const;
+    std::string lits_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string clause_to_log_tmp(const char* msg) const;
+    std::string litset_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string litpart_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string counted_lits_to_log_string(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>& counts,
+                                           const char* msg) const;
+    std::string ints_to_log_string(std::size_t size, const int* elits, const char* msg) const;
+    std::string unsigneds_to_log_string(std::size_t size, const unsigned* lits, const char* msg) const;
+    std::string checker_unsigneds_to_log_string(const char* msg) const;
+    std::string clause_to_string(ref_t ref) const;
+    std::string clause_to_log_string(ref_t ref, const char* msg) const;
+    std::string counted_clause_to_log_string(ref_t ref, const std::vector<std::uint32_t>& counts, const char* msg) const;
+    std::string ref_to_log_string(ref_t ref, const char* msg) const;
+    std::string binary_to_log_string(lit_t a, lit_t b, const char* msg) const;
+    std::string unary_to_log_string(lit_t a, const char* msg) const;
+    std::string watch_to_log_string(lit_t lit, const watch_unit& w, const char* msg) const;
+    std::string xor_to_log_string(lit_t lit, std::size_t size, const lit_t* lits, const char* msg) const;
+    // Sets the cached log level the texts look at.
+    void set_log_level(std::int32_t level) { m_log_level = level; }
+
     // Debug dump at the end of a run without an answer (debug mode, debug log level only).
     void dump_all() const;
 
@@ -317,6 +340,9 @@ private:
     void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
     void proof_empty();
     void proof_root_units();
+
+    std::string lits_text(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>* counts) const;
+    std::string with_level(const char* msg, const std::string& body) const;
 
     bool checker_enabled() const { return m_checker && m_debug_mode && m_checking; }
     // Fills the checker's current line; false when an external line is too long.

@@ -170,4 +170,29 @@ TEST(ksat_variables, compacting_runs_keep_search_sound) {
     EXPECT_GT(compactions, 5u);
 }
 
+TEST(ksat_variables, log_texts_of_literals_and_clauses) {
+    auto solver = ksat_test::make_solver();
+    variable_access a{*solver};
+    const kis::lit_t l1 = a.lit(5), l2 = a.lit(-7), l3 = a.lit(2);
+    solver->set_log_level(1);
+    EXPECT_EQ(solver->lit_to_string(l2), "3");
+    solver->set_log_level(2);
+    EXPECT_EQ(solver->lit_to_string(l2), "3(-7)");
+    a.fix(-7);
+    EXPECT_EQ(solver->lit_to_string(l2), "3(-7)=1@0");
+    EXPECT_EQ(solver->var_to_string(0), "{ var<0> = lit<0(5)> }");
+    const kis::lit_t lits[] = {l1, l2, l3};
+    EXPECT_EQ(solver->lits_to_log_string(3, lits, "m"), "{0} m:  <size=3> clause: 0(5), 3(-7)=1@0, 4(2)");
+    EXPECT_EQ(solver->lits_to_log_string(0, nullptr, "m"), "{0} m:  <size=0> clause:(lits=empty)");
+    const kis::lit_t part[] = {l1, l3, kis::INVALID_LIT, l2, kis::INVALID_LIT};
+    EXPECT_EQ(solver->litpart_to_log_string(5, part, "p"),
+              "{0} p: <3> literals <2> classes literal partition [  0(5) 4(2) | 3(-7)=1@0 ]");
+    EXPECT_EQ(solver->binary_to_log_string(l1, l3, "b"), "{0} b: binary clause { 0(5), 4(2) }");
+    solver->set_log_level(0);
+    EXPECT_EQ(solver->litset_to_log_string(3, lits, "s"), "");
+    // Long texts are cut, never refused.
+    std::vector<int> many(1000, 123456);
+    EXPECT_EQ(solver->ints_to_log_string(many.size(), many.data(), "x").size(), 2042u);
+}
+
 }  // namespace
