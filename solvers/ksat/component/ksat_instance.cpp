@@ -126,7 +126,14 @@ bool ksat_instance::run_application() {
         r = static_cast<std::uint8_t>(zb::result_status::error);
     }
     if (r != 0) print_section("result", s.id);
+    if (r != static_cast<std::uint8_t>(zb::result_status::sat) && r != static_cast<std::uint8_t>(zb::result_status::unsat)) {
+        s.dump_all();
+    }
     ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
+    if (!s.quiet() && s.profile().enabled && s.profile().level > 0) {
+        print_section("profiling", s.id);
+        s.profile().print_profiles();
+    }
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, notice, "ksat_print_statistics", "Number of variables = %d (size = %d)",
                   static_cast<int>(s.variables()), static_cast<int>(s.external_variables()));
@@ -176,6 +183,7 @@ bool ksat_instance::init_input() {
         return false;
     }
     s.reserve_arena(n);
+    s.reserve_watches(2 * n);
     const auto counter = static_cast<std::size_t>(std::max(0, s.input_lits_counter()));
     for (std::size_t i = 0; i < n; ++i) {
         if (!s.ksat_add(lits[i])) {
@@ -187,6 +195,7 @@ bool ksat_instance::init_input() {
                       100.0 * static_cast<double>(i) / static_cast<double>(n));
         }
     }
+    s.defrag_after_loading();
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, info, "init_input", "Completed clauses data input after %.3f (seconds)",
                   static_cast<double>(zb::get_system_time() - start) / 1e6);

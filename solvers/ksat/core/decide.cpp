@@ -126,6 +126,19 @@ void ksat_solver::push_heap(std::uint32_t idx) {
     heap_up(idx);
 }
 
+void ksat_solver::pop_heap(std::uint32_t idx) {
+    const std::uint32_t pos = m_heap_pos[idx];
+    if (pos == INVALID_REF) return;
+    m_heap_pos[idx] = INVALID_REF;
+    const std::uint32_t last = m_heap.back();
+    m_heap.pop_back();
+    if (last == idx) return;
+    m_heap[pos] = last;
+    m_heap_pos[last] = pos;
+    heap_up(last);
+    heap_down(last);
+}
+
 std::uint32_t ksat_solver::largest_score_unassigned_variable() {
     while (true) {
         const std::uint32_t v = m_heap.front();
@@ -157,10 +170,13 @@ void ksat_solver::bump_score(std::uint32_t idx) {
 
 // Every variable without a place on the heap gets one (on entering stable mode).
 void ksat_solver::ksat_update_scores() {
-    for (std::uint32_t idx = 0; idx < m_vars; ++idx) push_heap(idx);
+    for (std::uint32_t idx = 0; idx < m_vars; ++idx) {
+        if (m_flags[idx] & var_flag::active) push_heap(idx);
+    }
 }
 
 void ksat_solver::ksat_bump_analyzed() {
+    profile_wrapper timer(kis_profile_module::bump, &m_profile);
     const std::size_t n = m_analyzed.size();
     if (m_stable) {
         for (std::uint32_t idx : m_analyzed) bump_score(idx);
@@ -172,7 +188,10 @@ void ksat_solver::ksat_bump_analyzed() {
         for (std::uint32_t idx : m_analyzed) {
             m_ranks.push_back((static_cast<std::uint64_t>(m_stamp[idx]) << 32) | idx);
         }
-        std::sort(m_ranks.begin(), m_ranks.end());
+        {
+            profile_wrapper sorting(kis_profile_module::sort, &m_profile);
+            std::sort(m_ranks.begin(), m_ranks.end());
+        }
         for (std::uint64_t rank : m_ranks) ksat_move_to_front(static_cast<std::uint32_t>(rank & 0xFFFFFFFFu));
     }
     m_stats.add(stat_id::literals_bumped, n);
@@ -203,6 +222,7 @@ int ksat_solver::decide_phase(std::uint32_t idx) {
 }
 
 void ksat_solver::ksat_decide() {
+    profile_wrapper timer(kis_profile_module::decide, &m_profile);
     m_stats.inc(stat_id::decisions);
     m_stats.inc(m_stable ? stat_id::stable_decisions : stat_id::focused_decisions);
     const std::uint32_t idx = m_stable ? largest_score_unassigned_variable() : last_enqueued_unassigned_variable();

@@ -10,6 +10,7 @@
 // and the abort flag, which the portfolio reads and writes.
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,16 +38,19 @@ struct user_param {
 // The settings an instance caches from its parameter copy when the
 // parameters are applied; the search reads these, not the store.
 struct settings_t {
-    bool bump = true, bump_reasons = true, chrono = true, compact_gc = true, force_phase = false;
+    bool bump = true, bump_reasons = true, check_vectors = false, chrono = true, compact_gc = true, force_phase = false;
     bool minimize = true, phase = true, phase_saving = true, promote = true, reduce = true;
     bool reluctant = true, rephase = true, restart = true, tumble = true, statistics = false;
     std::int32_t bump_reasons_limit = 10, bump_reasons_rate = 10, check_level = 0, chrono_levels = 100;
-    std::int32_t compact_lim = 10, decay = 50, ema_fast = 33, ema_slow = 100000, minimize_depth = 1000;
+    std::int32_t compact_lim = 10, decay = 50, defrag_lim = 75, defrag_size = 262144, ema_fast = 33, ema_slow = 100000, minimize_depth = 1000;
     std::int32_t minimize_ticks = 1, mode_init = 1000, reduce_fraction = 75, reduce_init_interval = 1000;
     std::int32_t reduce_interval = 1000, reluctant_interval = 1024, reluctant_limit = 1048576;
     std::int32_t rephase_init_interval = 1000, rephase_interval = 1000, restart_interval = 1, restart_margin = 10;
     std::int32_t seed = 0, stable_mode = 1, target_mode = 1, tier1 = 2, tier2 = 6, verbose_level = 0;
 };
+
+// "%zu bytes", or with the rounded "(%zu KB)", "MB", "GB" or "TB" beside it.
+std::string ksat_bytes_text(std::uint64_t bytes);
 
 class ksat_solver final : public stat_owner {
 public:
@@ -62,7 +66,13 @@ public:
     void set_param_store(std::shared_ptr<zb::store::param_store> store) { m_given_params = std::move(store); }
     bool ksat_reserve(std::int64_t n);
     // Room for the clauses of `cells` input literal cells (each clause closed by 0).
-    void reserve_arena(std::size_t cells) { m_arena.reserve(cells + cells / 2); }
+    void reserve_arena(std::size_t cells);
+    // Room for `units` watch units in the shared watch stack.
+    void reserve_watches(std::size_t units);
+    // Packs the watch stack once loading is done.
+    void defrag_after_loading() {
+        if (!m_inconsistent) ksat_defrag_vectors(2 * static_cast<std::uint64_t>(m_vars));
+    }
     std::int32_t input_lits_counter() const { return m_input_lits_counter; }
     bool ksat_add(int elit);
     std::uint8_t ksat_solve();
@@ -115,6 +125,31 @@ public:
     void ksat_set_decision_limit(unsigned n);
     // True (with an error message naming `mode`) once termination was requested.
     bool check_terminate(int mode) const;
+    // Texts of literals, clauses and watches for log messages (cut to 2042 characters).
+    std::string lit_to_string(lit_t ilit) const;
+    std::string var_to_string(std::uint32_t var) const;
+    std::string lits_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string clause_to_log_tmp(const char* msg) const;
+    std::string litset_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string litpart_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string counted_lits_to_log_string(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>& counts,
+                                           const char* msg) const;
+    std::string ints_to_log_string(std::size_t size, const int* elits, const char* msg) const;
+    std::string unsigneds_to_log_string(std::size_t size, const unsigned* lits, const char* msg) const;
+    std::string checker_unsigneds_to_log_string(const char* msg) const;
+    std::string clause_to_string(ref_t ref) const;
+    std::string clause_to_log_string(ref_t ref, const char* msg) const;
+    std::string counted_clause_to_log_string(ref_t ref, const std::vector<std::uint32_t>& counts, const char* msg) const;
+    std::string ref_to_log_string(ref_t ref, const char* msg) const;
+    std::string binary_to_log_string(lit_t a, lit_t b, const char* msg) const;
+    std::string unary_to_log_string(lit_t a, const char* msg) const;
+    std::string watch_to_log_string(lit_t lit, const watch_unit& w, const char* msg) const;
+    std::string xor_to_log_string(lit_t lit, std::size_t size, const lit_t* lits, const char* msg) const;
+    // Sets the cached log level the texts look at.
+    void set_log_level(std::int32_t level) { m_log_level = level; }
+
+    // Debug dump at the end of a run without an answer (debug mode, debug log level only).
+    void dump_all() const;
 
     // Model value of an external literal: elit when true, -elit when false, 0 otherwise.
     int get_ksat_value(int elit) const;
@@ -147,6 +182,9 @@ public:
 
 private:
     friend struct solver_access;
+    friend struct layout_access;
+    friend struct watch_access;
+    friend struct variable_access;
 
     // Parameters.
     bool pbool(param_id p) const;
@@ -159,29 +197,129 @@ private:
 
     // Variables and literals.
     lit_t ksat_import_literal(int elit);
-    bool ksat_increase_size(std::uint32_t n);
-    std::uint32_t new_variable();
+    bool ksat_increase_size(std::uint32_t new_size);
+    void ksat_enlarge_variables(std::uint32_t new_vars);
+    void ksat_decrease_size();
+    std::uint32_t new_variable(std::uint32_t e);
+    bool activate_literal(lit_t lit);
+    bool ksat_activate_literals(std::uint32_t n, const lit_t* lits);
+    void dequeue_variable(std::uint32_t idx);
+    void deactivate_variable(std::uint32_t idx);
+    void ksat_mark_fixed_literal(lit_t lit);
+    void ksat_mark_eliminated_variable(std::uint32_t idx);
+    void ksat_mark_added_literals(std::uint32_t n, const lit_t* lits);
+    void ksat_mark_removed_literal(lit_t lit);
+    void ksat_mark_removed_literals(ref_t ref);
+    std::uint8_t var_flags(std::uint32_t idx) const { return m_flags[idx]; }
     std::int8_t val(lit_t lit) const { return m_values[lit]; }
     std::uint32_t level() const { return static_cast<std::uint32_t>(m_frames.size() - 1); }
 
-    // Arena and clauses.
-    std::uint32_t& hdr(ref_t ref) { return m_arena[ref]; }
-    std::uint32_t hdr(ref_t ref) const { return m_arena[ref]; }
-    std::uint32_t csize(ref_t ref) const { return m_arena[ref + 1]; }
-    lit_t* clits(ref_t ref) { return m_arena.data() + ref + clause_header::c_words; }
-    const lit_t* clits(ref_t ref) const { return m_arena.data() + ref + clause_header::c_words; }
-    std::uint32_t glue_of(ref_t ref) const { return hdr(ref) >> clause_header::glue_shift; }
-    void set_glue(ref_t ref, std::uint32_t glue);
-    std::uint32_t used_of(ref_t ref) const { return (hdr(ref) & clause_header::used_mask) >> clause_header::used_shift; }
-    void set_used(ref_t ref, std::uint32_t used);
-    std::uint32_t& searched(ref_t ref) { return m_arena[ref + 2]; }
+    // Arena and clauses. Every field of a clause is read and written through
+    // these accessors (memcpy on the packed record); references stay valid
+    // across arena growth, pointers into it do not.
+    unsigned char* cbytes(ref_t ref) { return reinterpret_cast<unsigned char*>(m_arena.data() + ref); }
+    const unsigned char* cbytes(ref_t ref) const {
+        return reinterpret_cast<const unsigned char*>(m_arena.data() + ref);
+    }
+    static std::uint32_t load32(const unsigned char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
+    // The flag byte.
+    std::uint8_t& hdr(ref_t ref) { return cbytes(ref)[clause_header::off_flags]; }
+    std::uint8_t hdr(ref_t ref) const { return cbytes(ref)[clause_header::off_flags]; }
+    std::uint32_t csize(ref_t ref) const { return load32(cbytes(ref) + clause_header::off_size); }
+    void set_csize(ref_t ref, std::uint32_t size) { store32(cbytes(ref) + clause_header::off_size, size); }
+    lit_t clit(ref_t ref, std::uint32_t i) const { return load32(cbytes(ref) + clause_header::c_bytes + 4 * i); }
+    void set_clit(ref_t ref, std::uint32_t i, lit_t lit) {
+        store32(cbytes(ref) + clause_header::c_bytes + 4 * i, lit);
+    }
+    // Copies the literals of the clause at `ref` into `out`.
+    void clause_lits(ref_t ref, std::vector<lit_t>& out) const;
+    std::uint32_t glue_of(ref_t ref) const { return load32(cbytes(ref) + clause_header::off_glue); }
+    void set_glue(ref_t ref, std::uint32_t glue) { store32(cbytes(ref) + clause_header::off_glue, glue); }
+    std::uint32_t used_of(ref_t ref) const { return cbytes(ref)[clause_header::off_used]; }
+    void set_used(ref_t ref, std::uint32_t used) {
+        cbytes(ref)[clause_header::off_used] = static_cast<std::uint8_t>(used);
+    }
+    std::uint32_t searched_of(ref_t ref) const { return load32(cbytes(ref) + clause_header::off_searched); }
+    void set_searched(ref_t ref, std::uint32_t pos) { store32(cbytes(ref) + clause_header::off_searched, pos); }
+    // Words from `ref` to the end of the clause's storage (through the
+    // invalid-literal slot of a shrunken clause).
+    std::uint64_t clause_storage_words(ref_t ref) const;
+    std::uint64_t arena_words() const { return m_arena.size(); }
+    std::uint64_t arena_capacity() const { return m_arena.capacity(); }
     // Use mark of a redundant clause met in analysis; may promote it.
     void mark_clause_as_used(ref_t ref);
     std::uint32_t ksat_recompute_glue(ref_t ref, std::uint32_t limit);
     bool ksat_promote_clause(ref_t ref, std::uint32_t glue);
-    ref_t new_clause(const std::vector<lit_t>& lits, bool redundant, std::uint32_t glue);
-    void new_binary(lit_t a, lit_t b, bool redundant);
-    void mark_garbage(ref_t ref);
+
+    // Watches of a new large clause (its first two literals, each blocking
+    // the other) and of a binary clause.
+    void watch_large(lit_t a, lit_t b, ref_t ref);
+    void watch_binary(lit_t a, lit_t b, bool redundant);
+
+    // Watch blocks in the shared watch stack.
+    bool ksat_push_vectors(watch_block& block, const watch_unit& unit) {
+        // Fast path: a placed, non-empty block whose next slot is free takes it.
+        const std::uint64_t end = block.begin + block.size;
+        std::vector<watch_unit>& stack = m_watch_store.stack_data;
+        if (block.begin != 0 && block.size != 0 && end < stack.size() && stack[end].is_free() && !unit.is_free()) {
+            if (block.size >= block.capacity) block.capacity = block.size + 1;
+            ++block.size;
+            watch_unit& slot = stack[end];
+            slot.set_value(unit.value());
+            slot.set_flags(unit.flags());
+            --m_watch_store.usable;
+            return !m_checking_vectors || ksat_check_vectors();
+        }
+        return push_vectors_slow(block, unit);
+    }
+    bool push_vectors_slow(watch_block& block, const watch_unit& unit);
+    bool push_vectors_full_stack(watch_block& block, const watch_unit& unit);
+    bool ksat_remove_from_vector(watch_block& block, const watch_unit& unit);
+    bool ksat_resize_vector(watch_block& block, std::uint64_t new_size);
+    bool ksat_enlarge_vector(watch_block& block);
+    void ksat_defrag_vectors(std::uint64_t literals);
+    void ksat_defrag_watches_if_needed();
+    bool ksat_check_vectors() const;
+    bool ksat_check_vector(const watch_block& block) const;
+    bool ksat_watch_blocking(lit_t lit, lit_t blocking, ref_t ref);
+    void ksat_push_blocking_watch(watch_block& block, lit_t blocking, ref_t ref);
+    void ksat_unwatch_blocking(lit_t lit, ref_t ref);
+    bool ksat_remove_blocking_watch(watch_block& block, ref_t ref);
+    bool ksat_substitute_large_watch(watch_block& block, const watch_unit& old_unit, const watch_unit& new_unit);
+    void keep_binary_watches(bool repair);
+    void ksat_flush_large_watches();
+    void ksat_watch_large_clauses();
+    void ksat_connect_irredundant_large_clauses();
+    void ksat_flush_large_connected();
+    void ksat_watch_large_delayed();
+    ref_t ksat_allocate_clause(std::size_t size);
+    bool ksat_clause_in_arena(ref_t ref) const;
+    // Checked access: false (with an error message) for a reference that
+    // does not name a clause of the arena.
+    bool ksat_dereference_clause(ref_t ref) const;
+    void ksat_shrink_arena();
+    void report_resized(const char* what, const dsize_t* old_start, std::size_t old_capacity);
+    ref_t new_large_clause(bool original, bool redundant, std::uint32_t glue, std::uint32_t size, const lit_t* lits);
+    ref_t new_binary_clause(bool original, bool redundant, lit_t a, lit_t b);
+    ref_t ksat_new_original_clause();
+    ref_t ksat_new_irredundant_clause();
+    ref_t ksat_new_redundant_clause(std::uint32_t glue);
+    ref_t ksat_new_binary_clause(bool redundant, lit_t a, lit_t b);
+    void ksat_mark_clause_as_garbage(ref_t ref);
+    // Accounting of a collected garbage clause; the words after its storage.
+    std::uint64_t ksat_delete_clause(ref_t ref);
+    void ksat_delete_binary(bool redundant, lit_t a, lit_t b);
+    void inc_clause(bool original, bool redundant);
+    void dec_clause(bool redundant);
+    bool ksat_sort_literals(std::uint32_t size, lit_t* lits);
+    std::int8_t move_smallest_literal_to_front(bool satisfied_is_enough, std::uint32_t start, std::uint32_t size,
+                                               lit_t* lits);
+    void ksat_sort_clause_literals(ref_t ref);
 
     // Phase message of a step: "phase [<name>_<count>] : <text>", logged while
     // the log level or the verbosity is above 0 and the solver is not quiet.
@@ -203,6 +341,9 @@ private:
     void proof_empty();
     void proof_root_units();
 
+    std::string lits_text(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>* counts) const;
+    std::string with_level(const char* msg, const std::string& body) const;
+
     bool checker_enabled() const { return m_checker && m_debug_mode && m_checking; }
     // Fills the checker's current line; false when an external line is too long.
     bool import_external_line(std::size_t size, const int* elits);
@@ -223,6 +364,9 @@ private:
     void analyze_reason_side_literals();
     void analyze_reason_side_literal(std::size_t limit, lit_t lit);
     void mark_reason_side_literal(lit_t lit);
+    // Calls f for each literal of the reason `a` except the implied one.
+    template <typename F>
+    void for_each_reason_literal(const assigned_t& a, lit_t implied, F&& f) const;
     void learn(std::uint32_t jump, std::uint32_t glue);
 
     // Decisions.
@@ -233,6 +377,7 @@ private:
     std::uint32_t last_enqueued_unassigned_variable();
     void ksat_reset_search_of_queue();
     void push_heap(std::uint32_t idx);
+    void pop_heap(std::uint32_t idx);
     void heap_up(std::uint32_t idx);
     void heap_down(std::uint32_t idx);
     std::uint32_t largest_score_unassigned_variable();
@@ -260,8 +405,41 @@ private:
     void ksat_rephase();
     bool ksat_reducing() const;
     std::uint8_t ksat_reduce();
-    void collect_garbage();
-    void flush_root_satisfied();
+    bool ksat_compacting() const;
+    // Sets (mark) or clears the reason flag of the large reasons at or after `start`.
+    void ksat_mark_reason_clauses(ref_t start, bool mark);
+
+    // Sparse collection of the arena from `start` on.
+    void ksat_sparse_collect(bool compact, ref_t start);
+    bool root_fixed(lit_t lit) const;
+    bool root_satisfied(lit_t lit) const;
+    // The literal of the compacted numbering, or INVALID_LIT for a dropped variable.
+    lit_t map_lit(lit_t lit) const;
+    void flush_watched_clauses_by_literal(lit_t lit, bool compact, ref_t start);
+    ref_t sparse_sweep_garbage_clauses(bool compact, ref_t start);
+    void write_clause(ref_t p, std::uint32_t glue, std::uint8_t flags, std::uint32_t used,
+                      const std::vector<lit_t>& lits);
+    void update_large_reason(lit_t forced, ref_t ref);
+    void move_redundant_clauses_to_end(ref_t ref);
+    // Compaction of the variable numbering.
+    std::uint32_t ksat_compact_literals(lit_t& mfixed);
+    void ksat_finalize_compacting(std::uint32_t new_vars, lit_t mfixed);
+    void reimport_literal(int e, lit_t new_lit);
+    std::uint32_t map_idx(std::uint32_t idx) const;
+    void compact_trail();
+    void compact_units(lit_t mfixed);
+    void compact_queue(const std::vector<std::uint32_t>& map);
+    void compact_scores(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
+    void compact_frames();
+    void compact_export(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
+    void compact_best_and_target_values(std::uint32_t removed);
+    bool compacting() const { return m_compacting; }
+    // An old literal in the new numbering while finalizing.
+    lit_t mapped_literal(lit_t lit) const {
+        const lit_t m = m_compact_map[lit_idx(lit)];
+        return m == INVALID_LIT ? INVALID_LIT : m ^ (lit & 1u);
+    }
+    void rewatch_clauses(ref_t start);
     std::uint64_t stat(stat_id which) const { return m_stats.value(which); }
     void update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power, bool square_root,
                                std::uint64_t& limit);
@@ -288,7 +466,12 @@ private:
 
     // Variables.
     std::uint32_t m_vars = 0;
+    std::uint32_t m_size = 0;    // capacity of the variable tables
+    std::uint32_t m_active = 0;  // variables with the active flag
     std::uint32_t m_unassigned = 0;
+    std::vector<std::uint8_t> m_flags;         // by variable: var_flag bits
+    std::vector<int> m_external_units;         // external literals fixed at the root, in order
+    std::vector<std::int8_t> m_eliminated_values;
     std::vector<import_t> m_imports;  // by external variable
     std::vector<int> m_exports;       // by internal variable
     std::vector<std::int8_t> m_values;  // by literal
@@ -298,11 +481,25 @@ private:
     std::uint32_t m_target_assigned = 0, m_best_assigned = 0;
 
     // Clauses.
-    std::vector<std::uint32_t> m_arena;
-    std::vector<std::vector<watch_t>> m_watches;  // by literal
+    std::vector<dsize_t> m_arena;
+    std::vector<watch_block> m_watches;  // by literal, regions of m_watch_store
+    watch_store m_watch_store;
+    bool m_watching = true;
+    bool m_checking_vectors = false;  // debug mode with the watch self-check  // large clauses watched (off: full occurrence lists)
+    struct delayed_watch {
+        lit_t watch;
+        lit_t blocking;
+        ref_t ref;
+    };
+    std::vector<delayed_watch> m_delayed;  // large watches found during a block's scan
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_defrag_order;
     std::vector<lit_t> m_clause;                  // the clause being added or learned
+    std::vector<lit_t> m_added_literals, m_removed_literals, m_sweep_literals;
+    bool m_compacting = false;
+    std::vector<lit_t> m_compact_map;  // by old variable while finalizing  // clause images for the checker and the proof
     bool m_clause_satisfied = false, m_clause_shrunken = false, m_clause_trivial = false;
     ref_t m_first_reducible = INVALID_REF;
+    ref_t m_last_irredundant = INVALID_REF;
     bool m_inconsistent = false;
     bool m_iterating = false;
 

@@ -7,48 +7,39 @@
 
 namespace kis {
 
-void ksat_solver::set_glue(ref_t ref, std::uint32_t glue) {
-    glue = std::min(glue, clause_header::c_max_glue);
-    hdr(ref) = (hdr(ref) & ((1u << clause_header::glue_shift) - 1)) | (glue << clause_header::glue_shift);
-}
-
-void ksat_solver::set_used(ref_t ref, std::uint32_t used) {
-    hdr(ref) = (hdr(ref) & ~clause_header::used_mask) | ((used << clause_header::used_shift) & clause_header::used_mask);
-}
-
-ref_t ksat_solver::new_clause(const std::vector<lit_t>& lits, bool redundant, std::uint32_t glue) {
-    const auto ref = static_cast<ref_t>(m_arena.size());
-    std::uint32_t flags = redundant ? clause_header::redundant : 0u;
-    m_arena.push_back(flags);
-    m_arena.push_back(static_cast<std::uint32_t>(lits.size()));
-    m_arena.push_back(2);  // searched
-    m_arena.insert(m_arena.end(), lits.begin(), lits.end());
-    set_glue(ref, glue);
-    if (redundant) {
-        if (glue <= static_cast<std::uint32_t>(m_set.tier1)) hdr(ref) |= clause_header::keep;
-        m_stats.inc(stat_id::clauses_redundant);
-        if (m_first_reducible == INVALID_REF && !(hdr(ref) & clause_header::keep)) m_first_reducible = ref;
-    } else {
-        m_stats.inc(stat_id::clauses_irredundant);
+void ksat_solver::watch_large(lit_t a, lit_t b, ref_t ref) {
+    if (m_watching) {
+        ksat_watch_blocking(a, b, ref);
+        ksat_watch_blocking(b, a, ref);
+        return;
     }
-    m_stats.inc(stat_id::clauses_added);
-    m_watches[lits[0]].push_back({lits[1], ref});
-    m_watches[lits[1]].push_back({lits[0], ref});
-    return ref;
+    // Full occurrence lists: the clause is listed under each of its literals.
+    const std::uint32_t size = csize(ref);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = clit(ref, i);
+        if (lit >= 2 * static_cast<std::uint64_t>(m_vars)) break;
+        ksat_push_vectors(m_watches[lit], watch_unit::make(ref, watch_unit::valid_flag));
+    }
 }
 
-void ksat_solver::new_binary(lit_t a, lit_t b, bool redundant) {
-    m_watches[a].push_back({b, INVALID_REF});
-    m_watches[b].push_back({a, INVALID_REF});
-    m_stats.inc(redundant ? stat_id::clauses_redundant : stat_id::clauses_irredundant);
-    m_stats.inc(stat_id::clauses_added);
+void ksat_solver::watch_binary(lit_t a, lit_t b, bool redundant) {
+    const auto flags = static_cast<std::uint8_t>(watch_unit::binary_flag | watch_unit::valid_flag |
+                                                 (redundant ? watch_unit::redundant_flag : 0));
+    ksat_push_vectors(m_watches[a], watch_unit::make(b, flags));
+    ksat_push_vectors(m_watches[b], watch_unit::make(a, flags));
 }
 
-void ksat_solver::mark_garbage(ref_t ref) {
-    if (hdr(ref) & clause_header::garbage) return;
-    hdr(ref) |= clause_header::garbage;
-    m_stats.dec((hdr(ref) & clause_header::redundant) ? stat_id::clauses_redundant : stat_id::clauses_irredundant);
-    m_stats.inc(stat_id::clauses_deleted);
+void ksat_solver::ksat_watch_large_delayed() {
+    for (const delayed_watch& d : m_delayed) {
+        if (d.watch >= 2 * static_cast<std::uint64_t>(m_vars)) {
+            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
+                      "Error in watch large (triple) delayed: lit(%d) >= literal count (%d)", static_cast<int>(d.watch),
+                      static_cast<int>(2 * m_vars));
+            break;
+        }
+        ksat_push_blocking_watch(m_watches[d.watch], d.blocking, d.ref);
+    }
+    m_delayed.clear();
 }
 
 void ksat_solver::ksat_push_frame(lit_t decision) {
@@ -65,6 +56,7 @@ void ksat_solver::assign(lit_t lit, ref_t reason, bool binary) {
     if (a.level == 0) {
         a.reason = INVALID_REF;
         a.binary = false;
+        ksat_mark_fixed_literal(lit);
     }
     m_values[lit] = 1;
     m_values[lit_not(lit)] = -1;
@@ -80,61 +72,99 @@ bool ksat_solver::ksat_search_propagate() {
     bool conflict = false;
     while (m_propagated < m_trail.size() && !conflict) {
         const lit_t lit = m_trail[m_propagated++];
-        const lit_t false_lit = lit_not(lit);
-        std::vector<watch_t>& ws = m_watches[false_lit];
-        watch_t* q = ws.data();
-        const watch_t* p = ws.data();
-        const watch_t* end = ws.data() + ws.size();
-        ticks += 1 + ws.size() / 8;
-        while (p != end) {
-            const watch_t w = *q++ = *p++;
-            const std::int8_t bv = val(w.blocking);
-            if (bv > 0) continue;
-            if (w.binary()) {
-                if (bv < 0) {
-                    m_conflict = {INVALID_REF, false_lit, w.blocking};
+        const lit_t not_lit = lit_not(lit);
+        watch_block& block = m_watches[not_lit];
+        if (block.size > block.capacity) {
+            ZB_LOG_AS(ksat, warning, "ksat_search_propagate", "Invalid size [%zd] in watch_block <%d>. (capacity = %zd)",
+                      static_cast<std::size_t>(block.size), static_cast<int>(lit),
+                      static_cast<std::size_t>(block.capacity));
+            block.size = block.capacity;
+        }
+        // New watches wait in m_delayed: the stack does not move during the scan.
+        watch_unit* const units = m_watch_store.stack_data.data() + block.begin;
+        const std::uint64_t size = block.size;
+        std::uint64_t t = ((size + 31) >> 5) + 1;
+        std::uint64_t p = 0, q = 0;
+        while (p < size) {
+            const watch_unit u = units[p];
+            if (p != q) units[q] = u;
+            ++p;
+            ++q;
+            if (u.is_free()) continue;
+            const lit_t first = u.value();
+            const std::int8_t fv = val(first);
+            if (u.binary()) {
+                if (fv > 0) continue;
+                if (fv < 0) {
+                    m_conflict = {INVALID_REF, not_lit, first};
                     conflict = true;
                     break;
                 }
-                assign(w.blocking, false_lit, true);
+                assign(first, not_lit, true);
+                ++t;
                 continue;
             }
-            ++ticks;
-            lit_t* lits = clits(w.ref);
-            const std::uint32_t size = csize(w.ref);
-            if (lits[0] == false_lit) std::swap(lits[0], lits[1]);
-            const lit_t other = lits[0];
-            const std::int8_t ov = other == w.blocking ? bv : val(other);
+            if (p == size) break;
+            const watch_unit r = units[p];
+            if (p != q) units[q] = r;
+            ++p;
+            ++q;
+            if (r.is_free()) {
+                ZB_LOG_AS(ksat, warning, "ksat_search_propagate", "<tail> has invalid value: p = %zd, q = %zd",
+                          static_cast<std::size_t>(p), static_cast<std::size_t>(q));
+                continue;
+            }
+            if (fv > 0) continue;
+            const ref_t ref = r.value();
+            if (hdr(ref) & clause_header::garbage) {
+                q -= 2;
+                ++t;
+                continue;
+            }
+            const lit_t other = clit(ref, 0) ^ clit(ref, 1) ^ not_lit;
+            const std::int8_t ov = other == first ? fv : val(other);
             if (ov > 0) {
-                q[-1].blocking = other;
+                units[q - 2] = watch_unit::make(other, watch_unit::valid_flag);
+                ++t;
                 continue;
             }
             // The replacement search resumes where the last one succeeded and wraps around.
-            std::uint32_t& pos = searched(w.ref);
+            const std::uint32_t csz = csize(ref);
+            const std::uint32_t pos = searched_of(ref);
             std::uint32_t k = pos;
-            while (k < size && val(lits[k]) < 0) ++k;
-            if (k == size) {
+            lit_t replacement = INVALID_LIT;
+            while (k < csz && val(replacement = clit(ref, k)) < 0) ++k;
+            if (k == csz) {
                 k = 2;
-                while (k < pos && val(lits[k]) < 0) ++k;
-                if (k == pos) k = size;
+                while (k < pos && val(replacement = clit(ref, k)) < 0) ++k;
+                if (k == pos) k = csz;
             }
-            if (k < size) {
-                pos = k;
-                lits[1] = lits[k];
-                lits[k] = false_lit;
-                m_watches[lits[1]].push_back({other, w.ref});
-                --q;
+            if (k < csz) {
+                set_searched(ref, k);
+                set_clit(ref, 0, other);
+                set_clit(ref, 1, replacement);
+                set_clit(ref, k, not_lit);
+                m_delayed.push_back({replacement, other, ref});
+                q -= 2;
+                t += 2;
                 continue;
             }
             if (ov < 0) {
-                m_conflict = {w.ref, INVALID_LIT, INVALID_LIT};
+                m_conflict = {ref, INVALID_LIT, INVALID_LIT};
                 conflict = true;
+                ++t;
                 break;
             }
-            assign(other, w.ref, false);
+            assign(other, ref, false);
+            t += 2;
         }
-        while (p != end) *q++ = *p++;
-        ws.resize(static_cast<std::size_t>(q - ws.data()));
+        ticks += t;
+        // The units behind a stop move down over the dropped ones.
+        if (p != q) {
+            while (p < size) units[q++] = units[p++];
+            ksat_resize_vector(block, q);
+        }
+        ksat_watch_large_delayed();
     }
     const std::uint64_t props = m_propagated - start;
     m_stats.add(stat_id::propagations, props);
