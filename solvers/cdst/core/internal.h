@@ -22,6 +22,7 @@
 
 namespace cdst {
 
+class Eliminator;
 class External;
 class ExternalPropagator;
 class Proof;
@@ -312,9 +313,51 @@ public:
     void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
     // Techniques of later work: their due tests answer false.
     bool probing() const { return false; }
-    bool subsuming() const { return false; }
-    bool eliminating() const { return false; }
     bool conditioning() const { return false; }
+    bool block() { return false; }
+    bool cover() { return false; }
+    void find_gate_clauses(Eliminator& e, int pivot);
+    void unmark_gate_clauses(Eliminator& e);
+
+    // ---- literal marks (one signed byte per variable) ---------------------
+    int marked(int lit) const {
+        const int m = marks[static_cast<std::size_t>(vidx(lit))];
+        return lit < 0 ? -m : m;
+    }
+    void mark(int lit) { marks[static_cast<std::size_t>(vidx(lit))] = static_cast<signed char>(lit < 0 ? -1 : 1); }
+    void unmark(int lit) { marks[static_cast<std::size_t>(vidx(lit))] = 0; }
+    void set_elim_mark(int lit);
+
+    // ---- bounded variable elimination (elim.cpp) --------------------------
+    bool eliminating() const;
+    void elim(bool update_limits);
+    int elim_round(bool& completed);
+    void try_to_eliminate_variable(Eliminator& e, int pivot);
+    bool elim_resolvents_are_bounded(Eliminator& e, int pivot);
+    void elim_add_resolvents(Eliminator& e, int pivot);
+    bool resolve_clauses(Eliminator& e, Clause* c, int pivot, Clause* d, bool propagate_units);
+    void elim_on_the_fly_self_subsumption(Eliminator& e, Clause* c, int pivot);
+    void elim_propagate(Eliminator& e, int unit);
+    void elim_update_added_clause(Eliminator& e, Clause* c);
+    void elim_update_removed_lit(Eliminator& e, int lit);
+    void elim_update_removed_clause(Eliminator& e, Clause* c, int except);
+    void mark_eliminated_clauses_as_garbage(Eliminator& e, int pivot);
+    void mark_redundant_clauses_with_eliminated_variables_as_garbage();
+    void increase_elimination_bound();
+    void elim_backward_clauses(Eliminator& e);
+    void elim_backward_clause(Eliminator& e, Clause* c);
+
+    // ---- binary implication lists and duplicate binaries (dedup.cpp) -----
+    void init_bins();
+    void reset_bins();
+    zb::zb_vector<bin_t>& bins(int lit) { return binary_lists[vlit(lit)]; }
+    void mark_duplicated_binary_clauses_as_garbage();
+
+    // ---- subsumption (subsume.cpp) ------------------------------------------
+    bool subsuming() const;
+    void subsume(bool update_limits);
+    bool subsume_round();
+    void strengthen_clause(Clause* c, int lit);
     int lookahead_probing() { return 0; }
     int generate_cubes(CubesWithStatus&, int, int) { return 0; }
     int lookahead();
@@ -405,6 +448,7 @@ public:
     // Occurrence lists and counters of the inprocessing techniques, per literal.
     zb::zb_vector<zb::zb_vector<Clause*>> occurrence_lists;
     zb::zb_vector<std::int64_t> occurrence_counts;
+    zb::zb_vector<zb::zb_vector<bin_t>> binary_lists;
 
     zb::zb_vector<int> trail;
     zb::zb_vector<Level> control;

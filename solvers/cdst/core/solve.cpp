@@ -73,6 +73,7 @@ bool InternalState::preprocess_round(int) {
     const std::int64_t bound_before = limits.elimbound;
     ++stats.preprocessings;
     preprocessing = true;
+    if (opts.elim_use) elim(false);
     preprocessing = false;
     report('P');
     if (inconsistent) return false;
@@ -220,6 +221,10 @@ status InternalState::cdcl_loop_with_inprocessing() {
             rephase();
         } else if (reducing()) {
             reduce();
+        } else if (subsuming()) {
+            subsume(true);
+        } else if (eliminating()) {
+            elim(true);
         } else if (compacting()) {
             compact();
         } else if (decide() == status::unsat) {

@@ -104,6 +104,13 @@ static_assert(sizeof(Clause) == 24, "the literal space must start 8-aligned");
 extern Clause s_decision_reason_clause;
 extern Clause s_external_reason_clause;
 
+// One binary implication of a subsumption round: the other literal of the
+// binary clause and the clause's id.
+struct bin_t {
+    int other = 0;
+    unsigned id = 0;
+};
+
 struct Watch {
     Clause* clause = nullptr;
     int blocking_literal = 0;

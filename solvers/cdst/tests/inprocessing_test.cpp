@@ -1,0 +1,280 @@
+// The inprocessing techniques: per technique a small formula showing its
+// effect, incremental use over eliminated variables, and a differential run
+// over option sets where every answer is checked: the status against brute
+// force, models against the original formula, unsatisfiable answers by
+// their DRAT and LRAT proofs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/testing/file_fixtures.h"
+#include "solvers/cdst/core/elim.h"
+#include "solvers/cdst/core/external.h"
+#include "solvers/cdst/tests/cdst_formulas.h"
+#include "solvers/cdst/tests/cdst_test_util.h"
+#include "solvers/cdst/tests/drat_check.h"
+#include "solvers/cdst/tests/lrat_check.h"
+
+namespace {
+
+using cdst::cd_solver;
+using cdst::Flags;
+using cdst::testing::cdst_env;
+using cdst::testing::clause_list;
+using options = std::map<std::string, std::string>;
+
+int internal_of(cd_solver& s, int elit) {
+    const int i = s.get_internal()->external->external_to_internal[static_cast<std::size_t>(std::abs(elit))];
+    return elit < 0 ? -i : i;
+}
+
+Flags::status_type status_of(cd_solver& s, int elit) {
+    return s.get_internal()->flags(internal_of(s, elit)).status();
+}
+
+// Elimination during one preprocessing round, nothing else.
+const options elim_only = {{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.walk_use", "false"}};
+
+TEST(cdst_elim, resolvents_replace_the_clauses_of_an_eliminated_variable_and_models_are_rebuilt) {
+    struct fixture {
+        const char* name;
+        clause_list formula;
+        bool eliminated;
+        std::int64_t irredundant_after;  // -1: not checked
+    };
+    const std::vector<fixture> fixtures = {
+        // x | a | b and -x | a | b resolve to a | b.
+        {"one resolvent", {{1, 2, 3}, {-1, 2, 3}}, true, 1},
+        // A pure literal goes with all its clauses, adding nothing.
+        {"pure literal", {{1, 2}, {1, 3}, {1, -2, -3}, {2, 3}}, true, 1},
+        // Three against three: six non-tautological resolvents fit the
+        // bound 3 + 3 + 0, seven do not.
+        {"six resolvents", {{1, 2}, {1, 3}, {1, 4}, {-1, -2}, {-1, -3}, {-1, -4, 5}}, true, -1},
+        {"seven resolvents", {{1, 2}, {1, 3}, {1, 4}, {-1, -2}, {-1, -3}, {-1, 5, 6}}, false, 6},
+        // A resolvent over the clause limit of 100 literals stops the attempt.
+        {"long resolvent", {}, false, 2},
+    };
+    for (const fixture& f0 : fixtures) {
+        SCOPED_TRACE(f0.name);
+        fixture f = f0;
+        if (f.formula.empty()) {
+            std::vector<int> a = {1}, b = {-1};
+            for (int v = 2; v <= 52; ++v) a.push_back(v);
+            for (int v = 53; v <= 103; ++v) b.push_back(v);
+            f.formula = {a, b};
+        }
+        // Without gates: the equivalences in these formulas would otherwise
+        // restrict the resolvents.
+        options o = elim_only;
+        o["cdst.elim_substitut"] = "false";
+        cdst_env env(o);
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, f.formula);
+        const int vars = cdst::testing::max_variable(f.formula);
+        for (int v = 2; v <= vars; ++v) s.freeze(v);
+        s.simplify(1);
+        EXPECT_EQ(status_of(s, 1) == Flags::eliminated, f.eliminated);
+        if (f.irredundant_after >= 0) {
+            EXPECT_EQ(s.irredundant(), f.irredundant_after);
+        }
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f.formula));
+    }
+}
+
+TEST(cdst_elim, every_gate_kind_restricts_the_resolvents) {
+    struct gate_case {
+        const char* name;
+        clause_list definition;  // defines 1 from 2, 3, 4
+    };
+    const std::vector<gate_case> cases = {
+        {"equivalence", {{-1, 2}, {1, -2}}},
+        {"and", {{-1, 2}, {-1, 3}, {1, -2, -3}}},
+        {"if-then-else", {{-1, -4, 2}, {-1, 4, 3}, {1, -4, -2}, {1, 4, -3}}},
+        {"xor", {{-1, 2, 3}, {-1, -2, -3}, {1, -2, 3}, {1, 2, -3}}},
+    };
+    for (const gate_case& g : cases) {
+        SCOPED_TRACE(g.name);
+        cdst_env env(elim_only);
+        cd_solver s;
+        s.init();
+        clause_list f = g.definition;
+        f.push_back({1, 5, 6});
+        f.push_back({-1, 5, -6});
+        f.push_back({1, -5, 7});
+        cdst::testing::load(s, f);
+        for (int v = 2; v <= 7; ++v) s.freeze(v);
+        s.simplify(1);
+        EXPECT_EQ(status_of(s, 1), Flags::eliminated);
+        EXPECT_GE(s.get_internal()->stats.elim_substitutions, 1);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    }
+}
+
+TEST(cdst_elim, binary_clauses_with_both_phases_give_a_unit_during_the_gate_search) {
+    cdst_env env(elim_only);
+    cd_solver s;
+    s.init();
+    const clause_list f = {{1, 2}, {1, -2}, {-1, 3, 4}, {-1, -3, 4}, {1, 2}};
+    cdst::testing::load(s, f);
+    for (int v = 2; v <= 4; ++v) s.freeze(v);
+    s.simplify(1);
+    EXPECT_EQ(s.get_internal()->fixed(internal_of(s, 1)), 1);
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+}
+
+// Clauses and assumptions over eliminated variables bring their clauses
+// back; frozen variables are never eliminated; flips keep the model.
+TEST(cdst_elim, incremental_use_of_eliminated_variables) {
+    cdst_env env(elim_only);
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        clause_list f = cdst::testing::random_kcnf(seed, 14, 40);
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, f);
+        s.freeze(1);
+        s.simplify(1);
+        EXPECT_NE(status_of(s, 1), Flags::eliminated);
+        std::vector<int> eliminated;
+        for (int v = 2; v <= 14; ++v)
+            if (status_of(s, v) == Flags::eliminated) eliminated.push_back(v);
+        EXPECT_FALSE(eliminated.empty());
+        int expected = cdst::testing::brute_force_status(f);
+        ASSERT_EQ(s.solve(), expected);
+        if (expected != 10) continue;
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+        for (int v = 1; v <= 14; ++v) {
+            if (s.flip(v)) {
+                EXPECT_TRUE(cdst::testing::model_satisfies(s, f)) << "flip " << v;
+            }
+        }
+        // An assumption on an eliminated variable, then a clause over two.
+        const int x = eliminated.front();
+        s.assume(-x);
+        clause_list assumed = f;
+        assumed.push_back({-x});
+        expected = cdst::testing::brute_force_status(assumed);
+        ASSERT_EQ(s.solve(), expected);
+        if (expected == 10) {
+            EXPECT_TRUE(cdst::testing::model_satisfies(s, assumed));
+        }
+        const int y = eliminated.back();
+        const std::vector<int> extra = {x, -y};
+        for (int lit : extra) s.add(lit);
+        s.add(0);
+        f.push_back(extra);
+        expected = cdst::testing::brute_force_status(f);
+        ASSERT_EQ(s.solve(), expected);
+        if (expected == 10) {
+            EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+        }
+        s.melt(1);
+    }
+}
+
+TEST(cdst_subsume, clauses_are_subsumed_and_strengthened) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    // 1 2 subsumes 1 2 3; 1 -4 strengthens 1 4 5 to 1 5; 2 -6 with 1 6 7 8
+    // strengthens nothing (no clause matches the rest).
+    const clause_list f = {{1, 2}, {1, 2, 3}, {1, -4}, {1, 4, 5}, {2, -6}, {1, 6, 7, 8}};
+    cdst::testing::load(s, f);
+    cdst::InternalState& in = *s.get_internal();
+    in.subsume(false);
+    EXPECT_EQ(in.stats.subsumed, 1);
+    EXPECT_EQ(in.stats.strengthened, 1);
+    EXPECT_EQ(in.stats.current.irredundant, 5);
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+}
+
+TEST(cdst_deduplicate, duplicated_binaries_go_and_opposite_pairs_give_units) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    const clause_list f = {{1, 2}, {3, 4}, {3, 4}, {1, -2}, {-1, 5, 6}};
+    cdst::testing::load(s, f);
+    cdst::InternalState& in = *s.get_internal();
+    in.mark_duplicated_binary_clauses_as_garbage();
+    EXPECT_EQ(in.stats.deduplicated, 1);
+    EXPECT_EQ(in.stats.failed, 1);
+    EXPECT_EQ(in.fixed(internal_of(s, 1)), 1);
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+}
+
+// Every technique alone at a schedule that makes it run, then all of them.
+TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
+    const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
+                              {"cdst.reduce_interval", "10"}, {"cdst.walk_use", "false"}};
+    auto with = [&](options extra) {
+        options o = frequent;
+        for (const auto& [k, v] : extra) o[k] = v;
+        return o;
+    };
+    const std::vector<std::pair<std::string, options>> sets = {
+        {"nothing", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"}})},
+        {"elim", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.elim_substitut", "false"}})},
+        {"elim with gates", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}})},
+        {"subsume", with({{"cdst.elim_use", "false"}, {"cdst.vivify", "false"}})},
+        {"all", frequent},
+    };
+    std::vector<std::pair<std::string, clause_list>> formulas = {
+        {"php 5 4", cdst::testing::pigeon_hole(5, 4)},
+        {"parity 6 contradicted", cdst::testing::parity_chain(6, true)},
+        {"parity 7", cdst::testing::parity_chain(7, false)},
+        {"odd cycle 2 colours", cdst::testing::colouring(7, 2, false)},
+        {"even cycle 2 colours", cdst::testing::colouring(8, 2, false)},
+        {"cycle with chords 3 colours", cdst::testing::colouring(7, 3, true)},
+    };
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        formulas.emplace_back("random " + std::to_string(seed), cdst::testing::random_kcnf(seed, 20, 88));
+    for (const auto& [set_name, set] : sets) {
+        for (const bool lrat : {false, true}) {
+            options o = set;
+            o["cdst.binary_mode"] = "false";
+            if (lrat) o["cdst.lrat_use"] = "true";
+            cdst_env env(o);
+            for (const auto& [name, f] : formulas) {
+                SCOPED_TRACE(set_name + " / " + name + (lrat ? " / lrat" : " / drat"));
+                const int expected = cdst::testing::brute_force_status(f);
+                const std::string path = env.path("proof.txt");
+                int result = 0;
+                {
+                    cd_solver s;
+                    s.init();
+                    ASSERT_TRUE(s.trace_proof(path));
+                    cdst::testing::load(s, f);
+                    s.limit("preprocessing", 1);
+                    result = s.solve();
+                    if (result == 10) {
+                        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+                    }
+                    EXPECT_TRUE(s.close_proof_trace());
+                }
+                ASSERT_EQ(result, expected);
+                if (result != 20) continue;
+                const std::string data = zb::testing::read_bytes(path);
+                if (lrat) {
+                    std::vector<cdst::testing::lrat_step> steps;
+                    ASSERT_TRUE(cdst::testing::parse_lrat_text(data, steps));
+                    EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+                } else {
+                    std::vector<cdst::testing::drat_step> steps;
+                    ASSERT_TRUE(cdst::testing::parse_drat_text(data, steps));
+                    EXPECT_TRUE(cdst::testing::drat_checker(f).check(steps));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
