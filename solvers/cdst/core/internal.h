@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
@@ -312,7 +313,6 @@ public:
     void reset_solving() { termination_forced.exchange(false); }
     void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
     // Techniques of later work: their due tests answer false.
-    bool probing() const { return false; }
     bool conditioning() const { return false; }
     bool block() { return false; }
     bool cover() { return false; }
@@ -352,6 +352,43 @@ public:
     void reset_bins();
     zb::zb_vector<bin_t>& bins(int lit) { return binary_lists[vlit(lit)]; }
     void mark_duplicated_binary_clauses_as_garbage();
+
+    // ---- equivalent-literal substitution (decompose.cpp) -----------------
+    void decompose();
+    bool decompose_round();
+    void mark_removed(const Clause* c, int except);
+    void binary_path_chain(int from, int to, zb::zb_vector<unsigned>& out);
+
+    // ---- failed-literal probing (probe.cpp) --------------------------------
+    bool probing() const;
+    void probe(bool update_limits);
+    bool probe_round();
+    bool ternary() { return false; }
+    bool is_binary_clause(const Clause* c, int& a, int& b) const;
+    void count_binary_occurrences();
+    void sort_probes();
+    void generate_probes();
+    void flush_probes();
+    int next_probe();
+    void probe_assign(int lit, int parent);
+    void probe_assign_decision(int lit);
+    void probe_assign_unit(int lit) { probe_assign(lit, 0); }
+    void probe_lrat_for_units(int lit);
+    void probe_propagate2();
+    bool probe_propagate();
+    int probe_parent(int lit) const;
+    int probe_dominator(int a, int b);
+    void probe_dominator_lrat(int dom, Clause* reason);
+    int hyper_binary_resolve(Clause* reason);
+    void failed_literal(int probe_lit);
+    bool probehbr_in_use() const;
+    void init_probehbr_lrat();
+    void clean_probehbr_lrat();
+    void set_probehbr_lrat(int a, int b);
+    void get_probehbr_lrat(int a, int b);
+    zb::zb_vector<int> probes;
+    Clause* next_reason = nullptr;
+    std::unordered_map<std::uint64_t, zb::zb_vector<unsigned>> probehbr_chains;
 
     // ---- subsumption (subsume.cpp) ------------------------------------------
     bool subsuming() const;

@@ -73,6 +73,7 @@ bool InternalState::preprocess_round(int) {
     const std::int64_t bound_before = limits.elimbound;
     ++stats.preprocessings;
     preprocessing = true;
+    if (opts.probe_use) probe(false);
     if (opts.elim_use) elim(false);
     preprocessing = false;
     report('P');
@@ -221,6 +222,8 @@ status InternalState::cdcl_loop_with_inprocessing() {
             rephase();
         } else if (reducing()) {
             reduce();
+        } else if (probing()) {
+            probe(true);
         } else if (subsuming()) {
             subsume(true);
         } else if (eliminating()) {

@@ -36,7 +36,10 @@ Flags::status_type status_of(cd_solver& s, int elit) {
 }
 
 // Elimination during one preprocessing round, nothing else.
-const options elim_only = {{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.walk_use", "false"}};
+const options elim_only = {{"cdst.subsume", "false"},
+                           {"cdst.vivify", "false"},
+                           {"cdst.walk_use", "false"},
+                           {"cdst.probe_use", "false"}};
 
 TEST(cdst_elim, resolvents_replace_the_clauses_of_an_eliminated_variable_and_models_are_rebuilt) {
     struct fixture {
@@ -211,6 +214,86 @@ TEST(cdst_deduplicate, duplicated_binaries_go_and_opposite_pairs_give_units) {
     EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
 }
 
+TEST(cdst_decompose, equivalent_literals_are_substituted_by_their_representative) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    // 1 -> 2 -> 3 -> 1: one class with representative 1. 2 | 3 | 4 becomes
+    // 1 | 4, a new binary clause; 2 | -1 | 4 is satisfied.
+    const clause_list f = {{-1, 2}, {-2, 3}, {-3, 1}, {2, 3, 4}, {2, -1, 4}, {-4, 5, 6}};
+    cdst::testing::load(s, f);
+    s.freeze(4);
+    cdst::InternalState& in = *s.get_internal();
+    EXPECT_TRUE(in.decompose_round());
+    EXPECT_EQ(status_of(s, 2), Flags::substituted);
+    EXPECT_EQ(status_of(s, 3), Flags::substituted);
+    EXPECT_EQ(status_of(s, 1), Flags::active);
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    EXPECT_EQ(s.val(1), s.val(2) > 0 ? 1 : -1);
+    // A literal equivalent to its negation: no model.
+    cd_solver t;
+    t.init();
+    cdst::testing::load(t, {{-1, 2}, {-2, -1}, {1, 3}, {-3, 1}});
+    t.get_internal()->decompose_round();
+    EXPECT_TRUE(t.get_internal()->inconsistent);
+}
+
+TEST(cdst_probe, failed_literals_become_units_and_long_reasons_give_binary_resolvents) {
+    for (const bool hbr : {true, false}) {
+        SCOPED_TRACE(hbr);
+        cdst_env env({{"cdst.probe_hbr", hbr ? "true" : "false"}, {"cdst.lrat_use", "true"}});
+        cd_solver s;
+        s.init();
+        // Probing 1: 1 -> 2, 1 -> 3, and 2 & 3 -> 4 by a ternary clause (a
+        // resolvent -1 | 4); 4 -> 5 and 4 -> -5 fail 4, whose dominator is
+        // 4 itself: -4 becomes a unit, then -1 through its ancestors.
+        const clause_list f = {{-1, 2}, {-1, 3}, {-2, -3, 4}, {-4, 5}, {-4, -5}, {1, 6, 7}, {-6, 7}};
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        in.probe(false);
+        EXPECT_EQ(in.fixed(internal_of(s, 4)), -1);
+        EXPECT_EQ(in.fixed(internal_of(s, 1)), -1);
+        EXPECT_GE(in.stats.failed, 1);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    }
+}
+
+// Two long binary implication chains from the probe meet in a conflict: the
+// probe is the dominator and the chain of its unit walks both chains, built
+// without recursion. The formula is unsatisfiable once the unit is known.
+TEST(cdst_probe, long_implication_chains_in_lrat_mode) {
+    cdst_env env({{"cdst.lrat_use", "true"}, {"cdst.binary_mode", "false"}});
+    const int k = 100000;
+    const int probe = 1;
+    const int c = 2 * k + 2;
+    auto a = [](int i) { return 1 + i; };      // a(1) .. a(k)
+    auto b = [](int i) { return 1 + k + i; };  // b(1) .. b(k)
+    clause_list f = {{-probe, a(1)}, {-probe, b(1)}, {-a(k), -b(k)}, {probe, c}, {probe, -c}};
+    for (int i = 1; i < k; ++i) {
+        f.push_back({-a(i), a(i + 1)});
+        f.push_back({-b(i), b(i + 1)});
+    }
+    const std::string path = env.path("chain.lrat");
+    {
+        cd_solver s;
+        s.init();
+        ASSERT_TRUE(s.trace_proof(path));
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        ASSERT_TRUE(in.propagate());
+        in.probe_assign_decision(internal_of(s, probe));
+        EXPECT_FALSE(in.probe_propagate());
+        in.failed_literal(internal_of(s, probe));
+        EXPECT_TRUE(in.inconsistent);
+        EXPECT_TRUE(s.close_proof_trace());
+    }
+    std::vector<cdst::testing::lrat_step> steps;
+    ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
+    EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -221,10 +304,19 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
         return o;
     };
     const std::vector<std::pair<std::string, options>> sets = {
-        {"nothing", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"}})},
-        {"elim", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.elim_substitut", "false"}})},
-        {"elim with gates", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}})},
-        {"subsume", with({{"cdst.elim_use", "false"}, {"cdst.vivify", "false"}})},
+        {"nothing", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+                          {"cdst.probe_use", "false"}})},
+        {"elim", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.elim_substitut", "false"},
+                       {"cdst.probe_use", "false"}})},
+        {"elim with gates", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"}})},
+        {"subsume", with({{"cdst.elim_use", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"}})},
+        {"probe", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+                        {"cdst.decompose_use", "false"}, {"cdst.deduplicate_use", "false"}})},
+        {"probe without resolvents",
+         with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+               {"cdst.probe_hbr", "false"}})},
+        {"decompose", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+                            {"cdst.probe_rounds", "1"}, {"cdst.probe_min_eff", "0"}})},
         {"all", frequent},
     };
     std::vector<std::pair<std::string, clause_list>> formulas = {
