@@ -24,6 +24,7 @@
 namespace cdst {
 
 class Eliminator;
+struct Vivifier;
 class External;
 class ExternalPropagator;
 class Proof;
@@ -389,6 +390,21 @@ public:
     zb::zb_vector<int> probes;
     Clause* next_reason = nullptr;
     std::unordered_map<std::uint64_t, zb::zb_vector<unsigned>> probehbr_chains;
+
+    // ---- vivification (vivify.cpp) ----------------------------------------
+    void vivify();
+    void vivify_round(bool redundant_mode, std::int64_t effort);
+    bool consider_to_vivify_clause(const Clause* c, bool redundant_mode, int once) const;
+    bool vivify_more_noccs(int a, int b);
+    void vivify_clause(Vivifier& v, Clause* c);
+    void vivify_assign(int lit, Clause* reason);
+    void vivify_assume(int lit);
+    bool vivify_propagate();
+    void vivify_analyze_redundant(Vivifier& v, Clause* start, bool& only_binary);
+    bool vivify_all_decisions(const Clause* c, int lit) const;
+    void vivify_post_process_analysis(const Clause* c, int lit);
+    void vivify_strengthen(Clause* c);
+    void vivify_build_lrat(int lit, Clause* reason);
 
     // ---- subsumption (subsume.cpp) ------------------------------------------
     bool subsuming() const;

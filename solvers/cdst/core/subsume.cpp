@@ -51,6 +51,7 @@ void InternalState::subsume(bool update_limits) {
             connect_watches(false);
             if (!inconsistent && !propagate()) learn_empty_clause();
         }
+        if (opts.vivify) vivify();
     }
     if (update_limits)
         limits.subsume = stats.conflicts + scale1(static_cast<double>(stats.subsume_phases + 1) *

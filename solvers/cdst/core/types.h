@@ -47,6 +47,7 @@ struct alignas(8) Clause {
         f_reason = 1u << 10,
         f_redundant = 1u << 11,
         f_subsume = 1u << 13,
+        f_vivified = 1u << 14,
         f_vivify = 1u << 15,
     };
 

@@ -5,6 +5,7 @@
 // their DRAT and LRAT proofs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -294,6 +295,56 @@ TEST(cdst_probe, long_implication_chains_in_lrat_mode) {
     EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
 }
 
+TEST(cdst_vivify, implied_prefixes_remove_clauses_and_false_literals_are_dropped) {
+    cdst_env env(options{{"cdst.lrat_use", "true"}});
+    cd_solver s;
+    s.init();
+    // Assuming -1 and -2 propagates 4 and -4 without 1 2 3: the clause is
+    // implied by its prefix and goes (or is shortened).
+    const clause_list f = {{1, 2, 3}, {1, 2, 4}, {1, 2, -4}, {-3, 5, 6}, {3, -5, 6}, {-6, 7, 8}};
+    cdst::testing::load(s, f);
+    cdst::InternalState& in = *s.get_internal();
+    const std::int64_t literals_before = in.stats.irredundant_literals;
+    in.vivify();
+    EXPECT_GE(in.stats.vivify_subsumed + in.stats.vivify_strengthened, 1);
+    EXPECT_LT(in.stats.irredundant_literals, literals_before);
+    EXPECT_EQ(in.level(), 0);
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+}
+
+// A literal of the clause made false through a long implication chain is
+// dropped in LRAT mode: its chain walks the whole implication chain, built
+// without recursion, and every lemma checks.
+TEST(cdst_vivify, long_implication_chains_in_lrat_mode) {
+    cdst_env env(options{{"cdst.lrat_use", "true"}, {"cdst.binary_mode", "false"}});
+    const int k = 100000;
+    auto a = [](int i) { return 3 + i; };
+    clause_list f = {{1, 2, 3}, {1, a(1)}, {-a(k), -2}};
+    for (int i = 1; i < k; ++i) f.push_back({-a(i), a(i + 1)});
+    const std::string path = env.path("vivify.lrat");
+    {
+        cd_solver s;
+        s.init();
+        ASSERT_TRUE(s.trace_proof(path));
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        in.vivify();
+        EXPECT_EQ(in.stats.vivify_strengthened, 1);
+        EXPECT_TRUE(s.close_proof_trace());
+    }
+    std::vector<cdst::testing::lrat_step> steps;
+    ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
+    EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
+    bool shortened = false;
+    for (const auto& st : steps) {
+        std::vector<int> lits = st.literals;
+        std::sort(lits.begin(), lits.end());
+        shortened = shortened || (!st.deletion && lits == std::vector<int>{1, 3});
+    }
+    EXPECT_TRUE(shortened);
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -310,6 +361,8 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                        {"cdst.probe_use", "false"}})},
         {"elim with gates", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"}})},
         {"subsume", with({{"cdst.elim_use", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"}})},
+        {"vivify", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.probe_use", "false"},
+                         {"cdst.vivify_redundant_eff", "1000"}})},
         {"probe", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
                         {"cdst.decompose_use", "false"}, {"cdst.deduplicate_use", "false"}})},
         {"probe without resolvents",
