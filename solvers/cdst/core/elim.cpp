@@ -621,7 +621,18 @@ void InternalState::elim_backward_clause(Eliminator& e, Clause* c) {
             continue;
         }
         if (chains) {
-            add_units(d);
+            if (unassigned <= 1) {
+                add_units(d);
+            } else {
+                // The literals of d stay in the shortened clause: only the
+                // false literals of c outside d need their units.
+                for (int lit : *d) {
+                    Flags& f = flags(lit);
+                    if (f.has(Flags::seen)) continue;
+                    f.set(Flags::seen);
+                    analyzed.push_back(lit);
+                }
+            }
             add_units(c);
             clear_analyzed_literals();
             lrat_chain.push_back(d->id);

@@ -25,6 +25,7 @@ namespace cdst {
 
 class Eliminator;
 struct Vivifier;
+struct Walker;
 class External;
 class ExternalPropagator;
 class Proof;
@@ -57,7 +58,7 @@ struct Options {
 };
 
 struct Phases {
-    zb::zb_vector<signed char> saved, target, best, previous, forced, minimum;
+    zb::zb_vector<signed char> saved, target, best, previous, forced, minimum, previous_walk;
 };
 
 class InternalState;
@@ -288,7 +289,7 @@ public:
     status restore_clauses();
     bool preprocess_round(int round);
     status local_search();
-    status lucky_phases() { return status::unknown; }
+    status local_search_round(std::int64_t round);
     status try_to_satisfy_formula_by_saved_phases();
     void produce_failed_assumptions();
     status cdcl_loop_with_inprocessing();
@@ -406,6 +407,24 @@ public:
     void vivify_strengthen(Clause* c);
     void vivify_build_lrat(int lit, Clause* reason);
 
+    // ---- lucky phases (lucky.cpp) -------------------------------------------
+    status lucky_phases();
+    status unlucky(status s);
+    bool lucky_decide(int lit);
+    status lucky_decide_all(int sign, bool forward, unsigned factor);
+    status lucky_trivial(int sign);
+    status lucky_horn(int sign);
+
+    // ---- local search walk (walk.cpp) ---------------------------------------
+    void walk();
+    status walk_round(std::int64_t limit, bool use_previous);
+    double walk_score(Walker& w, unsigned breaks) const;
+    void walk_save_phases();
+    unsigned walk_break_value(int lit);
+    Clause* walk_pick_clause(Walker& w);
+    int walk_pick_lit(Walker& w, Clause* c);
+    void walk_flip_lit(Walker& w, int lit);
+
     // ---- subsumption (subsume.cpp) ------------------------------------------
     bool subsuming() const;
     void subsume(bool update_limits);
@@ -416,7 +435,6 @@ public:
     int lookahead();
     bool compacting() const;
     void compact();
-    void walk() {}
     void print_statistics() const;
     void print_resource_usage() const;
 

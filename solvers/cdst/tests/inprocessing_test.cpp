@@ -345,6 +345,78 @@ TEST(cdst_vivify, long_implication_chains_in_lrat_mode) {
     EXPECT_TRUE(shortened);
 }
 
+TEST(cdst_lucky, each_simple_assignment_is_found_by_its_test) {
+    struct lucky_case {
+        const char* name;
+        clause_list formula;
+        std::vector<int> model;  // the literals true afterwards
+    };
+    const std::vector<lucky_case> cases = {
+        {"all false", {{-1, 2}, {-2, -3}, {1, -3}}, {-1, -2, -3}},
+        {"all true", {{1, 2}, {2, 3}, {1, -3}}, {1, 2, 3}},
+        {"forward true", {{1, 2}, {-1, -2}}, {1, -2}},
+        {"forward false", {{1, 2, -3}, {-1, -2, 3}, {-1, 2}, {1, -3}}, {-1, -2, -3}},
+        {"backward false", {{-1, -2, 3}, {1, 2, -3}, {3, -1}, {1, 3}, {-1, 2}}, {}},
+        {"positive horn", {{1, -2}, {2, -3}, {3, 4}, {-4, -1, 2}, {-1, -3}}, {}},
+    };
+    for (const lucky_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cdst_env env;
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, c.formula);
+        cdst::InternalState& in = *s.get_internal();
+        ASSERT_TRUE(in.propagate());
+        const int expected = cdst::testing::brute_force_status(c.formula);
+        const cdst::status r = in.lucky_phases();
+        if (r != cdst::status::sat) {
+            EXPECT_EQ(in.level(), 0);
+            EXPECT_EQ(in.conflict, nullptr);
+            continue;
+        }
+        EXPECT_EQ(expected, 10);
+        for (const auto& cl : c.formula) {
+            bool satisfied = false;
+            for (int lit : cl) satisfied = satisfied || in.val(internal_of(s, lit)) > 0;
+            EXPECT_TRUE(satisfied);
+        }
+        for (int lit : c.model) EXPECT_GT(in.val(internal_of(s, lit)), 0) << lit;
+    }
+}
+
+TEST(cdst_walk, a_walk_finds_a_model_of_a_satisfiable_formula_and_saves_it) {
+    cdst_env env;
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        // Clauses satisfied by a planted assignment (odd variables true).
+        clause_list f;
+        for (const auto& c : cdst::testing::random_kcnf(seed, 40, 150)) {
+            bool planted = false;
+            for (int lit : c) planted = planted || ((std::abs(lit) % 2 == 1) == (lit > 0));
+            if (planted) f.push_back(c);
+        }
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        ASSERT_TRUE(in.propagate());
+        ASSERT_EQ(in.walk_round(1000000, false), cdst::status::sat);
+        EXPECT_EQ(in.stats.walk_minimum, 0);
+        EXPECT_EQ(in.level(), 0);
+        for (const auto& cl : f) {
+            bool satisfied = false;
+            for (int lit : cl) {
+                const int i = internal_of(s, lit);
+                const int phase = in.phases.saved[static_cast<std::size_t>(std::abs(i))];
+                satisfied = satisfied || (i > 0 ? phase > 0 : phase < 0);
+            }
+            EXPECT_TRUE(satisfied);
+        }
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    }
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -370,7 +442,11 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                {"cdst.probe_hbr", "false"}})},
         {"decompose", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
                             {"cdst.probe_rounds", "1"}, {"cdst.probe_min_eff", "0"}})},
+        {"walk and lucky phases",
+         with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+               {"cdst.probe_use", "false"}, {"cdst.walk_use", "true"}})},
         {"all", frequent},
+        {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
     std::vector<std::pair<std::string, clause_list>> formulas = {
         {"php 5 4", cdst::testing::pigeon_hole(5, 4)},
@@ -399,6 +475,7 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                     ASSERT_TRUE(s.trace_proof(path));
                     cdst::testing::load(s, f);
                     s.limit("preprocessing", 1);
+                    s.limit("localsearch", 2);
                     result = s.solve();
                     if (result == 10) {
                         EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
