@@ -365,7 +365,6 @@ public:
     bool probing() const;
     void probe(bool update_limits);
     bool probe_round();
-    bool ternary() { return false; }
     bool is_binary_clause(const Clause* c, int& a, int& b) const;
     void count_binary_occurrences();
     void sort_probes();
@@ -424,6 +423,15 @@ public:
     Clause* walk_pick_clause(Walker& w);
     int walk_pick_lit(Walker& w, Clause* c);
     void walk_flip_lit(Walker& w, int lit);
+
+    // ---- hyper-ternary resolution and transitive reduction -----------------
+    bool ternary();
+    bool ternary_round(std::int64_t& steps, std::int64_t& resolvents, std::size_t occur_limit);
+    void ternary_lit(int pivot, std::int64_t& steps, std::int64_t& resolvents, std::size_t occur_limit);
+    bool hyper_ternary_resolve(Clause* c, int pivot, Clause* d, std::size_t occur_limit);
+    bool ternary_find_binary_clause(int a, int b, std::size_t occur_limit);
+    bool ternary_find_ternary_clause(int a, int b, int c, std::size_t occur_limit);
+    void transred();
 
     // ---- subsumption (subsume.cpp) ------------------------------------------
     bool subsuming() const;

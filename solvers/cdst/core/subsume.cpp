@@ -52,6 +52,7 @@ void InternalState::subsume(bool update_limits) {
             if (!inconsistent && !propagate()) learn_empty_clause();
         }
         if (opts.vivify) vivify();
+        if (cdst_param::get_bool(p::trans_reduct_mode)) transred();
     }
     if (update_limits)
         limits.subsume = stats.conflicts + scale1(static_cast<double>(stats.subsume_phases + 1) *

@@ -39,6 +39,7 @@ struct alignas(8) Clause {
         f_conditioned = 1u << 0,
         f_covered = 1u << 1,
         f_enqueued = 1u << 2,
+        f_transred_checked = 1u << 3,
         f_garbage = 1u << 4,
         f_gate = 1u << 5,
         f_hyper = 1u << 6,

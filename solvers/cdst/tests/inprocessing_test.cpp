@@ -417,6 +417,52 @@ TEST(cdst_walk, a_walk_finds_a_model_of_a_satisfiable_formula_and_saves_it) {
     }
 }
 
+TEST(cdst_ternary, resolvents_of_ternary_clauses_are_added_or_replace_their_antecedents) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    // 1 2 3 with -1 2 3 gives the binary 2 3 (both antecedents go);
+    // 4 5 6 with -4 5 7 gives the ternary 5 6 7 (learned).
+    const clause_list f = {{1, 2, 3}, {-1, 2, 3}, {4, 5, 6}, {-4, 5, 7}, {-5, -6, -7}};
+    cdst::testing::load(s, f);
+    cdst::InternalState& in = *s.get_internal();
+    in.last.ternary_marked = -1;  // as after the first initialisation of the limits
+    EXPECT_TRUE(in.ternary());
+    EXPECT_EQ(in.stats.htrs_binary, 1);
+    EXPECT_EQ(in.stats.htrs_ternary, 1);
+    EXPECT_EQ(in.stats.current.redundant, 1);
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+}
+
+TEST(cdst_transred, implied_binaries_go_and_literals_reaching_both_phases_fail) {
+    cdst_env env;
+    {
+        cd_solver s;
+        s.init();
+        // 1 | 2, -2 | 3 imply 1 | 3.
+        const clause_list f = {{1, 2}, {-2, 3}, {1, 3}, {-1, -3, 4}};
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        in.transred();
+        EXPECT_EQ(in.stats.current.irredundant, 3);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    }
+    {
+        cd_solver s;
+        s.init();
+        // 1 implies 2 and -2: -1 becomes a unit.
+        const clause_list f = {{-1, 2}, {-1, -2}, {-1, 3}, {1, 4, 5}};
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        in.transred();
+        EXPECT_EQ(in.fixed(internal_of(s, 1)), -1);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    }
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -435,6 +481,9 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
         {"subsume", with({{"cdst.elim_use", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"}})},
         {"vivify", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.probe_use", "false"},
                          {"cdst.vivify_redundant_eff", "1000"}})},
+        {"ternary", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+                          {"cdst.probe_min_eff", "0"}})},
+        {"transred", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.probe_use", "false"}})},
         {"probe", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
                         {"cdst.decompose_use", "false"}, {"cdst.deduplicate_use", "false"}})},
         {"probe without resolvents",
