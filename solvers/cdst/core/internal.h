@@ -26,6 +26,7 @@ namespace cdst {
 class Eliminator;
 struct Vivifier;
 struct Walker;
+struct Blocker;
 class External;
 class ExternalPropagator;
 class Proof;
@@ -316,7 +317,8 @@ public:
     void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
     // Techniques of later work: their due tests answer false.
     bool conditioning() const { return false; }
-    bool block() { return false; }
+    bool block();
+    void block_literal(Blocker& b, int lit);
     bool cover() { return false; }
     void find_gate_clauses(Eliminator& e, int pivot);
     void unmark_gate_clauses(Eliminator& e);

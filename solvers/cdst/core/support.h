@@ -124,7 +124,8 @@ struct Stats {
     std::int64_t subsume_checks = 0, deduplications = 0, deduplicated = 0, failed = 0, hyper_unary = 0;
     std::int64_t decompositions = 0, substituted_literals = 0, probe_phases = 0, probe_propagations = 0;
     std::int64_t vivify_propagations = 0, vivify_subsumed = 0, vivify_strengthened = 0, walk_rounds = 0;
-    std::int64_t htrs_binary = 0, htrs_ternary = 0;
+    std::int64_t htrs_binary = 0, htrs_ternary = 0, block_calls = 0, block_tried = 0, blocked = 0;
+    std::int64_t pure_literals = 0, pured = 0, block_resolutions = 0;
     struct {
         std::int64_t total = 0, redundant = 0, irredundant = 0;
     } current, added;

@@ -463,6 +463,47 @@ TEST(cdst_transred, implied_binaries_go_and_literals_reaching_both_phases_fail) 
     }
 }
 
+TEST(cdst_block, blocked_clauses_and_pure_literals_go_to_the_extension_stack) {
+    struct block_case {
+        const char* name;
+        clause_list formula;
+        std::int64_t blocked;
+        std::int64_t pure;
+    };
+    const std::vector<block_case> cases = {
+        // 1 | 2 is blocked on 1: its only resolvent 2 | -2 is a tautology.
+        {"blocked", {{1, 2}, {-1, -2}, {2, 3, 4}, {-2, -3, -4}, {3, -4}, {-3, 4}}, 1, -1},
+        // -5 occurs nowhere: the clauses of 5 go and 5 is pure.
+        {"pure", {{5, 1, 2}, {5, -1, -2}, {1, -2}, {-1, 2}}, -1, 1},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cdst_env env(options{{"cdst.block_use", "true"}});
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, c.formula);
+        cdst::InternalState& in = *s.get_internal();
+        in.reset_watches();
+        in.block();
+        in.init_watches();
+        in.connect_watches(false);
+        if (c.blocked >= 0) {
+            EXPECT_GE(in.stats.blocked, c.blocked);
+        }
+        if (c.pure >= 0) {
+            EXPECT_GE(in.stats.pure_literals, c.pure);
+        }
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, c.formula));
+    }
+    // Off by default.
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    cdst::testing::load(s, {{1, 2}, {-1, -2}});
+    EXPECT_FALSE(s.get_internal()->block());
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -494,6 +535,8 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
         {"walk and lucky phases",
          with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
                {"cdst.probe_use", "false"}, {"cdst.walk_use", "true"}})},
+        {"block", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
+                        {"cdst.block_use", "true"}})},
         {"all", frequent},
         {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
