@@ -64,6 +64,15 @@ int main(int argc, char** argv) {
                     static_cast<long long>(stats.stabphases), static_cast<long long>(stats.rephased.total),
                     static_cast<long long>(stats.chronological), solver.get_internal()->clauses.size(),
                     static_cast<long long>(stats.otfs_strengthened), static_cast<long long>(stats.eager_subsumed));
+        std::printf("c inprocessing: eliminated %lld substituted %lld fixed %lld elim phases %lld subsume phases %lld "
+                    "subsumed %lld strengthened %lld probe phases %lld failed %lld vivified %lld walks %lld\n",
+                    static_cast<long long>(stats.all.eliminated), static_cast<long long>(stats.all.substituted),
+                    static_cast<long long>(stats.all.fixed), static_cast<long long>(stats.elim_phases),
+                    static_cast<long long>(stats.subsume_phases), static_cast<long long>(stats.subsumed),
+                    static_cast<long long>(stats.strengthened), static_cast<long long>(stats.probe_phases),
+                    static_cast<long long>(stats.failed),
+                    static_cast<long long>(stats.vivify_subsumed + stats.vivify_strengthened),
+                    static_cast<long long>(stats.walk_rounds));
     }
     return sat_bench::report_answer(status, storage, [&](int v) { return solver.val(v) > 0; });
 }

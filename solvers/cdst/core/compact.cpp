@@ -143,7 +143,10 @@ void InternalState::compact() {
     m.map_vector(phases.forced);
     m.map_vector(phases.target);
     m.map_vector(phases.best);
+    m.map_vector(phases.previous_walk);
     m.map_vector(phases.previous);
+    // The probe schedule holds old literals; it is rebuilt when needed.
+    probes.clear();
 
     for (zb::zb_vector<unsigned>* counts : {&frozen_counts, &observed_counts}) {
         for (int v = 1; v <= max_var; ++v) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
@@ -22,6 +23,10 @@
 
 namespace cdst {
 
+class Eliminator;
+struct Vivifier;
+struct Walker;
+struct Blocker;
 class External;
 class ExternalPropagator;
 class Proof;
@@ -57,7 +62,7 @@ struct Options {
 };
 
 struct Phases {
-    zb::zb_vector<signed char> saved, target, best, previous, forced, minimum;
+    zb::zb_vector<signed char> saved, target, best, previous, forced, minimum, previous_walk;
 };
 
 class InternalState;
@@ -288,7 +293,7 @@ public:
     status restore_clauses();
     bool preprocess_round(int round);
     status local_search();
-    status lucky_phases() { return status::unknown; }
+    status local_search_round(std::int64_t round);
     status try_to_satisfy_formula_by_saved_phases();
     void produce_failed_assumptions();
     status cdcl_loop_with_inprocessing();
@@ -317,16 +322,135 @@ public:
     void reset_solving() { termination_forced.exchange(false); }
     void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
     // Techniques of later work: their due tests answer false.
-    bool probing() const { return false; }
-    bool subsuming() const { return false; }
-    bool eliminating() const { return false; }
     bool conditioning() const { return false; }
+    bool block();
+    void block_literal(Blocker& b, int lit);
+    bool cover() { return false; }
+    void find_gate_clauses(Eliminator& e, int pivot);
+    void unmark_gate_clauses(Eliminator& e);
+
+    // ---- literal marks (one signed byte per variable) ---------------------
+    int marked(int lit) const {
+        const int m = marks[static_cast<std::size_t>(vidx(lit))];
+        return lit < 0 ? -m : m;
+    }
+    void mark(int lit) { marks[static_cast<std::size_t>(vidx(lit))] = static_cast<signed char>(lit < 0 ? -1 : 1); }
+    void unmark(int lit) { marks[static_cast<std::size_t>(vidx(lit))] = 0; }
+    void set_elim_mark(int lit);
+
+    // ---- bounded variable elimination (elim.cpp) --------------------------
+    bool eliminating() const;
+    void elim(bool update_limits);
+    int elim_round(bool& completed);
+    void try_to_eliminate_variable(Eliminator& e, int pivot);
+    bool elim_resolvents_are_bounded(Eliminator& e, int pivot);
+    void elim_add_resolvents(Eliminator& e, int pivot);
+    bool resolve_clauses(Eliminator& e, Clause* c, int pivot, Clause* d, bool propagate_units);
+    void elim_on_the_fly_self_subsumption(Eliminator& e, Clause* c, int pivot);
+    void elim_propagate(Eliminator& e, int unit);
+    void elim_update_added_clause(Eliminator& e, Clause* c);
+    void elim_update_removed_lit(Eliminator& e, int lit);
+    void elim_update_removed_clause(Eliminator& e, Clause* c, int except);
+    void mark_eliminated_clauses_as_garbage(Eliminator& e, int pivot);
+    void mark_redundant_clauses_with_eliminated_variables_as_garbage();
+    void increase_elimination_bound();
+    void elim_backward_clauses(Eliminator& e);
+    void elim_backward_clause(Eliminator& e, Clause* c);
+
+    // ---- binary implication lists and duplicate binaries (dedup.cpp) -----
+    void init_bins();
+    void reset_bins();
+    zb::zb_vector<bin_t>& bins(int lit) { return binary_lists[vlit(lit)]; }
+    void mark_duplicated_binary_clauses_as_garbage();
+
+    // ---- equivalent-literal substitution (decompose.cpp) -----------------
+    void decompose();
+    bool decompose_round();
+    void mark_removed(const Clause* c, int except);
+    void binary_path_chain(int from, int to, zb::zb_vector<unsigned>& out);
+
+    // ---- failed-literal probing (probe.cpp) --------------------------------
+    bool probing() const;
+    void probe(bool update_limits);
+    bool probe_round();
+    bool is_binary_clause(const Clause* c, int& a, int& b) const;
+    void count_binary_occurrences();
+    void sort_probes();
+    void generate_probes();
+    void flush_probes();
+    int next_probe();
+    void probe_assign(int lit, int parent);
+    void probe_assign_decision(int lit);
+    void probe_assign_unit(int lit) { probe_assign(lit, 0); }
+    void probe_lrat_for_units(int lit);
+    void probe_propagate2();
+    bool probe_propagate();
+    int probe_parent(int lit) const;
+    int probe_dominator(int a, int b);
+    void probe_dominator_lrat(int dom, Clause* reason);
+    int hyper_binary_resolve(Clause* reason);
+    void failed_literal(int probe_lit);
+    bool probehbr_in_use() const;
+    void init_probehbr_lrat();
+    void clean_probehbr_lrat();
+    void set_probehbr_lrat(int a, int b);
+    void get_probehbr_lrat(int a, int b);
+    zb::zb_vector<int> probes;
+    Clause* next_reason = nullptr;
+    std::unordered_map<std::uint64_t, zb::zb_vector<unsigned>> probehbr_chains;
+
+    // ---- vivification (vivify.cpp) ----------------------------------------
+    void vivify();
+    void vivify_round(bool redundant_mode, std::int64_t effort);
+    bool consider_to_vivify_clause(const Clause* c, bool redundant_mode, int once) const;
+    bool vivify_more_noccs(int a, int b);
+    void vivify_clause(Vivifier& v, Clause* c);
+    void vivify_assign(int lit, Clause* reason);
+    void vivify_assume(int lit);
+    bool vivify_propagate();
+    void vivify_analyze_redundant(Vivifier& v, Clause* start, bool& only_binary);
+    bool vivify_all_decisions(const Clause* c, int lit) const;
+    void vivify_post_process_analysis(const Clause* c, int lit);
+    void vivify_strengthen(Clause* c);
+    void vivify_build_lrat(int lit, Clause* reason);
+
+    // ---- lucky phases (lucky.cpp) -------------------------------------------
+    status lucky_phases();
+    status unlucky(status s);
+    bool lucky_decide(int lit);
+    status lucky_decide_all(int sign, bool forward, unsigned factor);
+    status lucky_trivial(int sign);
+    status lucky_horn(int sign);
+
+    // ---- local search walk (walk.cpp) ---------------------------------------
+    void walk();
+    status walk_round(std::int64_t limit, bool use_previous);
+    double walk_score(Walker& w, unsigned breaks) const;
+    void walk_save_phases();
+    unsigned walk_break_value(int lit);
+    Clause* walk_pick_clause(Walker& w);
+    int walk_pick_lit(Walker& w, Clause* c);
+    void walk_flip_lit(Walker& w, int lit);
+
+    // ---- hyper-ternary resolution and transitive reduction -----------------
+    bool ternary();
+    bool ternary_round(std::int64_t& steps, std::int64_t& resolvents, std::size_t occur_limit);
+    void ternary_lit(int pivot, std::int64_t& steps, std::int64_t& resolvents, std::size_t occur_limit);
+    bool hyper_ternary_resolve(Clause* c, int pivot, Clause* d, std::size_t occur_limit);
+    bool ternary_find_binary_clause(int a, int b, std::size_t occur_limit);
+    bool ternary_find_ternary_clause(int a, int b, int c, std::size_t occur_limit);
+    void transred();
+
+    // ---- subsumption (subsume.cpp) ------------------------------------------
+    bool subsuming() const;
+    void subsume(bool update_limits);
+    bool subsume_round();
+    void strengthen_clause(Clause* c, int lit);
     int lookahead_probing() { return 0; }
     int generate_cubes(CubesWithStatus&, int, int) { return 0; }
     int lookahead();
     bool compacting() const;
     void compact();
-    void walk() {}
     void print_statistics() const;
     void print_resource_usage() const;
 
@@ -414,6 +538,7 @@ public:
     // Occurrence lists and counters of the inprocessing techniques, per literal.
     zb::zb_vector<zb::zb_vector<Clause*>> occurrence_lists;
     zb::zb_vector<std::int64_t> occurrence_counts;
+    zb::zb_vector<zb::zb_vector<bin_t>> binary_lists;
 
     zb::zb_vector<int> trail;
     zb::zb_vector<Level> control;

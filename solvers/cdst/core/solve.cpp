@@ -74,6 +74,8 @@ bool InternalState::preprocess_round(int) {
     const std::int64_t bound_before = limits.elimbound;
     ++stats.preprocessings;
     preprocessing = true;
+    if (opts.probe_use) probe(false);
+    if (opts.elim_use) elim(false);
     preprocessing = false;
     report('P');
     if (inconsistent) return false;
@@ -84,14 +86,37 @@ bool InternalState::preprocess_round(int) {
 status InternalState::local_search() {
     if (inconsistent || max_var == 0 || !opts.walk_use || !constraint.empty()) return status::unknown;
     for (std::int64_t i = 1; i <= limits.localsearch; ++i) {
-        if (inconsistent || max_var == 0) continue;
-        start_outer_walk();
-        local_searching = true;
-        local_searching = false;
-        stop_outer_walk();
-        report('L');
+        const status res = local_search_round(i);
+        if (res == status::unsat) {
+            ZB_LOG_AS(cdst, info, "local_search", "Local search determined assumptions to be inconsistent: %s (%d)",
+                      status_name(static_cast<int>(res)), static_cast<int>(res));
+            produce_failed_assumptions();
+            return status::unsat;
+        }
+        if (res == status::sat) {
+            ZB_LOG_AS(cdst, info, "local_search", "Local search determined formula to be satisfiable: %s (%d)",
+                      status_name(static_cast<int>(res)), static_cast<int>(res));
+            return try_to_satisfy_formula_by_saved_phases();
+        }
+        if (res != status::unknown) return res;
     }
     return status::unknown;
+}
+
+status InternalState::local_search_round(std::int64_t round) {
+    if (inconsistent || max_var == 0) return status::unknown;
+    std::int64_t limit = opts.walk_min_eff;
+    if (round > 0 && limit > 0) {
+        const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+        limit = (limit > most / round || limit * round > most / round) ? most : limit * round * round;
+    }
+    start_outer_walk();
+    local_searching = true;
+    const status res = walk_round(limit, true);
+    local_searching = false;
+    stop_outer_walk();
+    report('L');
+    return res;
 }
 
 status InternalState::try_to_satisfy_formula_by_saved_phases() {
@@ -221,6 +246,12 @@ status InternalState::cdcl_loop_with_inprocessing() {
             rephase();
         } else if (reducing()) {
             reduce();
+        } else if (probing()) {
+            probe(true);
+        } else if (subsuming()) {
+            subsume(true);
+        } else if (eliminating()) {
+            elim(true);
         } else if (compacting()) {
             compact();
         } else if (decide() == status::unsat) {

@@ -161,6 +161,7 @@ void InternalState::enlarge(int new_max_var) {
     phases.target.resize(cap, 0);
     phases.best.resize(cap, 0);
     phases.previous.resize(cap, 0);
+    phases.previous_walk.resize(cap, 0);
     marks.resize(cap, 0);
     internal_to_external.resize(cap, 0);
     init_watches_ex(cap2);

@@ -117,6 +117,15 @@ struct Stats {
     std::int64_t restorations = 0, restored = 0, restored_literals = 0;
     std::int64_t eliminated_clauses = 0, removed_literals = 0;
     std::int64_t external_checks = 0, external_reasons = 0;
+    // Inprocessing counters.
+    std::int64_t elim_phases = 0, elim_completed = 0, elim_rounds = 0, elim_resolutions = 0, elim_tried_resolutions = 0;
+    std::int64_t elim_tried = 0, elim_substitutions = 0, elim_backward_subsumed = 0, elim_backward_strengthened = 0;
+    std::int64_t elim_otfs_subsumed = 0, elim_otfs_strengthened = 0, subsume_phases = 0, subsume_rounds = 0;
+    std::int64_t subsume_checks = 0, deduplications = 0, deduplicated = 0, failed = 0, hyper_unary = 0;
+    std::int64_t decompositions = 0, substituted_literals = 0, probe_phases = 0, probe_propagations = 0;
+    std::int64_t vivify_propagations = 0, vivify_subsumed = 0, vivify_strengthened = 0, walk_rounds = 0;
+    std::int64_t htrs_binary = 0, htrs_ternary = 0, block_calls = 0, block_tried = 0, blocked = 0;
+    std::int64_t pure_literals = 0, pured = 0, block_resolutions = 0;
     struct {
         std::int64_t total = 0, redundant = 0, irredundant = 0;
     } current, added;

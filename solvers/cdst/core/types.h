@@ -39,6 +39,7 @@ struct alignas(8) Clause {
         f_conditioned = 1u << 0,
         f_covered = 1u << 1,
         f_enqueued = 1u << 2,
+        f_transred_checked = 1u << 3,
         f_garbage = 1u << 4,
         f_gate = 1u << 5,
         f_hyper = 1u << 6,
@@ -47,6 +48,7 @@ struct alignas(8) Clause {
         f_reason = 1u << 10,
         f_redundant = 1u << 11,
         f_subsume = 1u << 13,
+        f_vivified = 1u << 14,
         f_vivify = 1u << 15,
     };
 
@@ -103,6 +105,13 @@ static_assert(sizeof(Clause) == 24, "the literal space must start 8-aligned");
 // The reasons of decisions and of not yet explained external implications.
 extern Clause s_decision_reason_clause;
 extern Clause s_external_reason_clause;
+
+// One binary implication of a subsumption round: the other literal of the
+// binary clause and the clause's id.
+struct bin_t {
+    int other = 0;
+    unsigned id = 0;
+};
 
 struct Watch {
     Clause* clause = nullptr;
