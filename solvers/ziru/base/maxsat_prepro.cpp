@@ -58,8 +58,6 @@ std::shared_ptr<MaxSATFormula> MaxSAT::preprocessed_formula() {
         return {};
     }
     preprocess_ub = preprocessor->preprocessor.bestCost;
-    zb::zb_vector<glcs::lbool> best;
-    glcs::solver_wrapper::bools_to_lbools(preprocessor->preprocessor.bestModel, best);
     const auto removedVector = preprocessor->getRemovedWeight();
     const weight_t removed = removedVector.empty() ? 0 : removedVector[0];
     removed_weight += removed;
@@ -75,6 +73,18 @@ std::shared_ptr<MaxSATFormula> MaxSAT::preprocessed_formula() {
     mxpr::vec<int> labels;
     preprocessor->getInstance(out, outWeights, labels, false, false);
     const weight_t top2 = preprocessor->getTopWeight();
+    // The preprocessor's best model is over its own variables: read it
+    // through the export's numbering.
+    zb::zb_vector<bool> bestBits;
+    const auto& bestModel = preprocessor->preprocessor.bestModel;
+    if (!bestModel.empty()) {
+        for (int v : preprocessor->solverToVar) {
+            const auto i = static_cast<std::size_t>(v - 1);
+            bestBits.push_back(v > 0 && i < bestModel.size() ? bool(bestModel[i]) : true);
+        }
+    }
+    zb::zb_vector<glcs::lbool> best;
+    glcs::solver_wrapper::bools_to_lbools(bestBits, best);
     ZB_LOG_AS(msat, info, "preprocessed_formula", "Preprocessing: clauses size = %zd,   top = %s", out.size(),
               weight_text(top2));
     std::shared_ptr<MaxSATFormula> n = MaxSATFormula::create_new_formula(maxsat_formula_type::plain);

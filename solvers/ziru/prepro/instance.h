@@ -33,12 +33,12 @@ public:
     vec(const std::vector<T>& other) : base(other) {}
     vec(std::vector<T>&& other) : base(std::move(other)) {}
 
-    T& operator[](int i) { return base::operator[](static_cast<std::size_t>(i)); }
-    const T& operator[](int i) const { return base::operator[](static_cast<std::size_t>(i)); }
-    T& operator[](unsigned i) { return base::operator[](i); }
-    const T& operator[](unsigned i) const { return base::operator[](i); }
-    T& operator[](std::size_t i) { return base::operator[](i); }
-    const T& operator[](std::size_t i) const { return base::operator[](i); }
+    decltype(auto) operator[](int i) { return base::operator[](static_cast<std::size_t>(i)); }
+    decltype(auto) operator[](int i) const { return base::operator[](static_cast<std::size_t>(i)); }
+    decltype(auto) operator[](unsigned i) { return base::operator[](i); }
+    decltype(auto) operator[](unsigned i) const { return base::operator[](i); }
+    decltype(auto) operator[](std::size_t i) { return base::operator[](i); }
+    decltype(auto) operator[](std::size_t i) const { return base::operator[](i); }
 };
 
 using weight_t = unsigned long long;

@@ -122,8 +122,26 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
             r = repeat([&] { return doGSLE(); });
             if (debug) check = doGSLE2();
             break;
-        case 'b': case 'i': case 'e': case 'h': case 'a': case 'p': case 't': case 'm': case 'G': case 'S':
-        case 'Q': case 'T': case 'V': case 'd': case 'D': case 'M': case 'L': case 'H': case 'U': case 'R':
+        case 'm':
+            r = doAM1(true, false, false);
+            break;
+        case 'G':
+            r = doAM1(true, false, true);
+            break;
+        case 'S':
+            r = doAM1(true, true, true);
+            break;
+        case 'Q':
+            r = repeat([&] { return doAM1(true, true, true); });
+            break;
+        case 'T':
+            r = doTMS();
+            break;
+        case 'V':
+            r = repeat([&] { return doBBTMS(opt.BBTMS_maxVars); });
+            break;
+        case 'b': case 'i': case 'e': case 'h': case 'a': case 'p': case 't':
+        case 'd': case 'D': case 'M': case 'L': case 'H': case 'U': case 'R':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.
             ZB_LOG_AS(mxpr, info, "doPreprocess", "Technique not available = <%c>", c);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "core/base/random.h"
 #include "solvers/glcs/solver_interface.h"
@@ -110,6 +111,15 @@ public:
     int tryGSLE(int c, int k);
     int tryGSLEvar(int u, int k);
 
+    // ---- SAT-based techniques ----
+    weight_t modelCostCheck(const vec<bool>& model);
+    static int getM(int n, double f);
+    int tryTMS(vec<int>& lits);
+    int doTMS();
+    int doBBTMS(int maxVars);
+    int doAM1(bool keepResidual, bool halvingThresholds, bool useMaxWeight);
+    int tryAM1(vec<int>& labels, int objective, bool keepResidual, bool halvingThresholds, bool useMaxWeight);
+
     Options opt;
     ProblemInstance instance;
     Trace trace;
@@ -127,6 +137,8 @@ public:
     weight_t bestCost = 0;
     std::map<std::string, double> stats;
     vec<bool> bestModel;
+    // Literals seen true in some model of the grouped tests; never tested again.
+    std::unordered_set<int> tmsSatisfiableLits;
 
 private:
     int runLetter(char c, bool debug, bool& failed);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,12 @@ inline std::vector<live_clause> live(const ProblemInstance& in) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const live_clause& c) {
+    os << (c.hard ? "h" : std::to_string(c.weight).c_str()) << ":";
+    for (int l : c.lits) os << " " << l;
+    return os;
 }
 
 inline live_clause H(std::vector<int> lits) {

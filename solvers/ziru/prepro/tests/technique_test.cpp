@@ -188,5 +188,72 @@ TEST(PreproTechnique, GroupSubsumedLabels) {
     EXPECT_EQ(g.tryGSLE(7, 0), 1);
 }
 
+TEST(PreproTechnique, GroupedSatisfiabilityTests) {
+    zb::testing::service_env env;
+    {
+        // The label x1 can never be true: it is fixed false at its cost.
+        const std::vector<std::vector<int>> cls = {{1}, {-1, 2}, {-1, -2}};
+        Preprocessor p;
+        load(p, cls, {2, 100, 100});
+        EXPECT_EQ(p.doTMS(), 1);
+        EXPECT_EQ(live(p.instance), sorted({S({}, 2)}));
+        expect_replay_satisfies(p, cls, {2, 100, 100}, {});
+        EXPECT_EQ(p.doTMS(), 0);
+    }
+    {
+        // x1 is a backbone literal of the hard clauses.
+        const std::vector<std::vector<int>> cls = {{1, 2}, {1, -2}, {3}};
+        Preprocessor p;
+        load(p, cls, {100, 100, 1});
+        int total = 0;
+        for (int n = p.doBBTMS(-1); n != 0; n = p.doBBTMS(-1)) total += n;
+        EXPECT_EQ(total, 1);
+        EXPECT_EQ(live(p.instance), sorted({S({3}, 1)}));
+        expect_replay_satisfies(p, cls, {100, 100, 1}, {-1, -2, 3});
+        EXPECT_LT(p.bestCost, c_hard_weight);  // models were offered to the cost check
+        EXPECT_EQ(p.doBBTMS(0), 0);
+    }
+    EXPECT_EQ(Preprocessor::getM(100, 0.5), 10);
+    EXPECT_EQ(Preprocessor::getM(12, 0.5), 4);
+    EXPECT_EQ(Preprocessor::getM(4, 0.5), 2);
+    EXPECT_EQ(Preprocessor::getM(3, 0.5), 1);
+}
+
+TEST(PreproTechnique, AtMostOneLabelGroups) {
+    zb::testing::service_env env;
+    // At most one of x1 (weight 3), x2 and x3 (weight 5 each) is true.
+    const std::vector<std::vector<int>> cls = {{1}, {2}, {3}, {-1, -2}, {-1, -3}, {-2, -3}};
+    const std::vector<weight_t> w = {3, 5, 5, 100, 100, 100};
+    struct row {
+        bool useMax;
+        weight_t removed;
+        std::vector<live_clause> softs;
+    };
+    const std::vector<row> rows = {
+        // The group adds 6 and leaves x2 and x3 at 2, which form a second
+        // group of their own.
+        {false, 8, {S({-4}, 3), S({-5}, 2)}},
+        {true, 8, {S({-1}, 2), S({-4}, 5)}},
+    };
+    for (const row& r : rows) {
+        Preprocessor p;
+        load(p, cls, w);
+        p.doAM1(true, false, r.useMax);
+        EXPECT_EQ(p.trace.removedWeight, (vec<weight_t>{r.removed})) << r.useMax;
+        const std::vector<live_clause> all = live(p.instance);
+        std::vector<live_clause> softs;
+        for (const live_clause& c : all) {
+            if (!c.hard) softs.push_back(c);
+        }
+        EXPECT_EQ(softs, sorted(r.softs)) << r.useMax;
+        EXPECT_EQ(std::count(all.begin(), all.end(), H({1, 2, 3, 4})), 1) << r.useMax;
+    }
+    // Unit weights under halving thresholds: no pass at all.
+    Preprocessor u;
+    load(u, cls, {1, 1, 1, 100, 100, 100});
+    EXPECT_EQ(u.doAM1(true, true, true), 0);
+    EXPECT_TRUE(u.trace.removedWeight.empty());
+}
+
 }  // namespace
 }  // namespace mxpr
