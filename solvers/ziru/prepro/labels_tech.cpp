@@ -19,6 +19,90 @@ int labelLiteral(const ProblemInstance& in, int v) { return in.slabelPolarity(v)
 
 }  // namespace
 
+// ---------------------------------------------- blocked clause elimination
+
+int Preprocessor::tryBCE(int l) {
+    vec<int> blocked;
+    const vec<int>& others = instance.litClauses[l ^ 1];
+    for (int c : instance.litClauses[l]) {
+        const ClauseMP& C = instance.clauses[c];
+        if (C.lits.empty()) continue;
+        // Mark the complements of C's other literals; every clause of the
+        // complement of l must hold a marked literal.
+        const int stamp = nextLitStamp();
+        for (int b : C.lits) {
+            if (b != l) litMark[b ^ 1] = stamp;
+        }
+        bool isBlocked = true;
+        for (int d : others) {
+            bool hit = false;
+            for (int x : instance.clauses[d].lits) {
+                if (litMark[x] == stamp) {
+                    hit = true;
+                    break;
+                }
+            }
+            if (!hit) {
+                isBlocked = false;
+                break;
+            }
+        }
+        if (isBlocked) blocked.push_back(c);
+    }
+    for (int c : blocked) {
+        trace.BCE(l, instance.clauses[c].lits);
+        instance.removeClause(c);
+    }
+    log.removeClause(static_cast<int>(blocked.size()));
+    return static_cast<int>(blocked.size());
+}
+
+int Preprocessor::doBCE() {
+    log.startTechnique(Log::bce);
+    if (!log.requestTime(Log::bce)) {
+        log.stopTechnique(Log::bce);
+        return 0;
+    }
+    vec<int> cands = instance.touchedList.getTouchedVariables("BCE");
+    if (log.isTimeLimit()) sortByOccurrence(cands);
+    int result = 0;
+    const int k = opt.skipTechnique;
+    if (k > 0 && cands.size() >= static_cast<std::size_t>(k) * static_cast<std::size_t>(opt.skipSkipConstant)) {
+        int sum = 0;
+        for (int i = 0; i < k && log.requestTime(Log::bce); ++i) {
+            const int x = cands[static_cast<std::size_t>(rng.pick_vector_index(cands.size()))];
+            if (instance.labelMask[x] == 0) {
+                sum += tryBCE(2 * x + 1);
+                sum += tryBCE(2 * x);
+            }
+        }
+        if (sum == 0) {
+            log.stopTechnique(Log::bce);
+            return 0;
+        }
+        result = sum;
+    }
+    for (int x : cands) {
+        if (!log.requestTime(Log::bce)) break;
+        if (instance.labelMask[x] != 0) continue;
+        result += tryBCE(2 * x + 1);
+        result += tryBCE(2 * x);
+    }
+    log.stopTechnique(Log::bce);
+    return result;
+}
+
+bool Preprocessor::doBCE2() {
+    for (int l = 0; l < 2 * instance.vars; ++l) {
+        if (instance.labelMask[l >> 1] != 0 || instance.isVarRemoved(l >> 1)) continue;
+        if (tryBCE(l) != 0) {
+            ZB_LOG_AS(mxpr, error, "doBCE2", "tryBCE != 0   (lit = %d)", l);
+            return false;
+        }
+    }
+    return true;
+}
+
 // ------------------------------------------------------ binary core removal
 
 bool Preprocessor::candidateBinary(int c) const {

@@ -97,6 +97,11 @@ public:
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
 
+    // ---- blocked clause elimination ----
+    int doBCE();
+    bool doBCE2();
+    int tryBCE(int l);
+
     // ---- binary core removal ----
     int doBCR();
     bool doBCR2();

@@ -255,5 +255,24 @@ TEST(PreproTechnique, AtMostOneLabelGroups) {
     EXPECT_TRUE(u.trace.removedWeight.empty());
 }
 
+TEST(PreproTechnique, BlockedClauses) {
+    zb::testing::service_env env;
+    // (a ∨ b) and (¬a ∨ ¬b): both go in one visit of a.
+    const std::vector<std::vector<int>> cls = {{1, 2}, {-1, -2}, {3}};
+    Preprocessor p;
+    load(p, cls, {100, 100, 2});
+    EXPECT_EQ(p.tryBCE(1), 1);
+    EXPECT_EQ(p.tryBCE(0), 1);
+    EXPECT_EQ(live(p.instance), sorted({S({3}, 2)}));
+    for (const std::vector<int>& m : {std::vector<int>{1, 2, 3}, std::vector<int>{-1, -2, 3}, std::vector<int>{-1, 2, 3}}) {
+        expect_replay_satisfies(p, cls, {100, 100, 2}, m);
+    }
+    EXPECT_TRUE(p.doBCE2());
+    // A clause with a literal whose complement meets every clause of ¬l.
+    Preprocessor q;
+    load(q, {{1, 2}, {-1, -2, 3}, {-1, -2, 4}, {2, 5}}, {100, 100, 100, 100});
+    EXPECT_EQ(q.tryBCE(0), 1);
+}
+
 }  // namespace
 }  // namespace mxpr
