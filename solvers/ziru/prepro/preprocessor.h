@@ -97,6 +97,11 @@ public:
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
 
+    // ---- binary implication graph ----
+    int doBIG(bool hidden);
+    bool doBIG2(bool hidden);
+    int tryBIG(int literal, bool hidden);
+
     // ---- blocked clause elimination ----
     int doBCE();
     bool doBCE2();
@@ -136,6 +141,7 @@ public:
     int BVElocalGrowLimit = 0;
     int BVEglobalGrowLimit = 0;
     int BIGstamp = 1;
+    bool BIGhiddenDone = false;
     int redChecks = 0;
     int fleCount1 = 0;
     int fleCount2 = 0;
@@ -156,6 +162,10 @@ private:
     void sortLitsByOccurrence(vec<int>& lits) const;
     bool isSubset(int small, int big) const;
     bool restWithin(int v, int a, int b) const;
+
+    int hiddenSearch(const vec<int>& comp, const vec<vec<int>>& out, const vec<vec<int>>& in);
+    vec<int> BIGlitStamp;
+    vec<int> BIGindex;
 
     // Scratch arrays of the techniques, sized by literal code.
     vec<int> litMark;

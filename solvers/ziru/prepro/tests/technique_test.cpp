@@ -274,5 +274,27 @@ TEST(PreproTechnique, BlockedClauses) {
     EXPECT_EQ(q.tryBCE(0), 1);
 }
 
+TEST(PreproTechnique, EquivalentLiteralsOfTheImplicationGraph) {
+    zb::testing::service_env env;
+    // x1 and x2 are equivalent: x2 becomes x1 everywhere.
+    const std::vector<std::vector<int>> cls = {{-1, 2}, {-2, 1}, {2, 3}, {-2, 4, 5}, {6}};
+    const std::vector<weight_t> w = {100, 100, 100, 100, 1};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_EQ(p.doBIG(false), 1);
+    EXPECT_EQ(live(p.instance), sorted({H({1, 3}), H({-1, 4, 5}), S({6}, 1)}));
+    EXPECT_EQ(p.trace.stepKinds.back(), Trace::set_equal);
+    expect_replay_satisfies(p, cls, w, {1, -2, -3, 4, 5, 6});
+    expect_replay_satisfies(p, cls, w, {-1, 2, 3, -4, -5, 6});
+    // A literal equivalent to its negation: contradicting units.
+    Preprocessor q;
+    load(q, {{-1, 2}, {-2, -1}, {1, -3}, {3, 1}, {1, 2, 4}}, {100, 100, 100, 100, 100});
+    q.doBIG(false);
+    int units = 0;
+    for (const live_clause& c : live(q.instance)) units += c.hard && c.lits.size() == 1 ? 1 : 0;
+    EXPECT_EQ(units, 2);
+    EXPECT_TRUE(q.doBIG2(false));
+}
+
 }  // namespace
 }  // namespace mxpr
