@@ -122,6 +122,10 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
             r = repeat([&] { return doGSLE(); });
             if (debug) check = doGSLE2();
             break;
+        case 'i':
+            r = repeat([&] { return doSIE(); });
+            if (debug) check = doSIE2();
+            break;
         case 'e':
             r = repeat([&] { return doBIG(false); });
             if (debug) check = doBIG2(false);
@@ -152,7 +156,7 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
         case 'V':
             r = repeat([&] { return doBBTMS(opt.BBTMS_maxVars); });
             break;
-        case 'i': case 'a': case 'p': case 't':
+        case 'a': case 'p': case 't':
         case 'd': case 'D': case 'M': case 'L': case 'H': case 'U': case 'R':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.

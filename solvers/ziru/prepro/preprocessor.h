@@ -97,6 +97,13 @@ public:
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
 
+    // ---- literal pairs ----
+    int doSIE();
+    bool doSIE2();
+    int trySIE(int a);
+    int try2SIE(int a, int b);
+    bool SIErndCheck(int l, int a) const;
+
     // ---- binary implication graph ----
     int doBIG(bool hidden);
     bool doBIG2(bool hidden);

@@ -296,5 +296,22 @@ TEST(PreproTechnique, EquivalentLiteralsOfTheImplicationGraph) {
     EXPECT_TRUE(q.doBIG2(false));
 }
 
+TEST(PreproTechnique, LiteralPairs) {
+    zb::testing::service_env env;
+    // a's only clause is (a ∨ d); ¬d occurs only beside ¬a: d true, a false.
+    const std::vector<std::vector<int>> cls = {{1, 2}, {-2, -1, 3}, {-1, 4}, {5}};
+    const std::vector<weight_t> w = {100, 100, 100, 3};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_EQ(p.trySIE(0), 3);
+    EXPECT_EQ(live(p.instance), sorted({S({5}, 3)}));
+    expect_replay_satisfies(p, cls, w, {1, -2, -3, -4, 5});
+    // A literal of a live variable in no clause is fixed false.
+    Preprocessor q;
+    load(q, {{-1, 2}, {-1, 3}}, {100, 100});
+    EXPECT_EQ(q.trySIE(0), 2);
+    EXPECT_TRUE(live(q.instance).empty());
+}
+
 }  // namespace
 }  // namespace mxpr
