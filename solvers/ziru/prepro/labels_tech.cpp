@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "core/services/log.h"
 #include "solvers/ziru/prepro/preprocessor.h"
@@ -101,6 +102,83 @@ bool Preprocessor::doBCE2() {
         }
     }
     return true;
+}
+
+// ------------------------------------------ label extension over blocked clauses
+
+int Preprocessor::tryLS(int l) {
+    const vec<int>& relaxed = instance.litClauses[l ^ 1];
+    if (relaxed.empty()) return 0;
+    std::unordered_set<int> claimed(relaxed.begin(), relaxed.end());
+    vec<int> work;
+    vec<char> pending(static_cast<std::size_t>(instance.vars), 0);
+    auto addWork = [&](int c) {
+        for (int x : instance.clauses[c].lits) {
+            if (pending[x >> 1] == 0) {
+                pending[x >> 1] = 1;
+                work.push_back(x >> 1);
+            }
+        }
+    };
+    for (int c : relaxed) addWork(c);
+    vec<std::pair<int, int>> additions;
+    auto claimBlocked = [&](int m) {
+        for (int c : instance.litClauses[m]) {
+            if (claimed.count(c) != 0) continue;
+            const int stamp = nextLitStamp();
+            for (int b : instance.clauses[c].lits) {
+                if (b != m) litMark[b ^ 1] = stamp;
+            }
+            bool blocked = true;
+            for (int d : instance.litClauses[m ^ 1]) {
+                if (claimed.count(d) != 0) continue;
+                bool hit = false;
+                for (int x : instance.clauses[d].lits) hit = hit || litMark[x] == stamp;
+                if (!hit) {
+                    blocked = false;
+                    break;
+                }
+            }
+            if (!blocked) continue;
+            claimed.insert(c);
+            additions.emplace_back(c, m);
+            addWork(c);
+        }
+    };
+    while (!work.empty()) {
+        const int g = work.back();
+        work.pop_back();
+        pending[g] = 0;
+        if (instance.labelMask[g] != 0) continue;
+        claimBlocked(2 * g);
+        claimBlocked(2 * g + 1);
+    }
+    for (const auto& [c, m] : additions) {
+        trace.LS(l ^ 1, m, instance.clauses[c].lits);
+        instance.addLiteralToClause(l ^ 1, c, true);
+    }
+    log.removeLiteral(-static_cast<int>(additions.size()));
+    return static_cast<int>(additions.size());
+}
+
+int Preprocessor::doLS() {
+    while (doBCE() != 0) {
+    }
+    log.startTechnique(Log::ls);
+    if (!log.requestTime(Log::ls)) {
+        log.stopTechnique(Log::ls);
+        return 0;
+    }
+    const vec<int> vs = instance.touchedList.getTouchedVariables("LS");
+    int count = 0;
+    for (int v : vs) {
+        if (instance.labelMask[v] == 0 || instance.isVarRemoved(v)) continue;
+        if (!log.requestTime(Log::ls)) break;
+        if (instance.slabelPolarity(v) != 2) count += tryLS(2 * v);
+        if (instance.slabelPolarity(v) != 1) count += tryLS(2 * v + 1);
+    }
+    log.stopTechnique(Log::ls);
+    return count;
 }
 
 // ------------------------------------------------------ binary core removal

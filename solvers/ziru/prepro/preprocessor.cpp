@@ -122,6 +122,9 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
             r = repeat([&] { return doGSLE(); });
             if (debug) check = doGSLE2();
             break;
+        case 't':
+            r = doLS();
+            break;
         case 'i':
             r = repeat([&] { return doSIE(); });
             if (debug) check = doSIE2();
@@ -156,7 +159,7 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
         case 'V':
             r = repeat([&] { return doBBTMS(opt.BBTMS_maxVars); });
             break;
-        case 'a': case 'p': case 't':
+        case 'a': case 'p':
         case 'd': case 'D': case 'M': case 'L': case 'H': case 'U': case 'R':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.

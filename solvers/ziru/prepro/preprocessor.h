@@ -97,6 +97,10 @@ public:
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
 
+    // ---- label extension over blocked clauses ----
+    int doLS();
+    int tryLS(int l);
+
     // ---- literal pairs ----
     int doSIE();
     bool doSIE2();

@@ -313,5 +313,23 @@ TEST(PreproTechnique, LiteralPairs) {
     EXPECT_TRUE(live(q.instance).empty());
 }
 
+TEST(PreproTechnique, LabelExtension) {
+    zb::testing::service_env env;
+    // Label x1 relaxes (¬x1 ∨ x2 ∨ x3); (¬x2 ∨ x4) is blocked on ¬x2 once
+    // that clause is set aside, and gets ¬x1 too.
+    const std::vector<std::vector<int>> cls = {{1}, {-1, 2, 3}, {-2, 4}, {-4, 3, 5}, {-5, -3}};
+    const std::vector<weight_t> w = {4, 100, 100, 100, 100};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_GE(p.tryLS(0), 1);
+    const auto all = live(p.instance);
+    EXPECT_EQ(std::count(all.begin(), all.end(), H({-2, 4, -1})), 1);
+    EXPECT_EQ(p.trace.stepKinds.back(), Trace::ls);
+    expect_replay_satisfies(p, cls, w, {-1, 2, -3, -4, -5});
+    Preprocessor none;
+    load(none, {{1}, {2, 3}}, {4, 100});
+    EXPECT_EQ(none.tryLS(0), 0);
+}
+
 }  // namespace
 }  // namespace mxpr
