@@ -125,6 +125,9 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
         case 't':
             r = doLS();
             break;
+        case 'H':
+            r = doHARD();
+            break;
         case 'i':
             r = repeat([&] { return doSIE(); });
             if (debug) check = doSIE2();
@@ -160,7 +163,7 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
             r = repeat([&] { return doBBTMS(opt.BBTMS_maxVars); });
             break;
         case 'a': case 'p':
-        case 'd': case 'D': case 'M': case 'L': case 'H': case 'U': case 'R':
+        case 'd': case 'D': case 'M': case 'L': case 'U': case 'R':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.
             ZB_LOG_AS(mxpr, info, "doPreprocess", "Technique not available = <%c>", c);

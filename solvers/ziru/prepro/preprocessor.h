@@ -97,6 +97,17 @@ public:
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
 
+    // ---- model search and hardening ----
+    using label_list = vec<std::pair<weight_t, int>>;
+    label_list labelList(bool objectiveZeroOnly) const;
+    bool updateBestModel(vec<bool>& best, weight_t& cost, vec<bool>& candidate);
+    weight_t findGoodModel(vec<bool>& model, int iterLimit, double improveTime, int tries, double triesTime);
+    weight_t findGoodModelA(const label_list& labels, vec<bool>& model, int iterLimit, double timeBudget);
+    void findGoodModelSub(const label_list& labels, std::size_t n, vec<int> parts, const vec<int>& prefix,
+                          weight_t& best, vec<bool>& model, int iterLimit, double T, bool bisect);
+    int doHARD();
+    int tryHARD();
+
     // ---- label extension over blocked clauses ----
     int doLS();
     int tryLS(int l);

@@ -331,5 +331,32 @@ TEST(PreproTechnique, LabelExtension) {
     EXPECT_EQ(none.tryLS(0), 0);
 }
 
+TEST(PreproTechnique, HardeningByTheBestModelsCost) {
+    zb::testing::service_env env;
+    // The search assumes the heaviest part (x1) and stops there: its model
+    // falsifies x2 and x3, bound 2. x1 (weight 10) is hardened, the labels
+    // of weight 1 stay.
+    const std::vector<std::vector<int>> cls = {{1}, {2}, {3}, {-1, -2}};
+    const std::vector<weight_t> w = {10, 1, 1, 100};
+    Preprocessor p;
+    load(p, cls, w);
+    p.log.startTechnique(Log::hard);
+    EXPECT_EQ(p.tryHARD(), 1);
+    EXPECT_EQ(live(p.instance), sorted({H({-2}), S({2}, 1), S({3}, 1)}));
+    EXPECT_EQ(p.bestCost, 2U);
+    EXPECT_EQ(p.stats["best_model_from_asearch"], 1.0);
+    // Unsatisfiable hard clauses: the search ends without a model.
+    Preprocessor unsat;
+    load(unsat, {{1}, {2}, {-1, 3}, {-1, -3}, {-3, 4}, {3, -4}}, {2, 2, 100, 100, 100, 100});
+    unsat.instance.addClause({}, {});
+    unsat.log.startTechnique(Log::hard);
+    EXPECT_EQ(unsat.tryHARD(), 0);
+    EXPECT_EQ(unsat.stats["no_best_model"], 1.0);
+    // No labels: the search runs and hardens nothing.
+    Preprocessor none;
+    load(none, {{1, 2}}, {100});
+    EXPECT_EQ(none.doHARD(), 0);
+}
+
 }  // namespace
 }  // namespace mxpr
