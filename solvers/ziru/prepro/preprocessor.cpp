@@ -128,6 +128,9 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
         case 'H':
             r = doHARD();
             break;
+        case 'p':
+            r = repeat([&] { return doFLP(); });
+            break;
         case 'i':
             r = repeat([&] { return doSIE(); });
             if (debug) check = doSIE2();
@@ -162,7 +165,7 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
         case 'V':
             r = repeat([&] { return doBBTMS(opt.BBTMS_maxVars); });
             break;
-        case 'a': case 'p':
+        case 'a':
         case 'd': case 'D': case 'M': case 'L': case 'U': case 'R':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.

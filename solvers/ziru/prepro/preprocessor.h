@@ -97,6 +97,10 @@ public:
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
 
+    // ---- label-conflict clause strengthening ----
+    int doFLP();
+    int tryFLP(vec<int> labelOccurrences, int clause);
+
     // ---- model search and hardening ----
     using label_list = vec<std::pair<weight_t, int>>;
     label_list labelList(bool objectiveZeroOnly) const;

@@ -335,4 +335,63 @@ int Preprocessor::tryAM1(vec<int>& labels, int o, bool keepResidual, bool halvin
     return count;
 }
 
+// ------------------------------------------ label-conflict strengthening
+
+int Preprocessor::tryFLP(vec<int> L, int i) {
+    if (L.empty()) return 0;
+    bool shortClause = false;
+    for (int x : L) {
+        for (int c : instance.litClauses[x]) {
+            if (instance.clauses[c].lits.size() <= 2) {
+                shortClause = true;
+                break;
+            }
+        }
+        if (shortClause) break;
+    }
+    if (!shortClause) return 0;
+    vec<int> A;
+    for (int x : L) A.push_back(x ^ 1);
+    if (satSolver->testUPConflict(A, 2)) return 0;
+    if (L.size() == 1) {
+        const int d = L[0];
+        log.removeClause(setVariable(d >> 1, (d & 1) == 0));
+        log.removeLabel(1);
+        return 1;
+    }
+    const vec<int> lits = instance.clauses[i].lits;
+    for (int x : lits) {
+        if (instance.isLitLabel(x ^ 1)) continue;
+        instance.removeLiteralFromClause(x, i, true);
+        log.removeLiteral(1);
+    }
+    return 1;
+}
+
+int Preprocessor::doFLP() {
+    log.startTechnique(Log::flp);
+    if (!log.requestTime(Log::flp)) {
+        log.stopTechnique(Log::flp);
+        return 0;
+    }
+    prepareSatSolver();
+    int result = 0;
+    for (std::size_t i = 0; i < instance.clauses.size(); ++i) {
+        if (!log.requestTime(Log::flp)) break;
+        if (instance.clauseRemoved[i] != 0 || !instance.clauses[i].isHard()) continue;
+        vec<int> L;
+        bool other = false;
+        for (int x : instance.clauses[i].lits) {
+            if (instance.isLitLabel(x ^ 1)) {
+                L.push_back(x);
+            } else {
+                other = true;
+            }
+        }
+        if (!L.empty() && other) result += tryFLP(L, static_cast<int>(i));
+    }
+    log.stopTechnique(Log::flp);
+    return result;
+}
+
 }  // namespace mxpr

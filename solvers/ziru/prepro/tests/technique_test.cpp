@@ -358,5 +358,22 @@ TEST(PreproTechnique, HardeningByTheBestModelsCost) {
     EXPECT_EQ(none.doHARD(), 0);
 }
 
+TEST(PreproTechnique, LabelConflictStrengthening) {
+    zb::testing::service_env env;
+    // Labels x3 and x4 cannot both be true: (x1 ∨ ¬x3 ∨ ¬x4) loses x1.
+    const std::vector<std::vector<int>> cls = {{3}, {4}, {1, -3, -4}, {-3, 2}, {-4, -2}, {-1, 5}};
+    const std::vector<weight_t> w = {1, 1, 100, 100, 100, 100};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_EQ(p.doFLP(), 1);
+    const auto all = live(p.instance);
+    EXPECT_EQ(std::count(all.begin(), all.end(), H({-3, -4})), 1);
+    // One label occurrence whose label fails: the label is fixed false.
+    Preprocessor q;
+    load(q, {{3}, {1, 2, -3}, {-3, 2}, {-3, -2}}, {1, 100, 100, 100});
+    EXPECT_EQ(q.doFLP(), 1);
+    EXPECT_TRUE(q.instance.isVarRemoved(2) || q.instance.litClauses[4].empty());
+}
+
 }  // namespace
 }  // namespace mxpr
