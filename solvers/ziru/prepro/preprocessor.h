@@ -85,6 +85,8 @@ public:
     bool doSE2();
     void trySEgen(int l, vec<int>& toRemove);
     void trySE(const vec<int>& occ, vec<int>& toRemove);
+    void trySEPair(int c, int d, vec<int>& toRemove);
+    void trySEWatch(int l, vec<int>& toRemove);
     int trySESlow(int l);
     static bool isSubsumed(const vec<int>& a, const vec<int>& b);
     int doSSR();

@@ -23,37 +23,68 @@ bool Preprocessor::isSubset(int small, int big) const {
 
 void Preprocessor::trySE(const vec<int>& occ_list, vec<int>& toRemove) {
     for (int c : occ_list) {
-        const ClauseMP& cc = instance.clauses[c];
         for (int d : occ_list) {
             if (d >= c) continue;
-            if (!instance.canSubsume1(c, d)) continue;
-            const ClauseMP& cd = instance.clauses[d];
-            if (cc.lits.size() == cd.lits.size()) {
-                if (!instance.canSubsume(c, d) || !instance.canSubsume(d, c) || !isSubset(d, c)) continue;
-                const bool ch = cc.isHard();
-                const bool dh = cd.isHard();
-                auto unlabel = [&](int x) {
-                    if (!instance.isLabelClause(x)) return;
-                    const int l = instance.clauses[x].lits[0];
-                    instance.unLabelPolarity(l >> 1, (l & 1) == 0 ? 1 : 2);
-                };
-                if (ch && dh) {
-                    toRemove.push_back(d);
-                } else if (ch) {
-                    unlabel(d);
-                    toRemove.push_back(d);
-                } else if (dh) {
-                    unlabel(c);
-                    toRemove.push_back(c);
-                } else {
-                    instance.pourAllWeight(d, c);
-                    toRemove.push_back(d);
-                }
-            } else if (cd.lits.size() < cc.lits.size()) {
-                if (instance.canSubsume(d, c) && cd.isHard() && isSubset(d, c)) toRemove.push_back(c);
-            } else if (instance.canSubsume(c, d) && cc.isHard() && isSubset(c, d)) {
-                toRemove.push_back(d);
-            }
+            trySEPair(c, d, toRemove);
+        }
+    }
+}
+
+void Preprocessor::trySEPair(int c, int d, vec<int>& toRemove) {
+    // c is the outer clause, d the inner one with the smaller index.
+    if (!instance.canSubsume1(c, d)) return;
+    const ClauseMP& cc = instance.clauses[c];
+    const ClauseMP& cd = instance.clauses[d];
+    if (cc.lits.size() == cd.lits.size()) {
+        if (!instance.canSubsume(c, d) || !instance.canSubsume(d, c) || !isSubset(d, c)) return;
+        auto unlabel = [&](int x) {
+            if (!instance.isLabelClause(x)) return;
+            const int l = instance.clauses[x].lits[0];
+            instance.unLabelPolarity(l >> 1, (l & 1) == 0 ? 1 : 2);
+        };
+        const bool ch = cc.isHard();
+        const bool dh = cd.isHard();
+        if (ch && dh) {
+            toRemove.push_back(d);
+        } else if (ch) {
+            unlabel(d);
+            toRemove.push_back(d);
+        } else if (dh) {
+            unlabel(c);
+            toRemove.push_back(c);
+        } else {
+            instance.pourAllWeight(d, c);
+            toRemove.push_back(d);
+        }
+    } else if (cd.lits.size() < cc.lits.size()) {
+        if (instance.canSubsume(d, c) && cd.isHard() && isSubset(d, c)) toRemove.push_back(c);
+    } else if (instance.canSubsume(c, d) && cc.isHard() && isSubset(c, d)) {
+        toRemove.push_back(d);
+    }
+}
+
+void Preprocessor::trySEWatch(int l, vec<int>& toRemove) {
+    // The pairs of the list that can subsume, found without visiting all
+    // pairs: a clause c that holds every literal of d also holds d's rarest
+    // literal, so only that literal's list is searched. Each pair is met
+    // once, from its shorter clause (from the smaller index on a tie), and
+    // the pair rules decide it as the all-pairs method would.
+    const vec<int> list = instance.litClauses[l];
+    for (int d : list) {
+        const ClauseMP& cd = instance.clauses[d];
+        int watch = l;
+        for (int x : cd.lits) {
+            if (instance.litClauses[x].size() < instance.litClauses[watch].size()) watch = x;
+        }
+        const vec<int> cands = instance.litClauses[watch];
+        for (int c : cands) {
+            if (c == d) continue;
+            const ClauseMP& cc = instance.clauses[c];
+            if (cc.lits.size() < cd.lits.size() || (cc.lits.size() == cd.lits.size() && c < d)) continue;
+            if (!std::binary_search(cc.lits.begin(), cc.lits.end(), l)) continue;
+            vec<int> pair{c, d};
+            if (c < d) pair = {d, c};
+            trySEPair(pair[0], pair[1], toRemove);
         }
     }
 }
@@ -61,9 +92,18 @@ void Preprocessor::trySE(const vec<int>& occ_list, vec<int>& toRemove) {
 void Preprocessor::trySEgen(int l, vec<int>& toRemove) {
     const vec<int>& list = instance.litClauses[l];
     if (list.empty()) return;
-    // Every list length goes through the pair rules: signatures reject
-    // most pairs before any literal is compared.
-    trySE(list, toRemove);
+    const std::size_t n = list.size();
+    if (static_cast<long long>(n) <= opt.SE_Lim) {
+        trySE(list, toRemove);
+        return;
+    }
+    long long total = 0;
+    for (int c : list) total += static_cast<long long>(instance.clauses[c].lits.size());
+    const auto count = static_cast<long long>(n);
+    const long long a = total / count;
+    // Short clauses on a long list: this pass leaves them.
+    if (a <= opt.SE_HashLim || (a < opt.SE_AmsLexLim && a * count <= opt.SE_HashAmsLexLim2)) return;
+    trySEWatch(l, toRemove);
 }
 
 int Preprocessor::doSE() {
@@ -240,12 +280,9 @@ int Preprocessor::trySSRgen(int v) {
     std::uint64_t total = 0;
     for (int c : P) total += instance.clauses[c].lits.size();
     for (int c : N) total += instance.clauses[c].lits.size();
-    const std::uint64_t n = P.size() + N.size();
-    const std::uint64_t a = total / n;
-    if (a <= static_cast<std::uint64_t>(opt.SSR_HashLim) ||
-        (a < static_cast<std::uint64_t>(opt.SSR_AmsLexLim) && a * n <= static_cast<std::uint64_t>(opt.SSR_HashAmsLexLim2))) {
-        return trySSRHash(v);
-    }
+    const auto n = static_cast<long long>(P.size() + N.size());
+    const long long a = static_cast<long long>(total) / n;
+    if (a <= opt.SSR_HashLim || (a < opt.SSR_AmsLexLim && a * n <= opt.SSR_HashAmsLexLim2)) return trySSRHash(v);
     return trySSRLong(v);
 }
 

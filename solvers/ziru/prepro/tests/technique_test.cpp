@@ -2,6 +2,8 @@
 // it, and the trace replayed onto a model of the result.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/testing/service_env.h"
 #include "solvers/ziru/prepro/tests/prepro_util.h"
 
@@ -373,6 +375,42 @@ TEST(PreproTechnique, LabelConflictStrengthening) {
     load(q, {{3}, {1, 2, -3}, {-3, 2}, {-3, -2}}, {1, 100, 100, 100});
     EXPECT_EQ(q.doFLP(), 1);
     EXPECT_TRUE(q.instance.isVarRemoved(2) || q.instance.litClauses[4].empty());
+}
+
+TEST(PreproTechnique, LongListsFindTheSameSubsumptionsAsAllPairs) {
+    zb::testing::service_env env;
+    std::mt19937 rng(161);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::vector<int>> cls;
+        std::vector<weight_t> w;
+        const int vars = 3 + static_cast<int>(rng() % 4);
+        const int n = 4 + static_cast<int>(rng() % 20);
+        for (int i = 0; i < n; ++i) {
+            std::vector<int> c;
+            const int len = 1 + static_cast<int>(rng() % 3);
+            for (int j = 0; j < len; ++j) {
+                const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(vars));
+                c.push_back(rng() % 2 != 0 ? v : -v);
+            }
+            cls.push_back(c);
+            w.push_back(rng() % 3 == 0 ? 1 + rng() % 3 : 100);
+        }
+        std::vector<live_clause> results[2];
+        for (int forced = 0; forced < 2; ++forced) {
+            Preprocessor p;
+            wcnf f{cls, w, 100, vars};
+            p.init1(f.zclauses(), f.zweights(), 100);
+            p.log.timePlan(1e9, "");
+            if (forced == 1) {
+                p.opt.SE_Lim = 0;
+                p.opt.SE_HashLim = -1;
+                p.opt.SE_AmsLexLim = 0;
+            }
+            p.doSE();
+            results[forced] = live(p.instance);
+        }
+        ASSERT_EQ(results[0], results[1]) << "round " << round;
+    }
 }
 
 }  // namespace
