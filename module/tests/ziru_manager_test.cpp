@@ -53,6 +53,10 @@ TEST_F(ziru_manager_test, files_are_answered_with_the_optimum_and_a_witness) {
         {"plain CNF", "p cnf 2 2\n1 2 0\n-1 0\n", {}, result_status::optimum, 0},
         {"weight strategy", "p wcnf 3 4 99\n99 -1 -2 0\n30 1 0\n20 2 0\n3 3 0\n", {{"ziru.core_g_linear_strategy", "0"}},
          result_status::optimum, 20},
+        {"chain, preprocessed", "p wcnf 3 5 9\n9 -1 -2 0\n9 -2 -3 0\n1 1 0\n1 2 0\n1 3 0\n",
+         {{"ziru.preprocess_use", "true"}}, result_status::optimum, 1},
+        {"hard conflict, preprocessed", "p wcnf 1 2 9\n9 1 0\n9 -1 0\n", {{"ziru.preprocess_use", "true"}},
+         result_status::unsat, -1},
     };
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +78,6 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
         const char* message;
     };
     const refusal cases[] = {
-        {"preprocessing", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.preprocess_use", "true"}}, "Preprocessing is not available"},
         {"other algorithm", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "0"}}, "is not available; only type 1"},
         {"opb type on a storage-free file that is no OPB", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}},
          "ParserPB cannot read file"},
@@ -132,6 +135,22 @@ TEST_F(ziru_manager_test, the_command_recomputes_the_cost_of_a_wcnf_answer) {
     EXPECT_EQ(report.lines[0], "outcome: OPTIMUM (30)");
     EXPECT_EQ(report.lines[1], "objective: 1");
     EXPECT_EQ(report.lines.back(), "cost: 1 recomputed from the witness over 3 soft clauses");
+}
+
+TEST_F(ziru_manager_test, the_command_maps_a_preprocessed_answer_onto_the_input) {
+    // x4 only feeds x1 and is eliminated; x5 is fixed by a unit; the
+    // witness must still cover and satisfy the input's five variables.
+    const std::string file = path("model.wcnf");
+    write_bytes(file, "p wcnf 5 8 20\n20 -1 -2 0\n20 -2 -3 0\n20 4 -1 0\n20 -4 1 5 0\n20 5 0\n"
+                      "3 1 0\n2 2 0\n3 3 0\n");
+    cli::command_report report = cli::run_command(
+        *m_manager, {"velmar", "-cnf=" + file, "-ziru.algorithm_enable=true", "-ziru.preprocess_use=true", "-c=(no)",
+                     "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, cli::c_exit_answer) << report.reason;
+    ASSERT_GE(report.lines.size(), 4u);
+    EXPECT_EQ(report.lines[0], "outcome: OPTIMUM (30)");
+    EXPECT_EQ(report.lines[1], "objective: 2");
+    EXPECT_EQ(report.lines.back(), "cost: 2 recomputed from the witness over 3 soft clauses");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "model/witness_data.h"
 #include "solvers/ziru/encodings/encoder.h"
 #include "solvers/ziru/formula/maxsat_formula.h"
+#include "solvers/ziru/prepro/preprocessor_interface.h"
 
 namespace omsat {
 
@@ -97,7 +98,15 @@ public:
     void printUnsatisfiedSoftClauses();
     static void solClause2ppClause(const zb::zb_vector<glcs::Lit>& in, zb::zb_vector<int>& out);
     static void ppClause2SolClause(zb::zb_vector<glcs::Lit>& out, const zb::zb_vector<int>& in);
-    void reconstruct_original_model() {}
+    // ---- preprocessing ----
+    void set_preprocessing_parameters(bool bve_gate, bool match_labels, int skip);
+    std::shared_ptr<MaxSATFormula> preprocessed_formula();
+    // A model of the preprocessed formula mapped onto the loaded formula's
+    // variables, appended to `out` (emptied first when `clear`).
+    void reconstruct_model_prepro(const zb::zb_vector<glcs::lbool>& model, zb::zb_vector<glcs::lbool>& out, bool clear);
+    // The working formula's model becomes its reconstruction (once) and
+    // ub_cost its cost over the loaded soft clauses.
+    void reconstruct_original_model();
 
     // ---- state (read by the algorithms and the component) ----
     zb::result_status search_status = zb::result_status::unknown;
@@ -124,6 +133,15 @@ public:
     bool time_budget_set = false;
     bool preprocessing = false;
     weight_t preprocess_ub = 0;
+    std::shared_ptr<mxpr::PreprocessorInterface> preprocessor;
+    int preprocess_level = 0;
+    double preprocess_build_time = 0.0;
+    bool bve_gate_extraction = false;
+    bool label_matching = false;
+    int skip_technique = 0;
+    // Variables of the loaded formula; a reconstructed answer covers them.
+    std::int64_t loaded_var_count = 0;
+    bool model_reconstructed = false;
     weight_t objective_offset = 0;
     std::shared_ptr<zb::wit::witness_data> witness;
     bool cdst_solver = false;

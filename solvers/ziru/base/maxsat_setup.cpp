@@ -15,16 +15,39 @@
 namespace omsat {
 
 bool MaxSAT::setup_formula() {
-    if (preprocess_use) preprocessing = true;
+    if (preprocess_use) {
+        preprocessing = true;
+        bve_gate_extraction = false;
+        preprocess_level = 0;
+        label_matching = true;
+        skip_technique = 20;
+    }
     if (global_timer) global_timer->start();
     loaded_softs = maxsat_formula->copySoftsFromFormula();
-    if (preprocessing) {
-        // The preprocessor is not part of this build: refuse rather than
-        // search a formula other than the one asked for.
-        ZB_LOG_AS(msat, error, "setup_formula", "Preprocessing is not available (\"ziru.preprocess_use\" = true).");
+    loaded_var_count = maxsat_formula->var_count;
+    model_reconstructed = false;
+    if (preprocessing && (!maxsat_formula->pb_constraints.empty() || !maxsat_formula->cardinality_constraints.empty())) {
+        // The preprocessor reads clauses only: the constraints would be lost.
+        ZB_LOG_AS(msat, warning, "setup_formula",
+                  "Preprocessing skipped: the formula holds pseudo-Boolean or cardinality constraints (PB = %zu, "
+                  "cardinality = %zu).",
+                  maxsat_formula->pb_constraints.size(), maxsat_formula->cardinality_constraints.size());
+        preprocessing = false;
+    }
+    weight_t soft_sum = 0;
+    bool soft_sum_high = false;
+    for (const Soft& s : maxsat_formula->soft_clauses) {
+        soft_sum_high = soft_sum_high || s.weight >= mxpr::c_hard_weight - soft_sum;
+        if (!soft_sum_high) soft_sum += s.weight;
+    }
+    if (preprocessing && soft_sum_high) {
+        // The preprocessor marks hard clauses by this weight: a soft clause
+        // reaching it would turn hard.
+        ZB_LOG_AS(msat, error, "setup_formula",
+                  "Preprocessing refused: the soft weights sum to 2^63 - 1 or more, the preprocessor's hard weight.");
         return false;
     }
-    std::shared_ptr<MaxSATFormula> f = standardized_formula();
+    std::shared_ptr<MaxSATFormula> f = preprocessing ? preprocessed_formula() : standardized_formula();
     if (!f) return false;
     maxsat_formula = f;
     objective_formula = f->copySoftsFromFormula();
@@ -290,6 +313,7 @@ void MaxSAT::printAnswer(zb::result_status status) {
         s = zb::result_status::sat;
     }
     if (s == zb::result_status::sat || s == zb::result_status::optimum) {
+        reconstruct_original_model();
         printBound(ub_cost);
         print_model(s, false);
         printUnsatisfiedSoftClauses();

@@ -133,6 +133,9 @@ zb::result_status CBLIN::search() {
     if (r != result_status::optimum) cost = computeCostOfModel(f.model, f);
     // The answer covers the input's variables only.
     f.model.resize(static_cast<std::size_t>(std::max<std::int64_t>(f.initial_var_count, 0)), glcs::l_True);
+    if (preprocessing && (result == result_status::optimum || result == result_status::sat)) {
+        reconstruct_original_model();
+    }
     if (ub_cost != cost) {
         ZB_LOG_AS(msat, warning, "search", "Finished UB1 (%s)  !=  UB2 (%s)", std::string(weight_text(ub_cost)).c_str(),
                   weight_text(cost));

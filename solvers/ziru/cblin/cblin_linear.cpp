@@ -295,7 +295,20 @@ weight_t CBLIN::computeCostOfModel(const zb::zb_vector<glcs::lbool>& model, cbli
         return c_weight_max;
     }
     if (!preprocessing) return computeCostOriginalClauses(model);
-    return computeCostObjective(model);
+    const weight_t a = computeCostObjective(model);
+    if (!reconstruct_costs || !check_original_cost) return a;
+    // Check the preprocessed cost against the cost of the reconstructed
+    // model over the loaded soft clauses.
+    zb::zb_vector<glcs::lbool> original;
+    reconstruct_model_prepro(model, original, false);
+    const weight_t d = computeCostOriginalClauses(original);
+    if (d == a) return a;
+    if (f.linear_phase) {
+        ++cost_mismatch_count_linear;
+    } else {
+        ++cost_mismatch_count;
+    }
+    return d;
 }
 
 std::int64_t CBLIN::computeCostReducedWeights(const zb::zb_vector<glcs::lbool>& model, const cblin_formula& f) const {

@@ -1,0 +1,98 @@
+// Seeded random small weighted instances through the interface with each
+// technique letter alone, the default string and all letters: the exported
+// instance's optimum plus the removed weight is the brute-force optimum, and
+// the reconstructed model satisfies every hard clause of the input with
+// exactly that cost.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/testing/service_env.h"
+#include "solvers/ziru/prepro/tests/prepro_util.h"
+
+namespace mxpr {
+namespace {
+
+using namespace mxpr::testing;
+
+wcnf random_wcnf(std::mt19937& rng) {
+    wcnf f;
+    f.vars = 3 + static_cast<int>(rng() % 8);
+    const int hard = static_cast<int>(rng() % static_cast<unsigned>(2 * f.vars));
+    const int soft = 1 + static_cast<int>(rng() % 7);
+    auto clause = [&](int maxLen) {
+        std::vector<int> c;
+        const int len = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxLen));
+        for (int i = 0; i < len; ++i) {
+            const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(f.vars));
+            c.push_back(rng() % 2 != 0 ? v : -v);
+        }
+        return c;
+    };
+    weight_t sum = 0;
+    for (int i = 0; i < soft; ++i) {
+        f.clauses.push_back(clause(3));
+        // Tied weights make the label techniques fire.
+        f.weights.push_back(1 + rng() % 3);
+        sum += f.weights.back();
+    }
+    f.top = sum + 1;
+    for (int i = 0; i < hard; ++i) {
+        f.clauses.push_back(clause(4));
+        f.weights.push_back(f.top);
+    }
+    return f;
+}
+
+void check(const wcnf& f, const std::string& techniques, int seed) {
+    const weight_t expected = brute_force(f);
+    PreprocessorInterface pi;
+    pi.init1(f.zclauses(), f.zweights(), f.top, false);
+    pi.setLabelMatching(true);
+    pi.setSkipTechnique(seed % 2 == 0 ? 0 : 20);
+    ASSERT_TRUE(pi.preprocess(techniques, 0, 100.0)) << techniques;
+    PreprocessorInterface::clause_list clauses;
+    vec<weight_t> weights;
+    vec<int> labels;
+    pi.getInstance(clauses, weights, labels, false, false);
+    wcnf g;
+    g.top = pi.getTopWeight();
+    g.vars = static_cast<int>(pi.solverToVar.size());
+    ASSERT_LE(g.vars, 22);
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        g.clauses.emplace_back(clauses[i].begin(), clauses[i].end());
+        g.weights.push_back(weights[i]);
+    }
+    const auto removed = pi.getRemovedWeight();
+    const weight_t rw = removed.empty() ? 0 : removed[0];
+    std::vector<int> model;
+    const weight_t inner = brute_force(g, &model);
+    const std::string where = techniques + " seed " + std::to_string(seed);
+    if (expected >= f.top) {
+        EXPECT_GE(inner, g.top) << where;
+        return;
+    }
+    ASSERT_LT(inner, g.top) << where;
+    EXPECT_EQ(inner + rw, expected) << where;
+    vec<int> out(model.begin(), model.end());
+    ASSERT_TRUE(pi.reconstruct(out, true, out)) << where;
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(pi.inputMaxVar));
+    EXPECT_EQ(cost_of(f, std::vector<int>(out.begin(), out.end())), expected) << where;
+}
+
+TEST(PreproSoundness, RandomInstancesEveryString) {
+    zb::testing::service_env env;
+    const std::vector<std::string> strings = {"u", "v", "s", "r", "c", "l", "g", "b", "[b]#u", "e", "h", "[eh]", "i", "t", "H", "p", "T", "V", "m", "G", "S", "Q", "[u]#[uvsrgVGc]",
+                                              "[bus]#[buvsrilceaghptmGSQTVdDMLHUR]", "[uvsrlgc]"};
+    for (const std::string& t : strings) {
+        std::mt19937 rng(20261217);
+        for (int seed = 0; seed < 150; ++seed) {
+            const wcnf f = random_wcnf(rng);
+            check(f, t, seed);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mxpr
