@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/random.h"
 #include "core/base/ssb.h"
 #include "core/services/algorithm_types.h"
 #include "core/services/log.h"
@@ -127,6 +128,8 @@ public:
     std::atomic<bool> terminate_flag{false};
 
     statistic_store& stats() { return m_stats; }
+    // The instance's random generator, seeded with "ksat.seed" at each search start.
+    const zb::random_generator& random() const { return m_random; }
     const statistic_store& stats() const { return m_stats; }
     const settings_t& settings() const { return m_set; }
     const std::shared_ptr<zb::store::param_store>& params() const { return m_params; }
@@ -278,6 +281,7 @@ private:
     std::uint64_t m_search_start_us = 0;
 
     statistic_store m_stats;
+    zb::random_generator m_random;
     std::shared_ptr<proof_t> m_proof;
     std::vector<int> m_proof_line;
     std::vector<int> m_original;  // external literals of the clause being added (recording)

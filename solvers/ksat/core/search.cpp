@@ -200,6 +200,7 @@ void ksat_solver::start_search() {
         ksat_update_scores();
     }
     ksat_init_limits();
+    m_random.set_seed(static_cast<unsigned>(m_set.seed));
 }
 
 std::uint8_t ksat_solver::ksat_search() {
