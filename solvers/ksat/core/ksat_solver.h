@@ -21,6 +21,8 @@
 #include "core/services/log.h"
 #include "core/store/param_store.h"
 #include "solvers/ksat/core/checker.h"
+#include "solvers/ksat/core/effort_limits.h"
+#include "solvers/ksat/core/extend.h"
 #include "solvers/ksat/core/profile.h"
 #include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
@@ -148,8 +150,30 @@ public:
     bool stat_checking() const override { return m_debug_mode && !m_inconsistent; }
     void stat_walk_watches() const override {}
 
+    // Inprocessing schedule: enabled flags, limits and effort budgets.
+    const inprocessing_limits& limits() const { return m_limits; }
+    // The tick budget of a technique counting its work in `counter`.
+    std::uint64_t set_effort_limit(param_id param, stat_id counter, std::uint64_t extra) const;
+    // `delta` scaled by the square of log10 of the irredundant clauses + 10.
+    std::uint64_t ksat_scale_delta(const char* name, std::uint64_t delta) const;
+
+    // Weakening onto the extension stack (internal literals).
+    void ksat_weaken_clause(lit_t lit, const lit_t* lits, std::size_t size);
+    void ksat_weaken_binary(lit_t lit, lit_t other);
+    void ksat_weaken_unit(lit_t lit);
+    const extension_store& extension() const { return m_extension; }
+
 private:
     friend struct solver_access;
+    friend struct inprocessing_access;
+
+    void init_enabled();
+    void init_inprocessing_limits();
+    void update_conflict_limit(param_id param, stat_id counter, double (*scale)(std::uint64_t), bool scale_by_formula,
+                               std::uint64_t& limit);
+    int external_literal(lit_t lit) const;
+    void push_witness_literal(lit_t lit);
+    void push_clause_literal(lit_t lit);
 
     // Parameters.
     bool pbool(param_id p) const;
@@ -353,6 +377,8 @@ private:
     reluctant_t m_reluctant;
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
+    inprocessing_limits m_limits;
+    extension_store m_extension;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }

@@ -62,6 +62,7 @@ void ksat_solver::ksat_update_focused_restart_limit() {
 
 void ksat_solver::ksat_init_limits() {
     const std::uint64_t c = stat(stat_id::conflicts);
+    init_enabled();
     if (m_set.reduce) m_reduce_limit = c + static_cast<std::uint64_t>(m_set.reduce_init_interval);
     if (m_set.rephase) m_rephase_limit = c + static_cast<std::uint64_t>(m_set.rephase_init_interval);
     if (!m_stable) ksat_update_focused_restart_limit();
@@ -70,6 +71,7 @@ void ksat_solver::ksat_init_limits() {
         m_mode_ticks_limit = 0;
         m_mode_ticks = stat(stat_id::search_ticks);
     }
+    init_inprocessing_limits();
 }
 
 void ksat_solver::ksat_init_reluctant() {

@@ -1,0 +1,139 @@
+// The inprocessing schedule (enabled flags, conflict limits, effort budgets)
+// and weakening onto the extension stack.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "solvers/ksat/tests/ksat_test_util.h"
+
+namespace kis {
+
+struct inprocessing_access {
+    ksat_solver& s;
+    inprocessing_limits& limits() { return s.m_limits; }
+    void init_limits() { s.ksat_init_limits(); }
+    void set_inconsistent(bool on) { s.m_inconsistent = on; }
+    lit_t lit(int elit) { return s.ksat_import_literal(elit); }
+    void update(param_id p, stat_id counter, double (*scale)(std::uint64_t), bool by_formula, std::uint64_t& limit) {
+        s.update_conflict_limit(p, counter, scale, by_formula, limit);
+    }
+};
+
+}  // namespace kis
+
+namespace {
+
+using kis::param_id;
+using kis::stat_id;
+
+TEST(EffortLimits, ScalingFunctions) {
+    EXPECT_DOUBLE_EQ(kis::ksat_logn(1), 1.0);
+    EXPECT_DOUBLE_EQ(kis::ksat_sqrt(49), 7.0);
+    EXPECT_DOUBLE_EQ(kis::ksat_quadratic(3), 9.0);
+    EXPECT_DOUBLE_EQ(kis::ksat_quadratic(std::uint64_t{1} << 32), 0.0);  // wraps
+}
+
+TEST(EffortLimits, EffortBudgetsFollowTheSearchTicksSinceTheLastRun) {
+    auto solver = ksat_test::make_solver({{"ksat.walk_effort", "100"}, {"ksat.min_effort", "10"}});
+    kis::inprocessing_access a{*solver};
+    auto& stats = solver->stats();
+    stats.set_value(stat_id::walk_steps, 5);
+    // Right after a run the minimum reference applies: 10 * 1000 ticks.
+    EXPECT_EQ(solver->set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 7), 5u + 7u + 1000u);
+    stats.set_value(stat_id::search_ticks, 80000);
+    a.limits().last_eliminate_ticks = 30000;
+    EXPECT_EQ(solver->set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 0), 5u + 5000u);
+    // While probing the reference is the last probing round.
+    a.limits().probing = true;
+    a.limits().last_probe_ticks = 0;
+    EXPECT_EQ(solver->set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 0), 5u + 8000u);
+}
+
+TEST(EffortLimits, ScaleDeltaGrowsWithTheFormula) {
+    auto solver = ksat_test::make_solver();
+    struct row {
+        std::uint64_t irredundant;
+        std::uint64_t expected;
+    };
+    for (const row& r : {row{990, 9 * 100}, row{99990, 25 * 100}, row{0, 100}}) {
+        solver->stats().set_value(stat_id::clauses_irredundant, r.irredundant);
+        EXPECT_EQ(solver->ksat_scale_delta("x", 100), r.expected) << r.irredundant;
+    }
+}
+
+TEST(EffortLimits, ConflictLimitTruncatesTheScaleBeforeMultiplying) {
+    auto solver = ksat_test::make_solver({{"ksat.probe_interval", "100"}});
+    kis::inprocessing_access a{*solver};
+    auto& stats = solver->stats();
+    stats.set_value(stat_id::conflicts, 1000);
+    stats.set_value(stat_id::probings, 2);  // 2 * log10(11) = 2.08: multiplied by 2
+    std::uint64_t limit = 0;
+    auto f = [](std::uint64_t n) { return kis::ksat_nlogpown(n, 1); };
+    a.update(param_id::probe_interval, stat_id::probings, f, false, limit);
+    EXPECT_EQ(limit, 1200u);
+    stats.set_value(stat_id::clauses_irredundant, 990);
+    a.update(param_id::probe_interval, stat_id::probings, f, true, limit);
+    EXPECT_EQ(limit, 1000u + 200u * 9u);
+    a.set_inconsistent(true);
+    limit = 5;
+    a.update(param_id::probe_interval, stat_id::probings, f, true, limit);
+    EXPECT_EQ(limit, 5u);
+}
+
+TEST(EffortLimits, EnabledFlagsAndInitialLimits) {
+    struct row {
+        std::map<std::string, std::string> values;
+        bool probe, eliminate;
+    };
+    const row rows[] = {
+        {{}, true, true},
+        {{{"ksat.simplify_use", "false"}}, false, false},
+        {{{"ksat.probing_use", "false"}}, false, true},
+        {{{"ksat.substitute_use", "false"}, {"ksat.sweep_use", "false"}, {"ksat.vivify_use", "false"}}, false, true},
+        {{{"ksat.substitute_use", "false"}, {"ksat.sweep_use", "false"}}, true, true},
+        {{{"ksat.eliminate_use", "false"}}, true, false},
+    };
+    for (const row& r : rows) {
+        auto values = r.values;
+        values["ksat.eliminate_init_interval"] = "500";
+        values["ksat.probe_init_interval"] = "100";
+        auto solver = ksat_test::make_solver(values);
+        kis::inprocessing_access a{*solver};
+        solver->stats().set_value(stat_id::conflicts, 7);
+        solver->stats().set_value(stat_id::clauses_irredundant, 990);
+        a.init_limits();
+        EXPECT_EQ(a.limits().probe_enabled, r.probe);
+        EXPECT_EQ(a.limits().eliminate_enabled, r.eliminate);
+        EXPECT_EQ(a.limits().probe_limit, r.probe ? 7u + 900u : 0u);
+        EXPECT_EQ(a.limits().eliminate_limit, r.eliminate ? 7u + 4500u : 0u);
+    }
+    // Without a parameter store nothing is enabled and every budget is the count.
+    kis::ksat_solver bare;
+    kis::inprocessing_access b{bare};
+    b.init_limits();
+    EXPECT_FALSE(b.limits().probe_enabled);
+    EXPECT_FALSE(b.limits().eliminate_enabled);
+    bare.stats().set_value(stat_id::walk_steps, 3);
+    bare.stats().set_value(stat_id::search_ticks, 1000000);
+    EXPECT_EQ(bare.set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 4), 7u);
+}
+
+TEST(Weakening, WritesTheWitnessFirstAndLeavesRootFalseLiteralsOut) {
+    auto solver = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, -2, 3}, {-3}, {4, 5}}));
+    kis::inprocessing_access a{*solver};
+    const kis::lit_t x1 = a.lit(1), nx2 = a.lit(-2), x3 = a.lit(3), x4 = a.lit(4);
+    const kis::lit_t clause[] = {x1, nx2, x3, nx2};
+    solver->ksat_weaken_clause(nx2, clause, 4);  // x3 is false at the root
+    EXPECT_EQ(solver->extension().stack, (std::vector<std::uint32_t>{0xFFFFFFFEu, 0x00000001u}));
+    solver->ksat_weaken_binary(x4, x3);  // the other literal is false: one entry
+    solver->ksat_weaken_unit(kis::lit_not(x1));
+    EXPECT_EQ(solver->extension().stack,
+              (std::vector<std::uint32_t>{0xFFFFFFFEu, 0x00000001u, 0x80000004u, 0xFFFFFFFFu}));
+    EXPECT_EQ(solver->stats().value(stat_id::weakened), 3u);
+}
+
+}  // namespace
