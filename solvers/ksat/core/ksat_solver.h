@@ -166,6 +166,7 @@ public:
 private:
     friend struct solver_access;
     friend struct inprocessing_access;
+    friend class walker;
 
     void init_enabled();
     void init_inprocessing_limits();

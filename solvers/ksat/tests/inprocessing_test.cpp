@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 
+#include "solvers/ksat/core/walk.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace kis {
@@ -17,6 +19,7 @@ struct inprocessing_access {
     void init_limits() { s.ksat_init_limits(); }
     void set_inconsistent(bool on) { s.m_inconsistent = on; }
     lit_t lit(int elit) { return s.ksat_import_literal(elit); }
+    std::int8_t saved(std::uint32_t idx) const { return s.m_saved[idx]; }
     void update(param_id p, stat_id counter, double (*scale)(std::uint64_t), bool by_formula, std::uint64_t& limit) {
         s.update_conflict_limit(p, counter, scale, by_formula, limit);
     }
@@ -134,6 +137,157 @@ TEST(Weakening, WritesTheWitnessFirstAndLeavesRootFalseLiteralsOut) {
     EXPECT_EQ(solver->extension().stack,
               (std::vector<std::uint32_t>{0xFFFFFFFEu, 0x00000001u, 0x80000004u, 0xFFFFFFFFu}));
     EXPECT_EQ(solver->stats().value(stat_id::weakened), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Walker, BreakConstantFit) {
+    struct row {
+        double size, cb;
+    };
+    for (const row& r : {row{2, 2.0 + 1.0 / 6.0 * 2.0}, row{3, 2.5}, row{3.5, 2.675}, row{6.5, 6.25}, row{10, 14.3},
+                         row{0, 2.0}}) {
+        EXPECT_NEAR(kis::fit_cbval(r.size), r.cb, 1e-12) << r.size;
+    }
+}
+
+// A walk over the clauses of a seeded random 3-CNF connected by hand.
+struct walk_fixture {
+    std::unique_ptr<kis::ksat_solver> solver;
+    ksat_test::clauses cnf;
+
+    walk_fixture(std::uint32_t seed, int vars, int clauses, const std::map<std::string, std::string>& values = {}) {
+        solver = ksat_test::make_solver(values);
+        std::mt19937 rng(seed);
+        for (int c = 0; c < clauses; ++c) {
+            std::vector<int> clause;
+            while (clause.size() < 3) {
+                const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(vars));
+                bool dup = false;
+                for (int l : clause) dup = dup || l == v || l == -v;
+                if (!dup) clause.push_back((rng() & 1u) ? v : -v);
+            }
+            cnf.push_back(clause);
+        }
+        EXPECT_TRUE(ksat_test::load(*solver, cnf));
+    }
+    // Unsatisfied clauses under the saved phases.
+    std::size_t unsat_under_saved(kis::inprocessing_access& a) {
+        std::size_t unsat = 0;
+        for (const auto& clause : cnf) {
+            bool sat = false;
+            for (int l : clause) {
+                const kis::lit_t lit = a.lit(l);
+                sat = sat || a.saved(kis::lit_idx(lit)) == ((lit & 1u) ? -1 : 1);
+            }
+            unsat += !sat;
+        }
+        return unsat;
+    }
+    void connect(kis::walker& w, kis::inprocessing_access& a, bool degenerate = false) {
+        w.init_walker();
+        kis::ref_t ref = 0;
+        for (const auto& clause : cnf) {
+            kis::lit_t lits[3];
+            for (int k = 0; k < 3; ++k) lits[k] = a.lit(clause[static_cast<std::size_t>(k)]);
+            w.connect_large(ref++, lits, 3);
+        }
+        if (degenerate) w.connect_large(ref, nullptr, 0);
+        w.finish_connect();
+    }
+};
+
+TEST(Walker, ImprovementsReachTheSavedPhases) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        walk_fixture f(seed, 60, 250, {{"ksat.phase_use", "true"}});
+        kis::inprocessing_access a{*f.solver};
+        f.solver->stats().set_value(kis::stat_id::walks, seed);
+        kis::walker w(*f.solver);
+        f.connect(w, a);
+        EXPECT_EQ(f.unsat_under_saved(a), w.initial()) << seed;
+        w.init_walker_limit();
+        w.local_search_round();
+        w.save_final_minimum();
+        EXPECT_LT(w.minimum(), w.initial()) << seed;
+        EXPECT_EQ(f.unsat_under_saved(a), w.minimum()) << seed;
+        w.release_walker();
+        // The root values are back: nothing is assigned.
+        EXPECT_EQ(f.solver->get_ksat_value(1), 0);
+    }
+}
+
+TEST(Walker, ScoreTableKeepsSubnormalsAndDependsOnTheWalkNumber) {
+    walk_fixture f(5, 20, 60);
+    kis::inprocessing_access a{*f.solver};
+    f.solver->stats().set_value(kis::stat_id::walks, 2);
+    kis::walker even(*f.solver);
+    f.connect(even, a);
+    EXPECT_EQ(even.table(), 1075u);
+    EXPECT_EQ(even.eps(), std::ldexp(1.0, -1074));
+    even.release_walker();
+    f.solver->stats().set_value(kis::stat_id::walks, 3);
+    kis::walker odd(*f.solver);
+    f.connect(odd, a);
+    EXPECT_DOUBLE_EQ(odd.base_cb(), 2.5);  // average size 3
+    EXPECT_EQ(odd.table(), 814u);
+    odd.release_walker();
+}
+
+TEST(Walker, SameWalkNumberMakesTheSameFlips) {
+    std::vector<std::int8_t> phases[2];
+    std::uint64_t flips[2];
+    for (int run = 0; run < 2; ++run) {
+        walk_fixture f(9, 40, 170);
+        kis::inprocessing_access a{*f.solver};
+        f.solver->stats().set_value(kis::stat_id::walks, 7);
+        kis::walker w(*f.solver);
+        f.connect(w, a);
+        w.init_walker_limit();
+        w.local_search_round();
+        w.save_final_minimum();
+        flips[run] = w.flips();
+        for (std::uint32_t v = 0; v < f.solver->variables(); ++v) phases[run].push_back(a.saved(v));
+        w.release_walker();
+    }
+    EXPECT_EQ(flips[0], flips[1]);
+    EXPECT_EQ(phases[0], phases[1]);
+}
+
+TEST(Walker, DegenerateClauseStillEndsTheWalk) {
+    walk_fixture f(4, 10, 5, {{"ksat.walk_effort", "1"}, {"ksat.min_effort", "1"}});
+    kis::inprocessing_access a{*f.solver};
+    kis::walker w(*f.solver);
+    f.connect(w, a, true);
+    ASSERT_GE(w.currently_unsatisfied(), 1u);
+    w.init_walker_limit();
+    w.local_search_round();  // ends: every step is charged
+    EXPECT_GE(w.minimum(), 1u);
+    EXPECT_GT(f.solver->stats().value(kis::stat_id::walk_steps), 0u);
+    w.save_final_minimum();
+    w.release_walker();
+}
+
+TEST(Walker, NothingUnsatisfiedMakesNoStep) {
+    auto solver = ksat_test::make_solver({{"ksat.phase_use", "true"}});
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, 2, 3}, {1, -2, 4}}));
+    kis::inprocessing_access a{*solver};
+    kis::walker w(*solver);
+    w.init_walker();
+    const kis::lit_t c1[] = {a.lit(1), a.lit(2), a.lit(3)};
+    const kis::lit_t c2[] = {a.lit(1), a.lit(-2), a.lit(4)};
+    w.connect_large(0, c1, 3);
+    w.connect_large(1, c2, 3);
+    w.finish_connect();
+    EXPECT_EQ(w.initial(), 0u);
+    w.init_walker_limit();
+    w.local_search_round();
+    w.save_final_minimum();
+    EXPECT_EQ(w.flips(), 0u);
+    EXPECT_EQ(solver->stats().value(kis::stat_id::walk_improved), 0u);
+    EXPECT_EQ(a.saved(kis::lit_idx(a.lit(1))), 1);  // the imported initial phase
+    w.release_walker();
 }
 
 }  // namespace
