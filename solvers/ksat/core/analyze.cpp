@@ -11,20 +11,20 @@ namespace {
 
 // The literals of a reason: the other literal of a binary clause, or the
 // clause's literals without the implied one.
+}  // namespace
+
 template <typename F>
-void for_each_reason_literal(const assigned_t& a, lit_t implied, const std::uint32_t* arena, F&& f) {
+void ksat_solver::for_each_reason_literal(const assigned_t& a, lit_t implied, F&& f) const {
     if (a.binary) {
         f(static_cast<lit_t>(a.reason));
         return;
     }
-    const std::uint32_t size = arena[a.reason + 1];
-    const lit_t* lits = arena + a.reason + clause_header::c_words;
+    const std::uint32_t size = csize(a.reason);
     for (std::uint32_t i = 0; i < size; ++i) {
-        if (lits[i] != implied) f(lits[i]);
+        const lit_t lit = clit(a.reason, i);
+        if (lit != implied) f(lit);
     }
 }
-
-}  // namespace
 
 std::uint8_t ksat_solver::ksat_analyze() {
     m_stats.inc(stat_id::conflicts);
@@ -69,8 +69,8 @@ std::uint8_t ksat_solver::ksat_analyze() {
         visit(m_conflict.b);
     } else {
         const ref_t ref = m_conflict.ref;
-        const lit_t* lits = clits(ref);
-        for (std::uint32_t i = 0; i < csize(ref); ++i) visit(lits[i]);
+        const std::uint32_t size = csize(ref);
+        for (std::uint32_t i = 0; i < size; ++i) visit(clit(ref, i));
         if (csize(ref) >= 3) mark_clause_as_used(ref);
     }
     std::size_t t = m_trail.size();
@@ -85,7 +85,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
             break;
         }
         const assigned_t& a = m_assigned[lit_idx(lit)];
-        for_each_reason_literal(a, lit, m_arena.data(), visit);
+        for_each_reason_literal(a, lit, visit);
         if (!a.binary) mark_clause_as_used(a.reason);
     }
     m_clause[0] = lit_not(uip);
@@ -178,7 +178,7 @@ void ksat_solver::analyze_reason_side_literal(std::size_t limit, lit_t lit) {
     const assigned_t& a = m_assigned[lit_idx(lit)];
     if (!a.binary && a.reason == INVALID_REF) return;
     if (!a.binary) m_stats.inc(stat_id::search_ticks);
-    for_each_reason_literal(a, lit_not(lit), m_arena.data(), [&](lit_t other) {
+    for_each_reason_literal(a, lit_not(lit), [&](lit_t other) {
         if (m_analyzed.size() <= limit) mark_reason_side_literal(other);
     });
 }
@@ -192,7 +192,7 @@ void ksat_solver::mark_reason_side_literal(lit_t lit) {
 }
 
 void ksat_solver::mark_clause_as_used(ref_t ref) {
-    const std::uint32_t h = hdr(ref);
+    const std::uint8_t h = hdr(ref);
     if (!(h & clause_header::redundant) || (h & clause_header::keep)) return;
     const std::uint32_t old = used_of(ref);
     set_used(ref, 1);
@@ -208,9 +208,9 @@ void ksat_solver::mark_clause_as_used(ref_t ref) {
 // Distinct levels of the clause's literals, counting stops at `limit`.
 std::uint32_t ksat_solver::ksat_recompute_glue(ref_t ref, std::uint32_t limit) {
     std::uint32_t count = 0;
-    const lit_t* lits = clits(ref);
-    for (std::uint32_t i = 0; i < csize(ref) && count < limit; ++i) {
-        const std::uint32_t lv = m_assigned[lit_idx(lits[i])].level;
+    const std::uint32_t size = csize(ref);
+    for (std::uint32_t i = 0; i < size && count < limit; ++i) {
+        const std::uint32_t lv = m_assigned[lit_idx(clit(ref, i))].level;
         if (m_promote_mark.size() <= lv) m_promote_mark.resize(lv + 1, 0);
         if (m_promote_mark[lv]) continue;
         if (++count == limit) break;
@@ -279,10 +279,10 @@ bool ksat_solver::minimize_literal(lit_t lit, std::uint32_t depth_limit) {
         const assigned_t& a = m_assigned[idx];
         const lit_t implied = (m_values[pos_lit(idx)] > 0) ? pos_lit(idx) : lit_not(pos_lit(idx));
         std::uint32_t count = a.binary ? 1 : csize(a.reason);
-        const lit_t* lits = a.binary ? nullptr : clits(a.reason);
+
         bool descended = false;
         while (next < count && !failed) {
-            const lit_t other = a.binary ? static_cast<lit_t>(a.reason) : lits[next];
+            const lit_t other = a.binary ? static_cast<lit_t>(a.reason) : clit(a.reason, next);
             ++next;
             if (other == implied) continue;
             ++ticks;
@@ -321,10 +321,10 @@ bool ksat_solver::minimize_literal(lit_t lit, std::uint32_t depth_limit) {
 void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
     m_stats.inc(stat_id::clauses_learned);
     m_stats.add(stat_id::literals_learned, m_clause.size());
-    proof_lits(false, m_clause.data(), m_clause.size());
-    ksat_check_and_add_internal(m_clause.size(), m_clause.data());
     const std::uint32_t lv = level();
     if (m_clause.size() == 1) {
+        proof_lits(false, m_clause.data(), m_clause.size());
+        ksat_check_and_add_internal(m_clause.size(), m_clause.data());
         backtrack(0, true);
         m_stats.inc(stat_id::learned_units);
         m_stats.inc(stat_id::units);
@@ -335,11 +335,10 @@ void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
     // The target and best phases are measured without the conflict level.
     backtrack(lv - 1, true);
     backtrack(jump, false);
+    const ref_t ref = ksat_new_redundant_clause(glue);
     if (m_clause.size() == 2) {
-        new_binary(m_clause[0], m_clause[1], true);
         assign(m_clause[0], m_clause[1], true);
-    } else {
-        const ref_t ref = new_clause(m_clause, true, glue);
+    } else if (ref != INVALID_REF) {
         assign(m_clause[0], ref, false);
     }
 }

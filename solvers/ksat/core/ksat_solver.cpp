@@ -421,7 +421,6 @@ bool ksat_solver::ksat_add(int elit) {
     bool ok = true;
     if (!m_inconsistent && !m_clause_satisfied && !m_clause_trivial) {
         const std::size_t k = m_clause.size();
-        m_stats.inc(stat_id::clauses_original);
         if (m_debug_mode && m_proof && m_clause_shrunken && k != 0) {
             proof_lits(false, m_clause.data(), k);
             m_proof->write_line(true, m_original);
@@ -444,10 +443,8 @@ bool ksat_solver::ksat_add(int elit) {
                     ksat_check_and_add_empty();
                 }
             }
-        } else if (k == 2) {
-            new_binary(m_clause[0], m_clause[1], false);
         } else {
-            new_clause(m_clause, false, 0);
+            ksat_new_original_clause();
         }
     }
     if (m_debug_mode && m_proof && !m_inconsistent && (m_clause_satisfied || m_clause_trivial) &&
@@ -508,8 +505,9 @@ void ksat_solver::proof_empty() {
 // Root-level literals become unit lines before a clause that implied them
 // may be deleted.
 void ksat_solver::proof_root_units() {
-    if (!m_proof || level() != 0) return;
-    for (; m_proof_units < m_trail.size(); ++m_proof_units) proof_lits(false, &m_trail[m_proof_units], 1);
+    if (!m_proof) return;
+    const std::size_t root_end = level() == 0 ? m_trail.size() : m_frames[1].trail;
+    for (; m_proof_units < root_end; ++m_proof_units) proof_lits(false, &m_trail[m_proof_units], 1);
 }
 
 void ksat_solver::ksat_release_proof() {

@@ -10,6 +10,7 @@
 // and the abort flag, which the portfolio reads and writes.
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ struct settings_t {
     std::int32_t seed = 0, stable_mode = 1, target_mode = 1, tier1 = 2, tier2 = 6, verbose_level = 0;
 };
 
+// "%zu bytes", or with the rounded "(%zu KB)", "MB", "GB" or "TB" beside it.
+std::string ksat_bytes_text(std::uint64_t bytes);
+
 class ksat_solver final : public stat_owner {
 public:
     ksat_solver();
@@ -65,7 +69,7 @@ public:
     void set_param_store(std::shared_ptr<zb::store::param_store> store) { m_given_params = std::move(store); }
     bool ksat_reserve(std::int64_t n);
     // Room for the clauses of `cells` input literal cells (each clause closed by 0).
-    void reserve_arena(std::size_t cells) { m_arena.reserve(cells + cells / 2); }
+    void reserve_arena(std::size_t cells);
     std::int32_t input_lits_counter() const { return m_input_lits_counter; }
     bool ksat_add(int elit);
     std::uint8_t ksat_solve();
@@ -165,6 +169,7 @@ public:
 
 private:
     friend struct solver_access;
+    friend struct layout_access;
     friend struct inprocessing_access;
     friend class walker;
 
@@ -192,24 +197,76 @@ private:
     std::int8_t val(lit_t lit) const { return m_values[lit]; }
     std::uint32_t level() const { return static_cast<std::uint32_t>(m_frames.size() - 1); }
 
-    // Arena and clauses.
-    std::uint32_t& hdr(ref_t ref) { return m_arena[ref]; }
-    std::uint32_t hdr(ref_t ref) const { return m_arena[ref]; }
-    std::uint32_t csize(ref_t ref) const { return m_arena[ref + 1]; }
-    lit_t* clits(ref_t ref) { return m_arena.data() + ref + clause_header::c_words; }
-    const lit_t* clits(ref_t ref) const { return m_arena.data() + ref + clause_header::c_words; }
-    std::uint32_t glue_of(ref_t ref) const { return hdr(ref) >> clause_header::glue_shift; }
-    void set_glue(ref_t ref, std::uint32_t glue);
-    std::uint32_t used_of(ref_t ref) const { return (hdr(ref) & clause_header::used_mask) >> clause_header::used_shift; }
-    void set_used(ref_t ref, std::uint32_t used);
-    std::uint32_t& searched(ref_t ref) { return m_arena[ref + 2]; }
+    // Arena and clauses. Every field of a clause is read and written through
+    // these accessors (memcpy on the packed record); references stay valid
+    // across arena growth, pointers into it do not.
+    unsigned char* cbytes(ref_t ref) { return reinterpret_cast<unsigned char*>(m_arena.data() + ref); }
+    const unsigned char* cbytes(ref_t ref) const {
+        return reinterpret_cast<const unsigned char*>(m_arena.data() + ref);
+    }
+    static std::uint32_t load32(const unsigned char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
+    // The flag byte.
+    std::uint8_t& hdr(ref_t ref) { return cbytes(ref)[clause_header::off_flags]; }
+    std::uint8_t hdr(ref_t ref) const { return cbytes(ref)[clause_header::off_flags]; }
+    std::uint32_t csize(ref_t ref) const { return load32(cbytes(ref) + clause_header::off_size); }
+    void set_csize(ref_t ref, std::uint32_t size) { store32(cbytes(ref) + clause_header::off_size, size); }
+    lit_t clit(ref_t ref, std::uint32_t i) const { return load32(cbytes(ref) + clause_header::c_bytes + 4 * i); }
+    void set_clit(ref_t ref, std::uint32_t i, lit_t lit) {
+        store32(cbytes(ref) + clause_header::c_bytes + 4 * i, lit);
+    }
+    // Copies the literals of the clause at `ref` into `out`.
+    void clause_lits(ref_t ref, std::vector<lit_t>& out) const;
+    std::uint32_t glue_of(ref_t ref) const { return load32(cbytes(ref) + clause_header::off_glue); }
+    void set_glue(ref_t ref, std::uint32_t glue) { store32(cbytes(ref) + clause_header::off_glue, glue); }
+    std::uint32_t used_of(ref_t ref) const { return cbytes(ref)[clause_header::off_used]; }
+    void set_used(ref_t ref, std::uint32_t used) {
+        cbytes(ref)[clause_header::off_used] = static_cast<std::uint8_t>(used);
+    }
+    std::uint32_t searched_of(ref_t ref) const { return load32(cbytes(ref) + clause_header::off_searched); }
+    void set_searched(ref_t ref, std::uint32_t pos) { store32(cbytes(ref) + clause_header::off_searched, pos); }
+    // Words from `ref` to the end of the clause's storage (through the
+    // invalid-literal slot of a shrunken clause).
+    std::uint64_t clause_storage_words(ref_t ref) const;
+    std::uint64_t arena_words() const { return m_arena.size(); }
+    std::uint64_t arena_capacity() const { return m_arena.capacity(); }
     // Use mark of a redundant clause met in analysis; may promote it.
     void mark_clause_as_used(ref_t ref);
     std::uint32_t ksat_recompute_glue(ref_t ref, std::uint32_t limit);
     bool ksat_promote_clause(ref_t ref, std::uint32_t glue);
-    ref_t new_clause(const std::vector<lit_t>& lits, bool redundant, std::uint32_t glue);
-    void new_binary(lit_t a, lit_t b, bool redundant);
-    void mark_garbage(ref_t ref);
+
+    // Watches of a new large clause (its first two literals, each blocking
+    // the other) and of a binary clause.
+    void watch_large(lit_t a, lit_t b, ref_t ref);
+    void watch_binary(lit_t a, lit_t b, bool redundant);
+    void ksat_defrag_watches_if_needed();
+    ref_t ksat_allocate_clause(std::size_t size);
+    bool ksat_clause_in_arena(ref_t ref) const;
+    // Checked access: false (with an error message) for a reference that
+    // does not name a clause of the arena.
+    bool ksat_dereference_clause(ref_t ref) const;
+    void ksat_shrink_arena();
+    void report_resized(const char* what, const dsize_t* old_start, std::size_t old_capacity);
+    ref_t new_large_clause(bool original, bool redundant, std::uint32_t glue, std::uint32_t size, const lit_t* lits);
+    ref_t new_binary_clause(bool original, bool redundant, lit_t a, lit_t b);
+    ref_t ksat_new_original_clause();
+    ref_t ksat_new_irredundant_clause();
+    ref_t ksat_new_redundant_clause(std::uint32_t glue);
+    ref_t ksat_new_binary_clause(bool redundant, lit_t a, lit_t b);
+    void ksat_mark_clause_as_garbage(ref_t ref);
+    // Accounting of a collected garbage clause; the words after its storage.
+    std::uint64_t ksat_delete_clause(ref_t ref);
+    void ksat_delete_binary(bool redundant, lit_t a, lit_t b);
+    void inc_clause(bool original, bool redundant);
+    void dec_clause(bool redundant);
+    bool ksat_sort_literals(std::uint32_t size, lit_t* lits);
+    std::int8_t move_smallest_literal_to_front(bool satisfied_is_enough, std::uint32_t start, std::uint32_t size,
+                                               lit_t* lits);
+    void ksat_sort_clause_literals(ref_t ref);
 
     // Phase message of a step: "phase [<name>_<count>] : <text>", logged while
     // the log level or the verbosity is above 0 and the solver is not quiet.
@@ -251,6 +308,9 @@ private:
     void analyze_reason_side_literals();
     void analyze_reason_side_literal(std::size_t limit, lit_t lit);
     void mark_reason_side_literal(lit_t lit);
+    // Calls f for each literal of the reason `a` except the implied one.
+    template <typename F>
+    void for_each_reason_literal(const assigned_t& a, lit_t implied, F&& f) const;
     void learn(std::uint32_t jump, std::uint32_t glue);
 
     // Decisions.
@@ -288,8 +348,23 @@ private:
     void ksat_rephase();
     bool ksat_reducing() const;
     std::uint8_t ksat_reduce();
-    void collect_garbage();
-    void flush_root_satisfied();
+    bool ksat_compacting() const;
+    // Sets (mark) or clears the reason flag of the large reasons at or after `start`.
+    void ksat_mark_reason_clauses(ref_t start, bool mark);
+
+    // Sparse collection of the arena from `start` on.
+    void ksat_sparse_collect(bool compact, ref_t start);
+    bool root_fixed(lit_t lit) const;
+    bool root_satisfied(lit_t lit) const;
+    // The literal of the compacted numbering, or INVALID_LIT for a dropped variable.
+    lit_t map_lit(lit_t lit) const;
+    void flush_watched_clauses_by_literal(lit_t lit, bool compact, ref_t start);
+    ref_t sparse_sweep_garbage_clauses(bool compact, ref_t start);
+    void write_clause(ref_t p, std::uint32_t glue, std::uint8_t flags, std::uint32_t used,
+                      const std::vector<lit_t>& lits);
+    void update_large_reason(lit_t forced, ref_t ref);
+    void move_redundant_clauses_to_end(ref_t ref);
+    void rewatch_clauses(ref_t start);
     std::uint64_t stat(stat_id which) const { return m_stats.value(which); }
     void update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power, bool square_root,
                                std::uint64_t& limit);
@@ -327,11 +402,13 @@ private:
     std::uint32_t m_target_assigned = 0, m_best_assigned = 0;
 
     // Clauses.
-    std::vector<std::uint32_t> m_arena;
+    std::vector<dsize_t> m_arena;
     std::vector<std::vector<watch_t>> m_watches;  // by literal
     std::vector<lit_t> m_clause;                  // the clause being added or learned
+    std::vector<lit_t> m_added_literals, m_removed_literals;  // clause images for the checker and the proof
     bool m_clause_satisfied = false, m_clause_shrunken = false, m_clause_trivial = false;
     ref_t m_first_reducible = INVALID_REF;
+    ref_t m_last_irredundant = INVALID_REF;
     bool m_inconsistent = false;
     bool m_iterating = false;
 

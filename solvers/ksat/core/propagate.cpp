@@ -7,49 +7,18 @@
 
 namespace kis {
 
-void ksat_solver::set_glue(ref_t ref, std::uint32_t glue) {
-    glue = std::min(glue, clause_header::c_max_glue);
-    hdr(ref) = (hdr(ref) & ((1u << clause_header::glue_shift) - 1)) | (glue << clause_header::glue_shift);
+void ksat_solver::watch_large(lit_t a, lit_t b, ref_t ref) {
+    m_watches[a].push_back({b, ref});
+    m_watches[b].push_back({a, ref});
 }
 
-void ksat_solver::set_used(ref_t ref, std::uint32_t used) {
-    hdr(ref) = (hdr(ref) & ~clause_header::used_mask) | ((used << clause_header::used_shift) & clause_header::used_mask);
+void ksat_solver::watch_binary(lit_t a, lit_t b, bool redundant) {
+    const ref_t tag = redundant ? INVALID_REF - 1 : INVALID_REF;
+    m_watches[a].push_back({b, tag});
+    m_watches[b].push_back({a, tag});
 }
 
-ref_t ksat_solver::new_clause(const std::vector<lit_t>& lits, bool redundant, std::uint32_t glue) {
-    const auto ref = static_cast<ref_t>(m_arena.size());
-    std::uint32_t flags = redundant ? clause_header::redundant : 0u;
-    m_arena.push_back(flags);
-    m_arena.push_back(static_cast<std::uint32_t>(lits.size()));
-    m_arena.push_back(2);  // searched
-    m_arena.insert(m_arena.end(), lits.begin(), lits.end());
-    set_glue(ref, glue);
-    if (redundant) {
-        if (glue <= static_cast<std::uint32_t>(m_set.tier1)) hdr(ref) |= clause_header::keep;
-        m_stats.inc(stat_id::clauses_redundant);
-        if (m_first_reducible == INVALID_REF && !(hdr(ref) & clause_header::keep)) m_first_reducible = ref;
-    } else {
-        m_stats.inc(stat_id::clauses_irredundant);
-    }
-    m_stats.inc(stat_id::clauses_added);
-    m_watches[lits[0]].push_back({lits[1], ref});
-    m_watches[lits[1]].push_back({lits[0], ref});
-    return ref;
-}
-
-void ksat_solver::new_binary(lit_t a, lit_t b, bool redundant) {
-    m_watches[a].push_back({b, INVALID_REF});
-    m_watches[b].push_back({a, INVALID_REF});
-    m_stats.inc(redundant ? stat_id::clauses_redundant : stat_id::clauses_irredundant);
-    m_stats.inc(stat_id::clauses_added);
-}
-
-void ksat_solver::mark_garbage(ref_t ref) {
-    if (hdr(ref) & clause_header::garbage) return;
-    hdr(ref) |= clause_header::garbage;
-    m_stats.dec((hdr(ref) & clause_header::redundant) ? stat_id::clauses_redundant : stat_id::clauses_irredundant);
-    m_stats.inc(stat_id::clauses_deleted);
-}
+void ksat_solver::ksat_defrag_watches_if_needed() {}
 
 void ksat_solver::ksat_push_frame(lit_t decision) {
     m_frames.push_back({decision, static_cast<std::uint32_t>(m_trail.size())});
@@ -100,38 +69,44 @@ bool ksat_solver::ksat_search_propagate() {
                 continue;
             }
             ++ticks;
-            lit_t* lits = clits(w.ref);
-            const std::uint32_t size = csize(w.ref);
-            if (lits[0] == false_lit) std::swap(lits[0], lits[1]);
-            const lit_t other = lits[0];
+            const ref_t ref = w.ref;
+            const std::uint32_t size = csize(ref);
+            lit_t l0 = clit(ref, 0);
+            if (l0 == false_lit) {
+                l0 = clit(ref, 1);
+                set_clit(ref, 0, l0);
+                set_clit(ref, 1, false_lit);
+            }
+            const lit_t other = l0;
             const std::int8_t ov = other == w.blocking ? bv : val(other);
             if (ov > 0) {
                 q[-1].blocking = other;
                 continue;
             }
             // The replacement search resumes where the last one succeeded and wraps around.
-            std::uint32_t& pos = searched(w.ref);
+            const std::uint32_t pos = searched_of(ref);
             std::uint32_t k = pos;
-            while (k < size && val(lits[k]) < 0) ++k;
+            lit_t replacement = INVALID_LIT;
+            while (k < size && val(replacement = clit(ref, k)) < 0) ++k;
             if (k == size) {
                 k = 2;
-                while (k < pos && val(lits[k]) < 0) ++k;
+                while (k < pos && val(replacement = clit(ref, k)) < 0) ++k;
                 if (k == pos) k = size;
             }
             if (k < size) {
-                pos = k;
-                lits[1] = lits[k];
-                lits[k] = false_lit;
-                m_watches[lits[1]].push_back({other, w.ref});
+                set_searched(ref, k);
+                set_clit(ref, 1, replacement);
+                set_clit(ref, k, false_lit);
+                m_watches[replacement].push_back({other, ref});
                 --q;
                 continue;
             }
             if (ov < 0) {
-                m_conflict = {w.ref, INVALID_LIT, INVALID_LIT};
+                m_conflict = {ref, INVALID_LIT, INVALID_LIT};
                 conflict = true;
                 break;
             }
-            assign(other, w.ref, false);
+            assign(other, ref, false);
         }
         while (p != end) *q++ = *p++;
         ws.resize(static_cast<std::size_t>(q - ws.data()));

@@ -25,24 +25,47 @@ constexpr lit_t pos_lit(std::uint32_t idx) { return idx << 1; }
 struct watch_t {
     lit_t blocking;
     ref_t ref;
-    bool binary() const { return ref == INVALID_REF; }
+    bool binary() const { return ref >= INVALID_REF - 1; }
+    bool redundant() const { return ref == INVALID_REF - 1; }
 };
 
-// Clause header in the arena of 32-bit words: word 0 holds the flags and
-// the glue, word 1 the size, word 2 the position where the last search for
-// a replacement watch succeeded; the literals follow. A reference is the index
-// of word 0. Fields are read and written through these helpers only.
+// One word of the clause arena: 16 bytes, zero when created.
+struct alignas(16) dsize_t {
+    std::uint64_t half[2];
+};
+inline constexpr std::uint32_t c_word_bytes = 16;
+// The arena's capacity never exceeds 2^LD_MAX_ARENA words.
+inline constexpr unsigned LD_MAX_ARENA = 31;
+
+// Packed clause record in the arena, each field directly behind the previous
+// one from the start of the clause's first word: 32 reserved bits, the glue
+// (32 bits), the flag byte, the use mark (8 bits), the position where the
+// search for a replacement watch resumes (32 bits), the size (32 bits) and
+// the literals (32 bits each). The literals are therefore not 4-byte aligned:
+// fields are read and written through memcpy in the solver's accessors only.
+// A reference is the index of the clause's first word.
 namespace clause_header {
-inline constexpr std::uint32_t c_words = 3;
-inline constexpr std::uint32_t garbage = 1u << 0;
-inline constexpr std::uint32_t redundant = 1u << 1;
-inline constexpr std::uint32_t reason = 1u << 2;
-inline constexpr std::uint32_t keep = 1u << 3;
-inline constexpr std::uint32_t used_shift = 4;  // two bits: 0 to 2
-inline constexpr std::uint32_t used_mask = 3u << used_shift;
-inline constexpr std::uint32_t glue_shift = 8;  // 24 bits of glue
-inline constexpr std::uint32_t c_max_glue = (1u << 24) - 1;
+inline constexpr std::uint32_t off_glue = 4;
+inline constexpr std::uint32_t off_flags = 8;
+inline constexpr std::uint32_t off_used = 9;
+inline constexpr std::uint32_t off_searched = 10;
+inline constexpr std::uint32_t off_size = 14;
+inline constexpr std::uint32_t c_bytes = 18;
+// Bits of the flag byte.
+inline constexpr std::uint8_t garbage = 0x01;
+inline constexpr std::uint8_t keep = 0x02;
+inline constexpr std::uint8_t reason = 0x04;
+inline constexpr std::uint8_t redundant = 0x08;
+inline constexpr std::uint8_t shrunken = 0x10;
+inline constexpr std::uint8_t subsume = 0x20;
+inline constexpr std::uint8_t swept = 0x40;
+inline constexpr std::uint8_t vivify = 0x80;
 }  // namespace clause_header
+
+// Words taken by a clause of `size` literals.
+constexpr std::uint64_t clause_words(std::uint64_t size) {
+    return (clause_header::c_bytes + 4 * size + c_word_bytes - 1) / c_word_bytes;
+}
 
 // The record of an assigned variable.
 struct assigned_t {

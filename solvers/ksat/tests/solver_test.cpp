@@ -225,7 +225,9 @@ TEST(ksat_solver, report_hook_refreshes_the_log_level) {
     auto solver = ksat_test::make_solver();
     ASSERT_TRUE(ksat_test::load(*solver, cnf));
     solver->params()->int_values[kis::ksat_param::raw(kis::param_id::log_level)] = 1;
-    EXPECT_FALSE(log.contains_part("phase ["));
+    // Loading reports only the arena's growth.
+    EXPECT_FALSE(log.contains_part("initializing <focus> search"));
+    EXPECT_TRUE(log.contains_part("enlarged arena from <2> to <4> 16-byte-words = 64 bytes {"));
     const std::uint8_t result = solver->ksat_solve();
     EXPECT_TRUE(result == 10 || result == 20);
     EXPECT_TRUE(log.contains_part("initializing <focus> search after <0> conflicts"));
