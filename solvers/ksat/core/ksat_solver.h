@@ -22,6 +22,7 @@
 #include "core/services/log.h"
 #include "core/store/param_store.h"
 #include "solvers/ksat/core/checker.h"
+#include "solvers/ksat/core/dense.h"
 #include "solvers/ksat/core/effort_limits.h"
 #include "solvers/ksat/core/extend.h"
 #include "solvers/ksat/core/profile.h"
@@ -175,6 +176,15 @@ private:
 
     void init_enabled();
     void init_inprocessing_limits();
+    // Dense mode and local search.
+    void flush_large_watches(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches);
+    void ksat_enter_dense_mode(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches);
+    void ksat_resume_sparse_mode(bool flush_eliminated, std::vector<litpair>* litpairs,
+                                 std::vector<litwatch>* litwatches);
+    ref_t walk_last_reference() const;
+    bool ksat_walking() const;
+    void ksat_walk();
+    void walking_phase();
     void update_conflict_limit(param_id param, stat_id counter, double (*scale)(std::uint64_t), bool scale_by_formula,
                                std::uint64_t& limit);
     int external_literal(lit_t lit) const;
@@ -456,6 +466,7 @@ private:
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
     inprocessing_limits m_limits;
+    bool m_watching = true;
     extension_store m_extension;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;

@@ -168,7 +168,9 @@ void ksat_solver::ksat_rephase() {
             m_stats.inc(stat_id::rephased_best);
             break;
         case 'W':
-            // Local search comes with inprocessing; until then the saved phases stay.
+            m_profile.stop(kis_profile_module::rephase);
+            ksat_walk();
+            m_profile.start(kis_profile_module::rephase);
             m_stats.inc(stat_id::rephased_walking);
             break;
         case 'I':

@@ -114,6 +114,32 @@ void walker::connect_large(ref_t ref, const lit_t* lits, std::uint32_t size) {
     average_size += connected;
 }
 
+void walker::connect_binary_counters(const std::vector<litpair>& binaries) {
+    for (std::size_t j = 0; j < binaries.size(); ++j) {
+        connect_binary(binaries[j].first, binaries[j].second, static_cast<std::uint32_t>(j));
+    }
+}
+
+void walker::connect_large_counters() {
+    const ref_t last = s.m_last_irredundant;
+    std::vector<lit_t>& lits = s.m_added_literals;
+    for (ref_t ref = 0; ref < s.m_arena.size(); ref = static_cast<ref_t>(ref + s.clause_storage_words(ref))) {
+        if (last != INVALID_REF && ref > last) break;
+        if (s.csize(ref) == 0) break;
+        const std::uint8_t flags = s.hdr(ref);
+        if ((flags & (clause_header::garbage | clause_header::redundant)) != 0) continue;
+        s.clause_lits(ref, lits);
+        bool root_true = false;
+        for (lit_t lit : lits) root_true = root_true || saved_values[lit] > 0;
+        if (root_true) {
+            s.ksat_mark_clause_as_garbage(ref);
+            continue;
+        }
+        connect_large(ref, lits.data(), static_cast<std::uint32_t>(lits.size()));
+    }
+    lits.clear();
+}
+
 void walker::finish_connect() {
     // Occurrence lists of counter indices, by literal, in counter order.
     const std::size_t lits = 2 * static_cast<std::size_t>(s.m_vars);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "solvers/ksat/core/dense.h"
 #include "solvers/ksat/core/types.h"
 
 namespace kis {
@@ -20,12 +21,6 @@ class ksat_solver;
 struct counter_t {
     std::uint32_t true_count = 0;
     std::uint32_t unsat_pos = 0;
-};
-
-// A binary clause, the smaller literal first.
-struct litpair {
-    lit_t first;
-    lit_t second;
 };
 
 // Break constant fitted to the average clause size.
@@ -48,6 +43,11 @@ public:
     // Connects a large clause by its reference (literals without a value
     // are left out of its occurrences).
     void connect_large(ref_t ref, const lit_t* lits, std::uint32_t size);
+    // The solver's irredundant binary clauses (from dense mode) and its
+    // large irredundant clauses up to the last one; large clauses true at
+    // the root are marked garbage instead.
+    void connect_binary_counters(const std::vector<litpair>& binaries);
+    void connect_large_counters();
     // After connecting: occurrence lists, unsatisfied stack, score table and
     // messages. `binaries`, `large` and `unsat_*` counts are for the messages.
     void finish_connect();

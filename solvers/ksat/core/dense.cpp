@@ -1,0 +1,76 @@
+// Dense mode: the watch lists lose their large-clause watches so that a
+// technique can connect complete occurrence lists; binary clauses stay or
+// are set aside in side vectors and come back when sparse mode resumes.
+
+#include "solvers/ksat/core/ksat_solver.h"
+
+namespace kis {
+
+void ksat_solver::flush_large_watches(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches) {
+    // Root units reach the proof before the clauses that implied them go.
+    proof_root_units();
+    const auto lits = static_cast<lit_t>(2 * m_vars);
+    for (lit_t lit = 0; lit < lits; ++lit) {
+        std::vector<watch_t>& ws = m_watches[lit];
+        std::size_t j = 0;
+        for (const watch_t& w : ws) {
+            if (!w.binary()) continue;
+            const lit_t other = w.blocking;
+            if (val(lit) != 0 || val(other) != 0) {
+                if (lit < other) ksat_delete_binary(w.redundant(), lit, other);
+                continue;
+            }
+            if (litpairs != nullptr && !w.redundant()) {
+                if (lit < other) litpairs->push_back({lit, other});
+                continue;
+            }
+            if (litwatches != nullptr && w.redundant()) {
+                if (lit < other) litwatches->push_back({lit, other, true});
+                continue;
+            }
+            ws[j++] = w;
+        }
+        ws.resize(j);
+    }
+}
+
+void ksat_solver::ksat_enter_dense_mode(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches) {
+    if (litpairs == nullptr && litwatches == nullptr) {
+        for (auto& ws : m_watches) {
+            std::size_t j = 0;
+            for (const watch_t& w : ws) {
+                if (w.binary()) ws[j++] = w;
+            }
+            ws.resize(j);
+        }
+    } else {
+        flush_large_watches(litpairs, litwatches);
+    }
+    m_watching = false;
+}
+
+void ksat_solver::ksat_resume_sparse_mode(bool /*flush_eliminated*/, std::vector<litpair>* litpairs,
+                                          std::vector<litwatch>* litwatches) {
+    if (m_inconsistent) return;
+    // Large-clause occurrences a technique left connected go first.
+    for (auto& ws : m_watches) {
+        std::size_t j = 0;
+        for (const watch_t& w : ws) {
+            if (w.binary()) ws[j++] = w;
+        }
+        ws.resize(j);
+    }
+    m_watching = true;
+    if (litpairs != nullptr) {
+        for (const litpair& p : *litpairs) watch_binary(p.first, p.second, false);
+    }
+    if (litwatches != nullptr) {
+        for (const litwatch& w : *litwatches) watch_binary(w.lit, w.other, w.redundant);
+    }
+    rewatch_clauses(0);
+    // The whole root trail is propagated again over the restored watches by
+    // the search's next propagation.
+    m_propagated = 0;
+}
+
+}  // namespace kis
