@@ -176,6 +176,7 @@ bool ksat_instance::init_input() {
         return false;
     }
     s.reserve_arena(n);
+    s.reserve_watches(2 * n);
     const auto counter = static_cast<std::size_t>(std::max(0, s.input_lits_counter()));
     for (std::size_t i = 0; i < n; ++i) {
         if (!s.ksat_add(lits[i])) {
@@ -187,6 +188,7 @@ bool ksat_instance::init_input() {
                       100.0 * static_cast<double>(i) / static_cast<double>(n));
         }
     }
+    s.defrag_after_loading();
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, info, "init_input", "Completed clauses data input after %.3f (seconds)",
                   static_cast<double>(zb::get_system_time() - start) / 1e6);

@@ -36,24 +36,29 @@ lit_t ksat_solver::map_lit(lit_t lit) const {
 void ksat_solver::flush_watched_clauses_by_literal(lit_t lit, bool compact, ref_t start) {
     const bool fixed = root_fixed(lit);
     const bool satisfied = fixed && val(lit) > 0;
-    std::vector<watch_t>& ws = m_watches[lit];
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < ws.size(); ++i) {
-        watch_t w = ws[i];
-        if (w.binary()) {
-            const lit_t other = w.blocking;
+    watch_block& block = m_watches[lit];
+    watch_unit* const units = m_watch_store.stack_data.data() + block.begin;
+    std::uint64_t q = 0;
+    for (std::uint64_t p = 0; p < block.size; ++p) {
+        watch_unit u = units[p];
+        if (u.binary()) {
+            const lit_t other = u.value();
             const lit_t mapped = compact ? map_lit(other) : other;
             if (!satisfied && !root_satisfied(other) && mapped != INVALID_LIT) {
-                w.blocking = mapped;
-                ws[j++] = w;
+                u.set_value(mapped);
+                units[q++] = u;
             } else if (lit < other) {
-                ksat_delete_binary(w.redundant(), lit, other);
+                ksat_delete_binary(u.redundant(), lit, other);
             }
-        } else if (w.ref < start && !fixed) {
-            ws[j++] = w;
+        } else if (p + 1 < block.size) {
+            const watch_unit r = units[++p];
+            if (r.value() < start && !fixed) {
+                units[q++] = u;
+                units[q++] = r;
+            }
         }
     }
-    ws.resize(j);
+    ksat_resize_vector(block, q);
 }
 
 // Writes the clause image at `p`: header fields and literals.

@@ -9,40 +9,36 @@ namespace kis {
 void ksat_solver::flush_large_watches(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches) {
     // Root units reach the proof before the clauses that implied them go.
     proof_root_units();
+    std::vector<watch_unit>& stack = m_watch_store.stack_data;
     const auto lits = static_cast<lit_t>(2 * m_vars);
     for (lit_t lit = 0; lit < lits; ++lit) {
-        std::vector<watch_t>& ws = m_watches[lit];
-        std::size_t j = 0;
-        for (const watch_t& w : ws) {
-            if (!w.binary()) continue;
-            const lit_t other = w.blocking;
+        watch_block& block = m_watches[lit];
+        std::uint64_t q = 0;
+        for (std::uint64_t p = 0; p < block.size; ++p) {
+            const watch_unit u = stack[block.begin + p];
+            if (!u.binary()) continue;  // both units of a large-clause watch go
+            const lit_t other = u.value();
             if (val(lit) != 0 || val(other) != 0) {
-                if (lit < other) ksat_delete_binary(w.redundant(), lit, other);
+                if (lit < other) ksat_delete_binary(u.redundant(), lit, other);
                 continue;
             }
-            if (litpairs != nullptr && !w.redundant()) {
+            if (litpairs != nullptr && !u.redundant()) {
                 if (lit < other) litpairs->push_back({lit, other});
                 continue;
             }
-            if (litwatches != nullptr && w.redundant()) {
+            if (litwatches != nullptr && u.redundant()) {
                 if (lit < other) litwatches->push_back({lit, other, true});
                 continue;
             }
-            ws[j++] = w;
+            stack[block.begin + q++] = u;
         }
-        ws.resize(j);
+        ksat_resize_vector(block, q);
     }
 }
 
 void ksat_solver::ksat_enter_dense_mode(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches) {
     if (litpairs == nullptr && litwatches == nullptr) {
-        for (auto& ws : m_watches) {
-            std::size_t j = 0;
-            for (const watch_t& w : ws) {
-                if (w.binary()) ws[j++] = w;
-            }
-            ws.resize(j);
-        }
+        ksat_flush_large_watches();
     } else {
         flush_large_watches(litpairs, litwatches);
     }
@@ -53,13 +49,7 @@ void ksat_solver::ksat_resume_sparse_mode(bool /*flush_eliminated*/, std::vector
                                           std::vector<litwatch>* litwatches) {
     if (m_inconsistent) return;
     // Large-clause occurrences a technique left connected go first.
-    for (auto& ws : m_watches) {
-        std::size_t j = 0;
-        for (const watch_t& w : ws) {
-            if (w.binary()) ws[j++] = w;
-        }
-        ws.resize(j);
-    }
+    ksat_flush_large_connected();
     m_watching = true;
     if (litpairs != nullptr) {
         for (const litpair& p : *litpairs) watch_binary(p.first, p.second, false);
@@ -67,7 +57,7 @@ void ksat_solver::ksat_resume_sparse_mode(bool /*flush_eliminated*/, std::vector
     if (litwatches != nullptr) {
         for (const litwatch& w : *litwatches) watch_binary(w.lit, w.other, w.redundant);
     }
-    rewatch_clauses(0);
+    ksat_watch_large_clauses();
     // The whole root trail is propagated again over the restored watches by
     // the search's next propagation.
     m_propagated = 0;

@@ -201,6 +201,9 @@ void ksat_solver::cache_settings() {
     s.tier1 = pint(param_id::tier1);
     s.tier2 = pint(param_id::tier2);
     s.verbose_level = pint(param_id::verbose_level);
+    s.check_vectors = pbool(param_id::check_vectors_use);
+    s.defrag_lim = pint(param_id::defrag_lim);
+    s.defrag_size = pint(param_id::defrag_size);
 }
 
 bool ksat_solver::apply_params() {

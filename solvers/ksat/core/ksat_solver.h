@@ -42,11 +42,11 @@ struct user_param {
 // The settings an instance caches from its parameter copy when the
 // parameters are applied; the search reads these, not the store.
 struct settings_t {
-    bool bump = true, bump_reasons = true, chrono = true, compact_gc = true, force_phase = false;
+    bool bump = true, bump_reasons = true, check_vectors = false, chrono = true, compact_gc = true, force_phase = false;
     bool minimize = true, phase = true, phase_saving = true, promote = true, reduce = true;
     bool reluctant = true, rephase = true, restart = true, tumble = true, statistics = false;
     std::int32_t bump_reasons_limit = 10, bump_reasons_rate = 10, check_level = 0, chrono_levels = 100;
-    std::int32_t compact_lim = 10, decay = 50, ema_fast = 33, ema_slow = 100000, minimize_depth = 1000;
+    std::int32_t compact_lim = 10, decay = 50, defrag_lim = 75, defrag_size = 262144, ema_fast = 33, ema_slow = 100000, minimize_depth = 1000;
     std::int32_t minimize_ticks = 1, mode_init = 1000, reduce_fraction = 75, reduce_init_interval = 1000;
     std::int32_t reduce_interval = 1000, reluctant_interval = 1024, reluctant_limit = 1048576;
     std::int32_t rephase_init_interval = 1000, rephase_interval = 1000, restart_interval = 1, restart_margin = 10;
@@ -71,6 +71,12 @@ public:
     bool ksat_reserve(std::int64_t n);
     // Room for the clauses of `cells` input literal cells (each clause closed by 0).
     void reserve_arena(std::size_t cells);
+    // Room for `units` watch units in the shared watch stack.
+    void reserve_watches(std::size_t units);
+    // Packs the watch stack once loading is done.
+    void defrag_after_loading() {
+        if (!m_inconsistent) ksat_defrag_vectors(2 * static_cast<std::uint64_t>(m_vars));
+    }
     std::int32_t input_lits_counter() const { return m_input_lits_counter; }
     bool ksat_add(int elit);
     std::uint8_t ksat_solve();
@@ -171,6 +177,7 @@ public:
 private:
     friend struct solver_access;
     friend struct layout_access;
+    friend struct watch_access;
     friend struct inprocessing_access;
     friend class walker;
 
@@ -253,7 +260,28 @@ private:
     // the other) and of a binary clause.
     void watch_large(lit_t a, lit_t b, ref_t ref);
     void watch_binary(lit_t a, lit_t b, bool redundant);
+
+    // Watch blocks in the shared watch stack.
+    bool ksat_push_vectors(watch_block& block, const watch_unit& unit);
+    bool push_vectors_full_stack(watch_block& block, const watch_unit& unit);
+    bool ksat_remove_from_vector(watch_block& block, const watch_unit& unit);
+    bool ksat_resize_vector(watch_block& block, std::uint64_t new_size);
+    bool ksat_enlarge_vector(watch_block& block);
+    void ksat_defrag_vectors(std::uint64_t literals);
     void ksat_defrag_watches_if_needed();
+    bool ksat_check_vectors() const;
+    bool ksat_check_vector(const watch_block& block) const;
+    bool ksat_watch_blocking(lit_t lit, lit_t blocking, ref_t ref);
+    void ksat_push_blocking_watch(watch_block& block, lit_t blocking, ref_t ref);
+    void ksat_unwatch_blocking(lit_t lit, ref_t ref);
+    bool ksat_remove_blocking_watch(watch_block& block, ref_t ref);
+    bool ksat_substitute_large_watch(watch_block& block, const watch_unit& old_unit, const watch_unit& new_unit);
+    void keep_binary_watches(bool repair);
+    void ksat_flush_large_watches();
+    void ksat_watch_large_clauses();
+    void ksat_connect_irredundant_large_clauses();
+    void ksat_flush_large_connected();
+    void ksat_watch_large_delayed();
     ref_t ksat_allocate_clause(std::size_t size);
     bool ksat_clause_in_arena(ref_t ref) const;
     // Checked access: false (with an error message) for a reference that
@@ -413,7 +441,11 @@ private:
 
     // Clauses.
     std::vector<dsize_t> m_arena;
-    std::vector<std::vector<watch_t>> m_watches;  // by literal
+    std::vector<watch_block> m_watches;  // by literal, regions of m_watch_store
+    watch_store m_watch_store;
+    bool m_watching = true;  // large clauses watched (off: full occurrence lists)
+    std::vector<watch_unit> m_delayed;  // (watch literal, blocking literal, reference) found during a scan
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_defrag_order;
     std::vector<lit_t> m_clause;                  // the clause being added or learned
     std::vector<lit_t> m_added_literals, m_removed_literals;  // clause images for the checker and the proof
     bool m_clause_satisfied = false, m_clause_shrunken = false, m_clause_trivial = false;
@@ -466,7 +498,6 @@ private:
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
     inprocessing_limits m_limits;
-    bool m_watching = true;
     extension_store m_extension;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;

@@ -8,17 +8,57 @@
 namespace kis {
 
 void ksat_solver::watch_large(lit_t a, lit_t b, ref_t ref) {
-    m_watches[a].push_back({b, ref});
-    m_watches[b].push_back({a, ref});
+    if (m_watching) {
+        ksat_watch_blocking(a, b, ref);
+        ksat_watch_blocking(b, a, ref);
+        return;
+    }
+    // Full occurrence lists: the clause is listed under each of its literals.
+    const std::uint32_t size = csize(ref);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = clit(ref, i);
+        if (lit >= 2 * static_cast<std::uint64_t>(m_vars)) break;
+        ksat_push_vectors(m_watches[lit], watch_unit::make(ref, watch_unit::valid_flag));
+    }
 }
 
 void ksat_solver::watch_binary(lit_t a, lit_t b, bool redundant) {
-    const ref_t tag = redundant ? INVALID_REF - 1 : INVALID_REF;
-    m_watches[a].push_back({b, tag});
-    m_watches[b].push_back({a, tag});
+    const auto flags = static_cast<std::uint8_t>(watch_unit::binary_flag | watch_unit::valid_flag |
+                                                 (redundant ? watch_unit::redundant_flag : 0));
+    ksat_push_vectors(m_watches[a], watch_unit::make(b, flags));
+    ksat_push_vectors(m_watches[b], watch_unit::make(a, flags));
 }
 
-void ksat_solver::ksat_defrag_watches_if_needed() {}
+void ksat_solver::ksat_watch_large_delayed() {
+    const std::size_t n = m_delayed.size();
+    for (std::size_t i = 0; i < n; i += 3) {
+        const lit_t w = m_delayed[i].value();
+        if (i + 1 >= n) {
+            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed", "Error in watch large (triple) delayed, lit = <%d>",
+                      static_cast<int>(w));
+            break;
+        }
+        const watch_unit& b = m_delayed[i + 1];
+        if (i + 2 >= n) {
+            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
+                      "Error in watch large (triple) delayed, watch lit = <%d>", static_cast<int>(b.value()));
+            break;
+        }
+        if (b.binary()) {
+            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
+                      "Error in watch large (triple) delayed: watch lit (%d) binary flag", static_cast<int>(b.value()));
+            break;
+        }
+        if (w >= 2 * static_cast<std::uint64_t>(m_vars)) {
+            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
+                      "Error in watch large (triple) delayed: lit(%d) >= literal count (%d)", static_cast<int>(w),
+                      static_cast<int>(2 * m_vars));
+            break;
+        }
+        ksat_push_blocking_watch(m_watches[w], b.value(), m_delayed[i + 2].value());
+    }
+    m_delayed.clear();
+}
 
 void ksat_solver::ksat_push_frame(lit_t decision) {
     m_frames.push_back({decision, static_cast<std::uint32_t>(m_trail.size())});
@@ -49,67 +89,94 @@ bool ksat_solver::ksat_search_propagate() {
     bool conflict = false;
     while (m_propagated < m_trail.size() && !conflict) {
         const lit_t lit = m_trail[m_propagated++];
-        const lit_t false_lit = lit_not(lit);
-        std::vector<watch_t>& ws = m_watches[false_lit];
-        watch_t* q = ws.data();
-        const watch_t* p = ws.data();
-        const watch_t* end = ws.data() + ws.size();
-        ticks += 1 + ws.size() / 8;
-        while (p != end) {
-            const watch_t w = *q++ = *p++;
-            const std::int8_t bv = val(w.blocking);
-            if (bv > 0) continue;
-            if (w.binary()) {
-                if (bv < 0) {
-                    m_conflict = {INVALID_REF, false_lit, w.blocking};
+        const lit_t not_lit = lit_not(lit);
+        watch_block& block = m_watches[not_lit];
+        if (block.size > block.capacity) {
+            ZB_LOG_AS(ksat, warning, "ksat_search_propagate", "Invalid size [%zd] in watch_block <%d>. (capacity = %zd)",
+                      static_cast<std::size_t>(block.size), static_cast<int>(lit),
+                      static_cast<std::size_t>(block.capacity));
+            block.size = block.capacity;
+        }
+        // New watches wait in m_delayed: the stack does not move during the scan.
+        watch_unit* const units = m_watch_store.stack_data.data() + block.begin;
+        const std::uint64_t size = block.size;
+        std::uint64_t t = ((size + 31) >> 5) + 1;
+        std::uint64_t p = 0, q = 0;
+        while (p < size) {
+            const watch_unit u = units[p++];
+            units[q++] = u;
+            if (u.is_free()) continue;
+            const lit_t first = u.value();
+            const std::int8_t fv = val(first);
+            if (u.binary()) {
+                if (fv > 0) continue;
+                if (fv < 0) {
+                    m_conflict = {INVALID_REF, not_lit, first};
                     conflict = true;
                     break;
                 }
-                assign(w.blocking, false_lit, true);
+                assign(first, not_lit, true);
+                ++t;
                 continue;
             }
-            ++ticks;
-            const ref_t ref = w.ref;
-            const std::uint32_t size = csize(ref);
-            lit_t l0 = clit(ref, 0);
-            if (l0 == false_lit) {
-                l0 = clit(ref, 1);
-                set_clit(ref, 0, l0);
-                set_clit(ref, 1, false_lit);
+            if (p == size) break;
+            const watch_unit r = units[p++];
+            units[q++] = r;
+            if (r.is_free()) {
+                ZB_LOG_AS(ksat, warning, "ksat_search_propagate", "<tail> has invalid value: p = %zd, q = %zd",
+                          static_cast<std::size_t>(p), static_cast<std::size_t>(q));
+                continue;
             }
-            const lit_t other = l0;
-            const std::int8_t ov = other == w.blocking ? bv : val(other);
+            if (fv > 0) continue;
+            const ref_t ref = r.value();
+            if (hdr(ref) & clause_header::garbage) {
+                q -= 2;
+                ++t;
+                continue;
+            }
+            const lit_t other = clit(ref, 0) ^ clit(ref, 1) ^ not_lit;
+            const std::int8_t ov = other == first ? fv : val(other);
             if (ov > 0) {
-                q[-1].blocking = other;
+                units[q - 2] = watch_unit::make(other, watch_unit::valid_flag);
+                ++t;
                 continue;
             }
             // The replacement search resumes where the last one succeeded and wraps around.
+            const std::uint32_t csz = csize(ref);
             const std::uint32_t pos = searched_of(ref);
             std::uint32_t k = pos;
             lit_t replacement = INVALID_LIT;
-            while (k < size && val(replacement = clit(ref, k)) < 0) ++k;
-            if (k == size) {
+            while (k < csz && val(replacement = clit(ref, k)) < 0) ++k;
+            if (k == csz) {
                 k = 2;
                 while (k < pos && val(replacement = clit(ref, k)) < 0) ++k;
-                if (k == pos) k = size;
+                if (k == pos) k = csz;
             }
-            if (k < size) {
+            if (k < csz) {
                 set_searched(ref, k);
+                set_clit(ref, 0, other);
                 set_clit(ref, 1, replacement);
-                set_clit(ref, k, false_lit);
-                m_watches[replacement].push_back({other, ref});
-                --q;
+                set_clit(ref, k, not_lit);
+                m_delayed.push_back(watch_unit::make(replacement, watch_unit::valid_flag));
+                m_delayed.push_back(watch_unit::make(other, watch_unit::valid_flag));
+                m_delayed.push_back(watch_unit::make(ref, watch_unit::valid_flag));
+                q -= 2;
+                t += 2;
                 continue;
             }
             if (ov < 0) {
                 m_conflict = {ref, INVALID_LIT, INVALID_LIT};
                 conflict = true;
+                ++t;
                 break;
             }
             assign(other, ref, false);
+            t += 2;
         }
-        while (p != end) *q++ = *p++;
-        ws.resize(static_cast<std::size_t>(q - ws.data()));
+        ticks += t;
+        while (p < size) units[q++] = units[p++];
+        ksat_resize_vector(block, q);
+        ksat_watch_large_delayed();
     }
     const std::uint64_t props = m_propagated - start;
     m_stats.add(stat_id::propagations, props);

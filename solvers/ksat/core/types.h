@@ -3,7 +3,9 @@
 // clause header in the arena, watches, assignment records and frames.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace kis {
 
@@ -20,13 +22,69 @@ constexpr std::uint32_t lit_idx(lit_t lit) { return lit >> 1; }
 constexpr lit_t lit_not(lit_t lit) { return lit ^ 1u; }
 constexpr lit_t pos_lit(std::uint32_t idx) { return idx << 1; }
 
-// One watch: the other literal of a binary clause (ref = INVALID_REF), or
-// the blocking literal and reference of a large clause.
-struct watch_t {
-    lit_t blocking;
-    ref_t ref;
-    bool binary() const { return ref >= INVALID_REF - 1; }
-    bool redundant() const { return ref == INVALID_REF - 1; }
+// One entry of the shared watch stack: 6 bytes, the value (a literal or a
+// clause reference, all ones for none) then a flag byte, of which the low
+// four bits are used. Read and written through memcpy only.
+struct watch_unit {
+    static constexpr std::uint8_t binary_flag = 0x01;
+    static constexpr std::uint8_t redundant_flag = 0x02;
+    static constexpr std::uint8_t p_flag = 0x04;
+    static constexpr std::uint8_t valid_flag = 0x08;
+    static constexpr std::uint8_t flag_bits = 0x0F;
+
+    unsigned char bytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+
+    static watch_unit make(std::uint32_t value, std::uint8_t flags) {
+        watch_unit u;
+        u.set_value(value);
+        u.bytes[4] = flags;
+        return u;
+    }
+    std::uint32_t value() const {
+        std::uint32_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        return v;
+    }
+    void set_value(std::uint32_t v) { std::memcpy(bytes, &v, sizeof v); }
+    std::uint8_t flags() const { return static_cast<std::uint8_t>(bytes[4] & flag_bits); }
+    // Assigns the four flag bits; the high nibble stays.
+    void set_flags(std::uint8_t f) {
+        bytes[4] = static_cast<std::uint8_t>((bytes[4] & ~flag_bits) | (f & flag_bits));
+    }
+    bool binary() const { return (bytes[4] & binary_flag) != 0; }
+    bool redundant() const { return (bytes[4] & redundant_flag) != 0; }
+    bool valid() const { return (bytes[4] & valid_flag) != 0; }
+    bool is_free() const { return !valid() || value() == 0xFFFFFFFFu; }
+    bool operator==(const watch_unit& o) const { return value() == o.value() && flags() == o.flags(); }
+    // "%d (brpv)" with "-" for clear bits and "^" for a clear valid bit.
+    std::string to_string() const;
+};
+static_assert(sizeof(watch_unit) == 6);
+inline const watch_unit c_invalid_unit{};
+
+// One literal's region of the watch stack.
+struct watch_block {
+    std::uint64_t begin = 0;
+    std::uint64_t size = 0;
+    std::uint64_t capacity = 0;
+    std::string to_string() const;
+    bool inc_size();
+    bool dec_size();
+    // begin + i, or 0 (the reserved index) with an error for i >= size.
+    std::uint64_t get_index(std::uint64_t i) const;
+};
+
+// The stack of all watch blocks; index 0 is reserved.
+struct watch_store {
+    std::vector<watch_unit> stack_data;
+    std::uint64_t usable = 0;  // free units outside index 0
+    watch_store() {
+        stack_data.reserve(4096);
+        stack_data.push_back(c_invalid_unit);
+    }
+    watch_unit& get(std::uint64_t i);
+    const watch_unit& get(std::uint64_t i) const;
+    void set(std::uint64_t i, const watch_unit& unit);
 };
 
 // One word of the clause arena: 16 bytes, zero when created.
