@@ -45,7 +45,7 @@ void ksat_solver::ksat_enter_dense_mode(std::vector<litpair>* litpairs, std::vec
     m_watching = false;
 }
 
-void ksat_solver::ksat_resume_sparse_mode(bool /*flush_eliminated*/, std::vector<litpair>* litpairs,
+void ksat_solver::ksat_resume_sparse_mode(bool flush_eliminated, std::vector<litpair>* litpairs,
                                           std::vector<litwatch>* litwatches) {
     if (m_inconsistent) return;
     // Large-clause occurrences a technique left connected go first.
@@ -55,12 +55,44 @@ void ksat_solver::ksat_resume_sparse_mode(bool /*flush_eliminated*/, std::vector
         for (const litpair& p : *litpairs) watch_binary(p.first, p.second, false);
     }
     if (litwatches != nullptr) {
-        for (const litwatch& w : *litwatches) watch_binary(w.lit, w.other, w.redundant);
+        for (const litwatch& w : *litwatches) {
+            if (flush_eliminated && (variable_eliminated(lit_idx(w.lit)) || variable_eliminated(lit_idx(w.other)))) {
+                ksat_delete_binary(w.redundant, w.lit, w.other);
+            } else {
+                watch_binary(w.lit, w.other, w.redundant);
+            }
+        }
     }
-    ksat_watch_large_clauses();
+    if (flush_eliminated) {
+        resume_watching_large_clauses_after_elimination();
+    } else {
+        ksat_watch_large_clauses();
+    }
     // The whole root trail is propagated again over the restored watches by
     // the search's next propagation.
     m_propagated = 0;
+}
+
+// Clauses satisfied at the root or over an eliminated variable go; the
+// others are watched again.
+void ksat_solver::resume_watching_large_clauses_after_elimination() {
+    std::vector<lit_t>& lits = m_added_literals;
+    for (ref_t ref = 0; ref < m_arena.size(); ref = static_cast<ref_t>(ref + clause_storage_words(ref))) {
+        if (hdr(ref) & clause_header::garbage) continue;
+        clause_lits(ref, lits);
+        bool drop = false;
+        for (lit_t lit : lits) drop = drop || val(lit) > 0 || variable_eliminated(lit_idx(lit));
+        if (drop) {
+            ksat_mark_clause_as_garbage(ref);
+            continue;
+        }
+        if (!ksat_sort_literals(csize(ref), lits.data())) continue;
+        for (std::uint32_t i = 0; i < lits.size(); ++i) set_clit(ref, i, lits[i]);
+        set_searched(ref, 2);
+        ksat_push_blocking_watch(m_watches[lits[0]], lits[1], ref);
+        ksat_push_blocking_watch(m_watches[lits[1]], lits[0], ref);
+    }
+    lits.clear();
 }
 
 }  // namespace kis

@@ -333,6 +333,7 @@ std::uint32_t ksat_solver::new_variable() {
     m_stats.inc(stat_id::variables_activated);
     queue_enqueue(idx);
     if (m_stable) push_heap(idx);
+    mark_elimination_candidate(idx);
     return idx;
 }
 
@@ -369,7 +370,21 @@ int ksat_solver::get_ksat_value(int elit) const {
     }
     const auto e = static_cast<std::size_t>(elit < 0 ? -elit : elit);
     if (e >= m_imports.size() || !m_imports[e].imported) return 0;
-    int v = m_values[pos_lit(m_imports[e].idx)];
+    int v = 0;
+    const std::uint32_t idx = m_imports[e].idx;
+    if (variable_eliminated(idx)) {
+        if (!m_extension.extended) {
+            profile_wrapper timer(kis_profile_module::extend, const_cast<profile_system*>(&m_profile));
+            m_extension.extend([this](int var) {
+                const import_t& entry = m_imports.at(static_cast<std::size_t>(var));
+                if (variable_eliminated(entry.idx)) return extension_lookup{true, m_elim_index[entry.idx], 0};
+                return extension_lookup{false, 0, m_values[pos_lit(entry.idx)]};
+            });
+        }
+        v = m_extension.eliminated_values[m_elim_index[idx]];
+    } else {
+        v = m_values[pos_lit(idx)];
+    }
     if (v == 0) return 0;
     if (elit < 0) v = -v;
     return v > 0 ? elit : -elit;

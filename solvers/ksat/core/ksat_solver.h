@@ -185,9 +185,26 @@ private:
     void init_inprocessing_limits();
     // Dense mode and local search.
     void flush_large_watches(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches);
+    void resume_watching_large_clauses_after_elimination();
     void ksat_enter_dense_mode(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches);
     void ksat_resume_sparse_mode(bool flush_eliminated, std::vector<litpair>* litpairs,
                                  std::vector<litwatch>* litwatches);
+    // Bounded variable elimination.
+    bool variable_eliminated(std::uint32_t idx) const;
+    void mark_elimination_candidate(std::uint32_t idx);
+    bool ksat_eliminating() const;
+    std::uint8_t ksat_eliminate();
+    void root_inconsistent();
+    void do_eliminate();
+    void eliminate_variables();
+    void set_next_elimination_bound(bool complete);
+    void gather_occurrences(lit_t lit, std::vector<lit_t>& binaries, std::vector<ref_t>& large);
+    bool eliminate_variable(std::uint32_t idx);
+    bool ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot);
+    void connect_resolvents();
+    void weaken_clauses(lit_t lit);
+    void ksat_eliminate_binary(lit_t lit, lit_t other);
+    void eliminate_propagate();
     ref_t walk_last_reference() const;
     bool ksat_walking() const;
     void ksat_walk();
@@ -498,7 +515,14 @@ private:
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
     inprocessing_limits m_limits;
-    extension_store m_extension;
+    // The extension is made once, when the first eliminated value is asked for.
+    mutable extension_store m_extension;
+    std::vector<std::uint8_t> m_elim;          // by variable: candidate and eliminated bits
+    std::vector<std::uint32_t> m_elim_index;   // by variable: position in the eliminated values
+    std::vector<lit_t> m_resolvents;           // resolvents, each ended by INVALID_LIT
+    std::vector<lit_t> m_elim_bin[2], m_elim_scratch[2];
+    std::vector<ref_t> m_elim_large[2];
+    std::vector<std::uint8_t> m_elim_marks;    // by literal
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }

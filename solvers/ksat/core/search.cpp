@@ -254,6 +254,8 @@ std::uint8_t ksat_solver::ksat_search() {
             ksat_restart();
         } else if (ksat_rephasing()) {
             ksat_rephase();
+        } else if (ksat_eliminating()) {
+            result = ksat_eliminate();
         } else if (decision_limit_hit()) {
             result = 0;
             break;

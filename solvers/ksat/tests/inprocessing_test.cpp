@@ -291,3 +291,25 @@ TEST(Walker, NothingUnsatisfiedMakesNoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Elimination runs before the first decision; the eliminated variables get
+// their values from the extension stack, and every original clause holds.
+TEST(Elimination, EliminatedVariablesTakeTheirValuesFromTheExtension) {
+    const ksat_test::clauses cnf = {{1, 2}, {-1, 3}, {-2, -3, 4}, {-4, 5}, {-5, -1, 6}, {2, 3, -6}};
+    auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_bound", "4"}});
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    ASSERT_EQ(solver->ksat_solve(), 10);
+    const auto& stats = solver->stats();
+    EXPECT_GE(stats.value(stat_id::eliminations), 1u);
+    EXPECT_GE(stats.value(stat_id::eliminated), 1u);
+    EXPECT_GE(stats.value(stat_id::eliminate_attempted), stats.value(stat_id::eliminated));
+    EXPECT_GT(stats.value(stat_id::weakened), 0u);
+    EXPECT_FALSE(solver->extension().stack.empty());
+    EXPECT_FALSE(solver->extension().extended);
+    EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+    EXPECT_TRUE(solver->extension().extended);
+}
+
+}  // namespace

@@ -146,6 +146,13 @@ TEST(KsatSoundness, TechniquesKeepEveryAnswerVerified) {
     zb::testing::service_env env({}, "velmar_ksat_soundness");
     const technique techniques[] = {
         {"no rephasing", {{"ksat.rephase_use", "false"}, {"ksat.stable_mode", "2"}}, kis::stat_id::conflicts},
+        {"eliminate",
+         {{"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_interval", "10"}, {"ksat.eliminate_effort", "2000"},
+          {"ksat.eliminate_rounds", "4"}},
+         kis::stat_id::eliminated},
+        {"eliminate and walk",
+         {{"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_interval", "10"}, {"ksat.stable_mode", "2"}},
+         kis::stat_id::eliminated},
         {"walk (stable only)", {{"ksat.stable_mode", "2"}}, kis::stat_id::walks},
         {"walk (switching)", {{"ksat.stable_mode", "1"}}, kis::stat_id::walks},
     };
