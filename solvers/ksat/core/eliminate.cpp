@@ -167,6 +167,7 @@ bool ksat_solver::eliminate_variable(std::uint32_t idx) {
     connect_resolvents();
     if (!m_inconsistent) weaken_clauses(pivot);
     m_stats.inc(stat_id::eliminated);
+    m_stats.inc(stat_id::gates_eliminated);
     m_elim[idx] |= c_eliminated;
     if (m_elim_index.size() < m_vars) m_elim_index.resize(m_vars, INVALID_LIT);
     m_elim_index[idx] = static_cast<std::uint32_t>(m_extension.eliminated_values.size());
@@ -193,7 +194,9 @@ bool ksat_solver::ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot) {
     m_stats.inc(stat_id::eliminate_attempted);
     if ((side == 0 ? neg_occ : pos_occ) == 0) return true;  // pure literal
     m_resolvents.clear();
-    if (m_elim_marks.size() < 2 * static_cast<std::size_t>(m_vars)) m_elim_marks.resize(2 * static_cast<std::size_t>(m_vars), 0);
+    if (m_elim_marks.size() < 2 * static_cast<std::size_t>(m_vars)) {
+        m_elim_marks.resize(2 * static_cast<std::size_t>(m_vars), 0);
+    }
     const std::size_t bound = pos_occ + neg_occ + m_limits.eliminate_bound;
     std::size_t resolvents = 0;
     // Literals of one antecedent, without the pivot's variable, in a scratch
@@ -218,6 +221,8 @@ bool ksat_solver::ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot) {
         return true;
     };
     const int a = side, b = 1 - side;
+    m_elim_pivot = pivot;
+    const bool gate = ksat_find_gates(a);
     const std::size_t count_a = a == 0 ? pos_occ : neg_occ, count_b = b == 0 ? pos_occ : neg_occ;
     std::vector<lit_t>& first = m_elim_scratch[0];
     std::vector<lit_t>& second = m_elim_scratch[1];
@@ -225,6 +230,10 @@ bool ksat_solver::ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot) {
         if (!load(a, i, first)) continue;
         for (lit_t lit : first) m_elim_marks[lit] = 1;
         for (std::size_t j = 0; j < count_b; ++j) {
+            if (gate) {
+                const bool gi = m_gate_flag[a][i] != 0, gj = m_gate_flag[b][j] != 0;
+                if (gi == gj && !(gi && m_resolve_gate)) continue;  // only gate against non-gate clauses
+            }
             if (!load(b, j, second)) continue;
             m_stats.inc(stat_id::eliminate_resolutions);
             bool tautology = false;

@@ -204,6 +204,11 @@ private:
     void connect_resolvents();
     void weaken_clauses(lit_t lit);
     void ksat_eliminate_binary(lit_t lit, lit_t other);
+    std::uint32_t ksat_mark_binaries(int side);
+    void ksat_unmark_binaries(int side);
+    bool ksat_find_equivalence_gate(int side);
+    bool ksat_find_and_gate(int side);
+    bool ksat_find_gates(int pivot_side);
     void eliminate_propagate();
     ref_t walk_last_reference() const;
     bool ksat_walking() const;
@@ -523,6 +528,9 @@ private:
     std::vector<lit_t> m_elim_bin[2], m_elim_scratch[2];
     std::vector<ref_t> m_elim_large[2];
     std::vector<std::uint8_t> m_elim_marks;    // by literal
+    std::vector<std::uint8_t> m_gate_flag[2];  // by occurrence of each side: a gate clause
+    bool m_resolve_gate = false;
+    lit_t m_elim_pivot = INVALID_LIT;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }

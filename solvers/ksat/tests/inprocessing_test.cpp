@@ -313,3 +313,40 @@ TEST(Elimination, EliminatedVariablesTakeTheirValuesFromTheExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+// Gates found while eliminating: the counters of each kind, with the model
+// still satisfying the input; with extraction off none is searched.
+TEST(Elimination, GatesAreExtracted) {
+    struct row {
+        const char* name;
+        ksat_test::clauses cnf;
+        stat_id kind;
+    };
+    const row rows[] = {
+        // x1 = x2 & x3, used by the rest.
+        {"and", {{-1, 2}, {-1, 3}, {1, -2, -3}, {1, 4, 5}, {-1, 6, 7}, {4, 6}, {5, 7, -4}}, stat_id::ands_extracted},
+        // x1 = x2, used by the rest.
+        {"equivalence", {{1, -2}, {-1, 2}, {1, 3, 4}, {-1, 5, 6}, {3, 5}, {-3, 4, 6}}, stat_id::equivals_extracted},
+    };
+    for (const row& r : rows) {
+        for (const char* extract : {"true", "false"}) {
+            auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.extract_use", extract}});
+            ASSERT_TRUE(ksat_test::load(*solver, r.cnf));
+            ASSERT_EQ(solver->ksat_solve(), 10) << r.name;
+            EXPECT_TRUE(ksat_test::satisfies(*solver, r.cnf)) << r.name;
+            const auto& stats = solver->stats();
+            EXPECT_GE(stats.value(stat_id::eliminated), 1u) << r.name;
+            if (std::string(extract) == "true") {
+                EXPECT_GE(stats.value(r.kind), 1u) << r.name;
+                EXPECT_GE(stats.value(stat_id::gates_extracted), stats.value(r.kind)) << r.name;
+            } else {
+                EXPECT_EQ(stats.value(stat_id::gates_checked), 0u) << r.name;
+                EXPECT_EQ(stats.value(stat_id::gates_extracted), 0u) << r.name;
+            }
+        }
+    }
+}
+
+}  // namespace
