@@ -126,6 +126,9 @@ bool ksat_instance::run_application() {
         r = static_cast<std::uint8_t>(zb::result_status::error);
     }
     if (r != 0) print_section("result", s.id);
+    if (r != static_cast<std::uint8_t>(zb::result_status::sat) && r != static_cast<std::uint8_t>(zb::result_status::unsat)) {
+        s.dump_all();
+    }
     ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, notice, "ksat_print_statistics", "Number of variables = %d (size = %d)",

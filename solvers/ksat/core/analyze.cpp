@@ -327,7 +327,6 @@ void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
         ksat_check_and_add_internal(m_clause.size(), m_clause.data());
         backtrack(0, true);
         m_stats.inc(stat_id::learned_units);
-        m_stats.inc(stat_id::units);
         assign(m_clause[0], INVALID_REF, false);
         m_iterating = true;
         return;

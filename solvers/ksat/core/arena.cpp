@@ -158,6 +158,7 @@ ref_t ksat_solver::new_large_clause(bool original, bool redundant, std::uint32_t
     if (redundant) {
         if (!(flags & clause_header::keep) && m_first_reducible == INVALID_REF) m_first_reducible = ref;
     } else {
+        ksat_mark_added_literals(size, lits);
         m_last_irredundant = ref;
     }
     inc_clause(original, redundant);
@@ -172,6 +173,10 @@ ref_t ksat_solver::new_large_clause(bool original, bool redundant, std::uint32_t
 
 ref_t ksat_solver::new_binary_clause(bool original, bool redundant, lit_t a, lit_t b) {
     watch_binary(a, b, redundant);
+    if (!redundant) {
+        const lit_t pair[2] = {a, b};
+        ksat_mark_added_literals(2, pair);
+    }
     inc_clause(original, redundant);
     if (!original) {
         ksat_check_and_add_binary(a, b);
@@ -214,6 +219,7 @@ void ksat_solver::ksat_mark_clause_as_garbage(ref_t ref) {
     std::uint8_t& flags = hdr(ref);
     if (flags & clause_header::garbage) return;
     const bool redundant = (flags & clause_header::redundant) != 0;
+    if (!redundant) ksat_mark_removed_literals(ref);
     if (proving() || checker_enabled()) {
         clause_lits(ref, m_removed_literals);
         ksat_remove_checker_internal(m_removed_literals.size(), m_removed_literals.data());
@@ -232,6 +238,10 @@ std::uint64_t ksat_solver::ksat_delete_clause(ref_t ref) {
 }
 
 void ksat_solver::ksat_delete_binary(bool redundant, lit_t a, lit_t b) {
+    if (!redundant) {
+        ksat_mark_removed_literal(a);
+        ksat_mark_removed_literal(b);
+    }
     ksat_remove_checker_binary(a, b);
     const lit_t pair[2] = {a, b};
     proof_lits(true, pair, 2);

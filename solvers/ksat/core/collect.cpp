@@ -29,8 +29,8 @@ lit_t ksat_solver::map_lit(lit_t lit) const {
     const int e = m_exports[lit_idx(lit)];
     if (e == 0) return INVALID_LIT;
     const import_t& entry = m_imports[static_cast<std::size_t>(e < 0 ? -e : e)];
-    if (!entry.imported) return INVALID_LIT;
-    return pos_lit(entry.idx) ^ ((lit & 1u) ^ (e < 0 ? 1u : 0u));
+    if (entry.eliminated()) return INVALID_LIT;
+    return entry.lit() ^ ((lit & 1u) ^ (e < 0 ? 1u : 0u));
 }
 
 void ksat_solver::flush_watched_clauses_by_literal(lit_t lit, bool compact, ref_t start) {

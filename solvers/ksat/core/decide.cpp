@@ -126,6 +126,19 @@ void ksat_solver::push_heap(std::uint32_t idx) {
     heap_up(idx);
 }
 
+void ksat_solver::pop_heap(std::uint32_t idx) {
+    const std::uint32_t pos = m_heap_pos[idx];
+    if (pos == INVALID_REF) return;
+    m_heap_pos[idx] = INVALID_REF;
+    const std::uint32_t last = m_heap.back();
+    m_heap.pop_back();
+    if (last == idx) return;
+    m_heap[pos] = last;
+    m_heap_pos[last] = pos;
+    heap_up(last);
+    heap_down(last);
+}
+
 std::uint32_t ksat_solver::largest_score_unassigned_variable() {
     while (true) {
         const std::uint32_t v = m_heap.front();
@@ -157,7 +170,9 @@ void ksat_solver::bump_score(std::uint32_t idx) {
 
 // Every variable without a place on the heap gets one (on entering stable mode).
 void ksat_solver::ksat_update_scores() {
-    for (std::uint32_t idx = 0; idx < m_vars; ++idx) push_heap(idx);
+    for (std::uint32_t idx = 0; idx < m_vars; ++idx) {
+        if (m_flags[idx] & var_flag::active) push_heap(idx);
+    }
 }
 
 void ksat_solver::ksat_bump_analyzed() {

@@ -10,20 +10,12 @@
 
 namespace kis {
 
-namespace {
-constexpr std::uint8_t c_candidate = 1;
-constexpr std::uint8_t c_eliminated = 2;
-}  // namespace
-
 bool ksat_solver::variable_eliminated(std::uint32_t idx) const {
-    return idx < m_elim.size() && (m_elim[idx] & c_eliminated) != 0;
+    return idx < m_flags.size() && (m_flags[idx] & var_flag::eliminated) != 0;
 }
 
 void ksat_solver::mark_elimination_candidate(std::uint32_t idx) {
-    if (idx >= m_elim.size()) m_elim.resize(static_cast<std::size_t>(idx) + 1, 0);
-    if ((m_elim[idx] & (c_candidate | c_eliminated)) != 0) return;
-    m_elim[idx] |= c_candidate;
-    m_stats.inc(stat_id::variables_removed);
+    if (!variable_eliminated(idx)) ksat_mark_removed_literal(pos_lit(idx));
 }
 
 bool ksat_solver::ksat_eliminating() const {
@@ -72,7 +64,7 @@ void ksat_solver::do_eliminate() {
 
 void ksat_solver::eliminate_variables() {
     std::uint32_t active = 0;
-    for (std::uint32_t idx = 0; idx < m_vars; ++idx) active += val(pos_lit(idx)) == 0 && !variable_eliminated(idx);
+    for (std::uint32_t idx = 0; idx < m_vars; ++idx) active += (m_flags[idx] & var_flag::active) != 0;
     const std::uint64_t adjustment =
         2 * (stat(stat_id::clauses_irredundant) + stat(stat_id::clauses_redundant)) +
         static_cast<std::uint64_t>(ksat_nlogpown(active + 1, 1));
@@ -90,7 +82,8 @@ void ksat_solver::eliminate_variables() {
                 complete = false;
                 break;
             }
-            if (idx >= m_elim.size() || m_elim[idx] != c_candidate || val(pos_lit(idx)) != 0) continue;
+            constexpr std::uint8_t wanted = var_flag::active | var_flag::eliminate;
+            if ((m_flags[idx] & wanted) != wanted || val(pos_lit(idx)) != 0) continue;
             if (stat(stat_id::eliminate_resolutions) > budget) {
                 complete = false;
                 break;
@@ -136,9 +129,7 @@ void ksat_solver::set_next_elimination_bound(bool complete) {
     const std::uint32_t next = bound == 0 ? 1 : std::min(2 * bound, max);
     ksat_phase("eliminate", stat_id::eliminations, "completed elimination bound %u next %u", bound, next);
     m_limits.eliminate_bound = next;
-    for (std::uint32_t idx = 0; idx < m_vars; ++idx) {
-        if (idx < m_elim.size() && (m_elim[idx] & c_eliminated) == 0) m_elim[idx] |= c_candidate;
-    }
+    for (std::uint32_t idx = 0; idx < m_vars; ++idx) m_flags[idx] |= var_flag::eliminate;
     m_limits.eliminate_removed_limit = 0;
     ksat_report(false, '^', "eliminate_again");
 }
@@ -161,17 +152,14 @@ void ksat_solver::gather_occurrences(lit_t lit, std::vector<lit_t>& binaries, st
 }
 
 bool ksat_solver::eliminate_variable(std::uint32_t idx) {
-    m_elim[idx] &= static_cast<std::uint8_t>(~c_candidate);
+    m_flags[idx] &= static_cast<std::uint8_t>(~var_flag::eliminate);
     lit_t pivot = INVALID_LIT;
     if (!ksat_generate_resolvents(idx, pivot)) return false;
     connect_resolvents();
     if (!m_inconsistent) weaken_clauses(pivot);
     m_stats.inc(stat_id::eliminated);
     m_stats.inc(stat_id::gates_eliminated);
-    m_elim[idx] |= c_eliminated;
-    if (m_elim_index.size() < m_vars) m_elim_index.resize(m_vars, INVALID_LIT);
-    m_elim_index[idx] = static_cast<std::uint32_t>(m_extension.eliminated_values.size());
-    m_extension.eliminated_values.push_back(0);
+    ksat_mark_eliminated_variable(idx);
     return true;
 }
 
@@ -278,7 +266,6 @@ void ksat_solver::connect_resolvents() {
             proof_lits(false, m_clause.data(), 1);
             ksat_check_and_add_unit(m_clause[0]);
             m_stats.inc(stat_id::eliminate_units);
-            m_stats.inc(stat_id::units);
             assign(m_clause[0], INVALID_REF, false);
         } else {
             ksat_new_irredundant_clause();

@@ -53,8 +53,15 @@ public:
     // the table's out-of-range error for unknown variables.
     template <typename Lookup>
     void extend(Lookup&& lookup) {
+        extend(eliminated_values, lookup);
+    }
+
+    // The same over the solver's own eliminated values.
+    template <typename Lookup>
+    void extend(std::vector<std::int8_t>& values, Lookup&& lookup) {
         extended = true;
-        undo_eliminated_assignment();
+        for (auto it = assigned.rbegin(); it != assigned.rend(); ++it) values.at(*it) = 0;
+        assigned.clear();
         if (stack.empty()) return;
         bool satisfied = false;
         int candidate = 0;
@@ -65,7 +72,7 @@ public:
             if (!satisfied && elit != 0) {
                 const extension_lookup info = lookup(elit < 0 ? -elit : elit);
                 std::int8_t value =
-                    info.eliminated ? eliminated_values.at(info.eliminated_index) : info.value;
+                    info.eliminated ? values.at(info.eliminated_index) : info.value;
                 if (elit < 0) value = static_cast<std::int8_t>(-value);
                 if (value > 0) {
                     satisfied = true;
@@ -80,7 +87,7 @@ public:
                 const int chosen = candidate != 0 && candidate != elit ? candidate : elit;
                 const extension_lookup info = lookup(chosen < 0 ? -chosen : chosen);
                 if (info.eliminated) {
-                    eliminated_values.at(info.eliminated_index) = static_cast<std::int8_t>(chosen > 0 ? 1 : -1);
+                    values.at(info.eliminated_index) = static_cast<std::int8_t>(chosen > 0 ? 1 : -1);
                     assigned.push_back(info.eliminated_index);
                 }
             }

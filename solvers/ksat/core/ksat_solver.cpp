@@ -230,6 +230,7 @@ bool ksat_solver::apply_params() {
     m_proving = pbool(param_id::proof_use);
     m_checking = pint(param_id::check_level) > 0;
     cache_settings();
+    m_checking_vectors = m_debug_mode && m_set.check_vectors;
     if (m_quiet) {
         if (pbool(param_id::statistics_use)) {
             ZB_LOG_AS(ksat, warning, "apply_params",
@@ -308,12 +309,15 @@ bool ksat_solver::ksat_reserve(std::int64_t n) {
     return true;
 }
 
-bool ksat_solver::ksat_increase_size(std::uint32_t n) {
-    if (n > c_max_variables) return false;
-    m_values.resize(2 * static_cast<std::size_t>(n), 0);
-    m_marks.resize(2 * static_cast<std::size_t>(n), 0);
-    m_watches.resize(2 * static_cast<std::size_t>(n));
+bool ksat_solver::ksat_increase_size(std::uint32_t new_size) {
+    if (new_size <= m_size) return true;
+    const std::uint32_t old = m_size;
+    const std::size_t n = new_size;
+    m_values.resize(2 * n, 0);
+    m_marks.resize(2 * n, 0);
+    m_watches.resize(2 * n);
     m_assigned.resize(n);
+    m_flags.resize(n, 0);
     m_saved.resize(n, 0);
     m_target.resize(n, 0);
     m_best.resize(n, 0);
@@ -322,19 +326,180 @@ bool ksat_solver::ksat_increase_size(std::uint32_t n) {
     m_stamp.resize(n, 0);
     m_scores.resize(n, 0.0);
     m_heap_pos.resize(n, INVALID_REF);
-    m_exports.resize(n, 0);
+    m_trail.reserve(n);
+    m_size = new_size;
+    if (m_metrics) {
+        const std::size_t bytes = n * (2 * (sizeof(std::int8_t) * 2 + sizeof(watch_block)) + sizeof(assigned_t) + 1 +
+                                       3 + 2 * sizeof(std::int32_t) + sizeof(std::uint32_t) + sizeof(double) +
+                                       sizeof(std::uint32_t));
+        ZB_LOG_AS(ksat, info, "ksat_increase_size", "%s after increasing size from <%u> to <%u>",
+                  ksat_bytes_text(bytes).c_str(), old, new_size);
+    }
     return true;
 }
 
-std::uint32_t ksat_solver::new_variable() {
-    const std::uint32_t idx = m_vars++;
-    ksat_increase_size(m_vars);
-    ++m_unassigned;
+void ksat_solver::ksat_enlarge_variables(std::uint32_t new_vars) {
+    if (m_vars >= new_vars) return;
+    if (m_size < new_vars) {
+        std::uint64_t capacity = new_vars;
+        if (m_size != 0) {
+            capacity = (m_size & (m_size - 1)) == 0 ? 2 * static_cast<std::uint64_t>(m_size) : 2;
+            while (capacity < new_vars) capacity *= 2;
+        }
+        ksat_increase_size(static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, c_max_variables)));
+    }
+    m_vars = new_vars;
+}
+
+void ksat_solver::ksat_decrease_size() {
+    const std::size_t n = m_vars;
+    auto fit = [](auto& v, std::size_t size) {
+        v.resize(size);
+        v.shrink_to_fit();
+    };
+    fit(m_assigned, n);
+    fit(m_flags, n);
+    fit(m_prev, n);
+    fit(m_next, n);
+    fit(m_stamp, n);
+    fit(m_marks, 2 * n);
+    fit(m_values, 2 * n);
+    fit(m_watches, 2 * n);
+    fit(m_saved, n);
+    fit(m_target, n);
+    fit(m_best, n);
+    fit(m_scores, n);
+    fit(m_heap_pos, n);
+    m_trail.reserve(n);
+    m_size = m_vars;
+}
+
+// A new internal variable for external variable e; it is activated at once,
+// so every variable of the input is decided and has a model value.
+std::uint32_t ksat_solver::new_variable(std::uint32_t e) {
+    const std::uint32_t idx = m_vars;
+    ksat_enlarge_variables(m_vars + 1);
+    import_t& entry = m_imports[e];
+    entry.word = (entry.word & import_t::eliminated_bit) | import_t::imported_bit | pos_lit(idx);
+    if (m_exports.size() <= idx) m_exports.resize(static_cast<std::size_t>(idx) + 1, 0);
+    m_exports[idx] = static_cast<int>(e);
+    activate_literal(pos_lit(idx));
+    return idx;
+}
+
+bool ksat_solver::activate_literal(lit_t lit) {
+    const std::uint32_t idx = lit_idx(lit);
+    std::uint8_t& f = m_flags[idx];
+    if (f & var_flag::active) return true;
+    f |= var_flag::active;
+    if (f & (var_flag::fixed | var_flag::eliminated)) {
+        ZB_LOG_AS(ksat, warning, "activate_literal",
+                  "Activating literal <%d> failed: fixed flag = <%d>, eliminated flag = <%d>",
+                  static_cast<int>(pos_lit(idx)), (f & var_flag::fixed) ? 1 : 0, (f & var_flag::eliminated) ? 1 : 0);
+        return false;
+    }
+    ++m_active;
     m_stats.inc(stat_id::variables_activated);
     queue_enqueue(idx);
     if (m_stable) push_heap(idx);
-    mark_elimination_candidate(idx);
-    return idx;
+    ++m_unassigned;
+    if (!(f & (var_flag::eliminate | var_flag::fixed))) {
+        f |= var_flag::eliminate;
+        m_stats.inc(stat_id::variables_removed);
+    }
+    if (!(f & var_flag::subsume)) {
+        f |= var_flag::subsume;
+        m_stats.inc(stat_id::variables_added);
+    }
+    const lit_t pos = pos_lit(idx);
+    const auto warn = [&](const char* text, int value) {
+        ZB_LOG_AS(ksat, warning, "activate_literal", "Activating literal <%d> failed: %s (%d)", static_cast<int>(pos),
+                  text, value);
+        return false;
+    };
+    if (m_values[pos] != 0) return warn("value of literal is invalid", m_values[pos]);
+    if (m_values[lit_not(pos)] != 0) return warn("not_value of literal is invalid", m_values[lit_not(pos)]);
+    if (m_saved[idx] != 0) return warn(zb::ssb("saved index <%d> of literal is invalid", static_cast<int>(idx)).c_str(), m_saved[idx]);
+    if (m_target[idx] != 0) return warn(zb::ssb("target index <%d> of literal is invalid", static_cast<int>(idx)).c_str(), m_target[idx]);
+    if (m_best[idx] != 0) return warn(zb::ssb("best index <%d> of literal is invalid", static_cast<int>(idx)).c_str(), m_best[idx]);
+    return true;
+}
+
+bool ksat_solver::ksat_activate_literals(std::uint32_t n, const lit_t* lits) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (!activate_literal(lits[i])) return false;
+    }
+    return true;
+}
+
+void ksat_solver::dequeue_variable(std::uint32_t idx) {
+    const auto i = static_cast<std::int32_t>(idx);
+    const std::int32_t p = m_prev[idx];
+    const std::int32_t n = m_next[idx];
+    if (m_search_index == i) {
+        m_search_index = n >= 0 ? n : p;
+        m_search_stamp = m_search_index >= 0 ? m_stamp[static_cast<std::uint32_t>(m_search_index)] : 0;
+    }
+    if (p >= 0) {
+        m_next[static_cast<std::uint32_t>(p)] = n;
+    } else if (m_queue_first == i) {
+        m_queue_first = n;
+    }
+    if (n >= 0) {
+        m_prev[static_cast<std::uint32_t>(n)] = p;
+    } else if (m_queue_last == i) {
+        m_queue_last = p;
+    }
+    m_prev[idx] = m_next[idx] = -1;
+}
+
+void ksat_solver::deactivate_variable(std::uint32_t idx) {
+    m_flags[idx] &= static_cast<std::uint8_t>(~var_flag::active);
+    --m_active;
+    dequeue_variable(idx);
+    pop_heap(idx);
+}
+
+void ksat_solver::ksat_mark_fixed_literal(lit_t lit) {
+    const std::uint32_t idx = lit_idx(lit);
+    if (m_flags[idx] & var_flag::fixed) return;
+    if (m_flags[idx] & var_flag::active) deactivate_variable(idx);
+    m_flags[idx] |= var_flag::fixed;
+    m_stats.inc(stat_id::units);
+    const int e = m_exports[idx];
+    m_external_units.push_back((lit & 1u) ? -e : e);
+}
+
+void ksat_solver::ksat_mark_eliminated_variable(std::uint32_t idx) {
+    if (m_flags[idx] & var_flag::active) deactivate_variable(idx);
+    m_flags[idx] |= var_flag::eliminated;
+    const int e = m_exports[idx];
+    import_t& entry = m_imports[static_cast<std::size_t>(e < 0 ? -e : e)];
+    entry.word = (entry.word & import_t::imported_bit) | import_t::eliminated_bit |
+                 (static_cast<std::uint32_t>(m_eliminated_values.size()) & import_t::lit_mask);
+    m_eliminated_values.push_back(0);
+    --m_unassigned;
+}
+
+void ksat_solver::ksat_mark_added_literals(std::uint32_t n, const lit_t* lits) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t& f = m_flags[lit_idx(lits[i])];
+        if (f & var_flag::subsume) continue;
+        f |= var_flag::subsume;
+        m_stats.inc(stat_id::variables_added);
+    }
+}
+
+void ksat_solver::ksat_mark_removed_literal(lit_t lit) {
+    std::uint8_t& f = m_flags[lit_idx(lit)];
+    if (f & (var_flag::eliminate | var_flag::fixed)) return;
+    f |= var_flag::eliminate;
+    m_stats.inc(stat_id::variables_removed);
+}
+
+void ksat_solver::ksat_mark_removed_literals(ref_t ref) {
+    const std::uint32_t size = csize(ref);
+    for (std::uint32_t i = 0; i < size; ++i) ksat_mark_removed_literal(clit(ref, i));
 }
 
 lit_t ksat_solver::ksat_import_literal(int elit) {
@@ -346,20 +511,13 @@ lit_t ksat_solver::ksat_import_literal(int elit) {
         const std::size_t old = m_imports.empty() ? 1 : m_imports.size();
         m_imports.resize(static_cast<std::size_t>(e) + 1);
         if (!m_set.tumble || !m_params) {
-            for (std::size_t k = old; k < e; ++k) {
-                m_imports[k].idx = new_variable();
-                m_imports[k].imported = true;
-                m_exports[m_imports[k].idx] = static_cast<int>(k);
-            }
+            for (std::size_t k = old; k < e; ++k) new_variable(static_cast<std::uint32_t>(k));
         }
     }
-    import_t& entry = m_imports[e];
-    if (!entry.imported) {
-        entry.idx = new_variable();
-        entry.imported = true;
-        m_exports[entry.idx] = static_cast<int>(e);
-    }
-    return pos_lit(entry.idx) | sign;
+    const import_t entry = m_imports[e];
+    if (entry.eliminated()) return INVALID_LIT;
+    if (entry.imported()) return entry.lit() ^ sign;
+    return pos_lit(new_variable(e)) | sign;
 }
 
 int ksat_solver::get_ksat_value(int elit) const {
@@ -369,25 +527,39 @@ int ksat_solver::get_ksat_value(int elit) const {
         return 0;
     }
     const auto e = static_cast<std::size_t>(elit < 0 ? -elit : elit);
-    if (e >= m_imports.size() || !m_imports[e].imported) return 0;
+    if (e >= m_imports.size()) return 0;
+    const import_t entry = m_imports[e];
     int v = 0;
-    const std::uint32_t idx = m_imports[e].idx;
-    if (variable_eliminated(idx)) {
-        if (!m_extension.extended) {
-            profile_wrapper timer(kis_profile_module::extend, const_cast<profile_system*>(&m_profile));
-            m_extension.extend([this](int var) {
-                const import_t& entry = m_imports.at(static_cast<std::size_t>(var));
-                if (variable_eliminated(entry.idx)) return extension_lookup{true, m_elim_index[entry.idx], 0};
-                return extension_lookup{false, 0, m_values[pos_lit(entry.idx)]};
-            });
-        }
-        v = m_extension.eliminated_values[m_elim_index[idx]];
-    } else {
-        v = m_values[pos_lit(idx)];
+    if (entry.eliminated()) {
+        if (!m_extension.extended && !m_extension.stack.empty()) const_cast<ksat_solver*>(this)->ksat_extend();
+        v = entry.lit() < m_eliminated_values.size() ? m_eliminated_values[entry.lit()] : 0;
+    } else if (entry.imported()) {
+        v = m_values[entry.lit()];
     }
     if (v == 0) return 0;
     if (elit < 0) v = -v;
     return v > 0 ? elit : -elit;
+}
+
+void ksat_solver::ksat_extend() {
+    profile_wrapper timer(kis_profile_module::extend, &m_profile);
+    m_extension.extend(m_eliminated_values, [this](int var) {
+        const import_t& entry = m_imports.at(static_cast<std::size_t>(var));
+        if (entry.eliminated()) return extension_lookup{true, entry.lit(), 0};
+        return extension_lookup{false, 0, entry.imported() ? m_values[entry.lit()] : std::int8_t{0}};
+    });
+}
+
+// ---------------------------------------------------------------------- dump
+
+void ksat_solver::dump_all() const {
+    if (!m_debug_mode) return;
+    if (!zb::logs::log_passes(zb::logs::level_type::debug, zb::logs::module_type::ksat, 0)) return;
+    ZB_LOG_AS(ksat, notice, "print_section", "[section = %s]", "dump");
+    // A read-only walk over the watch lists reports units outside the stack.
+    for (const watch_block& block : m_watches) {
+        for (std::uint64_t i = 0; i < block.size; ++i) (void)m_watch_store.get(block.begin + i);
+    }
 }
 
 // ------------------------------------------------------------------- clauses
@@ -454,7 +626,6 @@ bool ksat_solver::ksat_add(int elit) {
                 ok = false;
             } else {
                 assign(m_clause[0], INVALID_REF, false);
-                m_stats.inc(stat_id::units);
                 if (ksat_search_propagate()) {
                     m_inconsistent = true;
                     proof_empty();

@@ -129,6 +129,8 @@ public:
     void ksat_set_decision_limit(unsigned n);
     // True (with an error message naming `mode`) once termination was requested.
     bool check_terminate(int mode) const;
+    // Debug dump at the end of a run without an answer (debug mode, debug log level only).
+    void dump_all() const;
 
     // Model value of an external literal: elit when true, -elit when false, 0 otherwise.
     int get_ksat_value(int elit) const;
@@ -178,6 +180,7 @@ private:
     friend struct solver_access;
     friend struct layout_access;
     friend struct watch_access;
+    friend struct variable_access;
     friend struct inprocessing_access;
     friend class walker;
 
@@ -193,6 +196,7 @@ private:
     bool variable_eliminated(std::uint32_t idx) const;
     void mark_elimination_candidate(std::uint32_t idx);
     bool ksat_eliminating() const;
+    void ksat_extend();
     std::uint8_t ksat_eliminate();
     void root_inconsistent();
     void do_eliminate();
@@ -231,8 +235,20 @@ private:
 
     // Variables and literals.
     lit_t ksat_import_literal(int elit);
-    bool ksat_increase_size(std::uint32_t n);
-    std::uint32_t new_variable();
+    bool ksat_increase_size(std::uint32_t new_size);
+    void ksat_enlarge_variables(std::uint32_t new_vars);
+    void ksat_decrease_size();
+    std::uint32_t new_variable(std::uint32_t e);
+    bool activate_literal(lit_t lit);
+    bool ksat_activate_literals(std::uint32_t n, const lit_t* lits);
+    void dequeue_variable(std::uint32_t idx);
+    void deactivate_variable(std::uint32_t idx);
+    void ksat_mark_fixed_literal(lit_t lit);
+    void ksat_mark_eliminated_variable(std::uint32_t idx);
+    void ksat_mark_added_literals(std::uint32_t n, const lit_t* lits);
+    void ksat_mark_removed_literal(lit_t lit);
+    void ksat_mark_removed_literals(ref_t ref);
+    std::uint8_t var_flags(std::uint32_t idx) const { return m_flags[idx]; }
     std::int8_t val(lit_t lit) const { return m_values[lit]; }
     std::uint32_t level() const { return static_cast<std::uint32_t>(m_frames.size() - 1); }
 
@@ -284,7 +300,22 @@ private:
     void watch_binary(lit_t a, lit_t b, bool redundant);
 
     // Watch blocks in the shared watch stack.
-    bool ksat_push_vectors(watch_block& block, const watch_unit& unit);
+    bool ksat_push_vectors(watch_block& block, const watch_unit& unit) {
+        // Fast path: a placed, non-empty block whose next slot is free takes it.
+        const std::uint64_t end = block.begin + block.size;
+        std::vector<watch_unit>& stack = m_watch_store.stack_data;
+        if (block.begin != 0 && block.size != 0 && end < stack.size() && stack[end].is_free() && !unit.is_free()) {
+            if (block.size >= block.capacity) block.capacity = block.size + 1;
+            ++block.size;
+            watch_unit& slot = stack[end];
+            slot.set_value(unit.value());
+            slot.set_flags(unit.flags());
+            --m_watch_store.usable;
+            return !m_checking_vectors || ksat_check_vectors();
+        }
+        return push_vectors_slow(block, unit);
+    }
+    bool push_vectors_slow(watch_block& block, const watch_unit& unit);
     bool push_vectors_full_stack(watch_block& block, const watch_unit& unit);
     bool ksat_remove_from_vector(watch_block& block, const watch_unit& unit);
     bool ksat_resize_vector(watch_block& block, std::uint64_t new_size);
@@ -381,6 +412,7 @@ private:
     std::uint32_t last_enqueued_unassigned_variable();
     void ksat_reset_search_of_queue();
     void push_heap(std::uint32_t idx);
+    void pop_heap(std::uint32_t idx);
     void heap_up(std::uint32_t idx);
     void heap_down(std::uint32_t idx);
     std::uint32_t largest_score_unassigned_variable();
@@ -452,7 +484,12 @@ private:
 
     // Variables.
     std::uint32_t m_vars = 0;
+    std::uint32_t m_size = 0;    // capacity of the variable tables
+    std::uint32_t m_active = 0;  // variables with the active flag
     std::uint32_t m_unassigned = 0;
+    std::vector<std::uint8_t> m_flags;         // by variable: var_flag bits
+    std::vector<int> m_external_units;         // external literals fixed at the root, in order
+    std::vector<std::int8_t> m_eliminated_values;
     std::vector<import_t> m_imports;  // by external variable
     std::vector<int> m_exports;       // by internal variable
     std::vector<std::int8_t> m_values;  // by literal
@@ -465,8 +502,14 @@ private:
     std::vector<dsize_t> m_arena;
     std::vector<watch_block> m_watches;  // by literal, regions of m_watch_store
     watch_store m_watch_store;
-    bool m_watching = true;  // large clauses watched (off: full occurrence lists)
-    std::vector<watch_unit> m_delayed;  // (watch literal, blocking literal, reference) found during a scan
+    bool m_watching = true;
+    bool m_checking_vectors = false;  // debug mode with the watch self-check  // large clauses watched (off: full occurrence lists)
+    struct delayed_watch {
+        lit_t watch;
+        lit_t blocking;
+        ref_t ref;
+    };
+    std::vector<delayed_watch> m_delayed;  // large watches found during a block's scan
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_defrag_order;
     std::vector<lit_t> m_clause;                  // the clause being added or learned
     std::vector<lit_t> m_added_literals, m_removed_literals;  // clause images for the checker and the proof
@@ -521,9 +564,7 @@ private:
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
     inprocessing_limits m_limits;
     // The extension is made once, when the first eliminated value is asked for.
-    mutable extension_store m_extension;
-    std::vector<std::uint8_t> m_elim;          // by variable: candidate and eliminated bits
-    std::vector<std::uint32_t> m_elim_index;   // by variable: position in the eliminated values
+    extension_store m_extension;
     std::vector<lit_t> m_resolvents;           // resolvents, each ended by INVALID_LIT
     std::vector<lit_t> m_elim_bin[2], m_elim_scratch[2];
     std::vector<ref_t> m_elim_large[2];

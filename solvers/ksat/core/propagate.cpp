@@ -30,32 +30,14 @@ void ksat_solver::watch_binary(lit_t a, lit_t b, bool redundant) {
 }
 
 void ksat_solver::ksat_watch_large_delayed() {
-    const std::size_t n = m_delayed.size();
-    for (std::size_t i = 0; i < n; i += 3) {
-        const lit_t w = m_delayed[i].value();
-        if (i + 1 >= n) {
-            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed", "Error in watch large (triple) delayed, lit = <%d>",
-                      static_cast<int>(w));
-            break;
-        }
-        const watch_unit& b = m_delayed[i + 1];
-        if (i + 2 >= n) {
+    for (const delayed_watch& d : m_delayed) {
+        if (d.watch >= 2 * static_cast<std::uint64_t>(m_vars)) {
             ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
-                      "Error in watch large (triple) delayed, watch lit = <%d>", static_cast<int>(b.value()));
-            break;
-        }
-        if (b.binary()) {
-            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
-                      "Error in watch large (triple) delayed: watch lit (%d) binary flag", static_cast<int>(b.value()));
-            break;
-        }
-        if (w >= 2 * static_cast<std::uint64_t>(m_vars)) {
-            ZB_LOG_AS(ksat, warning, "ksat_watch_large_delayed",
-                      "Error in watch large (triple) delayed: lit(%d) >= literal count (%d)", static_cast<int>(w),
+                      "Error in watch large (triple) delayed: lit(%d) >= literal count (%d)", static_cast<int>(d.watch),
                       static_cast<int>(2 * m_vars));
             break;
         }
-        ksat_push_blocking_watch(m_watches[w], b.value(), m_delayed[i + 2].value());
+        ksat_push_blocking_watch(m_watches[d.watch], d.blocking, d.ref);
     }
     m_delayed.clear();
 }
@@ -74,6 +56,7 @@ void ksat_solver::assign(lit_t lit, ref_t reason, bool binary) {
     if (a.level == 0) {
         a.reason = INVALID_REF;
         a.binary = false;
+        ksat_mark_fixed_literal(lit);
     }
     m_values[lit] = 1;
     m_values[lit_not(lit)] = -1;
@@ -103,8 +86,10 @@ bool ksat_solver::ksat_search_propagate() {
         std::uint64_t t = ((size + 31) >> 5) + 1;
         std::uint64_t p = 0, q = 0;
         while (p < size) {
-            const watch_unit u = units[p++];
-            units[q++] = u;
+            const watch_unit u = units[p];
+            if (p != q) units[q] = u;
+            ++p;
+            ++q;
             if (u.is_free()) continue;
             const lit_t first = u.value();
             const std::int8_t fv = val(first);
@@ -120,8 +105,10 @@ bool ksat_solver::ksat_search_propagate() {
                 continue;
             }
             if (p == size) break;
-            const watch_unit r = units[p++];
-            units[q++] = r;
+            const watch_unit r = units[p];
+            if (p != q) units[q] = r;
+            ++p;
+            ++q;
             if (r.is_free()) {
                 ZB_LOG_AS(ksat, warning, "ksat_search_propagate", "<tail> has invalid value: p = %zd, q = %zd",
                           static_cast<std::size_t>(p), static_cast<std::size_t>(q));
@@ -157,9 +144,7 @@ bool ksat_solver::ksat_search_propagate() {
                 set_clit(ref, 0, other);
                 set_clit(ref, 1, replacement);
                 set_clit(ref, k, not_lit);
-                m_delayed.push_back(watch_unit::make(replacement, watch_unit::valid_flag));
-                m_delayed.push_back(watch_unit::make(other, watch_unit::valid_flag));
-                m_delayed.push_back(watch_unit::make(ref, watch_unit::valid_flag));
+                m_delayed.push_back({replacement, other, ref});
                 q -= 2;
                 t += 2;
                 continue;
@@ -174,8 +159,11 @@ bool ksat_solver::ksat_search_propagate() {
             t += 2;
         }
         ticks += t;
-        while (p < size) units[q++] = units[p++];
-        ksat_resize_vector(block, q);
+        // The units behind a stop move down over the dropped ones.
+        if (p != q) {
+            while (p < size) units[q++] = units[p++];
+            ksat_resize_vector(block, q);
+        }
         ksat_watch_large_delayed();
     }
     const std::uint64_t props = m_propagated - start;

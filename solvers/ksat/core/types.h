@@ -35,9 +35,11 @@ struct watch_unit {
     unsigned char bytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
 
     static watch_unit make(std::uint32_t value, std::uint8_t flags) {
+        // Whole-field stores: later 2- and 4-byte loads of the unit forward from them.
         watch_unit u;
         u.set_value(value);
-        u.bytes[4] = flags;
+        const std::uint16_t tail = flags;
+        std::memcpy(u.bytes + 4, &tail, sizeof tail);
         return u;
     }
     std::uint32_t value() const {
@@ -142,11 +144,33 @@ struct frame_t {
     std::uint32_t trail;
 };
 
-// The entry of an external variable in the import table.
+// The entry of an external variable in the import table, one word: bits
+// 0-29 the internal literal of the positive external literal (for an
+// eliminated variable the position of its value in the eliminated values),
+// bit 30 imported, bit 31 eliminated. Zero: no internal variable.
 struct import_t {
-    std::uint32_t idx = 0;
-    bool imported = false;
+    static constexpr std::uint32_t lit_mask = (1u << 30) - 1;
+    static constexpr std::uint32_t imported_bit = 1u << 30;
+    static constexpr std::uint32_t eliminated_bit = 1u << 31;
+    std::uint32_t word = 0;
+    lit_t lit() const { return word & lit_mask; }
+    bool imported() const { return (word & imported_bit) != 0; }
+    bool eliminated() const { return (word & eliminated_bit) != 0; }
+    // Sets the literal field, keeping both flag bits.
+    void set_lit(lit_t lit) { word = (word & ~lit_mask) | (lit & lit_mask); }
 };
+
+// The state byte of a variable.
+namespace var_flag {
+inline constexpr std::uint8_t active = 0x01;
+inline constexpr std::uint8_t backbone0 = 0x02;
+inline constexpr std::uint8_t backbone1 = 0x04;
+inline constexpr std::uint8_t eliminate = 0x08;
+inline constexpr std::uint8_t eliminated = 0x10;
+inline constexpr std::uint8_t fixed = 0x20;
+inline constexpr std::uint8_t subsume = 0x40;
+inline constexpr std::uint8_t sweep = 0x80;
+}  // namespace var_flag
 
 struct smooth_data {
     double value = 0.0;

@@ -55,8 +55,8 @@ void walker::import_decision_phases() {
     const auto initial = static_cast<std::int8_t>(s.get_initial_phase());
     std::uint32_t active = 0, imported = 0, saved = 0;
     for (std::uint32_t v = 0; v < s.m_vars; ++v) {
-        // Variables fixed at the root keep their values during the walk.
-        if (saved_values[pos_lit(v)] != 0) continue;
+        // Inactive variables (fixed, eliminated) keep their values during the walk.
+        if (!(s.m_flags[v] & var_flag::active)) continue;
         ++active;
         std::int8_t phase = initial;
         if (use_target && s.m_target[v] != 0) {

@@ -86,7 +86,7 @@ void ksat_solver::reserve_watches(std::size_t units) {
     if (units > m_watch_store.stack_data.capacity()) m_watch_store.stack_data.reserve(units);
 }
 
-bool ksat_solver::ksat_push_vectors(watch_block& block, const watch_unit& unit) {
+bool ksat_solver::push_vectors_slow(watch_block& block, const watch_unit& unit) {
     if (unit.is_free()) {
         ZB_LOG_AS(ksat, error, "ksat_push_vectors", "Invalid element for push_vectors(). Watch block: %s",
                   block.to_string().c_str());
@@ -110,6 +110,15 @@ bool ksat_solver::ksat_push_vectors(watch_block& block, const watch_unit& unit) 
             m_watch_store.set(n, unit);
         }
         return ksat_check_vectors();
+    }
+    if (b != 0 && s == 0 && b < n && stack[b].is_free()) {
+        // An emptied block starts again at its old place while that slot is
+        // free (no other block grew into it): the stack does not grow.
+        if (c == 0) block.capacity = 1;
+        block.size = 1;
+        m_watch_store.set(b, unit);
+        --m_watch_store.usable;
+        return !m_checking_vectors || ksat_check_vectors();
     }
     const std::uint64_t d = b != 0 ? 4 : (s < 4 ? 4 : 2 * s);
     if (n + d >= cap) {
@@ -192,7 +201,7 @@ bool ksat_solver::ksat_resize_vector(watch_block& block, std::uint64_t new_size)
     for (std::uint64_t i = block.begin + new_size; i < block.begin + block.size; ++i) stack[i] = c_invalid_unit;
     m_watch_store.usable += block.size - new_size;
     block.size = new_size;
-    return ksat_check_vectors();
+    return !m_checking_vectors || ksat_check_vectors();
 }
 
 bool ksat_solver::ksat_remove_from_vector(watch_block& block, const watch_unit& unit) {
@@ -280,7 +289,7 @@ bool ksat_solver::ksat_check_vector(const watch_block& block) const {
 }
 
 bool ksat_solver::ksat_check_vectors() const {
-    if (!m_debug_mode || !m_set.check_vectors) return true;
+    if (!m_checking_vectors) return true;
     for (const watch_block& block : m_watches) {
         if (!ksat_check_vector(block)) return false;
     }
