@@ -70,12 +70,25 @@ void ksat_solver::eliminate_variables() {
         static_cast<std::uint64_t>(ksat_nlogpown(active + 1, 1));
     const std::uint64_t budget = set_effort_limit(param_id::eliminate_effort, stat_id::eliminate_resolutions, adjustment);
     const std::int32_t max_rounds = std::max(pint(param_id::eliminate_rounds), std::int32_t{1});
-    ksat_connect_irredundant_large_clauses();
+    const bool forward = pbool(param_id::forward_bve_use);
     bool complete = false;
     std::uint32_t total = 0;
     std::int32_t round = 1;
     for (;; ++round) {
         complete = true;
+        ksat_flush_large_connected();
+        if (forward) {
+            const std::uint32_t propagated = m_propagated;
+            complete = ksat_forward_subsume_during_elimination();
+            if (m_inconsistent) break;
+            ksat_flush_large_connected();
+            ksat_connect_irredundant_large_clauses();
+            m_propagated = propagated;
+            eliminate_propagate();
+            if (m_inconsistent) break;
+        } else {
+            ksat_connect_irredundant_large_clauses();
+        }
         std::uint32_t eliminated = 0;
         for (std::uint32_t idx = 0; idx < m_vars && !m_inconsistent; ++idx) {
             if (check_terminate(3) || abort_flag.load(std::memory_order_relaxed)) {

@@ -214,6 +214,15 @@ private:
     bool ksat_find_and_gate(int side);
     bool ksat_find_gates(int pivot_side);
     void eliminate_propagate();
+    // Forward subsumption during elimination.
+    bool ksat_forward_subsume_during_elimination();
+    bool subsume_candidate_variable(std::uint32_t idx) const;
+    std::uint64_t remove_duplicated_binaries_with_literal(lit_t lit);
+    void remove_all_duplicated_binary_clauses();
+    void learn_root_unit(lit_t lit);
+    bool forward_subsume_all_clauses();
+    bool forward_subsumed_clause(ref_t ref);
+    bool forward_literal(lit_t lit, std::uint64_t limit);
     ref_t walk_last_reference() const;
     bool ksat_walking() const;
     void ksat_walk();
@@ -572,6 +581,8 @@ private:
     std::vector<std::uint8_t> m_gate_flag[2];  // by occurrence of each side: a gate clause
     bool m_resolve_gate = false;
     lit_t m_elim_pivot = INVALID_LIT;
+    std::vector<lit_t> m_delayed_units;
+    std::vector<ref_t> m_forward_candidates;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }

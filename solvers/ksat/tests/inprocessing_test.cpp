@@ -350,3 +350,33 @@ TEST(Elimination, GatesAreExtracted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Forward subsumption in the first elimination round: a duplicated binary
+// clause goes, a ternary clause containing a binary one is subsumed, and a
+// large clause containing another large one is subsumed.
+TEST(ForwardSubsumption, DuplicatesAndSubsumedClausesGo) {
+    const ksat_test::clauses cnf = {{1, 2},         {1, 2},           {1, 2, 3},    {4, 5, 6},   {4, 5, 6, 7},
+                                    {-1, -4, 8},    {-2, -5, 9},      {-3, -6, -8}, {-7, -9, 3}, {-1, -2, -3, -4}};
+    for (const char* forward : {"true", "false"}) {
+        auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.forward_bve_use", forward},
+                                              {"ksat.debug_mode_use", "true"}, {"ksat.check_level", "1"}});
+        ASSERT_TRUE(ksat_test::load(*solver, cnf));
+        ASSERT_EQ(solver->ksat_solve(), 10);
+        EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+        EXPECT_EQ(solver->checker()->failed, 0u);
+        const auto& stats = solver->stats();
+        if (std::string(forward) == "true") {
+            EXPECT_GE(stats.value(stat_id::forward_subsumptions), 1u);
+            EXPECT_EQ(stats.value(stat_id::duplicated), 1u);
+            EXPECT_GE(stats.value(stat_id::forward_subsumed), 2u);
+            EXPECT_GE(stats.value(stat_id::forward_checks), 1u);
+        } else {
+            EXPECT_EQ(stats.value(stat_id::forward_subsumptions), 0u);
+            EXPECT_EQ(stats.value(stat_id::forward_subsumed), 0u);
+        }
+    }
+}
+
+}  // namespace
