@@ -34,6 +34,16 @@ public:
     // The own DIMACS reader (used when "ksat.univ_cnf_parser_use" is off).
     bool parse_dimacs();
     bool parse_dimacs_inner();
+    // Usage texts and option helpers (offered to callers; no step of a run uses them).
+    void parse_options();
+    std::string print_common_usage() const;
+    std::string print_common_dimacs_and_proof_usage() const;
+    std::string print_complete_dimacs_and_proof_usage() const;
+    std::string print_force_usage() const;
+    std::string ksat_configuration_usage() const;
+    bool parsed_one_option_and_return_zero_exit_code(const std::string& option) const;
+    bool most_likely_existing_cnf_file(const std::string& path) const;
+
     const std::vector<std::shared_ptr<ksat_instance>>& instances() const { return m_solvers; }
     // Tests: every instance started from now on uses this parameter copy.
     void set_instance_params(std::shared_ptr<zb::store::param_store> store) { m_instance_params = std::move(store); }
@@ -50,6 +60,8 @@ private:
     std::shared_ptr<portfolio_signal> m_signal;
     std::shared_ptr<zb::store::param_store> m_instance_params;
     std::uint64_t m_runs = 0;
+    bool m_proof_output = false;
+    bool m_quiet = false;
     zb::opo::one_plus_one_generator m_generator;
 };
 

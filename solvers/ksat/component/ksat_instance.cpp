@@ -130,6 +130,10 @@ bool ksat_instance::run_application() {
         s.dump_all();
     }
     ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
+    if (!s.quiet() && s.profile().enabled && s.profile().level > 0) {
+        print_section("profiling", s.id);
+        s.profile().print_profiles();
+    }
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, notice, "ksat_print_statistics", "Number of variables = %d (size = %d)",
                   static_cast<int>(s.variables()), static_cast<int>(s.external_variables()));

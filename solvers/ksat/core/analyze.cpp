@@ -48,6 +48,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
         avg.last_decisions = decisions;
     }
     // Seed with the conflicting clause.
+    m_profile.start(kis_profile_module::deduce);
     m_clause.clear();
     m_clause.push_back(INVALID_LIT);  // room for the implication point
     std::uint32_t open = 0;
@@ -90,6 +91,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
     }
     m_clause[0] = lit_not(uip);
     m_stats.add(stat_id::literals_deduced, m_clause.size());
+    m_profile.stop(kis_profile_module::deduce);
 
     // Levels of the deduced clause, for the minimization's quick exit.
     for (std::size_t i = 1; i < m_clause.size(); ++i) {
@@ -98,6 +100,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
         if (m_level_seen[lv]++ == 0) m_levels.push_back(lv);
     }
     if (m_set.minimize && m_clause.size() > 2) {
+        profile_wrapper minimizing(kis_profile_module::minimize, &m_profile);
         const std::size_t before = m_clause.size();
         std::size_t j = 1;
         for (std::size_t i = 1; i < m_clause.size(); ++i) {

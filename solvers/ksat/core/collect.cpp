@@ -59,6 +59,13 @@ void ksat_solver::flush_watched_clauses_by_literal(lit_t lit, bool compact, ref_
         }
     }
     ksat_resize_vector(block, q);
+    if (compact && !fixed) {
+        const lit_t mapped = map_lit(lit);
+        if (mapped != INVALID_LIT && mapped < lit) {
+            m_watches[mapped] = block;
+            m_watches[lit] = watch_block{};
+        }
+    }
 }
 
 // Writes the clause image at `p`: header fields and literals.
@@ -87,6 +94,8 @@ ref_t ksat_solver::sparse_sweep_garbage_clauses(bool compact, ref_t start) {
     std::size_t garbage = 0, satisfied = 0, flushed = 0, visited = 0;
     std::vector<lit_t>& old_lits = m_removed_literals;
     std::vector<lit_t>& kept = m_added_literals;
+    // The kept literals in the old numbering, for the checker and the proof.
+    std::vector<lit_t>& kept_old = m_sweep_literals;
     for (std::uint64_t ref = p; ref < end;) {
         const auto r = static_cast<ref_t>(ref);
         const std::uint64_t words = clause_storage_words(r);
@@ -104,6 +113,7 @@ ref_t ksat_solver::sparse_sweep_garbage_clauses(bool compact, ref_t start) {
         const bool redundant = (flags & clause_header::redundant) != 0;
         clause_lits(r, old_lits);
         kept.clear();
+        kept_old.clear();
         bool is_satisfied = false;
         std::size_t dropped = 0;
         lit_t forced = INVALID_LIT, other = INVALID_LIT;
@@ -126,6 +136,7 @@ ref_t ksat_solver::sparse_sweep_garbage_clauses(bool compact, ref_t start) {
                 continue;
             }
             kept.push_back(compact ? map_lit(lit) : lit);
+            kept_old.push_back(lit);
             const std::int8_t v = val(lit);
             if (v > 0) {
                 forced = seen_true ? INVALID_LIT : lit;
@@ -145,8 +156,8 @@ ref_t ksat_solver::sparse_sweep_garbage_clauses(bool compact, ref_t start) {
         const bool changed = dropped != 0;
         if (changed && kept.size() >= 2) {
             // The shorter clause enters the checker and the proof before the old one leaves.
-            if (mirror_checker) ksat_check_and_add_internal(kept.size(), kept.data());
-            if (mirror_proof) proof_lits(false, kept.data(), kept.size());
+            if (mirror_checker) ksat_check_and_add_internal(kept_old.size(), kept_old.data());
+            if (mirror_proof) proof_lits(false, kept_old.data(), kept_old.size());
             if (mirror_checker) ksat_remove_checker_internal(old_lits.size(), old_lits.data());
             if (mirror_proof) proof_lits(true, old_lits.data(), old_lits.size());
         }
@@ -162,14 +173,15 @@ ref_t ksat_solver::sparse_sweep_garbage_clauses(bool compact, ref_t start) {
                 } else {
                     assigned_t& a = m_assigned[lit_idx(forced)];
                     a.binary = true;
-                    a.reason = compact ? map_lit(other) : other;
+                    a.reason = other;  // compaction maps binary reasons with the trail
                 }
             }
             continue;
         }
         if (kept.size() < 2) {
             // Root propagation was not complete: the clause stays as it was.
-            kept = old_lits;
+            kept.clear();
+            for (lit_t lit : old_lits) kept.push_back(compact ? map_lit(lit) : lit);
         }
         flags = static_cast<std::uint8_t>(flags & ~clause_header::shrunken);
         write_clause(p, glue, flags, used, kept);

@@ -176,6 +176,7 @@ void ksat_solver::ksat_update_scores() {
 }
 
 void ksat_solver::ksat_bump_analyzed() {
+    profile_wrapper timer(kis_profile_module::bump, &m_profile);
     const std::size_t n = m_analyzed.size();
     if (m_stable) {
         for (std::uint32_t idx : m_analyzed) bump_score(idx);
@@ -187,7 +188,10 @@ void ksat_solver::ksat_bump_analyzed() {
         for (std::uint32_t idx : m_analyzed) {
             m_ranks.push_back((static_cast<std::uint64_t>(m_stamp[idx]) << 32) | idx);
         }
-        std::sort(m_ranks.begin(), m_ranks.end());
+        {
+            profile_wrapper sorting(kis_profile_module::sort, &m_profile);
+            std::sort(m_ranks.begin(), m_ranks.end());
+        }
         for (std::uint64_t rank : m_ranks) ksat_move_to_front(static_cast<std::uint32_t>(rank & 0xFFFFFFFFu));
     }
     m_stats.add(stat_id::literals_bumped, n);
@@ -218,6 +222,7 @@ int ksat_solver::decide_phase(std::uint32_t idx) {
 }
 
 void ksat_solver::ksat_decide() {
+    profile_wrapper timer(kis_profile_module::decide, &m_profile);
     m_stats.inc(stat_id::decisions);
     m_stats.inc(m_stable ? stat_id::stable_decisions : stat_id::focused_decisions);
     const std::uint32_t idx = m_stable ? largest_score_unassigned_variable() : last_enqueued_unassigned_variable();

@@ -129,6 +129,29 @@ public:
     void ksat_set_decision_limit(unsigned n);
     // True (with an error message naming `mode`) once termination was requested.
     bool check_terminate(int mode) const;
+    // Texts of literals, clauses and watches for log messages (cut to 2042 characters).
+    std::string lit_to_string(lit_t ilit) const;
+    std::string var_to_string(std::uint32_t var) const;
+    std::string lits_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string clause_to_log_tmp(const char* msg) const;
+    std::string litset_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string litpart_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
+    std::string counted_lits_to_log_string(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>& counts,
+                                           const char* msg) const;
+    std::string ints_to_log_string(std::size_t size, const int* elits, const char* msg) const;
+    std::string unsigneds_to_log_string(std::size_t size, const unsigned* lits, const char* msg) const;
+    std::string checker_unsigneds_to_log_string(const char* msg) const;
+    std::string clause_to_string(ref_t ref) const;
+    std::string clause_to_log_string(ref_t ref, const char* msg) const;
+    std::string counted_clause_to_log_string(ref_t ref, const std::vector<std::uint32_t>& counts, const char* msg) const;
+    std::string ref_to_log_string(ref_t ref, const char* msg) const;
+    std::string binary_to_log_string(lit_t a, lit_t b, const char* msg) const;
+    std::string unary_to_log_string(lit_t a, const char* msg) const;
+    std::string watch_to_log_string(lit_t lit, const watch_unit& w, const char* msg) const;
+    std::string xor_to_log_string(lit_t lit, std::size_t size, const lit_t* lits, const char* msg) const;
+    // Sets the cached log level the texts look at.
+    void set_log_level(std::int32_t level) { m_log_level = level; }
+
     // Debug dump at the end of a run without an answer (debug mode, debug log level only).
     void dump_all() const;
 
@@ -388,6 +411,9 @@ private:
     void proof_empty();
     void proof_root_units();
 
+    std::string lits_text(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>* counts) const;
+    std::string with_level(const char* msg, const std::string& body) const;
+
     bool checker_enabled() const { return m_checker && m_debug_mode && m_checking; }
     // Fills the checker's current line; false when an external line is too long.
     bool import_external_line(std::size_t size, const int* elits);
@@ -465,6 +491,24 @@ private:
                       const std::vector<lit_t>& lits);
     void update_large_reason(lit_t forced, ref_t ref);
     void move_redundant_clauses_to_end(ref_t ref);
+    // Compaction of the variable numbering.
+    std::uint32_t ksat_compact_literals(lit_t& mfixed);
+    void ksat_finalize_compacting(std::uint32_t new_vars, lit_t mfixed);
+    void reimport_literal(int e, lit_t new_lit);
+    std::uint32_t map_idx(std::uint32_t idx) const;
+    void compact_trail();
+    void compact_units(lit_t mfixed);
+    void compact_queue(const std::vector<std::uint32_t>& map);
+    void compact_scores(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
+    void compact_frames();
+    void compact_export(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
+    void compact_best_and_target_values();
+    bool compacting() const { return m_compacting; }
+    // An old literal in the new numbering while finalizing.
+    lit_t mapped_literal(lit_t lit) const {
+        const lit_t m = m_compact_map[lit_idx(lit)];
+        return m == INVALID_LIT ? INVALID_LIT : m ^ (lit & 1u);
+    }
     void rewatch_clauses(ref_t start);
     std::uint64_t stat(stat_id which) const { return m_stats.value(which); }
     void update_conflict_limit(param_id param, std::int32_t interval, stat_id counter, int power, bool square_root,
@@ -521,7 +565,9 @@ private:
     std::vector<delayed_watch> m_delayed;  // large watches found during a block's scan
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_defrag_order;
     std::vector<lit_t> m_clause;                  // the clause being added or learned
-    std::vector<lit_t> m_added_literals, m_removed_literals;  // clause images for the checker and the proof
+    std::vector<lit_t> m_added_literals, m_removed_literals, m_sweep_literals;
+    bool m_compacting = false;
+    std::vector<lit_t> m_compact_map;  // by old variable while finalizing  // clause images for the checker and the proof
     bool m_clause_satisfied = false, m_clause_shrunken = false, m_clause_trivial = false;
     ref_t m_first_reducible = INVALID_REF;
     ref_t m_last_irredundant = INVALID_REF;

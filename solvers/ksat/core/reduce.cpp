@@ -83,7 +83,11 @@ std::uint8_t ksat_solver::ksat_reduce() {
     return m_inconsistent ? static_cast<std::uint8_t>(zb::result_status::unsat) : 0;
 }
 
-bool ksat_solver::ksat_compacting() const { return false; }
+bool ksat_solver::ksat_compacting() const {
+    if (!m_set.compact_gc) return false;
+    const std::uint64_t inactive = m_vars - m_active;
+    return inactive > static_cast<std::uint64_t>(m_vars) * static_cast<std::uint64_t>(m_set.compact_lim) / 100;
+}
 
 void ksat_solver::ksat_sparse_collect(bool compact, ref_t start) {
     profile_wrapper timer(kis_profile_module::collect, &m_profile);
@@ -91,11 +95,15 @@ void ksat_solver::ksat_sparse_collect(bool compact, ref_t start) {
     m_stats.inc(stat_id::sparse_garbage_colls);
     ksat_report(false, 'G', "garbage_collection");
     proof_root_units();
+    std::uint32_t new_vars = m_vars;
+    lit_t mfixed = INVALID_LIT;
+    if (compact) new_vars = ksat_compact_literals(mfixed);
     for (std::uint32_t v = 0; v < m_vars; ++v) {
         flush_watched_clauses_by_literal(pos_lit(v), compact, start);
         flush_watched_clauses_by_literal(lit_not(pos_lit(v)), compact, start);
     }
     const ref_t move = sparse_sweep_garbage_clauses(compact, start);
+    if (compact) ksat_finalize_compacting(new_vars, mfixed);
     if (move != INVALID_REF) move_redundant_clauses_to_end(move);
     rewatch_clauses(start);
     ksat_report(false, 'C', "rewatch_clauses");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -232,6 +234,44 @@ TEST_F(ksat_component_test, own_reader) {
             EXPECT_TRUE(m_log.contains_part(c.message)) << c.name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ksat_component_test, usage_texts_follow_the_proof_and_quiet_settings) {
+    struct usage_case {
+        const char* proof;
+        const char* quiet;
+        bool force_line, quiet_lines;
+    };
+    const usage_case cases[] = {{"true", "false", true, true}, {"false", "true", false, false}};
+    for (const auto& c : cases) {
+        apply({{"ksat.proof_use", c.proof}, {"ksat.quiet_mode_use", c.quiet}});
+        impl().parse_options();
+        const std::string usage = impl().print_common_usage();
+        EXPECT_EQ(usage.find("usage: ksat [ <option> ... ] [ <dimacs> [ <proof> ] ]\n"), 0u);
+        EXPECT_EQ(usage.find("  -f      force writing proofs") != std::string::npos, c.force_line) << c.proof;
+        EXPECT_EQ(usage.find("  -q      suppress all messages\n") != std::string::npos, c.quiet_lines) << c.quiet;
+        const std::string complete = impl().print_complete_dimacs_and_proof_usage();
+        EXPECT_EQ(complete.find("The solver was built without proof support.") == std::string::npos, c.force_line);
+        // Only with proofs on does a path look like an existing CNF file.
+        const std::string cnf = path("x.cnf");
+        std::ofstream(cnf) << "p cnf 1 1\n1 0\n";
+        EXPECT_EQ(impl().most_likely_existing_cnf_file(cnf), c.force_line);
+        EXPECT_FALSE(impl().most_likely_existing_cnf_file(path("missing.cnf")));
+        EXPECT_FALSE(impl().most_likely_existing_cnf_file(path("logs")));
+    }
+    EXPECT_EQ(impl().ksat_configuration_usage(),
+              "  --basic    basic CDCL solving ('--plain' but no restarts, minimize, reduce)\n"
+              "  --default  default configuration\n"
+              "  --plain    plain CDCL solving without advanced techniques\n"
+              "  --sat      target satisfiable instances ('--target=2 --restartint=50')\n"
+              "  --unsat    target unsatisfiable instances ('--stable=0')\n");
+    EXPECT_TRUE(impl().parsed_one_option_and_return_zero_exit_code("-h"));
+    EXPECT_TRUE(impl().parsed_one_option_and_return_zero_exit_code("--version"));
+    EXPECT_FALSE(impl().parsed_one_option_and_return_zero_exit_code("-x"));
 }
 
 }  // namespace

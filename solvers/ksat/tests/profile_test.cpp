@@ -81,4 +81,32 @@ TEST(ksat_profile, search_ticks_follow_propagation_only_while_profiling) {
     }
 }
 
+TEST(ksat_profile, the_highest_level_times_the_steps_of_the_search) {
+    // Eight pigeons in seven holes: unsatisfiable after thousands of conflicts.
+    ksat_test::clauses cnf;
+    const int pigeons = 8, holes = 7;
+    for (int i = 0; i < pigeons; ++i) {
+        std::vector<int> c;
+        for (int j = 0; j < holes; ++j) c.push_back(i * holes + j + 1);
+        cnf.push_back(c);
+    }
+    for (int j = 0; j < holes; ++j) {
+        for (int a = 0; a < pigeons; ++a) {
+            for (int b = a + 1; b < pigeons; ++b) cnf.push_back({-(a * holes + j + 1), -(b * holes + j + 1)});
+        }
+    }
+    auto solver = ksat_test::make_solver(
+        {{"ksat.profile_level", "4"}, {"ksat.reduce_init_interval", "50"}, {"ksat.reduce_interval", "50"}});
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    const std::uint8_t result = solver->ksat_solve();
+    EXPECT_EQ(result, 20);
+    ASSERT_GT(solver->stats().value(stat_id::conflicts), 500u);
+    for (auto m : {kis_profile_module::decide, kis_profile_module::deduce, kis_profile_module::minimize,
+                   kis_profile_module::bump, kis_profile_module::sort, kis_profile_module::collect}) {
+        const auto& d = solver->profile().data(m);
+        EXPECT_GT(d.time, 0.0) << d.name;
+        EXPECT_FALSE(d.active) << d.name;
+    }
+}
+
 }  // namespace

@@ -73,12 +73,17 @@ TEST(ksat_proof, unsat_proofs_check_in_both_forms) {
         const clauses cnf = ksat_test::random_3cnf(rng, 12, 62);
         for (bool binary : {true, false}) {
             for (const char* debug : {"false", "true"}) {
-                const proof_run run = solve_with_proof(env, cnf, binary, {{"ksat.debug_mode_use", debug}});
-                if (run.result != 20) continue;
-                ++unsat;
-                ksat_test::drat_checker checker(cnf);
-                EXPECT_TRUE(checker.check(run.lines)) << "round " << round << " binary " << binary << " debug " << debug
-                                                      << " line " << checker.failed_line << " of " << run.lines.size();
+                // A compaction limit of 0 renumbers the variables at every reduction with a unit.
+                for (const char* lim : {"10", "0"}) {
+                    const proof_run run = solve_with_proof(env, cnf, binary,
+                                                           {{"ksat.debug_mode_use", debug}, {"ksat.compact_lim", lim}});
+                    if (run.result != 20) continue;
+                    ++unsat;
+                    ksat_test::drat_checker checker(cnf);
+                    EXPECT_TRUE(checker.check(run.lines))
+                        << "round " << round << " binary " << binary << " debug " << debug << " compact " << lim
+                        << " line " << checker.failed_line << " of " << run.lines.size();
+                }
             }
         }
     }
