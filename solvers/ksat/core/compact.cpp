@@ -113,7 +113,7 @@ void ksat_solver::ksat_finalize_compacting(std::uint32_t new_vars, lit_t mfixed)
     compact_export(new_vars, map);
     lmap.clear();
     m_vars = new_vars;
-    compact_best_and_target_values();
+    compact_best_and_target_values(old_vars - new_vars);
     m_compacting = false;
     ksat_decrease_size();
 }
@@ -216,13 +216,11 @@ void ksat_solver::compact_export(std::uint32_t new_vars, const std::vector<std::
     m_exports.shrink_to_fit();
 }
 
-void ksat_solver::compact_best_and_target_values() {
-    m_best_assigned = m_target_assigned = 0;
-    for (std::uint32_t v = 0; v < m_vars; ++v) {
-        if (!(m_flags[v] & var_flag::active)) continue;
-        if (m_best[v] != 0) ++m_best_assigned;
-        if (m_target[v] != 0) ++m_target_assigned;
-    }
+// The target and best counts are numbers of assigned variables; the
+// variables that left the numbering were all assigned or never active.
+void ksat_solver::compact_best_and_target_values(std::uint32_t removed) {
+    m_best_assigned = m_best_assigned > removed ? m_best_assigned - removed : 0;
+    m_target_assigned = m_target_assigned > removed ? m_target_assigned - removed : 0;
 }
 
 }  // namespace kis

@@ -502,7 +502,7 @@ private:
     void compact_scores(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
     void compact_frames();
     void compact_export(std::uint32_t new_vars, const std::vector<std::uint32_t>& map);
-    void compact_best_and_target_values();
+    void compact_best_and_target_values(std::uint32_t removed);
     bool compacting() const { return m_compacting; }
     // An old literal in the new numbering while finalizing.
     lit_t mapped_literal(lit_t lit) const {
