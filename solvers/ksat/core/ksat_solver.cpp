@@ -531,6 +531,7 @@ int ksat_solver::get_ksat_value(int elit) const {
     const import_t entry = m_imports[e];
     int v = 0;
     if (entry.eliminated()) {
+        if (!m_extension.extended && !m_extension.stack.empty()) const_cast<ksat_solver*>(this)->ksat_extend();
         v = entry.lit() < m_eliminated_values.size() ? m_eliminated_values[entry.lit()] : 0;
     } else if (entry.imported()) {
         v = m_values[entry.lit()];
@@ -538,6 +539,15 @@ int ksat_solver::get_ksat_value(int elit) const {
     if (v == 0) return 0;
     if (elit < 0) v = -v;
     return v > 0 ? elit : -elit;
+}
+
+void ksat_solver::ksat_extend() {
+    profile_wrapper timer(kis_profile_module::extend, &m_profile);
+    m_extension.extend(m_eliminated_values, [this](int var) {
+        const import_t& entry = m_imports.at(static_cast<std::size_t>(var));
+        if (entry.eliminated()) return extension_lookup{true, entry.lit(), 0};
+        return extension_lookup{false, 0, entry.imported() ? m_values[entry.lit()] : std::int8_t{0}};
+    });
 }
 
 // ---------------------------------------------------------------------- dump

@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "core/base/random.h"
 #include "core/base/ssb.h"
 #include "core/services/algorithm_types.h"
 #include "core/services/log.h"
 #include "core/store/param_store.h"
 #include "solvers/ksat/core/checker.h"
+#include "solvers/ksat/core/dense.h"
+#include "solvers/ksat/core/effort_limits.h"
+#include "solvers/ksat/core/extend.h"
 #include "solvers/ksat/core/profile.h"
 #include "solvers/ksat/core/proof.h"
 #include "solvers/ksat/core/types.h"
@@ -162,6 +166,8 @@ public:
     std::atomic<bool> terminate_flag{false};
 
     statistic_store& stats() { return m_stats; }
+    // The instance's random generator, seeded with "ksat.seed" at each search start.
+    const zb::random_generator& random() const { return m_random; }
     const statistic_store& stats() const { return m_stats; }
     const settings_t& settings() const { return m_set; }
     const std::shared_ptr<zb::store::param_store>& params() const { return m_params; }
@@ -180,11 +186,75 @@ public:
     bool stat_checking() const override { return m_debug_mode && !m_inconsistent; }
     void stat_walk_watches() const override {}
 
+    // Inprocessing schedule: enabled flags, limits and effort budgets.
+    const inprocessing_limits& limits() const { return m_limits; }
+    // The tick budget of a technique counting its work in `counter`.
+    std::uint64_t set_effort_limit(param_id param, stat_id counter, std::uint64_t extra) const;
+    // `delta` scaled by the square of log10 of the irredundant clauses + 10.
+    std::uint64_t ksat_scale_delta(const char* name, std::uint64_t delta) const;
+
+    // Weakening onto the extension stack (internal literals).
+    void ksat_weaken_clause(lit_t lit, const lit_t* lits, std::size_t size);
+    void ksat_weaken_binary(lit_t lit, lit_t other);
+    void ksat_weaken_unit(lit_t lit);
+    const extension_store& extension() const { return m_extension; }
+
 private:
     friend struct solver_access;
     friend struct layout_access;
     friend struct watch_access;
     friend struct variable_access;
+    friend struct inprocessing_access;
+    friend class walker;
+
+    void init_enabled();
+    void init_inprocessing_limits();
+    // Dense mode and local search.
+    void flush_large_watches(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches);
+    void resume_watching_large_clauses_after_elimination();
+    void ksat_enter_dense_mode(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches);
+    void ksat_resume_sparse_mode(bool flush_eliminated, std::vector<litpair>* litpairs,
+                                 std::vector<litwatch>* litwatches);
+    // Bounded variable elimination.
+    bool variable_eliminated(std::uint32_t idx) const;
+    void mark_elimination_candidate(std::uint32_t idx);
+    bool ksat_eliminating() const;
+    void ksat_extend();
+    std::uint8_t ksat_eliminate();
+    void root_inconsistent();
+    void do_eliminate();
+    void eliminate_variables();
+    void set_next_elimination_bound(bool complete);
+    void gather_occurrences(lit_t lit, std::vector<lit_t>& binaries, std::vector<ref_t>& large);
+    bool eliminate_variable(std::uint32_t idx);
+    bool ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot);
+    void connect_resolvents();
+    void weaken_clauses(lit_t lit);
+    void ksat_eliminate_binary(lit_t lit, lit_t other);
+    std::uint32_t ksat_mark_binaries(int side);
+    void ksat_unmark_binaries(int side);
+    bool ksat_find_equivalence_gate(int side);
+    bool ksat_find_and_gate(int side);
+    bool ksat_find_gates(int pivot_side);
+    void eliminate_propagate();
+    // Forward subsumption during elimination.
+    bool ksat_forward_subsume_during_elimination();
+    bool subsume_candidate_variable(std::uint32_t idx) const;
+    std::uint64_t remove_duplicated_binaries_with_literal(lit_t lit);
+    void remove_all_duplicated_binary_clauses();
+    void learn_root_unit(lit_t lit);
+    bool forward_subsume_all_clauses();
+    bool forward_subsumed_clause(ref_t ref);
+    bool forward_literal(lit_t lit, std::uint64_t limit);
+    ref_t walk_last_reference() const;
+    bool ksat_walking() const;
+    void ksat_walk();
+    void walking_phase();
+    void update_conflict_limit(param_id param, stat_id counter, double (*scale)(std::uint64_t), bool scale_by_formula,
+                               std::uint64_t& limit);
+    int external_literal(lit_t lit) const;
+    void push_witness_literal(lit_t lit);
+    void push_clause_literal(lit_t lit);
 
     // Parameters.
     bool pbool(param_id p) const;
@@ -456,6 +526,7 @@ private:
     std::uint64_t m_search_start_us = 0;
 
     statistic_store m_stats;
+    zb::random_generator m_random;
     std::shared_ptr<proof_t> m_proof;
     std::vector<int> m_proof_line;
     std::vector<int> m_original;  // external literals of the clause being added (recording)
@@ -546,6 +617,18 @@ private:
     reluctant_t m_reluctant;
     std::uint64_t m_mode_conflicts_limit = 0, m_mode_ticks_limit = 0, m_mode_ticks_delta = 0, m_mode_ticks = 0;
     std::uint64_t m_restart_limit = 0, m_reduce_limit = 0, m_rephase_limit = 0;
+    inprocessing_limits m_limits;
+    // The extension is made once, when the first eliminated value is asked for.
+    extension_store m_extension;
+    std::vector<lit_t> m_resolvents;           // resolvents, each ended by INVALID_LIT
+    std::vector<lit_t> m_elim_bin[2], m_elim_scratch[2];
+    std::vector<ref_t> m_elim_large[2];
+    std::vector<std::uint8_t> m_elim_marks;    // by literal
+    std::vector<std::uint8_t> m_gate_flag[2];  // by occurrence of each side: a gate clause
+    bool m_resolve_gate = false;
+    lit_t m_elim_pivot = INVALID_LIT;
+    std::vector<lit_t> m_delayed_units;
+    std::vector<ref_t> m_forward_candidates;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }

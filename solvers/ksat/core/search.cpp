@@ -62,6 +62,7 @@ void ksat_solver::ksat_update_focused_restart_limit() {
 
 void ksat_solver::ksat_init_limits() {
     const std::uint64_t c = stat(stat_id::conflicts);
+    init_enabled();
     if (m_set.reduce) m_reduce_limit = c + static_cast<std::uint64_t>(m_set.reduce_init_interval);
     if (m_set.rephase) m_rephase_limit = c + static_cast<std::uint64_t>(m_set.rephase_init_interval);
     if (!m_stable) ksat_update_focused_restart_limit();
@@ -70,6 +71,7 @@ void ksat_solver::ksat_init_limits() {
         m_mode_ticks_limit = 0;
         m_mode_ticks = stat(stat_id::search_ticks);
     }
+    init_inprocessing_limits();
 }
 
 void ksat_solver::ksat_init_reluctant() {
@@ -166,7 +168,9 @@ void ksat_solver::ksat_rephase() {
             m_stats.inc(stat_id::rephased_best);
             break;
         case 'W':
-            // Local search comes with inprocessing; until then the saved phases stay.
+            m_profile.stop(kis_profile_module::rephase);
+            ksat_walk();
+            m_profile.start(kis_profile_module::rephase);
             m_stats.inc(stat_id::rephased_walking);
             break;
         case 'I':
@@ -200,6 +204,7 @@ void ksat_solver::start_search() {
         ksat_update_scores();
     }
     ksat_init_limits();
+    m_random.set_seed(static_cast<unsigned>(m_set.seed));
 }
 
 std::uint8_t ksat_solver::ksat_search() {
@@ -249,6 +254,8 @@ std::uint8_t ksat_solver::ksat_search() {
             ksat_restart();
         } else if (ksat_rephasing()) {
             ksat_rephase();
+        } else if (ksat_eliminating()) {
+            result = ksat_eliminate();
         } else if (decision_limit_hit()) {
             result = 0;
             break;

@@ -1,0 +1,382 @@
+// The inprocessing schedule (enabled flags, conflict limits, effort budgets)
+// and weakening onto the extension stack.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+
+#include "solvers/ksat/core/walk.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+
+namespace kis {
+
+struct inprocessing_access {
+    ksat_solver& s;
+    inprocessing_limits& limits() { return s.m_limits; }
+    void init_limits() { s.ksat_init_limits(); }
+    void set_inconsistent(bool on) { s.m_inconsistent = on; }
+    lit_t lit(int elit) { return s.ksat_import_literal(elit); }
+    std::int8_t saved(std::uint32_t idx) const { return s.m_saved[idx]; }
+    void update(param_id p, stat_id counter, double (*scale)(std::uint64_t), bool by_formula, std::uint64_t& limit) {
+        s.update_conflict_limit(p, counter, scale, by_formula, limit);
+    }
+};
+
+}  // namespace kis
+
+namespace {
+
+using kis::param_id;
+using kis::stat_id;
+
+TEST(EffortLimits, ScalingFunctions) {
+    EXPECT_DOUBLE_EQ(kis::ksat_logn(1), 1.0);
+    EXPECT_DOUBLE_EQ(kis::ksat_sqrt(49), 7.0);
+    EXPECT_DOUBLE_EQ(kis::ksat_quadratic(3), 9.0);
+    EXPECT_DOUBLE_EQ(kis::ksat_quadratic(std::uint64_t{1} << 32), 0.0);  // wraps
+}
+
+TEST(EffortLimits, EffortBudgetsFollowTheSearchTicksSinceTheLastRun) {
+    auto solver = ksat_test::make_solver({{"ksat.walk_effort", "100"}, {"ksat.min_effort", "10"}});
+    kis::inprocessing_access a{*solver};
+    auto& stats = solver->stats();
+    stats.set_value(stat_id::walk_steps, 5);
+    // Right after a run the minimum reference applies: 10 * 1000 ticks.
+    EXPECT_EQ(solver->set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 7), 5u + 7u + 1000u);
+    stats.set_value(stat_id::search_ticks, 80000);
+    a.limits().last_eliminate_ticks = 30000;
+    EXPECT_EQ(solver->set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 0), 5u + 5000u);
+    // While probing the reference is the last probing round.
+    a.limits().probing = true;
+    a.limits().last_probe_ticks = 0;
+    EXPECT_EQ(solver->set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 0), 5u + 8000u);
+}
+
+TEST(EffortLimits, ScaleDeltaGrowsWithTheFormula) {
+    auto solver = ksat_test::make_solver();
+    struct row {
+        std::uint64_t irredundant;
+        std::uint64_t expected;
+    };
+    for (const row& r : {row{990, 9 * 100}, row{99990, 25 * 100}, row{0, 100}}) {
+        solver->stats().set_value(stat_id::clauses_irredundant, r.irredundant);
+        EXPECT_EQ(solver->ksat_scale_delta("x", 100), r.expected) << r.irredundant;
+    }
+}
+
+TEST(EffortLimits, ConflictLimitTruncatesTheScaleBeforeMultiplying) {
+    auto solver = ksat_test::make_solver({{"ksat.probe_interval", "100"}});
+    kis::inprocessing_access a{*solver};
+    auto& stats = solver->stats();
+    stats.set_value(stat_id::conflicts, 1000);
+    stats.set_value(stat_id::probings, 2);  // 2 * log10(11) = 2.08: multiplied by 2
+    std::uint64_t limit = 0;
+    auto f = [](std::uint64_t n) { return kis::ksat_nlogpown(n, 1); };
+    a.update(param_id::probe_interval, stat_id::probings, f, false, limit);
+    EXPECT_EQ(limit, 1200u);
+    stats.set_value(stat_id::clauses_irredundant, 990);
+    a.update(param_id::probe_interval, stat_id::probings, f, true, limit);
+    EXPECT_EQ(limit, 1000u + 200u * 9u);
+    a.set_inconsistent(true);
+    limit = 5;
+    a.update(param_id::probe_interval, stat_id::probings, f, true, limit);
+    EXPECT_EQ(limit, 5u);
+}
+
+TEST(EffortLimits, EnabledFlagsAndInitialLimits) {
+    struct row {
+        std::map<std::string, std::string> values;
+        bool probe, eliminate;
+    };
+    const row rows[] = {
+        {{}, true, true},
+        {{{"ksat.simplify_use", "false"}}, false, false},
+        {{{"ksat.probing_use", "false"}}, false, true},
+        {{{"ksat.substitute_use", "false"}, {"ksat.sweep_use", "false"}, {"ksat.vivify_use", "false"}}, false, true},
+        {{{"ksat.substitute_use", "false"}, {"ksat.sweep_use", "false"}}, true, true},
+        {{{"ksat.eliminate_use", "false"}}, true, false},
+    };
+    for (const row& r : rows) {
+        auto values = r.values;
+        values["ksat.eliminate_init_interval"] = "500";
+        values["ksat.probe_init_interval"] = "100";
+        auto solver = ksat_test::make_solver(values);
+        kis::inprocessing_access a{*solver};
+        solver->stats().set_value(stat_id::conflicts, 7);
+        solver->stats().set_value(stat_id::clauses_irredundant, 990);
+        a.init_limits();
+        EXPECT_EQ(a.limits().probe_enabled, r.probe);
+        EXPECT_EQ(a.limits().eliminate_enabled, r.eliminate);
+        EXPECT_EQ(a.limits().probe_limit, r.probe ? 7u + 900u : 0u);
+        EXPECT_EQ(a.limits().eliminate_limit, r.eliminate ? 7u + 4500u : 0u);
+    }
+    // Without a parameter store nothing is enabled and every budget is the count.
+    kis::ksat_solver bare;
+    kis::inprocessing_access b{bare};
+    b.init_limits();
+    EXPECT_FALSE(b.limits().probe_enabled);
+    EXPECT_FALSE(b.limits().eliminate_enabled);
+    bare.stats().set_value(stat_id::walk_steps, 3);
+    bare.stats().set_value(stat_id::search_ticks, 1000000);
+    EXPECT_EQ(bare.set_effort_limit(param_id::walk_effort, stat_id::walk_steps, 4), 7u);
+}
+
+TEST(Weakening, WritesTheWitnessFirstAndLeavesRootFalseLiteralsOut) {
+    auto solver = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, -2, 3}, {-3}, {4, 5}}));
+    kis::inprocessing_access a{*solver};
+    const kis::lit_t x1 = a.lit(1), nx2 = a.lit(-2), x3 = a.lit(3), x4 = a.lit(4);
+    const kis::lit_t clause[] = {x1, nx2, x3, nx2};
+    solver->ksat_weaken_clause(nx2, clause, 4);  // x3 is false at the root
+    EXPECT_EQ(solver->extension().stack, (std::vector<std::uint32_t>{0xFFFFFFFEu, 0x00000001u}));
+    solver->ksat_weaken_binary(x4, x3);  // the other literal is false: one entry
+    solver->ksat_weaken_unit(kis::lit_not(x1));
+    EXPECT_EQ(solver->extension().stack,
+              (std::vector<std::uint32_t>{0xFFFFFFFEu, 0x00000001u, 0x80000004u, 0xFFFFFFFFu}));
+    EXPECT_EQ(solver->stats().value(stat_id::weakened), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Walker, BreakConstantFit) {
+    struct row {
+        double size, cb;
+    };
+    for (const row& r : {row{2, 2.0 + 1.0 / 6.0 * 2.0}, row{3, 2.5}, row{3.5, 2.675}, row{6.5, 6.25}, row{10, 14.3},
+                         row{0, 2.0}}) {
+        EXPECT_NEAR(kis::fit_cbval(r.size), r.cb, 1e-12) << r.size;
+    }
+}
+
+// A walk over the clauses of a seeded random 3-CNF connected by hand.
+struct walk_fixture {
+    std::unique_ptr<kis::ksat_solver> solver;
+    ksat_test::clauses cnf;
+
+    walk_fixture(std::uint32_t seed, int vars, int clauses, const std::map<std::string, std::string>& values = {}) {
+        solver = ksat_test::make_solver(values);
+        std::mt19937 rng(seed);
+        for (int c = 0; c < clauses; ++c) {
+            std::vector<int> clause;
+            while (clause.size() < 3) {
+                const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(vars));
+                bool dup = false;
+                for (int l : clause) dup = dup || l == v || l == -v;
+                if (!dup) clause.push_back((rng() & 1u) ? v : -v);
+            }
+            cnf.push_back(clause);
+        }
+        EXPECT_TRUE(ksat_test::load(*solver, cnf));
+    }
+    // Unsatisfied clauses under the saved phases.
+    std::size_t unsat_under_saved(kis::inprocessing_access& a) {
+        std::size_t unsat = 0;
+        for (const auto& clause : cnf) {
+            bool sat = false;
+            for (int l : clause) {
+                const kis::lit_t lit = a.lit(l);
+                sat = sat || a.saved(kis::lit_idx(lit)) == ((lit & 1u) ? -1 : 1);
+            }
+            unsat += !sat;
+        }
+        return unsat;
+    }
+    void connect(kis::walker& w, kis::inprocessing_access& a, bool degenerate = false) {
+        w.init_walker();
+        kis::ref_t ref = 0;
+        for (const auto& clause : cnf) {
+            kis::lit_t lits[3];
+            for (int k = 0; k < 3; ++k) lits[k] = a.lit(clause[static_cast<std::size_t>(k)]);
+            w.connect_large(ref++, lits, 3);
+        }
+        if (degenerate) w.connect_large(ref, nullptr, 0);
+        w.finish_connect();
+    }
+};
+
+TEST(Walker, ImprovementsReachTheSavedPhases) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        walk_fixture f(seed, 60, 250, {{"ksat.phase_use", "true"}});
+        kis::inprocessing_access a{*f.solver};
+        f.solver->stats().set_value(kis::stat_id::walks, seed);
+        kis::walker w(*f.solver);
+        f.connect(w, a);
+        EXPECT_EQ(f.unsat_under_saved(a), w.initial()) << seed;
+        w.init_walker_limit();
+        w.local_search_round();
+        w.save_final_minimum();
+        EXPECT_LT(w.minimum(), w.initial()) << seed;
+        EXPECT_EQ(f.unsat_under_saved(a), w.minimum()) << seed;
+        w.release_walker();
+        // The root values are back: nothing is assigned.
+        EXPECT_EQ(f.solver->get_ksat_value(1), 0);
+    }
+}
+
+TEST(Walker, ScoreTableKeepsSubnormalsAndDependsOnTheWalkNumber) {
+    walk_fixture f(5, 20, 60);
+    kis::inprocessing_access a{*f.solver};
+    f.solver->stats().set_value(kis::stat_id::walks, 2);
+    kis::walker even(*f.solver);
+    f.connect(even, a);
+    EXPECT_EQ(even.table(), 1075u);
+    EXPECT_EQ(even.eps(), std::ldexp(1.0, -1074));
+    even.release_walker();
+    f.solver->stats().set_value(kis::stat_id::walks, 3);
+    kis::walker odd(*f.solver);
+    f.connect(odd, a);
+    EXPECT_DOUBLE_EQ(odd.base_cb(), 2.5);  // average size 3
+    EXPECT_EQ(odd.table(), 814u);
+    odd.release_walker();
+}
+
+TEST(Walker, SameWalkNumberMakesTheSameFlips) {
+    std::vector<std::int8_t> phases[2];
+    std::uint64_t flips[2];
+    for (int run = 0; run < 2; ++run) {
+        walk_fixture f(9, 40, 170);
+        kis::inprocessing_access a{*f.solver};
+        f.solver->stats().set_value(kis::stat_id::walks, 7);
+        kis::walker w(*f.solver);
+        f.connect(w, a);
+        w.init_walker_limit();
+        w.local_search_round();
+        w.save_final_minimum();
+        flips[run] = w.flips();
+        for (std::uint32_t v = 0; v < f.solver->variables(); ++v) phases[run].push_back(a.saved(v));
+        w.release_walker();
+    }
+    EXPECT_EQ(flips[0], flips[1]);
+    EXPECT_EQ(phases[0], phases[1]);
+}
+
+TEST(Walker, DegenerateClauseStillEndsTheWalk) {
+    walk_fixture f(4, 10, 5, {{"ksat.walk_effort", "1"}, {"ksat.min_effort", "1"}});
+    kis::inprocessing_access a{*f.solver};
+    kis::walker w(*f.solver);
+    f.connect(w, a, true);
+    ASSERT_GE(w.currently_unsatisfied(), 1u);
+    w.init_walker_limit();
+    w.local_search_round();  // ends: every step is charged
+    EXPECT_GE(w.minimum(), 1u);
+    EXPECT_GT(f.solver->stats().value(kis::stat_id::walk_steps), 0u);
+    w.save_final_minimum();
+    w.release_walker();
+}
+
+TEST(Walker, NothingUnsatisfiedMakesNoStep) {
+    auto solver = ksat_test::make_solver({{"ksat.phase_use", "true"}});
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, 2, 3}, {1, -2, 4}}));
+    kis::inprocessing_access a{*solver};
+    kis::walker w(*solver);
+    w.init_walker();
+    const kis::lit_t c1[] = {a.lit(1), a.lit(2), a.lit(3)};
+    const kis::lit_t c2[] = {a.lit(1), a.lit(-2), a.lit(4)};
+    w.connect_large(0, c1, 3);
+    w.connect_large(1, c2, 3);
+    w.finish_connect();
+    EXPECT_EQ(w.initial(), 0u);
+    w.init_walker_limit();
+    w.local_search_round();
+    w.save_final_minimum();
+    EXPECT_EQ(w.flips(), 0u);
+    EXPECT_EQ(solver->stats().value(kis::stat_id::walk_improved), 0u);
+    EXPECT_EQ(a.saved(kis::lit_idx(a.lit(1))), 1);  // the imported initial phase
+    w.release_walker();
+}
+
+}  // namespace
+
+namespace {
+
+// Elimination runs before the first decision; the eliminated variables get
+// their values from the extension stack, and every original clause holds.
+TEST(Elimination, EliminatedVariablesTakeTheirValuesFromTheExtension) {
+    const ksat_test::clauses cnf = {{1, 2}, {-1, 3}, {-2, -3, 4}, {-4, 5}, {-5, -1, 6}, {2, 3, -6}};
+    auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_bound", "4"}});
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    ASSERT_EQ(solver->ksat_solve(), 10);
+    const auto& stats = solver->stats();
+    EXPECT_GE(stats.value(stat_id::eliminations), 1u);
+    EXPECT_GE(stats.value(stat_id::eliminated), 1u);
+    EXPECT_GE(stats.value(stat_id::eliminate_attempted), stats.value(stat_id::eliminated));
+    EXPECT_GT(stats.value(stat_id::weakened), 0u);
+    EXPECT_FALSE(solver->extension().stack.empty());
+    EXPECT_FALSE(solver->extension().extended);
+    EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+    EXPECT_TRUE(solver->extension().extended);
+}
+
+}  // namespace
+
+namespace {
+
+// Gates found while eliminating: the counters of each kind, with the model
+// still satisfying the input; with extraction off none is searched.
+TEST(Elimination, GatesAreExtracted) {
+    struct row {
+        const char* name;
+        ksat_test::clauses cnf;
+        stat_id kind;
+    };
+    const row rows[] = {
+        // x1 = x2 & x3, used by the rest.
+        {"and", {{-1, 2}, {-1, 3}, {1, -2, -3}, {1, 4, 5}, {-1, 6, 7}, {4, 6}, {5, 7, -4}}, stat_id::ands_extracted},
+        // x1 = x2, used by the rest.
+        {"equivalence", {{1, -2}, {-1, 2}, {1, 3, 4}, {-1, 5, 6}, {3, 5}, {-3, 4, 6}}, stat_id::equivals_extracted},
+    };
+    for (const row& r : rows) {
+        for (const char* extract : {"true", "false"}) {
+            auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.extract_use", extract}});
+            ASSERT_TRUE(ksat_test::load(*solver, r.cnf));
+            ASSERT_EQ(solver->ksat_solve(), 10) << r.name;
+            EXPECT_TRUE(ksat_test::satisfies(*solver, r.cnf)) << r.name;
+            const auto& stats = solver->stats();
+            EXPECT_GE(stats.value(stat_id::eliminated), 1u) << r.name;
+            if (std::string(extract) == "true") {
+                EXPECT_GE(stats.value(r.kind), 1u) << r.name;
+                EXPECT_GE(stats.value(stat_id::gates_extracted), stats.value(r.kind)) << r.name;
+            } else {
+                EXPECT_EQ(stats.value(stat_id::gates_checked), 0u) << r.name;
+                EXPECT_EQ(stats.value(stat_id::gates_extracted), 0u) << r.name;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Forward subsumption in the first elimination round: a duplicated binary
+// clause goes, a ternary clause containing a binary one is subsumed, and a
+// large clause containing another large one is subsumed.
+TEST(ForwardSubsumption, DuplicatesAndSubsumedClausesGo) {
+    const ksat_test::clauses cnf = {{1, 2},         {1, 2},           {1, 2, 3},    {4, 5, 6},   {4, 5, 6, 7},
+                                    {-1, -4, 8},    {-2, -5, 9},      {-3, -6, -8}, {-7, -9, 3}, {-1, -2, -3, -4}};
+    for (const char* forward : {"true", "false"}) {
+        auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.forward_bve_use", forward},
+                                              {"ksat.debug_mode_use", "true"}, {"ksat.check_level", "1"}});
+        ASSERT_TRUE(ksat_test::load(*solver, cnf));
+        ASSERT_EQ(solver->ksat_solve(), 10);
+        EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+        EXPECT_EQ(solver->checker()->failed, 0u);
+        const auto& stats = solver->stats();
+        if (std::string(forward) == "true") {
+            EXPECT_GE(stats.value(stat_id::forward_subsumptions), 1u);
+            EXPECT_EQ(stats.value(stat_id::duplicated), 1u);
+            EXPECT_GE(stats.value(stat_id::forward_subsumed), 2u);
+            EXPECT_GE(stats.value(stat_id::forward_checks), 1u);
+        } else {
+            EXPECT_EQ(stats.value(stat_id::forward_subsumptions), 0u);
+            EXPECT_EQ(stats.value(stat_id::forward_subsumed), 0u);
+        }
+    }
+}
+
+}  // namespace
