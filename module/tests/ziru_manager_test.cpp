@@ -75,7 +75,7 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
     };
     const refusal cases[] = {
         {"preprocessing", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.preprocess_use", "true"}}, "Preprocessing is not available"},
-        {"other algorithm", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "0"}}, "is not available; only type 1"},
+        {"other algorithm", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "0"}}, "MaxSAT algorithm type (0) is not available."},
         {"opb type on a storage-free file that is no OPB", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}},
          "ParserPB cannot read file"},
         {"opb cardinality constraint", "min: +1 x1 +1 x2 +1 x3 ;\n+1 x1 +1 x2 +1 x3 >= 2 ;\n",

@@ -1,0 +1,16 @@
+#include "solvers/ziru/algorithms/factory.h"
+
+#include "solvers/ziru/algorithms/oll_iter.h"
+#include "solvers/ziru/cblin/cblin.h"
+
+namespace omsat {
+
+std::shared_ptr<MaxSAT> make_maxsat_algorithm(int type) {
+    switch (type) {
+        case 1: return std::make_shared<CBLIN>();
+        case 6: return std::make_shared<OLL_ITER>();
+        default: return nullptr;
+    }
+}
+
+}  // namespace omsat

@@ -1,0 +1,114 @@
+// The search algorithms of every "ziru.ziru_algorithm_type" below the
+// component: the tiny instances, the refusals with their texts and 101, the
+// cost frame of cancelled soft units, and a seeded differential against
+// brute force with each optimum's cost recomputed from the witness.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "solvers/ziru/tests/maxsat_fixture.h"
+
+namespace {
+
+using omsat::testing::answer;
+using omsat::testing::maxsat_env;
+using omsat::testing::tiny_case;
+using omsat::testing::wcnf_text;
+using zb::result_status;
+
+struct type_case {
+    int type;
+    bool weighted;  // takes weighted input
+    std::map<std::string, std::string> keys;
+};
+
+const type_case c_types[] = {
+    {6, true, {}},
+};
+
+std::string label(int type, const std::map<std::string, std::string>& keys) {
+    std::string s = "type " + std::to_string(type);
+    for (const auto& [k, v] : keys) s += " " + k + "=" + v;
+    return s;
+}
+
+TEST(maxsat_algorithms, tiny_instances_on_every_type) {
+    for (const type_case& t : c_types) {
+        for (const tiny_case& c : omsat::testing::tiny_cases()) {
+            const std::string what = std::string(c.name) + " " + label(t.type, t.keys);
+            maxsat_env env;
+            env.set(t.keys);
+            const answer a = env.solve(c.instance.text(), true, t.type);
+            if (c.weighted && !t.weighted) {
+                EXPECT_EQ(a.status, result_status::error) << what;
+                continue;
+            }
+            ASSERT_EQ(a.status, c.status) << what;
+            if (c.status == result_status::optimum) {
+                EXPECT_EQ(c.instance.cost(a.values), c.cost) << what;
+                EXPECT_EQ(a.upper, static_cast<std::uint64_t>(c.cost)) << what;
+            }
+        }
+    }
+}
+
+// Hard ¬y ∨ ¬z with softs x, ¬x, y, z: the cancelled pair x, ¬x costs 1 in
+// every model and the bounds count it on both sides, so the optimum is 2.
+TEST(maxsat_algorithms, cancelled_soft_units_count_in_both_bounds) {
+    const wcnf_text w{{{-2, -3}}, {{1, {1}}, {1, {-1}}, {1, {2}}, {1, {3}}}, 3};
+    for (int type : {6}) {
+        maxsat_env env;
+        const answer a = env.solve(w.text(), true, type);
+        ASSERT_EQ(a.status, result_status::optimum) << type;
+        EXPECT_EQ(w.cost(a.values), 2) << type;
+        EXPECT_EQ(a.upper, 2u) << type;
+    }
+}
+
+TEST(maxsat_algorithms, refusals_answer_101_with_their_texts) {
+    struct refusal {
+        int type;
+        std::map<std::string, std::string> keys;
+        const char* text;
+    };
+    const refusal cases[] = {
+        {6, {{"ziru.cardinality_encoding", "0"}},
+         "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (0)."},
+        {6, {{"ziru.cardinality_encoding", "2"}},
+         "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (2)."},
+    };
+    const wcnf_text w{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
+    for (const refusal& c : cases) {
+        maxsat_env env;
+        env.set(c.keys);
+        EXPECT_EQ(env.solve(w.text(), true, c.type).status, result_status::error) << c.text;
+        EXPECT_TRUE(env.log().contains(c.text)) << c.text;
+    }
+}
+
+// Seeded random instances of up to 10 variables; weighted ones only for the
+// types that take them.
+TEST(maxsat_algorithms, differential_against_brute_force) {
+    for (const type_case& t : c_types) {
+        std::mt19937 rng(28U + static_cast<unsigned>(t.type));
+        for (int round = 0; round < 150; ++round) {
+            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted);
+            const std::int64_t best = w.brute_force();
+            maxsat_env env;
+            env.set(t.keys);
+            const answer a = env.solve(w.text(), round % 2 == 0, t.type);
+            const std::string what = label(t.type, t.keys) + " round " + std::to_string(round) + "\n" + w.text();
+            if (best < 0) {
+                ASSERT_EQ(a.status, result_status::unsat) << what;
+            } else {
+                ASSERT_EQ(a.status, result_status::optimum) << what;
+                ASSERT_EQ(w.cost(a.values), best) << what;
+                ASSERT_EQ(a.upper, static_cast<std::uint64_t>(best)) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
