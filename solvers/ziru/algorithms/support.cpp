@@ -37,12 +37,22 @@ void cut_model_to_input(MaxSAT& m) {
     if (!model.empty() && model.size() > n) model.resize(n);
 }
 
-bool load_hard_part(MaxSAT& m, bool change_pb_sign) {
+void load_hard_clauses(MaxSAT& m) {
     MaxSATFormula& f = *m.maxsat_formula;
     auto& solver = m.glcs_unit;
     m.reserve_sat_variables(static_cast<std::size_t>(f.var_count), f.hard_clauses.size(), solver_unit_type::glcs);
     MaxSAT::new_sat_variables(solver, static_cast<std::size_t>(f.var_count));
     for (const Hard& h : f.hard_clauses) solver->addClause(h.clause);
+}
+
+bool load_hard_part(MaxSAT& m, bool change_pb_sign) {
+    load_hard_clauses(m);
+    return encode_constraints(m, change_pb_sign);
+}
+
+bool encode_constraints(MaxSAT& m, bool change_pb_sign) {
+    MaxSATFormula& f = *m.maxsat_formula;
+    auto& solver = m.glcs_unit;
     if (f.pb_constraints.empty() && f.cardinality_constraints.empty()) return true;
     Encoder enc(0, 2, 0, 1);
     enc.init_solvers(m.glcs_unit, m.cdst_unit);

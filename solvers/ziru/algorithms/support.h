@@ -27,6 +27,9 @@ void cut_model_to_input(MaxSAT& m);
 // at-most-one by the ladder). False (build error set on the solver) when a
 // constraint cannot be encoded.
 bool load_hard_part(MaxSAT& m, bool change_pb_sign);
+// The two halves of load_hard_part: variables and hard clauses; constraints.
+void load_hard_clauses(MaxSAT& m);
+bool encode_constraints(MaxSAT& m, bool change_pb_sign);
 
 // A soft clause whose first literal repeats an earlier one's (the unweighted
 // formula keeps duplicate units apart) becomes the unit of a fresh literal p

@@ -22,9 +22,20 @@ struct type_case {
     int type;
     bool weighted;  // takes weighted input
     std::map<std::string, std::string> keys;
+    bool levels = false;  // weights of a strict hierarchy
 };
 
+const std::map<std::string, std::string> c_glcs = {{"ziru.use_c_solver", "false"}};
+
 const type_case c_types[] = {
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "0"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "1"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "2"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.linear_search_bmo", "false"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}}, true},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.linear_search_bmo", "false"}}, true},
+    {3, false, c_glcs},
+    {5, true, c_glcs},
     {6, true, {}},
 };
 
@@ -58,8 +69,9 @@ TEST(maxsat_algorithms, tiny_instances_on_every_type) {
 // every model and the bounds count it on both sides, so the optimum is 2.
 TEST(maxsat_algorithms, cancelled_soft_units_count_in_both_bounds) {
     const wcnf_text w{{{-2, -3}}, {{1, {1}}, {1, {-1}}, {1, {2}}, {1, {3}}}, 3};
-    for (int type : {6}) {
+    for (int type : {2, 3, 5, 6}) {
         maxsat_env env;
+        env.set(c_glcs);
         const answer a = env.solve(w.text(), true, type);
         ASSERT_EQ(a.status, result_status::optimum) << type;
         EXPECT_EQ(w.cost(a.values), 2) << type;
@@ -72,18 +84,28 @@ TEST(maxsat_algorithms, refusals_answer_101_with_their_texts) {
         int type;
         std::map<std::string, std::string> keys;
         const char* text;
+        bool weighted = false;
     };
     const refusal cases[] = {
+        {3, c_glcs, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
+        {2, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {3, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {5, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {3, {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "2"}},
+         "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (2)."},
+        {5, {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "0"}},
+         "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (0)"},
         {6, {{"ziru.cardinality_encoding", "0"}},
          "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (0)."},
         {6, {{"ziru.cardinality_encoding", "2"}},
          "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (2)."},
     };
-    const wcnf_text w{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
+    const wcnf_text plain{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
+    const wcnf_text weighted{{{-1, -2}}, {{2, {1}}, {2, {2}}}, 2};
     for (const refusal& c : cases) {
         maxsat_env env;
         env.set(c.keys);
-        EXPECT_EQ(env.solve(w.text(), true, c.type).status, result_status::error) << c.text;
+        EXPECT_EQ(env.solve((c.weighted ? weighted : plain).text(), true, c.type).status, result_status::error) << c.text;
         EXPECT_TRUE(env.log().contains(c.text)) << c.text;
     }
 }
@@ -94,12 +116,14 @@ TEST(maxsat_algorithms, differential_against_brute_force) {
     for (const type_case& t : c_types) {
         std::mt19937 rng(28U + static_cast<unsigned>(t.type));
         for (int round = 0; round < 150; ++round) {
-            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted);
+            // At most 18 soft clauses: each level outweighs all lighter ones.
+            const std::uint64_t levels[] = {1, 1, 100, 100, 10000, 10000};
+            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted, t.levels ? levels : nullptr);
             const std::int64_t best = w.brute_force();
             maxsat_env env;
             env.set(t.keys);
             const answer a = env.solve(w.text(), round % 2 == 0, t.type);
-            const std::string what = label(t.type, t.keys) + " round " + std::to_string(round) + "\n" + w.text();
+            const std::string what = label(t.type, t.keys) + (t.levels ? " levels" : "") + " round " + std::to_string(round) + "\n" + w.text();
             if (best < 0) {
                 ASSERT_EQ(a.status, result_status::unsat) << what;
             } else {

@@ -110,9 +110,9 @@ inline const std::vector<tiny_case>& tiny_cases() {
 
 // A random instance of 2 to `max_vars` variables: hard clauses of 1-3
 // literals, soft clauses of 1-2 literals with tied weights (all 1 when
-// unweighted).
+// unweighted), drawn from `levels` (six values) when given.
 template <typename Rng>
-wcnf_text random_wcnf(Rng& rng, int max_vars, bool weighted) {
+wcnf_text random_wcnf(Rng& rng, int max_vars, bool weighted, const std::uint64_t* levels = nullptr) {
     wcnf_text w;
     w.vars = 2 + static_cast<int>(rng() % static_cast<unsigned>(max_vars - 1));
     auto lit = [&]() {
@@ -126,7 +126,8 @@ wcnf_text random_wcnf(Rng& rng, int max_vars, bool weighted) {
         for (int j = 0; j < len; ++j) c.push_back(lit());
         w.hard.push_back(c);
     }
-    const std::uint64_t weights[] = {1, 1, 2, 3, 3, 10};
+    const std::uint64_t tied[] = {1, 1, 2, 3, 3, 10};
+    const std::uint64_t* weights = levels != nullptr ? levels : tied;
     const int soft = 1 + static_cast<int>(rng() % static_cast<unsigned>(2 * w.vars));
     for (int i = 0; i < soft; ++i) {
         std::vector<int> c;
