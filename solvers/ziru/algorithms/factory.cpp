@@ -4,12 +4,14 @@
 #include "solvers/ziru/algorithms/msu3.h"
 #include "solvers/ziru/algorithms/oll.h"
 #include "solvers/ziru/algorithms/oll_iter.h"
+#include "solvers/ziru/algorithms/wbo.h"
 #include "solvers/ziru/cblin/cblin.h"
 
 namespace omsat {
 
 std::shared_ptr<MaxSAT> make_maxsat_algorithm(int type) {
     switch (type) {
+        case 0: return std::make_shared<WBO>();
         case 1: return std::make_shared<CBLIN>();
         case 2: return std::make_shared<LinearSU>();
         case 3: return std::make_shared<MSU3>();

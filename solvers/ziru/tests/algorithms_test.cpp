@@ -22,12 +22,17 @@ struct type_case {
     int type;
     bool weighted;  // takes weighted input
     std::map<std::string, std::string> keys;
-    bool levels = false;  // weights of a strict hierarchy
+    bool levels = false;        // weights of a strict hierarchy
+    bool plain_rounds = false;  // unweighted random instances only
 };
 
 const std::map<std::string, std::string> c_glcs = {{"ziru.use_c_solver", "false"}};
 
 const type_case c_types[] = {
+    {0, true, {}},
+    {0, true, {{"ziru.wbo_weight_strategy", "0"}, {"ziru.wbo_symmetry", "false"}}},
+    {0, true, {{"ziru.wbo_weight_strategy", "1"}, {"ziru.wbo_symmetry_limit", "0"}}},
+    {0, true, {{"ziru.wbo_symmetry_limit", "3"}}, false, true},
     {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "0"}}},
     {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "1"}}},
     {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "2"}}},
@@ -69,7 +74,7 @@ TEST(maxsat_algorithms, tiny_instances_on_every_type) {
 // every model and the bounds count it on both sides, so the optimum is 2.
 TEST(maxsat_algorithms, cancelled_soft_units_count_in_both_bounds) {
     const wcnf_text w{{{-2, -3}}, {{1, {1}}, {1, {-1}}, {1, {2}}, {1, {3}}}, 3};
-    for (int type : {2, 3, 5, 6}) {
+    for (int type : {0, 2, 3, 5, 6}) {
         maxsat_env env;
         env.set(c_glcs);
         const answer a = env.solve(w.text(), true, type);
@@ -118,7 +123,8 @@ TEST(maxsat_algorithms, differential_against_brute_force) {
         for (int round = 0; round < 150; ++round) {
             // At most 18 soft clauses: each level outweighs all lighter ones.
             const std::uint64_t levels[] = {1, 1, 100, 100, 10000, 10000};
-            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted, t.levels ? levels : nullptr);
+            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted && !t.plain_rounds,
+                                                             t.levels ? levels : nullptr);
             const std::int64_t best = w.brute_force();
             maxsat_env env;
             env.set(t.keys);
