@@ -4,6 +4,7 @@
 #include "solvers/ziru/algorithms/msu3.h"
 #include "solvers/ziru/algorithms/oll.h"
 #include "solvers/ziru/algorithms/oll_iter.h"
+#include "solvers/ziru/algorithms/part_msu3.h"
 #include "solvers/ziru/algorithms/wbo.h"
 #include "solvers/ziru/cblin/cblin.h"
 
@@ -15,6 +16,7 @@ std::shared_ptr<MaxSAT> make_maxsat_algorithm(int type) {
         case 1: return std::make_shared<CBLIN>();
         case 2: return std::make_shared<LinearSU>();
         case 3: return std::make_shared<MSU3>();
+        case 4: return std::make_shared<PartMSU3>();
         case 5: return std::make_shared<OLL>();
         case 6: return std::make_shared<OLL_ITER>();
         default: return nullptr;

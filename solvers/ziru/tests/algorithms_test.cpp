@@ -40,6 +40,11 @@ const type_case c_types[] = {
     {2, true, {{"ziru.use_c_solver", "false"}}, true},
     {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.linear_search_bmo", "false"}}, true},
     {3, false, c_glcs},
+    {4, false, {{"ziru.partition_strategy", "0"}, {"ziru.graph_type", "0"}}},
+    {4, false, {{"ziru.partition_strategy", "1"}, {"ziru.graph_type", "1"}}},
+    {4, false, {{"ziru.partition_strategy", "2"}, {"ziru.graph_type", "2"}}},
+    {4, false, {{"ziru.partition_strategy", "2"}, {"ziru.graph_type", "0"}}},
+    {4, false, {{"ziru.partition_strategy", "1"}, {"ziru.graph_type", "2"}}},
     {5, true, c_glcs},
     {6, true, {}},
 };
@@ -74,7 +79,7 @@ TEST(maxsat_algorithms, tiny_instances_on_every_type) {
 // every model and the bounds count it on both sides, so the optimum is 2.
 TEST(maxsat_algorithms, cancelled_soft_units_count_in_both_bounds) {
     const wcnf_text w{{{-2, -3}}, {{1, {1}}, {1, {-1}}, {1, {2}}, {1, {3}}}, 3};
-    for (int type : {0, 2, 3, 5, 6}) {
+    for (int type : {0, 2, 3, 4, 5, 6}) {
         maxsat_env env;
         env.set(c_glcs);
         const answer a = env.solve(w.text(), true, type);
@@ -93,6 +98,9 @@ TEST(maxsat_algorithms, refusals_answer_101_with_their_texts) {
     };
     const refusal cases[] = {
         {3, c_glcs, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
+        {4, {}, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
+        {4, {{"ziru.cardinality_encoding", "0"}},
+         "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (0)"},
         {2, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
         {3, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
         {5, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
