@@ -32,6 +32,8 @@ void LinearSU::printConfiguration1(bool level_search, int problem_type) {
 }
 
 zb::result_status LinearSU::search() {
+    // The global timer stops with the search, however it ends.
+    zb::events::timer_wrapper stop_timer(global_timer.get());
     const bool weighted = maxsat_formula->problem_type == 1;
     // A weighted formula without soft clauses has no level to search.
     if (weighted) bmo = isBMO(true) && !ordered_weights.empty();

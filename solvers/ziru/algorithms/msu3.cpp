@@ -18,6 +18,8 @@ bool MSU3::init() {
 void MSU3::printConfiguration() { print_Card_configuration(1); }
 
 zb::result_status MSU3::search() {
+    // The global timer stops with the search, however it ends.
+    zb::events::timer_wrapper stop_timer(global_timer.get());
     // A formula without soft clauses counts as weighted but has no weight.
     if (maxsat_formula->problem_type == 1 && !maxsat_formula->soft_clauses.empty()) {
         ZB_LOG_AS(msat, error, "search", "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.");

@@ -30,6 +30,8 @@ bool OLL::init() {
 void OLL::printConfiguration() { print_Card_configuration(cardinality_encoding); }
 
 zb::result_status OLL::search() {
+    // The global timer stops with the search, however it ends.
+    zb::events::timer_wrapper stop_timer(global_timer.get());
     if (cardinality_encoding != 1) {
         ZB_LOG_AS(msat, error, "search",
                   "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (%d)",

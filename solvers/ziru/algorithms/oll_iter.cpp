@@ -96,6 +96,8 @@ void OLL_ITER::set_live(glcs::Lit l, bool live) {
 // ---- search --------------------------------------------------------------------
 
 zb::result_status OLL_ITER::search() {
+    // The global timer stops with the search, however it ends.
+    zb::events::timer_wrapper stop_timer(global_timer.get());
     if (cardinality_encoding != 1) {
         ZB_LOG_AS(msat, error, "search",
                   "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (%d).",

@@ -25,6 +25,8 @@ bool PartMSU3::init() {
 void PartMSU3::printConfiguration() { print_Card_configuration(cardinality_encoding); }
 
 zb::result_status PartMSU3::search() {
+    // The global timer stops with the search, however it ends.
+    zb::events::timer_wrapper stop_timer(global_timer.get());
     auto refuse = [](const char* text, int value) {
         ZB_LOG_AS(msat, error, "search", text, value);
         ZB_LOG_AS(msat, error, "search", "s UNKNOWN");

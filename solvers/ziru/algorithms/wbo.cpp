@@ -19,6 +19,8 @@ bool WBO::init() {
 }
 
 zb::result_status WBO::search() {
+    // The global timer stops with the search, however it ends.
+    zb::events::timer_wrapper stop_timer(global_timer.get());
     if (maxsat_formula->max_soft_weight == 1) weight_strategy = 0;
     if (symmetry_enabled) initSymmetry();
     zb::result_status r = zb::result_status::error;
