@@ -106,10 +106,11 @@ zb::result_status LinearSU::normalSearch() {
         ++sat_calls;
         const weight_t cost = computeCostModel(model);
         keep_model(model);
-        // The bound counts the soft units that cancelled each other too, as
-        // the lower bound does.
-        if (!pb_input || maxsat_formula->objective) printBound(cost + objective_offset + constant);
-        ub_cost = cost + objective_offset;
+        // The reported bound is the witness's cost over the input's soft
+        // clauses (cancelled soft units count, a relaxed clause may hold while
+        // its relaxation literal is true); the search bounds the relaxed cost.
+        ub_cost = computeCostOriginalClauses(model);
+        if (!pb_input || maxsat_formula->objective) printBound(ub_cost + constant);
         if (cost == 0) {
             return pb_input && !maxsat_formula->objective ? zb::result_status::sat : zb::result_status::optimum;
         }
@@ -182,8 +183,8 @@ zb::result_status LinearSU::bmoSearch() {
             const weight_t cost = computeCostModel(model, current);
             if (current == last) {
                 keep_model(model);
-                printBound(lb_cost + cost + constant);
-                ub_cost = lb_cost + cost;
+                ub_cost = computeCostOriginalClauses(model);
+                printBound(ub_cost + constant);
                 if (cost == 0) return zb::result_status::optimum;
             } else if (cost == 0) {
                 if (!next_level(0)) return zb::result_status::error;

@@ -97,7 +97,9 @@ zb::result_status MSU3::MSU3_iterative() {
         if (r == zb::result_status::sat) {
             const zb::zb_vector<glcs::lbool>& model = glcs_unit->get_model();
             ++sat_calls;
-            const weight_t cost = computeCostModel(model) + objective_offset;
+            // The witness's cost over the input's soft clauses (a relaxed
+            // clause may hold while its relaxation literal is true).
+            const weight_t cost = computeCostOriginalClauses(model);
             maxsat_formula->model.assign_from(model);
             printBound(cost);
             ub_cost = cost;

@@ -181,10 +181,12 @@ zb::result_status OLL::unweighted() {
         if (r != zb::result_status::sat) return stopped_search_status(*this, r);
         const zb::zb_vector<glcs::lbool>& model = glcs_unit->get_model();
         ++sat_calls;
-        const weight_t cost = computeCostModel(model) + objective_offset;
+        // The witness's cost over the input's soft clauses (a relaxed clause
+        // may hold while its relaxation literal is true).
+        const weight_t cost = computeCostOriginalClauses(model);
         keep_model(model, cost);
         if (sat_calls > 1) return zb::result_status::optimum;
-        if (cost == objective_offset) {
+        if (cost <= lb_cost) {
             const bool pb_plain = maxsat_formula->format == FORMAT_PB && !maxsat_formula->objective;
             return pb_plain ? zb::result_status::sat : zb::result_status::optimum;
         }
@@ -273,7 +275,7 @@ zb::result_status OLL::weighted() {
         if (r == zb::result_status::sat) {
             const zb::zb_vector<glcs::lbool>& model = glcs_unit->get_model();
             ++sat_calls;
-            const weight_t cost = computeCostModel(model) + objective_offset;
+            const weight_t cost = computeCostOriginalClauses(model);
             if (cost < ub_cost || sat_calls == 1) keep_model(model, cost);
             if (sat_calls == 1) {
                 stratum_weight = findNextWeightDiversity(stratum_weight, output_assumptions);

@@ -95,8 +95,9 @@ bool PartMSU3::setup() {
 void PartMSU3::model_step() {
     ++sat_calls;
     const zb::zb_vector<glcs::lbool>& model = partition_solver->get_model();
-    // The cost in the lower bound's frame (soft units cancelled at setup count).
-    const weight_t c = computeCostObjective(model);
+    // The cost of the witness over the input's soft clauses, in the lower
+    // bound's frame (soft units cancelled at setup count).
+    const weight_t c = computeCostOriginalClauses(model);
     if (sat_calls == 1 || c < ub_cost) {
         maxsat_formula->model.assign_from(model);
         printBound(c);

@@ -193,3 +193,25 @@ TEST(maxsat_algorithms, a_time_out_ends_the_search_and_the_next_run_restarts_the
 }
 
 }  // namespace
+
+namespace {
+
+// Every clause of a pigeonhole formula soft: the first model comes at once,
+// the proof that it costs at least 1 outlasts the limit. Whatever a search
+// answers, the bound it reports is what its witness costs.
+TEST(maxsat_algorithms, a_stopped_search_reports_what_its_witness_costs) {
+    const omsat::testing::wcnf_text php = pigeonhole(9);
+    omsat::testing::wcnf_text soft;
+    soft.vars = php.vars;
+    for (const auto& c : php.hard) soft.soft.emplace_back(1, c);
+    for (int type : {0, 2, 3, 4, 5, 6}) {
+        maxsat_env env;
+        env.set(c_glcs);
+        env.set({{"ziru.global_time_limit", "1"}});
+        const answer a = env.solve(soft.text(), true, type);
+        ASSERT_TRUE(a.status == result_status::sat || a.status == result_status::optimum) << type;
+        EXPECT_EQ(static_cast<std::uint64_t>(soft.cost(a.values)), a.upper) << type;
+    }
+}
+
+}  // namespace
