@@ -78,6 +78,8 @@ def unweighted(path):
             if fields[0] == "p":
                 top = int(fields[4]) if len(fields) > 4 else None
                 continue
+            if fields[0] == "h":  # a hard clause of the format without a header
+                continue
             weight = int(fields[0])
             if weight != top and weight != 1:
                 return False
