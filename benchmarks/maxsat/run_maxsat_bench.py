@@ -2,7 +2,7 @@
 """ZIRU against cbc on the bundled weighted MaxSAT instances.
 
     run_maxsat_bench.py [--instances DIR] [--timeout 60] [--glcs] [--only SUBSTRING]
-                        [--set KEY=VALUE ...]
+                        [--type N] [--unweighted] [--no-cbc] [--set KEY=VALUE ...]
 
 For every *.wcnf file of DIR (default: maxsat/ of the nearest shared/bench
 above the repository, or of $VELMAR_BENCH) the script runs, one after the other and single-threaded:
@@ -14,6 +14,12 @@ above the repository, or of $VELMAR_BENCH) the script runs, one after the other 
 - Debian's `cbc` (when installed) on the 0/1 ILP that `wcnf_to_lp` of
   ../shared/bench/run_peers.py writes; its cost is the objective plus the
   encoding's constant offset.
+
+--type N runs "ziru.ziru_algorithm_type" N (0 WBO, 1 CBLIN, 2 LinearSU,
+3 MSU3, 4 PartMSU3, 5 OLL, 6 OLL_ITER); types 2, 3 and 5 run on GLCS only,
+so they imply --glcs. --unweighted keeps the instances whose soft clauses
+all weigh 1 (the only ones MSU3 and PartMSU3 take). --no-cbc skips the peer
+(its figures are in benchmarks/README.md).
 
 Both get the same wall-clock limit. Output: one line per instance (times,
 costs, whether they agree), the solved counts, and the shifted geometric
@@ -59,6 +65,25 @@ def load_peers(path):
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
+
+
+def unweighted(path):
+    """True when every soft clause of the WCNF file weighs 1."""
+    top = None
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if not fields or fields[0] == "c":
+                continue
+            if fields[0] == "p":
+                top = int(fields[4]) if len(fields) > 4 else None
+                continue
+            if fields[0] == "h":  # a hard clause of the format without a header
+                continue
+            weight = int(fields[0])
+            if weight != top and weight != 1:
+                return False
+    return True
 
 
 def run_ziru(path, timeout, glcs, settings):
@@ -112,17 +137,25 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--glcs", action="store_true", help="run ZIRU on GLCS instead of CDST")
     parser.add_argument("--only", default="")
+    parser.add_argument("--type", type=int, default=None, help='"ziru.ziru_algorithm_type" (0-6)')
+    parser.add_argument("--unweighted", action="store_true", help="only instances whose soft clauses weigh 1")
+    parser.add_argument("--no-cbc", action="store_true", help="do not run cbc")
     parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
                         help="a further ZIRU setting, e.g. ziru.core_g_linear_strategy=1 (repeatable)")
     options = parser.parse_args()
 
+    if options.type is not None:
+        options.set.append(f"ziru.ziru_algorithm_type={options.type}")
+        options.glcs = options.glcs or options.type in (2, 3, 5)
     peers = load_peers(os.path.join(SHARED, "run_peers.py"))
-    have_cbc = shutil.which("cbc") is not None
+    have_cbc = shutil.which("cbc") is not None and not options.no_cbc
     files = sorted(f for f in glob.glob(os.path.join(options.instances, "*.wcnf")) if options.only in f)
+    if options.unweighted:
+        files = [f for f in files if unweighted(f)]
     ziru_times, cbc_times = [], []
     solved = {"ziru": 0, "cbc": 0}
     wrong = 0
-    unit = "glcs" if options.glcs else "cdst"
+    unit = "glcs" if options.glcs or options.type in (0, 4, 6) else "cdst"
     print(f"{'instance':32} {'ziru/' + unit:>12} {'cost':>8} {'cbc':>9} {'cost':>8}  agree")
     with tempfile.TemporaryDirectory() as scratch:
         for path in files:
@@ -130,7 +163,7 @@ def main():
             if have_cbc:
                 c_cost, c_time, c_note = run_cbc(peers, path, options.timeout, scratch)
             else:
-                c_cost, c_time, c_note = None, options.timeout, "not installed"
+                c_cost, c_time, c_note = None, options.timeout, "not run"
             solved["ziru"] += z_cost is not None
             solved["cbc"] += c_cost is not None
             ziru_times.append(z_time if z_cost is not None else options.timeout)
@@ -143,7 +176,7 @@ def main():
     c = shifted_geomean(cbc_times)
     print(f"solved within {options.timeout:g} s: ziru {solved['ziru']}/{len(files)}, cbc {solved['cbc']}/{len(files)}")
     print(f"shifted geometric mean (1 s): ziru {z:.3f} s, cbc {c:.3f} s, ratio ziru/cbc {z / c:.3f}"
-          if have_cbc else f"shifted geometric mean (1 s): ziru {z:.3f} s (cbc not installed)")
+          if have_cbc else f"shifted geometric mean (1 s): ziru {z:.3f} s (cbc not run)")
     return 2 if wrong else 0
 
 

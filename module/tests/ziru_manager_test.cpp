@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -78,7 +80,14 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
         const char* message;
     };
     const refusal cases[] = {
-        {"other algorithm", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "0"}}, "is not available; only type 1"},
+        {"linear search on the cdst unit", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.ziru_algorithm_type", "2"}},
+         "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {"msu3 on weighted input", "p wcnf 2 2 9\n2 1 0\n3 2 0\n",
+         {{"ziru.ziru_algorithm_type", "3"}, {"ziru.use_c_solver", "false"}},
+         "Error: Currently algorithm MSU3 does not support weighted Max SAT instances."},
+        {"oll_iter without the totalizer", "p wcnf 1 1 9\n1 1 0\n",
+         {{"ziru.ziru_algorithm_type", "6"}, {"ziru.cardinality_encoding", "2"}},
+         "only supports the totalizer encoding (2)."},
         {"opb type on a storage-free file that is no OPB", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}},
          "ParserPB cannot read file"},
         {"opb cardinality constraint", "min: +1 x1 +1 x2 +1 x3 ;\n+1 x1 +1 x2 +1 x3 >= 2 ;\n",
@@ -94,6 +103,42 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
         EXPECT_EQ(run_file(c.text, c.keys), result_status::error);
         EXPECT_TRUE(m_log.contains_part(c.message)) << c.message;
     }
+}
+
+TEST_F(ziru_manager_test, every_algorithm_type_answers_through_the_manager) {
+    // Hard ¬2 ∨ ¬3 with softs 1, ¬1, 2, 3: the optimum is 2.
+    const char* text = "p wcnf 3 5 9\n9 -2 -3 0\n1 1 0\n1 -1 0\n1 2 0\n1 3 0\n";
+    for (int type = 0; type <= 6; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(run_file(text, {{"ziru.ziru_algorithm_type", std::to_string(type)}, {"ziru.use_c_solver", "false"}}),
+                  result_status::optimum);
+        auto data = m_manager->get_witness_data(algorithm_type::ziru);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->get_optimum_value(), 2);
+        EXPECT_EQ(witness().size(), 3u);
+    }
+}
+
+// One manager runs two MaxSAT searches and then the SAT solver: the global
+// timer each MaxSAT run restarts never stops the later runs.
+TEST_F(ziru_manager_test, one_manager_runs_two_maxsat_types_then_the_sat_solver) {
+    const std::string wcnf = path("model.wcnf");
+    write_bytes(wcnf, "p wcnf 3 5 9\n9 -1 -2 0\n9 -2 -3 0\n1 1 0\n1 2 0\n1 3 0\n");
+    const std::string cnf = path("model.cnf");
+    write_bytes(cnf, "p cnf 3 3\n1 2 0\n-1 3 0\n-2 -3 0\n");
+    for (const char* type : {"1", "6"}) {
+        ASSERT_TRUE(m_manager->init(keys({{"ziru.algorithm_enable", "true"},
+                                          {"ziru.ziru_algorithm_type", type},
+                                          {"ziru.global_time_limit", "1"}})));
+        m_manager->set_cnf_file(wcnf);
+        EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum)) << type;
+    }
+    // Past the MaxSAT runs' one-second limit; the SAT solver alone runs next.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    m_manager->stop();
+    ASSERT_TRUE(m_manager->init(keys({{"ziru.algorithm_enable", "false"}, {"glcs.algorithm_enable", "true"}})));
+    m_manager->set_cnf_file(cnf);
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::sat));
 }
 
 TEST_F(ziru_manager_test, opb_files_with_clause_constraints_are_solved) {

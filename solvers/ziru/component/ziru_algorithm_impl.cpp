@@ -10,7 +10,7 @@
 #include "model/cnf_storage.h"
 #include "model/witness_data.h"
 #include "solvers/ziru/base/maxsat.h"
-#include "solvers/ziru/cblin/cblin.h"
+#include "solvers/ziru/algorithms/factory.h"
 #include "solvers/ziru/formula/wcnf_fill.h"
 #include "solvers/ziru/formula/opb_reader.h"
 #include "solvers/ziru/formula/wcnf_reader.h"
@@ -65,15 +65,12 @@ bool ziru_algorithm_impl::create_maxsat_algorithm() {
         ZB_LOG_AS(msat, error, "create_maxsat_algorithm", "s UNKNOWN");
         return false;
     }
-    algorithm.reset();
-    if (t != 1) {
-        // Only the core-boosted linear search is part of this build; the run
-        // is refused by app_main (no algorithm).
-        ZB_LOG_AS(msat, error, "create_maxsat_algorithm",
-                  "MaxSAT algorithm type (%d) is not available; only type 1 (CBLIN) is built.", t);
+    algorithm = make_maxsat_algorithm(t);
+    if (!algorithm) {
+        // A type this build does not hold: the run is refused by app_main.
+        ZB_LOG_AS(msat, error, "create_maxsat_algorithm", "MaxSAT algorithm type (%d) is not available.", t);
         return true;
     }
-    algorithm = std::make_shared<CBLIN>();
     algorithm->init();
     return true;
 }

@@ -17,7 +17,7 @@
 #include "core/testing/test_root.h"
 #include "solvers/cdst/param/cdst_param.h"
 #include "solvers/glcs/glcs_param.h"
-#include "solvers/ziru/cblin/cblin.h"
+#include "solvers/ziru/algorithms/factory.h"
 #include "solvers/ziru/formula/wcnf_fill.h"
 #include "solvers/ziru/formula/wcnf_reader.h"
 #include "solvers/ziru/param/ziru_param.h"
@@ -81,9 +81,67 @@ struct wcnf_text {
     }
 };
 
+// Tiny instances every algorithm answers: a name, the instance, the status
+// and the optimum (-1 when the hard clauses have no model).
+struct tiny_case {
+    const char* name;
+    wcnf_text instance;
+    zb::result_status status;
+    std::int64_t cost;
+    bool weighted;
+};
+
+inline const std::vector<tiny_case>& tiny_cases() {
+    using zb::result_status;
+    static const std::vector<tiny_case> cases = {
+        {"chain", {{{-1, -2}, {-2, -3}}, {{1, {1}}, {1, {2}}, {1, {3}}}, 3}, result_status::optimum, 1, false},
+        {"opposite_softs", {{{-2, -3}}, {{1, {1}}, {1, {-1}}, {1, {2}}, {1, {3}}}, 3}, result_status::optimum, 2, false},
+        {"duplicate_units", {{{-1, -2}}, {{1, {1}}, {1, {1}}, {1, {2}}}, 2}, result_status::optimum, 1, false},
+        {"hard_conflict", {{{1}, {-1}}, {}, 1}, result_status::unsat, -1, false},
+        {"softs_only", {{}, {{5, {-1}}, {1, {1}}}, 1}, result_status::optimum, 1, true},
+        {"weighted", {{{1, 2, 3}, {-1, -2}}, {{4, {-1}}, {3, {-2}}, {2, {-3}}, {7, {1, 3}}}, 3}, result_status::optimum, 2,
+         true},
+        {"hard_only", {{{1, 2}, {-1}}, {}, 2}, result_status::optimum, 0, false},
+        {"long_softs", {{{-1, -2}, {-3, -4}}, {{1, {1, 3}}, {1, {2, 4}}, {1, {1, 4}}, {1, {2, 3}}}, 4}, result_status::optimum,
+         1, false},
+    };
+    return cases;
+}
+
+// A random instance of 2 to `max_vars` variables: hard clauses of 1-3
+// literals, soft clauses of 1-2 literals with tied weights (all 1 when
+// unweighted), drawn from `levels` (six values) when given.
+template <typename Rng>
+wcnf_text random_wcnf(Rng& rng, int max_vars, bool weighted, const std::uint64_t* levels = nullptr) {
+    wcnf_text w;
+    w.vars = 2 + static_cast<int>(rng() % static_cast<unsigned>(max_vars - 1));
+    auto lit = [&]() {
+        const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(w.vars));
+        return (rng() & 1U) != 0 ? v : -v;
+    };
+    const int hard = static_cast<int>(rng() % static_cast<unsigned>(2 * w.vars));
+    for (int i = 0; i < hard; ++i) {
+        std::vector<int> c;
+        const int len = 1 + static_cast<int>(rng() % 3);
+        for (int j = 0; j < len; ++j) c.push_back(lit());
+        w.hard.push_back(c);
+    }
+    const std::uint64_t tied[] = {1, 1, 2, 3, 3, 10};
+    const std::uint64_t* weights = levels != nullptr ? levels : tied;
+    const int soft = 1 + static_cast<int>(rng() % static_cast<unsigned>(2 * w.vars));
+    for (int i = 0; i < soft; ++i) {
+        std::vector<int> c;
+        const int len = 1 + static_cast<int>(rng() % 2);
+        for (int j = 0; j < len; ++j) c.push_back(lit());
+        w.soft.emplace_back(weighted ? weights[rng() % 6] : 1, c);
+    }
+    return w;
+}
+
 struct answer {
     zb::result_status status = zb::result_status::unknown;
     std::vector<bool> values;
+    std::uint64_t upper = 0;  // the algorithm's upper bound at the end
 };
 
 class maxsat_env {
@@ -105,8 +163,9 @@ public:
         return full;
     }
 
-    // Reads `text` with the own reader (or the shared one) and runs CBLIN.
-    answer solve(const std::string& text, bool own_reader = true) {
+    // Reads `text` with the own reader (or the shared one) and runs the
+    // algorithm of `type` ("ziru.ziru_algorithm_type", CBLIN by default).
+    answer solve(const std::string& text, bool own_reader = true, int type = 1) {
         answer a;
         auto parser = std::make_shared<zb::sat::cnf_parser>();
         parser->cnf_file = file("in.wcnf", text);
@@ -121,16 +180,21 @@ public:
             a.status = zb::result_status::error;
             return a;
         }
-        CBLIN algorithm;
-        algorithm.init();
-        algorithm.loadFormula(formula);
-        if (!algorithm.setup_formula()) {
+        std::shared_ptr<MaxSAT> algorithm = make_maxsat_algorithm(type);
+        if (!algorithm) {
             a.status = zb::result_status::error;
             return a;
         }
-        a.status = algorithm.search();
-        algorithm.printAnswer(a.status);
-        for (int v : algorithm.witness->get_witness()) a.values.push_back(v > 0);
+        algorithm->init();
+        algorithm->loadFormula(formula);
+        if (!algorithm->setup_formula()) {
+            a.status = zb::result_status::error;
+            return a;
+        }
+        a.status = algorithm->search();
+        algorithm->printAnswer(a.status);
+        for (int v : algorithm->witness->get_witness()) a.values.push_back(v > 0);
+        a.upper = algorithm->ub_cost;
         return a;
     }
 

@@ -254,3 +254,17 @@ def test_weighted_model_solved_by_the_maxsat_solver(manager, quiet_keys, brisel)
     witness = manager.get_witness_data(brisel.algorithm_type.ziru).get_witness()
     # At most one soft term can hold: the heaviest one is kept.
     assert [x(k) in set(witness) for k in range(3)] == [False, False, True]
+
+
+@pytest.mark.parametrize("algorithm", range(7))
+def test_every_maxsat_search_type_answers_the_optimum(manager, quiet_keys, brisel, workdir, algorithm):
+    # Hard (not 2 or not 3), softs 1, -1, 2, 3 of weight 1: the optimum is 2.
+    model = workdir / "tiny.wcnf"
+    model.write_text("p wcnf 3 5 9\n9 -2 -3 0\n1 1 0\n1 -1 0\n1 2 0\n1 3 0\n")
+    assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true", "ziru.use_c_solver": "false",
+                         "ziru.ziru_algorithm_type": str(algorithm), "cnf": str(model)})
+    assert brisel.result_status(manager.run()) == brisel.result_status.optimum
+    data = manager.get_witness_data(brisel.algorithm_type.ziru)
+    assert data.get_optimum_value() == 2
+    values = set(data.get_witness())
+    assert not (2 in values and 3 in values)

@@ -1,0 +1,40 @@
+#pragma once
+// Shared steps of the MaxSAT search algorithms built on the GLCS unit: the
+// global timer every algorithm restarts at init, the refusal of a missing
+// GLCS solver, the answer a stopped SAT call leaves, and the cut of the best
+// model to the input's variables.
+
+#include "solvers/ziru/base/maxsat.h"
+
+namespace omsat {
+
+// Creates the dispatcher's "global_timer" (or resets the one an earlier run
+// left) with the limit of "ziru.global_time_limit"; setup_formula starts it.
+void init_global_timer(MaxSAT& m);
+
+// Logs "rebuild solver: Invalid solver (cdst_solver = %s)".
+void log_invalid_solver(const MaxSAT& m);
+
+// A SAT call that answered neither 10 nor 20 ends the search: an error with
+// 101, a time-out or stop with 10 when a model is stored, else 102.
+zb::result_status stopped_search_status(const MaxSAT& m, zb::result_status answer);
+
+// The best model covers the input's variables only.
+void cut_model_to_input(MaxSAT& m);
+
+// The GLCS unit gets the formula's variables, hard clauses and constraints
+// (PB by the generalized totalizer, cardinality by the modulo totalizer,
+// at-most-one by the ladder). False (build error set on the solver) when a
+// constraint cannot be encoded.
+bool load_hard_part(MaxSAT& m, bool change_pb_sign);
+// The two halves of load_hard_part: variables and hard clauses; constraints.
+void load_hard_clauses(MaxSAT& m);
+bool encode_constraints(MaxSAT& m, bool change_pb_sign);
+
+// A soft clause whose first literal repeats an earlier one's (the unweighted
+// formula keeps duplicate units apart) becomes the unit of a fresh literal p
+// with the hard clause (¬p ∨ clause), so every soft clause is named by a
+// literal of its own. The optimum is unchanged: p is free to follow the clause.
+void distinct_soft_literals(MaxSATFormula& f);
+
+}  // namespace omsat

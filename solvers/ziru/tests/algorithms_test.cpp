@@ -1,0 +1,217 @@
+// The search algorithms of every "ziru.ziru_algorithm_type" below the
+// component: the tiny instances, the refusals with their texts and 101, the
+// cost frame of cancelled soft units, and a seeded differential against
+// brute force with each optimum's cost recomputed from the witness.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "solvers/ziru/tests/maxsat_fixture.h"
+
+namespace {
+
+using omsat::testing::answer;
+using omsat::testing::maxsat_env;
+using omsat::testing::tiny_case;
+using omsat::testing::wcnf_text;
+using zb::result_status;
+
+struct type_case {
+    int type;
+    bool weighted;  // takes weighted input
+    std::map<std::string, std::string> keys;
+    bool levels = false;        // weights of a strict hierarchy
+    bool plain_rounds = false;  // unweighted random instances only
+};
+
+const std::map<std::string, std::string> c_glcs = {{"ziru.use_c_solver", "false"}};
+
+const type_case c_types[] = {
+    {0, true, {}},
+    {0, true, {{"ziru.wbo_weight_strategy", "0"}, {"ziru.wbo_symmetry", "false"}}},
+    {0, true, {{"ziru.wbo_weight_strategy", "1"}, {"ziru.wbo_symmetry_limit", "0"}}},
+    {0, true, {{"ziru.wbo_symmetry_limit", "3"}}, false, true},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "0"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "1"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.pb_encoding", "2"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.linear_search_bmo", "false"}}},
+    {2, true, {{"ziru.use_c_solver", "false"}}, true},
+    {2, true, {{"ziru.use_c_solver", "false"}, {"ziru.linear_search_bmo", "false"}}, true},
+    {3, false, c_glcs},
+    {4, false, {{"ziru.partition_strategy", "0"}, {"ziru.graph_type", "0"}}},
+    {4, false, {{"ziru.partition_strategy", "1"}, {"ziru.graph_type", "1"}}},
+    {4, false, {{"ziru.partition_strategy", "2"}, {"ziru.graph_type", "2"}}},
+    {4, false, {{"ziru.partition_strategy", "2"}, {"ziru.graph_type", "0"}}},
+    {4, false, {{"ziru.partition_strategy", "1"}, {"ziru.graph_type", "2"}}},
+    {5, true, c_glcs},
+    {6, true, {}},
+};
+
+std::string label(int type, const std::map<std::string, std::string>& keys) {
+    std::string s = "type " + std::to_string(type);
+    for (const auto& [k, v] : keys) s += " " + k + "=" + v;
+    return s;
+}
+
+TEST(maxsat_algorithms, tiny_instances_on_every_type) {
+    for (const type_case& t : c_types) {
+        for (const tiny_case& c : omsat::testing::tiny_cases()) {
+            const std::string what = std::string(c.name) + " " + label(t.type, t.keys);
+            maxsat_env env;
+            env.set(t.keys);
+            const answer a = env.solve(c.instance.text(), true, t.type);
+            if (c.weighted && !t.weighted) {
+                EXPECT_EQ(a.status, result_status::error) << what;
+                continue;
+            }
+            ASSERT_EQ(a.status, c.status) << what;
+            if (c.status == result_status::optimum) {
+                EXPECT_EQ(c.instance.cost(a.values), c.cost) << what;
+                EXPECT_EQ(a.upper, static_cast<std::uint64_t>(c.cost)) << what;
+            }
+        }
+    }
+}
+
+// Hard ¬y ∨ ¬z with softs x, ¬x, y, z: the cancelled pair x, ¬x costs 1 in
+// every model and the bounds count it on both sides, so the optimum is 2.
+TEST(maxsat_algorithms, cancelled_soft_units_count_in_both_bounds) {
+    const wcnf_text w{{{-2, -3}}, {{1, {1}}, {1, {-1}}, {1, {2}}, {1, {3}}}, 3};
+    for (int type : {0, 2, 3, 4, 5, 6}) {
+        maxsat_env env;
+        env.set(c_glcs);
+        const answer a = env.solve(w.text(), true, type);
+        ASSERT_EQ(a.status, result_status::optimum) << type;
+        EXPECT_EQ(w.cost(a.values), 2) << type;
+        EXPECT_EQ(a.upper, 2u) << type;
+    }
+}
+
+TEST(maxsat_algorithms, refusals_answer_101_with_their_texts) {
+    struct refusal {
+        int type;
+        std::map<std::string, std::string> keys;
+        const char* text;
+        bool weighted = false;
+    };
+    const refusal cases[] = {
+        {3, c_glcs, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
+        {4, {}, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
+        {4, {{"ziru.cardinality_encoding", "0"}},
+         "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (0)"},
+        {2, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {3, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {5, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
+        {3, {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "2"}},
+         "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (2)."},
+        {5, {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "0"}},
+         "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (0)"},
+        {6, {{"ziru.cardinality_encoding", "0"}},
+         "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (0)."},
+        {6, {{"ziru.cardinality_encoding", "2"}},
+         "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (2)."},
+    };
+    const wcnf_text plain{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
+    const wcnf_text weighted{{{-1, -2}}, {{2, {1}}, {2, {2}}}, 2};
+    for (const refusal& c : cases) {
+        maxsat_env env;
+        env.set(c.keys);
+        EXPECT_EQ(env.solve((c.weighted ? weighted : plain).text(), true, c.type).status, result_status::error) << c.text;
+        EXPECT_TRUE(env.log().contains(c.text)) << c.text;
+    }
+}
+
+// Seeded random instances of up to 10 variables; weighted ones only for the
+// types that take them.
+TEST(maxsat_algorithms, differential_against_brute_force) {
+    for (const type_case& t : c_types) {
+        std::mt19937 rng(28U + static_cast<unsigned>(t.type));
+        for (int round = 0; round < 150; ++round) {
+            // At most 18 soft clauses: each level outweighs all lighter ones.
+            const std::uint64_t levels[] = {1, 1, 100, 100, 10000, 10000};
+            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted && !t.plain_rounds,
+                                                             t.levels ? levels : nullptr);
+            const std::int64_t best = w.brute_force();
+            maxsat_env env;
+            env.set(t.keys);
+            const answer a = env.solve(w.text(), round % 2 == 0, t.type);
+            const std::string what = label(t.type, t.keys) + (t.levels ? " levels" : "") + " round " + std::to_string(round) + "\n" + w.text();
+            if (best < 0) {
+                ASSERT_EQ(a.status, result_status::unsat) << what;
+            } else {
+                ASSERT_EQ(a.status, result_status::optimum) << what;
+                ASSERT_EQ(w.cost(a.values), best) << what;
+                ASSERT_EQ(a.upper, static_cast<std::uint64_t>(best)) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Pigeons into one hole fewer: the hard part alone outlasts a short limit.
+omsat::testing::wcnf_text pigeonhole(int holes) {
+    omsat::testing::wcnf_text w;
+    const int pigeons = holes + 1;
+    auto var = [&](int p, int h) { return p * holes + h + 1; };
+    w.vars = pigeons * holes;
+    for (int p = 0; p < pigeons; ++p) {
+        std::vector<int> c;
+        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
+        w.hard.push_back(c);
+    }
+    for (int h = 0; h < holes; ++h) {
+        for (int p = 0; p < pigeons; ++p) {
+            for (int q = p + 1; q < pigeons; ++q) w.hard.push_back({-var(p, h), -var(q, h)});
+        }
+    }
+    for (int v = 1; v <= w.vars; ++v) w.soft.emplace_back(1, std::vector<int>{-v});
+    return w;
+}
+
+// Every search ends at the time limit (102, no witness) instead of repeating
+// a stopped SAT call, and the next run's init restarts the spent timer.
+TEST(maxsat_algorithms, a_time_out_ends_the_search_and_the_next_run_restarts_the_timer) {
+    const auto hard = pigeonhole(9);
+    const omsat::testing::wcnf_text easy{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
+    for (int type : {0, 2, 3, 4, 5, 6}) {
+        maxsat_env env;
+        env.set(c_glcs);
+        env.set({{"ziru.global_time_limit", "1"}});
+        const answer stopped = env.solve(hard.text(), true, type);
+        EXPECT_TRUE(stopped.status == result_status::timeout || stopped.status == result_status::unsat) << type;
+        EXPECT_TRUE(stopped.values.empty()) << type;
+        env.set({{"ziru.global_time_limit", "100"}});
+        const answer next = env.solve(easy.text(), true, type);
+        EXPECT_EQ(next.status, result_status::optimum) << type;
+        EXPECT_EQ(easy.cost(next.values), 1) << type;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every clause of a pigeonhole formula soft: the first model comes at once,
+// the proof that it costs at least 1 outlasts the limit. Whatever a search
+// answers, the bound it reports is what its witness costs.
+TEST(maxsat_algorithms, a_stopped_search_reports_what_its_witness_costs) {
+    const omsat::testing::wcnf_text php = pigeonhole(9);
+    omsat::testing::wcnf_text soft;
+    soft.vars = php.vars;
+    for (const auto& c : php.hard) soft.soft.emplace_back(1, c);
+    for (int type : {0, 2, 3, 4, 5, 6}) {
+        maxsat_env env;
+        env.set(c_glcs);
+        env.set({{"ziru.global_time_limit", "1"}});
+        const answer a = env.solve(soft.text(), true, type);
+        ASSERT_TRUE(a.status == result_status::sat || a.status == result_status::optimum) << type;
+        EXPECT_EQ(static_cast<std::uint64_t>(soft.cost(a.values)), a.upper) << type;
+    }
+}
+
+}  // namespace
