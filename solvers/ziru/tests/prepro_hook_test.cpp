@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "solvers/ziru/cblin/cblin.h"
 #include "solvers/ziru/tests/maxsat_fixture.h"
 #include "solvers/ziru/tests/ziru_test_util.h"
 
