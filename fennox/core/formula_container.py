@@ -27,10 +27,23 @@ class FormulaContainer(object):
         # auxiliary map of that target: reset_target goes back to them.
         self._target_free_stor = None
         self._target_mapping = None
+        self._merged_key = None
+        self._merged: tp.Dict[str, int] = {}
 
     @property
     def mapping(self) -> tp.Dict[str, int]:
-        return reduce_ex(self._mappings)
+        return dict(self.__merged_mapping())
+
+    def __merged_mapping(self) -> tp.Dict[str, int]:
+        # The merge of large element maps is kept while the list of kept maps
+        # is the same; callers only ever get copies of it.
+        # The key holds the maps themselves, so none of them can be freed and
+        # its identity reused by a later map.
+        key = self._merged_key
+        if key is None or len(key) != len(self._mappings) or any(a is not b for a, b in zip(key, self._mappings)):
+            self._merged = reduce_ex(self._mappings)
+            self._merged_key = list(self._mappings)
+        return self._merged
 
     @property
     def num_clauses(self) -> int:
@@ -92,14 +105,14 @@ class FormulaContainer(object):
     def build_cnf_formula(self, name_formula: str) -> None:
         self.__dump_hard_constraints()
         self._cnf_stor.set_model_name(name_formula)
-        self._cnf_stor.set_variable_count(max(self.mapping.values()))
+        self._cnf_stor.set_variable_count(max(self.__merged_mapping().values()))
         self._cnf_stor.set_clause_count(self._num_clauses + self._target_num_clauses)
 
     def build_wcnf_formula(self, name_formula: str) -> None:
         self.__dump_hard_constraints()
         self.__dump_soft_constraints()
         self._cnf_stor.set_model_name(name_formula)
-        self._cnf_stor.set_variable_count(max(self.mapping.values()))
+        self._cnf_stor.set_variable_count(max(self.__merged_mapping().values()))
         self._cnf_stor.set_clause_count(self._num_clauses)
         self._cnf_stor.set_weight_limit(self.hard_weight)
 
