@@ -21,7 +21,7 @@ class FormulaContainer(object):
         self._list_hard_constraint_dump_args: tp.List[DumpArgs] = []
         self._list_soft_constraint_dump_args: tp.List[DumpArgs] = []
         self._cnf_stor = self.__create_cnf_storage()
-        self._mappings: tp.List[tp.Dict[str, int]] = [variable.map for variable in target_variables.values()]
+        self._mappings: tp.List[tp.Dict[str, int]] = [self.__element_map(target_variables)]
         self.hard_weight = 1
         # The storage as it was before the current target was merged, and the
         # auxiliary map of that target: reset_target goes back to them.
@@ -44,6 +44,21 @@ class FormulaContainer(object):
             self._merged = reduce_ex(self._mappings)
             self._merged_key = list(self._mappings)
         return self._merged
+
+    @staticmethod
+    def __element_map(target_variables) -> tp.Dict[str, int]:
+        # The element maps of all variables as one map, in the order of the
+        # variables: it merges exactly as the maps one by one would (a later
+        # value wins, the first position stays), and a merge then copies one
+        # large map at once instead of inserting its names one by one.
+        elements: tp.Dict[str, int] = {}
+        for variable in target_variables.values():
+            add_map_to = getattr(variable, "add_map_to", None)
+            if add_map_to is None:
+                elements.update(variable.map)
+            else:
+                add_map_to(elements)
+        return elements
 
     @property
     def num_clauses(self) -> int:

@@ -77,19 +77,27 @@ class Variable(object):
             number = number + stride * item
         return number
 
-    @property
-    def map(self) -> tp.Dict[str, int]:
-        # Names are built a dimension at a time (last index fastest), which
-        # keeps the per-element work to one text concatenation.
+    def element_names(self) -> tp.List[str]:
+        """The names of `map`, in ascending number."""
+        # Built a dimension at a time (last index fastest), which keeps the
+        # per-element work to one text concatenation.
         names = [self.name + "["]
         sizes = list(self.indexes.values())
         for position, size in enumerate(sizes):
             end = "]" if position + 1 == len(sizes) else ","
             parts = [str(i) + end for i in range(size)]
             names = [prefix + part for prefix in names for part in parts]
-        if not sizes:
-            names = [self.name + "[]"]
-        return dict(zip(names, range(self.st_shift, self.st_shift + len(names))))
+        return names if sizes else [self.name + "[]"]
+
+    def add_map_to(self, names: tp.Dict[str, int]) -> None:
+        """Adds the entries of `map` to `names`, as names.update(self.map) would."""
+        own = self.element_names()
+        names.update(zip(own, range(self.st_shift, self.st_shift + len(own))))
+
+    @property
+    def map(self) -> tp.Dict[str, int]:
+        own = self.element_names()
+        return dict(zip(own, range(self.st_shift, self.st_shift + len(own))))
 
     def copy(self):
         return Variable(self.name, _copy.deepcopy(self.indexes), self.st_shift)

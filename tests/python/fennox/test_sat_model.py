@@ -254,3 +254,37 @@ def test_weighted_model_solved_by_the_maxsat_solver(manager, quiet_keys, brisel)
     witness = manager.get_witness_data(brisel.algorithm_type.ziru).get_witness()
     # At most one soft term can hold: the heaviest one is kept.
     assert [x(k) in set(witness) for k in range(3)] == [False, False, True]
+
+
+def _large_model(manager, weighted):
+    model = Model(manager, "large")
+    x = model.create_variables("x", i=40, j=6)
+    i, j = model.get_indexes(["i", "j"])
+    model.add_constraint(x[i, j] | ~x[i, j + 1], i=range(40), j=range(5))
+    model.add_constraint(SumIt([x[i, 0], x[i, 1], x[i, 2], x[i, 3]]) <= 2, i=range(40))
+    model.add_constraint(x[i, 4] ^ x[i, 5] ^ x[i + 1, 0], i=range(39))
+    if weighted:
+        model.add_soft_constraint(3 * x[i, 0] - 2 * x[i, 5], weight=2, i=range(40))
+        assert model.build_wcnf()
+    else:
+        assert model.build_cnf()
+    storage = model.get_cnf_storage()
+    softs = [(c.weight, list(c.lits)) for c in storage.get_soft_clauses()] if weighted else []
+    return (list(storage.get_input_lits()), softs, storage.get_variable_count(), storage.get_clause_count(),
+            list(model._formula_container.mapping.items()))
+
+
+@pytest.mark.parametrize("weighted", [False, True])
+def test_whole_record_numbering_builds_the_same_model(glcs_manager, monkeypatch, weighted):
+    import fennox.core._clause_batch as batch
+
+    numbering, used = batch.dump_batch, []
+    monkeypatch.setattr(batch, "dump_batch", lambda *args: used.append(numbering(*args)) or used[-1])
+    whole = _large_model(glcs_manager, weighted)
+    assert used == [True] * (4 if weighted else 3)
+    monkeypatch.setattr(batch, "MIN_REPETITIONS", 10 ** 9)
+    general = _large_model(glcs_manager, weighted)
+    assert whole == general
+    # Encoder and Tseytin auxiliaries of every instance are in the map.
+    names = [name for name, _ in whole[4]]
+    assert any(name.startswith("_pbct_aux[") for name in names) and any(name.startswith("_bxpr_aux[") for name in names)
