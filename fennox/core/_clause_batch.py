@@ -158,10 +158,10 @@ def _forall_values_fit(foralls) -> bool:
     for name, values in foralls.items():
         if not isinstance(name, str) or not name.isidentifier() or keyword.iskeyword(name):
             return False
-        if isinstance(values, range):
+        if type(values) is range:
             if len(values) and max(abs(values[0]), abs(values[-1])) >= _OPERAND_LIMIT:
                 return False
-        elif isinstance(values, (list, tuple)):
+        elif type(values) in (list, tuple):
             if not all(type(v) is int and -_OPERAND_LIMIT < v < _OPERAND_LIMIT for v in values):
                 return False
         else:
@@ -201,13 +201,18 @@ def dump_batch(a, mapping: tp.Dict[str, int], pbct_aux: str, bxpr_aux: str) -> t
     """Numbers record `a` for all its repetitions and adds its clauses to
     `a.cnf_stor`, filling `mapping` with its auxiliaries; None when declined."""
     foralls = a.foralls
+    # Small records are left to the general path before anything is built.
+    # The general path writes the values as text and reads them back: exact
+    # ranges, lists and tuples of ints come back as they were.
+    if not isinstance(foralls, dict) or not all(type(v) in (range, list, tuple) for v in foralls.values()):
+        return None
+    if math.prod(len(v) for v in foralls.values()) < MIN_REPETITIONS:
+        return None
     if not _forall_values_fit(foralls) or ("range" in a.eval_state and any(
             isinstance(v, range) for v in foralls.values())):
         return None
     try:
         grid = _Grid(foralls)
-        if grid.repetitions < MIN_REPETITIONS:
-            return None
         clauses = _number_clauses(a, grid, pbct_aux, bxpr_aux)
         weights = _clause_weights(a.weights, len(clauses))
     except _Decline:
