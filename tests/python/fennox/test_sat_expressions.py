@@ -66,7 +66,8 @@ def test_expression_texts_and_flags(build, text, soft):
     (lambda: SumIt(e for e in [p, q]), "Use an iterable sequence as SumIt input argument", True),
     (lambda: Equiv([p, q]), "Variable 'expressions' must contain only objects of type 'Expression'", True),
     (lambda: Implication(1, p), "Type 'Expression' is expected for variables 'if_expr' and 'then_expr'", True),
-    (lambda: IfThenElse(p, q, 0), "Type 'Expression' is expected for variables 'if_expr', 'then_expr' and 'else_expr'", True),
+    (lambda: IfThenElse(p, q, 0),
+     "Type 'Expression' is expected for variables 'if_expr', 'then_expr' and 'else_expr'", True),
 ])
 def test_expression_refusals(package_log, build, message, logged):
     with pytest.raises(TypeError) as caught:
