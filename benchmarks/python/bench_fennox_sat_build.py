@@ -18,8 +18,9 @@ Two timings, each the best of R runs:
 The target is a ratio fennox / DIMACS of at most 3.
 
 A third line repeats, on the built model, the name steps that build_cnf
-runs for the witness: the name map of every variable, the native mapping
-and the witness interpreter's tables. It is part of the fennox time.
+runs for the witness: the native mapping of every variable name (spelled
+out natively from the variable blocks) with its inverse map, and the
+witness interpreter's tables. It is part of the fennox time.
 """
 
 import argparse

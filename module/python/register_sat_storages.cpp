@@ -18,6 +18,7 @@
 #include "model/wcnf_storage.h"
 #include "module/python/bindings.h"
 #include "module/python/sat_clause_batches.h"
+#include "module/python/sat_var_blocks.h"
 
 namespace zb::py_api {
 
@@ -185,8 +186,8 @@ void register_wcnf_storage(py::module_& m) {
 }
 
 void register_var_mapping(py::module_& m) {
-    py::class_<zb::var_mapping, std::shared_ptr<zb::var_mapping>>(m, "var_mapping")
-        .def(py::init<>())
+    py::class_<zb::var_mapping, std::shared_ptr<zb::var_mapping>> mapping(m, "var_mapping");
+    mapping.def(py::init<>())
         .def("add_var", &zb::var_mapping::add_var)
         .def("get_var_map", &zb::var_mapping::get_var_map)
         .def("set_var_map", &zb::var_mapping::set_var_map)
@@ -206,6 +207,7 @@ void register_var_mapping(py::module_& m) {
             map.to_string(text, inverse);
             return text;
         });
+    register_var_blocks(mapping);
 }
 
 }  // namespace

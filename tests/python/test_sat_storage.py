@@ -413,3 +413,57 @@ def test_var_mapping_replaced_from_a_dict():
     with pytest.raises(TypeError):
         m.add_var("w", -1)
     assert m.get_var_index_name(5) == (False, "")
+
+
+def _mapping_state(m):
+    return list(m.get_var_map().items()), m.to_string(False), m.build_inverse_map(), m.get_inverse_map()
+
+
+@pytest.mark.parametrize("blocks, names", [
+    pytest.param([("dummy", [1], 0), ("x", [40, 30], 1), ("y", (), 1201)], {"_aux[0]": 1202, "_aux[7]": 1203},
+                 id="blocks and names"),
+    pytest.param([("v", [3], 0), ("e", [0, 4], 3)], {"v[1]": 7, "w": 3}, id="a name met again, an empty block"),
+    pytest.param([], {"p": 0, "q": 2}, id="names only"),
+])
+def test_var_mapping_blocks_give_the_map_of_the_merged_names(blocks, names):
+    merged = {}
+    for name, shape, first in blocks:
+        spelled = [name + "["]
+        for position, size in enumerate(shape):
+            end = "]" if position + 1 == len(shape) else ","
+            spelled = [prefix + str(i) + end for prefix in spelled for i in range(size)]
+        merged.update(zip(spelled if shape else [name + "[]"], range(first, first + math.prod(shape))))
+    merged.update(names)
+    expected = brisel.var_mapping()
+    expected.set_var_map(merged)
+    m = brisel.var_mapping()
+    m.set_var_blocks(blocks, names)
+    assert _mapping_state(m) == _mapping_state(expected)
+
+
+@pytest.mark.parametrize("blocks, names, error, text", [
+    ("x", {}, TypeError, "set_var_blocks: blocks must be a sequence of (name, shape, first number)"),
+    ([("x", [2])], {}, TypeError, "set_var_blocks: block 0 must be (name, shape, first number)"),
+    ([("x", [2], 0), (1, [2], 0)], {}, TypeError, "set_var_blocks: block 1 name must be a text"),
+    ([("x", 2, 0)], {}, TypeError, "set_var_blocks: block 0 shape must be a sequence of integers"),
+    ([("x", [2.0], 0)], {}, TypeError, "set_var_blocks: block 0 size must be an integer"),
+    ([("x", [True], 0)], {}, TypeError, "set_var_blocks: block 0 size must be an integer"),
+    ([("x", [2], None)], {}, TypeError, "set_var_blocks: block 0 first number must be an integer"),
+    ([("x", [-1], 0)], {}, ValueError, "set_var_blocks: block 0 size -1 is out of range [0, 2**64)"),
+    ([("x", [2], 2 ** 64)], {}, ValueError,
+     "set_var_blocks: block 0 first number 18446744073709551616 is out of range [0, 2**64)"),
+    ([("x", [2 ** 20, 2 ** 20], 0)], {}, ValueError,
+     "set_var_blocks: more than 134217728 names in the blocks (block <x>)"),
+    ([("x", [2], 2 ** 64 - 1)], {}, ValueError, "set_var_blocks: numbers of block <x> run past 18446744073709551615"),
+    ([], [("a", 0)], TypeError, "set_var_blocks: names must be a dict of texts to integers"),
+    ([], {1: 0}, TypeError, "set_var_blocks: names must be a dict of texts to integers"),
+    ([], {"a": 0.5}, TypeError, "set_var_blocks: number of <a> must be an integer"),
+    ([], {"a": -3}, ValueError, "set_var_blocks: number of <a> -3 is out of range [0, 2**64)"),
+])
+def test_var_mapping_blocks_refused_without_a_change(blocks, names, error, text):
+    m = brisel.var_mapping()
+    m.set_var_map({"kept": 0})
+    with pytest.raises(error) as refused:
+        m.set_var_blocks(blocks, names)
+    assert str(refused.value) == text
+    assert m.get_var_map() == {"kept": 0}
