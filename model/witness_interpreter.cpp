@@ -207,7 +207,10 @@ bool witness_interpreter::build_mapping_tables(bool only_main_vars) {
     // of walking the name map for every variable.
     std::string last_base;
     int last_number = 0;
-    for (const auto& entry : var_mapping->get_var_map()) {
+    const auto& names = var_mapping->get_var_map();
+    // One node per name at most: no rehash while the table grows.
+    index_node_map.reserve(index_node_map.size() + names.size());
+    for (const auto& entry : names) {
         // Numbers that are no solver variable (0, the placeholder) or that no
         // literal can carry are left out.
         if (entry.second < 1 || entry.second > static_cast<std::uint64_t>(INT_MAX)) continue;
