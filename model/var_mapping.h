@@ -25,6 +25,20 @@
 
 namespace zb {
 
+// Largest number of names one set_var_blocks call may create: the witness
+// interpreter's value array of one base name holds no more elements either.
+inline constexpr u64 c_max_block_names = u64{1} << 27;
+
+// A block of indexed names for set_var_blocks: base[i0,i1,...] for every
+// index tuple of `shape` (the last index running fastest), numbered
+// first_number, first_number + 1, ... in that order. An empty shape gives
+// the one name base[]; a size 0 gives no name.
+struct var_block {
+    std::string base_name;
+    std::vector<u64> shape;
+    u64 first_number = 0;
+};
+
 class var_mapping {
 public:
 
@@ -39,6 +53,16 @@ public:
     // Replaces the map by a copy (an empty map changes nothing); the largest
     // number becomes the size minus 1.
     void set_var_map(const std::unordered_map<std::string, u64>& map);
+    // set_var_map with the map that holds the names of `blocks`, in order,
+    // followed by names[k] -> numbers[k]: a name met again keeps its first
+    // place and takes the later number, as merging dicts in order does. The
+    // map is built in one pass, entry for entry as set_var_map would hold it
+    // from a Python dict of the same entries (same content, same iteration
+    // order). Returns why the input is refused (sizes differ, more than
+    // c_max_block_names names, numbers past the u64 range), with nothing
+    // changed; empty when done.
+    std::string set_var_blocks(const std::vector<var_block>& blocks, const std::vector<std::string>& names,
+                               const std::vector<u64>& numbers);
     const std::vector<std::string>& get_inverse_map() const { return inverse_map; }
     // Number of names: for a complete mapping the next free number.
     u64 get_serial_count() const;

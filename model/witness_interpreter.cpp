@@ -173,7 +173,7 @@ bool witness_interpreter::add_to_node_map(int var_number, const zb::zb_vector<in
         return false;
     }
 
-    const auto desc_it = var_name_desc_map.find(base_name);
+    auto desc_it = var_name_desc_map.find(base_name);
     const var_name_desc* known = desc_it != var_name_desc_map.end() ? &desc_it->second : nullptr;
     const std::string reason = check_node_indexes(indexes, known);
     if (!reason.empty()) {
@@ -184,7 +184,8 @@ bool witness_interpreter::add_to_node_map(int var_number, const zb::zb_vector<in
 
     index_node_map.emplace(var_number, index_node(indexes, name_number));
 
-    var_name_desc& desc = var_name_desc_map[base_name];
+    if (desc_it == var_name_desc_map.end()) desc_it = var_name_desc_map.emplace(base_name, var_name_desc{}).first;
+    var_name_desc& desc = desc_it->second;
     desc.var_numbers.push_back(var_number);
     if (desc.dim_sizes.size() < indexes.size()) desc.dim_sizes.resize(indexes.size(), 1);
     for (std::size_t k = 0; k < indexes.size(); ++k) {
@@ -201,15 +202,26 @@ bool witness_interpreter::build_mapping_tables(bool only_main_vars) {
     }
     std::string base;
     zb::zb_vector<int> indexes;
-    for (const auto& entry : var_mapping->get_var_map()) {
-        if (!parse_indexes(entry.first, base, indexes, only_main_vars)) continue;
+    // Names of one block follow each other in no particular order, but a
+    // model has few base names: the number of the last one is kept instead
+    // of walking the name map for every variable.
+    std::string last_base;
+    int last_number = 0;
+    const auto& names = var_mapping->get_var_map();
+    // One node per name at most: no rehash while the table grows.
+    index_node_map.reserve(index_node_map.size() + names.size());
+    for (const auto& entry : names) {
         // Numbers that are no solver variable (0, the placeholder) or that no
         // literal can carry are left out.
         if (entry.second < 1 || entry.second > static_cast<std::uint64_t>(INT_MAX)) continue;
+        if (!parse_indexes(entry.first, base, indexes, only_main_vars)) continue;
         const int number = static_cast<int>(entry.second);
-        int name_number = get_name_number(base);
-        if (name_number == 0) name_number = add_to_name_map(base);
-        add_to_node_map(number, indexes, name_number, base);
+        if (last_number == 0 || base != last_base) {
+            last_number = get_name_number(base);
+            if (last_number == 0) last_number = add_to_name_map(base);
+            last_base = base;
+        }
+        add_to_node_map(number, indexes, last_number, base);
     }
     tables_ready = !index_node_map.empty();
     values_ready = false;

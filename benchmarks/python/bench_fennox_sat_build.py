@@ -11,10 +11,16 @@ block and one array-style constraint over the foralls i and j
 
 Two timings, each the best of R runs:
 - fennox: Model, create_variables, get_indexes, add_constraint and
-  build_cnf, ending with every clause in the native storage;
+  build_cnf, ending with every clause in the native storage and the
+  variable names handed to the manager;
 - DIMACS text: the same clauses written as DIMACS lines from plain Python
   into memory.
 The target is a ratio fennox / DIMACS of at most 3.
+
+A third line repeats, on the built model, the name steps that build_cnf
+runs for the witness: the native mapping of every variable name (spelled
+out natively from the variable blocks) with its inverse map, and the
+witness interpreter's tables. It is part of the fennox time.
 """
 
 import argparse
@@ -35,7 +41,18 @@ def build_model(size):
     i, j = model.get_indexes(["i", "j"])
     model.add_constraint(x[i, j] | ~x[i, j + 1], i=range(size), j=range(size - 1))
     model.build_cnf()
-    return model.get_cnf_storage().get_hard_clause_count()
+    return model
+
+
+def name_steps(model):
+    """The name steps of a build, timed on their own."""
+    start = time.perf_counter()
+    mapping = model.get_var_mapping()
+    interpreter = brisel.witness_interpreter()
+    interpreter.set_var_mapping(mapping)
+    interpreter.set_auxiliary_vars(["_bxpr_aux", "_pbct_aux"])
+    interpreter.build_mapping_tables(True)
+    return time.perf_counter() - start
 
 
 def write_dimacs(size):
@@ -66,8 +83,11 @@ def main():
     os.chdir(tempfile.mkdtemp())
     fennox_time = best_of(args.repeat, build_model, args.size)
     text_time = best_of(args.repeat, write_dimacs, args.size)
-    print(f"clauses: {args.size * (args.size - 1)}")
+    model = build_model(args.size)
+    names_time = min(name_steps(model) for _ in range(args.repeat))
+    print(f"clauses: {model.get_cnf_storage().get_hard_clause_count()}")
     print(f"fennox Model build: {fennox_time:.3f} s")
+    print(f"  of which names:   {names_time:.3f} s")
     print(f"DIMACS text:        {text_time:.3f} s")
     print(f"ratio (target <= 3): {fennox_time / text_time:.2f}")
 

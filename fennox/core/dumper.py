@@ -9,6 +9,7 @@ from operator import ior
 import velmar.brisel as bw
 
 from .yv_logger import *  # noqa: F401,F403
+from . import _clause_batch
 
 
 def reduce_ex(mappings) -> tp.Dict[str, int]:
@@ -42,6 +43,10 @@ class Dumper(ABC):
     def _dump_cnf(a: DumpArgs) -> tp.Dict[str, int]:
         mapping: tp.Dict[str, int] = {}
         if a.cnf_stor is None:
+            return mapping
+        # Most records are numbered for all repetitions at once; the rest,
+        # and every record that would fail or warn, take the general path.
+        if _clause_batch.dump_batch(a, mapping, Dumper.__PBCT_AUX, Dumper.__BXPR_AUX):
             return mapping
         list_str_clauses = ["[" + ",".join(clause) + "]" for clause in a.template_constraint]
         fors = " ".join(f"for {name} in {values}" for name, values in a.foralls.items())

@@ -1,3 +1,5 @@
+import itertools
+import math
 import typing as tp
 import os  # noqa: F401
 from functools import reduce
@@ -21,16 +23,89 @@ class FormulaContainer(object):
         self._list_hard_constraint_dump_args: tp.List[DumpArgs] = []
         self._list_soft_constraint_dump_args: tp.List[DumpArgs] = []
         self._cnf_stor = self.__create_cnf_storage()
-        self._mappings: tp.List[tp.Dict[str, int]] = [variable.map for variable in target_variables.values()]
+        # Variables declared as blocks keep their names as blocks (name,
+        # sizes, first number), spelled out only when a dict of all names is
+        # asked for; the native mapping takes the blocks themselves.
+        self._blocks = self.__blocks(target_variables)
+        self._block_elements: tp.Optional[tp.Dict[str, int]] = None
+        self._mappings: tp.List[tp.Dict[str, int]] = (
+            [] if self._blocks is not None else [self.__element_map(target_variables)])
         self.hard_weight = 1
         # The storage as it was before the current target was merged, and the
         # auxiliary map of that target: reset_target goes back to them.
         self._target_free_stor = None
         self._target_mapping = None
+        self._merged_key = None
+        self._merged: tp.Dict[str, int] = {}
 
     @property
     def mapping(self) -> tp.Dict[str, int]:
-        return reduce_ex(self._mappings)
+        """Every variable name with its number: the elements of the variables,
+        then the auxiliaries of the constraint records (a later number wins)."""
+        if self._blocks is None:
+            return dict(self.__merged_mapping())
+        if self._block_elements is None:
+            self._block_elements = self.__element_map(self._target_variables)
+        return reduce_ex([self._block_elements, self.__merged_mapping()])
+
+    def mapping_parts(self) -> tp.Optional[tp.Tuple[tp.List[tp.Tuple[str, tp.List[int], int]], tp.Dict[str, int]]]:
+        """`mapping` as the element blocks (name, sizes, first number) and a
+        dict of the other names, for var_mapping.set_var_blocks; None when
+        some variable has no block form (then only `mapping` holds them)."""
+        if self._blocks is None:
+            return None
+        return self._blocks, dict(self.__merged_mapping())
+
+    def __merged_mapping(self) -> tp.Dict[str, int]:
+        # The merge of large maps is kept while the list of kept maps is the
+        # same; callers only ever get copies of it.
+        # The key holds the maps themselves, so none of them can be freed and
+        # its identity reused by a later map.
+        key = self._merged_key
+        if key is None or len(key) != len(self._mappings) or any(a is not b for a, b in zip(key, self._mappings)):
+            self._merged = reduce_ex(self._mappings)
+            self._merged_key = list(self._mappings)
+        return self._merged
+
+    def __largest_number(self) -> int:
+        merged = self.__merged_mapping()
+        if self._blocks is None:
+            return max(merged.values())
+        # Auxiliary names never repeat an element name (their base names
+        # differ), so no block number is replaced by a later one.
+        lasts = [first + count - 1 for _, sizes, first in self._blocks if (count := math.prod(sizes)) > 0]
+        return max(itertools.chain(lasts, merged.values()))
+
+    @staticmethod
+    def __blocks(target_variables) -> tp.Optional[tp.List[tp.Tuple[str, tp.List[int], int]]]:
+        # Only model variables (those that add their own map) with plain int
+        # sizes and first numbers have the block form; anything else keeps
+        # the element map of dicts.
+        blocks = []
+        for variable in target_variables.values():
+            if getattr(variable, "add_map_to", None) is None or type(variable.name) is not str:
+                return None
+            sizes = list(variable.indexes.values())
+            first = variable.st_shift
+            if any(type(size) is not int or size < 0 for size in sizes) or type(first) is not int or first < 0:
+                return None
+            blocks.append((variable.name, sizes, first))
+        return blocks
+
+    @staticmethod
+    def __element_map(target_variables) -> tp.Dict[str, int]:
+        # The element maps of all variables as one map, in the order of the
+        # variables: it merges exactly as the maps one by one would (a later
+        # value wins, the first position stays), and a merge then copies one
+        # large map at once instead of inserting its names one by one.
+        elements: tp.Dict[str, int] = {}
+        for variable in target_variables.values():
+            add_map_to = getattr(variable, "add_map_to", None)
+            if add_map_to is None:
+                elements.update(variable.map)
+            else:
+                add_map_to(elements)
+        return elements
 
     @property
     def num_clauses(self) -> int:
@@ -92,14 +167,14 @@ class FormulaContainer(object):
     def build_cnf_formula(self, name_formula: str) -> None:
         self.__dump_hard_constraints()
         self._cnf_stor.set_model_name(name_formula)
-        self._cnf_stor.set_variable_count(max(self.mapping.values()))
+        self._cnf_stor.set_variable_count(self.__largest_number())
         self._cnf_stor.set_clause_count(self._num_clauses + self._target_num_clauses)
 
     def build_wcnf_formula(self, name_formula: str) -> None:
         self.__dump_hard_constraints()
         self.__dump_soft_constraints()
         self._cnf_stor.set_model_name(name_formula)
-        self._cnf_stor.set_variable_count(max(self.mapping.values()))
+        self._cnf_stor.set_variable_count(self.__largest_number())
         self._cnf_stor.set_clause_count(self._num_clauses)
         self._cnf_stor.set_weight_limit(self.hard_weight)
 

@@ -1,3 +1,4 @@
+import math
 import typing as tp
 import traceback
 import re
@@ -383,11 +384,20 @@ class Model:
             return self._formula_encoder.get_var_mapping() if self._formula_encoder is not None else None
         if self._formula_container is None:
             return None
-        names = self._formula_container.mapping
-        if len(names) == 0:
-            return None
+        parts = self._formula_container.mapping_parts()
         mapping = bw.var_mapping()
-        mapping.set_var_map(names)
+        if parts is None:
+            names = self._formula_container.mapping
+            if len(names) == 0:
+                return None
+            mapping.set_var_map(names)
+        else:
+            # The element names are spelled out natively, block by block; the
+            # map is the same as set_var_map of `mapping` would make.
+            blocks, names = parts
+            if len(names) == 0 and sum(math.prod(sizes) for _, sizes, _ in blocks) == 0:
+                return None
+            mapping.set_var_blocks(blocks, names)
         mapping.build_inverse_map()
         return mapping
 

@@ -1,6 +1,7 @@
 import copy as _copy
-import itertools
 import typing as tp
+
+import numpy as np
 
 from .expressions import VariableProxy
 
@@ -59,14 +60,44 @@ class Variable(object):
             number += stride * item
         return number
 
+    def element_numbers(self, items):
+        """The numbers of many elements at once: each item is an int or an
+        integer array (all arrays of one length). None where a call with
+        the same indexes would raise."""
+        checks = self._checks
+        if len(items) != len(checks):
+            return None
+        number = self.st_shift
+        for item, (stride, size, _) in zip(items, checks):
+            if isinstance(item, np.ndarray):
+                if item.dtype.kind != "i" or (item.size and (item.min() < 0 or item.max() >= size)):
+                    return None
+            elif type(item) is not int or not 0 <= item < size:
+                return None
+            number = number + stride * item
+        return number
+
+    def element_names(self) -> tp.List[str]:
+        """The names of `map`, in ascending number."""
+        # Built a dimension at a time (last index fastest), which keeps the
+        # per-element work to one text concatenation.
+        names = [self.name + "["]
+        sizes = list(self.indexes.values())
+        for position, size in enumerate(sizes):
+            end = "]" if position + 1 == len(sizes) else ","
+            parts = [str(i) + end for i in range(size)]
+            names = [prefix + part for prefix in names for part in parts]
+        return names if sizes else [self.name + "[]"]
+
+    def add_map_to(self, names: tp.Dict[str, int]) -> None:
+        """Adds the entries of `map` to `names`, as names.update(self.map) would."""
+        own = self.element_names()
+        names.update(zip(own, range(self.st_shift, self.st_shift + len(own))))
+
     @property
     def map(self) -> tp.Dict[str, int]:
-        result = {}
-        number = self.st_shift
-        for combination in itertools.product(*(range(size) for size in self.indexes.values())):
-            result[self.name + "[" + ",".join(str(i) for i in combination) + "]"] = number
-            number += 1
-        return result
+        own = self.element_names()
+        return dict(zip(own, range(self.st_shift, self.st_shift + len(own))))
 
     def copy(self):
         return Variable(self.name, _copy.deepcopy(self.indexes), self.st_shift)

@@ -128,3 +128,138 @@ TEST(var_mapping, names_registered_from_several_threads_all_arrive) {
     EXPECT_TRUE(mapping.check_inverse_map());
     EXPECT_EQ(mapping.get_inverse_map()[1234], "v1234");
 }
+
+namespace {
+
+// The entries of a map in its iteration order.
+entries in_order(const std::unordered_map<std::string, zb::u64>& map) {
+    entries result;
+    for (const auto& [name, number] : map) result.emplace_back(name, number);
+    return result;
+}
+
+}  // namespace
+
+TEST(var_mapping, set_var_blocks_builds_the_map_of_the_merged_names) {
+    struct row {
+        const char* name;
+        std::vector<zb::var_block> blocks;
+        entries names;
+        // The merged names: first place of each name, its last number.
+        entries merged;
+    };
+    const row rows[] = {
+        {"two blocks and further names",
+         {{"x", {2, 3}, 1}, {"flag", {}, 7}},
+         {{"_aux[0]", 8}, {"_aux[1]", 9}},
+         {{"x[0,0]", 1}, {"x[0,1]", 2}, {"x[0,2]", 3}, {"x[1,0]", 4}, {"x[1,1]", 5}, {"x[1,2]", 6},
+          {"flag[]", 7}, {"_aux[0]", 8}, {"_aux[1]", 9}}},
+        {"a size 0 gives no name", {{"e", {3, 0}, 0}, {"d", {2}, 0}}, {}, {{"d[0]", 0}, {"d[1]", 1}}},
+        {"a name met again keeps its place and takes the later number",
+         {{"v", {3}, 0}},
+         {{"v[1]", 5}, {"w", 3}},
+         {{"v[0]", 0}, {"v[1]", 5}, {"v[2]", 2}, {"w", 3}}},
+        {"many names of three indexes",
+         {{"cube", {7, 11, 13}, 0}},
+         {},
+         [] {
+             entries all;
+             for (unsigned i = 0; i < 7; ++i)
+                 for (unsigned j = 0; j < 11; ++j)
+                     for (unsigned k = 0; k < 13; ++k)
+                         all.emplace_back("cube[" + std::to_string(i) + "," + std::to_string(j) + "," +
+                                              std::to_string(k) + "]",
+                                          all.size());
+             return all;
+         }()},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // set_var_map of the merged names as a dict conversion makes them:
+        // reserved for their count, entered in order.
+        std::unordered_map<std::string, zb::u64> expected_map;
+        expected_map.reserve(r.merged.size());
+        for (const auto& [name, number] : r.merged) expected_map.emplace(name, number);
+        var_mapping expected;
+        expected.set_var_map(expected_map);
+
+        std::vector<std::string> names;
+        std::vector<zb::u64> numbers;
+        for (const auto& [name, number] : r.names) {
+            names.push_back(name);
+            numbers.push_back(number);
+        }
+        var_mapping mapping;
+        mapping.add_var("before", 40);
+        EXPECT_EQ(mapping.set_var_blocks(r.blocks, names, numbers), "");
+        EXPECT_EQ(in_order(mapping.get_var_map()), in_order(expected.get_var_map()));
+        std::string text;
+        std::string expected_text;
+        mapping.to_string(text, false);
+        expected.to_string(expected_text, false);
+        EXPECT_EQ(text, expected_text);
+        // The largest number is the size minus 1, as after set_var_map.
+        EXPECT_EQ(mapping.build_inverse_map(), expected.build_inverse_map());
+        EXPECT_EQ(mapping.get_inverse_map(), expected.get_inverse_map());
+    }
+}
+
+TEST(var_mapping, set_var_blocks_refuses_without_a_change) {
+    constexpr zb::u64 largest = ~zb::u64{0};
+    struct row {
+        const char* name;
+        std::vector<zb::var_block> blocks;
+        std::vector<std::string> names;
+        std::vector<zb::u64> numbers;
+        std::string reason;
+    };
+    const row rows[] = {
+        {"names without numbers", {}, {"a", "b"}, {1}, "names and numbers differ in length (2 names, 1 numbers)"},
+        {"too many names",
+         {{"big", {1u << 14, 1u << 14}, 0}},
+         {},
+         {},
+         "more than 134217728 names in the blocks (block <big>)"},
+        {"a size product past 64 bits",
+         {{"huge", {largest, largest, 0}, 0}},
+         {},
+         {},
+         "more than 134217728 names in the blocks (block <huge>)"},
+        {"the blocks together too many",
+         {{"a", {1u << 26}, 0}, {"b", {1u << 26}, 0}},
+         {"c"},
+         {0},
+         "more than 134217728 names in the blocks (block <b>)"},
+        {"numbers past the largest",
+         {{"top", {2}, largest}},
+         {},
+         {},
+         "numbers of block <top> run past 18446744073709551615"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        var_mapping mapping;
+        mapping.add_var("kept", 0);
+        EXPECT_EQ(mapping.set_var_blocks(r.blocks, r.names, r.numbers), r.reason);
+        EXPECT_EQ(in_order(mapping.get_var_map()), (entries{{"kept", 0}}));
+    }
+    // Nothing to map changes nothing, as an empty set_var_map.
+    var_mapping mapping;
+    mapping.add_var("kept", 0);
+    EXPECT_EQ(mapping.set_var_blocks({{"none", {0}, 5}}, {}, {}), "");
+    EXPECT_EQ(in_order(mapping.get_var_map()), (entries{{"kept", 0}}));
+}
+
+TEST(var_mapping, rebuilt_inverse_map_keeps_texts_no_name_reaches) {
+    var_mapping mapping;
+    register_all(mapping, {{"a", 0}, {"b", 1}, {"c", 2}});
+    ASSERT_TRUE(mapping.build_inverse_map());
+    // c moves onto b's number: number 2 keeps its earlier text.
+    mapping.add_var("c", 1);
+    ASSERT_TRUE(mapping.build_inverse_map());
+    const std::vector<std::string>& inverse = mapping.get_inverse_map();
+    ASSERT_EQ(inverse.size(), 3u);
+    EXPECT_EQ(inverse[0], "a");
+    EXPECT_TRUE(inverse[1] == "b" || inverse[1] == "c");
+    EXPECT_EQ(inverse[2], "c");
+}

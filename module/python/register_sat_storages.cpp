@@ -17,6 +17,8 @@
 #include "model/var_mapping.h"
 #include "model/wcnf_storage.h"
 #include "module/python/bindings.h"
+#include "module/python/sat_clause_batches.h"
+#include "module/python/sat_var_blocks.h"
 
 namespace zb::py_api {
 
@@ -132,7 +134,8 @@ void register_cnf_storage(py::module_& m) {
 }
 
 void register_wcnf_storage(py::module_& m) {
-    py::class_<wcnf_storage, cnf_storage, std::shared_ptr<wcnf_storage>>(m, "wcnf_storage")
+    py::class_<wcnf_storage, cnf_storage, std::shared_ptr<wcnf_storage>> storage(m, "wcnf_storage");
+    storage
         .def(py::init<>())
         // A weighted source is read as its cnf_storage part: its soft clauses
         // are not copied.
@@ -179,11 +182,12 @@ void register_wcnf_storage(py::module_& m) {
              })
         .def("to_string", [](const wcnf_storage& s) { return std::string(s.to_string()); })
         .def("check_weights_scale", &wcnf_storage::check_weights_scale);
+    register_clause_batches(storage, follow_counts);
 }
 
 void register_var_mapping(py::module_& m) {
-    py::class_<zb::var_mapping, std::shared_ptr<zb::var_mapping>>(m, "var_mapping")
-        .def(py::init<>())
+    py::class_<zb::var_mapping, std::shared_ptr<zb::var_mapping>> mapping(m, "var_mapping");
+    mapping.def(py::init<>())
         .def("add_var", &zb::var_mapping::add_var)
         .def("get_var_map", &zb::var_mapping::get_var_map)
         .def("set_var_map", &zb::var_mapping::set_var_map)
@@ -203,6 +207,7 @@ void register_var_mapping(py::module_& m) {
             map.to_string(text, inverse);
             return text;
         });
+    register_var_blocks(mapping);
 }
 
 }  // namespace

@@ -129,6 +129,66 @@ def test_weighted_counts_and_check_counters(declared, ok):
                                   "count(3).")
 
 
+def test_clause_batches_match_single_clauses():
+    import numpy as np
+
+    single, batch = brisel.wcnf_storage(), brisel.wcnf_storage()
+    clauses = [[1, -2], [3], [-4, 5, 2 ** 31 - 1]]
+    for clause in clauses:
+        single.add_hard_clause(clause)
+    single.add_soft_clause([-1, 2], 2.5)
+    single.add_soft_clause([7], 4)
+    batch.add_hard_clauses(np.array([1, -2, 3, -4, 5, 2 ** 31 - 1], dtype=np.int32), np.array([0, 2, 3, 6]))
+    batch.add_soft_clauses([-1, 2, 7], [0, 2, 3], np.array([2.5, 4.0]))
+    batch.add_hard_clauses([], [0])  # an empty batch adds nothing
+    assert list(batch.get_input_lits()) == list(single.get_input_lits())
+    assert [(c.weight, list(c.lits)) for c in batch.get_soft_clauses()] == [(2.5, [-1, 2]), (4.0, [7])]
+    for read in ("get_received_clause_count", "get_received_variable_max_value", "get_variable_count",
+                 "get_clause_count", "get_min_weight", "get_max_weight"):
+        assert getattr(batch, read)() == getattr(single, read)(), read
+
+
+@pytest.mark.parametrize("lits, offsets, weights, error, text", [
+    ([1, 0, 2], [0, 3], None, ValueError, "add_hard_clauses: a literal is 0 (0 only ends a clause in DIMACS lists)"),
+    ([1, 2 ** 31], [0, 2], None, ValueError, "add_hard_clauses: literal 2147483648 is out of range"),
+    ([-(2 ** 31)], [0, 1], None, ValueError, "add_hard_clauses: literal -2147483648 is out of range"),
+    ([1, 2 ** 70], [0, 2], None, ValueError, "add_hard_clauses: lits value 1180591620717411303424 is out of range"),
+    ("uint64", [0, 1], None, ValueError, "add_hard_clauses: lits value 18446744073709551615 is out of range"),
+    ([1.0, float("nan")], [0, 2], None, ValueError, "add_hard_clauses: lits holds NaN"),
+    ([1.5, 2.0], [0, 2], None, TypeError, "add_hard_clauses: lits must hold integers, not floating-point numbers"),
+    ([True, False], [0, 2], None, TypeError, "add_hard_clauses: lits must hold integers"),
+    (["1"], [0, 1], None, TypeError, "add_hard_clauses: lits must hold integers"),
+    ([1, None], [0, 2], None, TypeError, "add_hard_clauses: lits must hold integers"),
+    ([[1, 2]], [0, 2], None, ValueError, "add_hard_clauses: lits must be one-dimensional"),
+    ([1, 2], [1, 2], None, ValueError, "add_hard_clauses: offsets must start with 0"),
+    ([1, 2], [], None, ValueError, "add_hard_clauses: offsets must start with 0"),
+    ([1, 2], [0, 1], None, ValueError, "add_hard_clauses: the last offset 1 is not the literal count 2"),
+    ([1, 2], [0, 3], None, ValueError, "add_hard_clauses: the last offset 3 is not the literal count 2"),
+    ([1, 2], [0, 0, 2], None, ValueError, "add_hard_clauses: clause 0 is empty or its offsets decrease"),
+    ([1, 2], [0, 2, 1, 2], None, ValueError, "add_hard_clauses: clause 1 is empty or its offsets decrease"),
+    ([1, 2], [0, float("nan")], None, ValueError, "add_hard_clauses: offsets holds NaN"),
+    ([1, 2], [0, 1, 2], [1.0], ValueError, "add_soft_clauses: 1 weights for 2 clauses"),
+    ([1, 2], [0, 1, 2], [1.0, float("nan")], ValueError, "add_soft_clauses: weight nan is not a finite number"),
+    ([1, 2], [0, 1, 2], [float("inf"), 1.0], ValueError, "add_soft_clauses: weight inf is not a finite number"),
+    ([1, 2], [0, 1, 2], ["a", "b"], TypeError, "add_soft_clauses: weights must hold numbers"),
+    ([1, 2], [0, 1, 2], 5, TypeError, "add_soft_clauses: weights must be a sequence of numbers"),
+])
+def test_clause_batches_refuse_bad_arrays_and_change_nothing(lits, offsets, weights, error, text):
+    import numpy as np
+
+    if lits == "uint64":
+        lits = np.array([2 ** 64 - 1], dtype=np.uint64)
+    s = brisel.wcnf_storage()
+    s.add_hard_clause([9])
+    with pytest.raises(error) as caught:
+        if weights is None:
+            s.add_hard_clauses(lits, offsets)
+        else:
+            s.add_soft_clauses(lits, offsets, weights)
+    assert str(caught.value) == text
+    assert list(s.get_input_lits()) == [9, 0] and s.get_soft_clause_count() == 0
+
+
 def test_soft_clauses_are_copied_in_and_out():
     c = brisel.soft_clause([1, 2], 3.5)
     lits = c.lits
@@ -353,3 +413,57 @@ def test_var_mapping_replaced_from_a_dict():
     with pytest.raises(TypeError):
         m.add_var("w", -1)
     assert m.get_var_index_name(5) == (False, "")
+
+
+def _mapping_state(m):
+    return list(m.get_var_map().items()), m.to_string(False), m.build_inverse_map(), m.get_inverse_map()
+
+
+@pytest.mark.parametrize("blocks, names", [
+    pytest.param([("dummy", [1], 0), ("x", [40, 30], 1), ("y", (), 1201)], {"_aux[0]": 1202, "_aux[7]": 1203},
+                 id="blocks and names"),
+    pytest.param([("v", [3], 0), ("e", [0, 4], 3)], {"v[1]": 7, "w": 3}, id="a name met again, an empty block"),
+    pytest.param([], {"p": 0, "q": 2}, id="names only"),
+])
+def test_var_mapping_blocks_give_the_map_of_the_merged_names(blocks, names):
+    merged = {}
+    for name, shape, first in blocks:
+        spelled = [name + "["]
+        for position, size in enumerate(shape):
+            end = "]" if position + 1 == len(shape) else ","
+            spelled = [prefix + str(i) + end for prefix in spelled for i in range(size)]
+        merged.update(zip(spelled if shape else [name + "[]"], range(first, first + math.prod(shape))))
+    merged.update(names)
+    expected = brisel.var_mapping()
+    expected.set_var_map(merged)
+    m = brisel.var_mapping()
+    m.set_var_blocks(blocks, names)
+    assert _mapping_state(m) == _mapping_state(expected)
+
+
+@pytest.mark.parametrize("blocks, names, error, text", [
+    ("x", {}, TypeError, "set_var_blocks: blocks must be a sequence of (name, shape, first number)"),
+    ([("x", [2])], {}, TypeError, "set_var_blocks: block 0 must be (name, shape, first number)"),
+    ([("x", [2], 0), (1, [2], 0)], {}, TypeError, "set_var_blocks: block 1 name must be a text"),
+    ([("x", 2, 0)], {}, TypeError, "set_var_blocks: block 0 shape must be a sequence of integers"),
+    ([("x", [2.0], 0)], {}, TypeError, "set_var_blocks: block 0 size must be an integer"),
+    ([("x", [True], 0)], {}, TypeError, "set_var_blocks: block 0 size must be an integer"),
+    ([("x", [2], None)], {}, TypeError, "set_var_blocks: block 0 first number must be an integer"),
+    ([("x", [-1], 0)], {}, ValueError, "set_var_blocks: block 0 size -1 is out of range [0, 2**64)"),
+    ([("x", [2], 2 ** 64)], {}, ValueError,
+     "set_var_blocks: block 0 first number 18446744073709551616 is out of range [0, 2**64)"),
+    ([("x", [2 ** 20, 2 ** 20], 0)], {}, ValueError,
+     "set_var_blocks: more than 134217728 names in the blocks (block <x>)"),
+    ([("x", [2], 2 ** 64 - 1)], {}, ValueError, "set_var_blocks: numbers of block <x> run past 18446744073709551615"),
+    ([], [("a", 0)], TypeError, "set_var_blocks: names must be a dict of texts to integers"),
+    ([], {1: 0}, TypeError, "set_var_blocks: names must be a dict of texts to integers"),
+    ([], {"a": 0.5}, TypeError, "set_var_blocks: number of <a> must be an integer"),
+    ([], {"a": -3}, ValueError, "set_var_blocks: number of <a> -3 is out of range [0, 2**64)"),
+])
+def test_var_mapping_blocks_refused_without_a_change(blocks, names, error, text):
+    m = brisel.var_mapping()
+    m.set_var_map({"kept": 0})
+    with pytest.raises(error) as refused:
+        m.set_var_blocks(blocks, names)
+    assert str(refused.value) == text
+    assert m.get_var_map() == {"kept": 0}

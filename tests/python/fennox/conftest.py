@@ -18,3 +18,16 @@ def model(kova_manager, brisel):
     from fennox import LinearModel
 
     return LinearModel(kova_manager, "test", brisel.algorithm_type.kova)
+
+
+@pytest.fixture
+def package_log(monkeypatch):
+    """The package's log messages as (level name, text) pairs, in order.
+
+    The package's log functions look the native log function up at each
+    call, so replacing it on the native module captures every message."""
+    import velmar.brisel as native
+
+    records = []
+    monkeypatch.setattr(native, "log_encoder", lambda text, level: records.append((level.name, text)))
+    return records

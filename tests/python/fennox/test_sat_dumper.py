@@ -6,6 +6,7 @@ import pytest
 
 import velmar.brisel as bw
 import velmar.brisel.bxpr as bx
+from fennox.core._clause_batch import dump_batch as _whole_record_numbering
 from fennox.core.dumper import DumpArgs, Dumper, One2OneDumper, reduce_ex
 from fennox.core.formula_container import FormulaContainer
 from fennox.encode.variables import Variable
@@ -117,3 +118,57 @@ def test_container_target_is_replaced_not_accumulated():
     container.build_cnf_formula("t")
     assert container.cnf_storage().get_hard_clause_count() == 1
     assert container.mapping == Variable("x", {"i": 3}, 1).map
+
+
+def _dump_once(monkeypatch, template, foralls, weights, whole_batches):
+    """Dumps one record with the whole-record numbering on or off; returns
+    what reached the storage and the map, or the error, and whether the
+    record was numbered as a whole."""
+    import fennox.core._clause_batch as batch
+
+    monkeypatch.setattr(batch, "MIN_REPETITIONS", 1 if whole_batches else 10 ** 9)
+    used = []
+
+    def recording(*args):
+        result = _whole_record_numbering(*args)
+        used.append(bool(result))
+        return result
+
+    monkeypatch.setattr(batch, "dump_batch", recording)
+    state = {"x": Variable("x", {"i": 4, "j": 4}, 1), "z": Variable("z", {"k": 2}, 0)}
+    args = DumpArgs(template, weights, foralls, 4, 100, 3, 2, 0, state, bw.wcnf_storage())
+    try:
+        mapping = One2OneDumper.dump([args])
+    except Exception as error:  # the two ways must fail alike
+        return (type(error), str(error)), used
+    soft = [(c.weight, list(c.lits)) for c in args.cnf_stor.get_soft_clauses()]
+    return (list(args.cnf_stor.get_input_lits()), soft, list(mapping.items()),
+            args.cnf_stor.get_received_variable_max_value()), used
+
+
+@pytest.mark.parametrize("template, foralls, weights, numbered_whole", [
+    ([["x(i,j)", "-x(i,j + 1)"]], {"i": range(4), "j": range(3)}, None, True),
+    ([["x(2 * i,3)", "-x(i,j - 1)", "x(i + j,0)"], ["'~_pbct_aux_1'", "x(i,j)"], ["'_bxpr_aux_1'", "'_pbct_aux_0'"]],
+     {"i": [0, 1], "j": range(1, 3)}, None, True),
+    # Weight 0 keeps a clause hard; the others are soft in every instance.
+    ([["x(i,0)", "'~_pbct_aux_2'"], ["-x(i,1)"], ["x(i,2)"]], {"i": (3, 1, 2)}, [0, 7, 2.5], True),
+    # Constant indexes, repeated and opposite literals keep their order.
+    ([["x(1,1)", "-x(0,0)"], ["x(i,0)", "-x(i,0)", "x(0,0)"]], {"i": range(3)}, None, True),
+    ([["x(3 - i,- -j)", "-x(+i,2 * 1 * j - j)"]], {"j": range(4), "i": range(1, 4)}, None, True),
+    # Left to the general path, with its results and its errors.
+    ([["x(i,j)"]], {"i": range(0), "j": range(3)}, None, False),
+    ([["x(i * i,0)"]], {"i": range(2)}, None, False),
+    ([["x(i + 1,0)"]], {"i": range(4)}, None, False),
+    ([["x(i,0)"]], {"i": [0.0, 1.0]}, None, False),
+    ([["x(i,0)"]], {"i": [True, False]}, None, False),
+    ([["x(i)"]], {"i": range(2)}, None, False),
+    ([["z(i)", "x(0,0)"]], {"i": range(2)}, None, False),
+    ([["x(i,0)"]], {"i": range(2)}, [float("nan")], False),
+    ([["x(01,0)"], ["x(i,0)"]], {"i": range(2)}, None, False),
+    ([["x(i,0)", "'_bxpr_aux_3'"]], {"i": range(2)}, None, False),
+])
+def test_whole_record_numbering_matches_the_general_path(monkeypatch, template, foralls, weights, numbered_whole):
+    general, used_general = _dump_once(monkeypatch, template, foralls, weights, False)
+    whole, used_whole = _dump_once(monkeypatch, template, foralls, weights, True)
+    assert whole == general
+    assert used_general == [False] and used_whole == [numbered_whole]

@@ -50,26 +50,40 @@ def test_expression_texts_and_flags(build, text, soft):
     assert (str(expr), expr.soft) == (text, soft)
 
 
-@pytest.mark.parametrize("build, message", [
-    (lambda: x1 + 1, "Type 'Expression' is expected for left side of expression"),
-    (lambda: x1 & True, "Type 'Expression' is expected for left side of expression"),
-    (lambda: 2.5 * x1, "Type 'Expression' or 'int' is expected for expression"),
-    (lambda: x1 <= x2, "Type 'int' is expected for left side of expression"),
-    (lambda: x1 == x2, "Type 'int' is expected for left side of expression"),
-    (lambda: Sum(5, i=range(3)), "Type 'Expression' is expected for variable 'expression'"),
-    (lambda: And("x"), "Type 'Expression' is expected for variable 'expression'"),
-    (lambda: AndIt([p, 1]), "Variable 'expressions' must contain only objects of type 'Expression'"),
-    (lambda: OrIt("ab"), "Variable 'expressions' must contain only objects of type 'Expression'"),
-    (lambda: XorIt(e for e in [p, q]), "Use an iterable sequence as XorIt input argument"),
-    (lambda: SumIt(e for e in [p, q]), "Use an iterable sequence as SumIt input argument"),
-    (lambda: Equiv([p, q]), "Variable 'expressions' must contain only objects of type 'Expression'"),
-    (lambda: Implication(1, p), "Type 'Expression' is expected for variables 'if_expr' and 'then_expr'"),
-    (lambda: IfThenElse(p, q, 0), "Type 'Expression' is expected for variables 'if_expr', 'then_expr' and 'else_expr'"),
+# Every refusal is logged at error level first, except the sequence check of
+# AndIt, OrIt and XorIt, which raises without a log line.
+@pytest.mark.parametrize("build, message, logged", [
+    (lambda: x1 + 1, "Type 'Expression' is expected for left side of expression", True),
+    (lambda: x1 & True, "Type 'Expression' is expected for left side of expression", True),
+    (lambda: 2.5 * x1, "Type 'Expression' or 'int' is expected for expression", True),
+    (lambda: x1 <= x2, "Type 'int' is expected for left side of expression", True),
+    (lambda: x1 == x2, "Type 'int' is expected for left side of expression", True),
+    (lambda: Sum(5, i=range(3)), "Type 'Expression' is expected for variable 'expression'", True),
+    (lambda: And("x"), "Type 'Expression' is expected for variable 'expression'", True),
+    (lambda: AndIt([p, 1]), "Variable 'expressions' must contain only objects of type 'Expression'", True),
+    (lambda: OrIt("ab"), "Variable 'expressions' must contain only objects of type 'Expression'", True),
+    (lambda: XorIt(e for e in [p, q]), "Use an iterable sequence as XorIt input argument", False),
+    (lambda: SumIt(e for e in [p, q]), "Use an iterable sequence as SumIt input argument", True),
+    (lambda: Equiv([p, q]), "Variable 'expressions' must contain only objects of type 'Expression'", True),
+    (lambda: Implication(1, p), "Type 'Expression' is expected for variables 'if_expr' and 'then_expr'", True),
+    (lambda: IfThenElse(p, q, 0),
+     "Type 'Expression' is expected for variables 'if_expr', 'then_expr' and 'else_expr'", True),
 ])
-def test_expression_refusals(build, message):
+def test_expression_refusals(package_log, build, message, logged):
     with pytest.raises(TypeError) as caught:
         build()
     assert str(caught.value) == message
+    assert package_log == ([("error", message)] if logged else [])
+
+
+@pytest.mark.parametrize("build, text", [
+    (lambda: AndIt([]), "bx.and_s([])"),
+    (lambda: OrIt(""), "bx.or_s([])"),
+    (lambda: XorIt(()), "bx.xor_s([])"),
+])
+def test_empty_sequences_are_built_with_a_warning(package_log, build, text):
+    assert str(build()) == text
+    assert package_log == [("warning", "The input sequence has zero length")]
 
 
 def test_expression_frame():

@@ -268,3 +268,81 @@ def test_every_maxsat_search_type_answers_the_optimum(manager, quiet_keys, brise
     assert data.get_optimum_value() == 2
     values = set(data.get_witness())
     assert not (2 in values and 3 in values)
+
+def _large_model(manager, weighted):
+    model = Model(manager, "large")
+    x = model.create_variables("x", i=40, j=6)
+    i, j = model.get_indexes(["i", "j"])
+    model.add_constraint(x[i, j] | ~x[i, j + 1], i=range(40), j=range(5))
+    model.add_constraint(SumIt([x[i, 0], x[i, 1], x[i, 2], x[i, 3]]) <= 2, i=range(40))
+    model.add_constraint(x[i, 4] ^ x[i, 5] ^ x[i + 1, 0], i=range(39))
+    if weighted:
+        model.add_soft_constraint(3 * x[i, 0] - 2 * x[i, 5], weight=2, i=range(40))
+        assert model.build_wcnf()
+    else:
+        assert model.build_cnf()
+    storage = model.get_cnf_storage()
+    softs = [(c.weight, list(c.lits)) for c in storage.get_soft_clauses()] if weighted else []
+    return (list(storage.get_input_lits()), softs, storage.get_variable_count(), storage.get_clause_count(),
+            list(model._formula_container.mapping.items()))
+
+
+@pytest.mark.parametrize("weighted", [False, True])
+def test_whole_record_numbering_builds_the_same_model(glcs_manager, monkeypatch, weighted):
+    import fennox.core._clause_batch as batch
+
+    numbering, used = batch.dump_batch, []
+    monkeypatch.setattr(batch, "dump_batch", lambda *args: used.append(numbering(*args)) or used[-1])
+    whole = _large_model(glcs_manager, weighted)
+    assert used == [True] * (4 if weighted else 3)
+    monkeypatch.setattr(batch, "MIN_REPETITIONS", 10 ** 9)
+    general = _large_model(glcs_manager, weighted)
+    assert whole == general
+    # Encoder and Tseytin auxiliaries of every instance are in the map.
+    names = [name for name, _ in whole[4]]
+    assert any(name.startswith("_pbct_aux[") for name in names) and any(name.startswith("_bxpr_aux[") for name in names)
+
+
+def test_var_mapping_from_blocks_is_the_mapping_of_the_names(glcs_manager, brisel):
+    # The native mapping spelled out from the variable blocks is the one the
+    # dict of every name gives: same entries in the same order, and the
+    # witness read back through it gives the same values.
+    model = Model(glcs_manager, "names")
+    x = model.create_variables("x", i=12, j=5)
+    y = model.create_variables("y", k=4)
+    i, j, k = model.get_indexes(["i", "j", "k"])
+    model.add_constraint(x[i, j] | ~x[i, j + 1], i=range(12), j=range(4))
+    model.add_constraint(SumIt([x[i, 0], x[i, 1], x[i, 2], y[0]]) <= 2, i=range(12))
+    model.add_constraint(x[i, 3] ^ y[k], i=range(2), k=range(4))
+    assert model.build_cnf()
+    container = model._formula_container
+    names = container.mapping
+    elements = {}
+    for variable in model._variables.values():
+        elements.update(variable.map)
+    assert list(names.items())[:len(elements)] == list(elements.items())
+    assert all(name.startswith(("_pbct_aux[", "_bxpr_aux[")) for name in list(names)[len(elements):])
+    assert model.get_cnf_storage().get_variable_count() == max(names.values())
+
+    from_blocks = model.get_var_mapping()
+    from_names = brisel.var_mapping()
+    from_names.set_var_map(names)
+    assert from_names.build_inverse_map() and from_blocks.check_inverse_map()
+    for mapping in (from_blocks, from_names):
+        assert mapping.build_inverse_map()
+    assert list(from_blocks.get_var_map().items()) == list(from_names.get_var_map().items())
+    assert from_blocks.get_inverse_map() == from_names.get_inverse_map()
+    assert from_blocks.to_string(False) == from_names.to_string(False)
+
+    status, _ = _solve(glcs_manager, brisel)
+    assert status == brisel.result_status.sat
+    data = glcs_manager.get_witness_data(brisel.algorithm_type.glcs)
+    values = []
+    for mapping in (from_blocks, from_names):
+        interpreter = brisel.witness_interpreter()
+        interpreter.set_var_mapping(mapping)
+        interpreter.set_auxiliary_vars(["_bxpr_aux", "_pbct_aux"])
+        assert interpreter.build_mapping_tables(True) and interpreter.apply_sat_witness(data)
+        values.append([interpreter.get_sat_var_values(name).get_ndarray().tolist() for name in ("x", "y")])
+    assert values[0] == values[1]
+    assert all(v in (0, 1) for row in values[0][0] for v in row) and len(values[0][1]) == 4
