@@ -269,6 +269,7 @@ def test_every_maxsat_search_type_answers_the_optimum(manager, quiet_keys, brise
     values = set(data.get_witness())
     assert not (2 in values and 3 in values)
 
+
 def _large_model(manager, weighted):
     model = Model(manager, "large")
     x = model.create_variables("x", i=40, j=6)
