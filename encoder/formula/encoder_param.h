@@ -2,6 +2,8 @@
 // Parameters of the formula encoder, ids 201 to 221, keys "encd.*".
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 #include "core/services/i_param_manager.h"
 #include "core/store/param_table.h"
@@ -37,6 +39,12 @@ public:
     // Registers the table with the parameter store.
     static void init_map(store::i_param_manager& manager);
     static store::param_rows rows();
+
+    // The current value of one encoder parameter, read through the shared
+    // table reader (the table's default when no store is running).
+    static bool get_bool(param id) { return store::read_bool(rows(), id); }
+    static std::uint32_t get_uint(param id) { return store::read_uint(rows(), id); }
+    static std::string get_string(param id) { return store::read_string(rows(), id); }
 };
 
 }  // namespace zb::enc

@@ -120,7 +120,13 @@ public:
     std::shared_ptr<compiler> add_base_constraint(type_expr kind, const std::string& expression, const std::string& foralls);
     void run_stage(std::uint32_t stage, std::uint32_t threads, const char* prefix,
                    const std::function<void(compiler&)>& work);
+    // The stages of one generation, in the order they run.
+    void parse_all_python_constraint();
+    void check_all_python_constraint();
+    void compile_foralls();
+    void compile_templates();
     void generate_offsets();
+    void generate_constraints();
     void build_cnf_storage();
     bool generate_cnf();
 };
@@ -128,19 +134,18 @@ public:
 bool formula_encoder_impl::init_params() {
     global_root* root = global_root::s_instance;
     const std::string log_file = root->log_manager() != nullptr ? root->log_manager()->get_log_file_name() : std::string();
-    const store::param_rows rows = encoder_param::rows();
-    const bool hard_file = store::read_bool(rows, encoder_param::hard_constr_to_file);
-    const bool soft_file = store::read_bool(rows, encoder_param::soft_constr_to_file);
-    show_expression = store::read_bool(rows, encoder_param::show_expression);
-    clear_compiles_after_generation = store::read_bool(rows, encoder_param::clear_compiles_after_generat);
-    multithreading_auto = store::read_bool(rows, encoder_param::multithreading_auto);
-    debug_mode = store::read_bool(rows, encoder_param::debug_mode_use) ||
+    const bool hard_file = encoder_param::get_bool(encoder_param::hard_constr_to_file);
+    const bool soft_file = encoder_param::get_bool(encoder_param::soft_constr_to_file);
+    show_expression = encoder_param::get_bool(encoder_param::show_expression);
+    clear_compiles_after_generation = encoder_param::get_bool(encoder_param::clear_compiles_after_generat);
+    multithreading_auto = encoder_param::get_bool(encoder_param::multithreading_auto);
+    debug_mode = encoder_param::get_bool(encoder_param::debug_mode_use) ||
                  (root->param_manager() != nullptr && root->param_manager()->is_debug_build());
-    generate_ast_threads = store::read_uint(rows, encoder_param::generate_ast_threads);
-    checking_ast_threads = store::read_uint(rows, encoder_param::checking_ast_threads);
-    generate_forall_threads = store::read_uint(rows, encoder_param::generate_forall_threads);
-    generate_template_threads = store::read_uint(rows, encoder_param::generate_template_threads);
-    generate_constraint_threads = store::read_uint(rows, encoder_param::generate_constraint_threads);
+    generate_ast_threads = encoder_param::get_uint(encoder_param::generate_ast_threads);
+    checking_ast_threads = encoder_param::get_uint(encoder_param::checking_ast_threads);
+    generate_forall_threads = encoder_param::get_uint(encoder_param::generate_forall_threads);
+    generate_template_threads = encoder_param::get_uint(encoder_param::generate_template_threads);
+    generate_constraint_threads = encoder_param::get_uint(encoder_param::generate_constraint_threads);
     if ((hard_file || soft_file) && log_file.empty()) {
         ZB_LOG_TO(encd, warning, "Log file name is empty! Unable to create file name for hard or soft constraints.");
         return false;
@@ -369,6 +374,26 @@ void formula_encoder_impl::record_results() {
     }
 }
 
+void formula_encoder_impl::parse_all_python_constraint() {
+    run_stage(1, generate_ast_threads, "parse_py_constraint_thread_", [](compiler& c) { c.parse_python_constraint(); });
+}
+
+void formula_encoder_impl::check_all_python_constraint() {
+    run_stage(2, checking_ast_threads, "check_py_constrain_thread_", [](compiler& c) { c.check_ast(); });
+}
+
+void formula_encoder_impl::compile_foralls() {
+    run_stage(3, generate_forall_threads, "compile_foralls_thread_", [](compiler& c) { c.generate_foralls(); });
+}
+
+void formula_encoder_impl::compile_templates() {
+    run_stage(4, generate_template_threads, "compile_templates_thread_", [](compiler& c) { c.compile(); });
+}
+
+void formula_encoder_impl::generate_constraints() {
+    run_stage(6, generate_constraint_threads, "gen_constraint_thread_", [](compiler& c) { c.generate_all_constraints(); });
+}
+
 bool formula_encoder_impl::generate_cnf() {
     if (!dictionary) {
         ZB_LOG_TO(encd, error, "formula encoder : init_encoder must run before CNF generation.");
@@ -392,12 +417,12 @@ bool formula_encoder_impl::generate_cnf() {
     const std::uint64_t start = get_system_time();
     dictionary->mapping->build_inverse_map();
     try {
-        run_stage(1, generate_ast_threads, "parse_py_constraint_thread_", [](compiler& c) { c.parse_python_constraint(); });
-        run_stage(2, checking_ast_threads, "check_py_constrain_thread_", [](compiler& c) { c.check_ast(); });
-        run_stage(3, generate_forall_threads, "compile_foralls_thread_", [](compiler& c) { c.generate_foralls(); });
-        run_stage(4, generate_template_threads, "compile_templates_thread_", [](compiler& c) { c.compile(); });
+        parse_all_python_constraint();
+        check_all_python_constraint();
+        compile_foralls();
+        compile_templates();
         generate_offsets();
-        run_stage(6, generate_constraint_threads, "gen_constraint_thread_", [](compiler& c) { c.generate_all_constraints(); });
+        generate_constraints();
         build_cnf_storage();
         record_results();
     } catch (const std::exception& e) {

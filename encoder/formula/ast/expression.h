@@ -1,6 +1,6 @@
 #pragma once
 // Expression tree of one constraint text. The analysis of the parse tree
-// builds it (formula_analyzer), the compiler reads it. Every node is a
+// builds it (the analyzers), the compiler reads it. Every node is a
 // shared object of its concrete class; readers tell classes apart by the
 // typed casts (or by the kind, which the analysis may retag).
 //

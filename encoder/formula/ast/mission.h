@@ -3,6 +3,7 @@
 // statement (the formula of the expression line), the foralls statement
 // (the ranges of the "Foralls: {...}" line) and the errors of the analysis.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,10 @@ struct mission {
     std::function<bool(const std::string&)> is_block;
     // Shapes the analysis refused, in text order; each fails the constraint.
     std::vector<std::string> errors;
+    // Nesting of the analysis in progress, and whether its bound was
+    // reported already.
+    std::size_t analysis_depth = 0;
+    bool depth_reported = false;
 
     // JSON text of the mission: "global_const" (when there are constants),
     // then "formulas" with the full dumps of the

@@ -11,7 +11,7 @@
 #include "core/services/log.h"
 #include "core/store/param_table.h"
 #include "core/threads/qthread_pool.h"
-#include "encoder/formula/ast/formula_analyzer.h"
+#include "encoder/formula/ast/stmt_analyzer.h"
 #include "encoder/formula/compiler/template_builder.h"
 #include "encoder/formula/encoder_param.h"
 #include "encoder/formula/formula_encoder.h"
@@ -55,14 +55,13 @@ void compiler_init_param::fill_from_param_mng() {
     global_root* root = global_root::s_instance;
     if (root == nullptr) return;
 
-    const store::param_rows rows = encoder_param::rows();
-    use_simplification = store::read_bool(rows, encoder_param::enable_simplification);
-    use_tseytin = store::read_bool(rows, encoder_param::enable_tseytin);
-    constraint_threads = std::max<std::uint32_t>(1U, store::read_uint(rows, encoder_param::generate_constraint_threads));
-    result_to_file = store::read_bool(rows, encoder_param::result_to_file);
-    var_indexes_to_file = store::read_bool(rows, encoder_param::var_indexes_to_file);
-    constraint_ids_to_file = store::read_bool(rows, encoder_param::constraint_ids_to_file);
-    create_aux_var_names = store::read_bool(rows, encoder_param::create_aux_var_names);
+    use_simplification = encoder_param::get_bool(encoder_param::enable_simplification);
+    use_tseytin = encoder_param::get_bool(encoder_param::enable_tseytin);
+    constraint_threads = std::max<std::uint32_t>(1U, encoder_param::get_uint(encoder_param::generate_constraint_threads));
+    result_to_file = encoder_param::get_bool(encoder_param::result_to_file);
+    var_indexes_to_file = encoder_param::get_bool(encoder_param::var_indexes_to_file);
+    constraint_ids_to_file = encoder_param::get_bool(encoder_param::constraint_ids_to_file);
+    create_aux_var_names = encoder_param::get_bool(encoder_param::create_aux_var_names);
     if (root->log_manager() != nullptr) log_file_name = root->log_manager()->get_log_file_name();
     ZB_LOG_TO(encd, info, "formula encoder : Simplification = %s; Tseytin = %s; Constraint encoding threads = %d",
               use_simplification ? "true" : "false", use_tseytin ? "true" : "false",

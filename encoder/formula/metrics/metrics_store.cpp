@@ -312,10 +312,9 @@ namespace {
 metrics_level level_from_params(bool& to_file, bool& to_log) {
     if (global_root::s_instance == nullptr || global_root::s_instance->param_manager() == nullptr)
         return metrics_level::none;
-    const store::param_rows rows = encoder_param::rows();
-    to_file = store::read_bool(rows, encoder_param::metrics_to_file);
-    to_log = store::read_bool(rows, encoder_param::metrics_to_log);
-    return get_metrics_level_from_string(store::read_string(rows, encoder_param::metrics_log_level));
+    to_file = encoder_param::get_bool(encoder_param::metrics_to_file);
+    to_log = encoder_param::get_bool(encoder_param::metrics_to_log);
+    return get_metrics_level_from_string(encoder_param::get_string(encoder_param::metrics_log_level));
 }
 
 }  // namespace

@@ -98,6 +98,34 @@ TEST(same_index_check, fails_for_a_missing_node_or_a_kind_that_its_class_does_no
     EXPECT_FALSE(compiler::check_ast_not_using_index(counter, "i"));
 }
 
+// Shapes the analysis refuses with an error in the log; each fails its
+// constraint and with it the generation.
+TEST_F(formula_fixture, analysis_logs_the_shapes_it_refuses) {
+    struct refused {
+        const char* text;
+        const char* message;
+    };
+    const refused cases[] = {
+        {"bx.or_s([*x for i in range(0, 2)])", "Unknown operation! (0)"},
+        {"bx.or_s([x[i] for i in range(0, 3) if i > 0])", "unknown situation!"},
+        {"bx.foo([x[0]])", "Unknown bx_expression!   foo"},
+    };
+    for (const auto& c : cases) {
+        env.log().reset();
+        reinit();
+        encoder.add_constraint(c.text, "");
+        EXPECT_FALSE(encoder.generate_cnf()) << c.text;
+        EXPECT_TRUE(env.logged(c.message)) << c.text;
+        EXPECT_EQ(env.level_of(c.message), logs::level_type::error) << c.text;
+    }
+    // A generator with one body logs nothing of the kind.
+    env.log().reset();
+    reinit();
+    encoder.add_constraint("bx.or_s([x[i] for i in range(0, 3)])", "");
+    EXPECT_TRUE(encoder.generate_cnf());
+    EXPECT_FALSE(env.logged_part("Unknown operation!"));
+}
+
 // Messages of the pipeline beside the failure that the constraint reports.
 TEST_F(formula_fixture, stage_messages_name_what_is_missing) {
     // A forall range whose values do not evaluate.
