@@ -607,7 +607,7 @@ bool compiler::generate_all_constraints() {
         ZB_LOG_AS(encd, error, "generate", "Generate: mission is null!");
         return false;
     }
-    const bool generated = generate_clauses();
+    const bool generated = generate_constraints_by_foralls();
     if (generated && !var_indexes_file_name.empty()) {
         std::string line;
         for (const range_data& datum : forall_ranges) {
@@ -619,7 +619,7 @@ bool compiler::generate_all_constraints() {
     return generated;
 }
 
-bool compiler::generate_clauses() {
+bool compiler::generate_constraints_by_foralls() {
     result_lits.clear();
     soft_units.clear();
     if (failed() || (!template_formula && !weighted_sum)) return false;

@@ -144,7 +144,8 @@ private:
     };
 
     bool fail(const std::string& function, const std::string& text);
-    bool generate_clauses();
+    // Instantiates the template once per binding of the forall counters.
+    bool generate_constraints_by_foralls();
     bool prepare_items(const bxpr::bx_t& formula);
     bool classify_literal(const bxpr::bx_t& literal, lit_ref& out);
     // Enumerates every binding of the forall counters into `bindings`

@@ -97,7 +97,7 @@ bool template_builder::build(const base_expression& expression) {
         }
         formula = bxpr::and_(literals);
     } else {
-        formula = get_bx(expression, known);
+        formula = get_bx_from_expr(expression, known);
     }
     if (!formula) {
         if (!c.failed()) fail("the formula compiles to nothing");
@@ -118,20 +118,12 @@ bool template_builder::build(const base_expression& expression) {
     return true;
 }
 
-bxpr::bx_t template_builder::get_bx(const base_expression& node, known_values& known) {
+bxpr::bx_t template_builder::get_bx_from_expr(const base_expression& node, known_values& known) {
     if (++generated > c_max_template_items)
         return fail("the generators expand to more than " + std::to_string(c_max_template_items) + " formulas");
     if (const elem_array_expr* element = node.cast_elem_array_expr()) return element_var(*element, known);
-    if (const logic_expr* l = node.cast_logic_expr()) {
-        if (l->operation == logic_expr::op::neg && l->children().size() == 1) {
-            bxpr::bx_t inner = get_bx(*l->children().front(), known);
-            return inner ? ~inner : inner;
-        }
-        if (l->operation == logic_expr::op::and_ || l->operation == logic_expr::op::or_)
-            return fail("use bx.and_s([...]) and bx.or_s([...]) for conjunctions and disjunctions");
-        return fail("arithmetic is not a Boolean formula; compare it: FormulaPB(sum, pb.Comparator_type.LEQ, k)");
-    }
-    if (const bx_expr* bx = node.cast_bx_expr()) return compile_bx(*bx, known);
+    if (const logic_expr* l = node.cast_logic_expr()) return compile_logic(*l, known);
+    if (const bx_expr* bx = node.cast_bx_expr()) return compile_bx_expr(*bx, known);
     if (const inequality* q = node.cast_inequality()) return compile_inequality(*q, known);
     if (const operation_expr* op = node.cast_operation_expr()) {
         if (op->operation == operation_expr::op::ranged) return fail("a generator must be the argument of bx.<operation>");
@@ -142,6 +134,17 @@ bxpr::bx_t template_builder::get_bx(const base_expression& node, known_values& k
     ZB_LOG_AS(encd, error, "get_bx_from_expr", "No default parser for bx expressions with num: %d",
               static_cast<int>(node.get_kind()));
     return fail(std::string(type_to_string(node.get_kind())) + " is not a Boolean formula");
+}
+
+bxpr::bx_t template_builder::compile_logic(const logic_expr& node, known_values& known) {
+    // Only negation is a Boolean form; & | and arithmetic are refused.
+    if (node.operation == logic_expr::op::neg && node.children().size() == 1) {
+        bxpr::bx_t inner = get_bx_from_expr(*node.children().front(), known);
+        return inner ? ~inner : inner;
+    }
+    if (node.operation == logic_expr::op::and_ || node.operation == logic_expr::op::or_)
+        return fail("use bx.and_s([...]) and bx.or_s([...]) for conjunctions and disjunctions");
+    return fail("arithmetic is not a Boolean formula; compare it: FormulaPB(sum, pb.Comparator_type.LEQ, k)");
 }
 
 bool template_builder::for_each_binding(const std::vector<std::shared_ptr<range>>& ranges, std::size_t level,
@@ -163,12 +166,12 @@ bool template_builder::for_each_binding(const std::vector<std::shared_ptr<range>
     return true;
 }
 
-bxpr::bx_t template_builder::compile_bx(const bx_expr& node, known_values& known) {
+bxpr::bx_t template_builder::compile_bx_expr(const bx_expr& node, known_values& known) {
     if (node.operation == bx_expr::op::one) return bxpr::one();
     if (node.operation == bx_expr::op::zero) return bxpr::zero();
     std::vector<bxpr::bx_t> args;
     auto add = [&](const base_expression& item) {
-        bxpr::bx_t compiled = get_bx(item, known);
+        bxpr::bx_t compiled = get_bx_from_expr(item, known);
         if (!compiled) return false;
         args.push_back(compiled);
         return true;

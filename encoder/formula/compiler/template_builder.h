@@ -31,8 +31,9 @@ private:
         std::int64_t weight = 0;
     };
 
-    bxpr::bx_t get_bx(const base_expression& node, known_values& known);
-    bxpr::bx_t compile_bx(const bx_expr& node, known_values& known);
+    bxpr::bx_t get_bx_from_expr(const base_expression& node, known_values& known);
+    bxpr::bx_t compile_logic(const logic_expr& node, known_values& known);
+    bxpr::bx_t compile_bx_expr(const bx_expr& node, known_values& known);
     bxpr::bx_t compile_inequality(const inequality& node, known_values& known);
     bxpr::bx_t element_var(const elem_array_expr& node, const known_values& known);
     bool collect_terms(const base_expression& node, known_values& known, std::int64_t factor, std::vector<term>& terms,
