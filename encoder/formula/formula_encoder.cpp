@@ -107,10 +107,9 @@ public:
     // Texts refused when they were added (invalid UTF-8), counted as failures.
     std::size_t refused_texts = 0;
     std::size_t failed_count = 0;
-    // Metrics of the run; empty when the metrics level is "none". The ids
-    // of the constraint metrics run parallel to `compilers`.
+    // Metrics of the run; empty when the metrics level is "none". Each
+    // compiler holds the id of its constraint's metric.
     std::shared_ptr<metrics_store> metrics;
-    std::vector<std::uint64_t> metric_ids;
 
     bool init_params();
     // The metric of compiler k when the store records at `wanted` or above.
@@ -163,6 +162,7 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
         ZB_LOG_TO(encd, notice, "   foralls: %s", foralls);
     }
     auto item = std::make_shared<compiler>(kind);
+    item->set_metrics_store(metrics);
     item->save_var_dict(dictionary);
     item->init(compilers.size(), compiler_params);
     item->set_expr_info({expression, foralls});
@@ -173,7 +173,7 @@ std::shared_ptr<compiler> formula_encoder_impl::add_base_constraint(type_expr ki
         item->set_keep_inequalities(true);
     }
     if (metrics && metrics->at_least(metrics_level::generation_info))
-        metric_ids.push_back(metrics->create_constraint_metric(expression, foralls));
+        item->set_constraint_metric_id(metrics->create_constraint_metric(expression, foralls));
     return item;
 }
 
@@ -331,8 +331,8 @@ void formula_encoder_impl::build_cnf_storage() {
 }
 
 std::shared_ptr<constraint_metric> formula_encoder_impl::metric_for(std::size_t k, metrics_level wanted) const {
-    if (!metrics || !metrics->at_least(wanted) || k >= metric_ids.size()) return nullptr;
-    return metrics->get_constraint_metric(metric_ids[k]);
+    if (!metrics || !metrics->at_least(wanted) || k >= compilers.size()) return nullptr;
+    return compilers[k]->get_constraint_metric();
 }
 
 void formula_encoder_impl::record_duration(std::uint32_t stage, std::size_t k, std::uint64_t microseconds) const {
@@ -436,10 +436,7 @@ bool formula_encoder_impl::generate_cnf() {
     for (const auto& item : compilers)
         if (item->failed()) ++failed_count;
     if (metrics && metrics->at_least(metrics_level::generation_info)) metrics->update_constraint_metrics();
-    if (clear_compiles_after_generation) {
-        compilers.clear();
-        metric_ids.clear();
-    }
+    if (clear_compiles_after_generation) compilers.clear();
     ZB_LOG_TO(encd, notice, "formula encoder : CNF generation completed. Duration = %s",
               duration_text(get_system_time() - start));
     if (failed_count > 0)
@@ -462,14 +459,15 @@ bool formula_encoder::init_encoder(const std::string& name) {
     // entered into it again so that their metrics match the new run.
     auto store = std::make_shared<metrics_store>();
     impl->metrics = store->level != metrics_level::none ? store : nullptr;
-    impl->metric_ids.clear();
-    if (impl->metrics)
-        for (const auto& item : impl->compilers) {
+    for (const auto& item : impl->compilers) {
+        item->set_metrics_store(impl->metrics);
+        if (impl->metrics) {
             item->set_keep_parse_text(true);
             item->set_keep_inequalities(true);
             const expression_info& info = item->get_expr_info();
-            impl->metric_ids.push_back(impl->metrics->create_constraint_metric(info.expression, info.foralls));
+            item->set_constraint_metric_id(impl->metrics->create_constraint_metric(info.expression, info.foralls));
         }
+    }
     return true;
 }
 
@@ -586,7 +584,6 @@ bool formula_encoder::run_print(const std::string& file) {
 void formula_encoder::reset() {
     if (impl->storage) impl->storage->reset_data();
     impl->compilers.clear();
-    impl->metric_ids.clear();
     impl->another_witness.clear();
     impl->refused_texts = 0;
 }

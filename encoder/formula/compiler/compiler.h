@@ -68,6 +68,20 @@ public:
     void save_var_dict(const std::shared_ptr<var_dictionary>& dictionary) { var_dict = dictionary; }
     void set_weight(std::uint64_t value) { weight = value; }
     void set_minimize(bool flag) { minimize = flag; }
+    // The run's metrics store (may be empty); a new store forgets the id of
+    // the constraint's metric in the old one.
+    void set_metrics_store(const std::shared_ptr<metrics_store>& store) {
+        metrics = store;
+        metric_id = c_no_metric;
+    }
+    // The id of this constraint's metric; kept only when a store exists.
+    void set_constraint_metric_id(std::uint64_t value) {
+        if (metrics) metric_id = value;
+    }
+    // The constraint's metric, or null without a store or an id.
+    std::shared_ptr<constraint_metric> get_constraint_metric() const {
+        return metrics && metric_id != c_no_metric ? metrics->get_constraint_metric(metric_id) : nullptr;
+    }
 
     bool parse_python_constraint();
     bool check_formulas() const { return mission_data && mission_data->expression_statement; }
@@ -159,7 +173,11 @@ private:
     bool resolve(const lit_ref& lit, std::uint64_t iteration, const int* values, int& out, std::string& error,
                  std::string* outside = nullptr) const;
 
+    static constexpr std::uint64_t c_no_metric = ~0ULL;
+
     std::uint64_t id = ~0ULL;
+    std::shared_ptr<metrics_store> metrics;
+    std::uint64_t metric_id = c_no_metric;
     expression_info expr_info;
     std::shared_ptr<var_dictionary> var_dict;
     type_expr kind;
