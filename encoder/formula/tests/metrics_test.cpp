@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "encoder/formula/compiler/compiler.h"
 #include "encoder/formula/metrics/metrics_store.h"
 #include "encoder/formula/tests/formula_test_util.h"
 #include "model/var_mapping.h"
@@ -222,6 +223,22 @@ TEST_F(encoder_metrics, constraints_added_before_a_new_initialisation_enter_its_
     EXPECT_EQ(doc["constraints_info"][0]["constraint"], "x[0]");
     EXPECT_EQ(doc["constraints_info"][1]["id"], 1);
     EXPECT_EQ(doc["common_info"]["number_of_clauses"], 2);
+}
+
+TEST_F(encoder_metrics, a_compiler_keeps_its_metric_id_only_with_a_store) {
+    env.params().set_string(encoder_param::metrics_log_level, "generation_info");
+    auto store = std::make_shared<metrics_store>();
+    const std::uint64_t id = store->create_constraint_metric("x[0]", "");
+    compiler item(type_expr::hard);
+    item.set_constraint_metric_id(id);
+    EXPECT_EQ(item.get_constraint_metric(), nullptr);
+    item.set_metrics_store(store);
+    item.set_constraint_metric_id(id);
+    ASSERT_NE(item.get_constraint_metric(), nullptr);
+    EXPECT_EQ(item.get_constraint_metric(), store->get_constraint_metric(id));
+    // A new store forgets the id of the old one.
+    item.set_metrics_store(std::make_shared<metrics_store>());
+    EXPECT_EQ(item.get_constraint_metric(), nullptr);
 }
 
 TEST_F(encoder_metrics, at_level_none_no_store_is_made_and_no_file_written) {
