@@ -116,6 +116,13 @@ public:
     bool ksat_check_and_add_unit(unsigned ilit);
     bool ksat_check_and_add_empty();
     bool ksat_remove_checker_binary(unsigned a, unsigned b);
+    // The clause `ref` loses `remove` and its root-level false literals
+    // other than `keep` (INVALID_LIT: none kept): the shorter line is checked
+    // and added, then the whole clause is removed. False when the shorter
+    // line is not implied or the old one is not found.
+    bool ksat_check_shrink_clause(ref_t ref, lit_t remove, lit_t keep);
+    // True when the checker holds the clause `ref` (or finds it redundant).
+    bool ksat_checker_contains_clause(ref_t ref);
     bool ksat_remove_checker_external(std::size_t size, const int* elits);
     bool ksat_remove_checker_internal(std::size_t size, const unsigned* ilits);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "solvers/ksat/core/checker.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace kis {
@@ -51,6 +52,14 @@ struct solver_access {
         }
         s.ksat_shrink_clause();
         return s.m_clause;
+    }
+    // The references of the arena's clauses, in arena order.
+    std::vector<ref_t> clause_refs() const {
+        std::vector<ref_t> refs;
+        for (std::uint64_t ref = 0; ref < s.arena_words(); ref += s.clause_storage_words(static_cast<ref_t>(ref))) {
+            refs.push_back(static_cast<ref_t>(ref));
+        }
+        return refs;
     }
     const assigned_t& assigned(int elit) { return s.m_assigned[lit_idx(lit(elit))]; }
     void reset_marks() {
@@ -179,6 +188,32 @@ TEST(ksat_analysis, shrinking_replaces_a_block_by_its_dominator) {
         EXPECT_EQ(solver->stats().value(stat_id::literals_shrunken), c.clause.size() - c.expected.size());
         a.reset_marks();
     }
+}
+
+// Shortening a clause in the checker: the shorter line must be implied, and
+// the old line leaves the checker.
+TEST(ksat_analysis, checker_follows_a_shortened_clause) {
+    auto solver = ksat_test::make_solver({{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "2"}});
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, 2, 3}, {1, 2, -3}, {4, 5, 6}}));
+    solver_access a{*solver};
+    const std::vector<kis::ref_t> refs = a.clause_refs();
+    ASSERT_EQ(refs.size(), 3u);
+    const kis::checker_t& c = *solver->checker();
+    EXPECT_TRUE(solver->ksat_checker_contains_clause(refs[0]));
+    // (1 2) follows from the first two clauses.
+    EXPECT_TRUE(solver->ksat_check_shrink_clause(refs[0], a.lit(3), kis::INVALID_LIT));
+    EXPECT_FALSE(solver->ksat_checker_contains_clause(refs[0]));
+    EXPECT_EQ(c.failed, 0u);
+    // (4 5) does not follow: the check fails and is counted.
+    EXPECT_FALSE(solver->ksat_check_shrink_clause(refs[2], a.lit(6), a.lit(4)));
+    EXPECT_EQ(c.failed, 1u);
+    // The old line is gone: shortening it again finds nothing to remove.
+    EXPECT_FALSE(solver->ksat_check_shrink_clause(refs[2], a.lit(6), kis::INVALID_LIT));
+
+    auto plain = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*plain, {{1, 2, 3}}));
+    EXPECT_TRUE(plain->ksat_check_shrink_clause(0, solver_access{*plain}.lit(3), kis::INVALID_LIT));
+    EXPECT_FALSE(plain->ksat_checker_contains_clause(0));
 }
 
 }  // namespace
