@@ -101,14 +101,18 @@ std::uint8_t ksat_solver::ksat_analyze() {
     }
     if (m_set.minimize && m_clause.size() > 2) {
         profile_wrapper minimizing(kis_profile_module::minimize, &m_profile);
-        const std::size_t before = m_clause.size();
-        std::size_t j = 1;
-        for (std::size_t i = 1; i < m_clause.size(); ++i) {
-            const lit_t lit = m_clause[i];
-            if (!minimize_literal(lit_not(lit), static_cast<std::uint32_t>(m_set.minimize_depth))) m_clause[j++] = lit;
+        // With the deepest shrinking all removal happens block by block.
+        if (m_set.shrink <= 2) {
+            const std::size_t before = m_clause.size();
+            std::size_t j = 1;
+            for (std::size_t i = 1; i < m_clause.size(); ++i) {
+                const lit_t lit = m_clause[i];
+                if (!minimize_literal(lit_not(lit), static_cast<std::uint32_t>(m_set.minimize_depth))) m_clause[j++] = lit;
+            }
+            m_clause.resize(j);
+            m_stats.add(stat_id::literals_minimized, before - j);
         }
-        m_clause.resize(j);
-        m_stats.add(stat_id::literals_minimized, before - j);
+        if (m_set.shrink > 0 && m_clause.size() > 2) ksat_shrink_clause();
         for (std::uint32_t idx : m_minimized) {
             m_assigned[idx].poisoned = false;
             m_assigned[idx].removable = false;

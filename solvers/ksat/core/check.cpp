@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/base/random.h"
 #include "core/base/ssb.h"
@@ -94,6 +95,30 @@ bool ksat_solver::ksat_remove_checker_external(std::size_t size, const int* elit
     if (!checker_enabled()) return true;
     if (!import_external_line(size, elits)) return false;
     return m_checker->remove_current_line();
+}
+
+bool ksat_solver::ksat_check_shrink_clause(ref_t ref, lit_t remove, lit_t keep) {
+    if (!checker_enabled()) return true;
+    const std::uint32_t size = csize(ref);
+    std::vector<unsigned> shorter;
+    shorter.reserve(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = clit(ref, i);
+        if (lit == remove) continue;
+        if (lit != keep && val(lit) < 0 && m_assigned[lit_idx(lit)].level == 0) continue;
+        shorter.push_back(lit);
+    }
+    const bool implied = ksat_check_and_add_internal(shorter.size(), shorter.data());
+    clause_lits(ref, m_removed_literals);
+    const bool removed = ksat_remove_checker_internal(m_removed_literals.size(), m_removed_literals.data());
+    return implied && removed;
+}
+
+bool ksat_solver::ksat_checker_contains_clause(ref_t ref) {
+    if (!checker_enabled()) return false;
+    clause_lits(ref, m_removed_literals);
+    import_internal_line(m_removed_literals.size(), m_removed_literals.data());
+    return m_checker->contains_line();
 }
 
 bool ksat_solver::ksat_check_satisfying_assignment() {

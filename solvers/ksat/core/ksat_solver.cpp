@@ -195,6 +195,7 @@ void ksat_solver::cache_settings() {
     s.rephase_interval = pint(param_id::rephase_interval);
     s.restart_interval = pint(param_id::restart_interval);
     s.restart_margin = pint(param_id::restart_margin);
+    s.shrink = pint(param_id::shrink);
     s.seed = pint(param_id::seed);
     s.stable_mode = pint(param_id::stable_mode);
     s.target_mode = pint(param_id::target_mode);

@@ -50,6 +50,7 @@ struct settings_t {
     std::int32_t minimize_ticks = 1, mode_init = 1000, reduce_fraction = 75, reduce_init_interval = 1000;
     std::int32_t reduce_interval = 1000, reluctant_interval = 1024, reluctant_limit = 1048576;
     std::int32_t rephase_init_interval = 1000, rephase_interval = 1000, restart_interval = 1, restart_margin = 10;
+    std::int32_t shrink = 3;
     std::int32_t seed = 0, stable_mode = 1, target_mode = 1, tier1 = 2, tier2 = 6, verbose_level = 0;
 };
 
@@ -115,6 +116,13 @@ public:
     bool ksat_check_and_add_unit(unsigned ilit);
     bool ksat_check_and_add_empty();
     bool ksat_remove_checker_binary(unsigned a, unsigned b);
+    // The clause `ref` loses `remove` and its root-level false literals
+    // other than `keep` (INVALID_LIT: none kept): the shorter line is checked
+    // and added, then the whole clause is removed. False when the shorter
+    // line is not implied or the old one is not found.
+    bool ksat_check_shrink_clause(ref_t ref, lit_t remove, lit_t keep);
+    // True when the checker holds the clause `ref` (or finds it redundant).
+    bool ksat_checker_contains_clause(ref_t ref);
     bool ksat_remove_checker_external(std::size_t size, const int* elits);
     bool ksat_remove_checker_internal(std::size_t size, const unsigned* ilits);
 
@@ -430,6 +438,12 @@ private:
     // Analysis and learning.
     std::uint8_t ksat_analyze();
     bool minimize_literal(lit_t lit, std::uint32_t depth_limit);
+    // Shrinking of the learned clause, block by block of one level each.
+    void ksat_shrink_clause();
+    std::size_t minimize_and_shrink_block(std::size_t end, std::uint64_t& shrunken, std::uint64_t& minimized);
+    std::uint32_t shrink_block(std::size_t first, std::size_t last, std::uint32_t block_level, std::uint32_t max_trail);
+    int shrink_literal(std::uint32_t block_level, lit_t lit);
+    void reset_shrinkable();
     void ksat_bump_analyzed();
     void analyze_reason_side_literals();
     void analyze_reason_side_literal(std::size_t limit, lit_t lit);
@@ -589,6 +603,7 @@ private:
     std::vector<std::uint32_t> m_level_seen;  // by level: literals of the learned clause at it
     std::vector<std::uint32_t> m_levels;      // levels touched
     std::vector<std::uint32_t> m_minimize_stack;
+    std::vector<std::uint32_t> m_shrinkable;  // variables marked shrinkable
     std::vector<std::uint32_t> m_minimized;   // variables marked poisoned or removable
     std::vector<std::uint8_t> m_promote_mark;  // by level, while a glue is recomputed
     std::vector<std::uint32_t> m_promote_levels;

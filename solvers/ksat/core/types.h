@@ -136,6 +136,7 @@ struct assigned_t {
     bool analyzed = false;
     bool poisoned = false;
     bool removable = false;
+    bool shrinkable = false;
 };
 
 // One decision level: its decision literal and the trail position it starts at.

@@ -1,10 +1,11 @@
 // Conflict analysis details driven on a prepared trail: reason-side bumping
-// and its delay.
+// and its delay, and shrinking of the learned clause.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "solvers/ksat/core/checker.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace kis {
@@ -40,6 +41,33 @@ struct solver_access {
     std::uint32_t count() const { return s.m_bump_reasons.count; }
     std::uint32_t current() const { return s.m_bump_reasons.current; }
     void set_decision_rate(double v) { s.averages()[smooth_id::decision_rate].value = v; }
+    // Shrinks the prepared clause in `mode` and returns it; the marks stay
+    // until `reset_marks`.
+    std::vector<lit_t> shrink(int mode) {
+        s.m_set.shrink = mode;
+        for (std::size_t i = 1; i < s.m_clause.size(); ++i) {
+            const std::uint32_t lv = s.m_assigned[lit_idx(s.m_clause[i])].level;
+            if (s.m_level_seen.size() <= lv) s.m_level_seen.resize(lv + 1, 0);
+            ++s.m_level_seen[lv];
+        }
+        s.ksat_shrink_clause();
+        return s.m_clause;
+    }
+    // The references of the arena's clauses, in arena order.
+    std::vector<ref_t> clause_refs() const {
+        std::vector<ref_t> refs;
+        for (std::uint64_t ref = 0; ref < s.arena_words(); ref += s.clause_storage_words(static_cast<ref_t>(ref))) {
+            refs.push_back(static_cast<ref_t>(ref));
+        }
+        return refs;
+    }
+    const assigned_t& assigned(int elit) { return s.m_assigned[lit_idx(lit(elit))]; }
+    void reset_marks() {
+        for (std::uint32_t idx : s.m_minimized) s.m_assigned[idx].poisoned = s.m_assigned[idx].removable = false;
+        s.m_minimized.clear();
+        std::fill(s.m_level_seen.begin(), s.m_level_seen.end(), 0u);
+        analyzed_and_reset();
+    }
 };
 
 }  // namespace kis
@@ -47,6 +75,7 @@ struct solver_access {
 namespace {
 
 using kis::solver_access;
+using kis::stat_id;
 
 // 1 implies 2, 3 and 4 through binary clauses; 4 and 5 imply 6 through a
 // large clause.
@@ -111,6 +140,80 @@ TEST(ksat_analysis, reason_side_limit_lengthens_the_delay) {
         EXPECT_EQ(b.analyzed_and_reset().size(), size);
     }
     EXPECT_EQ(b.current(), 1u);
+}
+
+// Level 1: decision 1 implies 2, 3 and 6 through binary clauses. Level 2:
+// decision 10 with 6 implies 11 and 12 through large clauses. Level 3:
+// decision 20 implies 21, the asserting literal.
+TEST(ksat_analysis, shrinking_replaces_a_block_by_its_dominator) {
+    struct shrink_case {
+        int mode;
+        std::vector<int> clause;    // asserting literal first
+        std::vector<int> expected;  // by level, highest first
+    };
+    const std::vector<int> without_6 = {-21, -11, -12, -2, -3};
+    const std::vector<int> with_6 = {-21, -11, -12, -6, -2, -3};
+    const shrink_case cases[] = {
+        // Binary reasons only: level 1 collapses to its decision, level 2
+        // (large reasons) stays and minimization finds nothing there.
+        {1, without_6, {-21, -12, -11, -1}},
+        {1, with_6, {-21, -12, -11, -1}},
+        // Large reasons too, as long as their lower-level literals are
+        // implied by the clause: 6 is only when it was in it.
+        {2, without_6, {-21, -12, -11, -1}},
+        {2, with_6, {-21, -10, -1}},
+        // Minimization proves 6 implied by the new literal -1.
+        {3, without_6, {-21, -10, -1}},
+    };
+    for (const shrink_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", clause size " << c.clause.size());
+        auto solver = ksat_test::make_solver();
+        ASSERT_TRUE(ksat_test::load(*solver, {{-1, 2}, {-1, 3}, {-1, 6}, {-10, -6, 11}, {-10, -6, 12}, {-20, 21},
+                                              {1, 10, 20, 30}}));
+        solver_access a{*solver};
+        a.decide(1);
+        a.decide(10);
+        a.decide(20);
+        std::vector<int> analyzed;
+        for (int e : c.clause) analyzed.push_back(-e);
+        a.prepare(c.clause, analyzed);
+        std::vector<kis::lit_t> expected;
+        for (int e : c.expected) expected.push_back(a.lit(e));
+        EXPECT_EQ(a.shrink(c.mode), expected);
+        // The dominator of level 1 is analyzed (bumped and reset with the
+        // others); every variable met on its level is implied.
+        EXPECT_TRUE(a.assigned(1).analyzed);
+        for (int e : {1, 2, 3}) EXPECT_TRUE(a.assigned(e).removable) << e;
+        for (int e : {1, 2, 3, 6, 10, 11, 12}) EXPECT_FALSE(a.assigned(e).shrinkable) << e;
+        EXPECT_EQ(solver->stats().value(stat_id::literals_shrunken), c.clause.size() - c.expected.size());
+        a.reset_marks();
+    }
+}
+
+// Shortening a clause in the checker: the shorter line must be implied, and
+// the old line leaves the checker.
+TEST(ksat_analysis, checker_follows_a_shortened_clause) {
+    auto solver = ksat_test::make_solver({{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "2"}});
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, 2, 3}, {1, 2, -3}, {4, 5, 6}}));
+    solver_access a{*solver};
+    const std::vector<kis::ref_t> refs = a.clause_refs();
+    ASSERT_EQ(refs.size(), 3u);
+    const kis::checker_t& c = *solver->checker();
+    EXPECT_TRUE(solver->ksat_checker_contains_clause(refs[0]));
+    // (1 2) follows from the first two clauses.
+    EXPECT_TRUE(solver->ksat_check_shrink_clause(refs[0], a.lit(3), kis::INVALID_LIT));
+    EXPECT_FALSE(solver->ksat_checker_contains_clause(refs[0]));
+    EXPECT_EQ(c.failed, 0u);
+    // (4 5) does not follow: the check fails and is counted.
+    EXPECT_FALSE(solver->ksat_check_shrink_clause(refs[2], a.lit(6), a.lit(4)));
+    EXPECT_EQ(c.failed, 1u);
+    // The old line is gone: shortening it again finds nothing to remove.
+    EXPECT_FALSE(solver->ksat_check_shrink_clause(refs[2], a.lit(6), kis::INVALID_LIT));
+
+    auto plain = ksat_test::make_solver();
+    ASSERT_TRUE(ksat_test::load(*plain, {{1, 2, 3}}));
+    EXPECT_TRUE(plain->ksat_check_shrink_clause(0, solver_access{*plain}.lit(3), kis::INVALID_LIT));
+    EXPECT_FALSE(plain->ksat_checker_contains_clause(0));
 }
 
 }  // namespace

@@ -180,7 +180,8 @@ TEST(ksat_checker, learned_clauses_of_random_runs_are_implied) {
         for (int round = 0; round < 5; ++round) {
             const clauses cnf = ksat_test::random_3cnf(rng, 40, 172);
             auto solver = ksat_test::make_solver(
-                {{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "1"}, {"ksat.reduce_init_interval", "10"}},
+                {{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "1"}, {"ksat.reduce_init_interval", "10"},
+                 {"ksat.shrink", std::to_string(round % 4)}},
                 mode);
             ASSERT_TRUE(ksat_test::load(*solver, cnf));
             const std::uint8_t result = solver->ksat_solve();
