@@ -258,6 +258,16 @@ private:
     void backtrack_and_propagate_at_root();
     // Root-level propagation; a conflict makes the solver inconsistent.
     void probing_propagate();
+    // Binary-clause backbone.
+    void ksat_binary_clauses_backbone();
+    std::uint64_t compute_backbone();
+    void schedule_backbone_candidates(std::vector<lit_t>& candidates) const;
+    void keep_backbone_candidates(const std::vector<lit_t>& candidates);
+    void backbone_assign(lit_t lit, std::uint32_t level, lit_t reason);
+    void backbone_backtrack(std::size_t trail_size);
+    // True on a falsified binary clause, which `conflict` then holds.
+    bool backbone_propagate(std::size_t& propagated, std::uint32_t level, litpair& conflict);
+    lit_t backbone_analyze(const litpair& conflict, std::size_t root_size);
     // Equivalent-literal substitution.
     void ksat_substitute();
     void substitute_rounds();
@@ -657,6 +667,9 @@ private:
     std::vector<litpair> m_subst_removals;
     std::vector<watch_unit> m_subst_moved;
     std::vector<ref_t> m_subst_unit_clauses;
+    // Backbone scratch: candidates, units, reasons by variable, analysis marks.
+    std::vector<lit_t> m_backbone_candidates, m_backbone_units, m_backbone_reason;
+    std::vector<std::uint32_t> m_backbone_marked;
     std::vector<ref_t> m_forward_candidates;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;

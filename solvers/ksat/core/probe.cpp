@@ -31,7 +31,9 @@ void ksat_solver::probe1() {
     ksat_phase("probe", stat_id::probings, "probing limit hit after %zu conflicts",
                static_cast<std::size_t>(m_limits.probe_limit));
     ksat_substitute();
+    ksat_binary_clauses_backbone();
     ksat_substitute();
+    ksat_binary_clauses_backbone();
     stop_simplifier_and_resume_search(kis_profile_module::probe);
 }
 

@@ -1,5 +1,5 @@
-// The probing round: when it is due, and equivalent-literal substitution on
-// small formulas where it must act (with its counters, a model extended
+// The probing round: when it is due, and equivalent-literal substitution and
+// the binary-clause backbone on small formulas where they must act (with its counters, a model extended
 // through the extension stack, and a checked proof when it refutes).
 
 #include <gtest/gtest.h>
@@ -60,28 +60,41 @@ TEST(KsatProbing, RoundsRunOnlyWhenProbingAndOneOfItsTechniquesAreOn) {
     }
 }
 
-TEST(KsatSubstitution, ReplacesEquivalentLiteralsAndRefutesAClassWithBothPolarities) {
-    zb::testing::service_env env({}, "velmar_ksat_substitution");
+TEST(KsatProbing, SubstitutionAndBackboneActOnTinyFormulas) {
+    zb::testing::service_env env({}, "velmar_ksat_probing");
+    const switches no_substitution = {{"ksat.substitute_use", "false"}};
     struct row {
         const char* name;
+        switches values;
         clauses cnf;
         std::uint8_t result;
-        std::uint64_t substituted;  // at least
-        std::uint64_t units;        // at least
+        stat_id counter;
+        std::uint64_t at_least;
     };
     const row rows[] = {
         // 1 = 2 = 3 through binary clauses; 2 and 3 leave the formula and
         // take their values from the extension stack.
         {"equivalence chain",
+         {},
          {{-1, 2}, {1, -2}, {-2, 3}, {2, -3}, {1, 4, 5}, {-3, -4, 5}, {-5, -2, 4}, {3, -4, -5}},
-         10, 2, 0},
+         10,
+         stat_id::substituted,
+         2},
         // 1 -> 2 -> -1 and -1 -> 3 -> 1: a class holding 1 and -1.
-        {"literal equivalent to its negation", {{-1, 2}, {-2, -1}, {1, 3}, {-3, 1}, {2, 3, 4}}, 20, 0, 1},
+        {"literal equivalent to its negation", {}, {{-1, 2}, {-2, -1}, {1, 3}, {-3, 1}, {2, 3, 4}}, 20,
+         stat_id::substitute_units, 1},
         // 1 -> 2 -> 3 -> -2: from root 1 both 2 and -2 are reached, so -1 is a unit.
-        {"root reaching a complementary pair", {{-1, 2}, {-2, 3}, {-3, -2}, {1, 4, 5}, {-4, -5, 3}}, 10, 0, 1},
+        {"root reaching a complementary pair", {}, {{-1, 2}, {-2, 3}, {-3, -2}, {1, 4, 5}, {-4, -5, 3}}, 10,
+         stat_id::substitute_units, 1},
+        // Probe 1: 2 is implied and (-1 | -2) falsified; the dominator is 1.
+        {"backbone dominator", no_substitution, {{-1, 2}, {-1, -2}, {1, 3, 4}, {-3, -4, 2}, {3, -4, -2}}, 10,
+         stat_id::backbone_units, 1},
+        // 3 -> 1 -> 2 and 3 -> -2: the chains meet at 3, so -3 holds.
+        {"backbone dominator above the conflict", no_substitution,
+         {{-3, 1}, {-1, 2}, {-3, -2}, {3, 4, 5}, {-4, -5, 1}, {4, -5, -1}}, 10, stat_id::backbone_units, 1},
     };
     for (const row& r : rows) {
-        auto solver = ksat_test::make_solver(probing_now());
+        auto solver = ksat_test::make_solver(probing_now(r.values));
         const std::string path = env.path("proof.drat");
         ASSERT_TRUE(solver->write_proof(path, 0)) << r.name;
         ASSERT_TRUE(ksat_test::load(*solver, r.cnf)) << r.name;
@@ -91,8 +104,7 @@ TEST(KsatSubstitution, ReplacesEquivalentLiteralsAndRefutesAClassWithBothPolarit
         EXPECT_EQ(ksat_test::brute_force(r.cnf), r.result) << r.name;
         const auto& stats = solver->stats();
         EXPECT_GE(stats.value(stat_id::probings), 1u) << r.name;
-        EXPECT_GE(stats.value(stat_id::substituted), r.substituted) << r.name;
-        EXPECT_GE(stats.value(stat_id::substitute_units), r.units) << r.name;
+        EXPECT_GE(stats.value(r.counter), r.at_least) << r.name;
         ASSERT_NE(solver->checker(), nullptr);
         EXPECT_EQ(solver->checker()->failed, 0u) << r.name;
         if (result == 10) {

@@ -165,10 +165,14 @@ TEST(KsatSoundness, TechniquesKeepEveryAnswerVerified) {
          {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_effort", "1000"},
           {"ksat.substitute_rounds", "4"}},
          kis::stat_id::substituted},
+        {"backbone",
+         {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_use", "false"},
+          {"ksat.backbone_effort", "1000"}},
+         kis::stat_id::backbone_units},
         {"all together",
          {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_effort", "1000"},
           {"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_interval", "10"}, {"ksat.stable_mode", "1"}},
-         kis::stat_id::substituted},
+         kis::stat_id::probings},
     };
     const std::vector<family> all = families();
     for (const technique& t : techniques) {
