@@ -39,6 +39,11 @@ std::uint8_t ksat_solver::ksat_eliminate() {
 
 void ksat_solver::root_inconsistent() {
     if (m_inconsistent) return;
+    record_root_conflict();
+}
+
+// The empty clause reaches proof and checker after the root units it rests on.
+void ksat_solver::record_root_conflict() {
     proof_root_units();
     proof_empty();
     ksat_check_and_add_empty();
@@ -48,7 +53,7 @@ void ksat_solver::root_inconsistent() {
 void ksat_solver::do_eliminate() {
     if (level() > 0) backtrack(0, true);
     if (ksat_search_propagate()) {
-        root_inconsistent();
+        record_root_conflict();
         return;
     }
     stop_search_and_start_simplifier(kis_profile_module::eliminate);

@@ -230,6 +230,7 @@ private:
     void ksat_extend();
     std::uint8_t ksat_eliminate();
     void root_inconsistent();
+    void record_root_conflict();
     void do_eliminate();
     void eliminate_variables();
     void set_next_elimination_bound(bool complete);
@@ -258,6 +259,34 @@ private:
     bool ksat_walking() const;
     void ksat_walk();
     void walking_phase();
+    // Probing round.
+    bool ksat_probing() const;
+    std::uint8_t ksat_probe();
+    void probe1();
+    void backtrack_and_propagate_at_root();
+    // Root-level propagation; a conflict makes the solver inconsistent.
+    void probing_propagate();
+    // Binary-clause backbone.
+    void ksat_binary_clauses_backbone();
+    std::uint64_t compute_backbone();
+    void schedule_backbone_candidates(std::vector<lit_t>& candidates) const;
+    void keep_backbone_candidates(const std::vector<lit_t>& candidates);
+    void backbone_assign(lit_t lit, std::uint32_t level, lit_t reason);
+    void backbone_backtrack(std::size_t trail_size);
+    // True on a falsified binary clause, which `conflict` then holds.
+    bool backbone_propagate(std::size_t& propagated, std::uint32_t level, litpair& conflict);
+    lit_t backbone_analyze(const litpair& conflict, std::size_t root_size);
+    // Equivalent-literal substitution.
+    void ksat_substitute();
+    void substitute_rounds();
+    bool substitute_round(unsigned round);
+    bool substitute_active(lit_t lit) const;
+    void determine_representatives(std::vector<lit_t>& repr);
+    void assign_and_propagate_units(std::vector<lit_t>& units);
+    bool add_representative_equivalences(const std::vector<lit_t>& repr);
+    void substitute_binaries(const std::vector<lit_t>& repr);
+    void substitute_clauses(const std::vector<lit_t>& repr);
+    void remove_representative_equivalences(const std::vector<lit_t>& repr);
     void update_conflict_limit(param_id param, stat_id counter, double (*scale)(std::uint64_t), bool scale_by_formula,
                                std::uint64_t& limit);
     int external_literal(lit_t lit) const;
@@ -643,6 +672,19 @@ private:
     bool m_resolve_gate = false;
     lit_t m_elim_pivot = INVALID_LIT;
     std::vector<lit_t> m_delayed_units;
+    // Substitution scratch, kept between rounds to avoid reallocation.
+    bool m_large_after_binary = false;  // every watch list: binary watches before large ones
+    std::vector<lit_t> m_representatives;
+    std::vector<std::uint32_t> m_subst_visit, m_subst_reach;
+    std::vector<lit_t> m_subst_scc, m_subst_work, m_subst_units, m_subst_clause, m_subst_old;
+    std::vector<bool> m_subst_bits;
+    std::vector<litwatch> m_subst_deletions;
+    std::vector<litpair> m_subst_removals;
+    std::vector<watch_unit> m_subst_moved;
+    std::vector<ref_t> m_subst_unit_clauses;
+    // Backbone scratch: candidates, units, reasons by variable, analysis marks.
+    std::vector<lit_t> m_backbone_candidates, m_backbone_units, m_backbone_reason;
+    std::vector<std::uint32_t> m_backbone_marked;
     std::vector<ref_t> m_forward_candidates;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;

@@ -256,6 +256,8 @@ std::uint8_t ksat_solver::ksat_search() {
             ksat_rephase();
         } else if (ksat_eliminating()) {
             result = ksat_eliminate();
+        } else if (ksat_probing()) {
+            result = ksat_probe();
         } else if (decision_limit_hit()) {
             result = 0;
             break;

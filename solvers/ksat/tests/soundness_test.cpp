@@ -161,6 +161,18 @@ TEST(KsatSoundness, TechniquesKeepEveryAnswerVerified) {
          kis::stat_id::eliminated},
         {"walk (stable only)", {{"ksat.stable_mode", "2"}}, kis::stat_id::walks},
         {"walk (switching)", {{"ksat.stable_mode", "1"}}, kis::stat_id::walks},
+        {"substitute",
+         {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_effort", "1000"},
+          {"ksat.substitute_rounds", "4"}},
+         kis::stat_id::substituted},
+        {"backbone",
+         {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_use", "false"},
+          {"ksat.backbone_effort", "1000"}},
+         kis::stat_id::backbone_units},
+        {"all together",
+         {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_effort", "1000"},
+          {"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_interval", "10"}, {"ksat.stable_mode", "1"}},
+         kis::stat_id::probings},
     };
     const std::vector<family> all = families();
     for (const technique& t : techniques) {
