@@ -27,6 +27,7 @@ class Eliminator;
 struct Vivifier;
 struct Walker;
 struct Blocker;
+struct Coveror;
 class External;
 class ExternalPropagator;
 class Proof;
@@ -325,7 +326,14 @@ public:
     bool conditioning() const { return false; }
     bool block();
     void block_literal(Blocker& b, int lit);
-    bool cover() { return false; }
+    bool cover();
+    std::int64_t cover_round();
+    bool cover_clause(Clause* c, Coveror& cov);
+    bool cover_propagate_asymmetric(int lit, Clause* ignore, Coveror& cov);
+    bool cover_propagate_covered(int lit, Coveror& cov);
+    void asymmetric_literal_addition(int lit, Coveror& cov);
+    void covered_literal_addition(int lit, Coveror& cov);
+    void cover_push_extension(int lit, Coveror& cov);
     void find_gate_clauses(Eliminator& e, int pivot);
     void unmark_gate_clauses(Eliminator& e);
 

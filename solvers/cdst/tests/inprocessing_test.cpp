@@ -504,6 +504,60 @@ TEST(cdst_block, blocked_clauses_and_pure_literals_go_to_the_extension_stack) {
     EXPECT_FALSE(s.get_internal()->block());
 }
 
+TEST(cdst_cover, asymmetric_tautologies_and_covered_blocked_clauses_are_removed) {
+    struct cover_case {
+        const char* name;
+        clause_list formula;
+        std::int64_t asymmetric;
+        std::int64_t blocked;
+        const char* min_size;
+    };
+    const std::vector<cover_case> cases = {
+        // With 1, 3 and 4 false, 1 | 2 makes 2 true and -2 | 3 is falsified:
+        // 1 | 3 | 4, the only clause long enough to be tried, is an
+        // asymmetric tautology and leaves no record.
+        {"asymmetric tautology", {{1, 3, 4}, {1, 2}, {-2, 3}}, 1, 0, "3"},
+        // 1 | 4 grows by 2 (common to the partners of 1) and 7 (the partner
+        // of 4); then the only partner of 2, -2 | -7, is satisfied twice: the
+        // clause is blocked on 2 and the extension stack rebuilds the model.
+        {"covered and blocked", {{1, 4}, {-1, 2, 5}, {-1, 2, 6}, {-4, 7}, {-2, -7}, {-5, -6, 7}}, -1, 1, "2"},
+    };
+    for (const cover_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cdst_env env(options{{"cdst.cover_use", "true"}, {"cdst.cover_min_clause_limit", c.min_size}});
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, c.formula);
+        cdst::InternalState& in = *s.get_internal();
+        in.reset_watches();
+        const std::size_t stack_before = in.external->extension_stack.size();
+        EXPECT_TRUE(in.cover());
+        EXPECT_EQ(in.level(), 0);
+        for (int v = 1; v <= in.max_var; ++v) EXPECT_EQ(in.val(v), 0) << v;
+        if (c.asymmetric >= 0) {
+            EXPECT_EQ(in.stats.cover_asymmetric, c.asymmetric);
+        }
+        if (c.blocked >= 0) {
+            EXPECT_GE(in.stats.cover_blocked, c.blocked);
+        }
+        if (c.blocked == 0) {
+            EXPECT_EQ(in.external->extension_stack.size(), stack_before);
+        }
+        in.init_watches();
+        in.connect_watches(false);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, c.formula));
+    }
+    for (const options& o : {options{}, options{{"cdst.cover_use", "true"}, {"cdst.restore_flush", "true"}}}) {
+        cdst_env env(o);
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, {{1, 3}, {1, 2}, {-2, 3}});
+        EXPECT_FALSE(s.get_internal()->cover());
+        EXPECT_EQ(s.get_internal()->stats.current.irredundant, 3);
+    }
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -537,6 +591,8 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                {"cdst.probe_use", "false"}, {"cdst.walk_use", "true"}})},
         {"block", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
                         {"cdst.block_use", "true"}})},
+        {"cover", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
+                        {"cdst.cover_use", "true"}})},
         {"all", frequent},
         {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
