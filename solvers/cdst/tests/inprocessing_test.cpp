@@ -558,6 +558,48 @@ TEST(cdst_cover, asymmetric_tautologies_and_covered_blocked_clauses_are_removed)
     }
 }
 
+TEST(cdst_instantiate, literals_whose_assumption_conflicts_leave_their_clause) {
+    // 1 | 2 | 3 loses 1: with 1 true and 2, 3 false, -1 | 2 | 3 is falsified.
+    // Then -1 | 2 | 3 loses -1 through the new 2 | 3 alone. 4 | 5 | 6 keeps
+    // its literals: no assumption of one of them conflicts.
+    const clause_list f = {{1, 2, 3}, {-1, 2, 3}, {4, 5, 6}, {-4, -5}};
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        cdst_env env(options{{"cdst.instantiate", on ? "true" : "false"}, {"cdst.lrat_use", "true"}});
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        in.reset_watches();
+        in.init_occs();
+        in.init_noccs();
+        for (cdst::Clause* c : in.clauses) {
+            if (c->garbage() || c->redundant()) continue;
+            for (int lit : *c) {
+                in.occs(lit).push_back(c);
+                ++in.noccs(lit);
+            }
+        }
+        for (int v = 1; v <= in.max_var; ++v) in.flags(v).clear(Flags::elim);
+        cdst::Instantiator inst;
+        if (in.opts.instantiate) in.collect_instantiation_candidates(inst);
+        in.reset_occs();
+        in.reset_noccs();
+        if (!inst.candidates.empty()) in.instantiate(inst);
+        std::vector<int> sizes;
+        for (const cdst::Clause* c : in.clauses)
+            if (!c->garbage()) sizes.push_back(c->size);
+        EXPECT_EQ(sizes, on ? std::vector<int>({2, 2, 3, 2}) : std::vector<int>({3, 3, 3, 2}));
+        EXPECT_EQ(in.stats.instantiated, on ? 2 : 0);
+        EXPECT_EQ(in.level(), 0);
+        for (int v = 1; v <= in.max_var; ++v) EXPECT_EQ(in.val(v), 0) << v;
+        in.init_watches();
+        in.connect_watches(false);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+    }
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -593,6 +635,8 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                         {"cdst.block_use", "true"}})},
         {"cover", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
                         {"cdst.cover_use", "true"}})},
+        {"instantiate", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
+                              {"cdst.instantiate", "true"}})},
         {"all", frequent},
         {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
