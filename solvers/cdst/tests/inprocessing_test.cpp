@@ -565,9 +565,12 @@ TEST(cdst_instantiate, literals_whose_assumption_conflicts_leave_their_clause) {
     const clause_list f = {{1, 2, 3}, {-1, 2, 3}, {4, 5, 6}, {-4, -5}};
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "on" : "off");
-        cdst_env env(options{{"cdst.instantiate", on ? "true" : "false"}, {"cdst.lrat_use", "true"}});
+        cdst_env env(options{
+            {"cdst.instantiate", on ? "true" : "false"}, {"cdst.lrat_use", "true"}, {"cdst.binary_mode", "false"}});
+        const std::string path = env.path("proof.txt");
         cd_solver s;
         s.init();
+        ASSERT_TRUE(s.trace_proof(path));
         cdst::testing::load(s, f);
         cdst::InternalState& in = *s.get_internal();
         in.reset_watches();
@@ -597,6 +600,17 @@ TEST(cdst_instantiate, literals_whose_assumption_conflicts_leave_their_clause) {
         in.connect_watches(false);
         ASSERT_EQ(s.solve(), cdst::testing::sat);
         EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+        EXPECT_TRUE(s.close_proof_trace());
+        // Every strengthening carries a chain the checker accepts.
+        std::vector<cdst::testing::lrat_step> steps;
+        ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
+        EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
+        const bool derived = std::any_of(steps.begin(), steps.end(), [](const cdst::testing::lrat_step& st) {
+            std::vector<int> l = st.literals;
+            std::sort(l.begin(), l.end());
+            return !st.deletion && l == std::vector<int>({2, 3});
+        });
+        EXPECT_EQ(derived, on);
     }
 }
 
