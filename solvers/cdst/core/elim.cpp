@@ -175,6 +175,8 @@ int InternalState::elim_round(bool& completed) {
         completed = e.schedule.empty();
         e.schedule.erase();
     }
+    Instantiator inst;
+    if (!inconsistent && !terminated_asynchronously(1) && opts.instantiate) collect_instantiation_candidates(inst);
     reset_occs();
     reset_noccs();
     if (!inconsistent) mark_redundant_clauses_with_eliminated_variables_as_garbage();
@@ -182,6 +184,7 @@ int InternalState::elim_round(bool& completed) {
     const int eliminated = static_cast<int>(stats.all.eliminated - eliminated_before);
     if (opts.report_all || eliminated > 0 || stats.all.fixed > fixed_before) report('e');
     stop_simplifier(profile_module::elim, mode_elim);
+    if (!inconsistent && !terminated_asynchronously(1) && !inst.candidates.empty()) instantiate(inst);
     return eliminated;
 }
 

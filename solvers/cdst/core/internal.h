@@ -27,6 +27,19 @@ class Eliminator;
 struct Vivifier;
 struct Walker;
 struct Blocker;
+struct Coveror;
+
+// Candidates of one instantiation round: a literal and the clause it might
+// leave, collected while the elimination round has occurrence lists.
+struct Instantiator {
+    struct Candidate {
+        int lit = 0;
+        std::uint64_t size = 0;
+        std::uint64_t negoccs = 0;
+        Clause* clause = nullptr;
+    };
+    zb::zb_vector<Candidate> candidates;
+};
 class External;
 class ExternalPropagator;
 class Proof;
@@ -325,7 +338,19 @@ public:
     bool conditioning() const { return false; }
     bool block();
     void block_literal(Blocker& b, int lit);
-    bool cover() { return false; }
+    bool cover();
+    std::int64_t cover_round();
+    bool cover_clause(Clause* c, Coveror& cov);
+    bool cover_propagate_asymmetric(int lit, Clause* ignore, Coveror& cov);
+    bool cover_propagate_covered(int lit, Coveror& cov);
+    void asymmetric_literal_addition(int lit, Coveror& cov);
+    void covered_literal_addition(int lit, Coveror& cov);
+    void cover_push_extension(int lit, Coveror& cov);
+    void collect_instantiation_candidates(Instantiator& inst);
+    void instantiate(Instantiator& inst);
+    bool instantiate_candidate(int lit, Clause* c);
+    bool inst_propagate();
+    void unwatch_clause(Clause* c);
     void find_gate_clauses(Eliminator& e, int pivot);
     void unmark_gate_clauses(Eliminator& e);
 
@@ -571,6 +596,7 @@ public:
     Reap reap;
 
     zb::zb_vector<unsigned> lrat_chain;
+    zb::zb_vector<Clause*> inst_chain;
     zb::zb_vector<unsigned> scratch_chain;
     zb::zb_vector<unsigned> minimize_chain;
     zb::zb_vector<unsigned> unit_chain;

@@ -126,6 +126,8 @@ struct Stats {
     std::int64_t vivify_propagations = 0, vivify_subsumed = 0, vivify_strengthened = 0, walk_rounds = 0;
     std::int64_t htrs_binary = 0, htrs_ternary = 0, block_calls = 0, block_tried = 0, blocked = 0;
     std::int64_t pure_literals = 0, pured = 0, block_resolutions = 0;
+    std::int64_t cover_calls = 0, cover_propagations = 0, covered = 0, cover_asymmetric = 0, cover_blocked = 0;
+    std::int64_t cover_asymmetric_added = 0, cover_covered_added = 0, instantiated = 0;
     struct {
         std::int64_t total = 0, redundant = 0, irredundant = 0;
     } current, added;

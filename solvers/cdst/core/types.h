@@ -47,6 +47,7 @@ struct alignas(8) Clause {
         f_moved = 1u << 9,
         f_reason = 1u << 10,
         f_redundant = 1u << 11,
+        f_instantiated = 1u << 12,
         f_subsume = 1u << 13,
         f_vivified = 1u << 14,
         f_vivify = 1u << 15,

@@ -504,6 +504,116 @@ TEST(cdst_block, blocked_clauses_and_pure_literals_go_to_the_extension_stack) {
     EXPECT_FALSE(s.get_internal()->block());
 }
 
+TEST(cdst_cover, asymmetric_tautologies_and_covered_blocked_clauses_are_removed) {
+    struct cover_case {
+        const char* name;
+        clause_list formula;
+        std::int64_t asymmetric;
+        std::int64_t blocked;
+        const char* min_size;
+    };
+    const std::vector<cover_case> cases = {
+        // With 1, 3 and 4 false, 1 | 2 makes 2 true and -2 | 3 is falsified:
+        // 1 | 3 | 4, the only clause long enough to be tried, is an
+        // asymmetric tautology and leaves no record.
+        {"asymmetric tautology", {{1, 3, 4}, {1, 2}, {-2, 3}}, 1, 0, "3"},
+        // 1 | 4 grows by 2 (common to the partners of 1) and 7 (the partner
+        // of 4); then the only partner of 2, -2 | -7, is satisfied twice: the
+        // clause is blocked on 2 and the extension stack rebuilds the model.
+        {"covered and blocked", {{1, 4}, {-1, 2, 5}, {-1, 2, 6}, {-4, 7}, {-2, -7}, {-5, -6, 7}}, -1, 1, "2"},
+    };
+    for (const cover_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cdst_env env(options{{"cdst.cover_use", "true"}, {"cdst.cover_min_clause_limit", c.min_size}});
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, c.formula);
+        cdst::InternalState& in = *s.get_internal();
+        in.reset_watches();
+        const std::size_t stack_before = in.external->extension_stack.size();
+        EXPECT_TRUE(in.cover());
+        EXPECT_EQ(in.level(), 0);
+        for (int v = 1; v <= in.max_var; ++v) EXPECT_EQ(in.val(v), 0) << v;
+        if (c.asymmetric >= 0) {
+            EXPECT_EQ(in.stats.cover_asymmetric, c.asymmetric);
+        }
+        if (c.blocked >= 0) {
+            EXPECT_GE(in.stats.cover_blocked, c.blocked);
+        }
+        if (c.blocked == 0) {
+            EXPECT_EQ(in.external->extension_stack.size(), stack_before);
+        }
+        in.init_watches();
+        in.connect_watches(false);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, c.formula));
+    }
+    for (const options& o : {options{}, options{{"cdst.cover_use", "true"}, {"cdst.restore_flush", "true"}}}) {
+        cdst_env env(o);
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, {{1, 3}, {1, 2}, {-2, 3}});
+        EXPECT_FALSE(s.get_internal()->cover());
+        EXPECT_EQ(s.get_internal()->stats.current.irredundant, 3);
+    }
+}
+
+TEST(cdst_instantiate, literals_whose_assumption_conflicts_leave_their_clause) {
+    // 1 | 2 | 3 loses 1: with 1 true and 2, 3 false, -1 | 2 | 3 is falsified.
+    // Then -1 | 2 | 3 loses -1 through the new 2 | 3 alone. 4 | 5 | 6 keeps
+    // its literals: no assumption of one of them conflicts.
+    const clause_list f = {{1, 2, 3}, {-1, 2, 3}, {4, 5, 6}, {-4, -5}};
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        cdst_env env(options{
+            {"cdst.instantiate", on ? "true" : "false"}, {"cdst.lrat_use", "true"}, {"cdst.binary_mode", "false"}});
+        const std::string path = env.path("proof.txt");
+        cd_solver s;
+        s.init();
+        ASSERT_TRUE(s.trace_proof(path));
+        cdst::testing::load(s, f);
+        cdst::InternalState& in = *s.get_internal();
+        in.reset_watches();
+        in.init_occs();
+        in.init_noccs();
+        for (cdst::Clause* c : in.clauses) {
+            if (c->garbage() || c->redundant()) continue;
+            for (int lit : *c) {
+                in.occs(lit).push_back(c);
+                ++in.noccs(lit);
+            }
+        }
+        for (int v = 1; v <= in.max_var; ++v) in.flags(v).clear(Flags::elim);
+        cdst::Instantiator inst;
+        if (in.opts.instantiate) in.collect_instantiation_candidates(inst);
+        in.reset_occs();
+        in.reset_noccs();
+        if (!inst.candidates.empty()) in.instantiate(inst);
+        std::vector<int> sizes;
+        for (const cdst::Clause* c : in.clauses)
+            if (!c->garbage()) sizes.push_back(c->size);
+        EXPECT_EQ(sizes, on ? std::vector<int>({2, 2, 3, 2}) : std::vector<int>({3, 3, 3, 2}));
+        EXPECT_EQ(in.stats.instantiated, on ? 2 : 0);
+        EXPECT_EQ(in.level(), 0);
+        for (int v = 1; v <= in.max_var; ++v) EXPECT_EQ(in.val(v), 0) << v;
+        in.init_watches();
+        in.connect_watches(false);
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+        EXPECT_TRUE(s.close_proof_trace());
+        // Every strengthening carries a chain the checker accepts.
+        std::vector<cdst::testing::lrat_step> steps;
+        ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
+        EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
+        const bool derived = std::any_of(steps.begin(), steps.end(), [](const cdst::testing::lrat_step& st) {
+            std::vector<int> l = st.literals;
+            std::sort(l.begin(), l.end());
+            return !st.deletion && l == std::vector<int>({2, 3});
+        });
+        EXPECT_EQ(derived, on);
+    }
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -537,6 +647,10 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                {"cdst.probe_use", "false"}, {"cdst.walk_use", "true"}})},
         {"block", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
                         {"cdst.block_use", "true"}})},
+        {"cover", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
+                        {"cdst.cover_use", "true"}})},
+        {"instantiate", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
+                              {"cdst.instantiate", "true"}})},
         {"all", frequent},
         {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
