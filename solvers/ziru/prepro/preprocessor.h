@@ -149,6 +149,19 @@ public:
     int tryGSLE(int c, int k);
     int tryGSLEvar(int u, int k);
 
+    // ---- probing and equivalent literals ----
+    int doFLE(bool useRLE, bool findEquivalences, bool findRedundantEquivalences, bool findForcedValues,
+              bool findRedundantForcedValues, std::uint32_t redTechniques);
+    int tryFLE(int x, bool useRLE, bool findEquivalences, bool findRedundantEquivalences, bool findForcedValues,
+               bool findRedundantForcedValues, std::uint32_t redTechniques);
+    bool tryFLE(int l, vec<int>& implied, bool useRLE);
+    void handleEqLits(vec<int>& eqLits);
+    void replaceLit(int a, int b);
+    static void push_sorted(vec<int>& v, int value);
+    bool everyClauseMeets(int l, int except, const vec<int>& implied) const;
+    bool testBinaryRedundancy(int a, int b, const vec<int>& UA, const vec<int>& equivalences, std::uint32_t t);
+    bool testBinaryFPR(int a, int b, const vec<int>& UA, const vec<int>& UB, bool useUP);
+
     // ---- SAT-based techniques ----
     weight_t modelCostCheck(const vec<bool>& model);
     static int getM(int n, double f);
@@ -173,6 +186,10 @@ public:
     int redChecks = 0;
     int fleCount1 = 0;
     int fleCount2 = 0;
+    // The variable where the last interrupted probing pass stopped.
+    int flePosition = 0;
+    // Redundancy test bits switched on so far; they only grow.
+    std::uint32_t activeRedTechniques = 0;
     weight_t bestCost = 0;
     std::map<std::string, double> stats;
     vec<bool> bestModel;

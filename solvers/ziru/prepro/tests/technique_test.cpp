@@ -413,5 +413,91 @@ TEST(PreproTechnique, LongListsFindTheSameSubsumptionsAsAllPairs) {
     }
 }
 
+
+TEST(PreproTechnique, ProbingFixesFailedAndForcedLiterals) {
+    zb::testing::service_env env;
+    struct probe_case {
+        const char* name;
+        std::vector<std::vector<int>> cls;
+        std::vector<weight_t> w;
+        std::vector<live_clause> after;
+        const char* stat;
+        std::vector<int> model;  // a model of the result, values of every variable
+    };
+    const probe_case cases[] = {
+        // x1 true propagates x2 and ¬x2: x1 is fixed false, its false probe never runs.
+        {"failed", {{-1, 2}, {-1, -2}, {1, 3}, {4}}, {100, 100, 100, 1},
+         {H({3}), S({4}, 1)}, "FLE_FLE_success", {-1, 2, 3, 4}},
+        // x2 follows from x1 and from ¬x1: fixed true, one forced value.
+        {"forced", {{-1, 2}, {1, 2}, {1, 3, 4}, {-3}}, {100, 100, 100, 2},
+         {H({1, 3, 4}), S({-3}, 2)}, "FLE_ForcedValues", {1, 2, -3, 4}},
+    };
+    for (const probe_case& c : cases) {
+        Preprocessor p;
+        load(p, c.cls, c.w);
+        p.prepareSatSolver();
+        EXPECT_EQ(p.tryFLE(0, false, true, false, true, false, 0), 1) << c.name;
+        EXPECT_EQ(p.stats[c.stat], 1) << c.name;
+        EXPECT_EQ(live(p.instance), sorted(c.after)) << c.name;
+        expect_replay_satisfies(p, c.cls, c.w, c.model);
+    }
+}
+
+TEST(PreproTechnique, ProbingSubstitutesEquivalentLiterals) {
+    zb::testing::service_env env;
+    // x1 ≡ x2; equal occurrence counts, so x1, found first, stays.
+    const std::vector<std::vector<int>> cls = {{-1, 2}, {-2, 1}, {2, 3}, {-1, 4, 5}, {6}};
+    const std::vector<weight_t> w = {100, 100, 100, 100, 1};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_EQ(p.doPreprocess("U", 0, 0, false, true), 1);
+    EXPECT_EQ(live(p.instance), sorted({H({1, 3}), H({-1, 4, 5}), S({6}, 1)}));
+    EXPECT_EQ(p.stats["FLE_Eqs"], 1);
+    EXPECT_EQ(p.stats["doFLE"], 1);
+    EXPECT_EQ(p.stats["FLE_stop_position"], 1);
+    EXPECT_EQ(p.trace.stepKinds.back(), Trace::set_equal);
+    expect_replay_satisfies(p, cls, w, {1, -2, 3, 4, -5, 6});
+    expect_replay_satisfies(p, cls, w, {-1, 2, 3, -4, -5, 6});
+}
+
+TEST(PreproTechnique, SubstitutionRewritesClausesAndLabels) {
+    zb::testing::service_env env;
+    {
+        // Replacing x1 by x2: (x1 ∨ ¬x2 ∨ x3) goes, (x1 ∨ x2 ∨ x3) and (x1 ∨ x4) lose x1.
+        Preprocessor p;
+        load(p, {{1, -2, 3}, {1, 2, 3}, {1, 4}, {-1, 5}}, {100, 100, 100, 100});
+        p.replaceLit(0, 2);
+        p.replaceLit(1, 3);
+        EXPECT_EQ(live(p.instance), sorted({H({2, 3}), H({2, 4}), H({-2, 5})}));
+    }
+    struct label_case {
+        const char* name;
+        std::vector<std::vector<int>> cls;
+        std::vector<weight_t> w;
+        std::vector<live_clause> after;
+        weight_t removed;
+        weight_t firstOfB;  // weight of the first clause in the list of x2
+    };
+    const label_case cases[] = {
+        // x2 is no label: the soft (x1):5 becomes (x2):5 and x2 a label.
+        {"onto_plain", {{1}, {2, 3}}, {5, 100}, {S({2}, 5), H({2, 3})}, 0, 5},
+        // ¬x2 weighs 3: 3 is removed, (¬x2) turns into a weightless (x2)
+        // and a new (x2) carries the remaining 2 at the front.
+        {"onto_opposite", {{1}, {-2}, {2, 3}}, {5, 3, 100}, {S({2}, 0), S({2}, 2), H({2, 3})}, 3, 2},
+        // x2 already a label of weight 4: its clause ends with 9.
+        {"onto_label", {{1}, {2}, {2, 3}}, {5, 4, 100}, {S({2}, 9), H({2, 3})}, 0, 9},
+    };
+    for (const label_case& c : cases) {
+        Preprocessor p;
+        load(p, c.cls, c.w);
+        p.replaceLit(0, 2);
+        EXPECT_EQ(live(p.instance), sorted(c.after)) << c.name;
+        EXPECT_EQ(p.trace.removedWeight.empty() ? weight_t{0} : p.trace.removedWeight[0], c.removed) << c.name;
+        EXPECT_EQ(p.instance.clauses[p.instance.litClauses[2][0]].weight(0), c.firstOfB) << c.name;
+        EXPECT_EQ(p.instance.labelMask[0], 0U) << c.name;
+        EXPECT_NE(p.instance.labelMask[1], 0U) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace mxpr
