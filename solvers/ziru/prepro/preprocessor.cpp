@@ -174,6 +174,9 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
             r = doFLE(true, true, true, true, true, static_cast<std::uint32_t>(opt.FLE_redTechniques));
             break;
         case 'a':
+            r = repeat([&] { return doBVA(); });
+            if (debug) check = doBVA2();
+            break;
         case 'd': case 'D': case 'M': case 'L':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.

@@ -84,7 +84,7 @@ void check(const wcnf& f, const std::string& techniques, int seed, int redTechni
 
 TEST(PreproSoundness, RandomInstancesEveryString) {
     zb::testing::service_env env;
-    const std::vector<std::string> strings = {"u", "v", "s", "r", "c", "l", "g", "b", "[b]#u", "e", "h", "[eh]", "i", "t", "H", "p", "T", "V", "m", "G", "S", "Q", "U", "[U]#[uUvsrg]", "R", "[uR]", "[u]#[uvsrgVGc]",
+    const std::vector<std::string> strings = {"u", "v", "s", "r", "c", "l", "g", "b", "[b]#u", "e", "h", "[eh]", "i", "t", "H", "p", "T", "V", "m", "G", "S", "Q", "U", "[U]#[uUvsrg]", "R", "[uR]", "a", "[ua]", "[u]#[uvsrgVGc]",
                                               "[bus]#[buvsrilceaghptmGSQTVdDMLHUR]", "[uvsrlgc]"};
     for (const std::string& t : strings) {
         std::mt19937 rng(20261217);
