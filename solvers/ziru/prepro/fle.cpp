@@ -384,7 +384,10 @@ void Preprocessor::replaceLit(int a, int b) {
     const std::size_t bv = static_cast<std::size_t>(b >> 1);
     bool soft = false;
     for (int c : list) {
-        if (instance.clauses[c].isHard()) {
+        // Only a soft unit clause is a label clause; longer soft clauses
+        // (before labelling) are rewritten like hard ones, so a literal is
+        // never added twice and no clause is mistaken for a label.
+        if (instance.clauses[c].isHard() || instance.clauses[c].lits.size() > 1) {
             if (instance.clauses[c].contains(b ^ 1)) {
                 instance.removeClause(c);
             } else if (instance.clauses[c].contains(b)) {

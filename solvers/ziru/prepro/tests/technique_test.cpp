@@ -471,6 +471,17 @@ TEST(PreproTechnique, SubstitutionRewritesClausesAndLabels) {
         p.replaceLit(1, 3);
         EXPECT_EQ(live(p.instance), sorted({H({2, 3}), H({2, 4}), H({-2, 5})}));
     }
+    {
+        // Before labelling a soft clause may hold both literals or their
+        // complements: it loses a literal or goes, and no label appears.
+        Preprocessor p;
+        wcnf f{{{1, 2}, {1, -2, 3}, {1, 4}}, {3, 3, 100}, 100, 0};
+        p.init1(f.zclauses(), f.zweights(), 100);
+        p.replaceLit(0, 2);
+        EXPECT_EQ(live(p.instance), sorted({S({2}, 3), H({2, 4})}));
+        EXPECT_EQ(p.instance.litClauses[2].size(), 2U);
+        EXPECT_EQ(p.instance.labelMask[1], 0U);
+    }
     struct label_case {
         const char* name;
         std::vector<std::vector<int>> cls;
