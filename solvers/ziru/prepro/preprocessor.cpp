@@ -35,6 +35,8 @@ void Preprocessor::pre_init() {
     redChecks = 0;
     fleCount1 = 0;
     fleCount2 = 0;
+    flePosition = 0;
+    activeRedTechniques = 0;
     bestCost = c_hard_weight;
     rng.set_seed(321);
     log.initialWeightSums = instance.getWeightSums();
@@ -165,8 +167,17 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
         case 'V':
             r = repeat([&] { return doBBTMS(opt.BBTMS_maxVars); });
             break;
+        case 'U':
+            r = doFLE(false, true, false, true, false, 0);
+            break;
+        case 'R':
+            r = doFLE(true, true, true, true, true, static_cast<std::uint32_t>(opt.FLE_redTechniques));
+            break;
         case 'a':
-        case 'd': case 'D': case 'M': case 'L': case 'U': case 'R':
+            r = repeat([&] { return doBVA(); });
+            if (debug) check = doBVA2();
+            break;
+        case 'd': case 'D': case 'M': case 'L':
             // A technique of the string that this build does not carry makes
             // no change, so the run goes on with the others.
             ZB_LOG_AS(mxpr, info, "doPreprocess", "Technique not available = <%c>", c);

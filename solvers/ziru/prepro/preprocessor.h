@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/base/random.h"
@@ -149,6 +150,26 @@ public:
     int tryGSLE(int c, int k);
     int tryGSLEvar(int u, int k);
 
+    // ---- bounded variable addition ----
+    int doBVA();
+    bool doBVA2();
+    int tryBVA(int l, std::unordered_map<std::uint64_t, int>& map);
+    void addBVAHash(const vec<int>& c, std::unordered_map<std::uint64_t, int>& map);
+    int canBVA(int c, int d, int l) const;
+
+    // ---- probing and equivalent literals ----
+    int doFLE(bool useRLE, bool findEquivalences, bool findRedundantEquivalences, bool findForcedValues,
+              bool findRedundantForcedValues, std::uint32_t redTechniques);
+    int tryFLE(int x, bool useRLE, bool findEquivalences, bool findRedundantEquivalences, bool findForcedValues,
+               bool findRedundantForcedValues, std::uint32_t redTechniques);
+    bool tryFLE(int l, vec<int>& implied, bool useRLE);
+    void handleEqLits(vec<int>& eqLits);
+    void replaceLit(int a, int b);
+    static void push_sorted(vec<int>& v, int value);
+    bool everyClauseMeets(int l, int except, const vec<int>& implied) const;
+    bool testBinaryRedundancy(int a, int b, const vec<int>& UA, const vec<int>& equivalences, std::uint32_t t);
+    bool testBinaryFPR(int a, int b, const vec<int>& UA, const vec<int>& UB, bool useUP);
+
     // ---- SAT-based techniques ----
     weight_t modelCostCheck(const vec<bool>& model);
     static int getM(int n, double f);
@@ -173,6 +194,13 @@ public:
     int redChecks = 0;
     int fleCount1 = 0;
     int fleCount2 = 0;
+    // The variable where the last interrupted probing pass stopped.
+    int flePosition = 0;
+    // Counts of clause patterns (a clause without one literal) seen by
+    // variable addition; they only grow.
+    std::unordered_map<std::uint64_t, int> BVAhashCounts;
+    // Redundancy test bits switched on so far; they only grow.
+    std::uint32_t activeRedTechniques = 0;
     weight_t bestCost = 0;
     std::map<std::string, double> stats;
     vec<bool> bestModel;
@@ -192,6 +220,9 @@ private:
     bool restWithin(int v, int a, int b) const;
 
     int hiddenSearch(const vec<int>& comp, const vec<vec<int>>& out, const vec<vec<int>>& in);
+    int bvaPivot(int c, int l) const;
+    vec<std::uint64_t> BVAsuffixHashes;
+    vec<std::uint64_t> BVApowers;
     vec<int> BIGlitStamp;
     vec<int> BIGindex;
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "solvers/ziru/tests/maxsat_fixture.h"
 
@@ -70,6 +72,39 @@ TEST(maxsat_algorithms, tiny_instances_on_every_type) {
             if (c.status == result_status::optimum) {
                 EXPECT_EQ(c.instance.cost(a.values), c.cost) << what;
                 EXPECT_EQ(a.upper, static_cast<std::uint64_t>(c.cost)) << what;
+            }
+        }
+    }
+}
+
+// With preprocessing every type answers as without it: the same status and
+// optimum, the witness mapped back onto the input's variables.
+TEST(maxsat_algorithms, tiny_instances_on_every_type_with_preprocessing) {
+    const char* strings[] = {"[u]#[uvsrgVGc]", "[uvsrlgVGcbeiptHTUaR]"};
+    std::vector<type_case> types(std::begin(c_types), std::end(c_types));
+    types.push_back({1, true, {}});
+    for (const char* techniques : strings) {
+        for (const type_case& t : types) {
+            for (const tiny_case& c : omsat::testing::tiny_cases()) {
+                const std::string what = std::string(c.name) + " " + label(t.type, t.keys) + " " + techniques;
+                maxsat_env plain;
+                plain.set(t.keys);
+                const answer expected = plain.solve(c.instance.text(), true, t.type);
+                maxsat_env env;
+                env.set(t.keys);
+                env.set({{"ziru.preprocess_use", "true"}, {"ziru.preprocess_techniques", techniques}});
+                const answer a = env.solve(c.instance.text(), true, t.type);
+                if (c.weighted && !t.weighted && a.status == result_status::optimum) {
+                    // Weighted input the type refuses may become unweighted
+                    // once opposite soft units cancel; then it is solved.
+                    EXPECT_EQ(c.instance.cost(a.values), c.cost) << what;
+                    continue;
+                }
+                ASSERT_EQ(a.status, expected.status) << what;
+                if (a.status == result_status::optimum) {
+                    ASSERT_GE(a.values.size(), static_cast<std::size_t>(c.instance.vars)) << what;
+                    EXPECT_EQ(c.instance.cost(a.values), c.cost) << what;
+                }
             }
         }
     }

@@ -44,10 +44,12 @@ wcnf random_wcnf(std::mt19937& rng) {
     return f;
 }
 
-void check(const wcnf& f, const std::string& techniques, int seed) {
+void check(const wcnf& f, const std::string& techniques, int seed, int redTechniques = 0) {
     const weight_t expected = brute_force(f);
     PreprocessorInterface pi;
     pi.init1(f.zclauses(), f.zweights(), f.top, false);
+    pi.opt.FLE_redTechniques = redTechniques;
+    pi.opt.FLE_redTechniquesActivate = 5.0;
     pi.setLabelMatching(true);
     pi.setSkipTechnique(seed % 2 == 0 ? 0 : 20);
     ASSERT_TRUE(pi.preprocess(techniques, 0, 100.0)) << techniques;
@@ -82,13 +84,27 @@ void check(const wcnf& f, const std::string& techniques, int seed) {
 
 TEST(PreproSoundness, RandomInstancesEveryString) {
     zb::testing::service_env env;
-    const std::vector<std::string> strings = {"u", "v", "s", "r", "c", "l", "g", "b", "[b]#u", "e", "h", "[eh]", "i", "t", "H", "p", "T", "V", "m", "G", "S", "Q", "[u]#[uvsrgVGc]",
+    const std::vector<std::string> strings = {"u", "v", "s", "r", "c", "l", "g", "b", "[b]#u", "e", "h", "[eh]", "i", "t", "H", "p", "T", "V", "m", "G", "S", "Q", "U", "[U]#[uUvsrg]", "R", "[uR]", "a", "[ua]", "[u]#[uvsrgVGc]",
                                               "[bus]#[buvsrilceaghptmGSQTVdDMLHUR]", "[uvsrlgc]"};
     for (const std::string& t : strings) {
         std::mt19937 rng(20261217);
         for (int seed = 0; seed < 150; ++seed) {
             const wcnf f = random_wcnf(rng);
             check(f, t, seed);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// Probing with the redundancy tests switched on bit by bit: each added
+// binary clause, forced value and equivalence keeps the optimum.
+TEST(PreproSoundness, ProbingWithRedundancyTests) {
+    zb::testing::service_env env;
+    for (int bits : {0x1, 0x3, 0x7, 0x17, 0x1F}) {
+        std::mt19937 rng(20261218);
+        for (int seed = 0; seed < 150; ++seed) {
+            const wcnf f = random_wcnf(rng);
+            check(f, "[uR]", seed, bits);
             if (::testing::Test::HasFailure()) return;
         }
     }

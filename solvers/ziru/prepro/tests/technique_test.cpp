@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_map>
 
 #include "core/testing/service_env.h"
 #include "solvers/ziru/prepro/tests/prepro_util.h"
@@ -411,6 +412,213 @@ TEST(PreproTechnique, LongListsFindTheSameSubsumptionsAsAllPairs) {
         }
         ASSERT_EQ(results[0], results[1]) << "round " << round;
     }
+}
+
+
+TEST(PreproTechnique, ProbingFixesFailedAndForcedLiterals) {
+    zb::testing::service_env env;
+    struct probe_case {
+        const char* name;
+        std::vector<std::vector<int>> cls;
+        std::vector<weight_t> w;
+        std::vector<live_clause> after;
+        const char* stat;
+        std::vector<int> model;  // a model of the result, values of every variable
+    };
+    const probe_case cases[] = {
+        // x1 true propagates x2 and ¬x2: x1 is fixed false, its false probe never runs.
+        {"failed", {{-1, 2}, {-1, -2}, {1, 3}, {4}}, {100, 100, 100, 1},
+         {H({3}), S({4}, 1)}, "FLE_FLE_success", {-1, 2, 3, 4}},
+        // x2 follows from x1 and from ¬x1: fixed true, one forced value.
+        {"forced", {{-1, 2}, {1, 2}, {1, 3, 4}, {-3}}, {100, 100, 100, 2},
+         {H({1, 3, 4}), S({-3}, 2)}, "FLE_ForcedValues", {1, 2, -3, 4}},
+    };
+    for (const probe_case& c : cases) {
+        Preprocessor p;
+        load(p, c.cls, c.w);
+        p.prepareSatSolver();
+        EXPECT_EQ(p.tryFLE(0, false, true, false, true, false, 0), 1) << c.name;
+        EXPECT_EQ(p.stats[c.stat], 1) << c.name;
+        EXPECT_EQ(live(p.instance), sorted(c.after)) << c.name;
+        expect_replay_satisfies(p, c.cls, c.w, c.model);
+    }
+}
+
+TEST(PreproTechnique, ProbingSubstitutesEquivalentLiterals) {
+    zb::testing::service_env env;
+    // x1 ≡ x2; equal occurrence counts, so x1, found first, stays.
+    const std::vector<std::vector<int>> cls = {{-1, 2}, {-2, 1}, {2, 3}, {-1, 4, 5}, {6}};
+    const std::vector<weight_t> w = {100, 100, 100, 100, 1};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_EQ(p.doPreprocess("U", 0, 0, false, true), 1);
+    EXPECT_EQ(live(p.instance), sorted({H({1, 3}), H({-1, 4, 5}), S({6}, 1)}));
+    EXPECT_EQ(p.stats["FLE_Eqs"], 1);
+    EXPECT_EQ(p.stats["doFLE"], 1);
+    EXPECT_EQ(p.stats["FLE_stop_position"], 1);
+    EXPECT_EQ(p.trace.stepKinds.back(), Trace::set_equal);
+    expect_replay_satisfies(p, cls, w, {1, -2, 3, 4, -5, 6});
+    expect_replay_satisfies(p, cls, w, {-1, 2, 3, -4, -5, 6});
+}
+
+TEST(PreproTechnique, SubstitutionRewritesClausesAndLabels) {
+    zb::testing::service_env env;
+    {
+        // Replacing x1 by x2: (x1 ∨ ¬x2 ∨ x3) goes, (x1 ∨ x2 ∨ x3) and (x1 ∨ x4) lose x1.
+        Preprocessor p;
+        load(p, {{1, -2, 3}, {1, 2, 3}, {1, 4}, {-1, 5}}, {100, 100, 100, 100});
+        p.replaceLit(0, 2);
+        p.replaceLit(1, 3);
+        EXPECT_EQ(live(p.instance), sorted({H({2, 3}), H({2, 4}), H({-2, 5})}));
+    }
+    {
+        // Before labelling a soft clause may hold both literals or their
+        // complements: it loses a literal or goes, and no label appears.
+        Preprocessor p;
+        wcnf f{{{1, 2}, {1, -2, 3}, {1, 4}}, {3, 3, 100}, 100, 0};
+        p.init1(f.zclauses(), f.zweights(), 100);
+        p.replaceLit(0, 2);
+        EXPECT_EQ(live(p.instance), sorted({S({2}, 3), H({2, 4})}));
+        EXPECT_EQ(p.instance.litClauses[2].size(), 2U);
+        EXPECT_EQ(p.instance.labelMask[1], 0U);
+    }
+    struct label_case {
+        const char* name;
+        std::vector<std::vector<int>> cls;
+        std::vector<weight_t> w;
+        std::vector<live_clause> after;
+        weight_t removed;
+        weight_t firstOfB;  // weight of the first clause in the list of x2
+    };
+    const label_case cases[] = {
+        // x2 is no label: the soft (x1):5 becomes (x2):5 and x2 a label.
+        {"onto_plain", {{1}, {2, 3}}, {5, 100}, {S({2}, 5), H({2, 3})}, 0, 5},
+        // ¬x2 weighs 3: 3 is removed, (¬x2) turns into a weightless (x2)
+        // and a new (x2) carries the remaining 2 at the front.
+        {"onto_opposite", {{1}, {-2}, {2, 3}}, {5, 3, 100}, {S({2}, 0), S({2}, 2), H({2, 3})}, 3, 2},
+        // x2 already a label of weight 4: its clause ends with 9.
+        {"onto_label", {{1}, {2}, {2, 3}}, {5, 4, 100}, {S({2}, 9), H({2, 3})}, 0, 9},
+    };
+    for (const label_case& c : cases) {
+        Preprocessor p;
+        load(p, c.cls, c.w);
+        p.replaceLit(0, 2);
+        EXPECT_EQ(live(p.instance), sorted(c.after)) << c.name;
+        EXPECT_EQ(p.trace.removedWeight.empty() ? weight_t{0} : p.trace.removedWeight[0], c.removed) << c.name;
+        EXPECT_EQ(p.instance.clauses[p.instance.litClauses[2][0]].weight(0), c.firstOfB) << c.name;
+        EXPECT_EQ(p.instance.labelMask[0], 0U) << c.name;
+        EXPECT_NE(p.instance.labelMask[1], 0U) << c.name;
+    }
+}
+
+
+TEST(PreproTechnique, ProbingWithRedundantLiterals) {
+    zb::testing::service_env env;
+    // ¬x1 occurs nowhere and is no label literal: R fixes it false; so is
+    // ¬x4, the complement of the label x4, whose soft clause then holds.
+    const std::vector<std::vector<int>> cls = {{1, 2}, {1, 3}, {4}};
+    const std::vector<weight_t> w = {100, 100, 1};
+    Preprocessor p;
+    load(p, cls, w);
+    EXPECT_EQ(p.doPreprocess("R", 0, 0, false, true), 2);
+    EXPECT_EQ(p.stats["FLE_RLE_success"], 2);
+    EXPECT_TRUE(live(p.instance).empty());
+    expect_replay_satisfies(p, cls, w, {1, -2, -3, 4});
+}
+
+TEST(PreproTechnique, BinaryRedundancyTests) {
+    zb::testing::service_env env;
+    // Clauses (¬x2 ∨ x3), (x1 ∨ ¬x3), (x2 ∨ x3 ∨ x4); the clause tested is (x1 ∨ b).
+    const std::vector<std::vector<int>> cls = {{-2, 3}, {1, -3}, {2, 3, 4}};
+    struct red_case {
+        const char* name;
+        int b;
+        std::vector<int> UA;
+        std::uint32_t t;
+        bool redundant;
+        const char* stat;
+    };
+    const red_case cases[] = {
+        // ¬x4 occurs nowhere: redundant whatever the bits.
+        {"complement_nowhere", 6, {}, 0, true, "FLE_binRED_UP"},
+        // Every clause of ¬x2 holds x3 of the implied list.
+        {"complement_covered", 2, {3, 4}, 0, true, "FLE_binRED_UP"},
+        // No bits and the occurrence test fails: no solver call, no answer.
+        {"no_bits", 2, {}, 0, false, nullptr},
+        // Bit 2 alone runs neither propagation nor the FPR test.
+        {"bit_2_alone", 2, {}, 2, false, nullptr},
+        // b = ¬x3 is in the implied list of ¬x1: follows by propagation.
+        {"fpr_by_propagation", 5, {1, 5}, 1, true, "FLE_binRED_FPR"},
+    };
+    for (const red_case& c : cases) {
+        Preprocessor p;
+        load(p, cls, {100, 100, 100});
+        p.prepareSatSolver();
+        const vec<int> UA(c.UA.begin(), c.UA.end());
+        EXPECT_EQ(p.testBinaryRedundancy(0, c.b, UA, {}, c.t), c.redundant) << c.name;
+        if (c.stat != nullptr) {
+            EXPECT_EQ(p.stats[c.stat], 1) << c.name;
+        }
+        EXPECT_EQ(p.stats["FLE_success_accidental"], 0) << c.name;
+    }
+    // Bits 1 and 2 with ¬b failing: b is fixed true and the answer is no.
+    Preprocessor p;
+    load(p, {{2, 3}, {2, -3}, {-2, 4}, {1, 4}}, {100, 100, 100, 100});
+    p.prepareSatSolver();
+    EXPECT_FALSE(p.testBinaryRedundancy(0, 2, {}, {}, 3));
+    EXPECT_EQ(p.stats["FLE_success_accidental"], 1);
+    EXPECT_EQ(live(p.instance), sorted({H({4}), H({1, 4})}));
+}
+
+
+TEST(PreproTechnique, BoundedVariableAddition) {
+    zb::testing::service_env env;
+    // a..e are x1..x5; tried from c (x3, code 4) M = {c, d}, K = the clauses with c.
+    const std::vector<std::vector<int>> six = {{1, 3}, {1, 4}, {2, 3}, {2, 4}, {5, 3}, {5, 4}};
+    const std::vector<weight_t> hard6(6, 100);
+    {
+        Preprocessor p;
+        load(p, six, hard6);
+        std::unordered_map<std::uint64_t, int> none;
+        EXPECT_EQ(p.tryBVA(4, none), 1);
+        EXPECT_EQ(p.instance.vars, 6);
+        EXPECT_EQ(live(p.instance), sorted({H({3, 6}), H({4, 6}), H({1, -6}), H({2, -6}), H({5, -6})}));
+        EXPECT_TRUE(none.empty());
+    }
+    {
+        // A clause whose pattern was counted once is not used: b and e
+        // alone give no reduction.
+        Preprocessor p;
+        load(p, six, hard6);
+        std::unordered_map<std::uint64_t, int> counts;
+        p.addBVAHash(vec<int>{0, 4}, counts);
+        EXPECT_EQ(p.tryBVA(4, counts), 0);
+        EXPECT_EQ(live(p.instance).size(), 6U);
+    }
+    struct bva_case {
+        const char* name;
+        std::vector<std::vector<int>> cls;
+        int result;
+        std::vector<live_clause> after;
+    };
+    const bva_case cases[] = {
+        {"no_reduction", {{1, 3}, {1, 4}, {2, 3}, {2, 4}}, 0, {H({1, 3}), H({1, 4}), H({2, 3}), H({2, 4})}},
+        {"strengthening", {{1, 2, 3}, {1, 2, -3}, {3, 4}}, 1, {H({1, 2}), H({3, 4})}},
+        {"units_never_match", {{3}, {4}, {1, 3}}, 0, {H({3}), H({4}), H({1, 3})}},
+    };
+    for (const bva_case& c : cases) {
+        Preprocessor p;
+        load(p, c.cls, std::vector<weight_t>(c.cls.size(), 100));
+        std::unordered_map<std::uint64_t, int> none;
+        EXPECT_EQ(p.tryBVA(4, none), c.result) << c.name;
+        EXPECT_EQ(live(p.instance), sorted(c.after)) << c.name;
+    }
+    // The letter runs until nothing changes; the trace needs no record, and
+    // a model of the result restricted to x1..x5 satisfies the input.
+    Preprocessor p;
+    load(p, six, hard6);
+    EXPECT_EQ(p.doPreprocess("a", 0, 0, true, true), 1);
+    expect_replay_satisfies(p, six, hard6, {-1, -2, 3, 4, -5, 6});
 }
 
 }  // namespace
