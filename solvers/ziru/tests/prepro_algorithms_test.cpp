@@ -61,6 +61,22 @@ wcnf_text unweighted_chain() {
     return w;
 }
 
+// A vertex cover of a random graph on 4 to 10 vertices: hard (u ∨ v) per
+// edge, soft ¬v per vertex. Every variable is a soft literal, so the
+// preprocessor numbers the instance apart from the input.
+template <typename Rng>
+wcnf_text random_cover(Rng& rng, bool weighted) {
+    wcnf_text w;
+    w.vars = 4 + static_cast<int>(rng() % 7);
+    for (int u = 1; u <= w.vars; ++u) {
+        for (int v = u + 1; v <= w.vars; ++v) {
+            if (rng() % 3 == 0) w.hard.push_back({u, v});
+        }
+        w.soft.emplace_back(weighted ? 1 + rng() % 6 : 1, std::vector<int>{-u});
+    }
+    return w;
+}
+
 answer solve(const type_case& t, const wcnf_text& w, bool preprocess, const char* techniques = nullptr) {
     maxsat_env env;
     env.set(t.keys);
@@ -93,15 +109,16 @@ TEST(maxsat_preprocessed, every_type_answers_as_without_preprocessing) {
     }
 }
 
-// Seeded random instances of up to 10 variables with the default technique
-// string and one of every letter group; weighted ones for the types that
-// take them.
+// Seeded random instances of up to 10 variables (general ones and vertex
+// covers) with the default technique string and two others; weighted ones
+// for the types that take them.
 TEST(maxsat_preprocessed, differential_against_brute_force) {
     const char* strings[] = {"[u]#[uvsrgVGc]", "[uvsrlgc]", "#[cgl][vsr]u"};
     for (const type_case& t : c_types) {
         std::mt19937 rng(2900U + static_cast<unsigned>(t.type));
         for (int round = 0; round < 36; ++round) {
-            const wcnf_text w = omsat::testing::random_wcnf(rng, 10, t.weighted);
+            const wcnf_text w =
+                round % 2 == 0 ? omsat::testing::random_wcnf(rng, 10, t.weighted) : random_cover(rng, t.weighted);
             const std::int64_t best = w.brute_force();
             const answer a = solve(t, w, true, strings[round % 3]);
             const std::string what = "type " + std::to_string(t.type) + " round " + std::to_string(round) + " " +
