@@ -109,7 +109,7 @@ zb::result_status LinearSU::normalSearch() {
         // The reported bound is the witness's cost over the input's soft
         // clauses (cancelled soft units count, a relaxed clause may hold while
         // its relaxation literal is true); the search bounds the relaxed cost.
-        ub_cost = computeCostOriginalClauses(model);
+        ub_cost = computeCostWitness(model);
         if (!pb_input || maxsat_formula->objective) printBound(ub_cost + constant);
         if (cost == 0) {
             return pb_input && !maxsat_formula->objective ? zb::result_status::sat : zb::result_status::optimum;
@@ -183,7 +183,7 @@ zb::result_status LinearSU::bmoSearch() {
             const weight_t cost = computeCostModel(model, current);
             if (current == last) {
                 keep_model(model);
-                ub_cost = computeCostOriginalClauses(model);
+                ub_cost = computeCostWitness(model);
                 printBound(ub_cost + constant);
                 if (cost == 0) return zb::result_status::optimum;
             } else if (cost == 0) {

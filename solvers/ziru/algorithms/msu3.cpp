@@ -99,7 +99,7 @@ zb::result_status MSU3::MSU3_iterative() {
             ++sat_calls;
             // The witness's cost over the input's soft clauses (a relaxed
             // clause may hold while its relaxation literal is true).
-            const weight_t cost = computeCostOriginalClauses(model);
+            const weight_t cost = computeCostWitness(model);
             maxsat_formula->model.assign_from(model);
             printBound(cost);
             ub_cost = cost;
@@ -126,7 +126,7 @@ zb::result_status MSU3::MSU3_iterative() {
             newly_relaxed.push_back(softs[i].relaxation_vars[0]);
         }
         std::erase_if(soft_part, [&](glcs::Lit a) { return relaxed_soft[soft_index_of[static_cast<std::size_t>(glcs::toInt(~a))] - 1]; });
-        const auto bound = static_cast<std::int64_t>(lb_cost - objective_offset);
+        const auto bound = static_cast<std::int64_t>(lb_cost - lowerBoundOffset());
         if (enc.hasCardEncoding()) {
             if (!newly_relaxed.empty() && !enc.joinEncoding(newly_relaxed, bound)) return zb::result_status::error;
             if (!enc.incUpdateCardinality(none, relaxed, bound, bound_assumptions)) return zb::result_status::error;

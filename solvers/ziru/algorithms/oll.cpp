@@ -183,7 +183,7 @@ zb::result_status OLL::unweighted() {
         ++sat_calls;
         // The witness's cost over the input's soft clauses (a relaxed clause
         // may hold while its relaxation literal is true).
-        const weight_t cost = computeCostOriginalClauses(model);
+        const weight_t cost = computeCostWitness(model);
         keep_model(model, cost);
         if (sat_calls > 1) return zb::result_status::optimum;
         if (cost <= lb_cost) {
@@ -275,7 +275,7 @@ zb::result_status OLL::weighted() {
         if (r == zb::result_status::sat) {
             const zb::zb_vector<glcs::lbool>& model = glcs_unit->get_model();
             ++sat_calls;
-            const weight_t cost = computeCostOriginalClauses(model);
+            const weight_t cost = computeCostWitness(model);
             if (cost < ub_cost || sat_calls == 1) keep_model(model, cost);
             if (sat_calls == 1) {
                 stratum_weight = findNextWeightDiversity(stratum_weight, output_assumptions);

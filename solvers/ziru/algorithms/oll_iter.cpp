@@ -234,7 +234,7 @@ int OLL_ITER::setAssumptions(zb::zb_vector<glcs::Lit>& assumptions) {
 }
 
 void OLL_ITER::checkModel(const zb::zb_vector<glcs::lbool>& model) {
-    const weight_t cost = computeCostOriginalClauses(model);
+    const weight_t cost = computeCostWitness(model);
     if (cost < ub_cost || sat_calls == 1) {
         ub_cost = cost;
         maxsat_formula->model.assign_from(model);

@@ -97,7 +97,7 @@ void PartMSU3::model_step() {
     const zb::zb_vector<glcs::lbool>& model = partition_solver->get_model();
     // The cost of the witness over the input's soft clauses, in the lower
     // bound's frame (soft units cancelled at setup count).
-    const weight_t c = computeCostOriginalClauses(model);
+    const weight_t c = computeCostWitness(model);
     if (sat_calls == 1 || c < ub_cost) {
         maxsat_formula->model.assign_from(model);
         printBound(c);
@@ -288,7 +288,7 @@ zb::result_status PartMSU3::PartMSU3_sequential() {
             for (std::size_t i = 0; i < p; ++i) parts.push_back(order[i]);
         }
         rebuild_over(parts, assumptions, objective);
-        const auto bound = static_cast<std::int64_t>(lb_cost - objective_offset);
+        const auto bound = static_cast<std::int64_t>(lb_cost - lowerBoundOffset());
         if (!update_cardinality(enc, bound, objective, join, bound_assumptions, false)) {
             return zb::result_status::error;
         }

@@ -45,7 +45,7 @@ int WBO::soft_of(glcs::Lit l) const {
 void WBO::keep_model(const zb::zb_vector<glcs::lbool>& model) {
     // The model's cost over the input's soft clauses: what its witness costs,
     // in the lower bound's frame (soft units that cancelled each other count).
-    ub_cost = computeCostOriginalClauses(model);
+    ub_cost = computeCostWitness(model);
     maxsat_formula->model.assign_from(model);
 }
 
@@ -117,7 +117,7 @@ zb::result_status WBO::weightSearch() {
             return zb::result_status::optimum;
         }
         updateCurrentWeight(weight_strategy);
-        if (computeCostOriginalClauses(model) < ub_cost) {
+        if (computeCostWitness(model) < ub_cost) {
             keep_model(model);
             printBound(ub_cost);
         }

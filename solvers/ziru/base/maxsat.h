@@ -80,6 +80,13 @@ public:
     // ---- costs ----
     weight_t computeCostModel(const zb::zb_vector<glcs::lbool>& model, weight_t weight = c_weight_max) const;
     weight_t computeCostOriginalClauses(const zb::zb_vector<glcs::lbool>& model) const;
+    // Cost of a search model as the witness it becomes: over the loaded
+    // soft clauses, after mapping it back when the search runs on the
+    // preprocessed instance (whose variables are numbered apart).
+    weight_t computeCostWitness(const zb::zb_vector<glcs::lbool>& model);
+    // Weight the lower bound holds beyond the working instance's soft
+    // clauses: cancelled soft units and the preprocessor's removed weight.
+    weight_t lowerBoundOffset() const { return objective_offset + (preprocessing ? removed_weight : 0); }
     bool literalTrueInModel(glcs::Lit l, const zb::zb_vector<glcs::lbool>& model) const;
     weight_t computeCostObjective(const zb::zb_vector<glcs::lbool>& model) const;
 

@@ -136,6 +136,16 @@ void MaxSAT::reconstruct_model_prepro(const zb::zb_vector<glcs::lbool>& model, z
     for (int d : values) out.push_back(d > 0 ? glcs::l_True : glcs::l_False);
 }
 
+weight_t MaxSAT::computeCostWitness(const zb::zb_vector<glcs::lbool>& model) {
+    if (!preprocessing || !preprocessor) return computeCostOriginalClauses(model);
+    zb::zb_vector<glcs::lbool> original;
+    reconstruct_model_prepro(model, original, false);
+    if (static_cast<std::int64_t>(original.size()) < loaded_var_count) {
+        original.resize(static_cast<std::size_t>(loaded_var_count), glcs::l_True);
+    }
+    return computeCostOriginalClauses(original);
+}
+
 void MaxSAT::reconstruct_original_model() {
     if (!preprocessing || model_reconstructed || !maxsat_formula) return;
     MaxSATFormula& f = *maxsat_formula;
