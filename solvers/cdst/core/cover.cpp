@@ -111,23 +111,9 @@ bool InternalState::cover_propagate_asymmetric(int lit, Clause* ignore, Coveror&
             ws[j++] = Watch{c, other, w.size};
             continue;
         }
-        const int size = c->size;
-        int pos = std::clamp(c->pos, 2, size);
-        int k = pos, r = 0;
-        signed char v = -1;
-        for (; k < size; ++k) {
-            r = lits[k];
-            v = values[r];
-            if (v >= 0) break;
-        }
-        if (v < 0) {
-            for (k = 2; k < pos; ++k) {
-                r = lits[k];
-                v = values[r];
-                if (v >= 0) break;
-            }
-        }
-        if (v >= 0 && k < size) {
+        int k = 0, r = 0;
+        const signed char v = replacement_watch(c, k, r);
+        if (v >= 0) {
             c->pos = k;
             if (v > 0) {
                 ws[j++] = Watch{c, r, w.size};

@@ -6,6 +6,7 @@
 // Values are indexed by the signed literal itself. One state per solver,
 // used by one thread; only `termination_forced` may be set from another.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -174,6 +175,27 @@ public:
     void clear_watches();
     void reset_watches();
     void watch_literal(int lit, int blit, Clause* c) { watch_list(lit).push_back(Watch{c, blit, c->size}); }
+    // A replacement watch for a long clause whose second watched literal went
+    // false: the first literal not false from the saved position on, then
+    // from the third literal up to it. Returns its value (negative when every
+    // candidate is false) and sets `k` to its index and `r` to the literal.
+    signed char replacement_watch(Clause* c, int& k, int& r) const {
+        const int* lits = c->lits();
+        const int size = c->size;
+        const int pos = std::clamp(c->pos, 2, size);
+        signed char v = -1;
+        for (k = pos; k < size; ++k) {
+            r = lits[k];
+            v = values[r];
+            if (v >= 0) return v;
+        }
+        for (k = 2; k < pos; ++k) {
+            r = lits[k];
+            v = values[r];
+            if (v >= 0) return v;
+        }
+        return v;
+    }
     void watch_clause(Clause* c) {
         watch_literal((*c)[0], (*c)[1], c);
         watch_literal((*c)[1], (*c)[0], c);

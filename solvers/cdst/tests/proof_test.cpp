@@ -9,6 +9,7 @@
 #include "solvers/cdst/core/tracer.h"
 #include "solvers/cdst/core/checker.h"
 #include "solvers/cdst/core/internal.h"
+#include "solvers/cdst/tests/cdst_formulas.h"
 #include "solvers/cdst/tests/cdst_test_util.h"
 #include "solvers/cdst/tests/drat_check.h"
 #include "solvers/cdst/tests/lrat_check.h"
@@ -170,37 +171,8 @@ TEST(cdst_drat_checker, accepts_valid_proofs_and_rejects_broken_ones) {
     EXPECT_FALSE(cdst::testing::parse_drat_binary(bytes({0x61, 0x02}), steps));
 }
 
-clause_list pigeons(int n, int holes) {
-    auto var = [holes](int p, int h) { return p * holes + h + 1; };
-    clause_list f;
-    for (int p = 0; p < n; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
-        f.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h)
-        for (int p = 0; p < n; ++p)
-            for (int q = p + 1; q < n; ++q) f.push_back({-var(p, h), -var(q, h)});
-    return f;
-}
-
-clause_list random_cnf(unsigned seed, int vars, int count) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> pick(1, vars);
-    std::bernoulli_distribution sign(0.5);
-    clause_list f;
-    for (int i = 0; i < count; ++i) {
-        std::vector<int> c;
-        while (c.size() < 3) {
-            const int v = pick(rng);
-            bool seen = false;
-            for (int lit : c) seen = seen || std::abs(lit) == v;
-            if (!seen) c.push_back(sign(rng) ? v : -v);
-        }
-        f.push_back(c);
-    }
-    return f;
-}
+using cdst::testing::pigeon_hole;
+using cdst::testing::random_kcnf;
 
 // Solves `f` (under `assumptions`) with a proof trace; returns the status
 // and leaves the file.
@@ -216,9 +188,9 @@ int solve_traced(const clause_list& f, const std::string& path, const std::vecto
 }
 
 TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeons(6, 5)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeon_hole(6, 5)}};
     for (unsigned seed = 1; seed <= 12; ++seed)
-        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+        instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"}});
         int unsat = 0;
@@ -251,7 +223,7 @@ TEST(cdst_proof, lemmas_of_answers_under_assumptions_check) {
         int failed = 0;
         for (unsigned seed = 1; seed <= 10; ++seed) {
             SCOPED_TRACE(seed);
-            const clause_list f = random_cnf(seed, 30, 110);
+            const clause_list f = random_kcnf(seed, 30, 110);
             const std::string path = env.path("assumed.drat");
             const std::vector<int> assumptions = {1, -2, 3, -4, 5, -6, 7};
             if (solve_traced(f, path, assumptions) != 20) continue;
@@ -268,9 +240,9 @@ TEST(cdst_proof, lemmas_of_answers_under_assumptions_check) {
 
 // LRAT traces carry the chains of the search; the hint checker replays them.
 TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeons(5, 4)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeon_hole(5, 4)}};
     for (unsigned seed = 1; seed <= 6; ++seed)
-        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+        instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
       for (const char* external : {"false", "true"}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
@@ -307,9 +279,9 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
 }
 
 TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeons(5, 4)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeon_hole(5, 4)}};
     for (unsigned seed = 1; seed <= 6; ++seed)
-        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 180));
+        instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
       for (const char* external : {"false", "true"}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
@@ -347,9 +319,9 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
 // follow every run and accept every clause: no error line, with chains from
 // the search, from the chain builder, or without chains.
 TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeons(6, 5)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeon_hole(6, 5)}};
     for (unsigned seed = 1; seed <= 8; ++seed)
-        instances.emplace_back("random " + std::to_string(seed), random_cnf(seed, 30, 150));
+        instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 150));
     const std::vector<std::map<std::string, std::string>> modes = {
         {},
         {{"cdst.lrat_use", "true"}},

@@ -39,15 +39,7 @@ zb::result_status MSU3::search() {
     return r;
 }
 
-void MSU3::initRelaxation() {
-    obj_lits.clear();
-    for (Soft& s : maxsat_formula->soft_clauses) {
-        const glcs::Lit r = maxsat_formula->newLiteral(false);
-        s.relaxation_vars.push_back(r);
-        s.assumption_var = r;
-        obj_lits.push_back(r);
-    }
-}
+void MSU3::initRelaxation() { relax_every_soft(*this, obj_lits); }
 
 bool MSU3::rebuildSolver() {
     if (!cdst_solver) glcs_unit = new_glcs_solver();

@@ -54,15 +54,7 @@ zb::result_status PartMSU3::search() {
     return r;
 }
 
-void PartMSU3::initRelaxation() {
-    relax_lits.clear();
-    for (Soft& s : maxsat_formula->soft_clauses) {
-        const glcs::Lit r = maxsat_formula->newLiteral(false);
-        s.relaxation_vars.push_back(r);
-        s.assumption_var = r;
-        relax_lits.push_back(r);
-    }
-}
+void PartMSU3::initRelaxation() { relax_every_soft(*this, relax_lits); }
 
 bool PartMSU3::rebuildSolver() {
     if (!cdst_solver) partition_solver = new_glcs_solver();

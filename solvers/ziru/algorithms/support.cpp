@@ -37,6 +37,16 @@ void cut_model_to_input(MaxSAT& m) {
     if (!model.empty() && model.size() > n) model.resize(n);
 }
 
+void relax_every_soft(MaxSAT& m, zb::zb_vector<glcs::Lit>& relax) {
+    relax.clear();
+    for (Soft& s : m.maxsat_formula->soft_clauses) {
+        const glcs::Lit r = m.maxsat_formula->newLiteral(false);
+        s.relaxation_vars.push_back(r);
+        s.assumption_var = r;
+        relax.push_back(r);
+    }
+}
+
 void load_hard_clauses(MaxSAT& m) {
     MaxSATFormula& f = *m.maxsat_formula;
     auto& solver = m.glcs_unit;

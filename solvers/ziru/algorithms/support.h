@@ -22,6 +22,10 @@ zb::result_status stopped_search_status(const MaxSAT& m, zb::result_status answe
 // The best model covers the input's variables only.
 void cut_model_to_input(MaxSAT& m);
 
+// Gives every soft clause a fresh relaxation literal, which is also its
+// assumption, and lists those literals in `relax`, in soft-clause order.
+void relax_every_soft(MaxSAT& m, zb::zb_vector<glcs::Lit>& relax);
+
 // The GLCS unit gets the formula's variables, hard clauses and constraints
 // (PB by the generalized totalizer, cardinality by the modulo totalizer,
 // at-most-one by the ladder). False (build error set on the solver) when a
