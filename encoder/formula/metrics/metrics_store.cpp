@@ -422,15 +422,22 @@ std::string metrics_store::csv_text() {
     return text;
 }
 
+namespace {
+// Writes `text` to `path` through the root's file-system service; false when
+// there is no root or service, or the write fails.
+bool write_through_root(const std::string& path, const std::string& text) {
+    global_root* root = global_root::s_instance;
+    return root != nullptr && root->file_system() != nullptr && root->file_system()->write_str_to_file(path, text);
+}
+}  // namespace
+
 bool metrics_store::save_json(const std::string& path) {
     events::timer watch;
     watch.start();
     ZB_LOG_TO(encd, info, "Start generate metrics tree.");
     const std::string text = json_text();
     ZB_LOG_TO(encd, info, "End generate metrics tree, time: %s", events::duration_text(watch.elapsed_us()));
-    global_root* root = global_root::s_instance;
-    const bool written = root != nullptr && root->file_system() != nullptr &&
-                         root->file_system()->write_str_to_file(path, text);
+    const bool written = write_through_root(path, text);
     watch.stop();
     if (written)
         ZB_LOG_TO(encd, info, "Writing metrics to JSON file <%s> was successful. Elapsed time: %s", path,
@@ -444,9 +451,7 @@ bool metrics_store::save_csv(const std::string& path) {
     ZB_LOG_TO(encd, info, "Start generate metrics csv.");
     const std::string text = csv_text();
     ZB_LOG_TO(encd, info, "End generate metrics CSV, time: %s", events::duration_text(watch.elapsed_us()));
-    global_root* root = global_root::s_instance;
-    const bool written = root != nullptr && root->file_system() != nullptr &&
-                         root->file_system()->write_str_to_file(path, text);
+    const bool written = write_through_root(path, text);
     watch.stop();
     if (written)
         ZB_LOG_TO(encd, info, "Writing metrics to CSV file <%s> was successful. Elapsed time: %s", path,
