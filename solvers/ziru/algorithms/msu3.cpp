@@ -22,16 +22,13 @@ zb::result_status MSU3::search() {
     zb::events::timer_wrapper stop_timer(global_timer.get());
     // A formula without soft clauses counts as weighted but has no weight.
     if (maxsat_formula->problem_type == 1 && !maxsat_formula->soft_clauses.empty()) {
-        ZB_LOG_AS(msat, error, "search", "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.");
-        ZB_LOG_AS(msat, error, "search", "s UNKNOWN");
-        return zb::result_status::error;
+        return refuse_search("search", "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.",
+                             0);
     }
     if (incremental_strategy == 3 && cardinality_encoding != 1) {
-        ZB_LOG_AS(msat, error, "search",
-                  "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (%d).",
-                  cardinality_encoding);
-        ZB_LOG_AS(msat, error, "search", "s UNKNOWN");
-        return zb::result_status::error;
+        return refuse_search("search",
+                             "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (%d).",
+                             cardinality_encoding);
     }
     printConfiguration();
     const zb::result_status r = MSU3_iterative();
@@ -48,22 +45,16 @@ bool MSU3::rebuildSolver() {
         return false;
     }
     load_hard_clauses(*this);
-    zb::zb_vector<glcs::Lit> clause;
-    for (const Soft& s : maxsat_formula->soft_clauses) {
-        clause.assign_from(s.clause);
-        clause.insert_to_end(s.relaxation_vars);
-        glcs_unit->addClause(clause);
-    }
+    load_relaxed_soft_clauses(*this);
     return encode_constraints(*this, true);
 }
 
 zb::result_status MSU3::MSU3_iterative() {
     if (cardinality_encoding != 1) {
-        ZB_LOG_AS(msat, error, "MSU3_iterative",
-                  "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (%d)",
-                  cardinality_encoding);
-        ZB_LOG_AS(msat, error, "MSU3_iterative", "s UNKNOWN");
-        return zb::result_status::error;
+        return refuse_search(
+            "MSU3_iterative",
+            "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (%d)",
+            cardinality_encoding);
     }
     initRelaxation();
     if (!rebuildSolver() || !glcs_unit) return zb::result_status::error;

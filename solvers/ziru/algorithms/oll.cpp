@@ -33,11 +33,9 @@ zb::result_status OLL::search() {
     // The global timer stops with the search, however it ends.
     zb::events::timer_wrapper stop_timer(global_timer.get());
     if (cardinality_encoding != 1) {
-        ZB_LOG_AS(msat, error, "search",
-                  "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (%d)",
-                  cardinality_encoding);
-        ZB_LOG_AS(msat, error, "search", "s UNKNOWN");
-        return zb::result_status::error;
+        return refuse_search(
+            "search", "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (%d)",
+            cardinality_encoding);
     }
     printConfiguration();
     const zb::result_status r = maxsat_formula->problem_type == 1 ? weighted() : unweighted();

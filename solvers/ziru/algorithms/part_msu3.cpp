@@ -27,11 +27,7 @@ void PartMSU3::printConfiguration() { print_Card_configuration(cardinality_encod
 zb::result_status PartMSU3::search() {
     // The global timer stops with the search, however it ends.
     zb::events::timer_wrapper stop_timer(global_timer.get());
-    auto refuse = [](const char* text, int value) {
-        ZB_LOG_AS(msat, error, "search", text, value);
-        ZB_LOG_AS(msat, error, "search", "s UNKNOWN");
-        return zb::result_status::error;
-    };
+    auto refuse = [](const char* text, int value) { return refuse_search("search", text, value); };
     // A formula without soft clauses counts as weighted but has no weight.
     if (maxsat_formula->problem_type == 1 && !maxsat_formula->soft_clauses.empty()) {
         return refuse("Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", 0);
@@ -65,12 +61,7 @@ bool PartMSU3::rebuildSolver() {
     // The shared loaders fill the GLCS unit: it is the partition solver here.
     glcs_unit = partition_solver;
     load_hard_clauses(*this);
-    zb::zb_vector<glcs::Lit> clause;
-    for (const Soft& s : maxsat_formula->soft_clauses) {
-        clause.assign_from(s.clause);
-        clause.insert_to_end(s.relaxation_vars);
-        partition_solver->addClause(clause);
-    }
+    load_relaxed_soft_clauses(*this);
     return encode_constraints(*this, true);
 }
 

@@ -24,6 +24,12 @@ void log_invalid_solver(const MaxSAT& m) {
               m.cdst_solver ? "true" : "false");
 }
 
+zb::result_status refuse_search(const char* function, const char* text, int value) {
+    ZB_LOG_AS(msat, error, function, text, value);
+    ZB_LOG_AS(msat, error, function, "s UNKNOWN");
+    return zb::result_status::error;
+}
+
 zb::result_status stopped_search_status(const MaxSAT& m, zb::result_status answer) {
     if (answer == zb::result_status::error) return zb::result_status::error;
     if (m.maxsat_formula && !m.maxsat_formula->model.empty()) return zb::result_status::sat;
@@ -53,6 +59,15 @@ void load_hard_clauses(MaxSAT& m) {
     m.reserve_sat_variables(static_cast<std::size_t>(f.var_count), f.hard_clauses.size(), solver_unit_type::glcs);
     MaxSAT::new_sat_variables(solver, static_cast<std::size_t>(f.var_count));
     for (const Hard& h : f.hard_clauses) solver->addClause(h.clause);
+}
+
+void load_relaxed_soft_clauses(MaxSAT& m) {
+    zb::zb_vector<glcs::Lit> clause;
+    for (const Soft& s : m.maxsat_formula->soft_clauses) {
+        clause.assign_from(s.clause);
+        clause.insert_to_end(s.relaxation_vars);
+        m.glcs_unit->addClause(clause);
+    }
 }
 
 bool load_hard_part(MaxSAT& m, bool change_pb_sign) {

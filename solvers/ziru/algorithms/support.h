@@ -15,6 +15,10 @@ void init_global_timer(MaxSAT& m);
 // Logs "rebuild solver: Invalid solver (cdst_solver = %s)".
 void log_invalid_solver(const MaxSAT& m);
 
+// Refuses a search: logs `text` (a format taking `value`, or none) and then
+// "s UNKNOWN", both as errors of `function`, and returns the error status.
+zb::result_status refuse_search(const char* function, const char* text, int value);
+
 // A SAT call that answered neither 10 nor 20 ends the search: an error with
 // 101, a time-out or stop with 10 when a model is stored, else 102.
 zb::result_status stopped_search_status(const MaxSAT& m, zb::result_status answer);
@@ -33,6 +37,8 @@ void relax_every_soft(MaxSAT& m, zb::zb_vector<glcs::Lit>& relax);
 bool load_hard_part(MaxSAT& m, bool change_pb_sign);
 // The two halves of load_hard_part: variables and hard clauses; constraints.
 void load_hard_clauses(MaxSAT& m);
+// Every soft clause, extended by its relaxation literals, into the GLCS unit.
+void load_relaxed_soft_clauses(MaxSAT& m);
 bool encode_constraints(MaxSAT& m, bool change_pb_sign);
 
 // A soft clause whose first literal repeats an earlier one's (the unweighted

@@ -188,30 +188,10 @@ TEST(maxsat_algorithms, differential_against_brute_force) {
 
 namespace {
 
-// Pigeons into one hole fewer: the hard part alone outlasts a short limit.
-omsat::testing::wcnf_text pigeonhole(int holes) {
-    omsat::testing::wcnf_text w;
-    const int pigeons = holes + 1;
-    auto var = [&](int p, int h) { return p * holes + h + 1; };
-    w.vars = pigeons * holes;
-    for (int p = 0; p < pigeons; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
-        w.hard.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h) {
-        for (int p = 0; p < pigeons; ++p) {
-            for (int q = p + 1; q < pigeons; ++q) w.hard.push_back({-var(p, h), -var(q, h)});
-        }
-    }
-    for (int v = 1; v <= w.vars; ++v) w.soft.emplace_back(1, std::vector<int>{-v});
-    return w;
-}
-
 // Every search ends at the time limit (102, no witness) instead of repeating
 // a stopped SAT call, and the next run's init restarts the spent timer.
 TEST(maxsat_algorithms, a_time_out_ends_the_search_and_the_next_run_restarts_the_timer) {
-    const auto hard = pigeonhole(9);
+    const auto hard = omsat::testing::pigeonhole_wcnf(9);
     const omsat::testing::wcnf_text easy{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
     for (int type : {0, 2, 3, 4, 5, 6}) {
         maxsat_env env;
@@ -235,7 +215,7 @@ namespace {
 // the proof that it costs at least 1 outlasts the limit. Whatever a search
 // answers, the bound it reports is what its witness costs.
 TEST(maxsat_algorithms, a_stopped_search_reports_what_its_witness_costs) {
-    const omsat::testing::wcnf_text php = pigeonhole(9);
+    const omsat::testing::wcnf_text php = omsat::testing::pigeonhole_wcnf(9);
     omsat::testing::wcnf_text soft;
     soft.vars = php.vars;
     for (const auto& c : php.hard) soft.soft.emplace_back(1, c);

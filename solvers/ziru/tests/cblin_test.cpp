@@ -131,22 +131,7 @@ TEST(maxsat_base, levels_costs_and_refusals) {
 // A run whose hard part alone outlasts the time limit ends with 102 and no
 // witness: never an optimum, never a model it does not have.
 TEST(cblin, a_timed_out_hard_check_answers_timeout_without_a_model) {
-    wcnf_text w;
-    const int holes = 9;
-    const int pigeons = holes + 1;
-    auto var = [&](int p, int h) { return p * holes + h + 1; };
-    w.vars = pigeons * holes;
-    for (int p = 0; p < pigeons; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
-        w.hard.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h) {
-        for (int p = 0; p < pigeons; ++p) {
-            for (int q = p + 1; q < pigeons; ++q) w.hard.push_back({-var(p, h), -var(q, h)});
-        }
-    }
-    for (int v = 1; v <= w.vars; ++v) w.soft.emplace_back(1, std::vector<int>{-v});
+    const wcnf_text w = omsat::testing::pigeonhole_wcnf(9);
     for (const char* cdst : {"true", "false"}) {
         maxsat_env env;
         env.set({{"ziru.global_time_limit", "1"}, {"ziru.use_c_solver", cdst}});

@@ -138,6 +138,27 @@ wcnf_text random_wcnf(Rng& rng, int max_vars, bool weighted, const std::uint64_t
     return w;
 }
 
+// Pigeons into one hole fewer, each pigeon softly nowhere: with 9 holes the
+// hard part alone outlasts a short time limit.
+inline wcnf_text pigeonhole_wcnf(int holes) {
+    wcnf_text w;
+    const int pigeons = holes + 1;
+    auto var = [&](int p, int h) { return p * holes + h + 1; };
+    w.vars = pigeons * holes;
+    for (int p = 0; p < pigeons; ++p) {
+        std::vector<int> c;
+        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
+        w.hard.push_back(c);
+    }
+    for (int h = 0; h < holes; ++h) {
+        for (int p = 0; p < pigeons; ++p) {
+            for (int q = p + 1; q < pigeons; ++q) w.hard.push_back({-var(p, h), -var(q, h)});
+        }
+    }
+    for (int v = 1; v <= w.vars; ++v) w.soft.emplace_back(1, std::vector<int>{-v});
+    return w;
+}
+
 struct answer {
     zb::result_status status = zb::result_status::unknown;
     std::vector<bool> values;

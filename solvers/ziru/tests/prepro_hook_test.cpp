@@ -21,27 +21,7 @@ TEST(cblin_preprocessed, differential_against_brute_force) {
     const char* strings[] = {"[u]#[uvsrgVGc]", "[uvsrlgc]", "#[cgl][vsr]u"};
     std::mt19937 rng(29);
     for (int round = 0; round < 240; ++round) {
-        wcnf_text w;
-        w.vars = 2 + static_cast<int>(rng() % 11);
-        auto lit = [&]() {
-            const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(w.vars));
-            return (rng() & 1U) != 0 ? v : -v;
-        };
-        const int hard = static_cast<int>(rng() % static_cast<unsigned>(2 * w.vars));
-        for (int i = 0; i < hard; ++i) {
-            std::vector<int> c;
-            const int len = 1 + static_cast<int>(rng() % 3);
-            for (int j = 0; j < len; ++j) c.push_back(lit());
-            w.hard.push_back(c);
-        }
-        const std::uint64_t weights[] = {1, 1, 2, 3, 3, 10};
-        const int soft = 1 + static_cast<int>(rng() % static_cast<unsigned>(2 * w.vars));
-        for (int i = 0; i < soft; ++i) {
-            std::vector<int> c;
-            const int len = 1 + static_cast<int>(rng() % 2);
-            for (int j = 0; j < len; ++j) c.push_back(lit());
-            w.soft.emplace_back(weights[rng() % 6], c);
-        }
+        const wcnf_text w = omsat::testing::random_wcnf(rng, 12, true);
         const std::int64_t best = w.brute_force();
         maxsat_env env;
         const char* strategy = round % 3 == 0 ? "0" : (round % 3 == 1 ? "1" : "2");
