@@ -207,6 +207,10 @@ bool InternalState::generate_cubes(CubesWithStatus& result, int depth, int min_d
     raw_clause loccs;
     lookahead_populate_locc(loccs);
 
+    // An inconsistency met under a cube is found at the root, where no
+    // assumption is assigned: the formula itself is unsatisfiable. The cube
+    // is dropped and generation goes on, but the solver keeps the verdict.
+    bool refuted = false;
     zb::zb_vector<raw_clause> next;
     for (int i = 0; i < depth; ++i) {
         next.clear();
@@ -217,11 +221,13 @@ bool InternalState::generate_cubes(CubesWithStatus& result, int depth, int min_d
             propagate();
             if (inconsistent) {
                 inconsistent = false;
+                refuted = true;
                 continue;
             }
             const int s = terminating_asked() ? lookahead_locc(loccs) : lookahead_probing();
             if (inconsistent) {
                 inconsistent = false;
+                refuted = true;
                 continue;
             }
             if (s == 0) {
@@ -242,6 +248,7 @@ bool InternalState::generate_cubes(CubesWithStatus& result, int depth, int min_d
 
     reset_assumptions();
     for (int lit : saved) assume(lit);
+    if (refuted) inconsistent = true;
     looking_ahead = false;
     result.status = 0;
     result.cubes = std::move(current);

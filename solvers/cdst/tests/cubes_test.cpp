@@ -121,6 +121,7 @@ TEST(cdst_cubes, the_formula_is_satisfiable_exactly_when_some_cube_is) {
                 }
             }
             EXPECT_EQ(some, expected == 10);
+            EXPECT_EQ(s.solve(), expected);
         }
     }
 }
@@ -196,6 +197,11 @@ TEST(cdst_cubes, edge_cases_of_depth_assumptions_and_decided_formulas) {
         EXPECT_EQ(s.generate_cubes(cubes, 2, 0), 1);
         EXPECT_EQ(cubes.status, c.status);
         EXPECT_TRUE(cubes.cubes.empty());
+        // The solver keeps the verdict.
+        EXPECT_TRUE(s.get_internal()->inconsistent);
+        EXPECT_EQ(s.solve(), cdst::testing::unsat);
+        s.assume(3);
+        EXPECT_EQ(s.solve(), cdst::testing::unsat);
     }
 }
 
