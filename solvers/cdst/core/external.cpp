@@ -632,7 +632,7 @@ int External::generate_cubes(CubesWithStatus& cubes, int depth, int min_depth) {
     extended = false;
     mark_molten();
     internal->reset_limits();
-    const int res = internal->generate_cubes(cubes, depth, min_depth);
+    const int res = internal->generate_cubes(cubes, depth, min_depth) ? 1 : 0;
     for (raw_clause& cube : cubes.cubes) {
         for (int& lit : cube.literals) lit = external_of(lit);
     }

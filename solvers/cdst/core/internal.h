@@ -356,8 +356,14 @@ public:
     void proof_flush(Clause* c);
     void reset_solving() { termination_forced.exchange(false); }
     void report_solving(status res) { report(res == status::sat ? '1' : res == status::unsat ? '0' : '?'); }
-    // Techniques of later work: their due tests answer false.
-    bool conditioning() const { return false; }
+    // ---- conditioning (condition.cpp) ----------------------------------------
+    bool conditioning() const;
+    void condition(bool update_limits);
+    std::int64_t condition_round(std::int64_t effort);
+    void condition_assign(int lit);
+    void condition_unassign(int lit);
+    // Opens a decision level without a decision literal.
+    void inc_decision_level();
     bool block();
     void block_literal(Blocker& b, int lit);
     bool cover();
@@ -493,9 +499,20 @@ public:
     void subsume(bool update_limits);
     bool subsume_round();
     void strengthen_clause(Clause* c, int lit);
-    int lookahead_probing() { return 0; }
-    int generate_cubes(CubesWithStatus&, int, int) { return 0; }
     int lookahead();
+
+    // ---- lookahead and cubes (lookahead.cpp) ------------------------------
+    // The chosen literal, 0 when there is none, INT_MIN when inconsistent.
+    int lookahead_probing();
+    bool generate_cubes(CubesWithStatus& result, int depth, int min_depth);
+    int most_occurring_literal();
+    void lookahead_generate_probes();
+    int lookahead_next_probe();
+    void lookahead_populate_locc(raw_clause& out);
+    int lookahead_locc(const raw_clause& loccs);
+    bool lookahead_assumed(int lit) const;
+    bool lookahead_due(int lit) const;
+    bool terminating_asked() const;
     bool compacting() const;
     void compact();
     void print_statistics() const;

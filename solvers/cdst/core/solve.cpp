@@ -76,6 +76,7 @@ bool InternalState::preprocess_round(int) {
     preprocessing = true;
     if (opts.probe_use) probe(false);
     if (opts.elim_use) elim(false);
+    if (opts.condition_use) condition(false);
     preprocessing = false;
     report('P');
     if (inconsistent) return false;
@@ -254,6 +255,8 @@ status InternalState::cdcl_loop_with_inprocessing() {
             elim(true);
         } else if (compacting()) {
             compact();
+        } else if (conditioning()) {
+            condition(true);
         } else if (decide() == status::unsat) {
             res = status::unsat;
             break;

@@ -128,6 +128,8 @@ struct Stats {
     std::int64_t pure_literals = 0, pured = 0, block_resolutions = 0;
     std::int64_t cover_calls = 0, cover_propagations = 0, covered = 0, cover_asymmetric = 0, cover_blocked = 0;
     std::int64_t cover_asymmetric_added = 0, cover_covered_added = 0, instantiated = 0;
+    std::int64_t condition_calls = 0, condition_propagations = 0, condition_tried = 0, conditioned = 0;
+    std::int64_t condition_assigned = 0, condition_conditional = 0, condition_autarky = 0;
     struct {
         std::int64_t total = 0, redundant = 0, irredundant = 0;
     } current, added;

@@ -30,6 +30,18 @@ struct CubesWithStatus {
     zb::zb_vector<raw_clause> cubes;
 };
 
+// A variable and its number of occurrences; ordered by falling count, then
+// by rising variable.
+struct literal_occ {
+    int lit = 0;
+    std::uint32_t count = 0;
+    bool operator<(const literal_occ& other) const;
+};
+
+// True when a cube holds no literal 0, no literal twice and no literal
+// together with its negation.
+bool non_tautological_cube(const raw_clause& cube);
+
 // Literal order of the sorted text forms: by variable, negative first.
 bool clause_lit_less_than(int a, int b);
 

@@ -240,13 +240,13 @@ TEST(cdst_extension, a_restored_clause_is_part_of_the_formula_again) {
     push(s, r12);
     s.add_clause(-1, 4);  // taints -1: 1 2 comes back
     const std::uint32_t state = s.get_state();
-    EXPECT_EQ(s.lookahead(), 0) << "no probing offers a literal yet";
+    EXPECT_EQ(s.lookahead(), -2) << "-2 implies 3, 1 and 4 through the restored clause";
     EXPECT_EQ(s.get_state(), state);
     EXPECT_EQ(s.get_internal()->stats.restored, 1) << "lookahead restores first";
     EXPECT_FALSE(s.get_internal()->looking_ahead);
     cdst::CubesWithStatus cubes;
-    EXPECT_EQ(s.generate_cubes(cubes, 2, 0), 0);
-    EXPECT_TRUE(cubes.cubes.empty());
+    EXPECT_EQ(s.generate_cubes(cubes, 2, 0), 1);
+    EXPECT_FALSE(cubes.cubes.empty());
     EXPECT_EQ(s.get_state(), state);
     s.assume(-2);
     ASSERT_EQ(s.solve(), sat);

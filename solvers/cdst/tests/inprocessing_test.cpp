@@ -614,6 +614,96 @@ TEST(cdst_instantiate, literals_whose_assumption_conflicts_leave_their_clause) {
     }
 }
 
+TEST(cdst_condition, globally_blocked_clauses_leave_with_the_autarky_as_witness) {
+    struct condition_case {
+        const char* name;
+        clause_list formula;
+        std::int64_t tried;
+        std::vector<int> removed_records;  // tail of the extension stack
+    };
+    // The decision phases make every variable true. Clauses without a true
+    // literal make the negations of their false literals conditional.
+    const std::vector<condition_case> cases = {
+        // -1 | -2 makes 1 and 2 conditional; 3 and 4 are the autarky and
+        // satisfy the other two clauses on their own.
+        {"autarky outside the conditional part", {{1, 3}, {-1, -2}, {2, 4}}, 2, {0, 3, 4, 0, 1, 3, 0, 3, 4, 0, 2, 4}},
+        // Both true literals of 1 | 2 are conditional: not tried.
+        {"satisfied by conditional literals only", {{1, 2}, {-1, -2}}, 0, {}},
+        // Dropping 1 leaves 1 | -3 without a true literal, so 3 turns
+        // conditional: 3 | 5 keeps 5 and is removed with 5 as witness.
+        {"the witness moves to another literal", {{3, 5}, {-1, -2}, {1, -3}}, 1, {0, 5, 0, 3, 5}},
+        // As before, but 6 is conditional too: 3 | 6 loses its last
+        // autarky literal and stays.
+        {"the drops take the last autarky literal", {{3, 6}, {-1, -2}, {1, -3}, {-6, -7}}, 1, {}},
+    };
+    for (const condition_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cdst_env env(options{{"cdst.condition_use", "true"}, {"cdst.walk_use", "false"}});
+        cd_solver s;
+        s.init();
+        cdst::testing::load(s, c.formula);
+        cdst::InternalState& in = *s.get_internal();
+        const std::int64_t before = in.stats.current.irredundant;
+        const std::vector<int> stack_before = in.external->extension_stack;
+        in.condition(false);
+        EXPECT_EQ(in.stats.condition_tried, c.tried);
+        const auto removed = static_cast<std::int64_t>(std::count(c.removed_records.begin(), c.removed_records.end(), 0)) / 2;
+        EXPECT_EQ(in.stats.conditioned, removed);
+        EXPECT_EQ(in.stats.current.irredundant, before - removed);
+        std::vector<int> added(in.external->extension_stack.begin() + static_cast<std::ptrdiff_t>(stack_before.size()),
+                               in.external->extension_stack.end());
+        EXPECT_EQ(added, c.removed_records);
+        EXPECT_EQ(in.level(), 0);
+        EXPECT_TRUE(in.trail.empty());
+        for (int v = 1; v <= in.max_var; ++v) EXPECT_EQ(in.val(v), 0) << v;
+        // Searching with false phases falsifies the removed clauses: the
+        // witnesses must repair the model.
+        for (int v = 1; v <= in.max_var; ++v) in.phases.saved[static_cast<std::size_t>(v)] = -1;
+        ASSERT_EQ(s.solve(), cdst::testing::sat);
+        EXPECT_TRUE(cdst::testing::model_satisfies(s, c.formula));
+    }
+}
+
+TEST(cdst_condition, a_call_above_the_root_leaves_the_search_state_as_it_was) {
+    // 1 at the root, 2 decided (propagating 3); the rest is left to the call.
+    const clause_list f = {{1}, {-2, 3}, {3, 4}, {-4, -5}, {5, 6}, {-3, 5, 7}};
+    {
+        // Off by default.
+        cdst_env off;
+        cd_solver t;
+        t.init();
+        cdst::testing::load(t, f);
+        t.get_internal()->search_assume_decision(internal_of(t, 2));
+        t.get_internal()->stats.conflicts = 1000000;
+        EXPECT_FALSE(t.get_internal()->conditioning());
+    }
+    cdst_env env(options{{"cdst.condition_use", "true"}, {"cdst.condition_interval", "1"}});
+    cd_solver s;
+    s.init();
+    cdst::testing::load(s, f);
+    cdst::InternalState& in = *s.get_internal();
+    ASSERT_TRUE(in.propagate());
+    EXPECT_FALSE(in.conditioning());  // at the root
+    in.search_assume_decision(internal_of(s, 2));
+    ASSERT_TRUE(in.propagate());
+    in.stats.conflicts = 10;
+    EXPECT_TRUE(in.conditioning());
+    const std::vector<int> trail(in.trail.begin(), in.trail.end());
+    std::vector<int> values;
+    for (int v = 1; v <= in.max_var; ++v) values.push_back(in.val(v));
+    in.condition(true);
+    EXPECT_GE(in.stats.conditioned, 1);
+    EXPECT_EQ(std::vector<int>(in.trail.begin(), in.trail.end()), trail);
+    EXPECT_EQ(in.level(), 1);
+    for (int v = 1; v <= in.max_var; ++v) EXPECT_EQ(in.val(v), values[static_cast<std::size_t>(v - 1)]) << v;
+    for (const cdst::Clause* c : in.clauses) EXPECT_FALSE(c->has(cdst::Clause::f_reason));
+    // The next call waits for the interval times the calls so far.
+    EXPECT_EQ(in.limits.condition, 10 + 2);
+    EXPECT_FALSE(in.conditioning());
+    ASSERT_EQ(s.solve(), cdst::testing::sat);
+    EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
+}
+
 // Every technique alone at a schedule that makes it run, then all of them.
 TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_proofs) {
     const options frequent = {{"cdst.elim_interval", "1"}, {"cdst.subsume_interval", "1"},
@@ -651,6 +741,9 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                         {"cdst.cover_use", "true"}})},
         {"instantiate", with({{"cdst.subsume", "false"}, {"cdst.vivify", "false"}, {"cdst.probe_use", "false"},
                               {"cdst.instantiate", "true"}})},
+        {"condition", with({{"cdst.elim_use", "false"}, {"cdst.subsume", "false"}, {"cdst.vivify", "false"},
+                            {"cdst.probe_use", "false"}, {"cdst.condition_use", "true"},
+                            {"cdst.condition_interval", "1"}})},
         {"all", frequent},
         {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
@@ -664,15 +757,19 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
     };
     for (unsigned seed = 1; seed <= 8; ++seed)
         formulas.emplace_back("random " + std::to_string(seed), cdst::testing::random_kcnf(seed, 20, 88));
+    // Brute force once per formula, not once per option set.
+    std::vector<int> expected_status;
+    for (const auto& named : formulas) expected_status.push_back(cdst::testing::brute_force_status(named.second));
     for (const auto& [set_name, set] : sets) {
         for (const bool lrat : {false, true}) {
             options o = set;
             o["cdst.binary_mode"] = "false";
             if (lrat) o["cdst.lrat_use"] = "true";
             cdst_env env(o);
-            for (const auto& [name, f] : formulas) {
+            for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
+                const auto& [name, f] = formulas[fi];
                 SCOPED_TRACE(set_name + " / " + name + (lrat ? " / lrat" : " / drat"));
-                const int expected = cdst::testing::brute_force_status(f);
+                const int expected = expected_status[fi];
                 const std::string path = env.path("proof.txt");
                 int result = 0;
                 {
