@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "core/services/log.h"
 #include "solvers/ksat/core/ksat_solver.h"
@@ -21,7 +22,8 @@ double percent(std::uint64_t part, std::uint64_t whole) {
 }
 
 // Stable least-significant-digit radix sort on the low 32 bits, one counting
-// pass per byte; a byte in which all values agree is skipped.
+// pass per byte; a byte in which all values agree is skipped. Without room
+// for the pass buffer the candidates are sorted in place, stably.
 void radix_sort_candidates(std::vector<sweep_candidate>& values, std::vector<sweep_candidate>& buffer) {
     const std::size_t n = values.size();
     if (n < 2) return;
@@ -31,7 +33,15 @@ void radix_sort_candidates(std::vector<sweep_candidate>& values, std::vector<swe
         all_and &= key;
         all_or |= key;
     }
-    buffer.resize(n);
+    try {
+        buffer.resize(n);
+    } catch (const std::bad_alloc&) {
+        ZB_LOG_AS(ksat, critical, "ksat_malloc", "out-of-memory allocating %zu bytes", n * sizeof(sweep_candidate));
+        std::stable_sort(values.begin(), values.end(), [](sweep_candidate a, sweep_candidate b) {
+            return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b);
+        });
+        return;
+    }
     std::array<std::size_t, 256> count{};
     for (unsigned shift = 0; shift < 32; shift += 8) {
         const std::uint32_t mask = 0xFFu << shift;

@@ -276,6 +276,30 @@ TEST(KsatSweeping, ScheduleCarriesUnsweptVariablesToTheNextRound) {
     access.release(second);
 }
 
+// Occurrence counts spread over two bytes keep their order; the partners
+// (one occurrence each) come first.
+TEST(KsatSweeping, FreshCandidatesAreSweptInIncreasingOccurrenceOrder) {
+    const int counts[] = {300, 2, 256, 513, 3};
+    clauses cnf;
+    int partner = 6;
+    for (int hub = 1; hub <= 5; ++hub) {
+        for (int k = 0; k < counts[hub - 1]; ++k) cnf.push_back({hub, partner++});
+    }
+    auto solver = ksat_test::make_solver({{"ksat.sweep_clauses", "1000"}});
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    kis::sweep_access access{*solver};
+    kis::sweeper_t sweeper;
+    access.init(sweeper);
+    EXPECT_EQ(sweeper.schedule_sweeping(), static_cast<std::uint32_t>(partner - 1));
+    std::vector<std::uint32_t> hubs;
+    for (std::uint32_t v = sweeper.last; v != kis::INVALID_LIT; v = sweeper.prev[v]) {
+        if (access.occurrences(v) > 1) hubs.push_back(v);
+    }
+    auto var = [&](int e) { return kis::lit_idx(access.lit(e)); };
+    EXPECT_EQ(hubs, (std::vector<std::uint32_t>{var(2), var(5), var(3), var(1), var(4)}));
+    access.release(sweeper);
+}
+
 // The clauses of s rewritten in terms of r (dense mode, root level), with
 // the equivalence binaries in place as sweeping leaves them.
 TEST(KsatSweeping, ConnectedClausesAreRewrittenWithTheRepresentative) {
