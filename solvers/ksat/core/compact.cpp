@@ -108,6 +108,12 @@ void ksat_solver::ksat_finalize_compacting(std::uint32_t new_vars, lit_t mfixed)
         m_watches[lit_not(pos_lit(v))] = watch_block{};
     }
     compact_queue(map);
+    // The saved sweep schedule follows the new numbering; dropped variables leave it.
+    std::size_t kept = 0;
+    for (const std::uint32_t v : m_sweep_schedule) {
+        if (v < old_vars && map[v] != INVALID_LIT) m_sweep_schedule[kept++] = map[v];
+    }
+    m_sweep_schedule.resize(kept);
     compact_scores(new_vars, map);
     compact_frames();
     compact_export(new_vars, map);

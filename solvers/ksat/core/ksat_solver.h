@@ -33,6 +33,9 @@
 
 namespace kis {
 
+class kit;
+class sweeper_t;
+
 // A parameter id and value of a generated parameter set.
 struct user_param {
     zb::store::param id = 0;
@@ -214,6 +217,8 @@ private:
     friend struct variable_access;
     friend struct inprocessing_access;
     friend class walker;
+    friend class sweeper_t;
+    friend struct sweep_access;
 
     void init_enabled();
     void init_inprocessing_limits();
@@ -266,6 +271,11 @@ private:
     void backtrack_and_propagate_at_root();
     // Root-level propagation; a conflict makes the solver inconsistent.
     void probing_propagate();
+    // SAT sweeping round (probing round).
+    void ksat_sweep();
+    void init_sweeper(sweeper_t& sweeper);
+    std::uint32_t release_sweeper(sweeper_t& sweeper);
+    std::uint64_t occurrences_variables(std::uint32_t var) const;
     // Binary-clause backbone.
     void ksat_binary_clauses_backbone();
     std::uint64_t compute_backbone();
@@ -686,6 +696,10 @@ private:
     std::vector<lit_t> m_backbone_candidates, m_backbone_units, m_backbone_reason;
     std::vector<std::uint32_t> m_backbone_marked;
     std::vector<ref_t> m_forward_candidates;
+    // The kit shared with the technique using it, and the variables a
+    // sweeping round left unswept (swept first by the next round).
+    std::shared_ptr<kit> m_kit;
+    std::vector<std::uint32_t> m_sweep_schedule;
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }
