@@ -32,6 +32,7 @@ void ksat_solver::probe1() {
                static_cast<std::size_t>(m_limits.probe_limit));
     ksat_substitute();
     ksat_binary_clauses_backbone();
+    ksat_vivify();
     ksat_substitute();
     ksat_binary_clauses_backbone();
     stop_simplifier_and_resume_search(kis_profile_module::probe);
