@@ -52,6 +52,8 @@ void ksat_solver::vivify_round(bool tier2, std::uint64_t effort, double share) {
     ksat_flush_large_watches();
     std::vector<std::uint32_t>& counts = m_vivify_counts;
     counts.assign(2 * static_cast<std::size_t>(m_vars), 0);
+    if (m_vivify_marks.size() < counts.size()) m_vivify_marks.resize(counts.size(), 0);
+    if (m_vivify_redundant_reason.size() < m_vars) m_vivify_redundant_reason.resize(m_vars, 0);
     std::vector<ref_t>& schedule = m_vivify_schedule;
     schedule.clear();
     schedule_vivification_candidates(name, schedule, counts, tier2);

@@ -122,7 +122,6 @@ void ksat_solver::reset_vivify_analyzed() {
 
 bool ksat_solver::vivify_analyze(ref_t ref, bool* irredundant) {
     std::vector<std::int8_t>& marks = m_vivify_marks;
-    if (marks.size() < 2 * static_cast<std::size_t>(m_vars)) marks.resize(2 * static_cast<std::size_t>(m_vars), 0);
     const std::uint32_t size = csize(ref);
     for (std::uint32_t i = 0; i < size; ++i) marks[clit(ref, i)] = 1;
     const bool learned = (hdr(ref) & clause_header::redundant) != 0;
