@@ -95,6 +95,9 @@ const clauses c_outcomes = {
     {16, 17, 18}, {16, 19}, {16, -19},
     // Irredundant twin of (7 8 9 10): never a candidate.
     {20, 21, 22, 23}, {-22, 21}, {-23, 21}, {-22, 20}, {-23, 20}, {20, 21, 24},
+    // Root-false literals, dropped when scheduling: (25 26 27 28) becomes a
+    // binary clause, (29 .. 33) loses 33 in place.
+    {25, 26, 27, 28}, {29, 30, 31, 32, 33}, {-27}, {-28}, {-33},
 };
 
 TEST(KsatVivify, EachOutcomeOnATinyFormulaWithItsCounters) {
@@ -104,17 +107,24 @@ TEST(KsatVivify, EachOutcomeOnATinyFormulaWithItsCounters) {
     kis::vivify_access a{*solver};
     const kis::ref_t shorten = a.find({1, 2, 3, 4, 5}), binary = a.find({7, 8, 9, 10}),
                      implied = a.find({12, 13, 14, 15}), unit = a.find({16, 17, 18}),
-                     irredundant = a.find({20, 21, 22, 23});
-    for (kis::ref_t r : {shorten, binary, implied, unit, irredundant}) ASSERT_NE(r, kis::INVALID_REF);
+                     irredundant = a.find({20, 21, 22, 23}), root_binary = a.find({25, 26, 27, 28}),
+                     root_shrunk = a.find({29, 30, 31, 32, 33});
+    for (kis::ref_t r : {shorten, binary, implied, unit, irredundant, root_binary, root_shrunk}) {
+        ASSERT_NE(r, kis::INVALID_REF);
+    }
     a.make_learned(shorten, 4);
     a.make_learned(binary, 5);
     a.make_learned(implied, 3);
     a.make_learned(unit, 2);  // tier 1: tried in the second round
+    a.make_learned(root_binary, 3);
+    a.make_learned(root_shrunk, 3);
 
     a.vivify();
     const auto& st = solver->stats();
     EXPECT_EQ(st.value(stat_id::vivifications), 1u);
-    EXPECT_EQ(st.value(stat_id::vivify_checks), 4u);
+    // The clause made binary at scheduling is not tried; the one shortened
+    // at scheduling is tried without result.
+    EXPECT_EQ(st.value(stat_id::vivify_checks), 5u);
     EXPECT_EQ(st.value(stat_id::vivified), 4u);
     EXPECT_EQ(st.value(stat_id::vivify_strengthened), 3u);
     EXPECT_EQ(st.value(stat_id::strengthened), 3u);
@@ -133,13 +143,16 @@ TEST(KsatVivify, EachOutcomeOnATinyFormulaWithItsCounters) {
     EXPECT_EQ(solver->get_ksat_value(16), 16);
     EXPECT_FALSE(a.garbage(irredundant));
     EXPECT_EQ(a.literals(irredundant), (std::vector<int>{20, 21, 22, 23}));
+    EXPECT_TRUE(a.garbage(root_binary));
+    EXPECT_FALSE(a.garbage(root_shrunk));
+    EXPECT_EQ(a.literals(root_shrunk), (std::vector<int>{29, 30, 31, 32}));
     // The clause tried is no longer prioritized; the round ends at the root.
     EXPECT_FALSE(a.prioritized(shorten));
     EXPECT_EQ(a.level(), 0u);
 
-    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : prioritizing all 3 scheduled clauses"));
-    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : scheduled 3 clauses 75% of 4"));
-    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : vivified 3 clauses 100% out of 3 tried"));
+    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : prioritizing all 5 scheduled clauses"));
+    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : scheduled 5 clauses 83% of 6"));
+    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : vivified 3 clauses 75% out of 4 tried"));
     EXPECT_TRUE(env.logged("phase [vivify-redundant-tier1_1] : all scheduled clauses tried"));
 
     // Every replacement was checked before the old clause left, and the
