@@ -185,6 +185,50 @@ TEST(KsatVivify, NothingHappensWithoutLearnedClausesOrWhenSwitchedOff) {
     }
 }
 
+TEST(KsatVivify, ClausesLeftByTheBudgetStayPrioritizedForTheNextRound) {
+    zb::testing::service_env env({}, "velmar_ksat_vivify_budget");
+    // 40 learned clauses over disjoint variables: each is tried with five
+    // decisions and stays as it is, so the tick budget ends the round.
+    clauses cnf;
+    for (int c = 0; c < 40; ++c) {
+        std::vector<int> clause;
+        for (int i = 1; i <= 5; ++i) clause.push_back(5 * c + i);
+        cnf.push_back(clause);
+    }
+    auto solver = ksat_test::make_solver(checked({{"ksat.log_level", "1"}, {"ksat.vivify_effort", "0"}}));
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    kis::vivify_access a{*solver};
+    const std::vector<kis::ref_t> refs = a.all();
+    ASSERT_EQ(refs.size(), cnf.size());
+    for (kis::ref_t r : refs) a.make_learned(r, 3);
+    a.vivify();
+    const std::uint64_t tried = solver->stats().value(stat_id::vivify_checks);
+    EXPECT_GT(tried, 0u);
+    EXPECT_LT(tried, refs.size());
+    EXPECT_EQ(solver->stats().value(stat_id::vivified), 0u);
+    EXPECT_TRUE(env.logged("phase [vivify-redundant-tier2_1] : prioritizing all 40 scheduled clauses"));
+    const std::size_t left = refs.size() - tried;
+    EXPECT_TRUE(env.logged(zb::ssb("phase [vivify-redundant-tier2_1] : %zu clauses remain %.0f%% out of 40 scheduled",
+                                   left, 100.0 * static_cast<double>(left) / 40.0)
+                               .c_str()));
+    EXPECT_TRUE(
+        env.logged(zb::ssb("phase [vivify-redundant-tier2_1] : keeping %zu clauses prioritized 100%%", left).c_str()));
+    std::size_t marked = 0;
+    for (kis::ref_t r : refs) marked += a.prioritized(r) ? 1u : 0u;
+    EXPECT_EQ(marked, left);
+    // The next round schedules the untried clauses behind the others, so
+    // they are tried first.
+    a.vivify();
+    EXPECT_TRUE(env.logged(zb::ssb("phase [vivify-redundant-tier2_2] : prioritized %zu clauses %.0f%%", left,
+                                   100.0 * static_cast<double>(left) / 40.0)
+                               .c_str()));
+    const std::uint64_t tried2 = solver->stats().value(stat_id::vivify_checks) - tried;
+    EXPECT_GT(tried2, 0u);
+    std::size_t still = 0;
+    for (kis::ref_t r : refs) still += a.prioritized(r) ? 1u : 0u;
+    EXPECT_EQ(still, left > tried2 ? left - tried2 : 0u);
+}
+
 TEST(KsatVivify, CandidatesArePrioritizedThenOrderedByLiteralCounts) {
     auto solver = ksat_test::make_solver(checked());
     // Sorted by the counts below, every clause starts with 1 2.
