@@ -216,6 +216,7 @@ private:
     friend struct watch_access;
     friend struct variable_access;
     friend struct inprocessing_access;
+    friend struct vivify_access;
     friend class walker;
     friend class sweeper_t;
     friend struct sweep_access;
@@ -297,6 +298,37 @@ private:
     void substitute_binaries(const std::vector<lit_t>& repr);
     void substitute_clauses(const std::vector<lit_t>& repr);
     void remove_representative_equivalences(const std::vector<lit_t>& repr);
+    // Clause vivification of the learned clauses, tier by tier.
+    void ksat_vivify();
+    std::uint64_t vivify_adjustment() const;
+    void vivify_round(bool tier2, std::uint64_t effort, double share);
+    std::uint64_t schedule_vivification_candidates(const char* name, std::vector<ref_t>& schedule,
+                                                   std::vector<std::uint32_t>& counts, bool tier2);
+    void sort_vivification_candidates(std::vector<ref_t>& schedule, const std::vector<std::uint32_t>& counts);
+    bool worse_candidate(const std::vector<std::uint32_t>& counts, ref_t r, ref_t s) const;
+    void count_clause(ref_t ref, std::vector<std::uint32_t>& counts) const;
+    void vivify_sort_lits_by_counts(std::size_t n, lit_t* lits, const std::vector<std::uint32_t>& counts);
+    void vivify_sort_clause_by_counts(ref_t ref, const std::vector<std::uint32_t>& counts);
+    bool simplify_vivification_candidate(ref_t ref);
+    bool vivify_clause(ref_t ref, std::vector<lit_t>& lits, const std::vector<std::uint32_t>& counts);
+    void vivify_binary_or_large_conflict();
+    bool vivify_analyze(ref_t ref, bool* irredundant);
+    bool vivify_learn(ref_t ref, std::uint32_t candidate_size, bool irredundant, lit_t implied);
+    void reset_vivify_analyzed();
+    void vivify_inc_subsume();
+    void vivify_inc_strengthened();
+    void vivify_analyze_literal(lit_t lit);
+    // Decision of `lit` on a new level, recorded without phase saving.
+    void ksat_internal_assume(lit_t lit);
+    void assign_without_phase(lit_t lit, ref_t reason, bool binary);
+    // Propagation of inprocessing (never visits `ignore`) or of the warm-up
+    // (keeps going after conflicts, phases saved). True on a conflict.
+    bool ksat_probing_propagate(ref_t ignore);
+    void ksat_propagate_beyond_conflicts();
+    template <bool beyond>
+    bool propagate_literal_full(lit_t lit, ref_t ignore, std::uint64_t& ticks);
+    // Full assignment by decisions and propagation before local search.
+    void ksat_warmup();
     void update_conflict_limit(param_id param, stat_id counter, double (*scale)(std::uint64_t), bool scale_by_formula,
                                std::uint64_t& limit);
     int external_literal(lit_t lit) const;
@@ -700,6 +732,14 @@ private:
     // sweeping round left unswept (swept first by the next round).
     std::shared_ptr<kit> m_kit;
     std::vector<std::uint32_t> m_sweep_schedule;
+    // Vivification scratch, kept between rounds to avoid reallocation.
+    std::vector<ref_t> m_vivify_schedule;
+    std::vector<std::uint32_t> m_vivify_counts;
+    std::vector<lit_t> m_vivify_lits, m_vivify_analyzed, m_vivify_old;
+    std::vector<std::int8_t> m_vivify_marks;          // by literal
+    std::vector<std::uint8_t> m_vivify_redundant_reason;  // by variable: binary reason learned
+    bool m_vivifying = false;
+    bool m_conflict_redundant = false;  // a binary conflict of probing propagation is learned
     bool m_conflict_limit_set = false, m_decision_limit_set = false;
     std::uint64_t m_conflict_limit = 0, m_decision_limit = 0;
     bool conflict_limit_hit() const { return m_conflict_limit_set && stat(stat_id::conflicts) >= m_conflict_limit; }

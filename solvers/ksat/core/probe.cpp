@@ -32,6 +32,7 @@ void ksat_solver::probe1() {
                static_cast<std::size_t>(m_limits.probe_limit));
     ksat_substitute();
     ksat_binary_clauses_backbone();
+    ksat_vivify();
     ksat_sweep();
     ksat_substitute();
     ksat_binary_clauses_backbone();

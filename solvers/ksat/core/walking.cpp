@@ -28,6 +28,8 @@ void ksat_solver::ksat_walk() {
                    static_cast<std::size_t>(stat(stat_id::clauses_irredundant)));
         return;
     }
+    // The walk starts from the saved phases, which the warm-up completes.
+    if (m_params && pbool(param_id::warm_up_use)) ksat_warmup();
     stop_search_and_start_simplifier(kis_profile_module::walking);
     walking_phase();
     stop_simplifier_and_resume_search(kis_profile_module::walking);

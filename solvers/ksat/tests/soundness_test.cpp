@@ -177,8 +177,13 @@ TEST(KsatSoundness, TechniquesKeepEveryAnswerVerified) {
          {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_effort", "1000"},
           {"ksat.backbone_effort", "1000"}, {"ksat.vivify_use", "false"}, {"ksat.sweep_effort", "10000"}},
          kis::stat_id::sweep_equivalences},
+        {"vivify",
+         {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_use", "false"},
+          {"ksat.backbone", "0"}, {"ksat.sweep_use", "false"}, {"ksat.vivify_effort", "1000"}},
+         kis::stat_id::vivified},
         {"all together",
          {{"ksat.probe_init_interval", "0"}, {"ksat.probe_interval", "2"}, {"ksat.substitute_effort", "1000"},
+          {"ksat.vivify_effort", "1000"},
           {"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_interval", "10"}, {"ksat.stable_mode", "1"}},
          kis::stat_id::probings},
     };
