@@ -338,11 +338,13 @@ TEST(PreproTechnique, HardeningByTheBestModelsCost) {
     zb::testing::service_env env;
     // The search assumes the heaviest part (x1) and stops there: its model
     // falsifies x2 and x3, bound 2. x1 (weight 10) is hardened, the labels
-    // of weight 1 stay.
+    // of weight 1 stay. Without the local-search improvement (which would
+    // find the bound 1).
     const std::vector<std::vector<int>> cls = {{1}, {2}, {3}, {-1, -2}};
     const std::vector<weight_t> w = {10, 1, 1, 100};
     Preprocessor p;
     load(p, cls, w);
+    p.opt.HARD_improveTimeLimit = 0;
     p.log.startTechnique(Log::hard);
     EXPECT_EQ(p.tryHARD(), 1);
     EXPECT_EQ(live(p.instance), sorted({H({-2}), S({2}, 1), S({3}, 1)}));
