@@ -1,5 +1,6 @@
 // The model search (assumptions on the heaviest labels, shrunk by cores,
-// level by level towards the lighter ones) and hardening by its cost.
+// level by level towards the lighter ones; then local search from that model
+// and from random values) and hardening by its cost.
 #include <algorithm>
 #include <cmath>
 

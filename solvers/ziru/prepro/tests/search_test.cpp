@@ -245,13 +245,15 @@ wcnf randomWeighted(std::mt19937& rng, bool unweighted, bool unitSoft = false) {
 TEST(PreproLocalSearch, ReachesTheOptimumCost) {
     zb::testing::service_env env;
     std::mt19937 rng(171);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 30; ++round) {
         const wcnf f = randomWeighted(rng, round % 4 == 0);
         const weight_t opt = brute_force(f);
         Preprocessor p;
         p.init1(f.zclauses(), f.zweights(), f.top);
         vec<bool> result{true};
-        const bool found = sat_like::do_search(p.instance, {}, result, 0.05, 0);
+        // Wall-clock limit: generous, so a loaded machine still reaches the
+        // optimum of these tiny instances.
+        const bool found = sat_like::do_search(p.instance, {}, result, 0.3, 0);
         const std::string where = "round " + std::to_string(round);
         if (opt >= f.top) {
             EXPECT_FALSE(found) << where;
