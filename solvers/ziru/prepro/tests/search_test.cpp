@@ -380,6 +380,13 @@ TEST(PreproLocalSearch, ParametersAndStartValues) {
         vec<bool> result;
         EXPECT_TRUE(sat_like::do_search(p.instance, start, result, 10.0, 0)) << c.name;
         EXPECT_EQ(result, start) << c.name;
+        // The try loop without a time limit stops at once as well; the best
+        // values are logged with a minus sign before false variables.
+        env.log().reset();
+        w.local_search({0, 0, 1});
+        EXPECT_EQ(w.best_soft_weight, 0U) << c.name;
+        w.print_best_solution();
+        EXPECT_TRUE(env.log().contains_part("v  -1 2")) << c.name;
     }
 }
 
