@@ -1,10 +1,12 @@
 // The model search (assumptions on the heaviest labels, shrunk by cores,
-// level by level towards the lighter ones) and hardening by its cost.
+// level by level towards the lighter ones; then local search from that model
+// and from random values) and hardening by its cost.
 #include <algorithm>
 #include <cmath>
 
 #include "core/base/time.h"
 #include "solvers/ziru/prepro/preprocessor.h"
+#include "solvers/ziru/prepro/wls.h"
 
 namespace mxpr {
 
@@ -42,6 +44,8 @@ weight_t Preprocessor::findGoodModel(vec<bool>& model, int iterLimit, double imp
     const std::uint64_t t0 = zb::get_system_time();
     weight_t best = c_no_cost;
     const Log::Technique tech = log.currentTechnique;
+    enum class source { none, asearch, improve, wls };
+    source from = source::none;
     if (iterLimit != 0) {
         const double left = log.allocatedTimeLeft(tech);
         stats["asearch_sat_solver_calls"] += 0;
@@ -49,16 +53,54 @@ weight_t Preprocessor::findGoodModel(vec<bool>& model, int iterLimit, double imp
         stats["sat>log"] += 0;
         best = findGoodModelA(labels, model, iterLimit, std::min(improveTime, 0.5 * left));
         stats["best_model_asearch_time"] += seconds_since(t0);
+        // Improvement: local search started from the assumption search's model.
+        if (!model.empty()) {
+            const std::uint64_t t1 = zb::get_system_time();
+            const bool admitted = log.requestTime(tech);
+            from = source::asearch;
+            if (improveTime > 0 && admitted) {
+                vec<bool> candidate;
+                if (sat_like::do_search(instance, model, candidate, std::min(improveTime, log.allocatedTimeLeft(tech)),
+                                        0)) {
+                    const weight_t c = modelCostCheck(candidate);
+                    if (c < best) {
+                        std::swap(model, candidate);
+                        best = c;
+                        from = source::improve;
+                    }
+                }
+                stats["best_model_improve_time"] += seconds_since(t1);
+            }
+        }
     }
-    // The weighted local search is not part of this build: neither the
-    // improvement step nor the random tries run.
-    (void)tries;
-    (void)triesTime;
-    stats["best_model_wls_time"] += 0;
+    // Independent tries from random values, costed on the labels alone.
+    const std::uint64_t t2 = zb::get_system_time();
+    vec<bool> candidate;
+    for (int i = 0; i < tries; ++i) {
+        if (!log.requestTime(tech)) break;
+        if (!sat_like::do_search(instance, {}, candidate, std::min(triesTime, log.allocatedTimeLeft(tech)), 0)) {
+            continue;
+        }
+        weight_t c = 0;
+        for (const auto& [w, l] : labels) {
+            if (candidate[static_cast<std::size_t>(l >> 1)] == ((l & 1) != 0)) c += w;
+        }
+        if (c < best) {
+            std::swap(model, candidate);
+            best = c;
+            from = source::wls;
+        }
+    }
+    stats["best_model_wls_time"] += seconds_since(t2);
     for (const char* key : {"best_model_from_asearch", "best_model_from_improve", "best_model_from_wls", "no_best_model"}) {
         stats[key] += 0;
     }
-    stats[model.empty() ? "no_best_model" : "best_model_from_asearch"] += 1;
+    switch (from) {
+        case source::asearch: stats["best_model_from_asearch"] += 1; break;
+        case source::improve: stats["best_model_from_improve"] += 1; break;
+        case source::wls: stats["best_model_from_wls"] += 1; break;
+        case source::none: stats["no_best_model"] += 1; break;
+    }
     return best;
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/base/random.h"
 #include "solvers/glcs/solver_interface.h"
+#include "solvers/ziru/prepro/amslex.h"
 #include "solvers/ziru/prepro/instance.h"
 #include "solvers/ziru/prepro/log.h"
 #include "solvers/ziru/prepro/options.h"
@@ -87,7 +88,7 @@ public:
     void trySEgen(int l, vec<int>& toRemove);
     void trySE(const vec<int>& occ, vec<int>& toRemove);
     void trySEPair(int c, int d, vec<int>& toRemove);
-    void trySEWatch(int l, vec<int>& toRemove);
+    void trySEAmsLex(const vec<int>& occ, vec<int>& toRemove);
     int trySESlow(int l);
     static bool isSubsumed(const vec<int>& a, const vec<int>& b);
     int doSSR();
@@ -95,7 +96,7 @@ public:
     int trySSRgen(int v);
     int trySSR2(int v);
     int trySSRHash(int v);
-    int trySSRLong(int v);
+    int trySSRAmsLex(int v);
     bool SSRC(int p, int n, int v);
     int trySSR(int v);
     bool canSSR(int v, int a, int b) const;
@@ -181,6 +182,8 @@ public:
 
     Options opt;
     ProblemInstance instance;
+    // Subset search over clause sets of this instance; reused by every call.
+    AMSLEX amsLex{instance};
     Trace trace;
     Log log;
     zb::random_generator rng;

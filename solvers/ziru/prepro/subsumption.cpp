@@ -63,28 +63,18 @@ void Preprocessor::trySEPair(int c, int d, vec<int>& toRemove) {
     }
 }
 
-void Preprocessor::trySEWatch(int l, vec<int>& toRemove) {
-    // The pairs of the list that can subsume, found without visiting all
-    // pairs: a clause c that holds every literal of d also holds d's rarest
-    // literal, so only that literal's list is searched. Each pair is met
-    // once, from its shorter clause (from the smaller index on a tie), and
-    // the pair rules decide it as the all-pairs method would.
-    const vec<int> list = instance.litClauses[l];
-    for (int d : list) {
-        const ClauseMP& cd = instance.clauses[d];
-        int watch = l;
-        for (int x : cd.lits) {
-            if (instance.litClauses[x].size() < instance.litClauses[watch].size()) watch = x;
-        }
-        const vec<int> cands = instance.litClauses[watch];
-        for (int c : cands) {
-            if (c == d) continue;
-            const ClauseMP& cc = instance.clauses[c];
-            if (cc.lits.size() < cd.lits.size() || (cc.lits.size() == cd.lits.size() && c < d)) continue;
-            if (!std::binary_search(cc.lits.begin(), cc.lits.end(), l)) continue;
-            vec<int> pair{c, d};
-            if (c < d) pair = {d, c};
-            trySEPair(pair[0], pair[1], toRemove);
+void Preprocessor::trySEAmsLex(const vec<int>& occ_list, vec<int>& toRemove) {
+    // Only the clauses that contain another clause of the list can be
+    // subsumed; the pair rules decide each of them against the whole list.
+    const vec<int> S = amsLex.amsLexSE(occ_list);
+    if (S.empty() || occ_list.empty()) return;
+    for (int c : S) {
+        for (int d : occ_list) {
+            if (d == c) continue;
+            // An identical pair counts only from the copy with the larger
+            // index, as with all pairs.
+            if (d > c && instance.clauses[c].lits.size() == instance.clauses[d].lits.size()) continue;
+            trySEPair(c, d, toRemove);
         }
     }
 }
@@ -103,7 +93,7 @@ void Preprocessor::trySEgen(int l, vec<int>& toRemove) {
     const long long a = total / count;
     // Short clauses on a long list: this pass leaves them.
     if (a <= opt.SE_HashLim || (a < opt.SE_AmsLexLim && a * count <= opt.SE_HashAmsLexLim2)) return;
-    trySEWatch(l, toRemove);
+    trySEAmsLex(list, toRemove);
 }
 
 int Preprocessor::doSE() {
@@ -254,19 +244,28 @@ int Preprocessor::trySSRHash(int v) {
     return 0;
 }
 
-int Preprocessor::trySSRLong(int v) {
-    // One pass over the pairs of the lists as they stand now; each step is
-    // applied at once and later pairs see the shortened clauses.
+int Preprocessor::trySSRAmsLex(int v) {
+    // The candidates are the clauses whose rest contains another rest; each
+    // is tried against the whole opposite list. The lists are walked as
+    // copies because every step shrinks the live ones.
+    const int x = 2 * v;
+    const auto cand = amsLex.amsLexSSR(instance.litClauses[x], instance.litClauses[x + 1], v);
     int count = 0;
-    const vec<int> P = instance.litClauses[2 * v];
-    const vec<int> N = instance.litClauses[2 * v + 1];
+    auto tryPair = [&](int p, int n) {
+        if (instance.clauseRemoved[p] != 0 || instance.clauseRemoved[n] != 0) return;
+        const vec<int>& lp = instance.clauses[p].lits;
+        const vec<int>& ln = instance.clauses[n].lits;
+        if (!std::binary_search(lp.begin(), lp.end(), x) || !std::binary_search(ln.begin(), ln.end(), x + 1)) return;
+        count += SSRC(p, n, v) ? 1 : 0;
+    };
+    for (int p : cand.first) {
+        if (instance.clauseRemoved[p] != 0) continue;
+        const vec<int> N = instance.litClauses[x + 1];
+        for (int n : N) tryPair(p, n);
+    }
+    const vec<int> P = instance.litClauses[x];
     for (int p : P) {
-        for (int n : N) {
-            if (instance.clauseRemoved[p] != 0) break;
-            if (instance.clauseRemoved[n] != 0) continue;
-            if (!instance.clauses[p].contains(2 * v) || !instance.clauses[n].contains(2 * v + 1)) continue;
-            count += SSRC(p, n, v) ? 1 : 0;
-        }
+        for (int n : cand.second) tryPair(p, n);
     }
     return count;
 }
@@ -283,7 +282,7 @@ int Preprocessor::trySSRgen(int v) {
     const auto n = static_cast<long long>(P.size() + N.size());
     const long long a = static_cast<long long>(total) / n;
     if (a <= opt.SSR_HashLim || (a < opt.SSR_AmsLexLim && a * n <= opt.SSR_HashAmsLexLim2)) return trySSRHash(v);
-    return trySSRLong(v);
+    return trySSRAmsLex(v);
 }
 
 int Preprocessor::doSSR() {

@@ -338,11 +338,13 @@ TEST(PreproTechnique, HardeningByTheBestModelsCost) {
     zb::testing::service_env env;
     // The search assumes the heaviest part (x1) and stops there: its model
     // falsifies x2 and x3, bound 2. x1 (weight 10) is hardened, the labels
-    // of weight 1 stay.
+    // of weight 1 stay. Without the local-search improvement (which would
+    // find the bound 1).
     const std::vector<std::vector<int>> cls = {{1}, {2}, {3}, {-1, -2}};
     const std::vector<weight_t> w = {10, 1, 1, 100};
     Preprocessor p;
     load(p, cls, w);
+    p.opt.HARD_improveTimeLimit = 0;
     p.log.startTechnique(Log::hard);
     EXPECT_EQ(p.tryHARD(), 1);
     EXPECT_EQ(live(p.instance), sorted({H({-2}), S({2}, 1), S({3}, 1)}));
@@ -381,14 +383,18 @@ TEST(PreproTechnique, LabelConflictStrengthening) {
 TEST(PreproTechnique, LongListsFindTheSameSubsumptionsAsAllPairs) {
     zb::testing::service_env env;
     std::mt19937 rng(161);
-    for (int round = 0; round < 200; ++round) {
+    // Short lists, then lists of hundreds of clauses sharing literal 1 (some
+    // beyond the 700 where the search renumbers literals by frequency).
+    for (int round = 0; round < 216; ++round) {
+        const bool longList = round >= 200;
         std::vector<std::vector<int>> cls;
         std::vector<weight_t> w;
-        const int vars = 3 + static_cast<int>(rng() % 4);
-        const int n = 4 + static_cast<int>(rng() % 20);
+        const int vars = longList ? 8 : 3 + static_cast<int>(rng() % 4);
+        const int n = longList ? 300 + static_cast<int>(rng() % 600) : 4 + static_cast<int>(rng() % 20);
         for (int i = 0; i < n; ++i) {
             std::vector<int> c;
-            const int len = 1 + static_cast<int>(rng() % 3);
+            if (longList) c.push_back(1);
+            const int len = 1 + static_cast<int>(rng() % (longList ? 4U : 3U));
             for (int j = 0; j < len; ++j) {
                 const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(vars));
                 c.push_back(rng() % 2 != 0 ? v : -v);
@@ -402,7 +408,9 @@ TEST(PreproTechnique, LongListsFindTheSameSubsumptionsAsAllPairs) {
             wcnf f{cls, w, 100, vars};
             p.init1(f.zclauses(), f.zweights(), 100);
             p.log.timePlan(1e9, "");
-            if (forced == 1) {
+            if (forced == 0) {
+                p.opt.SE_Lim = 1 << 30;
+            } else {
                 p.opt.SE_Lim = 0;
                 p.opt.SE_HashLim = -1;
                 p.opt.SE_AmsLexLim = 0;
