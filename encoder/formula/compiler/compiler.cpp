@@ -170,10 +170,6 @@ bool compiler::create_mission(const std::string& text) {
     mission_data = std::make_shared<mission>();
     mission_data->constraint_id = id;
     mission_data->dictionary = var_dict;
-    std::shared_ptr<var_dictionary> dictionary = var_dict;
-    mission_data->is_block = [dictionary](const std::string& name) {
-        return dictionary && dictionary->find(name) != nullptr;
-    };
     aux_vars.resetAuxVarsTo(1);
     std::string error;
     if (!check_text_nesting(text, error)) return fail("create_mission", error);
