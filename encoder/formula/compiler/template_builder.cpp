@@ -112,9 +112,9 @@ bool template_builder::build(const base_expression& expression) {
             v->to_string(name);
             if (name.rfind("bx_", 0) == 0) aux = std::max(aux, static_cast<int>(std::strtol(name.c_str() + 3, nullptr, 10)) + 1);
         }
-        c.bx_aux_count = aux;
+        c.data_compile.bx_aux_count = aux;
     }
-    c.template_formula = formula;
+    c.data_compile.template_formula = formula;
     return true;
 }
 
@@ -444,9 +444,9 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
             const int number = lit < 0 ? -lit : lit;
             auto it = var_of.find(number);
             if (it == var_of.end()) {
-                const std::string aux = "pb_" + std::to_string(c.pb_aux_count);
-                c.pb_aux_by_name.emplace(aux, static_cast<std::uint32_t>(c.pb_aux_count));
-                ++c.pb_aux_count;
+                const std::string aux = "pb_" + std::to_string(c.data_compile.pb_aux_count);
+                c.pb_aux_by_name.emplace(aux, static_cast<std::uint32_t>(c.data_compile.pb_aux_count));
+                ++c.data_compile.pb_aux_count;
                 it = var_of.emplace(number, c.context.get_var(aux)).first;
             }
             lits.push_back(lit < 0 ? ~it->second : it->second);
