@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "TLexer2.h"
@@ -167,7 +168,15 @@ antlr_pp::TParser2::File_inputContext* parse_file_input(antlr_pp::TParser2& pars
 }  // namespace
 
 bool compiler::create_mission(const std::string& text) {
-    mission_data = std::make_shared<mission>();
+    try {
+        mission_data = std::make_shared<mission>();
+    } catch (const std::bad_alloc&) {
+        mission_data.reset();
+    }
+    if (!mission_data) {
+        ZB_LOG_AS(encd, error, "create_mission", "Unable to create <mission>!");
+        return fail("create_mission", "out of memory");
+    }
     mission_data->constraint_id = id;
     mission_data->dictionary = var_dict;
     aux_vars.resetAuxVarsTo(1);
@@ -418,12 +427,14 @@ bool compiler::enumerate_bindings(std::vector<int>& bindings, std::uint64_t& cou
 bool compiler::compile() {
     if (failed() || !check_formulas()) return false;
     inequality_records.clear();
+    result_vec.clear();
+    element_clause = false;
     template_builder builder(*this);
     if (!builder.build(*mission_data->expression_statement->expression)) return false;
-    if (!result_file_name.empty()) util::append_text_to_file(result_file_name, template_text() + "\n");
+    if (!result_file_name.empty() && !element_clause) util::append_text_to_file(result_file_name, template_text() + "\n");
     std::vector<int> bindings;
     if (!enumerate_bindings(bindings, iterations)) return false;
-    if (!weighted_sum && !prepare_items(data_compile.template_formula)) return false;
+    if (!weighted_sum && !element_clause && !prepare_items(data_compile.template_formula)) return false;
     const std::int64_t per_iteration = static_cast<std::int64_t>(data_compile.pb_aux_count) + data_compile.bx_aux_count;
     const std::int64_t total = per_iteration * static_cast<std::int64_t>(iterations);
     if (total > std::numeric_limits<int>::max())
@@ -616,6 +627,8 @@ bool compiler::generate_all_constraints() {
 }
 
 bool compiler::generate_constraints_by_foralls() {
+    // The clause of a lone element was made by the template stage.
+    if (element_clause) return !failed();
     result_vec.clear();
     soft_units.clear();
     if (failed() || (!data_compile.template_formula && !weighted_sum)) return false;

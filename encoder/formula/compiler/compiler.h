@@ -140,6 +140,8 @@ public:
 
 private:
     friend class template_builder;
+    friend class pb_compiler;
+    friend class ranged_const_compiler;
 
     // A literal of the template: an element with symbolic indexes, or an
     // auxiliary variable of the pseudo-Boolean or the Tseytin encoding.
@@ -204,6 +206,9 @@ private:
     indexes_of_range data_compile;
     bool unsatisfiable = false;
     bool weighted_sum = false;
+    // The constraint is one element without foralls: its clause is final
+    // once the template stage has run.
+    bool element_clause = false;
     std::vector<element_ref> elements;
     std::unordered_map<std::string, std::uint32_t> element_by_name;
     std::unordered_map<std::string, std::uint32_t> pb_aux_by_name;
