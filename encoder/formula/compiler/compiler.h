@@ -8,7 +8,9 @@
 //                            over element variables with symbolic indexes
 //                            (Boolean forms through bxpr, inequalities
 //                            through the pseudo-Boolean adder encoding),
-//                            Tseytin-transformed into clauses when set
+//                            Tseytin-transformed into clauses when set;
+//                            a lone element without foralls resolves at
+//                            once into the constraint's clause
 //   offset / set_offset_bx   the region of auxiliary variables
 //   generate_all_constraints one instantiation of the template per binding
 //                            of the forall counters -> integer clauses
