@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <new>
 #include <mutex>
 #include <thread>
 
@@ -449,7 +450,15 @@ formula_encoder::formula_encoder() : impl(std::make_shared<formula_encoder_impl>
 bool formula_encoder::init_encoder(const std::string& name) {
     if (global_root::s_instance == nullptr) return false;
     impl->model_name = name;
-    impl->dictionary = std::make_shared<var_dictionary>();
+    try {
+        impl->dictionary = std::make_shared<var_dictionary>();
+    } catch (const std::bad_alloc&) {
+        impl->dictionary.reset();
+    }
+    if (!impl->dictionary) {
+        ZB_LOG_TO(encd, error, "Unable to allocate memory for %s", "business_vars or wordbook");
+        return false;
+    }
     impl->dictionary->add_new_variable("dummy_var", zb_vector<int>{1});
     if (!impl->init_params()) {
         ZB_LOG_TO(encd, warning, "formula encoder failed to initialize.");

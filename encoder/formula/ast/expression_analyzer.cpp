@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/services/log.h"
+#include "encoder/formula/ast/check_type_formula.h"
 #include "encoder/formula/ast/inequality_analyzer.h"
 #include "encoder/formula/ast/ranges_analyzer.h"
 #include "encoder/formula/ast/utils_analyzeer.h"
@@ -28,8 +29,27 @@ expr_ptr expression_analyzer::parse_test(P::TestContext* test) {
 expr_ptr expression_analyzer::parse_expr(P::ExprContext* expr) {
     depth_guard guard(m);
     if (too_deep() || expr == nullptr) return {};
-    if (expr->oper == nullptr) return parse_atom(expr);
-    return parse_logic(expr);
+    using t = bformula_type;
+    switch (check_type_formula(m).type_of_expr(expr)) {
+    case t::var_stmt: return parse_variable(expr->atom()->name()->getText());
+    case t::logic: return parse_logic(expr);
+    case t::bx_expression: return parse_bx_expr(expr);
+    case t::element_array:
+    case t::element_array_with_parent: return parse_elem_of_array(expr);
+    case t::pb_inequality:
+    case t::function: return parse_function_range_formula(expr->atom()->name()->getText(), expr);
+    case t::parent_expr:
+    case t::extract:
+    case t::for_formula:
+        if (expr->trailer().empty()) return parse_display(expr->atom());
+        break;
+    case t::constant:
+        if (expr->trailer().empty() && expr->atom() != nullptr && expr->atom()->number() != nullptr)
+            return parse_const(expr->atom());
+        break;
+    default: break;
+    }
+    return parse_unclassified(expr);
 }
 
 expr_ptr expression_analyzer::parse_logic(P::ExprContext* expr) {
@@ -100,31 +120,47 @@ bool only_method_calls_follow(const std::vector<P::TrailerContext*>& trailers) {
 
 }  // namespace
 
-expr_ptr expression_analyzer::parse_atom(P::ExprContext* expr) {
+expr_ptr expression_analyzer::parse_unclassified(P::ExprContext* expr) {
+    // An operator that is no formula operator: refused by the operator
+    // reading.
+    if (expr->oper != nullptr) return parse_logic(expr);
     P::AtomContext* atom = expr->atom();
     if (atom == nullptr) return fail("expression without an atom");
     auto trailers = expr->trailer();
     if (atom->name() != nullptr) {
-        const std::string name = atom->name()->getText();
-        if (trailers.empty()) return parse_variable(name);
-        if (name == "bx" && trailers.size() == 1 && trailers[0]->DOT() != nullptr) return parse_bx_expr(trailers[0]);
-        P::ArgumentsContext* arguments = trailers[0]->arguments();
-        if (trailers[0]->DOT() == nullptr && arguments != nullptr && arguments->OPEN_BRACKET() != nullptr) {
-            if (!only_method_calls_follow(trailers))
-                return fail("element <" + name + "> takes one index list: write " + name + "[i, j]");
-            return parse_elem_of_array(name, arguments);
-        }
-        if (trailers[0]->DOT() == nullptr && arguments != nullptr && m->is_block && m->is_block(cut_name(name))) {
-            if (!only_method_calls_follow(trailers))
-                return fail("element <" + name + "> takes one index list: write " + name + "(i, j)");
-            return parse_elem_of_array(name, arguments);
-        }
-        return parse_function_range_formula(name, expr);
+        if (trailers.empty()) return parse_variable(atom->name()->getText());
+        return parse_call(expr);
     }
     if (!trailers.empty()) return fail("a display or a number cannot be called or indexed");
     if (atom->number() != nullptr) return parse_const(atom);
     if (atom->OPEN_BRACKET() != nullptr || atom->OPEN_PAREN() != nullptr) return parse_display(atom);
     return fail("<" + atom->getText() + "> is not part of a formula");
+}
+
+expr_ptr expression_analyzer::parse_call(P::ExprContext* expr) {
+    const std::string name = expr->atom()->name()->getText();
+    auto trailers = expr->trailer();
+    P::ArgumentsContext* arguments = trailers[0]->arguments();
+    if (trailers[0]->DOT() == nullptr && arguments != nullptr &&
+        (arguments->OPEN_BRACKET() != nullptr || check_type_formula(m).check_business_variable(expr))) {
+        if (!only_method_calls_follow(trailers))
+            return fail("element <" + name + "> takes one index list: write " + name +
+                        (arguments->OPEN_BRACKET() != nullptr ? "[i, j]" : "(i, j)"));
+        return parse_elem_of_array(name, arguments);
+    }
+    return parse_function_range_formula(name, expr);
+}
+
+expr_ptr expression_analyzer::parse_bx_expr(P::ExprContext* expr) {
+    // bx(...) and bx[...] are no Boolean builders.
+    P::TrailerContext* trailer = expr->trailer(0);
+    return trailer->DOT() != nullptr ? parse_bx_expr(trailer) : parse_call(expr);
+}
+
+expr_ptr expression_analyzer::parse_elem_of_array(P::ExprContext* expr) {
+    // An element whose first trailer is a method (x.f[0]) is read as a call,
+    // which refuses it.
+    return parse_call(expr);
 }
 
 expr_ptr expression_analyzer::parse_variable(const std::string& name) {

@@ -26,8 +26,13 @@ public:
     expr_ptr parse_expr(P::ExprContext* expr);
 
 private:
+    // The builder of each kind of the classification; shapes that no rule
+    // of the classification recognises are refused by parse_unclassified.
     expr_ptr parse_logic(P::ExprContext* expr);
-    expr_ptr parse_atom(P::ExprContext* expr);
+    expr_ptr parse_unclassified(P::ExprContext* expr);
+    expr_ptr parse_call(P::ExprContext* expr);
+    expr_ptr parse_bx_expr(P::ExprContext* expr);
+    expr_ptr parse_elem_of_array(P::ExprContext* expr);
     expr_ptr parse_variable(const std::string& name);
     expr_ptr parse_const(P::AtomContext* atom);
     expr_ptr parse_bx_expr(P::TrailerContext* trailer);

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,9 +32,6 @@ struct mission {
     std::map<std::string, std::shared_ptr<var_stmt>> global_constants;
     // The encoder's blocks of variables.
     std::shared_ptr<var_dictionary> dictionary;
-    // Tells whether a name is a declared block of variables, so that x(i)
-    // is read as an element and not as a call.
-    std::function<bool(const std::string&)> is_block;
     // Shapes the analysis refused, in text order; each fails the constraint.
     std::vector<std::string> errors;
     // Nesting of the analysis in progress, and whether its bound was

@@ -1,5 +1,6 @@
 #include "encoder/formula/ast/stmt_analyzer.h"
 
+#include "encoder/formula/ast/check_type_formula.h"
 #include "encoder/formula/ast/expression_analyzer.h"
 #include "encoder/formula/ast/ranges_analyzer.h"
 #include "encoder/formula/ast/utils_analyzeer.h"
@@ -95,6 +96,10 @@ void stmt_analyzer::parse_expr_ctx(P::StmtContext* statement) {
 expr_ptr formula_analyzer::parse_formula(antlr4::tree::ParseTree* statement) {
     auto* stmt = dynamic_cast<P::StmtContext*>(statement);
     if (stmt == nullptr) return {};
+    // Only a plain expression (no comparison at the top) is a formula.
+    if (check_type_formula::check_is_formula_type(u::get_first_element<P::TestlistContext>(stmt)) !=
+        bformula_type::foralls_stmt)
+        return {};
     return expression_analyzer(m).parse_test(stmt_analyzer::get_test_from_stmt(stmt));
 }
 

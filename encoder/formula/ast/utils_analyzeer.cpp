@@ -48,6 +48,30 @@ P::AtomContext* utils_analyzeer::top_atom(P::TestContext* test) {
     return e != nullptr ? e->atom() : nullptr;
 }
 
+P::ArgumentsContext* utils_analyzeer::get_argument_context(antlr4::tree::ParseTree* node) {
+    P::ExprContext* e = get_first_element<P::ExprContext>(node);
+    if (e == nullptr || e->atom() == nullptr || e->atom()->name() == nullptr) return nullptr;
+    auto trailers = e->trailer();
+    return trailers.empty() ? nullptr : trailers[0]->arguments();
+}
+
+P::ExprContext* utils_analyzeer::get_expr_from_arg(antlr4::tree::ParseTree* node) {
+    auto* argument = dynamic_cast<P::ArgumentContext*>(node);
+    if (argument == nullptr || argument->test().size() != 1) return nullptr;
+    auto logical = argument->test(0)->logical_test();
+    if (logical.empty() || logical[0]->children.empty()) return nullptr;
+    antlr4::tree::ParseTree* comparison = logical[0]->children.front();
+    if (comparison->children.empty()) return nullptr;
+    auto* e = dynamic_cast<P::ExprContext*>(comparison->children.front());
+    return e != nullptr && e->children.size() == 1 ? e : nullptr;
+}
+
+P::ExprContext* utils_analyzeer::find_child_expr_once_child(antlr4::tree::ParseTree* node) {
+    auto* e = dynamic_cast<P::ExprContext*>(node);
+    if (e == nullptr || e->atom() == nullptr) return nullptr;
+    return get_first_element<P::ExprContext>(e->atom());
+}
+
 bool utils_analyzeer::read_integer(P::NumberContext* number, bool negative, std::int64_t& out) {
     if (number == nullptr || number->integer() == nullptr || number->integer()->DECIMAL_INTEGER() == nullptr)
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "TLexer2.h"
@@ -96,7 +97,7 @@ bool compiler::fail(const std::string& function, const std::string& text) {
 
 std::vector<std::vector<int>> compiler::get_result_vec() const {
     std::vector<std::vector<int>> clauses(1);
-    for (const int lit : result_lits) {
+    for (const int lit : result_vec) {
         if (lit == 0) clauses.emplace_back();
         else clauses.back().push_back(lit);
     }
@@ -106,7 +107,7 @@ std::vector<std::vector<int>> compiler::get_result_vec() const {
 
 std::string compiler::template_text() const {
     std::string text;
-    if (template_formula) template_formula->to_string(text);
+    if (data_compile.template_formula) data_compile.template_formula->to_string(text);
     return text;
 }
 
@@ -167,13 +168,17 @@ antlr_pp::TParser2::File_inputContext* parse_file_input(antlr_pp::TParser2& pars
 }  // namespace
 
 bool compiler::create_mission(const std::string& text) {
-    mission_data = std::make_shared<mission>();
+    try {
+        mission_data = std::make_shared<mission>();
+    } catch (const std::bad_alloc&) {
+        mission_data.reset();
+    }
+    if (!mission_data) {
+        ZB_LOG_AS(encd, error, "create_mission", "Unable to create <mission>!");
+        return fail("create_mission", "out of memory");
+    }
     mission_data->constraint_id = id;
     mission_data->dictionary = var_dict;
-    std::shared_ptr<var_dictionary> dictionary = var_dict;
-    mission_data->is_block = [dictionary](const std::string& name) {
-        return dictionary && dictionary->find(name) != nullptr;
-    };
     aux_vars.resetAuxVarsTo(1);
     std::string error;
     if (!check_text_nesting(text, error)) return fail("create_mission", error);
@@ -326,7 +331,7 @@ bool compiler::check_ast() {
 
 bool compiler::generate_foralls() {
     forall_nodes.clear();
-    forall_ranges.clear();
+    data_compile.ranges.clear();
     if (failed() || !mission_data || !mission_data->foralls_statement) return false;
     const auto& nodes = mission_data->foralls_statement->foralls;
     if (nodes.size() > c_max_forall_ranges)
@@ -351,7 +356,7 @@ bool compiler::generate_foralls() {
         range_data data;
         std::string error;
         if (node->get_data(data, {}, error)) {
-            forall_ranges.push_back(data);
+            data_compile.ranges.push_back(data);
             continue;
         }
         // A range that reads earlier counters has its values per binding.
@@ -422,17 +427,19 @@ bool compiler::enumerate_bindings(std::vector<int>& bindings, std::uint64_t& cou
 bool compiler::compile() {
     if (failed() || !check_formulas()) return false;
     inequality_records.clear();
+    result_vec.clear();
+    element_clause = false;
     template_builder builder(*this);
     if (!builder.build(*mission_data->expression_statement->expression)) return false;
-    if (!result_file_name.empty()) util::append_text_to_file(result_file_name, template_text() + "\n");
+    if (!result_file_name.empty() && !element_clause) util::append_text_to_file(result_file_name, template_text() + "\n");
     std::vector<int> bindings;
     if (!enumerate_bindings(bindings, iterations)) return false;
-    if (!weighted_sum && !prepare_items(template_formula)) return false;
-    const std::int64_t per_iteration = static_cast<std::int64_t>(pb_aux_count) + bx_aux_count;
+    if (!weighted_sum && !element_clause && !prepare_items(data_compile.template_formula)) return false;
+    const std::int64_t per_iteration = static_cast<std::int64_t>(data_compile.pb_aux_count) + data_compile.bx_aux_count;
     const std::int64_t total = per_iteration * static_cast<std::int64_t>(iterations);
     if (total > std::numeric_limits<int>::max())
         return fail("compile", "the constraint needs more auxiliary variables than the 32-bit range holds");
-    aux_total = static_cast<int>(total);
+    data_compile.aux_total = static_cast<int>(total);
     return true;
 }
 
@@ -457,7 +464,7 @@ bool compiler::classify_literal(const bxpr::bx_t& literal, lit_ref& out) {
     }
     if (name.rfind("bx_", 0) == 0) {
         const long local = std::strtol(name.c_str() + 3, nullptr, 10);
-        if (local < 0 || local >= bx_aux_count) return false;
+        if (local < 0 || local >= data_compile.bx_aux_count) return false;
         out.kind = ref_kind::bx_aux;
         out.ref = static_cast<std::uint32_t>(local);
         return true;
@@ -543,9 +550,9 @@ bool compiler::resolve(const lit_ref& lit, std::uint64_t iteration, const int* v
         }
         index = static_cast<std::int64_t>(block.first_serial) + position;
     } else {
-        const std::int64_t base = business + aux_offset +
-                                  static_cast<std::int64_t>(iteration) * (static_cast<std::int64_t>(pb_aux_count) + bx_aux_count);
-        index = base + (lit.kind == ref_kind::bx_aux ? pb_aux_count : 0) + lit.ref;
+        const std::int64_t base = business + data_compile.aux_offset +
+                                  static_cast<std::int64_t>(iteration) * (static_cast<std::int64_t>(data_compile.pb_aux_count) + data_compile.bx_aux_count);
+        index = base + (lit.kind == ref_kind::bx_aux ? data_compile.pb_aux_count : 0) + lit.ref;
     }
     if (index <= 0 || index > std::numeric_limits<int>::max()) {
         error = "variable number " + std::to_string(index) + " is outside the 32-bit range";
@@ -610,7 +617,7 @@ bool compiler::generate_all_constraints() {
     const bool generated = generate_constraints_by_foralls();
     if (generated && !var_indexes_file_name.empty()) {
         std::string line;
-        for (const range_data& datum : forall_ranges) {
+        for (const range_data& datum : data_compile.ranges) {
             datum.to_string(line);
             line += "; ";
         }
@@ -620,9 +627,11 @@ bool compiler::generate_all_constraints() {
 }
 
 bool compiler::generate_constraints_by_foralls() {
-    result_lits.clear();
+    // The clause of a lone element was made by the template stage.
+    if (element_clause) return !failed();
+    result_vec.clear();
     soft_units.clear();
-    if (failed() || (!template_formula && !weighted_sum)) return false;
+    if (failed() || (!data_compile.template_formula && !weighted_sum)) return false;
     std::vector<int> bindings;
     std::uint64_t count = 0;
     if (!enumerate_bindings(bindings, count)) return false;
@@ -630,13 +639,13 @@ bool compiler::generate_constraints_by_foralls() {
     if (unsatisfiable) {
         ZB_LOG_TO(encd, error, "Constraint [%zd] <%s> is unsatisfiable: an empty clause is added.",
                   static_cast<std::size_t>(id), expr_info.expression);
-        result_lits.push_back(0);
+        result_vec.push_back(0);
         return true;
     }
     const unsigned threads = std::min<unsigned>(std::max(1U, params.constraint_threads), hardware_threads());
     std::string error;
     if (threads <= 1 || count < 2) {
-        if (!instantiate(0, count, bindings, result_lits, soft_units, error)) return fail("generate", error);
+        if (!instantiate(0, count, bindings, result_vec, soft_units, error)) return fail("generate", error);
     } else {
         const std::uint64_t chunks = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(threads) * 4);
         std::vector<std::vector<int>> chunk_lits(chunks);
@@ -665,13 +674,13 @@ bool compiler::generate_constraints_by_foralls() {
             if (!chunk_errors[c].empty()) return fail("generate", chunk_errors[c]);
         std::size_t total = 0;
         for (const auto& part : chunk_lits) total += part.size();
-        result_lits.reserve(total);
-        for (const auto& part : chunk_lits) result_lits.insert(result_lits.end(), part.begin(), part.end());
+        result_vec.reserve(total);
+        for (const auto& part : chunk_lits) result_vec.insert(result_vec.end(), part.begin(), part.end());
         for (const auto& part : chunk_units) soft_units.insert(soft_units.end(), part.begin(), part.end());
     }
     // A minimised soft constraint that is one literal asks for its negation.
     if (kind == type_expr::soft && minimize && !weighted_sum && items.size() == 1 && items[0].size() == 1)
-        for (int& lit : result_lits) lit = -lit;
+        for (int& lit : result_vec) lit = -lit;
     return true;
 }
 
@@ -681,9 +690,9 @@ namespace zb::enc {
 
 void compiler::count_results(clauses_metric& clauses, constraint_variables_metric& vars) const {
     const std::int64_t business = var_dict ? static_cast<std::int64_t>(var_dict->business_count()) : 0;
-    const std::int64_t per_iteration = static_cast<std::int64_t>(pb_aux_count) + bx_aux_count;
+    const std::int64_t per_iteration = static_cast<std::int64_t>(data_compile.pb_aux_count) + data_compile.bx_aux_count;
     int length = 0;
-    for (const int lit : result_lits) {
+    for (const int lit : result_vec) {
         if (lit == 0) {
             clauses.append_len_clause(length, 1);
             length = 0;
@@ -694,7 +703,7 @@ void compiler::count_results(clauses_metric& clauses, constraint_variables_metri
         const std::int64_t v = positive ? lit : -static_cast<std::int64_t>(lit);
         if (v < business || per_iteration == 0) {
             ++(positive ? vars.positive_business : vars.negative_business);
-        } else if ((v - business - aux_offset) % per_iteration < pb_aux_count) {
+        } else if ((v - business - data_compile.aux_offset) % per_iteration < data_compile.pb_aux_count) {
             ++(positive ? vars.positive_pb : vars.negative_pb);
         } else {
             ++(positive ? vars.positive_bx : vars.negative_bx);

@@ -8,7 +8,9 @@
 //                            over element variables with symbolic indexes
 //                            (Boolean forms through bxpr, inequalities
 //                            through the pseudo-Boolean adder encoding),
-//                            Tseytin-transformed into clauses when set
+//                            Tseytin-transformed into clauses when set;
+//                            a lone element without foralls resolves at
+//                            once into the constraint's clause
 //   offset / set_offset_bx   the region of auxiliary variables
 //   generate_all_constraints one instantiation of the template per binding
 //                            of the forall counters -> integer clauses
@@ -24,6 +26,7 @@
 
 #include "encoder/bxpr/bxpr.h"
 #include "encoder/formula/ast/mission.h"
+#include "encoder/formula/compiler/compiler_data.h"
 #include "encoder/formula/metrics/metrics_store.h"
 #include "encoder/formula/var_dictionary.h"
 #include "encoder/pb/clause_database.h"
@@ -99,8 +102,8 @@ public:
     static bool check_ast_not_using_index(const expr_ptr& node, const std::string& counter);
     bool generate_foralls();
     bool compile();
-    int offset() const { return aux_total; }
-    void set_offset_bx(int base) { aux_offset = base; }
+    int offset() const { return data_compile.aux_total; }
+    void set_offset_bx(int base) { data_compile.aux_offset = base; }
     bool generate_all_constraints();
 
     // Parses a text into a new mission; false with the reason on syntax
@@ -116,9 +119,9 @@ public:
     bool ast_checked() const { return checked; }
     bool failed() const { return !failure_text.empty(); }
     const std::string& failure() const { return failure_text; }
-    const std::vector<range_data>& get_forall_ranges() const { return forall_ranges; }
+    const std::vector<range_data>& get_forall_ranges() const { return data_compile.ranges; }
     // The clauses, each closed by 0 (an empty clause is a lone 0).
-    const std::vector<int>& get_result_lits() const { return result_lits; }
+    const std::vector<int>& get_result_lits() const { return result_vec; }
     // The clauses as lists of literals.
     std::vector<std::vector<int>> get_result_vec() const;
     const std::vector<soft_unit>& get_soft_units() const { return soft_units; }
@@ -139,6 +142,8 @@ public:
 
 private:
     friend class template_builder;
+    friend class pb_compiler;
+    friend class ranged_const_compiler;
 
     // A literal of the template: an element with symbolic indexes, or an
     // auxiliary variable of the pseudo-Boolean or the Tseytin encoding.
@@ -197,25 +202,24 @@ private:
 
     std::shared_ptr<mission> mission_data;
     std::vector<std::shared_ptr<range>> forall_nodes;
-    std::vector<range_data> forall_ranges;
 
     bxpr::Context context;
     AuxVarManager aux_vars{1};
-    bxpr::bx_t template_formula;
+    indexes_of_range data_compile;
     bool unsatisfiable = false;
     bool weighted_sum = false;
+    // The constraint is one element without foralls: its clause is final
+    // once the template stage has run.
+    bool element_clause = false;
     std::vector<element_ref> elements;
     std::unordered_map<std::string, std::uint32_t> element_by_name;
     std::unordered_map<std::string, std::uint32_t> pb_aux_by_name;
     std::vector<std::vector<lit_ref>> items;
     std::vector<weighted_ref> sum_terms;
-    int pb_aux_count = 0;
-    int bx_aux_count = 0;
-    int aux_offset = 0;
-    int aux_total = 0;
     std::uint64_t iterations = 0;
 
-    std::vector<int> result_lits;
+    // The clauses of the constraint, flat: each closed by 0.
+    std::vector<int> result_vec;
     std::vector<soft_unit> soft_units;
 };
 

@@ -9,6 +9,8 @@
 #include "encoder/formula/ast/bst_ptree.h"
 #include "core/services/log.h"
 #include "encoder/pb/pb2cnf.h"
+#include "encoder/formula/compiler/pb_compiler.h"
+#include "encoder/formula/compiler/ranged_const_compiler.h"
 
 namespace zb::enc {
 
@@ -16,8 +18,6 @@ namespace {
 
 // Most formulas a constraint's generators may produce for its template.
 constexpr std::uint64_t c_max_template_items = 10'000'000;
-
-bool checked_add(std::int64_t& total, std::int64_t value) { return !__builtin_add_overflow(total, value, &total); }
 
 }  // namespace
 
@@ -71,10 +71,10 @@ bool template_builder::build(const base_expression& expression) {
         if (c.kind != type_expr::soft)
             return static_cast<bool>(fail("a weighted sum without a comparator is the objective of a soft constraint"));
         const base_expression& sum = top_inequality != nullptr ? *top_inequality->children().front() : expression;
-        std::vector<term> terms;
+        std::vector<pb_compiler::term> terms;
         std::int64_t constant = 0;
-        known_values known;
-        if (!collect_terms(sum, known, 1, terms, constant)) return false;
+        pb_compiler terms_of(*this, c.aux_vars, c.aux_vars.getBiggestReturnedAuxVar(), false);
+        if (!terms_of.compile_pb_expr(sum, 1, terms, constant)) return false;
         for (const auto& t : terms) {
             compiler::lit_ref ref;
             if (!c.classify_literal(t.literal, ref)) return static_cast<bool>(fail("a term of the sum cannot be encoded"));
@@ -85,17 +85,13 @@ bool template_builder::build(const base_expression& expression) {
     }
     known_values known;
     bxpr::bx_t formula;
+    if (const elem_array_expr* element = expression.cast_elem_array_expr(); element != nullptr && c.forall_nodes.empty())
+        return compile_element_array(*element);
     if (const operation_expr* op = expression.cast_operation_expr(); op != nullptr && op->operation == operation_expr::op::sum) {
         // Sum(...) of elements as a hard constraint: every element holds.
-        std::vector<term> terms;
-        std::int64_t constant = 0;
-        if (!collect_terms(expression, known, 1, terms, constant)) return false;
-        std::vector<bxpr::bx_t> literals;
-        for (const auto& t : terms) {
-            if (t.weight <= 0) return static_cast<bool>(fail("Sum as a constraint takes elements with positive weights"));
-            literals.push_back(t.literal);
-        }
-        formula = bxpr::and_(literals);
+        ranged_const_compiler sum(*this);
+        if (!sum.compile(expression)) return false;
+        formula = sum.result();
     } else {
         formula = get_bx_from_expr(expression, known);
     }
@@ -112,9 +108,36 @@ bool template_builder::build(const base_expression& expression) {
             v->to_string(name);
             if (name.rfind("bx_", 0) == 0) aux = std::max(aux, static_cast<int>(std::strtol(name.c_str() + 3, nullptr, 10)) + 1);
         }
-        c.bx_aux_count = aux;
+        c.data_compile.bx_aux_count = aux;
     }
-    c.template_formula = formula;
+    c.data_compile.template_formula = formula;
+    return true;
+}
+
+bool template_builder::compile_element_array(const elem_array_expr& node) {
+    // No foralls: the reference resolves now into the constraint's one
+    // clause, and no template is left to instantiate.
+    known_values known;
+    const bxpr::bx_t v = element_var(node, known);
+    if (!v) return false;
+    std::string text;
+    v->to_string(text);
+    compiler::lit_ref ref;
+    if (!c.classify_literal(v, ref)) return static_cast<bool>(fail("literal <" + text + "> cannot be encoded"));
+    int literal = 0;
+    std::string error;
+    std::string outside;
+    if (!c.resolve(ref, 0, nullptr, literal, error, &outside)) {
+        if (!outside.empty())
+            ZB_LOG_AS(encd, error, "compile_element_array", "Compiling element array: invalid index for var: %s", text);
+        return static_cast<bool>(fail(error));
+    }
+    // A minimised soft constraint asks for the negation of its literal.
+    if (c.kind == type_expr::soft && c.minimize) literal = -literal;
+    c.result_vec.push_back(literal);
+    c.result_vec.push_back(0);
+    c.data_compile.template_formula.reset();
+    c.element_clause = true;
     return true;
 }
 
@@ -242,143 +265,17 @@ bxpr::bx_t template_builder::element_var(const elem_array_expr& node, const know
     return c.context.get_var(name);
 }
 
-bool template_builder::collect_terms(const base_expression& node, known_values& known, std::int64_t factor,
-                                     std::vector<term>& terms, std::int64_t& constant) {
-    if (const elem_array_expr* element = node.cast_elem_array_expr()) {
-        bxpr::bx_t v = element_var(*element, known);
-        if (!v) return false;
-        terms.push_back({v, factor});
-        return true;
-    }
-    if (const var_stmt* v = node.cast_var_stmt()) {
-        std::int64_t value = v->get_int();
-        if (!v->name.empty()) {
-            auto it = known.find(v->name);
-            if (it == known.end()) {
-                fail("<" + v->name + "> in a sum is neither an element nor a counter bound by a generator");
-                return false;
-            }
-            value = it->second;
-        }
-        std::int64_t product = 0;
-        if (__builtin_mul_overflow(value, factor, &product) || !checked_add(constant, product)) {
-            fail("the constant terms of the sum overflow");
-            return false;
-        }
-        return true;
-    }
-    if (const logic_expr* l = node.cast_logic_expr()) {
-        const auto& kids = l->children();
-        switch (l->operation) {
-        case logic_expr::op::neg: {
-            // c * ~x is the complemented literal with weight c.
-            const elem_array_expr* element = kids.size() == 1 ? kids[0]->cast_elem_array_expr() : nullptr;
-            if (element == nullptr) {
-                fail("~ in a sum applies to an element");
-                return false;
-            }
-            bxpr::bx_t v = element_var(*element, known);
-            if (!v) return false;
-            terms.push_back({~v, factor});
-            return true;
-        }
-        case logic_expr::op::plus:
-            for (const auto& kid : kids)
-                if (!collect_terms(*kid, known, factor, terms, constant)) return false;
-            return true;
-        case logic_expr::op::minus:
-            for (std::size_t k = 0; k < kids.size(); ++k)
-                if (!collect_terms(*kids[k], known, k == 0 && kids.size() > 1 ? factor : -factor, terms, constant))
-                    return false;
-            return true;
-        case logic_expr::op::multi:
-        case logic_expr::op::power: {
-            // Every factor but at most one must be constant.
-            std::int64_t scalar = 1;
-            const base_expression* variable_part = nullptr;
-            std::vector<std::int64_t> values;
-            for (const auto& kid : kids) {
-                std::vector<term> sub;
-                std::int64_t sub_constant = 0;
-                if (!collect_terms(*kid, known, 1, sub, sub_constant)) return false;
-                if (sub.empty()) {
-                    values.push_back(sub_constant);
-                    continue;
-                }
-                if (variable_part != nullptr || l->operation == logic_expr::op::power) {
-                    fail("a product of variables is not a pseudo-Boolean term");
-                    return false;
-                }
-                variable_part = kid.get();
-                values.push_back(1);
-            }
-            if (l->operation == logic_expr::op::power) {
-                const double p = std::pow(static_cast<double>(values[0]), static_cast<double>(values.size() > 1 ? values[1] : 1));
-                if (!(std::fabs(p) < 9.0e18)) {
-                    fail("a power in the sum overflows");
-                    return false;
-                }
-                scalar = static_cast<std::int64_t>(p);
-            } else {
-                for (const std::int64_t v : values)
-                    if (__builtin_mul_overflow(scalar, v, &scalar)) {
-                        fail("a product in the sum overflows");
-                        return false;
-                    }
-            }
-            std::int64_t scaled = 0;
-            if (__builtin_mul_overflow(scalar, factor, &scaled)) {
-                fail("a product in the sum overflows");
-                return false;
-            }
-            if (variable_part == nullptr) {
-                if (!checked_add(constant, scaled)) {
-                    fail("the constant terms of the sum overflow");
-                    return false;
-                }
-                return true;
-            }
-            return collect_terms(*variable_part, known, scaled, terms, constant);
-        }
-        default:
-            fail(std::string("operator ") + (l->operation == logic_expr::op::div ? "/" : "& or |") + " is not allowed in a sum");
-            return false;
-        }
-    }
-    if (const operation_expr* op = node.cast_operation_expr()) {
-        if (op->operation == operation_expr::op::ranged)
-            return for_each_binding(op->ranges, 0, known,
-                                    [&]() { return collect_terms(*op->children().front(), known, factor, terms, constant); });
-        if (op->operation != operation_expr::op::sum) {
-            fail("unknown function <" + op->func_name + "> in a sum");
-            return false;
-        }
-        if (!op->ranges.empty())
-            return for_each_binding(op->ranges, 0, known, [&]() {
-                for (const auto& kid : op->children())
-                    if (!collect_terms(*kid, known, factor, terms, constant)) return false;
-                return true;
-            });
-        for (const auto& kid : op->children())
-            if (!collect_terms(*kid, known, factor, terms, constant)) return false;
-        return true;
-    }
-    if (node.get_kind() == bformula_type::extract) {
-        for (const auto& kid : node.children())
-            if (!collect_terms(*kid, known, factor, terms, constant)) return false;
-        return true;
-    }
-    fail(std::string(type_to_string(node.get_kind())) + " is not a term of a sum");
-    return false;
-}
-
 bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_values& known) {
     if (node.rel == inequality::relation::weighted_sum)
         return fail("a weighted sum without a comparator is the objective of a soft constraint");
     if (node.children().empty() || !node.bound) return fail("comparison without a sum or a bound");
-    std::vector<term> terms;
-    std::int64_t constant = 0;
-    if (!collect_terms(*node.children().front(), known, 1, terms, constant)) return {};
+    pb_compiler sum(*this, c.aux_vars, c.aux_vars.getBiggestReturnedAuxVar(), false);
+    sum.set_remain_vars(c.data_compile.remain_vars);
+    if (!known.empty()) sum.set_known_indexes(known);
+    if (!sum.compile_pb_ranged(*node.children().front())) return {};
+    c.data_compile.pb_literals = sum.result();
+    c.data_compile.remain_vars = sum.get_remain_vars();
+    const std::int64_t constant = sum.constant_part();
     math_ptr bound_node = bind_counters(node.bound, known);
     const math_number* bound_number = bound_node->cast_math_number();
     if (bound_number == nullptr)
@@ -399,24 +296,7 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
     }
     // Constant terms of the sum move to the bound.
     if (__builtin_sub_overflow(bound, constant, &bound)) return fail("the bound of the comparison overflows");
-    // Each element gets one pseudo-Boolean number; the encoding's own
-    // auxiliaries are numbered after them by the same manager.
-    std::map<std::string, int> number_of;
-    std::map<int, bxpr::bx_t> var_of;
-    std::vector<PBL::WeightedLit> literals;
-    for (const auto& t : terms) {
-        const bool negated = t.literal->get_kind() == bxpr::BaseExpr::COMP;
-        bxpr::bx_t v = negated ? ~t.literal : t.literal;
-        std::string name;
-        v->to_string(name);
-        auto it = number_of.find(name);
-        if (it == number_of.end()) {
-            const int number = c.aux_vars.getVariable();
-            it = number_of.emplace(name, number).first;
-            var_of[number] = v;
-        }
-        if (t.weight != 0) literals.emplace_back(negated ? -it->second : it->second, t.weight);
-    }
+    const std::vector<PBL::WeightedLit>& literals = c.data_compile.pb_literals;
     auto config = std::make_shared<PBConfigClass>();
     config->pb_encoder = PB2CNF_PB_Encoder::ADDER;
     VectorClauseDatabase database(config);
@@ -437,19 +317,23 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
         record->added_pb = c.aux_vars.getBiggestReturnedAuxVar() - biggest_before;
         c.inequality_records.push_back(std::move(record));
     }
+    // Literals back to variables: an element by its text, an auxiliary of
+    // the encoding by the next pb_ name.
+    std::map<int, std::string>& texts = c.data_compile.remain_vars;
     std::vector<bxpr::bx_t> clauses;
     for (const auto& clause : database.getClauses()) {
         std::vector<bxpr::bx_t> lits;
         for (const int lit : clause) {
             const int number = lit < 0 ? -lit : lit;
-            auto it = var_of.find(number);
-            if (it == var_of.end()) {
-                const std::string aux = "pb_" + std::to_string(c.pb_aux_count);
-                c.pb_aux_by_name.emplace(aux, static_cast<std::uint32_t>(c.pb_aux_count));
-                ++c.pb_aux_count;
-                it = var_of.emplace(number, c.context.get_var(aux)).first;
+            auto it = texts.find(number);
+            if (it == texts.end()) {
+                const std::string aux = "pb_" + std::to_string(c.data_compile.pb_aux_count);
+                c.pb_aux_by_name.emplace(aux, static_cast<std::uint32_t>(c.data_compile.pb_aux_count));
+                ++c.data_compile.pb_aux_count;
+                it = texts.emplace(number, aux).first;
             }
-            lits.push_back(lit < 0 ? ~it->second : it->second);
+            const bxpr::bx_t v = c.context.get_var(it->second);
+            lits.push_back(lit < 0 ? ~v : v);
         }
         clauses.push_back(bxpr::or_(lits));
     }

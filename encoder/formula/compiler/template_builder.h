@@ -26,18 +26,17 @@ public:
     bool build(const base_expression& expression);
 
 private:
-    struct term {
-        bxpr::bx_t literal;
-        std::int64_t weight = 0;
-    };
+    friend class pb_compiler;
+    friend class ranged_const_compiler;
 
+    // A constraint that is one element reference without foralls: its unit
+    // clause, resolved at once.
+    bool compile_element_array(const elem_array_expr& node);
     bxpr::bx_t get_bx_from_expr(const base_expression& node, known_values& known);
     bxpr::bx_t compile_logic(const logic_expr& node, known_values& known);
     bxpr::bx_t compile_bx_expr(const bx_expr& node, known_values& known);
     bxpr::bx_t compile_inequality(const inequality& node, known_values& known);
     bxpr::bx_t element_var(const elem_array_expr& node, const known_values& known);
-    bool collect_terms(const base_expression& node, known_values& known, std::int64_t factor, std::vector<term>& terms,
-                       std::int64_t& constant);
     // Calls body once for every binding of the ranges, the first outermost.
     bool for_each_binding(const std::vector<std::shared_ptr<range>>& ranges, std::size_t level, known_values& known,
                           const std::function<bool()>& body);

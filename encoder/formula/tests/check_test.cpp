@@ -126,6 +126,36 @@ TEST_F(formula_fixture, analysis_logs_the_shapes_it_refuses) {
     EXPECT_FALSE(env.logged_part("Unknown operation!"));
 }
 
+// What the template stage cannot compile: an element outside its block
+// (without foralls, resolved at once) and a name in a sum that no generator
+// binds.
+TEST_F(formula_fixture, template_stage_logs_what_it_cannot_compile) {
+    struct refused {
+        const char* text;
+        const char* message;
+    };
+    const refused cases[] = {
+        {"x[3]", "Compiling element array: invalid index for var: x(3)"},
+        {"y[1, -1]", "Compiling element array: invalid index for var: y(1,-1)"},
+        {"FormulaPB(x[0] + k, pb.Comparator_type.LEQ, 1)", "m_cur_index_arr.find  get_name(k) is wrong"},
+    };
+    for (const auto& c : cases) {
+        env.log().reset();
+        reinit();
+        encoder.add_constraint(c.text, "");
+        EXPECT_FALSE(encoder.generate_cnf()) << c.text;
+        EXPECT_TRUE(env.logged(c.message)) << c.text;
+        EXPECT_EQ(env.level_of(c.message), logs::level_type::error) << c.text;
+    }
+    // An element inside its block is its unit clause, with no template.
+    env.log().reset();
+    reinit();
+    encoder.add_constraint("y[1, 0]", "");
+    ASSERT_TRUE(encoder.generate_cnf());
+    EXPECT_EQ(hard_clauses(*encoder.get_cnf_storage()), (clauses{{6}}));
+    EXPECT_FALSE(env.logged_part("Compiling element array"));
+}
+
 // Messages of the pipeline beside the failure that the constraint reports.
 TEST_F(formula_fixture, stage_messages_name_what_is_missing) {
     // A forall range whose values do not evaluate.
