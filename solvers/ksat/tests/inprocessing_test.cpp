@@ -457,24 +457,29 @@ TEST(Elimination, OneSidedDefinitionImpliesThePivot) {
 
 // The kit works within its ticks: x1 = x2 ^ x3 needs a decision in the
 // kit, so without ticks no definition is reported; any number of core
-// rounds with ticks finds it.
+// rounds with ticks finds it; switched off, no definition is searched.
 TEST(Elimination, DefinitionsNeedTheirTicks) {
     const ksat_test::clauses cnf = {{-1, 2, 3}, {-1, -2, -3}, {1, -2, 3}, {1, 2, -3}, {1, 5, 6}, {-1, 7, 8}, {5, 7}, {-5, 6, 8}};
     struct row {
+        const char* use;
         const char* cores;
         const char* ticks;
         bool found;
     };
-    for (const row& r : {row{"1", "1000000", true}, row{"3", "1000000", true}, row{"2", "0", false}}) {
+    const row rows[] = {
+        {"true", "1", "1000000", true}, {"true", "3", "1000000", true}, {"true", "2", "0", false},
+        {"false", "2", "1000000", false}};
+    for (const row& r : rows) {
         auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"},
                                               {"ksat.tumble_use", "false"},
+                                              {"ksat.definitions_use", r.use},
                                               {"ksat.definition_cores", r.cores},
                                               {"ksat.definition_ticks", r.ticks}});
         ASSERT_TRUE(ksat_test::load(*solver, cnf));
         ASSERT_EQ(solver->ksat_solve(), 10);
         EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
         const auto& stats = solver->stats();
-        EXPECT_GE(stats.value(stat_id::definitions_checked), 1u) << r.cores;
+        EXPECT_EQ(stats.value(stat_id::definitions_checked) > 0, std::string(r.use) == "true") << r.cores;
         EXPECT_EQ(stats.value(stat_id::definits_extracted) > 0, r.found) << r.cores << " " << r.ticks;
     }
 }
