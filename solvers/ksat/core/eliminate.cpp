@@ -60,10 +60,12 @@ void ksat_solver::do_eliminate() {
     ksat_phase("eliminate", stat_id::eliminations, "elimination limit of <%zu> conflicts hit",
                static_cast<std::size_t>(m_limits.eliminate_limit));
     proof_root_units();
+    init_map_and_kit();
     std::vector<litwatch> litwatches;
     ksat_enter_dense_mode(nullptr, &litwatches);
     eliminate_variables();
     ksat_resume_sparse_mode(true, nullptr, &litwatches);
+    reset_map_and_kit();
     stop_simplifier_and_resume_search(kis_profile_module::eliminate);
 }
 
@@ -181,86 +183,6 @@ bool ksat_solver::eliminate_variable(std::uint32_t idx) {
     return true;
 }
 
-bool ksat_solver::ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot) {
-    const lit_t p = pos_lit(idx), n = lit_not(p);
-    gather_occurrences(p, m_elim_bin[0], m_elim_large[0]);
-    gather_occurrences(n, m_elim_bin[1], m_elim_large[1]);
-    const auto clause_limit = static_cast<std::uint32_t>(std::max(pint(param_id::eliminate_clause_limit), std::int32_t{1}));
-    for (int side = 0; side < 2; ++side) {
-        for (ref_t ref : m_elim_large[side]) {
-            if (csize(ref) > clause_limit) return false;
-        }
-    }
-    const std::size_t pos_occ = m_elim_bin[0].size() + m_elim_large[0].size();
-    const std::size_t neg_occ = m_elim_bin[1].size() + m_elim_large[1].size();
-    const auto occur_limit = static_cast<std::size_t>(std::max(pint(param_id::eliminate_occur_limit), std::int32_t{0}));
-    if (pos_occ != 0 && neg_occ != 0 && pos_occ + neg_occ > occur_limit) return false;
-    const int side = neg_occ < pos_occ ? 1 : 0;
-    pivot = side == 0 ? p : n;
-    m_stats.inc(stat_id::eliminate_attempted);
-    if ((side == 0 ? neg_occ : pos_occ) == 0) return true;  // pure literal
-    m_resolvents.clear();
-    if (m_elim_marks.size() < 2 * static_cast<std::size_t>(m_vars)) {
-        m_elim_marks.resize(2 * static_cast<std::size_t>(m_vars), 0);
-    }
-    const std::size_t bound = pos_occ + neg_occ + m_limits.eliminate_bound;
-    std::size_t resolvents = 0;
-    // Literals of one antecedent, without the pivot's variable, in a scratch
-    // vector; false literals are left out, a true literal satisfies it.
-    auto load = [this, idx](int s, std::size_t k, std::vector<lit_t>& out) {
-        out.clear();
-        const std::size_t bins = m_elim_bin[s].size();
-        if (k < bins) {
-            const lit_t other = m_elim_bin[s][k];
-            if (val(other) > 0) return false;
-            if (val(other) == 0) out.push_back(other);
-            return true;
-        }
-        const ref_t ref = m_elim_large[s][k - bins];
-        const std::uint32_t size = csize(ref);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            const lit_t lit = clit(ref, i);
-            if (lit_idx(lit) == idx) continue;
-            if (val(lit) > 0) return false;
-            if (val(lit) == 0) out.push_back(lit);
-        }
-        return true;
-    };
-    const int a = side, b = 1 - side;
-    m_elim_pivot = pivot;
-    const bool gate = ksat_find_gates(a);
-    const std::size_t count_a = a == 0 ? pos_occ : neg_occ, count_b = b == 0 ? pos_occ : neg_occ;
-    std::vector<lit_t>& first = m_elim_scratch[0];
-    std::vector<lit_t>& second = m_elim_scratch[1];
-    for (std::size_t i = 0; i < count_a; ++i) {
-        if (!load(a, i, first)) continue;
-        for (lit_t lit : first) m_elim_marks[lit] = 1;
-        for (std::size_t j = 0; j < count_b; ++j) {
-            if (gate) {
-                const bool gi = m_gate_flag[a][i] != 0, gj = m_gate_flag[b][j] != 0;
-                if (gi == gj && !(gi && m_resolve_gate)) continue;  // only gate against non-gate clauses
-            }
-            if (!load(b, j, second)) continue;
-            m_stats.inc(stat_id::eliminate_resolutions);
-            bool tautology = false;
-            for (lit_t lit : second) tautology = tautology || m_elim_marks[lit_not(lit)] != 0;
-            if (tautology) continue;
-            if (++resolvents > bound) {
-                for (lit_t lit : first) m_elim_marks[lit] = 0;
-                m_resolvents.clear();
-                return false;
-            }
-            m_resolvents.insert(m_resolvents.end(), first.begin(), first.end());
-            for (lit_t lit : second) {
-                if (m_elim_marks[lit] == 0) m_resolvents.push_back(lit);
-            }
-            m_resolvents.push_back(INVALID_LIT);
-        }
-        for (lit_t lit : first) m_elim_marks[lit] = 0;
-    }
-    return true;
-}
-
 void ksat_solver::connect_resolvents() {
     m_clause.clear();
     bool satisfied = false;
@@ -281,10 +203,7 @@ void ksat_solver::connect_resolvents() {
             root_inconsistent();
             break;
         } else if (m_clause.size() == 1) {
-            proof_lits(false, m_clause.data(), 1);
-            ksat_check_and_add_unit(m_clause[0]);
-            m_stats.inc(stat_id::eliminate_units);
-            assign(m_clause[0], INVALID_REF, false);
+            learn_root_unit(m_clause[0]);
         } else {
             ksat_new_irredundant_clause();
         }

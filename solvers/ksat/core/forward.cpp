@@ -1,7 +1,8 @@
 // Forward subsumption at the start of each elimination round: duplicated
 // binary clauses go, then every scheduled irredundant large clause is
 // checked, shortest first, against the clauses checked before it through
-// one-watched occurrence lists; a subsumed clause is deleted.
+// one-watched occurrence lists; a subsumed clause is deleted, and a clause
+// that resolves with one of them into a subset of itself loses a literal.
 
 #include <algorithm>
 
@@ -118,11 +119,17 @@ bool ksat_solver::forward_subsume_all_clauses() {
     const auto limit = static_cast<std::uint64_t>(std::max(pint(param_id::subsume_occur_limit), std::int32_t{0}));
     const std::uint64_t budget = set_effort_limit(param_id::forward_effort, stat_id::forward_steps,
                                                   static_cast<std::uint64_t>(ksat_nlogpown(n + 1, 1)));
-    std::size_t checked = 0, subsumed = 0;
+    std::size_t checked = 0, subsumed = 0, strengthened = 0;
+    m_forward_new_binaries.clear();
     for (ref_t ref : candidates) {
         if (stat(stat_id::forward_steps) > budget || check_terminate(5)) break;
         ++checked;
-        if (forward_subsumed_clause(ref)) ++subsumed;
+        bool shortened = false;
+        if (forward_subsumed_clause(ref, shortened)) {
+            ++subsumed;
+        } else if (shortened) {
+            ++strengthened;
+        }
         if (m_inconsistent) break;
         if (hdr(ref) & clause_header::garbage) continue;
         // Connect the clause to the shortest occurrence list of its literals.
@@ -146,11 +153,18 @@ bool ksat_solver::forward_subsume_all_clauses() {
     }
     if (!m_quiet) {
         const double checked_share = n != 0 ? 100.0 * static_cast<double>(checked) / static_cast<double>(n) : 0.0;
+        const auto share_of_checked = [checked](std::size_t count) {
+            return checked != 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(checked) : 0.0;
+        };
         if (subsumed > 0) {
             ksat_phase("forward", stat_id::forward_subsumptions, "subsumed %zu clauses %.2f%% of %zu checked %.0f%%",
-                       subsumed, checked != 0 ? 100.0 * static_cast<double>(subsumed) / static_cast<double>(checked) : 0.0,
-                       checked, checked_share);
-        } else {
+                       subsumed, share_of_checked(subsumed), checked, checked_share);
+        }
+        if (strengthened > 0) {
+            ksat_phase("forward", stat_id::forward_subsumptions, "strengthened %zu clauses %.2f%% of %zu checked %.0f%%",
+                       strengthened, share_of_checked(strengthened), checked, checked_share);
+        }
+        if (subsumed == 0 && strengthened == 0) {
             ksat_phase("forward", stat_id::forward_subsumptions,
                        "no clause subsumed nor strengthened out of %zu checked %.0f%%", checked, checked_share);
         }
@@ -158,19 +172,27 @@ bool ksat_solver::forward_subsume_all_clauses() {
     for (std::uint32_t idx = 0; idx < m_vars; ++idx) m_flags[idx] &= static_cast<std::uint8_t>(~var_flag::subsume);
     std::size_t unchecked = 0;
     bool flagged = false;
-    for (std::size_t k = checked; k < n && !m_inconsistent; ++k) {
+    auto flag_again = [this, &flagged](lit_t lit) {
+        std::uint8_t& f = m_flags[lit_idx(lit)];
+        if (f & var_flag::subsume) return;
+        f |= var_flag::subsume;
+        m_stats.inc(stat_id::variables_added);
+        flagged = true;
+    };
+    // Unchecked candidates and clauses strengthened in place are checked
+    // again next time, and so are the binary clauses made by strengthening.
+    for (std::size_t k = 0; k < n && !m_inconsistent; ++k) {
         const ref_t ref = candidates[k];
         if (hdr(ref) & clause_header::garbage) continue;
+        if (k < checked && !(hdr(ref) & clause_header::subsume)) continue;
         ++unchecked;
         const std::uint32_t size = csize(ref);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            std::uint8_t& f = m_flags[lit_idx(clit(ref, i))];
-            if (f & var_flag::subsume) continue;
-            f |= var_flag::subsume;
-            m_stats.inc(stat_id::variables_added);
-            flagged = true;
-        }
+        for (std::uint32_t i = 0; i < size; ++i) flag_again(clit(ref, i));
     }
+    if (!m_inconsistent) {
+        for (lit_t lit : m_forward_new_binaries) flag_again(lit);
+    }
+    m_forward_new_binaries.clear();
     if (unchecked > 0) {
         ksat_phase("forward", stat_id::forward_subsumptions, "%zu unchecked clauses remain %.0f%%", unchecked,
                    n != 0 ? 100.0 * static_cast<double>(unchecked) / static_cast<double>(n) : 0.0);
@@ -181,7 +203,7 @@ bool ksat_solver::forward_subsume_all_clauses() {
     return !flagged || m_inconsistent;
 }
 
-bool ksat_solver::forward_subsumed_clause(ref_t ref) {
+bool ksat_solver::forward_subsumed_clause(ref_t ref, bool& strengthened) {
     const std::uint32_t size = csize(ref);
     std::uint32_t k = 0;
     lit_t unit = INVALID_LIT;
@@ -211,22 +233,111 @@ bool ksat_solver::forward_subsumed_clause(ref_t ref) {
     const auto limit = static_cast<std::uint64_t>(std::max(pint(param_id::subsume_occur_limit), std::int32_t{0}));
     m_stats.inc(stat_id::forward_steps);
     bool subsumed = false;
+    lit_t remove = INVALID_LIT;
     for (std::uint32_t i = 0; i < size && !subsumed; ++i) {
         const lit_t lit = clit(ref, i);
         if (!(m_flags[lit_idx(lit)] & var_flag::active)) continue;
-        subsumed = forward_literal(lit, limit);
+        subsumed = forward_literal(lit, true, remove, limit) || forward_literal(lit_not(lit), false, remove, limit);
     }
     for (std::uint32_t i = 0; i < size; ++i) m_elim_marks[clit(ref, i)] = 0;
-    if (!subsumed) return false;
-    ksat_mark_clause_as_garbage(ref);
-    m_stats.inc(stat_id::subsumed);
-    m_stats.inc(stat_id::forward_subsumed);
-    return true;
+    if (subsumed) {
+        ksat_mark_clause_as_garbage(ref);
+        m_stats.inc(stat_id::subsumed);
+        m_stats.inc(stat_id::forward_subsumed);
+        return true;
+    }
+    if (remove != INVALID_LIT) forward_strengthen(ref, k, remove, strengthened);
+    return false;
 }
 
-// Whether a binary clause or a connected large clause in the list of `lit`
-// subsumes the marked clause.
-bool ksat_solver::forward_literal(lit_t lit, std::uint64_t limit) {
+// The clause `ref` with `unassigned` unassigned literals loses `remove`
+// (self-subsuming resolution): a unit is learned, a ternary clause becomes
+// a binary clause, a longer one shrinks in place. The shorter clause
+// reaches proof and checker before the old one is deleted.
+void ksat_solver::forward_strengthen(ref_t ref, std::uint32_t unassigned, lit_t remove, bool& strengthened) {
+    m_stats.inc(stat_id::strengthened);
+    m_stats.inc(stat_id::forward_strengthened);
+    const std::uint32_t size = csize(ref);
+    if (unassigned == 2) {
+        lit_t unit = INVALID_LIT;
+        for (std::uint32_t i = 0; i < size; ++i) {
+            const lit_t lit = clit(ref, i);
+            if (lit != remove && val(lit) == 0) unit = lit;
+        }
+        learn_root_unit(unit);
+        ksat_mark_clause_as_garbage(ref);
+        strengthened = true;
+        eliminate_propagate();
+        return;
+    }
+    shrink_clause_in_proof(ref, remove);
+    if (!ksat_check_shrink_clause(ref, remove, INVALID_LIT)) return;
+    std::uint8_t& removed_flags = m_flags[lit_idx(remove)];
+    if (!(removed_flags & (var_flag::eliminate | var_flag::fixed))) {
+        removed_flags |= var_flag::eliminate;
+        m_stats.inc(stat_id::variables_removed);
+    }
+    auto flag_subsume = [this](lit_t lit) {
+        std::uint8_t& f = m_flags[lit_idx(lit)];
+        if (f & var_flag::subsume) return;
+        f |= var_flag::subsume;
+        m_stats.inc(stat_id::variables_added);
+    };
+    if (unassigned == 3) {
+        lit_t kept[2] = {INVALID_LIT, INVALID_LIT};
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < size; ++i) {
+            const lit_t lit = clit(ref, i);
+            if (lit != remove && val(lit) == 0) kept[n++] = lit;
+        }
+        m_stats.add(stat_id::arena_garbage, clause_storage_words(ref) * c_word_bytes);
+        hdr(ref) |= clause_header::garbage;
+        flag_subsume(kept[0]);
+        flag_subsume(kept[1]);
+        constexpr std::uint8_t flags = watch_unit::binary_flag | watch_unit::valid_flag;
+        ksat_push_vectors(m_watches[kept[0]], watch_unit::make(kept[1], flags));
+        ksat_push_vectors(m_watches[kept[1]], watch_unit::make(kept[0], flags));
+        m_forward_new_binaries.push_back(kept[0]);
+        m_forward_new_binaries.push_back(kept[1]);
+        strengthened = true;
+        return;
+    }
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = clit(ref, i);
+        if (lit == remove || val(lit) != 0) continue;
+        set_clit(ref, kept++, lit);
+        flag_subsume(lit);
+    }
+    if (!(hdr(ref) & clause_header::shrunken)) {
+        hdr(ref) |= clause_header::shrunken;
+        set_clit(ref, size - 1, INVALID_LIT);
+    }
+    set_csize(ref, kept);
+    set_searched(ref, 2);
+    hdr(ref) |= clause_header::subsume;
+}
+
+// Proof lines of shrinking `ref` by `remove` and its root-level false
+// literals: the shorter clause is added, then the old one deleted.
+void ksat_solver::shrink_clause_in_proof(ref_t ref, lit_t remove) {
+    if (!m_proof) return;
+    proof_root_units();
+    clause_lits(ref, m_removed_literals);
+    m_added_literals.clear();
+    for (lit_t lit : m_removed_literals) {
+        if (lit == remove || (val(lit) < 0 && m_assigned[lit_idx(lit)].level == 0)) continue;
+        m_added_literals.push_back(lit);
+    }
+    proof_lits(false, m_added_literals.data(), m_added_literals.size());
+    proof_lits(true, m_removed_literals.data(), m_removed_literals.size());
+}
+
+// Whether a binary clause (only with `binaries`) or a connected large
+// clause in the list of `lit` subsumes the marked clause. A clause that
+// would subsume it but for one literal whose negation is marked gives that
+// negation in `remove`: the marked clause can lose it.
+bool ksat_solver::forward_literal(lit_t lit, bool binaries, lit_t& remove, std::uint64_t limit) {
     watch_block& block = m_watches[lit];
     if (block.size == 0 || block.size > limit) return false;
     std::vector<watch_unit>& stack = m_watch_store.stack_data;
@@ -237,7 +348,15 @@ bool ksat_solver::forward_literal(lit_t lit, std::uint64_t limit) {
         const watch_unit u = stack[block.begin + p];
         if (u.binary()) {
             stack[block.begin + q++] = u;
-            if (m_elim_marks[u.value()] != 0) subsumed = true;
+            if (!binaries) continue;
+            const lit_t other = u.value();
+            if (m_elim_marks[other] != 0) {
+                subsumed = true;
+            } else if (m_elim_marks[lit_not(other)] != 0) {
+                remove = lit_not(other);
+                ++p;
+                break;
+            }
             continue;
         }
         ++steps;
@@ -246,12 +365,17 @@ bool ksat_solver::forward_literal(lit_t lit, std::uint64_t limit) {
         ++checks;
         const std::uint32_t size = csize(d);
         bool passes = true, satisfied = false;
+        lit_t candidate = INVALID_LIT;
         for (std::uint32_t i = 0; i < size && passes; ++i) {
             const lit_t x = clit(d, i);
             if (m_elim_marks[x] != 0 || val(x) < 0) continue;
             if (val(x) > 0) {
                 satisfied = true;
                 break;
+            }
+            if (candidate == INVALID_LIT && m_elim_marks[lit_not(x)] != 0) {
+                candidate = lit_not(x);
+                continue;
             }
             passes = false;
         }
@@ -261,7 +385,12 @@ bool ksat_solver::forward_literal(lit_t lit, std::uint64_t limit) {
             break;
         }
         stack[block.begin + q++] = u;
-        subsumed = passes;
+        if (!passes) continue;
+        if (candidate == INVALID_LIT) {
+            subsumed = true;
+        } else {
+            remove = candidate;
+        }
     }
     for (; p < block.size; ++p) stack[block.begin + q++] = stack[block.begin + p];
     ksat_resize_vector(block, q);

@@ -220,6 +220,8 @@ private:
     friend class walker;
     friend class sweeper_t;
     friend struct sweep_access;
+    friend class definition_core_extractor;
+    friend class lemma_extractor;
 
     void init_enabled();
     void init_inprocessing_limits();
@@ -243,6 +245,11 @@ private:
     void gather_occurrences(lit_t lit, std::vector<lit_t>& binaries, std::vector<ref_t>& large);
     bool eliminate_variable(std::uint32_t idx);
     bool ksat_generate_resolvents(std::uint32_t idx, lit_t& pivot);
+    std::uint32_t occurrences_literal(lit_t lit, int side);
+    bool generate_resolvents(int first_side, int first_select, int second_select, std::uint64_t& count,
+                             std::uint64_t limit);
+    void init_map_and_kit();
+    void reset_map_and_kit();
     void connect_resolvents();
     void weaken_clauses(lit_t lit);
     void ksat_eliminate_binary(lit_t lit, lit_t other);
@@ -250,6 +257,10 @@ private:
     void ksat_unmark_binaries(int side);
     bool ksat_find_equivalence_gate(int side);
     bool ksat_find_and_gate(int side);
+    bool ksat_find_if_then_else_gate(int side);
+    bool get_ternary_clause(ref_t ref, lit_t pivot, lit_t* lits);
+    std::size_t find_ternary_clause(int side, std::uint64_t& steps, std::uint64_t limit, lit_t a, lit_t b, lit_t c);
+    bool ksat_find_definition(int side);
     bool ksat_find_gates(int pivot_side);
     void eliminate_propagate();
     // Forward subsumption during elimination.
@@ -259,8 +270,10 @@ private:
     void remove_all_duplicated_binary_clauses();
     void learn_root_unit(lit_t lit);
     bool forward_subsume_all_clauses();
-    bool forward_subsumed_clause(ref_t ref);
-    bool forward_literal(lit_t lit, std::uint64_t limit);
+    bool forward_subsumed_clause(ref_t ref, bool& strengthened);
+    bool forward_literal(lit_t lit, bool binaries, lit_t& remove, std::uint64_t limit);
+    void forward_strengthen(ref_t ref, std::uint32_t unassigned, lit_t remove, bool& strengthened);
+    void shrink_clause_in_proof(ref_t ref, lit_t remove);
     ref_t walk_last_reference() const;
     bool ksat_walking() const;
     void ksat_walk();
@@ -713,6 +726,8 @@ private:
     std::vector<std::uint8_t> m_gate_flag[2];  // by occurrence of each side: a gate clause
     bool m_resolve_gate = false;
     lit_t m_elim_pivot = INVALID_LIT;
+    std::vector<std::uint32_t> m_added_lemmas;  // count then literals, per lemma of a definition unit
+    std::vector<lit_t> m_forward_new_binaries;
     std::vector<lit_t> m_delayed_units;
     // Substitution scratch, kept between rounds to avoid reallocation.
     bool m_large_after_binary = false;  // every watch list: binary watches before large ones
@@ -728,8 +743,9 @@ private:
     std::vector<lit_t> m_backbone_candidates, m_backbone_units, m_backbone_reason;
     std::vector<std::uint32_t> m_backbone_marked;
     std::vector<ref_t> m_forward_candidates;
-    // The kit shared with the technique using it, and the variables a
-    // sweeping round left unswept (swept first by the next round).
+    // The kit of the technique using it (an elimination with definitions
+    // on, or a sweeping round), and the variables a sweeping round left
+    // unswept (swept first by the next round).
     std::shared_ptr<kit> m_kit;
     std::vector<std::uint32_t> m_sweep_schedule;
     // Vivification scratch, kept between rounds to avoid reallocation.

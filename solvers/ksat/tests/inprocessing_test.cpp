@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 
+#include "core/testing/service_env.h"
 #include "solvers/ksat/core/walk.h"
+#include "solvers/ksat/tests/drat_checker.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace kis {
@@ -323,19 +327,42 @@ TEST(Elimination, GatesAreExtracted) {
         const char* name;
         ksat_test::clauses cnf;
         stat_id kind;
+        std::map<std::string, std::string> extra = {};
     };
     const row rows[] = {
         // x1 = x2 & x3, used by the rest.
         {"and", {{-1, 2}, {-1, 3}, {1, -2, -3}, {1, 4, 5}, {-1, 6, 7}, {4, 6}, {5, 7, -4}}, stat_id::ands_extracted},
         // x1 = x2, used by the rest.
         {"equivalence", {{1, -2}, {-1, 2}, {1, 3, 4}, {-1, 5, 6}, {3, 5}, {-3, 4, 6}}, stat_id::equivals_extracted},
+        // x1 = x2 ? x3 : x4, used by the rest.
+        {"if-then-else",
+         {{-1, -2, 3}, {-1, 2, 4}, {1, -2, -3}, {1, 2, -4}, {1, 5, 6}, {-1, 7, 8}, {5, 7}, {-5, 6, 8}},
+         stat_id::if_else_eliminated},
+        // x1 = x2 & x3 with (-x1 | x2) split on x4: the AND gate has its
+        // shape only once x4 is eliminated; with the AND finder off the kit
+        // finds the definition.
+        {"definition",
+         {{-1, 2, 4}, {-1, 2, -4}, {-1, 3}, {1, -2, -3}, {1, 5, 6}, {-1, 7, 8}, {5, 7}, {-5, 6, 8}},
+         stat_id::definits_extracted,
+         {{"ksat.and_gates_use", "false"}}},
+        // x1 = x2 ^ x3: no gate shape at all.
+        {"xor definition",
+         {{-1, 2, 3}, {-1, -2, -3}, {1, -2, 3}, {1, 2, -3}, {1, 5, 6}, {-1, 7, 8}, {5, 7}, {-5, 6, 8}},
+         stat_id::definits_extracted},
     };
     for (const row& r : rows) {
         for (const char* extract : {"true", "false"}) {
-            auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.extract_use", extract}});
+            std::map<std::string, std::string> values = r.extra;
+            values["ksat.eliminate_init_interval"] = "0";
+            values["ksat.extract_use"] = extract;
+            values["ksat.tumble_use"] = "false";
+            values["ksat.debug_mode_use"] = "true";
+            values["ksat.check_level"] = "2";
+            auto solver = ksat_test::make_solver(values);
             ASSERT_TRUE(ksat_test::load(*solver, r.cnf));
             ASSERT_EQ(solver->ksat_solve(), 10) << r.name;
             EXPECT_TRUE(ksat_test::satisfies(*solver, r.cnf)) << r.name;
+            EXPECT_EQ(solver->checker()->failed, 0u) << r.name;
             const auto& stats = solver->stats();
             EXPECT_GE(stats.value(stat_id::eliminated), 1u) << r.name;
             if (std::string(extract) == "true") {
@@ -377,6 +404,139 @@ TEST(ForwardSubsumption, DuplicatesAndSubsumedClausesGo) {
             EXPECT_EQ(stats.value(stat_id::forward_subsumed), 0u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A definition whose core lies on the pivot's side only fixes the pivot:
+// learned directly, through the kit's lemmas (debug mode with proof, which
+// the DRAT checker then verifies), or not at all (debug mode without proof,
+// where the elimination still uses the one-sided gate).
+TEST(Elimination, OneSidedDefinitionImpliesThePivot) {
+    // (x1 | x2), (x1 | -x2) imply x1; the clauses of -x1 then conflict.
+    const ksat_test::clauses cnf = {{1, 2}, {1, -2}, {-1, 3, 4}, {-1, -3, 4}, {-1, 3, -4}, {-1, -3, -4}};
+    struct row {
+        const char* name;
+        bool debug, proof;
+    };
+    const row rows[] = {{"plain", false, false}, {"debug with proof", true, true}, {"debug without proof", true, false}};
+    zb::testing::service_env env({}, "velmar_ksat_definition");
+    for (const row& r : rows) {
+        auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"},
+                                              {"ksat.forward_bve_use", "false"},
+                                              {"ksat.tumble_use", "false"},
+                                              {"ksat.debug_mode_use", r.debug ? "true" : "false"},
+                                              {"ksat.check_level", r.debug ? "2" : "0"},
+                                              {"ksat.proof_use", r.proof ? "true" : "false"}});
+        const std::string path = env.path("definition.drat");
+        if (r.proof) {
+            ASSERT_TRUE(solver->write_proof(path, 0)) << r.name;
+        }
+        ASSERT_TRUE(ksat_test::load(*solver, cnf));
+        ASSERT_EQ(solver->ksat_solve(), 20) << r.name;
+        solver->ksat_release_proof();
+        const auto& stats = solver->stats();
+        EXPECT_GE(stats.value(stat_id::definitions_checked), 1u) << r.name;
+        EXPECT_GE(stats.value(stat_id::definits_extracted), 1u) << r.name;
+        EXPECT_GE(stats.value(stat_id::definition_units), 1u) << r.name;
+        if (r.debug) {
+            EXPECT_EQ(solver->checker()->failed, 0u) << r.name;
+        }
+        if (r.proof) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<ksat_test::proof_line> lines;
+            ASSERT_TRUE(ksat_test::parse_binary_proof(bytes, lines)) << r.name;
+            ksat_test::drat_checker checker(cnf);
+            EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_line;
+        }
+    }
+}
+
+// The kit works within its ticks: x1 = x2 ^ x3 needs a decision in the
+// kit, so without ticks no definition is reported; any number of core
+// rounds with ticks finds it; switched off, no definition is searched.
+TEST(Elimination, DefinitionsNeedTheirTicks) {
+    const ksat_test::clauses cnf = {{-1, 2, 3}, {-1, -2, -3}, {1, -2, 3}, {1, 2, -3}, {1, 5, 6}, {-1, 7, 8}, {5, 7}, {-5, 6, 8}};
+    struct row {
+        const char* use;
+        const char* cores;
+        const char* ticks;
+        bool found;
+    };
+    const row rows[] = {
+        {"true", "1", "1000000", true}, {"true", "3", "1000000", true}, {"true", "2", "0", false},
+        {"false", "2", "1000000", false}};
+    for (const row& r : rows) {
+        auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"},
+                                              {"ksat.tumble_use", "false"},
+                                              {"ksat.definitions_use", r.use},
+                                              {"ksat.definition_cores", r.cores},
+                                              {"ksat.definition_ticks", r.ticks}});
+        ASSERT_TRUE(ksat_test::load(*solver, cnf));
+        ASSERT_EQ(solver->ksat_solve(), 10);
+        EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+        const auto& stats = solver->stats();
+        EXPECT_EQ(stats.value(stat_id::definitions_checked) > 0, std::string(r.use) == "true") << r.cores;
+        EXPECT_EQ(stats.value(stat_id::definits_extracted) > 0, r.found) << r.cores << " " << r.ticks;
+    }
+}
+
+// Resolvent generation under its limits: unit resolvents are learned at
+// once; a clause longer than the clause limit, or more occurrences than the
+// occurrence limit, keeps every variable that occurs in both polarities.
+TEST(Elimination, ResolventGenerationLimits) {
+    // Every variable in both polarities, all clauses ternary.
+    const ksat_test::clauses ternary = {{1, 2, 3}, {-1, -2, 3}, {1, -2, -3}, {-1, 2, -3}, {2, 3, 4}, {-2, -3, -4}, {4, 1, -2}, {-4, -1, 2}};
+    struct row {
+        const char* name;
+        ksat_test::clauses cnf;
+        std::map<std::string, std::string> values;
+        stat_id counter;
+        bool acts;
+    };
+    const row rows[] = {
+        {"unit resolvent", {{1, 2}, {-1, 2}, {2, 3, 4}, {-2, -3, 4}, {-4, 3, 5}}, {}, stat_id::eliminate_units, true},
+        {"clause limit", ternary, {{"ksat.eliminate_clause_limit", "2"}}, stat_id::eliminate_attempted, false},
+        {"occurrence limit", ternary, {{"ksat.eliminate_occur_limit", "3"}}, stat_id::eliminate_attempted, false},
+        {"within the limits", ternary, {{"ksat.eliminate_bound", "16"}}, stat_id::eliminated, true},
+    };
+    for (const row& r : rows) {
+        std::map<std::string, std::string> values = r.values;
+        values["ksat.eliminate_init_interval"] = "0";
+        values["ksat.forward_bve_use"] = "false";
+        values["ksat.debug_mode_use"] = "true";
+        values["ksat.check_level"] = "2";
+        auto solver = ksat_test::make_solver(values);
+        ASSERT_TRUE(ksat_test::load(*solver, r.cnf));
+        ASSERT_EQ(solver->ksat_solve(), ksat_test::brute_force(r.cnf)) << r.name;
+        EXPECT_EQ(solver->checker()->failed, 0u) << r.name;
+        const auto& stats = solver->stats();
+        EXPECT_GE(stats.value(stat_id::eliminations), 1u) << r.name;
+        EXPECT_EQ(stats.value(r.counter) > 0, r.acts) << r.name;
+        if (!r.acts) {
+            EXPECT_EQ(stats.value(stat_id::eliminated), 0u) << r.name;
+        }
+    }
+}
+
+// Forward strengthening: (x1 x2 x3) strengthens (x1 x2 -x3 x4) in place
+// and the binary (x5 x6) turns (x5 -x6 x7) into the binary (x5 x7); every
+// shorter clause reaches the checker first.
+TEST(ForwardSubsumption, StrengtheningRemovesTheResolvedLiteral) {
+    const ksat_test::clauses cnf = {{1, 2, 3},  {1, 2, -3, 4}, {5, 6},        {5, -6, 7},  {-1, -5, 8},
+                                    {-2, -7, -8}, {-4, 8, 6},  {-3, -4, -6}, {-8, 2, 7}};
+    auto solver = ksat_test::make_solver({{"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_rounds", "1"},
+                                          {"ksat.debug_mode_use", "true"}, {"ksat.check_level", "2"}});
+    ASSERT_TRUE(ksat_test::load(*solver, cnf));
+    ASSERT_EQ(solver->ksat_solve(), 10);
+    EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+    EXPECT_EQ(solver->checker()->failed, 0u);
+    const auto& stats = solver->stats();
+    EXPECT_GE(stats.value(stat_id::forward_strengthened), 2u);
+    EXPECT_GE(stats.value(stat_id::strengthened), stats.value(stat_id::forward_strengthened));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // chosen values, formulas as vectors of clauses, model checks and a brute
 // force answer for small formulas.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -49,10 +50,16 @@ inline bool load(kis::ksat_solver& solver, const clauses& cnf) {
     return true;
 }
 
+// Every clause holds under the solver's model. A clause with a literal and
+// its negation holds whatever the value: its variable may have been
+// eliminated without any clause left to give it a value.
 inline bool satisfies(const kis::ksat_solver& solver, const clauses& cnf) {
     for (const auto& clause : cnf) {
         bool sat = false;
-        for (int lit : clause) sat = sat || solver.get_ksat_value(lit) == lit;
+        for (int lit : clause) {
+            sat = sat || solver.get_ksat_value(lit) == lit ||
+                  std::find(clause.begin(), clause.end(), -lit) != clause.end();
+        }
         if (!sat) return false;
     }
     return true;
