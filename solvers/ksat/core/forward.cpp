@@ -57,10 +57,7 @@ std::uint64_t ksat_solver::remove_duplicated_binaries_with_literal(lit_t lit) {
 }
 
 void ksat_solver::learn_root_unit(lit_t lit) {
-    proof_root_units();
-    proof_lits(false, &lit, 1);
-    ksat_check_and_add_unit(lit);
-    assign(lit, INVALID_REF, false);
+    ksat_learned_unit(lit);
 }
 
 void ksat_solver::remove_all_duplicated_binary_clauses() {

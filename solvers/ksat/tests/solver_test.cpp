@@ -134,7 +134,9 @@ TEST(ksat_solver, deep_minimization_uses_no_call_stack) {
     cnf.push_back({-a, 1});
     for (int i = 1; i < k; ++i) cnf.push_back({-i, i + 1});
     auto solver = ksat_test::make_solver(
-        {{"ksat.minimize_depth", "1000000"}, {"ksat.shrink", "0"}, {"ksat.stable_mode", "0"}, {"ksat.phase_use", "true"}});
+        {{"ksat.minimize_depth", "1000000"}, {"ksat.shrink", "0"}, {"ksat.stable_mode", "0"}, {"ksat.phase_use", "true"},
+         // Strengthening would shorten the reason of x and learn nothing.
+         {"ksat.on_fly_strengthen_use", "false"}});
     ASSERT_TRUE(ksat_test::load(*solver, cnf));
     EXPECT_EQ(solver->ksat_solve(), 10);
     EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
