@@ -213,6 +213,7 @@ private:
     friend struct watch_access;
     friend struct variable_access;
     friend struct inprocessing_access;
+    friend struct trail_access;
     friend class walker;
 
     void init_enabled();
