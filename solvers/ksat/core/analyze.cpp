@@ -200,7 +200,10 @@ int ksat_solver::ksat_deduce_first_uip_clause() {
         --m_resolvent_size;
         // The resolvent is the reason without `uip`: that shorter clause is
         // the new conflict, and on the first step it also subsumes the old one.
-        if (strengthen && !reason.binary && m_antecedent_size >= 3 && m_resolvent_size < m_antecedent_size) {
+        // The reason watches `uip` (positions 0 and 1 are watched), which the
+        // strengthening relies on when it moves the watches.
+        if (strengthen && !reason.binary && m_antecedent_size >= 3 && m_resolvent_size < m_antecedent_size &&
+            (clit(reason.reason, 0) == uip || clit(reason.reason, 1) == uip)) {
             const conflict_t old = m_conflict;
             ksat_on_the_fly_strengthen(reason.reason, uip);
             if (resolved == 0 && old.ref != INVALID_REF && m_resolvent_size < non_root) ksat_on_the_fly_subsume(old.ref);
