@@ -51,6 +51,20 @@ struct trail_access {
     const assigned_t& assigned(int elit) { return s.m_assigned[lit_idx(lit(elit))]; }
     std::int8_t value(int elit) { return s.val(lit(elit)); }
     std::uint32_t propagated() const { return s.m_propagated; }
+    // Adds `elits` as a learned clause with `glue`.
+    ref_t add_learned(const std::vector<int>& elits, std::uint32_t glue) {
+        s.m_clause.clear();
+        for (int e : elits) s.m_clause.push_back(lit(e));
+        const ref_t ref = s.ksat_new_redundant_clause(glue);
+        s.m_clause.clear();
+        return ref;
+    }
+    std::uint32_t glue(ref_t ref) const { return s.glue_of(ref); }
+    // The redundant flag of the last watch in the list of `elit`.
+    bool last_watch_redundant(int elit) {
+        const watch_block& block = s.m_watches[lit(elit)];
+        return block.size != 0 && s.m_watch_store.stack_data[block.begin + block.size - 1].redundant();
+    }
     std::uint32_t unflushed() const { return s.m_unflushed; }
     void assign_binary(int elit, int other) { s.ksat_assign_binary(lit(elit), lit(other)); }
     void learned_unit(int elit) { s.ksat_learned_unit(lit(elit)); }
@@ -209,6 +223,50 @@ TEST(ksat_trail, strengthening_a_reason_on_the_fly) {
         EXPECT_EQ(first, c.strengthened);
         ksat_test::drat_checker checker(cnf);
         EXPECT_TRUE(checker.check(lines)) << "line " << checker.failed_line;
+    }
+}
+
+// The same trails with a learned reason: the strengthened clause keeps or
+// improves its tier, and a learned clause that subsumes an original
+// conflict takes the conflict's place among the irredundant clauses.
+TEST(ksat_trail, strengthened_learned_reasons) {
+    const std::uint64_t irredundant_core = 4;  // the core on 5 and 6
+    {
+        SCOPED_TRACE("binary, subsuming the original conflict");
+        auto solver = ksat_test::make_solver();
+        ASSERT_TRUE(ksat_test::load(*solver, {{-4, -2, -3}, {5, 6}, {5, -6}, {-5, 6}, {-5, -6}}));
+        trail_access t{*solver};
+        t.add_learned({4, -3, -2}, 2);
+        ASSERT_FALSE(t.decide(1));
+        ASSERT_FALSE(t.decide(2));
+        ASSERT_TRUE(t.decide(3));
+        EXPECT_EQ(t.analyze(), 0);
+        EXPECT_EQ(solver->stats().value(stat_id::on_fly_subsumed), 1u);
+        // The learned reason and the original conflict went, the new binary clause is irredundant.
+        EXPECT_EQ(solver->stats().value(stat_id::clauses_redundant), 0u);
+        EXPECT_EQ(solver->stats().value(stat_id::clauses_irredundant), irredundant_core + 1);
+        EXPECT_FALSE(t.last_watch_redundant(-3));
+        EXPECT_FALSE(t.last_watch_redundant(-2));
+        EXPECT_EQ(t.value(3), -1);
+    }
+    {
+        SCOPED_TRACE("large, promoted");
+        auto solver = ksat_test::make_solver();
+        ASSERT_TRUE(ksat_test::load(*solver, {{-4, -2, -3}, {5, 6}, {5, -6}, {-5, 6}, {-5, -6}}));
+        trail_access t{*solver};
+        const kis::ref_t reason = t.add_learned({4, -3, -1, -2, -7}, 5);
+        for (int d : {1, 2, 7}) ASSERT_FALSE(t.decide(d));
+        ASSERT_TRUE(t.decide(3));
+        EXPECT_EQ(t.analyze(), 0);
+        EXPECT_EQ(solver->stats().value(stat_id::on_fly_strengthened), 1u);
+        EXPECT_EQ(solver->stats().value(stat_id::on_fly_subsumed), 0u);
+        // Four literals left of a clause of glue 5: its glue becomes 3.
+        EXPECT_EQ(t.clause(reason), (std::vector<int>{-7, -3, -2, -1}));
+        EXPECT_EQ(t.glue(reason), 3u);
+        EXPECT_EQ(solver->stats().value(stat_id::clauses_redundant), 1u);
+        EXPECT_EQ(solver->stats().value(stat_id::clauses_irredundant), irredundant_core + 1);
+        EXPECT_EQ(t.level(), 3u);
+        EXPECT_EQ(t.value(3), -1);
     }
 }
 
