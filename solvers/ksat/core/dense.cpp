@@ -89,6 +89,7 @@ void ksat_solver::resume_watching_large_clauses_after_elimination() {
         set_searched(ref, 2);
         ksat_push_blocking_watch(m_watches[lits[0]], lits[1], ref);
         ksat_push_blocking_watch(m_watches[lits[1]], lits[0], ref);
+        rewatched_at_root(ref, lits);
     }
     lits.clear();
 }

@@ -402,6 +402,11 @@ private:
     void keep_binary_watches(bool repair);
     void ksat_flush_large_watches();
     void ksat_watch_large_clauses();
+    // A clause watched again at the root whose watched literals (false ones
+    // sorted last) are both false is a conflict, with only the first one not
+    // false it implies it: the root literals that would find it may have
+    // been flushed from the trail already.
+    void rewatched_at_root(ref_t ref, const std::vector<lit_t>& lits);
     void ksat_connect_irredundant_large_clauses();
     void ksat_flush_large_connected();
     void ksat_watch_large_delayed();
