@@ -1,5 +1,6 @@
-// Conflict analysis: first unique implication point, minimization of the
-// learned clause over an explicit stack, glue, learning and backjumping.
+// Conflict analysis: the conflict level, first unique implication point,
+// minimization of the learned clause over an explicit stack, glue, learning
+// and backjumping, chronological where the jump would skip too many levels.
 
 #include <algorithm>
 
@@ -7,12 +8,8 @@
 
 namespace kis {
 
-namespace {
-
 // The literals of a reason: the other literal of a binary clause, or the
 // clause's literals without the implied one.
-}  // namespace
-
 template <typename F>
 void ksat_solver::for_each_reason_literal(const assigned_t& a, lit_t implied, F&& f) const {
     if (a.binary) {
@@ -28,71 +25,198 @@ void ksat_solver::for_each_reason_literal(const assigned_t& a, lit_t implied, F&
 
 std::uint8_t ksat_solver::ksat_analyze() {
     m_stats.inc(stat_id::conflicts);
+    if (m_inconsistent) return static_cast<std::uint8_t>(zb::result_status::unsat);
     profile_wrapper timer(kis_profile_module::analyze, &m_profile);
-    if (level() == 0) {
-        m_inconsistent = true;
-        proof_empty();
-        ksat_check_and_add_empty();
-        return static_cast<std::uint8_t>(zb::result_status::unsat);
-    }
     // The trail, level and decision-rate averages see the conflict before
     // it is resolved (reason-side bumping reads the decision rate).
     {
         averages_data& avg = averages();
         if (!m_quiet) {
             ksat_update_smooth(avg[smooth_id::level], level());
-            ksat_update_smooth(avg[smooth_id::trail], static_cast<double>(m_trail.size()));
+            const double on_trail = static_cast<double>(m_trail.size() - std::min<std::size_t>(m_unflushed, m_trail.size()));
+            ksat_update_smooth(avg[smooth_id::trail], m_active == 0 ? 0.0 : on_trail * 100.0 / m_active);
         }
         const std::uint64_t decisions = stat(stat_id::decisions);
         ksat_update_smooth(avg[smooth_id::decision_rate], static_cast<double>(decisions - avg.last_decisions));
         avg.last_decisions = decisions;
     }
-    // Seed with the conflicting clause.
-    m_profile.start(kis_profile_module::deduce);
-    m_clause.clear();
-    m_clause.push_back(INVALID_LIT);  // room for the implication point
-    std::uint32_t open = 0;
-    const std::uint32_t conflict_level = level();
-    auto visit = [&](lit_t lit) {
-        const std::uint32_t idx = lit_idx(lit);
-        assigned_t& a = m_assigned[idx];
-        if (a.analyzed || a.level == 0) return;
-        a.analyzed = true;
-        m_analyzed.push_back(idx);
-        if (a.level == conflict_level) {
-            ++open;
-        } else {
-            m_clause.push_back(lit);
-        }
-    };
-    if (m_conflict.ref == INVALID_REF) {
-        visit(m_conflict.a);
-        visit(m_conflict.b);
-    } else {
-        const ref_t ref = m_conflict.ref;
-        const std::uint32_t size = csize(ref);
-        for (std::uint32_t i = 0; i < size; ++i) visit(clit(ref, i));
-        if (csize(ref) >= 3) mark_clause_as_used(ref);
-    }
-    std::size_t t = m_trail.size();
-    lit_t uip = INVALID_LIT;
     while (true) {
-        lit_t lit;
-        do {
-            lit = m_trail[--t];
-        } while (!m_assigned[lit_idx(lit)].analyzed);
-        if (--open == 0) {
-            uip = lit;
-            break;
+        std::uint32_t conflict_level = 0;
+        bool again = false;
+        if (one_literal_on_conflict_level(conflict_level)) {
+            // Propagated without learning.
+        } else if (conflict_level == 0) {
+            return static_cast<std::uint8_t>(zb::result_status::unsat);
+        } else {
+            const int deduced = ksat_deduce_first_uip_clause();
+            if (deduced < 0) return static_cast<std::uint8_t>(zb::result_status::error);
+            if (deduced > 0) {
+                m_clause.clear();
+                again = true;
+            } else {
+                learn_deduced_clause();
+            }
         }
-        const assigned_t& a = m_assigned[lit_idx(lit)];
-        for_each_reason_literal(a, lit, visit);
-        if (!a.binary) mark_clause_as_used(a.reason);
+        if (!m_analyzed.empty()) {
+            if (m_set.bump) ksat_bump_analyzed();
+            for (std::uint32_t idx : m_analyzed) m_assigned[idx].analyzed = false;
+            m_analyzed.clear();
+        }
+        if (!again) return static_cast<std::uint8_t>(zb::result_status::unknown);
     }
-    m_clause[0] = lit_not(uip);
-    m_stats.add(stat_id::literals_deduced, m_clause.size());
-    m_profile.stop(kis_profile_module::deduce);
+}
 
+bool ksat_solver::one_literal_on_conflict_level(std::uint32_t& conflict_level) {
+    const std::uint32_t size = conflict_size();
+    const std::uint32_t current = level();
+    std::uint32_t highest = 0, count = 0;
+    lit_t forced = INVALID_LIT;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = conflict_lit(i);
+        const std::uint32_t lv = m_assigned[lit_idx(lit)].level;
+        if (lv > highest) {
+            highest = lv;
+            count = 1;
+            forced = lit;
+        } else if (lv == highest) {
+            ++count;
+            if (count >= 2 && highest == current) break;
+        }
+    }
+    conflict_level = highest;
+    if (highest == 0) {
+        m_inconsistent = true;
+        ksat_check_and_add_empty();
+        proof_empty();
+        return false;
+    }
+    // After chronological backtracking the conflict may lie below the current level.
+    if (highest < current) ksat_backtrack_after_conflict(highest);
+    if (size > 2) watch_highest_conflict_literals(highest);
+    if (count > 1) return false;
+    ksat_backtrack_after_conflict(highest - 1);
+    if (m_conflict.ref == INVALID_REF) {
+        ksat_assign_binary(forced, forced == m_conflict.a ? m_conflict.b : m_conflict.a);
+    } else {
+        ksat_assign_reference(forced, m_conflict.ref);
+    }
+    return true;
+}
+
+// The two watched positions of a large conflict get literals of the
+// highest levels, so that it stays correctly watched after backtracking.
+void ksat_solver::watch_highest_conflict_literals(std::uint32_t conflict_level) {
+    const ref_t ref = m_conflict.ref;
+    const std::uint32_t size = csize(ref);
+    for (std::uint32_t pos = 0; pos < 2; ++pos) {
+        std::uint32_t best = pos;
+        std::uint32_t best_level = m_assigned[lit_idx(clit(ref, pos))].level;
+        for (std::uint32_t k = pos + 1; k < size && best_level != conflict_level; ++k) {
+            const std::uint32_t lv = m_assigned[lit_idx(clit(ref, k))].level;
+            if (lv > best_level) {
+                best = k;
+                best_level = lv;
+            }
+        }
+        if (best == pos) continue;
+        const lit_t leaving = clit(ref, pos);
+        const lit_t entering = clit(ref, best);
+        if (best > 1) ksat_unwatch_blocking(leaving, ref);
+        set_clit(ref, pos, entering);
+        set_clit(ref, best, leaving);
+        if (best > 1) ksat_watch_blocking(entering, clit(ref, 1 - pos), ref);
+    }
+}
+
+bool ksat_solver::analyze_literal(lit_t lit) {
+    const std::uint32_t idx = lit_idx(lit);
+    assigned_t& a = m_assigned[idx];
+    if (a.level == 0) return false;
+    ++m_antecedent_size;
+    if (a.analyzed) return false;
+    a.analyzed = true;
+    m_analyzed.push_back(idx);
+    ++m_resolvent_size;
+    if (a.level == level()) return true;
+    m_clause.push_back(lit);
+    return false;
+}
+
+int ksat_solver::ksat_deduce_first_uip_clause() {
+    profile_wrapper timer(kis_profile_module::deduce, &m_profile);
+    m_clause.clear();
+    m_clause.push_back(INVALID_LIT);  // room for the asserting literal
+    m_resolvent_size = 0;
+    m_antecedent_size = 0;
+    std::uint32_t open = 0, non_root = 0;
+    const std::uint32_t size = conflict_size();
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = conflict_lit(i);
+        if (m_assigned[lit_idx(lit)].level != 0) ++non_root;
+        if (analyze_literal(lit)) ++open;
+    }
+    if (m_conflict.ref != INVALID_REF && size >= 3) mark_clause_as_used(m_conflict.ref);
+    const bool strengthen = m_set.on_fly_strengthen;
+    std::uint32_t resolved = 0;
+    std::size_t t = m_trail.size();
+    const std::uint32_t current = level();
+    while (true) {
+        lit_t uip = INVALID_LIT;
+        // Lower-level literals may stand above the conflict level's ones.
+        while (t > 0) {
+            const lit_t lit = m_trail[--t];
+            const assigned_t& a = m_assigned[lit_idx(lit)];
+            if (a.analyzed && a.level == current) {
+                uip = lit;
+                break;
+            }
+        }
+        if (uip == INVALID_LIT) {
+            ZB_LOG_AS(ksat, error, "ksat_deduce_first_uip_clause", "Out of range for trail. (trail size = <%d>){%u}",
+                      static_cast<int>(m_trail.size()), open);
+            return -1;
+        }
+        if (open == 1) {
+            m_clause[0] = lit_not(uip);
+            m_stats.add(stat_id::literals_deduced, m_clause.size());
+            return 0;
+        }
+        const assigned_t reason = m_assigned[lit_idx(uip)];
+        m_antecedent_size = 1;
+        if (reason.binary) {
+            if (analyze_literal(static_cast<lit_t>(reason.reason))) ++open;
+        } else if (reason.reason == INVALID_REF || !ksat_dereference_clause(reason.reason)) {
+            ZB_LOG_AS(ksat, error, "ksat_deduce_first_uip_clause", "Invalid reference <%d> in deduce_first_uip_clause().",
+                      static_cast<int>(reason.reason));
+            return -1;
+        } else {
+            const std::uint32_t rsize = csize(reason.reason);
+            for (std::uint32_t i = 0; i < rsize; ++i) {
+                const lit_t lit = clit(reason.reason, i);
+                if (lit != uip && analyze_literal(lit)) ++open;
+            }
+            mark_clause_as_used(reason.reason);
+        }
+        --m_resolvent_size;
+        // The resolvent is the reason without `uip`: that shorter clause is
+        // the new conflict, and on the first step it also subsumes the old one.
+        // The reason watches `uip` (positions 0 and 1 are watched), which the
+        // strengthening relies on when it moves the watches.
+        if (strengthen && !reason.binary && m_antecedent_size >= 3 && m_resolvent_size < m_antecedent_size &&
+            (clit(reason.reason, 0) == uip || clit(reason.reason, 1) == uip)) {
+            const conflict_t old = m_conflict;
+            ksat_on_the_fly_strengthen(reason.reason, uip);
+            if (resolved == 0 && old.ref != INVALID_REF && m_resolvent_size < non_root) ksat_on_the_fly_subsume(old.ref);
+            return 1;
+        }
+        ++resolved;
+        --open;
+    }
+}
+
+// Minimizes and shrinks the deduced clause, computes its glue and jump
+// level, and learns it.
+void ksat_solver::learn_deduced_clause() {
     // Levels of the deduced clause, for the minimization's quick exit.
     for (std::size_t i = 1; i < m_clause.size(); ++i) {
         const std::uint32_t lv = m_assigned[lit_idx(m_clause[i])].level;
@@ -149,7 +273,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
     if (m_stable) m_reluctant.ksat_tick_reluctant();
 
     learn(jump, glue);
-    return static_cast<std::uint8_t>(zb::result_status::unknown);
+    m_clause.clear();
 }
 
 // Reason-side bumping: the variables of the reasons of the learned clause's
@@ -325,27 +449,24 @@ bool ksat_solver::minimize_literal(lit_t lit, std::uint32_t depth_limit) {
     return !failed;
 }
 
+// Backtracks to the jump level, or one level below the conflict when the
+// jump would skip too many levels, and assigns the asserting literal.
 void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
     m_stats.inc(stat_id::clauses_learned);
     m_stats.add(stat_id::literals_learned, m_clause.size());
-    const std::uint32_t lv = level();
     if (m_clause.size() == 1) {
-        proof_lits(false, m_clause.data(), m_clause.size());
-        ksat_check_and_add_internal(m_clause.size(), m_clause.data());
-        backtrack(0, true);
+        ksat_backtrack_after_conflict(determine_new_level(0));
         m_stats.inc(stat_id::learned_units);
-        assign(m_clause[0], INVALID_REF, false);
+        ksat_learned_unit(m_clause[0]);
         m_iterating = true;
         return;
     }
-    // The target and best phases are measured without the conflict level.
-    backtrack(lv - 1, true);
-    backtrack(jump, false);
+    ksat_backtrack_after_conflict(determine_new_level(jump));
     const ref_t ref = ksat_new_redundant_clause(glue);
     if (m_clause.size() == 2) {
-        assign(m_clause[0], m_clause[1], true);
+        ksat_assign_binary(m_clause[0], m_clause[1]);
     } else if (ref != INVALID_REF) {
-        assign(m_clause[0], ref, false);
+        ksat_assign_reference(m_clause[0], ref);
     }
 }
 

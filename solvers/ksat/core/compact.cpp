@@ -145,9 +145,9 @@ void ksat_solver::compact_trail() {
         for (std::size_t k = 1; k < m_frames.size(); ++k) m_frames[k].trail -= static_cast<std::uint32_t>(drop);
         m_propagated = m_propagated > drop ? m_propagated - static_cast<std::uint32_t>(drop) : std::min<std::uint32_t>(m_propagated, 1);
     }
-    // The root units were written to the proof before the collection; the
-    // one left stands for them all.
-    m_proof_units = root_end > 0 && m_proof_units >= root_end ? 1 : 0;
+    // The root units reached the proof when they were assigned; the one
+    // left on the trail stands for them all.
+    if (m_unflushed != 0) m_unflushed = root_end > 0 ? 1 : 0;
 }
 
 void ksat_solver::compact_units(lit_t mfixed) {

@@ -228,7 +228,7 @@ void ksat_solver::ksat_decide() {
     const std::uint32_t idx = m_stable ? largest_score_unassigned_variable() : last_enqueued_unassigned_variable();
     const lit_t lit = decide_phase(idx) > 0 ? pos_lit(idx) : lit_not(pos_lit(idx));
     ksat_push_frame(lit);
-    assign(lit, INVALID_REF, false);
+    ksat_assign_decision(lit);
 }
 
 }  // namespace kis

@@ -76,7 +76,6 @@ public:
             lemmas.push_back(m_unit);
             lemmas.insert(lemmas.end(), literals, literals + size);
             const std::uint32_t* lemma = lemmas.data() + start + 1;
-            s.proof_root_units();
             if (check) s.ksat_check_and_add_internal(size + 1, lemma);
             s.proof_lits(false, lemma, size + 1);
         } else {

@@ -7,8 +7,6 @@
 namespace kis {
 
 void ksat_solver::flush_large_watches(std::vector<litpair>* litpairs, std::vector<litwatch>* litwatches) {
-    // Root units reach the proof before the clauses that implied them go.
-    proof_root_units();
     std::vector<watch_unit>& stack = m_watch_store.stack_data;
     const auto lits = static_cast<lit_t>(2 * m_vars);
     for (lit_t lit = 0; lit < lits; ++lit) {
@@ -91,6 +89,7 @@ void ksat_solver::resume_watching_large_clauses_after_elimination() {
         set_searched(ref, 2);
         ksat_push_blocking_watch(m_watches[lits[0]], lits[1], ref);
         ksat_push_blocking_watch(m_watches[lits[1]], lits[0], ref);
+        rewatched_at_root(ref, lits);
     }
     lits.clear();
 }

@@ -42,24 +42,21 @@ void ksat_solver::root_inconsistent() {
     record_root_conflict();
 }
 
-// The empty clause reaches proof and checker after the root units it rests on.
+// The empty clause reaches proof and checker after the root units it rests
+// on (they reached both when they were assigned).
 void ksat_solver::record_root_conflict() {
-    proof_root_units();
     proof_empty();
     ksat_check_and_add_empty();
     m_inconsistent = true;
 }
 
 void ksat_solver::do_eliminate() {
-    if (level() > 0) backtrack(0, true);
-    if (ksat_search_propagate()) {
-        record_root_conflict();
-        return;
-    }
+    if (level() > 0) ksat_backtrack_in_consistent_state(0);
+    // A conflict here is on level 0: propagation records it.
+    if (ksat_search_propagate()) return;
     stop_search_and_start_simplifier(kis_profile_module::eliminate);
     ksat_phase("eliminate", stat_id::eliminations, "elimination limit of <%zu> conflicts hit",
                static_cast<std::size_t>(m_limits.eliminate_limit));
-    proof_root_units();
     init_map_and_kit();
     std::vector<litwatch> litwatches;
     ksat_enter_dense_mode(nullptr, &litwatches);
@@ -214,7 +211,6 @@ void ksat_solver::connect_resolvents() {
 }
 
 void ksat_solver::weaken_clauses(lit_t lit) {
-    proof_root_units();
     for (int side = 0; side < 2; ++side) {
         const lit_t l = side == 0 ? lit : lit_not(lit);
         gather_occurrences(l, m_elim_bin[0], m_elim_large[0]);
@@ -269,8 +265,7 @@ void ksat_solver::eliminate_propagate() {
                 if (val(other) < 0) {
                     root_inconsistent();
                 } else if (val(other) == 0) {
-                    assign(other, INVALID_REF, false);
-                    ksat_check_and_add_unit(other);
+                    ksat_assign_full(0, false, other, INVALID_REF, false);
                 }
                 continue;
             }
@@ -292,12 +287,10 @@ void ksat_solver::eliminate_propagate() {
             if (unassigned == 0) {
                 root_inconsistent();
             } else if (unassigned == 1) {
-                assign(unit, INVALID_REF, false);
-                ksat_check_and_add_unit(unit);
+                ksat_assign_full(0, false, unit, INVALID_REF, false);
             }
         }
         if (m_inconsistent) break;
-        proof_root_units();
         const watch_block& satisfied = m_watches[lit];
         for (std::uint64_t p = 0; p < satisfied.size; ++p) {
             const watch_unit u = stack[satisfied.begin + p];

@@ -58,10 +58,7 @@ std::uint64_t ksat_solver::remove_duplicated_binaries_with_literal(lit_t lit) {
 }
 
 void ksat_solver::learn_root_unit(lit_t lit) {
-    proof_root_units();
-    proof_lits(false, &lit, 1);
-    ksat_check_and_add_unit(lit);
-    assign(lit, INVALID_REF, false);
+    ksat_learned_unit(lit);
 }
 
 void ksat_solver::remove_all_duplicated_binary_clauses() {
@@ -322,7 +319,6 @@ void ksat_solver::forward_strengthen(ref_t ref, std::uint32_t unassigned, lit_t 
 // literals: the shorter clause is added, then the old one deleted.
 void ksat_solver::shrink_clause_in_proof(ref_t ref, lit_t remove) {
     if (!m_proof) return;
-    proof_root_units();
     clause_lits(ref, m_removed_literals);
     m_added_literals.clear();
     for (lit_t lit : m_removed_literals) {

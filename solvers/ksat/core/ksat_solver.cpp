@@ -166,6 +166,7 @@ void ksat_solver::cache_settings() {
     s.compact_gc = pbool(param_id::compact_gc_use);
     s.force_phase = pbool(param_id::force_phase_use);
     s.minimize = pbool(param_id::minimize_use);
+    s.on_fly_strengthen = pbool(param_id::on_fly_strengthen_use);
     s.phase = pbool(param_id::phase_use);
     s.phase_saving = pbool(param_id::phase_saving_use);
     s.promote = pbool(param_id::promote_use);
@@ -626,12 +627,9 @@ bool ksat_solver::ksat_add(int elit) {
                           elit);
                 ok = false;
             } else {
-                assign(m_clause[0], INVALID_REF, false);
-                if (ksat_search_propagate()) {
-                    m_inconsistent = true;
-                    proof_empty();
-                    ksat_check_and_add_empty();
-                }
+                ksat_original_unit(m_clause[0]);
+                // A conflict is on level 0 here: propagation records it.
+                ksat_search_propagate();
             }
         } else {
             ksat_new_original_clause();
@@ -692,12 +690,19 @@ void ksat_solver::proof_empty() {
     m_proof->write_line(false, m_proof_line);
 }
 
-// Root-level literals become unit lines before a clause that implied them
-// may be deleted.
-void ksat_solver::proof_root_units() {
+void ksat_solver::ksat_shrink_clause_in_proof(ref_t ref, lit_t remove, lit_t keep) {
     if (!m_proof) return;
-    const std::size_t root_end = level() == 0 ? m_trail.size() : m_frames[1].trail;
-    for (; m_proof_units < root_end; ++m_proof_units) proof_lits(false, &m_trail[m_proof_units], 1);
+    const std::uint32_t size = csize(ref);
+    m_removed_literals.clear();
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const lit_t lit = clit(ref, i);
+        if (lit == remove) continue;
+        if (lit != keep && val(lit) < 0 && m_assigned[lit_idx(lit)].level == 0) continue;
+        m_removed_literals.push_back(lit);
+    }
+    proof_lits(false, m_removed_literals.data(), m_removed_literals.size());
+    clause_lits(ref, m_removed_literals);
+    proof_lits(true, m_removed_literals.data(), m_removed_literals.size());
 }
 
 void ksat_solver::ksat_release_proof() {

@@ -46,7 +46,7 @@ struct user_param {
 // parameters are applied; the search reads these, not the store.
 struct settings_t {
     bool bump = true, bump_reasons = true, check_vectors = false, chrono = true, compact_gc = true, force_phase = false;
-    bool minimize = true, phase = true, phase_saving = true, promote = true, reduce = true;
+    bool minimize = true, on_fly_strengthen = true, phase = true, phase_saving = true, promote = true, reduce = true;
     bool reluctant = true, rephase = true, restart = true, tumble = true, statistics = false;
     std::int32_t bump_reasons_limit = 10, bump_reasons_rate = 10, check_level = 0, chrono_levels = 100;
     std::int32_t compact_lim = 10, decay = 50, defrag_lim = 75, defrag_size = 262144, ema_fast = 33, ema_slow = 100000, minimize_depth = 1000;
@@ -217,6 +217,7 @@ private:
     friend struct variable_access;
     friend struct inprocessing_access;
     friend struct vivify_access;
+    friend struct trail_access;
     friend class walker;
     friend class sweeper_t;
     friend struct sweep_access;
@@ -456,6 +457,11 @@ private:
     void keep_binary_watches(bool repair);
     void ksat_flush_large_watches();
     void ksat_watch_large_clauses();
+    // A clause watched again at the root whose watched literals (false ones
+    // sorted last) are both false is a conflict, with only the first one not
+    // false it implies it: the root literals that would find it may have
+    // been flushed from the trail already.
+    void rewatched_at_root(ref_t ref, const std::vector<lit_t>& lits);
     void ksat_connect_irredundant_large_clauses();
     void ksat_flush_large_connected();
     void ksat_watch_large_delayed();
@@ -501,7 +507,9 @@ private:
     // Proof lines from internal literals.
     void proof_lits(bool deleted, const lit_t* lits, std::size_t n);
     void proof_empty();
-    void proof_root_units();
+    // The added line of `ref` without `remove` and without its root-level
+    // false literals other than `keep`, then the deleted line of the whole clause.
+    void ksat_shrink_clause_in_proof(ref_t ref, lit_t remove, lit_t keep);
 
     std::string lits_text(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>* counts) const;
     std::string with_level(const char* msg, const std::string& body) const;
@@ -511,16 +519,61 @@ private:
     bool import_external_line(std::size_t size, const int* elits);
     void import_internal_line(std::size_t size, const unsigned* ilits);
 
-    // Assignment, propagation and backtracking.
-    void assign(lit_t lit, ref_t reason, bool binary);
+    // Assignment, propagation and backtracking. A root-level assignment
+    // marks the variable fixed and, unless `unit` says the checker and the
+    // proof know it already, passes the unit to both.
+    void ksat_assign_full(std::uint32_t lvl, bool binary, lit_t lit, ref_t reason, bool unit);
+    void ksat_assign_decision(lit_t lit);
+    // On the level of `other`, with the binary clause (lit, other) as reason.
+    void ksat_assign_binary(lit_t lit, lit_t other);
+    // On the highest level of the clause's other literals.
+    void ksat_assign_reference(lit_t lit, ref_t ref);
+    std::uint32_t ksat_assignment_level(lit_t lit, ref_t ref) const;
+    // A unit of the input or one the caller already passed to checker and proof.
+    void ksat_original_unit(lit_t lit);
+    void ksat_learned_unit(lit_t lit);
     void ksat_push_frame(lit_t decision);
-    // True on a conflict, which m_conflict then describes.
+    // True on a conflict, which m_conflict then describes. A conflict on
+    // level 0 makes the solver inconsistent; without one, root-level
+    // assignments are flushed from the trail at level 0.
     bool ksat_search_propagate();
-    void backtrack(std::uint32_t new_level, bool save_phases);
-    void update_target_and_best();
+    void ksat_flush_trail();
+    bool backtrack_unassign(lit_t lit);
+    // Literals of levels above `new_level` are unassigned; literals of lower
+    // levels above them on the trail stay, in order.
+    void ksat_backtrack_without_updating_phases(std::uint32_t new_level);
+    void ksat_update_target_and_best_phases();
+    void ksat_backtrack_in_consistent_state(std::uint32_t new_level);
+    // Phases are measured on the trail without the conflict level.
+    void ksat_backtrack_after_conflict(std::uint32_t new_level);
+    void ksat_backtrack_propagate_and_flush_trail();
+    // Flushes root-level literals still on the trail (back to level 0 and
+    // propagating), or else marks the large reasons at or after `start`.
+    bool ksat_flush_and_mark_reason_clauses(ref_t start);
+    std::uint32_t determine_new_level(std::uint32_t jump);
 
     // Analysis and learning.
     std::uint8_t ksat_analyze();
+    std::uint32_t conflict_size() const { return m_conflict.ref == INVALID_REF ? 2 : csize(m_conflict.ref); }
+    lit_t conflict_lit(std::uint32_t i) const {
+        if (m_conflict.ref != INVALID_REF) return clit(m_conflict.ref, i);
+        return i == 0 ? m_conflict.a : m_conflict.b;
+    }
+    // Finds the conflict's highest level and backtracks to it; true when a
+    // single literal is on it, which is then propagated without learning.
+    bool one_literal_on_conflict_level(std::uint32_t& conflict_level);
+    void watch_highest_conflict_literals(std::uint32_t conflict_level);
+    bool analyze_literal(lit_t lit);
+    // 0: the first-UIP clause is in m_clause; 1: a reason was strengthened
+    // and is the new conflict; -1: internal failure.
+    int ksat_deduce_first_uip_clause();
+    // On-the-fly strengthening of the reason `ref` by removing `lit`; the
+    // shortened clause becomes the conflict.
+    void ksat_on_the_fly_strengthen(ref_t ref, lit_t lit);
+    void binary_on_the_fly_strengthen(ref_t ref, lit_t lit);
+    void large_on_the_fly_strengthen(ref_t ref, lit_t lit);
+    // The new conflict subsumes the old conflict `ref`.
+    void ksat_on_the_fly_subsume(ref_t ref);
     bool minimize_literal(lit_t lit, std::uint32_t depth_limit);
     // Shrinking of the learned clause, block by block of one level each.
     void ksat_shrink_clause();
@@ -535,6 +588,7 @@ private:
     // Calls f for each literal of the reason `a` except the implied one.
     template <typename F>
     void for_each_reason_literal(const assigned_t& a, lit_t implied, F&& f) const;
+    void learn_deduced_clause();
     void learn(std::uint32_t jump, std::uint32_t glue);
 
     // Decisions.
@@ -628,7 +682,6 @@ private:
     std::shared_ptr<proof_t> m_proof;
     std::vector<int> m_proof_line;
     std::vector<int> m_original;  // external literals of the clause being added (recording)
-    std::size_t m_proof_units = 0;  // root trail literals already written as units
     std::shared_ptr<checker_t> m_checker;
     profile_system m_profile;
     std::vector<int> m_original_literals;  // input clauses, each closed by 0, while checking
@@ -676,11 +729,15 @@ private:
     std::vector<lit_t> m_trail;
     std::vector<frame_t> m_frames;
     std::uint32_t m_propagated = 0;
+    std::uint32_t m_unflushed = 0;  // root-level assignments since the trail was last flushed
     struct conflict_t {
         ref_t ref = INVALID_REF;  // large clause, or INVALID_REF for the binary clause (a, b)
         lit_t a = INVALID_LIT;
         lit_t b = INVALID_LIT;
+        bool redundant = false;  // of the binary clause
     } m_conflict;
+    std::uint32_t m_resolvent_size = 0;   // non-root literals of the current resolvent
+    std::uint32_t m_antecedent_size = 0;  // non-root literals met resolving the last reason
 
     // Analysis.
     std::vector<std::uint32_t> m_analyzed;

@@ -41,13 +41,14 @@ void ksat_solver::probe1() {
 
 void ksat_solver::backtrack_and_propagate_at_root() {
     if (m_inconsistent) return;
-    if (level() > 0) backtrack(0, true);
+    if (level() > 0) ksat_backtrack_in_consistent_state(0);
     probing_propagate();
 }
 
 void ksat_solver::probing_propagate() {
     if (m_inconsistent) return;
-    if (level() == 0 && ksat_search_propagate()) record_root_conflict();
+    // A conflict on level 0 is recorded by the propagation.
+    if (level() == 0) ksat_search_propagate();
 }
 
 }  // namespace kis

@@ -15,9 +15,14 @@ void ksat_solver::assign_without_phase(lit_t lit, ref_t reason, bool binary) {
     a.reason = reason;
     a.binary = binary;
     if (a.level == 0) {
+        // As every root assignment: no reason, and the unit reaches the
+        // checker and the proof now, while the clauses implying it exist.
         a.reason = INVALID_REF;
         a.binary = false;
         ksat_mark_fixed_literal(lit);
+        ++m_unflushed;
+        ksat_check_and_add_unit(lit);
+        proof_lits(false, &lit, 1);
     }
     m_values[lit] = 1;
     m_values[lit_not(lit)] = -1;
@@ -51,7 +56,11 @@ bool ksat_solver::propagate_literal_full(lit_t lit, ref_t ignore, std::uint64_t&
     bool conflict = false;
     auto imply = [&](lit_t implied, ref_t reason, bool binary, bool redundant) {
         if constexpr (beyond) {
-            assign(implied, reason, binary);
+            if (binary) {
+                ksat_assign_binary(implied, static_cast<lit_t>(reason));
+            } else {
+                ksat_assign_reference(implied, reason);
+            }
         } else {
             assign_without_phase(implied, reason, binary);
             if (binary) m_vivify_redundant_reason[lit_idx(implied)] = redundant ? 1 : 0;

@@ -1,5 +1,4 @@
-// Clause store, assignment, unit propagation over two watched literals, and
-// backtracking with phase saving.
+// Watches of new clauses and unit propagation over two watched literals.
 
 #include <algorithm>
 
@@ -42,29 +41,6 @@ void ksat_solver::ksat_watch_large_delayed() {
     m_delayed.clear();
 }
 
-void ksat_solver::ksat_push_frame(lit_t decision) {
-    m_frames.push_back({decision, static_cast<std::uint32_t>(m_trail.size())});
-}
-
-void ksat_solver::assign(lit_t lit, ref_t reason, bool binary) {
-    const std::uint32_t idx = lit_idx(lit);
-    assigned_t& a = m_assigned[idx];
-    a.level = level();
-    a.trail = static_cast<std::uint32_t>(m_trail.size());
-    a.reason = reason;
-    a.binary = binary;
-    if (a.level == 0) {
-        a.reason = INVALID_REF;
-        a.binary = false;
-        ksat_mark_fixed_literal(lit);
-    }
-    m_values[lit] = 1;
-    m_values[lit_not(lit)] = -1;
-    m_trail.push_back(lit);
-    --m_unassigned;
-    if (m_set.phase_saving) m_saved[idx] = (lit & 1u) ? -1 : 1;
-}
-
 bool ksat_solver::ksat_search_propagate() {
     profile_wrapper timer(kis_profile_module::propagate, &m_profile);
     std::uint64_t ticks = 0;
@@ -74,6 +50,7 @@ bool ksat_solver::ksat_search_propagate() {
         const lit_t lit = m_trail[m_propagated++];
         const lit_t not_lit = lit_not(lit);
         watch_block& block = m_watches[not_lit];
+        const std::uint32_t lit_level = m_assigned[lit_idx(lit)].level;
         if (block.size > block.capacity) {
             ZB_LOG_AS(ksat, warning, "ksat_search_propagate", "Invalid size [%zd] in watch_block <%d>. (capacity = %zd)",
                       static_cast<std::size_t>(block.size), static_cast<int>(lit),
@@ -96,11 +73,12 @@ bool ksat_solver::ksat_search_propagate() {
             if (u.binary()) {
                 if (fv > 0) continue;
                 if (fv < 0) {
-                    m_conflict = {INVALID_REF, not_lit, first};
+                    m_conflict = {INVALID_REF, not_lit, first, u.redundant()};
                     conflict = true;
                     break;
                 }
-                assign(first, not_lit, true);
+                // Assigned on the level of the false literal, not the current one.
+                ksat_assign_full(lit_level, true, first, not_lit, false);
                 ++t;
                 continue;
             }
@@ -155,7 +133,10 @@ bool ksat_solver::ksat_search_propagate() {
                 ++t;
                 break;
             }
-            assign(other, ref, false);
+            // The highest level among the other false literals; it is the
+            // level of `lit` unless that is below the current level.
+            ksat_assign_full(lit_level == level() ? lit_level : ksat_assignment_level(other, ref), false, other, ref,
+                             false);
             t += 2;
         }
         ticks += t;
@@ -174,46 +155,15 @@ bool ksat_solver::ksat_search_propagate() {
     // The schedule's search ticks grow with propagation only while profiling.
     if (m_profile.enabled) m_stats.add(stat_id::search_ticks, ticks);
     if (conflict) {
-        if (level() == 0) m_inconsistent = true;
+        if (level() == 0 && !m_inconsistent) {
+            m_inconsistent = true;
+            proof_empty();
+            ksat_check_and_add_empty();
+        }
+    } else if (level() == 0 && m_unflushed != 0) {
+        ksat_flush_trail();
     }
     return conflict;
-}
-
-void ksat_solver::update_target_and_best() {
-    if (!m_stable) return;
-    const std::uint32_t a = m_vars - m_unassigned;
-    if (a > m_target_assigned) {
-        m_target_assigned = a;
-        for (lit_t lit : m_trail) m_target[lit_idx(lit)] = (lit & 1u) ? -1 : 1;
-        m_stats.inc(stat_id::target_saved);
-    }
-    if (a > m_best_assigned) {
-        m_best_assigned = a;
-        for (lit_t lit : m_trail) m_best[lit_idx(lit)] = (lit & 1u) ? -1 : 1;
-        m_stats.inc(stat_id::best_saved);
-    }
-}
-
-void ksat_solver::backtrack(std::uint32_t new_level, bool save_phases) {
-    if (new_level >= level()) return;
-    if (save_phases) update_target_and_best();
-    const std::uint32_t start = m_frames[new_level + 1].trail;
-    for (std::size_t i = m_trail.size(); i > start; --i) {
-        const lit_t lit = m_trail[i - 1];
-        const std::uint32_t idx = lit_idx(lit);
-        m_values[lit] = 0;
-        m_values[lit_not(lit)] = 0;
-        ++m_unassigned;
-        if (m_stable) {
-            push_heap(idx);
-        } else if (m_search_index < 0 || m_stamp[idx] > m_search_stamp) {
-            m_search_index = static_cast<std::int32_t>(idx);
-            m_search_stamp = m_stamp[idx];
-        }
-    }
-    m_trail.resize(start);
-    m_frames.resize(new_level + 1);
-    m_propagated = std::min<std::uint32_t>(m_propagated, start);
 }
 
 }  // namespace kis

@@ -41,7 +41,10 @@ std::uint8_t ksat_solver::ksat_reduce() {
                        m_arena.empty() ? 0.0
                                        : static_cast<double>(words) * 100.0 / static_cast<double>(m_arena.size()));
         }
-        ksat_mark_reason_clauses(start, true);
+        // Root-level literals still on the trail are flushed first (back to
+        // level 0); otherwise the reasons on the trail are protected.
+        ksat_flush_and_mark_reason_clauses(start);
+        if (m_inconsistent) return static_cast<std::uint8_t>(zb::result_status::unsat);
         // Candidates: redundant clauses that are not kept, not reasons and not
         // recently used; most glue, then most literals, go first.
         std::vector<std::pair<std::uint64_t, ref_t>> candidates;
@@ -94,7 +97,6 @@ void ksat_solver::ksat_sparse_collect(bool compact, ref_t start) {
     m_stats.inc(stat_id::garbage_collections);
     m_stats.inc(stat_id::sparse_garbage_colls);
     ksat_report(false, 'G', "garbage_collection");
-    proof_root_units();
     std::uint32_t new_vars = m_vars;
     lit_t mfixed = INVALID_LIT;
     if (compact) new_vars = ksat_compact_literals(mfixed);

@@ -1,6 +1,7 @@
 // The search loop and its schedule: limits, focused and stable modes,
 // restarts with reluctant doubling, smoothed averages and rephasing.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/services/log.h"
@@ -98,7 +99,10 @@ void ksat_solver::update_mode_limit() {
     }
     const std::uint64_t n = (stat(stat_id::switched_modes) + 1) / 2;
     const auto delta = static_cast<std::uint64_t>(ksat_nlogpown(n, 4) * static_cast<double>(m_mode_ticks_delta));
-    m_mode_ticks_limit = ticks + delta;
+    // A first phase without search ticks (they grow with propagation only
+    // while profiling) would make every later round switch modes again and
+    // the search would never decide: the next switch waits for one tick.
+    m_mode_ticks_limit = ticks + std::max<std::uint64_t>(delta, 1);
     m_mode_ticks = ticks;
 }
 
@@ -144,7 +148,7 @@ void ksat_solver::ksat_restart() {
     profile_wrapper timer(kis_profile_module::restart, &m_profile);
     m_stats.inc(stat_id::restarts);
     m_stats.inc(m_stable ? stat_id::stable_restarts : stat_id::focused_restarts);
-    backtrack(0, true);
+    ksat_backtrack_in_consistent_state(0);
     ksat_report(true, 'R', "restart");
     if (!m_stable) ksat_update_focused_restart_limit();
 }
@@ -155,7 +159,7 @@ bool ksat_solver::ksat_rephasing() const {
 
 void ksat_solver::ksat_rephase() {
     profile_wrapper timer(kis_profile_module::rephase, &m_profile);
-    backtrack(0, true);
+    ksat_backtrack_in_consistent_state(0);
     m_stats.inc(stat_id::rephased);
     const auto k = static_cast<std::uint32_t>(stat(stat_id::rephased) - 1) % 6;
     static constexpr char schedule[] = {'B', 'W', 'I', 'B', 'W', 'O'};

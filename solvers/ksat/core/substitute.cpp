@@ -30,7 +30,6 @@ void ksat_solver::ksat_substitute() {
 void ksat_solver::substitute_rounds() {
     profile_wrapper timer(kis_profile_module::substitute, &m_profile);
     m_stats.inc(stat_id::substitutions);
-    proof_root_units();
     const auto max_rounds = static_cast<unsigned>(std::max(pint(param_id::substitute_rounds), std::int32_t{1}));
     const double effort = static_cast<double>(std::max(pint(param_id::substitute_effort), std::int32_t{0})) / 1000.0;
     for (unsigned round = 1; round <= max_rounds; ++round) {
@@ -275,7 +274,6 @@ void ksat_solver::substitute_clauses(const std::vector<lit_t>& repr) {
     std::vector<lit_t>& lits = m_subst_clause;
     units.clear();
     unit_clauses.clear();
-    proof_root_units();
     for (ref_t ref = 0; ref < m_arena.size() && !m_inconsistent;
          ref = static_cast<ref_t>(ref + clause_storage_words(ref))) {
         const std::uint32_t size = csize(ref);

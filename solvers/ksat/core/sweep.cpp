@@ -109,8 +109,6 @@ void ksat_solver::init_sweeper(sweeper_t& sweeper) {
     m_kit = kit_create(*this);
     m_kit->kit_track_antecedents();
     sweeper.init(*this);
-    // Root units reach the proof before dense mode may drop satisfied clauses.
-    proof_root_units();
     ksat_enter_dense_mode(nullptr, nullptr);
     ksat_connect_irredundant_large_clauses();
     const auto completed = static_cast<std::uint32_t>(stat(stat_id::sweep_completed));

@@ -18,8 +18,6 @@ void sweeper_t::substitute_connected_clauses(lit_t s, lit_t r) {
     std::vector<lit_t>& lits = sv.m_subst_clause;
     delayed.clear();
     lits.clear();
-    // New clauses lose root-false literals: the units they rest on go first.
-    sv.proof_root_units();
     watch_block& block = sv.m_watches[s];
     std::uint64_t read = 0, write = 0;
     bool stop = false;

@@ -408,8 +408,6 @@ void sweeper_t::add_core(unsigned k) {
     }
     ksat_solver& s = *solver;
     std::vector<lit_t>& core = cores[k];
-    // Lemmas lose their root-false literals: the units go first.
-    s.proof_root_units();
     std::size_t write = 0, start = 0;
     for (std::size_t i = 0; i < core.size(); ++i) {
         if (core[i] != INVALID_LIT) continue;

@@ -32,8 +32,6 @@ void ksat_solver::ksat_vivify() {
     m_profile.start(kis_profile_module::vivify);
     m_stats.inc(stat_id::vivifications);
     if (m_debug_mode) m_vivifying = true;
-    // Clauses deleted or shortened below rest on the root units.
-    proof_root_units();
     // The clause stack still holds the last learned clause of the search.
     m_clause.clear();
     const std::uint64_t effort =
@@ -82,7 +80,7 @@ void ksat_solver::vivify_round(bool tier2, std::uint64_t effort, double share) {
         hdr(ref) = static_cast<std::uint8_t>(hdr(ref) & ~clause_header::vivify);
         if (m_inconsistent) break;
     }
-    if (level() > 0) backtrack(0, false);
+    if (level() > 0) ksat_backtrack_without_updating_phases(0);
     lits.clear();
 
     if (!m_quiet) {

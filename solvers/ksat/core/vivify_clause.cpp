@@ -181,13 +181,13 @@ bool ksat_solver::vivify_learn(ref_t ref, std::uint32_t candidate_size, bool irr
     const std::size_t n = m_clause.size();
     if (n == 0) return false;  // would be the empty clause: never derived above the root
     if (n == 1) {
-        if (level() > 0) backtrack(0, false);
+        if (level() > 0) ksat_backtrack_without_updating_phases(0);
         learn_root_unit(m_clause[0]);
         m_iterating = true;
         ksat_mark_clause_as_garbage(ref);
-        // A conflict here leaves the solver inconsistent. The units found
-        // reach the proof while the clauses that imply them still exist.
-        if (!ksat_probing_propagate(INVALID_REF)) proof_root_units();
+        // A conflict here leaves the solver inconsistent; the units found
+        // reach the proof as they are assigned.
+        (void)ksat_probing_propagate(INVALID_REF);
         vivify_inc_strengthened();
         m_stats.inc(stat_id::vivify_units);
         return true;
@@ -217,7 +217,7 @@ bool ksat_solver::vivify_learn(ref_t ref, std::uint32_t candidate_size, bool irr
             const std::uint32_t lv = m_assigned[lit_idx(lit)].level;
             if (unassigned || lv != highest) target = std::max(target, lv);
         }
-        if (target < level()) backtrack(target, false);
+        if (target < level()) ksat_backtrack_without_updating_phases(target);
     }
     if (n == 2) {
         ksat_new_redundant_clause(1);
@@ -292,7 +292,7 @@ bool ksat_solver::vivify_clause(ref_t ref, std::vector<lit_t>& lits, const std::
         }
         if (open == 0 && true_count == 1) {
             const assigned_t& a = m_assigned[lit_idx(true_lit)];
-            if (!a.binary && a.reason == ref && a.level > 0) backtrack(a.level - 1, false);
+            if (!a.binary && a.reason == ref && a.level > 0) ksat_backtrack_without_updating_phases(a.level - 1);
         }
     }
     vivify_sort_lits_by_counts(lits.size(), lits.data(), counts);
@@ -309,7 +309,7 @@ bool ksat_solver::vivify_clause(ref_t ref, std::vector<lit_t>& lits, const std::
                 m_stats.inc(stat_id::vivify_probes);
                 continue;
             }
-            backtrack(static_cast<std::uint32_t>(k), false);
+            ksat_backtrack_without_updating_phases(static_cast<std::uint32_t>(k));
         }
         const std::int8_t v = val(lit);
         if (v > 0) {
@@ -335,7 +335,7 @@ bool ksat_solver::vivify_clause(ref_t ref, std::vector<lit_t>& lits, const std::
     } else if (conflict) {
         bool irredundant = false;
         const bool subsumed = vivify_analyze(ref, &irredundant);
-        backtrack(level() - 1, false);
+        ksat_backtrack_without_updating_phases(level() - 1);
         if (subsumed) {
             ksat_mark_clause_as_garbage(ref);
             vivify_inc_subsume();

@@ -14,7 +14,7 @@ void ksat_solver::ksat_warmup() {
         ksat_decide();
         ksat_propagate_beyond_conflicts();
     }
-    backtrack(0, false);
+    ksat_backtrack_without_updating_phases(0);
 }
 
 }  // namespace kis

@@ -440,8 +440,18 @@ void ksat_solver::ksat_watch_large_clauses() {
         set_searched(ref, 2);
         ksat_push_blocking_watch(m_watches[lits[0]], lits[1], ref);
         ksat_push_blocking_watch(m_watches[lits[1]], lits[0], ref);
+        rewatched_at_root(ref, lits);
     }
     lits.clear();
+}
+
+void ksat_solver::rewatched_at_root(ref_t ref, const std::vector<lit_t>& lits) {
+    if (level() != 0 || m_inconsistent || lits.size() < 2 || val(lits[1]) >= 0) return;
+    if (val(lits[0]) < 0) {
+        record_root_conflict();
+    } else if (val(lits[0]) == 0) {
+        ksat_assign_full(0, false, lits[0], ref, false);
+    }
 }
 
 void ksat_solver::ksat_connect_irredundant_large_clauses() {

@@ -18,7 +18,7 @@ struct solver_access {
     void decide(int elit) {
         const lit_t l = lit(elit);
         s.ksat_push_frame(l);
-        s.assign(l, INVALID_REF, false);
+        s.ksat_assign_decision(l);
         ASSERT_FALSE(s.ksat_search_propagate());
     }
     // The learned clause `elits` with the variables of `analyzed` analyzed.

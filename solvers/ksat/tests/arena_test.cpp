@@ -34,7 +34,7 @@ struct layout_access {
     // Assigns `elit` at `level` (frames are added as needed).
     void set(int elit, std::uint32_t level) {
         while (s.level() < level) s.ksat_push_frame(INVALID_LIT);
-        s.assign(lit(elit), INVALID_REF, false);
+        s.ksat_assign_decision(lit(elit));
     }
     std::vector<int> sorted(const std::vector<int>& elits) {
         std::vector<lit_t> lits;

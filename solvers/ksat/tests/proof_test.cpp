@@ -74,15 +74,20 @@ TEST(ksat_proof, unsat_proofs_check_in_both_forms) {
         for (bool binary : {true, false}) {
             for (const char* debug : {"false", "true"}) {
                 // A compaction limit of 0 renumbers the variables at every reduction with a unit.
+                // Chronological backtracking on every jump leaves root units above higher levels.
                 for (const char* lim : {"10", "0"}) {
-                    const proof_run run = solve_with_proof(env, cnf, binary,
-                                                           {{"ksat.debug_mode_use", debug}, {"ksat.compact_lim", lim}});
-                    if (run.result != 20) continue;
-                    ++unsat;
-                    ksat_test::drat_checker checker(cnf);
-                    EXPECT_TRUE(checker.check(run.lines))
-                        << "round " << round << " binary " << binary << " debug " << debug << " compact " << lim
-                        << " line " << checker.failed_line << " of " << run.lines.size();
+                    for (const char* chrono : {"100", "0"}) {
+                        const proof_run run =
+                            solve_with_proof(env, cnf, binary,
+                                             {{"ksat.debug_mode_use", debug}, {"ksat.compact_lim", lim},
+                                              {"ksat.chrono_levels", chrono}});
+                        if (run.result != 20) continue;
+                        ++unsat;
+                        ksat_test::drat_checker checker(cnf);
+                        EXPECT_TRUE(checker.check(run.lines))
+                            << "round " << round << " binary " << binary << " debug " << debug << " compact " << lim
+                            << " chrono " << chrono << " line " << checker.failed_line << " of " << run.lines.size();
+                    }
                 }
             }
         }

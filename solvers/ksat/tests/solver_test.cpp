@@ -134,7 +134,9 @@ TEST(ksat_solver, deep_minimization_uses_no_call_stack) {
     cnf.push_back({-a, 1});
     for (int i = 1; i < k; ++i) cnf.push_back({-i, i + 1});
     auto solver = ksat_test::make_solver(
-        {{"ksat.minimize_depth", "1000000"}, {"ksat.shrink", "0"}, {"ksat.stable_mode", "0"}, {"ksat.phase_use", "true"}});
+        {{"ksat.minimize_depth", "1000000"}, {"ksat.shrink", "0"}, {"ksat.stable_mode", "0"}, {"ksat.phase_use", "true"},
+         // Strengthening would shorten the reason of x and learn nothing.
+         {"ksat.on_fly_strengthen_use", "false"}});
     ASSERT_TRUE(ksat_test::load(*solver, cnf));
     EXPECT_EQ(solver->ksat_solve(), 10);
     EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
@@ -152,7 +154,12 @@ TEST(ksat_solver, random_formulas_match_brute_force_in_every_mode) {
             auto solver = ksat_test::make_solver({{"ksat.reduce_init_interval", "2"}, {"ksat.reduce_interval", "2"},
                                                   {"ksat.mode_init", "10"}, {"ksat.rephase_init_interval", "10"},
                                                   {"ksat.rephase_interval", "10"},
-                                                  {"ksat.shrink", std::to_string(round % 4)}}, mode);
+                                                  {"ksat.shrink", std::to_string(round % 4)},
+                                                  // chronological backtracking off, on every jump, as by default
+                                                  {"ksat.chrono_use", round % 3 == 0 ? "false" : "true"},
+                                                  {"ksat.chrono_levels", round % 3 == 1 ? "0" : "100"},
+                                                  {"ksat.on_fly_strengthen_use", (round / 3) % 2 == 0 ? "true" : "false"}},
+                                                 mode);
             ASSERT_TRUE(ksat_test::load(*solver, cnf));
             const std::uint8_t result = solver->ksat_solve();
             ASSERT_EQ(result, expected) << "round " << round << " mode " << int(mode);

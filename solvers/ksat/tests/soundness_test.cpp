@@ -146,6 +146,13 @@ TEST(KsatSoundness, TechniquesKeepEveryAnswerVerified) {
     zb::testing::service_env env({}, "velmar_ksat_soundness");
     const technique techniques[] = {
         {"no rephasing", {{"ksat.rephase_use", "false"}, {"ksat.stable_mode", "2"}}, kis::stat_id::conflicts},
+        // Backtracking one level whenever the jump skips any level.
+        {"chronological backtracking", {{"ksat.chrono_levels", "0"}}, kis::stat_id::chronological},
+        {"chronological backtracking without strengthening",
+         {{"ksat.chrono_levels", "0"}, {"ksat.on_fly_strengthen_use", "false"}}, kis::stat_id::chronological},
+        {"no chronological backtracking", {{"ksat.chrono_use", "false"}}, kis::stat_id::conflicts},
+        {"on-the-fly strengthening", {{"ksat.on_fly_strengthen_use", "true"}}, kis::stat_id::on_fly_strengthened},
+        {"no on-the-fly strengthening", {{"ksat.on_fly_strengthen_use", "false"}}, kis::stat_id::conflicts},
         {"eliminate",
          {{"ksat.eliminate_init_interval", "0"}, {"ksat.eliminate_interval", "10"}, {"ksat.eliminate_effort", "2000"},
           {"ksat.eliminate_rounds", "4"}},

@@ -21,7 +21,7 @@ struct variable_access {
     std::uint8_t flags(int elit) { return s.m_flags[lit_idx(lit(elit))]; }
     import_t import_entry(std::size_t e) const { return s.m_imports[e]; }
     bool activate(int elit) { return s.activate_literal(lit(elit)); }
-    void fix(int elit) { s.assign(lit(elit), INVALID_REF, false); }
+    void fix(int elit) { s.ksat_original_unit(lit(elit)); }
     void eliminate(int elit) { s.ksat_mark_eliminated_variable(lit_idx(lit(elit))); }
     const std::vector<int>& units() const { return s.m_external_units; }
     std::size_t eliminated_values() const { return s.m_eliminated_values.size(); }

@@ -273,8 +273,9 @@ TEST(KsatWarmup, AssignsEveryActiveVariableDespiteConflictsAndReturnsToTheRoot) 
 }
 
 TEST(KsatWarmup, RunsBeforeEveryWalkWhenSwitchedOn) {
+    // Near the threshold, so that the search reaches its walking rephases.
     std::mt19937 rng(11);
-    const clauses cnf = ksat_test::random_3cnf(rng, 60, 250);
+    const clauses cnf = ksat_test::random_3cnf(rng, 120, 511);
     for (const bool on : {true, false}) {
         auto solver = ksat_test::make_solver(checked({{"ksat.warm_up_use", on ? "true" : "false"},
                                                       {"ksat.stable_mode", "2"},
