@@ -300,6 +300,26 @@ TEST(PreproRedundancy, ModelCuttingRedundancy) {
     EXPECT_GE(p.stats["modelcutting_clauses"], 1);
     EXPECT_GT(p.instance.clauses.size(), clauses);
     EXPECT_EQ(live_optimum(p), before);
+    {
+        // Offered literals by hand, with trimming before the check: ¬x2 is
+        // already false under ¬x1 and is skipped; at two literals the
+        // candidate (x1 ∨ x3) is checked, proved and added.
+        Preprocessor q;
+        load(q, {{1, 2}, {3, 4}}, {c_top, c_top});
+        q.opt.MRED_trimBefore = true;
+        q.log.startTechnique(Log::model_red);
+        q.prepareSatSolver();
+        vec<int> C;
+        vec<int> P;
+        vec<int> U;
+        EXPECT_EQ(q.modelCuttingNewLit(C, P, U, 2, dimacs_to_internal(1)), 0);
+        EXPECT_EQ(q.modelCuttingNewLit(C, P, U, 2, dimacs_to_internal(-2)), 0);
+        EXPECT_EQ(C.size(), 1U);
+        EXPECT_EQ(q.modelCuttingNewLit(C, P, U, 2, dimacs_to_internal(3)), 1);
+        EXPECT_TRUE(C.empty() && P.empty() && U.empty());
+        EXPECT_EQ(live(q.instance), sorted({H({1, 2}), H({3, 4}), H({1, 3})}));
+        EXPECT_EQ(q.stats["added_reduct_clauses"], 1);
+    }
     // No model: nothing happens.
     Preprocessor unsat;
     load(unsat, {{1}, {-1}, {2}}, {c_top, c_top, 1});
