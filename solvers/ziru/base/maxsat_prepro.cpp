@@ -101,9 +101,13 @@ std::shared_ptr<MaxSATFormula> MaxSAT::preprocessed_formula() {
         sumW += outWeights[i];
         maxW = std::max<weight_t>(maxW, outWeights[i]);
     }
+    // Equal soft clauses of an unweighted input merge into one of a larger
+    // weight; the formula stays unweighted, with that many copies of it, as
+    // the unweighted algorithms require.
+    const bool unitWeights = in.problem_type == 0;
     n->initial_var_count = maxVar;
     n->updateSumWeights(sumW);
-    n->setMaximumWeight(maxW);
+    n->setMaximumWeight(unitWeights && maxW > 1 ? 1 : maxW);
     if (n->var_count < maxVar) n->raise_var_count(maxVar);
     // Every soft clause of the result is kept: the removed weight is carried
     // by removed_weight, never by a clause of the instance, so no genuine
@@ -114,6 +118,8 @@ std::shared_ptr<MaxSATFormula> MaxSAT::preprocessed_formula() {
         for (int d : out[i]) lits.push_back(dimacs_to_lit(d));
         if (outWeights[i] >= top2) {
             n->addHardClause(lits);
+        } else if (unitWeights) {
+            for (weight_t k = 0; k < outWeights[i]; ++k) n->addSoftClause(1, lits);
         } else {
             n->addSoftClause(outWeights[i], lits);
         }

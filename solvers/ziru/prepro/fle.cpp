@@ -207,7 +207,6 @@ void Preprocessor::push_sorted(vec<int>& v, int value) {
 
 bool Preprocessor::testBinaryRedundancy(int a, int b, const vec<int>& UA, const vec<int>& equivalences,
                                         std::uint32_t t) {
-    (void)equivalences;
     const int nb = b ^ 1;
     if (instance.litClauses[nb].empty() || (!UA.empty() && everyClauseMeets(nb, nb, UA))) {
         stats["FLE_binRED_UP"] += 1;
@@ -233,8 +232,13 @@ bool Preprocessor::testBinaryRedundancy(int a, int b, const vec<int>& UA, const 
             return true;
         }
     }
-    // The extended positive-reduct test (bit 8) is not part of this build:
-    // it proves nothing, so the clause is not added.
+    if ((t & 8U) != 0) {
+        if (!log.requestTime(Log::fle)) return false;
+        const vec<int> clause{std::min(a, b), std::max(a, b)};
+        const bool r = checkExtendedPositiveReduct(clause, {}, equivalences);
+        if (r) stats["FLE_binRED_extFPR"] += 1;
+        return r;
+    }
     return false;
 }
 

@@ -177,11 +177,18 @@ int Preprocessor::runLetter(char c, bool debug, bool& failed) {
             r = repeat([&] { return doBVA(); });
             if (debug) check = doBVA2();
             break;
-        case 'd': case 'D': case 'M': case 'L':
-            // A technique of the string that this build does not carry makes
-            // no change, so the run goes on with the others.
-            ZB_LOG_AS(mxpr, info, "doPreprocess", "Technique not available = <%c>", c);
-            return 0;
+        case 'd':
+            r = doLabelRED();
+            break;
+        case 'D':
+            r = doClauseRED();
+            break;
+        case 'M':
+            r = doModelCuttingRED();
+            break;
+        case 'L':
+            r = doUPLitRED();
+            break;
         default:
             ZB_LOG_AS(mxpr, error, "doPreprocess", "Wrong technique type = <%c>", c);
             failed = true;

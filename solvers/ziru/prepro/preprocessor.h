@@ -180,6 +180,28 @@ public:
     int doAM1(bool keepResidual, bool halvingThresholds, bool useMaxWeight);
     int tryAM1(vec<int>& labels, int objective, bool keepResidual, bool halvingThresholds, bool useMaxWeight);
 
+    // ---- positive-reduct redundancy ----
+    bool checkPositiveReduct(const vec<int>& clause, const vec<int>& labels);
+    bool checkFilteredPositiveReduct(vec<int>& clause, const vec<int>& labels, const vec<int>& equivalents,
+                                     bool extend);
+    bool checkExtendedPositiveReduct(const vec<int>& clause, const vec<int>& labels, const vec<int>& equivalents);
+    bool checkTrimmedFilteredPositiveReduct(const vec<int>& clause, const vec<int>& labels, bool extend);
+    int trimReductClause(vec<int>& clause);
+    // A group of the clauses with ¬l: the shared literals with their label
+    // weights, and the shared literals of label variables.
+    using red_group = std::pair<vec<std::pair<weight_t, int>>, vec<int>>;
+    using red_partition = vec<red_group>;
+    int doLabelRED();
+    int tryREDOnLit(int l);
+    int findREDPartitionForLit(int l, std::size_t k, red_partition& partition, weight_t limit);
+    int doClauseRED();
+    int tryREDOnClause(std::size_t c);
+    int doModelCuttingRED();
+    int tryModelCuttingRED();
+    int modelCuttingNewLit(vec<int>& clause, vec<int>& assumptions, vec<int>& implied, int targetSize, int lit);
+    int doUPLitRED();
+    int tryUPLitRED(int lit);
+
     Options opt;
     ProblemInstance instance;
     // Subset search over clause sets of this instance; reused by every call.
@@ -209,6 +231,8 @@ public:
     vec<bool> bestModel;
     // Literals seen true in some model of the grouped tests; never tested again.
     std::unordered_set<int> tmsSatisfiableLits;
+    // The model of the last satisfiable positive reduct, by variable.
+    vec<bool> reductModel;
 
 private:
     int runLetter(char c, bool debug, bool& failed);
@@ -222,6 +246,10 @@ private:
     bool isSubset(int small, int big) const;
     bool restWithin(int v, int a, int b) const;
 
+    vec<int> reductSatisfied(const vec<int>& clause) const;
+    vec<int> reductDropList(const vec<int>& clause, const vec<int>& labels, const vec<int>& A) const;
+    bool reductVerdict(glcs::solver_wrapper& reduct, const char* prefix, std::size_t size);
+
     int hiddenSearch(const vec<int>& comp, const vec<vec<int>>& out, const vec<vec<int>>& in);
     int bvaPivot(int c, int l) const;
     vec<std::uint64_t> BVAsuffixHashes;
@@ -234,5 +262,9 @@ private:
     int litStamp = 0;
     int nextLitStamp();
 };
+
+// The number of elements two ascending vectors share when it exceeds k,
+// else 0.
+std::size_t hasMoreInCommon(vec<int>& a, vec<int>& b, std::size_t k);
 
 }  // namespace mxpr

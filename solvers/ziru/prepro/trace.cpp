@@ -61,6 +61,14 @@ void Trace::labelEliminate(int a, int b, int c) {
     stepData.push_back({a, b, c});
 }
 
+void Trace::RED(const vec<int>& clause, const vec<int>& witness) {
+    vec<int> d = clause;
+    d.push_back(-1);
+    for (int l : witness) d.push_back(l);
+    stepKinds.push_back(red);
+    stepData.push_back(std::move(d));
+}
+
 void Trace::removeWeight(weight_t w, unsigned objective) {
     if (removedWeight.size() < objective + 1U) removedWeight.resize(objective + 1U, 0);
     removedWeight[objective] += w;
@@ -188,6 +196,14 @@ bool Trace::getSolution(const vec<int>& model, weight_t weight, int varCount, in
                     a.makeTrue(d[0]);
                 }
                 break;
+            case red: {
+                std::size_t j = 0;
+                bool sat = false;
+                for (; d[j] != -1; ++j) sat = sat || a.isTrue(d[j]);
+                if (sat) break;
+                for (++j; j < d.size(); ++j) a.makeTrue(d[j]);
+                break;
+            }
             default:
                 break;
         }

@@ -11,7 +11,7 @@ namespace mxpr {
 
 class Trace {
 public:
-    enum step : int { set_var = 1, bve = 2, bce = 3, bcr = 4, set_equal = 5, ls = 6, label_eliminate = 7 };
+    enum step : int { set_var = 1, bve = 2, bce = 3, bcr = 4, set_equal = 5, ls = 6, label_eliminate = 7, red = 8 };
 
     void setVar(int v, bool value);
     void BVE(int v, const vec<vec<int>>& clauses);
@@ -20,6 +20,9 @@ public:
     void setEqual(int a, int b);
     void LS(int a, int b, const vec<int>& clause);
     void labelEliminate(int a, int b, int c);
+    // A removed redundant clause and the literals that satisfy it when a
+    // model falsifies it.
+    void RED(const vec<int>& clause, const vec<int>& witness);
     void removeWeight(weight_t w, unsigned objective);
     void removeWeight(const vec<weight_t>& w);
 

@@ -80,7 +80,7 @@ TEST(maxsat_algorithms, tiny_instances_on_every_type) {
 // With preprocessing every type answers as without it: the same status and
 // optimum, the witness mapped back onto the input's variables.
 TEST(maxsat_algorithms, tiny_instances_on_every_type_with_preprocessing) {
-    const char* strings[] = {"[u]#[uvsrgVGc]", "[uvsrlgVGcbeiptHTUaR]"};
+    const char* strings[] = {"[u]#[uvsrgVGc]", "[uvsrlgVGcbeiptHTUaR]", "[uvsrlgVGcdDML]", "[uvs]"};
     std::vector<type_case> types(std::begin(c_types), std::end(c_types));
     types.push_back({1, true, {}});
     for (const char* techniques : strings) {

@@ -85,7 +85,7 @@ void check(const wcnf& f, const std::string& techniques, int seed, int redTechni
 TEST(PreproSoundness, RandomInstancesEveryString) {
     zb::testing::service_env env;
     const std::vector<std::string> strings = {"u", "v", "s", "r", "c", "l", "g", "b", "[b]#u", "e", "h", "[eh]", "i", "t", "H", "p", "T", "V", "m", "G", "S", "Q", "U", "[U]#[uUvsrg]", "R", "[uR]", "a", "[ua]", "[u]#[uvsrgVGc]",
-                                              "[bus]#[buvsrilceaghptmGSQTVdDMLHUR]", "[uvsrlgc]"};
+                                              "[bus]#[buvsrilceaghptmGSQTVdDMLHUR]", "[uvsrlgc]", "d", "[ud]", "D", "M", "[uM]", "L", "[uL]"};
     for (const std::string& t : strings) {
         std::mt19937 rng(20261217);
         for (int seed = 0; seed < 150; ++seed) {
@@ -100,7 +100,7 @@ TEST(PreproSoundness, RandomInstancesEveryString) {
 // binary clause, forced value and equivalence keeps the optimum.
 TEST(PreproSoundness, ProbingWithRedundancyTests) {
     zb::testing::service_env env;
-    for (int bits : {0x1, 0x3, 0x7, 0x17, 0x1F}) {
+    for (int bits : {0x1, 0x3, 0x7, 0x17, 0x8, 0x9, 0x1F}) {
         std::mt19937 rng(20261218);
         for (int seed = 0; seed < 150; ++seed) {
             const wcnf f = random_wcnf(rng);
