@@ -132,7 +132,15 @@ bool ksat_instance::run_application() {
     ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
     if (!s.quiet() && s.profile().enabled && s.profile().level > 0) {
         print_section("profiling", s.id);
-        s.profile().print_profiles();
+        // One line per admitted module, by increasing time, with its share
+        // of the instance's total time.
+        const auto listed = s.profile().print_profiles();
+        const double total = s.profile().data(kis::kis_profile_module::total).time;
+        for (const kis::profile_data* d : listed) {
+            ZB_LOG_AS(ksat, info, "print_profiles", "%12.2f %7.2f %% %s", d->time,
+                      total > 0.0 ? 100.0 * d->time / total : 0.0, d->name);
+        }
+        ZB_LOG_AS(ksat, info, "print_profiles", "%12.2f %7.2f %% %s", total, 100.0, "total");
     }
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, notice, "ksat_print_statistics", "Number of variables = %d (size = %d)",

@@ -133,6 +133,16 @@ TEST_F(ksat_component_test, statistics_report_at_the_end_of_a_run) {
     EXPECT_TRUE(m_log.contains_part("Solver (id = 1) exit code = 20 (UNSAT)"));
     EXPECT_TRUE(m_log.contains("phase [    search_1] : initializing <focus> search after <0> conflicts"));
 
+    EXPECT_FALSE(m_log.contains_part("[section = profiling]"));  // profiling is off
+
+    // With profiling on, the time of each timed phase and its share of the total.
+    m_log.reset();
+    apply({{"ksat.profile_level", "2"}});
+    EXPECT_EQ(run(pigeons(4)), result_status::unsat);
+    EXPECT_TRUE(m_log.contains_part("[section = profiling]"));
+    EXPECT_TRUE(m_log.contains_part(" % search"));
+    EXPECT_TRUE(m_log.contains_part("100.00 % total"));
+
     // Quiet: no phase messages, no statistics.
     m_log.reset();
     apply({{"ksat.quiet_mode_use", "true"}, {"ksat.statistics_use", "true"}, {"ksat.statistics_show_type", "counter"}});
