@@ -98,9 +98,11 @@ TEST(same_index_check, fails_for_a_missing_node_or_a_kind_that_its_class_does_no
     EXPECT_FALSE(compiler::check_ast_not_using_index(counter, "i"));
 }
 
-// Shapes the analysis refuses with an error in the log; each fails its
-// constraint and with it the generation.
-TEST_F(formula_fixture, analysis_logs_the_shapes_it_refuses) {
+// Shapes the analysis refuses, and what the template stage cannot compile
+// (an element outside its block, resolved at once without foralls; a name in
+// a sum that no generator binds), each with an error in the log; each fails
+// its constraint and with it the generation.
+TEST_F(formula_fixture, analysis_and_template_stage_log_what_they_refuse) {
     struct refused {
         const char* text;
         const char* message;
@@ -109,6 +111,9 @@ TEST_F(formula_fixture, analysis_logs_the_shapes_it_refuses) {
         {"bx.or_s([*x for i in range(0, 2)])", "Unknown operation! (0)"},
         {"bx.or_s([x[i] for i in range(0, 3) if i > 0])", "unknown situation!"},
         {"bx.foo([x[0]])", "Unknown bx_expression!   foo"},
+        {"x[3]", "Compiling element array: invalid index for var: x(3)"},
+        {"y[1, -1]", "Compiling element array: invalid index for var: y(1,-1)"},
+        {"FormulaPB(x[0] + k, pb.Comparator_type.LEQ, 1)", "m_cur_index_arr.find  get_name(k) is wrong"},
     };
     for (const auto& c : cases) {
         env.log().reset();
@@ -126,29 +131,8 @@ TEST_F(formula_fixture, analysis_logs_the_shapes_it_refuses) {
     EXPECT_FALSE(env.logged_part("Unknown operation!"));
 }
 
-// What the template stage cannot compile: an element outside its block
-// (without foralls, resolved at once) and a name in a sum that no generator
-// binds.
-TEST_F(formula_fixture, template_stage_logs_what_it_cannot_compile) {
-    struct refused {
-        const char* text;
-        const char* message;
-    };
-    const refused cases[] = {
-        {"x[3]", "Compiling element array: invalid index for var: x(3)"},
-        {"y[1, -1]", "Compiling element array: invalid index for var: y(1,-1)"},
-        {"FormulaPB(x[0] + k, pb.Comparator_type.LEQ, 1)", "m_cur_index_arr.find  get_name(k) is wrong"},
-    };
-    for (const auto& c : cases) {
-        env.log().reset();
-        reinit();
-        encoder.add_constraint(c.text, "");
-        EXPECT_FALSE(encoder.generate_cnf()) << c.text;
-        EXPECT_TRUE(env.logged(c.message)) << c.text;
-        EXPECT_EQ(env.level_of(c.message), logs::level_type::error) << c.text;
-    }
-    // An element inside its block is its unit clause, with no template.
-    env.log().reset();
+// An element inside its block is its unit clause, with no template.
+TEST_F(formula_fixture, an_element_inside_its_block_is_its_unit_clause) {
     reinit();
     encoder.add_constraint("y[1, 0]", "");
     ASSERT_TRUE(encoder.generate_cnf());

@@ -8,13 +8,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace ksat_test {
+
+// The whole content of a file (a proof the solver wrote), or "" when it
+// cannot be read.
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 struct proof_line {
     bool deleted = false;

@@ -19,12 +19,7 @@ using kis::stat_id;
 using ksat_test::clauses;
 using switches = std::map<std::string, std::string>;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ksat_test::read_file;
 
 switches probing_now(const switches& extra = {}) {
     switches s = {{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "2"},  {"ksat.proof_use", "true"},

@@ -14,12 +14,7 @@ namespace {
 
 using ksat_test::clauses;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ksat_test::read_file;
 
 struct proof_run {
     std::uint8_t result = 0;

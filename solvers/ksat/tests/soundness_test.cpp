@@ -95,12 +95,7 @@ clauses miter(std::mt19937& rng, int inputs, int gates, bool satisfiable) {
     return cnf;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ksat_test::read_file;
 
 struct family {
     const char* name;

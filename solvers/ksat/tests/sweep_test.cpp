@@ -65,12 +65,7 @@ using kis::stat_id;
 using ksat_test::clauses;
 using switches = std::map<std::string, std::string>;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ksat_test::read_file;
 
 // A probing round at the first step of the search, with sweeping alone
 // among the techniques that could prove the same facts, and a tick budget

@@ -89,12 +89,7 @@ namespace {
 using kis::stat_id;
 using kis::trail_access;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ksat_test::read_file;
 
 TEST(ksat_trail, backtracking_keeps_literals_of_lower_levels) {
     auto solver = ksat_test::make_solver();

@@ -2,6 +2,8 @@
 // Helpers of the preprocessor tests: instances in DIMACS form, their live
 // clauses read back, and brute-force optima.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -107,6 +109,32 @@ inline live_clause S(std::vector<int> lits, weight_t w) {
 inline std::vector<live_clause> sorted(std::vector<live_clause> v) {
     std::sort(v.begin(), v.end());
     return v;
+}
+
+// Loads `f` (hard clauses weigh f.top or more) and labels its soft unit
+// clauses as the first run would, with time for every technique.
+inline void load_labelled(Preprocessor& p, const wcnf& f) {
+    p.init1(f.zclauses(), f.zweights(), f.top);
+    p.identifyLabels();
+    p.createLabels();
+    p.instance.touchedList.init(p.instance.vars);
+    p.log.timePlan(1e9, "");
+}
+
+// Replays the trace onto `model` (values of the instance's variables) and
+// checks every hard clause (weight `top` or more) of the input.
+inline void expect_replay_satisfies(const Preprocessor& p, const std::vector<std::vector<int>>& cls,
+                                    const std::vector<weight_t>& w, const std::vector<int>& model,
+                                    weight_t top = 100) {
+    vec<int> out;
+    weight_t cost = 0;
+    p.trace.getSolution(vec<int>(model.begin(), model.end()), 0, p.instance.vars, p.instance.vars, cost, out);
+    const std::vector<int> full(out.begin(), out.end());
+    for (std::size_t i = 0; i < cls.size(); ++i) {
+        if (w[i] >= top) {
+            EXPECT_TRUE(clause_true(cls[i], full)) << "hard clause " << i;
+        }
+    }
 }
 
 }  // namespace mxpr::testing

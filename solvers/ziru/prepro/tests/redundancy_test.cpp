@@ -14,12 +14,7 @@ using namespace mxpr::testing;
 constexpr weight_t c_top = 100;
 
 void load(Preprocessor& p, const std::vector<std::vector<int>>& cls, const std::vector<weight_t>& w) {
-    wcnf f{cls, w, c_top, 0};
-    p.init1(f.zclauses(), f.zweights(), c_top);
-    p.identifyLabels();
-    p.createLabels();
-    p.instance.touchedList.init(p.instance.vars);
-    p.log.timePlan(1e9, "");
+    load_labelled(p, wcnf{cls, w, c_top, 0});
 }
 
 vec<int> lits(std::initializer_list<int> dimacs) {
@@ -44,20 +39,6 @@ weight_t live_optimum(const Preprocessor& p) {
     }
     const weight_t o = brute_force(f);
     return o >= f.top ? c_hard_weight : o;
-}
-
-// Replays the trace onto `model` and checks every hard clause of the input.
-void expect_replay_satisfies(const Preprocessor& p, const std::vector<std::vector<int>>& cls,
-                             const std::vector<weight_t>& w, const std::vector<int>& model) {
-    vec<int> out;
-    weight_t cost = 0;
-    p.trace.getSolution(vec<int>(model.begin(), model.end()), 0, p.instance.vars, p.instance.vars, cost, out);
-    const std::vector<int> full(out.begin(), out.end());
-    for (std::size_t i = 0; i < cls.size(); ++i) {
-        if (w[i] >= c_top) {
-            EXPECT_TRUE(clause_true(cls[i], full)) << "hard clause " << i;
-        }
-    }
 }
 
 TEST(PreproRedundancy, ReductChecks) {

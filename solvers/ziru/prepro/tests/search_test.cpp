@@ -16,14 +16,6 @@ namespace {
 
 using namespace mxpr::testing;
 
-void loadLabelled(Preprocessor& p, const wcnf& f) {
-    p.init1(f.zclauses(), f.zweights(), f.top);
-    p.identifyLabels();
-    p.createLabels();
-    p.instance.touchedList.init(p.instance.vars);
-    p.log.timePlan(1e9, "");
-}
-
 // Clauses given by internal literal codes, all hard.
 void loadCodes(ProblemInstance& in, const std::vector<std::vector<int>>& codes) {
     vec<vec<int>> cls;
@@ -412,7 +404,7 @@ TEST(PreproModelSearch, BoundsAreCostsOfTheirModels) {
         for (const search_case& c : cases) {
             const std::string where = "round " + std::to_string(round) + " iter " + std::to_string(c.iterLimit);
             Preprocessor p;
-            loadLabelled(p, f);
+            load_labelled(p, f);
             p.log.startTechnique(Log::hard);
             vec<bool> model;
             const weight_t cost = p.findGoodModel(model, c.iterLimit, c.improve, c.tries, 0.02);
@@ -451,7 +443,7 @@ TEST(PreproModelSearch, NothingToSearch) {
     zb::testing::service_env env;
     const wcnf f{{{1}, {-1, 2}}, {3, 100}, 100, 2};
     Preprocessor p;
-    loadLabelled(p, f);
+    load_labelled(p, f);
     p.log.startTechnique(Log::hard);
     vec<bool> model;
     EXPECT_EQ(p.findGoodModel(model, 0, 1.0, 0, 1.0), ~weight_t{0});
@@ -462,7 +454,7 @@ TEST(PreproModelSearch, NothingToSearch) {
     // No labels at all: only the tries find a model.
     const wcnf g{{{1, 2}, {-1}}, {100, 100}, 100, 2};
     Preprocessor q;
-    loadLabelled(q, g);
+    load_labelled(q, g);
     q.log.startTechnique(Log::hard);
     EXPECT_EQ(q.findGoodModel(model, -1, 0.0, 1, 0.05), 0U);
     EXPECT_EQ(q.stats["best_model_from_wls"], 1.0);

@@ -13,30 +13,9 @@ namespace {
 
 using namespace mxpr::testing;
 
-// Loads hard clauses (weight >= 100) and soft clauses, and labels the soft
-// unit clauses as the first run would.
+// Hard clauses weigh 100 or more.
 void load(Preprocessor& p, const std::vector<std::vector<int>>& cls, const std::vector<weight_t>& w) {
-    wcnf f{cls, w, 100, 0};
-    p.init1(f.zclauses(), f.zweights(), 100);
-    p.identifyLabels();
-    p.createLabels();
-    p.instance.touchedList.init(p.instance.vars);
-    p.log.timePlan(1e9, "");
-}
-
-// Replays the trace onto `model` (values of the instance's variables) and
-// checks every hard clause of the input.
-void expect_replay_satisfies(const Preprocessor& p, const std::vector<std::vector<int>>& cls,
-                             const std::vector<weight_t>& w, const std::vector<int>& model) {
-    vec<int> out;
-    weight_t cost = 0;
-    p.trace.getSolution(vec<int>(model.begin(), model.end()), 0, p.instance.vars, p.instance.vars, cost, out);
-    const std::vector<int> full(out.begin(), out.end());
-    for (std::size_t i = 0; i < cls.size(); ++i) {
-        if (w[i] >= 100) {
-            EXPECT_TRUE(clause_true(cls[i], full)) << "hard clause " << i;
-        }
-    }
+    load_labelled(p, wcnf{cls, w, 100, 0});
 }
 
 TEST(PreproTechnique, BoundedVariableElimination) {
