@@ -173,10 +173,14 @@ bool ksat_solver::ksat_search_propagate() {
             t += 2;
         }
         ticks += t;
-        // The units behind a stop move down over the dropped ones.
+        // The units behind a stop move down over the dropped ones, and the
+        // slots freed at the block's end are marked free.
         if (p != q) {
             while (p < size) units[q++] = units[p++];
-            ksat_resize_vector(block, q);
+            for (std::uint64_t i = q; i < size; ++i) units[i] = c_invalid_unit;
+            m_watch_store.usable += size - q;
+            block.size = q;
+            if (m_checking_vectors) ksat_check_vectors();
         }
         if (!m_delayed.empty()) ksat_watch_large_delayed();
     }
