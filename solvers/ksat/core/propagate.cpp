@@ -46,6 +46,20 @@ bool ksat_solver::ksat_search_propagate() {
     std::uint64_t ticks = 0;
     const std::size_t start = m_propagated;
     bool conflict = false;
+    // Propagation neither resizes the value table nor adds clauses: the bases
+    // stay put, and locals keep them out of reach of the unit stores.
+    const std::int8_t* const values = m_values.data();
+    unsigned char* const arena = cbytes(0);
+    const auto lit_at = [arena](ref_t ref, std::uint32_t i) {
+        return load32(arena + static_cast<std::size_t>(ref) * c_word_bytes + clause_header::c_bytes + 4 * i);
+    };
+    const std::uint64_t literals = 2 * static_cast<std::uint64_t>(m_vars);
+    // A new watch goes straight to the end of its block when the two slots
+    // behind it are free; otherwise it waits in m_delayed until the scan is
+    // over. Either way every block receives its new watches in the order
+    // they are found: once a block's slots are taken, they stay taken until
+    // the scan ends, so its later watches wait too.
+    const bool direct = m_watching && !m_checking_vectors;
     while (m_propagated < m_trail.size() && !conflict) {
         const lit_t lit = m_trail[m_propagated++];
         const lit_t not_lit = lit_not(lit);
@@ -57,8 +71,12 @@ bool ksat_solver::ksat_search_propagate() {
                       static_cast<std::size_t>(block.capacity));
             block.size = block.capacity;
         }
-        // New watches wait in m_delayed: the stack does not move during the scan.
-        watch_unit* const units = m_watch_store.stack_data.data() + block.begin;
+        // The stack does not move during the scan: direct appends only fill
+        // free slots, other pushes wait.
+        watch_unit* const stack = m_watch_store.stack_data.data();
+        const std::uint64_t stack_size = m_watch_store.stack_data.size();
+        const std::uint64_t scan_begin = block.begin;
+        watch_unit* const units = stack + scan_begin;
         const std::uint64_t size = block.size;
         std::uint64_t t = ((size + 31) >> 5) + 1;
         std::uint64_t p = 0, q = 0;
@@ -69,7 +87,7 @@ bool ksat_solver::ksat_search_propagate() {
             ++q;
             if (u.is_free()) continue;
             const lit_t first = u.value();
-            const std::int8_t fv = val(first);
+            const std::int8_t fv = values[first];
             if (u.binary()) {
                 if (fv > 0) continue;
                 if (fv < 0) {
@@ -92,39 +110,54 @@ bool ksat_solver::ksat_search_propagate() {
                           static_cast<std::size_t>(p), static_cast<std::size_t>(q));
                 continue;
             }
+            // The blocking literal decides before the clause is touched.
             if (fv > 0) continue;
             const ref_t ref = r.value();
-            if (hdr(ref) & clause_header::garbage) {
+            unsigned char* const clause = arena + static_cast<std::size_t>(ref) * c_word_bytes;
+            if (clause[clause_header::off_flags] & clause_header::garbage) {
                 q -= 2;
                 ++t;
                 continue;
             }
-            const lit_t other = clit(ref, 0) ^ clit(ref, 1) ^ not_lit;
-            const std::int8_t ov = other == first ? fv : val(other);
+            const lit_t other = lit_at(ref, 0) ^ lit_at(ref, 1) ^ not_lit;
+            const std::int8_t ov = other == first ? fv : values[other];
             if (ov > 0) {
                 units[q - 2] = watch_unit::make(other, watch_unit::valid_flag);
                 ++t;
                 continue;
             }
             // The replacement search resumes where the last one succeeded and wraps around.
-            const std::uint32_t csz = csize(ref);
-            const std::uint32_t pos = searched_of(ref);
+            const std::uint32_t csz = load32(clause + clause_header::off_size);
+            const std::uint32_t pos = load32(clause + clause_header::off_searched);
             std::uint32_t k = pos;
             lit_t replacement = INVALID_LIT;
-            while (k < csz && val(replacement = clit(ref, k)) < 0) ++k;
+            while (k < csz && values[replacement = lit_at(ref, k)] < 0) ++k;
             if (k == csz) {
                 k = 2;
-                while (k < pos && val(replacement = clit(ref, k)) < 0) ++k;
+                while (k < pos && values[replacement = lit_at(ref, k)] < 0) ++k;
                 if (k == pos) k = csz;
             }
             if (k < csz) {
-                set_searched(ref, k);
-                set_clit(ref, 0, other);
-                set_clit(ref, 1, replacement);
-                set_clit(ref, k, not_lit);
-                m_delayed.push_back({replacement, other, ref});
+                store32(clause + clause_header::off_searched, k);
+                store32(clause + clause_header::c_bytes, other);
+                store32(clause + clause_header::c_bytes + 4, replacement);
+                store32(clause + clause_header::c_bytes + 4 * static_cast<std::size_t>(k), not_lit);
                 q -= 2;
                 t += 2;
+                if (direct && replacement < literals) {
+                    watch_block& target = m_watches[replacement];
+                    const std::uint64_t end = target.begin + target.size;
+                    if (target.begin != 0 && target.size != 0 && end + 1 < stack_size && stack[end].is_free() &&
+                        stack[end + 1].is_free() && (end + 2 <= scan_begin || end >= scan_begin + size)) {
+                        stack[end] = watch_unit::make(other, watch_unit::valid_flag);
+                        stack[end + 1] = watch_unit::make(ref, watch_unit::valid_flag);
+                        target.size += 2;
+                        if (target.capacity < target.size) target.capacity = target.size;
+                        m_watch_store.usable -= 2;
+                        continue;
+                    }
+                }
+                m_delayed.push_back({replacement, other, ref});
                 continue;
             }
             if (ov < 0) {
@@ -140,12 +173,16 @@ bool ksat_solver::ksat_search_propagate() {
             t += 2;
         }
         ticks += t;
-        // The units behind a stop move down over the dropped ones.
+        // The units behind a stop move down over the dropped ones, and the
+        // slots freed at the block's end are marked free.
         if (p != q) {
             while (p < size) units[q++] = units[p++];
-            ksat_resize_vector(block, q);
+            for (std::uint64_t i = q; i < size; ++i) units[i] = c_invalid_unit;
+            m_watch_store.usable += size - q;
+            block.size = q;
+            if (m_checking_vectors) ksat_check_vectors();
         }
-        ksat_watch_large_delayed();
+        if (!m_delayed.empty()) ksat_watch_large_delayed();
     }
     const std::uint64_t props = m_propagated - start;
     m_stats.add(stat_id::propagations, props);

@@ -39,6 +39,7 @@ struct watch_access {
     }
     void large(lit_t lit, lit_t blocking, ref_t ref) { s.ksat_push_blocking_watch(block(lit), blocking, ref); }
     bool remove_large(lit_t lit, ref_t ref) { return s.ksat_remove_blocking_watch(block(lit), ref); }
+    std::uint64_t literals() const { return 2 * static_cast<std::uint64_t>(s.m_vars); }
 };
 
 }  // namespace kis
@@ -175,6 +176,51 @@ TEST(ksat_watches, removing_a_large_watch_keeps_the_others_in_order) {
     ASSERT_TRUE(w.remove_large(0, 40));
     EXPECT_EQ(w.values(0), (std::vector<std::uint32_t>{2, 4, 6, 120}));
     EXPECT_EQ(w.store().usable, w.free_units());
+}
+
+// Propagation puts a moved watch straight at the end of its new block when
+// the slots there are free, and otherwise after the block's scan; checking
+// the vectors sends every move the second way. Both must leave every block
+// with the same watches in the same order, hence the same search.
+TEST(ksat_watches, direct_and_delayed_moves_give_the_same_search) {
+    std::mt19937 rng(2024);
+    const int sizes[][2] = {{30, 128}, {50, 213}, {60, 256}, {70, 298}};
+    for (const auto& [vars, count] : sizes) {
+        SCOPED_TRACE(vars);
+        const ksat_test::clauses cnf = ksat_test::random_3cnf(rng, vars, count);
+        std::uint64_t counters[2][3] = {};
+        std::uint8_t results[2] = {};
+        std::vector<std::vector<std::uint32_t>> lists[2];
+        for (int delayed = 0; delayed < 2; ++delayed) {
+            auto solver = ksat_test::make_solver({{"ksat.seed", "3"},
+                                                  {"ksat.debug_mode_use", "true"},
+                                                  {"ksat.check_vectors_use", delayed ? "true" : "false"}});
+            watch_access w(*solver);
+            ASSERT_TRUE(ksat_test::load(*solver, cnf));
+            results[delayed] = solver->ksat_solve();
+            ASSERT_TRUE(results[delayed] == 10 || results[delayed] == 20);
+            if (results[delayed] == 10) {
+                EXPECT_TRUE(ksat_test::satisfies(*solver, cnf));
+            }
+            const kis::statistic_store& st = solver->stats();
+            counters[delayed][0] = st.value(kis::stat_id::conflicts);
+            counters[delayed][1] = st.value(kis::stat_id::decisions);
+            counters[delayed][2] = st.value(kis::stat_id::propagations);
+            for (kis::lit_t lit = 0; lit < w.literals(); ++lit) {
+                const std::vector<std::uint32_t> values = w.values(lit);
+                for (std::uint64_t i = 0; i < w.block(lit).size; ++i) {
+                    EXPECT_FALSE(w.store().get(w.block(lit).begin + i).is_free()) << "literal " << lit;
+                }
+                lists[delayed].push_back(values);
+            }
+            // The free-unit count kept along the way matches the stack.
+            EXPECT_EQ(w.store().usable, w.free_units());
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_GT(counters[0][0], 0u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(counters[0][k], counters[1][k]) << "counter " << k;
+        EXPECT_EQ(lists[0], lists[1]);
+    }
 }
 
 }  // namespace
