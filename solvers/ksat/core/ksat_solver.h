@@ -529,6 +529,23 @@ private:
     // On the highest level of the clause's other literals.
     void ksat_assign_reference(lit_t lit, ref_t ref);
     std::uint32_t ksat_assignment_level(lit_t lit, ref_t ref) const;
+    // The replacement-watch search of a clause of `size` literals whose two
+    // watched ones come first: from `searched` (where the last search
+    // succeeded) to the end, then from 2 back to it. The position of the
+    // first literal that is not false (that literal in `replacement`), or
+    // `size` when all are false. `lit_at(k)` reads the clause's k-th literal.
+    template <typename LitAt>
+    static std::uint32_t find_replacement(const std::int8_t* values, LitAt lit_at, std::uint32_t size,
+                                          std::uint32_t searched, lit_t& replacement) {
+        std::uint32_t k = searched;
+        while (k < size && values[replacement = lit_at(k)] < 0) ++k;
+        if (k == size) {
+            k = 2;
+            while (k < searched && values[replacement = lit_at(k)] < 0) ++k;
+            if (k == searched) k = size;
+        }
+        return k;
+    }
     // A unit of the input or one the caller already passed to checker and proof.
     void ksat_original_unit(lit_t lit);
     void ksat_learned_unit(lit_t lit);

@@ -114,14 +114,9 @@ bool ksat_solver::propagate_literal_full(lit_t lit, ref_t ignore, std::uint64_t&
         }
         const std::uint32_t csz = csize(ref);
         const std::uint32_t pos = searched_of(ref);
-        std::uint32_t k = pos;
         lit_t replacement = INVALID_LIT;
-        while (k < csz && val(replacement = clit(ref, k)) < 0) ++k;
-        if (k == csz) {
-            k = 2;
-            while (k < pos && val(replacement = clit(ref, k)) < 0) ++k;
-            if (k == pos) k = csz;
-        }
+        const std::uint32_t k = find_replacement(
+            m_values.data(), [&](std::uint32_t i) { return clit(ref, i); }, csz, pos, replacement);
         if (k < csz) {
             set_searched(ref, k);
             set_clit(ref, 0, other);

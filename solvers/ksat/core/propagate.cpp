@@ -129,14 +129,9 @@ bool ksat_solver::ksat_search_propagate() {
             // The replacement search resumes where the last one succeeded and wraps around.
             const std::uint32_t csz = load32(clause + clause_header::off_size);
             const std::uint32_t pos = load32(clause + clause_header::off_searched);
-            std::uint32_t k = pos;
             lit_t replacement = INVALID_LIT;
-            while (k < csz && values[replacement = lit_at(ref, k)] < 0) ++k;
-            if (k == csz) {
-                k = 2;
-                while (k < pos && values[replacement = lit_at(ref, k)] < 0) ++k;
-                if (k == pos) k = csz;
-            }
+            const std::uint32_t k =
+                find_replacement(values, [&](std::uint32_t i) { return lit_at(ref, i); }, csz, pos, replacement);
             if (k < csz) {
                 store32(clause + clause_header::off_searched, k);
                 store32(clause + clause_header::c_bytes, other);
