@@ -84,7 +84,7 @@ void checker_t::insert_imported(std::uint32_t hash) {
     auto bucket = std::make_shared<bucket_t>();
     bucket->hash = hash;
     bucket->lits = imported;
-    table[hash] = bucket;
+    table.emplace(hash, bucket);
     watches[bucket->lits[0]].push_back(bucket);
     watches[bucket->lits[1]].push_back(bucket);
     ++hashed;
@@ -239,48 +239,52 @@ bool checker_t::bucket_redundant() {
     return tautology_or_satisfied();
 }
 
-checker_t::bucket_ptr checker_t::find_line() {
-    if (hash_size == 0) return nullptr;
+checker_t::table_t::iterator checker_t::find_line() {
+    if (hash_size == 0) return table.end();
     sort_line();
     ++searches;
     const std::uint32_t hash = hash_line();
     for (std::uint32_t lit : imported) marks[lit] = 1;
-    bucket_ptr found;
-    for (const auto& entry : table) {
-        const bucket_t& b = *entry.second;
-        bool match = !found && b.lits.size() == imported.size() && b.hash == hash;
+    auto found = table.end();
+    auto [it, end] = table.equal_range(hash);
+    for (; it != end; ++it) {
+        const bucket_t& b = *it->second;
+        bool match = b.lits.size() == imported.size();
         for (std::size_t i = 0; match && i < b.lits.size(); ++i) match = marks[b.lits[i]] != 0;
         if (match) {
-            found = entry.second;
-        } else {
-            ++collisions;
+            found = it;
+            break;
         }
+        ++collisions;
     }
     for (std::uint32_t lit : imported) marks[lit] = 0;
     return found;
 }
 
-void checker_t::unwatch(std::uint32_t lit, std::uint32_t hash) {
+// Unwatches this very bucket: a copy of the same line has the same hash and
+// must keep its own watches.
+void checker_t::unwatch(std::uint32_t lit, const bucket_t* bucket) {
     std::vector<bucket_ptr>& list = watches[lit];
-    const auto it = std::find_if(list.begin(), list.end(), [hash](const bucket_ptr& b) { return b->hash == hash; });
+    const auto it = std::find_if(list.begin(), list.end(), [bucket](const bucket_ptr& b) { return b.get() == bucket; });
     if (it == list.end()) {
         ZB_LOG_AS(ksat, warning, "unwatch_checker_literal",
-                  "Unwatch checker literal: lit = <%u>, bucket with hash <%u> not found.", lit, hash);
+                  "Unwatch checker literal: lit = <%u>, bucket with hash <%u> not found.", lit, bucket->hash);
         return;
     }
     list.erase(it);
 }
 
 bool checker_t::remove_line() {
-    const bucket_ptr found = find_line();
-    if (!found) {
+    const auto found = find_line();
+    if (found == table.end()) {
         ZB_LOG_AS(ksat, error, "remove_line", "Error: trying to remove non-existing clause [size = %zd]: {%s }",
                   imported.size(), line_text().c_str());
         return false;
     }
-    unwatch(found->lits[0], found->hash);
-    unwatch(found->lits[1], found->hash);
-    table.erase(found->hash);
+    const bucket_t* bucket = found->second.get();
+    unwatch(bucket->lits[0], bucket);
+    unwatch(bucket->lits[1], bucket);
+    table.erase(found);
     --hashed;
     ++removed;
     return true;
@@ -293,7 +297,7 @@ bool checker_t::remove_current_line() {
 
 bool checker_t::contains_line() {
     if (bucket_redundant()) return true;
-    return find_line() != nullptr;
+    return find_line() != table.end();
 }
 
 }  // namespace kis

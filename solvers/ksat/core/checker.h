@@ -7,7 +7,8 @@
 //
 // Every operation works on the current line, filled through begin_line and
 // push_external. Stored lines are buckets held by the hash table and by the
-// watch lists of their two watched literals.
+// watch lists of their two watched literals. A line stored twice is two
+// buckets: removing one copy leaves the other stored and watched.
 
 #include <array>
 #include <cstdint>
@@ -78,12 +79,14 @@ private:
     void undo(std::size_t trail_size);
     bool bucket_redundant();
     bool tautology_or_satisfied();
-    bucket_ptr find_line();
+    using table_t = std::unordered_multimap<std::uint32_t, bucket_ptr>;
+
+    table_t::iterator find_line();
     bool remove_line();
-    void unwatch(std::uint32_t lit, std::uint32_t hash);
+    void unwatch(std::uint32_t lit, const bucket_t* bucket);
     std::string line_text() const;
 
-    std::unordered_map<std::uint32_t, bucket_ptr> table;
+    table_t table;
     std::vector<std::vector<bucket_ptr>> watches;
     std::vector<std::uint8_t> marks;
     std::vector<std::int8_t> values;

@@ -86,6 +86,33 @@ TEST_F(checker_fixture, lines_are_found_in_any_order_and_removed_once) {
     EXPECT_FALSE(check_and_add({2, 3, -4}));
 }
 
+// A line the solver holds twice (a duplicate original clause, or a clause
+// derived again) is two stored copies: removing one leaves the other found,
+// watched and propagating, whichever literals each copy watches by then.
+TEST_F(checker_fixture, a_line_stored_twice_survives_removal_of_one_copy) {
+    add({1, 2, 3});
+    line({1, 4});
+    EXPECT_FALSE(checker->check_line());  // -1 moves the first copy's watch away from 1
+    add({3, 2, 1});
+    EXPECT_EQ(checker->hashed, 2u);
+    EXPECT_TRUE(remove({2, 1, 3}));
+    // Any two false literals of the remaining copy force the third, and each
+    // of its literals implies 5.
+    add({-1, 5});
+    add({-2, 5});
+    add({-3, 5});
+    for (const std::vector<int>& implied : {std::vector<int>{1, 2, 5}, {1, 3, 5}, {2, 3, 5}, {1, 2, 3}}) {
+        line(implied);
+        EXPECT_TRUE(checker->check_line()) << implied[0] << " " << implied[1] << " " << implied[2];
+    }
+    EXPECT_TRUE(remove({1, 2, 3}));
+    EXPECT_EQ(checker->hashed, 3u);
+    EXPECT_FALSE(remove({1, 2, 3}));
+    EXPECT_TRUE(log.contains("Error: trying to remove non-existing clause [size = 3]: { 1 2 3 }"));
+    line({1, 2, 5});
+    EXPECT_FALSE(checker->check_line());
+}
+
 TEST_F(checker_fixture, tautologies_and_satisfied_lines_are_not_stored) {
     add({1});
     add({2, -2, 3});
