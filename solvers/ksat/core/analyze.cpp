@@ -1,6 +1,7 @@
-// Conflict analysis: the conflict level, first unique implication point,
-// minimization of the learned clause over an explicit stack, glue, learning
-// and backjumping, chronological where the jump would skip too many levels.
+// Conflict analysis: the conflict level, failed literals of level 1, first
+// unique implication point, minimization of the learned clause over an
+// explicit stack, glue, learning and backjumping, chronological where the
+// jump would skip too many levels.
 
 #include <algorithm>
 
