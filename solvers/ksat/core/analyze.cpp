@@ -1,6 +1,7 @@
-// Conflict analysis: the conflict level, first unique implication point,
-// minimization of the learned clause over an explicit stack, glue, learning
-// and backjumping, chronological where the jump would skip too many levels.
+// Conflict analysis: the conflict level, failed literals of level 1, first
+// unique implication point, minimization of the learned clause over an
+// explicit stack, glue, learning and backjumping, chronological where the
+// jump would skip too many levels.
 
 #include <algorithm>
 
@@ -47,6 +48,8 @@ std::uint8_t ksat_solver::ksat_analyze() {
             // Propagated without learning.
         } else if (conflict_level == 0) {
             return static_cast<std::uint8_t>(zb::result_status::unsat);
+        } else if (conflict_level == 1) {
+            if (!analyze_failed_literal()) return static_cast<std::uint8_t>(zb::result_status::error);
         } else {
             const int deduced = ksat_deduce_first_uip_clause();
             if (deduced < 0) return static_cast<std::uint8_t>(zb::result_status::error);
@@ -100,6 +103,75 @@ bool ksat_solver::one_literal_on_conflict_level(std::uint32_t& conflict_level) {
     } else {
         ksat_assign_reference(forced, m_conflict.ref);
     }
+    return true;
+}
+
+// A conflict on level 1: the decision of level 1 fails, and so does every
+// level-1 literal through which all its implications reach the conflict (a
+// dominator). Walking the trail downwards over the analyzed literals, a
+// literal that is the only open one is such a dominator; the walk stops at
+// the first reason (or the conflict itself) that holds the failed literal.
+// The negations of the dominators, nearest to the conflict first, then the
+// failed literal are learned as units on level 0. The analyzed variables
+// stay marked for the caller's bumping. False, learning nothing, when a
+// reason cannot be read.
+bool ksat_solver::analyze_failed_literal() {
+    const lit_t failed = lit_not(m_frames.at(1).decision);
+    m_clause.clear();
+    std::uint32_t open = 0;
+    auto mark = [&](lit_t lit) {
+        const std::uint32_t idx = lit_idx(lit);
+        assigned_t& a = m_assigned[idx];
+        if (a.level == 0 || a.analyzed) return;
+        a.analyzed = true;
+        m_analyzed.push_back(idx);
+        ++open;
+    };
+    bool reached = false;
+    const std::uint32_t size = conflict_size();
+    for (std::uint32_t i = 0; i < size && !reached; ++i) {
+        const lit_t lit = conflict_lit(i);
+        if (lit == failed) {
+            reached = true;
+        } else {
+            mark(lit);
+        }
+    }
+    for (std::size_t t = m_trail.size(); t > 0 && !reached;) {
+        const lit_t lit = m_trail[--t];
+        const assigned_t a = m_assigned[lit_idx(lit)];
+        if (!a.analyzed) continue;
+        if (open == 1) m_clause.push_back(lit_not(lit));
+        if (a.binary) {
+            const auto other = static_cast<lit_t>(a.reason);
+            if (other == failed) {
+                reached = true;
+            } else {
+                mark(other);
+            }
+        } else {
+            if (a.reason == INVALID_REF || !ksat_dereference_clause(a.reason)) {
+                ZB_LOG_AS(ksat, error, "analyze_failed_literal", "Invalid reference <%d> in analyze_failed_literal().",
+                          static_cast<int>(a.reason));
+                return false;
+            }
+            const std::uint32_t rsize = csize(a.reason);
+            for (std::uint32_t i = 0; i < rsize && !reached; ++i) reached = clit(a.reason, i) == failed;
+            if (!reached) {
+                for (std::uint32_t i = 0; i < rsize; ++i) {
+                    const lit_t other = clit(a.reason, i);
+                    if (other != lit) mark(other);
+                }
+            }
+        }
+        --open;
+    }
+    m_clause.push_back(failed);
+    ksat_update_learned(0, 1);
+    ksat_backtrack_without_updating_phases(0);
+    for (lit_t unit : m_clause) ksat_learned_unit(unit);
+    m_clause.clear();
+    m_iterating = true;
     return true;
 }
 
@@ -266,14 +338,20 @@ void ksat_solver::learn_deduced_clause() {
     for (std::uint32_t idx : m_analyzed) m_assigned[idx].analyzed = false;
     m_analyzed.clear();
 
-    averages_data& avg = averages();
-    ksat_update_smooth(avg[smooth_id::fast_glue], glue);
-    ksat_update_smooth(avg[smooth_id::slow_glue], glue);
-    if (!m_quiet) ksat_update_smooth(avg[smooth_id::size], static_cast<double>(m_clause.size()));
-    if (m_stable) m_reluctant.ksat_tick_reluctant();
-
+    ksat_update_learned(glue, static_cast<std::uint32_t>(m_clause.size()));
     learn(jump, glue);
     m_clause.clear();
+}
+
+// Statistics and averages of a learned clause.
+void ksat_solver::ksat_update_learned(std::uint32_t glue, std::uint32_t size) {
+    m_stats.inc(stat_id::clauses_learned);
+    if (m_stable) m_reluctant.ksat_tick_reluctant();
+    m_stats.add(stat_id::literals_learned, size);
+    averages_data& avg = averages();
+    if (!m_quiet) ksat_update_smooth(avg[smooth_id::size], size);
+    ksat_update_smooth(avg[smooth_id::fast_glue], glue);
+    ksat_update_smooth(avg[smooth_id::slow_glue], glue);
 }
 
 // Reason-side bumping: the variables of the reasons of the learned clause's
@@ -452,8 +530,6 @@ bool ksat_solver::minimize_literal(lit_t lit, std::uint32_t depth_limit) {
 // Backtracks to the jump level, or one level below the conflict when the
 // jump would skip too many levels, and assigns the asserting literal.
 void ksat_solver::learn(std::uint32_t jump, std::uint32_t glue) {
-    m_stats.inc(stat_id::clauses_learned);
-    m_stats.add(stat_id::literals_learned, m_clause.size());
     if (m_clause.size() == 1) {
         ksat_backtrack_after_conflict(determine_new_level(0));
         m_stats.inc(stat_id::learned_units);

@@ -175,11 +175,15 @@ void ksat_solver::ksat_update_scores() {
     }
 }
 
+// Only active variables are bumped: the units a failed literal leaves
+// behind are analyzed too, but are no longer in the queue or on the heap.
 void ksat_solver::ksat_bump_analyzed() {
     profile_wrapper timer(kis_profile_module::bump, &m_profile);
     const std::size_t n = m_analyzed.size();
     if (m_stable) {
-        for (std::uint32_t idx : m_analyzed) bump_score(idx);
+        for (std::uint32_t idx : m_analyzed) {
+            if (m_flags[idx] & var_flag::active) bump_score(idx);
+        }
         const double d = m_set.decay * 0.001;
         m_score_increment *= 1.0 / (1.0 - d);
         if (m_score_increment > 1e150) rescale_scores();
@@ -192,7 +196,10 @@ void ksat_solver::ksat_bump_analyzed() {
             profile_wrapper sorting(kis_profile_module::sort, &m_profile);
             std::sort(m_ranks.begin(), m_ranks.end());
         }
-        for (std::uint64_t rank : m_ranks) ksat_move_to_front(static_cast<std::uint32_t>(rank & 0xFFFFFFFFu));
+        for (std::uint64_t rank : m_ranks) {
+            const auto idx = static_cast<std::uint32_t>(rank & 0xFFFFFFFFu);
+            if (m_flags[idx] & var_flag::active) ksat_move_to_front(idx);
+        }
     }
     m_stats.add(stat_id::literals_bumped, n);
 }

@@ -580,6 +580,10 @@ private:
     // single literal is on it, which is then propagated without learning.
     bool one_literal_on_conflict_level(std::uint32_t& conflict_level);
     void watch_highest_conflict_literals(std::uint32_t conflict_level);
+    // A conflict on level 1: learns the failed decision and the dominators
+    // of level 1 as units and leaves the solver on level 0; false on an
+    // unreadable reason.
+    bool analyze_failed_literal();
     bool analyze_literal(lit_t lit);
     // 0: the first-UIP clause is in m_clause; 1: a reason was strengthened
     // and is the new conflict; -1: internal failure.
@@ -607,6 +611,7 @@ private:
     void for_each_reason_literal(const assigned_t& a, lit_t implied, F&& f) const;
     void learn_deduced_clause();
     void learn(std::uint32_t jump, std::uint32_t glue);
+    void ksat_update_learned(std::uint32_t glue, std::uint32_t size);
 
     // Decisions.
     void ksat_init_queue();

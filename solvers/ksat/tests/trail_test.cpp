@@ -1,6 +1,7 @@
 // The out-of-order trail and its backtracking, the jump-level rule of
-// chronological backtracking, and on-the-fly strengthening of a reason
-// during conflict analysis, driven on hand-built trails.
+// chronological backtracking, on-the-fly strengthening of a reason during
+// conflict analysis and the analysis of a failed decision on level 1,
+// driven on hand-built trails.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,11 @@ struct trail_access {
     void backtrack_propagate_and_flush() { s.ksat_backtrack_propagate_and_flush_trail(); }
     std::uint8_t analyze() { return s.ksat_analyze(); }
     std::uint32_t level() const { return s.level(); }
+    bool iterating() const { return s.m_iterating; }
+    bool none_analyzed() const {
+        return s.m_analyzed.empty() && std::none_of(s.m_assigned.begin(), s.m_assigned.end(),
+                                                    [](const assigned_t& a) { return a.analyzed; });
+    }
     // The jump level the learning would take from `level` (frames without decisions).
     std::uint32_t jump_from(std::uint32_t level, std::uint32_t jump) {
         while (s.level() < level) s.ksat_push_frame(INVALID_LIT);
@@ -262,6 +268,87 @@ TEST(ksat_trail, strengthened_learned_reasons) {
         EXPECT_EQ(solver->stats().value(stat_id::clauses_irredundant), irredundant_core + 1);
         EXPECT_EQ(t.level(), 3u);
         EXPECT_EQ(t.value(3), -1);
+    }
+}
+
+// Decision 1 implies 2, 3, 5 and, through (-3 -5 4), 4; with the unit 7
+// the conflict clause (-4 -5 -7) is false. Every implication of 1 reaches the conflict through
+// 3, and through 2 when 2 implies 3 alone: these dominators fail with the
+// decision. The walk down the trail stops at the first reason that holds
+// -1, so a reason (-2 -1 3) hides 2. The chronological case reaches the
+// conflict on level 2: there 5 is implied on level 1 by a learned (5 -3)
+// (which (-3 5 10) and (-3 5 -10) imply), above the decision 11 of level 2.
+// The core on 8 and 9 lets the search end with a proof to check.
+TEST(ksat_trail, conflict_on_level_one_learns_failed_literals) {
+    struct failed_case {
+        const char* name;
+        std::vector<int> reason_of_3;
+        bool chronological;
+        std::vector<std::vector<int>> proof_start;  // sorted lines
+        std::vector<int> false_at_root, unassigned_at_root;
+        std::uint64_t analyzed;  // counted as bumped
+    };
+    const failed_case cases[] = {
+        {"dominators", {-2, 3}, false, {{-3}, {-2}, {-1}}, {3, 2, 1}, {4, 5}, 4},
+        {"large reason holding the failed literal", {-2, -1, 3}, false, {{-3}, {-1}}, {3, 1}, {2, 4, 5}, 3},
+        {"found on level 2", {-2, 3}, true, {{-3, 5}, {-3}, {-2}, {-1}}, {3, 2, 1}, {4, 5, 11}, 4},
+    };
+    zb::testing::service_env env({}, "velmar_ksat_failed");
+    for (const failed_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto solver = ksat_test::make_solver(
+            {{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "2"}, {"ksat.proof_use", "true"}});
+        const std::string path = env.path("failed.drat");
+        ASSERT_TRUE(solver->write_proof(path, 0));
+        ksat_test::clauses cnf = {{-1, 2}, c.reason_of_3, {-3, -5, 4}, {-4, -5, -7}, {7}, {11, 12, 13},
+                                  {8, 9},  {8, -9},       {-8, 9}, {-8, -9}};
+        cnf.push_back(c.chronological ? std::vector<int>{-3, 5, 10} : std::vector<int>{-3, 5});
+        if (c.chronological) cnf.push_back({-3, 5, -10});
+        ASSERT_TRUE(ksat_test::load(*solver, cnf));
+        trail_access t{*solver};
+        if (c.chronological) {
+            ASSERT_FALSE(t.decide(1));
+            ASSERT_FALSE(t.decide(11));
+            t.add_learned({5, -3}, 2);
+            t.assign_binary(5, -3);
+            ASSERT_TRUE(t.propagate());
+            EXPECT_EQ(t.level(), 2u);
+        } else {
+            ASSERT_TRUE(t.decide(1));
+        }
+        EXPECT_EQ(t.assigned(5).level, 1u);
+        EXPECT_EQ(t.analyze(), 0);
+
+        EXPECT_EQ(t.level(), 0u);
+        EXPECT_TRUE(t.iterating());
+        EXPECT_TRUE(t.none_analyzed());
+        for (int e : c.false_at_root) {
+            EXPECT_EQ(t.value(e), -1) << e;
+            EXPECT_EQ(t.assigned(e).level, 0u) << e;
+        }
+        for (int e : c.unassigned_at_root) EXPECT_EQ(t.value(e), 0) << e;
+        EXPECT_EQ(t.value(7), 1);
+        // One learned clause of one literal, whatever the number of units;
+        // the analyzed variables (5, 4, 3 and maybe 2) are bumped.
+        EXPECT_EQ(solver->stats().value(stat_id::clauses_learned), 1u);
+        EXPECT_EQ(solver->stats().value(stat_id::literals_learned), 1u);
+        EXPECT_EQ(solver->stats().value(stat_id::literals_bumped), c.analyzed);
+        EXPECT_EQ(solver->checker()->failed, 0u);
+
+        EXPECT_EQ(solver->ksat_solve(), 20);
+        solver->ksat_release_proof();
+        EXPECT_EQ(solver->checker()->failed, 0u);
+        std::vector<ksat_test::proof_line> lines;
+        ASSERT_TRUE(ksat_test::parse_binary_proof(read_file(path), lines));
+        ASSERT_GE(lines.size(), c.proof_start.size());
+        for (std::size_t i = 0; i < c.proof_start.size(); ++i) {
+            std::vector<int> line = lines[i].lits;
+            std::sort(line.begin(), line.end());
+            EXPECT_FALSE(lines[i].deleted) << i;
+            EXPECT_EQ(line, c.proof_start[i]) << i;
+        }
+        ksat_test::drat_checker checker(cnf);
+        EXPECT_TRUE(checker.check(lines)) << "line " << checker.failed_line;
     }
 }
 
