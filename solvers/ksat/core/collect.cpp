@@ -2,6 +2,8 @@
 // `start` on (garbage and root-satisfied clauses removed, root-falsified
 // literals dropped, clauses of two literals turned into binary watches),
 // reason references are fixed and the swept clauses are watched again.
+// Dense collection: while large clauses are unwatched, the garbage clauses
+// are squeezed out of the arena and nothing else changes.
 
 #include <algorithm>
 
@@ -218,12 +220,76 @@ ref_t ksat_solver::sparse_sweep_garbage_clauses(bool compact, ref_t start) {
     m_stats.add(stat_id::flushed, flushed);
     m_first_reducible = first_reducible;
     m_last_irredundant = last_irredundant;
-    m_arena.resize(p);
+    set_arena_end(p);
     ksat_shrink_arena();
     if (first_redundant != INVALID_REF && last_irredundant != INVALID_REF && first_redundant < last_irredundant) {
         return first_redundant;
     }
     return INVALID_REF;
+}
+
+void ksat_solver::set_arena_end(ref_t end) {
+    if (end > m_arena.size()) {
+        ZB_LOG_AS(ksat, error, "set_arena_end", "Error in m_arena.set_end(): new size = %zd, end pos = %zd",
+                  static_cast<std::ptrdiff_t>(end), static_cast<std::ptrdiff_t>(m_arena.size()));
+        return;
+    }
+    m_arena.resize(end);
+}
+
+void ksat_solver::ksat_dense_collect() {
+    profile_wrapper timer(kis_profile_module::collect, &m_profile);
+    m_stats.inc(stat_id::garbage_collections);
+    m_stats.inc(stat_id::dense_garbage_colls);
+    ksat_report(false, 'G', "garbage_collection");
+    dense_sweep_garbage_clauses();
+    ksat_report(false, 'C', "rewatch_clauses");
+}
+
+// Squeezes the garbage clauses out of the arena while no watch refers to a
+// large clause: every other clause moves down unchanged (a shrunken clause
+// loses its end marker and takes the words of its current size).
+void ksat_solver::dense_sweep_garbage_clauses() {
+    const std::uint64_t end = m_arena.size();
+    ref_t p = 0;
+    ref_t first_reducible = INVALID_REF, last_irredundant = INVALID_REF;
+    std::size_t garbage = 0;
+    for (std::uint64_t ref = 0; ref < end;) {
+        const auto r = static_cast<ref_t>(ref);
+        const std::uint64_t words = clause_storage_words(r);
+        ref += words;
+        const std::uint8_t flags = hdr(r);
+        if (flags & clause_header::garbage) {
+            ksat_delete_clause(r);
+            ++garbage;
+            continue;
+        }
+        const std::uint32_t size = csize(r);
+        const std::uint64_t kept_words = clause_words(size);
+        const std::size_t used_bytes = clause_header::c_bytes + 4 * static_cast<std::size_t>(size);
+        if (p != r) std::memmove(cbytes(p), cbytes(r), used_bytes);
+        // Bytes behind the literals in the last word hold no stale marker.
+        const std::size_t total_bytes = static_cast<std::size_t>(kept_words) * c_word_bytes;
+        std::memset(cbytes(p) + used_bytes, 0, total_bytes - used_bytes);
+        hdr(p) = static_cast<std::uint8_t>(flags & ~clause_header::shrunken);
+        if (flags & clause_header::redundant) {
+            if (first_reducible == INVALID_REF && !(flags & clause_header::keep)) first_reducible = p;
+        } else {
+            last_irredundant = p;
+        }
+        p = static_cast<ref_t>(p + kept_words);
+    }
+    const std::uint64_t collected = (end - p) * c_word_bytes;
+    if (!m_quiet) {
+        ksat_phase("collect", stat_id::garbage_collections, "flushed <%zu> large garbage clauses", garbage);
+        ksat_phase("collect", stat_id::garbage_collections, "collected %s in total",
+                   ksat_bytes_text(collected).c_str());
+    }
+    if (m_metrics) m_stats.add(stat_id::allocated_collected, collected);
+    m_first_reducible = first_reducible;
+    m_last_irredundant = last_irredundant;
+    set_arena_end(p);
+    ksat_shrink_arena();
 }
 
 void ksat_solver::move_redundant_clauses_to_end(ref_t ref) {

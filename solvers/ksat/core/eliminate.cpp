@@ -112,6 +112,11 @@ void ksat_solver::eliminate_variables() {
             total += eliminated;
             complete = false;
         }
+        if (!m_inconsistent) {
+            // No large-clause occurrence is left, so the arena can be squeezed.
+            ksat_flush_large_connected();
+            ksat_dense_collect();
+        }
         ksat_phase("eliminate", stat_id::eliminations, "eliminated %u variables in round %d", eliminated, round);
         ksat_report(eliminated == 0, 'e', "eliminate");
         if (m_inconsistent || complete) break;

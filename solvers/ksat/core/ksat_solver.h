@@ -149,6 +149,9 @@ public:
     std::string litpart_to_log_string(std::size_t size, const lit_t* lits, const char* msg) const;
     std::string counted_lits_to_log_string(std::size_t size, const lit_t* lits, const std::vector<std::uint32_t>& counts,
                                            const char* msg) const;
+    std::string resolvent_to_log_string(const char* msg) const;
+    // `entries` lie in the extension stack; none gives a warning and the empty text.
+    std::string extensions_to_log_string(std::size_t size, const extension_t* entries, const char* msg) const;
     std::string ints_to_log_string(std::size_t size, const int* elits, const char* msg) const;
     std::string unsigneds_to_log_string(std::size_t size, const unsigned* lits, const char* msg) const;
     std::string checker_unsigneds_to_log_string(const char* msg) const;
@@ -665,6 +668,11 @@ private:
                       const std::vector<lit_t>& lits);
     void update_large_reason(lit_t forced, ref_t ref);
     void move_redundant_clauses_to_end(ref_t ref);
+    // Cuts the arena to `end` words (an end beyond the arena is an error and changes nothing).
+    void set_arena_end(ref_t end);
+    // Dense collection: garbage clauses leave the arena, the watch lists stay as they are.
+    void ksat_dense_collect();
+    void dense_sweep_garbage_clauses();
     // Compaction of the variable numbering.
     std::uint32_t ksat_compact_literals(lit_t& mfixed);
     void ksat_finalize_compacting(std::uint32_t new_vars, lit_t mfixed);

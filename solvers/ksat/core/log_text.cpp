@@ -1,6 +1,8 @@
 // Texts that describe literals, clauses and watches in log messages. Every
 // text is cut to the length of one formatting slot.
 
+#include <functional>
+
 #include "solvers/ksat/core/ksat_solver.h"
 
 namespace kis {
@@ -88,6 +90,33 @@ std::string ksat_solver::counted_lits_to_log_string(std::size_t size, const lit_
                                                     const std::vector<std::uint32_t>& counts, const char* msg) const {
     if (m_log_level <= 0) return "";
     return with_level(msg, zb::ssb(" <size=%zu> clause: ", size).c_str() + lits_text(size, lits, &counts));
+}
+
+std::string ksat_solver::resolvent_to_log_string(const char* msg) const {
+    return with_level(msg, zb::ssb(" <size=%zu> resolvent", m_resolvents.size()).c_str() +
+                               lits_text(m_resolvents.size(), m_resolvents.data(), nullptr));
+}
+
+std::string ksat_solver::extensions_to_log_string(std::size_t size, const extension_t* entries, const char* msg) const {
+    if (size == 0 || entries == nullptr) {
+        ZB_LOG_AS(ksat, warning, "extensions_to_log_string", "{%d} %s: <extensions> is empty.",
+                  static_cast<int>(level()), msg);
+        return "";
+    }
+    // Position of the first entry in the extension stack (the stack's size
+    // for entries that lie elsewhere).
+    const std::vector<extension_t>& stack = m_extension.stack;
+    const std::less<const extension_t*> before;
+    std::size_t position = stack.size();
+    if (!stack.empty() && !before(entries, stack.data()) && before(entries, stack.data() + stack.size())) {
+        position = static_cast<std::size_t>(entries - stack.data());
+    }
+    std::string body = zb::ssb(" extend[%zu] %d", position, entry_literal(entries[0])).c_str();
+    if (size > 1) body += " :";
+    for (std::size_t i = 1; i < size && body.size() <= c_max_text; ++i) {
+        body += zb::ssb(" %d", entry_literal(entries[i])).c_str();
+    }
+    return cut(zb::ssb("{%d} %s: {", static_cast<int>(level()), msg).c_str() + body + " }");
 }
 
 std::string ksat_solver::ints_to_log_string(std::size_t size, const int* elits, const char* msg) const {

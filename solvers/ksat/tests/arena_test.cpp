@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "solvers/ksat/tests/ksat_test_util.h"
@@ -31,6 +32,38 @@ struct layout_access {
     void garbage(ref_t ref) { s.ksat_mark_clause_as_garbage(ref); }
     void shrink() { s.ksat_shrink_arena(); }
     std::uint64_t stat(stat_id id) const { return s.stat(id); }
+    ref_t last_irredundant() const { return s.m_last_irredundant; }
+    void dense_collect() { s.ksat_dense_collect(); }
+    // Shortens `ref` to its first `size` literals the way strengthening does:
+    // the old last slot marks the end of the storage.
+    void shorten(ref_t ref, std::uint32_t size) {
+        s.set_clit(ref, s.csize(ref) - 1, INVALID_LIT);
+        s.hdr(ref) |= clause_header::shrunken;
+        s.set_csize(ref, size);
+    }
+    std::uint64_t storage(ref_t ref) const { return s.clause_storage_words(ref); }
+    // Every watch block and the bytes of every watch unit, in literal order.
+    std::vector<std::uint64_t> watch_image() const {
+        std::vector<std::uint64_t> image;
+        for (const watch_block& b : s.m_watches) {
+            image.insert(image.end(), {b.begin, b.size, b.capacity});
+            for (std::uint64_t i = 0; i < b.size; ++i) {
+                const watch_unit& u = s.m_watch_store.stack_data[b.begin + i];
+                std::uint64_t v = 0;
+                std::memcpy(&v, u.bytes, sizeof u.bytes);
+                image.push_back(v);
+            }
+        }
+        return image;
+    }
+    std::vector<int> elits(ref_t ref) const {
+        std::vector<int> out;
+        for (std::uint32_t i = 0; i < s.csize(ref); ++i) {
+            const lit_t l = s.clit(ref, i);
+            out.push_back((l & 1u) ? -s.m_exports[lit_idx(l)] : s.m_exports[lit_idx(l)]);
+        }
+        return out;
+    }
     // Assigns `elit` at `level` (frames are added as needed).
     void set(int elit, std::uint32_t level) {
         while (s.level() < level) s.ksat_push_frame(INVALID_LIT);
@@ -140,6 +173,71 @@ TEST(ksat_arena, literal_order_before_watching) {
     EXPECT_EQ(a.sorted({1, 5, 3, 6}), (std::vector<int>{6, 3, 5, 1}));
     // Both false: the higher level first.
     EXPECT_EQ(a.sorted({1, 2}), (std::vector<int>{2, 1}));
+}
+
+// The dense collection squeezes the garbage clauses out and moves the rest
+// down unchanged (a shortened clause gives up its spare words); first
+// reducible and last irredundant follow the moved clauses and the watch
+// lists stay exactly as they were.
+TEST(ksat_arena, dense_collection_squeezes_out_garbage_only) {
+    auto solver = ksat_test::make_solver({{"ksat.tier1", "2"}, {"ksat.metrics_use", "true"}});
+    layout_access a{*solver};
+    const kis::ref_t irr1 = a.large(false, 0, {1, 2, 3});
+    const kis::ref_t gone1 = a.large(false, 0, {1, 2, 4, 5});
+    const kis::ref_t kept = a.large(true, 2, {1, 3, 5});
+    const kis::ref_t reducible = a.large(true, 5, {2, 3, 4, 5, 6});
+    const kis::ref_t shortened = a.large(false, 0, {4, 5, 6, 7, 8, 9, 10, 11});
+    const kis::ref_t gone2 = a.large(true, 7, {1, 2, 6});
+    a.shorten(shortened, 3);
+    EXPECT_EQ(a.storage(shortened), 4u);
+    ASSERT_EQ(kept, 5u);
+    ASSERT_EQ(reducible, 7u);
+    ASSERT_EQ(gone2, 14u);
+    a.garbage(gone1);
+    a.garbage(gone2);
+    const std::size_t before = a.arena().size();
+    EXPECT_EQ(before, 2u + 3u + 2u + 3u + 4u + 2u);
+    const std::vector<std::uint64_t> watches = a.watch_image();
+    const std::uint64_t irredundant = a.stat(stat_id::clauses_irredundant);
+    const std::uint64_t redundant = a.stat(stat_id::clauses_redundant);
+
+    a.dense_collect();
+
+    EXPECT_EQ(a.stat(stat_id::garbage_collections), 1u);
+    EXPECT_EQ(a.stat(stat_id::dense_garbage_colls), 1u);
+    EXPECT_EQ(a.stat(stat_id::sparse_garbage_colls), 0u);
+    EXPECT_EQ(a.stat(stat_id::clauses_deleted), 2u);
+    EXPECT_EQ(a.stat(stat_id::arena_garbage), 0u);
+    EXPECT_EQ(a.stat(stat_id::clauses_irredundant), irredundant);
+    EXPECT_EQ(a.stat(stat_id::clauses_redundant), redundant);
+    // irr1 stays at 0; kept, reducible and the shortened clause move down.
+    const kis::ref_t new_kept = irr1 + 2, new_reducible = new_kept + 2, new_shortened = new_reducible + 3;
+    ASSERT_EQ(a.arena().size(), new_shortened + 2u);
+    EXPECT_EQ(a.elits(irr1), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(a.elits(new_kept), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(a.flags(new_kept), ch::redundant | ch::keep);
+    EXPECT_EQ(a.elits(new_reducible), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(a.glue(new_reducible), 5u);
+    EXPECT_EQ(a.elits(new_shortened), (std::vector<int>{4, 5, 6}));
+    EXPECT_FALSE(a.flags(new_shortened) & ch::shrunken);
+    EXPECT_EQ(a.storage(new_shortened), 2u);
+    EXPECT_EQ(a.first_reducible(), new_reducible);
+    EXPECT_EQ(a.last_irredundant(), new_shortened);
+    EXPECT_EQ(a.watch_image(), watches);
+    EXPECT_EQ(a.stat(stat_id::allocated_collected), (before - a.arena().size()) * 16u);
+
+    // Nothing left to collect: the arena stays; all garbage: nothing stays.
+    a.dense_collect();
+    EXPECT_EQ(a.arena().size(), new_shortened + 2u);
+    EXPECT_EQ(a.stat(stat_id::clauses_deleted), 2u);
+    for (kis::ref_t r : {irr1, new_kept, new_reducible, new_shortened}) a.garbage(r);
+    a.dense_collect();
+    EXPECT_TRUE(a.arena().empty());
+    EXPECT_EQ(a.arena().capacity(), 1u);  // shrunk once at most a quarter is in use
+    EXPECT_EQ(a.first_reducible(), kis::INVALID_REF);
+    EXPECT_EQ(a.last_irredundant(), kis::INVALID_REF);
+    EXPECT_EQ(a.stat(stat_id::dense_garbage_colls), 3u);
+    EXPECT_EQ(a.stat(stat_id::clauses_deleted), 6u);
 }
 
 TEST(ksat_arena, collections_keep_search_sound) {

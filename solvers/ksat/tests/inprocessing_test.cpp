@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +25,20 @@ struct inprocessing_access {
     void set_inconsistent(bool on) { s.m_inconsistent = on; }
     lit_t lit(int elit) { return s.ksat_import_literal(elit); }
     std::int8_t saved(std::uint32_t idx) const { return s.m_saved[idx]; }
+    std::size_t arena_words() const { return s.m_arena.size(); }
+    // Walks the arena clause by clause: true when the walk ends exactly at
+    // the arena's end; `garbage_bytes` gets the storage of garbage clauses.
+    bool walk_arena(std::uint64_t& garbage_bytes) const {
+        garbage_bytes = 0;
+        std::uint64_t ref = 0;
+        while (ref < s.m_arena.size()) {
+            const auto r = static_cast<ref_t>(ref);
+            const std::uint64_t words = s.clause_storage_words(r);
+            if (s.hdr(r) & clause_header::garbage) garbage_bytes += words * c_word_bytes;
+            ref += words;
+        }
+        return ref == s.m_arena.size();
+    }
     void update(param_id p, stat_id counter, double (*scale)(std::uint64_t), bool by_formula, std::uint64_t& limit) {
         s.update_conflict_limit(p, counter, scale, by_formula, limit);
     }
@@ -319,6 +334,77 @@ TEST(Elimination, EliminatedVariablesTakeTheirValuesFromTheExtension) {
 }  // namespace
 
 namespace {
+
+// Every elimination round ends with a dense collection: the garbage clauses
+// leave the arena (after the first elimination the walk over the arena ends
+// at its end and the garbage left matches the statistic), and the full
+// search still answers correctly, with models checked against the input
+// and refutations by the DRAT checker.
+TEST(Elimination, RoundsCollectTheGarbageClauses) {
+    struct row {
+        const char* name;
+        ksat_test::clauses cnf;
+        std::size_t words_after;  // arena words after the first elimination (ignored when max)
+    };
+    std::vector<row> rows = {
+        // x2..x7 occur on one side only: all goes, the arena is left empty.
+        {"all eliminated", {{1, 2, 3}, {1, 4, 5}, {-1, 6, 7}}, 0},
+        {"unsat", {{1, 2, 3}, {-1, 2, 3}, {-2, 4}, {-2, -4}, {-3, 5}, {-3, -5}}, SIZE_MAX},
+    };
+    std::mt19937 rng(29);
+    for (int i = 0; i < 12; ++i) rows.push_back({"random", ksat_test::random_3cnf(rng, 12, 52), SIZE_MAX});
+    zb::testing::service_env env({}, "velmar_ksat_dense_collect");
+    const std::map<std::string, std::string> values = {{"ksat.eliminate_init_interval", "0"},
+                                                       {"ksat.eliminate_bound", "16"},
+                                                       {"ksat.proof_use", "true"},
+                                                       {"ksat.search_time_limit", "30"}};
+    std::uint64_t deleted = 0, collections = 0;
+    int unsat = 0;
+    for (const row& r : rows) {
+        // Without decisions the search stops right after the first elimination.
+        auto first = ksat_test::make_solver(values);
+        kis::inprocessing_access a{*first};
+        ASSERT_TRUE(ksat_test::load(*first, r.cnf)) << r.name;
+        first->ksat_set_decision_limit(0);
+        if (first->ksat_solve() == 0) {
+            const auto& stats = first->stats();
+            EXPECT_EQ(stats.value(stat_id::eliminations), 1u) << r.name;
+            EXPECT_GE(stats.value(stat_id::dense_garbage_colls), 1u) << r.name;
+            EXPECT_EQ(stats.value(stat_id::sparse_garbage_colls), 0u) << r.name;
+            EXPECT_EQ(stats.value(stat_id::garbage_collections), stats.value(stat_id::dense_garbage_colls)) << r.name;
+            std::uint64_t garbage = 0;
+            EXPECT_TRUE(a.walk_arena(garbage)) << r.name;
+            EXPECT_EQ(garbage, stats.value(stat_id::arena_garbage)) << r.name;
+            if (r.words_after != SIZE_MAX) {
+                EXPECT_EQ(a.arena_words(), r.words_after) << r.name;
+            }
+            deleted += stats.value(stat_id::clauses_deleted);
+        }
+
+        auto solver = ksat_test::make_solver(values);
+        const std::string path = env.path("dense.drat");
+        ASSERT_TRUE(solver->write_proof(path, 0)) << r.name;
+        ASSERT_TRUE(ksat_test::load(*solver, r.cnf)) << r.name;
+        const std::uint8_t result = solver->ksat_solve();
+        solver->ksat_release_proof();
+        ASSERT_EQ(result, ksat_test::brute_force(r.cnf)) << r.name;
+        collections += solver->stats().value(stat_id::dense_garbage_colls);
+        if (result == 10) {
+            EXPECT_TRUE(ksat_test::satisfies(*solver, r.cnf)) << r.name;
+            continue;
+        }
+        ++unsat;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<ksat_test::proof_line> lines;
+        ASSERT_TRUE(ksat_test::parse_binary_proof(bytes, lines)) << r.name;
+        ksat_test::drat_checker checker(r.cnf);
+        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_line;
+    }
+    EXPECT_GT(deleted, 0u);
+    EXPECT_GT(collections, rows.size());
+    EXPECT_GT(unsat, 1);
+}
 
 // Gates found while eliminating: the counters of each kind, with the model
 // still satisfying the input; with extraction off none is searched.

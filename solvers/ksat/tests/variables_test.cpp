@@ -30,6 +30,8 @@ struct variable_access {
         s.ksat_sparse_collect(true, 0);
     }
     bool compacting_due() const { return s.ksat_compacting(); }
+    std::vector<lit_t>& resolvents() { return s.m_resolvents; }
+    extension_store& extension() { return s.m_extension; }
     bool queued(int elit) {
         const auto idx = static_cast<std::int32_t>(lit_idx(lit(elit)));
         for (std::int32_t i = s.m_queue_first; i >= 0; i = s.m_next[static_cast<std::uint32_t>(i)]) {
@@ -193,6 +195,50 @@ TEST(ksat_variables, log_texts_of_literals_and_clauses) {
     // Long texts are cut, never refused.
     std::vector<int> many(1000, 123456);
     EXPECT_EQ(solver->ints_to_log_string(many.size(), many.data(), "x").size(), 2042u);
+}
+
+// The resolvent buffer and runs of the extension stack (31-bit signed
+// literals, the first with its position); no entries give a warning and
+// the empty text.
+TEST(ksat_variables, log_texts_of_resolvents_and_extensions) {
+    zb::testing::capture_log_manager log;
+    zb::service_table services;
+    services.log_manager = &log;
+    zb::testing::test_root root(services);
+    auto solver = ksat_test::make_solver();
+    variable_access a{*solver};
+    const kis::lit_t l1 = a.lit(5), l3 = a.lit(2);
+    solver->set_log_level(2);
+    EXPECT_EQ(solver->resolvent_to_log_string("r"), "{0} r:  <size=0> resolvent(lits=empty)");
+    a.resolvents() = {l1, l3};
+    EXPECT_EQ(solver->resolvent_to_log_string("r"), "{0} r:  <size=2> resolvent 0(5), 2(2)");
+
+    kis::extension_store& ext = a.extension();
+    ext.push_witness(5);
+    ext.push_clause(-7);
+    ext.push_clause(1073741823);
+    ext.push_witness(-1073741824);
+    ext.push_clause(3);
+    const kis::extension_t* stack = ext.stack.data();
+    struct text_case {
+        std::size_t first, size;
+        const char* expected;
+    };
+    const text_case cases[] = {
+        {0, 3, "{0} e: { extend[0] 5 : -7 1073741823 }"},
+        {3, 1, "{0} e: { extend[3] -1073741824 }"},
+        {3, 2, "{0} e: { extend[3] -1073741824 : 3 }"},
+        {1, 0, ""},
+    };
+    for (const text_case& c : cases) {
+        log.reset();
+        EXPECT_EQ(solver->extensions_to_log_string(c.size, stack + c.first, "e"), c.expected) << c.expected;
+        const bool warned = log.contains("{0} e: <extensions> is empty.");
+        EXPECT_EQ(warned, c.size == 0) << c.expected;
+        if (warned) {
+            EXPECT_EQ(log.level_of("{0} e: <extensions> is empty."), zb::logs::level_type::warning);
+        }
+    }
 }
 
 }  // namespace
