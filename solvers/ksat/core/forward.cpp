@@ -267,7 +267,7 @@ void ksat_solver::forward_strengthen(ref_t ref, std::uint32_t unassigned, lit_t 
         eliminate_propagate();
         return;
     }
-    shrink_clause_in_proof(ref, remove);
+    ksat_shrink_clause_in_proof(ref, remove, INVALID_LIT);
     if (!ksat_check_shrink_clause(ref, remove, INVALID_LIT)) return;
     std::uint8_t& removed_flags = m_flags[lit_idx(remove)];
     if (!(removed_flags & (var_flag::eliminate | var_flag::fixed))) {
@@ -313,20 +313,6 @@ void ksat_solver::forward_strengthen(ref_t ref, std::uint32_t unassigned, lit_t 
     set_csize(ref, kept);
     set_searched(ref, 2);
     hdr(ref) |= clause_header::subsume;
-}
-
-// Proof lines of shrinking `ref` by `remove` and its root-level false
-// literals: the shorter clause is added, then the old one deleted.
-void ksat_solver::shrink_clause_in_proof(ref_t ref, lit_t remove) {
-    if (!m_proof) return;
-    clause_lits(ref, m_removed_literals);
-    m_added_literals.clear();
-    for (lit_t lit : m_removed_literals) {
-        if (lit == remove || (val(lit) < 0 && m_assigned[lit_idx(lit)].level == 0)) continue;
-        m_added_literals.push_back(lit);
-    }
-    proof_lits(false, m_added_literals.data(), m_added_literals.size());
-    proof_lits(true, m_removed_literals.data(), m_removed_literals.size());
 }
 
 // Whether a binary clause (only with `binaries`) or a connected large

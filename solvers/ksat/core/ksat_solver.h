@@ -277,7 +277,6 @@ private:
     bool forward_subsumed_clause(ref_t ref, bool& strengthened);
     bool forward_literal(lit_t lit, bool binaries, lit_t& remove, std::uint64_t limit);
     void forward_strengthen(ref_t ref, std::uint32_t unassigned, lit_t remove, bool& strengthened);
-    void shrink_clause_in_proof(ref_t ref, lit_t remove);
     ref_t walk_last_reference() const;
     bool ksat_walking() const;
     void ksat_walk();
