@@ -6,6 +6,8 @@
 
 #include "encoder/bxpr/bxpr.h"
 
+#include <unordered_map>
+
 namespace bxpr {
 
 class ArgSet {
@@ -20,8 +22,18 @@ protected:
     // Inserts every argument; `simplified` says they are simplified already.
     void fill(std::vector<bx_t> const& args, bool simplified);
     bool has_complement(bx_t const& x) const;
+    // Appends x, or drops the kept copy of x (the slot is left empty);
+    // both in constant time, so a set of n arguments is built in O(n).
+    void push(bx_t const& x);
+    bool drop(BaseExpr const* x);
+    void clear();
+    // The kept arguments in order, without the slots of dropped ones.
+    std::vector<bx_t> kept() const;
 
     std::vector<bx_t> args_;
+    // Where each argument sits in args_ (the last copy of repeated ones).
+    std::unordered_map<BaseExpr const*, std::size_t> where_;
+    std::size_t live_ = 0;
     std::uint32_t state_ = 0;
 };
 

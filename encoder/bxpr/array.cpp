@@ -2,11 +2,26 @@
 #include "encoder/bxpr/array.h"
 #include "encoder/bxpr/walk.h"
 
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
 namespace bxpr {
 
 namespace {
 
 Array::uptr make(std::vector<bx_t>&& v) { return std::make_unique<Array>(std::move(v)); }
+
+// Arrays that repeat or extend are refused beyond this length before any
+// memory is taken (a count such as 10**9 would need gigabytes of pointers).
+constexpr std::uint64_t max_array_size = std::uint64_t{1} << 24;
+
+void check_array_size(std::uint64_t n)
+{
+    if (n > max_array_size)
+        throw std::length_error("bxpr: an array of " + std::to_string(n) + " elements is refused (at most "
+                                + std::to_string(max_array_size) + ")");
+}
 
 } // namespace
 
@@ -87,6 +102,9 @@ Array::uptr Array::plus(Array const& b) const
 
 Array::uptr Array::mul(unsigned n) const
 {
+    check_array_size(std::uint64_t{size()} * n);
+    if (items_.empty())
+        return make({});
     std::vector<bx_t> v;
     v.reserve(size() * n);
     for (unsigned r = 0; r < n; ++r)
@@ -96,6 +114,7 @@ Array::uptr Array::mul(unsigned n) const
 
 Array::uptr Array::zext(unsigned n) const
 {
+    check_array_size(std::uint64_t{size()} + n);
     std::vector<bx_t> v(items_);
     v.resize(size() + n, zero());
     return make(std::move(v));
@@ -105,6 +124,7 @@ Array::uptr Array::sext(unsigned n) const
 {
     if (items_.empty())
         throw std::out_of_range("bxpr: sign extension of an empty array");
+    check_array_size(std::uint64_t{size()} + n);
     std::vector<bx_t> v(items_);
     v.resize(size() + n, items_.back());
     return make(std::move(v));

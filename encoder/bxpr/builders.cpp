@@ -247,11 +247,44 @@ void ArgSet::fill(std::vector<bx_t> const& args, bool simplified)
 
 bool ArgSet::has_complement(bx_t const& x) const
 {
-    bx_t c = neg(x);
+    return where_.count(neg(x).get()) != 0;
+}
+
+void ArgSet::push(bx_t const& x)
+{
+    where_[x.get()] = args_.size();
+    args_.push_back(x);
+    ++live_;
+}
+
+bool ArgSet::drop(BaseExpr const* x)
+{
+    auto it = where_.find(x);
+    if (it == where_.end())
+        return false;
+    args_[it->second].reset();
+    where_.erase(it);
+    --live_;
+    return true;
+}
+
+void ArgSet::clear()
+{
+    args_.clear();
+    where_.clear();
+    live_ = 0;
+}
+
+std::vector<bx_t> ArgSet::kept() const
+{
+    if (live_ == args_.size())
+        return args_;
+    std::vector<bx_t> out;
+    out.reserve(live_);
     for (auto const& a : args_)
-        if (a == c)
-            return true;
-    return false;
+        if (a)
+            out.push_back(a);
+    return out;
 }
 
 void LatticeArgSet::insert(bx_t const& first)
@@ -303,7 +336,7 @@ void LatticeArgSet::insert(bx_t const& first)
             continue;
         if (k == identity_->get_kind())
             continue;
-        args_.push_back(x);
+        push(x);
         if (state_ == 0)
             state_ = 1;
     }
@@ -361,26 +394,11 @@ void XorArgSet::insert(bx_t const& first)
                 parity_ = !parity_;
             continue;
         }
-        bool removed = false;
-        for (auto it = args_.begin(); it != args_.end(); ++it)
-            if (*it == x) {
-                args_.erase(it);
-                removed = true;
-                break;
-            }
-        if (removed)
+        if (drop(x.get()))
             continue;
-        if (is_lit(x)) {
-            bx_t c = neg(x);
-            for (auto it = args_.begin(); it != args_.end(); ++it)
-                if (*it == c) {
-                    args_.erase(it);
-                    parity_ = !parity_;
-                    removed = true;
-                    break;
-                }
-            if (removed)
-                continue;
+        if (is_lit(x) && drop(neg(x).get())) {
+            parity_ = !parity_;
+            continue;
         }
         if (k == BaseExpr::XNOR || k == BaseExpr::XOR) {
             Operator const* op = as_op(x.get());
@@ -393,7 +411,7 @@ void XorArgSet::insert(bx_t const& first)
                 parity_ = !parity_;
             continue;
         }
-        args_.push_back(x);
+        push(x);
     }
 }
 
@@ -403,10 +421,10 @@ bx_t XorArgSet::reduce() const
         return logical();
     if (state_ == 2)
         return illogical();
-    bx_t y = args_.empty() ? zero() : args_.size() == 1 ? args_[0] : to_op();
+    bx_t y = live_ == 0 ? zero() : live_ == 1 ? kept()[0] : to_op();
     return parity_ ? y : neg(y);
 }
-bx_t XorArgSet::to_op() const { return make_op<Xor>(true, args_); }
+bx_t XorArgSet::to_op() const { return std::make_shared<Xor const>(true, kept()); }
 
 EqArgSet::EqArgSet(std::vector<bx_t> const& args, bool simplified) { fill(args, simplified); }
 
@@ -421,20 +439,20 @@ void EqArgSet::insert(bx_t const& x)
     if (k == BaseExpr::ZERO) {
         has_zero_ = true;
         if (has_one_)
-            args_.clear();
+            clear();
     } else if (k == BaseExpr::ONE) {
         has_one_ = true;
         if (has_zero_)
-            args_.clear();
+            clear();
     } else if (k == BaseExpr::LOG) {
         state_ = 1;
     } else if (k == BaseExpr::ILL) {
         state_ = 2;
     } else if (is_lit(x) && has_complement(x)) {
         has_zero_ = has_one_ = true;
-        args_.clear();
+        clear();
     } else {
-        args_.push_back(x);
+        push(x);
     }
 }
 

@@ -47,9 +47,12 @@ using subst_map = std::map<var_t, bx_t>;
 
 // The concrete class of a node. Nodes built through the plain base classes
 // (possible from Python) are `plain`; algorithms dispatch on this tag, so a
-// malformed kind never makes them read fields a node does not have.
+// malformed kind never makes them read fields a node does not have. An
+// `external` node implements the virtual operations itself (a node class
+// written in Python): the walks call its operations instead of treating it
+// as a leaf.
 enum class node_class : std::uint8_t {
-    plain_atom, plain_literal, plain_operator,
+    plain_atom, plain_literal, plain_operator, external,
     zero, one, logical, illogical, complement, variable,
     nor, or_, nand, and_, xnor, xor_, neq, eq, nimpl, impl, nite, ite,
 };

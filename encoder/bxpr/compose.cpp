@@ -2,6 +2,8 @@
 #include "encoder/bxpr/iter.h"
 #include "encoder/bxpr/walk.h"
 
+#include <type_traits>
+
 namespace bxpr {
 
 namespace {
@@ -30,28 +32,29 @@ bx_t map_atom(bx_t const& e, Map const& m)
     }
 }
 
-bx_t same_or_rebuilt(bx_t const& e, std::vector<bx_t> const& results)
-{
-    auto const* op = static_cast<Operator const*>(e.get());
-    auto const& args = op->get_args();
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i] != results[i])
-            return rebuild(*op, std::vector<bx_t>(results));
-    return e;
-}
-
 } // namespace
 
-bx_t BaseExpr::compose(subst_map const& m) const
+namespace {
+
+// Replaces the variables of e by the map's expressions, rebuilding only the
+// operators above a change. Memoised per node: a shared sub-graph is
+// substituted once and stays shared in the result. A node written in
+// Python answers through its own compose (restrict_ for a point).
+template <class Map>
+bx_t substitute(bx_t const& e, Map const& m)
 {
-    bx_t self = shared_from_this();
-    if (is_atom(this))
-        return map_atom(self, m);
-    // Memoised per node: a shared sub-graph is substituted once and stays
-    // shared in the result.
+    if (is_atom(e.get()) && !is_external(e.get()))
+        return map_atom(e, m);
     return walk(
-        {self, 0},
+        {e, 0},
         [&m](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
+            if (is_external(it.e.get())) {
+                if constexpr (std::is_same_v<Map, point>)
+                    res = it.e->restrict_(m);
+                else
+                    res = it.e->compose(m);
+                return true;
+            }
             Operator const* op = as_op(it.e.get());
             if (!op) {
                 res = map_atom(it.e, m);
@@ -65,32 +68,26 @@ bx_t BaseExpr::compose(subst_map const& m) const
         true);
 }
 
-// Restriction simplifies every rebuilt level; like compose it visits each
-// node of a shared sub-graph once.
+} // namespace
+
+bx_t BaseExpr::compose(subst_map const& m) const
+{
+    return substitute(shared_from_this(), m);
+}
+
+// Restriction is the substitution of constants followed by one
+// simplification of the result. Simplifying the whole result once gives
+// what simplifying every rebuilt level would, without copying the
+// flattened arguments of a long chain at each of its levels.
 bx_t BaseExpr::restrict_(point const& p) const
 {
     bx_t self = shared_from_this();
     if (is_atom(this))
         return map_atom(self, p);
-    return walk(
-        {self, 0},
-        [&p](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
-            Operator const* op = as_op(it.e.get());
-            if (!op) {
-                res = map_atom(it.e, p);
-                return true;
-            }
-            for (auto const& a : op->get_args())
-                kids.push_back({a, 0});
-            return false;
-        },
-        [](walk_item const& it, std::vector<bx_t> const& r) {
-            bx_t s = same_or_rebuilt(it.e, r)->simplify();
-            if (!s)
-                throw expr_error("bxpr: a node of a plain operator class cannot be simplified");
-            return s;
-        },
-        true);
+    bx_t s = substitute(self, p)->simplify();
+    if (!s)
+        throw expr_error("bxpr: a node of a plain operator class cannot be simplified");
+    return s;
 }
 
 bx_t BaseExpr::restrict2(std::vector<var_t> const& vars, std::vector<const_t> const& consts) const

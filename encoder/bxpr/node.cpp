@@ -2,6 +2,8 @@
 #include "encoder/bxpr/bxpr.h"
 #include "encoder/bxpr/walk.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 namespace bxpr {
@@ -254,6 +256,9 @@ std::uint32_t BaseExpr::depth() const
             BaseExpr const* a = args[f.next].get();
             Operator const* sub = as_op(a);
             if (!sub) {
+                // A node written in Python tells its own depth.
+                if (is_external(a))
+                    f.best = std::max(f.best, a->depth());
                 ++f.next;
                 continue;
             }
@@ -283,15 +288,20 @@ std::uint32_t BaseExpr::size() const
 {
     std::unordered_set<BaseExpr const*> seen{this};
     std::vector<BaseExpr const*> todo{this};
+    // A node written in Python counts what its own size() tells.
+    std::uint64_t extra = 0;
     while (!todo.empty()) {
         BaseExpr const* e = todo.back();
         todo.pop_back();
         if (Operator const* op = as_op(e))
             for (auto const& a : op->get_args())
-                if (seen.insert(a.get()).second)
+                if (seen.insert(a.get()).second) {
+                    if (is_external(a.get()))
+                        extra += std::max<std::uint64_t>(a->size(), 1) - 1;
                     todo.push_back(a.get());
+                }
     }
-    return static_cast<std::uint32_t>(seen.size());
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(seen.size() + extra, UINT32_MAX));
 }
 
 } // namespace bxpr

@@ -5,6 +5,9 @@
 #include "encoder/bxpr/walk.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace bxpr {
 
@@ -32,14 +35,18 @@ bool two_level(BaseExpr const* e, node_class inner)
 
 enum form : int { CNF = 0, DNF = 1 };
 
-bx_t same_or_rebuilt(bx_t const& e, std::vector<bx_t> const& results)
+// Normal forms can be exponentially larger than the expression (the Xor of
+// n arguments has 2^(n-1) clauses), and absorption compares the clauses in
+// pairs. A form of more clauses or terms than this is refused before it is
+// built; tseytin() gives an equisatisfiable clause form of linear size.
+constexpr std::size_t max_form_terms = std::size_t{1} << 13;
+
+void check_form_size(std::size_t terms)
 {
-    auto const* op = static_cast<Operator const*>(e.get());
-    auto const& args = op->get_args();
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i] != results[i])
-            return rebuild(*op, std::vector<bx_t>(results));
-    return e;
+    if (terms <= max_form_terms)
+        return;
+    throw std::length_error("bxpr: the normal form would have more than " + std::to_string(max_form_terms)
+                            + " clauses or terms, refused (tseytin() gives a clause form of linear size)");
 }
 
 bx_t simplified(bx_t const& e)
@@ -60,6 +67,7 @@ bx_t restated(Operator const* op, bx_t const& self, int f)
     case node_class::nand:
     case node_class::xnor: return self->to_posop();
     case node_class::xor_: {
+        check_form_size(n >= 64 ? SIZE_MAX : (std::size_t{1} << n) / 2);
         std::vector<bx_t> parts;
         for (space_iter it(n), end; it != end; ++it) {
             if (it.parity() != (f == DNF))
@@ -85,6 +93,7 @@ bx_t restated(Operator const* op, bx_t const& self, int f)
                 comps.push_back(neg(a));
             return f == CNF ? (or_(comps) & or_(x)) : (and_(comps) | and_(x));
         }
+        check_form_size(n < 2 ? 0 : n > (std::size_t{1} << 16) ? SIZE_MAX : n * (n - 1));
         std::vector<bx_t> parts;
         for (std::size_t i = 0; i + 1 < n; ++i)
             for (std::size_t j = i + 1; j < n; ++j) {
@@ -137,6 +146,10 @@ bx_t convert(bx_t const& root, int f)
     return walk(
         {root, f},
         [](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
+            if (is_external(it.e.get())) {
+                res = it.tag == CNF ? it.e->to_cnf() : it.e->to_dnf();
+                return true;
+            }
             Operator const* op = as_op(it.e.get());
             if (!op) {
                 res = it.e;
@@ -148,9 +161,9 @@ bx_t convert(bx_t const& root, int f)
             }
             node_class const c = op->get_class();
             if (c == node_class::or_ || c == node_class::and_) {
-                int const sub = c == node_class::or_ ? DNF : CNF;
-                for (auto const& a : op->get_args())
-                    kids.push_back({a, sub});
+                // Nested nodes of the same class are one node (their forms
+                // would be flattened into this one's anyway).
+                flatten_args(op, c, false, c == node_class::or_ ? DNF : CNF, kids);
                 return false;
             }
             kids.push_back({restated(op, it.e, it.tag), it.tag});
@@ -246,6 +259,9 @@ std::vector<lit_set> _product(std::vector<lit_set> const& sets)
 {
     std::vector<lit_set> terms(1);
     for (auto const& c : sets) {
+        // Each step multiplies the terms so far by the clause's size (before
+        // absorption shrinks them again): refuse a step that cannot fit.
+        check_form_size(c.empty() ? 0 : terms.size() > max_form_terms / c.size() ? SIZE_MAX : terms.size() * c.size());
         std::vector<lit_set> next;
         for (auto const& t : terms)
             for (auto const& x : c) {

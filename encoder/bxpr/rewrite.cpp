@@ -6,16 +6,6 @@ namespace bxpr {
 
 namespace {
 
-bx_t same_or_rebuilt(bx_t const& e, std::vector<bx_t> const& results)
-{
-    auto const* op = static_cast<Operator const*>(e.get());
-    auto const& args = op->get_args();
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i] != results[i])
-            return rebuild(*op, std::vector<bx_t>(results));
-    return e;
-}
-
 using builder_fn = bx_t (*)(std::vector<bx_t> const&);
 
 builder_fn nary_builder(node_class c)
@@ -71,6 +61,10 @@ bx_t BaseExpr::to_binop() const
     return walk(
         {shared_from_this(), 0},
         [](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
+            if (is_external(it.e.get())) {
+                res = it.e->to_binop();
+                return true;
+            }
             Operator const* op = as_op(it.e.get());
             if (!op) {
                 res = it.e;
@@ -140,6 +134,10 @@ bx_t BaseExpr::to_latop() const
     return walk(
         {shared_from_this(), 0},
         [](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
+            if (is_external(it.e.get())) {
+                res = it.e->to_latop();
+                return true;
+            }
             Operator const* op = as_op(it.e.get());
             if (!op) {
                 res = it.e;
@@ -194,6 +192,10 @@ bx_t BaseExpr::to_posop() const
     return walk(
         {shared_from_this(), 0},
         [](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
+            if (is_external(it.e.get())) {
+                res = it.e->to_posop();
+                return true;
+            }
             Operator const* op = as_op(it.e.get());
             if (!op) {
                 res = it.e;

@@ -116,6 +116,10 @@ bx_t BaseExpr::simplify() const
     return walk(
         {self, 0},
         [](walk_item const& it, std::vector<walk_item>& kids, bx_t& res) {
+            if (is_external(it.e.get())) {
+                res = it.e->simplify();
+                return true;
+            }
             Operator const* op = as_op(it.e.get());
             if (!op || op->get_simple()) {
                 res = it.e;
@@ -123,8 +127,16 @@ bx_t BaseExpr::simplify() const
             }
             if (!is_concrete_op(op))
                 throw expr_error("bxpr: a node of a plain operator class cannot be simplified");
-            for (auto const& a : op->get_args())
-                kids.push_back({a, 0});
+            // Or, And and Xor are associative: the arguments of unsimplified
+            // nested nodes of the same (positive) class join this node's
+            // list, so a chain of n two-argument nodes is simplified in one
+            // step instead of n steps that each copy the list so far.
+            node_class const c = partner(op->get_class());
+            if (c == node_class::or_ || c == node_class::and_ || c == node_class::xor_)
+                flatten_args(op, c, true, 0, kids);
+            else
+                for (auto const& a : op->get_args())
+                    kids.push_back({a, 0});
             return false;
         },
         [](walk_item const& it, std::vector<bx_t> const& args) {

@@ -74,6 +74,8 @@ void BaseExpr::op_lsh(std::string& s) const
             s += sub->opname_camel();
             s += '(';
             stack.emplace_back(sub, 0);
+        } else if (is_external(a)) {
+            a->op_lsh(s); // a node written in Python writes its own text
         } else {
             atom_text(a, s);
         }

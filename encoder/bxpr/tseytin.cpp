@@ -6,6 +6,9 @@ namespace bxpr {
 
 namespace {
 
+// The widest Xor encoded directly (2^n clauses for n arguments).
+constexpr std::size_t max_direct_xor_args = 4;
+
 std::vector<bx_t> negs(std::vector<bx_t> const& a)
 {
     std::vector<bx_t> out;
@@ -167,11 +170,28 @@ bx_t BaseExpr::tseytin(Context& ctx, std::string const& prefix) const
         bool found = false;
     };
     std::vector<frame> stack;
+    // The clauses of an Xor double with each argument: a wide Xor or Xnor
+    // is encoded as a balanced tree of narrow ones, each with its own
+    // auxiliary, so the clause form stays linear in the arguments.
+    std::vector<bx_t> split_nodes;
+    auto split_wide_xor = [&](Operator const* op) -> Operator const* {
+        node_class const c = op->get_class();
+        auto const& a = op->get_args();
+        if ((c != node_class::xor_ && c != node_class::xnor) || a.size() <= max_direct_xor_args)
+            return op;
+        auto const mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
+        std::vector<bx_t> halves{xor_(std::vector<bx_t>(a.begin(), mid)), xor_(std::vector<bx_t>(mid, a.end()))};
+        bx_t tree = c == node_class::xor_ ? bx_t(std::make_shared<Xor const>(false, std::move(halves)))
+                                          : bx_t(std::make_shared<Xnor const>(false, std::move(halves)));
+        split_nodes.push_back(tree);
+        return static_cast<Operator const*>(tree.get());
+    };
     auto enter = [&](Operator const* op) {
         if (!is_concrete_op(op))
             throw expr_error("bxpr: a node of a plain operator class has no clause form");
         var_t x = ctx.get_var(prefix + "_" + std::to_string(counter++));
         aux.emplace(op, x);
+        op = split_wide_xor(op);
         stack.push_back({op, std::move(x), {}, 0, false});
         stack.back().args.reserve(op->get_args().size());
     };

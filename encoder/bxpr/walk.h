@@ -5,6 +5,7 @@
 #include "encoder/bxpr/bxpr.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace bxpr {
 
@@ -32,6 +33,7 @@ inline Literal const* as_lit(BaseExpr const* e)
 inline bool is_known(BaseExpr const* e) { return e->get_kind() <= 3; }
 inline bool kind_is(bx_t const& e, BaseExpr::Kind k) { return e->get_kind() == k; }
 inline bool is_atom(BaseExpr const* e) { return as_op(e) == nullptr; }
+inline bool is_external(BaseExpr const* e) { return e->get_class() == node_class::external; }
 
 // The complement for use inside algorithms: raises where invert() would
 // hand back an empty pointer (removed variable, plain base-class node).
@@ -51,6 +53,54 @@ struct walk_item {
     bx_t e;
     int tag = 0;
 };
+
+// Lists the arguments of op as walk items with the given tag, taking the
+// arguments of nested operators of class `cls` in their place, at any depth
+// and in order. With only_unsimplified, nested operators already simplified
+// stay arguments. A nested operator met a second time (shared) is left out
+// when the class is idempotent (x | x is x), else it stays one argument; so
+// the list never grows beyond the node count of the graph. This is what
+// keeps a chain built by repeated a | b linear.
+inline void flatten_args(Operator const* op, node_class cls, bool only_unsimplified, int tag,
+                         std::vector<walk_item>& kids)
+{
+    std::unordered_set<BaseExpr const*> inlined;
+    std::vector<std::pair<Operator const*, std::size_t>> stack{{op, 0}};
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        auto const& args = top.first->get_args();
+        if (top.second == args.size()) {
+            stack.pop_back();
+            continue;
+        }
+        bx_t const& a = args[top.second++];
+        if (a->get_class() == cls) {
+            auto const* sub = static_cast<Operator const*>(a.get());
+            if (!(only_unsimplified && sub->get_simple())) {
+                if (inlined.insert(sub).second) {
+                    stack.emplace_back(sub, 0);
+                    continue;
+                }
+                if (cls != node_class::xor_)
+                    continue;
+            }
+        }
+        kids.push_back({a, tag});
+    }
+}
+
+// e itself when the results equal its arguments, else e's class over them.
+inline bx_t same_or_rebuilt(bx_t const& e, std::vector<bx_t> const& results)
+{
+    auto const* op = static_cast<Operator const*>(e.get());
+    auto const& args = op->get_args();
+    if (args.size() != results.size())
+        return rebuild(*op, std::vector<bx_t>(results));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] != results[i])
+            return rebuild(*op, std::vector<bx_t>(results));
+    return e;
+}
 
 template <class Expand, class Combine>
 bx_t walk(walk_item root, Expand&& expand, Combine&& combine, bool memo)

@@ -1,9 +1,12 @@
 // Rewriting, normal forms, Tseytin, composition and restriction, iterators
 // and the DOT drawing.
+#include "encoder/bxpr/array.h"
 #include "encoder/bxpr/iter.h"
 #include "encoder/bxpr/tests/test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace bxpr;
 using bxpr_test::str;
@@ -348,4 +351,127 @@ TEST_F(bxpr_convert, dot_output)
          p = shared.find("[label=\"and\"", p + 1))
         ++stmts;
     EXPECT_EQ(stmts, 1u);
+}
+
+namespace {
+
+std::vector<bx_t> many_vars(Context& ctx, std::size_t n, std::string const& prefix)
+{
+    std::vector<bx_t> v;
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back(ctx.get_var(prefix + std::to_string(i)));
+    return v;
+}
+
+} // namespace
+
+// Sizes that cannot fit are refused before anything is built; satisfiability
+// never needs an exponential clause form.
+TEST_F(bxpr_convert, wide_xor_is_solved_in_linear_space_and_its_normal_forms_are_capped)
+{
+    std::vector<bx_t> const v = many_vars(ctx, 300, "w");
+    bx_t const wide = xor_(v);
+    auto const [sat, point] = wide->sat();
+    ASSERT_TRUE(sat);
+    ASSERT_TRUE(point.has_value());
+    ASSERT_EQ(point->size(), v.size());
+    bool parity = false;
+    for (auto const& [var, value] : *point)
+        parity = parity != (value->get_kind() == BaseExpr::ONE);
+    EXPECT_TRUE(parity);
+    EXPECT_FALSE((xor_(v) ^ wide)->sat().first);
+    EXPECT_FALSE((wide & xnor(v))->sat().first);
+
+    Context aux;
+    bx_t const t = wide->tseytin(aux, "t");
+    EXPECT_TRUE(t->is_cnf());
+    EXPECT_LT(static_cast<Operator const&>(*t).get_args().size(), 20u * v.size());
+
+    // Equisatisfiable over a width the truth tables can check.
+    std::vector<var_t> small;
+    for (std::size_t i = 0; i < 9; ++i)
+        small.push_back(std::static_pointer_cast<Variable const>(v[i]));
+    for (bx_t const& f : {xor_(std::vector<bx_t>(v.begin(), v.begin() + 9)), xnor(std::vector<bx_t>(v.begin(), v.begin() + 9))}) {
+        Context c9;
+        bx_t const t9 = f->tseytin(c9, "k");
+        std::vector<var_t> extra;
+        for (auto const& x : t9->support())
+            if (x->get_ctx() == &c9)
+                extra.push_back(x);
+        EXPECT_EQ(bxpr_test::projected(t9, small, extra), table(f, small)) << str(f);
+    }
+
+    std::vector<bx_t> const v24(v.begin(), v.begin() + 24);
+    EXPECT_THROW(xor_(v24)->to_cnf(), std::length_error);
+    EXPECT_THROW(xnor(v24)->to_dnf(), std::length_error);
+    std::vector<bx_t> const v8(v.begin(), v.begin() + 8);
+    EXPECT_EQ(static_cast<Operator const&>(*xor_(v8)->to_cnf()).get_args().size(), 128u);
+
+    // A product that cannot fit is refused; one that absorbs stays small.
+    std::vector<bx_t> pairs, with_a;
+    for (std::size_t i = 0; i + 1 < 40; i += 2) {
+        pairs.push_back(v[i] & v[i + 1]);
+        with_a.push_back(a & v[i]);
+    }
+    EXPECT_THROW(or_(pairs)->to_cnf(), std::length_error);
+    EXPECT_EQ(static_cast<Operator const&>(*or_(with_a)->to_cnf()).get_args().size(), 2u);
+}
+
+TEST(bxpr_array, repeating_or_extending_beyond_the_cap_is_refused)
+{
+    Context ctx;
+    Array const one_elem{ctx.get_var("a")};
+    EXPECT_THROW(one_elem.mul(1000000000u), std::length_error);
+    EXPECT_THROW(Array(std::vector<bx_t>(4, one())).mul(1u << 23), std::length_error);
+    EXPECT_THROW(one_elem.zext(4000000000u), std::length_error);
+    EXPECT_THROW(one_elem.sext(4000000000u), std::length_error);
+    EXPECT_THROW(ctx.get_var("a")->mul_p(1000000000u), std::length_error);
+    EXPECT_EQ(one_elem.mul(3)->size(), 3u);
+    EXPECT_EQ(Array{}.mul(1000000000u)->size(), 0u);
+}
+
+namespace {
+
+// A node class of its own, as one written in Python: the walks call its
+// operations instead of treating it as a leaf.
+class own_node final : public BaseExpr {
+public:
+    own_node() : BaseExpr(VAR, node_class::external) {}
+    mutable int simplified = 0;
+    std::uint32_t depth() const override { return 3; }
+    std::uint32_t size() const override { return 5; }
+    bx_t simplify() const override
+    {
+        ++simplified;
+        return shared_from_this();
+    }
+    bx_t to_cnf() const override { return one(); }
+    bx_t to_dnf() const override { return zero(); }
+    bx_t to_binop() const override { return one(); }
+    bx_t to_latop() const override { return one(); }
+    bx_t to_posop() const override { return zero(); }
+    bx_t compose(subst_map const&) const override { return one(); }
+    bx_t restrict_(point const&) const override { throw std::runtime_error("own restrict_"); }
+    void op_lsh(std::string& s) const override { s += "own"; }
+};
+
+} // namespace
+
+TEST_F(bxpr_convert, nodes_of_their_own_class_answer_the_walks)
+{
+    auto const own = std::make_shared<own_node const>();
+    bx_t const own_or = std::make_shared<Or const>(false, std::vector<bx_t>{own, a});
+    EXPECT_EQ(std::make_shared<Or const>(false, std::vector<bx_t>{own})->depth(), 4u);
+    EXPECT_EQ((own_or & b)->depth(), 5u);
+    EXPECT_EQ(own_or->size(), 3u + 4u);
+    EXPECT_EQ(str(own_or), "Or(own, a)");
+    EXPECT_EQ(str(own_or->simplify()), "Or(own, a)");
+    EXPECT_EQ(own->simplified, 1);
+    // Below an Or the arguments are taken in DNF, below an And in CNF.
+    EXPECT_EQ(str(own_or->to_cnf()), "a");
+    EXPECT_EQ(str((own & b)->to_dnf()), "b");
+    EXPECT_EQ(str((own_or & b)->to_binop()), "And(Or(1, a), b)");
+    EXPECT_EQ(str(own_or->to_posop()), "Or(0, a)");
+    EXPECT_EQ(str(own_or->compose({{va, b}})), "Or(1, b)");
+    EXPECT_THROW(own_or->restrict_({}), std::runtime_error);
 }

@@ -426,3 +426,89 @@ TEST(bxpr_mends, plain_and_malformed_nodes_raise)
     EXPECT_EQ(plain->to_cnf(), nullptr);
     EXPECT_EQ(plain->invert(), nullptr);
 }
+
+namespace {
+
+std::vector<bx_t> fresh_vars(Context& ctx, std::size_t n, std::string const& prefix)
+{
+    std::vector<bx_t> v;
+    v.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back(ctx.get_var(prefix + std::to_string(i)));
+    return v;
+}
+
+std::vector<bx_t> const& args_of(bx_t const& e) { return static_cast<Operator const&>(*e).get_args(); }
+
+} // namespace
+
+// A chain built by repeated a | b is one Or: every operation takes it in a
+// single pass (a pass per level would copy the flattened list each time).
+TEST(bxpr_scale, a_chain_of_100000_two_argument_nodes_is_handled_in_one_pass)
+{
+    Context ctx;
+    std::size_t const n = 100000;
+    std::vector<bx_t> const v = fresh_vars(ctx, n, "x");
+    bx_t chain = v[0];
+    for (std::size_t i = 1; i < n; ++i)
+        chain = chain | v[i];
+
+    bx_t const s = chain->simplify();
+    ASSERT_EQ(s->get_kind(), BaseExpr::OR);
+    ASSERT_EQ(args_of(s).size(), n);
+    EXPECT_EQ(args_of(s).front(), v.front());
+    EXPECT_EQ(args_of(s).back(), v.back());
+    for (bx_t const& form : {chain->to_cnf(), chain->to_dnf()}) {
+        ASSERT_EQ(form->get_kind(), BaseExpr::OR);
+        EXPECT_EQ(args_of(form).size(), n);
+    }
+    auto const one_c = std::static_pointer_cast<Constant const>(one());
+    auto const zero_c = std::static_pointer_cast<Constant const>(zero());
+    EXPECT_EQ(chain->restrict_({{std::static_pointer_cast<Variable const>(v[n / 2]), one_c}})->get_kind(), BaseExpr::ONE);
+    bx_t const rest = chain->restrict_({{std::static_pointer_cast<Variable const>(v[0]), zero_c}});
+    ASSERT_EQ(rest->get_kind(), BaseExpr::OR);
+    EXPECT_EQ(args_of(rest).size(), n - 1);
+    EXPECT_EQ(args_of(rest).front(), v[1]);
+    EXPECT_EQ(chain->compose({{std::static_pointer_cast<Variable const>(v[0]), v[1]}})->simplify()->size(), n);
+    EXPECT_TRUE(chain->tseytin(ctx, "t")->is_cnf());
+    EXPECT_EQ(str(chain).size(), str(s).size() + 4 * (n - 2)); // "Or(" and ")" per inner node
+    EXPECT_TRUE(chain->sat().first);
+
+    // Xor chains cancel repeated arguments, And chains find complements.
+    bx_t x = v[0];
+    for (std::size_t i = 1; i < n; ++i)
+        x = x ^ v[i];
+    x = x ^ v[0];
+    bx_t const xs = x->simplify();
+    ASSERT_EQ(xs->get_kind(), BaseExpr::XOR);
+    EXPECT_EQ(args_of(xs).size(), n - 1);
+    EXPECT_EQ(args_of(xs).front(), v[1]);
+    bx_t conj = v[0];
+    for (std::size_t i = 1; i < n; ++i)
+        conj = conj & v[i];
+    EXPECT_EQ((conj & ~v[n - 1])->simplify()->get_kind(), BaseExpr::ZERO);
+}
+
+TEST_F(bxpr_graph, nested_nodes_of_one_class_simplify_as_one_node)
+{
+    bx_t const ab = a | b;
+    bx_t const axb = a ^ b;
+    struct row {
+        char const* name;
+        bx_t e;
+        char const* text;
+    } const rows[] = {
+        {"or of or", (a | b) | c, "Or(a, b, c)"},
+        {"shared or", ab | ab, "Or(a, b)"},
+        {"shared xor cancels", axb ^ axb, "0"},
+        {"xor over shared xor", (axb ^ c) ^ axb, "c"},
+        {"nor over or", nor({ab, c}), "Nor(a, b, c)"},
+        {"xnor over xor", xnor({axb, c}), "Xnor(a, b, c)"},
+        {"and finds a complement", (a & b) & ~a, "0"},
+        {"or with a constant inside", (a | one()) | b, "1"},
+        {"simplified node stays one argument", or_({or_s({a, b}), c}), "Or(a, b, c)"},
+        {"other class is not flattened", (a & b) | c, "Or(And(a, b), c)"},
+    };
+    for (auto const& r : rows)
+        EXPECT_EQ(str(r.e->simplify()), r.text) << r.name;
+}
