@@ -68,6 +68,8 @@ SimpleParser<Callback>::SimpleParser(char const* fileName) {
         atEnd = true;
         failed = true;
         cb.ok = false;
+        cb.unreadable = true;
+        cb.error = std::string("error opening input file ") + fileName;
         return;
     }
     std::ostringstream all;
@@ -162,7 +164,10 @@ void SimpleParser<Callback>::skipLine() {
 
 template <typename Callback>
 void SimpleParser<Callback>::fail(std::string const& message) {
-    if (cb.ok) PBL::log_e(message);
+    if (cb.ok) {
+        PBL::log_e(message);
+        cb.error = message;
+    }
     cb.ok = false;
 }
 
@@ -170,6 +175,10 @@ template <typename Callback>
 void SimpleParser<Callback>::readMetaData() {
     std::string word;
     std::int64_t vars = 0, cons = 0;
+    if (text.empty()) {
+        fail("c error: the file is empty");
+        return;
+    }
     int star = get();
     bool const header = star == '*' && readWord(word) && readInteger(vars) && readWord(word) && readInteger(cons) && vars >= 0 &&
                         vars <= std::numeric_limits<std::int32_t>::max() && cons >= 0 && cons <= std::numeric_limits<std::int32_t>::max();
@@ -399,6 +408,8 @@ std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) 
     parser.parse();
     DefaultCallback& cb = parser.callback();
     ok = cb.ok;
+    error = cb.error;
+    unreadable = cb.unreadable;
     if (!ok) return {};
     maxVarId = cb.maxVarId;
     hasObjective = cb.hasObjective;

@@ -20,6 +20,9 @@
 class DefaultCallback {
 public:
     bool ok = true;
+    // Why the file was refused: its first error.
+    std::string error;
+    bool unreadable = false;
     std::vector<PBL::PBConstraint> constraints;
     std::int64_t maxVarId = 0;
     PBL::PBConstraint objective;
@@ -85,8 +88,14 @@ public:
     PBL::PBConstraint getObjConstraint() const { return objective; }
     bool hasObjectiveFunction() const { return hasObjective; }
     bool isOk() const { return ok; }
+    // After a refused file: the first error, and whether the file could not
+    // be read at all (missing, a folder, no permission).
+    std::string const& getError() const { return error; }
+    bool wasUnreadable() const { return unreadable; }
 
 private:
+    std::string error;
+    bool unreadable = false;
     bool hasObjective = false;
     std::int64_t maxVarId = 0;
     PBL::PBConstraint objective;

@@ -45,7 +45,9 @@ R call_python(const BaseExpr* self, const char* name, Args&&... args) {
 // reach Python as copies.
 class PyBaseExpr : public BaseExpr, public py::trampoline_self_life_support {
 public:
-    explicit PyBaseExpr(Kind k) : BaseExpr(k) {}
+    // Tagged external: the library's walks call this node's operations
+    // instead of treating it as a leaf.
+    explicit PyBaseExpr(Kind k) : BaseExpr(k, bxpr::node_class::external) {}
 
     std::uint32_t depth() const override { return call_python<std::uint32_t>(this, "depth"); }
     std::uint32_t size() const override { return call_python<std::uint32_t>(this, "size"); }

@@ -48,7 +48,19 @@ std::string text2_of(const C& c) {
 void register_parser(py::module_& m) {
     py::class_<PBParser, std::shared_ptr<PBParser>>(m, "PBParser")
         .def(py::init<>())
-        .def("parse_file", &PBParser::parseFile)
+        // A file that cannot be read raises OSError, one that is no OPB
+        // (empty, binary, malformed) ValueError; the flag of is_ok() is set
+        // either way.
+        .def("parse_file",
+             [](PBParser& p, const std::string& name) {
+                 auto constraints = p.parseFile(name);
+                 if (p.isOk()) return constraints;
+                 if (p.wasUnreadable()) {
+                     py::set_error(PyExc_OSError, p.getError().c_str());
+                     throw py::error_already_set();
+                 }
+                 throw py::value_error(name + ": " + p.getError());
+             })
         .def("get_max_var_id", &PBParser::getMaxVarID)
         .def("get_obj_constraint", &PBParser::getObjConstraint)
         .def("has_objective_function", &PBParser::hasObjectiveFunction)
@@ -170,6 +182,12 @@ void register_constraints(py::module_& m) {
         .def("__repr__", &text2_of<IncPBConstraint>);
 }
 
+// Variables are numbered from 1: a manager starting lower would hand out
+// variable 0 and then the caller's own input variables as auxiliaries.
+void require_variable(int v, const char* what) {
+    if (v < 1) throw py::value_error(std::string("pbct: ") + what + " must be at least 1, not " + std::to_string(v));
+}
+
 recording_aux_manager& recorder(AuxVarManager& aux) {
     // Every manager of Python is made by the constructor below.
     return static_cast<recording_aux_manager&>(aux);
@@ -178,6 +196,7 @@ recording_aux_manager& recorder(AuxVarManager& aux) {
 void register_aux_manager(py::module_& m) {
     py::class_<AuxVarManager, std::shared_ptr<AuxVarManager>>(m, "AuxVarManager")
         .def(py::init([](int first) -> std::shared_ptr<AuxVarManager> {
+            require_variable(first, "the first auxiliary variable");
             return std::make_shared<recording_aux_manager>(first);
         }))
         .def("get_variable", &AuxVarManager::getVariable)
@@ -199,7 +218,10 @@ void register_aux_manager(py::module_& m) {
                  r.stopRememerReturnedVariables();
                  return std::move(r.record);
              })
-        .def("reset_aux_vars_to", &AuxVarManager::resetAuxVarsTo);
+        .def("reset_aux_vars_to", [](AuxVarManager& aux, int v) {
+            require_variable(v, "the next auxiliary variable");
+            aux.resetAuxVarsTo(v);
+        });
 }
 
 }  // namespace

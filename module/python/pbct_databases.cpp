@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -45,6 +46,15 @@ std::string weighted_lit_text(const PBL::WeightedLit& w) {
     return buffer;
 }
 
+// Literal 0 names no variable and -2^31 has no complement in an int: both
+// would reach the encoders as a broken literal.
+int checked_literal(int lit) {
+    if (lit == 0 || lit == INT32_MIN)
+        throw py::value_error("pbct: a weighted literal needs a nonzero literal within -2147483647..2147483647, not " +
+                              std::to_string(lit));
+    return lit;
+}
+
 void register_databases(py::module_& m) {
     using config_ptr = std::shared_ptr<PBConfigClass>;
     py::class_<ClauseDatabase, PyClauseDatabase, py::smart_holder>(m, "ClauseDatabase")
@@ -78,9 +88,10 @@ void register_weighted_lit(py::module_& m) {
     using PBL::WeightedLit;
     py::class_<WeightedLit, std::shared_ptr<WeightedLit>>(m, "WeightedLit")
         .def(py::init<>())
-        .def(py::init<int, std::int64_t>())
+        .def(py::init([](int lit, std::int64_t weight) { return WeightedLit(checked_literal(lit), weight); }))
         .def(py::init<const WeightedLit&>())
-        .def_readwrite("lit", &WeightedLit::lit)
+        .def_property(
+            "lit", [](const WeightedLit& w) { return w.lit; }, [](WeightedLit& w, int lit) { w.lit = checked_literal(lit); })
         .def_readwrite("weight", &WeightedLit::weight)
         .def("__lt__", [](const WeightedLit& a, const WeightedLit& b) { return a < b; }, py::is_operator())
         .def("__gt__", [](const WeightedLit& a, const WeightedLit& b) { return a > b; }, py::is_operator())

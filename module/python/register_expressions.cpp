@@ -41,6 +41,15 @@ constexpr double inf = zb::lp::c_infinity;
 // the Python object already registered for it.
 constexpr auto self_policy = py::return_value_policy::reference_internal;
 
+double finite(double v, const char* what) {
+    check_finite(v, what);
+    return v;
+}
+
+void check_cells_finite(const sp_vec& sp, const char* what) {
+    for (const auto& cell : sp.get_cells()) check_finite(cell.value, what);
+}
+
 void register_linear_expression(py::module_& m) {
     using E = linear_expression;
     py::class_<E, row_info>(m, "linear_expression")
@@ -58,20 +67,23 @@ void register_linear_expression(py::module_& m) {
         .def("are_all_coefficients_integers", &E::are_all_coefficients_integers)
         .def("get_1_coefficient_count", &E::get_1_coefficient_count)
         .def("all_coefficients_equal_to_one", &E::all_coefficients_equal_to_one)
-        .def("set_var", &E::set_var)
+        // Coefficients, the constant and the factors must be finite numbers:
+        // a NaN or an infinity is refused at the call, before it reaches
+        // the expression.
+        .def("set_var", [](E& e, u64 i, double v) { e.set_var(i, finite(v, "linear_expression.set_var")); })
         .def("get_var", &E::get_var)
-        .def("update_var", &E::update_var)
+        .def("update_var", [](E& e, u64 i, double f) { e.update_var(i, finite(f, "linear_expression.update_var")); })
         .def("set_one", &E::set_one)
         .def("set_ones", [](E& e, const std::vector<u64>& indexes,
                             u64 shift) { e.set_ones(to_native(indexes), shift); })
-        .def("set_constant", &E::set_constant)
+        .def("set_constant", [](E& e, double c) { e.set_constant(finite(c, "linear_expression.set_constant")); })
         .def("get_constant", &E::get_constant)
-        .def("add_num", &E::add_num)
-        .def("add_num_new", &E::add_num_new)
-        .def("sub_num", &E::sub_num)
-        .def("sub_num_new", &E::sub_num_new)
-        .def("mul_num", &E::mul_num)
-        .def("mul_num_new", &E::mul_num_new)
+        .def("add_num", [](E& e, double x) { e.add_num(finite(x, "linear_expression.add_num")); })
+        .def("add_num_new", [](const E& e, double x) { return e.add_num_new(finite(x, "linear_expression.add_num_new")); })
+        .def("sub_num", [](E& e, double x) { e.sub_num(finite(x, "linear_expression.sub_num")); })
+        .def("sub_num_new", [](const E& e, double x) { return e.sub_num_new(finite(x, "linear_expression.sub_num_new")); })
+        .def("mul_num", [](E& e, double x) { e.mul_num(finite(x, "linear_expression.mul_num")); })
+        .def("mul_num_new", [](const E& e, double x) { return e.mul_num_new(finite(x, "linear_expression.mul_num_new")); })
         .def("get_linear_coefficients", [](const E& e) { return sp_vec(e.get_linear_coefficients()); })
         .def("sum_expr", &E::sum_expr)
         .def("diff_expr", &E::diff_expr)
@@ -81,14 +93,23 @@ void register_linear_expression(py::module_& m) {
         .def("sub_expr_new", &E::sub_expr_new)
         .def("set_by_coefs",
              [](E& e, const std::vector<u64>& indexes, const std::vector<double>& values) {
+                 for (double v : values) check_finite(v, "linear_expression.set_by_coefs");
                  return e.set_by_coefs(to_native(indexes), to_native(values));
              })
         .def("mul_by_coefs",
              [](E& e, const std::vector<u64>& indexes, const std::vector<double>& values) {
+                 for (double v : values) check_finite(v, "linear_expression.mul_by_coefs");
                  return e.mul_by_coefs(to_native(indexes), to_native(values));
              })
-        .def("set_by_sp_coefs", &E::set_by_sp_coefs)
-        .def("mul_by_sp_coefs", &E::mul_by_sp_coefs);
+        .def("set_by_sp_coefs",
+             [](E& e, u64 shift, const sp_vec& sp) {
+                 check_cells_finite(sp, "linear_expression.set_by_sp_coefs");
+                 return e.set_by_sp_coefs(shift, sp);
+             })
+        .def("mul_by_sp_coefs", [](E& e, u64 shift, const sp_vec& sp) {
+            check_cells_finite(sp, "linear_expression.mul_by_sp_coefs");
+            return e.mul_by_sp_coefs(shift, sp);
+        });
 }
 
 

@@ -4,6 +4,10 @@ BaseExpr, context lifetimes, arrays, iterators and functions."""
 from __future__ import annotations
 
 import gc
+import os
+import subprocess
+import sys
+import textwrap
 
 import pytest
 
@@ -302,6 +306,77 @@ def test_restrict_is_looked_up_under_its_library_name():
         bxpr.BaseExpr.restrict(e, {})
 
 
+class Deep(bxpr.BaseExpr):
+    """A node of its own class answering the library's walks."""
+
+    def __init__(self):
+        super().__init__(K.VAR)
+        self.calls = []
+
+    def depth(self):
+        return 3
+
+    def size(self):
+        return 5
+
+    def simplify(self):
+        self.calls.append("simplify")
+        return self
+
+    def to_cnf(self):
+        self.calls.append("to_cnf")
+        return bxpr.one()
+
+    def to_dnf(self):
+        self.calls.append("to_dnf")
+        return bxpr.zero()
+
+    def to_posop(self):
+        return bxpr.zero()
+
+    def compose(self, mapping):
+        return bxpr.one()
+
+    def restrict_(self, point):
+        self.calls.append("restrict_")
+        return bxpr.one()
+
+    def op_lsh(self, text):
+        pass
+
+
+@pytest.mark.parametrize(
+    "call, expected, calls",
+    [
+        pytest.param(lambda d, x: bxpr.Or(False, [d]).depth(), 4, [], id="depth"),
+        pytest.param(lambda d, x: (bxpr.Or(False, [d, x]) & x).depth(), 5, [], id="depth-below-two"),
+        pytest.param(lambda d, x: bxpr.Or(False, [d, x]).size(), 3 + 4, [], id="size"),
+        pytest.param(lambda d, x: str(bxpr.Or(False, [d, x]).simplify()), "Or(, x)", ["simplify"], id="simplify"),
+        pytest.param(lambda d, x: str(bxpr.Or(False, [d, x]).to_cnf()), "x", ["to_dnf"], id="to_cnf-below-or"),
+        pytest.param(lambda d, x: str(bxpr.And(False, [d, x]).to_dnf()), "x", ["to_cnf"], id="to_dnf-below-and"),
+        pytest.param(lambda d, x: str(bxpr.Or(False, [d, x]).to_posop()), "Or(0, x)", [], id="to_posop"),
+        pytest.param(lambda d, x: str(bxpr.Or(False, [d, x]).compose({})), "Or(1, x)", [], id="compose"),
+        pytest.param(lambda d, x: bxpr.Or(False, [d, x]).restrict({}).kind, K.ONE, ["restrict_"], id="restrict"),
+    ],
+)
+def test_library_operations_call_the_overrides_of_a_python_node(ctx, call, expected, calls):
+    d = Deep()
+    assert call(d, ctx.get_var("x")) == expected
+    assert d.calls == calls
+
+
+def test_restricting_an_operator_over_a_node_without_restrict_names_restrict_(ctx):
+    class OnlyRestrict(bxpr.BaseExpr):
+        def restrict(self, point):
+            return self
+
+    e = bxpr.Or(False, [OnlyRestrict(K.VAR), ctx.get_var("x")])
+    with pytest.raises(RuntimeError, match='Tried to call pure virtual function "BaseExpr::restrict_"'):
+        e.restrict({})
+    with pytest.raises(RuntimeError, match='"BaseExpr::depth"'):
+        bxpr.Or(False, [bxpr.BaseExpr(K.OR)]).depth()
+
+
 def test_subclasses_of_library_classes_keep_the_library_behaviour(ctx):
     class TaggedOr(bxpr.Or):
         tag = "t"
@@ -447,3 +522,69 @@ def test_a_100000_deep_chain_passes_every_walk(ctx):
     assert e.sat()[0] is True
     del e
     gc.collect()
+
+
+# ---- sizes ----
+
+
+def test_a_100000_term_disjunction_goes_through_every_operation_in_linear_time(tmp_path):
+    # Run apart under a timeout: an operation taking time quadratic in the
+    # chain would run for many minutes.
+    code = textwrap.dedent(
+        """
+        from velmar.brisel import bxpr
+        ctx = bxpr.Context()
+        xs = [ctx.get_var(f"x{i}") for i in range(100_000)]
+        e = xs[0]
+        for x in xs[1:]:
+            e = e | x
+        s = e.simplify()
+        assert s.kind == bxpr.Kind.OR and len(s.get_args()) == 100_000
+        assert len(e.to_cnf().get_args()) == len(e.to_dnf().get_args()) == 100_000
+        assert e.restrict({xs[5]: bxpr.one()}).kind == bxpr.Kind.ONE
+        assert len(e.restrict({xs[0]: bxpr.zero()}).get_args()) == 99_999
+        assert e.compose({xs[0]: ~xs[1]}).simplify().kind == bxpr.Kind.ONE
+        assert e.tseytin(ctx, "t").is_cnf()
+        assert len(str(e)) == len(str(s)) + 4 * (100_000 - 2)
+        assert e.sat()[0] is True
+        x = xs[0]
+        for v in xs[1:]:
+            x = x ^ v
+        assert len((x ^ xs[0]).simplify().get_args()) == 99_999
+        print("ok")
+        """
+    )
+    result = subprocess.run(
+        [sys.executable, "-P", "-c", code], cwd=tmp_path, capture_output=True, text=True, timeout=120,
+        env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)},
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "ok"
+
+
+def test_wide_xor_is_satisfiable_through_the_clause_form_of_linear_size(ctx):
+    xs = [ctx.get_var(f"v{i}") for i in range(300)]
+    ok, point = bxpr.xor_(xs).sat()
+    assert ok and len(point) == 300
+    assert sum(value.kind == K.ONE for value in point.values()) % 2 == 1
+    assert bxpr.xor_(xs).equiv(bxpr.xor_(list(reversed(xs))))
+
+
+@pytest.mark.parametrize(
+    "call, match",
+    [
+        pytest.param(lambda xs: xs[0] * 10**9, "array of 1000000000 elements is refused", id="repeat"),
+        pytest.param(lambda xs: bxpr.Array(xs[:4]) * (1 << 23), "array of", id="array-repeat"),
+        pytest.param(lambda xs: bxpr.Array(xs[:1]).zext(4_000_000_000), "array of", id="zext"),
+        pytest.param(lambda xs: bxpr.xor_(xs[:24]).to_cnf(), "normal form would have more than", id="xor-cnf"),
+        pytest.param(lambda xs: bxpr.xnor(xs[:24]).to_dnf(), "normal form would have more than", id="xnor-dnf"),
+        pytest.param(
+            lambda xs: bxpr.or_([xs[i] & xs[i + 1] for i in range(0, 40, 2)]).to_cnf(),
+            "normal form would have more than", id="product",
+        ),
+    ],
+)
+def test_sizes_beyond_the_caps_are_refused(ctx, call, match):
+    xs = [ctx.get_var(f"v{i}") for i in range(40)]
+    with pytest.raises(ValueError, match=match):
+        call(xs)

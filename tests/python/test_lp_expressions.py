@@ -106,6 +106,35 @@ def test_by_sp_coefs(call, shift, full_size, result, after):
     assert coefs_of(e) == after
 
 
+NAN = math.nan
+
+
+@pytest.mark.parametrize(
+    "call, args",
+    [
+        pytest.param("set_var", (1, NAN), id="set_var-nan"),
+        pytest.param("set_var", (1, INF), id="set_var-inf"),
+        pytest.param("update_var", (0, -INF), id="update_var"),
+        pytest.param("set_constant", (NAN,), id="set_constant"),
+        pytest.param("add_num", (INF,), id="add_num"),
+        pytest.param("add_num_new", (NAN,), id="add_num_new"),
+        pytest.param("sub_num", (-INF,), id="sub_num"),
+        pytest.param("sub_num_new", (INF,), id="sub_num_new"),
+        pytest.param("mul_num", (NAN,), id="mul_num"),
+        pytest.param("mul_num_new", (INF,), id="mul_num_new"),
+        pytest.param("set_by_coefs", ([0, 1], [1.0, NAN]), id="set_by_coefs"),
+        pytest.param("mul_by_coefs", ([0], [INF]), id="mul_by_coefs"),
+        pytest.param("set_by_sp_coefs", (0, sp_vec(3, {1: NAN})), id="set_by_sp_coefs"),
+        pytest.param("mul_by_sp_coefs", (0, sp_vec(3, {2: -INF})), id="mul_by_sp_coefs"),
+    ],
+)
+def test_non_finite_numbers_are_refused_at_the_call(call, args):
+    e = expr({0: 1.0, 2: 2.0}, var_count=4, constant=3.0)
+    with pytest.raises(ValueError, match=f"linear_expression.{call}: the value"):
+        getattr(e, call)(*args)
+    assert (coefs_of(e), e.get_constant()) == ({0: 1.0, 2: 2.0}, 3.0)
+
+
 def test_coefficient_statistics():
     e = expr({0: 1.0, 1: 1.0, 2: 3.0})
     assert (e.get_1_coefficient_count(), e.all_coefficients_equal_to_one(), e.are_all_coefficients_integers()) == (

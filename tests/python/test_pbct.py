@@ -395,10 +395,51 @@ def test_parser_reads_constraints_and_objective(tmp_path):
     assert all(isinstance(c, pbct.PBConstraint) for c in constraints)
 
 
-def test_parser_on_missing_or_bad_files(tmp_path):
+@pytest.mark.parametrize(
+    "content, error, match",
+    [
+        pytest.param(None, OSError, "error opening input file", id="missing"),
+        pytest.param(b"", ValueError, "the file is empty", id="empty"),
+        pytest.param(bytes(range(256)) * 4, ValueError, "no OPB header", id="binary"),
+        pytest.param(b"+1 x1 +1 ?? >= ;\n", ValueError, "no OPB header", id="no-header"),
+        pytest.param(b"* #variable= 1 #constraint= 1\n+1 x1 >= ;\n", ValueError, "readable bound", id="bad-bound"),
+    ],
+)
+def test_parser_refuses_missing_and_bad_files(tmp_path, content, error, match):
+    path = tmp_path / "input.opb"
+    if content is not None:
+        path.write_bytes(content)
     parser = pbct.PBParser()
-    assert parser.parse_file(str(tmp_path / "missing.opb")) == [] and not parser.is_ok()
-    bad = tmp_path / "bad.opb"
-    bad.write_text("+1 x1 +1 ?? >= ;\n")
+    with pytest.raises(error, match=match):
+        parser.parse_file(str(path))
+    assert not parser.is_ok()
+
+
+def test_parser_reads_a_file_without_constraints(tmp_path):
+    path = tmp_path / "none.opb"
+    path.write_text("* #variable= 2 #constraint= 0\n")
     parser = pbct.PBParser()
-    assert parser.parse_file(str(bad)) == [] and not parser.is_ok()
+    assert parser.parse_file(str(path)) == [] and parser.is_ok()
+
+
+# ---- literals and variables numbered from 1 ----
+
+
+@pytest.mark.parametrize("lit", [0, -(2**31)], ids=["zero", "int-min"])
+def test_weighted_literal_refuses_a_literal_without_variable(lit):
+    with pytest.raises(ValueError, match="nonzero literal"):
+        WL(lit, 1)
+    w = WL(3, 1)
+    with pytest.raises(ValueError, match="nonzero literal"):
+        w.lit = lit
+    assert w.lit == 3
+
+
+@pytest.mark.parametrize("first", [0, -4], ids=["zero", "negative"])
+def test_aux_var_manager_refuses_variables_below_one(first):
+    with pytest.raises(ValueError, match="must be at least 1"):
+        pbct.AuxVarManager(first)
+    aux = pbct.AuxVarManager(3)
+    with pytest.raises(ValueError, match="must be at least 1"):
+        aux.reset_aux_vars_to(first)
+    assert aux.get_variable() == 3
