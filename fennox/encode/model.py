@@ -200,12 +200,15 @@ class Model:
         return {**self._formulas_dir, **self._indexes, **self._manager.name2genvar}
 
     def __evaluate(self, text: str):
-        return eval(compile(text.strip(), "<string>", "eval"), self.__namespace())
+        return eval(formulapb.compile_constraint(text.strip()), self.__namespace())
 
     def __encode_template(self, text: str):
         value = self.__evaluate(text)
         if isinstance(value, variable.Variable):
             value = value.to_bx()
+        if self._manager.definitions:
+            value = bx.and_s([value] + self._manager.definitions)
+            self._manager.definitions = []
         return value.tseytin(self._manager.bx_context, self.__BXPR_AUX)
 
     def __auxiliary_counts(self, template) -> tp.Tuple[int, int]:
