@@ -234,8 +234,12 @@ class Model:
             line_val, formula_str = self.__call_site()
             log_w("Redundant constraint was detected in formula " + formula_str + ", line " + line_val)
         else:
-            self._formula_container.add_hard_constraint(template_constraint, foralls, shift_pb_variable,
-                                                        shift_bx_variable)
+            try:
+                self._formula_container.add_hard_constraint(template_constraint, foralls, shift_pb_variable,
+                                                            shift_bx_variable)
+            finally:
+                self._manager.reset()
+            return
         self._manager.reset()
 
     def __fill_soft_constraint(self, constraint, weight: int, minimization: bool,
@@ -250,11 +254,13 @@ class Model:
         kept = [(literal, w) for literal, w in zip(literals, weights) if w != 0]
         if len(kept) < len(weights):
             log_w("Soft terms of weight 0 are dropped: " + str(constraint))
-        if kept:
-            self._formula_container.add_soft_formula(bx.and_([literal for literal, _ in kept]),
-                                                     [w for _, w in kept], foralls, 0, 0)
+        try:
+            if kept:
+                self._formula_container.add_soft_formula(bx.and_([literal for literal, _ in kept]),
+                                                         [w for _, w in kept], foralls, 0, 0)
+        finally:
+            self._manager.reset()
         self._is_wcnf = True
-        self._manager.reset()
 
     def __fill_target(self, target):
         self.__init_formula_container()
