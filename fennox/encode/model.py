@@ -1,4 +1,5 @@
 import math
+import numbers
 import typing as tp
 import traceback
 import re
@@ -144,6 +145,9 @@ class Model:
         """
         if self._is_wcnf is False:
             self.__refuse(FormulaError, "Current model already works with CNF")
+        # A negative weight would reward breaking the constraint.
+        if isinstance(weight, numbers.Real) and weight < 0:
+            self.__refuse(FormulaError, "Variable 'weight' must not be negative, got " + str(weight))
         if not constraint.soft:
             self.__refuse(FormulaError, "Input constraint cannot be converted to a soft constraints")
         if self._use_formula_encoder:

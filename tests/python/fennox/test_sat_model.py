@@ -147,6 +147,19 @@ def test_model_refusals(glcs_manager):
         model.build_cnf()
 
 
+@pytest.mark.parametrize("use_formula_encoder", [False, True], ids=["plain", "formula_encoder"])
+@pytest.mark.parametrize("weight", [-3, -0.5], ids=["integer", "fraction"])
+def test_a_negative_soft_weight_is_refused(glcs_manager, use_formula_encoder, weight):
+    model = Model(glcs_manager, "soft", use_formula_encoder=use_formula_encoder)
+    x = model.create_variables("x", i=2)
+    with pytest.raises(FormulaError) as info:
+        model.add_soft_constraint(x[0], weight)
+    assert str(info.value) == "Variable 'weight' must not be negative, got " + str(weight)
+    # Refused before the model turned weighted: a hard constraint still goes in.
+    assert not model.use_target
+    model.add_constraint(x[0] | x[1])
+
+
 @pytest.mark.parametrize("soft", [False, True], ids=["hard", "soft"])
 @pytest.mark.parametrize("index, foralls, message", [
     (lambda i, j: i, {"i": range(0, 5)}, "Index k=4 of variable 'x' is out of range [0, 4)"),
