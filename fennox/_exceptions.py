@@ -16,3 +16,7 @@ class BuildError(Exception):
 
 class SolverError(Exception):
     """"""
+
+
+class RelaxationWarning(UserWarning):
+    """The solver answered the LP relaxation: integrality was ignored"""

@@ -305,3 +305,55 @@ def _flatten(matrices: tp.Sequence[np.ndarray], repetitions: int) -> tp.Tuple[np
     offsets = np.zeros(len(lengths) + 1, dtype=np.int64)
     np.cumsum(lengths, out=offsets[1:])
     return lits, offsets
+
+
+def check_forall_reach(template_constraint, foralls, variables) -> None:
+    """Raises the IndexError of the first out-of-range element before any
+    repetition is made: for an element index that is a sum of forall names
+    times integers plus an integer, the smallest and largest values over
+    ranges, lists and tuples of ints are those of real repetitions (each
+    forall at one end of its values), so an index outside its dimension
+    there fails the constraint however long the foralls are."""
+    if not isinstance(foralls, dict) or not foralls:
+        return
+    extremes = {}
+    for name, values in foralls.items():
+        if type(values) not in (range, list, tuple) or not all(type(v) is int for v in _ends(values)):
+            return
+        if len(values) == 0:
+            return  # no repetition at all
+        ends = _ends(values)
+        extremes[name] = (min(ends), max(ends))
+    names = set(foralls)
+    for clause in template_constraint:
+        for text in clause:
+            match = _ELEMENT_RE.match(text) if isinstance(text, str) else None
+            if match is None:
+                continue
+            _, name, arguments = match.groups()
+            variable = variables.get(name)
+            checks = getattr(variable, "indexes", None)
+            if name in names or not isinstance(checks, dict) or not arguments.strip():
+                continue
+            arguments = arguments.split(",")
+            if len(arguments) != len(checks):
+                continue
+            for argument, (index_name, size) in zip(arguments, checks.items()):
+                try:
+                    coefficients, constant = _linear_index(argument, names)
+                except _Decline:
+                    continue
+                low = high = constant
+                for forall, coefficient in coefficients.items():
+                    a, b = coefficient * extremes[forall][0], coefficient * extremes[forall][1]
+                    low, high = low + min(a, b), high + max(a, b)
+                for value in (low, high):
+                    if not 0 <= value < size:
+                        raise IndexError(f"Index {index_name}={value} of variable '{name}' is out of range [0, {size})")
+
+
+def _ends(values):
+    """The first and last values of a range (its extremes), or all values of a list."""
+    if type(values) is range:
+        return [values[0], values[-1]] if len(values) else []
+    return list(values)

@@ -8,6 +8,7 @@ from operator import mul, ior  # noqa: F401
 import velmar.brisel as bw
 import velmar.brisel.bxpr as bx
 
+from . import _clause_batch
 from .dumper import DumpArgs, One2OneDumper, reduce_ex
 
 
@@ -128,10 +129,10 @@ class FormulaContainer(object):
     def add_soft_formula(self, template_constraint, weights: tp.Sequence[int],
                          foralls: tp.Dict[str, tp.Sequence[int]], shift_pb_variable: int,
                          shift_bx_variable: int) -> None:
-        self.hard_weight += sum(weights)
         self.__dump_soft_constraints()
         args, block, count = self.__inner_add_constraint(template_constraint, weights, foralls, shift_pb_variable,
                                                          shift_bx_variable)
+        self.hard_weight += sum(weights)
         self._list_soft_constraint_dump_args.append(args)
         self._cur_count_clauses_soft_constraints += count
         self._cur_init_shift_variable += block
@@ -198,6 +199,9 @@ class FormulaContainer(object):
                                foralls: tp.Dict[str, tp.Sequence[int]], shift_pb_variable: int,
                                shift_bx_variable: int) -> tp.Tuple[DumpArgs, int, int]:
         clauses = self.__bx2list_clauses(template_constraint)
+        # An element that some repetition takes outside its variable is
+        # refused now, not after the repetitions are made.
+        _clause_batch.check_forall_reach(clauses, foralls, self._target_variables)
         eval_state = {name: variable.copy() for name, variable in self._target_variables.items()}
         args = DumpArgs(clauses, weights, dict(foralls), self._num_formula, self._cur_init_shift_variable,
                         shift_pb_variable, shift_bx_variable, 0, eval_state, self.__create_cnf_storage())

@@ -18,6 +18,9 @@ class Manager(object):
         self.pb2bx: tp.Dict[int, tp.Any] = {}
         self.pb2name: tp.Dict[int, str] = {}
         self.cnt_pbvar = 0
+        # Definitions of the variables that stand for comparisons on both
+        # sides of a formula; the formula holds together with them.
+        self.definitions: tp.List[tp.Any] = []
 
     def registration_generator_variables(self, name):
         # The generator registered first for a name stays.
@@ -55,6 +58,7 @@ class Manager(object):
         self.name2pb.clear()
         self.pb2bx.clear()
         self.pb2name.clear()
+        self.definitions = []
         self.cnt_pbvar = 0
         self.bx_context = bx.Context()
         self.pb_config = pb.PBConfig()

@@ -1,4 +1,5 @@
 import math
+import numbers
 import typing as tp
 import traceback
 import re
@@ -144,6 +145,9 @@ class Model:
         """
         if self._is_wcnf is False:
             self.__refuse(FormulaError, "Current model already works with CNF")
+        # A negative weight would reward breaking the constraint.
+        if isinstance(weight, numbers.Real) and weight < 0:
+            self.__refuse(FormulaError, "Variable 'weight' must not be negative, got " + str(weight))
         if not constraint.soft:
             self.__refuse(FormulaError, "Input constraint cannot be converted to a soft constraints")
         if self._use_formula_encoder:
@@ -200,12 +204,15 @@ class Model:
         return {**self._formulas_dir, **self._indexes, **self._manager.name2genvar}
 
     def __evaluate(self, text: str):
-        return eval(compile(text.strip(), "<string>", "eval"), self.__namespace())
+        return eval(formulapb.compile_constraint(text.strip()), self.__namespace())
 
     def __encode_template(self, text: str):
         value = self.__evaluate(text)
         if isinstance(value, variable.Variable):
             value = value.to_bx()
+        if self._manager.definitions:
+            value = bx.and_s([value] + self._manager.definitions)
+            self._manager.definitions = []
         return value.tseytin(self._manager.bx_context, self.__BXPR_AUX)
 
     def __auxiliary_counts(self, template) -> tp.Tuple[int, int]:
@@ -231,8 +238,12 @@ class Model:
             line_val, formula_str = self.__call_site()
             log_w("Redundant constraint was detected in formula " + formula_str + ", line " + line_val)
         else:
-            self._formula_container.add_hard_constraint(template_constraint, foralls, shift_pb_variable,
-                                                        shift_bx_variable)
+            try:
+                self._formula_container.add_hard_constraint(template_constraint, foralls, shift_pb_variable,
+                                                            shift_bx_variable)
+            finally:
+                self._manager.reset()
+            return
         self._manager.reset()
 
     def __fill_soft_constraint(self, constraint, weight: int, minimization: bool,
@@ -247,11 +258,13 @@ class Model:
         kept = [(literal, w) for literal, w in zip(literals, weights) if w != 0]
         if len(kept) < len(weights):
             log_w("Soft terms of weight 0 are dropped: " + str(constraint))
-        if kept:
-            self._formula_container.add_soft_formula(bx.and_([literal for literal, _ in kept]),
-                                                     [w for _, w in kept], foralls, 0, 0)
+        try:
+            if kept:
+                self._formula_container.add_soft_formula(bx.and_([literal for literal, _ in kept]),
+                                                         [w for _, w in kept], foralls, 0, 0)
+        finally:
+            self._manager.reset()
         self._is_wcnf = True
-        self._manager.reset()
 
     def __fill_target(self, target):
         self.__init_formula_container()

@@ -27,7 +27,8 @@ NO_INDEX = bw.no_index
 
 __all__ = [
     "_CoefType", "_IndexType", "_COEF_TYPES", "INFINITY", "NO_INDEX",
-    "is_number", "is_nan", "check_number", "check_index", "to_float_list", "to_index_list", "to_value_list",
+    "is_number", "is_nan", "check_number", "check_bound", "check_index", "to_float_array", "to_float_list", "to_index_list",
+    "to_value_list",
     "is_quad", "is_expr_array", "to_lin_expr", "to_lin_expr_array", "set_expr_var_count", "align_var_count",
     "get_quad_items", "make_quad_expr", "check_border_free", "calc_expr_value", "ineq_type_to_str",
     "group_by_axis", "matmul_plan", "var_name_getter", "format_number", "expr_to_string",
@@ -65,6 +66,14 @@ def check_number(value, ctx: str) -> float:
     return result
 
 
+def check_bound(value, op_name: str) -> float:
+    """validate the number on the right-hand side of a relation: a row's bound must be finite"""
+    result = check_number(value, "'" + op_name + "'")
+    if math.isinf(result):
+        _fail(ValueError, f"The right-hand side of '{op_name:}' is {result:}: a relation needs a finite bound")
+    return result
+
+
 def check_index(value, ctx: str) -> int:
     """validate a non-negative index and return it as int"""
     if not isinstance(value, (Integral, np.integer)):
@@ -75,22 +84,37 @@ def check_index(value, ctx: str) -> int:
     return index
 
 
+def to_float_array(values, ctx: str, refuse_nan: bool = True) -> np.ndarray:
+    """convert any numeric sequence (list, tuple, ndarray) to a float64 array of the same shape;
+    None, other objects that are no numbers, complex numbers and (with refuse_nan) NaN are refused"""
+    try:
+        arr = np.asarray(values)
+    except (TypeError, ValueError) as ex:
+        _fail(TypeError, f"A sequence of numbers is expected for {ctx:}: {ex}")
+    if arr.dtype.kind == "c":
+        _fail(TypeError, f"A sequence of real numbers is expected for {ctx:}: complex numbers are not supported")
+    if arr.dtype.kind not in "biuf":
+        # NumPy would read None as NaN and take the real part of a complex
+        # object: every item of an object array must be a real number.
+        for item in arr.ravel():
+            if item is None:
+                _fail(TypeError, f"A sequence of numbers is expected for {ctx:}: None is not a number")
+            if isinstance(item, (complex, np.complexfloating)):
+                _fail(TypeError, f"A sequence of real numbers is expected for {ctx:}: complex numbers are not supported")
+            if not is_number(item):
+                _fail(TypeError, f"A sequence of numbers is expected for {ctx:}: <{type(item).__name__}> is not a number")
+    try:
+        result = arr.astype(np.float64)
+    except (TypeError, ValueError, OverflowError) as ex:
+        _fail(TypeError, f"A sequence of numbers is expected for {ctx:}: {ex}")
+    if refuse_nan and np.isnan(result).any():
+        _fail(ValueError, f"A sequence for {ctx:} contains NaN")
+    return result
+
+
 def to_float_list(values, ctx: str) -> list:
     """convert any numeric sequence (list, tuple, ndarray) to a flat list of float"""
-    try:
-        arr = np.asarray(values, dtype=np.float64).ravel()
-    except (TypeError, ValueError) as ex:
-        message = f"A sequence of numbers is expected for {ctx:}: {ex}"
-        log_e(message)  # noqa: F405
-        raise TypeError(message)
-    if np.isnan(arr).any():
-        if not isinstance(values, np.ndarray) and any(v is None for v in np.asarray(values, dtype=object).ravel()):
-            # NumPy reads None as NaN; None is no number.
-            message = f"A sequence of numbers is expected for {ctx:}: None is not a number"
-            log_e(message)  # noqa: F405
-            raise TypeError(message)
-        _fail(ValueError, f"A sequence for {ctx:} contains NaN")
-    return arr.tolist()
+    return to_float_array(values, ctx).ravel().tolist()
 
 
 def _to_u64_array(values) -> np.ndarray:
@@ -292,7 +316,7 @@ def _tuple_text(shape) -> str:
 
 def _matmul_operands(expr_shape, num_array, expr_on_left: bool):
     """Promoted position and number matrices of a matrix product and the dimensions to drop."""
-    num = np.asarray(num_array, dtype=np.float64)
+    num = to_float_array(num_array, "the numeric operand of the matrix product", refuse_nan=False)
     if np.isnan(num).any():
         _fail(ValueError, "The numeric operand of the matrix product contains NaN")
     expr_shape = tuple(expr_shape)

@@ -348,7 +348,7 @@ class LinearExpression(RowAttributes):
     def _check_compare_rhs(self, rhs_expr, op_name: str) -> None:
         native = to_lin_expr(rhs_expr)  # noqa: F405
         if native is None:
-            check_number(rhs_expr, "'" + op_name + "'")  # noqa: F405
+            check_bound(rhs_expr, op_name)  # noqa: F405
             return None
         check_border_free(native, op_name, "as the right operand")  # noqa: F405
         if op_name != "==" and not self._expr.is_border_free():

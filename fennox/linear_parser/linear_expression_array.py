@@ -424,6 +424,10 @@ class LinearExpressionArray:
             if any(is_quad(item) for item in data):  # noqa: F405
                 _fail(FormulaError, "Operation '" + op_name + "' is not supported for the item of LinearExpressionArray")
             return self._row_apply(data, op_name)
+        if kind == "num" and not np.isfinite(data).all():
+            k = int(np.flatnonzero(~np.isfinite(data))[0])
+            _fail(ValueError, "The right-hand side of '" + op + "' is " + str(float(data[k])) + " (item ["
+                  + str(k) + "]): a relation needs a finite bound")
         rows = self._rows(True)
         count = rows.count
         if kind == "rows":

@@ -1,5 +1,6 @@
 from __future__ import annotations
 
+import warnings
 from typing import Dict, List, Optional, Sequence, Tuple, Union, overload
 
 import numpy as np
@@ -19,6 +20,12 @@ _ROW_INEQ_TYPES = (bw.ineq_type.equality, bw.ineq_type.less_equal, bw.ineq_type.
 _ROW_TYPE_CODES = (0, 1, 2)
 
 _NO_SOLUTION = "There is no solution to the problem. Run 'solve()' to find it"
+
+# Outcomes that leave no objective value, whatever point the solver kept.
+_NO_OPTIMUM = {int(bw.result_status.infeasible), int(bw.result_status.unsat_core), int(bw.result_status.unbounded)}
+
+# The solvers that answer the LP relaxation of a model with integer columns.
+_RELAXING = (bw.algorithm_type.kova,)
 
 
 def _fail(exc_type, message: str):
@@ -608,7 +615,20 @@ class LinearModel:
         code = int(self._melqo_manager.run())
         self._result_code = code
         log_i("Solution finished. Result = " + str(code))  # noqa: F405
+        self._warn_if_relaxation(code)
         return code
+
+    def _warn_if_relaxation(self, code: "int") -> "None":
+        # A solver that ignores integrality answers the LP relaxation of a
+        # model with integer columns: its optimum is no answer to the model.
+        if code != int(bw.result_status.optimum) or self._melqo_manager.get_last_algorithm() not in _RELAXING:
+            return
+        integers = (self.calc_variables_by_type_count(bw.var_type.integer)
+                    + self.calc_variables_by_type_count(bw.var_type.binary))
+        if integers:
+            message = ("OPTIMUM of the LP relaxation: integrality ignored (" + str(integers) + " integer columns)")
+            log_w(message)  # noqa: F405
+            warnings.warn(RelaxationWarning(message), stacklevel=3)  # noqa: F405
 
     def stop(self) -> "None":
         self._melqo_manager.stop()
@@ -668,6 +688,13 @@ class LinearModel:
         solution = self.get_solution()
         if solution is None:
             log_w(_NO_SOLUTION)  # noqa: F405
+            return None
+        # An unbounded or infeasible run leaves a point but no objective value.
+        status = self.get_status()
+        codes = {self._result_code, None if status is None else int(status)}
+        if codes & _NO_OPTIMUM:
+            code = self._result_code if self._result_code in _NO_OPTIMUM else int(status)
+            log_w("The last run found no optimum (result " + str(code) + "): the problem has no objective value")  # noqa: F405
             return None
         return solution.get_objective_value()
 

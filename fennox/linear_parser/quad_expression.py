@@ -361,7 +361,7 @@ class QuadExpression(RowAttributes):
 
     def _apply_rhs(self, rhs_expr, op_name: str) -> Optional[float]:
         if is_number(rhs_expr):  # noqa: F405
-            return check_number(rhs_expr, "'" + op_name + "'")  # noqa: F405
+            return check_bound(rhs_expr, op_name)  # noqa: F405
         native = self._peek_operand(rhs_expr)
         if native is None:
             _fail(TypeError, "A float or integer bound (or an expression) is expected for '" + op_name + "'")

@@ -118,6 +118,14 @@ void register_manager_class(py::module_& m) {
         .def("get_lp_solution", &zb::base_factory::get_lp_solution)
         .def("run", &run_manager)
         .def("get_witness_data", &zb::base_factory::get_witness_data)
+        // The component whose outcome the last run returned; None when no
+        // component reported one.
+        .def("get_last_algorithm",
+             [](const zb::base_factory& self) -> py::object {
+                 const zb::run_outcome outcome = self.get_last_outcome();
+                 if (outcome.status == zb::result_status::unknown) return py::none();
+                 return py::cast(outcome.type);
+             })
         .def("get_witness_interpreter", &zb::base_factory::get_witness_interpreter)
         .def("set_witness_interpreter", &zb::base_factory::set_witness_interpreter)
         .def("get_formula_encoder", &zb::base_factory::get_formula_encoder)

@@ -424,6 +424,67 @@ bool compiler::enumerate_bindings(std::vector<int>& bindings, std::uint64_t& cou
     return true;
 }
 
+bool compiler::check_forall_ranges() {
+    const std::size_t n = forall_nodes.size();
+    std::vector<range_data> data(n);
+    std::uint64_t bindings = 1;
+    bool all_static = true;
+    std::string error;
+    for (std::size_t k = 0; k < n; ++k) {
+        // A range that reads earlier counters has its values per binding.
+        if (!forall_nodes[k]->get_data(data[k], {}, error)) {
+            all_static = false;
+            continue;
+        }
+        const std::int64_t size = data[k].size();
+        if (size == 0) return true;  // no binding at all
+        if (__builtin_mul_overflow(bindings, static_cast<std::uint64_t>(size), &bindings) || bindings > c_max_iterations)
+            return fail("generate_foralls", "the foralls expand to more than " + std::to_string(c_max_iterations) + " bindings");
+    }
+    // Every value of a static range is taken when no range depends on
+    // another. An index that reads one counter is tried at the ends of a
+    // bounds range (it moves evenly between them) and at every listed value,
+    // the other counters at their first values: each try is a binding that
+    // the generation would reach and refuse.
+    if (!all_static || n == 0) return true;
+    std::vector<int> first(n);
+    for (std::size_t k = 0; k < n; ++k) first[k] = data[k].values[0];
+    auto check = [&](const lit_ref& lit, const char* place) {
+        if (lit.kind != ref_kind::element) return true;
+        const element_ref& element = elements[lit.ref];
+        for (std::size_t d = 0; d < element.indexes.size(); ++d) {
+            std::vector<std::string> counters;
+            element.indexes[d]->collect_counters(counters);
+            if (counters.empty() ||
+                std::any_of(counters.begin(), counters.end(), [&](const std::string& name) { return name != counters.front(); }))
+                continue;
+            std::size_t slot = 0;
+            while (slot < n && forall_nodes[slot]->name != counters.front()) ++slot;
+            if (slot == n) continue;
+            std::vector<int> probes = data[slot].values;
+            if (data[slot].type == range_type::bounds) probes = {data[slot].values[0], data[slot].values[1] - 1};
+            for (const int probe : probes) {
+                std::vector<int> values = first;
+                values[slot] = probe;
+                int literal = 0;
+                std::string outside;
+                if (resolve(lit, 0, values.data(), literal, error, &outside) || outside.empty()) continue;
+                if (place != nullptr)
+                    ZB_LOG_AS(encd, error, "generate", "Generating constraint iteration (%s%s): invalid index for var: %s",
+                              lit.negated ? "IS_COMP" : "IS_VAR", place, outside);
+                return static_cast<bool>(fail("generate_foralls", "forall range <" + data[slot].name + "> reaches " + error));
+            }
+        }
+        return true;
+    };
+    for (const auto& clause : items)
+        for (const auto& lit : clause)
+            if (!check(lit, clause.size() == 1 ? " arg" : "")) return false;
+    for (const auto& term : sum_terms)
+        if (!check(term.lit, nullptr)) return false;
+    return true;
+}
+
 bool compiler::compile() {
     if (failed() || !check_formulas()) return false;
     inequality_records.clear();
@@ -432,9 +493,10 @@ bool compiler::compile() {
     template_builder builder(*this);
     if (!builder.build(*mission_data->expression_statement->expression)) return false;
     if (!result_file_name.empty() && !element_clause) util::append_text_to_file(result_file_name, template_text() + "\n");
+    if (!weighted_sum && !element_clause && !prepare_items(data_compile.template_formula)) return false;
+    if (!check_forall_ranges()) return false;
     std::vector<int> bindings;
     if (!enumerate_bindings(bindings, iterations)) return false;
-    if (!weighted_sum && !element_clause && !prepare_items(data_compile.template_formula)) return false;
     const std::int64_t per_iteration = static_cast<std::int64_t>(data_compile.pb_aux_count) + data_compile.bx_aux_count;
     const std::int64_t total = per_iteration * static_cast<std::int64_t>(iterations);
     if (total > std::numeric_limits<int>::max())

@@ -170,6 +170,9 @@ private:
     // Enumerates every binding of the forall counters into `bindings`
     // (one row of values per binding); false with a message on a bad range.
     bool enumerate_bindings(std::vector<int>& bindings, std::uint64_t& count);
+    // Refuses, before any binding is made, foralls whose static ranges
+    // expand to too many bindings or take an element outside its block.
+    bool check_forall_ranges();
     // Instantiates the template for the bindings [first, last).
     bool instantiate(std::uint64_t first, std::uint64_t last, const std::vector<int>& bindings, std::vector<int>& lits,
                      std::vector<soft_unit>& units, std::string& error) const;

@@ -93,7 +93,13 @@ bool template_builder::build(const base_expression& expression) {
         if (!sum.compile(expression)) return false;
         formula = sum.result();
     } else {
+        side = polarity::positive;
+        definitions.clear();
         formula = get_bx_from_expr(expression, known);
+        if (formula && !definitions.empty()) {
+            definitions.push_back(formula);
+            formula = bxpr::and_(definitions);
+        }
     }
     if (!formula) {
         if (!c.failed()) fail("the formula compiles to nothing");
@@ -162,7 +168,10 @@ bxpr::bx_t template_builder::get_bx_from_expr(const base_expression& node, known
 bxpr::bx_t template_builder::compile_logic(const logic_expr& node, known_values& known) {
     // Only negation is a Boolean form; & | and arithmetic are refused.
     if (node.operation == logic_expr::op::neg && node.children().size() == 1) {
+        const polarity outer = side;
+        side = flipped(outer);
         bxpr::bx_t inner = get_bx_from_expr(*node.children().front(), known);
+        side = outer;
         return inner ? ~inner : inner;
     }
     if (node.operation == logic_expr::op::and_ || node.operation == logic_expr::op::or_)
@@ -193,8 +202,23 @@ bxpr::bx_t template_builder::compile_bx_expr(const bx_expr& node, known_values& 
     if (node.operation == bx_expr::op::one) return bxpr::one();
     if (node.operation == bx_expr::op::zero) return bxpr::zero();
     std::vector<bxpr::bx_t> args;
+    const polarity outer = side;
+    // The side of the next argument: xor and equivalence read every
+    // argument both ways, an implication its premise negatively and a
+    // choice its condition both ways.
+    auto side_of_next = [&]() {
+        switch (node.operation) {
+        case bx_expr::op::xor_s:
+        case bx_expr::op::eq_s: return polarity::both;
+        case bx_expr::op::impl_s: return args.empty() ? flipped(outer) : outer;
+        case bx_expr::op::ite_s: return args.empty() ? polarity::both : outer;
+        default: return outer;
+        }
+    };
     auto add = [&](const base_expression& item) {
+        side = side_of_next();
         bxpr::bx_t compiled = get_bx_from_expr(item, known);
+        side = outer;
         if (!compiled) return false;
         args.push_back(compiled);
         return true;
@@ -297,32 +321,95 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
     // Constant terms of the sum move to the bound.
     if (__builtin_sub_overflow(bound, constant, &bound)) return fail("the bound of the comparison overflows");
     const std::vector<PBL::WeightedLit>& literals = c.data_compile.pb_literals;
+    const int biggest_before = c.aux_vars.getBiggestReturnedAuxVar();
+    std::vector<std::vector<int>> holds;
+    if (side == polarity::positive) {
+        if (!encode_inequality(literals, comparator, bound, {}, holds)) return {};
+        record_inequality(node, literals, comparator, bound, biggest_before);
+        return clauses_to_bx(holds);
+    }
+    // The negation is the sum below the lower bound or above the upper one.
+    const bool has_below = comparator != PBL::Comparator::LEQ;
+    const bool has_above = comparator != PBL::Comparator::GEQ;
+    std::int64_t below = 0;
+    std::int64_t above = 0;
+    if ((has_below && __builtin_sub_overflow(bound, 1, &below)) || (has_above && __builtin_add_overflow(bound, 1, &above)))
+        return fail("the bound of the comparison overflows");
+    // On both sides a variable r stands for the comparison: r implies it and
+    // not r its negation, where b picks the side of an equality's negation.
+    const int r = side == polarity::both ? c.aux_vars.getVariable() : 0;
+    const int b = r != 0 && has_below && has_above ? c.aux_vars.getVariable() : 0;
+    std::vector<int> below_guard;
+    std::vector<int> above_guard;
+    if (r != 0) {
+        below_guard = above_guard = {r};
+        if (b != 0) {
+            below_guard.push_back(b);
+            above_guard.push_back(-b);
+        }
+    }
+    std::vector<std::vector<int>> lower;
+    std::vector<std::vector<int>> upper;
+    if ((r != 0 && !encode_inequality(literals, comparator, bound, {-r}, holds)) ||
+        (has_below && !encode_inequality(literals, PBL::Comparator::LEQ, below, below_guard, lower)) ||
+        (has_above && !encode_inequality(literals, PBL::Comparator::GEQ, above, above_guard, upper)))
+        return {};
+    record_inequality(node, literals, comparator, bound, biggest_before);
+    if (r == 0) {
+        // Only negatively: the clauses of the negation stand under the
+        // negation that the enclosing formula applies.
+        if (!has_below) return ~clauses_to_bx(upper);
+        if (!has_above) return ~clauses_to_bx(lower);
+        return ~bxpr::or_({clauses_to_bx(lower), clauses_to_bx(upper)});
+    }
+    holds.insert(holds.end(), lower.begin(), lower.end());
+    holds.insert(holds.end(), upper.begin(), upper.end());
+    definitions.push_back(clauses_to_bx(holds));
+    return clauses_to_bx({{r}});
+}
+
+void template_builder::record_inequality(const inequality& node, const std::vector<PBL::WeightedLit>& literals,
+                                         PBL::Comparator comparator, std::int64_t bound, int biggest_before) {
+    if (!c.keep_inequalities) return;
+    auto record = std::make_shared<inequality_metric>();
+    bst_ptree tree;
+    node.fill_short_tree(tree);
+    if (!tree.get_dump(record->expr)) record->expr.clear();
+    PBL::PBConstraint(literals, comparator, bound).to_string2(record->pb_const);
+    record->added_pb = c.aux_vars.getBiggestReturnedAuxVar() - biggest_before;
+    c.inequality_records.push_back(std::move(record));
+}
+
+bool template_builder::encode_inequality(const std::vector<PBL::WeightedLit>& literals, PBL::Comparator comparator,
+                                         std::int64_t bound, const std::vector<int>& guards,
+                                         std::vector<std::vector<int>>& out) {
     auto config = std::make_shared<PBConfigClass>();
     config->pb_encoder = PB2CNF_PB_Encoder::ADDER;
     VectorClauseDatabase database(config);
     PB2CNF encoder(config);
     PBL::PBConstraint constraint(literals, comparator, bound);
-    const int biggest_before = c.aux_vars.getBiggestReturnedAuxVar();
     try {
-        if (!encoder.encode2(constraint, database, c.aux_vars)) return fail("the pseudo-Boolean constraint cannot be encoded");
+        if (!encoder.encode2(constraint, database, c.aux_vars))
+            return static_cast<bool>(fail("the pseudo-Boolean constraint cannot be encoded"));
     } catch (const std::exception& e) {
-        return fail(std::string("the pseudo-Boolean constraint cannot be encoded: ") + e.what());
+        return static_cast<bool>(fail(std::string("the pseudo-Boolean constraint cannot be encoded: ") + e.what()));
     }
-    if (c.keep_inequalities) {
-        auto record = std::make_shared<inequality_metric>();
-        bst_ptree tree;
-        node.fill_short_tree(tree);
-        if (!tree.get_dump(record->expr)) record->expr.clear();
-        constraint.to_string2(record->pb_const);
-        record->added_pb = c.aux_vars.getBiggestReturnedAuxVar() - biggest_before;
-        c.inequality_records.push_back(std::move(record));
+    for (const auto& clause : database.getClauses()) {
+        out.emplace_back(clause.begin(), clause.end());
+        out.back().insert(out.back().end(), guards.begin(), guards.end());
     }
+    return true;
+}
+
+bxpr::bx_t template_builder::clauses_to_bx(const std::vector<std::vector<int>>& clauses) {
     // Literals back to variables: an element by its text, an auxiliary of
     // the encoding by the next pb_ name.
     std::map<int, std::string>& texts = c.data_compile.remain_vars;
-    std::vector<bxpr::bx_t> clauses;
-    for (const auto& clause : database.getClauses()) {
+    std::vector<bxpr::bx_t> disjunctions;
+    disjunctions.reserve(clauses.size());
+    for (const auto& clause : clauses) {
         std::vector<bxpr::bx_t> lits;
+        lits.reserve(clause.size());
         for (const int lit : clause) {
             const int number = lit < 0 ? -lit : lit;
             auto it = texts.find(number);
@@ -335,9 +422,9 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
             const bxpr::bx_t v = c.context.get_var(it->second);
             lits.push_back(lit < 0 ? ~v : v);
         }
-        clauses.push_back(bxpr::or_(lits));
+        disjunctions.push_back(bxpr::or_(lits));
     }
-    return bxpr::and_(clauses);
+    return bxpr::and_(disjunctions);
 }
 
 }  // namespace zb::enc

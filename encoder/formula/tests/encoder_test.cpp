@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         clause_case{"clause_with_shifted_index", "bx.or_s([~x[i], x[i + 1]])", "Foralls: {i: range(0, 2)}",
                     {{-1, 2}, {-2, 3}}},
         clause_case{"dependent_ranges", "y[i, j]", "Foralls: {i: range(0, 2), j: range(i, 2)}", {{4}, {5}, {7}}},
+        clause_case{"long_outer_range_emptied_by_a_dependent_one", "y[i, j]", "Foralls: {i: range(0, 9), j: range(i, 2)}",
+                    {{4}, {5}, {7}}},
         clause_case{"and_over_nothing_is_true", "bx.and_s([])", "", {}},
         clause_case{"or_over_nothing_is_an_empty_clause", "bx.or_s([])", "", {{}}},
         clause_case{"zero_is_an_empty_clause", "bx.zero()", "", {{}}},
@@ -78,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         refusal_case{"index_below_the_block", "x[i - 1]", "Foralls: {i: range(0, 2)}", "index x[-1] is outside the block"},
         refusal_case{"index_above_the_block", "x[i]", "Foralls: {i: range(0, 4)}", "index x[3] is outside the block"},
+        // Ranges far beyond the block or too long to expand are refused
+        // before any binding is made.
+        refusal_case{"range_far_beyond_the_block", "x[i]", "Foralls: {i: range(0, 50000000)}",
+                     "forall range <i> reaches index x[49999999] is outside the block"},
+        refusal_case{"listed_value_beyond_the_block", "y[1, 2 * j]", "Foralls: {j: [0, 7, 1]}",
+                     "forall range <j> reaches index y[1,14] is outside the block"},
+        refusal_case{"unused_ranges_past_the_binding_cap", "x[0]", "Foralls: {i: range(0, 20000), j: range(0, 20000)}",
+                     "the foralls expand to more than 100000000 bindings"},
         refusal_case{"unknown_block", "z[0]", "", "unknown variable block <z>"},
         refusal_case{"unbound_counter", "x[j]", "Foralls: {i: range(0, 2)}", "counter <j> of element <x> is bound neither"},
         refusal_case{"wrong_index_count", "x[0, 1]", "", "element of <x> takes 1 indexes, got 2"},

@@ -1,13 +1,14 @@
 """LinearModel end to end with KOVA: small models with known optima, results and the model's refusals."""
 
 import math
+import warnings
 
 import numpy as np
 import pytest
 
 import velmar.brisel as bw
 from fennox import LinearModel, QuadExpression, quicksum
-from fennox._exceptions import BuildError
+from fennox._exceptions import BuildError, RelaxationWarning
 
 
 def solve_ok(model):
@@ -56,6 +57,63 @@ def test_knapsack_relaxation(model):
     assert model.get_objective_value() == pytest.approx(10 + 7 + 13 / 8)
     assert model.get_result("take") == pytest.approx([1.0, 1 / 8, 1.0])
     assert model.get_variable("take").get_values() == pytest.approx([1.0, 1 / 8, 1.0])
+
+
+@pytest.mark.parametrize("vtype, count", [(bw.var_type.binary, 3), (bw.var_type.integer, 3)],
+                         ids=["binary", "integer"])
+def test_integer_columns_solved_by_kova_warn_that_the_answer_is_the_relaxation(model, vtype, count):
+    # Knapsack: the relaxation takes 1/8 of item 1 (18.625); the integral optimum is 17.
+    take = model.create_variable("take", shape=(3,), vtype=vtype, ub=1)
+    model.add_constraint(take.dot(np.array([5.0, 8.0, 4.0])) <= 10)
+    model.maximize(take.dot(np.array([10.0, 13.0, 7.0])))
+    with pytest.warns(RelaxationWarning) as caught:
+        assert model.solve() == int(bw.result_status.optimum)
+    assert len(caught) == 1 and issubclass(RelaxationWarning, UserWarning)
+    assert str(caught[0].message) == f"OPTIMUM of the LP relaxation: integrality ignored ({count} integer columns)"
+    assert caught[0].filename == __file__
+    # The answer itself stays the solver's.
+    assert model.get_objective_value() == pytest.approx(10 + 7 + 13 / 8)
+
+
+def test_an_integer_model_without_optimum_gives_no_relaxation_warning(model):
+    n = model.add_var("n", bw.var_type.integer, 0, 10)
+    model.add_constraint(n >= 11)
+    model.minimize(n)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert model.solve() == int(bw.result_status.infeasible)
+
+
+@pytest.mark.parametrize("upper, code", [(math.inf, bw.result_status.unbounded), (1.0, bw.result_status.infeasible)],
+                         ids=["unbounded", "infeasible"])
+def test_a_run_without_optimum_gives_no_objective_value(model, package_log, upper, code):
+    # Maximise x + y with x - y <= 1 and x >= 2: x and y grow together without end; x <= 1 leaves no point.
+    x, y = model.add_var("x", upper_bound=upper), model.add_var("y")
+    model.add_constraint(x - y <= 1)
+    model.add_constraint(x >= 2)
+    model.maximize(x + y)
+    assert model.solve() == int(code)
+    assert model.get_objective_value() is None
+    assert ("warning", f"The last run found no optimum (result {int(code)}): the problem has no objective value") \
+        in package_log
+
+
+@pytest.mark.parametrize("relation, text", [
+    (lambda x, v: x[0] + x[1] <= math.inf, "The right-hand side of '<=' is inf: a relation needs a finite bound"),
+    (lambda x, v: x[0] + 2 == -math.inf, "The right-hand side of '==' is -inf: a relation needs a finite bound"),
+    (lambda x, v: v >= np.inf, "The right-hand side of '>=' is inf: a relation needs a finite bound"),
+    (lambda x, v: x[0] * x[1] <= math.inf, "The right-hand side of '<=' is inf: a relation needs a finite bound"),
+    (lambda x, v: x <= np.array([1.0, math.inf]),
+     "The right-hand side of '<=' is inf (item [1]): a relation needs a finite bound"),
+    (lambda x, v: np.eye(2) @ x >= -math.inf,
+     "The right-hand side of '>=' is -inf (item [0]): a relation needs a finite bound"),
+], ids=["expression", "equality", "variable", "quadratic", "array_item", "matrix_product"])
+def test_relations_refuse_an_infinite_right_hand_side(model, relation, text):
+    x, v = model.add_vars("x", (2,)), model.add_var("v")
+    with pytest.raises(ValueError) as info:
+        relation(x, v)
+    assert str(info.value) == text
+    assert model.get_constraint_count() == 0
 
 
 def test_mixed_integer_model_is_stored(model):

@@ -52,8 +52,11 @@ def test_list_conversions():
     assert c.to_index_list([1.9], "i") == [1]
     with pytest.raises(ValueError, match="contains NaN"):
         c.to_float_list([1, math.nan], "v")
-    for bad in ([None], [[1], [2, 3]], (x for x in [1])):
+    for bad in ([None], [[1], [2, 3]], (x for x in [1]), np.array([1, None], dtype=object)):
         with pytest.raises(TypeError, match="A sequence of numbers is expected for v: "):
+            c.to_float_list(bad, "v")
+    for bad in ([1 + 2j], np.array([0.5, 1j])):
+        with pytest.raises(TypeError, match="^A sequence of real numbers is expected for v: complex numbers"):
             c.to_float_list(bad, "v")
     for bad in (-1, np.int64(-1), np.array([1, -2]), [math.nan], [math.inf], [2.0 ** 64]):
         with pytest.raises(TypeError, match="A sequence of non-negative indexes is expected for i: "):
@@ -109,6 +112,22 @@ def test_matmul_plan(expr_shape, num, left, out_shape, plans):
 def test_matmul_plan_refusals(expr_shape, num, text):
     with pytest.raises(ValueError) as info:
         c.matmul_plan(expr_shape, num, True)
+    assert str(info.value) == text
+
+
+_OPERAND = "the numeric operand of the matrix product"
+
+
+@pytest.mark.parametrize("num, text", [
+    ([1, None], f"A sequence of numbers is expected for {_OPERAND}: None is not a number"),
+    (np.array([[1], [None]], dtype=object), f"A sequence of numbers is expected for {_OPERAND}: None is not a number"),
+    (np.array([1, "a"], dtype=object), f"A sequence of numbers is expected for {_OPERAND}: <str> is not a number"),
+    (np.array([1, 2j]), f"A sequence of real numbers is expected for {_OPERAND}: complex numbers are not supported"),
+    ([1, complex(0, 1)], f"A sequence of real numbers is expected for {_OPERAND}: complex numbers are not supported"),
+], ids=["none_in_a_list", "none_in_an_object_array", "text_in_an_object_array", "complex_array", "complex_item"])
+def test_matmul_plan_refuses_operands_that_are_no_real_numbers(num, text):
+    with pytest.raises(TypeError) as info:
+        c.matmul_plan((2,), num, True)
     assert str(info.value) == text
 
 

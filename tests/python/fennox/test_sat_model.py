@@ -3,6 +3,8 @@
 from __future__ import annotations
 
 import itertools
+import subprocess
+import sys
 
 import pytest
 
@@ -143,6 +145,60 @@ def test_model_refusals(glcs_manager):
         model.add_constraint(x[1] | x[2])
     with pytest.raises(BuildError, match="Unable to build CNF storage because this model has WCNF format"):
         model.build_cnf()
+
+
+@pytest.mark.parametrize("use_formula_encoder", [False, True], ids=["plain", "formula_encoder"])
+@pytest.mark.parametrize("weight", [-3, -0.5], ids=["integer", "fraction"])
+def test_a_negative_soft_weight_is_refused(glcs_manager, use_formula_encoder, weight):
+    model = Model(glcs_manager, "soft", use_formula_encoder=use_formula_encoder)
+    x = model.create_variables("x", i=2)
+    with pytest.raises(FormulaError) as info:
+        model.add_soft_constraint(x[0], weight)
+    assert str(info.value) == "Variable 'weight' must not be negative, got " + str(weight)
+    # Refused before the model turned weighted: a hard constraint still goes in.
+    assert not model.use_target
+    model.add_constraint(x[0] | x[1])
+
+
+@pytest.mark.parametrize("soft", [False, True], ids=["hard", "soft"])
+@pytest.mark.parametrize("index, foralls, message", [
+    (lambda i, j: i, {"i": range(0, 5)}, "Index k=4 of variable 'x' is out of range [0, 4)"),
+    (lambda i, j: i + 1, {"i": [0, 3, 1]}, "Index k=4 of variable 'x' is out of range [0, 4)"),
+    (lambda i, j: i - j, {"i": range(3), "j": range(1, 3)}, "Index k=-2 of variable 'x' is out of range [0, 4)"),
+], ids=["range_past_the_end", "listed_value_past_the_end", "difference_below_zero"])
+def test_foralls_that_reach_past_a_variable_are_refused_when_added(glcs_manager, soft, index, foralls, message):
+    model = Model(glcs_manager, "reach")
+    x = model.create_variables("x", k=4)
+    i, j = model.get_indexes(["i", "j"])
+    add = model.add_soft_constraint if soft else model.add_constraint
+    with pytest.raises(IndexError) as info:
+        add(x[index(i, j)], **foralls)
+    assert str(info.value) == message
+    # Nothing was kept: a constraint in range still builds alone.
+    add(x[i], i=range(4))
+    assert model.build_wcnf() if soft else model.build_cnf()
+    assert model.get_cnf_storage().get_clause_count() == 4
+
+
+def test_a_huge_forall_range_is_refused_before_its_repetitions(workdir):
+    # Before any repetition is made: the run ends at once, under the timeout.
+    script = (
+        "import velmar.brisel as bw\n"
+        "from fennox import Model\n"
+        "m = bw.manager()\n"
+        "m.init({'c': '(no)', 'log_console_enable': 'false'})\n"
+        "model = Model(m, 'huge')\n"
+        "x = model.create_variables('x', k=4)\n"
+        "i = model.get_indexes(['i'])\n"
+        "try:\n"
+        "    model.add_constraint(x[i], i=range(0, 10 ** 12))\n"
+        "except IndexError as e:\n"
+        "    print(e)\n"
+    )
+    run = subprocess.run([sys.executable, "-P", "-c", script], cwd=workdir, capture_output=True, text=True,
+                         timeout=120)
+    assert run.stdout.strip().splitlines()[-1] == "Index k=999999999999 of variable 'x' is out of range [0, 4)", \
+        run.stderr
 
 
 def test_soft_constraints_and_zero_weight(glcs_manager):
