@@ -258,6 +258,41 @@ wcnf_text unit_weights(wcnf_text w) {
     return w;
 }
 
+// The optimum of `w` with its weights and with unit weights (-1 without a
+// model), in one pass over the assignments, each clause as two bit masks:
+// 22 variables take a moment even in a sanitizer build.
+std::pair<std::int64_t, std::int64_t> optima(const wcnf_text& w) {
+    struct masks {
+        std::uint32_t pos = 0;
+        std::uint32_t neg = 0;
+    };
+    auto masks_of = [](const std::vector<int>& clause) {
+        masks m;
+        for (int l : clause) (l > 0 ? m.pos : m.neg) |= 1U << (std::abs(l) - 1);
+        return m;
+    };
+    std::vector<masks> hard;
+    std::vector<masks> soft;
+    for (const auto& c : w.hard) hard.push_back(masks_of(c));
+    for (const auto& c : w.soft) soft.push_back(masks_of(c.second));
+    std::int64_t best = -1;
+    std::int64_t best_count = -1;
+    for (std::uint32_t a = 0; a < (1U << w.vars); ++a) {
+        auto sat = [a](const masks& m) { return ((a & m.pos) | (~a & m.neg)) != 0; };
+        if (!std::all_of(hard.begin(), hard.end(), sat)) continue;
+        std::int64_t cost = 0;
+        std::int64_t count = 0;
+        for (std::size_t i = 0; i < soft.size(); ++i) {
+            if (sat(soft[i])) continue;
+            cost += static_cast<std::int64_t>(w.soft[i].first);
+            ++count;
+        }
+        if (best < 0 || cost < best) best = cost;
+        if (best_count < 0 || count < best_count) best_count = count;
+    }
+    return {best, best_count};
+}
+
 // 11 variables, 30 soft clauses of 30 weights from 2 to 85925: an exact
 // encoding of this objective has tens of thousands of sums per node.
 const wcnf_text c_spread_weights{
@@ -280,8 +315,8 @@ TEST(maxsat_algorithms, spread_weights_against_brute_force_on_every_type) {
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const wcnf_text weighted = instances[i];
         const wcnf_text plain = unit_weights(weighted);
-        const std::int64_t best[] = {weighted.brute_force(), plain.brute_force()};
-        ASSERT_EQ(best[0] < 0, best[1] < 0);
+        const auto [with_weights, unit] = optima(weighted);
+        const std::int64_t best[] = {with_weights, unit};
         if (i == 0) {
             ASSERT_EQ(best[0], 87244);
         }
