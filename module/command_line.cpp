@@ -112,9 +112,12 @@ logs::i_log_manager* message_log(const base_factory& manager) {
 }
 
 // The run's latest error messages and the log file's path, for a failure.
+// A solver's closing status line ("s UNKNOWN") follows its reason and says
+// nothing more: it is left out.
 void add_failure_details(const base_factory& manager, command_report& report) {
     if (logs::i_log_manager* messages = message_log(manager)) {
-        const std::vector<std::string> errors = messages->get_recent_errors();
+        std::vector<std::string> errors = messages->get_recent_errors();
+        std::erase(errors, std::string("s UNKNOWN"));
         const std::size_t first = errors.size() > c_error_detail_limit ? errors.size() - c_error_detail_limit : 0;
         for (std::size_t i = first; i < errors.size(); ++i) report.details.push_back("error: " + errors[i]);
     }
@@ -225,6 +228,13 @@ double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& 
         cost += clause.weight;
     }
     return cost;
+}
+
+// The model is weighted: a WCNF with soft clauses.
+bool has_soft_clauses(const base_factory& manager, const key_map& keys) {
+    const std::shared_ptr<sat::cnf_storage> clauses = model_clauses(manager, keys);
+    const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
+    return weighted != nullptr && weighted->get_soft_clause_count() != 0;
 }
 
 // Appends the winner's objective, witness and its check; false when the
@@ -378,7 +388,13 @@ void add_outcome(const base_factory& manager, const key_map& keys, result_status
     if (is_definite(status)) {
         if (status == result_status::sat || status == result_status::optimum) {
             if (is_sat_algorithm_type(winner)) {
-                add_sat_answer(manager, keys, winner, report);
+                if (add_sat_answer(manager, keys, winner, report) && status == result_status::sat &&
+                    winner == algorithm_type::ziru && has_soft_clauses(manager, keys)) {
+                    // The MaxSAT solver answers SAT for a weighted model only
+                    // when its time ran out before it proved the optimum.
+                    report.details.push_back(
+                        "the time limit stopped the search: the cost is the best found, not a proven optimum");
+                }
             } else {
                 add_lp_answer(manager, winner, options, report);
             }
@@ -388,9 +404,13 @@ void add_outcome(const base_factory& manager, const key_map& keys, result_status
     switch (status) {
         case result_status::unknown:
             report.exit_code = c_exit_no_answer;
-            report.reason = any_enabled(manager)
-                                ? "no solver gave an answer (see the log)"
-                                : "no solver is enabled: enable one with -<solver>.algorithm_enable=true";
+            if (any_enabled(manager)) {
+                report.reason = "no solver gave an answer (see the log)";
+                // A solver that refused the run logged why.
+                add_failure_details(manager, report);
+            } else {
+                report.reason = "no solver is enabled: enable one with -<solver>.algorithm_enable=true";
+            }
             break;
         case result_status::timeout:
             report.exit_code = c_exit_no_answer;

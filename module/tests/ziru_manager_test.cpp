@@ -87,7 +87,7 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
          "Error: Currently algorithm MSU3 does not support weighted Max SAT instances."},
         {"oll_iter without the totalizer", "p wcnf 1 1 9\n1 1 0\n",
          {{"ziru.ziru_algorithm_type", "6"}, {"ziru.cardinality_encoding", "2"}},
-         "only supports the totalizer encoding (2)."},
+         "only supports the totalizer encoding (1)."},
         {"opb type on a storage-free file that is no OPB", "p wcnf 1 1 9\n1 1 0\n", {{"ziru.wbo_formula_type", "1"}},
          "ParserPB cannot read file"},
         {"opb cardinality constraint", "min: +1 x1 +1 x2 +1 x3 ;\n+1 x1 +1 x2 +1 x3 >= 2 ;\n",

@@ -99,9 +99,10 @@ zb::result_status OLL_ITER::search() {
     // The global timer stops with the search, however it ends.
     zb::events::timer_wrapper stop_timer(global_timer.get());
     if (cardinality_encoding != 1) {
+        // The number names the encoding that is supported: the totalizer.
         return refuse_search(
             "search", "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (%d).",
-            cardinality_encoding);
+            1);
     }
     ZB_LOG_AS(msat, warning, "search", "WARNING: the OLL implementation has not been tested properly");
     printConfiguration();

@@ -274,12 +274,25 @@ void MaxSAT::printSoftClause(const Soft& soft, std::string& text) const {
 void MaxSAT::printUnsatisfiedSoftClauses() {
     const std::string name = ziru_param::get_string(ziru_param::print_unsat_soft_file);
     if (name.empty() || !ziru_param::get_bool(ziru_param::print_soft)) return;
+    // The input's soft clauses judged by the reported witness: the working
+    // formula's clauses are relaxed, split, reweighted or preprocessed, and
+    // its variables need not be the input's.
+    std::vector<std::int8_t> value;
+    if (witness) {
+        for (int d : witness->get_witness()) {
+            const auto v = static_cast<std::size_t>(d < 0 ? -static_cast<std::int64_t>(d) : d);
+            if (v >= value.size()) value.resize(v + 1, 0);
+            value[v] = d < 0 ? -1 : 1;
+        }
+    }
+    const std::shared_ptr<MaxSATFormula>& input = loaded_softs ? loaded_softs : maxsat_formula;
     std::string text;
     std::size_t n = 0;
-    for (const Soft& s : maxsat_formula->soft_clauses) {
+    for (const Soft& s : input->soft_clauses) {
         bool sat = false;
         for (glcs::Lit l : s.clause) {
-            if (lit_true(l, maxsat_formula->model)) {
+            const auto v = static_cast<std::size_t>(glcs::var(l)) + 1;
+            if (v < value.size() && value[v] == (glcs::sign(l) ? -1 : 1)) {
                 sat = true;
                 break;
             }
@@ -295,7 +308,8 @@ void MaxSAT::printUnsatisfiedSoftClauses() {
         ZB_LOG_AS(msat, warning, "printUnsatisfiedSoftClauses", "Cannot open for writing config file: <%s>", name);
         return;
     }
-    const std::string header = zb::ssb("p cnf %" PRId64 " %zu\n", maxsat_formula->initial_var_count, n).c_str();
+    const std::int64_t vars = loaded_softs ? loaded_var_count : maxsat_formula->initial_var_count;
+    const std::string header = zb::ssb("p cnf %" PRId64 " %zu\n", vars, n).c_str();
     if (file->write_buf(header.data(), header.size()) != header.size()) {
         ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses", "Cannot write header in file: <%s>", name);
     }

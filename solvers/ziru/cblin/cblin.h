@@ -52,7 +52,9 @@ public:
     zb::result_status set_pb_encodings(cblin_formula& formula);
     zb::result_status initialize_pb_constraint(weight_t k, cblin_formula& formula);
     bool updateBoundLinSearch(weight_t k, cblin_formula& formula);
-    bool setCardVars(bool cut, cblin_formula& formula);
+    // One SAT call under the best model's values of the non-soft variables;
+    // its answer (10 when the fresh encoding agrees with the best model).
+    zb::result_status setCardVars(bool cut, cblin_formula& formula);
     void extendBestModel(cblin_formula& formula);
     void savePhase(solver_unit_type unit);
 
@@ -90,6 +92,10 @@ public:
     int minimize_strategy = 0;
 
 private:
+    zb::result_status timed_out_linear();
+    // The global timer has run out (or was stopped after running out).
+    bool time_is_up() const;
+
     solver_unit_type m_unit = solver_unit_type::cdst;
 };
 

@@ -11,6 +11,11 @@ namespace omsat {
 
 namespace {
 
+// Predicted clauses of the generalized totalizer from which the adder
+// network encodes the objective: every bound of the linear search is a SAT
+// call over the whole encoding, so a large one slows each call.
+constexpr int c_adder_from_size = 1000000;
+
 std::string w_text(weight_t w) { return weight_text(w); }
 
 // Stops a running global timer however the search ends.
@@ -105,7 +110,9 @@ zb::result_status CBLIN::linearSearch(solver_unit_type unit) {
     set_solution_based_phase_saving(true, unit);
     if (reinit_solver) resetSolver(*f);
     f->initializeDivisionFactor(var_resolution, preprocessing);
-    if (set_pb_encodings(*f) == zb::result_status::error) return zb::result_status::error;
+    zb::result_status built = set_pb_encodings(*f);
+    if (built == zb::result_status::timeout) return timed_out_linear();
+    if (built == zb::result_status::error) return zb::result_status::error;
     check_original_cost = true;
     bool minimise_now = true;
     for (;;) {
@@ -117,6 +124,7 @@ zb::result_status CBLIN::linearSearch(solver_unit_type unit) {
             std::int64_t k = computeCostReducedWeights(model, *f);
             if (k != 0 && minimize_solutions && minimise_now && minimize_strategy >= 1) {
                 if (!minimize_linear_solution(model, *f)) {
+                    if (time_is_up()) return timed_out_linear();
                     ZB_LOG_AS(msat, warning, "linearSearch", "Failed minimize linear solution");
                     return zb::result_status::error;
                 }
@@ -131,7 +139,9 @@ zb::result_status CBLIN::linearSearch(solver_unit_type unit) {
                 check_original_cost = true;
                 if (!inc_var_resolution) resetSolver(*f);
                 f->updateDivisionFactorLinear();
-                if (set_pb_encodings(*f) == zb::result_status::error) return zb::result_status::error;
+                built = set_pb_encodings(*f);
+                if (built == zb::result_status::timeout) return timed_out_linear();
+                if (built == zb::result_status::error) return zb::result_status::error;
                 minimise_now = true;
                 continue;
             }
@@ -148,19 +158,27 @@ zb::result_status CBLIN::linearSearch(solver_unit_type unit) {
             if (!inc_var_resolution) resetSolver(*f);
             check_original_cost = true;
             f->updateDivisionFactorLinear();
-            if (set_pb_encodings(*f) == zb::result_status::error) return zb::result_status::error;
+            built = set_pb_encodings(*f);
+            if (built == zb::result_status::timeout) return timed_out_linear();
+            if (built == zb::result_status::error) return zb::result_status::error;
             minimise_now = true;
             continue;
         }
-        if (r == zb::result_status::timeout) {
-            ZB_LOG_AS(msat, info, "linearSearch",
-                      "Linear search returned <timeout>: optimum not found, but after <unsatSearch() = SAT>. <SAT>(10) will "
-                      "be returned");
-            return zb::result_status::sat;
-        }
+        if (r == zb::result_status::timeout) return timed_out_linear();
         return zb::result_status::error;
     }
 }
+
+// A call or an encoding stopped by the time limit: the best model stands
+// (the hard-clause check found one before the linear search began).
+zb::result_status CBLIN::timed_out_linear() {
+    ZB_LOG_AS(msat, info, "linearSearch",
+              "Linear search returned <timeout>: optimum not found, but after <unsatSearch() = SAT>. <SAT>(10) will "
+              "be returned");
+    return zb::result_status::sat;
+}
+
+bool CBLIN::time_is_up() const { return global_timer && (global_timer->is_expired() || global_timer->is_spent()); }
 
 zb::result_status CBLIN::set_pb_encodings(cblin_formula& f) {
     for (;;) {
@@ -180,7 +198,9 @@ zb::result_status CBLIN::initialize_pb_constraint(weight_t k, cblin_formula& f) 
         if (g < k) {
             k = g;
         } else {
-            if (!minimize_linear_solution(f.model, f)) return zb::result_status::error;
+            if (!minimize_linear_solution(f.model, f)) {
+                return time_is_up() ? zb::result_status::timeout : zb::result_status::error;
+            }
             k = static_cast<weight_t>(computeCostReducedWeights(f.model, f));
         }
     }
@@ -188,13 +208,29 @@ zb::result_status CBLIN::initialize_pb_constraint(weight_t k, cblin_formula& f) 
         f.updateDivisionFactorLinear();
         return set_pb_encodings(f);
     }
+    // The bound literals of an earlier objective do not hold for this one.
+    assumptions.clear();
     encoder->init(0, 2, 0, 1);
     encoder->init_solvers(glcs_unit, cdst_unit);
     encoder->set_unit_type(f.unit_type);
-    if (encoder->encodePB(obj_lits, obj_coeffs, k)) {
+    // Many distinct weights give the generalized totalizer a node output per
+    // reachable sum: past the size limit the adder network, whose size grows
+    // with the number of bits of the weights only, encodes the objective.
+    if (encoder->predictPB(obj_lits, obj_coeffs, k) >= c_adder_from_size) encoder->set_pb_kind(2);
+    encoder->set_timer(global_timer);
+    const bool encoded = encoder->encodePB(obj_lits, obj_coeffs, k);
+    // The search goes on past the encoding: clause delivery stops for time
+    // only while an encoding is built.
+    encoder->set_timer(nullptr);
+    if (encoded) {
         pb_rhs = k;
-        return setCardVars(false, f) ? zb::result_status::unknown : zb::result_status::error;
+        const zb::result_status r = setCardVars(false, f);
+        if (r == zb::result_status::sat) return zb::result_status::unknown;
+        return r == zb::result_status::timeout ? r : zb::result_status::error;
     }
+    // An encoding cut short by the time limit is no failure: the solver is
+    // not asked again, the best model is the answer.
+    if (time_is_up()) return zb::result_status::timeout;
     if (glcs_unit) glcs_unit->set_build_error(true);
     return zb::result_status::error;
 }
@@ -204,7 +240,8 @@ bool CBLIN::updateBoundLinSearch(weight_t k, cblin_formula& f) {
         if (!inc_var_resolution) {
             return f.problem_type == 1 ? encoder->updatePB(k) : encoder->updateCardinality(static_cast<std::int64_t>(k));
         }
-        assumptions.clear();
+        // The encoder hands out only the outputs between the previous and the
+        // new bound: the earlier ones stay, or the bound would loosen again.
         return encoder->updatePBA(assumptions, k);
     }
     ZB_LOG_AS(msat, warning, "updateBoundLinSearch", "No encoding :( ___ new bound = %" PRIu64, k);
@@ -231,7 +268,7 @@ bool CBLIN::updateBoundLinSearch(weight_t k, cblin_formula& f) {
     return added;
 }
 
-bool CBLIN::setCardVars(bool cut, cblin_formula& f) {
+zb::result_status CBLIN::setCardVars(bool cut, cblin_formula& f) {
     const solver_unit_type unit = f.unit_type;
     set_solution_based_phase_saving(false, unit);
     zb::zb_vector<glcs::Lit> card_assumptions;
@@ -248,11 +285,11 @@ bool CBLIN::setCardVars(bool cut, cblin_formula& f) {
         set_solution_based_phase_saving(true, unit);
         savePhase(unit);
         f.assumptions.clear();
-        return true;
+        return r;
     }
     ZB_LOG_AS(msat, warning, "setCardVars", "Search result <%s>(%d) in card vars setting: cardAssumps = %zu  (solver = %s)",
               status_name(r), static_cast<int>(r), card_assumptions.size(), solver_unit_name(unit));
-    return false;
+    return r;
 }
 
 void CBLIN::extendBestModel(cblin_formula& f) {

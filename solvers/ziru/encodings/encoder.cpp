@@ -31,6 +31,10 @@ void Encoder::set_unit_type(solver_unit_type t) {
     for_each([&](Encodings& e) { e.set_unit_type(t); });
 }
 
+void Encoder::set_timer(const std::shared_ptr<zb::events::timer>& timer) {
+    for_each([&](Encodings& e) { e.set_timer(timer); });
+}
+
 void Encoder::reset_data() {
     for_each([](Encodings& e) { e.reset(); });
 }
@@ -142,6 +146,7 @@ bool Encoder::updatePBA(zb::zb_vector<glcs::Lit>& assumptions, std::uint64_t rhs
     switch (m_pb) {
         case 0: return m_swc.updateAssumps(assumptions, rhs);
         case 1: return m_gte.updateAssumps(assumptions, rhs);
+        case 2: m_adder.updateInc(rhs, assumptions); return true;
         default: return refuse("updatePBA", c_invalid_pb, m_pb);
     }
 }

@@ -31,6 +31,9 @@ public:
     bool init(int incremental, int cardinality, int amo, int pb);
     void init_solvers(std::shared_ptr<glcs::i_solver> glcs_unit, std::shared_ptr<cdst::cd_solver> cdst_unit);
     void set_unit_type(solver_unit_type t);
+    // Every encoding stops delivering clauses once `timer` has run out
+    // (none: they never stop for time).
+    void set_timer(const std::shared_ptr<zb::events::timer>& timer);
     void reset_data();
 
     bool encodeAMO(zb::zb_vector<glcs::Lit>& lits);

@@ -3,19 +3,30 @@
 namespace omsat {
 
 bool Encodings::deliver() {
+    bool ok = true;
     switch (m_unit) {
-        case solver_unit_type::cdst: {
+        case solver_unit_type::cdst:
             if (!m_cdst) return true;
-            for (glcs::Lit l : m_clause) {
-                if (!m_cdst->add(lit_to_dimacs(l))) return false;
-            }
-            return m_cdst->add(0);
-        }
+            // The unit refuses further input once the time is up, but keeps
+            // what it was given: the clause is always closed, so no partial
+            // clause is left open for the next one to extend.
+            for (glcs::Lit l : m_clause) ok = m_cdst->add(lit_to_dimacs(l)) && ok;
+            ok = m_cdst->add(0) && ok;
+            break;
         case solver_unit_type::glcs:
             if (!m_glcs) return true;
-            return m_glcs->addClause(m_clause);
+            ok = m_glcs->addClause(m_clause);
+            break;
     }
-    return true;
+    return ok && !time_is_up();
+}
+
+bool Encodings::time_is_up() {
+    if (!m_timer) return false;
+    // The clock is read every few clauses: encodings write millions of them.
+    if (++m_clauses_since_check < c_timer_check_period) return false;
+    m_clauses_since_check = 0;
+    return m_timer->is_expired() || m_timer->is_spent();
 }
 
 bool Encodings::addUnitClause(glcs::Lit a, glcs::Lit blocking) {

@@ -7,9 +7,11 @@
 //
 // omsat::Ladder: the at-most-one encoding (n - 1 auxiliaries, 4n - 5 clauses).
 
+#include <cstdint>
 #include <memory>
 
 #include "core/base/zb_vector.h"
+#include "core/events/timer.h"
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/glcs/solver_interface.h"
 #include "solvers/ziru/formula/maxsat_formula.h"
@@ -40,18 +42,28 @@ public:
         m_cdst = std::move(cdst_unit);
     }
     void set_unit_type(solver_unit_type t) { m_unit = t; }
+    // With a timer, clause delivery fails once it has run out, so that an
+    // encoding stops between clauses instead of running past the limit.
+    void set_timer(std::shared_ptr<zb::events::timer> timer) {
+        m_timer = std::move(timer);
+        m_clauses_since_check = 0;
+    }
     solver_unit_type unit_type() const { return m_unit; }
     // The variable count of the active unit (0 without one).
     int unit_vars() const;
 
 protected:
     bool deliver();
+    bool time_is_up();
 
     bool m_built = false;
     solver_unit_type m_unit = solver_unit_type::glcs;
     std::shared_ptr<glcs::i_solver> m_glcs;
     std::shared_ptr<cdst::cd_solver> m_cdst;
     zb::zb_vector<glcs::Lit> m_clause;
+    std::shared_ptr<zb::events::timer> m_timer;
+    std::uint32_t m_clauses_since_check = 0;
+    static constexpr std::uint32_t c_timer_check_period = 64;
 };
 
 class Ladder : public Encodings {

@@ -202,7 +202,6 @@ TEST(encodings, lowering_a_pb_bound_by_units_or_assumptions_keeps_the_sum_exact)
     for (solver_unit_type t : c_units) {
         for (int kind = 0; kind <= 2; ++kind) {
             for (bool by_assumptions : {false, true}) {
-                if (kind == 2 && by_assumptions) continue;  // the adder has no assumption update
                 for (const weights& w : c_weight_sets) {
                     const int n = static_cast<int>(w.size());
                     const std::uint64_t total = std::accumulate(w.begin(), w.end(), std::uint64_t{0});
@@ -224,6 +223,43 @@ TEST(encodings, lowering_a_pb_bound_by_units_or_assumptions_keeps_the_sum_exact)
                                            " kind " + std::to_string(kind));
                     }
                 }
+            }
+        }
+    }
+}
+
+// A timer that has run out stops the objective's encoding between clauses:
+// the encoding fails, and the unit holds no clause left open (it answers,
+// and every clause it got is whole). Without a timer the same encoding is
+// built in full.
+TEST(encodings, a_timer_that_ran_out_stops_an_encoding_between_clauses) {
+    omsat::testing::encoding_env env;
+    const int n = 24;
+    weights w;
+    for (int i = 0; i < n; ++i) w.push_back(static_cast<std::uint64_t>(1000 + 37 * i * i));
+    for (solver_unit_type t : c_units) {
+        for (bool spent : {false, true}) {
+            const std::string what = std::string(omsat::testing::unit_label(t)) + (spent ? " spent" : " no timer");
+            sat_unit u(t, n);
+            Encoder e(0, 1, 0, 1);
+            u.bind(e);
+            if (spent) {
+                auto timer = std::make_shared<zb::events::timer>();
+                timer->limit_us = 1;
+                timer->stop_us = timer->start_us + 5;
+                e.set_timer(timer);
+            }
+            EXPECT_EQ(e.encodePB(inputs(n), w, 40000), !spent) << what;
+            // All inputs false is within every bound, all true beyond it.
+            zb::zb_vector<glcs::Lit> none;
+            zb::zb_vector<glcs::Lit> all;
+            for (int i = 0; i < n; ++i) {
+                none.push_back(glcs::mkLit(i, true));
+                all.push_back(glcs::mkLit(i));
+            }
+            EXPECT_TRUE(u.sat(none)) << what;
+            if (!spent) {
+                EXPECT_FALSE(u.sat(all)) << what;
             }
         }
     }

@@ -138,6 +138,28 @@ wcnf_text random_wcnf(Rng& rng, int max_vars, bool weighted, const std::uint64_t
     return w;
 }
 
+// A random instance of `vars` variables whose soft clauses (1-3 literals,
+// 2.5 per variable) nearly all have weights of their own, 1 to 99999: an
+// exact objective over them has very many distinct sums. A few hard
+// clauses of 2-3 literals.
+template <typename Rng>
+wcnf_text distinct_weight_wcnf(Rng& rng, int vars) {
+    wcnf_text w;
+    w.vars = vars;
+    auto clause = [&](int min_len) {
+        std::vector<int> c;
+        const int len = min_len + static_cast<int>(rng() % static_cast<unsigned>(4 - min_len));
+        for (int j = 0; j < len; ++j) {
+            const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(vars));
+            c.push_back((rng() & 1U) != 0 ? v : -v);
+        }
+        return c;
+    };
+    for (int i = 0; i < vars / 2; ++i) w.hard.push_back(clause(2));
+    for (int i = 0; i < vars * 5 / 2; ++i) w.soft.emplace_back(1 + rng() % 99999, clause(1));
+    return w;
+}
+
 // Pigeons into one hole fewer, each pigeon softly nowhere: with 9 holes the
 // hard part alone outlasts a short time limit.
 inline wcnf_text pigeonhole_wcnf(int holes) {
