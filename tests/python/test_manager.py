@@ -256,12 +256,13 @@ def test_maxsat_fractional_weights_are_refused_on_every_road(brisel, manager, qu
     keys = {**quiet_keys, "ziru.algorithm_enable": "true"}
     if road == "storage":
         storage = brisel.wcnf_storage()
+        storage.add_hard_clause([2])
         storage.add_soft_clause([1], 3)
         storage.add_soft_clause([-1], 2.5)
         assert manager.init(keys)
         manager.set_input_cnf_storage(storage)
     else:
-        (workdir / "model.wcnf").write_text("p wcnf 1 2\n3 1 0\n2.5 -1 0\n")
+        (workdir / "model.wcnf").write_text("p wcnf 2 3\nh 2 0\n3 1 0\n2.5 -1 0\n")
         if road == "file, own reader":
             keys["ziru.univ_wcnf_parser_use"] = "false"
         assert manager.init({**keys, "cnf": "model.wcnf"})
@@ -274,10 +275,11 @@ def test_maxsat_fractional_weights_are_refused_on_every_road(brisel, manager, qu
 
 def test_maxsat_whole_weights_from_a_storage_are_solved(brisel, manager, quiet_keys):
     storage = brisel.wcnf_storage()
+    storage.add_hard_clause([2])
     storage.add_soft_clause([1], 3)
     storage.add_soft_clause([-1], 2 ** 53)
     assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
     manager.set_input_cnf_storage(storage)
     assert brisel.result_status(manager.run()) == brisel.result_status.optimum
     witness = manager.get_witness_data(brisel.algorithm_type.ziru)
-    assert (witness.get_optimum_value(), list(witness.get_witness())) == (3, [-1])
+    assert (witness.get_optimum_value(), list(witness.get_witness())) == (3, [-1, 2])

@@ -240,7 +240,8 @@ bool parseMaxSAT_old(const std::shared_ptr<zb::sat::cnf_parser>& parser) {
                                .c_str();
     }
     if (!parser->err_desc.empty()) {
-        ZB_LOG_AS(msat, warning, "parseMaxSAT_old", "DIMACS format MaxSAT parsing warning: %s",
+        // The mismatch fails the read: it is the reason the caller reports.
+        ZB_LOG_AS(msat, error, "parseMaxSAT_old", "DIMACS format MaxSAT parsing warning: %s",
                   parser->err_desc.c_str());
         return false;
     }
