@@ -1,6 +1,7 @@
 #include "formats/cnf_parser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -78,27 +79,25 @@ std::string scan_weight_token(std::string_view token, const char* what, std::uin
     whole = 0;
     value = 0.0;
     whole_form = false;
-    const std::string text(token);
     std::size_t i = token[0] == '+' ? 1 : 0;
     if (i < token.size() && token.find_first_not_of("0123456789", i) == std::string_view::npos) {
         for (; i < token.size(); ++i) {
             const auto d = static_cast<std::uint64_t>(token[i] - '0');
             if (whole > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
-                return zb::ssb("%s <%s> is beyond 64 bits", what, text).c_str();
+                return zb::ssb("%s <%s> is beyond 64 bits", what, std::string(token)).c_str();
             whole = whole * 10 + d;
         }
-        if (whole == 0) return zb::ssb("%s <%s> is not above zero", what, text).c_str();
+        if (whole == 0) return zb::ssb("%s <%s> is not above zero", what, std::string(token)).c_str();
         whole_form = true;
         value = static_cast<double>(whole);
         return {};
     }
-    bool error = false;
+    const std::string text(token);
     // Decimal text only: the hexadecimal forms the C reader knows are no weights.
-    value = token.find_first_of("xXpP") == std::string_view::npos ? stru::scan_double(text, error) : 0.0;
-    if (error || token.find_first_of("xXpP") != std::string_view::npos) return zb::ssb("%s <%s> is not a number", what, text).c_str();
-    if (value != value || value == std::numeric_limits<double>::infinity() ||
-        value == -std::numeric_limits<double>::infinity())
-        return zb::ssb("%s <%s> is not a finite number", what, text).c_str();
+    bool error = token.find_first_of("xXpP") != std::string_view::npos;
+    if (!error) value = stru::scan_double(text, error);
+    if (error) return zb::ssb("%s <%s> is not a number", what, text).c_str();
+    if (!std::isfinite(value)) return zb::ssb("%s <%s> is not a finite number", what, text).c_str();
     if (!(value > 0.0)) return zb::ssb("%s <%s> is not above zero", what, text).c_str();
     return {};
 }

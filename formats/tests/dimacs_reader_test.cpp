@@ -248,6 +248,7 @@ TEST(dimacs_reader, bad_weights_are_refused_at_their_line) {
         {"inf", "Weight <inf> is not a finite number"},
         {"abc", "Weight <abc> is not a number"},
         {"1,5", "Weight <1,5> is not a number"},
+        {"0x10", "Weight <0x10> is not a number"},
         {"99999999999999999999", "Weight <99999999999999999999> is beyond 64 bits"},
         {"12345678901234567890", "Weight <12345678901234567890> is above 2^53 and cannot be held exactly"},
     };
