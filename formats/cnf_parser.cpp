@@ -1,8 +1,10 @@
 #include "formats/cnf_parser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <new>
 
 #include "core/base/stru.h"
@@ -67,6 +69,37 @@ inline bool next_token(std::string_view line, std::uint64_t pos, std::uint64_t& 
     while (pos < size && !is_blank(line[pos])) ++pos;
     end = pos;
     return true;
+}
+
+// Reads a weight token into `value` and, when it is written as a whole
+// number (optional "+", digits only), also into `whole` with `whole_form`
+// set. Returns why the token is no weight, or an empty text.
+std::string scan_weight_token(std::string_view token, const char* what, std::uint64_t& whole, double& value,
+                              bool& whole_form) {
+    whole = 0;
+    value = 0.0;
+    whole_form = false;
+    std::size_t i = token[0] == '+' ? 1 : 0;
+    if (i < token.size() && token.find_first_not_of("0123456789", i) == std::string_view::npos) {
+        for (; i < token.size(); ++i) {
+            const auto d = static_cast<std::uint64_t>(token[i] - '0');
+            if (whole > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+                return zb::ssb("%s <%s> is beyond 64 bits", what, std::string(token)).c_str();
+            whole = whole * 10 + d;
+        }
+        if (whole == 0) return zb::ssb("%s <%s> is not above zero", what, std::string(token)).c_str();
+        whole_form = true;
+        value = static_cast<double>(whole);
+        return {};
+    }
+    const std::string text(token);
+    // Decimal text only: the hexadecimal forms the C reader knows are no weights.
+    bool error = token.find_first_of("xXpP") != std::string_view::npos;
+    if (!error) value = stru::scan_double(text, error);
+    if (error) return zb::ssb("%s <%s> is not a number", what, text).c_str();
+    if (!std::isfinite(value)) return zb::ssb("%s <%s> is not a finite number", what, text).c_str();
+    if (!(value > 0.0)) return zb::ssb("%s <%s> is not above zero", what, text).c_str();
+    return {};
 }
 
 }  // namespace
@@ -265,26 +298,38 @@ bool cnf_parser::parse_separated_integers(std::string_view line, std::uint64_t p
 }
 
 bool cnf_parser::parse_separated_integers_soft(zb::zb_vector<int>& lits, std::string_view line, std::uint64_t pos) {
-    std::int64_t previous = -1;
     std::int64_t value = 0;
     bool error = false;
+    bool closed = false;
     std::uint64_t start = pos;
     while (parse_int(value, line, pos, error)) {
-        if (value > c_max_literal || value < -c_max_literal) {
-            err_desc = zb::ssb("Literal out of the signed 32-bit range: %lld", static_cast<long long>(value)).c_str();
-            while (start < line.size() && is_blank(line[start])) ++start;
+        while (start < line.size() && is_blank(line[start])) ++start;
+        if (closed) {
+            // One clause per line: a second one would be read as part of
+            // the first or lose its weight.
+            err_desc = "Text after the closing 0 of the clause (one clause per line)";
             pos_in_line = start;
             return false;
         }
-        if (value != 0) {
-            lits.push_back(static_cast<int>(value));
-        } else if (previous == 0) {
-            ZB_LOG_CORE(warning, "Empty soft clause (two zeros in row: 0 0). __ Info: %s", get_info_block());
+        if (value > c_max_literal || value < -c_max_literal) {
+            err_desc = zb::ssb("Literal out of the signed 32-bit range: %lld", static_cast<long long>(value)).c_str();
+            pos_in_line = start;
+            return false;
         }
-        previous = value;
+        if (value == 0) {
+            closed = true;
+        } else {
+            lits.push_back(static_cast<int>(value));
+        }
         start = pos;
     }
-    return !error;
+    if (error) return false;
+    if (!closed) {
+        err_desc = "Clause without its closing 0";
+        pos_in_line = line.size();
+        return false;
+    }
+    return true;
 }
 
 bool cnf_parser::parse_prefatory_integers(std::string_view line, std::uint64_t pos) {
@@ -350,8 +395,29 @@ bool cnf_parser::read_header(std::string_view line, const char* header_text) {
     storage->set_clause_count(static_cast<std::uint64_t>(clauses));
 
     if (m_wcnf != nullptr) {
-        double top = 0.0;
-        if (!parse_double(top, line, pos, error) || error || !(top > 0.0)) top = c_max_weight;
+        m_top_whole = false;
+        m_top = 0;
+        double top = c_max_weight;
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        if (next_token(line, pos, start, end)) {
+            bool whole_form = false;
+            std::uint64_t whole = 0;
+            const std::string problem =
+                scan_weight_token(line.substr(start, end - start), "Top weight", whole, top, whole_form);
+            if (!problem.empty()) {
+                err_desc = problem;
+                pos_in_line = start;
+                ZB_LOG_CORE(error, "DIMACS format parsing error: after header <%s> top weight is incorrect! __ Info: %s",
+                            header_text, get_info_block());
+                return false;
+            }
+            if (whole_form) {
+                m_top_whole = true;
+                m_top = whole;
+                top = weight_limit_of_top(whole);
+            }
+        }
         m_wcnf->set_weight_limit(top);
     }
     // Each literal takes at least two bytes, so a reservation within that
@@ -361,29 +427,56 @@ bool cnf_parser::read_header(std::string_view line, const char* header_text) {
 }
 
 bool cnf_parser::read_clause_line(std::string_view line) {
-    if (line[pos_in_line] == 'h') {
-        pos_in_line += 2;
+    if (format != input_sat_format::wcnf) {
+        if (line[pos_in_line] == 'h') pos_in_line += 2;
         return parse_separated_integers(line, pos_in_line);
     }
-    if (format != input_sat_format::wcnf) return parse_separated_integers(line, pos_in_line);
-
-    double weight = 0.0;
-    bool error = false;
-    std::uint64_t pos = pos_in_line;
-    const bool found = parse_double(weight, line, pos, error);
-    if (!found || error || !(weight > 0.0)) {
-        ZB_LOG_CORE(warning, "Parsing WCNF warning: weight(%f) is incorrect! __ Info: %s", found ? weight : 0.0,
-                    get_info_block());
+    // A WCNF line is one clause closed by its 0: "h" and literals, or a
+    // weight and literals.
+    m_lits.clear();
+    if (line[pos_in_line] == 'h') {
+        if (!parse_separated_integers_soft(m_lits, line, pos_in_line + 1)) return false;
+        add_wcnf_hard_clause();
         return true;
     }
-    m_lits.clear();
-    if (!parse_separated_integers_soft(m_lits, line, pos)) return false;
-    if (weight < m_wcnf->get_weight_limit()) {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    if (!next_token(line, pos_in_line, start, end)) return true;
+    std::uint64_t whole = 0;
+    double weight = 0.0;
+    bool whole_form = false;
+    std::string problem = scan_weight_token(line.substr(start, end - start), "Weight", whole, weight, whole_form);
+    if (!problem.empty()) {
+        err_desc = problem;
+        pos_in_line = start;
+        return false;
+    }
+    // Whole numbers are compared exactly; without a top weight every
+    // weighted clause is soft.
+    const double limit = m_wcnf->get_weight_limit();
+    const bool hard = whole_form && m_top_whole ? whole >= m_top : limit < c_max_weight && weight >= limit;
+    if (!hard && whole_form && !is_exact_weight(whole)) {
+        err_desc = zb::ssb("Weight <%llu> is above 2^53 and cannot be held exactly", static_cast<unsigned long long>(whole))
+                       .c_str();
+        pos_in_line = start;
+        return false;
+    }
+    if (!parse_separated_integers_soft(m_lits, line, end)) return false;
+    if (hard) {
+        add_wcnf_hard_clause();
+    } else {
         m_wcnf->add_soft_clause(m_lits, weight);
+    }
+    return true;
+}
+
+void cnf_parser::add_wcnf_hard_clause() {
+    // An empty hard clause is kept: no assignment satisfies the formula.
+    if (m_lits.empty()) {
+        m_wcnf->add_int(0);
     } else {
         m_wcnf->add_hard_clause(m_lits);
     }
-    return true;
 }
 
 bool cnf_parser::parse_cnf_data() {
@@ -392,6 +485,8 @@ bool cnf_parser::parse_cnf_data() {
     reset_context();
     m_state = header_state::none;
     m_wcnf = nullptr;
+    m_top_whole = false;
+    m_top = 0;
     if (!load_cnf_data()) return false;
     if (!storage) {
         ZB_LOG_CORE(error, "CNF storage is null when parsing.");
@@ -528,7 +623,12 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
     }
     if (!problem.empty()) {
         err_desc = problem;
-        ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
+        // A mismatch that fails the read is the reason the caller reports.
+        if (counts_match) {
+            ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
+        } else {
+            ZB_LOG_CORE(error, "DIMACS format parsing warning: %s", err_desc);
+        }
     }
 
     const std::uint64_t data_size = cnf_data.size();

@@ -79,7 +79,9 @@ public:
     // clause that is reported and skipped. False on a bad token or a literal
     // outside the 32-bit range (`err_desc` says which).
     bool parse_separated_integers(std::string_view line, std::uint64_t pos);
-    // The non-zero literals of a weighted line into `lits`; false as above.
+    // The literals of a one-clause line into `lits`: the clause must end
+    // with its 0 as the line's last token; false as above, or when the 0 is
+    // missing or more text follows it.
     bool parse_separated_integers_soft(zb::zb_vector<int>& lits, std::string_view line, std::uint64_t pos);
     // Preset literals into the storage's set; zeros, duplicates and values
     // outside the 32-bit range are reported and skipped; a bad token ends the
@@ -109,6 +111,8 @@ private:
     bool read_header(std::string_view line, const char* header_text);
     // One clause line of a file whose header state is set.
     bool read_clause_line(std::string_view line);
+    // m_lits as a hard clause of the WCNF storage.
+    void add_wcnf_hard_clause();
     void reset_context();
     // Copies the current line (its first 100 characters) into *line_data.
     void flush_line() const;
@@ -118,6 +122,8 @@ private:
     header_state m_state = header_state::none;
     wcnf_storage* m_wcnf = nullptr;  // `storage` seen as weighted, while parsing WCNF
     zb::zb_vector<int> m_lits;       // literals of one weighted line, reused
+    bool m_top_whole = false;        // the header's top weight is the whole number m_top
+    std::uint64_t m_top = 0;
     std::string_view m_line;               // the current line inside cnf_data
     mutable bool m_line_pending = false;   // m_line is not yet in *line_data
 };

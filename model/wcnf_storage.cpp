@@ -15,6 +15,17 @@ bool is_int64_value(double w) { return w == std::trunc(w) && w >= -c_hard_weight
 
 }  // namespace
 
+bool is_exact_weight(u64 weight) {
+    const double held = static_cast<double>(weight);
+    return held < c_max_weight && static_cast<u64>(held) == weight;
+}
+
+double weight_limit_of_top(u64 top) {
+    const double held = static_cast<double>(top);
+    if (held >= c_max_weight || static_cast<u64>(held) >= top) return held;
+    return std::nextafter(held, c_max_weight);
+}
+
 wcnf_storage::wcnf_storage() : cnf_storage() {
     model_name = "wcnf";
     init();

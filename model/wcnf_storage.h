@@ -18,6 +18,15 @@ namespace zb::sat {
 inline constexpr double c_hard_weight = 9223372036854775808.0;   // 2^63
 inline constexpr double c_max_weight = 18446744073709551616.0;   // 2^64
 
+// Whether a double holds the whole number `weight` exactly (every number up
+// to 2^53 and some larger ones). Readers refuse a weight that fails this
+// rather than store a neighbouring value.
+bool is_exact_weight(u64 weight);
+// The weight limit that stands for the whole-number top weight `top`: the
+// smallest double not below it, so every weight below `top` that a double
+// holds exactly stays below the limit.
+double weight_limit_of_top(u64 top);
+
 // One weighted clause; its literals carry no closing 0.
 struct soft_clause {
     double weight = 0.0;

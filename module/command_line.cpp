@@ -200,8 +200,12 @@ std::string check_witness(const sat::cnf_storage& clauses, const zb::zb_vector<i
 }
 
 // The weight of the soft clauses the witness falsifies; a falsified clause
-// at or above the weight limit is a hard clause and sets `failure`.
-double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& witness, std::string& failure) {
+// at or above the weight limit is a hard clause and sets `failure`. Whole
+// weights are summed exactly in `whole` (`exact` stays true while every
+// falsified weight is a whole number and the sum fits in 64 bits); the
+// double sum serves fractional weights.
+double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& witness, std::string& failure,
+                    std::uint64_t& whole, bool& exact) {
     std::vector<std::int8_t> value;
     for (int literal : witness) {
         const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
@@ -209,6 +213,8 @@ double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& 
         value[var] = literal < 0 ? -1 : 1;
     }
     double cost = 0.0;
+    whole = 0;
+    exact = true;
     std::uint64_t index = 0;
     for (const sat::soft_clause& clause : storage.get_soft_clauses()) {
         ++index;
@@ -226,6 +232,14 @@ double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& 
             return cost;
         }
         cost += clause.weight;
+        const bool is_whole = clause.weight >= 0.0 && clause.weight < sat::c_max_weight &&
+                              clause.weight == static_cast<double>(static_cast<std::uint64_t>(clause.weight));
+        const std::uint64_t w = is_whole ? static_cast<std::uint64_t>(clause.weight) : 0;
+        if (!is_whole || w > UINT64_MAX - whole) {
+            exact = false;
+        } else {
+            whole += w;
+        }
     }
     return cost;
 }
@@ -264,10 +278,14 @@ bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_
     const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
     if (weighted == nullptr || weighted->get_soft_clause_count() == 0) return true;
     std::string cost_failure;
-    const double cost = witness_cost(*weighted, data->get_witness(), cost_failure);
-    if (cost_failure.empty() && data->get_optimum_value() >= 0 &&
-        cost != static_cast<double>(data->get_optimum_value())) {
-        cost_failure = ssb("the witness costs %.17g, not the reported objective %lld", cost,
+    std::uint64_t whole = 0;
+    bool exact = true;
+    const double cost = witness_cost(*weighted, data->get_witness(), cost_failure, whole, exact);
+    const std::string cost_text = exact ? std::to_string(whole) : std::string(ssb("%.17g", cost).c_str());
+    const bool differs = exact ? whole != static_cast<std::uint64_t>(data->get_optimum_value())
+                               : cost != static_cast<double>(data->get_optimum_value());
+    if (cost_failure.empty() && data->get_optimum_value() >= 0 && differs) {
+        cost_failure = ssb("the witness costs %s, not the reported objective %lld", cost_text,
                            static_cast<long long>(data->get_optimum_value()))
                            .c_str();
     }
@@ -276,7 +294,7 @@ bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_
         report.reason = cost_failure;
         return false;
     }
-    report.lines.push_back(ssb("cost: %.17g recomputed from the witness over %llu soft clauses", cost,
+    report.lines.push_back(ssb("cost: %s recomputed from the witness over %llu soft clauses", cost_text,
                                static_cast<unsigned long long>(weighted->get_soft_clause_count()))
                                .c_str());
     return true;

@@ -151,24 +151,44 @@ std::vector<dimacs_case> dimacs_cases() {
          {{3, {-1}}}, {}, {}, ""},
         {"no top weight: all soft", "a.wcnf", "p wcnf 2 2\n10 1 2 0\n3 -1 0\n", true, wcnf, 2, 2, {},
          {{10, {1, 2}}, {3, {-1}}}, {}, {}, ""},
-        {"unreadable top weight: all soft", "a.wcnf", "p wcnf 1 1 top\n7 1 0\n", true, wcnf, 1, 1, {}, {{7, {1}}}, {},
-         {}, ""},
+        {"unreadable top weight", "a.wcnf", "p wcnf 1 1 top\n7 1 0\n", false, wcnf, 1, 1, {}, {}, {},
+         {"DIMACS format parsing error: after header <p wcnf> top weight is incorrect!"},
+         "Top weight <top> is not a number"},
+        {"top weight 0", "a.wcnf", "p wcnf 2 3 0\n10 1 2 0\n3 -1 0\n5 -2 0\n", false, wcnf, 2, 3, {}, {}, {},
+         {"DIMACS format parsing error: after header <p wcnf> top weight is incorrect!"},
+         "Top weight <0> is not above zero"},
+        {"negative top weight", "a.wcnf", "p wcnf 1 1 -4\n7 1 0\n", false, wcnf, 1, 1, {}, {}, {},
+         {"DIMACS format parsing error: after header <p wcnf> top weight is incorrect!"},
+         "Top weight <-4> is not above zero"},
+        // Whole weights are compared with the top weight exactly: 2^53 + 1
+        // is hard, 2^53 below it soft.
+        {"top weight above 2^53", "a.wcnf", "p wcnf 1 2 9007199254740993\n9007199254740993 1 0\n9007199254740992 -1 0\n",
+         true, wcnf, 1, 2, {1, 0}, {{9007199254740992.0, {-1}}}, {}, {}, ""},
+        {"soft weight above 2^53", "a.wcnf", "p wcnf 2 3\n9007199254740993 1 0\n9007199254740992 -1 0\n1 2 0\n",
+         false, wcnf, 2, 3, {}, {}, {}, {"DIMACS format parsing error: clause line is incorrect!"},
+         "Weight <9007199254740993> is above 2^53 and cannot be held exactly"},
         {"decimal weight", "a.wcnf", "p wcnf 1 1\n2.5 1 0\n", true, wcnf, 1, 1, {}, {{2.5, {1}}}, {}, {}, ""},
         {"weight with exponent", "a.wcnf", "p wcnf 1 1\n1e3 -1 0\n", true, wcnf, 1, 1, {}, {{1000, {-1}}}, {}, {},
          ""},
-        {"zeros inside a weighted line do not end it", "a.wcnf", "p wcnf 3 1\n4 1 0 2 0 0 3\n", true, wcnf, 3, 1, {},
-         {{4, {1, 2, 3}}}, {}, {"Empty soft clause (two zeros in row: 0 0)."}, ""},
-        {"weight 0 and -1 skip their lines", "a.wcnf", "p wcnf 1 3\n0 1 0\n-1 1 0\n2 1 0\n", false, wcnf, 1, 3, {},
+        {"two clauses on one weighted line", "a.wcnf", "p wcnf 2 2 10\n3 -1 0 -2 0\n", false, wcnf, 2, 2, {}, {}, {},
+         {"DIMACS format parsing error: clause line is incorrect!"},
+         "Text after the closing 0 of the clause (one clause per line)"},
+        {"two clauses on one hard line", "a.wcnf", "p wcnf 2 2 10\nh -1 0 -2 0\n", false, wcnf, 2, 2, {}, {}, {},
+         {"DIMACS format parsing error: clause line is incorrect!"},
+         "Text after the closing 0 of the clause (one clause per line)"},
+        {"last weighted clause without its 0", "a.wcnf", "p wcnf 2 2 10\n3 -1 0\n3 -2", false, wcnf, 2, 2, {},
+         {{3, {-1}}}, {}, {"DIMACS format parsing error: clause line is incorrect!"}, "Clause without its closing 0"},
+        {"last hard clause without its 0", "a.wcnf", "p wcnf 2 2 10\n3 -1 0\nh 1 2\n", false, wcnf, 2, 2, {},
+         {{3, {-1}}}, {}, {"DIMACS format parsing error: clause line is incorrect!"}, "Clause without its closing 0"},
+        {"empty hard line is the empty clause", "a.wcnf", "p wcnf 1 2 10\nh 0\n10 0\n", true, wcnf, 1, 2, {0, 0}, {},
+         {}, {"DIMACS format parsing warning: wrong number of variables: vars from header(1) != received variable "
+              "count(0)."},
+         "wrong number of variables: vars from header(1) != received variable count(0)."},
+        {"declared weighted clauses not all there", "a.wcnf", "p wcnf 1 2\n2 1 0\n", false, wcnf, 1, 2, {},
          {{2, {1}}}, {},
-         {"Parsing WCNF warning: weight(0.000000) is incorrect!", "Parsing WCNF warning: weight(-1.000000) is incorrect!",
-          "DIMACS format parsing warning: wrong number of clauses: clauses from header(3) != received clause "
+         {"DIMACS format parsing warning: wrong number of clauses: clauses from header(2) != received clause "
           "count(1)."},
-         "wrong number of clauses: clauses from header(3) != received clause count(1)."},
-        {"decimal comma weight", "a.wcnf", "p wcnf 1 1\n1,5 1 0\n", false, wcnf, 1, 1, {}, {}, {},
-         {"Parsing WCNF warning: weight(1.000000) is incorrect!",
-          "DIMACS format parsing warning: wrong number of clauses: clauses from header(1) != received clause "
-          "count(0)."},
-         "wrong number of clauses: clauses from header(1) != received clause count(0)."},
+         "wrong number of clauses: clauses from header(2) != received clause count(1)."},
         {"unreadable literal in a weighted line", "a.wcnf", "p wcnf 3 1\n5 1 x 3 0\n", false, wcnf, 3, 1, {}, {}, {},
          {"DIMACS format parsing error: clause line is incorrect!"}, "Integer parsing error"},
         {"weighted literal beyond 32 bits", "a.wcnf", "p wcnf 3 1\n5 1 -4294967297 0\n", false, wcnf, 3, 1, {}, {},
@@ -212,6 +232,47 @@ TEST(dimacs_reader, a_table_of_tiny_files) {
         const auto prefatory = storage.get_prefatory_values();
         EXPECT_EQ(std::vector<int>(prefatory.begin(), prefatory.end()), c.prefatory);
     }
+}
+
+// A weight that is no positive number a double holds exactly stops the read
+// at its line, saying why; the failure is an error, not a warning.
+TEST(dimacs_reader, bad_weights_are_refused_at_their_line) {
+    struct weight_case {
+        const char* weight;
+        const char* reason;
+    };
+    const weight_case cases[] = {
+        {"0", "Weight <0> is not above zero"},
+        {"-3", "Weight <-3> is not above zero"},
+        {"nan", "Weight <nan> is not a finite number"},
+        {"inf", "Weight <inf> is not a finite number"},
+        {"abc", "Weight <abc> is not a number"},
+        {"1,5", "Weight <1,5> is not a number"},
+        {"0x10", "Weight <0x10> is not a number"},
+        {"99999999999999999999", "Weight <99999999999999999999> is beyond 64 bits"},
+        {"12345678901234567890", "Weight <12345678901234567890> is above 2^53 and cannot be held exactly"},
+    };
+    for (const weight_case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        zb::testing::formats_env env;
+        cnf_parser parser;
+        parser.cnf_file = env.file("w.wcnf", std::string("p wcnf 2 2\n4 1 0\n") + c.weight + " -2 0\n");
+        EXPECT_FALSE(parser.parse_cnf_data());
+        EXPECT_EQ(parser.err_desc, c.reason);
+        EXPECT_EQ(parser.line_number, 3u);
+        EXPECT_EQ(parser.pos_in_line, 0u);
+        const std::string message = std::string("DIMACS format parsing error: clause line is incorrect! __ Info: {Line "
+                                                "number <3>; pos in line <0>; file global pos <17>; line data \"") +
+                                    c.weight + " -2 0\"; err desc <" + c.reason + "> }";
+        EXPECT_EQ(env.level_of(message), level_type::error) << message;
+    }
+    zb::testing::formats_env env;
+    cnf_parser parser;
+    parser.cnf_file = env.file("w.wcnf", "p wcnf 1 2\n2 1 0\n");
+    EXPECT_FALSE(parser.parse_cnf_data());
+    EXPECT_EQ(env.level_of("DIMACS format parsing warning: wrong number of clauses: clauses from header(2) != "
+                           "received clause count(1)."),
+              level_type::error);
 }
 
 TEST(dimacs_reader, failures_keep_the_text_and_describe_the_line) {

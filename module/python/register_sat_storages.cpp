@@ -44,6 +44,23 @@ zb::zb_vector<int> to_clause(const std::vector<int>& lits, const char* what) {
     return to_lits(lits);
 }
 
+// A weight from Python: any number; an int that a double cannot hold
+// exactly (beyond 2^53) is refused instead of being rounded to a neighbour.
+double to_weight(const py::handle& weight, const char* what) {
+    if (!PyNumber_Check(weight.ptr()) || py::isinstance<py::str>(weight))
+        throw py::type_error(std::string(what) + ": weight must be a number");
+    const double value = PyFloat_AsDouble(weight.ptr());
+    if (value == -1.0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+    if (PyIndex_Check(weight.ptr()) && std::isfinite(value)) {
+        const py::object exact = py::reinterpret_steal<py::object>(PyNumber_Index(weight.ptr()));
+        if (!exact) throw py::error_already_set();
+        if (!exact.equal(py::int_(py::float_(value))))
+            throw py::value_error(std::string(what) + ": weight " + std::string(py::str(weight)) +
+                                  " cannot be held exactly (whole weights above 2^53 must be values a double holds)");
+    }
+    return value;
+}
+
 // A storage filled from Python keeps its declared counts in step with what
 // it holds, as a DIMACS header would state them; counts set larger by the
 // caller stay.
@@ -69,9 +86,13 @@ void register_propagator_data(py::module_& m) {
 void register_soft_clause(py::module_& m) {
     py::class_<soft_clause>(m, "soft_clause")
         .def(py::init<>())
-        .def(py::init([](const std::vector<int>& lits, double weight) { return soft_clause(to_lits(lits), weight); }),
+        .def(py::init([](const std::vector<int>& lits, const py::object& weight) {
+                 return soft_clause(to_lits(lits), to_weight(weight, "soft_clause"));
+             }),
              py::arg("lits"), py::arg("weight"))
-        .def_readwrite("weight", &soft_clause::weight)
+        .def_property(
+            "weight", [](const soft_clause& c) { return c.weight; },
+            [](soft_clause& c, const py::object& weight) { c.weight = to_weight(weight, "soft_clause"); })
         .def_property(
             "lits", [](const soft_clause& c) { return std::vector<int>(c.lits.begin(), c.lits.end()); },
             [](soft_clause& c, const std::vector<int>& lits) { c.lits = to_lits(lits); });
@@ -159,8 +180,9 @@ void register_wcnf_storage(py::module_& m) {
         .def("insert_soft_clause", &wcnf_storage::insert_soft_clause)
         .def("get_received_clause_count", &wcnf_storage::get_received_clause_count)
         .def("add_soft_clause",
-             [](wcnf_storage& s, const std::vector<int>& lits, double weight) {
+             [](wcnf_storage& s, const std::vector<int>& lits, const py::object& weight_object) {
                  if (lits.empty()) throw py::value_error("add_soft_clause: a soft clause needs at least one literal");
+                 const double weight = to_weight(weight_object, "add_soft_clause");
                  if (!std::isfinite(weight))
                      throw py::value_error("add_soft_clause: weight " + std::to_string(weight) +
                                            " is not a finite number");

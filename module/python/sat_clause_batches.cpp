@@ -121,6 +121,26 @@ void add_soft_clauses(wcnf_storage& s, const py::handle& lits, const py::handle&
     if (!raw || raw.ndim() != 1) throw py::type_error(prefix(what, "weights") + " must be a sequence of numbers");
     const char kind = raw.dtype().kind();
     if (kind != 'f' && kind != 'i' && kind != 'u') throw py::type_error(prefix(what, "weights") + " must hold numbers");
+    if (kind == 'i' || kind == 'u') {
+        // Whole weights must be ones a double holds exactly (all up to 2^53).
+        const bool is_signed = kind == 'i';
+        const py::array whole = is_signed ? py::array(int64_array::ensure(raw))
+                                          : py::array(py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(raw));
+        for (py::ssize_t k = 0; k < whole.size(); ++k) {
+            std::uint64_t magnitude = 0;
+            if (is_signed) {
+                const std::int64_t v = static_cast<const std::int64_t*>(whole.data())[k];
+                magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            } else {
+                magnitude = static_cast<const std::uint64_t*>(whole.data())[k];
+            }
+            if (!zb::sat::is_exact_weight(magnitude))
+                throw py::value_error(std::string(what) + ": weight " +
+                                      (is_signed ? std::to_string(static_cast<const std::int64_t*>(whole.data())[k])
+                                                 : std::to_string(magnitude)) +
+                                      " cannot be held exactly (whole weights above 2^53 must be values a double holds)");
+        }
+    }
     const double_array weight = double_array::ensure(raw);
     if (weight.size() != batch.clause_count)
         throw py::value_error(std::string(what) + ": " + std::to_string(weight.size()) + " weights for " +

@@ -248,3 +248,38 @@ def test_kova_answers_storages_built_here_as_it_answers_files(brisel, manager, q
     assert manager.run() == status
     if message is not None:
         assert message in stopped_log(manager, workdir)
+
+
+@pytest.mark.parametrize("road", ["storage", "file", "file, own reader"])
+def test_maxsat_fractional_weights_are_refused_on_every_road(brisel, manager, quiet_keys, workdir, road):
+    # Softs 3 and 2.5 on one variable: rounding 2.5 to 3 would answer 3, not 2.5.
+    keys = {**quiet_keys, "ziru.algorithm_enable": "true"}
+    if road == "storage":
+        storage = brisel.wcnf_storage()
+        storage.add_hard_clause([2])
+        storage.add_soft_clause([1], 3)
+        storage.add_soft_clause([-1], 2.5)
+        assert manager.init(keys)
+        manager.set_input_cnf_storage(storage)
+    else:
+        (workdir / "model.wcnf").write_text("p wcnf 2 3\nh 2 0\n3 1 0\n2.5 -1 0\n")
+        if road == "file, own reader":
+            keys["ziru.univ_wcnf_parser_use"] = "false"
+        assert manager.init({**keys, "cnf": "model.wcnf"})
+    assert brisel.result_status(manager.run()) == brisel.result_status.error
+    log_text = stopped_log(manager, workdir)
+    reason = ("Unexpected char in a clause: <.>" if road == "file, own reader"
+              else "Fractional soft clause weights are not supported: every weight must be a whole number.")
+    assert reason in log_text
+
+
+def test_maxsat_whole_weights_from_a_storage_are_solved(brisel, manager, quiet_keys):
+    storage = brisel.wcnf_storage()
+    storage.add_hard_clause([2])
+    storage.add_soft_clause([1], 3)
+    storage.add_soft_clause([-1], 2 ** 53)
+    assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
+    manager.set_input_cnf_storage(storage)
+    assert brisel.result_status(manager.run()) == brisel.result_status.optimum
+    witness = manager.get_witness_data(brisel.algorithm_type.ziru)
+    assert (witness.get_optimum_value(), list(witness.get_witness())) == (3, [-1, 2])

@@ -1,6 +1,7 @@
 """Clause storages (cnf_storage, wcnf_storage), soft clauses, propagator data and variable mappings."""
 
 import math
+import re
 
 import pytest
 
@@ -172,12 +173,20 @@ def test_clause_batches_match_single_clauses():
     ([1, 2], [0, 1, 2], [float("inf"), 1.0], ValueError, "add_soft_clauses: weight inf is not a finite number"),
     ([1, 2], [0, 1, 2], ["a", "b"], TypeError, "add_soft_clauses: weights must hold numbers"),
     ([1, 2], [0, 1, 2], 5, TypeError, "add_soft_clauses: weights must be a sequence of numbers"),
+    ([1, 2], [0, 1, 2], [1, 2 ** 53 + 1], ValueError,
+     "add_soft_clauses: weight 9007199254740993 cannot be held exactly (whole weights above 2^53 must be values a "
+     "double holds)"),
+    ([1, 2], [0, 1, 2], "uint64", ValueError,
+     "add_soft_clauses: weight 18446744073709551615 cannot be held exactly (whole weights above 2^53 must be values "
+     "a double holds)"),
 ])
 def test_clause_batches_refuse_bad_arrays_and_change_nothing(lits, offsets, weights, error, text):
     import numpy as np
 
     if lits == "uint64":
         lits = np.array([2 ** 64 - 1], dtype=np.uint64)
+    if weights == "uint64":
+        weights = np.array([1, 2 ** 64 - 1], dtype=np.uint64)
     s = brisel.wcnf_storage()
     s.add_hard_clause([9])
     with pytest.raises(error) as caught:
@@ -187,6 +196,26 @@ def test_clause_batches_refuse_bad_arrays_and_change_nothing(lits, offsets, weig
             s.add_soft_clauses(lits, offsets, weights)
     assert str(caught.value) == text
     assert list(s.get_input_lits()) == [9, 0] and s.get_soft_clause_count() == 0
+
+
+@pytest.mark.parametrize("weight", [2 ** 53 + 1, -(2 ** 53 + 1), 2 ** 63 - 1], ids=["2^53+1", "-(2^53+1)", "2^63-1"])
+def test_whole_weights_a_double_cannot_hold_are_refused(weight):
+    text = f"weight {weight} cannot be held exactly (whole weights above 2^53 must be values a double holds)"
+    s = brisel.wcnf_storage()
+    with pytest.raises(ValueError, match=r"^add_soft_clause: " + re.escape(text)):
+        s.add_soft_clause([1], weight)
+    with pytest.raises(ValueError, match=r"^soft_clause: " + re.escape(text)):
+        brisel.soft_clause([1], weight)
+    clause = brisel.soft_clause([1], 1)
+    with pytest.raises(ValueError, match=r"^soft_clause: " + re.escape(text)):
+        clause.weight = weight
+    assert s.get_soft_clause_count() == 0 and clause.weight == 1.0
+    # Values a double holds stay, above 2^53 too.
+    s.add_soft_clause([1], 2 ** 53)
+    s.add_soft_clause([2], 2 ** 60)
+    assert [c.weight for c in s.get_soft_clauses()] == [2.0 ** 53, 2.0 ** 60]
+    with pytest.raises(TypeError, match="add_soft_clause: weight must be a number"):
+        s.add_soft_clause([1], "3")
 
 
 def test_soft_clauses_are_copied_in_and_out():

@@ -160,14 +160,25 @@ bool MaxSAT::print_model(zb::result_status status, bool hard_unsat) {
         w.file_output = ziru_param::get_bool(ziru_param::witness_in_file);
     }
     w.binary_format = ziru_param::get_bool(ziru_param::witness_binary_format);
-    if (maxsat_formula->format != FORMAT_MAXSAT) {
+    const bool pb_input = maxsat_formula->format == FORMAT_PB;
+    if (maxsat_formula->format != FORMAT_MAXSAT && !pb_input) {
         ZB_LOG_AS(msat, error, "print_model", "Unable to print model cause MaxSAT formula format (%d) is not FORMAT_MAXSAT.",
                   maxsat_formula->format);
         return false;
     }
     if (status == zb::result_status::sat || status == zb::result_status::optimum) {
         w.variable_count = maxsat_formula->model.size();
-        w.optimum_value = static_cast<std::int64_t>(ub_cost);
+        if (!pb_input) {
+            w.optimum_value = static_cast<std::int64_t>(ub_cost);
+        } else {
+            // OPB input: the witness covers the file's variables (the
+            // encodings' own variables follow them), and the objective is
+            // the file's, its constant included; without an objective line
+            // there is none.
+            w.variable_count = std::min<std::uint64_t>(w.variable_count, static_cast<std::uint64_t>(loaded_var_count));
+            if (loaded_softs && !loaded_softs->soft_clauses.empty())
+                w.optimum_value = static_cast<std::int64_t>(ub_cost) + objective_constant;
+        }
     }
     w.input_file_name = instance_stem + (hard_unsat ? "_hard_unsat" : "");
     w.res_status = status;

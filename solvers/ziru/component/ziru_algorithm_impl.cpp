@@ -126,6 +126,12 @@ bool ziru_algorithm_impl::create_maxsat_formula() {
             ZB_LOG_AS(msat, error, "create_maxsat_formula", "ParserPB cannot read file: <%s>", m_cnf_file_name);
             return false;
         }
+        if (!formula->objective && formula->hard_clauses.empty() && formula->pb_constraints.empty() &&
+            formula->cardinality_constraints.empty()) {
+            ZB_LOG_AS(msat, error, "create_maxsat_formula",
+                      "The OPB file holds no objective and no constraint: nothing to solve. File: <%s>", m_cnf_file_name);
+            return false;
+        }
         formula->format = FORMAT_PB;
         return true;
     }
@@ -185,7 +191,11 @@ zb::result_status ziru_algorithm_impl::run() {
     ZB_LOG_AS(msat, info, "app_main", "    After Preprocessing <mxpr> %s", "(finished)");
     algorithm->maxsat_formula->print_statistics();
     ZB_LOG_AS(msat, info, "app_main", "Preprocessing duration = %s", duration);
-    const result_status status = algorithm->search();
+    result_status status = algorithm->search();
+    // OPB input without an objective line asks for a model only.
+    if (formula->format == FORMAT_PB && !formula->objective && status == result_status::optimum) {
+        status = result_status::sat;
+    }
     ZB_LOG_AS(msat, notice, "app_main",
               "----- ------------------------------ [SECTION = result] --------------------------------------------");
     m_witness_data = algorithm->witness;

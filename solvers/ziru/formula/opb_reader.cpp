@@ -1,5 +1,6 @@
 #include "solvers/ziru/formula/opb_reader.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/base/time.h"
@@ -120,6 +121,14 @@ bool ParserPB::parseCostFunction() {
     skip_spaces();
     while (current() == '\r' || current() == '\n') ++m_pos;
     PBObjFunction objective;
+    skip_spaces();
+    if (current() == ';' || current() == '\0') {
+        // "min: ;" (or "min:" closing the file) is the empty objective.
+        if (current() == ';') ++m_pos;
+        readUntilEndOfLine();
+        m_formula->objective = std::make_shared<PBObjFunction>(objective.lits, objective.coeffs, objective.constant);
+        return true;
+    }
     for (;;) {
         std::int64_t c = 0;
         std::string name;
@@ -168,8 +177,22 @@ bool ParserPB::parseConstraint() {
     skip_spaces();
     std::int64_t rhs = 0;
     if (!parseNumber(rhs)) return false;
+    if (!m_number_digits) {
+        ZB_LOG_AS(msat, error, "parseConstraint", "Error: constraint without a right-hand side number");
+        return false;
+    }
     pb.rhs += rhs;
     if (relation == '<') pb.changeSign();
+    // Only the closing ';' may follow: a second constraint or other text
+    // on the line would otherwise be dropped unread.
+    skip_spaces();
+    if (current() == ';') ++m_pos;
+    skip_spaces();
+    if (!line_end(current())) {
+        ZB_LOG_AS(msat, error, "parseConstraint", "Error: unexpected text after the constraint: <%s>",
+                  rest_of_line());
+        return false;
+    }
     readUntilEndOfLine();
     if (relation == '=') {
         PB at_most(pb.coeffs, pb.lits, pb.rhs, true);
@@ -184,6 +207,19 @@ bool ParserPB::parseConstraint() {
 bool ParserPB::parseProduct(std::int64_t& coefficient, std::string& name) {
     skip_spaces();
     if (!parseNumber(coefficient)) return false;
+    if (!m_number_digits && !printable(current()) && !line_end(current())) {
+        ZB_LOG_AS(msat, error, "parseProduct", "Error: unexpected character (%d) where a term is expected",
+                  static_cast<int>(static_cast<unsigned char>(current())));
+        return false;
+    }
+    if (!m_number_digits) {
+        // A name without a coefficient: a product of variables (a non-linear
+        // term) or a missing number; neither has a linear meaning.
+        ZB_LOG_AS(msat, error, "parseProduct",
+                  "Error: term without a coefficient at <%s> (products of variables are not supported)",
+                  rest_of_line());
+        return false;
+    }
     skip_spaces();
     if (current() == '*') ++m_pos;
     skip_spaces();
@@ -193,6 +229,10 @@ bool ParserPB::parseProduct(std::int64_t& coefficient, std::string& name) {
     if (name.empty() && !line_end(current()) && current() != ';' && current() != ' ' && !printable(current())) {
         ZB_LOG_AS(msat, error, "parseProduct", "Error: unexpected character (%d) where a term is expected",
                   static_cast<int>(static_cast<unsigned char>(current())));
+        return false;
+    }
+    if (name.empty()) {
+        ZB_LOG_AS(msat, error, "parseProduct", "Error: term without a variable name at <%s>", rest_of_line());
         return false;
     }
     return true;
@@ -220,7 +260,14 @@ bool ParserPB::parseNumber(std::int64_t& value) {
         return false;
     }
     value = digits ? sign * static_cast<std::int64_t>(magnitude) : 0;
+    m_number_digits = digits;
     return true;
+}
+
+std::string ParserPB::rest_of_line() const {
+    std::size_t end = m_pos;
+    while (end < m_content.size() && !line_end(m_content[end]) && end - m_pos < 64) ++end;
+    return m_content.substr(std::min(m_pos, m_content.size()), end - std::min(m_pos, m_content.size()));
 }
 
 int ParserPB::getVariableID(const std::string& name) {

@@ -6,6 +6,10 @@
 // coefficient, an optional '*' and a name; "~name" is the negation of the
 // variable "name". Lines beginning with '*' are comments.
 //
+// Every term needs a coefficient (a name after a name would be a product of
+// variables, which has no linear meaning) and a constraint its right-hand
+// side; only the closing ';' may follow it on its line.
+//
 // Every rejection (a malformed line, a number that does not fit in 64 bits)
 // is logged with the line number and ends the read with false; the formula
 // keeps what was added before.
@@ -34,6 +38,8 @@ private:
     int getVariableID(const std::string& name);
     glcs::Lit literal_of(const std::string& name);
     void readUntilEndOfLine();
+    // The text from the position to the line's end (at most 64 characters), for messages.
+    std::string rest_of_line() const;
     void skip_spaces() {
         while (current() == ' ') ++m_pos;
     }
@@ -43,6 +49,7 @@ private:
     std::string m_content;
     std::size_t m_pos = 0;
     bool m_number_error = false;
+    bool m_number_digits = false;  // the last parseNumber read at least one digit
     std::shared_ptr<MaxSATFormula> m_formula;
 };
 

@@ -69,6 +69,13 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
         ZB_LOG_AS(msat, warning, "fill_maxsat_formula", "WCNF: added hard clauses(%" PRId64 ") != hard clauses count(%" PRIu64 ")",
                   hard, s.get_hard_clause_count());
     }
+    if (s.get_fractional_mode()) {
+        // The search counts whole weights: a rounded or scaled fraction
+        // would be solved and reported as another problem.
+        ZB_LOG_AS(msat, error, "fill_maxsat_formula",
+                  "Fractional soft clause weights are not supported: every weight must be a whole number.");
+        return false;
+    }
     weight_t m = 0;
     if (s.get_soft_clause_count() != 0 && !weight_from_double(s.get_max_weight(), m)) {
         ZB_LOG_AS(msat, error, "fill_maxsat_formula", "Soft clause weight (%.17g) does not fit in 64 bits.", s.get_max_weight());
@@ -115,7 +122,11 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     ZB_LOG_AS(msat, info, "fill_maxsat_formula", " Maxsat formula : {%s}, added soft clauses = %" PRId64,
               formula.info_to_string(), softs);
     if (s.is_cleaning_clauses()) s.clear_clauses();
-    return !formula.hard_clauses.empty() || !formula.soft_clauses.empty();
+    if (formula.hard_clauses.empty() && formula.soft_clauses.empty()) {
+        ZB_LOG_AS(msat, error, "fill_maxsat_formula", "The formula holds no clause: nothing to solve.");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace omsat

@@ -82,8 +82,9 @@ bool own_reader::read_top() {
     if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && !m_in.at_end()) {
         return fail("The top weight is not a plain number");
     }
-    // A top weight of 0 makes every weighted clause hard; one beyond 64 bits
-    // makes every weighted clause soft (no weight can reach it).
+    // A top weight of 0 would make every weighted clause hard: refused. One
+    // beyond 64 bits makes every weighted clause soft (no weight can reach it).
+    if (fits && top == 0) return fail("The top weight is not above zero");
     if (fits) {
         m_has_top = true;
         m_top = top;
@@ -120,7 +121,7 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             storage.set_variable_count(static_cast<zb::u64>(vars));
             storage.set_clause_count(static_cast<zb::u64>(clauses));
             if (weighted && !read_top()) return false;
-            if (m_has_top && m_top > 0) storage.set_weight_limit(static_cast<double>(m_top));
+            if (m_has_top) storage.set_weight_limit(zb::sat::weight_limit_of_top(m_top));
             skip_line(m_in);
         } else if (c == 'h') {
             m_in.advance();
@@ -153,6 +154,9 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
                 continue;
             }
             const bool hard = m_has_top && w >= m_top;
+            // The storage holds weights as doubles: a soft weight they
+            // cannot hold exactly would be solved as another weight.
+            if (!hard && !zb::sat::is_exact_weight(w)) return fail("Weight above 2^53 cannot be held exactly");
             if (!hard) {
                 storage.add_soft_clause(m_lits, static_cast<double>(w));
             } else if (m_lits.empty()) {
@@ -236,7 +240,8 @@ bool parseMaxSAT_old(const std::shared_ptr<zb::sat::cnf_parser>& parser) {
                                .c_str();
     }
     if (!parser->err_desc.empty()) {
-        ZB_LOG_AS(msat, warning, "parseMaxSAT_old", "DIMACS format MaxSAT parsing warning: %s",
+        // The mismatch fails the read: it is the reason the caller reports.
+        ZB_LOG_AS(msat, error, "parseMaxSAT_old", "DIMACS format MaxSAT parsing warning: %s",
                   parser->err_desc.c_str());
         return false;
     }

@@ -57,6 +57,13 @@ TEST(opb_reader, malformed_lines_are_rejected) {
         {"max: +1 x1 ;\n", "Error: Invalid objective function = <max:>"},
         {"+99999999999999999999 x1 >= 1 ;\n", "Error: number beyond 64 bits"},
         {"+1 x1 \t>= 1 ;\n", "where a term is expected"},
+        // Every term has its coefficient: a name after a name is a product.
+        {"min: +1 x1 x2 ;\n", "Error: term without a coefficient at <x2 ;>"},
+        {"x1 >= 1 ;\n", "Error: term without a coefficient at <x1 >= 1 ;>"},
+        {"min:\n+1 x1 >= 1 ;\n", "Error: term without a coefficient at <>= 1 ;>"},
+        {"+1 x1 >= ;\n", "Error: constraint without a right-hand side number"},
+        {"+1 x1 >= 1 ; +1 x2 >= 1 ;\n", "Error: unexpected text after the constraint: <+1 x2 >= 1 ;>"},
+        {"+1 x1 >= 1 2\n", "Error: unexpected text after the constraint: <2>"},
     };
     for (const bad& c : cases) {
         omsat::testing::ziru_env env;
@@ -70,6 +77,14 @@ TEST(opb_reader, malformed_lines_are_rejected) {
     auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
     omsat::ParserPB reader;
     EXPECT_TRUE(reader.parsePBFormula(env.file("empty.opb", ""), f));
+    // "min: ;" and a closing "min:" are the empty objective.
+    for (const char* text : {"min: ;\n+1 x1 >= 1 ;\n", "+1 x1 >= 1 ;\nmin:"}) {
+        const opb_run r = read(text);
+        ASSERT_TRUE(r.ok) << text;
+        ASSERT_TRUE(r.f->objective) << text;
+        EXPECT_TRUE(r.f->objective->lits.empty()) << text;
+        EXPECT_EQ(r.f->hard_clauses.size(), 1u) << text;
+    }
     EXPECT_FALSE(reader.parsePBFormula(env.path("absent.opb"), f));
     EXPECT_TRUE(env.logged_part("Unable to open and read file"));
 }

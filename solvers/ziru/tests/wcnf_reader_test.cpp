@@ -25,7 +25,14 @@ const read_case c_cases[] = {
     {"no_header", "h 1 2 0\n3 -1 0\n5 2 0\n", true, {1, 2, 0}, {3, 5}, no_top, nullptr},
     {"top_is_a_plain_number", "p wcnf 3 2 10\n10 1 2 0\n3 -3 0\n", true, {1, 2, 0}, {3}, 10, nullptr},
     {"no_top", "p wcnf 3 2\n10 1 2 0\n3 -3 0\n", true, {}, {10, 3}, no_top, nullptr},
-    {"top_zero_makes_all_hard", "p wcnf 3 2 0\n10 1 2 0\n3 -3 0\n", true, {1, 2, 0, -3, 0}, {}, no_top, nullptr},
+    {"top_zero", "p wcnf 2 3 0\n10 1 2 0\n3 -1 0\n5 -2 0\n", false, {}, {}, no_top, "The top weight is not above zero"},
+    // Whole weights meet the top weight exactly; the limit is the smallest
+    // double not below it.
+    {"top_above_2_53", "p wcnf 2 2 9007199254740993\n9007199254740993 1 0\n9007199254740992 -1 0\n", true, {1, 0},
+     {9007199254740992.0}, 9007199254740994.0, nullptr},
+    {"soft_weight_above_2_53", "p wcnf 2 3\n9007199254740993 1 0\n9007199254740992 -1 0\n1 2 0\n", false, {}, {},
+     no_top, "Weight above 2^53 cannot be held exactly"},
+    {"two_clauses_on_one_line", "p wcnf 2 2 10\n3 -1 0 -2 0\n", false, {}, {}, no_top, "Unexpected char: -"},
     {"cnf", "c x\np cnf 2 1\n1 -2 0\n", true, {1, -2, 0}, {}, no_top, nullptr},
     {"empty_hard_clause_kept", "p cnf 2 2\n1 -2 0\n0\n", true, {1, -2, 0, 0}, {}, no_top, nullptr},
     {"more_declared_variables", "p wcnf 5 1 9\n9 1 -4 0\n", true, {1, -4, 0}, {}, 9, nullptr},
@@ -78,6 +85,21 @@ TEST(wcnf_reader_file, missing_file_fails) {
 
 namespace {
 
+// A storage filled by a caller: fractional weights are refused, not rounded
+// (3 and 2.5 would otherwise be solved as 3 and 3).
+TEST(wcnf_fill, a_fractional_weight_is_refused) {
+    omsat::testing::ziru_env env;
+    zb::sat::cnf_parser parser;
+    auto storage = std::make_shared<zb::sat::wcnf_storage>();
+    storage->add_soft_clause({1}, 3.0);
+    storage->add_soft_clause({-1}, 2.5);
+    parser.storage = storage;
+    auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+    EXPECT_FALSE(omsat::fill_maxsat_formula(parser, *f, "ZIRU"));
+    EXPECT_TRUE(env.logged_part("Fractional soft clause weights are not supported"));
+    EXPECT_TRUE(f->soft_clauses.empty());
+}
+
 // The formula the component builds from the reader's storage.
 TEST(wcnf_fill, storage_becomes_the_formula) {
     struct fill_case {
@@ -94,9 +116,9 @@ TEST(wcnf_fill, storage_becomes_the_formula) {
         {"top_makes_hard", "p wcnf 2 3 10\n10 1 0\n12 2 0\n3 -2 0\n", true, 2, 2, 1, 9, 3, nullptr},
         {"no_top", "p wcnf 2 2\n10 1 0\n3 -2 0\n", true, 2, 0, 2, omsat::weight_t{1} << 63, 13, nullptr},
         {"empty_clause_kept", "p cnf 1 2\n1 0\n0\n", true, 1, 2, 0, omsat::weight_t{1} << 63, 0, nullptr},
-        {"sum_reaches_2_63", "p wcnf 1 2\n9223372036854775000 1 0\n9223372036854775000 -1 0\n", false, 0, 0, 0, 0, 0,
+        {"sum_reaches_2_63", "p wcnf 1 2\n4611686018427387904 1 0\n4611686018427387904 -1 0\n", false, 0, 0, 0, 0, 0,
          "reaches 2^63"},
-        {"nothing_to_solve", "p wcnf 0 0\n", false, 0, 0, 0, 0, 0, nullptr},
+        {"nothing_to_solve", "p wcnf 0 0 10\n", false, 0, 0, 0, 0, 0, "The formula holds no clause"},
     };
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +137,23 @@ TEST(wcnf_fill, storage_becomes_the_formula) {
         EXPECT_EQ(f->soft_clauses.size(), c.soft);
         EXPECT_EQ(f->hard_weight, c.hard_weight);
         EXPECT_EQ(f->sum_soft_weight, c.sum);
+    }
+    // Both readers end with the same refusal of a fractional weight.
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "own reader" : "universal reader");
+        omsat::testing::ziru_env env;
+        auto parser = std::make_shared<zb::sat::cnf_parser>();
+        parser->cnf_file = env.file("in.wcnf", "p wcnf 2 2\n3 1 0\n2.5 -1 0\n");
+        parser->weight_scale_level = 6;
+        if (own) {
+            EXPECT_FALSE(omsat::parseMaxSAT_old(parser));
+            EXPECT_TRUE(env.logged_part("Unexpected char in a clause: <.>"));
+            continue;
+        }
+        ASSERT_TRUE(parser->parse_cnf_data());
+        auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+        EXPECT_FALSE(omsat::fill_maxsat_formula(*parser, *f, "ZIRU"));
+        EXPECT_TRUE(env.logged_part("Fractional soft clause weights are not supported"));
     }
     omsat::weight_t w = 0;
     EXPECT_TRUE(omsat::weight_from_double(1.5, w));
