@@ -66,6 +66,16 @@ protected:
         m_app->run_algorithm_solvers(*m_ksat);
         return m_ksat->get_result_status();
     }
+    // Runs on a DIMACS file with this text.
+    result_status run_text(const std::string& text) {
+        const std::string file = path("input.cnf");
+        zb::testing::write_bytes(file, text);
+        m_app->set_input_cnf_storage(nullptr);
+        m_ksat->set_cnf_storage(nullptr);
+        m_app->set_cnf_file(file);
+        m_app->run_algorithm_solvers(*m_ksat);
+        return m_ksat->get_result_status();
+    }
     kis::ksat_algorithm_impl& impl() { return m_ksat->implementation(); }
     // The witness values satisfy the formula.
     bool witness_satisfies(const ksat_test::clauses& cnf) {
@@ -278,13 +288,7 @@ TEST_F(ksat_component_test, empty_formulas_and_empty_clauses) {
         apply({{"ksat.univ_cnf_parser_use", universal}});
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", universal reader " + universal);
-            const std::string file = path("input.cnf");
-            zb::testing::write_bytes(file, c.text);
-            m_app->set_input_cnf_storage(nullptr);
-            m_ksat->set_cnf_storage(nullptr);
-            m_app->set_cnf_file(file);
-            m_app->run_algorithm_solvers(*m_ksat);
-            EXPECT_EQ(m_ksat->get_result_status(), c.expected);
+            EXPECT_EQ(run_text(c.text), c.expected);
         }
     }
     // The same through storages: a blank one is the empty formula.
@@ -341,13 +345,7 @@ TEST_F(ksat_component_test, own_reader) {
     };
     for (const auto& c : cases) {
         m_log.reset();
-        const std::string file = path("input.cnf");
-        zb::testing::write_bytes(file, c.text);
-        m_app->set_input_cnf_storage(nullptr);
-        m_ksat->set_cnf_storage(nullptr);
-        m_app->set_cnf_file(file);
-        m_app->run_algorithm_solvers(*m_ksat);
-        EXPECT_EQ(m_ksat->get_result_status(), c.expected) << c.name;
+        EXPECT_EQ(run_text(c.text), c.expected) << c.name;
         if (*c.message != '\0') {
             EXPECT_TRUE(m_log.contains_part(c.message)) << c.name;
         }
