@@ -66,6 +66,10 @@ result_status algorithm_base::get_result_status() const {
     return m_impl ? m_impl->get_result_status() : result_status::unknown;
 }
 
+std::vector<std::string> algorithm_base::get_user_notes() const {
+    return m_impl ? m_impl->get_user_notes() : std::vector<std::string>{};
+}
+
 std::string algorithm_base::get_full_name() const { return m_impl ? m_impl->get_full_name() : ""; }
 
 std::string algorithm_base::get_lib_version() const { return m_impl ? m_impl->get_lib_version() : ""; }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/algorithm_general.h"
 
@@ -39,6 +40,7 @@ public:
     std::shared_ptr<lp::lp_storage> get_lp_storage() const;
     std::shared_ptr<lp::lp_model> get_lp_model() const;
     result_status get_result_status() const;
+    std::vector<std::string> get_user_notes() const;
     std::string get_full_name() const;
     std::string get_lib_version() const;
     std::string get_copyright() const;

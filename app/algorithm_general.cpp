@@ -18,6 +18,7 @@ algorithm_general::algorithm_general(const std::string& name) : m_name(name) {}
 algorithm_general::~algorithm_general() = default;
 
 bool algorithm_general::init_memory() {
+    m_user_notes.clear();
     m_cnf_reader.reset();
     try {
         m_cnf_reader = std::make_shared<sat::cnf_parser>();

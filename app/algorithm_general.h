@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
 
@@ -67,6 +68,11 @@ public:
     const std::shared_ptr<lp::lp_model>& get_lp_model() const { return m_lp_model; }
     const std::shared_ptr<kova::lp_parser_system>& get_lp_readers() const { return m_lp_readers; }
     result_status get_result_status() const { return m_result_status; }
+    // One-line notes to the user on how the run departs from what the
+    // parameters ask (the command prints them on standard error); emptied by
+    // init_memory, so they belong to the latest run.
+    void add_user_note(const std::string& text) { m_user_notes.push_back(text); }
+    const std::vector<std::string>& get_user_notes() const { return m_user_notes; }
 
 protected:
     std::string m_name;
@@ -78,6 +84,7 @@ protected:
     result_status m_result_status = result_status::unknown;
     std::string m_lp_file_name;
     std::shared_ptr<lp::lp_storage> m_lp_storage;
+    std::vector<std::string> m_user_notes;
     std::shared_ptr<lp::lp_model> m_lp_model;
     std::shared_ptr<kova::lp_parser_system> m_lp_readers;
 };

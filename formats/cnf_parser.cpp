@@ -288,11 +288,12 @@ bool cnf_parser::parse_separated_integers(std::string_view line, std::uint64_t p
             return false;
         }
         const int literal = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+        // A second zero closes an empty clause: it is kept (the formula is
+        // unsatisfiable), only worth a warning as a likely slip.
         if (literal == 0 && previous == 0) {
             ZB_LOG_CORE(warning, "Empty clause (two zeros in row: 0 0). __ Info: %s", get_info_block());
-        } else {
-            target.add_int(literal);
         }
+        target.add_int(literal);
         previous = literal;
     }
 }

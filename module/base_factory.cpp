@@ -39,9 +39,9 @@ std::mutex& activity_mutex() {
     return mutex;
 }
 
-bool is_empty_storage(const std::shared_ptr<sat::cnf_storage>& storage) {
-    return !storage || storage->get_input_lit_count() == 0;
-}
+// A CNF storage handed over is a model even without clauses: the empty
+// formula, which is satisfiable.
+bool is_empty_storage(const std::shared_ptr<sat::cnf_storage>& storage) { return !storage; }
 
 bool is_empty_storage(const std::shared_ptr<lp::lp_storage>& storage) { return !storage || storage->is_empty(); }
 

@@ -381,6 +381,10 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     const auto status = static_cast<result_status>(code);
     const algorithm_type winner = manager.get_last_outcome().type;
     command_report report;
+    for (const auto& [type, algorithm] : manager.get_algorithms()) {
+        if (!algorithm) continue;
+        for (const std::string& note : algorithm->get_user_notes()) report.details.push_back(note);
+    }
     const std::uint64_t integers =
         status == result_status::optimum && ignores_integrality(winner) ? integer_column_count(manager, winner) : 0;
     if (integers != 0) {

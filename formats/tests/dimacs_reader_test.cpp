@@ -92,8 +92,13 @@ std::vector<dimacs_case> dimacs_cases() {
         {"largest 32-bit literal", "a.cnf", "p cnf 2147483647 1\n-2147483647 0\n", true, cnf, 2147483647, 1,
          {-2147483647, 0}, {}, {}, {}, ""},
         // -- CNF with reported problems
-        {"double zero is an empty clause", "a.cnf", "p cnf 1 1\n1 0 0\n", true, cnf, 1, 1, {1, 0}, {}, {},
+        {"double zero is an empty clause", "a.cnf", "p cnf 1 2\n1 0 0\n", true, cnf, 1, 2, {1, 0, 0}, {}, {},
          {"Empty clause (two zeros in row: 0 0)."}, ""},
+        {"double zero counts as a clause", "a.cnf", "p cnf 1 1\n1 0 0\n", false, cnf, 1, 1, {1, 0, 0}, {}, {},
+         {"Empty clause (two zeros in row: 0 0).",
+          "DIMACS format parsing warning: wrong number of clauses: clauses from header(1) != received clause "
+          "count(2)."},
+         "wrong number of clauses: clauses from header(1) != received clause count(2)."},
         // The header gives the largest index: unused variables are free, and
         // the formula is read (empty formulas and empty clauses included).
         {"declared variables not all used", "a.cnf", "p cnf 3 2\n1 0\n2 0\n", true, cnf, 3, 2, {1, 0, 2, 0}, {}, {},

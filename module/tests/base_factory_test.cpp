@@ -538,6 +538,11 @@ TEST_F(manager, a_run_with_nothing_to_do_is_refused_by_the_checked_run) {
     EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->runs, 0);
     m_manager->set_input_lp_storage(zb::testing::make_two_column_lp());
     EXPECT_EQ(m_manager->run_checked(), static_cast<int>(result_status::sat));
+    // A CNF storage without clauses is a model: the empty formula.
+    m_manager->set_input_lp_storage(nullptr);
+    m_manager->set_input_cnf_storage(std::make_shared<zb::sat::cnf_storage>());
+    EXPECT_EQ(m_manager->run_checked(), static_cast<int>(result_status::sat));
+    EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->runs, 2);
 }
 
 TEST(managers, each_runs_with_its_own_parameter_values) {

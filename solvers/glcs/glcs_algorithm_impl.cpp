@@ -167,16 +167,12 @@ int glcs_algorithm_impl::app_main() {
     if (!storage) {
         usable = parse_input();
         storage = m_cnf_reader ? m_cnf_reader->storage : nullptr;
-    } else if (storage->get_received_clause_count() > 0) {
-        // A storage given by the caller is a formula once it holds a clause
-        // (an empty clause counts); its counts need not be set.
+    } else {
+        // A storage given by the caller is a formula, one without clauses
+        // (the empty formula, satisfiable) included; its counts need not be set.
         m_cnf_file_name = storage->get_model_name();
         if (m_cnf_reader) m_cnf_reader->storage = storage;
         usable = true;
-    } else {
-        ZB_LOG_AS(glcs, error, "app_main", "The input CNF storage <%s> holds no clause. (%d)", storage->get_model_name(), 101);
-        m_result_status = zb::result_status::error;
-        return static_cast<int>(m_result_status);
     }
     if (!storage) {
         ZB_LOG_AS(glcs, error, "app_main", "CNF storage is empty. (%d)", 101);

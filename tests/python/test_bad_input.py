@@ -116,7 +116,7 @@ def run_storage(workdir, storage):
         pytest.param([[1], []], 20, id="empty_clause_in_the_list"),
         pytest.param([[]], 20, id="only_the_empty_clause"),
         pytest.param([[1], [-1]], 20, id="contradiction"),
-        pytest.param([], 101, id="no_clause"),
+        pytest.param([], 10, id="no_clause"),
     ],
 )
 def test_a_storage_built_in_python_is_solved_without_setting_counts(workdir, clauses, expected):
@@ -129,8 +129,7 @@ def test_a_storage_built_in_python_is_solved_without_setting_counts(workdir, cla
     assert run_storage(workdir, s) == expected
     logs = "".join(p.read_text(errors="replace") for p in (workdir / "logs").rglob("*") if p.is_file())
     assert "Failed to parse input CNF file <>" not in logs
-    if expected == 101:
-        assert "The manager has no model" in logs
+    assert "The manager has no model" not in logs
 
 
 def test_counts_follow_every_way_of_adding_clauses():

@@ -164,9 +164,24 @@ def test_a_relaxation_is_not_announced_as_the_optimum(tmp_path):
     assert "x = 1.5" in lines
 
 
-def test_ctrl_c_stops_a_long_solve(tmp_path):
+# A PCS file whose value lists give KSAT a portfolio of eight instances.
+PORTFOLIO_PCS = "restart_interval {1,2,5,10,20,50,100,200} [1]\nreduce_interval {100,200,300,400} [300]\n"
+KSAT_PORTFOLIO = ["-ksat.algorithm_enable=true", "-ksat.one_plus_one_use=true", "-ksat.instance=8",
+                  "-input_pcs_file=ksat.pcs"]
+
+
+@pytest.mark.parametrize(
+    "solver",
+    [
+        pytest.param(["-glcs.algorithm_enable=true"], id="glcs"),
+        pytest.param(["-ksat.algorithm_enable=true"], id="ksat"),
+        pytest.param(KSAT_PORTFOLIO, id="ksat_portfolio"),
+    ],
+)
+def test_ctrl_c_stops_a_long_solve(tmp_path, solver):
     (tmp_path / "php.cnf").write_text(pigeon_hole_cnf(12, 11))
-    process = subprocess.Popen(command_line(["-cnf=php.cnf", "-glcs.algorithm_enable=true", "-c=(no)"]),
+    (tmp_path / "ksat.pcs").write_text(PORTFOLIO_PCS)
+    process = subprocess.Popen(command_line(["-cnf=php.cnf", *solver, "-c=(no)"]),
                                cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env=command_env(tmp_path / ".cache"))
     try:
@@ -183,3 +198,38 @@ def test_ctrl_c_stops_a_long_solve(tmp_path):
     assert process.returncode == 130, stderr
     assert stdout.splitlines() == ["outcome: TIMEOUT (102)"]
     assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
+
+
+@pytest.mark.parametrize(
+    ("pcs", "note"),
+    [
+        pytest.param(None, "is missing or empty (input_pcs_file)", id="missing"),
+        pytest.param("", "is missing or empty (input_pcs_file)", id="empty"),
+        pytest.param("objective_weight {1,2} [1]\n", "names no KSAT parameter", id="foreign"),
+    ],
+)
+def test_a_ksat_portfolio_without_usable_pcs_file_says_it_runs_one_instance(tmp_path, pcs, note):
+    if pcs is not None:
+        (tmp_path / "ksat.pcs").write_text(pcs)
+    result = velmar(["-cnf=" + QUEENS, *KSAT_PORTFOLIO, "-c=(no)"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines()[0] == "outcome: FEASIBLE (10)"
+    assert result.stderr.splitlines() == [f"velmar: KSAT runs one instance, not 8: the PCS file <ksat.pcs> {note}"]
+
+
+@pytest.mark.parametrize("solver", ["glcs", "cdst", "ksat"])
+@pytest.mark.parametrize(
+    ("text", "outcome"),
+    [
+        pytest.param("p cnf 0 0\n", "outcome: FEASIBLE (10)", id="nothing"),
+        pytest.param("p cnf 5 0\n", "outcome: FEASIBLE (10)", id="variables_without_clauses"),
+        pytest.param("p cnf 2 2\n1 -1 0\n2 -2 0\n", "outcome: FEASIBLE (10)", id="tautologies"),
+        pytest.param("p cnf 3 1\n0\n", "outcome: INFEASIBLE (20)", id="empty_clause"),
+        pytest.param("p cnf 2 2\n1 -2 0 0\n", "outcome: INFEASIBLE (20)", id="double_zero"),
+    ],
+)
+def test_formulas_without_clauses_or_with_an_empty_clause(tmp_path, solver, text, outcome):
+    (tmp_path / "f.cnf").write_text(text)
+    result = velmar(["-cnf=f.cnf", f"-{solver}.algorithm_enable=true", "-c=(no)"], tmp_path)
+    assert result.stdout.splitlines()[0] == outcome, result.stderr
+    assert result.returncode == 0, result.stderr

@@ -92,3 +92,20 @@ def test_reserved_block_names_are_refused(glcs_manager):
     encoder.create_variables("x", [3])
     assert encoder.get_business_var_count() == 4
     assert "x[2]" in encoder.get_var_mapping().get_var_map()
+
+
+@pytest.mark.parametrize("solver", ["glcs", "cdst", "ksat"])
+@pytest.mark.parametrize(
+    ("expression", "foralls", "expected"),
+    [
+        pytest.param("bx.and_s([])", "", 10, id="empty_conjunction"),
+        pytest.param("bx.or_s([x[0], ~x[0]])", "", 10, id="tautology"),
+        pytest.param("x[i]", "Foralls: {i: range(0, 0)}", 10, id="empty_range"),
+        pytest.param("bx.or_s([])", "", 20, id="empty_disjunction"),
+    ],
+)
+def test_a_model_without_clauses_is_solved(brisel, manager, quiet_keys, solver, expression, foralls, expected):
+    assert manager.init({**quiet_keys, f"{solver}.algorithm_enable": "true"})
+    encoder = encode(manager, [("x", [2])], [(expression, foralls)])
+    manager.set_input_cnf_storage(encoder.get_cnf_storage())
+    assert manager.run() == expected

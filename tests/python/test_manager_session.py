@@ -94,9 +94,10 @@ def test_the_interpreter_lock_is_free_during_a_run(manager, quiet_keys, workdir)
 
 
 CTRL_C_SCRIPT = textwrap.dedent("""\
+    import sys
     from velmar import brisel
     keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
-            "glcs.algorithm_enable": "true", "cnf": "php.cnf"}
+            sys.argv[1] + ".algorithm_enable": "true", "cnf": "php.cnf"}
     m = brisel.manager()
     m.init(keys)
     print("running", flush=True)
@@ -111,11 +112,12 @@ CTRL_C_SCRIPT = textwrap.dedent("""\
 """)
 
 
-def test_ctrl_c_in_python_raises_keyboard_interrupt_after_the_solvers_stopped(tmp_path):
+@pytest.mark.parametrize("solver", ["glcs", "ksat"])
+def test_ctrl_c_in_python_raises_keyboard_interrupt_after_the_solvers_stopped(tmp_path, solver):
     (tmp_path / "php.cnf").write_text(pigeon_hole_cnf(12, 11))
     (tmp_path / "sat.cnf").write_text(SAT_CNF)
-    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT], cwd=tmp_path, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True,
+    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, solver], cwd=tmp_path,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
     try:
         assert process.stdout.readline() == "running\n"

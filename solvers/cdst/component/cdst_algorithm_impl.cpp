@@ -137,11 +137,10 @@ zb::result_status cdst_algorithm_impl::run() {
     std::shared_ptr<zb::sat::cnf_storage> storage;
     bool read = false;
     if (m_cnf_storage) {
-        if (!m_cnf_storage->is_empty()) {
-            m_cnf_file_name = m_cnf_storage->get_model_name();
-            m_cnf_reader->storage = m_cnf_storage;
-            read = true;
-        }
+        // A storage without clauses is the empty formula, not a missing one.
+        m_cnf_file_name = m_cnf_storage->get_model_name();
+        m_cnf_reader->storage = m_cnf_storage;
+        read = true;
         storage = m_cnf_storage;
     } else {
         if (!m_cnf_file_name.empty() && !readable(m_cnf_file_name)) {

@@ -292,13 +292,14 @@ status InternalState::solve(bool preprocess_only) {
     // to solve even without a single clause.
     const bool observing = propagator_connected &&
                            std::any_of(observed_counts.begin(), observed_counts.end(), [](unsigned c) { return c != 0; });
-    if (!inconsistent && (max_var == 0 || (count == 0 && !observing))) {
-        ZB_LOG_AS(cdst, warning, "solve",
-                 "Internal solving error: number of variables or clauses is zero. (vars = %d, clauses = %zd)", max_var,
-                 count);
-        return status::error;
+    // Without a clause (none given, or only tautologies) every assignment
+    // satisfies the formula: the answer is 10 without a search.
+    const bool nothing_to_satisfy = !inconsistent && (max_var == 0 || (count == 0 && !observing));
+    if (nothing_to_satisfy) {
+        ZB_LOG_AS(cdst, info, "solve", "No clause to satisfy: the formula is satisfiable. (vars = %d, clauses = %zd)",
+                 max_var, count);
     }
-    status r = already_solved();
+    status r = nothing_to_satisfy ? status::sat : already_solved();
     if (r == status::unknown) r = restore_clauses();
     if (r == status::unknown) {
         init_preprocessing_limits();

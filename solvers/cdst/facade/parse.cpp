@@ -241,19 +241,24 @@ bool Parser::parse_dimacs() {
         zb::sat::cnf_storage& storage = *input->storage;
         storage.set_variable_count(vars);
         storage.set_clause_count(clauses);
-        if (vars != storage.get_received_variable_max_value()) {
-            input->err_desc = zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
-                                      static_cast<int>(vars), static_cast<int>(storage.get_received_variable_max_value()))
-                                  .c_str();
-        } else if (clauses != storage.get_received_clause_count()) {
+        // Declared variables that no clause names are free (a formula
+        // without clauses names none): only reported. Another number of
+        // clauses than declared fails the read.
+        bool counts_match = true;
+        if (clauses != storage.get_received_clause_count()) {
             input->err_desc = zb::ssb("wrong number of clauses: clauses from header(%d) != received clause count(%zd).",
                                       static_cast<int>(clauses), static_cast<std::size_t>(storage.get_received_clause_count()))
+                                  .c_str();
+            counts_match = false;
+        } else if (vars != storage.get_received_variable_max_value()) {
+            input->err_desc = zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
+                                      static_cast<int>(vars), static_cast<int>(storage.get_received_variable_max_value()))
                                   .c_str();
         } else {
             return true;
         }
         ZB_LOG_AS(cdst, warning, "parse_dimacs", "DIMACS format parsing warning: %s", input->err_desc);
-        return false;
+        return counts_match;
     }
     ZB_LOG_AS(cdst, error, "parse_dimacs", "Parsing error in file: <%s> __ Info: %s", input->cnf_file, position_text());
     return false;

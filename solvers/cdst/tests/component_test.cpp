@@ -145,13 +145,22 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
         std::string file;
         result_status expected;
         std::string message;
+        bool no_values = false;  // no variable in use: the witness is empty
     };
     const storage_case cases[] = {
         {"satisfiable storage", storage(3, 3, {1, 2, 0, -1, 0, -2, 3, 0}), "", result_status::sat, ""},
         {"unsatisfiable storage", storage(2, 4, {1, 2, 0, 1, -2, 0, -1, 2, 0, -1, -2, 0}), "", result_status::unsat, ""},
-        {"empty storage", storage(0, 0, {}), "", result_status::error, "Failed to parse input CNF file <tiny>. (101)"},
-        {"tautologies only", storage(2, 2, {1, -1, 0, 2, -2, 0}), "", result_status::error,
-         "Internal solving error: number of variables or clauses is zero. (vars = 2, clauses = 0)"},
+        {"empty storage", storage(0, 0, {}), "", result_status::sat,
+         "No clause to satisfy: the formula is satisfiable. (vars = 0, clauses = 0)", true},
+        {"tautologies only", storage(2, 2, {1, -1, 0, 2, -2, 0}), "", result_status::sat,
+         "No clause to satisfy: the formula is satisfiable. (vars = 2, clauses = 0)"},
+        {"only the empty clause", storage(3, 1, {0}), "", result_status::unsat, ""},
+        {"tautology and empty clause", storage(2, 2, {1, -2, 0, 0}), "", result_status::unsat, ""},
+        {"variables without clauses file", nullptr, write_file("vars.cnf", "p cnf 5 0\n"), result_status::sat, "",
+         true},
+        {"no variables file", nullptr, write_file("none.cnf", "p cnf 0 0\n"), result_status::sat, "", true},
+        {"empty clause file", nullptr, write_file("empty.cnf", "p cnf 3 1\n0\n"), result_status::unsat, ""},
+        {"double zero file", nullptr, write_file("double.cnf", "p cnf 2 2\n1 -2 0 0\n"), result_status::unsat, ""},
         {"satisfiable file", nullptr, sat_file, result_status::sat, ""},
         {"unsatisfiable file", nullptr, unsat_file, result_status::unsat, ""},
         {"missing file", nullptr, path("absent.cnf"), result_status::error,
@@ -174,7 +183,11 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
             ASSERT_TRUE(witness != nullptr);
             EXPECT_EQ(witness->res_status, result_status::sat);
             EXPECT_EQ(witness->algorithm_name, "cdst");
-            EXPECT_TRUE(witness->check_witness());
+            if (c.no_values) {
+                EXPECT_TRUE(witness->witness.empty());
+            } else {
+                EXPECT_TRUE(witness->check_witness());
+            }
         }
         if (std::string(shared) == "false") {
             EXPECT_TRUE(m_log.contains_part("{2} - literal too large (214748364)") ||

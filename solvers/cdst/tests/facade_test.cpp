@@ -160,9 +160,18 @@ TEST(cdst_facade, an_empty_clause_and_empty_formulas) {
         cd_solver s;
         s.init();
         s.reserve_vars(3);
-        EXPECT_EQ(s.solve(), 101);
-        EXPECT_EQ(s.get_state(), cdst::UNKNOWN);
-        EXPECT_TRUE(env.logged("Internal solving error: number of variables or clauses is zero. (vars = 3, clauses = 0)"));
+        EXPECT_EQ(s.solve(), 10);
+        EXPECT_EQ(s.get_state(), cdst::SATISFIED);
+        EXPECT_TRUE(env.logged("No clause to satisfy: the formula is satisfiable. (vars = 3, clauses = 0)"));
+    }
+    {
+        // Tautologies leave no clause to satisfy either.
+        cd_solver s;
+        s.init();
+        s.add_clause(1, -1);
+        s.add_clause(2, -2);
+        EXPECT_EQ(s.solve(), 10);
+        EXPECT_EQ(s.get_state(), cdst::SATISFIED);
     }
 }
 

@@ -27,8 +27,12 @@ TEST(cdst_parser, reads_dimacs_text_and_names_every_fault) {
     cdst_env env;
     const dimacs_case cases[] = {
         {"two clauses", "p cnf 3 2\n1 -2 0\n2 3 0\n", 1, true, "", {1, -2, 0, 2, 3, 0}},
-        {"header names more variables", "p cnf 4 2\n1 -2 0\n2 3 0\n", 1, false,
-         "wrong number of variables: vars from header(4) != received variable count(3).", {}},
+        {"header names more variables", "p cnf 4 2\n1 -2 0\n2 3 0\n", 1, true,
+         "wrong number of variables: vars from header(4) != received variable count(3).", {1, -2, 0, 2, 3, 0}},
+        {"variables without clauses", "p cnf 5 0\n", 1, true,
+         "wrong number of variables: vars from header(5) != received variable count(0).", {}},
+        {"no variables, no clauses", "p cnf 0 0\n", 1, true, "", {}},
+        {"only the empty clause", "p cnf 3 1\n0\n", 1, true, "", {0}},
         {"too many clauses", "p cnf 3 1\n1 -2 0\n2 3 0\n", 1, false, "too many clauses (parsed = 2)", {}},
         {"too many clauses, unchecked", "p cnf 3 1\n1 -2 0\n2 3 0\n", 0, false,
          "wrong number of clauses: clauses from header(1) != received clause count(2).", {}},

@@ -161,6 +161,9 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
         {"literals after the last zero are dropped", 3, 1, {1, 2, 0, -1, -2}, result_status::sat, {}, ""},
         {"a literal beyond the declared count brings its variable", 2, 2, {1, 0, -1, 5, 0}, result_status::sat,
          {1, -2, -3, -4, 5}, ""},
+        {"no clause is the empty formula", 0, 0, {}, result_status::sat, {}, ""},
+        {"declared variables without clauses", 3, 0, {}, result_status::sat, {}, ""},
+        {"only a tautology", 1, 1, {1, -1, 0}, result_status::sat, {}, ""},
     };
     apply({{"glcs.algorithm_enable", "true"}, {"glcs.witness_output", "true"}});
     for (const auto& c : cases) {
@@ -174,7 +177,12 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
         EXPECT_EQ(witness->res_status, result_status::sat);
         EXPECT_EQ(witness->algorithm_name, "glcs");
         EXPECT_EQ(witness->input_file_name, "tiny");
-        EXPECT_TRUE(witness->check_witness());
+        // Without clauses no variable is in use: the witness has no values.
+        if (c.clauses != 0) {
+            EXPECT_TRUE(witness->check_witness());
+        } else {
+            EXPECT_TRUE(witness->witness.empty());
+        }
         if (!c.witness.empty()) {
             EXPECT_EQ(std::vector<int>(witness->witness.begin(), witness->witness.end()), c.witness);
         }
@@ -185,13 +193,6 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
 
 TEST_F(glcs_component_test, refuses_missing_and_empty_input) {
     apply({{"glcs.algorithm_enable", "true"}});
-    // A storage without any clause is no formula; the message names the
-    // storage, not a file that does not exist.
-    EXPECT_EQ(run_storage(storage(0, 0, {})), result_status::error);
-    EXPECT_TRUE(m_log.contains_part("holds no clause. (101)"));
-    EXPECT_FALSE(m_log.contains_part("Failed to parse input CNF file <>"));
-
-    m_log.reset();
     EXPECT_EQ(run_file(""), result_status::error);
     EXPECT_EQ(m_log.level_of("CNF file name is empty"), level_type::error);
     EXPECT_EQ(m_log.level_of("CNF storage is empty. (101)"), level_type::error);

@@ -3,9 +3,12 @@
 #include <chrono>
 #include <new>
 
+#include "core/base/time.h"
+#include "core/events/timer.h"
 #include "core/store/core_params.h"
 #include "core/store/param_table.h"
 #include "core/services/global_root.h"
+#include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
@@ -30,6 +33,29 @@ bool ended(std::uint8_t status) {
     return status == static_cast<std::uint8_t>(result_status::error) ||
            status == static_cast<std::uint8_t>(result_status::timeout) ||
            status == static_cast<std::uint8_t>(result_status::abort);
+}
+
+// The manager's stop timer of this run, when there is one: it runs out on
+// the run's time limit and at once on an interrupt (Ctrl-C).
+std::shared_ptr<const zb::events::timer> find_global_timer() {
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root == nullptr || root->dispatcher() == nullptr) return nullptr;
+    return root->dispatcher()->find_timer("global_timer");
+}
+
+// The answer of a portfolio whose instances all ended without one: an error
+// of any instance first, else a time-out (the time limit of an instance or
+// the run's global timer), else an abort.
+std::uint8_t without_answer(const std::vector<std::shared_ptr<ksat_instance>>& instances) {
+    using zb::result_status;
+    bool timed_out = false;
+    for (const auto& instance : instances) {
+        const std::uint8_t status = instance ? instance->status() : static_cast<std::uint8_t>(result_status::error);
+        if (status == static_cast<std::uint8_t>(result_status::error)) return status;
+        timed_out = timed_out || status == static_cast<std::uint8_t>(result_status::timeout);
+    }
+    if (instances.empty()) return static_cast<std::uint8_t>(result_status::error);
+    return static_cast<std::uint8_t>(timed_out ? result_status::timeout : result_status::abort);
 }
 
 }  // namespace
@@ -79,8 +105,20 @@ bool ksat_algorithm_impl::init() {
 bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs) {
     if (!ksat_param::get_bool(param_id::one_plus_one_use) || !m_cnf_reader) return false;
     ZB_LOG_AS(ksat, notice, "init_multi_instance", "Will use <1+1> method");
-    if (!m_cnf_reader->read_region_from_file(zb::store::read_string(zb::core_param::rows(), zb::core_param::input_pcs_file))) return false;
-    if (!m_cnf_reader->parse_pcs_data("ksat.")) return false;
+    const std::string pcs = zb::store::read_string(zb::core_param::rows(), zb::core_param::input_pcs_file);
+    // A portfolio asked for but not given: the run goes on with one
+    // instance, and the user is told why.
+    const auto single = [&](const char* why) {
+        const int asked = ksat_param::get_int(param_id::instance);
+        if (asked < 2) return false;
+        const std::string note =
+            zb::ssb("KSAT runs one instance, not %d: the PCS file <%s> %s", asked, pcs, why).c_str();
+        ZB_LOG_AS(ksat, warning, "init_multi_instance", "%s", note);
+        add_user_note(note);
+        return false;
+    };
+    if (!m_cnf_reader->read_region_from_file(pcs)) return single("is missing or empty (input_pcs_file)");
+    if (!m_cnf_reader->parse_pcs_data("ksat.")) return single("names no KSAT parameter");
     const int n = ksat_param::get_int(param_id::instance);
     if (n < 2) return false;
     count = static_cast<std::uint32_t>(n);
@@ -126,7 +164,12 @@ bool ksat_algorithm_impl::parse_input() {
     m_cnf_reader->cnf_file = m_cnf_file_name;
     ZB_LOG_AS(ksat, notice, "parse_input",
               "------------------------------ [SECTION = parsing] ------------------------------");
+    const std::uint64_t start = zb::get_system_time();
     const bool ok = ksat_param::get_bool(param_id::univ_cnf_parser_use) ? m_cnf_reader->parse_cnf_data() : parse_dimacs();
+    if (!m_quiet) {
+        ZB_LOG_AS(ksat, info, "parse_input", "Parsing is finished. Parsing duration = %s",
+                  zb::events::duration_text(zb::get_system_time() - start));
+    }
     if (!ok) {
         ZB_LOG_AS(ksat, error, "parse_input", "Parsing DIMACS file failed: <%s>", m_cnf_file_name);
         return false;
@@ -143,9 +186,8 @@ int ksat_algorithm_impl::app_main() {
     if (!m_cnf_storage) {
         ok = parse_input();
         if (m_cnf_reader) storage = m_cnf_reader->storage;
-    } else if (m_cnf_storage->is_empty()) {
-        storage = m_cnf_storage;
     } else {
+        // A storage without clauses is the empty formula, not a missing one.
         storage = m_cnf_storage;
         m_cnf_file_name = m_cnf_storage->get_model_name();
         if (m_cnf_reader) m_cnf_reader->storage = m_cnf_storage;
@@ -162,6 +204,7 @@ int ksat_algorithm_impl::app_main() {
         return error_code;
     }
     m_signal = std::make_shared<portfolio_signal>();
+    m_global_timer = find_global_timer();
     auto share = std::make_shared<load_share>();
     share->loading = static_cast<std::uint32_t>(m_solvers.size());
     for (auto& instance : m_solvers) {
@@ -174,6 +217,7 @@ int ksat_algorithm_impl::app_main() {
         instance->set_start_param(m_start_param);
         instance->set_signal(m_signal);
         instance->set_load_share(share);
+        instance->set_global_timer(m_global_timer);
         if (m_instance_params) instance->set_param_store(m_instance_params);
         instance->application_start();
     }
@@ -186,6 +230,7 @@ std::uint8_t ksat_algorithm_impl::waiting_for_result() {
     std::uint8_t result = 0;
     std::uint32_t best_id = 0;
     std::uint64_t seen = 0;
+    bool stopping = false;
     while (true) {
         {
             // Wake at once when an instance sets its status; poll at least every 100 ms.
@@ -211,8 +256,16 @@ std::uint8_t ksat_algorithm_impl::waiting_for_result() {
         }
         if (result != 0) break;
         if (done >= m_solvers.size()) {
-            result = static_cast<std::uint8_t>(zb::result_status::error);
+            result = without_answer(m_solvers);
             break;
+        }
+        // An instance busy outside its search loop (loading, inprocessing)
+        // sees the abort flag sooner than the timer.
+        if (!stopping && m_global_timer && m_global_timer->is_expired()) {
+            stopping = true;
+            for (auto& instance : m_solvers) {
+                if (instance) instance->abort();
+            }
         }
     }
     abort_all_solvers_except_best(best_id);

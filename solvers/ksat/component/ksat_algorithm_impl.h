@@ -58,6 +58,7 @@ private:
     std::vector<std::shared_ptr<ksat_instance>> m_solvers;
     start_param m_start_param;
     std::shared_ptr<portfolio_signal> m_signal;
+    std::shared_ptr<const zb::events::timer> m_global_timer;
     std::shared_ptr<zb::store::param_store> m_instance_params;
     std::uint64_t m_runs = 0;
     bool m_proof_output = false;

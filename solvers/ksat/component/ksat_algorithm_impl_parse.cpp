@@ -20,11 +20,14 @@ constexpr const char* c_relaxed = "(try '--relaxed' parsing)";
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// Scanner state over the parser's loaded text.
+// Scanner over the parser's loaded text; each step of the reader is one
+// member, the results of the header are kept for the clause lines.
 struct scanner {
     zb::sat::cnf_parser& parser;
     std::size_t pos = 0;
     std::uint64_t line = 1;
+    std::uint64_t max_var = 0;
+    std::uint64_t clauses = 0;
 
     int next() {
         const std::string& text = parser.cnf_data;
@@ -37,6 +40,19 @@ struct scanner {
         const std::string& text = parser.cnf_data;
         return pos >= text.size() ? 0 : static_cast<unsigned char>(text[pos]);
     }
+    // Reads spaces and tabs; the first other byte.
+    int skip_blanks() {
+        int c = 0;
+        do c = next(); while (c == ' ' || c == '\t');
+        return c;
+    }
+    // Reads up to the end of the line (or of the data); the byte that ended it.
+    int skip_line() {
+        int c = 0;
+        while ((c = next()) != '\n' && c != 0) {
+        }
+        return c;
+    }
     // An error found on a new-line names the line that the new-line ends.
     bool fail(const char* text, int c = 0) {
         if (c == '\n' && line > 1) --line;
@@ -46,7 +62,202 @@ struct scanner {
         return false;
     }
     int line_no() const { return static_cast<int>(line); }
+
+    bool find_header();
+    bool read_header();
+    bool read_clauses(zb::sat::cnf_storage& storage);
+    bool read_sign(int& c, int& sign);
+    std::uint64_t read_number(int& c);
+    void check_after_number(int& c);
 };
+
+// Skips empty and comment lines up to the header's 'p'.
+bool scanner::find_header() {
+    bool skipped = false;
+    while (true) {
+        int c = next();
+        if (c == 0) return fail(skipped ? "end-of-file before header" : "empty file");
+        if (c == '\n') {
+            skipped = true;
+            continue;
+        }
+        if (c == '\r') {
+            if (next() != '\n') return fail("expected new-line after carriage-return (1)");
+            skipped = true;
+            continue;
+        }
+        if (c == 'c') {
+            skipped = true;
+            c = skip_blanks();
+            if (c == '\r') {
+                if (next() != '\n') return fail("expected new-line after carriage-return (2)");
+                continue;
+            }
+            while (c != '\n') {
+                if (c == 0) return fail("end-of-file in header comment");
+                if (c == '\r' && next() != '\n') return fail("expected new-line after carriage-return (3)");
+                if (c == '\r') break;
+                c = next();
+            }
+            continue;
+        }
+        if (c == 'p') return true;
+        // Clauses without a header are no formula: reading them as one
+        // would answer for a text that never said what it holds.
+        return fail("expected <p cnf> header", c);
+    }
+}
+
+// The rest of the header line after its 'p': "cnf", the maximum variable and
+// the number of clauses.
+bool scanner::read_header() {
+    if (next() != ' ') return fail("expected space after <p>");
+    int c = skip_blanks();
+    if (c != 'c') return fail("expected <c> after <p >", c);
+    c = next();
+    if (c != 'n') return fail("expected <n> after <p c>", c);
+    c = next();
+    if (c != 'f') return fail("expected <f> after <p cn>", c);
+    if (next() != ' ') return fail("expected <space> after <p cnf>");
+    c = skip_blanks();
+    if (!is_digit(c)) return fail("expected digit char after <p cnf>", c);
+    // Maximum variable: beyond INT_MAX it could not be a literal.
+    max_var = static_cast<std::uint64_t>(c - '0');
+    while (is_digit(c = next())) {
+        max_var = 10 * max_var + static_cast<std::uint64_t>(c - '0');
+        if (max_var > static_cast<std::uint64_t>(INT_MAX)) return fail("maximum variable too large");
+    }
+    if (c == 0) return fail("unexpected end-of-file while parsing maximum variable");
+    if (c == '\n') return fail("unexpected new-line after maximum variable", c);
+    if (c == '\r') {
+        if (next() == '\n') return fail("unexpected new-line after maximum variable", '\n');
+        return fail("expected new-line after carriage-return (4)");
+    }
+    if (c != ' ') return fail("expected space after maximum variable");
+    c = skip_blanks();
+    if (!is_digit(c)) return fail("expected number of clauses after maximum variable", c);
+    clauses = static_cast<std::uint64_t>(c - '0');
+    while (is_digit(c = next())) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (clauses > (UINT64_MAX - d) / 10) return fail("number of clauses too large");
+        clauses = 10 * clauses + d;
+    }
+    if (c == 0) return fail("unexpected end-of-file while parsing number of clauses");
+    while (c == ' ' || c == '\t') c = next();
+    if (c == 0) return fail("unexpected end-of-file after parsing number of clauses");
+    if (c == '\r') {
+        if (next() != '\n') return fail("expected new-line after carriage-return (5)");
+    } else if (c != '\n') {
+        return fail("expected new-line after parsing number of clauses", c);
+    }
+    return true;
+}
+
+// The sign of a literal starting at `c` (0 for a byte that starts no number);
+// `c` becomes the first byte of its number. False when a '-' ends its line.
+bool scanner::read_sign(int& c, int& sign) {
+    sign = 1;
+    if (c == '-') {
+        c = next();
+        if (c == '\n') return fail("unexpected new-line after <->", c);
+        if (c == 0) return fail("unexpected end-of-file after '-'");
+        if (!is_digit(c)) {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected digit after '-' ! Line: %d", line_no());
+        } else if (c == '0') {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected non-zero digit after '-' ! Line: %d", line_no());
+        }
+        sign = -1;
+    } else if (!is_digit(c)) {
+        ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected digit or '-' ! Char<%c>. Line: %d", c, line_no());
+        sign = 0;
+    }
+    return true;
+}
+
+// The number starting at `c`, kept in 64 bits: a value above INT_MAX is no
+// variable (4294967295 must not turn into -1). `c` becomes the byte after it.
+std::uint64_t scanner::read_number(int& c) {
+    std::uint64_t v = static_cast<std::uint64_t>(c - '0') & 0xFFFFFFFFu;
+    while (is_digit(c = next())) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (v > 429496729u) {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "variable index (%d) too large. Line: %d",
+                      static_cast<int>(v), line_no());
+            break;
+        }
+        if (10 * v + d > 0xFFFFFFFFu) {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "variable index(%d) too large. Line: %d",
+                      static_cast<int>(v), line_no());
+            break;
+        }
+        v = 10 * v + d;
+    }
+    return v;
+}
+
+// The byte after a number: white space, the end, or a comment.
+void scanner::check_after_number(int& c) {
+    if (c == '\r') {
+        const int n = peek();
+        if (n != 0 && n != '\n') {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected new-line after carriage-return (7). Line: %d",
+                      line_no());
+        }
+    } else if (c == 'c') {
+        c = skip_line();
+    } else if (c != 0 && c != ' ' && c != '\t' && c != '\n') {
+        ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected white space after literal. Line: %d", line_no());
+    }
+}
+
+// Clause lines up to the end of the data, every literal and closing zero
+// added to the storage.
+bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
+    std::uint64_t read = 0;
+    std::int64_t last = 0;
+    int c = 0;
+    while ((c = next()) != 0) {
+        if (c == ' ' || c == '\t' || c == '\n') continue;
+        if (c == '\r') {
+            if (peek() != '\n') {
+                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected new-line after carriage-return (6). Line: %d",
+                          line_no());
+            }
+            continue;
+        }
+        if (c == 'c') {
+            skip_line();
+            continue;
+        }
+        int sign = 0;
+        if (!read_sign(c, sign)) return false;
+        const std::uint64_t v = read_number(c);
+        check_after_number(c);
+        if (v > static_cast<std::uint64_t>(INT_MAX) || v > max_var) {
+            return fail(zb::ssb("maximum variable index exceeded %s", c_relaxed).c_str(), c);
+        }
+        if (v == 0) {
+            if (read == clauses) return fail(zb::ssb("too many clauses %s", c_relaxed).c_str(), c);
+            ++read;
+            storage.add_int(0);
+            last = 0;
+        } else {
+            last = sign * static_cast<std::int64_t>(v);
+            storage.add_int(static_cast<int>(last));
+        }
+    }
+    if (last != 0) ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "trailing zero missing. Line: %d", line_no());
+    if (read < clauses) {
+        if (read + 1 == clauses) {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "one clause missing %s. Line: %d", c_relaxed, line_no());
+        } else {
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "more than one clause missing %s. Line: %d", c_relaxed,
+                      line_no());
+        }
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -59,170 +270,13 @@ bool ksat_algorithm_impl::parse_dimacs_inner() {
     if (!p.load_cnf_data() || !p.storage) return false;
     zb::sat::cnf_storage& storage = *p.storage;
     scanner s{p};
-    bool skipped = false;
-    int c = 0;
-    // Header search.
-    while (true) {
-        c = s.next();
-        if (c == 0) return s.fail(skipped ? "end-of-file before header" : "empty file");
-        if (c == '\n') {
-            skipped = true;
-            continue;
-        }
-        if (c == '\r') {
-            if (s.next() != '\n') return s.fail("expected new-line after carriage-return (1)");
-            skipped = true;
-            continue;
-        }
-        if (c == 'c') {
-            skipped = true;
-            do c = s.next(); while (c == ' ' || c == '\t');
-            if (c == '\r') {
-                if (s.next() != '\n') return s.fail("expected new-line after carriage-return (2)");
-                continue;
-            }
-            while (c != '\n') {
-                if (c == 0) return s.fail("end-of-file in header comment");
-                if (c == '\r' && s.next() != '\n') return s.fail("expected new-line after carriage-return (3)");
-                if (c == '\r') break;
-                c = s.next();
-            }
-            continue;
-        }
-        if (c == 'p') break;
-        return true;  // no header: nothing is read
-    }
-    if (s.next() != ' ') return s.fail("expected space after <p>");
-    do c = s.next(); while (c == ' ' || c == '\t');
-    if (c != 'c') return s.fail("expected <c> after <p >", c);
-    c = s.next();
-    if (c != 'n') return s.fail("expected <n> after <p c>", c);
-    c = s.next();
-    if (c != 'f') return s.fail("expected <f> after <p cn>", c);
-    if (s.next() != ' ') return s.fail("expected <space> after <p cnf>");
-    do c = s.next(); while (c == ' ' || c == '\t');
-    if (!is_digit(c)) return s.fail("expected digit char after <p cnf>", c);
-    // Maximum variable: beyond INT_MAX it could not be a literal.
-    std::uint64_t max_var = static_cast<std::uint64_t>(c - '0');
-    while (is_digit(c = s.next())) {
-        max_var = 10 * max_var + static_cast<std::uint64_t>(c - '0');
-        if (max_var > static_cast<std::uint64_t>(INT_MAX)) return s.fail("maximum variable too large");
-    }
-    if (c == 0) return s.fail("unexpected end-of-file while parsing maximum variable");
-    if (c == '\n') return s.fail("unexpected new-line after maximum variable", c);
-    if (c == '\r') {
-        if (s.next() == '\n') return s.fail("unexpected new-line after maximum variable", '\n');
-        return s.fail("expected new-line after carriage-return (4)");
-    }
-    if (c != ' ') return s.fail("expected space after maximum variable");
-    do c = s.next(); while (c == ' ' || c == '\t');
-    if (!is_digit(c)) return s.fail("expected number of clauses after maximum variable", c);
-    std::uint64_t clauses = static_cast<std::uint64_t>(c - '0');
-    while (is_digit(c = s.next())) {
-        const auto d = static_cast<std::uint64_t>(c - '0');
-        if (clauses > (UINT64_MAX - d) / 10) return s.fail("number of clauses too large");
-        clauses = 10 * clauses + d;
-    }
-    if (c == 0) return s.fail("unexpected end-of-file while parsing number of clauses");
-    while (c == ' ' || c == '\t') c = s.next();
-    if (c == 0) return s.fail("unexpected end-of-file after parsing number of clauses");
-    if (c == '\r') {
-        if (s.next() != '\n') return s.fail("expected new-line after carriage-return (5)");
-    } else if (c != '\n') {
-        return s.fail("expected new-line after parsing number of clauses", c);
-    }
-    storage.set_variable_count(static_cast<zb::u64>(max_var));
-    storage.set_clause_count(static_cast<zb::u64>(clauses));
+    if (!s.find_header() || !s.read_header()) return false;
+    storage.set_variable_count(static_cast<zb::u64>(s.max_var));
+    storage.set_clause_count(static_cast<zb::u64>(s.clauses));
     ZB_LOG_AS(ksat, info, "parse_dimacs_inner", "Parsed header <p cnf %d %zu> : variables = %d, clauses = %d ",
-              static_cast<int>(max_var), static_cast<std::size_t>(clauses), static_cast<int>(storage.get_variable_count()),
-              static_cast<int>(storage.get_clause_count()));
-    // Clause lines.
-    std::uint64_t read = 0;
-    std::int64_t last = 0;
-    while ((c = s.next()) != 0) {
-        if (c == ' ' || c == '\t' || c == '\n') continue;
-        if (c == '\r') {
-            if (s.peek() != '\n') {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected new-line after carriage-return (6). Line: %d",
-                          s.line_no());
-            }
-            continue;
-        }
-        if (c == 'c') {
-            while ((c = s.next()) != '\n' && c != 0) {
-            }
-            continue;
-        }
-        int sign = 1;
-        if (c == '-') {
-            c = s.next();
-            if (c == '\n') return s.fail("unexpected new-line after <->", c);
-            if (c == 0) return s.fail("unexpected end-of-file after '-'");
-            if (!is_digit(c)) {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected digit after '-' ! Line: %d", s.line_no());
-            } else if (c == '0') {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected non-zero digit after '-' ! Line: %d",
-                          s.line_no());
-            }
-            sign = -1;
-        } else if (!is_digit(c)) {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected digit or '-' ! Char<%c>. Line: %d", c,
-                      s.line_no());
-            sign = 0;
-        }
-        // The number, kept in 64 bits: a value above INT_MAX is no variable
-        // (4294967295 must not turn into -1).
-        std::uint64_t v = static_cast<std::uint64_t>(c - '0') & 0xFFFFFFFFu;
-        while (is_digit(c = s.next())) {
-            const auto d = static_cast<std::uint64_t>(c - '0');
-            if (v > 429496729u) {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "variable index (%d) too large. Line: %d",
-                          static_cast<int>(v), s.line_no());
-                break;
-            }
-            if (10 * v + d > 0xFFFFFFFFu) {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "variable index(%d) too large. Line: %d",
-                          static_cast<int>(v), s.line_no());
-                break;
-            }
-            v = 10 * v + d;
-        }
-        if (c == '\r') {
-            const int n = s.peek();
-            if (n != 0 && n != '\n') {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected new-line after carriage-return (7). Line: %d",
-                          s.line_no());
-            }
-        } else if (c == 'c') {
-            while ((c = s.next()) != '\n' && c != 0) {
-            }
-        } else if (c != 0 && c != ' ' && c != '\t' && c != '\n') {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected white space after literal. Line: %d", s.line_no());
-        }
-        if (v > static_cast<std::uint64_t>(INT_MAX) || v > max_var) {
-            return s.fail(zb::ssb("maximum variable index exceeded %s", c_relaxed).c_str(), c);
-        }
-        if (v == 0) {
-            if (read == clauses) return s.fail(zb::ssb("too many clauses %s", c_relaxed).c_str(), c);
-            ++read;
-            storage.add_int(0);
-            last = 0;
-        } else {
-            last = sign * static_cast<std::int64_t>(v);
-            storage.add_int(static_cast<int>(last));
-        }
-    }
-    if (last != 0) ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "trailing zero missing. Line: %d", s.line_no());
-    if (read < clauses) {
-        if (read + 1 == clauses) {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "one clause missing %s. Line: %d", c_relaxed, s.line_no());
-        } else {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "more than one clause missing %s. Line: %d", c_relaxed,
-                      s.line_no());
-        }
-        return false;
-    }
-    return true;
+              static_cast<int>(s.max_var), static_cast<std::size_t>(s.clauses),
+              static_cast<int>(storage.get_variable_count()), static_cast<int>(storage.get_clause_count()));
+    return s.read_clauses(storage);
 }
 
 bool ksat_algorithm_impl::parse_dimacs() {

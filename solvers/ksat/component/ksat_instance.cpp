@@ -6,6 +6,7 @@
 
 #include "core/base/system_info.h"
 #include "core/base/time.h"
+#include "core/events/timer.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
@@ -95,6 +96,7 @@ void ksat_instance::thread_body() {
 
 bool ksat_instance::run_application() {
     ksat_solver& s = *m_solver;
+    const std::uint64_t run_start = zb::get_system_time();
     m_witness = std::make_shared<zb::wit::witness_data>();
     s.init();
     if (s.proving()) {
@@ -158,6 +160,9 @@ bool ksat_instance::run_application() {
             s.ksat_print_checker_statistics(true);
         }
     }
+    print_section("resources", s.id);
+    ZB_LOG_AS(ksat, info, "ksat_print_resources", "run time of the instance : %s",
+              zb::events::duration_text(zb::get_system_time() - run_start));
     s.ksat_release_checker();
     s.ksat_release_proof();
     finish(r);
@@ -173,13 +178,8 @@ bool ksat_instance::init_input() {
     } guard{*this};
     if (!m_parser || !m_parser->storage) return false;
     const std::shared_ptr<zb::sat::cnf_storage> storage = m_parser->storage;
+    // A storage without clauses loads nothing: the empty formula is satisfiable.
     print_section("input", s.id);
-    if (storage->is_empty()) {
-        ZB_LOG_AS(ksat, error, "init_input",
-                  "Parsing information is empty: number of variables or clauses is zero. (vars = %d, clauses = %d)",
-                  static_cast<int>(storage->get_variable_count()), static_cast<int>(storage->get_clause_count()));
-        return false;
-    }
     const std::uint64_t start = zb::get_system_time();
     const zb::zb_vector<int>& lits = storage->get_input_lits();
     const std::size_t n = lits.size();

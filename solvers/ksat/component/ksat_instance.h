@@ -65,6 +65,9 @@ public:
     void set_start_param(const start_param& param) { m_start = param; }
     void set_signal(std::shared_ptr<portfolio_signal> signal) { m_signal = std::move(signal); }
     void set_load_share(std::shared_ptr<load_share> share) { m_share = std::move(share); }
+    void set_global_timer(std::shared_ptr<const zb::events::timer> timer) {
+        m_solver->set_global_timer(std::move(timer));
+    }
     // Uses this parameter copy instead of cloning the global parameters (tests).
     void set_param_store(std::shared_ptr<zb::store::param_store> store) { m_solver->set_param_store(std::move(store)); }
 

@@ -28,6 +28,7 @@ std::uint8_t ksat_solver::ksat_analyze() {
     m_stats.inc(stat_id::conflicts);
     if (m_inconsistent) return static_cast<std::uint8_t>(zb::result_status::unsat);
     profile_wrapper timer(kis_profile_module::analyze, &m_profile);
+    if (m_log_level > 0) ZB_LOG_AS(ksat, debug, "ksat_analyze", "%s", conflict_to_log_string("analyzing").c_str());
     // The trail, level and decision-rate averages see the conflict before
     // it is resolved (reason-side bumping reads the decision rate).
     {

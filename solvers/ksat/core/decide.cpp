@@ -155,11 +155,13 @@ std::uint32_t ksat_solver::largest_score_unassigned_variable() {
 
 void ksat_solver::rescale_scores() {
     m_stats.inc(stat_id::rescaled);
-    double m = m_score_increment;
+    double m = 0.0;
     for (std::uint32_t i = 0; i < m_vars; ++i) m = std::max(m, m_scores[i]);
-    const double f = 1.0 / m;
+    ksat_phase("rescale", stat_id::rescaled, "maximum score %g increment %g", m, m_score_increment);
+    const double f = 1.0 / std::max(m_score_increment, m);
     for (std::uint32_t i = 0; i < m_vars; ++i) m_scores[i] *= f;
     m_score_increment *= f;
+    ksat_phase("rescale", stat_id::rescaled, "rescaled by factor %g", f);
 }
 
 void ksat_solver::bump_score(std::uint32_t idx) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/time.h"
+#include "core/events/timer.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "core/store/param_table.h"
@@ -287,6 +288,12 @@ double ksat_solver::get_total_time() {
 int ksat_solver::get_initial_phase() const { return pbool(param_id::phase_use) ? 1 : -1; }
 
 bool ksat_solver::search_tick() {
+    const zb::events::timer* global = m_global_timer.get();
+    if (global != nullptr && global->is_expired()) {
+        ZB_LOG_AS(ksat, warning, "search_tick", "Search stopped: the run's global timer has run out.");
+        abort_flag.exchange(true);
+        return false;
+    }
     if (m_search_time_limit == 0.0) return true;
     const double elapsed = static_cast<double>(zb::get_system_time()) / 1e6 -
                            static_cast<double>(m_search_start_us / 1000000);

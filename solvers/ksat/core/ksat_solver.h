@@ -31,6 +31,10 @@
 #include "solvers/ksat/param/ksat_param.h"
 #include "solvers/ksat/param/statistic_store.h"
 
+namespace zb::events {
+class timer;
+}
+
 namespace kis {
 
 class kit;
@@ -159,6 +163,9 @@ public:
     std::string clause_to_log_string(ref_t ref, const char* msg) const;
     std::string counted_clause_to_log_string(ref_t ref, const std::vector<std::uint32_t>& counts, const char* msg) const;
     std::string ref_to_log_string(ref_t ref, const char* msg) const;
+    // The current conflict: a large clause, or the static binary conflict clause.
+    std::string conflict_to_string() const;
+    std::string conflict_to_log_string(const char* msg) const;
     std::string binary_to_log_string(lit_t a, lit_t b, const char* msg) const;
     std::string unary_to_log_string(lit_t a, const char* msg) const;
     std::string watch_to_log_string(lit_t lit, const watch_unit& w, const char* msg) const;
@@ -190,6 +197,9 @@ public:
     bool debug_mode() const { return m_debug_mode; }
     std::uint32_t variables() const { return m_vars; }
     double search_time_limit() const { return m_search_time_limit; }
+    // The run's shared stop timer (the manager's "global_timer"): once it has
+    // run out, on its limit or on an interrupt, the search ends with 102.
+    void set_global_timer(std::shared_ptr<const zb::events::timer> timer) { m_global_timer = std::move(timer); }
     bool set_params_from_configuration();
 
     // stat_owner
@@ -705,6 +715,7 @@ private:
     std::int32_t m_input_lits_counter = 0;
     double m_search_time_limit = 0.0;
     std::uint64_t m_search_start_us = 0;
+    std::shared_ptr<const zb::events::timer> m_global_timer;
 
     statistic_store m_stats;
     zb::random_generator m_random;

@@ -174,6 +174,19 @@ std::string ksat_solver::counted_clause_to_log_string(ref_t ref, const std::vect
     return with_level(msg, clause_to_string(ref) + lits_text(lits.size(), lits.data(), &counts));
 }
 
+// A binary conflict lives outside the arena, in the solver's conflict record.
+std::string ksat_solver::conflict_to_string() const {
+    if (m_conflict.ref != INVALID_REF) return clause_to_string(m_conflict.ref);
+    return zb::ssb("static %s binary conflict clause", m_conflict.redundant ? "redundant" : "irredundant").c_str();
+}
+
+std::string ksat_solver::conflict_to_log_string(const char* msg) const {
+    if (m_log_level <= 0) return "";
+    if (m_conflict.ref != INVALID_REF) return clause_to_log_string(m_conflict.ref, msg);
+    const lit_t lits[] = {m_conflict.a, m_conflict.b};
+    return with_level(msg, conflict_to_string() + ":" + lits_text(2, lits, nullptr));
+}
+
 std::string ksat_solver::ref_to_log_string(ref_t ref, const char* msg) const { return clause_to_log_string(ref, msg); }
 
 std::string ksat_solver::binary_to_log_string(lit_t a, lit_t b, const char* msg) const {

@@ -102,7 +102,15 @@ void ksat_solver::update_mode_limit() {
     // A first phase without search ticks (they grow with propagation only
     // while profiling) would make every later round switch modes again and
     // the search would never decide: the next switch waits for one tick.
-    m_mode_ticks_limit = ticks + std::max<std::uint64_t>(delta, 1);
+    const std::uint64_t wait = std::max<std::uint64_t>(delta, 1);
+    m_mode_ticks_limit = ticks + wait;
+    if (m_stable) {
+        ksat_phase("stable", stat_id::stable_modes, "new focused mode switching limit of <%zu> after <%zu> limit ticks",
+                   static_cast<std::size_t>(m_mode_ticks_limit), static_cast<std::size_t>(wait));
+    } else {
+        ksat_phase("focus", stat_id::focused_modes, "new stable mode switching limit of <%zu> after <%zu> limit ticks",
+                   static_cast<std::size_t>(m_mode_ticks_limit), static_cast<std::size_t>(wait));
+    }
     m_mode_ticks = ticks;
 }
 

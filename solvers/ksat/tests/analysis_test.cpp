@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/testing/test_root.h"
 #include "solvers/ksat/core/checker.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
@@ -62,6 +63,20 @@ struct solver_access {
         return refs;
     }
     const assigned_t& assigned(int elit) { return s.m_assigned[lit_idx(lit(elit))]; }
+    void set_score(int elit, double score) { s.m_scores[lit_idx(lit(elit))] = score; }
+    double score(int elit) { return s.m_scores[lit_idx(lit(elit))]; }
+    double& score_increment() { return s.m_score_increment; }
+    void rescale() { s.rescale_scores(); }
+    void update_mode_limit(bool stable) {
+        s.m_stable = stable;
+        s.update_mode_limit();
+    }
+    void set_binary_conflict(int a, int b, bool redundant) {
+        s.m_conflict.ref = INVALID_REF;
+        s.m_conflict.a = lit(a);
+        s.m_conflict.b = lit(b);
+        s.m_conflict.redundant = redundant;
+    }
     void reset_marks() {
         for (std::uint32_t idx : s.m_minimized) s.m_assigned[idx].poisoned = s.m_assigned[idx].removable = false;
         s.m_minimized.clear();
@@ -214,6 +229,44 @@ TEST(ksat_analysis, checker_follows_a_shortened_clause) {
     ASSERT_TRUE(ksat_test::load(*plain, {{1, 2, 3}}));
     EXPECT_TRUE(plain->ksat_check_shrink_clause(0, solver_access{*plain}.lit(3), kis::INVALID_LIT));
     EXPECT_FALSE(plain->ksat_checker_contains_clause(0));
+}
+
+// Phase lines of score rescaling and of the mode switching limit, and the
+// text of a binary conflict, which lives outside the arena.
+TEST(ksat_analysis, rescaling_mode_limits_and_binary_conflicts_have_their_lines) {
+    zb::testing::capture_log_manager log;
+    zb::service_table services;
+    services.log_manager = &log;
+    zb::testing::test_root root(services);
+    auto solver = ksat_test::make_solver({{"ksat.verbose_level", "1"}});
+    ASSERT_TRUE(ksat_test::load(*solver, {{1, 2, 3}, {-1, 2}}));
+    solver_access a{*solver};
+    a.set_score(2, 4.0);
+    a.score_increment() = 2.0;
+    a.rescale();
+    EXPECT_TRUE(log.contains("phase [   rescale_1] : maximum score 4 increment 2"));
+    EXPECT_TRUE(log.contains("phase [   rescale_1] : rescaled by factor 0.25"));
+    EXPECT_DOUBLE_EQ(a.score(2), 1.0);
+    EXPECT_DOUBLE_EQ(a.score_increment(), 0.5);
+
+    a.update_mode_limit(true);
+    EXPECT_TRUE(log.contains_part("new focused mode switching limit of <"));
+    a.update_mode_limit(false);
+    EXPECT_TRUE(log.contains_part("new stable mode switching limit of <"));
+
+    solver->set_log_level(1);
+    const struct {
+        bool redundant;
+        const char* text;
+    } conflicts[] = {{true, "static redundant binary conflict clause"},
+                     {false, "static irredundant binary conflict clause"}};
+    for (const auto& c : conflicts) {
+        a.set_binary_conflict(1, -2, c.redundant);
+        EXPECT_EQ(solver->conflict_to_string(), c.text);
+        EXPECT_EQ(solver->conflict_to_log_string("m"), std::string("{0} m: ") + c.text + ": " +
+                                                           solver->lit_to_string(a.lit(1)) + ", " +
+                                                           solver->lit_to_string(a.lit(-2)));
+    }
 }
 
 }  // namespace

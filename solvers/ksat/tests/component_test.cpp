@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/application.h"
+#include "core/events/timer.h"
+#include "core/services/i_dispatcher.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/cnf_storage.h"
@@ -61,6 +63,16 @@ protected:
     }
     result_status run(const ksat_test::clauses& cnf) {
         m_app->set_input_cnf_storage(storage(cnf));
+        m_app->run_algorithm_solvers(*m_ksat);
+        return m_ksat->get_result_status();
+    }
+    // Runs on a DIMACS file with this text.
+    result_status run_text(const std::string& text) {
+        const std::string file = path("input.cnf");
+        zb::testing::write_bytes(file, text);
+        m_app->set_input_cnf_storage(nullptr);
+        m_ksat->set_cnf_storage(nullptr);
+        m_app->set_cnf_file(file);
         m_app->run_algorithm_solvers(*m_ksat);
         return m_ksat->get_result_status();
     }
@@ -131,6 +143,8 @@ TEST_F(ksat_component_test, statistics_report_at_the_end_of_a_run) {
     EXPECT_TRUE(m_log.contains_part("conflicts               : "));
     EXPECT_FALSE(m_log.contains_part("clauses_deleted"));  // a metric: not asked for
     EXPECT_TRUE(m_log.contains_part("Solver (id = 1) exit code = 20 (UNSAT)"));
+    EXPECT_TRUE(m_log.contains_part("[section = resources]"));
+    EXPECT_TRUE(m_log.contains_part("run time of the instance : "));
     EXPECT_TRUE(m_log.contains("phase [    search_1] : initializing <focus> search after <0> conflicts"));
 
     EXPECT_FALSE(m_log.contains_part("[section = profiling]"));  // profiling is off
@@ -176,21 +190,115 @@ TEST_F(ksat_component_test, portfolio_of_preset_instances) {
     EXPECT_TRUE(witness_satisfies(c_sat));
 }
 
-TEST_F(ksat_component_test, all_instances_timed_out_gives_error) {
+// A portfolio asked for whose PCS file gives nothing runs one instance and
+// says so in a note for the user; a PCS file that names a KSAT parameter
+// gives the portfolio.
+TEST_F(ksat_component_test, a_portfolio_without_usable_pcs_file_says_it_runs_one_instance) {
+    struct pcs_case {
+        const char* name;
+        const char* text;  // nullptr: no file
+        std::size_t instances;
+        const char* note;  // part of the note, or empty for none
+    };
+    const pcs_case cases[] = {
+        {"missing", nullptr, 1, "is missing or empty (input_pcs_file)"},
+        {"empty", "", 1, "is missing or empty (input_pcs_file)"},
+        {"foreign", "cdst.restart_interval {1,2,50} [1]\nsomething else\n", 1, "names no KSAT parameter"},
+        {"usable", "restart_interval {1,2,50} [1]\n", 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.reset();
+        const std::string pcs = path(std::string(c.name) + ".pcs");
+        if (c.text != nullptr) zb::testing::write_bytes(pcs, c.text);
+        apply({{"ksat.one_plus_one_use", "true"}, {"ksat.instance", "8"}, {"input_pcs_file", pcs}});
+        EXPECT_EQ(run(c_sat), result_status::sat);
+        EXPECT_EQ(impl().instances().size(), c.instances);
+        const std::vector<std::string>& notes = impl().get_user_notes();
+        if (*c.note == '\0') {
+            EXPECT_TRUE(notes.empty());
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0], "KSAT runs one instance, not 8: the PCS file <" + pcs + "> " + c.note);
+        EXPECT_TRUE(m_log.contains(notes[0]));
+    }
+}
+
+TEST_F(ksat_component_test, an_instance_stopped_on_its_time_limit_answers_timeout) {
     apply({{"ksat.search_time_limit", "1"}});
-    EXPECT_EQ(run(pigeons(11)), result_status::error);
+    EXPECT_EQ(run(pigeons(11)), result_status::timeout);
     EXPECT_FALSE(m_ksat->get_witness_data());
     EXPECT_TRUE(m_log.contains_part("Running time of algorithm has exceeded limited time"));
 }
 
+// The manager's "global_timer" runs out on the run's limit and at once on an
+// interrupt (Ctrl-C): every instance stops, and the run answers 102.
+TEST_F(ksat_component_test, an_expired_global_timer_stops_every_instance) {
+    const std::string pcs = path("ksat.pcs");
+    zb::testing::write_bytes(pcs, "restart_interval {1,2,50} [1]\n");
+    struct timer_case {
+        const char* name;
+        key_map keys;
+        std::size_t instances;
+    };
+    const timer_case cases[] = {
+        {"one instance", {}, 1},
+        {"portfolio", {{"ksat.one_plus_one_use", "true"}, {"ksat.instance", "5"}, {"input_pcs_file", pcs}}, 5},
+    };
+    zb::events::i_dispatcher* dispatcher = m_app->get_root()->dispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    std::shared_ptr<zb::events::timer> global = dispatcher->find_timer("global_timer");
+    if (!global) global = dispatcher->create_timer("global_timer");
+    ASSERT_TRUE(global);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.reset();
+        // Expired as an interrupt leaves it: started now with a limit of 1 us.
+        global->start();
+        global->limit_us = 1;
+        key_map keys = c.keys;
+        keys["ksat.search_time_limit"] = "20";
+        apply(keys);
+        EXPECT_EQ(run(pigeons(11)), result_status::timeout);
+        EXPECT_EQ(impl().instances().size(), c.instances);
+        EXPECT_TRUE(m_log.contains_part("Search stopped: the run's global timer has run out."));
+        EXPECT_FALSE(m_log.contains_part("Running time of algorithm has exceeded limited time"));
+    }
+    global->reset();
+}
+
+// A formula without clauses is satisfiable, one with an empty clause is not,
+// whichever reader reads the file; a text without header is no formula.
+TEST_F(ksat_component_test, empty_formulas_and_empty_clauses) {
+    struct empty_case {
+        const char* name;
+        const char* text;
+        result_status expected;
+    };
+    const empty_case cases[] = {
+        {"no variables, no clauses", "p cnf 0 0\n", result_status::sat},
+        {"variables, no clauses", "p cnf 5 0\n", result_status::sat},
+        {"only a tautology", "p cnf 2 1\n1 -1 0\n", result_status::sat},
+        {"only the empty clause", "p cnf 3 1\n0\n", result_status::unsat},
+        {"tautology and empty clause", "p cnf 2 2\n1 -2 0 0\n", result_status::unsat},
+        {"clauses without header", "1 2 0\n", result_status::error},
+    };
+    for (const char* universal : {"true", "false"}) {
+        apply({{"ksat.univ_cnf_parser_use", universal}});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", universal reader " + universal);
+            EXPECT_EQ(run_text(c.text), c.expected);
+        }
+    }
+    // The same through storages: a blank one is the empty formula.
+    EXPECT_EQ(run({}), result_status::sat);
+    EXPECT_EQ(run({{}}), result_status::unsat);
+    EXPECT_EQ(run({{1, -1}}), result_status::sat);
+}
+
 TEST_F(ksat_component_test, input_errors) {
     apply();
-    auto empty = std::make_shared<zb::sat::cnf_storage>();
-    m_app->set_input_cnf_storage(empty);
-    m_app->run_algorithm_solvers(*m_ksat);
-    EXPECT_EQ(m_ksat->get_result_status(), result_status::error);
-    EXPECT_TRUE(m_log.contains_part("Failed to parse input CNF file <"));
-
     // Tables follow the variables received, not the header.
     auto huge = storage({{1, -2}, {2}});
     huge->set_variable_count(3000000000ULL);
@@ -230,19 +338,18 @@ TEST_F(ksat_component_test, own_reader) {
         {"literal above INT_MAX", "p cnf 3 1\n4294967295 0\n", result_status::error,
          "maximum variable index exceeded"},
         {"header above INT_MAX", "p cnf 4294967295 1\n1 0\n", result_status::error, "maximum variable too large"},
+        {"no header", "c note\n1 2 0\n", result_status::error, "expected <p cnf> header"},
+        {"minus at the end of a line", "p cnf 3 1\n1 -\n2 0\n", result_status::error,
+         "unexpected new-line after <->"},
+        {"comment after a literal", "p cnf 3 1\n1 2c note\n-3 0\n", result_status::sat, ""},
     };
     for (const auto& c : cases) {
         m_log.reset();
-        const std::string file = path("input.cnf");
-        zb::testing::write_bytes(file, c.text);
-        m_app->set_input_cnf_storage(nullptr);
-        m_ksat->set_cnf_storage(nullptr);
-        m_app->set_cnf_file(file);
-        m_app->run_algorithm_solvers(*m_ksat);
-        EXPECT_EQ(m_ksat->get_result_status(), c.expected) << c.name;
+        EXPECT_EQ(run_text(c.text), c.expected) << c.name;
         if (*c.message != '\0') {
             EXPECT_TRUE(m_log.contains_part(c.message)) << c.name;
         }
+        EXPECT_TRUE(m_log.contains_part("Parsing is finished. Parsing duration = ")) << c.name;
     }
 }
 

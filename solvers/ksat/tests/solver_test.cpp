@@ -22,6 +22,8 @@ struct tiny_case {
 
 TEST(ksat_solver, tiny_formulas) {
     const tiny_case cases[] = {
+        {"no clause", {}, 10},
+        {"only the empty clause", {{}}, 20},
         {"single unit", {{1}}, 10},
         {"contradicting units", {{1}, {-1}}, 20},
         {"empty clause", {{1, 2}, {}}, 20},
