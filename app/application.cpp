@@ -171,7 +171,8 @@ void application::init_log_file() {
     const std::string name = ssb("%s/%s_%s_[%d]%s", folder, stamp, m_app_name, static_cast<int>(get_pid()),
                                  debug ? "d" : "")
                                  .c_str();
-    log->set_log_file(name);
+    // With file logging off no file is named, and so no folder or file made.
+    log->set_log_file(params->get_bool(core_param::log_file_enable) ? name : std::string());
 }
 
 void application::begin_one() {
@@ -182,6 +183,7 @@ void application::begin_one() {
     if (params == nullptr || log == nullptr) return;
 
     user_and_system_info info;
+    log->enable_file_output(params->get_bool(core_param::log_file_enable));
     log->enable_vs_output(params->get_bool(core_param::log_vs_enable));
     log->enable_console_output(params->get_bool(core_param::log_console_enable));
     log->enable_stdout_file(params->get_bool(core_param::log_stdout_dumped));
@@ -287,6 +289,8 @@ void application::begin_two() {
         config_status = std::string("(present, ") + (params->is_filled_data() ? "read ok)" : "read fail)");
 
     if (params->get_bool(core_param::log_file_enable)) {
+        // Switched on after initialisation: the file is named now.
+        if (log->get_log_file_name().empty()) init_log_file();
         log->enable_file_output(true);
         log->flush_log_file();
     } else {
