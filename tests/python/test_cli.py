@@ -49,6 +49,10 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
                      "no solver gave an answer (see the log)", id="enabled_key_then_value"),
         pytest.param(["-cnf=model.cnf", "-c=run.cfg", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_by_config_file"),
+        pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true",
+                      "-kova.iteration_limit=1", "-c=(no)", *QUIET], 3,
+                     "kova stopped at its iteration limit without an answer (-kova.iteration_limit)",
+                     id="iteration_limit"),
     ],
 )
 def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
@@ -95,6 +99,10 @@ def test_the_console_script_names_the_command():
                      ["outcome: FEASIBLE (10)", "witness: verified against 736 clauses"], id="queens_ksat"),
         pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true"],
                      ["outcome: OPTIMUM (30)", "objective: 36", "x1 = 2", "x2 = 6"], id="production_kova"),
+        pytest.param(["-cnf=" + os.path.join(EXAMPLES, "depots.wcnf"), "-ziru.algorithm_enable=true",
+                      "-cdst.algorithm_enable=true", "-glcs.algorithm_enable=true"],
+                     ["outcome: OPTIMUM (30)", "solver: ziru", "objective: 21",
+                      "cost: 21 recomputed from the witness over 10 soft clauses"], id="depots_portfolio"),
     ],
 )
 def test_the_bundled_models_are_solved(tmp_path, args, expected):
