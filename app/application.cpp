@@ -130,7 +130,21 @@ bool application::init_from_parameters(const std::map<std::string, std::string>&
     }
     store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
     if (params != nullptr) params->clear_refused_values();
+    // The console switch counts from the start, the keys' value over the
+    // file's: what the file and the other keys make the log say must not
+    // reach a console the caller switched off.
+    logs::i_log_manager* log = m_root != nullptr ? m_root->log_manager() : nullptr;
+    bool console_key_given = false;
+    bool console_key = false;
+    if (auto it = rest.find("log_console_enable"); it != rest.end()) {
+        bool refused = false;
+        console_key = stru::scan_bool(it->second, refused);
+        console_key_given = !refused;
+    }
+    if (log != nullptr && console_key_given) log->enable_console_output(console_key);
     init_config();
+    if (log != nullptr && params != nullptr)
+        log->enable_console_output(console_key_given ? console_key : params->get_bool(core_param::log_console_enable));
     // Keys given at initialisation override the configuration file.
     fill_params(rest);
     init_log_file();

@@ -187,3 +187,12 @@ def test_quiet_managers_print_nothing_when_one_replaces_another(workdir):
     logs = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
     assert "Unregistered parameter" not in logs
     assert "finish time" in logs
+
+
+def test_a_quiet_init_prints_nothing_about_its_other_keys(manager, workdir, capfd):
+    capfd.readouterr()
+    # The refused value sorts before the console switch among the keys.
+    assert not manager.init({"c": "(no)", "log_console_enable": "false", "glcs.algorithm_enable": "maybe",
+                             "log_file_folder": str(workdir / "logs")})
+    assert manager.run() == 101
+    assert capfd.readouterr() == ("", "")
