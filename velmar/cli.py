@@ -57,10 +57,11 @@ standard error.
 To list all parameters with their values and help texts:
   {PROGRAM} -show_parameters=true -show_parameters_help=true
 
-Exit codes: 0 a definite answer, 1 an error (a damaged model file included),
-2 bad arguments (also an unknown parameter or a value that is not of its
-parameter's type), 3 no definite answer (unknown, timeout, abort),
-130 interrupted (Ctrl-C).
+Exit codes: 0 a definite answer, 1 an error (a damaged model file included,
+and one that is compressed or not UTF-8 text), 2 bad arguments (also an
+unknown parameter, a value that is not of its parameter's type or an option
+given twice), 3 no definite answer (unknown, timeout, abort), 130
+interrupted (Ctrl-C).
 """
 
 _HELP_WORDS = frozenset({"-h", "-help", "--help"})
