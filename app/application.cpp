@@ -130,7 +130,21 @@ bool application::init_from_parameters(const std::map<std::string, std::string>&
     }
     store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
     if (params != nullptr) params->clear_refused_values();
+    // The console switch counts from the start, the keys' value over the
+    // file's: what the file and the other keys make the log say must not
+    // reach a console the caller switched off.
+    logs::i_log_manager* log = m_root != nullptr ? m_root->log_manager() : nullptr;
+    bool console_key_given = false;
+    bool console_key = false;
+    if (auto it = rest.find("log_console_enable"); it != rest.end()) {
+        bool refused = false;
+        console_key = stru::scan_bool(it->second, refused);
+        console_key_given = !refused;
+    }
+    if (log != nullptr && console_key_given) log->enable_console_output(console_key);
     init_config();
+    if (log != nullptr && params != nullptr)
+        log->enable_console_output(console_key_given ? console_key : params->get_bool(core_param::log_console_enable));
     // Keys given at initialisation override the configuration file.
     fill_params(rest);
     init_log_file();
@@ -171,7 +185,8 @@ void application::init_log_file() {
     const std::string name = ssb("%s/%s_%s_[%d]%s", folder, stamp, m_app_name, static_cast<int>(get_pid()),
                                  debug ? "d" : "")
                                  .c_str();
-    log->set_log_file(name);
+    // With file logging off no file is named, and so no folder or file made.
+    log->set_log_file(params->get_bool(core_param::log_file_enable) ? name : std::string());
 }
 
 void application::begin_one() {
@@ -182,6 +197,7 @@ void application::begin_one() {
     if (params == nullptr || log == nullptr) return;
 
     user_and_system_info info;
+    log->enable_file_output(params->get_bool(core_param::log_file_enable));
     log->enable_vs_output(params->get_bool(core_param::log_vs_enable));
     log->enable_console_output(params->get_bool(core_param::log_console_enable));
     log->enable_stdout_file(params->get_bool(core_param::log_stdout_dumped));
@@ -287,6 +303,8 @@ void application::begin_two() {
         config_status = std::string("(present, ") + (params->is_filled_data() ? "read ok)" : "read fail)");
 
     if (params->get_bool(core_param::log_file_enable)) {
+        // Switched on after initialisation: the file is named now.
+        if (log->get_log_file_name().empty()) init_log_file();
         log->enable_file_output(true);
         log->flush_log_file();
     } else {

@@ -92,6 +92,8 @@ public:
     double solve_gap = c_infinity;
     double dual_bound = -c_infinity;
     unsigned long long total_iterations = 0;
+    // The solver stopped at its iteration limit before it had an answer.
+    bool iteration_limit_reached = false;
 };
 
 }  // namespace zb::lp

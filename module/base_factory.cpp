@@ -13,6 +13,7 @@
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "model/wcnf_storage.h"
 #include "model/witness_data.h"
 #include "model/witness_interpreter.h"
 #include "module/components.h"
@@ -40,10 +41,15 @@ std::mutex& activity_mutex() {
 }
 
 // A CNF storage handed over is a model even without clauses: the empty
-// formula, which is satisfiable.
+// formula, which is satisfiable, and a weighted one of soft clauses only is a
+// MaxSAT model all the same.
 bool is_empty_storage(const std::shared_ptr<sat::cnf_storage>& storage) { return !storage; }
 
-bool is_empty_storage(const std::shared_ptr<lp::lp_storage>& storage) { return !storage || storage->is_empty(); }
+// An LP storage holds a model when it has a column: bounds and an objective
+// without any row are a model the LP solvers answer.
+bool is_empty_storage(const std::shared_ptr<lp::lp_storage>& storage) {
+    return !storage || storage->get_col_count() == 0;
+}
 
 }  // namespace
 
@@ -54,7 +60,9 @@ const char* get_algorithm_type_name(algorithm_type type) {
 base_factory::base_factory() { set_app_name(c_module_name); }
 
 base_factory::~base_factory() {
-    stop();
+    // This manager's root stays the process-wide one until it is freed, so
+    // the services' own shutdown also reaches this manager's log.
+    teardown(false);
     formula_encoders.clear();
     witness_interpreter.reset();
     algorithms.clear();
@@ -149,8 +157,15 @@ bool base_factory::send_common_message(const std::string& text) {
 
 bool base_factory::start() { return application::start(); }
 
-void base_factory::stop() {
+void base_factory::stop() { teardown(true); }
+
+void base_factory::teardown(bool restore_current) {
     std::lock_guard<std::mutex> lock(activity_mutex());
+    // The closing lines and the parameters read on the way belong to this
+    // manager: while another manager's root is the process-wide one they
+    // would reach that manager's console and its parameter store.
+    global_root* previous = current_root();
+    activate();
     for (auto& [type, algorithm] : algorithms)
         if (algorithm) algorithm->destroy();
     algorithms.clear();
@@ -162,6 +177,7 @@ void base_factory::stop() {
     // the same, so the next init makes new components.
     m_initialised.store(false);
     m_parameters_applied.store(false);
+    if (restore_current && previous != m_root) global_root::make_current_if_alive(previous);
 }
 
 int base_factory::run() {
@@ -258,9 +274,13 @@ int base_factory::run_all_solvers() {
     // earlier run, or whose set-up failed, keeps an old status that must not
     // compete.
     algorithm_map contenders;
+    m_last_contenders.clear();
     for (auto& [type, algorithm] : algorithms) {
         if (m_interrupted.load()) break;
-        if (algorithm && run_component(*algorithm)) contenders.emplace(type, algorithm);
+        if (algorithm && run_component(*algorithm)) {
+            contenders.emplace(type, algorithm);
+            m_last_contenders.push_back(type);
+        }
     }
     stop_running();
     if (m_root != nullptr && m_root->thread_manager() != nullptr)
@@ -311,7 +331,7 @@ bool base_factory::apply_lp_solution_data(result_status status, algorithm_type t
         return false;
     }
     const std::shared_ptr<lp::lp_storage> input = get_input_lp_storage();
-    if (!input || input->is_empty()) {
+    if (is_empty_storage(input)) {
         FCTR_LOG(warning, "Input LP storage is empty.");
         return false;
     }

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/algorithm_base.h"
 #include "core/services/algorithm_types.h"
@@ -118,6 +119,8 @@ public:
     bool is_initialised() const { return m_initialised.load(); }
     // The outcome of the last run: status and winning type.
     run_outcome get_last_outcome() const { return m_last_outcome; }
+    // The types of the components that ran in the last run, ascending.
+    const std::vector<algorithm_type>& get_last_contenders() const { return m_last_contenders; }
 
     // The module's log functions: the text goes unchanged to the log manager
     // of the process-wide root; without a root it is dropped.
@@ -135,6 +138,9 @@ private:
     // app_main ran (so its status belongs to this run).
     bool run_component(algorithm_base& algorithm);
     bool get_core_flag(store::param id) const;
+    // stop's work with this manager's root as the process-wide one; the root
+    // that was current before comes back when `restore_current` is set.
+    void teardown(bool restore_current);
     // Makes this manager's root the process-wide one unless that one already
     // serves this manager's parameters.
     void activate();
@@ -143,6 +149,7 @@ private:
     void apply_interrupt();
 
     run_outcome m_last_outcome;
+    std::vector<algorithm_type> m_last_contenders;
     std::atomic<bool> m_interrupted{false};
     std::shared_ptr<events::timer> m_stop_timer;
 };

@@ -1,6 +1,7 @@
 #include "module/command_line.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "core/base/stru.h"
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
+#include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "formats/cnf_parser.h"
@@ -58,6 +60,65 @@ std::string check_reserved_keys(const key_map& keys) {
         if (it->second.empty()) return ssb("option -%s needs a file name (-%s=FILE)", key, key).c_str();
         if (std::string(key) != "c" && !is_readable_file(it->second))
             return ssb("cannot read the model file <%s>", it->second).c_str();
+    }
+    return {};
+}
+
+// The compressed-file formats told by their first bytes.
+struct compression_mark {
+    const char* name;
+    std::string magic;
+};
+
+// Every model format is UTF-8 text: a compressed file, or text in another
+// encoding, would reach the readers (and the answer's names) as bytes no one
+// can read. Empty when the file is UTF-8 text; else the reason.
+std::string check_model_text(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return ssb("cannot read the model file <%s>", name).c_str();
+    constexpr std::size_t chunk = 1u << 16;
+    // Room for a character of up to four bytes carried over from a chunk.
+    std::string buffer(chunk + 4, '\0');
+    file.read(buffer.data(), static_cast<std::streamsize>(chunk));
+    std::size_t filled = static_cast<std::size_t>(file.gcount());
+    bool last = filled < chunk;
+    static const compression_mark marks[] = {
+        {"gzip", std::string("\x1f\x8b", 2)},
+        {"bzip2", "BZh"},
+        {"xz", std::string("\xfd" "7zXZ\0", 6)},
+        {"zstd", std::string("\x28\xb5\x2f\xfd", 4)},
+        {"zip", std::string("PK\x03\x04", 4)},
+    };
+    for (const compression_mark& mark : marks)
+        if (filled >= mark.magic.size() && buffer.compare(0, mark.magic.size(), mark.magic) == 0)
+            return ssb("the model file <%s> is compressed (%s): decompress it first", name, mark.name).c_str();
+    // Chunk by chunk; a character cut by the chunk's end moves to the next.
+    std::uint64_t offset = 0;
+    for (;;) {
+        const stru::utf8_check check = stru::check_utf8(buffer.data(), filled);
+        if (check.valid != filled && (!check.truncated || last))
+            return ssb("the model file <%s> is not UTF-8 text (byte %llu): give it in UTF-8", name,
+                       static_cast<unsigned long long>(offset + check.valid))
+                .c_str();
+        if (last) return {};
+        const std::size_t kept = filled - check.valid;
+        std::memmove(buffer.data(), buffer.data() + check.valid, kept);
+        offset += check.valid;
+        file.read(buffer.data() + kept, static_cast<std::streamsize>(chunk));
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
+        filled = kept + got;
+        last = got < chunk;
+    }
+}
+
+// Each option may be given once: with two values for one key the run would
+// silently use one of them.
+std::string check_repeated_keys(const std::vector<std::string>& args) {
+    argv_block argv(args);
+    std::map<std::string, int> seen;
+    for (const auto& [key, value] : stru::list_cmd_args(argv.count(), argv.vector())) {
+        if (key == "arg0") continue;
+        if (++seen[key] == 2) return ssb("option -%s is given more than once: give it once", key).c_str();
     }
     return {};
 }
@@ -245,16 +306,16 @@ double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& 
 }
 
 // The model is weighted: a WCNF with soft clauses.
-bool has_soft_clauses(const base_factory& manager, const key_map& keys) {
-    const std::shared_ptr<sat::cnf_storage> clauses = model_clauses(manager, keys);
+bool has_soft_clauses(const std::shared_ptr<sat::cnf_storage>& clauses) {
     const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
     return weighted != nullptr && weighted->get_soft_clause_count() != 0;
 }
 
 // Appends the winner's objective, witness and its check; false when the
 // witness fails the check (for a WCNF model also its recomputed cost).
-bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_type type,
-                    command_report& report) {
+// `clauses` are the model's (empty when they are not available).
+bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
+                    algorithm_type type, command_report& report) {
     const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
     if (!data || data->is_empty()) return true;
     if (data->get_optimum_value() >= 0)
@@ -262,7 +323,6 @@ bool add_sat_answer(const base_factory& manager, const key_map& keys, algorithm_
     std::string values = "values:";
     for (int literal : data->get_witness()) values += ssb(" %d", literal).c_str();
     report.lines.push_back(values);
-    const std::shared_ptr<sat::cnf_storage> clauses = model_clauses(manager, keys);
     if (!clauses) {
         report.lines.push_back("witness: not checked (the model's clauses are not available)");
         return true;
@@ -327,9 +387,87 @@ void add_lp_answer(const base_factory& manager, algorithm_type type, const comma
                                    .c_str());
 }
 
+// A solver's answer: its status and the component that gave it.
+struct answer {
+    result_status status = result_status::unknown;
+    algorithm_type type = algorithm_type::cdst;
+};
+
+// A weighted model with soft clauses: an optimisation model.
+const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>& clauses) {
+    const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
+    return weighted != nullptr && weighted->get_soft_clause_count() != 0 ? weighted : nullptr;
+}
+
+// The cost of a component's answer, lower is better: the weight of the soft
+// clauses its witness falsifies, or its LP objective (negated when the model
+// maximises). False when it has no answer whose cost can be told.
+bool answer_cost(const base_factory& manager, const algorithm_base& algorithm, algorithm_type type,
+                 const sat::wcnf_storage* weighted, double& cost) {
+    if (is_sat_algorithm_type(type)) {
+        const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
+        if (weighted == nullptr || !data || data->is_empty()) return false;
+        std::string failure;
+        cost = witness_cost(*weighted, data->get_witness(), failure);
+        return failure.empty();
+    }
+    const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
+    if (!solution || !solution->is_valid()) return false;
+    const std::shared_ptr<lp::lp_model> model = algorithm.get_lp_model();
+    cost = model && model->get_maximization() ? -solution->get_objective_value() : solution->get_objective_value();
+    return true;
+}
+
+// The answer the command prints. The manager's winner rule puts a FEASIBLE
+// before an OPTIMUM (the lower status number); for an optimisation model (a
+// WCNF with soft clauses, an LP) the command prints the best answer of the
+// run instead: an OPTIMUM before any FEASIBLE, else the FEASIBLE answer of the
+// lowest cost; between equals the component of the lower type.
+answer best_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
+                   const answer& winner) {
+    if (winner.status != result_status::feasible) return winner;
+    const bool sat_side = is_sat_algorithm_type(winner.type);
+    const sat::wcnf_storage* weighted = sat_side ? weighted_model(clauses) : nullptr;
+    if (sat_side && weighted == nullptr) return winner;
+    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
+    answer best = winner;
+    bool costed = false;
+    double best_cost = 0.0;
+    for (const algorithm_type type : manager.get_last_contenders()) {
+        if (is_sat_algorithm_type(type) != sat_side) continue;
+        auto it = algorithms.find(type);
+        if (it == algorithms.end() || !it->second) continue;
+        const result_status status = it->second->get_result_status();
+        if (status == result_status::optimum) return {status, type};
+        double cost = 0.0;
+        if (status != result_status::feasible || !answer_cost(manager, *it->second, type, weighted, cost)) continue;
+        if (!costed || cost < best_cost) {
+            best = {status, type};
+            best_cost = cost;
+            costed = true;
+        }
+    }
+    return best;
+}
+
+// Why a run without an answer has none, when a solver can tell: it stopped
+// at its iteration limit. Empty otherwise.
+std::string no_answer_cause(const base_factory& manager) {
+    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
+    for (const algorithm_type type : manager.get_last_contenders()) {
+        auto it = algorithms.find(type);
+        if (is_sat_algorithm_type(type) || it == algorithms.end() || !it->second) continue;
+        const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
+        if (!model || !model->get_solution_info().iteration_limit_reached) continue;
+        const char* name = get_algorithm_type_name(type);
+        return ssb("%s stopped at its iteration limit without an answer (-%s.iteration_limit)", name, name).c_str();
+    }
+    return {};
+}
+
 // The answer lines, exit code and reason that the run's outcome gives.
-void add_outcome(const base_factory& manager, const key_map& keys, result_status status, algorithm_type winner,
-                 const command_options& options, command_report& report);
+void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
+                 const answer& chosen, const command_options& options, command_report& report);
 
 }  // namespace
 
@@ -343,9 +481,17 @@ key_map parse_arguments(const std::vector<std::string>& args) {
 command_report run_command(base_factory& manager, const std::vector<std::string>& args,
                            const command_options& options) {
     if (args.empty()) return fail(c_exit_usage, "no program name in the argument list");
+    const std::string repeated = check_repeated_keys(args);
+    if (!repeated.empty()) return fail(c_exit_usage, repeated);
     const key_map keys = parse_arguments(args);
     const std::string problem = check_reserved_keys(keys);
     if (!problem.empty()) return fail(c_exit_usage, problem);
+    for (const char* key : {"cnf", "lp"}) {
+        auto it = keys.find(key);
+        if (it == keys.end()) continue;
+        const std::string fault = check_model_text(it->second);
+        if (!fault.empty()) return fail(c_exit_error, fault);
+    }
 
     // Set before init, whose banner is the first thing the log writes.
     if (logs::i_log_manager* log = log_of(manager)) {
@@ -378,23 +524,34 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         return report;
     }
 
-    const auto status = static_cast<result_status>(code);
-    const algorithm_type winner = manager.get_last_outcome().type;
+    answer chosen{static_cast<result_status>(code), manager.get_last_outcome().type};
+    // The model's clauses, read once, for the choice and the witness check.
+    std::shared_ptr<sat::cnf_storage> clauses;
+    if (is_sat_algorithm_type(chosen.type) &&
+        (chosen.status == result_status::sat || chosen.status == result_status::optimum))
+        clauses = model_clauses(manager, keys);
+    chosen = best_answer(manager, clauses, chosen);
+    const result_status status = chosen.status;
     command_report report;
     for (const auto& [type, algorithm] : manager.get_algorithms()) {
         if (!algorithm) continue;
         for (const std::string& note : algorithm->get_user_notes()) report.details.push_back(note);
     }
-    const std::uint64_t integers =
-        status == result_status::optimum && ignores_integrality(winner) ? integer_column_count(manager, winner) : 0;
+    const std::uint64_t integers = status == result_status::optimum && ignores_integrality(chosen.type)
+                                       ? integer_column_count(manager, chosen.type)
+                                       : 0;
     if (integers != 0) {
         report.lines.push_back(ssb("outcome: OPTIMUM of the LP relaxation: integrality ignored (%llu integer columns)",
                                    static_cast<unsigned long long>(integers))
                                    .c_str());
     } else {
-        report.lines.push_back(ssb("outcome: %s (%d)", get_lp_result_status_name(status), code).c_str());
+        report.lines.push_back(
+            ssb("outcome: %s (%d)", get_lp_result_status_name(status), static_cast<int>(status)).c_str());
     }
-    add_outcome(manager, keys, status, winner, options, report);
+    // With several solvers in the run, the one whose answer this is.
+    if (status != result_status::unknown && manager.get_last_contenders().size() > 1)
+        report.lines.push_back(ssb("solver: %s", get_algorithm_type_name(chosen.type)).c_str());
+    add_outcome(manager, clauses, chosen, options, report);
     // What the interrupted run has is shown; the exit code says it was cut short.
     if (manager.was_interrupted()) {
         report.exit_code = c_exit_interrupted;
@@ -405,28 +562,32 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
 
 namespace {
 
-void add_outcome(const base_factory& manager, const key_map& keys, result_status status, algorithm_type winner,
-                 const command_options& options, command_report& report) {
+void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
+                 const answer& chosen, const command_options& options, command_report& report) {
+    const result_status status = chosen.status;
     if (is_definite(status)) {
         if (status == result_status::sat || status == result_status::optimum) {
-            if (is_sat_algorithm_type(winner)) {
-                if (add_sat_answer(manager, keys, winner, report) && status == result_status::sat &&
-                    winner == algorithm_type::ziru && has_soft_clauses(manager, keys)) {
+            if (is_sat_algorithm_type(chosen.type)) {
+                if (add_sat_answer(manager, clauses, chosen.type, report) && status == result_status::sat &&
+                    chosen.type == algorithm_type::ziru && has_soft_clauses(clauses)) {
                     // The MaxSAT solver answers SAT for a weighted model only
                     // when its time ran out before it proved the optimum.
                     report.details.push_back(
                         "the time limit stopped the search: the cost is the best found, not a proven optimum");
                 }
             } else {
-                add_lp_answer(manager, winner, options, report);
+                add_lp_answer(manager, chosen.type, options, report);
             }
         }
         return;
     }
     switch (status) {
-        case result_status::unknown:
+        case result_status::unknown: {
             report.exit_code = c_exit_no_answer;
-            if (any_enabled(manager)) {
+            const std::string cause = no_answer_cause(manager);
+            if (!cause.empty()) {
+                report.reason = cause;
+            } else if (any_enabled(manager)) {
                 report.reason = "no solver gave an answer (see the log)";
                 // A solver that refused the run logged why.
                 add_failure_details(manager, report);
@@ -434,6 +595,7 @@ void add_outcome(const base_factory& manager, const key_map& keys, result_status
                 report.reason = "no solver is enabled: enable one with -<solver>.algorithm_enable=true";
             }
             break;
+        }
         case result_status::timeout:
             report.exit_code = c_exit_no_answer;
             report.reason = "the solver ran out of time";

@@ -17,6 +17,7 @@ PROGRAM = "velmar"
 
 HELP = f"""\
 usage: {PROGRAM} [-cnf=FILE | -lp=FILE] [-c=FILE] [-v] [-all_values=true] [-key=value ...]
+       {PROGRAM} -version
 
 Runs the enabled solvers on a model and prints the answer: the outcome name
 and code; for a solved model also the objective and the values (of an LP
@@ -32,11 +33,19 @@ Reserved keys:
                list every value of an LP solution, the zero ones too
 
 Every other -key=value (or -key value) sets the parameter named key. Each
+option is given once: an option given twice is refused (exit code 2). Each
 solver takes part only when enabled, for example:
   -glcs.algorithm_enable=true    (also cdst, ksat, ziru, kova, plps, linh, scip)
-Time limits in seconds: -glcs.search_time_limit=60 (GLCS), -kova.time_limit=60
-(KOVA). KOVA solves the LP relaxation of a model with integer columns, and
-says so.
+Time limits in seconds, each solver its own (default in brackets):
+  -cdst.search_time_limit=60     CDST   (86400)
+  -glcs.search_time_limit=60     GLCS   (3600)
+  -ksat.search_time_limit=60     KSAT   (86400)
+  -ziru.global_time_limit=60     ZIRU   (18005)
+  -kova.time_limit=60            KOVA   (none)
+KOVA solves the LP relaxation of a model with integer columns, and says so.
+When several solvers run, the answer names the one that gave it (solver:
+NAME); for a weighted CNF or an LP model it is the best answer of the run: an
+OPTIMUM before a FEASIBLE one, else the FEASIBLE one of the lowest cost.
 
 Output: standard output carries only the answer. The log is silent on the
 terminal unless -v (or -log_console_enable=true) is given; its file goes to
@@ -48,13 +57,15 @@ standard error.
 To list all parameters with their values and help texts:
   {PROGRAM} -show_parameters=true -show_parameters_help=true
 
-Exit codes: 0 a definite answer, 1 an error (a damaged model file included),
-2 bad arguments (also an unknown parameter or a value that is not of its
-parameter's type), 3 no definite answer (unknown, timeout, abort),
-130 interrupted (Ctrl-C).
+Exit codes: 0 a definite answer, 1 an error (a damaged model file included,
+and one that is compressed or not UTF-8 text), 2 bad arguments (also an
+unknown parameter, a value that is not of its parameter's type or an option
+given twice), 3 no definite answer (unknown, timeout, abort), 130
+interrupted (Ctrl-C).
 """
 
 _HELP_WORDS = frozenset({"-h", "-help", "--help"})
+_VERSION_WORDS = frozenset({"-version", "--version"})
 _VERBOSE_WORDS = frozenset({"-v", "-verbose"})
 _ALL_VALUES_WORDS = frozenset({"-all_values", "-all_values=true"})
 _CNF_SUFFIXES = (".cnf", ".wcnf", ".dimacs")
@@ -87,25 +98,64 @@ def log_folder() -> str:
     return os.path.join(cache, PROGRAM, "logs")
 
 
+def _given_keys(args: Sequence[str]) -> set[str]:
+    """The keys the arguments name (-key=value and -key value)."""
+    return {arg[1:].split("=", 1)[0] for arg in args if arg.startswith("-") and len(arg) > 1}
+
+
 def command_arguments(args: Sequence[str]) -> tuple[list[str], bool]:
     """The manager's arguments and whether all values are listed: the
-    command's own words taken out, its log settings added after the caller's
-    (the first value given for a key is the one that counts)."""
+    command's own words taken out, its log settings added for the keys the
+    caller did not give (an option given twice is refused)."""
     verbose = any(arg in _VERBOSE_WORDS for arg in args)
     all_values = any(arg in _ALL_VALUES_WORDS for arg in args)
     rest = [arg for arg in args if arg not in _VERBOSE_WORDS and arg not in _ALL_VALUES_WORDS]
     _usage_hint(rest)
-    rest.append(f"-log_console_enable={'true' if verbose else 'false'}")
-    rest.append(f"-log_file_folder={log_folder()}")
+    given = _given_keys(rest)
+    if "log_console_enable" in given:
+        if verbose:
+            raise UsageError("option -log_console_enable is given more than once (-v sets it too): give it once")
+    else:
+        rest.append(f"-log_console_enable={'true' if verbose else 'false'}")
+    if "log_file_folder" not in given:
+        rest.append(f"-log_file_folder={log_folder()}")
     return rest, all_values
+
+
+def _version() -> str:
+    from velmar import brisel
+
+    return f"{PROGRAM} {brisel.__version__}"
+
+
+def _write_answer(code: int, lines: Sequence[str], details: Sequence[str], reason: str) -> int:
+    """Prints the answer on standard output and the failure's details and
+    reason on standard error; returns the exit code."""
+    try:
+        for line in lines:
+            sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # The reader stopped early (| head): the rest of the answer has no
+        # one to go to. Standard output points at nothing from here on, so
+        # the interpreter's own flush at exit stays quiet too.
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        os.close(devnull)
+    for line in details:
+        sys.stderr.write(f"{PROGRAM}: {line}\n")
+    if code != 0:
+        sys.stderr.write(f"{PROGRAM}: {reason}\n")
+    return code
 
 
 def main(argv: Sequence[str] | None = None) -> int:
     """Runs the command on `argv` (default: the process arguments); returns the exit code."""
     args = list(sys.argv[1:] if argv is None else argv)
     if any(arg in _HELP_WORDS for arg in args):
-        sys.stdout.write(HELP)
-        return 0
+        return _write_answer(0, HELP.splitlines(), [], "")
+    if any(arg in _VERSION_WORDS for arg in args):
+        return _write_answer(0, [_version()], [], "")
     if not args:
         sys.stderr.write(HELP)
         sys.stderr.write(f"{PROGRAM}: no arguments: name a model with -cnf=FILE or -lp=FILE\n")
@@ -121,15 +171,11 @@ def main(argv: Sequence[str] | None = None) -> int:
 
         sys.stdout.flush()
         # During the run Ctrl-C stops the solvers and gives exit code 130.
-        code, lines, details, reason = brisel._run_command_line([PROGRAM, *manager_args], all_values)
+        # As bytes: an argument that is not UTF-8 (a file name) is passed on
+        # as the bytes the system gave.
+        command = [os.fsencode(arg) for arg in (PROGRAM, *manager_args)]
+        code, lines, details, reason = brisel._run_command_line(command, all_values)
     except KeyboardInterrupt:
         sys.stderr.write(f"{PROGRAM}: interrupted\n")
         return 130
-    for line in lines:
-        sys.stdout.write(line + "\n")
-    sys.stdout.flush()
-    for line in details:
-        sys.stderr.write(f"{PROGRAM}: {line}\n")
-    if code != 0:
-        sys.stderr.write(f"{PROGRAM}: {reason}\n")
-    return code
+    return _write_answer(code, lines, details, reason)

@@ -217,10 +217,10 @@ bool str_from_wstring(const std::wstring&, std::string& text) {
     return false;
 }
 
-bool parse_cmd_args(int argc, char** argv, std::map<std::string, std::string>& args) {
-    args.clear();
-    if (argc < 1 || argv == nullptr) return false;
-    store_arg(args, "arg0", argv[0] != nullptr ? argv[0] : "");
+std::vector<std::pair<std::string, std::string>> list_cmd_args(int argc, char** argv) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (argc < 1 || argv == nullptr) return pairs;
+    pairs.emplace_back("arg0", argv[0] != nullptr ? argv[0] : "");
 
     std::string pending;
     bool has_pending = false;
@@ -229,27 +229,83 @@ bool parse_cmd_args(int argc, char** argv, std::map<std::string, std::string>& a
         const std::string arg = argv[i];
         if (arg.empty()) continue;
         if (arg[0] == '-') {
-            if (has_pending) store_arg(args, pending, "");
+            if (has_pending) pairs.emplace_back(pending, "");
             has_pending = false;
             pending.clear();
             if (arg.size() == 1) continue;
             const std::size_t equals = arg.find('=');
             if (equals != std::string::npos) {
-                store_arg(args, arg.substr(1, equals - 1), arg.substr(equals + 1));
+                pairs.emplace_back(arg.substr(1, equals - 1), arg.substr(equals + 1));
             } else {
                 pending = arg.substr(1);
                 has_pending = true;
             }
         } else if (has_pending) {
-            store_arg(args, pending, arg);
+            pairs.emplace_back(pending, arg);
             has_pending = false;
             pending.clear();
         } else {
-            store_arg(args, arg, "");
+            pairs.emplace_back(arg, "");
         }
     }
-    if (has_pending) store_arg(args, pending, "");
+    if (has_pending) pairs.emplace_back(pending, "");
+    return pairs;
+}
+
+bool parse_cmd_args(int argc, char** argv, std::map<std::string, std::string>& args) {
+    args.clear();
+    if (argc < 1 || argv == nullptr) return false;
+    for (const auto& [key, value] : list_cmd_args(argc, argv)) store_arg(args, key, value);
     return true;
+}
+
+utf8_check check_utf8(const char* data, std::size_t size) {
+    utf8_check check;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = static_cast<unsigned char>(data[i]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // overlong forms
+            if (lead == 0xED) high = 0x9F;  // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;  // overlong forms
+            if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+        } else {
+            check.valid = i;
+            check.fault = i;
+            return check;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= size) {
+                check.valid = i;
+                check.fault = size;
+                check.truncated = true;
+                return check;
+            }
+            const unsigned char byte = static_cast<unsigned char>(data[i + k]);
+            const unsigned char min = k == 1 ? low : 0x80;
+            const unsigned char max = k == 1 ? high : 0xBF;
+            if (byte < min || byte > max) {
+                check.valid = i;
+                check.fault = i + k;
+                return check;
+            }
+        }
+        i += length;
+    }
+    check.valid = size;
+    check.fault = size;
+    return check;
 }
 
 // ---- scanners of whole texts ----------------------------------------------

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/static_string.h"
@@ -87,6 +88,20 @@ bool str_from_wstring(const std::wstring& wide, std::string& text);
 // "-key=value" and bare words (keys with empty values). The first occurrence
 // of a key wins. False (and an empty map) when there is no argument.
 bool parse_cmd_args(int argc, char** argv, std::map<std::string, std::string>& args);
+// The same pairs in the order they are written, repeated keys included
+// ("arg0" first); empty when there is no argument.
+std::vector<std::pair<std::string, std::string>> list_cmd_args(int argc, char** argv);
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing beyond
+// U+10FFFF). `valid` is the length of the well-formed part before the first
+// fault (the whole size when there is none); `fault` the index of the byte
+// that breaks it; `truncated` is set when the bytes end inside a character.
+struct utf8_check {
+    std::size_t valid = 0;
+    std::size_t fault = 0;
+    bool truncated = false;
+};
+utf8_check check_utf8(const char* data, std::size_t size);
 
 // ---- scanners of whole texts ----------------------------------------------
 

@@ -24,41 +24,12 @@ std::string utf8_fault(const std::string& text) {
         static const char digits[] = "0123456789ABCDEF";
         return std::string{digits[byte >> 4], digits[byte & 15]};
     };
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;    // overlong forms
-            if (lead == 0xED) high = 0x9F;   // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;    // overlong forms
-            if (lead == 0xF4) high = 0x8F;   // beyond U+10FFFF
-        } else {
-            return "invalid UTF-8 byte at index " + std::to_string(i) + ": 0x" + hex(lead);
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= size)
-                return "incomplete UTF-8 string; last byte: 0x" + hex(static_cast<unsigned char>(text.back()));
-            const unsigned char byte = static_cast<unsigned char>(text[i + k]);
-            const unsigned char min = k == 1 ? low : 0x80;
-            const unsigned char max = k == 1 ? high : 0xBF;
-            if (byte < min || byte > max)
-                return "invalid UTF-8 byte at index " + std::to_string(i + k) + ": 0x" + hex(byte);
-        }
-        i += length;
-    }
-    return {};
+    const stru::utf8_check check = stru::check_utf8(text.data(), text.size());
+    if (check.valid == text.size()) return {};
+    if (check.truncated)
+        return "incomplete UTF-8 string; last byte: 0x" + hex(static_cast<unsigned char>(text.back()));
+    return "invalid UTF-8 byte at index " + std::to_string(check.fault) + ": 0x" +
+           hex(static_cast<unsigned char>(text[check.fault]));
 }
 
 // The first UTF-8 fault among the names and texts of `value`, in print order.

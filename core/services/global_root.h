@@ -57,10 +57,16 @@ public:
     // Makes this root the process-wide one and the newest of the live roots.
     void make_current() {
         std::lock_guard<std::mutex> lock(registry_mutex());
+        make_current_locked(this);
+    }
+    // make_current for a root that may have been destroyed meanwhile: a root
+    // no longer alive is left alone. False then.
+    static bool make_current_if_alive(global_root* root) {
+        std::lock_guard<std::mutex> lock(registry_mutex());
         auto& roots = live_roots();
-        roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
-        roots.push_back(this);
-        s_instance = this;
+        if (root == nullptr || std::find(roots.begin(), roots.end(), root) == roots.end()) return false;
+        make_current_locked(root);
+        return true;
     }
 
     // Brings the services up; true only when every service's init succeeded.
@@ -89,6 +95,12 @@ private:
     static std::vector<global_root*>& live_roots() {
         static std::vector<global_root*> roots;
         return roots;
+    }
+    static void make_current_locked(global_root* root) {
+        auto& roots = live_roots();
+        roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+        roots.push_back(root);
+        s_instance = root;
     }
     static void publish(global_root* root) {
         std::lock_guard<std::mutex> lock(registry_mutex());

@@ -176,6 +176,21 @@ void register_formula_encoder(py::module_& m) {
         .def("get_var_mapping", &formula_encoder::get_var_mapping);
 }
 
+// The command's texts may carry bytes of its arguments or of a model file
+// that are not UTF-8; they reach Python with those bytes replaced (U+FFFD)
+// instead of failing the conversion.
+py::str readable_text(const std::string& text) {
+    PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (decoded == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::list readable_texts(const std::vector<std::string>& texts) {
+    py::list list;
+    for (const std::string& text : texts) list.append(readable_text(text));
+    return list;
+}
+
 // The `velmar` command's run: (exit code, answer lines for standard output,
 // detail lines for standard error, one-line reason). Ctrl-C stops the run
 // and gives exit code 130 instead of KeyboardInterrupt.
@@ -193,7 +208,8 @@ void register_command_entry(py::module_& m) {
         // what Python prints.
         std::fflush(stdout);
         std::fflush(stderr);
-        return std::make_tuple(report.exit_code, report.lines, report.details, report.reason);
+        return py::make_tuple(report.exit_code, readable_texts(report.lines), readable_texts(report.details),
+                              readable_text(report.reason));
     });
 }
 

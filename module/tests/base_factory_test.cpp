@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 
 #include "core/store/core_params.h"
 #include "model/cnf_storage.h"
 #include "model/lp_storage.h"
 #include "model/var_mapping.h"
+#include "model/wcnf_storage.h"
 #include "model/witness_interpreter.h"
 #include "module/base_factory.h"
 #include "module/tests/manager_fixture.h"
@@ -543,6 +545,46 @@ TEST_F(manager, a_run_with_nothing_to_do_is_refused_by_the_checked_run) {
     m_manager->set_input_cnf_storage(std::make_shared<zb::sat::cnf_storage>());
     EXPECT_EQ(m_manager->run_checked(), static_cast<int>(result_status::sat));
     EXPECT_EQ(m_manager->component(algorithm_type::glcs)->impl()->runs, 2);
+}
+
+// Models without a hard part are models all the same: soft clauses only, or
+// columns with bounds and an objective but no row.
+TEST_F(manager, models_without_hard_parts_are_run) {
+    struct model_case {
+        const char* name;
+        std::function<void(zb::base_factory&)> give;
+        bool runs;
+    };
+    const model_case cases[] = {
+        {"soft clauses only",
+         [](zb::base_factory& m) {
+             auto storage = std::make_shared<zb::sat::wcnf_storage>();
+             storage->add_soft_clause({1, 2}, 3.0);
+             m.set_input_cnf_storage(storage);
+         },
+         true},
+        {"weighted storage without clauses",
+         [](zb::base_factory& m) { m.set_input_cnf_storage(std::make_shared<zb::sat::wcnf_storage>()); }, false},
+        {"columns without rows",
+         [](zb::base_factory& m) {
+             auto storage = std::make_shared<zb::lp::lp_storage>();
+             storage->create_variable_block("x", zb::zb_vector<int>{2}, zb::lp::var_type::floating, 0.0, 4.0);
+             m.set_input_lp_storage(storage);
+         },
+         true},
+        {"LP storage without columns",
+         [](zb::base_factory& m) { m.set_input_lp_storage(std::make_shared<zb::lp::lp_storage>()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(algorithm_type::glcs, result_status::sat);
+        ASSERT_TRUE(m_manager->init(keys()));
+        c.give(*m_manager);
+        EXPECT_EQ(m_manager->get_run_blocker().empty(), c.runs);
+        const int expected = static_cast<int>(c.runs ? result_status::sat : result_status::error);
+        EXPECT_EQ(m_manager->run_checked(), expected);
+    }
 }
 
 TEST(managers, each_runs_with_its_own_parameter_values) {

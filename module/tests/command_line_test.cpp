@@ -7,6 +7,8 @@
 #include "module/command_line.h"
 
 #include "model/cnf_storage.h"
+#include "model/lp_model.h"
+#include "model/wcnf_storage.h"
 #include "module/tests/manager_fixture.h"
 
 namespace {
@@ -27,8 +29,9 @@ TEST(command_line, arguments_become_the_key_map_of_the_command_line_parser) {
     EXPECT_EQ(parse_arguments(args), expected);
 }
 
-TEST_F(command, bad_reserved_keys_are_refused_before_the_manager_starts) {
+TEST_F(command, bad_arguments_are_refused_before_the_manager_starts) {
     zb::testing::write_bytes(path("model.cnf"), "p cnf 1 1\n1 0\n");
+    zb::testing::write_bytes(path("other.cnf"), "p cnf 1 1\n-1 0\n");
     struct usage_case {
         const char* name;
         std::vector<std::string> args;
@@ -44,6 +47,13 @@ TEST_F(command, bad_reserved_keys_are_refused_before_the_manager_starts) {
         {"a folder is no model file", {"velmar", "-cnf=" + m_folder.string()},
          "cannot read the model file <" + m_folder.string() + ">"},
         {"no program name", {}, "no program name in the argument list"},
+        {"model file twice", {"velmar", "-cnf=" + path("model.cnf"), "-cnf=" + path("other.cnf")},
+         "option -cnf is given more than once: give it once"},
+        {"parameter twice, the second as key and value",
+         {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable=true", "-glcs.algorithm_enable", "false"},
+         "option -glcs.algorithm_enable is given more than once: give it once"},
+        {"the same value twice", {"velmar", "-cnf=" + path("model.cnf"), "-c=(no)", "-c=(no)"},
+         "option -c is given more than once: give it once"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +109,7 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
     command_report report =
         run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.exit_code, c_exit_answer);
-    EXPECT_EQ(report.lines, (std::vector<std::string>{"outcome: FEASIBLE (10)", "values: 1 -2 3",
+    EXPECT_EQ(report.lines, (std::vector<std::string>{"outcome: FEASIBLE (10)", "solver: glcs", "values: 1 -2 3",
                                                       "witness: not checked (the model's clauses are not available)"}));
 
     // A witness that falsifies a clause of the input is an error, not an answer.
@@ -135,6 +145,135 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
                                                std::string(storage->get_var_name(0)) + " = 0.5",
                                                std::string(storage->get_var_name(1)) + " = 1.75"};
     EXPECT_EQ(report.lines, expected);
+}
+
+// For an optimisation model the command prints the best answer of the run,
+// whatever the manager's winner rule puts first, and names its solver.
+TEST_F(command, the_best_answer_of_a_weighted_model_is_printed) {
+    // Soft clauses: -1 (weight 5), -2 (weight 3), -3 (weight 1); hard: 1 or 2.
+    auto model = std::make_shared<zb::sat::wcnf_storage>();
+    model->add_hard_clause({1, 2});
+    model->add_soft_clause({-1}, 5.0);
+    model->add_soft_clause({-2}, 3.0);
+    model->add_soft_clause({-3}, 1.0);
+    struct contender {
+        algorithm_type type;
+        result_status status;
+        std::vector<int> witness;
+    };
+    struct best_case {
+        const char* name;
+        std::vector<contender> run;
+        bool weighted;
+        std::vector<std::string> lines;
+    };
+    const best_case cases[] = {
+        {"an optimum beats an earlier feasible answer",
+         {{algorithm_type::cdst, result_status::feasible, {1, 2, 3}},
+          {algorithm_type::ziru, result_status::optimum, {-1, 2, -3}}},
+         true,
+         {"outcome: OPTIMUM (30)", "solver: ziru", "values: -1 2 -3", "witness: verified against 1 clauses",
+          "cost: 3 recomputed from the witness over 3 soft clauses"}},
+        {"the cheaper of two feasible answers",
+         {{algorithm_type::cdst, result_status::feasible, {1, 2, 3}},
+          {algorithm_type::glcs, result_status::feasible, {-1, 2, -3}},
+          {algorithm_type::ksat, result_status::feasible, {1, -2, -3}}},
+         true,
+         {"outcome: FEASIBLE (10)", "solver: glcs", "values: -1 2 -3", "witness: verified against 1 clauses",
+          "cost: 3 recomputed from the witness over 3 soft clauses"}},
+        {"equal costs keep the lower type",
+         {{algorithm_type::cdst, result_status::feasible, {-1, 2, -3}},
+          {algorithm_type::glcs, result_status::feasible, {-1, 2, -3}}},
+         true,
+         {"outcome: FEASIBLE (10)", "solver: cdst", "values: -1 2 -3", "witness: verified against 1 clauses",
+          "cost: 3 recomputed from the witness over 3 soft clauses"}},
+        {"a model without soft clauses keeps the winner",
+         {{algorithm_type::cdst, result_status::feasible, {1, 2, 3}},
+          {algorithm_type::ziru, result_status::optimum, {-1, 2, -3}}},
+         false,
+         {"outcome: FEASIBLE (10)", "solver: cdst", "values: 1 2 3", "witness: verified against 1 clauses"}},
+        {"one solver is not named",
+         {{algorithm_type::ziru, result_status::optimum, {-1, 2, -3}}},
+         true,
+         {"outcome: OPTIMUM (30)", "values: -1 2 -3", "witness: verified against 1 clauses",
+          "cost: 3 recomputed from the witness over 3 soft clauses"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        for (const contender& one : c.run) plan(one.type, one.status)->witness = one.witness;
+        if (c.weighted) {
+            m_manager->set_input_cnf_storage(model);
+        } else {
+            auto hard = std::make_shared<zb::sat::cnf_storage>();
+            hard->add_clause({1, 2});
+            m_manager->set_input_cnf_storage(hard);
+        }
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c_exit_answer) << report.reason;
+        EXPECT_EQ(report.lines, c.lines);
+    }
+}
+
+TEST_F(command, an_lp_optimum_beats_a_feasible_point) {
+    auto storage = zb::testing::make_two_column_lp();
+    const auto model_with = [&](double objective) {
+        auto model = std::make_shared<zb::lp::lp_model>();
+        EXPECT_TRUE(model->init_from_storage(storage, false));
+        zb::lp::lp_solution solution;
+        solution.init(2);
+        solution.set_x(1, objective / 2.0);
+        solution.set_objective_value(objective);
+        solution.set_valid(true);
+        EXPECT_TRUE(model->set_solution(solution, false));
+        return model;
+    };
+    plan(algorithm_type::plps, result_status::feasible)->model = model_with(4.0);
+    plan(algorithm_type::linh, result_status::optimum)->model = model_with(2.0);
+    m_manager->set_input_lp_storage(storage);
+    const command_report report = run_command(
+        *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    EXPECT_EQ(report.exit_code, c_exit_answer);
+    const std::vector<std::string> expected = {"outcome: OPTIMUM (30)", "solver: linh", "objective: 2",
+                                               std::string(storage->get_var_name(1)) + " = 1",
+                                               "(1 more values are 0; -all_values=true lists them)"};
+    EXPECT_EQ(report.lines, expected);
+    EXPECT_EQ(m_manager->get_last_outcome().type, algorithm_type::plps) << "the manager keeps its winner rule";
+}
+
+TEST_F(command, a_model_file_must_be_utf8_text) {
+    // A character of two bytes cut by the reader's 64 KiB chunks.
+    const std::string long_text = "c " + std::string(65533, 'x') + "\xc3\xa9\np cnf 1 1\n1 0\n";
+    ASSERT_EQ(long_text.compare(65535, 2, "\xc3\xa9"), 0) << "the character straddles the chunks";
+    zb::testing::write_bytes(path("long.cnf"), long_text);
+    zb::testing::write_bytes(path("model.gz"), std::string("\x1f\x8b\x08\x00\x00\x00", 6));
+    zb::testing::write_bytes(path("latin1.lp"), "max\n obj: caf\xe9\nsubject to\n c: caf\xe9 <= 1\nend\n");
+    zb::testing::write_bytes(path("cut.cnf"), "p cnf 1 1\n1 0\nc \xe2\x82");
+    struct text_case {
+        const char* name;
+        std::string option;
+        int exit_code;
+        std::string reason;
+    };
+    const text_case cases[] = {
+        {"UTF-8 across chunks", "-cnf=" + path("long.cnf"), c_exit_no_answer,
+         "no solver is enabled: enable one with -<solver>.algorithm_enable=true"},
+        {"gzip", "-cnf=" + path("model.gz"), c_exit_error,
+         "the model file <" + path("model.gz") + "> is compressed (gzip): decompress it first"},
+        {"latin-1", "-lp=" + path("latin1.lp"), c_exit_error,
+         "the model file <" + path("latin1.lp") + "> is not UTF-8 text (byte 13): give it in UTF-8"},
+        {"cut at the end", "-cnf=" + path("cut.cnf"), c_exit_error,
+         "the model file <" + path("cut.cnf") + "> is not UTF-8 text (byte 16): give it in UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        const command_report report = run_command(
+            *m_manager, {"velmar", c.option, "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c.exit_code);
+        EXPECT_EQ(report.reason, c.reason);
+    }
 }
 
 TEST_F(command, keys_of_the_command_line_reach_the_parameters) {

@@ -44,6 +44,18 @@ std::string column_name(const zb::lp::lp_storage& storage, std::size_t j) {
     return j < storage.get_col_count() ? std::string(storage.get_col_info(j).name.c_str()) : std::string();
 }
 
+// A model of columns alone (bounds and an objective, no row) is solved as a
+// copy with one free row over its first column: the simplex works on rows,
+// and a row without borders constrains nothing.
+std::shared_ptr<zb::lp::lp_storage> with_a_row(const std::shared_ptr<zb::lp::lp_storage>& storage) {
+    if (!storage || storage->get_row_count() != 0 || storage->get_col_count() == 0) return storage;
+    auto copy = std::make_shared<zb::lp::lp_storage>(*storage);
+    const std::uint64_t row = copy->add_row_info(zb::lp::ineq_type::less_equal, "free_row");
+    copy->set_row_borders(row, -zb::lp::c_infinity, zb::lp::c_infinity);
+    copy->add_cell(row, 0, 1.0);
+    return copy;
+}
+
 // Every objective coefficient and matrix cell must be finite, and a row
 // border must be a number whose infinity (if any) lies on its own side.
 bool check_model_numbers(const zb::lp::lp_model& model, const zb::lp::lp_storage& storage) {
@@ -207,12 +219,14 @@ int kova_algorithm_impl::app_main() {
         m_result_status = zb::result_status::error;
         return c_error;
     }
+    m_lp_storage = with_a_row(m_lp_storage);
     if (!m_lp_storage || m_lp_storage->is_empty()) {
         if (!parse_input()) {
             ZB_LOG_TO(kova, error, "Error parsing input data from LP storage. Returned (%d)", c_error);
             m_result_status = zb::result_status::error;
             return c_error;
         }
+        m_lp_storage = with_a_row(m_lp_storage);
     }
     if (!m_lp_storage) {
         ZB_LOG_TO(kova, error, "LP storage is empty. (%d)", c_error);
@@ -270,6 +284,7 @@ int kova_algorithm_impl::app_main() {
         info.solving_time = static_cast<double>(solver_duration) / 1000000.0;
         info.result_status = m_result_status;
         info.total_iterations = total_iterations;
+        info.iteration_limit_reached = solver->iteration_limit_reached && outcome == zb::result_status::unknown;
     }
 
     if (m_lp_model && (outcome == zb::result_status::optimum || outcome == zb::result_status::feasible)) {

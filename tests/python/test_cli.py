@@ -2,11 +2,13 @@
 
 from __future__ import annotations
 
+import gzip
 import os
+import subprocess
 from importlib import metadata
 
 import pytest
-from cli_helpers import EXAMPLES, velmar
+from cli_helpers import EXAMPLES, command_env, command_line, velmar
 
 from velmar import cli
 
@@ -47,6 +49,10 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
                      "no solver gave an answer (see the log)", id="enabled_key_then_value"),
         pytest.param(["-cnf=model.cnf", "-c=run.cfg", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_by_config_file"),
+        pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true",
+                      "-kova.iteration_limit=1", "-c=(no)", *QUIET], 3,
+                     "kova stopped at its iteration limit without an answer (-kova.iteration_limit)",
+                     id="iteration_limit"),
     ],
 )
 def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
@@ -93,6 +99,10 @@ def test_the_console_script_names_the_command():
                      ["outcome: FEASIBLE (10)", "witness: verified against 736 clauses"], id="queens_ksat"),
         pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true"],
                      ["outcome: OPTIMUM (30)", "objective: 36", "x1 = 2", "x2 = 6"], id="production_kova"),
+        pytest.param(["-cnf=" + os.path.join(EXAMPLES, "depots.wcnf"), "-ziru.algorithm_enable=true",
+                      "-cdst.algorithm_enable=true", "-glcs.algorithm_enable=true"],
+                     ["outcome: OPTIMUM (30)", "solver: ziru", "objective: 21",
+                      "cost: 21 recomputed from the witness over 10 soft clauses"], id="depots_portfolio"),
     ],
 )
 def test_the_bundled_models_are_solved(tmp_path, args, expected):
@@ -108,3 +118,101 @@ def test_an_unsatisfiable_model_is_a_definite_answer(tmp_path):
     result = velmar(["-cnf=unsat.cnf", "-glcs.algorithm_enable=true", "-c=(no)", *QUIET], tmp_path)
     assert result.returncode == 0
     assert result.stdout.splitlines()[-1] == "outcome: INFEASIBLE (20)"
+
+
+@pytest.mark.parametrize("word", ["-version", "--version"])
+def test_version_is_printed(tmp_path, word):
+    from velmar import brisel
+
+    result = velmar([word], tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == f"velmar {brisel.__version__}\n"
+    assert result.stderr == ""
+
+
+def test_help_names_every_solvers_time_limit_and_each_is_a_parameter(tmp_path):
+    help_text = velmar(["--help"], tmp_path).stdout
+    listed = velmar(["-show_parameters=true"], tmp_path)
+    assert listed.returncode == 0, listed.stderr
+    parameters = {line.split(" = ")[0] for line in listed.stdout.splitlines() if " = " in line}
+    for solver in ("cdst", "glcs", "ksat", "ziru", "kova"):
+        keys = [word.split("=")[0][1:] for word in help_text.split()
+                if word.startswith(f"-{solver}.") and "time_limit" in word]
+        assert len(keys) == 1, solver
+        assert keys[0] in parameters, keys[0]
+    assert "an option given twice is refused" in " ".join(help_text.split())
+
+
+@pytest.mark.parametrize(
+    ("args", "reason"),
+    [
+        pytest.param(["-cnf=model.cnf", "-cnf=other.cnf"], "option -cnf is given more than once: give it once",
+                     id="model_twice"),
+        pytest.param(["-cnf=model.cnf", "-glcs.algorithm_enable=true", "-glcs.algorithm_enable", "false"],
+                     "option -glcs.algorithm_enable is given more than once: give it once", id="parameter_twice"),
+        pytest.param(["-cnf=model.cnf", "-v", "-log_console_enable=false"],
+                     "option -log_console_enable is given more than once (-v sets it too): give it once",
+                     id="verbose_and_its_key"),
+        pytest.param(["-cnf=model.cnf", "-log_file_folder=a", "-log_file_folder=b"],
+                     "option -log_file_folder is given more than once: give it once", id="log_folder_twice"),
+    ],
+)
+def test_an_option_given_twice_is_refused(tmp_path, model, args, reason):
+    (tmp_path / "other.cnf").write_text("p cnf 1 1\n-1 0\n")
+    result = velmar(args, tmp_path)
+    assert result.returncode == 2
+    assert result.stderr.splitlines() == [f"velmar: {reason}"]
+    assert result.stdout == ""
+
+
+@pytest.mark.parametrize(
+    ("name", "data", "option", "reason"),
+    [
+        pytest.param("model.cnf.gz", gzip.compress(CNF_TEXT.encode()), "cnf",
+                     "the model file <model.cnf.gz> is compressed (gzip): decompress it first", id="gzip"),
+        pytest.param("latin1.lp", "max\n obj: café\nsubject to\n c: café <= 1\nend\n".encode("latin-1"), "lp",
+                     "the model file <latin1.lp> is not UTF-8 text (byte 13): give it in UTF-8", id="latin1"),
+    ],
+)
+def test_a_model_file_that_is_not_utf8_text_gives_one_clear_line(tmp_path, name, data, option, reason):
+    (tmp_path / name).write_bytes(data)
+    result = velmar([f"-{option}={name}", "-glcs.algorithm_enable=true", "-kova.algorithm_enable=true"], tmp_path)
+    assert result.returncode == 1
+    assert result.stderr.splitlines() == [f"velmar: {reason}"]
+    assert result.stdout == ""
+
+
+def test_a_file_name_that_is_not_utf8_gives_no_traceback(tmp_path):
+    result = subprocess.run([*command_line([b"-cnf=\xff.cnf"])], cwd=tmp_path, capture_output=True, timeout=120,
+                            env=command_env(tmp_path / ".cache"))
+    assert result.returncode == 2
+    assert result.stderr.decode().splitlines() == ["velmar: cannot read the model file <\ufffd.cnf>"]
+
+
+@pytest.mark.parametrize(
+    "args",
+    [
+        pytest.param(["--help"], id="help"),
+        pytest.param(["-cnf=" + os.path.join(EXAMPLES, "queens8.cnf"), "-glcs.algorithm_enable=true", "-c=(no)"],
+                     id="answer"),
+    ],
+)
+def test_a_reader_that_stops_early_ends_the_command_quietly(tmp_path, args):
+    # As `velmar ... | head -1` once head has its line: the pipe is closed.
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        result = subprocess.run(command_line(args), cwd=tmp_path, stdout=writer, stderr=subprocess.PIPE,
+                                timeout=120, env=command_env(tmp_path / ".cache"))
+    finally:
+        os.close(writer)
+    assert result.stderr.decode() == ""
+    assert result.returncode == 0
+
+
+def test_no_log_file_is_written_with_file_logging_off(tmp_path, model):
+    result = velmar(["-cnf=model.cnf", "-glcs.algorithm_enable=true", "-c=(no)", "-log_file_enable=false"],
+                    tmp_path)
+    assert result.returncode == 0, result.stderr
+    folder = tmp_path / ".cache" / "velmar" / "logs"
+    assert not folder.exists() or list(folder.iterdir()) == []

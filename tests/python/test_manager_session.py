@@ -162,3 +162,39 @@ def test_a_program_that_ignores_ctrl_c_keeps_ignoring_it(tmp_path):
             process.communicate()
     assert process.returncode == 0, stderr
     assert stdout.splitlines() == ["run: 102"], "the run went on to its time limit"
+
+
+def test_quiet_managers_print_nothing_when_one_replaces_another(workdir):
+    # The README's snippet: a second manager takes the name of the first,
+    # which is torn down while the second is the newest one.
+    script = textwrap.dedent(f"""
+        from velmar import brisel
+        m = brisel.manager()
+        m.init({{"glcs.algorithm_enable": "true", "log_console_enable": "false", "c": "(no)"}})
+        m.set_cnf_file({os.path.join(EXAMPLES, "queens8.cnf")!r})
+        print(m.run())
+        m = brisel.manager()
+        m.init({{"ziru.algorithm_enable": "true", "log_console_enable": "false", "c": "(no)"}})
+        m.set_cnf_file({os.path.join(EXAMPLES, "depots.wcnf")!r})
+        print(m.run())
+        print(m.get_witness_data(brisel.algorithm_type.ziru).get_optimum_value())
+        m.stop()
+        m.run()
+        del m
+    """)
+    result = subprocess.run([sys.executable, "-P", "-c", script], cwd=workdir, capture_output=True, text=True,
+                            timeout=120, env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "10\n30\n21\n"
+    logs = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
+    assert "Unregistered parameter" not in logs
+    assert "finish time" in logs
+
+
+def test_a_quiet_init_prints_nothing_about_its_other_keys(manager, workdir, capfd):
+    capfd.readouterr()
+    # The refused value sorts before the console switch among the keys.
+    assert not manager.init({"c": "(no)", "log_console_enable": "false", "glcs.algorithm_enable": "maybe",
+                             "log_file_folder": str(workdir / "logs")})
+    assert manager.run() == 101
+    assert capfd.readouterr() == ("", "")

@@ -216,6 +216,36 @@ TEST(stru_lines, split_string_appends_pieces) {
     }
 }
 
+// ---- UTF-8 -------------------------------------------------------------------
+
+TEST(stru_utf8, well_formed_prefix_fault_and_truncation) {
+    struct utf8_case {
+        const char* name;
+        std::string text;
+        std::size_t valid;
+        std::size_t fault;
+        bool truncated;
+    };
+    const utf8_case cases[] = {
+        {"ascii", "abc", 3, 3, false},
+        {"empty", "", 0, 0, false},
+        {"two to four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", 9, 9, false},
+        {"stray continuation", "a\x80" "b", 1, 1, false},
+        {"bad second byte", "ok\xc3\x28", 2, 3, false},
+        {"overlong", "\xc0\xaf", 0, 0, false},
+        {"overlong three", "\xe0\x80\x80", 0, 1, false},
+        {"surrogate", "\xed\xa0\x80", 0, 1, false},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", 0, 1, false},
+        {"cut at the end", "ab\xe2\x82", 2, 4, true},
+    };
+    for (const auto& c : cases) {
+        const utf8_check check = check_utf8(c.text.data(), c.text.size());
+        EXPECT_EQ(check.valid, c.valid) << c.name;
+        EXPECT_EQ(check.fault, c.fault) << c.name;
+        EXPECT_EQ(check.truncated, c.truncated) << c.name;
+    }
+}
+
 // ---- command line ----------------------------------------------------------
 
 std::map<std::string, std::string> parse(std::vector<const char*> args, bool& ok) {
@@ -234,6 +264,16 @@ TEST(stru_cmd_args, keys_values_and_first_occurrence_wins) {
         {"arg0", "prog"}, {"c", "my.cfg"}, {"alone", ""}, {"x", "1"}, {"-flag", ""}, {"neg", ""}, {"5", ""},
     };
     EXPECT_EQ(map, expected);
+}
+
+TEST(stru_cmd_args, the_list_keeps_every_pair_in_order) {
+    std::vector<const char*> args = {"prog", "-x=1", "-c", "a.cfg", "-x", "2", "bare", "-flag"};
+    std::vector<char*> argv;
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"arg0", "prog"}, {"x", "1"}, {"c", "a.cfg"}, {"x", "2"}, {"bare", ""}, {"flag", ""}};
+    EXPECT_EQ(list_cmd_args(static_cast<int>(argv.size()), argv.data()), expected);
+    EXPECT_TRUE(list_cmd_args(0, nullptr).empty());
 }
 
 TEST(stru_cmd_args, pending_keys_empty_arguments_and_arg0) {

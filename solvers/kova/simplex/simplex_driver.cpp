@@ -181,6 +181,9 @@ result_status simplex_solver::solve() {
         // hands back its current point, which is not a valid solution.
         if (!m_solution_written && working_model && input_model) write_back_solution(false);
         outcome = result_status::timeout;
+    } else if (iteration_limit_reached && outcome == result_status::unknown) {
+        ZB_LOG_TO(kova, warning, "Simplex solver stopped at its iteration limit (%zd) without an answer",
+                  static_cast<std::ptrdiff_t>(iteration_limit));
     }
     stop_stopwatch();
     return outcome;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/stat/profiler.h"
 #include "model/lp_model.h"
@@ -72,12 +73,10 @@ TEST(simplex_component, unusable_input_ends_with_an_error) {
         std::string file;
         const char* message;
     };
-    auto no_rows = std::make_shared<zb::lp::lp_storage>();
-    no_rows->add_var("x");
-    no_rows->add_objective_item(0, 1.0);
+    auto no_columns = std::make_shared<zb::lp::lp_storage>();
     const input_case cases[] = {
         {"no storage, no file", nullptr, "", "Input LP file name is empty."},
-        {"storage without rows, no file", no_rows, "", "Input LP file name is empty."},
+        {"storage without columns, no file", no_columns, "", "Input LP file name is empty."},
         {"unreadable file", nullptr, "/nonexistent/folder/model.mps", "Parsing LP file failed: <"},
     };
     for (const input_case& c : cases) {
@@ -94,6 +93,40 @@ TEST(simplex_component, unusable_input_ends_with_an_error) {
         EXPECT_FALSE(run.impl.get_lp_model());
         // The early exits skip the closing lines.
         EXPECT_FALSE(env.contains_part("solve time"));
+    }
+}
+
+// Bounds and an objective without any row are a model: solved on a copy with
+// a free row, the caller's storage unchanged.
+TEST(simplex_component, a_model_without_rows_is_solved) {
+    kova_env env;
+    struct row_less_case {
+        const char* name;
+        tiny_lp lp;
+        int status;
+        double objective;
+        std::vector<double> x;
+    };
+    const row_less_case cases[] = {
+        {"minimum at the bounds", tiny_lp{false, {{1, 4, 2}, {-2, 3, -1}}, {}}, 30, -1.0, {1.0, 3.0}},
+        {"maximum at the bounds", tiny_lp{true, {{1, 4, 2}, {-2, 3, -1}}, {}}, 30, 10.0, {4.0, -2.0}},
+        {"no bound in the objective's direction", tiny_lp{true, {{0, inf, 1}}, {}}, 22, 0.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        component_run run;
+        ASSERT_TRUE(run.ready);
+        const std::shared_ptr<zb::lp::lp_storage> storage = c.lp.storage();
+        run.impl.set_lp_storage(storage);
+        EXPECT_EQ(run.impl.app_main(), c.status);
+        EXPECT_EQ(storage->get_row_count(), 0u) << "the caller's storage stays as it was";
+        if (c.status != 30) continue;
+        const std::shared_ptr<zb::lp::lp_model> model = run.impl.get_lp_model();
+        ASSERT_TRUE(model);
+        EXPECT_NEAR(model->get_objective_value(), c.objective, 1e-9);
+        const zb::lp::lp_solution& solution = model->get_solution();
+        ASSERT_EQ(solution.get_x_size(), c.x.size());
+        for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(solution.get_x(j), c.x[j], 1e-9) << j;
     }
 }
 

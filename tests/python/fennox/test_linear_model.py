@@ -207,3 +207,19 @@ def test_model_facts_and_repr(kova_manager):
     m = LinearModel(kova_manager, "diet")
     assert repr(m) == "LinearModel(name=diet, vars=0, rows=0, nonzeros=0, sense=min)"
     assert m.get_result_code() is None and m.get_solution_values() is None
+
+
+@pytest.mark.parametrize(
+    ("sense", "objective", "values"),
+    [
+        pytest.param("minimize", -6.0, [3.0, -1.0], id="minimize"),
+        pytest.param("maximize", 10.0, [-1.0, 3.0], id="maximize"),
+    ],
+)
+def test_a_model_of_bounds_and_an_objective_without_rows_is_solved(model, sense, objective, values):
+    x = model.add_vars("x", (2,), lower_bound=-1.0, upper_bound=3.0)
+    getattr(model, sense)(x @ np.array([-1.0, 3.0]))
+    assert model.get_constraint_count() == 0
+    solve_ok(model)
+    assert model.get_objective_value() == pytest.approx(objective)
+    assert model.get_result("x") == pytest.approx(values)

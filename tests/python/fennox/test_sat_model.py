@@ -403,3 +403,20 @@ def test_var_mapping_from_blocks_is_the_mapping_of_the_names(glcs_manager, brise
         values.append([interpreter.get_sat_var_values(name).get_ndarray().tolist() for name in ("x", "y")])
     assert values[0] == values[1]
     assert all(v in (0, 1) for row in values[0][0] for v in row) and len(values[0][1]) == 4
+
+
+def test_a_model_of_soft_constraints_only_is_solved(manager, quiet_keys, brisel):
+    assert manager.init({**quiet_keys, "ziru.algorithm_enable": "true"})
+    model = Model(manager, "soft_only")
+    x = model.create_variables("x", i=3)
+    for k in range(3):
+        model.add_soft_constraint(x[k], weight=k + 1)
+    model.add_soft_constraint(x[2], weight=5, minimization=True)
+    assert model.build_wcnf()
+    assert model.get_cnf_storage().get_hard_clause_count() == 0
+    assert brisel.result_status(manager.run()) == brisel.result_status.optimum
+    data = manager.get_witness_data(brisel.algorithm_type.ziru)
+    # x0 and x1 hold; x2 costs 3 when false and 5 when true.
+    assert data.get_optimum_value() == 3
+    values = set(data.get_witness())
+    assert [x(k) in values for k in range(3)] == [True, True, False]
