@@ -345,8 +345,9 @@ public:
     void check();
     // Creates the trace writer on `path`; false when the file is not open.
     bool trace(const std::string& path);
-    void close_trace();
-    void flush_trace();
+    // False when the trace file has not taken every byte of the proof.
+    bool close_trace();
+    bool flush_trace();
     bool has_tracer() const { return tracer != nullptr; }
     // The proof events of the search; each does nothing without a proof.
     void proof_derived(const Clause* c);
