@@ -321,10 +321,15 @@ TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
 // Compaction moves the units of the variables it removes out of the core;
 // the end of the proof still finalizes them. A pigeonhole formula under a
 // block of units, with compaction due at once, checked by the internal
-// checkers and by the trace's own finalization.
+// checkers and by the trace's own finalization. Original clauses the store
+// does not keep as given (tautologies, clauses true at the root, clauses
+// with literals false at the root) leave the proof too.
 TEST(cdst_proof, units_moved_out_by_compaction_are_finalized) {
     clause_list f = pigeonhole(6, 5);
     for (int v = 31; v <= 60; ++v) f.push_back({v % 2 == 0 ? v : -v});
+    f.push_back({-61, 62, -62});  // a tautology
+    f.push_back({32, 63});        // true at the root
+    f.push_back({-32, 63, 64});   // 32 false at the root: shortened
     struct mode {
         const char* name;
         std::map<std::string, std::string> keys;
@@ -365,7 +370,12 @@ TEST(cdst_proof, units_moved_out_by_compaction_are_finalized) {
             ASSERT_TRUE(zb::testing::sat::parse_lrat_text(data, steps));
             EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps));
         }
-        EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
+        // The chain builder notes that it never watches the tautology.
+        std::vector<std::string> problems = env.log().problems();
+        std::erase_if(problems, [](const std::string& p) {
+            return p.find("LRAT BUILDER clause not added to watchers:") != std::string::npos && p.find("-61 -62 62") != std::string::npos;
+        });
+        EXPECT_EQ(problems, std::vector<std::string>{});
     }
 }
 
@@ -414,7 +424,8 @@ TEST(cdst_proof, trace_proof_only_right_after_init_and_once) {
     EXPECT_TRUE(s.close_proof_trace());
     EXPECT_FALSE(s.close_proof_trace());
     EXPECT_TRUE(env.logged("proof trace already closed"));
-    EXPECT_EQ(zb::testing::read_bytes(env.path("p.drat")), "0\n");
+    // -1 is shortened to the empty clause; the original then leaves the proof.
+    EXPECT_EQ(zb::testing::read_bytes(env.path("p.drat")), "0\nd -1 0\n");
 
     cd_solver late;
     late.init();
