@@ -10,7 +10,8 @@
 // or 0; a model that fails the check, or a file that cannot be read, exits
 // with 1. CDST_CNF_STATS set in the environment adds a line of search counters;
 // CDST_CNF_TRACE=PATH writes the proof trace to PATH (binary DRAT unless
-// --set changes the proof options).
+// --set changes the proof options); a trace the file cannot take (a folder, a
+// full device) is reported and the run exits with 1.
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
     cdst::cd_solver solver;
     solver.init();
     const char* trace_path = std::getenv("CDST_CNF_TRACE");
-    if (trace_path != nullptr && !solver.trace_proof(trace_path)) return 1;
+    if (trace_path != nullptr && !solver.trace_proof(trace_path)) {
+        std::printf("c proof trace to %s cannot be written\ns UNKNOWN\n", trace_path);
+        return 1;
+    }
     solver.reserve_vars(static_cast<int>(storage.get_received_variable_max_value()));
     solver.reserve_clauses(storage.get_received_clause_count());
     for (const int lit : storage.get_input_lits()) solver.add(lit);
@@ -48,7 +52,8 @@ int main(int argc, char** argv) {
     if (time_limit > 0.0) solver.set_search_time_limit(time_limit);
 
     const auto status = static_cast<zb::result_status>(solver.solve());
-    if (trace_path != nullptr) solver.close_proof_trace();
+    // A proof the file did not take is lost: the run fails whatever the answer.
+    const bool proof_lost = trace_path != nullptr && !solver.close_proof_trace();
     const std::uint64_t solve_end = zb::get_system_time();
     const cdst::Stats& stats = solver.get_internal()->stats;
     sat_bench::print_run_line(read_start, read_end, solve_end, static_cast<unsigned long long>(stats.conflicts),
@@ -74,5 +79,10 @@ int main(int argc, char** argv) {
                     static_cast<long long>(stats.vivify_subsumed + stats.vivify_strengthened),
                     static_cast<long long>(stats.walk_rounds));
     }
-    return sat_bench::report_answer(status, storage, [&](int v) { return solver.val(v) > 0; });
+    const int code = sat_bench::report_answer(status, storage, [&](int v) { return solver.val(v) > 0; });
+    if (proof_lost) {
+        std::printf("c proof trace to %s was lost: the file did not take it\n", trace_path);
+        return 1;
+    }
+    return code;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/testing/gunzip.h"
 #include "core/store/core_params.h"
 #include "formats/cnf_parser.h"
 #include "model/var_mapping.h"
@@ -530,16 +531,6 @@ TEST(dimacs_reader, every_fixture_file_reads) {
 
 const char* const c_bench_dir = "/work/shared/bench";
 
-std::string gunzip(const std::string& path) {
-    std::string text;
-    FILE* pipe = ::popen(("gzip -dc '" + path + "'").c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
-}
 
 // The counts a file declares, or those of its data for a headerless WCNF file.
 TEST(dimacs_reader, every_bundled_benchmark_file_reads_with_its_counts) {
@@ -555,7 +546,7 @@ TEST(dimacs_reader, every_bundled_benchmark_file_reads_with_its_counts) {
             cnf_parser parser;
             if (entry.path().extension() == ".gz") {
                 parser.cnf_file = entry.path().stem().string();
-                parser.cnf_data = gunzip(path);
+                parser.cnf_data = zb::testing::gunzip_bytes(path);
                 ASSERT_FALSE(parser.cnf_data.empty());
             } else {
                 parser.cnf_file = path;

@@ -7,19 +7,15 @@
 // section after ENDATA is an unknown tag that ends the reading.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/testing/gunzip.h"
 #include "formats/mps_parser.h"
 #include "formats/tests/mps_test_env.h"
-
-extern char** environ;
 
 namespace {
 
@@ -120,23 +116,6 @@ const corpus_file c_files[] = {
     {"mip/miplib3_vpm2.mps.gz", 234, 378, 917, 168},
 };
 
-// Unpacks a gzip file with "gzip -dc", run directly (no shell), into `to`.
-bool gunzip(const std::string& from, const std::string& to) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char arg0[] = "gzip";
-    char arg1[] = "-dc";
-    std::string source = from;
-    char* argv[] = {arg0, arg1, source.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "gzip", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 TEST(mps_corpus, every_netlib_and_miplib_file_reads_with_its_counts) {
     if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
@@ -146,7 +125,7 @@ TEST(mps_corpus, every_netlib_and_miplib_file_reads_with_its_counts) {
         SCOPED_TRACE(f.path);
         const std::string gz = std::string(c_corpus) + "/" + f.path;
         const std::string mps = env.path(std::filesystem::path(f.path).stem().string());
-        ASSERT_TRUE(gunzip(gz, mps));
+        ASSERT_TRUE(zb::testing::gunzip(gz, mps));
         env.log().reset();
         ASSERT_TRUE(parser.parse_file_data(mps));
         const zb::lp::lp_storage& s = *parser.storage;

@@ -188,7 +188,20 @@ void InternalState::add_new_original_clause(unsigned id) {
         proof_old_clause.literals.clear();
         proof_old_clause.id = 0;
     }
+    // The original as the proof knows it, deleted there when the store does
+    // not keep it as it is (ignored, skipped or shortened), so that every
+    // clause the proof holds at the end is one the solver still has.
+    const unsigned given_id = id;
+    auto delete_original_from_proof = [this, given_id]() {
+        if (!proof) return;
+        proof_old_clause.literals.assign(original.begin(), original.end());
+        proof_old_clause.id = given_id;
+        proof->delete_clause(proof_old_clause);
+        proof_old_clause.literals.clear();
+        proof_old_clause.id = 0;
+    };
     if (inconsistent) {
+        delete_original_from_proof();
         clause.clear();
         return;
     }
@@ -216,6 +229,7 @@ void InternalState::add_new_original_clause(unsigned id) {
     }
     for (int lit : original) marks[static_cast<std::size_t>(vidx(lit))] = 0;
     if (skip) {
+        delete_original_from_proof();
         clause.clear();
         lrat_chain.clear();
         return;
@@ -231,6 +245,7 @@ void InternalState::add_new_original_clause(unsigned id) {
             proof_old_clause.literals.clear();
             proof_old_clause.id = 0;
         }
+        delete_original_from_proof();
     }
     lrat_chain.clear();
     const std::size_t size = clause.size();

@@ -207,21 +207,32 @@ void InternalState::compact() {
     for (unsigned v : kept) score_heap.push_back(v);
     score_heap.shrink();
 
-    if (external != nullptr) {
-        for (int elit : external->assumptions) {
-            const int e = std::abs(elit);
-            const int ilit = external->external_to_internal[static_cast<std::size_t>(e)];
-            if (ilit != 0) assume(elit < 0 ? -ilit : ilit);
-        }
-        if (had_constraint) {
-            for (int elit : external->constraint) {
-                const int ilit = elit == 0 ? 0 : external->external_to_internal[static_cast<std::size_t>(std::abs(elit))];
-                if (elit != 0 && ilit == 0) continue;
-                constrain(elit < 0 ? -ilit : ilit);
-            }
+    compact_restore_assumptions(had_constraint);
+    compact_reset_counters(m.first_fixed != 0);
+}
+
+// The assumptions and, when there was one, the constraint of the caller,
+// given again over the renumbered variables (literals of removed variables
+// are left out).
+void InternalState::compact_restore_assumptions(bool had_constraint) {
+    if (external == nullptr) return;
+    for (int elit : external->assumptions) {
+        const int e = std::abs(elit);
+        const int ilit = external->external_to_internal[static_cast<std::size_t>(e)];
+        if (ilit != 0) assume(elit < 0 ? -ilit : ilit);
+    }
+    if (had_constraint) {
+        for (int elit : external->constraint) {
+            const int ilit = elit == 0 ? 0 : external->external_to_internal[static_cast<std::size_t>(std::abs(elit))];
+            if (elit != 0 && ilit == 0) continue;
+            constrain(elit < 0 ? -ilit : ilit);
         }
     }
+}
 
+// Phase counts, averages, statistics and the next compaction limit after a
+// compaction; `fixed_kept` when one fixed variable stayed.
+void InternalState::compact_reset_counters(bool fixed_kept) {
     target_assigned = best_assigned = 0;
     for (int v = 1; v <= max_var; ++v) {
         if (phases.target[static_cast<std::size_t>(v)] != 0) ++target_assigned;
@@ -233,7 +244,7 @@ void InternalState::compact() {
     averages.current.trail_fast.init(cdst_param::get_int(param_id::ema_trail_fast));
 
     stats.unused = 0;
-    stats.inactive = stats.now.fixed = m.first_fixed != 0 ? 1 : 0;
+    stats.inactive = stats.now.fixed = fixed_kept ? 1 : 0;
     stats.now.eliminated = stats.now.substituted = stats.now.pure = 0;
     limits.compact = stats.conflicts + (stats.compacts + 1) * cdst_param::get_int(param_id::compact_int);
     last.collect_fixed = stats.all.fixed;

@@ -77,23 +77,96 @@ void InternalState::condition(bool update_limits) {
     }
 }
 
+namespace {
+
+// The mark byte of a literal's variable, seen as the bits above.
+unsigned char& cmark(InternalState& s, int lit) {
+    return reinterpret_cast<unsigned char&>(s.marks[static_cast<std::size_t>(InternalState::vidx(lit))]);
+}
+
+bool conditional(InternalState& s, int lit) { return (cmark(s, lit) & cond_conditional) != 0; }
+
+bool in_clause(InternalState& s, int lit) {
+    return (cmark(s, lit) & (lit > 0 ? cond_in_clause_pos : cond_in_clause_neg)) != 0;
+}
+
+// A true, non-conditional literal of `c`, 0 when there is none.
+int autarky_literal(InternalState& s, const Clause* c) {
+    for (int lit : *c) {
+        if (s.values[lit] > 0 && !conditional(s, lit)) return lit;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// What one conditioning round works on: the candidates (satisfied
+// irredundant clauses), the conditional literals, the literals dropped
+// while a candidate is tried, and the propagation limit.
+struct Conditioning {
+    zb::zb_vector<Clause*> cands;
+    zb::zb_vector<int> conds;
+    zb::zb_vector<int> dropped;
+    std::int64_t assigned = 0;
+    std::int64_t tried = 0;
+    std::int64_t untried = 0;
+    std::int64_t limit = 0;
+};
+
 std::int64_t InternalState::condition_round(std::int64_t effort) {
     const std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t limit =
-        effort > most - stats.condition_propagations ? most : stats.condition_propagations + effort;
+    Conditioning r;
+    r.limit = effort > most - stats.condition_propagations ? most : stats.condition_propagations + effort;
     const std::size_t initial_trail = trail.size();
     const std::size_t initial_levels = control.size();
     protect_reasons();
 
-    auto cmark = [this](int lit) -> unsigned char& {
-        return reinterpret_cast<unsigned char&>(marks[static_cast<std::size_t>(vidx(lit))]);
-    };
-    auto conditional = [&](int lit) { return (cmark(lit) & cond_conditional) != 0; };
-    auto in_clause = [&](int lit) {
-        return (cmark(lit) & (lit > 0 ? cond_in_clause_pos : cond_in_clause_neg)) != 0;
-    };
+    r.assigned = condition_extend_assignment();
+    init_occs();
+    condition_collect_candidates(r);
+    const std::int64_t autarky = r.assigned - static_cast<std::int64_t>(r.conds.size());
 
-    // Extend the assignment to every active, unfrozen variable.
+    // Root-level literals play no part in the round.
+    for (std::size_t i = 0; i < initial_trail; ++i) {
+        const int lit = trail[i];
+        if (values[lit] != 0 && var(lit).level == 0) condition_unassign(lit);
+    }
+
+    if (r.untried > 0 && r.tried > 0) {
+        std::stable_sort(r.cands.begin(), r.cands.end(), less_conditioned);
+    } else if (r.untried == 0) {
+        for (Clause* c : r.cands) c->clear(Clause::f_conditioned);
+    }
+
+    std::int64_t removed = 0;
+    if (autarky > 0) {
+        for (Clause* c : r.cands) {
+            if (c->has(Clause::f_reason) || c->garbage()) continue;
+            if (terminated_asynchronously() || stats.condition_propagations >= r.limit) break;
+            c->set(Clause::f_conditioned);
+            for (int lit : *c) cmark(*this, lit) |= lit > 0 ? cond_in_clause_pos : cond_in_clause_neg;
+            if (condition_try_candidate(r, c)) ++removed;
+            for (int lit : *c)
+                cmark(*this, lit) &= static_cast<unsigned char>(~(cond_in_clause_pos | cond_in_clause_neg));
+        }
+    }
+
+    for (int lit : r.conds) cmark(*this, lit) &= static_cast<unsigned char>(~cond_conditional);
+    for (std::size_t i = initial_trail; i < trail.size(); ++i) condition_unassign(trail[i]);
+    trail.resize(initial_trail);
+    control.resize(initial_levels);
+    reset_occs();
+    for (int lit : trail) {
+        if (values[lit] == 0) condition_assign(lit);
+    }
+    unprotect_reasons();
+    return removed;
+}
+
+// Extends the assignment to every active, unfrozen variable by its decision
+// phase (on one new level); values of other variables above the root are
+// dropped. Returns the number of assigned usable variables.
+std::int64_t InternalState::condition_extend_assignment() {
     std::int64_t assigned = 0;
     int new_level = 0;
     for (int idx = 1; idx <= max_var; ++idx) {
@@ -118,13 +191,14 @@ std::int64_t InternalState::condition_round(std::int64_t effort) {
             ++assigned;
         }
     }
+    return assigned;
+}
 
-    // Classify the irredundant clauses; satisfied ones are candidates and
-    // watched by one true literal when they also have a false one.
-    init_occs();
-    zb::zb_vector<Clause*> cands;
-    zb::zb_vector<int> conds;
-    std::int64_t untried = 0, tried = 0;
+// Classifies the irredundant clauses: root-satisfied ones are removed;
+// satisfied ones become candidates, watched by their rarest true literal
+// when they also have a false one; the negations of the false literals of
+// unsatisfied clauses are conditional.
+void InternalState::condition_collect_candidates(Conditioning& r) {
     for (Clause* c : clauses) {
         if (c->garbage() || c->redundant()) continue;
         bool root_satisfied = false, has_false = false;
@@ -150,134 +224,107 @@ std::int64_t InternalState::condition_round(std::int64_t effort) {
             continue;
         }
         if (watch != 0) {
-            cands.push_back(c);
+            r.cands.push_back(c);
             if (c->has(Clause::f_conditioned)) {
-                ++tried;
+                ++r.tried;
             } else {
-                ++untried;
+                ++r.untried;
             }
             if (has_false) occs(watch).push_back(c);
         } else if (has_false) {
             for (int lit : *c) {
                 if (values[lit] >= 0 || var(lit).level == 0) continue;
-                if (conditional(-lit)) continue;
-                cmark(-lit) |= cond_conditional;
-                conds.push_back(-lit);
+                if (conditional(*this, -lit)) continue;
+                cmark(*this, -lit) |= cond_conditional;
+                r.conds.push_back(-lit);
             }
         }
     }
-    const std::int64_t autarky = assigned - static_cast<std::int64_t>(conds.size());
+}
 
-    // Root-level literals play no part in the round.
-    for (std::size_t i = 0; i < initial_trail; ++i) {
-        const int lit = trail[i];
-        if (values[lit] != 0 && var(lit).level == 0) condition_unassign(lit);
+// Tries the candidate `c` (its literals marked): drops the conditional
+// literals that do not clash with it and follows the clauses that lose their
+// last true literal. When an autarky literal of `c` survives within the
+// effort, `c` is globally blocked: it is saved on the extension stack with
+// the autarky literals as witness and removed (true). Every drop is undone.
+bool InternalState::condition_try_candidate(Conditioning& r, Clause* c) {
+    int e = autarky_literal(*this, c);
+    if (e == 0) return false;
+    ++stats.condition_tried;
+    const std::size_t conds_before = r.conds.size();
+    bool out_of_effort = false;
+    bool removed = false;
+    std::size_t followed = 0;
+    for (std::size_t i = 0; e != 0 && !out_of_effort && i < r.conds.size(); ++i) {
+        const int lit = r.conds[i];
+        if (in_clause(*this, -lit) || values[lit] <= 0) continue;
+        condition_unassign(lit);
+        r.dropped.push_back(lit);
+        out_of_effort = !condition_follow_drops(r, c, e, followed);
     }
-
-    if (untried > 0 && tried > 0) {
-        std::stable_sort(cands.begin(), cands.end(), less_conditioned);
-    } else if (untried == 0) {
-        for (Clause* c : cands) c->clear(Clause::f_conditioned);
-    }
-
-    std::int64_t removed = 0;
-    zb::zb_vector<int> dropped;
-    // A true, non-conditional literal of `c`, 0 when there is none.
-    auto autarky_literal = [&](const Clause* c) {
-        for (int lit : *c) {
-            if (values[lit] > 0 && !conditional(lit)) return lit;
-        }
-        return 0;
-    };
-
-    if (autarky > 0) {
-        for (Clause* c : cands) {
-            if (c->has(Clause::f_reason) || c->garbage()) continue;
-            if (terminated_asynchronously() || stats.condition_propagations >= limit) break;
-            c->set(Clause::f_conditioned);
-            for (int lit : *c) cmark(lit) |= lit > 0 ? cond_in_clause_pos : cond_in_clause_neg;
-            int e = autarky_literal(c);
-            if (e != 0) {
-                ++stats.condition_tried;
-                const std::size_t conds_before = conds.size();
-                std::size_t followed = 0;
-                bool out_of_effort = false;
-                for (std::size_t i = 0; e != 0 && !out_of_effort && i < conds.size(); ++i) {
-                    const int lit = conds[i];
-                    if (in_clause(-lit) || values[lit] <= 0) continue;
-                    condition_unassign(lit);
-                    dropped.push_back(lit);
-                    while (e != 0 && followed < dropped.size()) {
-                        if (stats.condition_propagations >= limit) {
-                            out_of_effort = true;
-                            break;
-                        }
-                        ++stats.condition_propagations;
-                        const int s = dropped[followed++];
-                        zb::zb_vector<Clause*>& os = occs(s);
-                        std::size_t j = 0, k = 0;
-                        const std::size_t n = os.size();
-                        for (; k < n; ++k) {
-                            Clause* d = os[k];
-                            if (d->garbage()) continue;
-                            int other = 0;
-                            for (int l : *d) {
-                                if (values[l] > 0) other = l;
-                            }
-                            if (other != 0) {
-                                occs(other).push_back(d);
-                                continue;
-                            }
-                            os[j++] = d;
-                            if (e == 0) continue;
-                            for (int l : *d) {
-                                if (values[l] >= 0) continue;
-                                const int q = -l;
-                                if (conditional(q)) continue;
-                                cmark(q) |= cond_conditional;
-                                conds.push_back(q);
-                                if (q == e) e = autarky_literal(c);
-                            }
-                        }
-                        os.resize(j);
-                    }
-                }
-                if (e != 0 && !out_of_effort && stats.condition_propagations < limit) {
-                    if (external != nullptr) {
-                        external->push_zero_on_extension_stack();
-                        for (int lit : trail) {
-                            if (values[lit] > 0 && !conditional(lit)) external->push_witness_literal_on_extension_stack(lit);
-                        }
-                        external->push_clause_on_extension_stack(c);
-                    }
-                    mark_garbage(c);
-                    ++removed;
-                    ++stats.conditioned;
-                    stats.condition_assigned += assigned;
-                    stats.condition_conditional += static_cast<std::int64_t>(conds_before);
-                    stats.condition_autarky += assigned - static_cast<std::int64_t>(conds_before);
-                }
-                while (!dropped.empty()) {
-                    condition_assign(dropped.back());
-                    dropped.pop_back();
-                }
-                for (std::size_t i = conds_before; i < conds.size(); ++i) cmark(conds[i]) &= static_cast<unsigned char>(~cond_conditional);
-                conds.resize(conds_before);
+    if (e != 0 && !out_of_effort && stats.condition_propagations < r.limit) {
+        if (external != nullptr) {
+            external->push_zero_on_extension_stack();
+            for (int lit : trail) {
+                if (values[lit] > 0 && !conditional(*this, lit)) external->push_witness_literal_on_extension_stack(lit);
             }
-            for (int lit : *c) cmark(lit) &= static_cast<unsigned char>(~(cond_in_clause_pos | cond_in_clause_neg));
+            external->push_clause_on_extension_stack(c);
         }
+        mark_garbage(c);
+        removed = true;
+        ++stats.conditioned;
+        stats.condition_assigned += r.assigned;
+        stats.condition_conditional += static_cast<std::int64_t>(conds_before);
+        stats.condition_autarky += r.assigned - static_cast<std::int64_t>(conds_before);
     }
-
-    for (int lit : conds) cmark(lit) &= static_cast<unsigned char>(~cond_conditional);
-    for (std::size_t i = initial_trail; i < trail.size(); ++i) condition_unassign(trail[i]);
-    trail.resize(initial_trail);
-    control.resize(initial_levels);
-    reset_occs();
-    for (int lit : trail) {
-        if (values[lit] == 0) condition_assign(lit);
+    while (!r.dropped.empty()) {
+        condition_assign(r.dropped.back());
+        r.dropped.pop_back();
     }
-    unprotect_reasons();
+    for (std::size_t i = conds_before; i < r.conds.size(); ++i)
+        cmark(*this, r.conds[i]) &= static_cast<unsigned char>(~cond_conditional);
+    r.conds.resize(conds_before);
     return removed;
+}
+
+// Follows the dropped literals from `followed` on: a watched clause that
+// keeps another true literal moves to its list; one left without makes the
+// negations of its false literals conditional, and when that hits the
+// autarky literal `e` of candidate `c`, another is looked for (0: none).
+// False when the propagation limit was reached.
+bool InternalState::condition_follow_drops(Conditioning& r, const Clause* c, int& e, std::size_t& followed) {
+    while (e != 0 && followed < r.dropped.size()) {
+        if (stats.condition_propagations >= r.limit) return false;
+        ++stats.condition_propagations;
+        const int s = r.dropped[followed++];
+        zb::zb_vector<Clause*>& os = occs(s);
+        std::size_t j = 0, k = 0;
+        const std::size_t n = os.size();
+        for (; k < n; ++k) {
+            Clause* d = os[k];
+            if (d->garbage()) continue;
+            int other = 0;
+            for (int l : *d) {
+                if (values[l] > 0) other = l;
+            }
+            if (other != 0) {
+                occs(other).push_back(d);
+                continue;
+            }
+            os[j++] = d;
+            if (e == 0) continue;
+            for (int l : *d) {
+                if (values[l] >= 0) continue;
+                const int q = -l;
+                if (conditional(*this, q)) continue;
+                cmark(*this, q) |= cond_conditional;
+                r.conds.push_back(q);
+                if (q == e) e = autarky_literal(*this, c);
+            }
+        }
+        os.resize(j);
+    }
+    return true;
 }
 
 }  // namespace cdst

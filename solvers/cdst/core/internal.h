@@ -29,6 +29,8 @@ struct Vivifier;
 struct Walker;
 struct Blocker;
 struct Coveror;
+struct Decomposition;
+struct Conditioning;
 
 // Candidates of one instantiation round: a literal and the clause it might
 // leave, collected while the elimination round has occurrence lists.
@@ -345,8 +347,9 @@ public:
     void check();
     // Creates the trace writer on `path`; false when the file is not open.
     bool trace(const std::string& path);
-    void close_trace();
-    void flush_trace();
+    // False when the trace file has not taken every byte of the proof.
+    bool close_trace();
+    bool flush_trace();
     bool has_tracer() const { return tracer != nullptr; }
     // The proof events of the search; each does nothing without a proof.
     void proof_derived(const Clause* c);
@@ -360,6 +363,10 @@ public:
     bool conditioning() const;
     void condition(bool update_limits);
     std::int64_t condition_round(std::int64_t effort);
+    std::int64_t condition_extend_assignment();
+    void condition_collect_candidates(Conditioning& r);
+    bool condition_try_candidate(Conditioning& r, Clause* c);
+    bool condition_follow_drops(Conditioning& r, const Clause* c, int& e, std::size_t& followed);
     void condition_assign(int lit);
     void condition_unassign(int lit);
     // Opens a decision level without a decision literal.
@@ -419,6 +426,12 @@ public:
     // ---- equivalent-literal substitution (decompose.cpp) -----------------
     void decompose();
     bool decompose_round();
+    std::int64_t decompose_find_classes(Decomposition& dec);
+    void decompose_paths_to_representative(Decomposition& dec, const zb::zb_vector<int>& scc, std::size_t bottom,
+                                           int p, int repr, zb::zb_vector<int>& work);
+    bool decompose_rewrite_clauses(const Decomposition& dec);
+    bool decompose_rewrite_in_place(Clause* c);
+    void decompose_substitute(const Decomposition& dec);
     void mark_removed(const Clause* c, int except);
     void binary_path_chain(int from, int to, zb::zb_vector<unsigned>& out);
 
@@ -498,6 +511,9 @@ public:
     bool subsuming() const;
     void subsume(bool update_limits);
     bool subsume_round();
+    int subsume_check(Clause* d, bool strengthen);
+    int subsume_try_candidate(Clause* c, Clause* binary_record, bool strengthen, zb::zb_vector<Clause*>& shrunken);
+    void subsume_connect(Clause* c, std::size_t occur_limit, std::size_t bin_limit);
     void strengthen_clause(Clause* c, int lit);
     int lookahead();
 
@@ -515,6 +531,8 @@ public:
     bool terminating_asked() const;
     bool compacting() const;
     void compact();
+    void compact_restore_assumptions(bool had_constraint);
+    void compact_reset_counters(bool fixed_kept);
     void print_statistics() const;
     void print_resource_usage() const;
 

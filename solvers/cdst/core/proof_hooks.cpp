@@ -43,13 +43,9 @@ bool InternalState::trace(const std::string& path) {
     return opened;
 }
 
-void InternalState::close_trace() {
-    if (tracer) tracer->close();
-}
+bool InternalState::close_trace() { return tracer && tracer->close(); }
 
-void InternalState::flush_trace() {
-    if (tracer) tracer->flush();
-}
+bool InternalState::flush_trace() { return tracer && tracer->flush(); }
 
 void InternalState::proof_derived(const Clause* c) {
     if (!proof) return;
@@ -79,9 +75,28 @@ void InternalState::proof_flush(Clause* c) {
 
 void InternalState::finalize() {
     if (!proof) return;
+    const int external_vars = external != nullptr ? external->max_external_var : 0;
+    ZB_LOG_AS(cdst, info, "finalize", "finalizing (vars = %d)", external_vars);
+    // Units whose variables compaction took out of the core live on as
+    // external unit ids only; they are finalized from there.
+    auto external_unit = [this](int elit) -> unsigned {
+        if (elit == 0) return 0;
+        const std::size_t at = 2 * static_cast<std::size_t>(std::abs(elit)) + (elit < 0 ? 1u : 0u);
+        const zb::zb_vector<int>& ids = external->external_unit_ids;
+        return at < ids.size() ? static_cast<unsigned>(ids[at]) : 0u;
+    };
+    for (int e = 1; e <= external_vars; ++e) {
+        if (const unsigned id = external_unit(e); id != 0) {
+            proof->finalize_external_unit(id, e);
+        } else if (const unsigned neg = external_unit(-e); neg != 0) {
+            proof->finalize_external_unit(neg, -e);
+        }
+    }
     for (int v = 1; v <= max_var; ++v) {
-        for (int lit : {v, -v}) {
+        for (int lit : {-v, v}) {
             if (fixed(lit) <= 0) continue;
+            const int e = internal_to_external[static_cast<std::size_t>(v)];
+            if (external != nullptr && external_unit(lit < 0 ? -e : e) != 0) continue;
             const unsigned id = unit_ids[vlit(lit)];
             if (id != 0) proof->finalize_unit(id, lit);
         }

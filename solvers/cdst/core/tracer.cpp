@@ -45,11 +45,11 @@ bool Tracer::writable(const char* function) {
         ZB_LOG_AS(cdst, warning, function, "Tracer file not found. File: <%s>", file_name);
         return false;
     }
-    return !overflowed;
+    return !overflowed && !write_failed;
 }
 
 void Tracer::emit() {
-    if (!step.empty()) file->write_buf(step.data(), step.size());
+    if (!step.empty() && file->write_buf(step.data(), step.size()) != step.size()) write_failed = true;
     step.clear();
 }
 
@@ -305,23 +305,25 @@ void Tracer::veripb_finalize_proof(unsigned id) {
     emit();
 }
 
-void Tracer::flush() {
-    if (flushed) return;
+bool Tracer::flush() {
+    if (flushed) return flush_ok && !write_failed;
     if (!file) {
         ZB_LOG_AS(cdst, warning, "flush", "Tracer file not found (flush). File: <%s>", file_name);
-        return;
+        return false;
     }
-    file->flush();
+    flush_ok = file->flush();
     flushed = true;
+    return flush_ok && !write_failed;
 }
 
-void Tracer::close() {
-    flush();
+bool Tracer::close() {
+    const bool flushed_all = flush();
     if (!file) {
         ZB_LOG_AS(cdst, warning, "close", "Tracer file not found (close). File: <%s>", file_name);
-        return;
+        return false;
     }
-    file->close();
+    const bool closed = file->close();
+    return flushed_all && closed;
 }
 
 }  // namespace cdst

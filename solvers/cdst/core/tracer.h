@@ -31,11 +31,14 @@ public:
 
     void set_first_id(unsigned n);
     void veripb_finalize_proof(unsigned id);
-    void flush();
-    void close();
+    // Both return false when the file has not taken every byte written to
+    // it (a full device, a lost file), so a caller can report the proof lost.
+    bool flush();
+    bool close();
 
     // True while the trace file exists and has not been closed.
     bool is_open() const { return file != nullptr && file->is_open(); }
+    const std::string& path() const { return file_name; }
 
 private:
     void put_binary_number(unsigned x);
@@ -74,6 +77,8 @@ private:
     bool frat = false;
     bool veripb = false;
     bool flushed = false;
+    bool flush_ok = true;
+    bool write_failed = false;
     bool overflowed = false;
     unsigned last_id = 0;
     zb::zb_vector<unsigned> pending_deletions;

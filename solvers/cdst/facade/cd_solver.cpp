@@ -117,8 +117,12 @@ bool cd_solver::require_valid_or_solving_state(const char*) const {
 }
 
 bool cd_solver::require_valid_lit(int lit, const char*) const {
-    if (lit != 0 && lit != INT_MIN) return true;
-    ZB_LOG_AS(cdst, error, "require_valid_lit", "Invalid literal <%d>", lit);
+    if (variable_in_range(lit)) return true;
+    if (lit == 0 || lit == INT_MIN) {
+        ZB_LOG_AS(cdst, error, "require_valid_lit", "Invalid literal <%d>", lit);
+    } else {
+        ZB_LOG_AS(cdst, error, "require_valid_lit", "Variable of literal <%d> is too large (limit %d)", lit, c_max_variable);
+    }
     return false;
 }
 
@@ -317,8 +321,9 @@ bool cd_solver::flush_proof_trace() {
         ZB_LOG_AS(cdst, error, "flush_proof_trace", "proof trace already closed");
         return false;
     }
-    internal->flush_trace();
-    return true;
+    if (internal->flush_trace()) return true;
+    ZB_LOG_AS(cdst, error, "flush_proof_trace", "proof trace <%s> could not be written", internal->tracer->path());
+    return false;
 }
 
 bool cd_solver::close_proof_trace() {
@@ -331,8 +336,9 @@ bool cd_solver::close_proof_trace() {
         ZB_LOG_AS(cdst, error, "close_proof_trace", "proof trace already closed");
         return false;
     }
-    internal->close_trace();
-    return true;
+    if (internal->close_trace()) return true;
+    ZB_LOG_AS(cdst, error, "close_proof_trace", "proof trace <%s> could not be written", internal->tracer->path());
+    return false;
 }
 
 std::uint8_t cd_solver::solve() {

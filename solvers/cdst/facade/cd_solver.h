@@ -21,6 +21,7 @@
 
 #include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
+#include "model/sat_limits.h"
 #include "solvers/cdst/core/external.h"
 
 namespace zb::sat {
@@ -47,6 +48,9 @@ enum main_state : std::uint32_t {
 };
 
 const char* main_state_name(std::uint32_t state);
+
+using zb::sat::c_max_variable;
+using zb::sat::variable_in_range;
 
 // The named configurations a facade recognises.
 class cdst_config {

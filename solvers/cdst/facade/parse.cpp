@@ -120,6 +120,11 @@ bool Parser::parse_lit(int& ch, int& lit, unsigned& bound, std::uint8_t strictne
         v = v * 10 + (ch - '0');
         if (v > 2147483647) return fail(zb::ssb("{%c} - literal too large (%d)", ch, static_cast<int>(v / 10)).c_str());
     }
+    if (v > c_max_variable) {
+        return fail(zb::ssb("Variable of literal <%lld> is too large (limit %d)", static_cast<long long>(sign * v),
+                            c_max_variable)
+                        .c_str());
+    }
     if (ch == '\r') ch = get_char();
     const int signed_value = sign * static_cast<int>(v);
     if (ch != 0 && ch != '\t' && ch != '\n' && ch != ' ' && ch != 'c') {

@@ -1,48 +1,15 @@
 #pragma once
-// Small formula families for the CDST tests: seeded random k-CNF, pigeon
-// hole, parity chains and graph colouring, and a brute-force status for
-// formulas of few variables.
+// Formula families of the CDST tests beyond the shared ones: parity chains
+// and graph colouring.
 
 #include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "solvers/cdst/tests/cdst_test_util.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace cdst::testing {
-
-inline clause_list random_kcnf(unsigned seed, int vars, int count, int k = 3) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> pick(1, vars);
-    std::bernoulli_distribution sign(0.5);
-    clause_list f;
-    for (int i = 0; i < count; ++i) {
-        std::vector<int> c;
-        while (static_cast<int>(c.size()) < k) {
-            const int v = pick(rng);
-            bool seen = false;
-            for (int lit : c) seen = seen || std::abs(lit) == v;
-            if (!seen) c.push_back(sign(rng) ? v : -v);
-        }
-        f.push_back(c);
-    }
-    return f;
-}
-
-// n pigeons in `holes` holes: unsatisfiable when n > holes.
-inline clause_list pigeon_hole(int n, int holes) {
-    auto var = [holes](int p, int h) { return p * holes + h + 1; };
-    clause_list f;
-    for (int p = 0; p < n; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
-        f.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h)
-        for (int p = 0; p < n; ++p)
-            for (int q = p + 1; q < n; ++q) f.push_back({-var(p, h), -var(q, h)});
-    return f;
-}
 
 // x1 ^ ... ^ xn computed through a chain of XOR gates (auxiliary variables
 // n+1 ...), asserted to be `odd`, and again with the inputs in reverse
@@ -89,37 +56,6 @@ inline clause_list colouring(int nodes, int colours, bool chords) {
         if (chords) edge(n, (n + 2) % nodes);
     }
     return f;
-}
-
-inline int max_variable(const clause_list& f) {
-    int m = 0;
-    for (const auto& c : f)
-        for (int lit : c) m = std::max(m, std::abs(lit));
-    return m;
-}
-
-// 10 or 20 by enumeration; only for formulas of at most 22 variables.
-inline int brute_force_status(const clause_list& f) {
-    const int n = max_variable(f);
-    for (std::uint32_t a = 0; a < (1u << n); ++a) {
-        bool all = true;
-        for (const auto& c : f) {
-            bool satisfied = false;
-            for (int lit : c) {
-                const bool value = ((a >> (std::abs(lit) - 1)) & 1u) != 0;
-                if (value == (lit > 0)) {
-                    satisfied = true;
-                    break;
-                }
-            }
-            if (!satisfied) {
-                all = false;
-                break;
-            }
-        }
-        if (all) return 10;
-    }
-    return 20;
 }
 
 }  // namespace cdst::testing

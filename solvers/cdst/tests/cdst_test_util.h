@@ -12,10 +12,11 @@
 #include "core/testing/service_env.h"
 #include "solvers/cdst/facade/cd_solver.h"
 #include "solvers/cdst/param/cdst_param.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace cdst::testing {
 
-using clause_list = std::vector<std::vector<int>>;
+using clause_list = zb::testing::sat::clause_list;
 
 // The solve() answers as the raw status bytes the solver returns.
 constexpr std::uint8_t sat = static_cast<std::uint8_t>(zb::result_status::sat);

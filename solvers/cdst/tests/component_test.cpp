@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "solvers/testing/component_fixture.h"
 #include "core/store/param_desc.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
@@ -31,71 +32,14 @@ using key_map = std::map<std::string, std::string>;
 using zb::result_status;
 using zb::logs::level_type;
 
-// A real application (root, services, parameters) seen through a root that
-// captures the log. Files go below a temporary folder.
-class cdst_component_test : public ::testing::Test {
+class cdst_component_test : public zb::testing::sat::component_fixture<cdst::cdst_algorithm> {
 protected:
-    void SetUp() override {
-        m_folder = zb::testing::make_test_folder("velmar_cdst");
-        m_app = std::make_unique<zb::application>();
-        m_app->set_app_name("cdst_test");
-        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*m_app->get_root(), &m_log));
-        ASSERT_TRUE(m_app->main_init());
-        m_cdst = std::make_unique<cdst::cdst_algorithm>();
-    }
-
-    void TearDown() override {
-        m_cdst.reset();
-        m_view.reset();
-        m_app.reset();
-        std::filesystem::remove_all(m_folder);
-    }
-
-    void apply(const key_map& extra = {}) {
-        ASSERT_TRUE(m_app->init_from_parameters(zb::testing::quiet_keys(path("logs"), extra)));
-    }
-
-    zb::store::i_param_manager& params() const { return *m_app->get_root()->param_manager(); }
-    std::string path(const std::string& name) const { return (m_folder / name).string(); }
-    std::string write_file(const std::string& name, const std::string& text) const {
-        zb::testing::write_bytes(path(name), text);
-        return path(name);
-    }
-
-    static std::shared_ptr<zb::sat::cnf_storage> storage(std::uint64_t vars, std::uint64_t clauses,
-                                                         const std::vector<int>& lits) {
-        auto s = std::make_shared<zb::sat::cnf_storage>();
-        s->set_variable_count(vars);
-        s->set_clause_count(clauses);
-        for (int v : lits) s->add_int(v);
-        s->set_model_name("tiny");
-        return s;
-    }
-
-    result_status run_storage(const std::shared_ptr<zb::sat::cnf_storage>& s) {
-        m_app->set_input_cnf_storage(s);
-        m_app->run_algorithm_solvers(*m_cdst);
-        return m_cdst->get_result_status();
-    }
-
-    result_status run_file(const std::string& file) {
-        m_app->set_input_cnf_storage(nullptr);
-        m_cdst->set_cnf_storage(nullptr);
-        m_app->set_cnf_file(file);
-        m_app->run_algorithm_solvers(*m_cdst);
-        return m_cdst->get_result_status();
-    }
-
-    std::filesystem::path m_folder;
-    zb::testing::capture_log_manager m_log;
-    std::unique_ptr<zb::application> m_app;
-    std::unique_ptr<zb::testing::test_root> m_view;
-    std::unique_ptr<cdst::cdst_algorithm> m_cdst;
+    cdst_component_test() : component_fixture("velmar_cdst", "cdst_test") {}
 };
 
 TEST_F(cdst_component_test, registers_every_key_with_its_default_and_clamps_values_to_its_range) {
     apply();
-    EXPECT_FALSE(m_cdst->is_enabled());
+    EXPECT_FALSE(m_alg->is_enabled());
     EXPECT_STREQ(cdst::cdst_algorithm::get_name(), "CDST");
     key_map below;
     key_map above;
@@ -139,6 +83,7 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
     const std::string sat_file = write_file("good.cnf", "c example\np cnf 3 2\n1 -2 0\n2 3 0\n");
     const std::string unsat_file = write_file("unsat.cnf", "p cnf 1 2\n1 0\n-1 0\n");
     const std::string large_file = write_file("large.cnf", "p cnf 3 1\n1 2147483648 0\n");
+    const std::string beyond_file = write_file("beyond.cnf", "p cnf 2147483647 1\n-2147483647 0\n");
     struct storage_case {
         const char* name;
         std::shared_ptr<zb::sat::cnf_storage> storage;
@@ -165,6 +110,8 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
         {"unsatisfiable file", nullptr, unsat_file, result_status::unsat, ""},
         {"missing file", nullptr, path("absent.cnf"), result_status::error,
          "DIMACS input file <" + path("absent.cnf") + "> does not exist. (101)"},
+        {"variable beyond the limit", storage(2147483647u, 1, {2147483647, 0}), "", result_status::error,
+         "Variable of literal <2147483647> is too large (limit 536870912)"},
         {"literal too large", nullptr, large_file, result_status::error,
          "Failed to parse input CNF file <" + large_file + ">. (101)"},
     };
@@ -179,7 +126,7 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
             EXPECT_TRUE(m_log.contains(c.message)) << c.message;
         }
             if (got != result_status::sat) continue;
-            const auto witness = m_cdst->get_witness_data();
+            const auto witness = m_alg->get_witness_data();
             ASSERT_TRUE(witness != nullptr);
             EXPECT_EQ(witness->res_status, result_status::sat);
             EXPECT_EQ(witness->algorithm_name, "cdst");
@@ -193,6 +140,10 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
             EXPECT_TRUE(m_log.contains_part("{2} - literal too large (214748364)") ||
                         m_log.contains_part("literal too large"));
         }
+        // Either reader refuses a variable beyond the limit.
+        m_log.reset();
+        EXPECT_EQ(run_file(beyond_file), result_status::error);
+        EXPECT_TRUE(m_log.contains_part("Variable of literal <-2147483647> is too large (limit 536870912)"));
     }
 }
 
@@ -240,7 +191,7 @@ TEST_F(cdst_component_test, propagator_data_rows_join_the_search) {
 
 TEST_F(cdst_component_test, the_search_time_limit_parameter_times_a_run_out) {
     apply({{"cdst.algorithm_enable", "true"}, {"cdst.search_time_limit", "1"}});
-    const auto php = glcs::testing::pigeonhole(12, 11);
+    const auto php = zb::testing::sat::pigeonhole(12, 11);
     std::vector<int> lits;
     for (const auto& clause : php) {
         lits.insert(lits.end(), clause.begin(), clause.end());
@@ -279,23 +230,23 @@ TEST_F(cdst_component_test, a_solution_file_is_checked_instead_of_solving) {
             EXPECT_TRUE(m_log.contains(c.message)) << c.message;
         }
         if (c.expected == result_status::sat) {
-            const auto witness = m_cdst->get_witness_data();
+            const auto witness = m_alg->get_witness_data();
             ASSERT_TRUE(witness != nullptr);
             EXPECT_TRUE(witness->check_witness());
             EXPECT_EQ(witness->res_status, result_status::sat);
         }
     }
-    const auto witness = m_cdst->get_witness_data();
+    const auto witness = m_alg->get_witness_data();
     apply({{"cdst.algorithm_enable", "true"}, {"cdst.check_internal", "true"}, {"input_solut_file", good}});
     run_file(cnf);
-    EXPECT_EQ(std::vector<int>(m_cdst->get_witness_data()->witness.begin(), m_cdst->get_witness_data()->witness.end()),
+    EXPECT_EQ(std::vector<int>(m_alg->get_witness_data()->witness.begin(), m_alg->get_witness_data()->witness.end()),
               (std::vector<int>{1, -2, 3}));
 }
 
 TEST_F(cdst_component_test, a_header_claiming_a_huge_formula_reserves_nothing_for_it) {
     apply({{"cdst.algorithm_enable", "true"}});
     EXPECT_EQ(run_storage(storage(2000000000u, 2000000000u, {1, 2, 0, -1, 0})), result_status::sat);
-    EXPECT_LE(m_cdst->get_witness_data()->witness.size(), 5u) << "no more variables than the literal list backs";
+    EXPECT_LE(m_alg->get_witness_data()->witness.size(), 5u) << "no more variables than the literal list backs";
 }
 
 TEST_F(cdst_component_test, the_implementation_without_its_solver_reports_errors) {

@@ -78,17 +78,17 @@ TEST(cdst_lookahead, equal_trail_lengths_go_to_the_more_recently_bumped_variable
 
 TEST(cdst_cubes, the_formula_is_satisfiable_exactly_when_some_cube_is) {
     std::vector<std::pair<std::string, clause_list>> formulas = {
-        {"php 4 3", cdst::testing::pigeon_hole(4, 3)},
-        {"php 3 3", cdst::testing::pigeon_hole(3, 3)},
+        {"php 4 3", zb::testing::sat::pigeonhole(4, 3)},
+        {"php 3 3", zb::testing::sat::pigeonhole(3, 3)},
         {"parity 5 contradicted", cdst::testing::parity_chain(5, true)},
         {"parity 6", cdst::testing::parity_chain(6, false)},
         {"odd cycle 2 colours", cdst::testing::colouring(5, 2, false)},
         {"cycle with chords 3 colours", cdst::testing::colouring(6, 3, true)},
     };
     for (unsigned seed = 1; seed <= 6; ++seed)
-        formulas.emplace_back("random " + std::to_string(seed), cdst::testing::random_kcnf(seed, 12, 54));
+        formulas.emplace_back("random " + std::to_string(seed), zb::testing::sat::random_kcnf(seed, 12, 54));
     for (const auto& [name, f] : formulas) {
-        const int expected = cdst::testing::brute_force_status(f);
+        const int expected = zb::testing::sat::brute_force_status(f);
         for (const int depth : {1, 3}) {
             SCOPED_TRACE(name + " / depth " + std::to_string(depth));
             cdst_env env;

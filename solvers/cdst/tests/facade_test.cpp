@@ -232,7 +232,7 @@ TEST(cdst_facade, a_termination_request_stops_one_solve) {
     cdst_env env;
     cd_solver s;
     s.init();
-    cdst::testing::load(s, glcs::testing::pigeonhole(5, 4));
+    cdst::testing::load(s, zb::testing::sat::pigeonhole(5, 4));
     s.mark_terminate();
     EXPECT_TRUE(env.logged("Forcing asynchronous termination!"));
     EXPECT_EQ(s.solve(), 102);
@@ -240,7 +240,7 @@ TEST(cdst_facade, a_termination_request_stops_one_solve) {
 
     cd_solver hard;
     hard.init();
-    cdst::testing::load(hard, glcs::testing::pigeonhole(13, 12));
+    cdst::testing::load(hard, zb::testing::sat::pigeonhole(13, 12));
     std::thread stopper([&hard] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         hard.mark_terminate();

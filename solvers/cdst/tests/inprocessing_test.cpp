@@ -16,8 +16,8 @@
 #include "solvers/cdst/core/external.h"
 #include "solvers/cdst/tests/cdst_formulas.h"
 #include "solvers/cdst/tests/cdst_test_util.h"
-#include "solvers/cdst/tests/drat_check.h"
-#include "solvers/cdst/tests/lrat_check.h"
+#include "solvers/testing/drat_check.h"
+#include "solvers/testing/lrat_check.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(cdst_elim, resolvents_replace_the_clauses_of_an_eliminated_variable_and_mod
         cd_solver s;
         s.init();
         cdst::testing::load(s, f.formula);
-        const int vars = cdst::testing::max_variable(f.formula);
+        const int vars = zb::testing::sat::max_variable(f.formula);
         for (int v = 2; v <= vars; ++v) s.freeze(v);
         s.simplify(1);
         EXPECT_EQ(status_of(s, 1) == Flags::eliminated, f.eliminated);
@@ -139,7 +139,7 @@ TEST(cdst_elim, incremental_use_of_eliminated_variables) {
     cdst_env env(elim_only);
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
-        clause_list f = cdst::testing::random_kcnf(seed, 14, 40);
+        clause_list f = zb::testing::sat::random_kcnf(seed, 14, 40);
         cd_solver s;
         s.init();
         cdst::testing::load(s, f);
@@ -150,7 +150,7 @@ TEST(cdst_elim, incremental_use_of_eliminated_variables) {
         for (int v = 2; v <= 14; ++v)
             if (status_of(s, v) == Flags::eliminated) eliminated.push_back(v);
         EXPECT_FALSE(eliminated.empty());
-        int expected = cdst::testing::brute_force_status(f);
+        int expected = zb::testing::sat::brute_force_status(f);
         ASSERT_EQ(s.solve(), expected);
         if (expected != 10) continue;
         EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
@@ -164,7 +164,7 @@ TEST(cdst_elim, incremental_use_of_eliminated_variables) {
         s.assume(-x);
         clause_list assumed = f;
         assumed.push_back({-x});
-        expected = cdst::testing::brute_force_status(assumed);
+        expected = zb::testing::sat::brute_force_status(assumed);
         ASSERT_EQ(s.solve(), expected);
         if (expected == 10) {
             EXPECT_TRUE(cdst::testing::model_satisfies(s, assumed));
@@ -174,7 +174,7 @@ TEST(cdst_elim, incremental_use_of_eliminated_variables) {
         for (int lit : extra) s.add(lit);
         s.add(0);
         f.push_back(extra);
-        expected = cdst::testing::brute_force_status(f);
+        expected = zb::testing::sat::brute_force_status(f);
         ASSERT_EQ(s.solve(), expected);
         if (expected == 10) {
             EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
@@ -290,9 +290,9 @@ TEST(cdst_probe, long_implication_chains_in_lrat_mode) {
         EXPECT_TRUE(in.inconsistent);
         EXPECT_TRUE(s.close_proof_trace());
     }
-    std::vector<cdst::testing::lrat_step> steps;
-    ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
-    EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+    std::vector<zb::testing::sat::lrat_step> steps;
+    ASSERT_TRUE(zb::testing::sat::parse_lrat_text(zb::testing::read_bytes(path), steps));
+    EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps));
 }
 
 TEST(cdst_vivify, implied_prefixes_remove_clauses_and_false_literals_are_dropped) {
@@ -333,9 +333,9 @@ TEST(cdst_vivify, long_implication_chains_in_lrat_mode) {
         EXPECT_EQ(in.stats.vivify_strengthened, 1);
         EXPECT_TRUE(s.close_proof_trace());
     }
-    std::vector<cdst::testing::lrat_step> steps;
-    ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
-    EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
+    std::vector<zb::testing::sat::lrat_step> steps;
+    ASSERT_TRUE(zb::testing::sat::parse_lrat_text(zb::testing::read_bytes(path), steps));
+    EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps, false));
     bool shortened = false;
     for (const auto& st : steps) {
         std::vector<int> lits = st.literals;
@@ -367,7 +367,7 @@ TEST(cdst_lucky, each_simple_assignment_is_found_by_its_test) {
         cdst::testing::load(s, c.formula);
         cdst::InternalState& in = *s.get_internal();
         ASSERT_TRUE(in.propagate());
-        const int expected = cdst::testing::brute_force_status(c.formula);
+        const int expected = zb::testing::sat::brute_force_status(c.formula);
         const cdst::status r = in.lucky_phases();
         if (r != cdst::status::sat) {
             EXPECT_EQ(in.level(), 0);
@@ -390,7 +390,7 @@ TEST(cdst_walk, a_walk_finds_a_model_of_a_satisfiable_formula_and_saves_it) {
         SCOPED_TRACE(seed);
         // Clauses satisfied by a planted assignment (odd variables true).
         clause_list f;
-        for (const auto& c : cdst::testing::random_kcnf(seed, 40, 150)) {
+        for (const auto& c : zb::testing::sat::random_kcnf(seed, 40, 150)) {
             bool planted = false;
             for (int lit : c) planted = planted || ((std::abs(lit) % 2 == 1) == (lit > 0));
             if (planted) f.push_back(c);
@@ -602,10 +602,10 @@ TEST(cdst_instantiate, literals_whose_assumption_conflicts_leave_their_clause) {
         EXPECT_TRUE(cdst::testing::model_satisfies(s, f));
         EXPECT_TRUE(s.close_proof_trace());
         // Every strengthening carries a chain the checker accepts.
-        std::vector<cdst::testing::lrat_step> steps;
-        ASSERT_TRUE(cdst::testing::parse_lrat_text(zb::testing::read_bytes(path), steps));
-        EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
-        const bool derived = std::any_of(steps.begin(), steps.end(), [](const cdst::testing::lrat_step& st) {
+        std::vector<zb::testing::sat::lrat_step> steps;
+        ASSERT_TRUE(zb::testing::sat::parse_lrat_text(zb::testing::read_bytes(path), steps));
+        EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps, false));
+        const bool derived = std::any_of(steps.begin(), steps.end(), [](const zb::testing::sat::lrat_step& st) {
             std::vector<int> l = st.literals;
             std::sort(l.begin(), l.end());
             return !st.deletion && l == std::vector<int>({2, 3});
@@ -748,7 +748,7 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
         {"all with walks", with({{"cdst.walk_use", "true"}})},
     };
     std::vector<std::pair<std::string, clause_list>> formulas = {
-        {"php 5 4", cdst::testing::pigeon_hole(5, 4)},
+        {"php 5 4", zb::testing::sat::pigeonhole(5, 4)},
         {"parity 6 contradicted", cdst::testing::parity_chain(6, true)},
         {"parity 7", cdst::testing::parity_chain(7, false)},
         {"odd cycle 2 colours", cdst::testing::colouring(7, 2, false)},
@@ -756,10 +756,10 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
         {"cycle with chords 3 colours", cdst::testing::colouring(7, 3, true)},
     };
     for (unsigned seed = 1; seed <= 8; ++seed)
-        formulas.emplace_back("random " + std::to_string(seed), cdst::testing::random_kcnf(seed, 20, 88));
+        formulas.emplace_back("random " + std::to_string(seed), zb::testing::sat::random_kcnf(seed, 20, 88));
     // Brute force once per formula, not once per option set.
     std::vector<int> expected_status;
-    for (const auto& named : formulas) expected_status.push_back(cdst::testing::brute_force_status(named.second));
+    for (const auto& named : formulas) expected_status.push_back(zb::testing::sat::brute_force_status(named.second));
     for (const auto& [set_name, set] : sets) {
         for (const bool lrat : {false, true}) {
             options o = set;
@@ -789,13 +789,13 @@ TEST(cdst_inprocessing, differential_over_option_sets_with_checked_answers_and_p
                 if (result != 20) continue;
                 const std::string data = zb::testing::read_bytes(path);
                 if (lrat) {
-                    std::vector<cdst::testing::lrat_step> steps;
-                    ASSERT_TRUE(cdst::testing::parse_lrat_text(data, steps));
-                    EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+                    std::vector<zb::testing::sat::lrat_step> steps;
+                    ASSERT_TRUE(zb::testing::sat::parse_lrat_text(data, steps));
+                    EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps));
                 } else {
-                    std::vector<cdst::testing::drat_step> steps;
-                    ASSERT_TRUE(cdst::testing::parse_drat_text(data, steps));
-                    EXPECT_TRUE(cdst::testing::drat_checker(f).check(steps));
+                    std::vector<zb::testing::sat::drat_step> steps;
+                    ASSERT_TRUE(zb::testing::sat::parse_drat_text(data, steps));
+                    EXPECT_TRUE(zb::testing::sat::drat_checker(f).check(steps));
                 }
             }
         }

@@ -24,7 +24,7 @@ TEST(cdst_mends, a_timed_out_solve_does_not_poison_the_next) {
     cdst_env env;
     cd_solver s;
     s.init();
-    load(s, glcs::testing::pigeonhole(9, 8));
+    load(s, zb::testing::sat::pigeonhole(9, 8));
     s.set_search_time_limit(1e-7);
     ASSERT_EQ(s.solve(), 102);
     // Input is still accepted and the next solve with room finishes.
@@ -162,6 +162,26 @@ TEST(cdst_mends, a_header_count_beyond_the_text_reserves_nothing) {
     EXPECT_FALSE(s.read_dimacs());
     EXPECT_TRUE(env.log().contains_part("err desc <clause missing>"));
     EXPECT_LT(s.input->storage->get_input_lits().capacity(), 1000u);
+}
+
+// A variable beyond the solver's limit is refused by every literal-taking
+// call before any per-variable table is sized for it.
+TEST(cdst_mends, a_variable_beyond_the_limit_is_refused) {
+    cdst_env env;
+    cd_solver s;
+    s.init();
+    for (const int lit : {2147483647, -2147483647, 536870913}) {
+        SCOPED_TRACE(lit);
+        EXPECT_FALSE(s.add(lit));
+        EXPECT_FALSE(s.assume(lit));
+        EXPECT_FALSE(s.freeze(lit));
+        EXPECT_TRUE(env.log().contains_part(
+            "Variable of literal <" + std::to_string(lit) + "> is too large (limit 536870912)"));
+    }
+    EXPECT_EQ(s.vars(), 0);
+    ASSERT_TRUE(s.add(1));
+    ASSERT_TRUE(s.add(0));
+    EXPECT_EQ(s.solve(), 10);
 }
 
 }  // namespace

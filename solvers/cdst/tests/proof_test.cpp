@@ -11,8 +11,8 @@
 #include "solvers/cdst/core/internal.h"
 #include "solvers/cdst/tests/cdst_formulas.h"
 #include "solvers/cdst/tests/cdst_test_util.h"
-#include "solvers/cdst/tests/drat_check.h"
-#include "solvers/cdst/tests/lrat_check.h"
+#include "solvers/testing/drat_check.h"
+#include "solvers/testing/lrat_check.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ using cdst::raw_clause;
 using cdst::Tracer;
 using cdst::testing::cdst_env;
 using cdst::testing::clause_list;
-using cdst::testing::drat_checker;
-using cdst::testing::drat_step;
+using zb::testing::sat::drat_checker;
+using zb::testing::sat::drat_step;
 
 std::string bytes(std::initializer_list<unsigned> values) {
     std::string out;
@@ -134,45 +134,8 @@ TEST(cdst_tracer, large_identifiers_take_several_bytes_and_a_missing_file_is_rep
     EXPECT_TRUE(env.logged("Tracer file not found (close). File: <>"));
 }
 
-// The checker of these tests on small hand-made proofs, as text and binary.
-TEST(cdst_drat_checker, accepts_valid_proofs_and_rejects_broken_ones) {
-    const clause_list square = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
-    clause_list rat_ok = square;
-    rat_ok.push_back({-5, 1});
-    clause_list rat_bad = square;
-    rat_bad.push_back({-5, 3});
-    struct proof_case {
-        const char* name;
-        clause_list formula;
-        std::string proof;
-        bool valid;
-    };
-    const std::vector<proof_case> cases = {
-        {"unit then empty", square, "2 0\n0\n", true},
-        {"empty clause too early", square, "0\n", false},
-        {"no empty clause", square, "2 0\n", false},
-        {"literal changed", square, "3 0\n0\n", false},
-        {"needed clause deleted", square, "d 1 2 0\n2 0\n0\n", false},
-        {"deleting a missing clause is harmless", square, "d 7 0\n2 0\n0\n", true},
-        {"lemma by resolution on its first literal", rat_ok, "5 0\n2 0\n0\n", true},
-        {"resolvent not implied", rat_bad, "5 0\n", false},
-    };
-    for (const auto& pc : cases) {
-        SCOPED_TRACE(pc.name);
-        std::vector<drat_step> steps;
-        ASSERT_TRUE(cdst::testing::parse_drat_text(pc.proof, steps));
-        EXPECT_EQ(drat_checker(pc.formula).check(steps), pc.valid);
-        std::vector<drat_step> again;
-        ASSERT_TRUE(cdst::testing::parse_drat_binary(cdst::testing::drat_to_binary(steps), again));
-        EXPECT_EQ(drat_checker(pc.formula).check(again), pc.valid);
-    }
-    std::vector<drat_step> steps;
-    EXPECT_FALSE(cdst::testing::parse_drat_text("1 x 0\n", steps));
-    EXPECT_FALSE(cdst::testing::parse_drat_binary(bytes({0x61, 0x02}), steps));
-}
-
-using cdst::testing::pigeon_hole;
-using cdst::testing::random_kcnf;
+using zb::testing::sat::pigeonhole;
+using zb::testing::sat::random_kcnf;
 
 // Solves `f` (under `assumptions`) with a proof trace; returns the status
 // and leaves the file.
@@ -188,7 +151,7 @@ int solve_traced(const clause_list& f, const std::string& path, const std::vecto
 }
 
 TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeon_hole(6, 5)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeonhole(6, 5)}};
     for (unsigned seed = 1; seed <= 12; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
@@ -201,8 +164,8 @@ TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
             ++unsat;
             const std::string data = zb::testing::read_bytes(path);
             std::vector<drat_step> steps;
-            ASSERT_TRUE(binary ? cdst::testing::parse_drat_binary(data, steps)
-                               : cdst::testing::parse_drat_text(data, steps));
+            ASSERT_TRUE(binary ? zb::testing::sat::parse_drat_binary(data, steps)
+                               : zb::testing::sat::parse_drat_text(data, steps));
             EXPECT_TRUE(drat_checker(f).check(steps));
             // Broken copies: the empty clause removed, or every lemma but
             // the empty clause dropped.
@@ -230,8 +193,8 @@ TEST(cdst_proof, lemmas_of_answers_under_assumptions_check) {
             ++failed;
             std::vector<drat_step> steps;
             const std::string data = zb::testing::read_bytes(path);
-            ASSERT_TRUE(binary ? cdst::testing::parse_drat_binary(data, steps)
-                               : cdst::testing::parse_drat_text(data, steps));
+            ASSERT_TRUE(binary ? zb::testing::sat::parse_drat_binary(data, steps)
+                               : zb::testing::sat::parse_drat_text(data, steps));
             EXPECT_TRUE(drat_checker(f).check(steps, false));
         }
         EXPECT_GE(failed, 1);
@@ -240,7 +203,7 @@ TEST(cdst_proof, lemmas_of_answers_under_assumptions_check) {
 
 // LRAT traces carry the chains of the search; the hint checker replays them.
 TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeon_hole(5, 4)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeonhole(5, 4)}};
     for (unsigned seed = 1; seed <= 6; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
@@ -255,22 +218,22 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
             if (solve_traced(f, path) != 20) continue;
             ++unsat;
             const std::string data = zb::testing::read_bytes(path);
-            std::vector<cdst::testing::lrat_step> steps;
-            ASSERT_TRUE(binary ? cdst::testing::parse_lrat_binary(data, steps)
-                               : cdst::testing::parse_lrat_text(data, steps));
-            EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps));
+            std::vector<zb::testing::sat::lrat_step> steps;
+            ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(data, steps)
+                               : zb::testing::sat::parse_lrat_text(data, steps));
+            EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps));
             // A wrong hint breaks the derivation it belongs to.
             for (auto& st : steps)
                 if (!st.deletion && st.literals.empty() && !st.hints.empty()) st.hints.front() = st.id;
-            EXPECT_FALSE(cdst::testing::lrat_checker(f).check(steps));
+            EXPECT_FALSE(zb::testing::sat::lrat_checker(f).check(steps));
             // Under assumptions no empty clause, but every addition checks.
             const std::string assumed_path = env.path("assumed.lrat");
             if (solve_traced(f, assumed_path, {1, -2, 3, -4, 5}) != 20) continue;
             const std::string assumed = zb::testing::read_bytes(assumed_path);
             steps.clear();
-            ASSERT_TRUE(binary ? cdst::testing::parse_lrat_binary(assumed, steps)
-                               : cdst::testing::parse_lrat_text(assumed, steps));
-            EXPECT_TRUE(cdst::testing::lrat_checker(f).check(steps, false));
+            ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(assumed, steps)
+                               : zb::testing::sat::parse_lrat_text(assumed, steps));
+            EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps, false));
         }
         EXPECT_GE(unsat, 4);
         EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
@@ -279,7 +242,7 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
 }
 
 TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeon_hole(5, 4)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeonhole(5, 4)}};
     for (unsigned seed = 1; seed <= 6; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
@@ -295,20 +258,20 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
             if (solve_traced(f, path) != 20) continue;
             ++unsat;
             const std::string data = zb::testing::read_bytes(path);
-            std::vector<cdst::testing::frat_step> steps;
-            ASSERT_TRUE(binary ? cdst::testing::parse_frat_binary(data, steps)
-                               : cdst::testing::parse_frat_text(data, steps));
+            std::vector<zb::testing::sat::frat_step> steps;
+            ASSERT_TRUE(binary ? zb::testing::sat::parse_frat_binary(data, steps)
+                               : zb::testing::sat::parse_frat_text(data, steps));
             std::size_t originals = 0;
             for (const auto& st : steps) originals += st.kind == 'o' ? 1u : 0u;
             EXPECT_EQ(originals, f.size());
-            EXPECT_TRUE(cdst::testing::check_frat(steps));
+            EXPECT_TRUE(zb::testing::sat::check_frat(steps));
             // A changed literal in the first addition breaks its hints.
             for (auto& st : steps)
                 if (st.kind == 'a' && !st.literals.empty()) {
                     st.literals.front() = -st.literals.front();
                     break;
                 }
-            EXPECT_FALSE(cdst::testing::check_frat(steps));
+            EXPECT_FALSE(zb::testing::sat::check_frat(steps));
         }
         EXPECT_GE(unsat, 4);
       }
@@ -319,7 +282,7 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
 // follow every run and accept every clause: no error line, with chains from
 // the search, from the chain builder, or without chains.
 TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
-    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeon_hole(6, 5)}};
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 6 5", pigeonhole(6, 5)}};
     for (unsigned seed = 1; seed <= 8; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 150));
     const std::vector<std::map<std::string, std::string>> modes = {
@@ -355,6 +318,96 @@ TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
     }
 }
 
+// Compaction moves the units of the variables it removes out of the core;
+// the end of the proof still finalizes them. A pigeonhole formula under a
+// block of units, with compaction due at once, checked by the internal
+// checkers and by the trace's own finalization. Original clauses the store
+// does not keep as given (tautologies, clauses true at the root, clauses
+// with literals false at the root) leave the proof too.
+TEST(cdst_proof, units_moved_out_by_compaction_are_finalized) {
+    clause_list f = pigeonhole(6, 5);
+    for (int v = 31; v <= 60; ++v) f.push_back({v % 2 == 0 ? v : -v});
+    f.push_back({-61, 62, -62});  // a tautology
+    f.push_back({32, 63});        // true at the root
+    f.push_back({-32, 63, 64});   // 32 false at the root: shortened
+    struct mode {
+        const char* name;
+        std::map<std::string, std::string> keys;
+        const char* file;
+    };
+    const mode modes[] = {
+        {"frat", {{"cdst.lrat_use", "true"}, {"cdst.lrat_frat", "true"}}, "proof.frat"},
+        {"frat with external chains",
+         {{"cdst.lrat_use", "true"}, {"cdst.lrat_external_use", "true"}, {"cdst.lrat_frat", "true"}},
+         "proof.frat"},
+        {"lrat", {{"cdst.lrat_use", "true"}}, "proof.lrat"},
+    };
+    for (const mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        std::map<std::string, std::string> keys = m.keys;
+        keys["cdst.binary_mode"] = "false";
+        keys["cdst.compact_int"] = "1";
+        keys["cdst.compact_min"] = "1";
+        keys["cdst.check_internal"] = "true";
+        keys["cdst.check_proof"] = "true";
+        cdst_env env(keys);
+        const std::string path = env.path(m.file);
+        cd_solver s;
+        s.init();
+        ASSERT_TRUE(s.trace_proof(path));
+        cdst::testing::load(s, f);
+        ASSERT_EQ(s.solve(), 20);
+        EXPECT_GT(s.get_internal()->stats.compacts, 0);
+        ASSERT_TRUE(s.close_proof_trace());
+        const std::string data = zb::testing::read_bytes(path);
+        if (std::string(m.file) == "proof.frat") {
+            std::vector<zb::testing::sat::frat_step> steps;
+            ASSERT_TRUE(zb::testing::sat::parse_frat_text(data, steps));
+            EXPECT_TRUE(zb::testing::sat::check_frat(steps));
+            EXPECT_TRUE(zb::testing::sat::frat_finalizes_every_live_clause(steps));
+        } else {
+            std::vector<zb::testing::sat::lrat_step> steps;
+            ASSERT_TRUE(zb::testing::sat::parse_lrat_text(data, steps));
+            EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps));
+        }
+        // The chain builder notes that it never watches the tautology.
+        std::vector<std::string> problems = env.log().problems();
+        std::erase_if(problems, [](const std::string& p) {
+            return p.find("LRAT BUILDER clause not added to watchers:") != std::string::npos && p.find("-61 -62 62") != std::string::npos;
+        });
+        EXPECT_EQ(problems, std::vector<std::string>{});
+    }
+}
+
+// A trace the file cannot take is reported, not passed off as written: a
+// folder cannot be opened, a full device takes no bytes.
+TEST(cdst_proof, a_trace_that_cannot_be_written_is_reported) {
+    struct unwritable_case {
+        const char* name;
+        bool folder;            // the path is the test's folder
+        const char* device;     // else this device
+        bool opened;            // trace_proof's answer
+        const char* message;    // the error line of flush and close
+    };
+    const unwritable_case cases[] = {
+        {"folder", true, nullptr, false, "proof trace already closed"},
+        {"full device", false, "/dev/full", true, "could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", "false"}});
+        const std::string path = c.folder ? env.folder() : std::string(c.device);
+        cd_solver s;
+        s.init();
+        EXPECT_EQ(s.trace_proof(path), c.opened);
+        cdst::testing::load(s, pigeonhole(5, 4));
+        EXPECT_EQ(s.solve(), 20);
+        EXPECT_FALSE(s.flush_proof_trace());
+        EXPECT_FALSE(s.close_proof_trace());
+        EXPECT_TRUE(env.log().contains_part(c.message)) << c.message;
+    }
+}
+
 TEST(cdst_proof, trace_proof_only_right_after_init_and_once) {
     cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", "false"}});
     cd_solver s;
@@ -371,7 +424,8 @@ TEST(cdst_proof, trace_proof_only_right_after_init_and_once) {
     EXPECT_TRUE(s.close_proof_trace());
     EXPECT_FALSE(s.close_proof_trace());
     EXPECT_TRUE(env.logged("proof trace already closed"));
-    EXPECT_EQ(zb::testing::read_bytes(env.path("p.drat")), "0\n");
+    // -1 is shortened to the empty clause; the original then leaves the proof.
+    EXPECT_EQ(zb::testing::read_bytes(env.path("p.drat")), "0\nd -1 0\n");
 
     cd_solver late;
     late.init();

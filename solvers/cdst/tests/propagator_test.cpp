@@ -13,6 +13,7 @@
 
 #include "solvers/cdst/tests/cdst_test_util.h"
 #include "solvers/glcs/tests/glcs_test_util.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ using cdst::testing::cdst_env;
 using cdst::testing::clause_list;
 using cdst::testing::load;
 using cdst::testing::model_satisfies;
-using glcs::testing::brute_force_sat;
-using glcs::testing::random_3cnf;
+using zb::testing::sat::brute_force_status;
+using zb::testing::sat::mirrored;
+using zb::testing::sat::random_kcnf;
 
 using cdst::testing::sat;
 using cdst::testing::unsat;
@@ -158,7 +160,7 @@ TEST(cdst_propagator, clauses_kept_by_a_propagator_give_the_answers_of_the_whole
         for (int i = 0; i < 40; ++i) {
             SCOPED_TRACE("instance " + std::to_string(i));
             const int vars = 10 + i % 5;
-            const clause_list formula = random_3cnf(rng, vars, static_cast<int>(4.2 * vars));
+            const clause_list formula = mirrored(random_kcnf(rng, vars, static_cast<int>(4.2 * vars)));
             clause_list shown;
             clause_list hidden;
             for (std::size_t k = 0; k < formula.size(); ++k) (k % 2 == 0 ? shown : hidden).push_back(formula[k]);
@@ -174,7 +176,7 @@ TEST(cdst_propagator, clauses_kept_by_a_propagator_give_the_answers_of_the_whole
             for (int v = 1; v <= vars; ++v) s.add_observed_var(v);
             load(s, shown);
             for (int lit : assumed) s.assume(lit);
-            const bool expected = brute_force_sat(vars, formula, assumed);
+            const bool expected = brute_force_status(formula, assumed) == 10;
             const std::uint8_t got = s.solve();
             ASSERT_EQ(got, expected ? sat : unsat);
             if (got == sat) {

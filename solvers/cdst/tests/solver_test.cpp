@@ -7,6 +7,7 @@
 
 #include "solvers/cdst/tests/cdst_test_util.h"
 #include "solvers/glcs/tests/glcs_test_util.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ using cdst::testing::cdst_env;
 using cdst::testing::clause_list;
 using cdst::testing::load;
 using cdst::testing::model_satisfies;
-using glcs::testing::brute_force_sat;
-using glcs::testing::random_3cnf;
+using zb::testing::sat::brute_force_status;
+using zb::testing::sat::mirrored;
+using zb::testing::sat::random_kcnf;
 
 using cdst::testing::sat;
 using cdst::testing::unsat;
@@ -65,9 +67,9 @@ TEST(cdst_solver, answers_like_an_independent_decider_under_every_option_set) {
         for (int i = 0; i < 60; ++i) {
             const bool small = i < 40;
             const int vars = small ? 10 + i % 9 : 60 + i % 40;
-            const clause_list formula = random_3cnf(rng, vars, threshold(vars));
+            const clause_list formula = mirrored(random_kcnf(rng, vars, threshold(vars)));
             SCOPED_TRACE("instance " + std::to_string(i));
-            const std::uint8_t expected = small ? (brute_force_sat(vars, formula) ? sat : unsat) : glcs_status(vars, formula);
+            const std::uint8_t expected = small ? (brute_force_status(formula) == 10 ? sat : unsat) : glcs_status(vars, formula);
             cd_solver s;
             s.init();
             load(s, formula);
@@ -92,7 +94,7 @@ TEST(cdst_solver, harder_instances_exercise_reduction_and_collection) {
     std::mt19937 rng(77);
     for (int i = 0; i < 6; ++i) {
         const int vars = 150;
-        const clause_list formula = random_3cnf(rng, vars, threshold(vars));
+        const clause_list formula = mirrored(random_kcnf(rng, vars, threshold(vars)));
         const std::uint8_t expected = glcs_status(vars, formula);
         cd_solver s;
         s.init();
@@ -119,7 +121,7 @@ TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
     std::int64_t compactions = 0;
     for (int i = 0; i < 40; ++i) {
         const int vars = 10 + i % 6;
-        clause_list formula = random_3cnf(rng, vars, static_cast<int>(3.6 * vars));
+        clause_list formula = mirrored(random_kcnf(rng, vars, static_cast<int>(3.6 * vars)));
         cd_solver s;
         s.init();
         load(s, formula);
@@ -139,12 +141,12 @@ TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
             // Expected: some model with the assumptions and one constraint literal.
             bool expected = false;
             if (constraint.empty()) {
-                expected = brute_force_sat(vars, formula, assumed);
+                expected = brute_force_status(formula, assumed) == 10;
             } else {
                 for (int c : constraint) {
                     std::vector<int> with = assumed;
                     with.push_back(c);
-                    expected = expected || brute_force_sat(vars, formula, with);
+                    expected = expected || brute_force_status(formula, with) == 10;
                 }
             }
             const std::uint8_t got = s.solve();
@@ -168,16 +170,16 @@ TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
                     for (int c : constraint) {
                         std::vector<int> with = core;
                         with.push_back(c);
-                        EXPECT_FALSE(brute_force_sat(vars, formula, with)) << "constraint literal " << c;
+                        EXPECT_FALSE(brute_force_status(formula, with) == 10) << "constraint literal " << c;
                     }
                 } else {
-                    EXPECT_FALSE(brute_force_sat(vars, formula, core));
+                    EXPECT_FALSE(brute_force_status(formula, core) == 10);
                 }
             }
             // Sometimes the formula grows between rounds, with units that
             // fix variables and let compaction drop them.
             if (round % 2 == 1) {
-                clause_list more = random_3cnf(rng, vars, 1);
+                clause_list more = mirrored(random_kcnf(rng, vars, 1));
                 if (round % 4 == 3) more.push_back({sign(rng) ? pick(rng) : -pick(rng)});
                 load(s, more);
                 formula.insert(formula.end(), more.begin(), more.end());
@@ -193,7 +195,7 @@ TEST(cdst_solver, incremental_assumptions_and_constraints_match_brute_force) {
 
 TEST(cdst_solver, pigeonhole_is_unsatisfiable_and_a_conflict_budget_stops_early) {
     cdst_env env;
-    const auto php = glcs::testing::pigeonhole(7, 6);
+    const auto php = zb::testing::sat::pigeonhole(7, 6);
     cd_solver s;
     s.init();
     load(s, php);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "solvers/testing/component_fixture.h"
 #include "core/store/param_desc.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
@@ -26,65 +27,9 @@ using glcs::glcs_param;
 using zb::result_status;
 using zb::logs::level_type;
 
-// A real application (root, services, parameters) seen through a root that
-// shares its services but captures the log. Files go below a temporary folder.
-class glcs_component_test : public ::testing::Test {
+class glcs_component_test : public zb::testing::sat::component_fixture<glcs::glcs_algorithm> {
 protected:
-    void SetUp() override {
-        m_folder = zb::testing::make_test_folder("velmar_glcs");
-        m_app = std::make_unique<zb::application>();
-        m_app->set_app_name("glcs_test");
-        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*m_app->get_root(), &m_log));
-        ASSERT_TRUE(m_app->main_init());
-        m_glcs = std::make_unique<glcs::glcs_algorithm>();
-    }
-
-    void TearDown() override {
-        m_glcs.reset();
-        m_view.reset();
-        m_app.reset();
-        std::filesystem::remove_all(m_folder);
-    }
-
-    void apply(const key_map& extra = {}) {
-        ASSERT_TRUE(m_app->init_from_parameters(zb::testing::quiet_keys(path("logs"), extra)));
-    }
-
-    zb::store::i_param_manager& params() const { return *m_app->get_root()->param_manager(); }
-    std::string path(const std::string& name) const { return (m_folder / name).string(); }
-    std::string write_file(const std::string& name, const std::string& text) const {
-        zb::testing::write_bytes(path(name), text);
-        return path(name);
-    }
-
-    static std::shared_ptr<zb::sat::cnf_storage> storage(unsigned vars, unsigned clauses, const std::vector<int>& lits) {
-        auto s = std::make_shared<zb::sat::cnf_storage>();
-        s->set_variable_count(vars);
-        s->set_clause_count(clauses);
-        for (int v : lits) s->add_int(v);
-        s->set_model_name("tiny");
-        return s;
-    }
-
-    result_status run_storage(const std::shared_ptr<zb::sat::cnf_storage>& s) {
-        m_app->set_input_cnf_storage(s);
-        m_app->run_algorithm_solvers(*m_glcs);
-        return m_glcs->get_result_status();
-    }
-
-    result_status run_file(const std::string& file) {
-        m_app->set_input_cnf_storage(nullptr);
-        m_glcs->set_cnf_storage(nullptr);  // a storage of an earlier run stays with the component
-        m_app->set_cnf_file(file);
-        m_app->run_algorithm_solvers(*m_glcs);
-        return m_glcs->get_result_status();
-    }
-
-    std::filesystem::path m_folder;
-    zb::testing::capture_log_manager m_log;
-    std::unique_ptr<zb::application> m_app;
-    std::unique_ptr<zb::testing::test_root> m_view;
-    std::unique_ptr<glcs::glcs_algorithm> m_glcs;
+    glcs_component_test() : component_fixture("velmar_glcs", "glcs_test") {}
 };
 
 TEST_F(glcs_component_test, registers_its_table_and_reads_values_by_key_with_clamping) {
@@ -97,7 +42,7 @@ TEST_F(glcs_component_test, registers_its_table_and_reads_values_by_key_with_cla
     EXPECT_EQ(params().get_inverse_param("glcs.ccmin_mode"), 3025u);
     EXPECT_EQ(params().get_inverse_param("glcs.var_decay"), 3056u);
     EXPECT_EQ(params().get_param_desc(glcs_param::lcm).description, "Use inprocessing vivify");
-    EXPECT_FALSE(m_glcs->is_enabled());
+    EXPECT_FALSE(m_alg->is_enabled());
     EXPECT_FALSE(glcs::glcs_algorithm::is_enable());
     EXPECT_STREQ(glcs::glcs_algorithm::get_name(), "GLCS");
 
@@ -123,7 +68,7 @@ TEST_F(glcs_component_test, registers_its_table_and_reads_values_by_key_with_cla
         EXPECT_DOUBLE_EQ(is_double ? params().get_double(id) : params().get_int(id), c.expected);
     }
     EXPECT_TRUE(params().get_bool(glcs_param::use_elim));
-    EXPECT_TRUE(m_glcs->is_enabled());
+    EXPECT_TRUE(m_alg->is_enabled());
     EXPECT_TRUE(glcs::glcs_algorithm::is_enable());
 
     // A second facade registers nothing new and keeps the values set since.
@@ -137,8 +82,8 @@ TEST_F(glcs_component_test, registers_its_table_and_reads_values_by_key_with_cla
 
 TEST_F(glcs_component_test, a_disabled_component_does_not_run) {
     apply();
-    EXPECT_EQ(m_app->run_algorithm_solvers(*m_glcs), 0);
-    EXPECT_EQ(m_glcs->get_result_status(), result_status::unknown);
+    EXPECT_EQ(m_app->run_algorithm_solvers(*m_alg), 0);
+    EXPECT_EQ(m_alg->get_result_status(), result_status::unknown);
 }
 
 TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
@@ -171,7 +116,7 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
         m_log.reset();
         EXPECT_EQ(run_storage(storage(c.vars, c.clauses, c.lits)), c.expected);
         if (!c.warning.empty()) { EXPECT_EQ(m_log.level_of(c.warning), level_type::warning); }
-        const auto witness = m_glcs->get_witness_data();
+        const auto witness = m_alg->get_witness_data();
         if (c.expected != result_status::sat) continue;
         ASSERT_TRUE(witness != nullptr);
         EXPECT_EQ(witness->res_status, result_status::sat);
@@ -219,7 +164,7 @@ TEST_F(glcs_component_test, both_readers_accept_a_correct_header_and_refuse_a_wr
         SCOPED_TRACE(std::string("shared reader ") + shared);
         apply({{"glcs.algorithm_enable", "true"}, {"glcs.univ_cnf_parser_use", shared}});
         EXPECT_EQ(run_file(good), result_status::sat);
-        EXPECT_TRUE(m_glcs->get_witness_data()->check_witness());
+        EXPECT_TRUE(m_alg->get_witness_data()->check_witness());
         EXPECT_EQ(run_file(unsat), result_status::unsat);
         EXPECT_EQ(run_file(more_vars), result_status::sat);
         EXPECT_EQ(run_file(wrong), result_status::error);
@@ -280,8 +225,8 @@ TEST_F(glcs_component_test, out_of_range_numbers_and_inflated_counts) {
     EXPECT_EQ(m_log.level_of("Input CNF storage declares 1000000000 variables but its clauses use 2: the solver "
                              "takes 2."),
               level_type::warning);
-    ASSERT_TRUE(m_glcs->get_witness_data() != nullptr);
-    EXPECT_EQ(std::vector<int>(m_glcs->get_witness_data()->witness.begin(), m_glcs->get_witness_data()->witness.end()),
+    ASSERT_TRUE(m_alg->get_witness_data() != nullptr);
+    EXPECT_EQ(std::vector<int>(m_alg->get_witness_data()->witness.begin(), m_alg->get_witness_data()->witness.end()),
               (std::vector<int>{-1, 2}));
 }
 
@@ -312,11 +257,11 @@ TEST_F(glcs_component_test, a_huge_luby_increase_saturates_the_restart_limit) {
 TEST_F(glcs_component_test, the_search_time_limit_parameter_times_a_run_out) {
     apply({{"glcs.algorithm_enable", "true"}, {"glcs.search_time_limit", "1"}});
     std::vector<int> lits;
-    for (const auto& clause : glcs::testing::pigeonhole(12, 11)) {
+    for (const auto& clause : zb::testing::sat::pigeonhole(12, 11)) {
         lits.insert(lits.end(), clause.begin(), clause.end());
         lits.push_back(0);
     }
-    const auto clauses = static_cast<unsigned>(glcs::testing::pigeonhole(12, 11).size());
+    const auto clauses = static_cast<unsigned>(zb::testing::sat::pigeonhole(12, 11).size());
     EXPECT_EQ(run_storage(storage(132, clauses, lits)), result_status::timeout);
     EXPECT_TRUE(m_log.contains_part("GLCS search aborted after <local search> timeout: ") ||
                 m_log.contains_part("GLCS solution aborted after <local> timeout: "));

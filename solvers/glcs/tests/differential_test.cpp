@@ -6,16 +6,18 @@
 #include <vector>
 
 #include "solvers/glcs/tests/glcs_test_util.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace {
 
 using glcs::gs_solver;
 using glcs::Lit;
-using glcs::testing::brute_force_sat;
+using zb::testing::sat::brute_force_status;
 using glcs::testing::clause_list;
 using glcs::testing::dimacs_lit;
 using glcs::testing::load;
-using glcs::testing::random_3cnf;
+using zb::testing::sat::mirrored;
+using zb::testing::sat::random_kcnf;
 using glcs::testing::satisfies;
 using zb::result_status;
 
@@ -31,10 +33,10 @@ TEST(glcs_differential, random_3cnf_answers_match_an_independent_decider) {
     for (int i = 0; i < 200; ++i) {
         const bool small = i < 150;
         const int vars = small ? 8 + i % 11 : 20 + i % 16;
-        const clause_list formula = random_3cnf(rng, vars, clauses_at_threshold(vars));
+        const clause_list formula = mirrored(random_kcnf(rng, vars, clauses_at_threshold(vars)));
         SCOPED_TRACE("instance " + std::to_string(i) + " with " + std::to_string(vars) + " variables");
         const bool expected =
-            small ? brute_force_sat(vars, formula) : glcs::testing::dpll(vars, formula).solve();
+            small ? brute_force_status(formula) == 10 : glcs::testing::dpll(vars, formula).solve();
 
         // Assumptions first: a refutation under them must leave the formula open.
         std::uniform_int_distribution<int> pick(1, vars);
@@ -46,7 +48,7 @@ TEST(glcs_differential, random_3cnf_answers_match_an_independent_decider) {
         for (int v : assumed) assumptions.push_back(dimacs_lit(v));
         const result_status under = solver.solveLimited(assumptions, true, false);
         if (small) {
-            const bool expected_under = brute_force_sat(vars, formula, assumed);
+            const bool expected_under = brute_force_status(formula, assumed) == 10;
             ASSERT_EQ(under, expected_under ? result_status::sat : result_status::unsat);
         }
         if (under == result_status::sat) {
@@ -60,7 +62,7 @@ TEST(glcs_differential, random_3cnf_answers_match_an_independent_decider) {
                 ASSERT_TRUE(v == -assumed[0] || (assumed.size() > 1 && v == -assumed[1])) << v;
                 blamed.push_back(-v);
             }
-            if (small) { EXPECT_FALSE(brute_force_sat(vars, formula, blamed)); }
+            if (small) { EXPECT_FALSE(brute_force_status(formula, blamed) == 10); }
         }
 
         const result_status status = solver.solveLimited({}, true, false);
@@ -130,7 +132,7 @@ TEST(glcs_differential, search_variants_agree_on_larger_instances) {
     std::uint64_t made_permanent = 0;
     for (int i = 0; i < 12; ++i) {
         const int vars = 90 + 5 * (i % 4);
-        const clause_list formula = random_3cnf(rng, vars, clauses_at_threshold(vars));
+        const clause_list formula = mirrored(random_kcnf(rng, vars, clauses_at_threshold(vars)));
         SCOPED_TRACE("instance " + std::to_string(i));
         int first = -1;
         for (const auto& v : variants) {

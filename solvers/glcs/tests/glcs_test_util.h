@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the GLCS tests: formulas as lists of DIMACS clauses, loading
-// them into a solver, checking a model, random 3-CNFs and two independent
-// deciders (exhaustive enumeration and a plain DPLL) to compare against.
+// Helpers of the GLCS tests: loading formulas (lists of DIMACS clauses) into
+// a solver, checking a model, and a plain DPLL as an independent decider for
+// formulas too large to enumerate.
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "solvers/glcs/gs_solver.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace glcs::testing {
 
-using clause_list = std::vector<std::vector<int>>;
+using clause_list = zb::testing::sat::clause_list;
 
 inline Lit dimacs_lit(int v) { return mkLit(std::abs(v) - 1, v < 0); }
 
@@ -42,56 +43,6 @@ inline bool satisfies(const zb::zb_vector<lbool>& model, const clause_list& clau
         if (!sat) return false;
     }
     return true;
-}
-
-// Uniform random 3-CNF without repeated variables inside a clause.
-inline clause_list random_3cnf(std::mt19937& rng, int vars, int clauses) {
-    std::uniform_int_distribution<int> pick(1, vars);
-    std::bernoulli_distribution negate(0.5);
-    clause_list out;
-    for (int i = 0; i < clauses; ++i) {
-        std::vector<int> c;
-        while (c.size() < 3) {
-            const int v = pick(rng);
-            bool repeated = false;
-            for (int w : c) repeated = repeated || std::abs(w) == v;
-            if (!repeated) c.push_back(negate(rng) ? -v : v);
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
-// Exhaustive check over all 2^vars assignments (vars <= 24), with the
-// DIMACS literals of `fixed` forced true.
-inline bool brute_force_sat(int vars, const clause_list& clauses, const std::vector<int>& fixed = {}) {
-    std::uint32_t must_true = 0;
-    std::uint32_t must_false = 0;
-    for (int v : fixed) {
-        if (v > 0) must_true |= 1u << (v - 1);
-        else must_false |= 1u << (-v - 1);
-    }
-    if ((must_true & must_false) != 0) return false;
-    for (std::uint32_t a = 0; a < (1u << vars); ++a) {
-        if ((a & must_true) != must_true || (a & must_false) != 0) continue;
-        bool all = true;
-        for (const auto& c : clauses) {
-            bool sat = false;
-            for (int v : c) {
-                const bool value = ((a >> (std::abs(v) - 1)) & 1u) != 0;
-                if (value == (v > 0)) {
-                    sat = true;
-                    break;
-                }
-            }
-            if (!sat) {
-                all = false;
-                break;
-            }
-        }
-        if (all) return true;
-    }
-    return false;
 }
 
 // A plain recursive DPLL with unit propagation, independent of the solver.
@@ -163,21 +114,6 @@ private:
     const clause_list& m_clauses;
     std::vector<int> m_value;
 };
-
-// Pigeonhole: `pigeons` pigeons into `holes` holes; unsatisfiable when
-// pigeons > holes. Variable of pigeon p in hole h: p * holes + h + 1.
-inline clause_list pigeonhole(int pigeons, int holes) {
-    clause_list out;
-    for (int p = 0; p < pigeons; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(p * holes + h + 1);
-        out.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h)
-        for (int p = 0; p < pigeons; ++p)
-            for (int q = p + 1; q < pigeons; ++q) out.push_back({-(p * holes + h + 1), -(q * holes + h + 1)});
-    return out;
-}
 
 // Exposes the solver's internals to the tests that need them.
 class probe_solver : public gs_solver {

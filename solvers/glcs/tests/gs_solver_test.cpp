@@ -47,7 +47,7 @@ TEST(gs_solver, answers_and_witnesses_on_tiny_formulas) {
         {"tautology only", 2, {{1, -1}, {2, -2, 1}}, {}, result_status::sat, {}},
         {"all four binary clauses", 2, {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}}, {}, result_status::unsat, {}},
         {"needs search", 4, {{1, 2, 3}, {-1, -2}, {-2, -3}, {-1, -3}, {1, 2, 4}, {-4, 3}}, {}, result_status::sat, {}},
-        {"pigeons 4 into 3", 12, glcs::testing::pigeonhole(4, 3), {}, result_status::unsat, {}},
+        {"pigeons 4 into 3", 12, zb::testing::sat::pigeonhole(4, 3), {}, result_status::unsat, {}},
         {"assumption kept", 2, {{1, 2}}, {-1}, result_status::sat, {-1, 2}},
         {"assumption refuted by search", 3, {{1, 2}, {1, -2}, {3}}, {3, -1}, result_status::unsat, {}},
         {"assumption false at level 0", 2, {{1}, {1, 2}}, {-1}, result_status::unsat, {}},
@@ -233,7 +233,7 @@ TEST(gs_solver, budgets_stop_between_restarts_and_leave_the_solver_usable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gs_solver solver("budget");
-        load(solver, 72, glcs::testing::pigeonhole(9, 8));
+        load(solver, 72, zb::testing::sat::pigeonhole(9, 8));
         c.set(solver);
         EXPECT_EQ(solver.solve_(true, false), result_status::unknown);
         EXPECT_TRUE(solver.okay());
@@ -242,7 +242,7 @@ TEST(gs_solver, budgets_stop_between_restarts_and_leave_the_solver_usable) {
     }
     // Without budgets the same kind of formula is decided.
     gs_solver solver("no budget");
-    load(solver, 30, glcs::testing::pigeonhole(6, 5));
+    load(solver, 30, zb::testing::sat::pigeonhole(6, 5));
     solver.setConfBudget(1);
     solver.budgetOff();
     EXPECT_EQ(solver.solve_(true, false), result_status::unsat);
@@ -294,7 +294,7 @@ TEST(gs_solver, probes_report_implied_literals_and_restore_the_level) {
 }
 
 TEST(gs_solver, unused_interface_operations_change_nothing) {
-    const clause_list clauses = glcs::testing::pigeonhole(5, 4);
+    const clause_list clauses = zb::testing::sat::pigeonhole(5, 4);
     gs_solver plain("plain");
     gs_solver touched("touched");
     load(plain, 20, clauses);

@@ -29,7 +29,7 @@ protected:
     bool logged_part(const std::string& part) const { return m_log.contains_part(part); }
 
     // Pigeonhole 11 into 10: far beyond a fraction of a second.
-    static void load_hard(gs_solver& solver) { load(solver, 110, glcs::testing::pigeonhole(11, 10)); }
+    static void load_hard(gs_solver& solver) { load(solver, 110, zb::testing::sat::pigeonhole(11, 10)); }
 
     zb::events::dispatcher m_dispatcher;
     zb::testing::capture_log_manager m_log;
@@ -95,7 +95,7 @@ TEST_F(limits_test, a_stopped_global_timer_counts_only_when_it_ran_out) {
         global->running = false;
 
         gs_solver solver("stopped");
-        load(solver, 12, glcs::testing::pigeonhole(4, 3));
+        load(solver, 12, zb::testing::sat::pigeonhole(4, 3));
         EXPECT_EQ(solver.solve_(true, false), c.expected);
         if (c.expected == result_status::timeout) {
             EXPECT_TRUE(m_log.contains("GLCS solution aborted after global timeout: 3.000 (sec)"));

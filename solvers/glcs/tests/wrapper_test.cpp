@@ -74,7 +74,7 @@ TEST(glcs_solver_wrapper, created_solvers_are_named_and_initialised) {
 
 TEST(glcs_solver_wrapper, a_zero_time_allowance_stops_after_the_first_search) {
     solver_wrapper w("allowance");
-    for (const auto& clause : glcs::testing::pigeonhole(9, 8)) {
+    for (const auto& clause : zb::testing::sat::pigeonhole(9, 8)) {
         zb::zb_vector<int> codes;
         for (int v : clause) codes.push_back(2 * (std::abs(v) - 1) + (v < 0 ? 1 : 0));
         w.addClause(codes);

@@ -5,15 +5,13 @@
 // The files are gzip-compressed; they are unpacked into a scratch folder.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "core/testing/gunzip.h"
 #include "core/fs/file_system.h"
 #include "core/store/param_manager.h"
 #include "core/testing/file_fixtures.h"
@@ -24,30 +22,11 @@
 #include "solvers/kova/simplex/simplex_solver.h"
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
 
-extern char** environ;
-
 namespace zb::kova::testing {
 namespace {
 
 constexpr const char* c_corpus = "/work/shared/bench/lp";
 
-// Unpacks a gzip file with "gzip -dc", run directly (no shell), into `to`.
-bool gunzip(const std::string& from, const std::string& to) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char arg0[] = "gzip";
-    char arg1[] = "-dc";
-    std::string source = from;
-    char* argv[] = {arg0, arg1, source.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "gzip", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 struct netlib_case {
     const char* name;
@@ -89,7 +68,7 @@ TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
         SCOPED_TRACE(c.name);
         const std::string gz = std::string(c_corpus) + "/netlib_" + c.name + ".mps.gz";
         const std::string mps = (folder / (std::string(c.name) + ".mps")).string();
-        ASSERT_TRUE(gunzip(gz, mps));
+        ASSERT_TRUE(zb::testing::gunzip(gz, mps));
         kova_algorithm_impl impl;
         ASSERT_TRUE(impl.init_memory() && impl.init());
         impl.set_lp_file_name(mps);

@@ -203,6 +203,9 @@ int ksat_algorithm_impl::app_main() {
         m_result_status = result_status::error;
         return error_code;
     }
+    if (ksat_param::get_bool(param_id::proof_use) && m_start_param.proof_path.empty()) {
+        ZB_LOG_AS(ksat, warning, "app_main", "ksat.proof_use is on but no proof path is given: no proof is written.");
+    }
     m_signal = std::make_shared<portfolio_signal>();
     m_global_timer = find_global_timer();
     auto share = std::make_shared<load_share>();

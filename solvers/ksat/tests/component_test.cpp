@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "core/events/timer.h"
 #include "core/services/i_dispatcher.h"
+#include "solvers/testing/component_fixture.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/cnf_storage.h"
@@ -27,59 +28,31 @@ namespace {
 using key_map = std::map<std::string, std::string>;
 using zb::result_status;
 
-class ksat_component_test : public ::testing::Test {
+class ksat_component_test : public zb::testing::sat::component_fixture<kis::ksat_algorithm> {
 protected:
-    void SetUp() override {
-        m_folder = zb::testing::make_test_folder("velmar_ksat");
-        m_app = std::make_unique<zb::application>();
-        m_app->set_app_name("ksat_test");
-        m_view = std::make_unique<zb::testing::test_root>(zb::testing::with_log(*m_app->get_root(), &m_log));
-        ASSERT_TRUE(m_app->main_init());
-        m_ksat = std::make_unique<kis::ksat_algorithm>();
-    }
-    void TearDown() override {
-        m_ksat.reset();
-        m_view.reset();
-        m_app.reset();
-        std::filesystem::remove_all(m_folder);
-    }
+    ksat_component_test() : component_fixture("velmar_ksat", "ksat_test") {}
+
+    // The component on, with a search time limit, then `extra`.
     void apply(const key_map& extra = {}) {
         key_map keys = {{"ksat.algorithm_enable", "true"}, {"ksat.search_time_limit", "60"}};
         for (const auto& [k, v] : extra) keys[k] = v;
-        ASSERT_TRUE(m_app->init_from_parameters(zb::testing::quiet_keys(path("logs"), keys)));
+        component_fixture::apply(keys);
     }
-    std::string path(const std::string& name) const { return (m_folder / name).string(); }
-
     static std::shared_ptr<zb::sat::cnf_storage> storage(const ksat_test::clauses& cnf) {
-        auto s = std::make_shared<zb::sat::cnf_storage>();
-        s->set_variable_count(static_cast<zb::u64>(ksat_test::max_var(cnf)));
-        s->set_clause_count(static_cast<zb::u64>(cnf.size()));
+        std::vector<int> lits;
         for (const auto& c : cnf) {
-            for (int l : c) s->add_int(l);
-            s->add_int(0);
+            lits.insert(lits.end(), c.begin(), c.end());
+            lits.push_back(0);
         }
-        s->set_model_name("tiny");
-        return s;
+        return component_fixture::storage(static_cast<std::uint64_t>(ksat_test::max_var(cnf)), cnf.size(), lits);
     }
-    result_status run(const ksat_test::clauses& cnf) {
-        m_app->set_input_cnf_storage(storage(cnf));
-        m_app->run_algorithm_solvers(*m_ksat);
-        return m_ksat->get_result_status();
-    }
+    result_status run(const ksat_test::clauses& cnf) { return run_storage(storage(cnf)); }
+    kis::ksat_algorithm_impl& impl() { return m_alg->implementation(); }
     // Runs on a DIMACS file with this text.
-    result_status run_text(const std::string& text) {
-        const std::string file = path("input.cnf");
-        zb::testing::write_bytes(file, text);
-        m_app->set_input_cnf_storage(nullptr);
-        m_ksat->set_cnf_storage(nullptr);
-        m_app->set_cnf_file(file);
-        m_app->run_algorithm_solvers(*m_ksat);
-        return m_ksat->get_result_status();
-    }
-    kis::ksat_algorithm_impl& impl() { return m_ksat->implementation(); }
+    result_status run_text(const std::string& text) { return run_file(write_file("input.cnf", text)); }
     // The witness values satisfy the formula.
     bool witness_satisfies(const ksat_test::clauses& cnf) {
-        const auto& w = m_ksat->get_witness_data();
+        const auto& w = m_alg->get_witness_data();
         if (!w) return false;
         const auto& values = w->get_witness();
         for (const auto& c : cnf) {
@@ -92,47 +65,27 @@ protected:
         }
         return true;
     }
-
-    std::filesystem::path m_folder;
-    zb::testing::capture_log_manager m_log;
-    std::unique_ptr<zb::application> m_app;
-    std::unique_ptr<zb::testing::test_root> m_view;
-    std::unique_ptr<kis::ksat_algorithm> m_ksat;
 };
 
 const ksat_test::clauses c_sat = {{1, 2}, {-1, 3}, {-3, -2}, {2, 4}};
 const ksat_test::clauses c_unsat = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}};
 
-ksat_test::clauses pigeons(int holes) {
-    ksat_test::clauses cnf;
-    auto var = [holes](int p, int h) { return p * holes + h + 1; };
-    for (int p = 0; p <= holes; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
-        cnf.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h) {
-        for (int p = 0; p <= holes; ++p) {
-            for (int q = p + 1; q <= holes; ++q) cnf.push_back({-var(p, h), -var(q, h)});
-        }
-    }
-    return cnf;
-}
+ksat_test::clauses pigeons(int holes) { return zb::testing::sat::pigeonhole(holes + 1, holes); }
 
 TEST_F(ksat_component_test, answers_and_witness_lines) {
     apply({{"ksat.witness_output", "true"}});
-    EXPECT_TRUE(m_ksat->is_enabled());
+    EXPECT_TRUE(m_alg->is_enabled());
     EXPECT_EQ(run(c_sat), result_status::sat);
-    ASSERT_TRUE(m_ksat->get_witness_data());
-    EXPECT_EQ(m_ksat->get_witness_data()->get_witness().size(), 4u);
-    EXPECT_EQ(m_ksat->get_witness_data()->get_algorithm_name(), "ksat");
+    ASSERT_TRUE(m_alg->get_witness_data());
+    EXPECT_EQ(m_alg->get_witness_data()->get_witness().size(), 4u);
+    EXPECT_EQ(m_alg->get_witness_data()->get_algorithm_name(), "ksat");
     EXPECT_TRUE(witness_satisfies(c_sat));
     EXPECT_TRUE(m_log.contains("s SATISFIABLE"));
     EXPECT_TRUE(m_log.contains_part("Solver (id = 1) finished first with result = 10"));
 
     // A second run on the same component answers for its own input.
     EXPECT_EQ(run(c_unsat), result_status::unsat);
-    EXPECT_FALSE(m_ksat->get_witness_data());
+    EXPECT_FALSE(m_alg->get_witness_data());
     EXPECT_EQ(impl().instances().size(), 1u);
 }
 
@@ -225,10 +178,22 @@ TEST_F(ksat_component_test, a_portfolio_without_usable_pcs_file_says_it_runs_one
     }
 }
 
+// Proofs on without a path to write them to: the run goes on without a
+// proof and says so once per run.
+TEST_F(ksat_component_test, proofs_on_without_a_path_warn_once) {
+    const std::string warning = "ksat.proof_use is on but no proof path is given: no proof is written.";
+    apply();
+    EXPECT_EQ(run(pigeons(3)), result_status::unsat);
+    EXPECT_EQ(m_log.count(warning), 0u);
+    ASSERT_TRUE(m_app->get_root()->param_manager()->set_bool(kis::ksat_param::raw(kis::param_id::proof_use), true));
+    EXPECT_EQ(run(pigeons(3)), result_status::unsat);
+    EXPECT_EQ(m_log.count(warning), 1u);
+}
+
 TEST_F(ksat_component_test, an_instance_stopped_on_its_time_limit_answers_timeout) {
     apply({{"ksat.search_time_limit", "1"}});
     EXPECT_EQ(run(pigeons(11)), result_status::timeout);
-    EXPECT_FALSE(m_ksat->get_witness_data());
+    EXPECT_FALSE(m_alg->get_witness_data());
     EXPECT_TRUE(m_log.contains_part("Running time of algorithm has exceeded limited time"));
 }
 
@@ -303,10 +268,10 @@ TEST_F(ksat_component_test, input_errors) {
     auto huge = storage({{1, -2}, {2}});
     huge->set_variable_count(3000000000ULL);
     m_app->set_input_cnf_storage(huge);
-    m_app->run_algorithm_solvers(*m_ksat);
-    EXPECT_EQ(m_ksat->get_result_status(), result_status::sat);
-    ASSERT_TRUE(m_ksat->get_witness_data());
-    EXPECT_EQ(m_ksat->get_witness_data()->get_witness().size(), 2u);
+    m_app->run_algorithm_solvers(*m_alg);
+    EXPECT_EQ(m_alg->get_result_status(), result_status::sat);
+    ASSERT_TRUE(m_alg->get_witness_data());
+    EXPECT_EQ(m_alg->get_witness_data()->get_witness().size(), 2u);
 
     // A variable of 2^29 or more cannot be represented: the run reports 101.
     m_log.reset();

@@ -13,7 +13,9 @@
 
 #include "core/testing/service_env.h"
 #include "solvers/ksat/core/walk.h"
-#include "solvers/ksat/tests/drat_checker.h"
+#include "core/testing/file_fixtures.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+#include "solvers/testing/drat_check.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace kis {
@@ -396,10 +398,10 @@ TEST(Elimination, RoundsCollectTheGarbageClauses) {
         ++unsat;
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<ksat_test::proof_line> lines;
-        ASSERT_TRUE(ksat_test::parse_binary_proof(bytes, lines)) << r.name;
-        ksat_test::drat_checker checker(r.cnf);
-        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_line;
+        std::vector<zb::testing::sat::drat_step> lines;
+        ASSERT_TRUE(zb::testing::sat::parse_drat_binary(bytes, lines)) << r.name;
+        zb::testing::sat::drat_checker checker(r.cnf, zb::testing::sat::drat_rule::rup_only);
+        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_step;
     }
     EXPECT_GT(deleted, 0u);
     EXPECT_GT(collections, rows.size());
@@ -533,10 +535,10 @@ TEST(Elimination, OneSidedDefinitionImpliesThePivot) {
         if (r.proof) {
             std::ifstream in(path, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::vector<ksat_test::proof_line> lines;
-            ASSERT_TRUE(ksat_test::parse_binary_proof(bytes, lines)) << r.name;
-            ksat_test::drat_checker checker(cnf);
-            EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_line;
+            std::vector<zb::testing::sat::drat_step> lines;
+            ASSERT_TRUE(zb::testing::sat::parse_drat_binary(bytes, lines)) << r.name;
+            zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
+            EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_step;
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the KSAT tests: a solver instance over a parameter copy with
-// chosen values, formulas as vectors of clauses, model checks and a brute
-// force answer for small formulas.
+// chosen values, formulas as vectors of clauses and model checks; the
+// formula families and the brute-force answer come from the shared SAT
+// test support.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,10 +15,11 @@
 
 #include "core/store/param_manager.h"
 #include "solvers/ksat/core/ksat_solver.h"
+#include "solvers/testing/sat_formulas.h"
 
 namespace ksat_test {
 
-using clauses = std::vector<std::vector<int>>;
+using clauses = zb::testing::sat::clause_list;
 
 // Every KSAT parameter at its default, then `values` by key; the search time
 // limit is always set.
@@ -65,44 +67,17 @@ inline bool satisfies(const kis::ksat_solver& solver, const clauses& cnf) {
     return true;
 }
 
-inline int max_var(const clauses& cnf) {
-    int n = 0;
-    for (const auto& c : cnf) {
-        for (int l : c) n = std::max(n, std::abs(l));
-    }
-    return n;
-}
+inline int max_var(const clauses& cnf) { return zb::testing::sat::max_variable(cnf); }
 
 // 10 or 20 by trying every assignment (at most 20 variables).
 inline std::uint8_t brute_force(const clauses& cnf) {
-    const int n = max_var(cnf);
-    for (std::uint32_t m = 0; m < (1u << n); ++m) {
-        bool all = true;
-        for (const auto& c : cnf) {
-            bool sat = false;
-            for (int l : c) {
-                const bool v = (m >> (std::abs(l) - 1)) & 1u;
-                sat = sat || (l > 0 ? v : !v);
-            }
-            if (!sat) {
-                all = false;
-                break;
-            }
-        }
-        if (all) return 10;
-    }
-    return 20;
+    return static_cast<std::uint8_t>(zb::testing::sat::brute_force_status(cnf));
 }
 
+// Random 3-CNF with independently drawn literals (repeats and tautologies
+// possible).
 inline clauses random_3cnf(std::mt19937& rng, int vars, int count) {
-    std::uniform_int_distribution<int> var(1, vars), sign(0, 1);
-    clauses cnf;
-    for (int i = 0; i < count; ++i) {
-        std::vector<int> c;
-        for (int k = 0; k < 3; ++k) c.push_back(sign(rng) ? var(rng) : -var(rng));
-        cnf.push_back(c);
-    }
-    return cnf;
+    return zb::testing::sat::random_literal_cnf(rng, vars, count, 3);
 }
 
 }  // namespace ksat_test

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/testing/service_env.h"
-#include "solvers/ksat/tests/drat_checker.h"
+#include "core/testing/file_fixtures.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+#include "solvers/testing/drat_check.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ using kis::stat_id;
 using ksat_test::clauses;
 using switches = std::map<std::string, std::string>;
 
-using ksat_test::read_file;
+using zb::testing::read_bytes;
 
 switches probing_now(const switches& extra = {}) {
     switches s = {{"ksat.debug_mode_use", "true"}, {"ksat.check_level", "2"},  {"ksat.proof_use", "true"},
@@ -108,10 +110,10 @@ TEST(KsatProbing, SubstitutionAndBackboneActOnTinyFormulas) {
         }
         // Refuted by the first round, before any conflict of the search.
         EXPECT_EQ(stats.value(stat_id::conflicts), 0u) << r.name;
-        std::vector<ksat_test::proof_line> lines;
-        ASSERT_TRUE(ksat_test::parse_binary_proof(read_file(path), lines)) << r.name;
-        ksat_test::drat_checker checker(r.cnf);
-        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_line;
+        std::vector<zb::testing::sat::drat_step> lines;
+        ASSERT_TRUE(zb::testing::sat::parse_drat_binary(read_bytes(path), lines)) << r.name;
+        zb::testing::sat::drat_checker checker(r.cnf, zb::testing::sat::drat_rule::rup_only);
+        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_step;
     }
 }
 

@@ -83,18 +83,7 @@ TEST(ksat_profile, search_ticks_follow_propagation_only_while_profiling) {
 
 TEST(ksat_profile, the_highest_level_times_the_steps_of_the_search) {
     // Eight pigeons in seven holes: unsatisfiable after thousands of conflicts.
-    ksat_test::clauses cnf;
-    const int pigeons = 8, holes = 7;
-    for (int i = 0; i < pigeons; ++i) {
-        std::vector<int> c;
-        for (int j = 0; j < holes; ++j) c.push_back(i * holes + j + 1);
-        cnf.push_back(c);
-    }
-    for (int j = 0; j < holes; ++j) {
-        for (int a = 0; a < pigeons; ++a) {
-            for (int b = a + 1; b < pigeons; ++b) cnf.push_back({-(a * holes + j + 1), -(b * holes + j + 1)});
-        }
-    }
+    const ksat_test::clauses cnf = zb::testing::sat::pigeonhole(8, 7);
     auto solver = ksat_test::make_solver(
         {{"ksat.profile_level", "4"}, {"ksat.reduce_init_interval", "50"}, {"ksat.reduce_interval", "50"}});
     ASSERT_TRUE(ksat_test::load(*solver, cnf));

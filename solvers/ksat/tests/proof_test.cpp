@@ -8,17 +8,19 @@
 #include <sstream>
 
 #include "core/testing/service_env.h"
-#include "solvers/ksat/tests/drat_checker.h"
+#include "core/testing/file_fixtures.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+#include "solvers/testing/drat_check.h"
 
 namespace {
 
 using ksat_test::clauses;
 
-using ksat_test::read_file;
+using zb::testing::read_bytes;
 
 struct proof_run {
     std::uint8_t result = 0;
-    std::vector<ksat_test::proof_line> lines;
+    std::vector<zb::testing::sat::drat_step> lines;
 };
 
 proof_run solve_with_proof(zb::testing::service_env& env, const clauses& cnf, bool binary,
@@ -33,8 +35,8 @@ proof_run solve_with_proof(zb::testing::service_env& env, const clauses& cnf, bo
     proof_run run;
     run.result = solver->ksat_solve();
     solver->ksat_release_proof();
-    const std::string bytes = read_file(path);
-    EXPECT_TRUE(binary ? ksat_test::parse_binary_proof(bytes, run.lines) : ksat_test::parse_text_proof(bytes, run.lines));
+    const std::string bytes = read_bytes(path);
+    EXPECT_TRUE(binary ? zb::testing::sat::parse_drat_binary(bytes, run.lines) : zb::testing::sat::parse_drat_text(bytes, run.lines));
     return run;
 }
 
@@ -46,7 +48,7 @@ TEST(ksat_proof, line_encodings) {
     text.write_line(true, {1, -2});
     text.write_line(false, {});
     text.close();
-    EXPECT_EQ(read_file(env.path("t.txt")), "1 -2 0\nd 1 -2 0\n0\n");
+    EXPECT_EQ(read_bytes(env.path("t.txt")), "1 -2 0\nd 1 -2 0\n0\n");
     kis::proof_t binary;
     ASSERT_TRUE(binary.init(env.path("b.drat"), true, false));
     binary.write_line(false, {1, -2});
@@ -57,7 +59,7 @@ TEST(ksat_proof, line_encodings) {
     EXPECT_EQ(binary.deleted, 1u);
     binary.close();
     const std::string expected("a\x02\x05\x00" "d\x07\x00" "a\xc8\x01\xc9\x01\x80\x80\x01\x80\x01\x00" "a\x00", 20);
-    EXPECT_EQ(read_file(env.path("b.drat")), expected);
+    EXPECT_EQ(read_bytes(env.path("b.drat")), expected);
 }
 
 TEST(ksat_proof, unsat_proofs_check_in_both_forms) {
@@ -78,10 +80,10 @@ TEST(ksat_proof, unsat_proofs_check_in_both_forms) {
                                               {"ksat.chrono_levels", chrono}});
                         if (run.result != 20) continue;
                         ++unsat;
-                        ksat_test::drat_checker checker(cnf);
+                        zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
                         EXPECT_TRUE(checker.check(run.lines))
                             << "round " << round << " binary " << binary << " debug " << debug << " compact " << lim
-                            << " chrono " << chrono << " line " << checker.failed_line << " of " << run.lines.size();
+                            << " chrono " << chrono << " line " << checker.failed_step << " of " << run.lines.size();
                     }
                 }
             }
@@ -97,17 +99,17 @@ TEST(ksat_proof, changed_line_fails) {
     proof_run run = solve_with_proof(env, cnf, false);
     ASSERT_EQ(run.result, 20);
     {
-        ksat_test::drat_checker checker(cnf);
+        zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
         EXPECT_TRUE(checker.check(run.lines));
     }
     // The first added line becomes the unit of a variable the formula does not have.
     for (auto& line : run.lines) {
-        if (!line.deleted) {
-            line.lits = {7};
+        if (!line.deletion) {
+            line.literals = {7};
             break;
         }
     }
-    ksat_test::drat_checker checker(cnf);
+    zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
     EXPECT_FALSE(checker.check(run.lines));
 }
 

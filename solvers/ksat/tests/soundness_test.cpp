@@ -13,29 +13,16 @@
 #include <string>
 
 #include "core/testing/service_env.h"
-#include "solvers/ksat/tests/drat_checker.h"
+#include "core/testing/file_fixtures.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+#include "solvers/testing/drat_check.h"
 
 namespace {
 
 using ksat_test::clauses;
 using switches = std::map<std::string, std::string>;
 
-clauses pigeonhole(int holes) {
-    const int pigeons = holes + 1;
-    auto var = [holes](int p, int h) { return p * holes + h + 1; };
-    clauses cnf;
-    for (int p = 0; p < pigeons; ++p) {
-        std::vector<int> c;
-        for (int h = 0; h < holes; ++h) c.push_back(var(p, h));
-        cnf.push_back(c);
-    }
-    for (int h = 0; h < holes; ++h) {
-        for (int p = 0; p < pigeons; ++p) {
-            for (int q = p + 1; q < pigeons; ++q) cnf.push_back({-var(p, h), -var(q, h)});
-        }
-    }
-    return cnf;
-}
+clauses pigeonhole(int holes) { return zb::testing::sat::pigeonhole(holes + 1, holes); }
 
 clauses binary_rich(std::mt19937& rng, int vars, int binaries, int ternaries) {
     std::uniform_int_distribution<int> var(1, vars), sign(0, 1);
@@ -95,7 +82,7 @@ clauses miter(std::mt19937& rng, int inputs, int gates, bool satisfiable) {
     return cnf;
 }
 
-using ksat_test::read_file;
+using zb::testing::read_bytes;
 
 struct family {
     const char* name;
@@ -160,10 +147,10 @@ std::uint64_t solve_verified(zb::testing::service_env& env, const switches& valu
     }
     EXPECT_EQ(result, 20) << where;
     if (result != 20) return count;
-    std::vector<ksat_test::proof_line> lines;
-    EXPECT_TRUE(ksat_test::parse_binary_proof(read_file(path), lines)) << where;
-    ksat_test::drat_checker checker(cnf);
-    EXPECT_TRUE(checker.check(lines)) << where << " line " << checker.failed_line;
+    std::vector<zb::testing::sat::drat_step> lines;
+    EXPECT_TRUE(zb::testing::sat::parse_drat_binary(read_bytes(path), lines)) << where;
+    zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
+    EXPECT_TRUE(checker.check(lines)) << where << " line " << checker.failed_step;
     return count;
 }
 

@@ -14,7 +14,9 @@
 
 #include "core/testing/service_env.h"
 #include "solvers/ksat/core/sweep.h"
-#include "solvers/ksat/tests/drat_checker.h"
+#include "core/testing/file_fixtures.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+#include "solvers/testing/drat_check.h"
 
 namespace kis {
 
@@ -65,7 +67,7 @@ using kis::stat_id;
 using ksat_test::clauses;
 using switches = std::map<std::string, std::string>;
 
-using ksat_test::read_file;
+using zb::testing::read_bytes;
 
 // A probing round at the first step of the search, with sweeping alone
 // among the techniques that could prove the same facts, and a tick budget
@@ -167,10 +169,10 @@ TEST(KsatSweeping, ActsOnTinyFormulas) {
             continue;
         }
         EXPECT_EQ(stats.value(stat_id::conflicts), 0u) << r.name;  // refuted by the first round
-        std::vector<ksat_test::proof_line> lines;
-        ASSERT_TRUE(ksat_test::parse_binary_proof(read_file(path), lines)) << r.name;
-        ksat_test::drat_checker checker(r.cnf);
-        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_line;
+        std::vector<zb::testing::sat::drat_step> lines;
+        ASSERT_TRUE(zb::testing::sat::parse_drat_binary(read_bytes(path), lines)) << r.name;
+        zb::testing::sat::drat_checker checker(r.cnf, zb::testing::sat::drat_rule::rup_only);
+        EXPECT_TRUE(checker.check(lines)) << r.name << " line " << checker.failed_step;
     }
 
     // Switched off, or without probing, sweeping changes nothing.

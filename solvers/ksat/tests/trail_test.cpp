@@ -11,7 +11,9 @@
 
 #include "core/testing/service_env.h"
 #include "solvers/ksat/core/checker.h"
-#include "solvers/ksat/tests/drat_checker.h"
+#include "core/testing/file_fixtures.h"
+#include "solvers/ksat/tests/ksat_test_util.h"
+#include "solvers/testing/drat_check.h"
 
 namespace kis {
 
@@ -95,7 +97,7 @@ namespace {
 using kis::stat_id;
 using kis::trail_access;
 
-using ksat_test::read_file;
+using zb::testing::read_bytes;
 
 TEST(ksat_trail, backtracking_keeps_literals_of_lower_levels) {
     auto solver = ksat_test::make_solver();
@@ -215,15 +217,15 @@ TEST(ksat_trail, strengthening_a_reason_on_the_fly) {
         EXPECT_EQ(solver->ksat_solve(), 20);
         solver->ksat_release_proof();
         EXPECT_EQ(solver->checker()->failed, 0u);
-        std::vector<ksat_test::proof_line> lines;
-        ASSERT_TRUE(ksat_test::parse_binary_proof(read_file(path), lines));
+        std::vector<zb::testing::sat::drat_step> lines;
+        ASSERT_TRUE(zb::testing::sat::parse_drat_binary(read_bytes(path), lines));
         ASSERT_FALSE(lines.empty());
-        std::vector<int> first = lines.front().lits;
+        std::vector<int> first = lines.front().literals;
         std::sort(first.begin(), first.end());
-        EXPECT_FALSE(lines.front().deleted);
+        EXPECT_FALSE(lines.front().deletion);
         EXPECT_EQ(first, c.strengthened);
-        ksat_test::drat_checker checker(cnf);
-        EXPECT_TRUE(checker.check(lines)) << "line " << checker.failed_line;
+        zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
+        EXPECT_TRUE(checker.check(lines)) << "line " << checker.failed_step;
     }
 }
 
@@ -338,17 +340,17 @@ TEST(ksat_trail, conflict_on_level_one_learns_failed_literals) {
         EXPECT_EQ(solver->ksat_solve(), 20);
         solver->ksat_release_proof();
         EXPECT_EQ(solver->checker()->failed, 0u);
-        std::vector<ksat_test::proof_line> lines;
-        ASSERT_TRUE(ksat_test::parse_binary_proof(read_file(path), lines));
+        std::vector<zb::testing::sat::drat_step> lines;
+        ASSERT_TRUE(zb::testing::sat::parse_drat_binary(read_bytes(path), lines));
         ASSERT_GE(lines.size(), c.proof_start.size());
         for (std::size_t i = 0; i < c.proof_start.size(); ++i) {
-            std::vector<int> line = lines[i].lits;
+            std::vector<int> line = lines[i].literals;
             std::sort(line.begin(), line.end());
-            EXPECT_FALSE(lines[i].deleted) << i;
+            EXPECT_FALSE(lines[i].deletion) << i;
             EXPECT_EQ(line, c.proof_start[i]) << i;
         }
-        ksat_test::drat_checker checker(cnf);
-        EXPECT_TRUE(checker.check(lines)) << "line " << checker.failed_line;
+        zb::testing::sat::drat_checker checker(cnf, zb::testing::sat::drat_rule::rup_only);
+        EXPECT_TRUE(checker.check(lines)) << "line " << checker.failed_step;
     }
 }
 

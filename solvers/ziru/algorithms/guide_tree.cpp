@@ -31,6 +31,87 @@ void hand_over(std::vector<link_map>& conn, int from, int to) {
     target.erase(from);
 }
 
+// Rounds of greedy matching over the groups of `work`, each matched pair
+// contracted under a new parent node (the pair's connections handed to the
+// survivor), until one group is left.
+void contract_by_matching(std::vector<link_map>& conn, std::list<int>& work,
+                          std::vector<std::shared_ptr<PartMSU3::TreeNode>>& node) {
+    const std::size_t n = node.size();
+    std::vector<int> mate(n, 0);
+    std::vector<int> stack;
+    while (work.size() >= 2) {
+        for (int v : work) mate[static_cast<std::size_t>(v)] = -1;
+        stack.assign(work.rbegin(), work.rend());
+        while (!stack.empty()) {
+            const int u = stack.back();
+            stack.pop_back();
+            const auto ui = static_cast<std::size_t>(u);
+            int best = -1;
+            double best_weight = -1.0;
+            for (const auto& [k, w] : conn[ui]) {
+                if (!(w > best_weight)) continue;
+                const int m = mate[static_cast<std::size_t>(k)];
+                bool free = m == -1 || m == u;
+                if (!free && m >= 0) {
+                    const auto& other = conn[static_cast<std::size_t>(m)];
+                    const auto found = other.find(k);
+                    free = found == other.end() || w > found->second;
+                }
+                if (free) {
+                    best = k;
+                    best_weight = w;
+                }
+            }
+            if (best < 0) {
+                if (mate[ui] != -1) continue;
+                for (int v : work) {
+                    if (v != u && mate[static_cast<std::size_t>(v)] == -1) {
+                        mate[ui] = v;
+                        mate[static_cast<std::size_t>(v)] = u;
+                        break;
+                    }
+                }
+                continue;
+            }
+            const auto bi = static_cast<std::size_t>(best);
+            if (mate[bi] == u) continue;
+            if (mate[bi] >= 0) {
+                const int c = mate[bi];
+                mate[static_cast<std::size_t>(c)] = -1;
+                stack.push_back(c);
+            }
+            if (mate[ui] >= 0) {
+                const int m = mate[ui];
+                mate[static_cast<std::size_t>(m)] = -1;
+                stack.push_back(m);
+            }
+            mate[ui] = best;
+            mate[bi] = u;
+        }
+        for (auto it = work.begin(); it != work.end();) {
+            const int v = *it;
+            const auto vi = static_cast<std::size_t>(v);
+            if (mate[vi] == -2) {
+                it = work.erase(it);
+                continue;
+            }
+            if (mate[vi] >= 0) {
+                const int c = mate[vi];
+                const auto ci = static_cast<std::size_t>(c);
+                mate[ci] = -2;
+                hand_over(conn, c, v);
+                auto parent = std::make_shared<PartMSU3::TreeNode>();
+                node[vi]->parent = parent;
+                node[ci]->parent = parent;
+                parent->partition_indexes.assign_from(node[vi]->partition_indexes);
+                parent->partition_indexes.insert_to_end(node[ci]->partition_indexes);
+                node[vi] = parent;
+            }
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 void PartMSU3::computeGuideTree(std::deque<std::shared_ptr<TreeNode>>& leaves) {
@@ -116,80 +197,7 @@ void PartMSU3::computeGuideTree(std::deque<std::shared_ptr<TreeNode>>& leaves) {
     for (std::size_t i = 0; i < n; ++i) {
         if (node[i]) leaves.push_back(node[i]);
     }
-    // Rounds of greedy matching, each pair contracted under a new parent.
-    std::vector<int> mate(n, 0);
-    std::vector<int> stack;
-    while (work.size() >= 2) {
-        for (int v : work) mate[static_cast<std::size_t>(v)] = -1;
-        stack.assign(work.rbegin(), work.rend());
-        while (!stack.empty()) {
-            const int u = stack.back();
-            stack.pop_back();
-            const auto ui = static_cast<std::size_t>(u);
-            int best = -1;
-            double best_weight = -1.0;
-            for (const auto& [k, w] : conn[ui]) {
-                if (!(w > best_weight)) continue;
-                const int m = mate[static_cast<std::size_t>(k)];
-                bool free = m == -1 || m == u;
-                if (!free && m >= 0) {
-                    const auto& other = conn[static_cast<std::size_t>(m)];
-                    const auto found = other.find(k);
-                    free = found == other.end() || w > found->second;
-                }
-                if (free) {
-                    best = k;
-                    best_weight = w;
-                }
-            }
-            if (best < 0) {
-                if (mate[ui] != -1) continue;
-                for (int v : work) {
-                    if (v != u && mate[static_cast<std::size_t>(v)] == -1) {
-                        mate[ui] = v;
-                        mate[static_cast<std::size_t>(v)] = u;
-                        break;
-                    }
-                }
-                continue;
-            }
-            const auto bi = static_cast<std::size_t>(best);
-            if (mate[bi] == u) continue;
-            if (mate[bi] >= 0) {
-                const int c = mate[bi];
-                mate[static_cast<std::size_t>(c)] = -1;
-                stack.push_back(c);
-            }
-            if (mate[ui] >= 0) {
-                const int m = mate[ui];
-                mate[static_cast<std::size_t>(m)] = -1;
-                stack.push_back(m);
-            }
-            mate[ui] = best;
-            mate[bi] = u;
-        }
-        for (auto it = work.begin(); it != work.end();) {
-            const int v = *it;
-            const auto vi = static_cast<std::size_t>(v);
-            if (mate[vi] == -2) {
-                it = work.erase(it);
-                continue;
-            }
-            if (mate[vi] >= 0) {
-                const int c = mate[vi];
-                const auto ci = static_cast<std::size_t>(c);
-                mate[ci] = -2;
-                hand_over(conn, c, v);
-                auto parent = std::make_shared<TreeNode>();
-                node[vi]->parent = parent;
-                node[ci]->parent = parent;
-                parent->partition_indexes.assign_from(node[vi]->partition_indexes);
-                parent->partition_indexes.insert_to_end(node[ci]->partition_indexes);
-                node[vi] = parent;
-            }
-            ++it;
-        }
-    }
+    contract_by_matching(conn, work, node);
 }
 
 }  // namespace omsat

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/services/log.h"
+#include "model/sat_limits.h"
 #include "solvers/ziru/param/ziru_param.h"
 
 namespace omsat {
@@ -39,6 +40,13 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     zb::sat::wcnf_storage& s = *wcnf;
     ZB_LOG_AS(msat, info, "fill_maxsat_formula", " Maxsat formula : After reading input WCNF storage: %s", s.to_string());
     const zb::u64 used = s.get_received_variable_max_value();
+    // The formula sizes its tables from the largest variable: one beyond the
+    // limit is refused before anything is sized for it.
+    if (used > static_cast<zb::u64>(zb::sat::c_max_variable)) {
+        ZB_LOG_AS(msat, error, "fill_maxsat_formula", "Variable of literal <%" PRIu64 "> is too large (limit %d)", used,
+                  zb::sat::c_max_variable);
+        return false;
+    }
     const zb::u64 vars = std::max(s.get_variable_count(), used);
     // Every variable becomes a solver variable: a declared count far beyond
     // the variables the clauses use is refused rather than allocated.

@@ -119,6 +119,12 @@ TEST(wcnf_fill, storage_becomes_the_formula) {
         {"sum_reaches_2_63", "p wcnf 1 2\n4611686018427387904 1 0\n4611686018427387904 -1 0\n", false, 0, 0, 0, 0, 0,
          "reaches 2^63"},
         {"nothing_to_solve", "p wcnf 0 0 10\n", false, 0, 0, 0, 0, 0, "The formula holds no clause"},
+        // A variable beyond the limit is refused before the formula sizes
+        // its tables for it.
+        {"largest_int_variable", "p wcnf 2147483647 1\n1 -2147483647 0\n", false, 0, 0, 0, 0, 0,
+         "Variable of literal <2147483647> is too large (limit 536870912)"},
+        {"one_past_the_limit", "p cnf 536870913 1\n536870913 0\n", false, 0, 0, 0, 0, 0,
+         "Variable of literal <536870913> is too large (limit 536870912)"},
     };
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.name);

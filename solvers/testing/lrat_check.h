@@ -7,12 +7,13 @@
 // literals (2|l|+sign), 0, the hints doubled, 0; 'd', the ids doubled, 0.
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace cdst::testing {
+namespace zb::testing::sat {
 
 struct lrat_step {
     bool deletion = false;
@@ -255,4 +256,22 @@ inline bool check_frat(const std::vector<frat_step>& steps) {
     return checker.check(rest);
 }
 
-}  // namespace cdst::testing
+// Every clause still held at the end of a FRAT trace (an 'o' or 'a' step not
+// deleted) is finalized by exactly one 'f' step with its literals, and no
+// other clause is.
+inline bool frat_finalizes_every_live_clause(const std::vector<frat_step>& steps) {
+    std::map<unsigned long long, std::vector<int>> live;
+    std::map<unsigned long long, std::vector<int>> finalized;
+    auto sorted = [](std::vector<int> lits) {
+        std::sort(lits.begin(), lits.end());
+        return lits;
+    };
+    for (const frat_step& s : steps) {
+        if (s.kind == 'o' || s.kind == 'a') live[s.id] = sorted(s.literals);
+        if (s.kind == 'd') live.erase(s.id);
+        if (s.kind == 'f' && !finalized.emplace(s.id, sorted(s.literals)).second) return false;
+    }
+    return live == finalized;
+}
+
+}  // namespace zb::testing::sat

@@ -2,9 +2,10 @@
 // A small forward DRAT checker for the tests, written apart from the solver:
 // every added lemma must be a reverse unit propagation consequence of the
 // clauses present, or a resolution asymmetric tautology on its first
-// literal; deletions remove one matching clause. A proof is accepted only
-// when every lemma checks and the empty clause is among them. Naive
-// propagation over all clauses: meant for small formulas only.
+// literal (unless the checker is built for reverse unit propagation only);
+// deletions remove one matching clause, unknown ones are ignored. A proof is
+// accepted only when every lemma checks and the empty clause is among them.
+// Naive propagation over all clauses: meant for small formulas only.
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace cdst::testing {
+namespace zb::testing::sat {
 
 struct drat_step {
     bool deletion = false;
@@ -89,9 +90,17 @@ inline bool parse_drat_binary(const std::string& bytes, std::vector<drat_step>& 
     return true;
 }
 
+// Which lemmas a checker accepts: reverse unit propagation consequences
+// only, or resolution asymmetric tautologies as well.
+enum class drat_rule { rup_only, rup_or_rat };
+
 class drat_checker {
 public:
-    explicit drat_checker(const std::vector<std::vector<int>>& formula) {
+    // The index of the first step that does not check (-1 while none).
+    long failed_step = -1;
+
+    explicit drat_checker(const std::vector<std::vector<int>>& formula, drat_rule accepted = drat_rule::rup_or_rat)
+        : rule(accepted) {
         for (const auto& c : formula) add(c);
     }
 
@@ -104,7 +113,10 @@ public:
                 remove(s.literals);
                 continue;
             }
-            if (!implied(s.literals)) return false;
+            if (!implied(s.literals)) {
+                failed_step = &s - steps.data();
+                return false;
+            }
             if (s.literals.empty()) empty = true;
             add(s.literals);
         }
@@ -168,7 +180,7 @@ private:
     }
     bool implied(const std::vector<int>& lemma) const {
         if (rup(lemma)) return true;
-        if (lemma.empty()) return false;
+        if (lemma.empty() || rule == drat_rule::rup_only) return false;
         const int pivot = lemma.front();
         for (const auto& entry : present) {
             if (std::find(entry.first.begin(), entry.first.end(), -pivot) == entry.first.end()) continue;
@@ -180,6 +192,7 @@ private:
         return true;
     }
 
+    drat_rule rule;
     std::map<std::vector<int>, int> present;
     int width = 0;
 };
@@ -202,4 +215,4 @@ inline std::string drat_to_binary(const std::vector<drat_step>& steps) {
     return out;
 }
 
-}  // namespace cdst::testing
+}  // namespace zb::testing::sat
