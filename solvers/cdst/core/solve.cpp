@@ -292,9 +292,12 @@ status InternalState::solve(bool preprocess_only) {
     // to solve even without a single clause.
     const bool observing = propagator_connected &&
                            std::any_of(observed_counts.begin(), observed_counts.end(), [](unsigned c) { return c != 0; });
-    // Without a clause (none given, or only tautologies) every assignment
-    // satisfies the formula: the answer is 10 without a search.
-    const bool nothing_to_satisfy = !inconsistent && (max_var == 0 || (count == 0 && !observing));
+    // Without a clause (none given, or only tautologies), assumption or
+    // constraint every assignment satisfies the formula: the answer is 10
+    // without a search. Assumptions may contradict each other, so with them
+    // the search decides.
+    const bool nothing_to_satisfy = !inconsistent && assumptions.empty() && constraint.empty() &&
+                                    (max_var == 0 || (count == 0 && !observing));
     if (nothing_to_satisfy) {
         ZB_LOG_AS(cdst, info, "solve", "No clause to satisfy: the formula is satisfiable. (vars = %d, clauses = %zd)",
                  max_var, count);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <thread>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -172,6 +173,28 @@ TEST(cdst_facade, an_empty_clause_and_empty_formulas) {
         s.add_clause(2, -2);
         EXPECT_EQ(s.solve(), 10);
         EXPECT_EQ(s.get_state(), cdst::SATISFIED);
+    }
+    // Without clauses the assumptions still decide: contradicting ones make
+    // the formula unsatisfiable under them, consistent ones are kept.
+    struct assumption_case {
+        const char* name;
+        std::vector<int> assumed;
+        int expected;
+    };
+    const assumption_case cases[] = {
+        {"contradicting", {1, -1}, 20},
+        {"consistent", {1, -2}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cd_solver s;
+        s.init();
+        s.reserve_vars(2);
+        for (int lit : c.assumed) s.assume(lit);
+        EXPECT_EQ(s.solve(), c.expected);
+        if (c.expected == 10) {
+            for (int lit : c.assumed) EXPECT_GT(s.val(lit), 0);
+        }
     }
 }
 
