@@ -408,7 +408,9 @@ bool answer_cost(const base_factory& manager, const algorithm_base& algorithm, a
         const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
         if (weighted == nullptr || !data || data->is_empty()) return false;
         std::string failure;
-        cost = witness_cost(*weighted, data->get_witness(), failure);
+        std::uint64_t whole = 0;
+        bool exact = true;
+        cost = witness_cost(*weighted, data->get_witness(), failure, whole, exact);
         return failure.empty();
     }
     const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
