@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/corpus.h"
 #include "formats/mps_parser.h"
 #include "formats/tests/mps_test_env.h"
 
 extern char** environ;
 
 namespace {
-
-constexpr const char* c_corpus = "/work/shared/bench";
 
 struct corpus_file {
     const char* path;
@@ -139,12 +138,13 @@ bool gunzip(const std::string& from, const std::string& to) {
 }
 
 TEST(mps_corpus, every_netlib_and_miplib_file_reads_with_its_counts) {
-    if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
+    ZB_REQUIRE_CORPUS("lp");
+    ZB_REQUIRE_CORPUS("mip");
     zb::testing::mps_env env;
     zb::kova::mps_parser parser;
     for (const corpus_file& f : c_files) {
         SCOPED_TRACE(f.path);
-        const std::string gz = std::string(c_corpus) + "/" + f.path;
+        const std::string gz = zb::testing::corpus_path(f.path);
         const std::string mps = env.path(std::filesystem::path(f.path).stem().string());
         ASSERT_TRUE(gunzip(gz, mps));
         env.log().reset();

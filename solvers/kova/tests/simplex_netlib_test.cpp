@@ -16,6 +16,7 @@
 
 #include "core/fs/file_system.h"
 #include "core/store/param_manager.h"
+#include "core/testing/corpus.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/lp_model.h"
@@ -28,8 +29,6 @@ extern char** environ;
 
 namespace zb::kova::testing {
 namespace {
-
-constexpr const char* c_corpus = "/work/shared/bench/lp";
 
 // Unpacks a gzip file with "gzip -dc", run directly (no shell), into `to`.
 bool gunzip(const std::string& from, const std::string& to) {
@@ -72,7 +71,7 @@ const netlib_case c_cases[] = {
 };
 
 TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
-    if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
+    ZB_REQUIRE_CORPUS("lp");
     // A root with a file system (the component reads the file itself) and
     // the KOVA settings at their defaults.
     zb::fs::file_system files;
@@ -87,7 +86,7 @@ TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib");
     for (const netlib_case& c : c_cases) {
         SCOPED_TRACE(c.name);
-        const std::string gz = std::string(c_corpus) + "/netlib_" + c.name + ".mps.gz";
+        const std::string gz = zb::testing::corpus_path(std::string("lp/netlib_") + c.name + ".mps.gz");
         const std::string mps = (folder / (std::string(c.name) + ".mps")).string();
         ASSERT_TRUE(gunzip(gz, mps));
         kova_algorithm_impl impl;
