@@ -11,7 +11,7 @@ ROOT = Path(__file__).resolve().parents[2]
 # Folders that are made by builds and tools, never part of the source tree.
 MADE = {"build", "dist", "logs", "_skbuild", "__pycache__", ".git", ".pytest_cache"}
 # Folders whose sub-folders are listed one by one.
-SPLIT = {"solvers"}
+SPLIT = {"solvers", "src"}
 
 
 def tree_folders():

@@ -72,3 +72,12 @@ def test_the_package_and_the_command_help_work_without_the_extension(bare_packag
     run = run_python("import velmar, sys; from velmar import cli; sys.exit(cli.main(['--help']))", bare_package)
     assert run.returncode == 0, run.stderr
     assert "velmar" in run.stdout
+
+
+def test_the_source_checkout_does_not_shadow_the_installed_package():
+    root = Path(__file__).resolve().parents[2]
+    env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
+    run = subprocess.run([sys.executable, "-c", "import velmar.brisel; print(velmar.brisel.__file__)"], cwd=root,
+                         capture_output=True, text=True, timeout=60, env=env)
+    assert run.returncode == 0, run.stderr
+    assert not Path(run.stdout.strip()).resolve().is_relative_to(root / "src")
