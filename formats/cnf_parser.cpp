@@ -7,6 +7,7 @@
 #include <string>
 #include <new>
 
+#include "core/base/chars.h"
 #include "core/base/stru.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr std::int64_t c_max_literal = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t c_line_data_capacity = 100;
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 // Reads a token of the integer grammar: optional sign, 1 to 19 digits, value
 // within the signed 64-bit range.

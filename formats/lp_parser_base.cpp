@@ -3,17 +3,18 @@
 #include <cmath>
 #include <new>
 
+#include "core/base/chars.h"
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
 #include "core/services/global_root.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "model/lp_storage.h"
 
 namespace zb::kova {
 
 namespace {
 
-bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 }  // namespace
 
@@ -77,7 +78,7 @@ bool lp_parser_base::errors_reported() const { return reader_error_count() != er
 bool lp_parser_base::load_data(const std::string& file_name) {
     error_mark = reader_error_count();
     if (file_name.empty()) {
-        LP_LOG(warning, "File name is empty");
+        READER_LOG(warning, "File name is empty");
         return false;
     }
     verbose_mode = get_bool_param(c_param_linear_parser_verbose_mode, false);
@@ -90,7 +91,7 @@ bool lp_parser_base::load_data(const std::string& file_name) {
         storage.reset();
     }
     if (!storage) {
-        LP_LOG(error, "Unable to create LP storage from file <%s>", file_name);
+        READER_LOG(error, "Unable to create LP storage from file <%s>", file_name);
         return false;
     }
     storage->set_file_name(file_name);
@@ -98,14 +99,14 @@ bool lp_parser_base::load_data(const std::string& file_name) {
     if (stru::get_file_name_without_ext(file_name, model_name) && !model_name.empty()) {
         storage->set_model_name(model_name);
     }
-    if (verbose_mode) LP_LOG(info, "LP storage name = <%s>", storage->get_model_name());
+    if (verbose_mode) READER_LOG(info, "LP storage name = <%s>", storage->get_model_name());
 
     global_root* root = global_root::s_instance;
     fs::i_file_system* files = root != nullptr ? root->file_system() : nullptr;
     std::shared_ptr<fs::i_file> file = files != nullptr ? files->open_read_file(file_name) : nullptr;
     const std::uint64_t size = file ? file->get_file_size() : 0;
     if (!file || size == 0) {
-        LP_LOG(warning, "Unable to open and read file: <%s>", file_name);
+        READER_LOG(warning, "Unable to open and read file: <%s>", file_name);
         return false;
     }
 
@@ -124,7 +125,7 @@ bool lp_parser_base::load_data(const std::string& file_name) {
     }
     if (count != size || file_data.empty()) {
         if (count < file_data.size()) file_data.resize(count);
-        LP_LOG(warning, "Unable to read all data from file: <%s>", file_name);
+        READER_LOG(warning, "Unable to read all data from file: <%s>", file_name);
         is_ok = false;
         error_text = "Unable to read all data from file";
         return false;
@@ -132,42 +133,42 @@ bool lp_parser_base::load_data(const std::string& file_name) {
 
     std::string short_name;
     stru::get_file_name_from_path(file_name, short_name);
-    LP_LOG(info, " data from file : <%s>. File size = %zu bytes. Begin data:\n%s", short_name,
-           static_cast<std::size_t>(file_data.size()), file_data.substr(0, 256));
+    READER_LOG(info, " data from file : <%s>. File size = %zu bytes. Begin data:\n%s", short_name,
+               static_cast<std::size_t>(file_data.size()), file_data.substr(0, 256));
     storage->set_file_size(file_data.size());
     return true;
 }
 
 bool lp_parser_base::final_check() const {
     if (!storage) {
-        LP_LOG(error, "Matrix storage is null when final check.");
+        READER_LOG(error, "Matrix storage is null when final check.");
         return false;
     }
-    LP_LOG(info, "After reading, checking and cleaning Matrix storage: %s", storage->to_string());
-    LP_LOG(info, "Number of bytes that were read from file <%s> = %zu", storage->get_file_name(),
-           static_cast<std::size_t>(data_pos));
+    READER_LOG(info, "After reading, checking and cleaning Matrix storage: %s", storage->to_string());
+    READER_LOG(info, "Number of bytes that were read from file <%s> = %zu", storage->get_file_name(),
+               static_cast<std::size_t>(data_pos));
     return true;
 }
 
 bool lp_parser_base::basic_saving_to_file(std::string& file_name, const std::string& extension) {
     if (!storage || storage->get_row_count() == 0 || storage->get_col_count() == 0 ||
         storage->get_cell_count() == 0 || storage->get_objective_count() == 0) {
-        LP_LOG(error, "LP storage for <%s> file is empty! (saving to file: <%s>)", extension, file_name);
+        READER_LOG(error, "LP storage for <%s> file is empty! (saving to file: <%s>)", extension, file_name);
         return false;
     }
     if (!file_name.empty()) {
-        if (verbose_mode) LP_LOG(info, "Parser: full path to save file: <%s>", file_name);
+        if (verbose_mode) READER_LOG(info, "Parser: full path to save file: <%s>", file_name);
         return true;
     }
     global_root* root = global_root::s_instance;
     logs::i_log_manager* log = root != nullptr ? root->log_manager() : nullptr;
     const std::string log_name = log != nullptr ? log->get_log_file_name() : std::string();
     if (log_name.empty()) {
-        LP_LOG(warning, "Log file name is empty! Unable to create file name for <%s>.", extension);
+        READER_LOG(warning, "Log file name is empty! Unable to create file name for <%s>.", extension);
         return false;
     }
     const std::string& model_name = storage->get_model_name();
-    if (model_name.empty()) LP_LOG(warning, "Model name from <%s> saving is empty!", extension);
+    if (model_name.empty()) READER_LOG(warning, "Model name from <%s> saving is empty!", extension);
     // The model name comes from the input: path separators and control
     // characters in it must not steer the file into another folder.
     std::string safe = model_name;
@@ -175,7 +176,7 @@ bool lp_parser_base::basic_saving_to_file(std::string& file_name, const std::str
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
     }
     file_name = log_name + "_(" + safe + ")_out." + extension;
-    if (verbose_mode) LP_LOG(info, "Parser: generated full path to save file: <%s>", file_name);
+    if (verbose_mode) READER_LOG(info, "Parser: generated full path to save file: <%s>", file_name);
     return true;
 }
 
@@ -192,10 +193,10 @@ void lp_parser_base::clear_lp_storage() { storage.reset(); }
 bool lp_parser_base::next_number_word(std::string_view line, u64& pos, u64& first, u64& last) const {
     if (pos >= line.size()) return false;
     u64 p = pos;
-    while (p < line.size() && is_blank_or_tab(line[p])) ++p;
+    while (p < line.size() && is_blank(line[p])) ++p;
     if (p >= line.size() || line[p] == comment_char) return false;
     first = p;
-    while (p < line.size() && !is_blank_or_tab(line[p])) ++p;
+    while (p < line.size() && !is_blank(line[p])) ++p;
     last = p;
     pos = p;
     return true;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/base/stru.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "formats/lp_text_parser.h"
 #include "formats/mps_parser.h"
 #include "formats/mpsc_parser.h"
@@ -58,7 +58,7 @@ bool lp_parser_system::init() {
         if (!create_parser(static_cast<parser_type>(k))) all_created = false;
     }
     if (!all_created) {
-        LP_LOG(error, "Unable to create %d LP parsers!", parser_count);
+        READER_LOG(error, "Unable to create %d LP parsers!", parser_count);
         return false;
     }
     return true;
@@ -67,7 +67,7 @@ bool lp_parser_system::init() {
 bool lp_parser_system::create_parser(parser_type type) {
     std::shared_ptr<lp_parser_base> parser = create_linear_parser(type);
     if (!parser) {
-        LP_LOG(error, "Memory allocation error for <%s> parser!", get_parser_type_name(type));
+        READER_LOG(error, "Memory allocation error for <%s> parser!", get_parser_type_name(type));
         return false;
     }
     parsers[type] = parser;
@@ -76,19 +76,19 @@ bool lp_parser_system::create_parser(parser_type type) {
 
 std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::string& file_name) {
     if (file_name.empty()) {
-        LP_LOG(warning, "Input LP file name is empty! (Parser system)");
+        READER_LOG(warning, "Input LP file name is empty! (Parser system)");
         return nullptr;
     }
     std::string extension;
     get_path_extension(file_name, extension);
     const parser_type type = get_parser_type(extension);
     if (type == parser_type::unknown) {
-        LP_LOG(error, "Such LP parser for extension <%s> was not created.", extension);
+        READER_LOG(error, "Such LP parser for extension <%s> was not created.", extension);
         return nullptr;
     }
     const auto found = parsers.find(type);
     if (found == parsers.end() || !found->second) {
-        LP_LOG(error, "This LP parser for extension <%s>(%d) was not found!", extension, type_number(type));
+        READER_LOG(error, "This LP parser for extension <%s>(%d) was not found!", extension, type_number(type));
         return nullptr;
     }
     lp_parser_base& parser = *found->second;
@@ -96,24 +96,24 @@ std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::
     const bool parsed = parser.parse_file_data(file_name);
     std::shared_ptr<zb::lp::lp_storage> storage = parser.storage;
     if (!parsed || !storage) {
-        if (storage) LP_LOG(notice, "     LP storage : %s", storage->to_string_ex());
-        LP_LOG(error, "Failed parse data from <%s>(%d) file: <%s>", extension, type_number(type), file_name);
+        if (storage) READER_LOG(notice, "     LP storage : %s", storage->to_string_ex());
+        READER_LOG(error, "Failed parse data from <%s>(%d) file: <%s>", extension, type_number(type), file_name);
         return nullptr;
     }
     if (is_storage_empty(*storage)) {
-        LP_LOG(error, "Failed load data from file <%s>. LP storage is empty", file_name);
+        READER_LOG(error, "Failed load data from file <%s>. LP storage is empty", file_name);
         return nullptr;
     }
     if (!storage->build_var_map()) {
-        LP_LOG(error, "Failed build variable map of LP storage from file: <%s>", file_name);
+        READER_LOG(error, "Failed build variable map of LP storage from file: <%s>", file_name);
         return nullptr;
     }
     storage->validate_data();
-    LP_LOG(notice, "     LP storage : %s", storage->to_string_ex());
+    READER_LOG(notice, "     LP storage : %s", storage->to_string_ex());
     if (get_bool_param(c_param_saving_statistics, false)) {
         const bool saved = storage->save_input_statistics();
-        LP_LOG(info, "statistics data : of LP storage has been %s filled in.",
-               saved ? "successfully" : "unsuccessfully");
+        READER_LOG(info, "statistics data : of LP storage has been %s filled in.",
+                   saved ? "successfully" : "unsuccessfully");
     }
     parser.clear_lp_storage();
     return storage;
@@ -122,7 +122,7 @@ std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::
 bool lp_parser_system::save_to_file(const std::shared_ptr<zb::lp::lp_storage>& storage,
                                     const std::string& file_name, parser_type type) {
     if (!storage || is_storage_empty(*storage)) {
-        LP_LOG(error, "LP storage for saving file <%s> is empty!", file_name);
+        READER_LOG(error, "LP storage for saving file <%s> is empty!", file_name);
         return false;
     }
     std::string extension;
@@ -131,19 +131,19 @@ bool lp_parser_system::save_to_file(const std::shared_ptr<zb::lp::lp_storage>& s
         get_path_extension(file_name, extension);
         type = get_parser_type(extension);
         if (type == parser_type::unknown) {
-            LP_LOG(error, "Such LP parser for extension <%s> was not created.", extension);
+            READER_LOG(error, "Such LP parser for extension <%s> was not created.", extension);
             return false;
         }
         path = file_name;
     } else {
         if (type == parser_type::none || type == parser_type::unknown) {
-            LP_LOG(error, "File name to save is empty and parser type is unknown!");
+            READER_LOG(error, "File name to save is empty and parser type is unknown!");
             return false;
         }
         extension = get_parser_type_name(type);
         path = storage->get_file_name();
         if (path.empty()) {
-            LP_LOG(error, "File name from LP storage is empty!");
+            READER_LOG(error, "File name from LP storage is empty!");
             return false;
         }
         stru::crop_file_extension(path);
@@ -152,13 +152,13 @@ bool lp_parser_system::save_to_file(const std::shared_ptr<zb::lp::lp_storage>& s
     }
     const auto found = parsers.find(type);
     if (found == parsers.end() || !found->second) {
-        LP_LOG(error, "Such LP parser for extension <%s>(%d) was not found!", extension, type_number(type));
+        READER_LOG(error, "Such LP parser for extension <%s>(%d) was not found!", extension, type_number(type));
         return false;
     }
     lp_parser_base& parser = *found->second;
 
     storage->validate_data();
-    LP_LOG(info, "     LP storage : was saved - %s", storage->to_string_ex());
+    READER_LOG(info, "     LP storage : was saved - %s", storage->to_string_ex());
     parser.set_storage(storage);
     const bool saved = parser.save_data_to_file(path);
     parser.clear_lp_storage();

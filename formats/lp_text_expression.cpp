@@ -11,7 +11,8 @@
 #include <cstring>
 
 #include "core/base/stru.h"
-#include "formats/lp_text_log.h"
+#include "core/base/chars.h"
+#include "formats/reader_log.h"
 #include "formats/lp_text_parser.h"
 #include "model/lp_storage.h"
 
@@ -32,8 +33,8 @@ bool is_operator_char(char c) {
     }
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using zb::is_blank;
+using zb::is_digit;
 bool is_name_end(char c) { return is_blank(c) || c == '*' || c == '^'; }
 
 u64 skip_blanks(std::string_view text, u64 pos, u64 end) {
@@ -103,14 +104,14 @@ bool ibm_lp_parser::parse_full_expression(std::string& text, const name_string& 
         if (!factor_ok) {
             result = false;
         } else if (!quad_text.empty() && !parse_quadratic_part(quad_text, factor, divide)) {
-            LP_LOG(error, "Error parsing quadratic expression: \"%s\". Row name <%s>", get_clipped_text(quad_text),
-                   name);
+            READER_LOG(error, "Error parsing quadratic expression: \"%s\". Row name <%s>", get_clipped_text(quad_text),
+                       name);
             result = false;
         }
         line_number = saved_line_number;
     } else if (!quad_text.empty()) {
-        LP_LOG(error, "Quadratic coefficients in constraint <%s> is not supported. Expression: \"%s\"", name,
-               get_clipped_text(quad_text));
+        READER_LOG(error, "Quadratic coefficients in constraint <%s> is not supported. Expression: \"%s\"", name,
+                   get_clipped_text(quad_text));
     }
     return result;
 }
@@ -124,8 +125,8 @@ bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_
     if (open == std::string::npos) return true;
     const std::size_t close = text.find(']', open + 1);
     if (close == std::string::npos) {
-        LP_LOG_AS("parse_full_expression", error, "Symbol ']' after symbol '[' (pos = %zu) not found!",
-                  static_cast<std::size_t>(open));
+        READER_LOG_AS("parse_full_expression", error, "Symbol ']' after symbol '[' (pos = %zu) not found!",
+                      static_cast<std::size_t>(open));
         return true;
     }
 
@@ -143,15 +144,15 @@ bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_
         const double value = stru::scan_double(factor_text, error);
         cut_end = q;
         if (error || std::isnan(value)) {
-            LP_LOG_AS("parse_full_expression", error,
-                      "Factor <%s> after symbol ']' (pos = %zu) is not a number. Expression: \"%s\"", factor_text,
-                      static_cast<std::size_t>(close), get_clipped_text(text));
+            READER_LOG_AS("parse_full_expression", error,
+                          "Factor <%s> after symbol ']' (pos = %zu) is not a number. Expression: \"%s\"", factor_text,
+                          static_cast<std::size_t>(close), get_clipped_text(text));
             ok = false;
         } else if (text[op] == '/') {
             if (zb::lp::is_near_zero(value)) {
-                LP_LOG_AS("parse_full_expression", error,
-                          "Divisor after symbol ']' (pos = %zu) is zero. Expression: \"%s\"",
-                          static_cast<std::size_t>(close), get_clipped_text(text));
+                READER_LOG_AS("parse_full_expression", error,
+                              "Divisor after symbol ']' (pos = %zu) is zero. Expression: \"%s\"",
+                              static_cast<std::size_t>(close), get_clipped_text(text));
                 ok = false;
             } else {
                 factor = value;
@@ -189,13 +190,13 @@ bool ibm_lp_parser::parse_quadratic_part(const std::string& quad_text, double fa
 
 bool ibm_lp_parser::parsing_expression(const std::string& text, const term_consumer& consumer) {
     if (!consumer) {
-        LP_LOG(error, "Expression unit function is empty (invalid)! Expression: \"%s\"", get_clipped_text(text));
+        READER_LOG(error, "Expression unit function is empty (invalid)! Expression: \"%s\"", get_clipped_text(text));
         return false;
     }
     const std::size_t comma = text.find(',');
     if (comma != std::string::npos) {
-        LP_LOG(error, "Commas ',' are not allowed in variable names and numbers. (pos = %zu)",
-               static_cast<std::size_t>(comma));
+        READER_LOG(error, "Commas ',' are not allowed in variable names and numbers. (pos = %zu)",
+                   static_cast<std::size_t>(comma));
         return false;
     }
 
@@ -222,8 +223,8 @@ bool ibm_lp_parser::parsing_expression(const std::string& text, const term_consu
             // A sign at the very end is ignored; a sign right after a sign is
             // reported and starts the next term.
             if (pos >= n) break;
-            LP_LOG(error, "Unexpected sign [%c] (pos: %zu) in expression \"%s\". \t__ Info: %s", text[pos],
-                   static_cast<std::size_t>(pos), get_clipped_text(text), get_position_text());
+            READER_LOG(error, "Unexpected sign [%c] (pos: %zu) in expression \"%s\". \t__ Info: %s", text[pos],
+                       static_cast<std::size_t>(pos), get_clipped_text(text), get_position_text());
             continue;
         }
         if (!parse_term(text, pos, term_end, sign, unit)) return false;
@@ -251,9 +252,9 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
         const bool error = read.ec != std::errc() || read.ptr != term.data() + pos;
         const u64 after = skip_blanks(term, pos, n);
         if (error || (after < n && (is_digit(term[after]) || term[after] == '.'))) {
-            LP_LOG_AS("parsing_expression", error,
-                      "Coefficient in string \"%s\" is not a number (pos: %zu)! \t__ Info: %s", std::string(term),
-                      static_cast<std::size_t>(first), get_position_text());
+            READER_LOG_AS("parsing_expression", error,
+                          "Coefficient in string \"%s\" is not a number (pos: %zu)! \t__ Info: %s", std::string(term),
+                          static_cast<std::size_t>(first), get_position_text());
             return false;
         }
         pos = after;
@@ -269,8 +270,8 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
     u64 name_end = name_start;
     while (name_end < n && !is_name_end(term[name_end])) ++name_end;
     if (name_end == name_start) {
-        LP_LOG_AS("parsing_expression", error, "Variable name in string \"%s\" is empty (pos: %zu)! \t__ Info: %s",
-                  std::string(term), static_cast<std::size_t>(first + name_start), get_position_text());
+        READER_LOG_AS("parsing_expression", error, "Variable name in string \"%s\" is empty (pos: %zu)! \t__ Info: %s",
+                      std::string(term), static_cast<std::size_t>(first + name_start), get_position_text());
         return false;
     }
 
@@ -280,9 +281,9 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
     if (caret != std::string::npos) {
         const u64 digits = skip_blanks(term, caret + 1, n);
         if (digits >= n || !is_digit(term[digits])) {
-            LP_LOG_AS("parsing_expression", error,
-                      "Power of variable after symbol '^' (pos: %zu) is not a number. String \"%s\" \t__ Info: %s",
-                      static_cast<std::size_t>(first + caret), std::string(term), get_position_text());
+            READER_LOG_AS("parsing_expression", error,
+                          "Power of variable after symbol '^' (pos: %zu) is not a number. String \"%s\" \t__ Info: %s",
+                          static_cast<std::size_t>(first + caret), std::string(term), get_position_text());
             return false;
         }
         u64 power_end = digits;
@@ -290,25 +291,24 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
         bool error = false;
         const int power = stru::scan_int(std::string(term.substr(digits, power_end - digits)), error);
         if (error || power != 2) {
-            LP_LOG_AS("parsing_expression", error,
-                      "Power of variable (%d) is not equal to 2. String \"%s\" (pos: %zu) \t__ Info: %s", power,
-                      std::string(term),
-                      static_cast<std::size_t>(first + name_start), get_position_text());
+            READER_LOG_AS("parsing_expression", error,
+                          "Power of variable (%d) is not equal to 2. String \"%s\" (pos: %zu) \t__ Info: %s", power,
+                          std::string(term), static_cast<std::size_t>(first + name_start), get_position_text());
             return false;
         }
         square = true;
     }
 
     if (name_end - name_start > c_name_limit) {
-        LP_LOG_AS("parsing_expression", warning, "Variable name is too long (%d > %d limit): %s",
-                  static_cast<int>(name_end - name_start), static_cast<int>(c_name_limit),
-                  get_clipped_text(term.substr(name_start)));
+        READER_LOG_AS("parsing_expression", warning, "Variable name is too long (%d > %d limit): %s",
+                      static_cast<int>(name_end - name_start), static_cast<int>(c_name_limit),
+                      get_clipped_text(term.substr(name_start)));
     }
     if (is_non_finite_word(term.substr(name_start, name_end - name_start))) {
-        LP_LOG_AS("parsing_expression", error,
-                  "Coefficient <%s> in string \"%s\" is not a finite number (pos: %zu)! \t__ Info: %s",
-                  std::string(term.substr(name_start, name_end - name_start)), std::string(term),
-                  static_cast<std::size_t>(first + name_start), get_position_text());
+        READER_LOG_AS("parsing_expression", error,
+                      "Coefficient <%s> in string \"%s\" is not a finite number (pos: %zu)! \t__ Info: %s",
+                      std::string(term.substr(name_start, name_end - name_start)), std::string(term),
+                      static_cast<std::size_t>(first + name_start), get_position_text());
         return false;
     }
     unit.name1.setn(term.data() + name_start,
@@ -322,12 +322,11 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
             ++rest;
         }
         if (rest < n) {
-            LP_LOG_AS("parsing_expression", error,
-                      "Too many variables in one item {%s} of %s file: <%s>^2 and {%s} (pos: %zu) are ignored. "
-                      "\t__ Info: %s",
-                      std::string(term), parser_name, unit.name1, std::string(term.substr(rest)),
-                      static_cast<std::size_t>(first + rest),
-                      get_position_text());
+            READER_LOG_AS("parsing_expression", error,
+                          "Too many variables in one item {%s} of %s file: <%s>^2 and {%s} (pos: %zu) are ignored. "
+                          "\t__ Info: %s",
+                          std::string(term), parser_name, unit.name1, std::string(term.substr(rest)),
+                          static_cast<std::size_t>(first + rest), get_position_text());
         }
     } else {
         u64 second = name_end;
@@ -336,15 +335,15 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
             u64 second_end = second;
             while (second_end < n && !is_name_end(term[second_end])) ++second_end;
             if (second_end - second > c_name_limit) {
-                LP_LOG_AS("parsing_expression", warning, "Second variable name is too long (%d > %d): %s",
-                          static_cast<int>(second_end - second), static_cast<int>(c_name_limit),
-                          get_clipped_text(term.substr(second)));
+                READER_LOG_AS("parsing_expression", warning, "Second variable name is too long (%d > %d): %s",
+                              static_cast<int>(second_end - second), static_cast<int>(c_name_limit),
+                              get_clipped_text(term.substr(second)));
             }
             if (is_non_finite_word(term.substr(second, second_end - second))) {
-                LP_LOG_AS("parsing_expression", error,
-                          "Coefficient <%s> in string \"%s\" is not a finite number (pos: %zu)! \t__ Info: %s",
-                          std::string(term.substr(second, second_end - second)), std::string(term),
-                          static_cast<std::size_t>(first + second), get_position_text());
+                READER_LOG_AS("parsing_expression", error,
+                              "Coefficient <%s> in string \"%s\" is not a finite number (pos: %zu)! \t__ Info: %s",
+                              std::string(term.substr(second, second_end - second)), std::string(term),
+                              static_cast<std::size_t>(first + second), get_position_text());
                 return false;
             }
             unit.name2.setn(term.data() + second,
@@ -353,11 +352,11 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
             u64 rest = second_end;
             while (rest < n && (is_blank(term[rest]) || term[rest] == '*')) ++rest;
             if (rest < n) {
-                LP_LOG_AS("parsing_expression", error,
-                          "Too many variables in one item {%s} of %s file: <%s>, <%s> and {%s} (pos: %zu) are "
-                          "ignored. \t__ Info: %s",
-                          std::string(term), parser_name, unit.name1, unit.name2, std::string(term.substr(rest)),
-                          static_cast<std::size_t>(first + rest), get_position_text());
+                READER_LOG_AS("parsing_expression", error,
+                              "Too many variables in one item {%s} of %s file: <%s>, <%s> and {%s} (pos: %zu) are "
+                              "ignored. \t__ Info: %s",
+                              std::string(term), parser_name, unit.name1, unit.name2, std::string(term.substr(rest)),
+                              static_cast<std::size_t>(first + rest), get_position_text());
             }
         }
     }
@@ -370,9 +369,10 @@ void ibm_lp_parser::check_var_name(const name_string& name) const {
     std::size_t bad = 0;
     while (bad < name.size() && !is_operator_char(text[bad])) ++bad;
     if (bad == name.size()) return;
-    LP_LOG(warning,
-           "Variable name <%s> has invalid character [%c] (pos: %d) for %s format. Name is used as is. \t__ Info: %s",
-           name, text[bad], static_cast<int>(bad), parser_name, get_position_text());
+    READER_LOG(
+        warning,
+        "Variable name <%s> has invalid character [%c] (pos: %d) for %s format. Name is used as is. \t__ Info: %s",
+        name, text[bad], static_cast<int>(bad), parser_name, get_position_text());
 }
 
 zb::u64 ibm_lp_parser::get_new_var(const name_string& name, bool& existed) {
@@ -394,15 +394,15 @@ bool ibm_lp_parser::add_new_objective_item(const expr_unit& unit) {
     }
     if (!unit.name2.empty()) {
         if (unit.name2 == unit.name1) {
-            LP_LOG(error,
-                   "Objective item has squared variable <%s> outside [ ] brackets in %s file. Power is ignored. "
-                   "\t__ Info: %s",
-                   unit.name1, parser_name, get_position_text());
+            READER_LOG(error,
+                       "Objective item has squared variable <%s> outside [ ] brackets in %s file. Power is ignored. "
+                       "\t__ Info: %s",
+                       unit.name1, parser_name, get_position_text());
         } else {
-            LP_LOG(error,
-                   "Objective item has more than one variable: <%s> and <%s> outside [ ] brackets in %s file. Only "
-                   "<%s> is used. \t__ Info: %s",
-                   unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
+            READER_LOG(error,
+                       "Objective item has more than one variable: <%s> and <%s> outside [ ] brackets in %s file. Only "
+                       "<%s> is used. \t__ Info: %s",
+                       unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
         }
     }
     bool existed = false;
@@ -411,8 +411,8 @@ bool ibm_lp_parser::add_new_objective_item(const expr_unit& unit) {
     const double previous = storage->get_objective_coef(column);
     const bool summed = existed && zb::lp::is_non_zero(previous);
     if (summed) {
-        LP_LOG(warning, "Variable <%s> is duplicated in objective function! Prev coef = %f __ Info: %s", unit.name1,
-               previous, get_position_text());
+        READER_LOG(warning, "Variable <%s> is duplicated in objective function! Prev coef = %f __ Info: %s", unit.name1,
+                   previous, get_position_text());
         coef += previous;
     }
     if (zb::lp::is_non_zero(coef)) {
@@ -430,10 +430,11 @@ bool ibm_lp_parser::add_new_quad_objective_item(const expr_unit& unit) {
         return true;
     }
     if (unit.name2.empty()) {
-        LP_LOG(error,
-               "Quad item with variable <%s> inside [ ] brackets has no second variable in %s file. Item is skipped. "
-               "\t__ Info: %s",
-               unit.name1, parser_name, get_position_text());
+        READER_LOG(
+            error,
+            "Quad item with variable <%s> inside [ ] brackets has no second variable in %s file. Item is skipped. "
+            "\t__ Info: %s",
+            unit.name1, parser_name, get_position_text());
         return false;
     }
     bool existed = false;
@@ -448,8 +449,8 @@ bool ibm_lp_parser::add_new_cell(const name_string& a_row_name, const expr_unit&
     if (row >= storage->get_row_count() || view(storage->row_infos[row].name) != view(a_row_name)) {
         row = row_map.find(view(a_row_name));
         if (row == name_index_table::npos) {
-            LP_LOG(error, "There is no row (equation) with this name <%s> in %s file! \t__ Info: %s", a_row_name,
-                   parser_name, get_position_text());
+            READER_LOG(error, "There is no row (equation) with this name <%s> in %s file! \t__ Info: %s", a_row_name,
+                       parser_name, get_position_text());
             return false;
         }
     }
@@ -461,15 +462,16 @@ bool ibm_lp_parser::add_new_cell(const name_string& a_row_name, const expr_unit&
     }
     if (!unit.name2.empty()) {
         if (unit.name2 == unit.name1) {
-            LP_LOG(error,
-                   "Item of row <%s> has squared variable <%s> in %s file. Quadratic constraints are not supported, "
-                   "power is ignored. \t__ Info: %s",
-                   a_row_name, unit.name1, parser_name, get_position_text());
+            READER_LOG(
+                error,
+                "Item of row <%s> has squared variable <%s> in %s file. Quadratic constraints are not supported, "
+                "power is ignored. \t__ Info: %s",
+                a_row_name, unit.name1, parser_name, get_position_text());
         } else {
-            LP_LOG(error,
-                   "Item of row <%s> has more than one variable: <%s> and <%s> in %s file. Only <%s> is used. \t__ "
-                   "Info: %s",
-                   a_row_name, unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
+            READER_LOG(error,
+                       "Item of row <%s> has more than one variable: <%s> and <%s> in %s file. Only <%s> is used. \t__ "
+                       "Info: %s",
+                       a_row_name, unit.name1, unit.name2, parser_name, unit.name1, get_position_text());
         }
     }
     bool existed = false;
@@ -485,9 +487,10 @@ bool ibm_lp_parser::add_new_cell(const name_string& a_row_name, const expr_unit&
     }
     double& value = row_terms.terms[place].second;
     if (zb::lp::is_non_zero(value)) {
-        LP_LOG(warning,
-               "Variable <%s> is duplicated in row <%s> of %s file: coefficients are summed (%s + %s). \t__ Info: %s",
-               unit.name1, a_row_name, parser_name, coef_text(value), coef_text(unit.coef), get_position_text());
+        READER_LOG(
+            warning,
+            "Variable <%s> is duplicated in row <%s> of %s file: coefficients are summed (%s + %s). \t__ Info: %s",
+            unit.name1, a_row_name, parser_name, coef_text(value), coef_text(unit.coef), get_position_text());
     }
     value += unit.coef;
     return true;

@@ -8,8 +8,9 @@
 #include <unordered_map>
 
 #include "core/base/stru.h"
+#include "core/base/chars.h"
 #include "core/base/time.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "formats/lp_text_parser.h"
 #include "model/lp_storage.h"
 
@@ -24,7 +25,7 @@ constexpr u64 c_npos = ~u64{0};
 // reader reserve memory the model will never use.
 constexpr u64 c_max_reserve = u64{1} << 16;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 u64 skip_blanks(const std::string& text, u64 pos) {
     while (pos < text.size() && is_blank(text[pos])) ++pos;
@@ -150,8 +151,9 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
         if (data_section == section::sos) {
             if (!sos_reported) {
                 sos_reported = true;
-                LP_LOG(warning, "Special ordered sets are not supported in %s file: section <%s> is skipped. \t__ Info: %s",
-                       parser_name, get_section_name(section::sos), get_position_text());
+                READER_LOG(warning,
+                           "Special ordered sets are not supported in %s file: section <%s> is skipped. \t__ Info: %s",
+                           parser_name, get_section_name(section::sos), get_position_text());
             }
             continue;
         }
@@ -163,7 +165,7 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
         if (current_line.find(':', first) != std::string::npos) {
             u64 word_end = first;
             if (!get_word(label, current_line, word_end) || label.empty()) {
-                LP_LOG(warning, "Line name not found! \t__ Info: %s", get_position_text());
+                READER_LOG(warning, "Line name not found! \t__ Info: %s", get_position_text());
                 continue;
             }
             const u64 colon = skip_blanks(current_line, word_end);
@@ -174,10 +176,10 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
                 drop_unfinished_row("parse_file_data", "Row <%s> has no right part before row <%s>. \t__ Info: %s",
                                     label.c_str());
             } else if (data_section == section::objective && has_non_blank(statement_text)) {
-                LP_LOG(warning,
-                       "Objective function gets a second name <%s> in %s file: the text gathered before it is "
-                       "dropped. \t__ Info: %s",
-                       label, parser_name, get_position_text());
+                READER_LOG(warning,
+                           "Objective function gets a second name <%s> in %s file: the text gathered before it is "
+                           "dropped. \t__ Info: %s",
+                           label, parser_name, get_position_text());
                 is_ok = false;
             }
             statement_text.clear();
@@ -189,14 +191,14 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
                 if (has_label) {
                     storage->set_objective_name(label.c_str());
                     if (show_load_info) {
-                        LP_LOG(info, "   %s file : Objective function name = <%s> in line %d", parser_name, label,
-                               as_int(line_number));
+                        READER_LOG(info, "   %s file : Objective function name = <%s> in line %d", parser_name, label,
+                                   as_int(line_number));
                     }
                 }
                 const std::size_t sign = find_sign(current_line, text_pos);
                 if (sign != std::string::npos) {
-                    LP_LOG(warning, "Equal or inequality sign found in pos <%zu>. \t__ Info: %s",
-                           static_cast<std::size_t>(sign), get_position_text());
+                    READER_LOG(warning, "Equal or inequality sign found in pos <%zu>. \t__ Info: %s",
+                               static_cast<std::size_t>(sign), get_position_text());
                 }
                 if (text_start < current_line.size()) statement_text.append(current_line, text_start);
                 break;
@@ -248,13 +250,13 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
     if (storage->get_objective_name().empty()) storage->set_objective_name("obj");
     storage->validate_data();
     const bool names_ok = storage->check_column_infos();
-    if (!names_ok) LP_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+    if (!names_ok) READER_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
     check_for_empty_rows();
     const u64 data_size = file_data.size();
     std::string().swap(file_data);
-    LP_LOG(notice, " %s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
-           parser_name, end_reached ? "OK" : "no <END>", static_cast<std::size_t>(storage->get_cell_count()),
-           static_cast<std::size_t>(data_size), get_duration_text(end_time - start_time));
+    READER_LOG(notice, " %s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
+               parser_name, end_reached ? "OK" : "no <END>", static_cast<std::size_t>(storage->get_cell_count()),
+               static_cast<std::size_t>(data_size), get_duration_text(end_time - start_time));
 
     // Any error reported during the read (a dropped term, an unexpected sign)
     // means the model is not the one in the file.
@@ -279,8 +281,8 @@ bool ibm_lp_parser::handle_keyword_line(const std::string& line) {
         if (after < line.size()) {
             storage->set_model_name(line.substr(after));
             if (show_load_info) {
-                LP_LOG_AS("parse_file_data", info, "Model name from %s file = <%s>", parser_name,
-                          storage->get_model_name());
+                READER_LOG_AS("parse_file_data", info, "Model name from %s file = <%s>", parser_name,
+                              storage->get_model_name());
             }
         }
         set_new_data_section(word, next);
@@ -320,8 +322,8 @@ void ibm_lp_parser::read_objective_text(const char* function) {
 
     const name_string name(storage->get_objective_name());
     if (!parse_full_expression(statement_text, name, true)) {
-        LP_LOG_AS(function, error, "Error parsing objective function in %s file. \t__ Info: %s", parser_name,
-                  get_position_text());
+        READER_LOG_AS(function, error, "Error parsing objective function in %s file. \t__ Info: %s", parser_name,
+                      get_position_text());
         error_text = "Objective function parsing error";
         is_ok = false;
     }
@@ -329,8 +331,8 @@ void ibm_lp_parser::read_objective_text(const char* function) {
 
 bool ibm_lp_parser::set_new_data_section(const std::string& keyword, lp_data_section a_section) {
     if (show_load_info) {
-        LP_LOG(info, "   %s file : tag <%s>[code=%d] in line %d", parser_name, to_lower(keyword),
-               static_cast<int>(a_section), as_int(line_number));
+        READER_LOG(info, "   %s file : tag <%s>[code=%d] in line %d", parser_name, to_lower(keyword),
+                   static_cast<int>(a_section), as_int(line_number));
     }
     if (data_section == section::constraints) {
         drop_unfinished_row("set_new_data_section", "Row <%s> has no right part before tag <%s>. \t__ Info: %s",
@@ -358,7 +360,7 @@ void ibm_lp_parser::drop_unfinished_row(const char* function, const char* format
     const bool unfinished = has_non_blank(statement_text) || row_sign != zb::lp::ineq_type::unknown ||
                             !row_name.empty();
     if (unfinished) {
-        LP_LOG_AS(function, warning, format, row_name, next, get_position_text());
+        READER_LOG_AS(function, warning, format, row_name, next, get_position_text());
         is_ok = false;
     }
     row_sign = zb::lp::ineq_type::unknown;
@@ -381,7 +383,7 @@ bool ibm_lp_parser::parse_row(const std::string& line, u64 position) {
     const zb::lp::ineq_type type = get_inequality_sign_type(decisive);
     if (type == zb::lp::ineq_type::unknown) {
         line_pos = sign;
-        LP_LOG(warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive, get_position_text());
+        READER_LOG(warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive, get_position_text());
         row_name.clear();
         statement_text.clear();
         return false;
@@ -397,7 +399,7 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
     const name_string name = row_name;
     row_name.clear();
     if (position >= line.size()) {
-        LP_LOG(warning, "Line has no right part. \t__ Info: %s", get_position_text());
+        READER_LOG(warning, "Line has no right part. \t__ Info: %s", get_position_text());
         statement_text.clear();
         return false;
     }
@@ -409,16 +411,16 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
     const double rhs = stru::scan_double(rhs_text, error);
     if (error || std::isnan(rhs)) {
         line_pos = position;
-        LP_LOG(warning, "Right part <%s> of row <%s> is not a number in %s file. \t__ Info: %s",
-               get_clipped_text(rhs_text), name, parser_name, get_position_text());
+        READER_LOG(warning, "Right part <%s> of row <%s> is not a number in %s file. \t__ Info: %s",
+                   get_clipped_text(rhs_text), name, parser_name, get_position_text());
         statement_text.clear();
         return false;
     }
 
     const u64 existing = row_map.find(view(name));
     if (existing != name_index_table::npos) {
-        LP_LOG(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file! \t__ Info: %s", name,
-               static_cast<std::size_t>(existing), parser_name, get_position_text());
+        READER_LOG(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file! \t__ Info: %s", name,
+                   static_cast<std::size_t>(existing), parser_name, get_position_text());
         statement_text.clear();
         return false;
     }
@@ -426,8 +428,8 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
     const u64 row = storage->add_row_info(type, name);
     storage->set_row_rhs(row, rhs);
     if (!row_map.insert(view(name), row)) {
-        LP_LOG(warning, "Duplicate row name <%s> (index = %zu)! \t__ Info: %s", name,
-               static_cast<std::size_t>(row), get_position_text());
+        READER_LOG(warning, "Duplicate row name <%s> (index = %zu)! \t__ Info: %s", name, static_cast<std::size_t>(row),
+                   get_position_text());
         statement_text.clear();
         return false;
     }
@@ -463,15 +465,15 @@ bool ibm_lp_parser::parse_bound(const std::string& line, u64 position) {
         operand_start = skip_blanks(line, run_end);
         if (operand_start >= line.size()) {
             line_pos = at;
-            LP_LOG_AS("parse_bound", warning, missing_format, get_position_text());
+            READER_LOG_AS("parse_bound", warning, missing_format, get_position_text());
             return false;
         }
         const std::string decisive = line.substr(at, std::min<u64>(run_end - at, 2));
         relation = get_inequality_sign_type(decisive);
         if (relation == zb::lp::ineq_type::unknown) {
             line_pos = at;
-            LP_LOG_AS("parse_bound", warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive,
-                      get_position_text());
+            READER_LOG_AS("parse_bound", warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive,
+                          get_position_text());
             return false;
         }
         operand_end = operand_start;
@@ -540,10 +542,10 @@ bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const std::string& lef
 bool ibm_lp_parser::add_bound_info(zb::lp::ineq_type kind, const name_string& name, double value) {
     const u64 column = col_map.find(view(name));
     if (column == name_index_table::npos) {
-        LP_LOG(warning,
-               "Variable <%s> of section <%s> is not used in the objective function or in constraints of %s file: "
-               "bound is skipped. \t__ Info: %s",
-               name, c_tag_bounds, parser_name, get_position_text());
+        READER_LOG(warning,
+                   "Variable <%s> of section <%s> is not used in the objective function or in constraints of %s file: "
+                   "bound is skipped. \t__ Info: %s",
+                   name, c_tag_bounds, parser_name, get_position_text());
         return true;
     }
     if (value >= 1e20) value = zb::lp::c_infinity;
@@ -598,10 +600,10 @@ bool ibm_lp_parser::parse_var_type(lp_data_section a_section, const std::string&
         if (word.empty()) continue;
         const u64 found = col_map.find(view(word));
         if (found == name_index_table::npos) {
-            LP_LOG(warning,
-                   "Variable <%s> of section <%s> is not used in the objective function or in constraints of %s "
-                   "file: type is skipped. \t__ Info: %s",
-                   word, get_section_name(a_section), parser_name, get_position_text());
+            READER_LOG(warning,
+                       "Variable <%s> of section <%s> is not used in the objective function or in constraints of %s "
+                       "file: type is skipped. \t__ Info: %s",
+                       word, get_section_name(a_section), parser_name, get_position_text());
             continue;
         }
         switch (a_section) {
@@ -619,8 +621,8 @@ bool ibm_lp_parser::parse_var_type(lp_data_section a_section, const std::string&
                 storage->set_var_as_semi_int(found);
                 break;
             default:
-                LP_LOG(warning, "Unknown data section <%d>. \t__ Info: %s", static_cast<int>(a_section),
-                       get_position_text());
+                READER_LOG(warning, "Unknown data section <%d>. \t__ Info: %s", static_cast<int>(a_section),
+                           get_position_text());
                 result = false;
                 break;
         }

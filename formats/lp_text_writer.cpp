@@ -16,7 +16,7 @@
 #include "core/base/stru.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "formats/lp_text_parser.h"
 #include "model/lp_storage.h"
 
@@ -237,7 +237,7 @@ bool ibm_lp_parser::save_data_to_file(const std::string& file_name) {
     const u64 cols = model.get_col_count();
     std::size_t problems = 0;
     auto report = [&](const std::string& text) {
-        if (problems < c_max_reported_items) LP_LOG_AS("save_data_to_file", error, "%s", text);
+        if (problems < c_max_reported_items) READER_LOG_AS("save_data_to_file", error, "%s", text);
         ++problems;
     };
 
@@ -307,8 +307,8 @@ bool ibm_lp_parser::save_data_to_file(const std::string& file_name) {
         for (u64 k = 0; k < model.cells.size(); ++k) {
             const auto& cell = model.cells[k];
             if (cell.row >= rows || cell.col >= cols) {
-                LP_LOG(warning, "Cell [%zu, %zu] lies outside the rows or columns of the model: it is not written.",
-                       static_cast<std::size_t>(cell.row), static_cast<std::size_t>(cell.col));
+                READER_LOG(warning, "Cell [%zu, %zu] lies outside the rows or columns of the model: it is not written.",
+                           static_cast<std::size_t>(cell.row), static_cast<std::size_t>(cell.col));
                 continue;
             }
             if (!is_finite(cell.value)) {
@@ -335,8 +335,8 @@ bool ibm_lp_parser::save_data_to_file(const std::string& file_name) {
         }
     }
     if (problems > 0) {
-        LP_LOG(error, "%zu items of the model cannot be written in %s format: file <%s> is not written.",
-               problems, parser_name, path);
+        READER_LOG(error, "%zu items of the model cannot be written in %s format: file <%s> is not written.", problems,
+                   parser_name, path);
         return false;
     }
 
@@ -449,7 +449,7 @@ bool ibm_lp_parser::save_data_to_file(const std::string& file_name) {
     global_root* root = global_root::s_instance;
     fs::i_file_system* files = root != nullptr ? root->file_system() : nullptr;
     if (files == nullptr) {
-        LP_LOG(error, "Unable to save data to file <%s>: no file system.", path);
+        READER_LOG(error, "Unable to save data to file <%s>: no file system.", path);
         std::string().swap(file_data);
         return false;
     }
@@ -457,8 +457,8 @@ bool ibm_lp_parser::save_data_to_file(const std::string& file_name) {
     const std::size_t size = text.size();
     std::string().swap(file_data);
     if (written) {
-        LP_LOG(info, "%s data [size = %zu] successfully saved to file <%s>. Saving duration = %s", parser_name, size,
-               path, get_duration_text(get_system_time() - start_time));
+        READER_LOG(info, "%s data [size = %zu] successfully saved to file <%s>. Saving duration = %s", parser_name,
+                   size, path, get_duration_text(get_system_time() - start_time));
     }
     return written;
 }

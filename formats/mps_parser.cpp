@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/base/ssb.h"
-#include "formats/mps_log.h"
+#include "formats/reader_log.h"
 
 namespace zb::kova {
 
@@ -100,14 +100,14 @@ const char* mps_parser::get_bound_str(mps_bound_type type) {
 
 bool mps_parser::add_row(const name_type& name, zb::lp::ineq_type type) {
     if (const std::size_t found = row_map.find(view_of(name)); found != name_index_map::npos) {
-        MPS_LOG_INFO(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file!", name, found,
-                     parser_name);
+        READER_LOG_INFO(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file!", name, found,
+                        parser_name);
         return false;
     }
     if (type == zb::lp::ineq_type::objective) {
         if (ignored_map.contains(view_of(name))) {
-            MPS_LOG_INFO(warning, "Equation (row) name <%s> is duplicated in set of <ignored row names> in %s file!",
-                         name, parser_name);
+            READER_LOG_INFO(warning, "Equation (row) name <%s> is duplicated in set of <ignored row names> in %s file!",
+                            name, parser_name);
             return true;
         }
         ignored_map.emplace(view_of(name), ignored_rows.size());
@@ -136,10 +136,10 @@ std::size_t mps_parser::find_or_add_column(std::string_view name, bool is_intege
             index = found;
             existed = true;
             if (index != last_column) {
-                MPS_LOG_INFO(warning,
-                             "Column <%s> (index = %zu) of %s file is repeated: records of one column must not be "
-                             "split by other columns.",
-                             std::string(name), index, parser_name);
+                READER_LOG_INFO(warning,
+                                "Column <%s> (index = %zu) of %s file is repeated: records of one column must not be "
+                                "split by other columns.",
+                                std::string(name), index, parser_name);
             }
         } else {
             name_type column_name;
@@ -154,9 +154,9 @@ std::size_t mps_parser::find_or_add_column(std::string_view name, bool is_intege
         zb::lp::column_info& column = storage->col_info(index);
         if (column.var_type != zb::lp::var_type::integer) {
             if (existed) {
-                MPS_LOG_INFO(warning,
-                             "Column <%s> of %s file has records outside and inside the <%s> pair: column is integer.",
-                             std::string(name), parser_name, c_tag_marker);
+                READER_LOG_INFO(
+                    warning, "Column <%s> of %s file has records outside and inside the <%s> pair: column is integer.",
+                    std::string(name), parser_name, c_tag_marker);
             }
             column.var_type = zb::lp::var_type::integer;
         }
@@ -175,10 +175,10 @@ bool mps_parser::add_cell_value(std::string_view row, std::string_view column, d
     if (zb::lp::is_near_zero(value)) {
         ++zero_cells;
         if (verbose_mode) {
-            MPS_LOG_INFO(warning,
-                         "Value of cell with {row name <%s>; column name <%s> } in %s file is zero! (Total zero "
-                         "cells = %zu)",
-                         std::string(row), std::string(column), parser_name, zero_cells);
+            READER_LOG_INFO(warning,
+                            "Value of cell with {row name <%s>; column name <%s> } in %s file is zero! (Total zero "
+                            "cells = %zu)",
+                            std::string(row), std::string(column), parser_name, zero_cells);
         }
         return false;
     }
@@ -187,7 +187,7 @@ bool mps_parser::add_cell_value(std::string_view row, std::string_view column, d
         return storage->add_cell(found, column_index, value);
     }
     if (ignored_map.contains(row)) return true;
-    MPS_LOG_INFO(error, "There is no row (equation) with this name <%s> in %s file!", std::string(row), parser_name);
+    READER_LOG_INFO(error, "There is no row (equation) with this name <%s> in %s file!", std::string(row), parser_name);
     return false;
 }
 
@@ -206,8 +206,9 @@ bool mps_parser::use_data_set(data_set_filter& filter, const name_type& set_name
     if (set_name == filter.first_name) return true;
     if (set_name == filter.skipped_name) return false;
     filter.skipped_name = set_name;
-    MPS_LOG_INFO(warning, "%s file has more than one <%s> vector. Only the first vector <%s> is used, vector <%s> is skipped.",
-                 parser_name, section_name, filter.first_name, set_name);
+    READER_LOG_INFO(
+        warning, "%s file has more than one <%s> vector. Only the first vector <%s> is used, vector <%s> is skipped.",
+        parser_name, section_name, filter.first_name, set_name);
     return false;
 }
 
@@ -216,8 +217,9 @@ void mps_parser::set_row_rhs_value(std::size_t row, double value) {
     const double current =
         info.ineq_type == zb::lp::ineq_type::greater_equal ? info.left_border : info.right_border;
     if (current != 0.0 && !std::isinf(current)) {
-        MPS_LOG_INFO(warning, "Row <%s> (index = %zu) has more than one %s record in %s file. Value <%s> is replaced by <%s>.",
-                     info.name, row, c_tag_rhs, parser_name, num_text(current), num_text(value));
+        READER_LOG_INFO(
+            warning, "Row <%s> (index = %zu) has more than one %s record in %s file. Value <%s> is replaced by <%s>.",
+            info.name, row, c_tag_rhs, parser_name, num_text(current), num_text(value));
     }
     storage->set_row_rhs(row, value);
     restore_row_range(row);
@@ -231,11 +233,11 @@ void mps_parser::restore_row_range(std::size_t row) {
 bool mps_parser::apply_row_range(std::size_t row, double value) {
     const auto found = applied_ranges.find(row);
     if (found != applied_ranges.end()) {
-        MPS_LOG_INFO(warning,
-                     "Row <%s> (index = %zu) has a duplicated %s record in %s file. First value <%s> is used, value "
-                     "<%s> is skipped.",
-                     storage->get_row_info(row).name, row, c_tag_ranges, parser_name, num_text(found->second),
-                     num_text(value));
+        READER_LOG_INFO(warning,
+                        "Row <%s> (index = %zu) has a duplicated %s record in %s file. First value <%s> is used, value "
+                        "<%s> is skipped.",
+                        storage->get_row_info(row).name, row, c_tag_ranges, parser_name, num_text(found->second),
+                        num_text(value));
         return false;
     }
     applied_ranges.emplace(row, value);
@@ -245,13 +247,15 @@ bool mps_parser::apply_row_range(std::size_t row, double value) {
 void mps_parser::set_objective_offset_from_rhs(const name_type& row, double value) {
     const double offset = -value;
     if (objective_offset_set) {
-        MPS_LOG_INFO(warning, "%s file has more than one <%s> record for the objective row <%s>. Constant <%s> is replaced by <%s>.",
-                     parser_name, c_tag_rhs, row, num_text(storage->objective_offset), num_text(offset));
+        READER_LOG_INFO(
+            warning,
+            "%s file has more than one <%s> record for the objective row <%s>. Constant <%s> is replaced by <%s>.",
+            parser_name, c_tag_rhs, row, num_text(storage->objective_offset), num_text(offset));
     }
     storage->set_objective_offset(offset);
     objective_offset_set = true;
     if (show_load_info) {
-        MPS_LOG(info, "  %4s file tag : <%s>; objective offset = <%s>", parser_name, c_tag_rhs, num_text(offset));
+        READER_LOG(info, "  %4s file tag : <%s>; objective offset = <%s>", parser_name, c_tag_rhs, num_text(offset));
     }
 }
 
@@ -260,14 +264,14 @@ bool mps_parser::add_bound_info(const name_type& code, const name_type& column, 
     if (index == name_index_map::npos) return false;
     const mps_bound_type type = get_mps_bound_type(code.c_str());
     if (type == mps_bound_type::unknown) {
-        MPS_LOG_INFO(warning, "Unknown bound type <%s> for variable <%s> in %s file!", code, column, parser_name);
+        READER_LOG_INFO(warning, "Unknown bound type <%s> for variable <%s> in %s file!", code, column, parser_name);
         return false;
     }
     const bool needs_value = type != mps_bound_type::fr && type != mps_bound_type::mi &&
                              type != mps_bound_type::pl && type != mps_bound_type::bv;
     if (needs_value && !has_value) {
-        MPS_LOG_INFO(error, "Bound type <%s> for variable <%s> requires a value in %s file!", code, column,
-                     parser_name);
+        READER_LOG_INFO(error, "Bound type <%s> for variable <%s> requires a value in %s file!", code, column,
+                        parser_name);
         return false;
     }
     double v = value;
@@ -297,10 +301,10 @@ bool mps_parser::add_bound_info(const name_type& code, const name_type& column, 
             info.upper_var_bound = v;
             if (v < 0.0 && lower_bounded_columns.count(index) == 0) {
                 info.lower_var_bound = -zb::lp::c_infinity;
-                MPS_LOG_INFO(warning,
-                             "Negative upper bound <%s> of variable <%s> has no lower bound in %s file: lower bound "
-                             "is set to -inf.",
-                             num_text(v), column, parser_name);
+                READER_LOG_INFO(warning,
+                                "Negative upper bound <%s> of variable <%s> has no lower bound in %s file: lower bound "
+                                "is set to -inf.",
+                                num_text(v), column, parser_name);
             }
             break;
         case mps_bound_type::fx:
@@ -344,17 +348,18 @@ bool mps_parser::add_quad_obj(const expr_unit& unit) {
     const std::size_t i = column_map.find(std::string_view(unit.name1.c_str(), unit.name1.size()));
     const std::size_t j = column_map.find(std::string_view(unit.name2.c_str(), unit.name2.size()));
     if (i == name_index_map::npos || j == name_index_map::npos) {
-        MPS_LOG_INFO(warning, "Variable <%s> of section <%s> is not declared in section <%s> of %s file: record is skipped.",
-                     i == name_index_map::npos ? unit.name1 : unit.name2, c_tag_quadobj, c_tag_columns, parser_name);
+        READER_LOG_INFO(warning,
+                        "Variable <%s> of section <%s> is not declared in section <%s> of %s file: record is skipped.",
+                        i == name_index_map::npos ? unit.name1 : unit.name2, c_tag_quadobj, c_tag_columns, parser_name);
         return false;
     }
     if (zb::lp::is_near_zero(unit.coef)) {
         ++zero_cells;
         if (verbose_mode) {
-            MPS_LOG_INFO(warning,
-                         "Coefficient of quadric function {var1 name <%s>; var2 name <%s> } in %s file is zero! "
-                         "(Total zero cells = %zu)",
-                         unit.name1, unit.name2, parser_name, zero_cells);
+            READER_LOG_INFO(warning,
+                            "Coefficient of quadric function {var1 name <%s>; var2 name <%s> } in %s file is zero! "
+                            "(Total zero cells = %zu)",
+                            unit.name1, unit.name2, parser_name, zero_cells);
         }
         return false;
     }
@@ -372,8 +377,8 @@ void mps_parser::apply_default_integer_bounds() {
         ++changed;
     }
     if (show_load_info && changed > 0) {
-        MPS_LOG(info, "%3s file parser : integer columns without a <BOUNDS> record = %zu : bounds [0, 1] are used",
-                parser_name, changed);
+        READER_LOG(info, "%3s file parser : integer columns without a <BOUNDS> record = %zu : bounds [0, 1] are used",
+                   parser_name, changed);
     }
 }
 
@@ -383,13 +388,13 @@ void mps_parser::check_var_bounds() const {
         if (info.upper_var_bound >= info.lower_var_bound) continue;
         ++invalid;
         if (invalid <= c_max_shown_invalid_bounds) {
-            MPS_LOG(warning, "%s format: variable <%s> has an empty box [%s, %s]", parser_name, info.name,
-                    num_text(info.lower_var_bound), num_text(info.upper_var_bound));
+            READER_LOG(warning, "%s format: variable <%s> has an empty box [%s, %s]", parser_name, info.name,
+                       num_text(info.lower_var_bound), num_text(info.upper_var_bound));
         }
     }
     if (invalid > c_max_shown_invalid_bounds) {
-        MPS_LOG(warning, "%s format: variables with an empty box = %zu (only the first %zu are shown)", parser_name,
-                invalid, c_max_shown_invalid_bounds);
+        READER_LOG(warning, "%s format: variables with an empty box = %zu (only the first %zu are shown)", parser_name,
+                   invalid, c_max_shown_invalid_bounds);
     }
 }
 

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "core/base/ssb.h"
+#include "core/base/chars.h"
 #include "core/base/stru.h"
 #include "core/base/time.h"
 #include "formats/byte_scan.h"
-#include "formats/mps_log.h"
+#include "formats/reader_log.h"
 #include "formats/mps_parser.h"
 
 namespace zb::kova {
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::size_t c_no_pos = ~std::size_t{0};
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 // The line that starts at `pos`: line breaks before it are skipped (and
 // counted), the line ends before a line feed, carriage return or NUL, and
@@ -244,7 +245,7 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
     std::string keyword = line.substr(0, keyword_end);
     stru::do_upper_case_string(keyword);
     if (show_load_info) {
-        MPS_LOG(info, "  %4s file tag : <%s> in line %d", parser_name, keyword, static_cast<int>(line_number));
+        READER_LOG(info, "  %4s file tag : <%s> in line %d", parser_name, keyword, static_cast<int>(line_number));
     }
 
     if (keyword == c_tag_name) {
@@ -252,7 +253,7 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
         stru::crop_spaces(name);
         if (!name.empty()) {
             storage->set_model_name(name);
-            if (show_load_info) MPS_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_name, name);
+            if (show_load_info) READER_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_name, name);
         }
         return true;
     }
@@ -273,10 +274,10 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
     } else if (keyword == c_tag_rhs) {
         section = mps_data_section::rhs;
         if (state.ranges_seen) {
-            MPS_LOG_INFO(warning,
-                         "Section <%s> is placed after section <%s> in %s file, but it must be before it. Applied "
-                         "ranges are restored.",
-                         c_tag_rhs, c_tag_ranges, parser_name);
+            READER_LOG_INFO(warning,
+                            "Section <%s> is placed after section <%s> in %s file, but it must be before it. Applied "
+                            "ranges are restored.",
+                            c_tag_rhs, c_tag_ranges, parser_name);
         }
     } else if (keyword == c_tag_ranges) {
         section = mps_data_section::ranges;
@@ -286,16 +287,16 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
     } else if (keyword == c_tag_quadobj || keyword == c_tag_qmatrix) {
         section = mps_data_section::quadobj;
         if (show_load_info) {
-            MPS_LOG(info, "     LP storage : section <%s> - quadratic coefficients of objective function", keyword);
+            READER_LOG(info, "     LP storage : section <%s> - quadratic coefficients of objective function", keyword);
         }
     } else if (keyword == c_tag_sos) {
         section = mps_data_section::sos;
-        MPS_LOG_INFO(warning, "%s section <%s> is not supported - SOS constraints are ignored!", parser_name,
-                     c_tag_sos);
+        READER_LOG_INFO(warning, "%s section <%s> is not supported - SOS constraints are ignored!", parser_name,
+                        c_tag_sos);
     } else if (keyword == c_tag_endata) {
         section = mps_data_section::endata;
     } else {
-        MPS_LOG_INFO(warning, "Unknown tag <%s> in %s file.", keyword, parser_name);
+        READER_LOG_INFO(warning, "Unknown tag <%s> in %s file.", keyword, parser_name);
         line_pos = 0;
         return read_data_line(line, state);
     }
@@ -307,7 +308,7 @@ void mps_parser::reserve_rows(std::size_t from) {
     std::size_t bytes = 0;
     count_lines_until(file_data, from, c_tag_columns, lines, bytes);
     if (show_load_info) {
-        MPS_LOG(info, "     LP storage : reserve memory for row infos; rows = %zu (%zu)", lines, bytes / 16);
+        READER_LOG(info, "     LP storage : reserve memory for row infos; rows = %zu (%zu)", lines, bytes / 16);
     }
     const std::size_t rows = bounded_estimate(lines, bytes, c_most_reserved_rows);
     storage->row_infos.reserve(storage->row_infos.size() + rows);
@@ -323,8 +324,8 @@ void mps_parser::reserve_cells(std::size_t from) {
         std::size_t lines = 0;
         std::size_t bytes = 0;
         count_lines_until(file_data, from, c_tag_rhs, lines, bytes);
-        MPS_LOG(info, "     LP storage : reserve memory for cells; cells = %zu (%zu); vars = %zu", lines, bytes / 50,
-                lines / 8);
+        READER_LOG(info, "     LP storage : reserve memory for cells; cells = %zu (%zu); vars = %zu", lines, bytes / 50,
+                   lines / 8);
     }
     const std::size_t cells = std::min(left / 24, c_most_reserved_cells);
     storage->reserve_cells_memory(storage->get_cell_count() + cells);
@@ -338,7 +339,7 @@ bool mps_parser::read_data_line(const std::string& line, read_state& state) {
     std::size_t pos = line_pos;
     if (!next_word(line, pos, first_word)) {
         line_pos = pos;
-        MPS_LOG_INFO(warning, "First word not found!");
+        READER_LOG_INFO(warning, "First word not found!");
         return true;
     }
     line_pos = pos;
@@ -358,7 +359,7 @@ bool mps_parser::read_data_line(const std::string& line, read_state& state) {
             storage->set_objective_name(first.c_str());
             state.objective_name_given = true;
             if (show_load_info) {
-                MPS_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_name, first);
+                READER_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_name, first);
             }
             return true;
         case mps_data_section::obj_sense: {
@@ -367,10 +368,10 @@ bool mps_parser::read_data_line(const std::string& line, read_state& state) {
             if (word == "MAX" || word == "MAXIMIZE" || word == "MIN" || word == "MINIMIZE") {
                 storage->set_maximization(word == "MAX" || word == "MAXIMIZE");
                 if (show_load_info) {
-                    MPS_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_sense, first);
+                    READER_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_sense, first);
                 }
             } else {
-                MPS_LOG_INFO(warning, "Unknown %s value <%s> in %s file!", c_tag_obj_sense, first, parser_name);
+                READER_LOG_INFO(warning, "Unknown %s value <%s> in %s file!", c_tag_obj_sense, first, parser_name);
             }
             return true;
         }
@@ -414,9 +415,7 @@ void mps_parser::read_rows_line(const std::string& line, const name_type& first,
         case 'n':
             kind = zb::lp::ineq_type::objective;
             break;
-        default:
-            MPS_LOG_INFO(warning, "Wrong inequality type (%c)", first.front());
-            return;
+        default: READER_LOG_INFO(warning, "Wrong inequality type (%c)", first.front()); return;
     }
     name_type name;
     std::size_t pos = line_pos;
@@ -424,7 +423,7 @@ void mps_parser::read_rows_line(const std::string& line, const name_type& first,
     line_pos = pos;
     if (kind != zb::lp::ineq_type::objective) {
         if (!has_name) {
-            MPS_LOG_INFO(warning, "Equation name <%s> is wrong or empty in %s file!", name, parser_name);
+            READER_LOG_INFO(warning, "Equation name <%s> is wrong or empty in %s file!", name, parser_name);
             return;
         }
         add_row(name, kind);
@@ -436,15 +435,15 @@ void mps_parser::read_rows_line(const std::string& line, const name_type& first,
         return;
     }
     if (!has_name) {
-        MPS_LOG_INFO(warning, "Objective function name <%s> is empty in %s file!", name, parser_name);
+        READER_LOG_INFO(warning, "Objective function name <%s> is empty in %s file!", name, parser_name);
         return;
     }
     if (objective_name.empty() || objective_name == name.c_str()) {
         storage->set_objective_name(name.c_str());
         return;
     }
-    MPS_LOG_INFO(warning, "Objective function already has name in %s file. First name <%s>; second name <%s>.",
-                 parser_name, objective_name, name);
+    READER_LOG_INFO(warning, "Objective function already has name in %s file. First name <%s>; second name <%s>.",
+                    parser_name, objective_name, name);
     add_row(name, kind);
 }
 
@@ -491,8 +490,8 @@ void mps_parser::read_columns_line(const std::string& line, std::string_view fir
     std::size_t pos = line_pos;
     if (!next_word(line, pos, row)) {
         line_pos = pos;
-        MPS_LOG_INFO(warning, "Equation name <%s> (row) for new variable <%s> is empty in %s file!", "",
-                     std::string(first), parser_name);
+        READER_LOG_INFO(warning, "Equation name <%s> (row) for new variable <%s> is empty in %s file!", "",
+                        std::string(first), parser_name);
         return;
     }
     line_pos = pos;
@@ -512,8 +511,8 @@ void mps_parser::read_columns_line(const std::string& line, std::string_view fir
             if (flag == "INTEND") state.integer_block = false;
             if (verbose_mode && state.integer_block) {
                 ++state.integer_markers;
-                MPS_LOG(info, "%s file: marker '%s' in line %d   (Total <INT-start> markers = %zu)", parser_name,
-                        flag, static_cast<int>(line_number), state.integer_markers);
+                READER_LOG(info, "%s file: marker '%s' in line %d   (Total <INT-start> markers = %zu)", parser_name,
+                           flag, static_cast<int>(line_number), state.integer_markers);
             }
         }
         return;
@@ -530,19 +529,19 @@ void mps_parser::read_columns_line(const std::string& line, std::string_view fir
         bool read = false;
         const double value = read_value(line, line_pos, read);
         if (!read) {
-            MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name,
-                         value, c_tag_columns);
+            READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name,
+                            value, c_tag_columns);
             continue;
         }
         if (add_cell_value(row, first, value, state.integer_block, row_hash)) {
             ++state.cells_read;
         } else if (value != 0.0) {
             if (pair == 0) {
-                MPS_LOG_INFO(warning, "Unable to add variable  (%s, %s) = <%.3f> in %s file!", std::string(row),
-                             std::string(first), value, parser_name);
+                READER_LOG_INFO(warning, "Unable to add variable  (%s, %s) = <%.3f> in %s file!", std::string(row),
+                                std::string(first), value, parser_name);
             } else {
-                MPS_LOG_INFO(warning, "Unable to add second var(%s, %s) = <%.3f> in %s file!", std::string(row),
-                             std::string(first), value, parser_name);
+                READER_LOG_INFO(warning, "Unable to add second var(%s, %s) = <%.3f> in %s file!", std::string(row),
+                                std::string(first), value, parser_name);
             }
         }
     }
@@ -588,18 +587,18 @@ bool mps_parser::read_rhs_pair(const std::string& line, const name_type& row, bo
     if (!read) {
         // A value that is missing or does not read as a number: the record
         // cannot be taken, and the model would differ from the file.
-        MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
-                     tag);
+        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+                        tag);
         return true;
     }
     const std::size_t index = get_row_index(row);
     if (index == c_ignored_row) {
         if (ranges) {
-            MPS_LOG_INFO(warning, "Range <%f> of ignored row <%s> was not added. Invalid value in %s file!", value, row,
-                         parser_name);
+            READER_LOG_INFO(warning, "Range <%f> of ignored row <%s> was not added. Invalid value in %s file!", value,
+                            row, parser_name);
         } else {
-            MPS_LOG_INFO(warning, "RHS <%f> of ignored row <%s> was not added. Invalid value in %s file!", value, row,
-                         parser_name);
+            READER_LOG_INFO(warning, "RHS <%f> of ignored row <%s> was not added. Invalid value in %s file!", value,
+                            row, parser_name);
         }
         return true;
     }
@@ -609,7 +608,7 @@ bool mps_parser::read_rhs_pair(const std::string& line, const name_type& row, bo
             set_objective_offset_from_rhs(row, value);
             return true;
         }
-        MPS_LOG_INFO(warning, "Equation name <%s> (row) for %s is invalid in %s file!", row, tag, parser_name);
+        READER_LOG_INFO(warning, "Equation name <%s> (row) for %s is invalid in %s file!", row, tag, parser_name);
         return false;
     }
     if (ranges) {
@@ -635,7 +634,7 @@ void mps_parser::read_rhs_line(const std::string& line, const name_type& first, 
         const bool has_row = get_word(row, line, pos);
         line_pos = pos;
         if (!has_row) {
-            MPS_LOG_INFO(warning, "Equation name <%s> (row) for %s is empty in %s file!", row, tag, parser_name);
+            READER_LOG_INFO(warning, "Equation name <%s> (row) for %s is empty in %s file!", row, tag, parser_name);
             return;
         }
     }
@@ -658,16 +657,16 @@ void mps_parser::read_bounds_line(const std::string& line, const name_type& firs
         const bool has_set = get_word(set_name, line, pos);
         line_pos = pos;
         if (!has_set) {
-            MPS_LOG_INFO(warning, "Bound group <%s> for %s is empty or invalid in %s file!", set_name, c_tag_bounds,
-                         parser_name);
+            READER_LOG_INFO(warning, "Bound group <%s> for %s is empty or invalid in %s file!", set_name, c_tag_bounds,
+                            parser_name);
             return;
         }
         if (!use_data_set(bounds_filter, set_name, c_tag_bounds)) return;
         const bool has_column = get_word(column, line, pos);
         line_pos = pos;
         if (!has_column) {
-            MPS_LOG_INFO(warning, "Variable name <%s> (column) for %s is empty or invalid in %s file!", column,
-                         c_tag_bounds, parser_name);
+            READER_LOG_INFO(warning, "Variable name <%s> (column) for %s is empty or invalid in %s file!", column,
+                            c_tag_bounds, parser_name);
             return;
         }
     }
@@ -675,12 +674,13 @@ void mps_parser::read_bounds_line(const std::string& line, const name_type& firs
     bool bad_value = false;
     const double value = read_value(line, line_pos, has_value, &bad_value);
     if (bad_value) {
-        MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
-                     c_tag_bounds);
+        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+                        c_tag_bounds);
         return;
     }
     if (!add_bound_info(first, column, value, has_value)) {
-        MPS_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", column, value, parser_name);
+        READER_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", column, value,
+                        parser_name);
     }
 }
 
@@ -692,23 +692,23 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
     const bool has_second = get_word(unit.name2, line, pos);
     line_pos = pos;
     if (!has_second) {
-        MPS_LOG_INFO(warning,
-                     "Variable <%s> for quadratic coefficients of objective function from <%s> section is empty or "
-                     "invalid in %s file!",
-                     unit.name2, c_tag_quadobj, parser_name);
+        READER_LOG_INFO(warning,
+                        "Variable <%s> for quadratic coefficients of objective function from <%s> section is empty or "
+                        "invalid in %s file!",
+                        unit.name2, c_tag_quadobj, parser_name);
         return;
     }
     bool read = false;
     const double value = read_value(line, line_pos, read);
     if (!read) {
-        MPS_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
-                     c_tag_quadobj);
+        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
+                        c_tag_quadobj);
         return;
     }
     unit.coef = value;
     if (!add_quad_obj(unit)) {
-        MPS_LOG_INFO(warning, "Unable to add variable <%s> or <%s> with value = <%.3f> in %s file!", unit.name1,
-                     unit.name2, unit.coef, parser_name);
+        READER_LOG_INFO(warning, "Unable to add variable <%s> or <%s> with value = <%.3f> in %s file!", unit.name1,
+                        unit.name2, unit.coef, parser_name);
     }
 }
 
@@ -717,11 +717,11 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
     storage->update_objective_size(storage->get_col_count());
     storage->validate_data();
     if (verbose_mode && zero_cells > 0) {
-        MPS_LOG(warning, "  After reading : total zero cells = %zu  (total non-zero cells = %lld)", zero_cells,
-                state.cells_read);
+        READER_LOG(warning, "  After reading : total zero cells = %zu  (total non-zero cells = %lld)", zero_cells,
+                   state.cells_read);
     }
     if (show_load_info && state.integer_markers > 0) {
-        MPS_LOG(info, "%3s file parser : total <INT-start> markers = %zu", parser_name, state.integer_markers);
+        READER_LOG(info, "%3s file parser : total <INT-start> markers = %zu", parser_name, state.integer_markers);
     }
     const long long objs = static_cast<long long>(storage->calc_non_zero_objective_cell_count());
     const long long mat = static_cast<long long>(storage->get_cell_count());
@@ -731,10 +731,10 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
                              static_cast<int>(state.cells_read), mat + objs, mat, objs,
                              static_cast<int>(state.cells_read - (mat + objs)))
                          .c_str();
-        MPS_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
+        READER_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
     }
     const bool names_valid = storage->check_column_infos();
-    if (!names_valid) MPS_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+    if (!names_valid) READER_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
     apply_default_integer_bounds();
     check_var_bounds();
     check_for_empty_rows();
@@ -747,9 +747,9 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
         (!file_data.empty() && file_data.back() != '\n' ? std::size_t{1} : std::size_t{0});
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
-    MPS_LOG(notice, "   %3s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
-            parser_name, reached_end ? "OK" : "no <END>",
-            static_cast<std::size_t>(storage->get_cell_count()), data_size, get_duration_text(duration));
+    READER_LOG(notice, "   %3s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
+               parser_name, reached_end ? "OK" : "no <END>", static_cast<std::size_t>(storage->get_cell_count()),
+               data_size, get_duration_text(duration));
 
     result = names_valid && storage->get_row_count() > 0 && storage->get_col_count() > 0 &&
              storage->get_cell_count() > 0 && storage->get_objective_count() > 0;
@@ -757,8 +757,8 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
     // error reported above dropped part of it: either way the model is not
     // the one written, so the read fails.
     if (!reached_end) {
-        MPS_LOG(error, "%s file <%s> ends at line %zu without <%s>: the file is incomplete.", parser_name,
-                storage->get_file_name(), last_line, c_tag_endata);
+        READER_LOG(error, "%s file <%s> ends at line %zu without <%s>: the file is incomplete.", parser_name,
+                   storage->get_file_name(), last_line, c_tag_endata);
     }
     if (errors_reported()) result = false;
 }

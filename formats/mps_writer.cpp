@@ -17,7 +17,7 @@
 #include "core/base/ssb.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
-#include "formats/mps_log.h"
+#include "formats/reader_log.h"
 #include "formats/mps_parser.h"
 
 namespace zb::kova {
@@ -235,8 +235,8 @@ void mps_text_writer::check_names() {
             problem = "is used twice";
         }
         if (problem != nullptr) {
-            MPS_LOG(warning, "Name <%s> of %s (index = %zu) %s: it cannot be saved to %s file", name, "row", i,
-                    problem, format);
+            READER_LOG(warning, "Name <%s> of %s (index = %zu) %s: it cannot be saved to %s file", name, "row", i,
+                       problem, format);
             row_ok[i] = false;
             ++unwritten;
         }
@@ -251,8 +251,8 @@ void mps_text_writer::check_names() {
         if (problem == nullptr && objective_name[0] == '\'') problem = "begins with an apostrophe";
         if (problem == nullptr && row_names.count(objective_name) != 0) problem = "is also the name of a row";
         if (problem != nullptr) {
-            MPS_LOG(warning, "Name <%s> of %s (index = %zu) %s: it cannot be saved to %s file", objective_name,
-                    "objective", std::size_t{0}, problem, format);
+            READER_LOG(warning, "Name <%s> of %s (index = %zu) %s: it cannot be saved to %s file", objective_name,
+                       "objective", std::size_t{0}, problem, format);
             ++unwritten;
             objective_name.clear();
         }
@@ -280,7 +280,7 @@ void mps_text_writer::check_names() {
             column_ok[j] = false;
             ++unwritten;
             if (!invalid_reported) {
-                MPS_LOG(warning, "%s format: invalid column infos (column names are empty)", format);
+                READER_LOG(warning, "%s format: invalid column infos (column names are empty)", format);
                 invalid_reported = true;
             }
             continue;
@@ -290,8 +290,8 @@ void mps_text_writer::check_names() {
             problem = "is used twice";
         }
         if (problem != nullptr) {
-            MPS_LOG(warning, "Name <%s> of %s (index = %zu) %s: it cannot be saved to %s file", name, "column", j,
-                    problem, format);
+            READER_LOG(warning, "Name <%s> of %s (index = %zu) %s: it cannot be saved to %s file", name, "column", j,
+                       problem, format);
             column_ok[j] = false;
             ++unwritten;
         }
@@ -300,8 +300,8 @@ void mps_text_writer::check_names() {
 
 bool mps_text_writer::bad_value(double v, const char* what, const char* name) {
     if (std::isfinite(v)) return false;
-    MPS_LOG(warning, "Value <%s> of %s <%s> is not a finite number: it cannot be saved to %s file", number_string(v),
-            what, name, format);
+    READER_LOG(warning, "Value <%s> of %s <%s> is not a finite number: it cannot be saved to %s file", number_string(v),
+               what, name, format);
     ++unwritten;
     return true;
 }
@@ -365,7 +365,7 @@ void mps_text_writer::write_columns() {
         const double v = objective[j];
         if (v == 0.0) continue;
         if (columns[j].name.empty()) {
-            MPS_LOG(warning, "Variable (index = %zu) name is empty!", j);
+            READER_LOG(warning, "Variable (index = %zu) name is empty!", j);
             ++unwritten;
             reported[j] = true;
             continue;
@@ -378,8 +378,8 @@ void mps_text_writer::write_columns() {
         if (cell.value == 0.0) continue;
         if (cell.col >= column_count || cell.row >= rows.size()) continue;
         if (columns[cell.col].name.empty() || rows[cell.row].name.empty()) {
-            MPS_LOG(warning, "Variable (index = %d) name or row (index = %d) name is empty!", static_cast<int>(cell.col),
-                    static_cast<int>(cell.row));
+            READER_LOG(warning, "Variable (index = %d) name or row (index = %d) name is empty!",
+                       static_cast<int>(cell.col), static_cast<int>(cell.row));
             ++unwritten;
             reported[cell.col] = true;
             continue;
@@ -394,7 +394,7 @@ void mps_text_writer::write_columns() {
     for (std::size_t j = 0; j < column_count; ++j) {
         if (!has_entry[j] && column_ok[j]) items.push_back(column_item{columns[j].var_type, j, ~std::size_t{0}, 0.0});
         if (columns[j].name.empty() && !reported[j]) {
-            MPS_LOG(warning, "Variable (index = %zu) name is empty!", j);
+            READER_LOG(warning, "Variable (index = %zu) name is empty!", j);
             ++unwritten;
         }
     }
@@ -423,8 +423,8 @@ void mps_text_writer::write_rhs_and_ranges() {
     const double offset = storage.get_objective_offset();
     if (offset != 0.0) {
         if (std::isinf(offset) || std::isnan(offset)) {
-            MPS_LOG(warning, "Value <%s> of %s <%s> is not a number: it cannot be saved to %s file",
-                    number_string(offset), "objective offset", objective_name, format);
+            READER_LOG(warning, "Value <%s> of %s <%s> is not a number: it cannot be saved to %s file",
+                       number_string(offset), "objective offset", objective_name, format);
             ++unwritten;
         } else {
             text.append("    rhs       ");
@@ -437,7 +437,7 @@ void mps_text_writer::write_rhs_and_ranges() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const zb::lp::row_info& row = rows[i];
         if (row.name.empty()) {
-            MPS_LOG(warning, "Row (index = %zu) name is empty!", i);
+            READER_LOG(warning, "Row (index = %zu) name is empty!", i);
             ++unwritten;
             continue;
         }
@@ -448,14 +448,17 @@ void mps_text_writer::write_rhs_and_ranges() {
             continue;
         }
         if (row.left_border == c_infinity || row.right_border == -c_infinity) {
-            MPS_LOG(warning, "Right hand side of row (index <%zu>, name <%s>, type <%s>) is infinite: it is not saved to %s file",
-                    i, row.name, get_row_form(row).letter, format);
+            READER_LOG(
+                warning,
+                "Right hand side of row (index <%zu>, name <%s>, type <%s>) is infinite: it is not saved to %s file", i,
+                row.name, get_row_form(row).letter, format);
             ++unwritten;
             continue;
         }
         if (row.left_border > row.right_border) {
-            MPS_LOG(warning, "Row <%s> (index = %zu) has contradictory borders [%s, %s]: it cannot be saved to %s file",
-                    row.name, i, number_string(row.left_border), number_string(row.right_border), format);
+            READER_LOG(warning,
+                       "Row <%s> (index = %zu) has contradictory borders [%s, %s]: it cannot be saved to %s file",
+                       row.name, i, number_string(row.left_border), number_string(row.right_border), format);
             ++unwritten;
             continue;
         }
@@ -470,12 +473,13 @@ void mps_text_writer::write_rhs_and_ranges() {
         if (!form.range_exact) {
             if (std::isinf(form.range)) {
                 // Two finite borders too far apart for one double.
-                MPS_LOG(warning, "Error in row (name <%s>): range value = %s", row.name, number_string(form.range));
+                READER_LOG(warning, "Error in row (name <%s>): range value = %s", row.name, number_string(form.range));
             } else {
-                MPS_LOG(warning,
-                        "Borders [%s, %s] of row <%s> cannot be rebuilt from a right hand side and a range: the range "
-                        "is not saved to %s file",
-                        number_string(row.left_border), number_string(row.right_border), row.name, format);
+                READER_LOG(
+                    warning,
+                    "Borders [%s, %s] of row <%s> cannot be rebuilt from a right hand side and a range: the range "
+                    "is not saved to %s file",
+                    number_string(row.left_border), number_string(row.right_border), row.name, format);
             }
             ++unwritten;
             continue;
@@ -515,8 +519,8 @@ void mps_text_writer::write_bounds() {
         const std::size_t before = text.size();
         if (column.var_type == var_type::semi || column.var_type == var_type::semi_int) {
             if (u == c_infinity) {
-                MPS_LOG(warning, "Semi-variable <%s> has no upper bound: it cannot be saved to %s file correctly", name,
-                        format);
+                READER_LOG(warning, "Semi-variable <%s> has no upper bound: it cannot be saved to %s file correctly",
+                           name, format);
             }
             write_bound(column.var_type == var_type::semi ? "SC" : "SI", name, bound_string(u));
             if (l == -c_infinity) {
@@ -554,7 +558,8 @@ void mps_text_writer::write_bounds() {
     }
     const std::size_t cached = storage.calc_var_bound_count();
     if (written != cached) {
-        MPS_LOG(warning, "Real bound count(%zu) != cached bound count(%zu) when saving file <%s>", written, cached, path);
+        READER_LOG(warning, "Real bound count(%zu) != cached bound count(%zu) when saving file <%s>", written, cached,
+                   path);
     }
 }
 
@@ -583,8 +588,8 @@ void mps_text_writer::write_quadratic() {
     for (const quad_entry& entry : entries) {
         if (entry.row >= columns.size() || entry.column >= columns.size() || columns[entry.row].name.empty() ||
             columns[entry.column].name.empty()) {
-            MPS_LOG(warning, "Variable (index = %zu) name is empty!",
-                    entry.row >= columns.size() || columns[entry.row].name.empty() ? entry.row : entry.column);
+            READER_LOG(warning, "Variable (index = %zu) name is empty!",
+                       entry.row >= columns.size() || columns[entry.row].name.empty() ? entry.row : entry.column);
             ++unwritten;
             continue;
         }
@@ -603,8 +608,8 @@ void mps_text_writer::write_quadratic() {
     }
     const std::size_t stored = storage.get_objective_quad_count();
     if (written != stored) {
-        MPS_LOG(warning, "Saved quadratic objective count(%zu) != stored count(%zu) when saving file <%s>", written,
-                stored, path);
+        READER_LOG(warning, "Saved quadratic objective count(%zu) != stored count(%zu) when saving file <%s>", written,
+                   stored, path);
     }
 }
 
@@ -623,11 +628,11 @@ bool mps_parser::save_data_to_file(const std::string& file_name) {
     global_root* root = global_root::s_instance;
     fs::i_file_system* files = root != nullptr ? root->file_system() : nullptr;
     if (files == nullptr || !files->write_str_to_file(path, file_data)) return false;
-    MPS_LOG(info, "%s data [size = %zu] successfully saved to file <%s>. Saving duration = %s", parser_name,
-            file_data.size(), path, get_duration_text(zb::get_system_time() - start_time));
+    READER_LOG(info, "%s data [size = %zu] successfully saved to file <%s>. Saving duration = %s", parser_name,
+               file_data.size(), path, get_duration_text(zb::get_system_time() - start_time));
     if (writer.get_unwritten() > 0) {
-        MPS_LOG(error, "%s data saved to file <%s> is incomplete: %zu item(s) cannot be written", parser_name, path,
-                writer.get_unwritten());
+        READER_LOG(error, "%s data saved to file <%s> is incomplete: %zu item(s) cannot be written", parser_name, path,
+                   writer.get_unwritten());
         return false;
     }
     return true;

@@ -11,7 +11,7 @@
 #include "core/base/stru.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
-#include "formats/mps_log.h"
+#include "formats/reader_log.h"
 #include "formats/mpsc_codec.h"
 
 namespace zb::kova {
@@ -68,13 +68,11 @@ void mpsc_parser::init() {
 }
 
 bool mpsc_parser::save_data_to_file(const std::string& file_name) {
-    MPS_LOG(error, "Unable to save data to %s file : %s", parser_name, file_name);
+    READER_LOG(error, "Unable to save data to %s file : %s", parser_name, file_name);
     return false;
 }
 
-void mpsc_parser::scream(const std::string& message) const {
-    MPS_LOG(error, "%s %s", message, info_text());
-}
+void mpsc_parser::scream(const std::string& message) const { READER_LOG(error, "%s %s", message, info_text()); }
 
 char mpsc_parser::line_check_char(std::string_view line) const {
     return mpsc_codec::line_check_char(line, char_values);
@@ -116,7 +114,7 @@ std::string mpsc_parser::read_line() {
     current_line = line;
     check_char(line);
     if (check_count >= c_block_end && !check_line()) {
-        MPS_LOG(warning, "Checking line (%d) failed", static_cast<int>(line_number));
+        READER_LOG(warning, "Checking line (%d) failed", static_cast<int>(line_number));
     }
     return line;
 }
@@ -143,13 +141,13 @@ bool mpsc_parser::check_line() {
 
 void mpsc_parser::bad_check(const std::string& line) {
     ++check_failures;
-    MPS_LOG(error, "MPCS Check sum error: expected <%s>,   but got <%s>", check_text, line);
+    READER_LOG(error, "MPCS Check sum error: expected <%s>,   but got <%s>", check_text, line);
     current_line = line;
     if (!line.empty() && line[0] == ' ') {
         const std::size_t shorter = line.size() < check_text.size() ? line.size() : check_text.size();
         for (std::size_t i = 1; i + 1 < shorter; ++i) {
             if (line[i] != check_text[i] && i < block_line_numbers.size()) {
-                MPS_LOG(warning, "Bad check sum for line <%d>", block_line_numbers[i]);
+                READER_LOG(warning, "Bad check sum for line <%d>", block_line_numbers[i]);
             }
         }
     }
@@ -194,7 +192,7 @@ unsigned int mpsc_parser::blank_fix(name_type& name) {
 
 void mpsc_parser::set_row_col_name(std::uint64_t index, const std::string& name) {
     if (index >= names_size) {
-        MPS_LOG(error, "Bad index (%zu) into set_row_col_name", static_cast<std::size_t>(index));
+        READER_LOG(error, "Bad index (%zu) into set_row_col_name", static_cast<std::size_t>(index));
         return;
     }
     if (index >= names.size()) {
@@ -207,7 +205,7 @@ void mpsc_parser::set_row_col_name(std::uint64_t index, const std::string& name)
 
 mps_parser::name_type mpsc_parser::get_row_col_name(std::uint64_t index) const {
     if (index >= names_size) {
-        MPS_LOG(error, "Bad index (%zu) into get_row_col_name", static_cast<std::size_t>(index));
+        READER_LOG(error, "Bad index (%zu) into get_row_col_name", static_cast<std::size_t>(index));
         return name_type();
     }
     // A declared name that was never read is empty.
@@ -250,12 +248,12 @@ void mpsc_parser::parse_rows() {
             case 'N':
             case 'n':
                 if (!storage->get_objective_name().empty()) {
-                    MPS_LOG_INFO(warning, "Objective function name <%s> is duplicated in %s file!",
-                                 storage->get_objective_name(), parser_name);
+                    READER_LOG_INFO(warning, "Objective function name <%s> is duplicated in %s file!",
+                                    storage->get_objective_name(), parser_name);
                 } else if (!name.empty()) {
                     storage->set_objective_name(name);
                 } else {
-                    MPS_LOG_INFO(warning, "Objective function name <%s> is empty in %s file!", name, parser_name);
+                    READER_LOG_INFO(warning, "Objective function name <%s> is empty in %s file!", name, parser_name);
                 }
                 break;
             default:
@@ -342,16 +340,16 @@ void mpsc_parser::parse_column(const char* section_name, std::uint32_t count, mp
         switch (kind) {
             case mps_data_section::columns:
                 if (name.empty()) {
-                    MPS_LOG_INFO(warning, "Var name <%s> (column) for new variable is empty in %s file!", name,
-                                 parser_name);
+                    READER_LOG_INFO(warning, "Var name <%s> (column) for new variable is empty in %s file!", name,
+                                    parser_name);
                 }
                 if (other_name.empty()) {
-                    MPS_LOG_INFO(warning, "Equation name <%s> (row) for new variable <%s> is empty in %s file!",
-                                 other_name, name, parser_name);
+                    READER_LOG_INFO(warning, "Equation name <%s> (row) for new variable <%s> is empty in %s file!",
+                                    other_name, name, parser_name);
                 }
                 if (!add_new_cell(other_name, name, value, false) && value != 0.0) {
-                    MPS_LOG_INFO(warning, "Unable to add variable  (%s, %s) = <%.3f> in %s file!", other_name, name,
-                                 value, parser_name);
+                    READER_LOG_INFO(warning, "Unable to add variable  (%s, %s) = <%.3f> in %s file!", other_name, name,
+                                    value, parser_name);
                 }
                 break;
             case mps_data_section::rhs:
@@ -359,18 +357,18 @@ void mpsc_parser::parse_column(const char* section_name, std::uint32_t count, mp
                 const bool ranges = kind == mps_data_section::ranges;
                 if (name.empty()) {
                     if (ranges) {
-                        MPS_LOG_INFO(warning, "RANGE name <%s> is empty in %s file!", name, parser_name);
+                        READER_LOG_INFO(warning, "RANGE name <%s> is empty in %s file!", name, parser_name);
                     } else {
-                        MPS_LOG_INFO(warning, "RHS name <%s> is empty in %s file!", name, parser_name);
+                        READER_LOG_INFO(warning, "RHS name <%s> is empty in %s file!", name, parser_name);
                     }
                 }
                 if (other_name.empty()) {
                     if (ranges) {
-                        MPS_LOG_INFO(warning, "Equation name <%s> (row) for RANGE <%s> is empty in %s file!",
-                                     other_name, name, parser_name);
+                        READER_LOG_INFO(warning, "Equation name <%s> (row) for RANGE <%s> is empty in %s file!",
+                                        other_name, name, parser_name);
                     } else {
-                        MPS_LOG_INFO(warning, "Equation name <%s> (row) for RHS <%s> is empty in %s file!",
-                                     other_name, name, parser_name);
+                        READER_LOG_INFO(warning, "Equation name <%s> (row) for RHS <%s> is empty in %s file!",
+                                        other_name, name, parser_name);
                     }
                 }
                 const std::size_t found = row_map.find(std::string_view(other_name.c_str(), other_name.size()));
@@ -381,25 +379,25 @@ void mpsc_parser::parse_column(const char* section_name, std::uint32_t count, mp
                         storage->set_row_rhs(found, value);
                     }
                 } else {
-                    MPS_LOG_INFO(warning, "Equation name <%s> (row) for %s is invalid in %s file!", other_name,
-                                 ranges ? c_tag_ranges : c_tag_rhs, parser_name);
+                    READER_LOG_INFO(warning, "Equation name <%s> (row) for %s is invalid in %s file!", other_name,
+                                    ranges ? c_tag_ranges : c_tag_rhs, parser_name);
                 }
                 break;
             }
             case mps_data_section::bounds:
                 if (name.empty()) {
-                    MPS_LOG_INFO(warning, "Bound group <%s> for %s is empty or invalid in %s file!", name,
-                                 c_tag_bounds, parser_name);
+                    READER_LOG_INFO(warning, "Bound group <%s> for %s is empty or invalid in %s file!", name,
+                                    c_tag_bounds, parser_name);
                     break;
                 }
                 if (other_name.empty()) {
-                    MPS_LOG_INFO(warning, "Variable name <%s> (column) for %s is empty or invalid in %s file!",
-                                 other_name, c_tag_bounds, parser_name);
+                    READER_LOG_INFO(warning, "Variable name <%s> (column) for %s is empty or invalid in %s file!",
+                                    other_name, c_tag_bounds, parser_name);
                     break;
                 }
                 if (!add_bound_info(name_type(bound_code), other_name, value, true)) {
-                    MPS_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", other_name,
-                                 value, parser_name);
+                    READER_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", other_name,
+                                    value, parser_name);
                 }
                 break;
             default:
@@ -439,7 +437,7 @@ bool mpsc_parser::parse_file_data(const std::string& file_name) {
         stru::crop_spaces(name);
         if (!name.empty()) {
             storage->set_model_name(name);
-            if (show_load_info) MPS_LOG(info, "<%s> from %s file = <%s>", c_tag_name, parser_name, name);
+            if (show_load_info) READER_LOG(info, "<%s> from %s file = <%s>", c_tag_name, parser_name, name);
         }
         if (save_mps) mps_text.append(line).append("\n");
     }
@@ -529,20 +527,20 @@ bool mpsc_parser::parse_file_data(const std::string& file_name) {
     if (check_count >= 2) check_line();
 
     if (save_mps) mps_text.append("ENDATA\n");
-    if (show_load_info) MPS_LOG(info, "Finding <ENDATA> in line: %d", static_cast<int>(line_number));
+    if (show_load_info) READER_LOG(info, "Finding <ENDATA> in line: %d", static_cast<int>(line_number));
     check_count = 1;
     line = read_line();
-    if (!line.empty()) MPS_LOG(warning, "Data after <END DATA>: %s", line);
+    if (!line.empty()) READER_LOG(warning, "Data after <END DATA>: %s", line);
     const std::uint64_t duration = zb::get_system_time() - start_time;
 
     bool result = true;
     if (!storage->check_column_infos()) {
-        MPS_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+        READER_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
         result = false;
     }
     if (check_failures > 0) {
-        MPS_LOG(error, "%s file <%s> failed %zu check line(s): the data are not trusted", parser_name, file_name,
-                static_cast<std::size_t>(check_failures));
+        READER_LOG(error, "%s file <%s> failed %zu check line(s): the data are not trusted", parser_name, file_name,
+                   static_cast<std::size_t>(check_failures));
         result = false;
     }
     // An error reported while reading (a cell of an unknown row, a bad
@@ -550,9 +548,9 @@ bool mpsc_parser::parse_file_data(const std::string& file_name) {
     if (errors_reported()) result = false;
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
-    MPS_LOG(notice, "%s parser: <%zu> cells (data size = %zu bytes). Parsing duration = %s", parser_name,
-            static_cast<std::size_t>(columns_entries), data_size, get_duration_text(duration));
-    MPS_LOG(info, "     LP storage : %s", storage->to_string_ex());
+    READER_LOG(notice, "%s parser: <%zu> cells (data size = %zu bytes). Parsing duration = %s", parser_name,
+               static_cast<std::size_t>(columns_entries), data_size, get_duration_text(duration));
+    READER_LOG(info, "     LP storage : %s", storage->to_string_ex());
     save_result_mps_file();
     return result;
 }
@@ -560,7 +558,7 @@ bool mpsc_parser::parse_file_data(const std::string& file_name) {
 bool mpsc_parser::save_result_mps_file() {
     if (!save_mps) return false;
     if (mps_text.empty()) {
-        MPS_LOG(warning, "%s result_data (from %s file) is empty!", "MPS", parser_name);
+        READER_LOG(warning, "%s result_data (from %s file) is empty!", "MPS", parser_name);
         return false;
     }
     std::string path;
@@ -568,11 +566,11 @@ bool mpsc_parser::save_result_mps_file() {
     global_root* root = global_root::s_instance;
     fs::i_file_system* files = root != nullptr ? root->file_system() : nullptr;
     if (files != nullptr && files->write_str_to_file(path, mps_text)) {
-        MPS_LOG(info, "%s data [size = %zu] from %s file <%s> successfully saved to file <%s>", "MPS", mps_text.size(),
-                parser_name, storage->get_file_name(), path);
+        READER_LOG(info, "%s data [size = %zu] from %s file <%s> successfully saved to file <%s>", "MPS",
+                   mps_text.size(), parser_name, storage->get_file_name(), path);
         return true;
     }
-    MPS_LOG(error, "Cannot write %s data in file: <%s>", "MPS", path);
+    READER_LOG(error, "Cannot write %s data in file: <%s>", "MPS", path);
     return false;
 }
 

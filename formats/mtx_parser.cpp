@@ -5,7 +5,7 @@
 
 #include "core/base/stru.h"
 #include "core/base/time.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "model/lp_storage.h"
 
 namespace zb::kova {
@@ -27,7 +27,7 @@ mtx_parser::mtx_parser() {
 mtx_parser::~mtx_parser() = default;
 
 bool mtx_parser::save_data_to_file(const std::string& file_name) {
-    LP_LOG(error, "Unable to save data to %s file : %s", parser_name, file_name);
+    READER_LOG(error, "Unable to save data to %s file : %s", parser_name, file_name);
     return false;
 }
 
@@ -44,8 +44,8 @@ bool mtx_parser::read_size_line(std::string_view line) {
     for (int k = 0; k < 3; ++k) {
         bool error = false;
         if (!parse_int(counts[k], line, line_pos, error) || counts[k] < 1) {
-            LP_LOG_AS("parse_file_data", error, messages[k], parser_name, static_cast<long>(counts[k]),
-                      get_position_text());
+            READER_LOG_AS("parse_file_data", error, messages[k], parser_name, static_cast<long>(counts[k]),
+                          get_position_text());
             return false;
         }
     }
@@ -56,8 +56,8 @@ bool mtx_parser::read_size_line(std::string_view line) {
     for (int k = 0; k < 3; ++k) {
         if (static_cast<std::uint64_t>(counts[k]) > limits[k]) {
             error_text = "Count is larger than the file can hold";
-            LP_LOG_AS("parse_file_data", error, messages[k], parser_name, static_cast<long>(counts[k]),
-                      get_position_text());
+            READER_LOG_AS("parse_file_data", error, messages[k], parser_name, static_cast<long>(counts[k]),
+                          get_position_text());
             return false;
         }
     }
@@ -91,33 +91,35 @@ void mtx_parser::read_entry_line(std::string_view line) {
     std::int64_t row = 0;
     std::int64_t col = 0;
     if (!parse_int(row, line, line_pos, error) || row < 1) {
-        LP_LOG_AS("parse_file_data", warning, "%s format parsing error: incorrect row index (%zd). \t__ Info: %s",
-                  parser_name, static_cast<long>(row - 1), get_position_text());
+        READER_LOG_AS("parse_file_data", warning, "%s format parsing error: incorrect row index (%zd). \t__ Info: %s",
+                      parser_name, static_cast<long>(row - 1), get_position_text());
         return;
     }
     if (!parse_int(col, line, line_pos, error) || col < 1) {
-        LP_LOG_AS("parse_file_data", warning, "%s format parsing error: incorrect column index (%zd). \t__ Info: %s",
-                  parser_name, static_cast<long>(col - 1), get_position_text());
+        READER_LOG_AS("parse_file_data", warning,
+                      "%s format parsing error: incorrect column index (%zd). \t__ Info: %s", parser_name,
+                      static_cast<long>(col - 1), get_position_text());
         return;
     }
     double value = 1.0;  // a pattern entry has no value
     if (!parse_double(value, line, line_pos, error)) {
         if (error) {
-            LP_LOG_AS("parse_file_data", warning,
-                      "%s format parsing error: incorrect value of cell [%lld, %lld]. \t__ Info: %s", parser_name,
-                      static_cast<long long>(row - 1), static_cast<long long>(col - 1), get_position_text());
+            READER_LOG_AS("parse_file_data", warning,
+                          "%s format parsing error: incorrect value of cell [%lld, %lld]. \t__ Info: %s", parser_name,
+                          static_cast<long long>(row - 1), static_cast<long long>(col - 1), get_position_text());
             return;
         }
         value = 1.0;
     }
     zb::lp::lp_storage& s = *storage;
     if (!s.add_cell(static_cast<u64>(row - 1), static_cast<u64>(col - 1), value)) {
-        LP_LOG_AS("parse_file_data", warning,
-                  "%s format parsing error: incorrect row or column indexes [%lld, %lld]. Matrix resolution = {%zd, "
-                  "%zd} \t__ Info: %s",
-                  parser_name, static_cast<long long>(row - 1), static_cast<long long>(col - 1),
-                  static_cast<std::size_t>(s.get_row_count()), static_cast<std::size_t>(s.get_col_count()),
-                  get_position_text());
+        READER_LOG_AS(
+            "parse_file_data", warning,
+            "%s format parsing error: incorrect row or column indexes [%lld, %lld]. Matrix resolution = {%zd, "
+            "%zd} \t__ Info: %s",
+            parser_name, static_cast<long long>(row - 1), static_cast<long long>(col - 1),
+            static_cast<std::size_t>(s.get_row_count()), static_cast<std::size_t>(s.get_col_count()),
+            get_position_text());
     }
 }
 
@@ -148,7 +150,7 @@ bool mtx_parser::parse_file_data(const std::string& file_name) {
                 std::string_view text = line.substr(6);
                 if (!text.empty() && text[0] == ':') text.remove_prefix(1);
                 if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-                LP_LOG(info, "Field <name> from %s file: <%s>", parser_name, std::string(text));
+                READER_LOG(info, "Field <name> from %s file: <%s>", parser_name, std::string(text));
             }
             continue;
         }
@@ -163,14 +165,14 @@ bool mtx_parser::parse_file_data(const std::string& file_name) {
 
     zb::lp::lp_storage& s = *storage;
     const bool cells_match = s.check_counters(static_cast<zb::lp::lp_storage::i64>(m_declared_entries), error_text);
-    if (!cells_match) LP_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
+    if (!cells_match) READER_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
     const bool names_ok = s.check_column_infos();
-    if (!names_ok) LP_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+    if (!names_ok) READER_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
 
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
-    LP_LOG(notice, "%s parser: parsed <%zd> cells (data size = %zd bytes). Parsing duration = %s", parser_name,
-           static_cast<std::size_t>(s.get_cell_count()), data_size, get_duration_text(end_time - start_time));
+    READER_LOG(notice, "%s parser: parsed <%zd> cells (data size = %zd bytes). Parsing duration = %s", parser_name,
+               static_cast<std::size_t>(s.get_cell_count()), data_size, get_duration_text(end_time - start_time));
 
     is_ok = cells_match && names_ok && s.get_row_count() != 0 && s.get_col_count() != 0 && s.get_cell_count() != 0 &&
             s.get_objective_count() != 0;

@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "core/base/stru.h"
+#include "core/base/chars.h"
 #include "core/base/time.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "formats/zblp_parser.h"
 #include "model/lp_storage.h"
 
@@ -42,7 +43,7 @@ namespace {
 
 using zb::lp::is_non_zero;
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 std::uint64_t skip_blanks(std::string_view line, std::uint64_t pos) {
     while (pos < line.size() && is_blank(line[pos])) ++pos;
@@ -192,12 +193,12 @@ bool zblp_parser::parse_param(const std::string& key_text, const std::string& va
 
     if (key == "name") {
         s.set_model_name(value);
-        LP_LOG(info, "Model %s from %s file = %s", "name", parser_name, value);
+        READER_LOG(info, "Model %s from %s file = %s", "name", parser_name, value);
         return true;
     }
     if (key == "objective_name") {
         s.set_objective_name(value);
-        LP_LOG(info, "<%s> from %s file = %s", "objective_name", parser_name, value);
+        READER_LOG(info, "<%s> from %s file = %s", "objective_name", parser_name, value);
         return true;
     }
     if (key == "sense") {
@@ -224,8 +225,8 @@ bool zblp_parser::parse_param(const std::string& key_text, const std::string& va
     if (sizing) {
         if (count == 0) return false;
         if (count > file_data.size() / c_min_line_bytes) {
-            LP_LOG(error, "%s format parsing error: <%s> count %s is larger than the file can hold. \t__ Info: %s",
-                   parser_name, key, value, get_position_text());
+            READER_LOG(error, "%s format parsing error: <%s> count %s is larger than the file can hold. \t__ Info: %s",
+                       parser_name, key, value, get_position_text());
             return false;
         }
     }
@@ -279,7 +280,7 @@ bool zblp_parser::check_counters() const {
     auto compare = [&same](u64 declared, u64 stored, const char* text) {
         if (declared == stored) return;
         same = false;
-        LP_LOG_AS("check_counters", warning, text, declared, stored);
+        READER_LOG_AS("check_counters", warning, text, declared, stored);
     };
     compare(counters.rows, s.rows, "Checking counters: param <row count> (%zd) != storage row count (%zd)");
     compare(counters.columns, s.columns, "Checking counters: param <column count> (%zd) != storage column count (%zd)");
@@ -296,14 +297,15 @@ bool zblp_parser::check_counters() const {
 
 void zblp_parser::reject_line() {
     ++m_rejected_lines;
-    LP_LOG_AS("parse_file_data", warning, "%s format: the line cannot be read, fields are missing or invalid. \t__ Info: %s",
-              parser_name, get_position_text());
+    READER_LOG_AS("parse_file_data", warning,
+                  "%s format: the line cannot be read, fields are missing or invalid. \t__ Info: %s", parser_name,
+                  get_position_text());
 }
 
 void zblp_parser::reject_number(std::string_view text) {
     ++m_rejected_lines;
-    LP_LOG_AS("parse_file_data", warning, "%s format: incorrect number <%s>. \t__ Info: %s", parser_name,
-              std::string(text), get_position_text());
+    READER_LOG_AS("parse_file_data", warning, "%s format: incorrect number <%s>. \t__ Info: %s", parser_name,
+                  std::string(text), get_position_text());
 }
 
 bool zblp_parser::read_number(double& value, std::string_view line, u64& pos, bool stop_at_bracket) {
@@ -327,9 +329,9 @@ void zblp_parser::read_param_line(std::string_view line, u64 pos) {
         if (value.empty()) continue;  // an empty name is written as "name=" and means none
         if (!parse_param(key, value)) {
             stru::do_lower_case_string(key);
-            LP_LOG_AS("parse_file_data", warning,
-                      "Unable to set %s input parameter at parsing: key <%s>, value <%s> \t__ Info: %s", parser_name,
-                      key, value, get_position_text());
+            READER_LOG_AS("parse_file_data", warning,
+                          "Unable to set %s input parameter at parsing: key <%s>, value <%s> \t__ Info: %s",
+                          parser_name, key, value, get_position_text());
         }
     }
     if (skip_blanks(line, pos) < line.size()) {
@@ -356,8 +358,8 @@ void zblp_parser::read_objective_line(std::string_view line, u64 pos) {
         return;
     }
     if (column >= s.get_col_count()) ++m_rejected_lines;
-    LP_LOG_AS("parse_file_data", warning, "Unable to set objective item: index = %zd, coef = %f __ Info: %s",
-              static_cast<long>(index), value, get_position_text());
+    READER_LOG_AS("parse_file_data", warning, "Unable to set objective item: index = %zd, coef = %f __ Info: %s",
+                  static_cast<long>(index), value, get_position_text());
 }
 
 void zblp_parser::read_row_line(std::string_view line, u64 pos) {
@@ -396,14 +398,14 @@ void zblp_parser::read_row_line(std::string_view line, u64 pos) {
     pos = close + 1;
     zb::lp::name_string name;
     if (!get_name(name, line, pos)) {
-        LP_LOG_AS("parse_file_data", warning, "Unable to get name: index = %zd __ Info: %s", static_cast<long>(index),
-                  get_position_text());
+        READER_LOG_AS("parse_file_data", warning, "Unable to get name: index = %zd __ Info: %s",
+                      static_cast<long>(index), get_position_text());
     }
     zb::lp::lp_storage& s = *storage;
     if (!s.set_row_info_by_index(static_cast<u64>(index), kind, name)) {
         ++m_rejected_lines;
-        LP_LOG_AS("parse_file_data", warning, "Unable to set row info: index = %zd, name <%s> __ Info: %s",
-                  static_cast<long>(index), name, get_position_text());
+        READER_LOG_AS("parse_file_data", warning, "Unable to set row info: index = %zd, name <%s> __ Info: %s",
+                      static_cast<long>(index), name, get_position_text());
         return;
     }
     s.set_row_borders(static_cast<u64>(index), left, right);
@@ -418,8 +420,8 @@ void zblp_parser::read_column_line(std::string_view line, u64 pos) {
     zb::lp::lp_storage& s = *storage;
     if (static_cast<u64>(index) >= s.get_col_count()) {
         ++m_rejected_lines;
-        LP_LOG_AS("parse_file_data", warning, "Invalid index column = %zd __ Info: %s", static_cast<long>(index),
-                  get_position_text());
+        READER_LOG_AS("parse_file_data", warning, "Invalid index column = %zd __ Info: %s", static_cast<long>(index),
+                      get_position_text());
         return;
     }
     zb::lp::column_info& column = s.col_info(static_cast<u64>(index));
@@ -466,8 +468,8 @@ void zblp_parser::read_column_line(std::string_view line, u64 pos) {
     }
     zb::lp::name_string name;
     if (!get_name(name, line, pos)) {
-        LP_LOG_AS("parse_file_data", warning, "Unable to get column(variable) name: index = %zd __ Info: %s",
-                  static_cast<long>(index), get_position_text());
+        READER_LOG_AS("parse_file_data", warning, "Unable to get column(variable) name: index = %zd __ Info: %s",
+                      static_cast<long>(index), get_position_text());
     }
     column.set_name(name);
 }
@@ -493,8 +495,8 @@ void zblp_parser::read_cell_line(std::string_view line, u64 pos) {
     // A value within 2^-51 of 0 is a zero and may be dropped; a cell outside
     // the matrix is lost data.
     if (!inside) ++m_rejected_lines;
-    LP_LOG_AS("parse_file_data", warning, "Unable to add cell (%zd; %zd), value = %f __ Info: %s",
-              static_cast<long>(row), static_cast<long>(col), value, get_position_text());
+    READER_LOG_AS("parse_file_data", warning, "Unable to add cell (%zd; %zd), value = %f __ Info: %s",
+                  static_cast<long>(row), static_cast<long>(col), value, get_position_text());
 }
 
 // ---- the read --------------------------------------------------------------------
@@ -532,7 +534,7 @@ bool zblp_parser::parse_file_data(const std::string& file_name) {
         line_pos = first;
         if (tag == tag_type::tag_none) {
             ++m_rejected_lines;
-            LP_LOG(warning, "Unknown tag <%c> in %s file. \t__ Info: %s", letter, parser_name, get_position_text());
+            READER_LOG(warning, "Unknown tag <%c> in %s file. \t__ Info: %s", letter, parser_name, get_position_text());
             continue;
         }
         // The tag is followed by one separator; "t12 5" must not read as column 2.
@@ -554,15 +556,15 @@ bool zblp_parser::parse_file_data(const std::string& file_name) {
 
     zb::lp::lp_storage& s = *storage;
     const bool cells_match = s.check_counters(static_cast<zb::lp::lp_storage::i64>(m_read_count), error_text);
-    if (!cells_match) LP_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
+    if (!cells_match) READER_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
     const bool names_ok = s.check_column_infos();
-    if (!names_ok) LP_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
+    if (!names_ok) READER_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
     const bool counters_ok = check_counters();
 
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
-    LP_LOG(notice, "%s parser: parsed <%zd> cells (data size = %zd bytes). Parsing duration = %s", parser_name,
-           static_cast<std::size_t>(s.get_cell_count()), data_size, get_duration_text(end_time - start_time));
+    READER_LOG(notice, "%s parser: parsed <%zd> cells (data size = %zd bytes). Parsing duration = %s", parser_name,
+               static_cast<std::size_t>(s.get_cell_count()), data_size, get_duration_text(end_time - start_time));
 
     is_ok = cells_match && names_ok && counters_ok && m_rejected_lines == 0 && s.get_row_count() != 0 &&
             s.get_col_count() != 0 && s.get_cell_count() != 0 && s.get_objective_count() != 0;

@@ -4,7 +4,7 @@
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
-#include "formats/lp_text_log.h"
+#include "formats/reader_log.h"
 #include "formats/zblp_parser.h"
 #include "model/lp_storage.h"
 
@@ -70,7 +70,7 @@ static_string_t<194> zblp_parser::build_bound_str(u64 column) const {
     static_string_t<194> text;
     if (!storage || storage->get_row_count() == 0 || storage->get_col_count() == 0 ||
         storage->get_cell_count() == 0 || storage->get_objective_count() == 0) {
-        LP_LOG(error, "LP storage for <%s> file is empty!", parser_name);
+        READER_LOG(error, "LP storage for <%s> file is empty!", parser_name);
         return text;
     }
     const zb::lp::column_info& info = storage->get_col_info(column);
@@ -99,37 +99,38 @@ bool zblp_parser::save_data_to_file(const std::string& file_name) {
     const std::string& model_name = s.get_model_name();
     const std::string& objective_name = s.get_objective_name();
     if (!is_writable_value(model_name) || has_nul(model_name)) {
-        LP_LOG(error, "%s format cannot hold the model name <%s> (blank, tab, \"#\" or line break). File: <%s>",
-               parser_name, model_name, name);
+        READER_LOG(error, "%s format cannot hold the model name <%s> (blank, tab, \"#\" or line break). File: <%s>",
+                   parser_name, model_name, name);
         return false;
     }
     if (!is_writable_value(objective_name) || has_nul(objective_name)) {
-        LP_LOG(error, "%s format cannot hold the objective name <%s> (blank, tab, \"#\" or line break). File: <%s>",
-               parser_name, objective_name, name);
+        READER_LOG(error, "%s format cannot hold the objective name <%s> (blank, tab, \"#\" or line break). File: <%s>",
+                   parser_name, objective_name, name);
         return false;
     }
     for (u64 i = 0; i < s.get_row_count(); ++i) {
         const zb::lp::name_string& row_name = s.get_row_info(i).get_name();
         if (!is_writable_name(std::string_view(row_name.c_str(), row_name.size()))) {
-            LP_LOG(error, "%s format cannot hold the name <%s> of row %zd (blank, tab, quote, \"#\" or line break).",
-                   parser_name, row_name, static_cast<std::size_t>(i));
+            READER_LOG(error,
+                       "%s format cannot hold the name <%s> of row %zd (blank, tab, quote, \"#\" or line break).",
+                       parser_name, row_name, static_cast<std::size_t>(i));
             return false;
         }
     }
     for (u64 i = 0; i < s.get_col_count(); ++i) {
         const zb::lp::name_string& col_name = s.get_col_info(i).get_name();
         if (!is_writable_name(std::string_view(col_name.c_str(), col_name.size()))) {
-            LP_LOG(error,
-                   "%s format cannot hold the name <%s> of column %zd (blank, tab, quote, \"#\" or line break).",
-                   parser_name, col_name, static_cast<std::size_t>(i));
+            READER_LOG(error,
+                       "%s format cannot hold the name <%s> of column %zd (blank, tab, quote, \"#\" or line break).",
+                       parser_name, col_name, static_cast<std::size_t>(i));
             return false;
         }
     }
     const zb::zb_vector<double>& objective = s.get_objective();
     for (u64 i = s.get_col_count(); i < objective.size(); ++i) {
         if (objective[i] != 0.0) {
-            LP_LOG(error, "%s format cannot hold objective coefficient %zd: the model has only %zd columns.",
-                   parser_name, static_cast<std::size_t>(i), static_cast<std::size_t>(s.get_col_count()));
+            READER_LOG(error, "%s format cannot hold objective coefficient %zd: the model has only %zd columns.",
+                       parser_name, static_cast<std::size_t>(i), static_cast<std::size_t>(s.get_col_count()));
             return false;
         }
     }
@@ -188,7 +189,7 @@ bool zblp_parser::save_data_to_file(const std::string& file_name) {
     for (u64 i = 0; i < s.get_col_count(); ++i) {
         const zb::lp::column_info& column = s.get_col_info(i);
         if (column.get_name().empty()) {
-            LP_LOG(warning, "Variable name is empty - in column <%zd>", static_cast<std::size_t>(i));
+            READER_LOG(warning, "Variable name is empty - in column <%zd>", static_cast<std::size_t>(i));
         }
         const static_string_t<194> bounds = build_bound_str(i);
         text += "c ";
@@ -213,13 +214,13 @@ bool zblp_parser::save_data_to_file(const std::string& file_name) {
     global_root* root = global_root::s_instance;
     fs::i_file_system* files = root != nullptr ? root->file_system() : nullptr;
     if (files == nullptr || !files->write_str_to_file(name, text)) {
-        LP_LOG(error, "Unable to write %s data to file <%s>", parser_name, name);
+        READER_LOG(error, "Unable to write %s data to file <%s>", parser_name, name);
         return false;
     }
     const std::size_t size = text.size();
     std::string().swap(file_data);
-    LP_LOG(info, "%s data [size = %zd] successfully saved to file <%s>. Saving duration = %s", parser_name, size, name,
-           get_duration_text(get_system_time() - start_time));
+    READER_LOG(info, "%s data [size = %zd] successfully saved to file <%s>. Saving duration = %s", parser_name, size,
+               name, get_duration_text(get_system_time() - start_time));
     return true;
 }
 

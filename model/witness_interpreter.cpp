@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/base/chars.h"
 #include "core/base/ssb.h"
 #include "core/base/static_string.h"
 #include "core/base/stru.h"
@@ -26,7 +27,7 @@ zb::us_string indexes_text(const zb::zb_vector<int>& indexes) {
     return text;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 const index_node& empty_node() {
     static const index_node node;

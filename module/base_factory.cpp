@@ -18,10 +18,6 @@
 #include "model/witness_interpreter.h"
 #include "module/components.h"
 
-// The manager's own messages go to the log module "fctr".
-#define FCTR_LOG(level_word, ...) \
-    ZB_LOG(::zb::logs::level_type::level_word, ::zb::logs::module_type::fctr, 0, __VA_ARGS__)
-
 namespace zb {
 
 namespace {
@@ -72,21 +68,22 @@ bool base_factory::init(const key_map& keys) {
     std::lock_guard<std::mutex> lock(activity_mutex());
     activate();
     if (m_initialised.load()) {
-        FCTR_LOG(warning, "The manager is already initialised: nothing of this init was applied (use set_params).");
+        ZB_LOG_TO(fctr, warning,
+                  "The manager is already initialised: nothing of this init was applied (use set_params).");
         return true;
     }
     if (!main_init()) {
-        FCTR_LOG(error, "Unable to main init!");
+        ZB_LOG_TO(fctr, error, "Unable to main init!");
         return false;
     }
     store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
     if (get_app_name() == c_module_name && params != nullptr) params->set_bool(core_param::py_module_mode, true);
     if (!create_algorithms()) {
-        FCTR_LOG(error, "Unable to create algorithms!");
+        ZB_LOG_TO(fctr, error, "Unable to create algorithms!");
         return false;
     }
     if (algorithms.empty()) {
-        FCTR_LOG(error, "No algorithm has been created!");
+        ZB_LOG_TO(fctr, error, "No algorithm has been created!");
         return false;
     }
     if (params != nullptr) enc::encoder_param::init_map(*params);
@@ -95,7 +92,7 @@ bool base_factory::init(const key_map& keys) {
     if (!applied) {
         // The refused values are named in the log; the manager stays
         // uninitialised, so init can be called again with corrected keys.
-        FCTR_LOG(error, "Parameter values were refused: the manager is not initialised.");
+        ZB_LOG_TO(fctr, error, "Parameter values were refused: the manager is not initialised.");
         return false;
     }
     m_initialised.store(true);
@@ -139,7 +136,7 @@ void base_factory::use_witness_interpreter(bool use) {
 std::shared_ptr<enc::formula_encoder> base_factory::create_formula_encoder(const std::string& name) {
     auto encoder = std::make_shared<enc::formula_encoder>();
     if (!encoder->init_encoder(name)) {
-        FCTR_LOG(error, "Unable to initialize formula encoder <%s>!", name);
+        ZB_LOG_TO(fctr, error, "Unable to initialize formula encoder <%s>!", name);
         return nullptr;
     }
     formula_encoders[name] = encoder;
@@ -186,7 +183,7 @@ int base_factory::run() {
     // Components made by an init that then failed (a refused parameter value)
     // would run with settings the caller did not ask for.
     if (!m_initialised.load() && !algorithms.empty()) {
-        FCTR_LOG(error, "The last init failed: nothing is run until init succeeds.");
+        ZB_LOG_TO(fctr, error, "The last init failed: nothing is run until init succeeds.");
         return static_cast<int>(result_status::error);
     }
     if (!start()) return -5;
@@ -209,7 +206,7 @@ int base_factory::run_checked() {
     const std::string blocker = get_run_blocker();
     if (blocker.empty()) return run();
     m_interrupted.store(false);
-    FCTR_LOG(error, "%s", blocker);
+    ZB_LOG_TO(fctr, error, "%s", blocker);
     return static_cast<int>(result_status::error);
 }
 
@@ -232,7 +229,7 @@ void base_factory::tick() {
 
 void base_factory::apply_interrupt() {
     if (!is_interrupt_requested() || m_interrupted.exchange(true)) return;
-    FCTR_LOG(warning, "Interrupted: the solvers are asked to stop.");
+    ZB_LOG_TO(fctr, warning, "Interrupted: the solvers are asked to stop.");
     if (events::timer* expiring = m_stop_timer.get()) {
         // Written in an order that never shows a running timer without its
         // limit: start, accumulated time, limit, then the running flag.
@@ -304,53 +301,53 @@ int base_factory::run_all_solvers() {
 
 bool base_factory::apply_sat_witness_data(result_status status, algorithm_type type) {
     if (!witness_interpreter) {
-        FCTR_LOG(warning, "Witness interpreter not specified (apply SAT).");
+        ZB_LOG_TO(fctr, warning, "Witness interpreter not specified (apply SAT).");
         return false;
     }
     const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
     if (!data || data->is_empty()) {
-        FCTR_LOG(warning, "Witness data of algorithm <%s>(%d) is empty.", get_algorithm_type_name(type),
-                 static_cast<int>(type));
+        ZB_LOG_TO(fctr, warning, "Witness data of algorithm <%s>(%d) is empty.", get_algorithm_type_name(type),
+                  static_cast<int>(type));
         return false;
     }
     if (status == result_status::unknown) {
-        FCTR_LOG(error, "Result code SAT solver is unknown (%d).", static_cast<int>(status));
+        ZB_LOG_TO(fctr, error, "Result code SAT solver is unknown (%d).", static_cast<int>(status));
         return false;
     }
     const bool applied = witness_interpreter->apply_sat_witness(data);
-    FCTR_LOG(info,
-             "Global witness interpreter uses SAT witness data (vars = %d; result = %d) from <%s>(%d) algorithm (%s).",
-             static_cast<int>(data->get_variable_count()), static_cast<int>(status), get_algorithm_type_name(type),
-             static_cast<int>(type), applied ? "OK" : "fail");
+    ZB_LOG_TO(fctr, info,
+              "Global witness interpreter uses SAT witness data (vars = %d; result = %d) from <%s>(%d) algorithm (%s).",
+              static_cast<int>(data->get_variable_count()), static_cast<int>(status), get_algorithm_type_name(type),
+              static_cast<int>(type), applied ? "OK" : "fail");
     return applied;
 }
 
 bool base_factory::apply_lp_solution_data(result_status status, algorithm_type type) {
     if (!witness_interpreter) {
-        FCTR_LOG(warning, "Witness interpreter not specified (apply LP).");
+        ZB_LOG_TO(fctr, warning, "Witness interpreter not specified (apply LP).");
         return false;
     }
     const std::shared_ptr<lp::lp_storage> input = get_input_lp_storage();
     if (is_empty_storage(input)) {
-        FCTR_LOG(warning, "Input LP storage is empty.");
+        ZB_LOG_TO(fctr, warning, "Input LP storage is empty.");
         return false;
     }
     const std::shared_ptr<lp::lp_solution> solution = get_lp_solution(type);
     if (!solution || !solution->is_valid()) {
-        FCTR_LOG(warning, "LP solution of algorithm <%s>(%d) is empty or invalid.", get_algorithm_type_name(type),
-                 static_cast<int>(type));
+        ZB_LOG_TO(fctr, warning, "LP solution of algorithm <%s>(%d) is empty or invalid.",
+                  get_algorithm_type_name(type), static_cast<int>(type));
         return false;
     }
     if (status == result_status::unknown) {
-        FCTR_LOG(error, "Result code from LP solver is unknown (%d).", static_cast<int>(status));
+        ZB_LOG_TO(fctr, error, "Result code from LP solver is unknown (%d).", static_cast<int>(status));
         return false;
     }
     const bool applied = witness_interpreter->apply_lp_solution(input, solution);
-    FCTR_LOG(info,
-             "Global witness interpreter uses LP solution data (vars = %zd; obj_value = %f; result = %d) from "
-             "algorithm <%s>(%d) ---> %s",
-             static_cast<std::ptrdiff_t>(solution->get_x_size()), solution->get_objective_value(),
-             static_cast<int>(status), get_algorithm_type_name(type), static_cast<int>(type), applied ? "OK" : "Fail");
+    ZB_LOG_TO(fctr, info,
+              "Global witness interpreter uses LP solution data (vars = %zd; obj_value = %f; result = %d) from "
+              "algorithm <%s>(%d) ---> %s",
+              static_cast<std::ptrdiff_t>(solution->get_x_size()), solution->get_objective_value(),
+              static_cast<int>(status), get_algorithm_type_name(type), static_cast<int>(type), applied ? "OK" : "Fail");
     return applied;
 }
 

@@ -2,7 +2,7 @@
 """Runs KOVA and, where installed, glpsol on the bundled netlib LPs.
 
     run_lp_bench.py --kova build/rel/benchmarks/lp/kova_lp_solve \
-        [--bench /work/shared/bench] [--timeout 60] [--only afiro,sc50a] [--csv out.csv] \
+        [--bench CORPUS] [--timeout 60] [--only afiro,sc50a] [--csv out.csv] \
         [--set kova.use_scaling=true ...]
 
 Each instance is gunzipped into a temporary folder before any clock starts;
@@ -33,6 +33,10 @@ import subprocess
 import sys
 import tempfile
 import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from corpus import corpus_dir  # noqa: E402
 
 REL_TOL = 1e-6
 
@@ -129,7 +133,8 @@ def shifted_geometric_mean(values, shift):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--kova", required=True, help="path of the kova_lp_solve executable")
-    parser.add_argument("--bench", default="/work/shared/bench", help="benchmark folder with lp/ and MANIFEST.tsv")
+    parser.add_argument("--bench", default=corpus_dir(),
+                        help="benchmark folder with lp/ and MANIFEST.tsv (default: $VELMAR_CORPUS_DIR, else ../shared/bench)")
     parser.add_argument("--timeout", type=float, default=60.0, help="time limit per instance and solver (s)")
     parser.add_argument("--shift", type=float, default=1.0, help="shift of the geometric mean (s)")
     parser.add_argument("--only", default="", help="comma-separated instance names (e.g. afiro,sc50a)")

@@ -4,8 +4,8 @@
     run_maxsat_bench.py [--instances DIR] [--timeout 60] [--glcs] [--only SUBSTRING]
                         [--type N] [--unweighted] [--no-cbc] [--set KEY=VALUE ...]
 
-For every *.wcnf file of DIR (default: maxsat/ of the nearest shared/bench
-above the repository, or of $VELMAR_BENCH) the script runs, one after the other and single-threaded:
+For every *.wcnf file of DIR (default: maxsat/ of the benchmark corpus,
+$VELMAR_CORPUS_DIR or ../shared/bench beside the repository) the script runs, one after the other and single-threaded:
 
 - ZIRU through the installed `velmar` command (`python -m velmar -cnf=FILE
   -ziru.algorithm_enable=true`, on CDST, or on GLCS with --glcs), which
@@ -43,21 +43,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def find_shared():
-    """The shared benchmark folder: $VELMAR_BENCH, else the nearest
-    shared/bench in a folder above the repository."""
-    if os.environ.get("VELMAR_BENCH"):
-        return os.environ["VELMAR_BENCH"]
-    folder = os.path.normpath(os.path.join(HERE, "..", ".."))
-    while True:
-        parent = os.path.dirname(folder)
-        candidate = os.path.join(parent, "shared", "bench")
-        if os.path.isdir(candidate) or parent == folder:
-            return candidate
-        folder = parent
+sys.path.insert(0, os.path.dirname(HERE))
+from corpus import corpus_dir  # noqa: E402
 
-
-SHARED = find_shared()
+SHARED = corpus_dir()
 
 
 def load_peers(path):

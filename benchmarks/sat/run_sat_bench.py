@@ -6,8 +6,8 @@
 
 GLCS_CNF, CDST_CNF and KSAT_CNF are the glcs_cnf, cdst_cnf and ksat_cnf tools of
 this folder (built with -DVELMAR_BUILD_BENCHMARKS=ON); any may be left out. For every
-*.cnf / *.cnf.gz file of DIR (default: ../shared/bench/sat beside the
-repository) the script runs each of them and, when the Debian packages are
+*.cnf / *.cnf.gz file of DIR (default: sat/ of the benchmark corpus,
+$VELMAR_CORPUS_DIR or ../shared/bench beside the repository) the script runs each of them and, when the Debian packages are
 installed, `minisat -verb=0` and `cryptominisat5 --verb 0 --threads 1`, each as
 a whole process, one after the other, with the same wall-clock limit.
 Compressed files are unpacked into a temporary folder before any clock starts.
@@ -36,7 +36,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_INSTANCES = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench", "sat"))
+sys.path.insert(0, os.path.dirname(HERE))
+from corpus import corpus_dir  # noqa: E402
+DEFAULT_INSTANCES = corpus_dir("sat")
 
 
 def read_manifest(path):

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/base/chars.h"
+
 namespace zb::stru {
 
 namespace {
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -36,7 +36,7 @@ bool fast_range(const char* buffer, unsigned long long first, unsigned long long
     f = static_cast<int>(first);
     l = static_cast<int>(last);
     if (buffer == nullptr || f < 0 || l < f) return false;
-    while (l >= f && is_blank_or_tab(buffer[l])) --l;
+    while (l >= f && is_blank(buffer[l])) --l;
     return l >= f;
 }
 
@@ -144,7 +144,7 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
         const char c = text[pos];
         if (c == '\n') {
             ++line_breaks;
-        } else if (!(c == '\r' || (skip && is_blank_or_tab(c)))) {
+        } else if (!(c == '\r' || (skip && is_blank(c)))) {
             break;
         }
         ++pos;
@@ -371,9 +371,9 @@ long long fast_scan_int(const char* buffer, unsigned long long first, unsigned l
             if (digits < 19) place *= 10;
         } else if (c == '+' || c == '-') {
             if (c == '-') negative = !negative;
-            if (i - 1 >= f && !is_blank_or_tab(buffer[i - 1])) error = true;
+            if (i - 1 >= f && !is_blank(buffer[i - 1])) error = true;
             break;
-        } else if (is_blank_or_tab(c)) {
+        } else if (is_blank(c)) {
             break;
         } else {
             error = true;
@@ -414,9 +414,9 @@ double fast_scan_double(const char* buffer, unsigned long long first, unsigned l
             decimals = digits;
         } else if (c == '+' || c == '-') {
             if (c == '-') value = -value;
-            if (i - 1 >= f && !is_blank_or_tab(buffer[i - 1])) error = true;
+            if (i - 1 >= f && !is_blank(buffer[i - 1])) error = true;
             break;
-        } else if (is_blank_or_tab(c)) {
+        } else if (is_blank(c)) {
             break;
         } else {
             error = true;

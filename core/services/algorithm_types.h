@@ -54,6 +54,30 @@ inline logs::module_type get_algorithm_log_module(algorithm_type type) {
     return logs::module_type::none;
 }
 
+// Printed name of a status in the SAT solvers' logs (SAT, UNSAT, ...);
+// "wrong_status" for a value no status has.
+inline const char* get_result_status_name(result_status status) {
+    switch (status) {
+        case result_status::unknown: return "UNKNOWN";
+        case result_status::sat: return "SAT";
+        case result_status::unsat: return "UNSAT";
+        case result_status::unsat_core: return "UNSAT_CORE";
+        case result_status::unbounded: return "UNSAT_UNBOUNDED";
+        case result_status::optimum: return "OPTIMUM";
+        case result_status::error: return "ERROR";
+        case result_status::timeout: return "TIMEOUT";
+        case result_status::abort: return "ABORT";
+    }
+    return "wrong_status";
+}
+
+// The same for a status held as a number (a solver's exit code); any value
+// outside 0..255 is "wrong_status" too.
+inline const char* get_result_status_name(int value) {
+    if (value < 0 || value > 255) return "wrong_status";
+    return get_result_status_name(static_cast<result_status>(value));
+}
+
 // Printed name of a status; "wrong_status" for a value no status has.
 inline const char* get_lp_result_status_name(result_status status) {
     switch (status) {

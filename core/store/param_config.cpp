@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/base/chars.h"
 #include "core/base/stru.h"
 #include "core/json/json_box.h"
 #include "core/services/global_root.h"
@@ -23,7 +24,7 @@ fs::i_file_system* file_system_service() {
     return root != nullptr ? root->file_system() : nullptr;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using zb::is_blank;
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "core/services/i_param_manager.h"
 #include "core/services/types.h"
@@ -45,23 +46,33 @@ struct param_row {
 
 using param_rows = std::span<const param_row>;
 
+// The id a row builder takes: a plain id, or a member of a component's own
+// id enumeration (enum class my_id : param), so every table names its ids
+// by their symbolic names alone.
+struct row_id {
+    param value;
+    constexpr row_id(param id) : value(id) {}
+    template <typename Id, typename = std::enable_if_t<std::is_same_v<std::underlying_type_t<Id>, param>>>
+    constexpr row_id(Id id) : value(static_cast<param>(id)) {}
+};
+
 // Row builders: booleans carry the bounds "false"/"true", strings none.
-constexpr param_row bool_row(param id, const char* key, const char* default_value, const char* help) {
-    return {id, key, value_type::bool_type, default_value, "false", "true", help};
+constexpr param_row bool_row(row_id id, const char* key, const char* default_value, const char* help) {
+    return {id.value, key, value_type::bool_type, default_value, "false", "true", help};
 }
 
-constexpr param_row int_row(param id, const char* key, const char* default_value, const char* min, const char* max,
+constexpr param_row int_row(row_id id, const char* key, const char* default_value, const char* min, const char* max,
                             const char* help) {
-    return {id, key, value_type::int_type, default_value, min, max, help};
+    return {id.value, key, value_type::int_type, default_value, min, max, help};
 }
 
-constexpr param_row double_row(param id, const char* key, const char* default_value, const char* min,
-                               const char* max, const char* help) {
-    return {id, key, value_type::double_type, default_value, min, max, help};
+constexpr param_row double_row(row_id id, const char* key, const char* default_value, const char* min, const char* max,
+                               const char* help) {
+    return {id.value, key, value_type::double_type, default_value, min, max, help};
 }
 
-constexpr param_row string_row(param id, const char* key, const char* default_value, const char* help) {
-    return {id, key, value_type::string_type, default_value, "", "", help};
+constexpr param_row string_row(row_id id, const char* key, const char* default_value, const char* help) {
+    return {id.value, key, value_type::string_type, default_value, "", "", help};
 }
 
 // True when the ids run from the first row's id upwards by one, skipping

@@ -2,18 +2,17 @@
 // A test environment for code that reads files and parameters through the
 // process-wide root: a root over a capturing log manager (which reports a
 // log file name a test may set), the real file system and a parameter
-// manager with the core table and any extra table registered, plus a scratch
+// manager with the core table and any extra rows registered, plus a scratch
 // folder for fixture files. Link velmar::testing_services to use it.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/fs/file_system.h"
 #include "core/store/core_params.h"
-#include "core/store/param_desc.h"
 #include "core/store/param_manager.h"
+#include "core/store/param_table.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 
@@ -21,14 +20,12 @@ namespace zb::testing {
 
 class service_env {
 public:
-    using param_table = std::map<store::param, store::param_desc>;
-
-    // `extra`: parameters of a component that the code under test reads.
-    explicit service_env(const param_table& extra = {}, const std::string& folder_tag = "velmar")
-        : m_dir(folder_tag) {
+    // `extra`: rows of a component's table that the code under test reads
+    // (a whole table, or the few rows a test needs).
+    explicit service_env(store::param_rows extra = {}, const std::string& folder_tag = "velmar") : m_dir(folder_tag) {
         m_params.init();
         core_param::init_map(m_params);
-        if (!extra.empty()) m_params.merge_map(extra);
+        if (!extra.empty()) store::register_rows(m_params, extra);
         service_table table;
         table.file_system = &m_files;
         table.log_manager = &m_log;

@@ -14,6 +14,7 @@
 
 #include "core/testing/gunzip.h"
 #include "core/store/core_params.h"
+#include "core/testing/corpus.h"
 #include "formats/cnf_parser.h"
 #include "model/var_mapping.h"
 #include "formats/tests/input_data_test_env.h"
@@ -529,16 +530,15 @@ TEST(dimacs_reader, every_fixture_file_reads) {
 
 // ---- the public benchmark files --------------------------------------------------
 
-const char* const c_bench_dir = "/work/shared/bench";
-
 
 // The counts a file declares, or those of its data for a headerless WCNF file.
 TEST(dimacs_reader, every_bundled_benchmark_file_reads_with_its_counts) {
     namespace fsys = std::filesystem;
-    if (!fsys::exists(c_bench_dir)) GTEST_SKIP() << "no benchmark folder";
+    ZB_REQUIRE_CORPUS("sat");
+    ZB_REQUIRE_CORPUS("maxsat");
     int files = 0;
     for (const char* folder : {"sat", "maxsat"}) {
-        for (const auto& entry : fsys::directory_iterator(fsys::path(c_bench_dir) / folder)) {
+        for (const auto& entry : fsys::directory_iterator(fsys::path(zb::testing::corpus_path(folder)))) {
             if (!entry.is_regular_file()) continue;
             const std::string path = entry.path().string();
             SCOPED_TRACE(path);

@@ -3,25 +3,24 @@
 // the shared service environment with the parser switches of the simplex
 // component, a whole-file read and a search by message prefix.
 
+#include <array>
 #include <string>
 
-#include "core/store/param_desc.h"
+#include "core/store/param_table.h"
 #include "core/testing/service_env.h"
 #include "formats/lp_parser_base.h"
 
 namespace zb::testing {
 
+inline constexpr std::array c_lp_text_rows = {
+    store::bool_row(kova::c_param_linear_parser_verbose_mode, "kova.linear_parser_verbose_mode", "false",
+                    "Verbose LP parsers"),
+    store::bool_row(kova::c_param_saving_statistics, "kova.saving_statistics", "false", "Input statistics"),
+};
+
 class lp_text_env : public service_env {
 public:
-    lp_text_env()
-        : service_env({
-              {kova::c_param_linear_parser_verbose_mode,
-               store::param_desc("kova.linear_parser_verbose_mode", "false", "false", "true",
-                                 store::value_type::bool_type, "Verbose LP parsers")},
-              {kova::c_param_saving_statistics,
-               store::param_desc("kova.saving_statistics", "false", "false", "true", store::value_type::bool_type,
-                                 "Input statistics")},
-          }) {}
+    lp_text_env() : service_env(c_lp_text_rows) {}
 
     std::string read(const std::string& full) const { return read_bytes(full); }
     // The first message that begins with `prefix`, or the empty text.

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "core/testing/gunzip.h"
+#include "core/testing/corpus.h"
 #include "formats/mps_parser.h"
 #include "formats/tests/mps_test_env.h"
 
 namespace {
-
-constexpr const char* c_corpus = "/work/shared/bench";
 
 struct corpus_file {
     const char* path;
@@ -118,12 +117,13 @@ const corpus_file c_files[] = {
 
 
 TEST(mps_corpus, every_netlib_and_miplib_file_reads_with_its_counts) {
-    if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
+    ZB_REQUIRE_CORPUS("lp");
+    ZB_REQUIRE_CORPUS("mip");
     zb::testing::mps_env env;
     zb::kova::mps_parser parser;
     for (const corpus_file& f : c_files) {
         SCOPED_TRACE(f.path);
-        const std::string gz = std::string(c_corpus) + "/" + f.path;
+        const std::string gz = zb::testing::corpus_path(f.path);
         const std::string mps = env.path(std::filesystem::path(f.path).stem().string());
         ASSERT_TRUE(zb::testing::gunzip(gz, mps));
         env.log().reset();

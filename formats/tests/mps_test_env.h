@@ -4,28 +4,26 @@
 // generated output names can be made), whose message checks also accept a
 // message followed by the reader's position text; and lookups by name.
 
+#include <array>
 #include <cmath>
 #include <string>
 
-#include "core/store/param_desc.h"
+#include "core/store/param_table.h"
 #include "core/testing/service_env.h"
 #include "model/lp_storage.h"
 
 namespace zb::testing {
 
+inline constexpr std::array c_mps_rows = {
+    store::bool_row(304, "kova.linear_parser_verbose_mode", "false", "verbose parser messages"),
+    store::bool_row(305, "kova.mpsc_out_mps_file_saving", "false", "save compressed MPS input as MPS"),
+    store::bool_row(306, "kova.mps_int_vars_as_binary", "true",
+                    "Treat integer variables without given upper bound as binary [0,1]"),
+};
+
 class mps_env : public service_env {
 public:
-    mps_env()
-        : service_env({
-              {304, store::param_desc("kova.linear_parser_verbose_mode", "false", "", "", store::value_type::bool_type,
-                                      "verbose parser messages")},
-              {305, store::param_desc("kova.mpsc_out_mps_file_saving", "false", "", "", store::value_type::bool_type,
-                                      "save compressed MPS input as MPS")},
-              {306, store::param_desc("kova.mps_int_vars_as_binary", "true", "", "", store::value_type::bool_type,
-                                      "Treat integer variables without given upper bound as binary [0,1]")},
-          }) {
-        log().set_file_name(path("run"));
-    }
+    mps_env() : service_env(c_mps_rows) { log().set_file_name(path("run")); }
 
     void set_bool(store::param id, bool value) { params().set_bool(id, value); }
 

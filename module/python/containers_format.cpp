@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/base/chars.h"
+
 namespace zb::py_api {
 
 namespace py = pybind11;
@@ -26,7 +28,7 @@ const char* kind_name(print_value kind) {
     throw py::value_error("set_values: invalid format '" + std::string(format) + "': " + why);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using zb::is_digit;
 
 // Reads a run of decimal digits; false when its value exceeds `limit`.
 bool read_number(const char*& p, unsigned limit) {

@@ -182,7 +182,7 @@ def test_subclass_members_are_the_same_virtual_operations(abc):
         lambda a: bxpr.Or(False, [None]),
         lambda a: bxpr.ite(None, a, a),
         lambda a: bxpr.Array([a, None]),
-        lambda a: bxpr.Array([a]).__setitem__(0, None),
+        lambda a: bxpr.Array([a]).__setitem__(0, None),  # type: ignore[assignment]
         lambda a: a.compose({a: None}),
         lambda a: a.restrict({None: bxpr.one()}),
         lambda a: bxpr.domain_iter(None),

@@ -473,7 +473,7 @@ def test_quad_inherits_row_and_linear_members():
         pytest.param(lambda: b.linear_expression().set_var_count(-2), id="negative-count"),
         pytest.param(lambda: b.linear_expression().set_ones([-1], 0), id="negative-in-list"),
         pytest.param(lambda: b.linear_expression().set_by_coefs([0], ["a"]), id="str-in-values"),
-        pytest.param(lambda: b.linear_expression().init("e", IT.equality), id="init-without-borders"),
+        pytest.param(lambda: b.linear_expression().init("e", IT.equality), id="init-without-borders"),  # type: ignore[call-arg]
         pytest.param(lambda: b.linear_expression().set_by_sp_coefs(0, [1.0]), id="list-for-sp_vec"),
         pytest.param(lambda: b.linear_expression_array().init_all_expressions_with_borders(["a"], [1], [0.0], [1.0]), id="int-in-type-list"),
         pytest.param(lambda: b.linear_expression_array().get_linear_expression(-1), id="negative-array-index"),

@@ -334,7 +334,7 @@ def test_block_index_lookups(block_2x3_at_10, call, argument, expected):
         pytest.param(lambda: b.variable_block_info().get_var_index_by_ushape([0] * 8), id="ushape-8-slots"),
         pytest.param(lambda: b.variable_block_info().get_var_index_by_ushape([-1] + [0] * 8), id="ushape-negative"),
         pytest.param(lambda: b.variable_block_info().get_var_index_by_pos(-1), id="negative-pos"),
-        pytest.param(lambda: b.variable_block_info().init("x", b.mdn_shape(2)), id="init-without-defaults"),
+        pytest.param(lambda: b.variable_block_info().init("x", b.mdn_shape(2)), id="init-without-defaults"),  # type: ignore[call-arg]
     ],
 )
 def test_unconvertible_arguments_raise_type_error(call):

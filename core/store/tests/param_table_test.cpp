@@ -32,6 +32,21 @@ static_assert(!ids_contiguous(std::array{bool_row(5, "a", "true", "h"), bool_row
 static_assert(!ids_contiguous(std::array{bool_row(6, "a", "true", "h"), bool_row(5, "b", "true", "h")}),
               "ids in falling order are refused");
 
+// A component's own id enumeration names rows directly, as a plain id does.
+enum class sample_id : param { first = 300, second = 301 };
+constexpr std::array c_enum_rows = {
+    bool_row(sample_id::first, "t3.flag", "false", "A switch"),
+    int_row(sample_id::second, "t3.count", "1", "0", "9", "A count"),
+};
+static_assert(c_enum_rows[0].id == 300 && c_enum_rows[1].id == 301);
+static_assert(ids_contiguous(c_enum_rows));
+
+TEST(param_table, enum_ids_read_like_plain_ids) {
+    EXPECT_FALSE(read_bool(c_enum_rows, 300));
+    EXPECT_EQ(read_int(c_enum_rows, static_cast<param>(sample_id::second)), 1);
+    zb::testing::sweep_param_table(c_enum_rows, "t3.");
+}
+
 TEST(param_table, sample_table_passes_the_sweep) {
     const param gaps[] = {204};
     zb::testing::sweep_param_table(c_rows, "t2.", gaps);

@@ -53,9 +53,6 @@ class LratChecker;
 
 using status = zb::result_status;
 
-// "SAT", "UNSAT", ... of a status value; "wrong_status" for others.
-const char* status_name(int s);
-
 // Options copied once when the state is built.
 struct Options {
     bool log_sort, log1, quiet_mode;

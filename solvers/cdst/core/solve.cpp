@@ -24,22 +24,6 @@ double memory_mb() {
 
 }  // namespace
 
-const char* status_name(int s) {
-    if (s < 0 || s > 255) return "wrong_status";
-    switch (static_cast<status>(s)) {
-        case status::unknown: return "UNKNOWN";
-        case status::sat: return "SAT";
-        case status::unsat: return "UNSAT";
-        case status::unsat_core: return "UNSAT_CORE";
-        case status::unbounded: return "UNSAT_UNBOUNDED";
-        case status::optimum: return "OPTIMUM";
-        case status::error: return "ERROR";
-        case status::timeout: return "TIMEOUT";
-        case status::abort: return "ABORT";
-        default: return "wrong_status";
-    }
-}
-
 status InternalState::already_solved() {
     if (inconsistent || constraint_failed) return status::unsat;
     if (level() > 0) backtrack(0);
@@ -90,13 +74,13 @@ status InternalState::local_search() {
         const status res = local_search_round(i);
         if (res == status::unsat) {
             ZB_LOG_AS(cdst, info, "local_search", "Local search determined assumptions to be inconsistent: %s (%d)",
-                      status_name(static_cast<int>(res)), static_cast<int>(res));
+                      zb::get_result_status_name(res), static_cast<int>(res));
             produce_failed_assumptions();
             return status::unsat;
         }
         if (res == status::sat) {
             ZB_LOG_AS(cdst, info, "local_search", "Local search determined formula to be satisfiable: %s (%d)",
-                      status_name(static_cast<int>(res)), static_cast<int>(res));
+                      zb::get_result_status_name(res), static_cast<int>(res));
             return try_to_satisfy_formula_by_saved_phases();
         }
         if (res != status::unknown) return res;

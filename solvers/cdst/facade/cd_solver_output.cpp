@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/base/static_string.h"
+#include "core/services/algorithm_types.h"
 #include "core/services/global_root.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
@@ -250,12 +251,13 @@ std::uint8_t cd_solver::read_solution(const std::string& path) {
     };
     std::uint64_t count = 0;
     if (external->check_assignment(value, count)) {
-        ZB_LOG_AS(cdst, notice, "read_solution", "After checking solution in <%zd> clauses result is satisfactory (%s).",
-                 static_cast<std::size_t>(count), status_name(static_cast<int>(zb::result_status::sat)));
+        ZB_LOG_AS(cdst, notice, "read_solution",
+                  "After checking solution in <%zd> clauses result is satisfactory (%s).",
+                  static_cast<std::size_t>(count), zb::get_result_status_name(zb::result_status::sat));
         return static_cast<std::uint8_t>(zb::result_status::sat);
     }
     ZB_LOG_AS(cdst, error, "read_solution", "After checking solution in <%zd> clauses result is unsatisfactory (%s).",
-             static_cast<std::size_t>(count), status_name(static_cast<int>(zb::result_status::unsat)));
+              static_cast<std::size_t>(count), zb::get_result_status_name(zb::result_status::unsat));
     return static_cast<std::uint8_t>(zb::result_status::unsat);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/base/chars.h"
 #include "core/base/time.h"
 #include "core/events/timer.h"
 #include "formats/cnf_parser.h"
@@ -14,7 +15,7 @@ namespace cdst {
 namespace {
 
 bool is_blank(int ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
-bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
+using zb::is_digit;
 
 }  // namespace
 

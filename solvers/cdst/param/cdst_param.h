@@ -215,8 +215,6 @@ class cdst_param {
 public:
     // Registers every row (existing ids are kept by the manager).
     static void init_map(zb::store::i_param_manager& manager);
-    // The table as the parameter manager takes it.
-    static std::map<zb::store::param, zb::store::param_desc> table_map();
     // The rows, in id order.
     static zb::store::param_rows rows();
     // Values by id from the process-wide parameter manager; the row's default

@@ -26,7 +26,7 @@ constexpr std::uint8_t unsat = static_cast<std::uint8_t>(zb::result_status::unsa
 class cdst_env : public zb::testing::service_env {
 public:
     explicit cdst_env(const std::map<std::string, std::string>& keys = {})
-        : zb::testing::service_env(cdst_param::table_map(), "velmar_cdst") {
+        : zb::testing::service_env(cdst_param::rows(), "velmar_cdst") {
         params().set_values_from_str_map(keys);
         log().reset();
     }

@@ -12,6 +12,7 @@
 
 #include "core/fs/file_system.h"
 #include "core/store/param_manager.h"
+#include "core/testing/corpus.h"
 #include "core/testing/test_root.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
@@ -20,8 +21,6 @@
 #include "solvers/glcs/gs_solver.h"
 
 namespace {
-
-constexpr const char* c_corpus = "/work/shared/bench/sat";
 
 struct search_case {
     const char* file;
@@ -39,7 +38,7 @@ const search_case c_cases[] = {
 };
 
 TEST(glcs_search_regression, counts_stay_as_they_were) {
-    if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
+    ZB_REQUIRE_CORPUS("sat");
     zb::fs::file_system files;
     zb::store::param_manager params;
     zb::service_table services;
@@ -53,7 +52,7 @@ TEST(glcs_search_regression, counts_stay_as_they_were) {
         glcs::glcs_algorithm_impl component;
         ASSERT_TRUE(component.init_memory() && component.init());
         const std::shared_ptr<glcs::gs_solver>& solver = component.get_solver();
-        component.get_cnf_reader()->cnf_file = std::string(c_corpus) + "/" + c.file;
+        component.get_cnf_reader()->cnf_file = zb::testing::corpus_path(std::string("sat/") + c.file);
         ASSERT_TRUE(solver->parse_dimacs());
         std::shared_ptr<zb::sat::cnf_storage> storage = component.get_cnf_reader()->storage;
         ASSERT_TRUE(component.add_clauses_to_solver(storage));

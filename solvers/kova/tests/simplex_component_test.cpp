@@ -17,7 +17,6 @@
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/kova/kova_algorithm_impl.h"
-#include "solvers/kova/pmip_stub.h"
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
 
 namespace zb::kova::testing {
@@ -286,56 +285,6 @@ TEST(simplex_component, duration_texts_pick_their_unit_with_strict_comparisons) 
         {180000000, "180.000 (sec)"},  {181000000, "3.017 (min)"},    {0, "0.000 (mks)"},
     };
     for (const duration_case& c : cases) EXPECT_STREQ(duration_text(c.microseconds), c.text) << c.microseconds;
-}
-
-TEST(simplex_component, pmip_controller_clamps_a_copy_of_its_settings) {
-    kova_env env;
-    pmip::pm_controller controller;
-    EXPECT_TRUE(env.log().entries().empty());  // construction logs nothing
-    pmip::work_desc desc;
-    desc.thread_count = 1;
-    desc.time_limit = 0.5;
-    desc.node_limit = 2;
-    desc.iteration_limit = 0;
-    desc.gap_threshold = -0.5;
-    EXPECT_TRUE(controller.init(desc));
-    EXPECT_EQ(desc.thread_count, 1u);  // the caller's record is unchanged
-    EXPECT_TRUE(env.contains("Number of MIP threads (currently 1) will be set to 2 (it is minimum)"));
-    EXPECT_TRUE(env.contains("Node time limit (currently 0.500) cannot be less than 1 sec."));
-    EXPECT_TRUE(env.contains("Node limit (currently 2) cannot be less than 3."));
-    EXPECT_TRUE(env.contains_part("  gap threshold : 0.000000"));
-
-    struct clamp_case {
-        std::uint32_t threads;
-        std::uint32_t expected;
-    };
-    for (const clamp_case& c : {clamp_case{256, 256}, clamp_case{257, 256}, clamp_case{2, 2}}) {
-        pmip::work_desc d;
-        d.thread_count = c.threads;
-        d.gap_threshold = 2.0;
-        pmip::pm_controller::verify_limits(d);
-        EXPECT_EQ(d.thread_count, c.expected);
-        EXPECT_EQ(d.gap_threshold, 1.0);
-        EXPECT_EQ(d.iteration_limit, 1000000000u);
-    }
-}
-
-TEST(simplex_component, pmip_run_leaves_a_pure_lp_untouched) {
-    kova_env env;
-    auto model = std::make_shared<zb::lp::lp_model>();
-    ASSERT_TRUE(model->init_from_storage(small_max_lp().storage(), false));
-    const double cost = model->get_objective_coef(0);
-    pmip::pm_controller controller;
-    EXPECT_FALSE(controller.set_model(nullptr));
-    EXPECT_TRUE(env.contains("Original LP model for PMIP is empty!"));
-    ASSERT_TRUE(controller.set_model(model));
-    EXPECT_FALSE(model->get_maximization());  // minimised while the run lasts
-    EXPECT_EQ(controller.optimize(), zb::result_status::unknown);
-    EXPECT_TRUE(model->get_maximization());
-    EXPECT_EQ(model->get_objective_coef(0), cost);
-    EXPECT_EQ(controller.get_input_model(), model);
-    EXPECT_EQ(controller.get_mip_node_count(), 0u);
-    EXPECT_EQ(controller.get_best_mip_node_id(), ~0ull);
 }
 
 }  // namespace

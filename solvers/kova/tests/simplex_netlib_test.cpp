@@ -14,6 +14,7 @@
 #include "core/testing/gunzip.h"
 #include "core/fs/file_system.h"
 #include "core/store/param_manager.h"
+#include "core/testing/corpus.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
 #include "model/lp_model.h"
@@ -24,8 +25,6 @@
 
 namespace zb::kova::testing {
 namespace {
-
-constexpr const char* c_corpus = "/work/shared/bench/lp";
 
 
 struct netlib_case {
@@ -51,7 +50,7 @@ const netlib_case c_cases[] = {
 };
 
 TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
-    if (!std::filesystem::is_directory(c_corpus)) GTEST_SKIP() << "no benchmark corpus at " << c_corpus;
+    ZB_REQUIRE_CORPUS("lp");
     // A root with a file system (the component reads the file itself) and
     // the KOVA settings at their defaults.
     zb::fs::file_system files;
@@ -66,7 +65,7 @@ TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib");
     for (const netlib_case& c : c_cases) {
         SCOPED_TRACE(c.name);
-        const std::string gz = std::string(c_corpus) + "/netlib_" + c.name + ".mps.gz";
+        const std::string gz = zb::testing::corpus_path(std::string("lp/netlib_") + c.name + ".mps.gz");
         const std::string mps = (folder / (std::string(c.name) + ".mps")).string();
         ASSERT_TRUE(zb::testing::gunzip(gz, mps));
         kova_algorithm_impl impl;

@@ -7,6 +7,7 @@
 #include "core/base/system_info.h"
 #include "core/base/time.h"
 #include "core/events/timer.h"
+#include "core/services/algorithm_types.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
@@ -85,7 +86,7 @@ void ksat_instance::thread_body() {
     if (ok) {
         ZB_LOG_AS(ksat, notice, "operator()",
                   "Solving thread is finished successfully. [tid = %zu] \t[solver id = %d]. Result = %d (%s)",
-                  static_cast<std::size_t>(tid), id, status(), status_to_string(status()));
+                  static_cast<std::size_t>(tid), id, status(), zb::get_result_status_name(status()));
     } else {
         ZB_LOG_AS(ksat, error, "operator()", "Solving failed. [tid = %zu] \t[solver id = %d]",
                   static_cast<std::size_t>(tid), id);
@@ -131,7 +132,8 @@ bool ksat_instance::run_application() {
     if (r != static_cast<std::uint8_t>(zb::result_status::sat) && r != static_cast<std::uint8_t>(zb::result_status::unsat)) {
         s.dump_all();
     }
-    ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r, status_to_string(r));
+    ZB_LOG_AS(ksat, info, "run_application", "Solver (id = %d) exit code = %d (%s)", s.id, r,
+              zb::get_result_status_name(r));
     if (!s.quiet() && s.profile().enabled && s.profile().level > 0) {
         print_section("profiling", s.id);
         // One line per admitted module, by increasing time, with its share

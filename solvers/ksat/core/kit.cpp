@@ -41,9 +41,9 @@ void kit::invalid_api_usage(const char* text) const {
 
 bool kit::require_status(std::uint8_t expected) {
     if (m_status == expected) return true;
-    invalid_api_usage(
-        zb::ssb("invalid status '%s' (expected '%s')", status_to_string(m_status), status_to_string(expected))
-            .c_str());
+    invalid_api_usage(zb::ssb("invalid status '%s' (expected '%s')", zb::get_result_status_name(m_status),
+                              zb::get_result_status_name(expected))
+                          .c_str());
     return false;
 }
 

@@ -47,21 +47,6 @@ const char* configuration_mode_name(std::uint8_t mode) {
     return mode < 7 ? names[mode] : "wrong_mode";
 }
 
-const char* status_to_string(std::uint8_t status) {
-    switch (status) {
-        case 0: return "UNKNOWN";
-        case 10: return "SAT";
-        case 20: return "UNSAT";
-        case 21: return "UNSAT_CORE";
-        case 22: return "UNSAT_UNBOUNDED";
-        case 30: return "OPTIMUM";
-        case 101: return "ERROR";
-        case 102: return "TIMEOUT";
-        case 103: return "ABORT";
-        default: return "wrong_status";
-    }
-}
-
 double ksat_nlogpown(std::uint64_t n, int k) {
     const double l = std::log10(static_cast<double>(n) + 9.0);
     return static_cast<double>(n) * std::pow(l, k);

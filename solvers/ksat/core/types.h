@@ -234,9 +234,6 @@ enum class config_mode : std::uint8_t { none = 0, default_mode = 1, basic = 2, p
 // "none" 0 ... "user" 6; empty and unknown texts warn and give none.
 config_mode parse_configuration_mode(const std::string& text);
 const char* configuration_mode_name(std::uint8_t mode);
-// "UNKNOWN", "SAT", "UNSAT", ... for a status value.
-const char* status_to_string(std::uint8_t status);
-
 // n * (log10(n + 9))^k: the growth of the scheduled intervals.
 double ksat_nlogpown(std::uint64_t n, int k);
 

@@ -13,21 +13,6 @@ namespace omsat {
 std::uint32_t MaxSAT::s_solver_index = 0;
 std::uint32_t MaxSAT::s_solver_index2 = 0;
 
-const char* status_name(zb::result_status s) {
-    switch (s) {
-        case zb::result_status::unknown: return "UNKNOWN";
-        case zb::result_status::sat: return "SAT";
-        case zb::result_status::unsat: return "UNSAT";
-        case zb::result_status::unsat_core: return "UNSAT_CORE";
-        case zb::result_status::unbounded: return "UNSAT_UNBOUNDED";
-        case zb::result_status::optimum: return "OPTIMUM";
-        case zb::result_status::error: return "ERROR";
-        case zb::result_status::timeout: return "TIMEOUT";
-        case zb::result_status::abort: return "ABORT";
-        default: return "wrong_status";
-    }
-}
-
 MaxSAT::~MaxSAT() { maxsat_formula.reset(); }
 
 bool MaxSAT::init() {

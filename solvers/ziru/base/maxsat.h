@@ -24,8 +24,6 @@
 
 namespace omsat {
 
-// "UNKNOWN", "SAT", "UNSAT", ..., "wrong_status": short names in messages.
-const char* status_name(zb::result_status s);
 // The literal is true in the model (an undefined or missing value is not).
 inline bool lit_true(glcs::Lit l, const zb::zb_vector<glcs::lbool>& model) {
     const auto v = static_cast<std::size_t>(glcs::var(l));

@@ -102,7 +102,7 @@ zb::result_status CBLIN::search() {
     cblin_formula& f = *formula_of(unit);
     if (r == result_status::error || r == result_status::timeout || r == result_status::unsat) {
         ZB_LOG_AS(msat, warning, "search", "No solutions for instance: hard clauses solving = <%s> (solver = %s)",
-                  status_name(r), solver_unit_name(unit));
+                  zb::get_result_status_name(r), solver_unit_name(unit));
         return r;
     }
     result_status result = r;
@@ -160,7 +160,8 @@ zb::result_status CBLIN::big_search(solver_unit_type unit) {
         default: r = weightSearch(unit); break;
     }
     ZB_LOG_AS(msat, notice, "big_search", "~~~~~ CBLIN - <%d> {%s} finished:   Result = %s (%d)",
-              static_cast<int>(search_strategy), strategy_name(search_strategy), status_name(r), static_cast<int>(r));
+              static_cast<int>(search_strategy), strategy_name(search_strategy), zb::get_result_status_name(r),
+              static_cast<int>(r));
     return r;
 }
 

@@ -58,7 +58,7 @@ zb::result_status CBLIN::unsatSearch(solver_unit_type unit) {
     const std::uint64_t start = zb::get_system_time();
     const zb::result_status r = search_sat_solver(unit, f->assumptions);
     ZB_LOG_AS(msat, notice, "unsatSearch", "Unsat search (solver = %s) finished: result = %s (%d); search time = %s",
-              solver_unit_name(unit), status_name(r), static_cast<int>(r),
+              solver_unit_name(unit), zb::get_result_status_name(r), static_cast<int>(r),
               zb::duration_text(zb::get_system_time() - start).c_str());
     clearFixingsonSoft(unit);
     if (r == zb::result_status::sat) {
@@ -166,11 +166,11 @@ zb::result_status CBLIN::weightDisjointCores(cblin_formula& f) {
         if (r == zb::result_status::unknown && time_budget_set) {
             ZB_LOG_AS(msat, info, "weightDisjointCores",
                       "Weight disjoint cores: SAT solver [%s] search result: <%s>(%d) = Soft finish.",
-                      solver_unit_name(unit), status_name(r), static_cast<int>(r));
+                      solver_unit_name(unit), zb::get_result_status_name(r), static_cast<int>(r));
         } else {
             ZB_LOG_AS(msat, warning, "weightDisjointCores",
                       "Weight disjoint cores: Abnormal SAT solver [%s] search result: <%s>(%d)", solver_unit_name(unit),
-                      status_name(r), static_cast<int>(r));
+                      zb::get_result_status_name(r), static_cast<int>(r));
         }
         return r;
     }

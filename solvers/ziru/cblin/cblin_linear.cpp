@@ -53,8 +53,9 @@ zb::result_status CBLIN::coreGuidedLinearSearch(solver_unit_type unit) {
         if (r == zb::result_status::optimum) {
             r = getModelAfterCG(*f);
             ZB_LOG_AS(msat, info, "coreGuidedLinearSearch",
-                      "Result <%s> after weight DisjointCores, get ModelAfterCG: {UB = LB = %s}   | Core guided linear search <2>",
-                      status_name(r), w_text(f->ub).c_str());
+                      "Result <%s> after weight DisjointCores, get ModelAfterCG: {UB = LB = %s}   | Core guided linear "
+                      "search <2>",
+                      zb::get_result_status_name(r), w_text(f->ub).c_str());
             return r;
         }
         if (r != zb::result_status::sat) return r;
@@ -79,7 +80,8 @@ zb::result_status CBLIN::coreGuidedLinearSearch(solver_unit_type unit) {
             if (f->current_weight() == 1) {
                 r = linearSearch(unit);
                 ZB_LOG_AS(msat, info, "coreGuidedLinearSearch",
-                          "Linear search result after (weight = 1): %s   | Core guided linear search <6>", status_name(r));
+                          "Linear search result after (weight = 1): %s   | Core guided linear search <6>",
+                          zb::get_result_status_name(r));
                 return r;
             }
             continue;
@@ -288,7 +290,7 @@ zb::result_status CBLIN::setCardVars(bool cut, cblin_formula& f) {
         return r;
     }
     ZB_LOG_AS(msat, warning, "setCardVars", "Search result <%s>(%d) in card vars setting: cardAssumps = %zu  (solver = %s)",
-              status_name(r), static_cast<int>(r), card_assumptions.size(), solver_unit_name(unit));
+              zb::get_result_status_name(r), static_cast<int>(r), card_assumptions.size(), solver_unit_name(unit));
     return r;
 }
 
@@ -417,7 +419,7 @@ bool CBLIN::minimize_linear_solution(const zb::zb_vector<glcs::lbool>& model_in,
         if (!candidates.empty() && last != zb::result_status::sat) {
             ZB_LOG_AS(msat, warning, "minimize_linear_solution",
                       "Minimizable variables list (size = %zu) is not empty! Search result = %s", candidates.size(),
-                      status_name(last));
+                      zb::get_result_status_name(last));
         }
     }
     if (last == zb::result_status::sat) checkModel(unit, false);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <limits>
 
+#include "core/base/chars.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/ziru/param/ziru_param.h"
@@ -11,7 +12,7 @@ namespace omsat {
 
 namespace {
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+using zb::is_digit;
 
 // Appends the decimal digit c to value; false when the result leaves 64 bits.
 bool push_digit(weight_t& value, int c) {

@@ -30,11 +30,11 @@ inline constexpr std::uint64_t c_min_node_limit = 3;
 
 // Settings of one parallel run.
 struct work_desc {
-    std::uint32_t thread_count = 8;       // 0: one worker per hardware thread
-    double time_limit = 600.0;            // seconds, whole run
+    std::uint32_t thread_count = 8;  // 0: one worker per hardware thread
+    double time_limit = 600.0;       // seconds, whole run
     double mip_rel_gap = 1e-6;
     double mip_abs_gap = 1e-6;
-    double gap_threshold = 0.0;           // fraction 0..1
+    double gap_threshold = 0.0;  // fraction 0..1
     std::uint64_t node_limit = 10000000;
     std::uint64_t iteration_limit = 1000000000;
     std::uint64_t total_iter_limit = 100000000000ULL;

@@ -1,0 +1,39 @@
+#pragma once
+// The public benchmark corpus (netlib, MIPLIB, SAT and MaxSAT files) that
+// some tests read. Its folder is $VELMAR_CORPUS_DIR when that is set, else
+// the folder the build was configured with (the CMake cache path
+// VELMAR_CORPUS_DIR, by default shared/bench beside the source tree).
+//
+// A test that reads it starts with ZB_REQUIRE_CORPUS("lp"): where the folder
+// is missing the test is skipped, except under CI=true, where it fails with
+// the reason, so a run that should read the corpus never passes without it.
+// (The macro is for GoogleTest bodies; this header itself needs no GoogleTest,
+// so benchmarks can find the corpus through it too.)
+
+#include <string>
+
+namespace zb::testing {
+
+// The corpus folder, without a final slash.
+std::string corpus_dir();
+// The corpus folder joined with a relative name ("lp", "sat/x.cnf").
+std::string corpus_path(const std::string& relative);
+
+// Why the corpus folder `relative` cannot be read ("" when it can), and
+// whether its absence must fail the test rather than skip it.
+struct corpus_state {
+    std::string missing;
+    bool required = false;
+};
+corpus_state check_corpus(const std::string& relative);
+
+}  // namespace zb::testing
+
+#define ZB_REQUIRE_CORPUS(relative)                                                                \
+    do {                                                                                           \
+        const ::zb::testing::corpus_state zb_corpus_state = ::zb::testing::check_corpus(relative); \
+        if (!zb_corpus_state.missing.empty()) {                                                    \
+            if (zb_corpus_state.required) FAIL() << zb_corpus_state.missing;                       \
+            GTEST_SKIP() << zb_corpus_state.missing;                                               \
+        }                                                                                          \
+    } while (false)

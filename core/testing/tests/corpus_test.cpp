@@ -1,0 +1,89 @@
+// Where the tests find the benchmark corpus, and whether its absence skips
+// or fails them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/testing/corpus.h"
+#include "core/testing/file_fixtures.h"
+
+namespace {
+
+// Sets (or clears) an environment variable for one scope, restoring it after.
+class scoped_env {
+public:
+    scoped_env(const char* name, std::optional<std::string> value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~scoped_env() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    scoped_env(const scoped_env&) = delete;
+    scoped_env& operator=(const scoped_env&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+struct corpus_case {
+    const char* name;
+    bool folder_exists;
+    std::optional<std::string> ci;
+    bool missing;
+    bool required;
+};
+
+const corpus_case c_cases[] = {
+    {"present_outside_ci", true, std::nullopt, false, false},
+    {"present_under_ci", true, "true", false, true},
+    {"missing_outside_ci_skips", false, std::nullopt, true, false},
+    {"missing_with_ci_false_skips", false, "false", true, false},
+    {"missing_under_ci_fails", false, "true", true, true},
+    {"missing_under_ci_in_capitals_fails", false, "TRUE", true, true},
+};
+
+class corpus_table : public ::testing::TestWithParam<corpus_case> {};
+
+TEST_P(corpus_table, reports_the_missing_folder_and_whether_it_must_fail) {
+    const corpus_case& c = GetParam();
+    zb::testing::temp_dir dir("velmar_corpus");
+    if (c.folder_exists) std::filesystem::create_directory(dir.path() + "/lp");
+    const scoped_env corpus("VELMAR_CORPUS_DIR", dir.path() + "/");
+    const scoped_env ci("CI", c.ci);
+    EXPECT_EQ(zb::testing::corpus_dir(), dir.path());
+    EXPECT_EQ(zb::testing::corpus_path("lp"), dir.path() + "/lp");
+    const zb::testing::corpus_state state = zb::testing::check_corpus("lp");
+    EXPECT_EQ(state.required, c.required);
+    if (c.missing) {
+        EXPECT_NE(state.missing.find("no benchmark corpus at " + dir.path() + "/lp"), std::string::npos)
+            << state.missing;
+        EXPECT_NE(state.missing.find("VELMAR_CORPUS_DIR"), std::string::npos) << state.missing;
+    } else {
+        EXPECT_EQ(state.missing, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, corpus_table, ::testing::ValuesIn(c_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(corpus, an_empty_variable_leaves_the_configured_folder) {
+    const scoped_env corpus("VELMAR_CORPUS_DIR", std::nullopt);
+    const std::string configured = zb::testing::corpus_dir();
+    ASSERT_FALSE(configured.empty());
+    const scoped_env empty("VELMAR_CORPUS_DIR", std::string());
+    EXPECT_EQ(zb::testing::corpus_dir(), configured);
+}
+
+}  // namespace
