@@ -67,6 +67,7 @@ void witness_data::reset_data() {
     res_status = zb::result_status::unknown;
     variable_count = 0;
     optimum_value = -1;
+    optimum_set = false;
     witness.clear();
     input_file_name.clear();
     algorithm_name.clear();

@@ -45,6 +45,9 @@ public:
     void set_res_status(zb::result_status status) { res_status = status; }
     std::uint64_t get_variable_count() const { return variable_count; }
     std::int64_t get_optimum_value() const { return optimum_value; }
+    // True when `optimum_value` holds the answer's objective: an OPB
+    // objective may be below zero, so -1 alone does not mean "none".
+    bool has_optimum_value() const { return optimum_set || optimum_value >= 0; }
     const zb::zb_vector<int>& get_witness() const { return witness; }
     const std::string& get_input_file_name() const { return input_file_name; }
     const std::string& get_algorithm_name() const { return algorithm_name; }
@@ -70,6 +73,7 @@ public:
     zb::result_status res_status = zb::result_status::unknown;
     std::uint64_t variable_count = 0;
     std::int64_t optimum_value = -1;
+    bool optimum_set = false;  // optimum_value was set, whatever its sign
     zb::zb_vector<int> witness;
     std::string input_file_name;
     std::string algorithm_name;

@@ -318,7 +318,7 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
                     algorithm_type type, command_report& report) {
     const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
     if (!data || data->is_empty()) return true;
-    if (data->get_optimum_value() >= 0)
+    if (data->has_optimum_value())
         report.lines.push_back(ssb("objective: %lld", static_cast<long long>(data->get_optimum_value())).c_str());
     std::string values = "values:";
     for (int literal : data->get_witness()) values += ssb(" %d", literal).c_str();

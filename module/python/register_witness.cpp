@@ -35,6 +35,7 @@ void register_witness_data(py::module_& m) {
         .def("set_res_status", &witness_data::set_res_status)
         .def("get_variable_count", &witness_data::get_variable_count)
         .def("get_optimum_value", &witness_data::get_optimum_value)
+        .def("has_optimum_value", &witness_data::has_optimum_value)
         .def("get_witness", [](const witness_data& w) { return w.get_witness(); })
         .def("get_input_file_name", &witness_data::get_input_file_name)
         .def("get_algorithm_name", &witness_data::get_algorithm_name)

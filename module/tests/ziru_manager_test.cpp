@@ -276,6 +276,16 @@ TEST_F(ziru_manager_test, the_command_answers_opb_input_with_its_objective) {
     EXPECT_EQ(report.lines[1], "objective: 3");
     EXPECT_EQ(report.lines[2], "values: -1 -2 3");
 
+    // An objective below zero is printed as well.
+    write_bytes(file, "min: -2 x1 +1 x2 ;\n+1 x1 +1 x2 >= 1 ;\n");
+    make_manager();
+    report = run_command_on(file, {"-ziru.wbo_formula_type=1"});
+    EXPECT_EQ(report.exit_code, cli::c_exit_answer) << report.reason;
+    ASSERT_GE(report.lines.size(), 3u);
+    EXPECT_EQ(report.lines[0], "outcome: OPTIMUM (30)");
+    EXPECT_EQ(report.lines[1], "objective: -2");
+    EXPECT_EQ(report.lines[2], "values: 1 -2");
+
     write_bytes(file, "min: +1 x1 x2 ;\n");
     make_manager();
     report = run_command_on(file, {"-ziru.wbo_formula_type=1"});

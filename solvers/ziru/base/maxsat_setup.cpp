@@ -170,14 +170,17 @@ bool MaxSAT::print_model(zb::result_status status, bool hard_unsat) {
         w.variable_count = maxsat_formula->model.size();
         if (!pb_input) {
             w.optimum_value = static_cast<std::int64_t>(ub_cost);
+            w.optimum_set = true;
         } else {
             // OPB input: the witness covers the file's variables (the
             // encodings' own variables follow them), and the objective is
             // the file's, its constant included; without an objective line
             // there is none.
             w.variable_count = std::min<std::uint64_t>(w.variable_count, static_cast<std::uint64_t>(loaded_var_count));
-            if (loaded_softs && !loaded_softs->soft_clauses.empty())
+            if (loaded_softs && !loaded_softs->soft_clauses.empty()) {
                 w.optimum_value = static_cast<std::int64_t>(ub_cost) + objective_constant;
+                w.optimum_set = true;
+            }
         }
     }
     w.input_file_name = instance_stem + (hard_unsat ? "_hard_unsat" : "");
