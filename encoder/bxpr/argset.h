@@ -87,4 +87,4 @@ private:
     bool has_one_ = false;
 };
 
-} // namespace bxpr
+}  // namespace bxpr

@@ -74,4 +74,4 @@ Array::uptr operator+(Array const& a, Array const& b);
 Array::uptr operator*(Array const& a, unsigned n);
 Array::uptr operator*(unsigned n, Array const& a);
 
-} // namespace bxpr
+}  // namespace bxpr

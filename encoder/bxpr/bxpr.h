@@ -52,17 +52,51 @@ using subst_map = std::map<var_t, bx_t>;
 // written in Python): the walks call its operations instead of treating it
 // as a leaf.
 enum class node_class : std::uint8_t {
-    plain_atom, plain_literal, plain_operator, external,
-    zero, one, logical, illogical, complement, variable,
-    nor, or_, nand, and_, xnor, xor_, neq, eq, nimpl, impl, nite, ite,
+    plain_atom,
+    plain_literal,
+    plain_operator,
+    external,
+    zero,
+    one,
+    logical,
+    illogical,
+    complement,
+    variable,
+    nor,
+    or_,
+    nand,
+    and_,
+    xnor,
+    xor_,
+    neq,
+    eq,
+    nimpl,
+    impl,
+    nite,
+    ite,
 };
 
 class BaseExpr : public std::enable_shared_from_this<BaseExpr> {
 public:
     enum Kind : std::uint32_t {
-        ZERO = 0, ONE = 1, LOG = 4, ILL = 6, COMP = 8, VAR = 9,
-        NOR = 16, OR = 17, NAND = 18, AND = 19, XNOR = 20, XOR = 21,
-        NEQ = 22, EQ = 23, NIMPL = 24, IMPL = 25, NITE = 26, ITE = 27,
+        ZERO = 0,
+        ONE = 1,
+        LOG = 4,
+        ILL = 6,
+        COMP = 8,
+        VAR = 9,
+        NOR = 16,
+        OR = 17,
+        NAND = 18,
+        AND = 19,
+        XNOR = 20,
+        XOR = 21,
+        NEQ = 22,
+        EQ = 23,
+        NIMPL = 24,
+        IMPL = 25,
+        NITE = 26,
+        ITE = 27,
     };
 
     explicit BaseExpr(Kind k) : kind_(k) {}
@@ -131,6 +165,7 @@ private:
 class Atom : public BaseExpr {
 public:
     explicit Atom(Kind k) : BaseExpr(k, node_class::plain_atom) {}
+
 protected:
     Atom(Kind k, node_class c) : BaseExpr(k, c) {}
 };
@@ -138,6 +173,7 @@ protected:
 class Constant : public Atom {
 public:
     explicit Constant(Kind k) : Atom(k) {}
+
 protected:
     Constant(Kind k, node_class c) : Atom(k, c) {}
 };
@@ -146,8 +182,10 @@ class Known : public Constant {
 public:
     Known(Kind k, bool v) : Constant(k), value_(v) {}
     bool get_value() const { return value_; }
+
 protected:
     Known(Kind k, bool v, node_class c) : Constant(k, c), value_(v) {}
+
 private:
     bool value_;
 };
@@ -165,6 +203,7 @@ public:
 class Unknown : public Constant {
 public:
     explicit Unknown(Kind k) : Constant(k) {}
+
 protected:
     Unknown(Kind k, node_class c) : Constant(k, c) {}
 };
@@ -185,8 +224,7 @@ public:
 // memory.
 class Literal : public Atom {
 public:
-    Literal(Kind k, Context* ctx, std::uint32_t id)
-        : Atom(k, node_class::plain_literal), ctx_(ctx), id_(id) {}
+    Literal(Kind k, Context* ctx, std::uint32_t id) : Atom(k, node_class::plain_literal), ctx_(ctx), id_(id) {}
     Context* get_ctx() const { return ctx_; }
     std::uint32_t get_id() const { return id_; }
     // The variable of this literal; empty for a plain literal or when the
@@ -250,6 +288,7 @@ private:
 class LatticeOperator : public Operator {
 public:
     LatticeOperator(Kind k, bool simple, std::vector<bx_t> const& args) : Operator(k, simple, args) {}
+
 protected:
     using Operator::Operator;
 };
@@ -257,26 +296,29 @@ protected:
 class NegativeOperator : public Operator {
 public:
     NegativeOperator(Kind k, bool simple, std::vector<bx_t> const& args) : Operator(k, simple, args) {}
+
 protected:
     using Operator::Operator;
 };
 
-#define BXPR_NARY_CLASS(NAME, BASE, KIND, TAG)                                      \
-    class NAME final : public BASE {                                                \
-    public:                                                                         \
-        NAME(bool simple, std::vector<bx_t> const& args)                            \
-            : BASE(KIND, simple, args, node_class::TAG) {}                          \
-        NAME(bool simple, std::vector<bx_t>&& args)                                 \
-            : BASE(KIND, simple, std::move(args), node_class::TAG) {}               \
-        std::string opname_camel() const override;                                  \
-        std::string opname_compact() const override;                                \
-        bx_t eqvar(var_t const& x) const override;                                  \
-        bx_t from_args(std::vector<bx_t>&& args) const override;                    \
-        BXPR_EXTRA_##TAG                                                            \
+#define BXPR_NARY_CLASS(NAME, BASE, KIND, TAG)                                                                \
+    class NAME final : public BASE {                                                                          \
+    public:                                                                                                   \
+        NAME(bool simple, std::vector<bx_t> const& args) : BASE(KIND, simple, args, node_class::TAG) {}       \
+        NAME(bool simple, std::vector<bx_t>&& args) : BASE(KIND, simple, std::move(args), node_class::TAG) {} \
+        std::string opname_camel() const override;                                                            \
+        std::string opname_compact() const override;                                                          \
+        bx_t eqvar(var_t const& x) const override;                                                            \
+        bx_t from_args(std::vector<bx_t>&& args) const override;                                              \
+        BXPR_EXTRA_##TAG                                                                                      \
     };
 
-#define BXPR_EXTRA_or_ static bx_t identity(); static bx_t dominator();
-#define BXPR_EXTRA_and_ static bx_t identity(); static bx_t dominator();
+#define BXPR_EXTRA_or_      \
+    static bx_t identity(); \
+    static bx_t dominator();
+#define BXPR_EXTRA_and_     \
+    static bx_t identity(); \
+    static bx_t dominator();
 #define BXPR_EXTRA_xor_ static bx_t identity();
 #define BXPR_EXTRA_nor
 #define BXPR_EXTRA_nand
@@ -295,20 +337,19 @@ BXPR_NARY_CLASS(Unequal, NegativeOperator, NEQ, neq)
 
 #undef BXPR_NARY_CLASS
 
-#define BXPR_FIXED_CLASS(NAME, BASE, KIND, TAG, PARAMS, ARGS)                       \
-    class NAME final : public BASE {                                                \
-    public:                                                                         \
-        NAME(bool simple, PARAMS)                                                   \
-            : BASE(KIND, simple, std::vector<bx_t>{ARGS}, node_class::TAG) {}       \
-        std::string opname_camel() const override;                                  \
-        std::string opname_compact() const override;                                \
-        bx_t eqvar(var_t const& x) const override;                                  \
-        bx_t from_args(std::vector<bx_t>&& args) const override;                    \
+#define BXPR_FIXED_CLASS(NAME, BASE, KIND, TAG, PARAMS, ARGS)                                       \
+    class NAME final : public BASE {                                                                \
+    public:                                                                                         \
+        NAME(bool simple, PARAMS) : BASE(KIND, simple, std::vector<bx_t>{ARGS}, node_class::TAG) {} \
+        std::string opname_camel() const override;                                                  \
+        std::string opname_compact() const override;                                                \
+        bx_t eqvar(var_t const& x) const override;                                                  \
+        bx_t from_args(std::vector<bx_t>&& args) const override;                                    \
     };
 
-#define BXPR_P2 bx_t const& p, bx_t const& q
+#define BXPR_P2 bx_t const &p, bx_t const &q
 #define BXPR_A2 p, q
-#define BXPR_P3 bx_t const& s, bx_t const& d1, bx_t const& d0
+#define BXPR_P3 bx_t const &s, bx_t const &d1, bx_t const &d0
 #define BXPR_A3 s, d1, d0
 BXPR_FIXED_CLASS(Implies, Operator, IMPL, impl, BXPR_P2, BXPR_A2)
 BXPR_FIXED_CLASS(NotImplies, NegativeOperator, NIMPL, nimpl, BXPR_P2, BXPR_A2)
@@ -434,4 +475,4 @@ std::vector<lit_set> _twolvl2clauses(Operator const& op);
 std::vector<lit_set> _absorb(std::vector<lit_set> const& sets);
 std::vector<lit_set> _product(std::vector<lit_set> const& sets);
 
-} // namespace bxpr
+}  // namespace bxpr

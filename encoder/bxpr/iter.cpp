@@ -4,20 +4,17 @@
 
 namespace bxpr {
 
-dfs_iter::dfs_iter(bx_t const& f)
-{
-    if (!f)
-        throw expr_error("bxpr: dfs_iter over an empty expression");
+dfs_iter::dfs_iter(bx_t const& f) {
+    if (!f) throw expr_error("bxpr: dfs_iter over an empty expression");
     stack_.push_back(f);
     colors_[f] = WHITE;
     advance_one();
 }
 
-void dfs_iter::advance_one()
-{
+void dfs_iter::advance_one() {
     while (!stack_.empty()) {
         bx_t e = stack_.back();
-        Color& c = colors_[e]; // references into the map survive insertions
+        Color& c = colors_[e];  // references into the map survive insertions
         if (c == WHITE) {
             Operator const* op = as_op(e.get());
             if (!op) {
@@ -44,84 +41,60 @@ void dfs_iter::advance_one()
     current_.reset();
 }
 
-space_iter& space_iter::operator++()
-{
+space_iter& space_iter::operator++() {
     for (std::uint64_t i = 0; i <= n_; ++i) {
         counter_[i] = !counter_[i];
-        if (counter_[i])
-            break;
+        if (counter_[i]) break;
     }
     return *this;
 }
 
-bool space_iter::parity() const
-{
+bool space_iter::parity() const {
     bool p = false;
-    for (std::uint64_t i = 0; i < n_; ++i)
-        p = p != counter_[i];
+    for (std::uint64_t i = 0; i < n_; ++i) p = p != counter_[i];
     return p;
 }
 
-points_iter::points_iter(std::vector<var_t> const& vars) : it_(vars.size()), vars_(vars)
-{
-    fill();
-}
+points_iter::points_iter(std::vector<var_t> const& vars) : it_(vars.size()), vars_(vars) { fill(); }
 
-void points_iter::fill()
-{
+void points_iter::fill() {
     point_.clear();
     auto const& c = *it_;
-    for (std::size_t j = 0; j < vars_.size(); ++j)
-        point_.emplace(vars_[j], const_ptr(c[j] ? one() : zero()));
+    for (std::size_t j = 0; j < vars_.size(); ++j) point_.emplace(vars_[j], const_ptr(c[j] ? one() : zero()));
 }
 
-points_iter& points_iter::operator++()
-{
+points_iter& points_iter::operator++() {
     ++it_;
     fill();
     return *this;
 }
 
-terms_iter::terms_iter(std::vector<var_t> const& vars) : it_(vars.size()), lits_(vars.begin(), vars.end())
-{
-    fill();
-}
+terms_iter::terms_iter(std::vector<var_t> const& vars) : it_(vars.size()), lits_(vars.begin(), vars.end()) { fill(); }
 
-terms_iter::terms_iter(std::vector<bx_t> const& lits) : it_(lits.size()), lits_(lits)
-{
-    fill();
-}
+terms_iter::terms_iter(std::vector<bx_t> const& lits) : it_(lits.size()), lits_(lits) { fill(); }
 
-void terms_iter::fill()
-{
+void terms_iter::fill() {
     term_.clear();
     auto const& c = *it_;
-    for (std::size_t j = 0; j < lits_.size(); ++j)
-        term_.push_back(c[j] ? lits_[j] : neg(lits_[j]));
+    for (std::size_t j = 0; j < lits_.size(); ++j) term_.push_back(c[j] ? lits_[j] : neg(lits_[j]));
 }
 
-terms_iter& terms_iter::operator++()
-{
+terms_iter& terms_iter::operator++() {
     ++it_;
     fill();
     return *this;
 }
 
-domain_iter::domain_iter(bx_t const& f) : support_vars_(f->support())
-{
+domain_iter::domain_iter(bx_t const& f) : support_vars_(f->support()) {
     it_ = points_iter(std::vector<var_t>(support_vars_.begin(), support_vars_.end()));
 }
 
-cf_iter::cf_iter(bx_t const& f, std::vector<var_t> const& vars) : f_(f), it_(vars)
-{
-    cf_ = f_->restrict_(*it_);
-}
+cf_iter::cf_iter(bx_t const& f, std::vector<var_t> const& vars) : f_(f), it_(vars) { cf_ = f_->restrict_(*it_); }
 
-cf_iter& cf_iter::operator++()
-{
+cf_iter& cf_iter::operator++() {
     ++it_;
     cf_ = f_->restrict_(*it_);
     return *this;
 }
 
-} // namespace bxpr
+}  // namespace bxpr

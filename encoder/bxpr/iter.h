@@ -17,8 +17,14 @@ public:
     dfs_iter() = default;
     explicit dfs_iter(bx_t const& f);
     void advance_one();
-    dfs_iter& operator++() { advance_one(); return *this; }
-    dfs_iter& next() { advance_one(); return *this; }
+    dfs_iter& operator++() {
+        advance_one();
+        return *this;
+    }
+    dfs_iter& next() {
+        advance_one();
+        return *this;
+    }
     bx_t const& operator*() const { return current_; }
     bx_t const& get_value() const { return current_; }
     bool operator==(dfs_iter const& o) const { return !current_ && !o.current_; }
@@ -92,7 +98,10 @@ class domain_iter {
 public:
     domain_iter() = default;
     explicit domain_iter(bx_t const& f);
-    domain_iter& operator++() { ++it_; return *this; }
+    domain_iter& operator++() {
+        ++it_;
+        return *this;
+    }
     domain_iter& next() { return ++*this; }
     point const& operator*() const { return *it_; }
     point const& get_value() const { return *it_; }
@@ -146,7 +155,7 @@ private:
     void get_soln();
     void start_operator(BaseExpr const& f);
 
-    std::shared_ptr<Context> ctx_; // shared by copies, so they skip the same auxiliaries
+    std::shared_ptr<Context> ctx_;  // shared by copies, so they skip the same auxiliaries
     std::map<unsigned int, var_t> idx2var_;
     std::shared_ptr<esat::Solver> solver_;
     bool has_soln_ = false;
@@ -158,4 +167,4 @@ private:
 // in set order into idx2var.
 void encode_cmsat(std::map<unsigned int, var_t>& idx2var, esat::Solver* solver, bx_t cnf);
 
-} // namespace bxpr
+}  // namespace bxpr

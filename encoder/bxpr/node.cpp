@@ -13,7 +13,7 @@ namespace {
 // Arguments released by a dying operator are parked here and dropped one by
 // one by the outermost destructor, so freeing a deep chain of operators takes
 // constant C stack.
-thread_local bool queue_gone = false; // trivially destructible: readable at any time
+thread_local bool queue_gone = false;  // trivially destructible: readable at any time
 
 struct release_queue {
     std::vector<bx_t> pending;
@@ -21,65 +21,53 @@ struct release_queue {
     ~release_queue() { queue_gone = true; }
 };
 
-release_queue& releases()
-{
+release_queue& releases() {
     thread_local release_queue q;
     return q;
 }
 
-void check_args(std::vector<bx_t> const& args)
-{
+void check_args(std::vector<bx_t> const& args) {
     for (auto const& a : args)
-        if (!a)
-            throw expr_error("bxpr: an operator argument is empty");
+        if (!a) throw expr_error("bxpr: an operator argument is empty");
 }
 
-} // namespace
+}  // namespace
 
 Operator::Operator(Kind k, bool simple, std::vector<bx_t> const& args)
-    : BaseExpr(k, node_class::plain_operator), simple_(simple), args_(args)
-{
+    : BaseExpr(k, node_class::plain_operator), simple_(simple), args_(args) {
     check_args(args_);
 }
 
 Operator::Operator(Kind k, bool simple, std::vector<bx_t> args, node_class c)
-    : BaseExpr(k, c), simple_(simple), args_(std::move(args))
-{
+    : BaseExpr(k, c), simple_(simple), args_(std::move(args)) {
     check_args(args_);
 }
 
-Operator::~Operator()
-{
+Operator::~Operator() {
     // Expressions freed while the thread shuts down, after the queue itself,
     // release their arguments the ordinary way.
-    if (queue_gone)
-        return;
+    if (queue_gone) return;
     auto& q = releases();
     for (auto& a : args_)
-        if (a && as_op(a.get()))
-            q.pending.push_back(std::move(a));
+        if (a && as_op(a.get())) q.pending.push_back(std::move(a));
     args_.clear();
-    if (q.draining)
-        return;
+    if (q.draining) return;
     q.draining = true;
     while (!q.pending.empty()) {
         bx_t last = std::move(q.pending.back());
         q.pending.pop_back();
-        last.reset(); // may run ~Operator, which only parks its arguments
+        last.reset();  // may run ~Operator, which only parks its arguments
     }
     q.draining = false;
 }
 
-bool Operator::is_clause() const
-{
+bool Operator::is_clause() const {
     for (auto const& a : args_)
-        if (!is_lit(a))
-            return false;
+        if (!is_lit(a)) return false;
     return true;
 }
 
-bx_t Operator::transform(std::function<bx_t(bx_t const&)> f) const
-{
+bx_t Operator::transform(std::function<bx_t(bx_t const&)> f) const {
     std::vector<bx_t> out;
     out.reserve(args_.size());
     bool changed = false;
@@ -87,30 +75,25 @@ bx_t Operator::transform(std::function<bx_t(bx_t const&)> f) const
         out.push_back(f(a));
         changed = changed || out.back() != a;
     }
-    if (!changed)
-        return shared_from_this();
+    if (!changed) return shared_from_this();
     return rebuild(*this, std::move(out));
 }
 
 // ---- constants ----
 
-bx_t zero()
-{
+bx_t zero() {
     static bx_t const z = std::make_shared<Zero const>();
     return z;
 }
-bx_t one()
-{
+bx_t one() {
     static bx_t const o = std::make_shared<One const>();
     return o;
 }
-bx_t logical()
-{
+bx_t logical() {
     static bx_t const l = std::make_shared<Logical const>();
     return l;
 }
-bx_t illogical()
-{
+bx_t illogical() {
     static bx_t const i = std::make_shared<Illogical const>();
     return i;
 }
@@ -123,60 +106,49 @@ bx_t Xor::identity() { return zero(); }
 
 // ---- literals ----
 
-bx_t Complement::abs() const
-{
+bx_t Complement::abs() const {
     Context* c = get_ctx();
-    if (!c)
-        return {};
+    if (!c) return {};
     return c->get_lit(get_id() + 1);
 }
 
-bx_t abs_(lit_t const& lit)
-{
-    if (!lit)
-        throw expr_error("bxpr: abs of an empty literal");
+bx_t abs_(lit_t const& lit) {
+    if (!lit) throw expr_error("bxpr: abs of an empty literal");
     return lit->abs();
 }
 
-bool operator<(lit_t const& a, lit_t const& b)
-{
+bool operator<(lit_t const& a, lit_t const& b) {
     auto ca = reinterpret_cast<std::uintptr_t>(a->get_ctx());
     auto cb = reinterpret_cast<std::uintptr_t>(b->get_ctx());
-    if (ca != cb)
-        return ca < cb;
+    if (ca != cb) return ca < cb;
     return a->get_id() < b->get_id();
 }
 
 // ---- context ----
 
 Context::Context(Context const& other)
-    : next_id_(other.next_id_), vars_(other.vars_), names_(other.names_), lits_(other.lits_),
-      removed_(other.removed_)
-{
-}
+    : next_id_(other.next_id_),
+      vars_(other.vars_),
+      names_(other.names_),
+      lits_(other.lits_),
+      removed_(other.removed_) {}
 
-Context::~Context()
-{
+Context::~Context() {
     // Literals may outlive the context inside expressions; they forget it.
     for (auto& [id, lit] : lits_)
-        if (lit->get_ctx() == this)
-            lit->ctx_ = nullptr;
+        if (lit->get_ctx() == this) lit->ctx_ = nullptr;
     for (auto& w : removed_)
-        if (auto lit = w.lock(); lit && lit->get_ctx() == this)
-            lit->ctx_ = nullptr;
+        if (auto lit = w.lock(); lit && lit->get_ctx() == this) lit->ctx_ = nullptr;
     lits_.clear();
     names_.clear();
     vars_.clear();
 }
 
-var_t Context::get_var(std::string const& name)
-{
+var_t Context::get_var(std::string const& name) {
     auto it = vars_.find(name);
-    if (it != vars_.end())
-        return it->second;
+    if (it != vars_.end()) return it->second;
     std::uint32_t const c = next_id_;
-    if (c >= 0xFFFFFFFEu)
-        throw std::length_error("bxpr: the context has run out of literal ids");
+    if (c >= 0xFFFFFFFEu) throw std::length_error("bxpr: the context has run out of literal ids");
     next_id_ += 2;
     auto comp = std::make_shared<Complement const>(this, c);
     auto var = std::make_shared<Variable const>(this, c + 1);
@@ -187,60 +159,49 @@ var_t Context::get_var(std::string const& name)
     return var;
 }
 
-bool Context::remove_var(std::string const& name)
-{
+bool Context::remove_var(std::string const& name) {
     auto it = vars_.find(name);
-    if (it == vars_.end())
-        return false;
+    if (it == vars_.end()) return false;
     std::uint32_t const v = it->second->get_id();
     vars_.erase(it);
     names_.erase((v - 1) >> 1);
     for (std::uint32_t id : {v - 1, v}) {
         auto lit = lits_.find(id);
-        if (lit != lits_.end())
-            removed_.push_back(lit->second);
+        if (lit != lits_.end()) removed_.push_back(lit->second);
     }
     lits_.erase(v - 1);
     lits_.erase(v);
     return true;
 }
 
-bool Context::get_name(std::string& s, std::uint32_t id) const
-{
+bool Context::get_name(std::string& s, std::uint32_t id) const {
     auto it = names_.find(id >> 1);
-    if (it == names_.end())
-        return false;
+    if (it == names_.end()) return false;
     s += it->second;
     return true;
 }
 
-lit_t Context::get_lit(std::uint32_t id) const
-{
+lit_t Context::get_lit(std::uint32_t id) const {
     auto it = lits_.find(id);
     return it == lits_.end() ? lit_t{} : it->second;
 }
 
-bool Context::literals_in_use() const
-{
+bool Context::literals_in_use() const {
     for (auto const& [id, lit] : lits_) {
         // The context itself holds each literal once, a variable twice (its
         // entry in vars_ too).
         long const own = lit->get_class() == node_class::variable ? 2 : 1;
-        if (lit.use_count() > own)
-            return true;
+        if (lit.use_count() > own) return true;
     }
     for (auto const& w : removed_)
-        if (!w.expired())
-            return true;
+        if (!w.expired()) return true;
     return false;
 }
 
 // ---- measures ----
 
-std::uint32_t BaseExpr::depth() const
-{
-    if (!as_op(this))
-        return 0;
+std::uint32_t BaseExpr::depth() const {
+    if (!as_op(this)) return 0;
     std::unordered_map<BaseExpr const*, std::uint32_t> memo;
     struct frame {
         Operator const* op;
@@ -257,8 +218,7 @@ std::uint32_t BaseExpr::depth() const
             Operator const* sub = as_op(a);
             if (!sub) {
                 // A node written in Python tells its own depth.
-                if (is_external(a))
-                    f.best = std::max(f.best, a->depth());
+                if (is_external(a)) f.best = std::max(f.best, a->depth());
                 ++f.next;
                 continue;
             }
@@ -284,8 +244,7 @@ std::uint32_t BaseExpr::depth() const
     return result;
 }
 
-std::uint32_t BaseExpr::size() const
-{
+std::uint32_t BaseExpr::size() const {
     std::unordered_set<BaseExpr const*> seen{this};
     std::vector<BaseExpr const*> todo{this};
     // A node written in Python counts what its own size() tells.
@@ -296,12 +255,11 @@ std::uint32_t BaseExpr::size() const
         if (Operator const* op = as_op(e))
             for (auto const& a : op->get_args())
                 if (seen.insert(a.get()).second) {
-                    if (is_external(a.get()))
-                        extra += std::max<std::uint64_t>(a->size(), 1) - 1;
+                    if (is_external(a.get())) extra += std::max<std::uint64_t>(a->size(), 1) - 1;
                     todo.push_back(a.get());
                 }
     }
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(seen.size() + extra, UINT32_MAX));
 }
 
-} // namespace bxpr
+}  // namespace bxpr

@@ -9,17 +9,14 @@ namespace {
 // The widest Xor encoded directly (2^n clauses for n arguments).
 constexpr std::size_t max_direct_xor_args = 4;
 
-std::vector<bx_t> negs(std::vector<bx_t> const& a)
-{
+std::vector<bx_t> negs(std::vector<bx_t> const& a) {
     std::vector<bx_t> out;
     out.reserve(a.size());
-    for (auto const& x : a)
-        out.push_back(neg(x));
+    for (auto const& x : a) out.push_back(neg(x));
     return out;
 }
 
-std::vector<bx_t> with_first(bx_t const& first, std::vector<bx_t> const& rest)
-{
+std::vector<bx_t> with_first(bx_t const& first, std::vector<bx_t> const& rest) {
     std::vector<bx_t> out;
     out.reserve(rest.size() + 1);
     out.push_back(first);
@@ -27,38 +24,30 @@ std::vector<bx_t> with_first(bx_t const& first, std::vector<bx_t> const& rest)
     return out;
 }
 
-bx_t finish(std::vector<bx_t>&& clauses)
-{
-    return and_(clauses)->simplify();
-}
+bx_t finish(std::vector<bx_t>&& clauses) { return and_(clauses)->simplify(); }
 
 // The clauses of Or (positive) or Nor: x on the side of the disjunction.
-bx_t or_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive)
-{
+bx_t or_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive) {
     bx_t const px = positive ? x : neg(x);
     bx_t const nx = neg(px);
     std::vector<bx_t> cl;
     cl.reserve(a.size() + 1);
-    for (auto const& ai : a)
-        cl.push_back(px | neg(ai));
+    for (auto const& ai : a) cl.push_back(px | neg(ai));
     cl.push_back(or_(with_first(nx, a)));
     return finish(std::move(cl));
 }
 
-bx_t and_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive)
-{
+bx_t and_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive) {
     bx_t const px = positive ? x : neg(x);
     bx_t const nx = neg(px);
     std::vector<bx_t> cl;
     cl.reserve(a.size() + 1);
-    for (auto const& ai : a)
-        cl.push_back(nx | ai);
+    for (auto const& ai : a) cl.push_back(nx | ai);
     cl.push_back(or_(with_first(px, negs(a))));
     return finish(std::move(cl));
 }
 
-bx_t eq_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive)
-{
+bx_t eq_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive) {
     bx_t const px = positive ? x : neg(x);
     bx_t const nx = neg(px);
     std::vector<bx_t> const na = negs(a);
@@ -73,8 +62,7 @@ bx_t eq_clauses(bx_t const& x, std::vector<bx_t> const& a, bool positive)
     return finish(std::move(cl));
 }
 
-bx_t xor_clauses(bx_t const& start, std::vector<bx_t> const& a)
-{
+bx_t xor_clauses(bx_t const& start, std::vector<bx_t> const& a) {
     std::vector<std::vector<bx_t>> stack{{start}};
     for (auto const& ak : a) {
         bx_t const nak = neg(ak);
@@ -101,7 +89,7 @@ bx_t xor_clauses(bx_t const& start, std::vector<bx_t> const& a)
     return finish(std::move(cl));
 }
 
-} // namespace
+}  // namespace
 
 bx_t Or::eqvar(var_t const& x) const { return or_clauses(x, get_args(), true); }
 bx_t Nor::eqvar(var_t const& x) const { return or_clauses(x, get_args(), false); }
@@ -112,15 +100,13 @@ bx_t Unequal::eqvar(var_t const& x) const { return eq_clauses(x, get_args(), fal
 bx_t Xor::eqvar(var_t const& x) const { return xor_clauses(neg(x), get_args()); }
 bx_t Xnor::eqvar(var_t const& x) const { return xor_clauses(x, get_args()); }
 
-bx_t Implies::eqvar(var_t const& x) const
-{
+bx_t Implies::eqvar(var_t const& x) const {
     bx_t const& p = get_args()[0];
     bx_t const& q = get_args()[1];
     return finish({x | p, x | neg(q), (neg(x) | neg(p)) | q});
 }
 
-bx_t NotImplies::eqvar(var_t const& x) const
-{
+bx_t NotImplies::eqvar(var_t const& x) const {
     bx_t const& p = get_args()[0];
     bx_t const& q = get_args()[1];
     return finish({neg(x) | p, neg(x) | neg(q), (bx_t(x) | neg(p)) | q});
@@ -128,34 +114,25 @@ bx_t NotImplies::eqvar(var_t const& x) const
 
 namespace {
 
-bx_t ite_clauses(bx_t const& px, std::vector<bx_t> const& a)
-{
+bx_t ite_clauses(bx_t const& px, std::vector<bx_t> const& a) {
     bx_t const nx = neg(px);
     bx_t const& s = a[0];
     bx_t const& d1 = a[1];
     bx_t const& d0 = a[2];
-    return finish({(px | neg(s)) | neg(d1), (px | s) | neg(d0), (nx | neg(s)) | d1, (nx | s) | d0,
-                   (nx | d1) | d0});
+    return finish({(px | neg(s)) | neg(d1), (px | s) | neg(d0), (nx | neg(s)) | d1, (nx | s) | d0, (nx | d1) | d0});
 }
 
-} // namespace
+}  // namespace
 
 bx_t IfThenElse::eqvar(var_t const& x) const { return ite_clauses(x, get_args()); }
-bx_t NotIfThenElse::eqvar(var_t const& x) const
-{
-    return ite_clauses(neg(x), get_args());
-}
+bx_t NotIfThenElse::eqvar(var_t const& x) const { return ite_clauses(neg(x), get_args()); }
 
-bx_t BaseExpr::tseytin(Context& ctx, std::string const& prefix) const
-{
+bx_t BaseExpr::tseytin(Context& ctx, std::string const& prefix) const {
     bx_t self = shared_from_this();
     Operator const* root = as_op(this);
-    if (!root)
-        return self;
-    if (is_cnf())
-        return self;
-    if (!is_concrete_op(root))
-        throw expr_error("bxpr: a node of a plain operator class has no clause form");
+    if (!root) return self;
+    if (is_cnf()) return self;
+    if (!is_concrete_op(root)) throw expr_error("bxpr: a node of a plain operator class has no clause form");
 
     // Auxiliaries are numbered in pre-order and listed in post-order. Each
     // operator node gets one auxiliary, however many parents share it.
@@ -177,8 +154,7 @@ bx_t BaseExpr::tseytin(Context& ctx, std::string const& prefix) const
     auto split_wide_xor = [&](Operator const* op) -> Operator const* {
         node_class const c = op->get_class();
         auto const& a = op->get_args();
-        if ((c != node_class::xor_ && c != node_class::xnor) || a.size() <= max_direct_xor_args)
-            return op;
+        if ((c != node_class::xor_ && c != node_class::xnor) || a.size() <= max_direct_xor_args) return op;
         auto const mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
         std::vector<bx_t> halves{xor_(std::vector<bx_t>(a.begin(), mid)), xor_(std::vector<bx_t>(mid, a.end()))};
         bx_t tree = c == node_class::xor_ ? bx_t(std::make_shared<Xor const>(false, std::move(halves)))
@@ -187,8 +163,7 @@ bx_t BaseExpr::tseytin(Context& ctx, std::string const& prefix) const
         return static_cast<Operator const*>(tree.get());
     };
     auto enter = [&](Operator const* op) {
-        if (!is_concrete_op(op))
-            throw expr_error("bxpr: a node of a plain operator class has no clause form");
+        if (!is_concrete_op(op)) throw expr_error("bxpr: a node of a plain operator class has no clause form");
         var_t x = ctx.get_var(prefix + "_" + std::to_string(counter++));
         aux.emplace(op, x);
         op = split_wide_xor(op);
@@ -231,9 +206,8 @@ bx_t BaseExpr::tseytin(Context& ctx, std::string const& prefix) const
     std::vector<bx_t> conj;
     conj.reserve(constraints.size() + 1);
     conj.push_back(top);
-    for (auto const& [x, op] : constraints)
-        conj.push_back(op->eqvar(x));
+    for (auto const& [x, op] : constraints) conj.push_back(op->eqvar(x));
     return and_(conj)->simplify();
 }
 
-} // namespace bxpr
+}  // namespace bxpr

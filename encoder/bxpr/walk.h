@@ -9,27 +9,18 @@
 
 namespace bxpr {
 
-inline bool is_concrete_op(BaseExpr const* e)
-{
-    return e->get_class() >= node_class::nor;
-}
-inline Operator const* as_op(BaseExpr const* e)
-{
+inline bool is_concrete_op(BaseExpr const* e) { return e->get_class() >= node_class::nor; }
+inline Operator const* as_op(BaseExpr const* e) {
     node_class c = e->get_class();
-    if (c == node_class::plain_operator || c >= node_class::nor)
-        return static_cast<Operator const*>(e);
+    if (c == node_class::plain_operator || c >= node_class::nor) return static_cast<Operator const*>(e);
     return nullptr;
 }
-inline bool is_lit(BaseExpr const* e)
-{
+inline bool is_lit(BaseExpr const* e) {
     node_class c = e->get_class();
     return c == node_class::complement || c == node_class::variable;
 }
 inline bool is_lit(bx_t const& e) { return is_lit(e.get()); }
-inline Literal const* as_lit(BaseExpr const* e)
-{
-    return is_lit(e) ? static_cast<Literal const*>(e) : nullptr;
-}
+inline Literal const* as_lit(BaseExpr const* e) { return is_lit(e) ? static_cast<Literal const*>(e) : nullptr; }
 inline bool is_known(BaseExpr const* e) { return e->get_kind() <= 3; }
 inline bool kind_is(bx_t const& e, BaseExpr::Kind k) { return e->get_kind() == k; }
 inline bool is_atom(BaseExpr const* e) { return as_op(e) == nullptr; }
@@ -62,8 +53,7 @@ struct walk_item {
 // the list never grows beyond the node count of the graph. This is what
 // keeps a chain built by repeated a | b linear.
 inline void flatten_args(Operator const* op, node_class cls, bool only_unsimplified, int tag,
-                         std::vector<walk_item>& kids)
-{
+                         std::vector<walk_item>& kids) {
     std::unordered_set<BaseExpr const*> inlined;
     std::vector<std::pair<Operator const*, std::size_t>> stack{{op, 0}};
     while (!stack.empty()) {
@@ -81,8 +71,7 @@ inline void flatten_args(Operator const* op, node_class cls, bool only_unsimplif
                     stack.emplace_back(sub, 0);
                     continue;
                 }
-                if (cls != node_class::xor_)
-                    continue;
+                if (cls != node_class::xor_) continue;
             }
         }
         kids.push_back({a, tag});
@@ -90,29 +79,24 @@ inline void flatten_args(Operator const* op, node_class cls, bool only_unsimplif
 }
 
 // e itself when the results equal its arguments, else e's class over them.
-inline bx_t same_or_rebuilt(bx_t const& e, std::vector<bx_t> const& results)
-{
+inline bx_t same_or_rebuilt(bx_t const& e, std::vector<bx_t> const& results) {
     auto const* op = static_cast<Operator const*>(e.get());
     auto const& args = op->get_args();
-    if (args.size() != results.size())
-        return rebuild(*op, std::vector<bx_t>(results));
+    if (args.size() != results.size()) return rebuild(*op, std::vector<bx_t>(results));
     for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i] != results[i])
-            return rebuild(*op, std::vector<bx_t>(results));
+        if (args[i] != results[i]) return rebuild(*op, std::vector<bx_t>(results));
     return e;
 }
 
 template <class Expand, class Combine>
-bx_t walk(walk_item root, Expand&& expand, Combine&& combine, bool memo)
-{
+bx_t walk(walk_item root, Expand&& expand, Combine&& combine, bool memo) {
     struct frame {
         walk_item item;
         std::vector<walk_item> kids;
         std::vector<bx_t> results;
     };
     struct key_hash {
-        std::size_t operator()(std::pair<BaseExpr const*, int> const& k) const
-        {
+        std::size_t operator()(std::pair<BaseExpr const*, int> const& k) const {
             return std::hash<BaseExpr const*>()(k.first) ^ (static_cast<std::size_t>(k.second) << 1);
         }
     };
@@ -133,8 +117,7 @@ bx_t walk(walk_item root, Expand&& expand, Combine&& combine, bool memo)
         frame fr{std::move(it), {}, {}};
         bx_t res;
         if (expand(fr.item, fr.kids, res)) {
-            if (memo)
-                done.emplace(std::make_pair(fr.item.e.get(), fr.item.tag), std::make_pair(fr.item.e, res));
+            if (memo) done.emplace(std::make_pair(fr.item.e.get(), fr.item.tag), std::make_pair(fr.item.e, res));
             out = std::move(res);
             return true;
         }
@@ -142,30 +125,25 @@ bx_t walk(walk_item root, Expand&& expand, Combine&& combine, bool memo)
         stack.push_back(std::move(fr));
         return false;
     };
-    if (start(std::move(root)))
-        return out;
+    if (start(std::move(root))) return out;
     while (!stack.empty()) {
         frame& top = stack.back();
         if (top.results.size() < top.kids.size()) {
             walk_item next = top.kids[top.results.size()];
             if (start(std::move(next))) {
-                if (!out)
-                    throw expr_error("bxpr: a sub-expression has no result for this operation");
+                if (!out) throw expr_error("bxpr: a sub-expression has no result for this operation");
                 stack.back().results.push_back(std::move(out));
             }
             continue;
         }
         bx_t res = combine(top.item, top.results);
-        if (memo)
-            done.emplace(std::make_pair(top.item.e.get(), top.item.tag), std::make_pair(top.item.e, res));
+        if (memo) done.emplace(std::make_pair(top.item.e.get(), top.item.tag), std::make_pair(top.item.e, res));
         stack.pop_back();
-        if (stack.empty())
-            return res;
-        if (!res)
-            throw expr_error("bxpr: a sub-expression has no result for this operation");
+        if (stack.empty()) return res;
+        if (!res) throw expr_error("bxpr: a sub-expression has no result for this operation");
         stack.back().results.push_back(std::move(res));
     }
     return out;
 }
 
-} // namespace bxpr
+}  // namespace bxpr

@@ -27,26 +27,20 @@ public:
 
     vec() = default;
     vec(std::size_t n, T const& v) { resize(n, v); }
-    vec(std::initializer_list<T> il)
-    {
+    vec(std::initializer_list<T> il) {
         reserve(il.size());
-        for (T const& x : il)
-            data_[sz_++] = x;
+        for (T const& x : il) data_[sz_++] = x;
     }
     vec(vec const& o) { copy_from(o); }
-    vec(vec&& o) noexcept : data_(o.data_), sz_(o.sz_), cap_(o.cap_)
-    {
+    vec(vec&& o) noexcept : data_(o.data_), sz_(o.sz_), cap_(o.cap_) {
         o.data_ = nullptr;
         o.sz_ = o.cap_ = 0;
     }
-    vec& operator=(vec const& o)
-    {
-        if (this != &o)
-            copy_from(o);
+    vec& operator=(vec const& o) {
+        if (this != &o) copy_from(o);
         return *this;
     }
-    vec& operator=(vec&& o) noexcept
-    {
+    vec& operator=(vec&& o) noexcept {
         if (this != &o) {
             std::free(data_);
             data_ = o.data_;
@@ -76,10 +70,9 @@ public:
     // Keeps the memory for reuse.
     void clear() { sz_ = 0; }
     void pop_back() { --sz_; }
-    void push_back(T const& x)
-    {
+    void push_back(T const& x) {
         if (sz_ == cap_) {
-            T const copy = x; // x may live in this array
+            T const copy = x;  // x may live in this array
             reserve(sz_ + 1);
             data_[sz_++] = copy;
         } else {
@@ -88,68 +81,54 @@ public:
     }
     // Shrinking keeps the memory; growing value-initialises the new entries.
     void resize(std::size_t n) { resize(n, T{}); }
-    void resize(std::size_t n, T const& v)
-    {
+    void resize(std::size_t n, T const& v) {
         if (n > sz_) {
             T const copy = v;
             reserve(n);
-            for (std::size_t i = sz_; i < n; ++i)
-                data_[i] = copy;
+            for (std::size_t i = sz_; i < n; ++i) data_[i] = copy;
         }
         sz_ = n;
     }
-    void assign(std::size_t n, T const& v)
-    {
+    void assign(std::size_t n, T const& v) {
         T const copy = v;
         sz_ = 0;
         resize(n, copy);
     }
     // Removes one element, keeping the order of the others.
-    T* erase(T* pos)
-    {
+    T* erase(T* pos) {
         std::size_t const i = static_cast<std::size_t>(pos - data_);
-        if (i + 1 < sz_)
-            std::memmove(data_ + i, data_ + i + 1, (sz_ - i - 1) * sizeof(T));
+        if (i + 1 < sz_) std::memmove(data_ + i, data_ + i + 1, (sz_ - i - 1) * sizeof(T));
         --sz_;
         return data_ + i;
     }
 
     // Capacity for at least m elements: grows by the larger of (m - c + 1)
     // rounded down to even and 2*(c/4) + 2, about 1.5 times.
-    void reserve(std::size_t m)
-    {
-        if (m <= cap_)
-            return;
+    void reserve(std::size_t m) {
+        if (m <= cap_) return;
         std::size_t const need = (m - cap_ + 1) & ~static_cast<std::size_t>(1);
         std::size_t const step = 2 * (cap_ / 4) + 2;
         std::size_t const add = need > step ? need : step;
-        if (add > std::numeric_limits<std::size_t>::max() / sizeof(T) - cap_)
-            throw std::bad_alloc();
+        if (add > std::numeric_limits<std::size_t>::max() / sizeof(T) - cap_) throw std::bad_alloc();
         std::size_t const cap = cap_ + add;
         void* p = std::realloc(data_, cap * sizeof(T));
-        if (p == nullptr)
-            throw std::bad_alloc();
+        if (p == nullptr) throw std::bad_alloc();
         data_ = static_cast<T*>(p);
         cap_ = cap;
     }
 
-    bool operator==(vec const& o) const
-    {
-        if (sz_ != o.sz_)
-            return false;
+    bool operator==(vec const& o) const {
+        if (sz_ != o.sz_) return false;
         for (std::size_t i = 0; i < sz_; ++i)
-            if (!(data_[i] == o.data_[i]))
-                return false;
+            if (!(data_[i] == o.data_[i])) return false;
         return true;
     }
 
 private:
-    void copy_from(vec const& o)
-    {
+    void copy_from(vec const& o) {
         sz_ = 0;
         reserve(o.sz_);
-        if (o.sz_ > 0)
-            std::memcpy(data_, o.data_, o.sz_ * sizeof(T));
+        if (o.sz_ > 0) std::memcpy(data_, o.data_, o.sz_ * sizeof(T));
         sz_ = o.sz_;
     }
 
@@ -164,15 +143,12 @@ private:
 class RegionAllocator {
 public:
     RegionAllocator() = default;
-    RegionAllocator(RegionAllocator const& o) : size_(o.size_), wasted_(o.wasted_)
-    {
+    RegionAllocator(RegionAllocator const& o) : size_(o.size_), wasted_(o.wasted_) {
         if (o.cap_ > 0) {
             mem_ = static_cast<std::uint32_t*>(std::malloc(std::size_t{o.cap_} * sizeof(std::uint32_t)));
-            if (mem_ == nullptr)
-                throw std::bad_alloc();
+            if (mem_ == nullptr) throw std::bad_alloc();
             cap_ = o.cap_;
-            if (size_ > 0)
-                std::memcpy(mem_, o.mem_, std::size_t{size_} * sizeof(std::uint32_t));
+            if (size_ > 0) std::memcpy(mem_, o.mem_, std::size_t{size_} * sizeof(std::uint32_t));
         }
     }
     RegionAllocator& operator=(RegionAllocator const&) = delete;
@@ -186,28 +162,22 @@ public:
 
     // Grows the capacity by ((c/2 + c/8) rounded down to even) + 2 until it
     // reaches `min`.
-    void capacity(std::uint32_t min)
-    {
-        if (cap_ >= min)
-            return;
+    void capacity(std::uint32_t min) {
+        if (cap_ >= min) return;
         std::uint64_t cap = cap_;
         while (cap < min) {
             cap += ((cap / 2 + cap / 8) & ~std::uint64_t{1}) + 2;
-            if (cap > std::numeric_limits<std::uint32_t>::max())
-                throw std::bad_alloc();
+            if (cap > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
         }
         void* p = std::realloc(mem_, static_cast<std::size_t>(cap) * sizeof(std::uint32_t));
-        if (p == nullptr)
-            throw std::bad_alloc();
+        if (p == nullptr) throw std::bad_alloc();
         mem_ = static_cast<std::uint32_t*>(p);
         cap_ = static_cast<std::uint32_t>(cap);
     }
 
     // n new words at the returned offset.
-    std::uint32_t alloc(std::uint32_t n)
-    {
-        if (n > std::numeric_limits<std::uint32_t>::max() - size_)
-            throw std::bad_alloc();
+    std::uint32_t alloc(std::uint32_t n) {
+        if (n > std::numeric_limits<std::uint32_t>::max() - size_) throw std::bad_alloc();
         capacity(size_ + n);
         std::uint32_t const r = size_;
         size_ += n;
@@ -217,8 +187,7 @@ public:
 
     // Hands the memory to `to` (whose own is released); this region is left
     // empty.
-    void moveTo(RegionAllocator& to)
-    {
+    void moveTo(RegionAllocator& to) {
         std::free(to.mem_);
         to.mem_ = mem_;
         to.size_ = size_;
@@ -235,4 +204,4 @@ private:
     std::uint32_t wasted_ = 0;
 };
 
-} // namespace esat
+}  // namespace esat

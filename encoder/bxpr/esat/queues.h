@@ -14,19 +14,16 @@ namespace esat {
 // The last n values pushed, with their running sum.
 class BoundedQueue {
 public:
-    void initSize(int n)
-    {
+    void initSize(int n) {
         elems_.assign(static_cast<std::size_t>(n), 0u);
         max_size_ = n;
         first_ = last_ = cur_size_ = 0;
         sum_ = 0;
     }
-    void push(std::uint32_t x)
-    {
+    void push(std::uint32_t x) {
         if (cur_size_ == max_size_) {
             sum_ -= elems_[static_cast<std::size_t>(last_)];
-            if (++last_ == max_size_)
-                last_ = 0;
+            if (++last_ == max_size_) last_ = 0;
         } else {
             ++cur_size_;
         }
@@ -40,8 +37,7 @@ public:
     // Full: holds max-size values.
     bool isvalid() const { return cur_size_ == max_size_; }
     std::uint32_t getavg() const { return static_cast<std::uint32_t>(sum_ / static_cast<std::uint64_t>(cur_size_)); }
-    void fastclear()
-    {
+    void fastclear() {
         first_ = last_ = 0;
         sum_ = 0;
         cur_size_ = 0;
@@ -67,54 +63,44 @@ public:
     bool inHeap(int v) const { return static_cast<std::size_t>(v) < indices_.size() && indices_[at(v)] >= 0; }
     int operator[](std::size_t i) const { return heap_[i]; }
 
-    void insert(int v)
-    {
-        if (indices_.size() <= at(v))
-            indices_.resize(at(v) + 1, -1);
+    void insert(int v) {
+        if (indices_.size() <= at(v)) indices_.resize(at(v) + 1, -1);
         indices_[at(v)] = static_cast<int>(heap_.size());
         heap_.push_back(v);
         up(static_cast<int>(heap_.size()) - 1);
     }
     // Removes and returns the top.
-    int removeMin()
-    {
+    int removeMin() {
         int const x = heap_[0];
         heap_[0] = heap_.back();
         indices_[at(heap_[0])] = 0;
         indices_[at(x)] = -1;
         heap_.pop_back();
-        if (heap_.size() > 1)
-            down(0);
+        if (heap_.size() > 1) down(0);
         return x;
     }
     // After v's key moved towards the top.
     void increase(int v) { up(indices_[at(v)]); }
     // Exactly the given elements, heapified from the middle down.
-    void build(vec<int> const& vs)
-    {
-        for (int v : heap_)
-            indices_[at(v)] = -1;
+    void build(vec<int> const& vs) {
+        for (int v : heap_) indices_[at(v)] = -1;
         heap_.clear();
         for (int v : vs) {
-            if (indices_.size() <= at(v))
-                indices_.resize(at(v) + 1, -1);
+            if (indices_.size() <= at(v)) indices_.resize(at(v) + 1, -1);
             indices_[at(v)] = static_cast<int>(heap_.size());
             heap_.push_back(v);
         }
-        for (int i = static_cast<int>(heap_.size()) / 2 - 1; i >= 0; --i)
-            down(i);
+        for (int i = static_cast<int>(heap_.size()) / 2 - 1; i >= 0; --i) down(i);
     }
 
 private:
     static std::size_t at(int i) { return static_cast<std::size_t>(i); }
-    void up(int i)
-    {
+    void up(int i) {
         int const v = heap_[at(i)];
         while (i > 0) {
             int const parent = (i - 1) >> 1;
             int const pv = heap_[at(parent)];
-            if (!lt_(v, pv))
-                break;
+            if (!lt_(v, pv)) break;
             heap_[at(i)] = pv;
             indices_[at(pv)] = i;
             i = parent;
@@ -122,17 +108,14 @@ private:
         heap_[at(i)] = v;
         indices_[at(v)] = i;
     }
-    void down(int i)
-    {
+    void down(int i) {
         int const v = heap_[at(i)];
         int const n = static_cast<int>(heap_.size());
         while (2 * i + 1 < n) {
             int child = 2 * i + 1;
-            if (child + 1 < n && lt_(heap_[at(child + 1)], heap_[at(child)]))
-                ++child;
+            if (child + 1 < n && lt_(heap_[at(child + 1)], heap_[at(child)])) ++child;
             int const cv = heap_[at(child)];
-            if (!lt_(cv, v))
-                break;
+            if (!lt_(cv, v)) break;
             heap_[at(i)] = cv;
             indices_[at(cv)] = i;
             i = child;
@@ -156,8 +139,7 @@ public:
     // A copy of `o` whose deletion test is `d`.
     OccLists(OccLists const& o, Deleted d) : occs_(o.occs_), dirty_(o.dirty_), dirties_(o.dirties_), deleted_(d) {}
 
-    void init(Idx idx)
-    {
+    void init(Idx idx) {
         std::size_t const n = toInt(idx) + 1;
         if (occs_.size() < n) {
             occs_.resize(n);
@@ -165,21 +147,18 @@ public:
         }
     }
     Vec& operator[](Idx idx) { return occs_[toInt(idx)]; }
-    void smudge(Idx idx)
-    {
+    void smudge(Idx idx) {
         if (!dirty_[toInt(idx)]) {
             dirty_[toInt(idx)] = 1;
             dirties_.push_back(idx);
         }
     }
-    void cleanAll()
-    {
+    void cleanAll() {
         for (Idx idx : dirties_) {
             Vec& list = occs_[toInt(idx)];
             std::size_t j = 0;
             for (std::size_t i = 0; i < list.size(); ++i)
-                if (!deleted_(list[i]))
-                    list[j++] = list[i];
+                if (!deleted_(list[i])) list[j++] = list[i];
             list.resize(j);
             dirty_[toInt(idx)] = 0;
         }
@@ -195,4 +174,4 @@ private:
     Deleted deleted_;
 };
 
-} // namespace esat
+}  // namespace esat

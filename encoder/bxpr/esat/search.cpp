@@ -6,28 +6,23 @@
 
 namespace esat {
 
-double Solver::drand()
-{
+double Solver::drand() {
     rand_seed *= 1389796;
     int const q = static_cast<int>(rand_seed / 2147483647);
     rand_seed -= static_cast<double>(q) * 2147483647;
     return rand_seed / 2147483647;
 }
 
-void Solver::varBumpActivity(int v)
-{
+void Solver::varBumpActivity(int v) {
     double& a = activity[static_cast<std::size_t>(v)];
     if ((a += var_inc) > 1e100) {
-        for (double& x : activity)
-            x *= 1e-100;
+        for (double& x : activity) x *= 1e-100;
         var_inc *= 1e-100;
     }
-    if (order_heap.inHeap(v))
-        order_heap.increase(v);
+    if (order_heap.inHeap(v)) order_heap.increase(v);
 }
 
-void Solver::claBumpActivity(Clause c)
-{
+void Solver::claBumpActivity(Clause c) {
     float const a = static_cast<float>(cla_inc) + c.activity();
     c.activity(a);
     if (a > 1e20f) {
@@ -39,16 +34,14 @@ void Solver::claBumpActivity(Clause c)
     }
 }
 
-unsigned Solver::computeLBD(Lit const* lits, std::size_t n, std::size_t nonsel_limit)
-{
+unsigned Solver::computeLBD(Lit const* lits, std::size_t n, std::size_t nonsel_limit) {
     ++my_flag;
     unsigned nblevels = 0;
     if (incremental != 0) {
         std::size_t nonsel = 0;
         for (std::size_t i = 0; i < n && nonsel < nonsel_limit; ++i) {
             int const v = var(lits[i]);
-            if (isSelector(v))
-                continue;
+            if (isSelector(v)) continue;
             ++nonsel;
             auto const l = static_cast<std::size_t>(level(v));
             if (perm_diff[l] != my_flag) {
@@ -73,8 +66,7 @@ unsigned Solver::computeLBD(Lit const* lits, std::size_t n, std::size_t nonsel_l
 }
 
 void Solver::analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int& out_btlevel, unsigned& nblevels,
-                     unsigned& sz_without_selectors)
-{
+                     unsigned& sz_without_selectors) {
     int path_c = 0;
     Lit p = lit_Undef;
     out_learnt.clear();
@@ -96,48 +88,41 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int&
             unsigned const nb = computeLBD(reinterpret_cast<Lit const*>(c.lits()), static_cast<std::size_t>(c.size()),
                                            c.size_without_selectors());
             if (nb + 1 < c.lbd()) {
-                if (c.lbd() <= lbd_frozen_clause)
-                    c.can_be_del(false);
+                if (c.lbd() <= lbd_frozen_clause) c.can_be_del(false);
                 c.lbd(nb);
             }
         }
         for (int j = p == lit_Undef ? 0 : 1; j < c.size(); ++j) {
             Lit const q = c[j];
             int const v = var(q);
-            if (seen[static_cast<std::size_t>(v)] || level(v) == 0)
-                continue;
+            if (seen[static_cast<std::size_t>(v)] || level(v) == 0) continue;
             bool const selector = isSelector(v);
-            if (!selector)
-                varBumpActivity(v);
+            if (!selector) varBumpActivity(v);
             seen[static_cast<std::size_t>(v)] = 1;
             if (level(v) >= decisionLevel()) {
                 ++path_c;
                 CRef const r = reason(v);
-                if (!selector && r != CRef_Undef && ca[r].learnt())
-                    last_decision_level.push_back(q);
+                if (!selector && r != CRef_Undef && ca[r].learnt()) last_decision_level.push_back(q);
             } else if (selector) {
                 selectors.push_back(q);
             } else {
                 out_learnt.push_back(q);
             }
         }
-        while (!seen[static_cast<std::size_t>(var(trail[static_cast<std::size_t>(index--)]))]) {
-        }
+        while (!seen[static_cast<std::size_t>(var(trail[static_cast<std::size_t>(index--)]))]) {}
         p = trail[static_cast<std::size_t>(index + 1)];
         confl = reason(var(p));
         seen[static_cast<std::size_t>(var(p))] = 0;
         --path_c;
     } while (path_c > 0);
     out_learnt[0] = ~p;
-    for (Lit q : selectors)
-        out_learnt.push_back(q);
+    for (Lit q : selectors) out_learnt.push_back(q);
     analyze_toclear = out_learnt;
 
     std::size_t i = 1, j = 1;
     if (ccmin_mode == 2) {
         std::uint32_t abstract_level = 0;
-        for (std::size_t k = 1; k < out_learnt.size(); ++k)
-            abstract_level |= 1u << (level(var(out_learnt[k])) & 31);
+        for (std::size_t k = 1; k < out_learnt.size(); ++k) abstract_level |= 1u << (level(var(out_learnt[k])) & 31);
         for (; i < out_learnt.size(); ++i)
             if (reason(var(out_learnt[i])) == CRef_Undef || !litRedundant(out_learnt[i], abstract_level))
                 out_learnt[j++] = out_learnt[i];
@@ -162,16 +147,14 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int&
     }
     out_learnt.resize(j);
 
-    if (incremental == 0 && out_learnt.size() <= size_minim_clause)
-        minimisationWithBinaryResolution(out_learnt);
+    if (incremental == 0 && out_learnt.size() <= size_minim_clause) minimisationWithBinaryResolution(out_learnt);
 
     if (out_learnt.size() == 1) {
         out_btlevel = 0;
     } else {
         std::size_t max_i = 1;
         for (std::size_t k = 2; k < out_learnt.size(); ++k)
-            if (level(var(out_learnt[k])) > level(var(out_learnt[max_i])))
-                max_i = k;
+            if (level(var(out_learnt[k])) > level(var(out_learnt[max_i]))) max_i = k;
         std::swap(out_learnt[max_i], out_learnt[1]);
         out_btlevel = level(var(out_learnt[1]));
     }
@@ -191,18 +174,14 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, vec<Lit>& selectors, int&
 
     nblevels = computeLBD(out_learnt.data(), out_learnt.size(), out_learnt.size() - selectors.size());
     for (Lit q : last_decision_level)
-        if (ca[reason(var(q))].lbd() < nblevels)
-            varBumpActivity(var(q));
+        if (ca[reason(var(q))].lbd() < nblevels) varBumpActivity(var(q));
     last_decision_level.clear();
 
-    for (Lit q : analyze_toclear)
-        seen[static_cast<std::size_t>(var(q))] = 0;
-    for (Lit q : selectors)
-        seen[static_cast<std::size_t>(var(q))] = 0;
+    for (Lit q : analyze_toclear) seen[static_cast<std::size_t>(var(q))] = 0;
+    for (Lit q : selectors) seen[static_cast<std::size_t>(var(q))] = 0;
 }
 
-bool Solver::litRedundant(Lit p, std::uint32_t abstract_levels)
-{
+bool Solver::litRedundant(Lit p, std::uint32_t abstract_levels) {
     analyze_stack.clear();
     analyze_stack.push_back(p);
     std::size_t const top = analyze_toclear.size();
@@ -218,8 +197,7 @@ bool Solver::litRedundant(Lit p, std::uint32_t abstract_levels)
         for (int i = 1; i < c.size(); ++i) {
             Lit const q = c[i];
             int const v = var(q);
-            if (seen[static_cast<std::size_t>(v)] || level(v) == 0)
-                continue;
+            if (seen[static_cast<std::size_t>(v)] || level(v) == 0) continue;
             if (reason(v) != CRef_Undef && (abstract_levels & (1u << (level(v) & 31))) != 0) {
                 seen[static_cast<std::size_t>(v)] = 1;
                 analyze_stack.push_back(q);
@@ -235,14 +213,11 @@ bool Solver::litRedundant(Lit p, std::uint32_t abstract_levels)
     return true;
 }
 
-void Solver::minimisationWithBinaryResolution(vec<Lit>& out)
-{
+void Solver::minimisationWithBinaryResolution(vec<Lit>& out) {
     unsigned const lbd = computeLBD(out.data(), out.size(), out.size());
-    if (lbd > lbd_minim_clause)
-        return;
+    if (lbd > lbd_minim_clause) return;
     ++my_flag;
-    for (std::size_t i = 1; i < out.size(); ++i)
-        perm_diff[static_cast<std::size_t>(var(out[i]))] = my_flag;
+    for (std::size_t i = 1; i < out.size(); ++i) perm_diff[static_cast<std::size_t>(var(out[i]))] = my_flag;
     int nb = 0;
     for (Watcher const& w : watches_bin[~out[0]]) {
         Lit const b = w.blocker;
@@ -264,34 +239,28 @@ void Solver::minimisationWithBinaryResolution(vec<Lit>& out)
     }
 }
 
-void Solver::analyzeFinal(Lit p, vec<Lit>& out_conflict)
-{
+void Solver::analyzeFinal(Lit p, vec<Lit>& out_conflict) {
     out_conflict.clear();
     out_conflict.push_back(p);
-    if (decisionLevel() == 0)
-        return;
+    if (decisionLevel() == 0) return;
     seen[static_cast<std::size_t>(var(p))] = 1;
     for (int i = static_cast<int>(trail.size()) - 1; i >= trail_lim[0]; --i) {
         int const x = var(trail[static_cast<std::size_t>(i)]);
-        if (!seen[static_cast<std::size_t>(x)])
-            continue;
+        if (!seen[static_cast<std::size_t>(x)]) continue;
         if (reason(x) == CRef_Undef) {
             out_conflict.push_back(~trail[static_cast<std::size_t>(i)]);
         } else {
             Clause c = ca[reason(x)];
             for (int j = c.size() == 2 ? 0 : 1; j < c.size(); ++j)
-                if (level(var(c[j])) > 0)
-                    seen[static_cast<std::size_t>(var(c[j]))] = 1;
+                if (level(var(c[j])) > 0) seen[static_cast<std::size_t>(var(c[j]))] = 1;
         }
         seen[static_cast<std::size_t>(x)] = 0;
     }
     seen[static_cast<std::size_t>(var(p))] = 0;
 }
 
-void Solver::cancelUntil(unsigned long lvl)
-{
-    if (static_cast<unsigned long>(decisionLevel()) <= lvl)
-        return;
+void Solver::cancelUntil(unsigned long lvl) {
+    if (static_cast<unsigned long>(decisionLevel()) <= lvl) return;
     int const start = trail_lim[lvl];
     for (int c = static_cast<int>(trail.size()) - 1; c >= start; --c) {
         int const x = var(trail[static_cast<std::size_t>(c)]);
@@ -305,33 +274,28 @@ void Solver::cancelUntil(unsigned long lvl)
     trail_lim.resize(lvl);
 }
 
-Lit Solver::pickBranchLit()
-{
+Lit Solver::pickBranchLit() {
     int next = -1;
     if (drand() < rand_var_freq && !order_heap.empty())
         next = order_heap[static_cast<std::size_t>(irand(static_cast<int>(order_heap.size())))];
     while (next == -1 || value(next) != l_Undef || !decision[static_cast<std::size_t>(next)]) {
-        if (order_heap.empty())
-            return lit_Undef;
+        if (order_heap.empty()) return lit_Undef;
         next = order_heap.removeMin();
     }
     return mkLit(next, rand_pol ? drand() < 0.5 : polarity[static_cast<std::size_t>(next)] != 0);
 }
 
-lbool Solver::search(int)
-{
+lbool Solver::search(int) {
     for (;;) {
         CRef const confl = propagate();
         if (confl != CRef_Undef) {
             ++conflicts;
             ++conflicts_restarts;
-            if (conflicts % 5000 == 0 && var_decay < max_var_decay)
-                var_decay += 0.01;
-            if (decisionLevel() == 0)
-                return l_False;
+            if (conflicts % 5000 == 0 && var_decay < max_var_decay) var_decay += 0.01;
+            if (decisionLevel() == 0) return l_False;
             trail_queue.push(static_cast<std::uint32_t>(trail.size()));
-            if (conflicts_restarts > 10000 && lbd_queue.isvalid()
-                && static_cast<double>(trail.size()) > r_restart * trail_queue.getavg())
+            if (conflicts_restarts > 10000 && lbd_queue.isvalid() &&
+                static_cast<double>(trail.size()) > r_restart * trail_queue.getavg())
                 lbd_queue.fastclear();
 
             int backtrack_level = 0;
@@ -360,21 +324,19 @@ lbool Solver::search(int)
             continue;
         }
 
-        if (lbd_queue.isvalid()
-            && static_cast<float>(lbd_queue.getavg()) * static_cast<float>(k_restart)
-                > sum_lbd / static_cast<float>(conflicts_restarts)) {
+        if (lbd_queue.isvalid() && static_cast<float>(lbd_queue.getavg()) * static_cast<float>(k_restart) >
+                                       sum_lbd / static_cast<float>(conflicts_restarts)) {
             lbd_queue.fastclear();
             // Incremental mode keeps the levels of the assumptions made so far.
-            std::size_t const keep = incremental != 0
-                ? std::min(static_cast<std::size_t>(decisionLevel()), assumptions.size())
-                : 0;
+            std::size_t const keep =
+                incremental != 0 ? std::min(static_cast<std::size_t>(decisionLevel()), assumptions.size()) : 0;
             cancelUntil(keep);
             return l_Undef;
         }
-        if (decisionLevel() == 0 && !simplify())
-            return l_False;
-        if (conflicts >= static_cast<std::uint64_t>(cur_restart) * static_cast<std::uint64_t>(nb_clauses_before_reduce)
-            && !learnts.empty()) {
+        if (decisionLevel() == 0 && !simplify()) return l_False;
+        if (conflicts >=
+                static_cast<std::uint64_t>(cur_restart) * static_cast<std::uint64_t>(nb_clauses_before_reduce) &&
+            !learnts.empty()) {
             cur_restart = static_cast<int>(conflicts / static_cast<std::uint64_t>(nb_clauses_before_reduce)) + 1;
             reduceDB();
             nb_clauses_before_reduce += inc_reduce_db;
@@ -395,34 +357,27 @@ lbool Solver::search(int)
         if (next == lit_Undef) {
             ++decisions;
             next = pickBranchLit();
-            if (next == lit_Undef)
-                return l_True;
+            if (next == lit_Undef) return l_True;
         }
         trail_lim.push_back(static_cast<int>(trail.size()));
         uncheckedEnqueue(next);
     }
 }
 
-void Solver::reduceDB()
-{
+void Solver::reduceDB() {
     auto before = [this](CRef x, CRef y) {
         Clause cx = ca[x];
         Clause cy = ca[y];
-        if (cx.size() > 2 && cy.size() == 2)
-            return true;
-        if (cx.size() == 2)
-            return false;
-        if (cx.lbd() != cy.lbd())
-            return cx.lbd() > cy.lbd();
+        if (cx.size() > 2 && cy.size() == 2) return true;
+        if (cx.size() == 2) return false;
+        if (cx.lbd() != cy.lbd()) return cx.lbd() > cy.lbd();
         return cx.activity() < cy.activity();
     };
     esat::sort(learnts.data(), learnts.size(), before);
 
     std::size_t limit = learnts.size() / 2;
-    if (ca[learnts[limit]].lbd() <= 3)
-        nb_clauses_before_reduce += spec_inc_reduce_db;
-    if (ca[learnts.back()].lbd() <= 5)
-        nb_clauses_before_reduce += spec_inc_reduce_db;
+    if (ca[learnts[limit]].lbd() <= 3) nb_clauses_before_reduce += spec_inc_reduce_db;
+    if (ca[learnts.back()].lbd() <= 5) nb_clauses_before_reduce += spec_inc_reduce_db;
 
     std::size_t j = 0;
     for (std::size_t i = 0; i < learnts.size(); ++i) {
@@ -431,37 +386,29 @@ void Solver::reduceDB()
         if (c.lbd() > 2 && c.size() > 2 && c.can_be_del() && !locked(c, cr) && i < limit) {
             removeClause(cr);
         } else {
-            if (!c.can_be_del())
-                ++limit;
+            if (!c.can_be_del()) ++limit;
             c.can_be_del(true);
             learnts[j++] = cr;
         }
     }
     learnts.resize(j);
-    if (ca.wasted() > ca.size() * garbage_frac)
-        garbageCollect();
+    if (ca.wasted() > ca.size() * garbage_frac) garbageCollect();
 }
 
-lbool Solver::solve_(bool, bool)
-{
+lbool Solver::solve_(bool, bool) {
     model.clear();
     conflict.clear();
-    if (!ok)
-        return l_False;
+    if (!ok) return l_False;
     lbool status = l_Undef;
     while (status == l_Undef) {
         status = search();
-        if (status != l_Undef || asynch_interrupt)
-            break;
-        if (conflict_budget >= 0 && conflicts >= static_cast<std::uint64_t>(conflict_budget))
-            break;
-        if (propagation_budget >= 0 && propagations >= static_cast<std::uint64_t>(propagation_budget))
-            break;
+        if (status != l_Undef || asynch_interrupt) break;
+        if (conflict_budget >= 0 && conflicts >= static_cast<std::uint64_t>(conflict_budget)) break;
+        if (propagation_budget >= 0 && propagations >= static_cast<std::uint64_t>(propagation_budget)) break;
     }
     if (status == l_True) {
         model.resize(static_cast<std::size_t>(nVars()));
-        for (int v = 0; v < nVars(); ++v)
-            model[static_cast<std::size_t>(v)] = value(v);
+        for (int v = 0; v < nVars(); ++v) model[static_cast<std::size_t>(v)] = value(v);
     } else if (status == l_False && conflict.empty()) {
         ok = false;
     }
@@ -469,4 +416,4 @@ lbool Solver::solve_(bool, bool)
     return status;
 }
 
-} // namespace esat
+}  // namespace esat

@@ -10,21 +10,17 @@ namespace esat {
 
 // ---- clause arena ----
 
-void Clause::calc_abstraction()
-{
+void Clause::calc_abstraction() {
     std::uint32_t a = 0;
-    for (int i = 0; i < size(); ++i)
-        a |= 1u << (var((*this)[i]) & 31);
+    for (int i = 0; i < size(); ++i) a |= 1u << (var((*this)[i]) & 31);
     w_[header + static_cast<std::uint32_t>(size())] = a;
 }
 
-CRef ClauseAllocator::alloc(Lit const* lits, int n, bool learnt, bool imported)
-{
+CRef ClauseAllocator::alloc(Lit const* lits, int n, bool learnt, bool imported) {
     std::uint32_t const extra = imported ? 3u : (learnt || extra_clause_field) ? 1u : 0u;
     std::uint64_t const words = Clause::header + static_cast<std::uint64_t>(n) + extra;
     // The undefined reference must never be a clause's.
-    if (n < 0 || n > 0x1FFFFF || ra_.size() + words >= CRef_Undef)
-        throw std::bad_alloc();
+    if (n < 0 || n > 0x1FFFFF || ra_.size() + words >= CRef_Undef) throw std::bad_alloc();
     CRef const start = ra_.alloc(static_cast<std::uint32_t>(words));
     std::uint32_t* w = ra_.at(start);
     std::memset(w, 0, static_cast<std::size_t>(words) * sizeof(std::uint32_t));
@@ -32,8 +28,7 @@ CRef ClauseAllocator::alloc(Lit const* lits, int n, bool learnt, bool imported)
     w[1] = static_cast<std::uint32_t>(n);
     w[2] = 0;
     Clause c(w);
-    for (int i = 0; i < n; ++i)
-        c.set(i, lits[i]);
+    for (int i = 0; i < n; ++i) c.set(i, lits[i]);
     if (learnt)
         c.activity(0.0f);
     else if (extra > 0)
@@ -41,13 +36,9 @@ CRef ClauseAllocator::alloc(Lit const* lits, int n, bool learnt, bool imported)
     return start;
 }
 
-void ClauseAllocator::free(CRef r)
-{
-    ra_.free((*this)[r].words());
-}
+void ClauseAllocator::free(CRef r) { ra_.free((*this)[r].words()); }
 
-void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
-{
+void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to) {
     Clause c = (*this)[cr];
     if (c.reloced()) {
         cr = c.relocation();
@@ -70,15 +61,13 @@ void ClauseAllocator::reloc(CRef& cr, ClauseAllocator& to)
         n.seen(c.seen());
         n.size_without_selectors(c.size_without_selectors());
         n.can_be_del(c.can_be_del());
-        if (imported)
-            n.origin(c.origin());
+        if (imported) n.origin(c.origin());
     }
     c.relocate(nr);
     cr = nr;
 }
 
-void ClauseAllocator::moveTo(ClauseAllocator& to)
-{
+void ClauseAllocator::moveTo(ClauseAllocator& to) {
     ra_.moveTo(to.ra_);
     to.extra_clause_field = extra_clause_field;
 }
@@ -86,9 +75,11 @@ void ClauseAllocator::moveTo(ClauseAllocator& to)
 // ---- solver ----
 
 Solver::Solver()
-    : watches(WatcherDeleted{ca}), watches_bin(WatcherDeleted{ca}), unary_watches(WatcherDeleted{ca}),
-      order_heap(VarOrderLt{activity}), nb_clauses_before_reduce(first_reduce_db)
-{
+    : watches(WatcherDeleted{ca}),
+      watches_bin(WatcherDeleted{ca}),
+      unary_watches(WatcherDeleted{ca}),
+      order_heap(VarOrderLt{activity}),
+      nb_clauses_before_reduce(first_reduce_db) {
     // The arena starts empty and grows with the clauses; a query over a
     // handful of clauses reserves nothing up front.
     trail_queue.initSize(static_cast<int>(size_trail_queue));
@@ -96,36 +87,77 @@ Solver::Solver()
 }
 
 Solver::Solver(Solver const& o)
-    : k_restart(o.k_restart), r_restart(o.r_restart), size_lbd_queue(o.size_lbd_queue),
-      size_trail_queue(o.size_trail_queue), first_reduce_db(o.first_reduce_db), inc_reduce_db(o.inc_reduce_db),
-      spec_inc_reduce_db(o.spec_inc_reduce_db), lbd_frozen_clause(o.lbd_frozen_clause),
-      size_minim_clause(o.size_minim_clause), lbd_minim_clause(o.lbd_minim_clause), var_decay(o.var_decay),
-      max_var_decay(o.max_var_decay), clause_decay(o.clause_decay), rand_var_freq(o.rand_var_freq),
-      rand_seed(o.rand_seed), ccmin_mode(o.ccmin_mode), phase_saving(o.phase_saving), rand_pol(o.rand_pol),
-      rnd_init_act(o.rnd_init_act), garbage_frac(o.garbage_frac), use_unary_watched(o.use_unary_watched),
-      promote_one_watched_clause(o.promote_one_watched_clause), reduce_on_size(o.reduce_on_size),
-      reduce_on_size_size(o.reduce_on_size_size), conflict_budget(o.conflict_budget),
-      propagation_budget(o.propagation_budget), asynch_interrupt(o.asynch_interrupt), conflicts(o.conflicts),
-      conflicts_restarts(o.conflicts_restarts), propagations(o.propagations), decisions(o.decisions),
-      clauses_literals(o.clauses_literals), learnts_literals(o.learnts_literals), cur_restart(o.cur_restart),
-      ok(o.ok), cla_inc(o.cla_inc), activity(o.activity), var_inc(o.var_inc), watches(o.watches, WatcherDeleted{ca}),
-      watches_bin(o.watches_bin, WatcherDeleted{ca}), unary_watches(o.unary_watches, WatcherDeleted{ca}), clauses(o.clauses), learnts(o.learnts),
-      unary_watched_clauses(o.unary_watched_clauses), assigns(o.assigns), polarity(o.polarity),
-      decision(o.decision), trail(o.trail), trail_lim(o.trail_lim), vardata(o.vardata), qhead(o.qhead),
-      simp_db_assigns(o.simp_db_assigns), simp_db_props(o.simp_db_props), order_heap(o.order_heap, VarOrderLt{activity}),
+    : k_restart(o.k_restart),
+      r_restart(o.r_restart),
+      size_lbd_queue(o.size_lbd_queue),
+      size_trail_queue(o.size_trail_queue),
+      first_reduce_db(o.first_reduce_db),
+      inc_reduce_db(o.inc_reduce_db),
+      spec_inc_reduce_db(o.spec_inc_reduce_db),
+      lbd_frozen_clause(o.lbd_frozen_clause),
+      size_minim_clause(o.size_minim_clause),
+      lbd_minim_clause(o.lbd_minim_clause),
+      var_decay(o.var_decay),
+      max_var_decay(o.max_var_decay),
+      clause_decay(o.clause_decay),
+      rand_var_freq(o.rand_var_freq),
+      rand_seed(o.rand_seed),
+      ccmin_mode(o.ccmin_mode),
+      phase_saving(o.phase_saving),
+      rand_pol(o.rand_pol),
+      rnd_init_act(o.rnd_init_act),
+      garbage_frac(o.garbage_frac),
+      use_unary_watched(o.use_unary_watched),
+      promote_one_watched_clause(o.promote_one_watched_clause),
+      reduce_on_size(o.reduce_on_size),
+      reduce_on_size_size(o.reduce_on_size_size),
+      conflict_budget(o.conflict_budget),
+      propagation_budget(o.propagation_budget),
+      asynch_interrupt(o.asynch_interrupt),
+      conflicts(o.conflicts),
+      conflicts_restarts(o.conflicts_restarts),
+      propagations(o.propagations),
+      decisions(o.decisions),
+      clauses_literals(o.clauses_literals),
+      learnts_literals(o.learnts_literals),
+      cur_restart(o.cur_restart),
+      ok(o.ok),
+      cla_inc(o.cla_inc),
+      activity(o.activity),
+      var_inc(o.var_inc),
+      watches(o.watches, WatcherDeleted{ca}),
+      watches_bin(o.watches_bin, WatcherDeleted{ca}),
+      unary_watches(o.unary_watches, WatcherDeleted{ca}),
+      clauses(o.clauses),
+      learnts(o.learnts),
+      unary_watched_clauses(o.unary_watched_clauses),
+      assigns(o.assigns),
+      polarity(o.polarity),
+      decision(o.decision),
+      trail(o.trail),
+      trail_lim(o.trail_lim),
+      vardata(o.vardata),
+      qhead(o.qhead),
+      simp_db_assigns(o.simp_db_assigns),
+      simp_db_props(o.simp_db_props),
+      order_heap(o.order_heap, VarOrderLt{activity}),
       remove_satisfied(o.remove_satisfied),
       // The stamp arrays are scratch, but analysis indexes them by variable
       // and level, so they start sized and cleared rather than empty.
-      perm_diff(o.perm_diff.size(), 0), my_flag(0), ca(o.ca), nb_clauses_before_reduce(o.nb_clauses_before_reduce),
-      trail_queue(o.trail_queue), lbd_queue(o.lbd_queue), sum_lbd(o.sum_lbd), seen(o.seen.size(), 0),
-      incremental(o.incremental), nb_vars_initial_formula(o.nb_vars_initial_formula)
-{
-}
+      perm_diff(o.perm_diff.size(), 0),
+      my_flag(0),
+      ca(o.ca),
+      nb_clauses_before_reduce(o.nb_clauses_before_reduce),
+      trail_queue(o.trail_queue),
+      lbd_queue(o.lbd_queue),
+      sum_lbd(o.sum_lbd),
+      seen(o.seen.size(), 0),
+      incremental(o.incremental),
+      nb_vars_initial_formula(o.nb_vars_initial_formula) {}
 
 Solver::~Solver() = default;
 
-int Solver::newVar(bool sgn, bool dvar)
-{
+int Solver::newVar(bool sgn, bool dvar) {
     int const v = nVars();
     watches.init(mkLit(v, false));
     watches.init(mkLit(v, true));
@@ -146,30 +178,23 @@ int Solver::newVar(bool sgn, bool dvar)
     return v;
 }
 
-void Solver::insertVarOrder(int v)
-{
-    if (!order_heap.inHeap(v) && decision[static_cast<std::size_t>(v)])
-        order_heap.insert(v);
+void Solver::insertVarOrder(int v) {
+    if (!order_heap.inHeap(v) && decision[static_cast<std::size_t>(v)]) order_heap.insert(v);
 }
 
-bool Solver::addClause_(vec<Lit>& ps)
-{
-    if (!ok)
-        return false;
+bool Solver::addClause_(vec<Lit>& ps) {
+    if (!ok) return false;
     sort(ps.data(), ps.size(), [](Lit x, Lit y) { return x < y; });
     Lit p = lit_Undef;
     std::size_t j = 0;
     for (std::size_t i = 0; i < ps.size(); ++i) {
         if (ps[i].x < 0 || var(ps[i]) >= nVars())
             throw std::out_of_range("esat: a clause names an undeclared variable");
-        if (value(ps[i]) == l_True || ps[i] == ~p)
-            return true;
-        if (value(ps[i]) != l_False && ps[i] != p)
-            ps[j++] = p = ps[i];
+        if (value(ps[i]) == l_True || ps[i] == ~p) return true;
+        if (value(ps[i]) != l_False && ps[i] != p) ps[j++] = p = ps[i];
     }
     ps.resize(j);
-    if (ps.empty())
-        return ok = false;
+    if (ps.empty()) return ok = false;
     if (ps.size() == 1) {
         uncheckedEnqueue(ps[0]);
         return ok = (propagate() == CRef_Undef);
@@ -180,15 +205,13 @@ bool Solver::addClause_(vec<Lit>& ps)
     return true;
 }
 
-void Solver::uncheckedEnqueue(Lit p, CRef from)
-{
+void Solver::uncheckedEnqueue(Lit p, CRef from) {
     assigns[static_cast<std::size_t>(var(p))] = lbool{static_cast<std::uint8_t>(sign(p))};
     vardata[static_cast<std::size_t>(var(p))] = {from, decisionLevel()};
     trail.push_back(p);
 }
 
-void Solver::attachClause(CRef cr)
-{
+void Solver::attachClause(CRef cr) {
     Clause c = ca[cr];
     WatchLists& ws = c.size() == 2 ? watches_bin : watches;
     ws[~c[0]].push_back({cr, c[1]});
@@ -196,16 +219,14 @@ void Solver::attachClause(CRef cr)
     (c.learnt() ? learnts_literals : clauses_literals) += static_cast<std::uint64_t>(c.size());
 }
 
-void Solver::detachClause(CRef cr, bool strict)
-{
+void Solver::detachClause(CRef cr, bool strict) {
     Clause c = ca[cr];
     WatchLists& ws = c.size() == 2 ? watches_bin : watches;
     if (strict) {
         for (Lit l : {~c[0], ~c[1]}) {
             auto& list = ws[l];
             auto it = std::find_if(list.begin(), list.end(), [cr](Watcher const& w) { return w.cref == cr; });
-            if (it != list.end())
-                list.erase(it);
+            if (it != list.end()) list.erase(it);
         }
     } else {
         ws.smudge(~c[0]);
@@ -214,40 +235,34 @@ void Solver::detachClause(CRef cr, bool strict)
     (c.learnt() ? learnts_literals : clauses_literals) -= static_cast<std::uint64_t>(c.size());
 }
 
-void Solver::attachClausePurgatory(CRef cr)
-{
+void Solver::attachClausePurgatory(CRef cr) {
     Clause c = ca[cr];
     unary_watches[~c[0]].push_back({cr, c[1]});
     (c.learnt() ? learnts_literals : clauses_literals) += static_cast<std::uint64_t>(c.size());
 }
 
-void Solver::detachClausePurgatory(CRef cr, bool strict)
-{
+void Solver::detachClausePurgatory(CRef cr, bool strict) {
     Clause c = ca[cr];
     if (strict) {
         auto& list = unary_watches[~c[0]];
         auto it = std::find(list.begin(), list.end(), Watcher{cr, lit_Undef});
-        if (it != list.end())
-            list.erase(it);
+        if (it != list.end()) list.erase(it);
     } else {
         unary_watches.smudge(~c[0]);
     }
     (c.learnt() ? learnts_literals : clauses_literals) -= static_cast<std::uint64_t>(c.size());
 }
 
-bool Solver::locked(Clause const& c, CRef cr) const
-{
+bool Solver::locked(Clause const& c, CRef cr) const {
     if (c.size() == 2) {
         for (int i = 0; i < 2; ++i)
-            if (value(c[i]) == l_True && reason(var(c[i])) == cr)
-                return true;
+            if (value(c[i]) == l_True && reason(var(c[i])) == cr) return true;
         return false;
     }
     return value(c[0]) == l_True && reason(var(c[0])) == cr;
 }
 
-void Solver::removeClause(CRef cr, bool in_purgatory)
-{
+void Solver::removeClause(CRef cr, bool in_purgatory) {
     if (in_purgatory)
         detachClausePurgatory(cr, false);
     else
@@ -261,17 +276,14 @@ void Solver::removeClause(CRef cr, bool in_purgatory)
     ca.free(cr);
 }
 
-bool Solver::satisfied(Clause const& c) const
-{
+bool Solver::satisfied(Clause const& c) const {
     int const n = incremental != 0 ? std::min(c.size(), 2) : c.size();
     for (int i = 0; i < n; ++i)
-        if (value(c[i]) == l_True)
-            return true;
+        if (value(c[i]) == l_True) return true;
     return false;
 }
 
-void Solver::removeSatisfied(vec<CRef>& cs)
-{
+void Solver::removeSatisfied(vec<CRef>& cs) {
     std::size_t j = 0;
     for (std::size_t i = 0; i < cs.size(); ++i) {
         Clause const c = ca[cs[i]];
@@ -283,17 +295,14 @@ void Solver::removeSatisfied(vec<CRef>& cs)
     cs.resize(j);
 }
 
-void Solver::rebuildOrderHeap()
-{
+void Solver::rebuildOrderHeap() {
     vec<int> vs;
     for (int v = 0; v < nVars(); ++v)
-        if (decision[static_cast<std::size_t>(v)] && value(v) == l_Undef)
-            vs.push_back(v);
+        if (decision[static_cast<std::size_t>(v)] && value(v) == l_Undef) vs.push_back(v);
     order_heap.build(vs);
 }
 
-CRef Solver::propagate()
-{
+CRef Solver::propagate() {
     CRef confl = CRef_Undef;
     std::int64_t num_props = 0;
     watches.cleanAll();
@@ -306,10 +315,8 @@ CRef Solver::propagate()
         // Two-literal clauses first: the blocker is the other literal.
         for (Watcher const& w : watches_bin[p]) {
             Lit const imp = w.blocker;
-            if (value(imp) == l_False)
-                return w.cref;
-            if (value(imp) == l_Undef)
-                uncheckedEnqueue(imp, w.cref);
+            if (value(imp) == l_False) return w.cref;
+            if (value(imp) == l_Undef) uncheckedEnqueue(imp, w.cref);
         }
 
         vec<Watcher>& ws = watches[p];
@@ -354,11 +361,9 @@ CRef Solver::propagate()
                 for (int k = 2; k < sz; ++k) {
                     Lit const l{lits[k]};
                     lbool const val = value(l);
-                    if (val == l_False)
-                        continue;
+                    if (val == l_False) continue;
                     pick = k;
-                    if (val == l_True || !isSelector(var(l)) || any)
-                        break;
+                    if (val == l_True || !isSelector(var(l)) || any) break;
                 }
             }
             if (pick >= 0) {
@@ -371,23 +376,20 @@ CRef Solver::propagate()
             if (value(first) == l_False) {
                 confl = cr;
                 qhead = static_cast<int>(trail.size());
-                while (i < end)
-                    *j++ = *i++;
+                while (i < end) *j++ = *i++;
             } else {
                 uncheckedEnqueue(first, cr);
             }
         }
         ws.resize(static_cast<std::size_t>(j - ws.data()));
-        if (use_unary_watched && confl == CRef_Undef)
-            confl = propagateUnaryWatches(p);
+        if (use_unary_watched && confl == CRef_Undef) confl = propagateUnaryWatches(p);
     }
     propagations += static_cast<std::uint64_t>(num_props);
     simp_db_props -= num_props;
     return confl;
 }
 
-CRef Solver::propagateUnaryWatches(Lit p)
-{
+CRef Solver::propagateUnaryWatches(Lit p) {
     CRef confl = CRef_Undef;
     // Every clause on the list of p is watched on c[0] = ~p, now false.
     vec<Watcher>& ws = unary_watches[p];
@@ -404,8 +406,7 @@ CRef Solver::propagateUnaryWatches(Lit p)
         int* lits = c.lits();
         int const sz = c.size();
         int k = 1;
-        while (k < sz && value(Lit{lits[k]}) == l_False)
-            ++k;
+        while (k < sz && value(Lit{lits[k]}) == l_False) ++k;
         if (k < sz) {
             Lit const old_first{lits[0]};
             lits[0] = lits[k];
@@ -416,8 +417,7 @@ CRef Solver::propagateUnaryWatches(Lit p)
         }
         confl = cr;
         qhead = static_cast<int>(trail.size());
-        while (i < end)
-            *j++ = *i++;
+        while (i < end) *j++ = *i++;
     }
     ws.resize(static_cast<std::size_t>(j - ws.data()));
 
@@ -428,8 +428,7 @@ CRef Solver::propagateUnaryWatches(Lit p)
         int const sz = c.size();
         int best = 1;
         for (int k = 2; k < sz; ++k)
-            if (level(var(c[k])) > level(var(c[best])))
-                best = k;
+            if (level(var(c[k])) > level(var(c[best]))) best = k;
         Lit const t = c[1];
         c.set(1, c[best]);
         c.set(best, t);
@@ -441,56 +440,43 @@ CRef Solver::propagateUnaryWatches(Lit p)
     return confl;
 }
 
-bool Solver::simplify()
-{
-    if (!ok || propagate() != CRef_Undef)
-        return ok = false;
-    if (static_cast<int>(trail.size()) == simp_db_assigns || simp_db_props > 0)
-        return true;
+bool Solver::simplify() {
+    if (!ok || propagate() != CRef_Undef) return ok = false;
+    if (static_cast<int>(trail.size()) == simp_db_assigns || simp_db_props > 0) return true;
     removeSatisfied(learnts);
     removeSatisfied(unary_watched_clauses);
-    if (remove_satisfied)
-        removeSatisfied(clauses);
-    if (ca.wasted() > ca.size() * garbage_frac)
-        garbageCollect();
+    if (remove_satisfied) removeSatisfied(clauses);
+    if (ca.wasted() > ca.size() * garbage_frac) garbageCollect();
     rebuildOrderHeap();
     simp_db_assigns = static_cast<int>(trail.size());
     simp_db_props = static_cast<std::int64_t>(clauses_literals + learnts_literals);
     return true;
 }
 
-void Solver::relocAll(ClauseAllocator& to)
-{
+void Solver::relocAll(ClauseAllocator& to) {
     watches.cleanAll();
     watches_bin.cleanAll();
     unary_watches.cleanAll();
     for (WatchLists* ol : {&watches, &watches_bin, &unary_watches})
         for (auto& ws : ol->lists())
-            for (Watcher& w : ws)
-                ca.reloc(w.cref, to);
+            for (Watcher& w : ws) ca.reloc(w.cref, to);
     for (Lit p : trail) {
         int const v = var(p);
         CRef& r = vardata[static_cast<std::size_t>(v)].reason;
-        if (r == CRef_Undef)
-            continue;
+        if (r == CRef_Undef) continue;
         Clause c = ca[r];
-        if (c.reloced() || locked(c, r))
-            ca.reloc(r, to);
+        if (c.reloced() || locked(c, r)) ca.reloc(r, to);
     }
-    for (CRef& cr : learnts)
-        ca.reloc(cr, to);
-    for (CRef& cr : clauses)
-        ca.reloc(cr, to);
-    for (CRef& cr : unary_watched_clauses)
-        ca.reloc(cr, to);
+    for (CRef& cr : learnts) ca.reloc(cr, to);
+    for (CRef& cr : clauses) ca.reloc(cr, to);
+    for (CRef& cr : unary_watched_clauses) ca.reloc(cr, to);
 }
 
-void Solver::garbageCollect()
-{
+void Solver::garbageCollect() {
     ClauseAllocator to;
     to.capacity(ca.size() - ca.wasted());
     relocAll(to);
     to.moveTo(ca);
 }
 
-} // namespace esat
+}  // namespace esat

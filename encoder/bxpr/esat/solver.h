@@ -51,12 +51,13 @@ constexpr Lit lit_Error{-1};
 // 0 true, 1 false; any value with bit 1 set is undefined.
 struct lbool {
     std::uint8_t value;
-    constexpr bool operator==(lbool b) const
-    {
+    constexpr bool operator==(lbool b) const {
         return ((b.value & 2) && (value & 2)) || (!(b.value & 2) && value == b.value);
     }
     constexpr bool operator!=(lbool b) const { return !(*this == b); }
-    constexpr lbool operator^(bool b) const { return lbool{static_cast<std::uint8_t>(value ^ static_cast<std::uint8_t>(b))}; }
+    constexpr lbool operator^(bool b) const {
+        return lbool{static_cast<std::uint8_t>(value ^ static_cast<std::uint8_t>(b))};
+    }
 };
 constexpr lbool l_True{0};
 constexpr lbool l_False{1};
@@ -66,13 +67,11 @@ constexpr lbool l_Undef{2};
 // below 16 elements. The order of equivalent elements is part of the
 // solver's behaviour (learnt-clause reduction), hence not std::sort.
 template <class T, class LessThan>
-void selectionSort(T* a, std::size_t n, LessThan lt)
-{
+void selectionSort(T* a, std::size_t n, LessThan lt) {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         std::size_t best = i;
         for (std::size_t j = i + 1; j < n; ++j)
-            if (lt(a[j], a[best]))
-                best = j;
+            if (lt(a[j], a[best])) best = j;
         T const t = a[i];
         a[i] = a[best];
         a[best] = t;
@@ -80,20 +79,16 @@ void selectionSort(T* a, std::size_t n, LessThan lt)
 }
 
 template <class T, class LessThan>
-void sort(T* a, std::size_t n, LessThan lt)
-{
+void sort(T* a, std::size_t n, LessThan lt) {
     // Recurse on the smaller part and loop on the larger one, so the stack
     // depth stays logarithmic whatever the input order.
     while (n >= 16) {
         T const pivot = a[n / 2];
         std::size_t i = 0, j = n - 1;
         for (;;) {
-            while (lt(a[i], pivot))
-                ++i;
-            while (lt(pivot, a[j]))
-                --j;
-            if (i >= j)
-                break;
+            while (lt(a[i], pivot)) ++i;
+            while (lt(pivot, a[j])) --j;
+            if (i >= j) break;
             T const t = a[i];
             a[i] = a[j];
             a[j] = t;
@@ -148,8 +143,7 @@ public:
     Lit operator[](int i) const { return Lit{lits()[i]}; }
     void set(int i, Lit p) { lits()[i] = p.x; }
     int* lits() const { return reinterpret_cast<int*>(w_ + header); }
-    float activity() const
-    {
+    float activity() const {
         float f;
         std::memcpy(&f, w_ + header + size(), sizeof f);
         return f;
@@ -160,16 +154,14 @@ public:
     void origin(std::uint32_t o) { w_[header + static_cast<std::uint32_t>(size()) + 1] = o; }
     void calc_abstraction();
     CRef relocation() const { return w_[header]; }
-    void relocate(CRef to)
-    {
+    void relocate(CRef to) {
         set_bit(1, 22, true);
         w_[header] = to;
     }
     std::uint32_t words() const { return header + static_cast<std::uint32_t>(size()) + extra_size(); }
 
 private:
-    void set_bit(int word, int bit, bool b)
-    {
+    void set_bit(int word, int bit, bool b) {
         if (b)
             w_[word] |= (1u << bit);
         else
@@ -218,8 +210,7 @@ public:
     // Most active variable first.
     struct VarOrderLt {
         vec<double> const& activity;
-        bool operator()(int x, int y) const
-        {
+        bool operator()(int x, int y) const {
             return activity[static_cast<std::size_t>(x)] > activity[static_cast<std::size_t>(y)];
         }
     };
@@ -384,4 +375,4 @@ protected:
     int nb_vars_initial_formula = 2147483647;
 };
 
-} // namespace esat
+}  // namespace esat

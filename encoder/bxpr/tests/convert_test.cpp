@@ -26,10 +26,9 @@ struct bxpr_convert : ::testing::Test {
     std::vector<var_t> vars{s, va, vb, vc, vd};
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(bxpr_convert, rewriting_exact_forms)
-{
+TEST_F(bxpr_convert, rewriting_exact_forms) {
     struct row {
         char const* what;
         bx_t out;
@@ -64,8 +63,7 @@ TEST_F(bxpr_convert, rewriting_exact_forms)
         {"posop Nor", nor({a | b, c})->to_posop(), "And(And(~a, ~b), ~c)"},
         {"nnf", nand({a | b, c})->to_nnf(), "Or(And(~a, ~b), ~c)"},
     };
-    for (auto const& r : rows)
-        EXPECT_EQ(str(r.out), r.text) << r.what;
+    for (auto const& r : rows) EXPECT_EQ(str(r.out), r.text) << r.what;
 
     bx_t const ab = a | b;
     EXPECT_EQ(ab->to_binop(), ab);
@@ -73,8 +71,7 @@ TEST_F(bxpr_convert, rewriting_exact_forms)
     EXPECT_EQ(ab->to_posop(), ab);
 }
 
-TEST_F(bxpr_convert, conversions_keep_the_truth_table)
-{
+TEST_F(bxpr_convert, conversions_keep_the_truth_table) {
     bxpr_test::generator gen(vars, 5);
     for (int i = 0; i < 250; ++i) {
         bx_t f = gen.make(3);
@@ -99,8 +96,7 @@ TEST_F(bxpr_convert, conversions_keep_the_truth_table)
     }
 }
 
-TEST_F(bxpr_convert, normal_form_tests)
-{
+TEST_F(bxpr_convert, normal_form_tests) {
     struct row {
         bx_t e;
         bool cnf, dnf;
@@ -126,8 +122,7 @@ TEST_F(bxpr_convert, normal_form_tests)
     EXPECT_TRUE(static_cast<Operator const&>(*std::make_shared<Or const>(false, std::vector<bx_t>{})).is_clause());
 }
 
-TEST_F(bxpr_convert, normal_form_exact_results)
-{
+TEST_F(bxpr_convert, normal_form_exact_results) {
     struct row {
         bx_t out;
         std::string text;
@@ -145,12 +140,10 @@ TEST_F(bxpr_convert, normal_form_exact_results)
         {std::make_shared<Unequal const>(false, std::vector<bx_t>{a})->to_dnf(), "0"},
         {std::make_shared<Xor const>(false, std::vector<bx_t>{})->to_cnf(), "0"},
     };
-    for (auto const& r : rows)
-        EXPECT_EQ(str(r.out), r.text);
+    for (auto const& r : rows) EXPECT_EQ(str(r.out), r.text);
 }
 
-TEST_F(bxpr_convert, product_and_absorb)
-{
+TEST_F(bxpr_convert, product_and_absorb) {
     lit_t la = va, lb = vb, lc = vc, ld = vd;
     auto prod = _product({{la, lb}, {lc, ld}});
     ASSERT_EQ(prod.size(), 4u);
@@ -164,18 +157,18 @@ TEST_F(bxpr_convert, product_and_absorb)
     EXPECT_EQ(_absorb({{la, lb}, {}}).size(), 1u);
 }
 
-TEST_F(bxpr_convert, tseytin_exact_form_and_numbering)
-{
+TEST_F(bxpr_convert, tseytin_exact_form_and_numbering) {
     bx_t t = (a | (b & c))->tseytin(ctx, "t");
-    EXPECT_EQ(str(t), "And(t_0, Or(~t_1, b), Or(~t_1, c), Or(t_1, ~b, ~c), Or(t_0, ~a), Or(t_0, ~t_1), "
-                      "Or(~t_0, a, t_1))");
+    EXPECT_EQ(str(t),
+              "And(t_0, Or(~t_1, b), Or(~t_1, c), Or(t_1, ~b, ~c), Or(t_0, ~a), Or(t_0, ~t_1), "
+              "Or(~t_0, a, t_1))");
     // The same prefix in the same context reuses the auxiliaries.
     bx_t t2 = (c | (a & b))->tseytin(ctx, "t");
     EXPECT_EQ(t2->support().count(ctx.get_var("t_0")), 1u);
 
     bx_t x3 = xor_({a, b, c})->tseytin(ctx, "x");
     auto const& cl = static_cast<Operator const&>(*x3).get_args();
-    ASSERT_EQ(cl.size(), 9u); // the root unit and 8 clauses
+    ASSERT_EQ(cl.size(), 9u);  // the root unit and 8 clauses
     EXPECT_EQ(str(cl[1]), "Or(~x_0, ~a, b, ~c)");
     bx_t e3 = eq({a, b, c})->tseytin(ctx, "q");
     EXPECT_EQ(static_cast<Operator const&>(*e3).get_args().size(), 9u);
@@ -183,16 +176,14 @@ TEST_F(bxpr_convert, tseytin_exact_form_and_numbering)
     EXPECT_EQ(a->tseytin(ctx, "z"), a);
     bx_t already = (a | b) & c;
     EXPECT_EQ(already->tseytin(ctx, "w"), already);
-    EXPECT_FALSE(ctx.remove_var("w_0")); // no auxiliary was made
+    EXPECT_FALSE(ctx.remove_var("w_0"));  // no auxiliary was made
 }
 
-TEST_F(bxpr_convert, tseytin_shares_a_node_used_twice)
-{
+TEST_F(bxpr_convert, tseytin_shares_a_node_used_twice) {
     bx_t const ab = a & b;
     bx_t t = (ab | ~ab)->tseytin(ctx, "p");
     std::set<std::string> names;
-    for (auto const& v : t->support())
-        names.insert(str(v));
+    for (auto const& v : t->support()) names.insert(str(v));
     EXPECT_EQ(names, (std::set<std::string>{"a", "b", "p_0", "p_1", "p_2"}));
     // ~ab is a separate Nand node; the And shared twice gets one variable.
     bx_t const x = a ^ c;
@@ -201,13 +192,11 @@ TEST_F(bxpr_convert, tseytin_shares_a_node_used_twice)
     EXPECT_FALSE(u->support().count(ctx.get_var("r_3")));
 }
 
-TEST_F(bxpr_convert, shared_sub_graphs_are_converted_once)
-{
+TEST_F(bxpr_convert, shared_sub_graphs_are_converted_once) {
     // 60 levels, each using the level below twice: walked as a tree this
     // would be 2^60 visits.
     bx_t lattice = a | b;
-    for (int i = 0; i < 60; ++i)
-        lattice = std::make_shared<And const>(false, std::vector<bx_t>{lattice, lattice});
+    for (int i = 0; i < 60; ++i) lattice = std::make_shared<And const>(false, std::vector<bx_t>{lattice, lattice});
     EXPECT_EQ(str(lattice->to_cnf()), "Or(a, b)");
     EXPECT_EQ(str(lattice->to_dnf()), "Or(a, b)");
     Context aux;
@@ -217,8 +206,7 @@ TEST_F(bxpr_convert, shared_sub_graphs_are_converted_once)
 
     // Alternating levels, so simplification has nothing to flatten.
     bx_t alt = a;
-    for (int i = 0; i < 60; ++i)
-        alt = (alt | c) & (alt | d);
+    for (int i = 0; i < 60; ++i) alt = (alt | c) & (alt | d);
     EXPECT_EQ(alt->simplify()->size(), alt->size());
     EXPECT_EQ(alt->to_posop(), alt);
     EXPECT_EQ(alt->to_nnf()->size(), alt->size());
@@ -228,8 +216,7 @@ TEST_F(bxpr_convert, shared_sub_graphs_are_converted_once)
     EXPECT_TRUE(alt->equiv(alt->simplify()));
 }
 
-TEST_F(bxpr_convert, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
-{
+TEST_F(bxpr_convert, tseytin_is_equisatisfiable_and_determines_the_auxiliaries) {
     bxpr_test::generator gen(vars, 99);
     int checked = 0;
     for (int i = 0; i < 200; ++i) {
@@ -238,18 +225,15 @@ TEST_F(bxpr_convert, tseytin_is_equisatisfiable_and_determines_the_auxiliaries)
         bx_t t = f->tseytin(aux, "k");
         std::vector<var_t> extra;
         for (auto const& v : t->support())
-            if (v->get_ctx() == &aux)
-                extra.push_back(v);
-        if (extra.size() > 6)
-            continue;
+            if (v->get_ctx() == &aux) extra.push_back(v);
+        if (extra.size() > 6) continue;
         EXPECT_EQ(bxpr_test::projected(t, vars, extra), table(f, vars)) << str(f);
         ++checked;
     }
     EXPECT_GT(checked, 50);
 }
 
-TEST_F(bxpr_convert, compose_restrict_and_cofactors)
-{
+TEST_F(bxpr_convert, compose_restrict_and_cofactors) {
     bx_t const yz = b & c;
     bx_t const ob = a | b;
     EXPECT_EQ(ob->compose({}), ob);
@@ -284,8 +268,7 @@ TEST_F(bxpr_convert, compose_restrict_and_cofactors)
     EXPECT_EQ(str((a & b)->derivative({va})), "b");
 }
 
-TEST_F(bxpr_convert, iterators)
-{
+TEST_F(bxpr_convert, iterators) {
     std::vector<std::vector<bool>> seen;
     std::vector<bool> parities;
     for (space_iter it(3), end; it != end; ++it) {
@@ -300,12 +283,10 @@ TEST_F(bxpr_convert, iterators)
     EXPECT_EQ(++z, space_iter());
 
     std::vector<std::string> pts;
-    for (points_iter it({va, vb}), end; it != end; ++it)
-        pts.push_back(str((*it).at(va)) + str((*it).at(vb)));
+    for (points_iter it({va, vb}), end; it != end; ++it) pts.push_back(str((*it).at(va)) + str((*it).at(vb)));
     EXPECT_EQ(pts, (std::vector<std::string>{"00", "10", "01", "11"}));
     std::size_t n_empty = 0;
-    for (points_iter it(std::vector<var_t>{}), end; it != end; ++it)
-        n_empty += (*it).empty() ? 1u : 0u;
+    for (points_iter it(std::vector<var_t>{}), end; it != end; ++it) n_empty += (*it).empty() ? 1u : 0u;
     EXPECT_EQ(n_empty, 1u);
 
     std::vector<std::string> terms;
@@ -314,35 +295,32 @@ TEST_F(bxpr_convert, iterators)
     EXPECT_EQ(terms, (std::vector<std::string>{"~a~b", "a~b", "~ab", "ab"}));
 
     std::size_t dom = 0;
-    for (domain_iter it(one()), end; it != end; ++it)
-        ++dom;
+    for (domain_iter it(one()), end; it != end; ++it) ++dom;
     EXPECT_EQ(dom, 1u);
 
     std::vector<std::string> cfs;
-    for (cf_iter it(a & b, {va}), end; it != end; ++it)
-        cfs.push_back(str(*it));
+    for (cf_iter it(a & b, {va}), end; it != end; ++it) cfs.push_back(str(*it));
     EXPECT_EQ(cfs, (std::vector<std::string>{"0", "b"}));
 
     bx_t const A = a & b, B = a & c, top = A | B;
     std::vector<bx_t> order;
-    for (dfs_iter it(top), end; it != end; ++it)
-        order.push_back(*it);
+    for (dfs_iter it(top), end; it != end; ++it) order.push_back(*it);
     EXPECT_EQ(order, (std::vector<bx_t>{a, b, A, c, B, top}));
     dfs_iter single(a);
     EXPECT_EQ(*single, a);
     EXPECT_EQ(++single, dfs_iter());
 }
 
-TEST_F(bxpr_convert, dot_output)
-{
+TEST_F(bxpr_convert, dot_output) {
     std::string out;
     EXPECT_TRUE(zero()->to_dot(out));
     EXPECT_EQ(out, "graph { rankdir=BT; \"n0\" [label=\"0\",shape=box]; }");
     std::string pre = "x";
     (a & ~b)->to_dot(pre);
-    EXPECT_EQ(pre, "xgraph { rankdir=BT; \"na\" [label=\"a\",shape=box]; \"n~b\" [label=\"~b\",shape=box];"
-                   " \"nAnd(a, ~b)\" [label=\"and\",shape=circle]; \"na\" -- \"nAnd(a, ~b)\";"
-                   " \"n~b\" -- \"nAnd(a, ~b)\"; }");
+    EXPECT_EQ(pre,
+              "xgraph { rankdir=BT; \"na\" [label=\"a\",shape=box]; \"n~b\" [label=\"~b\",shape=box];"
+              " \"nAnd(a, ~b)\" [label=\"and\",shape=circle]; \"na\" -- \"nAnd(a, ~b)\";"
+              " \"n~b\" -- \"nAnd(a, ~b)\"; }");
     bx_t const ab = a & b;
     std::string shared;
     (ab | (ab ^ c))->to_dot(shared);
@@ -355,20 +333,17 @@ TEST_F(bxpr_convert, dot_output)
 
 namespace {
 
-std::vector<bx_t> many_vars(Context& ctx, std::size_t n, std::string const& prefix)
-{
+std::vector<bx_t> many_vars(Context& ctx, std::size_t n, std::string const& prefix) {
     std::vector<bx_t> v;
-    for (std::size_t i = 0; i < n; ++i)
-        v.push_back(ctx.get_var(prefix + std::to_string(i)));
+    for (std::size_t i = 0; i < n; ++i) v.push_back(ctx.get_var(prefix + std::to_string(i)));
     return v;
 }
 
-} // namespace
+}  // namespace
 
 // Sizes that cannot fit are refused before anything is built; satisfiability
 // never needs an exponential clause form.
-TEST_F(bxpr_convert, wide_xor_is_solved_in_linear_space_and_its_normal_forms_are_capped)
-{
+TEST_F(bxpr_convert, wide_xor_is_solved_in_linear_space_and_its_normal_forms_are_capped) {
     std::vector<bx_t> const v = many_vars(ctx, 300, "w");
     bx_t const wide = xor_(v);
     auto const [sat, point] = wide->sat();
@@ -376,8 +351,7 @@ TEST_F(bxpr_convert, wide_xor_is_solved_in_linear_space_and_its_normal_forms_are
     ASSERT_TRUE(point.has_value());
     ASSERT_EQ(point->size(), v.size());
     bool parity = false;
-    for (auto const& [var, value] : *point)
-        parity = parity != (value->get_kind() == BaseExpr::ONE);
+    for (auto const& [var, value] : *point) parity = parity != (value->get_kind() == BaseExpr::ONE);
     EXPECT_TRUE(parity);
     EXPECT_FALSE((xor_(v) ^ wide)->sat().first);
     EXPECT_FALSE((wide & xnor(v))->sat().first);
@@ -389,15 +363,14 @@ TEST_F(bxpr_convert, wide_xor_is_solved_in_linear_space_and_its_normal_forms_are
 
     // Equisatisfiable over a width the truth tables can check.
     std::vector<var_t> small;
-    for (std::size_t i = 0; i < 9; ++i)
-        small.push_back(std::static_pointer_cast<Variable const>(v[i]));
-    for (bx_t const& f : {xor_(std::vector<bx_t>(v.begin(), v.begin() + 9)), xnor(std::vector<bx_t>(v.begin(), v.begin() + 9))}) {
+    for (std::size_t i = 0; i < 9; ++i) small.push_back(std::static_pointer_cast<Variable const>(v[i]));
+    for (bx_t const& f :
+         {xor_(std::vector<bx_t>(v.begin(), v.begin() + 9)), xnor(std::vector<bx_t>(v.begin(), v.begin() + 9))}) {
         Context c9;
         bx_t const t9 = f->tseytin(c9, "k");
         std::vector<var_t> extra;
         for (auto const& x : t9->support())
-            if (x->get_ctx() == &c9)
-                extra.push_back(x);
+            if (x->get_ctx() == &c9) extra.push_back(x);
         EXPECT_EQ(bxpr_test::projected(t9, small, extra), table(f, small)) << str(f);
     }
 
@@ -417,8 +390,7 @@ TEST_F(bxpr_convert, wide_xor_is_solved_in_linear_space_and_its_normal_forms_are
     EXPECT_EQ(static_cast<Operator const&>(*or_(with_a)->to_cnf()).get_args().size(), 2u);
 }
 
-TEST(bxpr_array, repeating_or_extending_beyond_the_cap_is_refused)
-{
+TEST(bxpr_array, repeating_or_extending_beyond_the_cap_is_refused) {
     Context ctx;
     Array const one_elem{ctx.get_var("a")};
     EXPECT_THROW(one_elem.mul(1000000000u), std::length_error);
@@ -440,8 +412,7 @@ public:
     mutable int simplified = 0;
     std::uint32_t depth() const override { return 3; }
     std::uint32_t size() const override { return 5; }
-    bx_t simplify() const override
-    {
+    bx_t simplify() const override {
         ++simplified;
         return shared_from_this();
     }
@@ -455,10 +426,9 @@ public:
     void op_lsh(std::string& s) const override { s += "own"; }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(bxpr_convert, nodes_of_their_own_class_answer_the_walks)
-{
+TEST_F(bxpr_convert, nodes_of_their_own_class_answer_the_walks) {
     auto const own = std::make_shared<own_node const>();
     bx_t const own_or = std::make_shared<Or const>(false, std::vector<bx_t>{own, a});
     EXPECT_EQ(std::make_shared<Or const>(false, std::vector<bx_t>{own})->depth(), 4u);

@@ -25,11 +25,9 @@ public:
 
     // Adds a problem clause watched on its first literal only. Literals of
     // distinct variables, at least two, none assigned yet.
-    void addOneWatched(std::vector<int> const& c)
-    {
+    void addOneWatched(std::vector<int> const& c) {
         esat::vec<esat::Lit> lits;
-        for (int d : c)
-            lits.push_back(to_lit(d));
+        for (int d : c) lits.push_back(to_lit(d));
         esat::CRef const cr = ca.alloc(lits.data(), static_cast<int>(lits.size()), false);
         ca[cr].one_watched(true);
         unary_watched_clauses.push_back(cr);
@@ -37,40 +35,32 @@ public:
     }
 
     // One-watched clauses moved to two watches after a conflict.
-    std::size_t promoted()
-    {
+    std::size_t promoted() {
         std::size_t n = 0;
-        for (esat::CRef cr : unary_watched_clauses)
-            n += ca[cr].one_watched() ? 0u : 1u;
+        for (esat::CRef cr : unary_watched_clauses) n += ca[cr].one_watched() ? 0u : 1u;
         return n;
     }
 
     bool satisfiedProblemClause(std::size_t i) { return satisfied(ca[clauses[i]]); }
 
-    void forEachLearnt(std::function<void(int size, unsigned lbd)> const& f)
-    {
-        for (esat::CRef cr : learnts)
-            f(ca[cr].size(), ca[cr].lbd());
+    void forEachLearnt(std::function<void(int size, unsigned lbd)> const& f) {
+        for (esat::CRef cr : learnts) f(ca[cr].size(), ca[cr].lbd());
     }
 };
 
 // Duplicate literals dropped; empty when the clause is a tautology.
-std::vector<int> normalised(std::vector<int> c)
-{
+std::vector<int> normalised(std::vector<int> c) {
     std::sort(c.begin(), c.end());
     c.erase(std::unique(c.begin(), c.end()), c.end());
     for (int d : c)
-        if (std::binary_search(c.begin(), c.end(), -d))
-            return {};
+        if (std::binary_search(c.begin(), c.end(), -d)) return {};
     return c;
 }
 
 // Loads `cls`, every second clause of two or more literals as a one-watched
 // clause (those first, before anything is assigned).
-bool load_half_one_watched(ProbeSolver& s, int nvars, clauses_t const& cls)
-{
-    for (int v = 0; v < nvars; ++v)
-        s.newVar();
+bool load_half_one_watched(ProbeSolver& s, int nvars, clauses_t const& cls) {
+    for (int v = 0; v < nvars; ++v) s.newVar();
     clauses_t rest;
     for (std::size_t i = 0; i < cls.size(); ++i) {
         std::vector<int> const c = normalised(cls[i]);
@@ -82,31 +72,27 @@ bool load_half_one_watched(ProbeSolver& s, int nvars, clauses_t const& cls)
     bool ok = true;
     for (auto const& c : rest) {
         s.add_tmp.clear();
-        for (int d : c)
-            s.add_tmp.push_back(to_lit(d));
+        for (int d : c) s.add_tmp.push_back(to_lit(d));
         ok = s.addClause_(s.add_tmp) && ok;
     }
     return ok;
 }
 
-clauses_t random_mixed_cnf(std::mt19937& rng, int& n)
-{
+clauses_t random_mixed_cnf(std::mt19937& rng, int& n) {
     n = 3 + static_cast<int>(rng() % 10);
     int const width = 2 + static_cast<int>(rng() % 3);
     int const m = static_cast<int>(n * (width == 2 ? 1.2 : width == 3 ? 4.3 : 9.5));
     return random_cnf(rng, n, m, width);
 }
 
-} // namespace
+}  // namespace
 
-TEST(esat_containers, vec_grows_by_half_and_keeps_its_values)
-{
+TEST(esat_containers, vec_grows_by_half_and_keeps_its_values) {
     esat::vec<int> v;
     std::vector<std::size_t> caps;
     for (int i = 0; i < 10; ++i) {
-        v.push_back(v.empty() ? 7 : v[0]); // the pushed value may live in v
-        if (caps.empty() || caps.back() != v.capacity())
-            caps.push_back(v.capacity());
+        v.push_back(v.empty() ? 7 : v[0]);  // the pushed value may live in v
+        if (caps.empty() || caps.back() != v.capacity()) caps.push_back(v.capacity());
     }
     EXPECT_EQ(caps, (std::vector<std::size_t>{2, 4, 8, 14}));
     EXPECT_EQ(v, esat::vec<int>(10, 7));
@@ -127,8 +113,7 @@ TEST(esat_containers, vec_grows_by_half_and_keeps_its_values)
     EXPECT_EQ(huge.capacity(), 0u);
 }
 
-TEST(esat_containers, region_capacity_follows_its_growth_sequence)
-{
+TEST(esat_containers, region_capacity_follows_its_growth_sequence) {
     struct row {
         std::uint32_t min, cap;
     };
@@ -155,13 +140,12 @@ TEST(esat_containers, region_capacity_follows_its_growth_sequence)
     EXPECT_EQ(a.size(), 8u);
 }
 
-TEST(esat_arena, moving_a_clause_keeps_what_its_kind_needs)
-{
+TEST(esat_arena, moving_a_clause_keeps_what_its_kind_needs) {
     esat::ClauseAllocator from, to;
     esat::vec<esat::Lit> const lits{esat::mkLit(1), esat::mkLit(33, true), esat::mkLit(4)};
-    std::uint32_t const abstraction = (1u << 1) | (1u << 1) | (1u << 4); // 33 mod 32 = 1
+    std::uint32_t const abstraction = (1u << 1) | (1u << 1) | (1u << 4);  // 33 mod 32 = 1
     from.extra_clause_field = true;
-    to.extra_clause_field = true; // else problem clauses move without the extra word
+    to.extra_clause_field = true;  // else problem clauses move without the extra word
     esat::CRef problem = from.alloc(lits.data(), 3, false);
     esat::CRef learnt = from.alloc(lits.data(), 3, true);
     esat::CRef imported = from.alloc(lits.data(), 3, true, true);
@@ -179,8 +163,7 @@ TEST(esat_arena, moving_a_clause_keeps_what_its_kind_needs)
     EXPECT_EQ(from.wasted(), 3u + 3u + 1u);
 
     esat::CRef const learnt_before = learnt;
-    for (esat::CRef* r : {&problem, &learnt, &imported})
-        from.reloc(*r, to);
+    for (esat::CRef* r : {&problem, &learnt, &imported}) from.reloc(*r, to);
     EXPECT_EQ(to[problem].abstraction(), abstraction);
     EXPECT_TRUE(to[problem].one_watched());
     EXPECT_EQ(to[learnt].activity(), 2.5f);
@@ -189,22 +172,19 @@ TEST(esat_arena, moving_a_clause_keeps_what_its_kind_needs)
     EXPECT_EQ(to[learnt].size_without_selectors(), 2u);
     EXPECT_EQ(to[imported].origin(), 9u);
     for (esat::CRef r : {problem, learnt, imported})
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(to[r][i], lits[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(to[r][i], lits[static_cast<std::size_t>(i)]);
     // A second move of the same clause follows the forwarding reference.
     esat::CRef again = learnt_before;
     from.reloc(again, to);
     EXPECT_EQ(again, learnt);
 }
 
-TEST(esat_sort, orders_any_input_including_runs_of_equal_keys)
-{
+TEST(esat_sort, orders_any_input_including_runs_of_equal_keys) {
     std::mt19937 rng(3);
     for (std::size_t n = 0; n < 120; n += 7) {
         for (int range : {2, 1000}) {
             std::vector<int> a(n);
-            for (int& x : a)
-                x = static_cast<int>(rng() % static_cast<unsigned>(range));
+            for (int& x : a) x = static_cast<int>(rng() % static_cast<unsigned>(range));
             std::vector<int> expect = a;
             std::sort(expect.begin(), expect.end());
             esat::sort(a.data(), a.size(), [](int x, int y) { return x < y; });
@@ -212,16 +192,14 @@ TEST(esat_sort, orders_any_input_including_runs_of_equal_keys)
         }
     }
     std::vector<int> desc(5000);
-    for (std::size_t i = 0; i < desc.size(); ++i)
-        desc[i] = static_cast<int>(desc.size() - i);
+    for (std::size_t i = 0; i < desc.size(); ++i) desc[i] = static_cast<int>(desc.size() - i);
     esat::sort(desc.data(), desc.size(), [](int x, int y) { return x < y; });
     EXPECT_TRUE(std::is_sorted(desc.begin(), desc.end()));
 }
 
 // Every search setting changes the path, never the answers: satisfiability
 // and the model count by enumeration equal brute force.
-TEST(esat_solver, search_settings_keep_brute_force_answers)
-{
+TEST(esat_solver, search_settings_keep_brute_force_answers) {
     struct setting {
         std::string name;
         std::function<void(esat::Solver&)> apply;
@@ -259,13 +237,12 @@ TEST(esat_solver, search_settings_keep_brute_force_answers)
     }
 }
 
-TEST(esat_solver, reduce_on_size_stores_sizes_as_clause_quality)
-{
+TEST(esat_solver, reduce_on_size_stores_sizes_as_clause_quality) {
     ProbeSolver s;
     s.reduce_on_size = true;
     load(s, 8 * 7, pigeonhole(7));
     EXPECT_EQ(s.solve_(), esat::l_False);
-    EXPECT_GT(s.conflicts, 2000u); // past the first reduction
+    EXPECT_GT(s.conflicts, 2000u);  // past the first reduction
     std::size_t small = 0;
     s.forEachLearnt([&](int size, unsigned lbd) {
         if (size < 12) {
@@ -278,8 +255,7 @@ TEST(esat_solver, reduce_on_size_stores_sizes_as_clause_quality)
     EXPECT_GT(small, 0u);
 }
 
-TEST(esat_solver, one_watched_clauses_give_brute_force_answers)
-{
+TEST(esat_solver, one_watched_clauses_give_brute_force_answers) {
     for (bool promote : {true, false}) {
         std::mt19937 rng(99);
         std::size_t promoted = 0;
@@ -302,8 +278,7 @@ TEST(esat_solver, one_watched_clauses_give_brute_force_answers)
 
 // Long enough to pass reductions, garbage collection and level-0
 // simplification with one-watched clauses in the arena.
-TEST(esat_solver, one_watched_clauses_on_hard_instances)
-{
+TEST(esat_solver, one_watched_clauses_on_hard_instances) {
     for (bool promote : {true, false}) {
         ProbeSolver php;
         php.use_unary_watched = true;
@@ -330,8 +305,7 @@ TEST(esat_solver, one_watched_clauses_on_hard_instances)
     }
 }
 
-TEST(esat_solver, incremental_satisfied_looks_at_the_first_two_literals_only)
-{
+TEST(esat_solver, incremental_satisfied_looks_at_the_first_two_literals_only) {
     // Variables a b c d s; (a b s) is true only through the selector s at
     // position 2, (a c d) through c at position 1.
     for (bool incremental : {false, true}) {
@@ -355,8 +329,7 @@ TEST(esat_solver, incremental_satisfied_looks_at_the_first_two_literals_only)
 // While assumptions are still being made, a clause whose only non-false
 // literal is a selector not yet assigned is neither unit nor conflicting:
 // its watch moves onto that selector.
-TEST(esat_solver, incremental_propagation_watches_unassigned_selectors)
-{
+TEST(esat_solver, incremental_propagation_watches_unassigned_selectors) {
     // x y original; s1 s2 s3 after them, s3 a selector.
     esat::Solver s;
     s.setIncrementalMode();
@@ -372,23 +345,21 @@ TEST(esat_solver, incremental_propagation_watches_unassigned_selectors)
 // assumed false and is removed for good by the selector as a unit clause.
 // Every answer is checked by brute force; a failed assumption set names only
 // active groups, which together with the base are already unsatisfiable.
-TEST(esat_solver, incremental_mode_solves_clause_groups_under_selectors)
-{
+TEST(esat_solver, incremental_mode_solves_clause_groups_under_selectors) {
     std::mt19937 rng(5);
     int unsat_under_assumptions = 0, sat_answers = 0;
     for (int round = 0; round < 150; ++round) {
         int const n = 8, groups = 4;
         clauses_t const base = random_cnf(rng, n, 6, 3);
         std::vector<clauses_t> group(groups);
-        for (auto& g : group)
-            g = random_cnf(rng, n, 3 + static_cast<int>(rng() % 6), 2 + static_cast<int>(rng() % 2));
+        for (auto& g : group) g = random_cnf(rng, n, 3 + static_cast<int>(rng() % 6), 2 + static_cast<int>(rng() % 2));
 
         esat::Solver s;
         s.setIncrementalMode();
         s.initNbInitialVars(n);
         load(s, n, base);
         for (int g = 0; g < groups; ++g) {
-            int const sel = n + g + 1; // DIMACS number of the selector
+            int const sel = n + g + 1;  // DIMACS number of the selector
             s.newVar();
             for (auto c : group[static_cast<std::size_t>(g)]) {
                 c.push_back(sel);
@@ -453,14 +424,12 @@ TEST(esat_solver, incremental_mode_solves_clause_groups_under_selectors)
 
 // Larger groups force restarts and reductions under assumptions; each answer
 // is compared with a fresh solver given the active clauses unguarded.
-TEST(esat_solver, incremental_mode_matches_fresh_solvers_on_larger_groups)
-{
+TEST(esat_solver, incremental_mode_matches_fresh_solvers_on_larger_groups) {
     std::mt19937 rng(17);
     int const n = 60, groups = 6;
     clauses_t const base = random_cnf(rng, n, 150, 3);
     std::vector<clauses_t> group(groups);
-    for (auto& g : group)
-        g = random_cnf(rng, n, 40, 3);
+    for (auto& g : group) g = random_cnf(rng, n, 40, 3);
     esat::Solver s;
     s.setIncrementalMode();
     s.initNbInitialVars(n);
@@ -500,8 +469,7 @@ TEST(esat_solver, incremental_mode_matches_fresh_solvers_on_larger_groups)
     EXPECT_GT(s.conflicts, 50u);
 }
 
-TEST(esat_solver, a_copy_is_independent_and_answers_alike)
-{
+TEST(esat_solver, a_copy_is_independent_and_answers_alike) {
     // Copies taken after some search: the copy holds the learnt clauses and
     // can enumerate on its own while the original does the same.
     std::mt19937 rng(23);

@@ -19,10 +19,9 @@ struct bxpr_graph : ::testing::Test {
     bx_t c = ctx.get_var("c");
 };
 
-} // namespace
+}  // namespace
 
-TEST(bxpr_context, numbers_literals_in_pairs_and_never_reuses_ids)
-{
+TEST(bxpr_context, numbers_literals_in_pairs_and_never_reuses_ids) {
     Context ctx;
     var_t a = ctx.get_var("a");
     EXPECT_EQ(a->get_id(), 1u);
@@ -42,8 +41,7 @@ TEST(bxpr_context, numbers_literals_in_pairs_and_never_reuses_ids)
     EXPECT_EQ(ctx.get_var("a")->get_id(), 5u);
 }
 
-TEST(bxpr_context, literals_are_unique_and_abs_finds_the_variable)
-{
+TEST(bxpr_context, literals_are_unique_and_abs_finds_the_variable) {
     Context ctx;
     var_t x = ctx.get_var("x");
     bx_t nx = ~bx_t(x);
@@ -54,15 +52,14 @@ TEST(bxpr_context, literals_are_unique_and_abs_finds_the_variable)
     EXPECT_EQ(std::make_shared<Literal const>(BaseExpr::VAR, &ctx, 1)->abs(), nullptr);
 }
 
-TEST(bxpr_context, literals_in_use_follows_outside_holders)
-{
+TEST(bxpr_context, literals_in_use_follows_outside_holders) {
     Context ctx;
     EXPECT_FALSE(ctx.literals_in_use());
     ctx.get_var("a");
     ctx.get_var("b");
     EXPECT_FALSE(ctx.literals_in_use());
     {
-        bx_t na = ctx.get_var("a")->invert(); // the complement held outside
+        bx_t na = ctx.get_var("a")->invert();  // the complement held outside
         EXPECT_TRUE(ctx.literals_in_use());
     }
     EXPECT_FALSE(ctx.literals_in_use());
@@ -73,13 +70,12 @@ TEST(bxpr_context, literals_in_use_follows_outside_holders)
     EXPECT_FALSE(ctx.literals_in_use());
     bx_t kept = ctx.get_var("b");
     ctx.remove_var("b");
-    EXPECT_TRUE(ctx.literals_in_use()); // a removed variable still held
+    EXPECT_TRUE(ctx.literals_in_use());  // a removed variable still held
     kept.reset();
     EXPECT_FALSE(ctx.literals_in_use());
 }
 
-TEST(bxpr_context, literal_order_is_context_then_id)
-{
+TEST(bxpr_context, literal_order_is_context_then_id) {
     Context c1, c2;
     lit_t a = c1.get_var("a"), b = c1.get_var("b"), z = c2.get_var("z");
     EXPECT_TRUE(a < b);
@@ -87,8 +83,7 @@ TEST(bxpr_context, literal_order_is_context_then_id)
     EXPECT_NE(a < z, z < a);
 }
 
-TEST(bxpr_constants, are_shared_nodes)
-{
+TEST(bxpr_constants, are_shared_nodes) {
     EXPECT_EQ(zero(), zero());
     EXPECT_EQ(Or::identity(), zero());
     EXPECT_EQ(And::dominator(), zero());
@@ -99,13 +94,12 @@ TEST(bxpr_constants, are_shared_nodes)
     EXPECT_EQ(illogical()->invert(), illogical());
 }
 
-TEST_F(bxpr_graph, depth_and_size_count_each_node_once)
-{
+TEST_F(bxpr_graph, depth_and_size_count_each_node_once) {
     bx_t ab = a & b;
     EXPECT_EQ(a->depth(), 0u);
     EXPECT_EQ(ab->depth(), 1u);
     EXPECT_EQ(ab->size(), 3u);
-    EXPECT_EQ((ab | ab)->size(), 4u); // Or, the shared And, a, b
+    EXPECT_EQ((ab | ab)->size(), 4u);  // Or, the shared And, a, b
     EXPECT_EQ((ab | ab)->depth(), 2u);
     EXPECT_EQ((a & a)->size(), 2u);
     EXPECT_EQ(std::make_shared<Or const>(false, std::vector<bx_t>{})->depth(), 1u);
@@ -113,14 +107,12 @@ TEST_F(bxpr_graph, depth_and_size_count_each_node_once)
     // A lattice of 60 levels, each sharing the level below twice: a tree
     // walk would never finish.
     bx_t e = a;
-    for (int i = 0; i < 60; ++i)
-        e = e & e;
+    for (int i = 0; i < 60; ++i) e = e & e;
     EXPECT_EQ(e->depth(), 60u);
     EXPECT_EQ(e->size(), 61u);
 }
 
-TEST_F(bxpr_graph, invert_pairs_classes_and_keeps_the_simple_flag)
-{
+TEST_F(bxpr_graph, invert_pairs_classes_and_keeps_the_simple_flag) {
     auto o = std::make_shared<Or const>(true, std::vector<bx_t>{a, b});
     bx_t n = o->invert();
     EXPECT_EQ(n->get_kind(), BaseExpr::NOR);
@@ -135,14 +127,15 @@ TEST_F(bxpr_graph, invert_pairs_classes_and_keeps_the_simple_flag)
         bx_t e;
         BaseExpr::Kind k;
     };
-    for (auto const& r : std::vector<row>{{impl(a, b), BaseExpr::NIMPL}, {ite(a, b, c), BaseExpr::NITE},
-                                           {eq({a, b}), BaseExpr::NEQ}, {xor_({a, b}), BaseExpr::XNOR},
-                                           {and_({a, b}), BaseExpr::NAND}})
+    for (auto const& r : std::vector<row>{{impl(a, b), BaseExpr::NIMPL},
+                                          {ite(a, b, c), BaseExpr::NITE},
+                                          {eq({a, b}), BaseExpr::NEQ},
+                                          {xor_({a, b}), BaseExpr::XNOR},
+                                          {and_({a, b}), BaseExpr::NAND}})
         EXPECT_EQ(r.e->invert()->get_kind(), r.k) << str(r.e);
 }
 
-TEST_F(bxpr_graph, transform_rebuilds_only_when_an_argument_changes)
-{
+TEST_F(bxpr_graph, transform_rebuilds_only_when_an_argument_changes) {
     auto o = std::make_shared<Or const>(true, std::vector<bx_t>{a, b, c});
     EXPECT_EQ(o->transform([](bx_t const& x) { return x; }), bx_t(o));
     bx_t r = o->transform([&](bx_t const& x) { return x == b ? c : x; });
@@ -153,8 +146,7 @@ TEST_F(bxpr_graph, transform_rebuilds_only_when_an_argument_changes)
     EXPECT_EQ(static_cast<Operator const&>(*o->from_args({a})).get_simple(), false);
 }
 
-TEST_F(bxpr_graph, text_forms)
-{
+TEST_F(bxpr_graph, text_forms) {
     struct row {
         bx_t e;
         char const* text;
@@ -176,8 +168,7 @@ TEST_F(bxpr_graph, text_forms)
         {ite(a, b, c), "IfThenElse(a, b, c)"},
         {std::make_shared<And const>(false, std::vector<bx_t>{}), "And()"},
     };
-    for (auto const& r : rows)
-        EXPECT_EQ(str(r.e), r.text);
+    for (auto const& r : rows) EXPECT_EQ(str(r.e), r.text);
 
     std::string s = "x=";
     EXPECT_TRUE(std::make_shared<Atom const>(BaseExpr::VAR)->to_string(s));
@@ -186,15 +177,13 @@ TEST_F(bxpr_graph, text_forms)
     EXPECT_FALSE(std::make_shared<Atom const>(BaseExpr::VAR)->to_string(empty));
 
     std::vector<std::pair<bx_t, std::string>> const compact = {
-        {nor({a, b}), "~or"}, {a | b, "or"}, {nand({a, b}), "~and"}, {a & b, "and"},
-        {xnor({a, b}), "~xor"}, {a ^ b, "xor"}, {neq({a, b}), "~eq"}, {eq({a, b}), "eq"},
+        {nor({a, b}), "~or"},   {a | b, "or"},        {nand({a, b}), "~and"},  {a & b, "and"},
+        {xnor({a, b}), "~xor"}, {a ^ b, "xor"},       {neq({a, b}), "~eq"},    {eq({a, b}), "eq"},
         {nimpl(a, b), "~impl"}, {impl(a, b), "impl"}, {nite(a, b, c), "~ite"}, {ite(a, b, c), "ite"}};
-    for (auto const& [e, name] : compact)
-        EXPECT_EQ(static_cast<Operator const&>(*e).opname_compact(), name);
+    for (auto const& [e, name] : compact) EXPECT_EQ(static_cast<Operator const&>(*e).opname_compact(), name);
 }
 
-TEST(bxpr_text, removed_and_orphaned_literals_print_no_name)
-{
+TEST(bxpr_text, removed_and_orphaned_literals_print_no_name) {
     bx_t e;
     {
         Context ctx;
@@ -209,8 +198,7 @@ TEST(bxpr_text, removed_and_orphaned_literals_print_no_name)
     EXPECT_EQ(std::static_pointer_cast<Operator const>(e)->get_args()[0]->invert(), nullptr);
 }
 
-TEST_F(bxpr_graph, plain_builders)
-{
+TEST_F(bxpr_graph, plain_builders) {
     EXPECT_EQ(or_({}), zero());
     EXPECT_EQ(or_({a}), a);
     EXPECT_EQ(and_({}), one());
@@ -231,8 +219,7 @@ TEST_F(bxpr_graph, plain_builders)
     EXPECT_EQ(str(onehot({a, b, c})), "And(Or(~a, ~b), Or(~a, ~c), Or(~b, ~c), Or(a, b, c))");
 }
 
-TEST_F(bxpr_graph, simplification_table)
-{
+TEST_F(bxpr_graph, simplification_table) {
     bx_t const na = ~a;
     struct row {
         bx_t in;
@@ -284,8 +271,7 @@ TEST_F(bxpr_graph, simplification_table)
         {nite(a, b, c), "NotIfThenElse(a, b, c)"},
         {nimpl(a, zero()), "a"},
     };
-    for (auto const& r : rows)
-        EXPECT_EQ(str(r.in->simplify()), r.out) << str(r.in);
+    for (auto const& r : rows) EXPECT_EQ(str(r.in->simplify()), r.out) << str(r.in);
 
     // A shared, unsimplified node is simplified once, so both branches are
     // one node and the same-branch rule fires.
@@ -294,8 +280,7 @@ TEST_F(bxpr_graph, simplification_table)
     EXPECT_EQ(str(xor_({d, d})->simplify()), "0");
 }
 
-TEST_F(bxpr_graph, simplify_returns_atoms_and_simplified_nodes_themselves)
-{
+TEST_F(bxpr_graph, simplify_returns_atoms_and_simplified_nodes_themselves) {
     EXPECT_EQ(a->simplify(), a);
     EXPECT_EQ(one()->simplify(), one());
     auto marked = std::make_shared<Or const>(true, std::vector<bx_t>{a, zero()});
@@ -305,18 +290,15 @@ TEST_F(bxpr_graph, simplify_returns_atoms_and_simplified_nodes_themselves)
     EXPECT_EQ(std::make_shared<Operator const>(BaseExpr::OR, false, std::vector<bx_t>{a})->simplify(), nullptr);
 }
 
-TEST_F(bxpr_graph, argument_sets_reduce_directly)
-{
+TEST_F(bxpr_graph, argument_sets_reduce_directly) {
     EXPECT_EQ(str(OrArgSet({a, b, a}).reduce()), "Or(a, b, a)");
     EXPECT_EQ(AndArgSet({}).reduce(), one());
     EXPECT_EQ(XorArgSet({a, b, a}).reduce(), b);
     EXPECT_EQ(EqArgSet({a}).reduce(), one());
 }
 
-TEST_F(bxpr_graph, simplification_matches_the_truth_table)
-{
-    std::vector<var_t> vars = {std::static_pointer_cast<Variable const>(a),
-                               std::static_pointer_cast<Variable const>(b),
+TEST_F(bxpr_graph, simplification_matches_the_truth_table) {
+    std::vector<var_t> vars = {std::static_pointer_cast<Variable const>(a), std::static_pointer_cast<Variable const>(b),
                                std::static_pointer_cast<Variable const>(c)};
     bxpr_test::generator gen(vars, 17);
     for (int i = 0; i < 300; ++i) {
@@ -331,8 +313,7 @@ namespace {
 // Runs f on a thread with a 512 KiB stack: a walk that recursed once per
 // level of a few thousand nested operators would overflow it.
 template <class F>
-void on_small_stack(F f)
-{
+void on_small_stack(F f) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 512 * 1024);
@@ -346,10 +327,9 @@ void on_small_stack(F f)
     pthread_attr_destroy(&attr);
 }
 
-} // namespace
+}  // namespace
 
-TEST(bxpr_mends, deep_chains_walk_and_free_without_recursion)
-{
+TEST(bxpr_mends, deep_chains_walk_and_free_without_recursion) {
     struct results {
         std::uint32_t depth = 0;
         std::size_t text = 0, support = 0;
@@ -358,8 +338,7 @@ TEST(bxpr_mends, deep_chains_walk_and_free_without_recursion)
     on_small_stack([&r] {
         Context ctx;
         std::vector<bx_t> v;
-        for (int i = 0; i < 8; ++i)
-            v.push_back(ctx.get_var("x" + std::to_string(i)));
+        for (int i = 0; i < 8; ++i) v.push_back(ctx.get_var("x" + std::to_string(i)));
         bx_t e = v[0];
         int const n = 6000;
         for (int i = 1; i < n; ++i) {
@@ -375,7 +354,7 @@ TEST(bxpr_mends, deep_chains_walk_and_free_without_recursion)
         r.posop = e->to_posop() != nullptr;
         r.composed = e->compose({}) == e;
         r.support = e->support().size();
-        e.reset(); // frees 6000 nested operators
+        e.reset();  // frees 6000 nested operators
         s.reset();
         r.freed = true;
     });
@@ -390,8 +369,7 @@ TEST(bxpr_mends, deep_chains_walk_and_free_without_recursion)
     EXPECT_TRUE(r.freed);
 }
 
-TEST(bxpr_mends, removed_variables_raise_instead_of_being_dereferenced)
-{
+TEST(bxpr_mends, removed_variables_raise_instead_of_being_dereferenced) {
     Context ctx;
     bx_t x = ctx.get_var("x");
     bx_t y = ctx.get_var("y");
@@ -406,8 +384,7 @@ TEST(bxpr_mends, removed_variables_raise_instead_of_being_dereferenced)
     EXPECT_EQ(e->compose({}), e);
 }
 
-TEST(bxpr_mends, plain_and_malformed_nodes_raise)
-{
+TEST(bxpr_mends, plain_and_malformed_nodes_raise) {
     Context ctx;
     bx_t x = ctx.get_var("x");
     EXPECT_THROW(std::make_shared<Or const>(false, std::vector<bx_t>{x, nullptr}), expr_error);
@@ -429,29 +406,25 @@ TEST(bxpr_mends, plain_and_malformed_nodes_raise)
 
 namespace {
 
-std::vector<bx_t> fresh_vars(Context& ctx, std::size_t n, std::string const& prefix)
-{
+std::vector<bx_t> fresh_vars(Context& ctx, std::size_t n, std::string const& prefix) {
     std::vector<bx_t> v;
     v.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        v.push_back(ctx.get_var(prefix + std::to_string(i)));
+    for (std::size_t i = 0; i < n; ++i) v.push_back(ctx.get_var(prefix + std::to_string(i)));
     return v;
 }
 
 std::vector<bx_t> const& args_of(bx_t const& e) { return static_cast<Operator const&>(*e).get_args(); }
 
-} // namespace
+}  // namespace
 
 // A chain built by repeated a | b is one Or: every operation takes it in a
 // single pass (a pass per level would copy the flattened list each time).
-TEST(bxpr_scale, a_chain_of_100000_two_argument_nodes_is_handled_in_one_pass)
-{
+TEST(bxpr_scale, a_chain_of_100000_two_argument_nodes_is_handled_in_one_pass) {
     Context ctx;
     std::size_t const n = 100000;
     std::vector<bx_t> const v = fresh_vars(ctx, n, "x");
     bx_t chain = v[0];
-    for (std::size_t i = 1; i < n; ++i)
-        chain = chain | v[i];
+    for (std::size_t i = 1; i < n; ++i) chain = chain | v[i];
 
     bx_t const s = chain->simplify();
     ASSERT_EQ(s->get_kind(), BaseExpr::OR);
@@ -464,33 +437,31 @@ TEST(bxpr_scale, a_chain_of_100000_two_argument_nodes_is_handled_in_one_pass)
     }
     auto const one_c = std::static_pointer_cast<Constant const>(one());
     auto const zero_c = std::static_pointer_cast<Constant const>(zero());
-    EXPECT_EQ(chain->restrict_({{std::static_pointer_cast<Variable const>(v[n / 2]), one_c}})->get_kind(), BaseExpr::ONE);
+    EXPECT_EQ(chain->restrict_({{std::static_pointer_cast<Variable const>(v[n / 2]), one_c}})->get_kind(),
+              BaseExpr::ONE);
     bx_t const rest = chain->restrict_({{std::static_pointer_cast<Variable const>(v[0]), zero_c}});
     ASSERT_EQ(rest->get_kind(), BaseExpr::OR);
     EXPECT_EQ(args_of(rest).size(), n - 1);
     EXPECT_EQ(args_of(rest).front(), v[1]);
     EXPECT_EQ(chain->compose({{std::static_pointer_cast<Variable const>(v[0]), v[1]}})->simplify()->size(), n);
     EXPECT_TRUE(chain->tseytin(ctx, "t")->is_cnf());
-    EXPECT_EQ(str(chain).size(), str(s).size() + 4 * (n - 2)); // "Or(" and ")" per inner node
+    EXPECT_EQ(str(chain).size(), str(s).size() + 4 * (n - 2));  // "Or(" and ")" per inner node
     EXPECT_TRUE(chain->sat().first);
 
     // Xor chains cancel repeated arguments, And chains find complements.
     bx_t x = v[0];
-    for (std::size_t i = 1; i < n; ++i)
-        x = x ^ v[i];
+    for (std::size_t i = 1; i < n; ++i) x = x ^ v[i];
     x = x ^ v[0];
     bx_t const xs = x->simplify();
     ASSERT_EQ(xs->get_kind(), BaseExpr::XOR);
     EXPECT_EQ(args_of(xs).size(), n - 1);
     EXPECT_EQ(args_of(xs).front(), v[1]);
     bx_t conj = v[0];
-    for (std::size_t i = 1; i < n; ++i)
-        conj = conj & v[i];
+    for (std::size_t i = 1; i < n; ++i) conj = conj & v[i];
     EXPECT_EQ((conj & ~v[n - 1])->simplify()->get_kind(), BaseExpr::ZERO);
 }
 
-TEST_F(bxpr_graph, nested_nodes_of_one_class_simplify_as_one_node)
-{
+TEST_F(bxpr_graph, nested_nodes_of_one_class_simplify_as_one_node) {
     bx_t const ab = a | b;
     bx_t const axb = a ^ b;
     struct row {
@@ -509,6 +480,5 @@ TEST_F(bxpr_graph, nested_nodes_of_one_class_simplify_as_one_node)
         {"simplified node stays one argument", or_({or_s({a, b}), c}), "Or(a, b, c)"},
         {"other class is not flattened", (a & b) | c, "Or(And(a, b), c)"},
     };
-    for (auto const& r : rows)
-        EXPECT_EQ(str(r.e->simplify()), r.text) << r.name;
+    for (auto const& r : rows) EXPECT_EQ(str(r.e->simplify()), r.text) << r.name;
 }

@@ -12,8 +12,7 @@ using bxpr_test::str;
 
 using namespace esat_test;
 
-TEST(esat_solver, clause_addition_edge_cases)
-{
+TEST(esat_solver, clause_addition_edge_cases) {
     {
         esat::Solver s;
         s.newVar();
@@ -34,7 +33,7 @@ TEST(esat_solver, clause_addition_edge_cases)
         EXPECT_EQ(s.nClauses(), 1u);
         esat::vec<esat::Lit> unit{esat::mkLit(0, true)};
         EXPECT_TRUE(s.addClause_(unit));
-        EXPECT_EQ(s.value(1), esat::l_True); // propagated through (x0, x1)
+        EXPECT_EQ(s.value(1), esat::l_True);  // propagated through (x0, x1)
         esat::vec<esat::Lit> contra{esat::mkLit(1, true)};
         EXPECT_FALSE(s.addClause_(contra));
         EXPECT_FALSE(s.okay());
@@ -47,8 +46,7 @@ TEST(esat_solver, clause_addition_edge_cases)
     }
 }
 
-TEST(esat_solver, agrees_with_brute_force_on_random_formulas)
-{
+TEST(esat_solver, agrees_with_brute_force_on_random_formulas) {
     std::mt19937 rng(20261217);
     int sat_seen = 0, unsat_seen = 0;
     for (int round = 0; round < 400; ++round) {
@@ -57,8 +55,7 @@ TEST(esat_solver, agrees_with_brute_force_on_random_formulas)
         int const m = static_cast<int>(n * (width == 2 ? 1.2 : width == 3 ? 4.3 : 9.5));
         clauses_t const cls = random_cnf(rng, n, m, width);
         std::size_t models = 0;
-        for (std::uint32_t a = 0; a < (1u << n); ++a)
-            models += satisfies(cls, a) ? 1u : 0u;
+        for (std::uint32_t a = 0; a < (1u << n); ++a) models += satisfies(cls, a) ? 1u : 0u;
 
         esat::Solver s;
         load(s, n, cls);
@@ -89,12 +86,11 @@ TEST(esat_solver, agrees_with_brute_force_on_random_formulas)
     EXPECT_GT(unsat_seen, 50);
 }
 
-TEST(esat_solver, hard_instances_exercise_restarts_and_reduction)
-{
+TEST(esat_solver, hard_instances_exercise_restarts_and_reduction) {
     esat::Solver php;
     load(php, 8 * 7, pigeonhole(7));
     EXPECT_EQ(php.solve_(), esat::l_False);
-    EXPECT_GT(php.conflicts, 2000u); // past the first learnt-clause reduction
+    EXPECT_GT(php.conflicts, 2000u);  // past the first learnt-clause reduction
 
     std::mt19937 rng(7);
     for (int i = 0; i < 3; ++i) {
@@ -102,19 +98,16 @@ TEST(esat_solver, hard_instances_exercise_restarts_and_reduction)
         clauses_t const cls = random_cnf(rng, n, 500, 3);
         esat::Solver s;
         load(s, n, cls);
-        if (s.solve_() != esat::l_True)
-            continue;
+        if (s.solve_() != esat::l_True) continue;
         for (auto const& c : cls) {
             bool ok = false;
-            for (int d : c)
-                ok = ok || (s.model[static_cast<std::size_t>(std::abs(d) - 1)] == esat::l_True) == (d > 0);
+            for (int d : c) ok = ok || (s.model[static_cast<std::size_t>(std::abs(d) - 1)] == esat::l_True) == (d > 0);
             EXPECT_TRUE(ok);
         }
     }
 }
 
-TEST(bxpr_sat, atoms_and_small_formulas)
-{
+TEST(bxpr_sat, atoms_and_small_formulas) {
     Context ctx;
     var_t x = ctx.get_var("x"), y = ctx.get_var("y");
     bx_t const bx = x, by = y;
@@ -131,8 +124,7 @@ TEST(bxpr_sat, atoms_and_small_formulas)
 
     auto p = (bx | by)->sat();
     ASSERT_TRUE(p.first);
-    for (auto const& [v, c] : *p.second)
-        EXPECT_TRUE(v == x || v == y) << str(v);
+    for (auto const& [v, c] : *p.second) EXPECT_TRUE(v == x || v == y) << str(v);
 
     EXPECT_TRUE((bx & by)->equiv(by & bx));
     EXPECT_FALSE(bx->equiv(by));
@@ -141,13 +133,11 @@ TEST(bxpr_sat, atoms_and_small_formulas)
     EXPECT_TRUE(f->equiv(eq({bx, by})));
 }
 
-TEST(bxpr_sat, iterators_over_atoms_and_constant_clause_forms)
-{
+TEST(bxpr_sat, iterators_over_atoms_and_constant_clause_forms) {
     Context ctx;
     bx_t const x = ctx.get_var("x"), y = ctx.get_var("y");
     std::vector<point> pts;
-    for (sat_iter it(x ^ y), end; it != end; ++it)
-        pts.push_back(*it);
+    for (sat_iter it(x ^ y), end; it != end; ++it) pts.push_back(*it);
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_NE(pts[0].at(std::static_pointer_cast<Variable const>(x)),
               pts[0].at(std::static_pointer_cast<Variable const>(y)));
@@ -172,8 +162,7 @@ TEST(bxpr_sat, iterators_over_atoms_and_constant_clause_forms)
     };
     for (auto const& r : rows) {
         std::size_t n = 0;
-        for (sat_iter it(r.e), end; it != end; ++it)
-            ++n;
+        for (sat_iter it(r.e), end; it != end; ++it) ++n;
         EXPECT_EQ(n, r.points) << str(r.e);
     }
     sat_iter done1(zero()), done2(x & ~x);
@@ -182,30 +171,26 @@ TEST(bxpr_sat, iterators_over_atoms_and_constant_clause_forms)
     EXPECT_EQ(on1, on2);
 }
 
-TEST(bxpr_sat, iterator_copies_share_the_solver)
-{
+TEST(bxpr_sat, iterator_copies_share_the_solver) {
     Context ctx;
     bx_t const x = ctx.get_var("x"), y = ctx.get_var("y");
-    sat_iter first(x | y); // three models
+    sat_iter first(x | y);  // three models
     sat_iter copy = first;
     EXPECT_EQ(*copy, *first);
     ++first;
-    ++copy; // blocked: the model the first copy moved past and its own
+    ++copy;  // blocked: the model the first copy moved past and its own
     EXPECT_NE(*copy, *first);
     std::size_t rest = 0;
-    for (sat_iter end; copy != end; ++copy)
-        ++rest;
+    for (sat_iter end; copy != end; ++copy) ++rest;
     EXPECT_EQ(rest, 1u);
-    ++first; // every model is blocked now
+    ++first;  // every model is blocked now
     EXPECT_EQ(first, sat_iter());
 }
 
-TEST(bxpr_sat, enumeration_counts_match_brute_force)
-{
+TEST(bxpr_sat, enumeration_counts_match_brute_force) {
     Context ctx;
     std::vector<var_t> vars;
-    for (char const* n : {"p", "q", "r", "s", "t"})
-        vars.push_back(ctx.get_var(n));
+    for (char const* n : {"p", "q", "r", "s", "t"}) vars.push_back(ctx.get_var(n));
     bxpr_test::generator gen(vars, 4242);
     for (int i = 0; i < 150; ++i) {
         bx_t const f = gen.make(3);
@@ -215,8 +200,7 @@ TEST(bxpr_sat, enumeration_counts_match_brute_force)
         ASSERT_EQ(s.first, expect > 0) << str(f);
         if (s.first) {
             bxpr_test::env_t env;
-            for (auto const& v : vars)
-                env[v.get()] = s.second->count(v) && s.second->at(v) == one();
+            for (auto const& v : vars) env[v.get()] = s.second->count(v) && s.second->at(v) == one();
             EXPECT_TRUE(bxpr_test::eval(f, env)) << str(f);
         }
 
@@ -240,8 +224,7 @@ TEST(bxpr_sat, enumeration_counts_match_brute_force)
     }
 }
 
-TEST(esat_solver, a_small_formula_reserves_a_small_arena)
-{
+TEST(esat_solver, a_small_formula_reserves_a_small_arena) {
     esat::Solver s;
     EXPECT_EQ(s.arenaCapacity(), 0u);
     load(s, 4, {{1, 2, 3}, {-1, 4, 2}, {-2, -3, -4}});
@@ -249,8 +232,7 @@ TEST(esat_solver, a_small_formula_reserves_a_small_arena)
     EXPECT_LT(s.arenaCapacity(), 256u);
 }
 
-TEST(bxpr_array, access_slices_and_bounds)
-{
+TEST(bxpr_array, access_slices_and_bounds) {
     Context ctx;
     bx_t const a = ctx.get_var("a"), b = ctx.get_var("b"), c = ctx.get_var("c"), d = ctx.get_var("d");
     Array arr{a, b, c, d};
@@ -279,8 +261,7 @@ TEST(bxpr_array, access_slices_and_bounds)
     EXPECT_EQ(arr[3], d);
 }
 
-TEST(bxpr_array, operations)
-{
+TEST(bxpr_array, operations) {
     Context ctx;
     bx_t const a = ctx.get_var("a"), b = ctx.get_var("b"), c = ctx.get_var("c"), x = ctx.get_var("x");
     Array const abc{a, b, c};
