@@ -410,7 +410,8 @@ bool cnf_parser::read_header(std::string_view line, const char* header_text) {
             if (!problem.empty()) {
                 err_desc = problem;
                 pos_in_line = start;
-                ZB_LOG_CORE(error, "DIMACS format parsing error: after header <%s> top weight is incorrect! __ Info: %s",
+                ZB_LOG_CORE(error,
+                            "DIMACS format parsing error: after header <%s> top weight is incorrect! __ Info: %s",
                             header_text, get_info_block());
                 return false;
             }
@@ -458,8 +459,9 @@ bool cnf_parser::read_clause_line(std::string_view line) {
     const double limit = m_wcnf->get_weight_limit();
     const bool hard = whole_form && m_top_whole ? whole >= m_top : limit < c_max_weight && weight >= limit;
     if (!hard && whole_form && !is_exact_weight(whole)) {
-        err_desc = zb::ssb("Weight <%llu> is above 2^53 and cannot be held exactly", static_cast<unsigned long long>(whole))
-                       .c_str();
+        err_desc =
+            zb::ssb("Weight <%llu> is above 2^53 and cannot be held exactly", static_cast<unsigned long long>(whole))
+                .c_str();
         pos_in_line = start;
         return false;
     }

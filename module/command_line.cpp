@@ -85,7 +85,9 @@ std::string check_model_text(const std::string& name) {
     static const compression_mark marks[] = {
         {"gzip", std::string("\x1f\x8b", 2)},
         {"bzip2", "BZh"},
-        {"xz", std::string("\xfd" "7zXZ\0", 6)},
+        {"xz", std::string("\xfd"
+                           "7zXZ\0",
+                           6)},
         {"zstd", std::string("\x28\xb5\x2f\xfd", 4)},
         {"zip", std::string("PK\x03\x04", 4)},
     };
@@ -314,8 +316,8 @@ bool has_soft_clauses(const std::shared_ptr<sat::cnf_storage>& clauses) {
 // Appends the winner's objective, witness and its check; false when the
 // witness fails the check (for a WCNF model also its recomputed cost).
 // `clauses` are the model's (empty when they are not available).
-bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
-                    algorithm_type type, command_report& report) {
+bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses, algorithm_type type,
+                    command_report& report) {
     const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
     if (!data || data->is_empty()) return true;
     if (data->has_optimum_value())
@@ -468,8 +470,8 @@ std::string no_answer_cause(const base_factory& manager) {
 }
 
 // The answer lines, exit code and reason that the run's outcome gives.
-void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
-                 const answer& chosen, const command_options& options, command_report& report);
+void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses, const answer& chosen,
+                 const command_options& options, command_report& report);
 
 }  // namespace
 
@@ -564,8 +566,8 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
 
 namespace {
 
-void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
-                 const answer& chosen, const command_options& options, command_report& report) {
+void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses, const answer& chosen,
+                 const command_options& options, command_report& report) {
     const result_status status = chosen.status;
     if (is_definite(status)) {
         if (status == result_status::sat || status == result_status::optimum) {

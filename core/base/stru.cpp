@@ -278,7 +278,7 @@ utf8_check check_utf8(const char* data, std::size_t size) {
             if (lead == 0xED) high = 0x9F;  // surrogates
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
-            if (lead == 0xF0) low = 0x90;  // overlong forms
+            if (lead == 0xF0) low = 0x90;   // overlong forms
             if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
         } else {
             check.valid = i;

@@ -26,8 +26,7 @@ std::string utf8_fault(const std::string& text) {
     };
     const stru::utf8_check check = stru::check_utf8(text.data(), text.size());
     if (check.valid == text.size()) return {};
-    if (check.truncated)
-        return "incomplete UTF-8 string; last byte: 0x" + hex(static_cast<unsigned char>(text.back()));
+    if (check.truncated) return "incomplete UTF-8 string; last byte: 0x" + hex(static_cast<unsigned char>(text.back()));
     return "invalid UTF-8 byte at index " + std::to_string(check.fault) + ": 0x" +
            hex(static_cast<unsigned char>(text[check.fault]));
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,7 +113,6 @@ const corpus_file c_files[] = {
     {"mip/miplib3_vpm1.mps.gz", 234, 378, 749, 168},
     {"mip/miplib3_vpm2.mps.gz", 234, 378, 917, 168},
 };
-
 
 TEST(mps_corpus, every_netlib_and_miplib_file_reads_with_its_counts) {
     ZB_REQUIRE_CORPUS("lp");

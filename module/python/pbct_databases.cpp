@@ -91,12 +91,17 @@ void register_weighted_lit(py::module_& m) {
         .def(py::init([](int lit, std::int64_t weight) { return WeightedLit(checked_literal(lit), weight); }))
         .def(py::init<const WeightedLit&>())
         .def_property(
-            "lit", [](const WeightedLit& w) { return w.lit; }, [](WeightedLit& w, int lit) { w.lit = checked_literal(lit); })
+            "lit", [](const WeightedLit& w) { return w.lit; },
+            [](WeightedLit& w, int lit) { w.lit = checked_literal(lit); })
         .def_readwrite("weight", &WeightedLit::weight)
-        .def("__lt__", [](const WeightedLit& a, const WeightedLit& b) { return a < b; }, py::is_operator())
-        .def("__gt__", [](const WeightedLit& a, const WeightedLit& b) { return a > b; }, py::is_operator())
-        .def("__eq__", [](const WeightedLit& a, const WeightedLit& b) { return a == b; }, py::is_operator())
-        .def("__ne__", [](const WeightedLit& a, const WeightedLit& b) { return a != b; }, py::is_operator())
+        .def(
+            "__lt__", [](const WeightedLit& a, const WeightedLit& b) { return a < b; }, py::is_operator())
+        .def(
+            "__gt__", [](const WeightedLit& a, const WeightedLit& b) { return a > b; }, py::is_operator())
+        .def(
+            "__eq__", [](const WeightedLit& a, const WeightedLit& b) { return a == b; }, py::is_operator())
+        .def(
+            "__ne__", [](const WeightedLit& a, const WeightedLit& b) { return a != b; }, py::is_operator())
         .def_static("comp_variable_asc", &WeightedLit::compVariable_asc)
         .def_static("comp_variable_des", &WeightedLit::compVariable_des)
         .def_static("comp_variable_des_var", &WeightedLit::compVariable_des_var)

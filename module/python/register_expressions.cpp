@@ -74,16 +74,19 @@ void register_linear_expression(py::module_& m) {
         .def("get_var", &E::get_var)
         .def("update_var", [](E& e, u64 i, double f) { e.update_var(i, finite(f, "linear_expression.update_var")); })
         .def("set_one", &E::set_one)
-        .def("set_ones", [](E& e, const std::vector<u64>& indexes,
-                            u64 shift) { e.set_ones(to_native(indexes), shift); })
+        .def("set_ones",
+             [](E& e, const std::vector<u64>& indexes, u64 shift) { e.set_ones(to_native(indexes), shift); })
         .def("set_constant", [](E& e, double c) { e.set_constant(finite(c, "linear_expression.set_constant")); })
         .def("get_constant", &E::get_constant)
         .def("add_num", [](E& e, double x) { e.add_num(finite(x, "linear_expression.add_num")); })
-        .def("add_num_new", [](const E& e, double x) { return e.add_num_new(finite(x, "linear_expression.add_num_new")); })
+        .def("add_num_new",
+             [](const E& e, double x) { return e.add_num_new(finite(x, "linear_expression.add_num_new")); })
         .def("sub_num", [](E& e, double x) { e.sub_num(finite(x, "linear_expression.sub_num")); })
-        .def("sub_num_new", [](const E& e, double x) { return e.sub_num_new(finite(x, "linear_expression.sub_num_new")); })
+        .def("sub_num_new",
+             [](const E& e, double x) { return e.sub_num_new(finite(x, "linear_expression.sub_num_new")); })
         .def("mul_num", [](E& e, double x) { e.mul_num(finite(x, "linear_expression.mul_num")); })
-        .def("mul_num_new", [](const E& e, double x) { return e.mul_num_new(finite(x, "linear_expression.mul_num_new")); })
+        .def("mul_num_new",
+             [](const E& e, double x) { return e.mul_num_new(finite(x, "linear_expression.mul_num_new")); })
         .def("get_linear_coefficients", [](const E& e) { return sp_vec(e.get_linear_coefficients()); })
         .def("sum_expr", &E::sum_expr)
         .def("diff_expr", &E::diff_expr)

@@ -90,14 +90,10 @@ void register_manager_class(py::module_& m) {
         .def("set_params_from_json", &zb::base_factory::set_params_from_json)
         .def("save_config_file", &zb::base_factory::save_config_file, py::arg("config_file_name"),
              py::arg("show_param_help") = false)
-        .def("set_cnf_file",
-             [](zb::base_factory& self, const std::string& name) {
-                 static_cast<i_application&>(self).set_cnf_file(name);
-             })
-        .def("set_lp_file",
-             [](zb::base_factory& self, const std::string& name) {
-                 static_cast<i_application&>(self).set_lp_file(name);
-             })
+        .def("set_cnf_file", [](zb::base_factory& self,
+                                const std::string& name) { static_cast<i_application&>(self).set_cnf_file(name); })
+        .def("set_lp_file", [](zb::base_factory& self,
+                               const std::string& name) { static_cast<i_application&>(self).set_lp_file(name); })
         .def("get_input_cnf_storage",
              [](const zb::base_factory& self) {
                  return static_cast<const i_application&>(self).get_input_cnf_storage();
@@ -106,10 +102,9 @@ void register_manager_class(py::module_& m) {
              [](zb::base_factory& self, const std::shared_ptr<zb::sat::cnf_storage>& storage) {
                  static_cast<i_application&>(self).set_input_cnf_storage(storage);
              })
-        .def("get_input_lp_storage",
-             [](const zb::base_factory& self) {
-                 return static_cast<const i_application&>(self).get_input_lp_storage();
-             })
+        .def(
+            "get_input_lp_storage",
+            [](const zb::base_factory& self) { return static_cast<const i_application&>(self).get_input_lp_storage(); })
         .def("set_input_lp_storage",
              [](zb::base_factory& self, const std::shared_ptr<zb::lp::lp_storage>& storage) {
                  static_cast<i_application&>(self).set_input_lp_storage(storage);

@@ -124,8 +124,9 @@ void add_soft_clauses(wcnf_storage& s, const py::handle& lits, const py::handle&
     if (kind == 'i' || kind == 'u') {
         // Whole weights must be ones a double holds exactly (all up to 2^53).
         const bool is_signed = kind == 'i';
-        const py::array whole = is_signed ? py::array(int64_array::ensure(raw))
-                                          : py::array(py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(raw));
+        const py::array whole =
+            is_signed ? py::array(int64_array::ensure(raw))
+                      : py::array(py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(raw));
         for (py::ssize_t k = 0; k < whole.size(); ++k) {
             std::uint64_t magnitude = 0;
             if (is_signed) {
@@ -135,10 +136,11 @@ void add_soft_clauses(wcnf_storage& s, const py::handle& lits, const py::handle&
                 magnitude = static_cast<const std::uint64_t*>(whole.data())[k];
             }
             if (!zb::sat::is_exact_weight(magnitude))
-                throw py::value_error(std::string(what) + ": weight " +
-                                      (is_signed ? std::to_string(static_cast<const std::int64_t*>(whole.data())[k])
-                                                 : std::to_string(magnitude)) +
-                                      " cannot be held exactly (whole weights above 2^53 must be values a double holds)");
+                throw py::value_error(
+                    std::string(what) + ": weight " +
+                    (is_signed ? std::to_string(static_cast<const std::int64_t*>(whole.data())[k])
+                               : std::to_string(magnitude)) +
+                    " cannot be held exactly (whole weights above 2^53 must be values a double holds)");
         }
     }
     const double_array weight = double_array::ensure(raw);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 
-
 #include "core/store/core_params.h"
 #include "model/cnf_storage.h"
 #include "model/lp_storage.h"

@@ -40,19 +40,24 @@ TEST_F(command, bad_arguments_are_refused_before_the_manager_starts) {
     const usage_case cases[] = {
         {"cnf without a name", {"velmar", "-cnf"}, "option -cnf needs a file name (-cnf=FILE)"},
         {"lp with an empty name", {"velmar", "-lp="}, "option -lp needs a file name (-lp=FILE)"},
-        {"configuration without a name", {"velmar", "-cnf=" + path("model.cnf"), "-c"},
+        {"configuration without a name",
+         {"velmar", "-cnf=" + path("model.cnf"), "-c"},
          "option -c needs a file name (-c=FILE)"},
-        {"missing model file", {"velmar", "-lp=" + path("missing.lp")},
+        {"missing model file",
+         {"velmar", "-lp=" + path("missing.lp")},
          "cannot read the model file <" + path("missing.lp") + ">"},
-        {"a folder is no model file", {"velmar", "-cnf=" + m_folder.string()},
+        {"a folder is no model file",
+         {"velmar", "-cnf=" + m_folder.string()},
          "cannot read the model file <" + m_folder.string() + ">"},
         {"no program name", {}, "no program name in the argument list"},
-        {"model file twice", {"velmar", "-cnf=" + path("model.cnf"), "-cnf=" + path("other.cnf")},
+        {"model file twice",
+         {"velmar", "-cnf=" + path("model.cnf"), "-cnf=" + path("other.cnf")},
          "option -cnf is given more than once: give it once"},
         {"parameter twice, the second as key and value",
          {"velmar", "-cnf=" + path("model.cnf"), "-glcs.algorithm_enable=true", "-glcs.algorithm_enable", "false"},
          "option -glcs.algorithm_enable is given more than once: give it once"},
-        {"the same value twice", {"velmar", "-cnf=" + path("model.cnf"), "-c=(no)", "-c=(no)"},
+        {"the same value twice",
+         {"velmar", "-cnf=" + path("model.cnf"), "-c=(no)", "-c=(no)"},
          "option -c is given more than once: give it once"},
     };
     for (const auto& c : cases) {
@@ -232,8 +237,8 @@ TEST_F(command, an_lp_optimum_beats_a_feasible_point) {
     plan(algorithm_type::plps, result_status::feasible)->model = model_with(4.0);
     plan(algorithm_type::linh, result_status::optimum)->model = model_with(2.0);
     m_manager->set_input_lp_storage(storage);
-    const command_report report = run_command(
-        *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+    const command_report report =
+        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.exit_code, c_exit_answer);
     const std::vector<std::string> expected = {"outcome: OPTIMUM (30)", "solver: linh", "objective: 2",
                                                std::string(storage->get_var_name(1)) + " = 1",
@@ -270,7 +275,8 @@ TEST_F(command, a_model_file_must_be_utf8_text) {
         SCOPED_TRACE(c.name);
         make_manager();
         const command_report report = run_command(
-            *m_manager, {"velmar", c.option, "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+            *m_manager,
+            {"velmar", c.option, "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
         EXPECT_EQ(report.exit_code, c.exit_code);
         EXPECT_EQ(report.reason, c.reason);
     }

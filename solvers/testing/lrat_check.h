@@ -51,11 +51,13 @@ inline bool parse_lrat_text(const std::string& text, std::vector<lrat_step>& ste
         s.deletion = deletion;
         s.id = static_cast<unsigned long long>(first[0]);
         if (deletion) {
-            for (std::size_t i = 1; i + 1 < first.size(); ++i) s.hints.push_back(static_cast<unsigned long long>(first[i]));
+            for (std::size_t i = 1; i + 1 < first.size(); ++i)
+                s.hints.push_back(static_cast<unsigned long long>(first[i]));
         } else {
             for (std::size_t i = 1; i + 1 < first.size(); ++i) s.literals.push_back(static_cast<int>(first[i]));
             if (!std::getline(in, line) || !numbers(line, second, ignored) || ignored) return false;
-            for (std::size_t i = 0; i + 1 < second.size(); ++i) s.hints.push_back(static_cast<unsigned long long>(second[i]));
+            for (std::size_t i = 0; i + 1 < second.size(); ++i)
+                s.hints.push_back(static_cast<unsigned long long>(second[i]));
         }
         steps.push_back(s);
     }

@@ -91,8 +91,10 @@ inline int brute_force_status(const clause_list& f, const std::vector<int>& fixe
     std::uint32_t must_true = 0;
     std::uint32_t must_false = 0;
     for (int lit : fixed) {
-        if (lit > 0) must_true |= 1u << (lit - 1);
-        else must_false |= 1u << (-lit - 1);
+        if (lit > 0)
+            must_true |= 1u << (lit - 1);
+        else
+            must_false |= 1u << (-lit - 1);
     }
     if ((must_true & must_false) != 0) return 20;
     for (std::uint32_t a = 0; a < (1u << n); ++a) {

@@ -230,7 +230,10 @@ TEST(stru_utf8, well_formed_prefix_fault_and_truncation) {
         {"ascii", "abc", 3, 3, false},
         {"empty", "", 0, 0, false},
         {"two to four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", 9, 9, false},
-        {"stray continuation", "a\x80" "b", 1, 1, false},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         1, 1, false},
         {"bad second byte", "ok\xc3\x28", 2, 3, false},
         {"overlong", "\xc0\xaf", 0, 0, false},
         {"overlong three", "\xe0\x80\x80", 0, 1, false},
@@ -270,8 +273,8 @@ TEST(stru_cmd_args, the_list_keeps_every_pair_in_order) {
     std::vector<const char*> args = {"prog", "-x=1", "-c", "a.cfg", "-x", "2", "bare", "-flag"};
     std::vector<char*> argv;
     for (const char* a : args) argv.push_back(const_cast<char*>(a));
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"arg0", "prog"}, {"x", "1"}, {"c", "a.cfg"}, {"x", "2"}, {"bare", ""}, {"flag", ""}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"arg0", "prog"}, {"x", "1"},   {"c", "a.cfg"},
+                                                                       {"x", "2"},       {"bare", ""}, {"flag", ""}};
     EXPECT_EQ(list_cmd_args(static_cast<int>(argv.size()), argv.data()), expected);
     EXPECT_TRUE(list_cmd_args(0, nullptr).empty());
 }

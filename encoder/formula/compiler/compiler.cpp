@@ -438,8 +438,10 @@ bool compiler::check_forall_ranges() {
         }
         const std::int64_t size = data[k].size();
         if (size == 0) return true;  // no binding at all
-        if (__builtin_mul_overflow(bindings, static_cast<std::uint64_t>(size), &bindings) || bindings > c_max_iterations)
-            return fail("generate_foralls", "the foralls expand to more than " + std::to_string(c_max_iterations) + " bindings");
+        if (__builtin_mul_overflow(bindings, static_cast<std::uint64_t>(size), &bindings) ||
+            bindings > c_max_iterations)
+            return fail("generate_foralls",
+                        "the foralls expand to more than " + std::to_string(c_max_iterations) + " bindings");
     }
     // Every value of a static range is taken when no range depends on
     // another. An index that reads one counter is tried at the ends of a
@@ -455,8 +457,8 @@ bool compiler::check_forall_ranges() {
         for (std::size_t d = 0; d < element.indexes.size(); ++d) {
             std::vector<std::string> counters;
             element.indexes[d]->collect_counters(counters);
-            if (counters.empty() ||
-                std::any_of(counters.begin(), counters.end(), [&](const std::string& name) { return name != counters.front(); }))
+            if (counters.empty() || std::any_of(counters.begin(), counters.end(),
+                                                [&](const std::string& name) { return name != counters.front(); }))
                 continue;
             std::size_t slot = 0;
             while (slot < n && forall_nodes[slot]->name != counters.front()) ++slot;
@@ -470,9 +472,11 @@ bool compiler::check_forall_ranges() {
                 std::string outside;
                 if (resolve(lit, 0, values.data(), literal, error, &outside) || outside.empty()) continue;
                 if (place != nullptr)
-                    ZB_LOG_AS(encd, error, "generate", "Generating constraint iteration (%s%s): invalid index for var: %s",
+                    ZB_LOG_AS(encd, error, "generate",
+                              "Generating constraint iteration (%s%s): invalid index for var: %s",
                               lit.negated ? "IS_COMP" : "IS_VAR", place, outside);
-                return static_cast<bool>(fail("generate_foralls", "forall range <" + data[slot].name + "> reaches " + error));
+                return static_cast<bool>(
+                    fail("generate_foralls", "forall range <" + data[slot].name + "> reaches " + error));
             }
         }
         return true;

@@ -208,11 +208,11 @@ bxpr::bx_t template_builder::compile_bx_expr(const bx_expr& node, known_values& 
     // choice its condition both ways.
     auto side_of_next = [&]() {
         switch (node.operation) {
-        case bx_expr::op::xor_s:
-        case bx_expr::op::eq_s: return polarity::both;
-        case bx_expr::op::impl_s: return args.empty() ? flipped(outer) : outer;
-        case bx_expr::op::ite_s: return args.empty() ? polarity::both : outer;
-        default: return outer;
+            case bx_expr::op::xor_s:
+            case bx_expr::op::eq_s: return polarity::both;
+            case bx_expr::op::impl_s: return args.empty() ? flipped(outer) : outer;
+            case bx_expr::op::ite_s: return args.empty() ? polarity::both : outer;
+            default: return outer;
         }
     };
     auto add = [&](const base_expression& item) {
@@ -333,7 +333,8 @@ bxpr::bx_t template_builder::compile_inequality(const inequality& node, known_va
     const bool has_above = comparator != PBL::Comparator::GEQ;
     std::int64_t below = 0;
     std::int64_t above = 0;
-    if ((has_below && __builtin_sub_overflow(bound, 1, &below)) || (has_above && __builtin_add_overflow(bound, 1, &above)))
+    if ((has_below && __builtin_sub_overflow(bound, 1, &below)) ||
+        (has_above && __builtin_add_overflow(bound, 1, &above)))
         return fail("the bound of the comparison overflows");
     // On both sides a variable r stands for the comparison: r implies it and
     // not r its negation, where b picks the side of an equality's negation.

@@ -40,13 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
         clause_case{"index_arithmetic", "x[2 - i]", "Foralls: {i: range(0, 3)}", {{3}, {2}, {1}}},
         clause_case{"negative_literal_index", "x[-1 + i]", "Foralls: {i: range(1, 2)}", {{1}}},
         clause_case{"or_over_a_generator", "bx.or_s([x[i] for i in range(0, 3)])", "", {{1, 2, 3}}},
-        clause_case{"generator_inside_foralls", "bx.or_s([y[i, j] for j in range(0, 2)])",
-                    "Foralls: {i: range(0, 2)}", {{4, 5}, {6, 7}}},
+        clause_case{"generator_inside_foralls",
+                    "bx.or_s([y[i, j] for j in range(0, 2)])",
+                    "Foralls: {i: range(0, 2)}",
+                    {{4, 5}, {6, 7}}},
         clause_case{"and_of_a_list", "bx.and_s([x[0], ~x[2]])", "", {{1}, {-3}}},
-        clause_case{"clause_with_shifted_index", "bx.or_s([~x[i], x[i + 1]])", "Foralls: {i: range(0, 2)}",
-                    {{-1, 2}, {-2, 3}}},
+        clause_case{
+            "clause_with_shifted_index", "bx.or_s([~x[i], x[i + 1]])", "Foralls: {i: range(0, 2)}", {{-1, 2}, {-2, 3}}},
         clause_case{"dependent_ranges", "y[i, j]", "Foralls: {i: range(0, 2), j: range(i, 2)}", {{4}, {5}, {7}}},
-        clause_case{"long_outer_range_emptied_by_a_dependent_one", "y[i, j]", "Foralls: {i: range(0, 9), j: range(i, 2)}",
+        clause_case{"long_outer_range_emptied_by_a_dependent_one",
+                    "y[i, j]",
+                    "Foralls: {i: range(0, 9), j: range(i, 2)}",
                     {{4}, {5}, {7}}},
         clause_case{"and_over_nothing_is_true", "bx.and_s([])", "", {}},
         clause_case{"or_over_nothing_is_an_empty_clause", "bx.or_s([])", "", {{}}},
@@ -78,7 +82,8 @@ TEST_P(refused_texts, fail_the_generation_with_a_message) {
 INSTANTIATE_TEST_SUITE_P(
     formula, refused_texts,
     ::testing::Values(
-        refusal_case{"index_below_the_block", "x[i - 1]", "Foralls: {i: range(0, 2)}", "index x[-1] is outside the block"},
+        refusal_case{"index_below_the_block", "x[i - 1]", "Foralls: {i: range(0, 2)}",
+                     "index x[-1] is outside the block"},
         refusal_case{"index_above_the_block", "x[i]", "Foralls: {i: range(0, 4)}", "index x[3] is outside the block"},
         // Ranges far beyond the block or too long to expand are refused
         // before any binding is made.
@@ -89,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"unused_ranges_past_the_binding_cap", "x[0]", "Foralls: {i: range(0, 20000), j: range(0, 20000)}",
                      "the foralls expand to more than 100000000 bindings"},
         refusal_case{"unknown_block", "z[0]", "", "unknown variable block <z>"},
-        refusal_case{"unbound_counter", "x[j]", "Foralls: {i: range(0, 2)}", "counter <j> of element <x> is bound neither"},
+        refusal_case{"unbound_counter", "x[j]", "Foralls: {i: range(0, 2)}",
+                     "counter <j> of element <x> is bound neither"},
         refusal_case{"wrong_index_count", "x[0, 1]", "", "element of <x> takes 1 indexes, got 2"},
         refusal_case{"second_index_list", "x[0][1]", "", "element <x> takes one index list"},
         refusal_case{"syntax_error", "bx.or_s([x[0], ])) +", "", "syntax error [line 1"},
@@ -114,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "objective of a soft constraint"},
         refusal_case{"no_formula", "'just a comment'", "", "the text holds no formula"},
         refusal_case{"range_without_values", "x[i]", "Foralls: {i: n}", "forall range <i> has no values"},
-        refusal_case{"unclosed_bracket", "bx.xor_s([x[0], y[0, 0]", "",
-                     "syntax error"},
+        refusal_case{"unclosed_bracket", "bx.xor_s([x[0], y[0, 0]", "", "syntax error"},
         refusal_case{"invalid_utf8", "x[0] # \xff\xfe", "", "the constraint text is not valid UTF-8"}),
     [](const ::testing::TestParamInfo<refusal_case>& param_info) { return param_info.param.name; });
 

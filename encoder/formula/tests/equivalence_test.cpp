@@ -85,13 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         equivalence_case{"at_most_two", "FormulaPB(Sum(*[x[i] for i in range(0, 4)]), pb.Comparator_type.LEQ, 2)", "",
                          [](const assignment& a) { return count(a) <= 2; }},
-        equivalence_case{"at_least_three", "FormulaPB(Sum(*[x[i] for i in range(0, 4)]), pb.Comparator_type.GEQ, 3)", "",
-                         [](const assignment& a) { return count(a) >= 3; }},
+        equivalence_case{"at_least_three", "FormulaPB(Sum(*[x[i] for i in range(0, 4)]), pb.Comparator_type.GEQ, 3)",
+                         "", [](const assignment& a) { return count(a) >= 3; }},
         equivalence_case{"exactly_one", "FormulaPB(Sum(*[x[i] for i in range(0, 4)]), pb.Comparator_type.BOTH, 1)", "",
                          [](const assignment& a) { return count(a) == 1; }},
-        equivalence_case{"conversions_of_the_modelling_layer",
-                         "FormulaPB(Sum(*[x(i).to_pb() for i in range(0, 4)]), pb.Comparator_type.BOTH, 1).to_bx(manager)",
-                         "", [](const assignment& a) { return count(a) == 1; }},
+        equivalence_case{
+            "conversions_of_the_modelling_layer",
+            "FormulaPB(Sum(*[x(i).to_pb() for i in range(0, 4)]), pb.Comparator_type.BOTH, 1).to_bx(manager)", "",
+            [](const assignment& a) { return count(a) == 1; }},
         equivalence_case{"strictly_less", "bx.and_s([Sum(*[x[i] for i in range(0, 4)]) < 2])", "",
                          [](const assignment& a) { return count(a) < 2; }},
         equivalence_case{"strictly_greater", "bx.and_s([Sum(*[x[i] for i in range(0, 4)]) > 2])", "",
@@ -132,16 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
         equivalence_case{"premise_of_an_implication",
                          "bx.impl_s(FormulaPB(2 * x[0] + 2 * x[1] + 2 * x[2], pb.Comparator_type.GEQ, 4), x[3])", "",
                          [](const assignment& a) { return 2 * (a[0] + a[1] + a[2]) < 4 || a[3]; }},
-        equivalence_case{"equivalence_of_two_rows",
-                         "bx.eq_s([x[0] + x[1] + x[2] == 2, 2 * x[1] + 2 * x[3] < 3])", "",
+        equivalence_case{"equivalence_of_two_rows", "bx.eq_s([x[0] + x[1] + x[2] == 2, 2 * x[1] + 2 * x[3] < 3])", "",
                          [](const assignment& a) { return (a[0] + a[1] + a[2] == 2) == (a[1] + a[3] <= 1); }},
-        equivalence_case{"condition_of_a_choice",
-                         "bx.ite_s(3 * x[0] + 3 * x[1] == 3, x[2], ~x[3])", "",
+        equivalence_case{"condition_of_a_choice", "bx.ite_s(3 * x[0] + 3 * x[1] == 3, x[2], ~x[3])", "",
                          [](const assignment& a) { return 3 * a[0] + 3 * a[1] == 3 ? a[2] : !a[3]; }},
-        equivalence_case{"xor_over_foralls", "bx.xor_s([2 * x[i] + 2 * x[i + 1] == 2, x[3]])", "Foralls: {i: range(0, 2)}",
-                         [](const assignment& a) {
-                             return (((a[0] + a[1]) == 1) != a[3]) && (((a[1] + a[2]) == 1) != a[3]);
-                         }}),
+        equivalence_case{
+            "xor_over_foralls", "bx.xor_s([2 * x[i] + 2 * x[i + 1] == 2, x[3]])", "Foralls: {i: range(0, 2)}",
+            [](const assignment& a) { return (((a[0] + a[1]) == 1) != a[3]) && (((a[1] + a[2]) == 1) != a[3]); }}),
     [](const ::testing::TestParamInfo<equivalence_case>& param_info) { return param_info.param.name; });
 
 // Random formulas over pseudo-Boolean rows (equal and unequal weights,
@@ -174,14 +172,14 @@ public:
         auto g = second.holds;
         const std::string both = "[" + first.text + ", " + second.text + "]";
         switch (choice) {
-        case 4:
-        case 5: return {"bx.xor_s(" + both + ")", [f, g](const assignment& a) { return f(a) != g(a); }};
-        case 6: return {"bx.and_s(" + both + ")", [f, g](const assignment& a) { return f(a) && g(a); }};
-        case 7: return {"bx.or_s(" + both + ")", [f, g](const assignment& a) { return f(a) || g(a); }};
-        case 8: return {"bx.eq_s(" + both + ")", [f, g](const assignment& a) { return f(a) == g(a); }};
-        default:
-            return {"bx.impl_s(" + first.text + ", " + second.text + ")",
-                    [f, g](const assignment& a) { return !f(a) || g(a); }};
+            case 4:
+            case 5: return {"bx.xor_s(" + both + ")", [f, g](const assignment& a) { return f(a) != g(a); }};
+            case 6: return {"bx.and_s(" + both + ")", [f, g](const assignment& a) { return f(a) && g(a); }};
+            case 7: return {"bx.or_s(" + both + ")", [f, g](const assignment& a) { return f(a) || g(a); }};
+            case 8: return {"bx.eq_s(" + both + ")", [f, g](const assignment& a) { return f(a) == g(a); }};
+            default:
+                return {"bx.impl_s(" + first.text + ", " + second.text + ")",
+                        [f, g](const assignment& a) { return !f(a) || g(a); }};
         }
     }
 
@@ -201,8 +199,10 @@ private:
             const std::size_t k = static_cast<std::size_t>(pick(0, 3));
             const bool negated = pick(0, 4) == 0;
             const std::string literal = (negated ? "~x[" : "x[") + std::to_string(k) + "]";
-            if (t == 0) sum = (weight < 0 ? "-" : "") + std::to_string(magnitude) + " * " + literal;
-            else sum += (weight < 0 ? " - " : " + ") + std::to_string(magnitude) + " * " + literal;
+            if (t == 0)
+                sum = (weight < 0 ? "-" : "") + std::to_string(magnitude) + " * " + literal;
+            else
+                sum += (weight < 0 ? " - " : " + ") + std::to_string(magnitude) + " * " + literal;
             weights.emplace_back(k, weight);
             complemented.push_back(negated);
         }
@@ -213,10 +213,10 @@ private:
         static const char* const names[] = {"BOTH", "LEQ", "GEQ"};
         static const char* const infix[] = {" == ", " < ", " > "};
         static const int step[] = {0, 1, -1};
-        const std::string text = pick(0, 1) == 0
-                                     ? "FormulaPB(" + sum + ", pb.Comparator_type." + names[comparator] + ", " +
-                                           std::to_string(bound) + ")"
-                                     : "(" + sum + infix[comparator] + std::to_string(bound + step[comparator]) + ")";
+        const std::string text =
+            pick(0, 1) == 0
+                ? "FormulaPB(" + sum + ", pb.Comparator_type." + names[comparator] + ", " + std::to_string(bound) + ")"
+                : "(" + sum + infix[comparator] + std::to_string(bound + step[comparator]) + ")";
         return {text, [weights, complemented, comparator, bound](const assignment& a) {
                     int total = 0;
                     for (std::size_t t = 0; t < weights.size(); ++t)

@@ -95,13 +95,15 @@ bool cdst_algorithm_impl::feed(zb::sat::cnf_storage& storage) {
             if (lit == -2147483647 - 1) {
                 ZB_LOG_AS(cdst, error, "app_main", "Input CNF storage holds an invalid literal: %d", lit);
             } else {
-                ZB_LOG_AS(cdst, error, "app_main", "Variable of literal <%d> is too large (limit %d)", lit, c_max_variable);
+                ZB_LOG_AS(cdst, error, "app_main", "Variable of literal <%d> is too large (limit %d)", lit,
+                          c_max_variable);
             }
             return false;
         }
     }
     const std::uint64_t backed = std::max<std::uint64_t>(storage.get_received_variable_max_value(), lits.size());
-    const std::uint64_t vars = std::min<std::uint64_t>({storage.get_variable_count(), backed, static_cast<std::uint64_t>(c_max_variable)});
+    const std::uint64_t vars =
+        std::min<std::uint64_t>({storage.get_variable_count(), backed, static_cast<std::uint64_t>(c_max_variable)});
     solver->reserve_vars(static_cast<int>(vars));
     solver->reserve_clauses(std::min<std::uint64_t>(storage.get_clause_count(), lits.size()));
     for (const int lit : lits) solver->add(lit);

@@ -424,8 +424,8 @@ public:
     void decompose();
     bool decompose_round();
     std::int64_t decompose_find_classes(Decomposition& dec);
-    void decompose_paths_to_representative(Decomposition& dec, const zb::zb_vector<int>& scc, std::size_t bottom,
-                                           int p, int repr, zb::zb_vector<int>& work);
+    void decompose_paths_to_representative(Decomposition& dec, const zb::zb_vector<int>& scc, std::size_t bottom, int p,
+                                           int repr, zb::zb_vector<int>& work);
     bool decompose_rewrite_clauses(const Decomposition& dec);
     bool decompose_rewrite_in_place(Clause* c);
     void decompose_substitute(const Decomposition& dec);

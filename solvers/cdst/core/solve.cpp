@@ -280,11 +280,11 @@ status InternalState::solve(bool preprocess_only) {
     // constraint every assignment satisfies the formula: the answer is 10
     // without a search. Assumptions may contradict each other, so with them
     // the search decides.
-    const bool nothing_to_satisfy = !inconsistent && assumptions.empty() && constraint.empty() &&
-                                    (max_var == 0 || (count == 0 && !observing));
+    const bool nothing_to_satisfy =
+        !inconsistent && assumptions.empty() && constraint.empty() && (max_var == 0 || (count == 0 && !observing));
     if (nothing_to_satisfy) {
         ZB_LOG_AS(cdst, info, "solve", "No clause to satisfy: the formula is satisfiable. (vars = %d, clauses = %zd)",
-                 max_var, count);
+                  max_var, count);
     }
     status r = nothing_to_satisfy ? status::sat : already_solved();
     if (r == status::unknown) r = restore_clauses();

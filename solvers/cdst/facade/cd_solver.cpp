@@ -121,7 +121,8 @@ bool cd_solver::require_valid_lit(int lit, const char*) const {
     if (lit == 0 || lit == INT_MIN) {
         ZB_LOG_AS(cdst, error, "require_valid_lit", "Invalid literal <%d>", lit);
     } else {
-        ZB_LOG_AS(cdst, error, "require_valid_lit", "Variable of literal <%d> is too large (limit %d)", lit, c_max_variable);
+        ZB_LOG_AS(cdst, error, "require_valid_lit", "Variable of literal <%d> is too large (limit %d)", lit,
+                  c_max_variable);
     }
     return false;
 }

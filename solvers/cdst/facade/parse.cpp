@@ -257,9 +257,10 @@ bool Parser::parse_dimacs() {
                                   .c_str();
             counts_match = false;
         } else if (vars != storage.get_received_variable_max_value()) {
-            input->err_desc = zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
-                                      static_cast<int>(vars), static_cast<int>(storage.get_received_variable_max_value()))
-                                  .c_str();
+            input->err_desc =
+                zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
+                        static_cast<int>(vars), static_cast<int>(storage.get_received_variable_max_value()))
+                    .c_str();
         } else {
             return true;
         }

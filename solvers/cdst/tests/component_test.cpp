@@ -94,7 +94,8 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
     };
     const storage_case cases[] = {
         {"satisfiable storage", storage(3, 3, {1, 2, 0, -1, 0, -2, 3, 0}), "", result_status::sat, ""},
-        {"unsatisfiable storage", storage(2, 4, {1, 2, 0, 1, -2, 0, -1, 2, 0, -1, -2, 0}), "", result_status::unsat, ""},
+        {"unsatisfiable storage", storage(2, 4, {1, 2, 0, 1, -2, 0, -1, 2, 0, -1, -2, 0}), "", result_status::unsat,
+         ""},
         {"empty storage", storage(0, 0, {}), "", result_status::sat,
          "No clause to satisfy: the formula is satisfiable. (vars = 0, clauses = 0)", true},
         {"tautologies only", storage(2, 2, {1, -1, 0, 2, -2, 0}), "", result_status::sat,

@@ -175,8 +175,8 @@ TEST(cdst_mends, a_variable_beyond_the_limit_is_refused) {
         EXPECT_FALSE(s.add(lit));
         EXPECT_FALSE(s.assume(lit));
         EXPECT_FALSE(s.freeze(lit));
-        EXPECT_TRUE(env.log().contains_part(
-            "Variable of literal <" + std::to_string(lit) + "> is too large (limit 536870912)"));
+        EXPECT_TRUE(env.log().contains_part("Variable of literal <" + std::to_string(lit) +
+                                            "> is too large (limit 536870912)"));
     }
     EXPECT_EQ(s.vars(), 0);
     ASSERT_TRUE(s.add(1));

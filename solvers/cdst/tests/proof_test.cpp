@@ -373,7 +373,8 @@ TEST(cdst_proof, units_moved_out_by_compaction_are_finalized) {
         // The chain builder notes that it never watches the tautology.
         std::vector<std::string> problems = env.log().problems();
         std::erase_if(problems, [](const std::string& p) {
-            return p.find("LRAT BUILDER clause not added to watchers:") != std::string::npos && p.find("-61 -62 62") != std::string::npos;
+            return p.find("LRAT BUILDER clause not added to watchers:") != std::string::npos &&
+                   p.find("-61 -62 62") != std::string::npos;
         });
         EXPECT_EQ(problems, std::vector<std::string>{});
     }
@@ -384,10 +385,10 @@ TEST(cdst_proof, units_moved_out_by_compaction_are_finalized) {
 TEST(cdst_proof, a_trace_that_cannot_be_written_is_reported) {
     struct unwritable_case {
         const char* name;
-        bool folder;            // the path is the test's folder
-        const char* device;     // else this device
-        bool opened;            // trace_proof's answer
-        const char* message;    // the error line of flush and close
+        bool folder;          // the path is the test's folder
+        const char* device;   // else this device
+        bool opened;          // trace_proof's answer
+        const char* message;  // the error line of flush and close
     };
     const unwritable_case cases[] = {
         {"folder", true, nullptr, false, "proof trace already closed"},

@@ -69,7 +69,8 @@ TEST(cdst_solver, answers_like_an_independent_decider_under_every_option_set) {
             const int vars = small ? 10 + i % 9 : 60 + i % 40;
             const clause_list formula = mirrored(random_kcnf(rng, vars, threshold(vars)));
             SCOPED_TRACE("instance " + std::to_string(i));
-            const std::uint8_t expected = small ? (brute_force_status(formula) == 10 ? sat : unsat) : glcs_status(vars, formula);
+            const std::uint8_t expected =
+                small ? (brute_force_status(formula) == 10 ? sat : unsat) : glcs_status(vars, formula);
             cd_solver s;
             s.init();
             load(s, formula);

@@ -12,14 +12,14 @@ namespace {
 
 using glcs::gs_solver;
 using glcs::Lit;
-using zb::testing::sat::brute_force_status;
 using glcs::testing::clause_list;
 using glcs::testing::dimacs_lit;
 using glcs::testing::load;
-using zb::testing::sat::mirrored;
-using zb::testing::sat::random_kcnf;
 using glcs::testing::satisfies;
 using zb::result_status;
+using zb::testing::sat::brute_force_status;
+using zb::testing::sat::mirrored;
+using zb::testing::sat::random_kcnf;
 
 int clauses_at_threshold(int vars) { return static_cast<int>(std::lround(4.26 * vars)); }
 
@@ -35,8 +35,7 @@ TEST(glcs_differential, random_3cnf_answers_match_an_independent_decider) {
         const int vars = small ? 8 + i % 11 : 20 + i % 16;
         const clause_list formula = mirrored(random_kcnf(rng, vars, clauses_at_threshold(vars)));
         SCOPED_TRACE("instance " + std::to_string(i) + " with " + std::to_string(vars) + " variables");
-        const bool expected =
-            small ? brute_force_status(formula) == 10 : glcs::testing::dpll(vars, formula).solve();
+        const bool expected = small ? brute_force_status(formula) == 10 : glcs::testing::dpll(vars, formula).solve();
 
         // Assumptions first: a refutation under them must leave the formula open.
         std::uniform_int_distribution<int> pick(1, vars);
@@ -62,7 +61,9 @@ TEST(glcs_differential, random_3cnf_answers_match_an_independent_decider) {
                 ASSERT_TRUE(v == -assumed[0] || (assumed.size() > 1 && v == -assumed[1])) << v;
                 blamed.push_back(-v);
             }
-            if (small) { EXPECT_FALSE(brute_force_status(formula, blamed) == 10); }
+            if (small) {
+                EXPECT_FALSE(brute_force_status(formula, blamed) == 10);
+            }
         }
 
         const result_status status = solver.solveLimited({}, true, false);

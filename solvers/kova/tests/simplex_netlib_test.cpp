@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -25,7 +24,6 @@
 
 namespace zb::kova::testing {
 namespace {
-
 
 struct netlib_case {
     const char* name;

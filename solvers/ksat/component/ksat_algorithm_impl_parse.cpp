@@ -43,14 +43,14 @@ struct scanner {
     // Reads spaces and tabs; the first other byte.
     int skip_blanks() {
         int c = 0;
-        do c = next(); while (c == ' ' || c == '\t');
+        do c = next();
+        while (c == ' ' || c == '\t');
         return c;
     }
     // Reads up to the end of the line (or of the data); the byte that ended it.
     int skip_line() {
         int c = 0;
-        while ((c = next()) != '\n' && c != 0) {
-        }
+        while ((c = next()) != '\n' && c != 0) {}
         return c;
     }
     // An error found on a new-line names the line that the new-line ends.

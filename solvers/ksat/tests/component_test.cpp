@@ -300,12 +300,10 @@ TEST_F(ksat_component_test, own_reader) {
         {"too many clauses", "p cnf 3 2\n1 0\n2 0\n3 0\n", result_status::error, "too many clauses"},
         {"fewer variables than declared", "p cnf 5 1\n1 -3 0\n", result_status::sat,
          "wrong number of variables: vars from header(5) != received variable count(3)."},
-        {"literal above INT_MAX", "p cnf 3 1\n4294967295 0\n", result_status::error,
-         "maximum variable index exceeded"},
+        {"literal above INT_MAX", "p cnf 3 1\n4294967295 0\n", result_status::error, "maximum variable index exceeded"},
         {"header above INT_MAX", "p cnf 4294967295 1\n1 0\n", result_status::error, "maximum variable too large"},
         {"no header", "c note\n1 2 0\n", result_status::error, "expected <p cnf> header"},
-        {"minus at the end of a line", "p cnf 3 1\n1 -\n2 0\n", result_status::error,
-         "unexpected new-line after <->"},
+        {"minus at the end of a line", "p cnf 3 1\n1 -\n2 0\n", result_status::error, "unexpected new-line after <->"},
         {"comment after a literal", "p cnf 3 1\n1 2c note\n-3 0\n", result_status::sat, ""},
     };
     for (const auto& c : cases) {

@@ -36,7 +36,8 @@ proof_run solve_with_proof(zb::testing::service_env& env, const clauses& cnf, bo
     run.result = solver->ksat_solve();
     solver->ksat_release_proof();
     const std::string bytes = read_bytes(path);
-    EXPECT_TRUE(binary ? zb::testing::sat::parse_drat_binary(bytes, run.lines) : zb::testing::sat::parse_drat_text(bytes, run.lines));
+    EXPECT_TRUE(binary ? zb::testing::sat::parse_drat_binary(bytes, run.lines)
+                       : zb::testing::sat::parse_drat_text(bytes, run.lines));
     return run;
 }
 

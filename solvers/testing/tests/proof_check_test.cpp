@@ -33,9 +33,9 @@ TEST(sat_drat_checker, accepts_valid_proofs_and_rejects_broken_ones) {
         const char* name;
         clause_list formula;
         std::string proof;
-        bool valid;          // with resolution asymmetric tautologies
-        bool valid_rup;      // by reverse unit propagation only
-        long failed_step;    // the first step refused by propagation only
+        bool valid;        // with resolution asymmetric tautologies
+        bool valid_rup;    // by reverse unit propagation only
+        long failed_step;  // the first step refused by propagation only
     };
     const std::vector<proof_case> cases = {
         {"unit then empty", square, "2 0\n0\n", true, true, -1},
@@ -103,14 +103,13 @@ TEST(sat_frat_checker, checks_additions_and_the_finalized_clauses) {
     const std::string all_final = "f 1  1 2 0\nf 2  -1 2 0\nf 3  1 -2 0\nf 4  -1 -2 0\nf 5  2 0\nf 6  0\n";
     const proof_case cases[] = {
         {"complete", originals + derivation + all_final, true, true},
-        {"a unit left unfinalized", originals + derivation +
-                                        "f 1  1 2 0\nf 2  -1 2 0\nf 3  1 -2 0\nf 4  -1 -2 0\nf 6  0\n",
-         true, false},
+        {"a unit left unfinalized",
+         originals + derivation + "f 1  1 2 0\nf 2  -1 2 0\nf 3  1 -2 0\nf 4  -1 -2 0\nf 6  0\n", true, false},
         {"a deleted clause finalized", originals + derivation + "d 5  2 0\n" + all_final, true, false},
         {"finalized twice", originals + derivation + all_final + "f 6  0\n", true, false},
-        {"wrong literals finalized", originals + derivation +
-                                         "f 1  1 2 0\nf 2  -1 2 0\nf 3  1 -2 0\nf 4  -1 -2 0\nf 5  -2 0\nf 6  0\n",
-         true, false},
+        {"wrong literals finalized",
+         originals + derivation + "f 1  1 2 0\nf 2  -1 2 0\nf 3  1 -2 0\nf 4  -1 -2 0\nf 5  -2 0\nf 6  0\n", true,
+         false},
         {"addition not implied", originals + "a 5  2 0\n  l 1 0\na 6  0\n  l 5 3 4 0\n" + all_final, false, true},
     };
     for (const auto& pc : cases) {

@@ -101,8 +101,8 @@ zb::result_status OLL_ITER::search() {
     if (cardinality_encoding != 1) {
         // The number names the encoding that is supported: the totalizer.
         return refuse_search(
-            "search", "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (%d).",
-            1);
+            "search",
+            "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (%d).", 1);
     }
     ZB_LOG_AS(msat, warning, "search", "WARNING: the OLL implementation has not been tested properly");
     printConfiguration();

@@ -289,7 +289,8 @@ zb::result_status CBLIN::setCardVars(bool cut, cblin_formula& f) {
         f.assumptions.clear();
         return r;
     }
-    ZB_LOG_AS(msat, warning, "setCardVars", "Search result <%s>(%d) in card vars setting: cardAssumps = %zu  (solver = %s)",
+    ZB_LOG_AS(msat, warning, "setCardVars",
+              "Search result <%s>(%d) in card vars setting: cardAssumps = %zu  (solver = %s)",
               zb::get_result_status_name(r), static_cast<int>(r), card_assumptions.size(), solver_unit_name(unit));
     return r;
 }

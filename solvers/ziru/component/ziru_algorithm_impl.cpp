@@ -129,7 +129,8 @@ bool ziru_algorithm_impl::create_maxsat_formula() {
         if (!formula->objective && formula->hard_clauses.empty() && formula->pb_constraints.empty() &&
             formula->cardinality_constraints.empty()) {
             ZB_LOG_AS(msat, error, "create_maxsat_formula",
-                      "The OPB file holds no objective and no constraint: nothing to solve. File: <%s>", m_cnf_file_name);
+                      "The OPB file holds no objective and no constraint: nothing to solve. File: <%s>",
+                      m_cnf_file_name);
             return false;
         }
         formula->format = FORMAT_PB;

@@ -189,8 +189,7 @@ bool ParserPB::parseConstraint() {
     if (current() == ';') ++m_pos;
     skip_spaces();
     if (!line_end(current())) {
-        ZB_LOG_AS(msat, error, "parseConstraint", "Error: unexpected text after the constraint: <%s>",
-                  rest_of_line());
+        ZB_LOG_AS(msat, error, "parseConstraint", "Error: unexpected text after the constraint: <%s>", rest_of_line());
         return false;
     }
     readUntilEndOfLine();

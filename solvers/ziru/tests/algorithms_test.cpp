@@ -137,19 +137,24 @@ TEST(maxsat_algorithms, refusals_answer_101_with_their_texts) {
     const refusal cases[] = {
         {3, c_glcs, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
         {4, {}, "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", true},
-        {4, {{"ziru.cardinality_encoding", "0"}},
+        {4,
+         {{"ziru.cardinality_encoding", "0"}},
          "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (0)"},
         {2, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
         {3, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
         {5, {}, "rebuild solver: Invalid solver (cdst_solver = true)"},
-        {3, {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "2"}},
+        {3,
+         {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "2"}},
          "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding (2)."},
-        {5, {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "0"}},
+        {5,
+         {{"ziru.use_c_solver", "false"}, {"ziru.cardinality_encoding", "0"}},
          "Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding (0)"},
         // OLL_ITER names the totalizer by its number, whatever was set.
-        {6, {{"ziru.cardinality_encoding", "0"}},
+        {6,
+         {{"ziru.cardinality_encoding", "0"}},
          "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (1)."},
-        {6, {{"ziru.cardinality_encoding", "2"}},
+        {6,
+         {{"ziru.cardinality_encoding", "2"}},
          "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (1)."},
     };
     const wcnf_text plain{{{-1, -2}}, {{1, {1}}, {1, {2}}}, 2};
@@ -295,15 +300,16 @@ std::pair<std::int64_t, std::int64_t> optima(const wcnf_text& w) {
 
 // 11 variables, 30 soft clauses of 30 weights from 2 to 85925: an exact
 // encoding of this objective has tens of thousands of sums per node.
-const wcnf_text c_spread_weights{
-    {},
-    {{83, {5, 8, -9}},      {52787, {-9, -6}},  {40379, {-5, -1, 6}}, {29926, {4, 8}},    {3, {5, 11}},
-     {87, {-9, 11, -8}},    {14666, {-5, 8, -7}}, {47, {11}},         {38411, {4}},       {73238, {11, 8}},
-     {5, {7, 9}},           {23, {7, -3, -1}},  {69, {10}},           {2, {-10}},         {41, {-1, -8, 9}},
-     {8, {10, 8}},          {70, {2}},          {20326, {6}},         {4, {-2, -9, -10}}, {8391, {8}},
-     {67, {1, -2, 9}},      {28492, {4}},       {68057, {-4}},        {8, {-3, 6}},       {23, {-1, 3}},
-     {73, {7, 8, -4}},      {85925, {-3}},      {77357, {9, 5}},      {34293, {3, 9}},    {9, {1, -2}}},
-    11};
+const wcnf_text c_spread_weights{{},
+                                 {{83, {5, 8, -9}}, {52787, {-9, -6}},  {40379, {-5, -1, 6}}, {29926, {4, 8}},
+                                  {3, {5, 11}},     {87, {-9, 11, -8}}, {14666, {-5, 8, -7}}, {47, {11}},
+                                  {38411, {4}},     {73238, {11, 8}},   {5, {7, 9}},          {23, {7, -3, -1}},
+                                  {69, {10}},       {2, {-10}},         {41, {-1, -8, 9}},    {8, {10, 8}},
+                                  {70, {2}},        {20326, {6}},       {4, {-2, -9, -10}},   {8391, {8}},
+                                  {67, {1, -2, 9}}, {28492, {4}},       {68057, {-4}},        {8, {-3, 6}},
+                                  {23, {-1, 3}},    {73, {7, 8, -4}},   {85925, {-3}},        {77357, {9, 5}},
+                                  {34293, {3, 9}},  {9, {1, -2}}},
+                                 11};
 
 // Formulas of 10 to 22 variables with nearly all weights distinct, against
 // brute force, on every type: each search ends with the optimum, and the
@@ -377,12 +383,14 @@ TEST(maxsat_algorithms, the_falsified_soft_clause_file_lists_input_clauses_summi
                 const wcnf_text w = t.weighted ? instances[i] : unit_weights(instances[i]);
                 maxsat_env env;
                 const std::string out = env.file("falsified.cnf", "");
-                env.set({{"ziru.print_soft", "true"}, {"ziru.print_unsat_soft_file", out}, {"ziru.preprocess_use", prepro},
+                env.set({{"ziru.print_soft", "true"},
+                         {"ziru.print_unsat_soft_file", out},
+                         {"ziru.preprocess_use", prepro},
                          {"ziru.global_time_limit", "120"}});
                 env.set(t.keys);
                 const answer a = env.solve(w.text(), true, t.type);
-                const std::string what =
-                    label(t.type, t.keys) + " preprocess " + prepro + " instance " + std::to_string(i) + "\n" + w.text();
+                const std::string what = label(t.type, t.keys) + " preprocess " + prepro + " instance " +
+                                         std::to_string(i) + "\n" + w.text();
                 if (a.status == result_status::unsat) continue;
                 ASSERT_EQ(a.status, result_status::optimum) << what;
                 std::istringstream file(zb::testing::read_bytes(out));
