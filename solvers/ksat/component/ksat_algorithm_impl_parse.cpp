@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/base/chars.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* c_relaxed = "(try '--relaxed' parsing)";
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+using zb::is_digit;
 
 // Scanner over the parser's loaded text; each step of the reader is one
 // member, the results of the header are kept for the clause lines.
