@@ -562,8 +562,9 @@ TEST_F(manager, models_without_hard_parts_are_run) {
              m.set_input_cnf_storage(storage);
          },
          true},
+        // A storage without clauses is the empty formula: a model all the same.
         {"weighted storage without clauses",
-         [](zb::base_factory& m) { m.set_input_cnf_storage(std::make_shared<zb::sat::wcnf_storage>()); }, false},
+         [](zb::base_factory& m) { m.set_input_cnf_storage(std::make_shared<zb::sat::wcnf_storage>()); }, true},
         {"columns without rows",
          [](zb::base_factory& m) {
              auto storage = std::make_shared<zb::lp::lp_storage>();
