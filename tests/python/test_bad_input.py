@@ -192,11 +192,14 @@ def test_expressions_with_nan_or_infinite_coefficients_are_refused():
     s = small_storage()
     e = b.linear_expression("e", b.ineq_type.less_equal, right_border=1.0)
     e.set_var_count(3)
-    e.set_var(0, INF)
+    with pytest.raises(ValueError, match="set_var"):
+        e.set_var(0, INF)
+    # Finite numbers can still overflow to an infinite coefficient: the
+    # storage refuses the expression then.
+    e.set_var(0, 1e308)
+    e.mul_num(10.0)
     with pytest.raises(ValueError, match="add_row_from_expression"):
         s.add_row_from_expression(e, "r")
-    e.set_var(0, 1.0)
-    e.set_constant(NAN)
     with pytest.raises(ValueError, match="add_objective_from_expression"):
         s.add_objective_from_expression(e, "o")
     assert s.get_row_count() == 2
