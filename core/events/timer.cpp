@@ -25,9 +25,11 @@ void timer::reset() { *this = timer(); }
 
 std::uint64_t timer::elapsed_us() const { return (running ? get_system_time() : stop_us) - start_us; }
 
-bool timer::is_expired() const {
+bool timer::is_expired() const { return running && limit_us != 0 && is_expired_at(get_system_time()); }
+
+bool timer::is_expired_at(std::uint64_t now_us) const {
     if (!running || limit_us == 0) return false;
-    return get_system_time() + total_us - start_us >= limit_us;
+    return now_us + total_us - start_us >= limit_us;
 }
 
 bool timer::is_spent() const { return !running && limit_us != 0 && stop_us - start_us >= limit_us; }

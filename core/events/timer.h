@@ -29,6 +29,9 @@ public:
     // True only while running with a limit, once now + total - start has
     // reached the limit.
     bool is_expired() const;
+    // The same at a time `now_us` of zb::get_system_time() the caller has
+    // already read (a hot loop reads the clock once for several checks).
+    bool is_expired_at(std::uint64_t now_us) const;
     // A stopped timer whose recorded time (stop - start) reached its
     // non-zero limit: the time it guarded is used up. A timer stopped early,
     // or one without a limit, is not spent.

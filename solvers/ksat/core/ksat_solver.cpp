@@ -273,14 +273,16 @@ double ksat_solver::get_total_time() {
 int ksat_solver::get_initial_phase() const { return pbool(param_id::phase_use) ? 1 : -1; }
 
 bool ksat_solver::search_tick() {
+    // One clock read serves both limits: this runs once per search round.
+    const std::uint64_t now_us = zb::get_system_time();
     const zb::events::timer* global = m_global_timer.get();
-    if (global != nullptr && global->is_expired()) {
+    if (global != nullptr && global->is_expired_at(now_us)) {
         ZB_LOG_AS(ksat, warning, "search_tick", "Search stopped: the run's global timer has run out.");
         abort_flag.exchange(true);
         return false;
     }
     if (m_search_time_limit == 0.0) return true;
-    const double elapsed = static_cast<double>(zb::get_system_time()) / 1e6 -
+    const double elapsed = static_cast<double>(now_us) / 1e6 -
                            static_cast<double>(m_search_start_us / 1000000);
     if (elapsed <= m_search_time_limit) return true;
     ZB_LOG_AS(ksat, warning, "search_tick",
