@@ -282,8 +282,7 @@ bool ksat_solver::search_tick() {
         return false;
     }
     if (m_search_time_limit == 0.0) return true;
-    const double elapsed = static_cast<double>(now_us) / 1e6 -
-                           static_cast<double>(m_search_start_us / 1000000);
+    const double elapsed = static_cast<double>(now_us) / 1e6 - static_cast<double>(m_search_start_us / 1000000);
     if (elapsed <= m_search_time_limit) return true;
     ZB_LOG_AS(ksat, warning, "search_tick",
               "Running time of algorithm has exceeded limited time (after %.1f seconds).", m_search_time_limit);
