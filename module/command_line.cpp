@@ -307,10 +307,10 @@ double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& 
     return cost;
 }
 
-// The model is weighted: a WCNF with soft clauses.
-bool has_soft_clauses(const std::shared_ptr<sat::cnf_storage>& clauses) {
+// A weighted model with soft clauses: an optimisation model.
+const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>& clauses) {
     const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
-    return weighted != nullptr && weighted->get_soft_clause_count() != 0;
+    return weighted != nullptr && weighted->get_soft_clause_count() != 0 ? weighted : nullptr;
 }
 
 // Appends the winner's objective, witness and its check; false when the
@@ -394,12 +394,6 @@ struct answer {
     result_status status = result_status::unknown;
     algorithm_type type = algorithm_type::cdst;
 };
-
-// A weighted model with soft clauses: an optimisation model.
-const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>& clauses) {
-    const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
-    return weighted != nullptr && weighted->get_soft_clause_count() != 0 ? weighted : nullptr;
-}
 
 // The cost of a component's answer, lower is better: the weight of the soft
 // clauses its witness falsifies, or its LP objective (negated when the model
@@ -573,7 +567,7 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
         if (status == result_status::sat || status == result_status::optimum) {
             if (is_sat_algorithm_type(chosen.type)) {
                 if (add_sat_answer(manager, clauses, chosen.type, report) && status == result_status::sat &&
-                    chosen.type == algorithm_type::ziru && has_soft_clauses(clauses)) {
+                    chosen.type == algorithm_type::ziru && weighted_model(clauses) != nullptr) {
                     // The MaxSAT solver answers SAT for a weighted model only
                     // when its time ran out before it proved the optimum.
                     report.details.push_back(
