@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_data_dir.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -959,7 +961,7 @@ TEST(dimacs_reader, token_readers) {
 
 TEST(dimacs_reader, every_fixture_file_reads) {
     namespace fsys = std::filesystem;
-    const fsys::path folder = fsys::path(__FILE__).parent_path() / "data" / "cnf";
+    const fsys::path folder = zb::testing::formats_test_data_dir() / "cnf";
     int files = 0;
     for (const auto& entry : fsys::directory_iterator(folder)) {
         const std::string extension = entry.path().extension().string();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_data_dir.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -176,7 +178,7 @@ TEST_F(pcs_fixture, regions_are_rebuilt_in_file_order_and_unknown_names_warned_b
 }
 
 TEST_F(pcs_fixture, the_fixture_file_reads_with_its_regions) {
-    const std::string folder = std::filesystem::path(__FILE__).parent_path() / "data" / "cnf";
+    const std::string folder = zb::testing::formats_test_data_dir() / "cnf";
     ASSERT_TRUE(data.read_region_from_file(folder + "/regions.pcs"));
     ASSERT_TRUE(data.parse_pcs_data("ksat."));
     ASSERT_EQ(data.regions->units.size(), 2u);

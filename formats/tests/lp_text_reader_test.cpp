@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_data_dir.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -488,7 +490,7 @@ TEST(lp_text_reader, name_table_keeps_every_name_through_growth) {
 
 // The fixture files of the data folder, which also seed the fuzzer.
 TEST(lp_text_reader, fixture_files) {
-    const std::string dir = (std::filesystem::path(__FILE__).parent_path() / "data" / "lp").string();
+    const std::string dir = (zb::testing::formats_test_data_dir() / "lp").string();
     struct row {
         const char* file;
         bool ok;
@@ -520,7 +522,7 @@ TEST(lp_text_reader, fixture_files) {
 }
 
 TEST(lp_text_reader, fixture_values) {
-    const std::string dir = (std::filesystem::path(__FILE__).parent_path() / "data" / "lp").string();
+    const std::string dir = (zb::testing::formats_test_data_dir() / "lp").string();
     zb::testing::lp_text_env env;
     ibm_lp_parser parser;
     ASSERT_TRUE(parser.parse_file_data(dir + "/mixed.lp"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_data_dir.h"
+
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -102,7 +104,7 @@ TEST(mtx_reader, a_table_of_tiny_files) {
 
 TEST(mtx_reader, every_fixture_file_reads) {
     namespace fsys = std::filesystem;
-    const fsys::path folder = fsys::path(__FILE__).parent_path() / "data" / "mtx";
+    const fsys::path folder = zb::testing::formats_test_data_dir() / "mtx";
     const std::pair<const char*, std::vector<cell>> files[] = {
         {"general.mtx", {{0, 0, 1.5}, {1, 2, -2}, {2, 0, 400}, {2, 2, 0.25}}},
         {"pattern.mtx", {{0, 0, 1}, {1, 0, 1}}},

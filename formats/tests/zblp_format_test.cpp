@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_data_dir.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -136,7 +138,7 @@ TEST(zblp_format, the_sample_model_writes_the_sample_file_byte_for_byte) {
 
 TEST(zblp_format, every_fixture_file_reads_and_writes_back_byte_for_byte) {
     namespace fsys = std::filesystem;
-    const fsys::path folder = fsys::path(__FILE__).parent_path() / "data" / "zblp";
+    const fsys::path folder = zb::testing::formats_test_data_dir() / "zblp";
     for (const char* name : {"sample.zblp", "kinds.zblp"}) {
         SCOPED_TRACE(name);
         zb::testing::formats_env env;
