@@ -1,0 +1,1 @@
+# The plps component's targets.
