@@ -9,5 +9,6 @@ list(APPEND LINH_UTIL_TEST_SOURCES
   tests/status_test.cpp
   tests/log_test.cpp
   tests/timer_test.cpp
-  tests/random_test.cpp)
+  tests/random_test.cpp
+  tests/executor_test.cpp)
 list(APPEND LINH_UTIL_DEPS velmar::service_api velmar::store)
