@@ -290,20 +290,77 @@ OptionStatus setLocalOptionValue(const HgLogOptions& report_log_options, OptionR
 
 // ------------------------------------------------------------------- checks
 
-OptionStatus checkOptionValue(const HgLogOptions& report_log_options, const OptionRecordInt& option, int value) {
+namespace {
+
+// The texts of the bound checks of int and double options.
+template <typename Record>
+struct BoundTexts;
+
+template <>
+struct BoundTexts<OptionRecordInt> {
+    static constexpr const char* below = "checkOptionValue: Value %d for option <%s> is below lower bound of %d\n";
+    static constexpr const char* above = "checkOptionValue: Value %d for option <%s> is above upper bound of %d\n";
+    static constexpr const char* inconsistent = "checkOption: Option <%s> has inconsistent bounds [%d, %d]\n";
+    static constexpr const char* bad_default =
+        "checkOption: Option <%s> has default value %d inconsistent with bounds [%d, %d]\n";
+    static constexpr const char* bad_value =
+        "checkOption: Option <%s> has value %d inconsistent with bounds [%d, %d]\n";
+};
+
+template <>
+struct BoundTexts<OptionRecordDouble> {
+    static constexpr const char* below = "checkOptionValue: Value %g for option <%s> is below lower bound of %g\n";
+    static constexpr const char* above = "checkOptionValue: Value %g for option <%s> is above upper bound of %g\n";
+    static constexpr const char* inconsistent = "checkOption: Option <%s> has inconsistent bounds [%g, %g]\n";
+    static constexpr const char* bad_default =
+        "checkOption: Option <%s> has default value %g inconsistent with bounds [%g, %g]\n";
+    static constexpr const char* bad_value =
+        "checkOption: Option <%s> has value %g inconsistent with bounds [%g, %g]\n";
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <typename Record, typename Number>
+OptionStatus checkBounds(const HgLogOptions& report_log_options, const Record& option, Number value) {
+    using Texts = BoundTexts<Record>;
     if (value < option.lower_bound) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOptionValue: Value %d for option <%s> is below lower bound of %d\n", value, option.name.c_str(),
-                  option.lower_bound);
+        hgLogUser(report_log_options, HgLogType::kError, Texts::below, value, option.name.c_str(), option.lower_bound);
         return OptionStatus::kIllegalValue;
     }
     if (value > option.upper_bound) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOptionValue: Value %d for option <%s> is above upper bound of %d\n", value, option.name.c_str(),
-                  option.upper_bound);
+        hgLogUser(report_log_options, HgLogType::kError, Texts::above, value, option.name.c_str(), option.upper_bound);
         return OptionStatus::kIllegalValue;
     }
     return OptionStatus::kOk;
+}
+
+template <typename Record>
+OptionStatus checkRecord(const HgLogOptions& report_log_options, const Record& option) {
+    using Texts = BoundTexts<Record>;
+    const char* name = option.name.c_str();
+    const auto lower = option.lower_bound;
+    const auto upper = option.upper_bound;
+    if (lower > upper) {
+        hgLogUser(report_log_options, HgLogType::kError, Texts::inconsistent, name, lower, upper);
+        return OptionStatus::kIllegalValue;
+    }
+    if (option.default_value < lower || option.default_value > upper) {
+        hgLogUser(report_log_options, HgLogType::kError, Texts::bad_default, name, option.default_value, lower, upper);
+        return OptionStatus::kIllegalValue;
+    }
+    const auto value = *option.value;
+    if (value < lower || value > upper) {
+        hgLogUser(report_log_options, HgLogType::kError, Texts::bad_value, name, value, lower, upper);
+        return OptionStatus::kIllegalValue;
+    }
+    return OptionStatus::kOk;
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+OptionStatus checkOptionValue(const HgLogOptions& report_log_options, const OptionRecordInt& option, int value) {
+    return checkBounds(report_log_options, option, value);
 }
 
 OptionStatus checkOptionValue(const HgLogOptions& report_log_options, const OptionRecordDouble& option, double value) {
@@ -313,19 +370,7 @@ OptionStatus checkOptionValue(const HgLogOptions& report_log_options, const Opti
                   value, option.name.c_str());
         return OptionStatus::kIllegalValue;
     }
-    if (value < option.lower_bound) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOptionValue: Value %g for option <%s> is below lower bound of %g\n", value, option.name.c_str(),
-                  option.lower_bound);
-        return OptionStatus::kIllegalValue;
-    }
-    if (value > option.upper_bound) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOptionValue: Value %g for option <%s> is above upper bound of %g\n", value, option.name.c_str(),
-                  option.upper_bound);
-        return OptionStatus::kIllegalValue;
-    }
-    return OptionStatus::kOk;
+    return checkBounds(report_log_options, option, value);
 }
 
 OptionStatus checkOptionValue(const HgLogOptions& report_log_options, const OptionRecordString& option,
@@ -355,53 +400,11 @@ OptionStatus checkOptionValue(const HgLogOptions& report_log_options, const Opti
 }
 
 OptionStatus checkOption(const HgLogOptions& report_log_options, const OptionRecordInt& option) {
-    const char* name = option.name.c_str();
-    const int lower = option.lower_bound;
-    const int upper = option.upper_bound;
-    if (lower > upper) {
-        hgLogUser(report_log_options, HgLogType::kError, "checkOption: Option <%s> has inconsistent bounds [%d, %d]\n",
-                  name, lower, upper);
-        return OptionStatus::kIllegalValue;
-    }
-    if (option.default_value < lower || option.default_value > upper) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOption: Option <%s> has default value %d inconsistent with bounds [%d, %d]\n", name,
-                  option.default_value, lower, upper);
-        return OptionStatus::kIllegalValue;
-    }
-    const int value = *option.value;
-    if (value < lower || value > upper) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOption: Option <%s> has value %d inconsistent with bounds [%d, %d]\n", name, value, lower,
-                  upper);
-        return OptionStatus::kIllegalValue;
-    }
-    return OptionStatus::kOk;
+    return checkRecord(report_log_options, option);
 }
 
 OptionStatus checkOption(const HgLogOptions& report_log_options, const OptionRecordDouble& option) {
-    const char* name = option.name.c_str();
-    const double lower = option.lower_bound;
-    const double upper = option.upper_bound;
-    if (lower > upper) {
-        hgLogUser(report_log_options, HgLogType::kError, "checkOption: Option <%s> has inconsistent bounds [%g, %g]\n",
-                  name, lower, upper);
-        return OptionStatus::kIllegalValue;
-    }
-    if (option.default_value < lower || option.default_value > upper) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOption: Option <%s> has default value %g inconsistent with bounds [%g, %g]\n", name,
-                  option.default_value, lower, upper);
-        return OptionStatus::kIllegalValue;
-    }
-    const double value = *option.value;
-    if (value < lower || value > upper) {
-        hgLogUser(report_log_options, HgLogType::kError,
-                  "checkOption: Option <%s> has value %g inconsistent with bounds [%g, %g]\n", name, value, lower,
-                  upper);
-        return OptionStatus::kIllegalValue;
-    }
-    return OptionStatus::kOk;
+    return checkRecord(report_log_options, option);
 }
 
 namespace {
@@ -470,13 +473,16 @@ OptionStatus getLocalOptionValues(const HgLogOptions& report_log_options, const 
     return OptionStatus::kOk;
 }
 
-OptionStatus getLocalOptionValues(const HgLogOptions& report_log_options, const std::string& name,
-                                  const std::vector<OptionRecord*>& records, int* current, int* min, int* max,
-                                  int* default_value) {
+namespace {
+
+template <typename Record, typename Number>
+OptionStatus readNumber(const HgLogOptions& report_log_options, const std::string& name,
+                        const std::vector<OptionRecord*>& records, HgOptionType type, const char* asked,
+                        Number* current, Number* min, Number* max, Number* default_value) {
     const OptionRecord* record = lookup(report_log_options, name, records);
     if (record == nullptr) return OptionStatus::kUnknownOption;
-    if (record->type != HgOptionType::kInt) return refuseRead(report_log_options, *record, "HgInt");
-    const auto& option = static_cast<const OptionRecordInt&>(*record);
+    if (record->type != type) return refuseRead(report_log_options, *record, asked);
+    const auto& option = static_cast<const Record&>(*record);
     if (current != nullptr) *current = *option.value;
     if (min != nullptr) *min = option.lower_bound;
     if (max != nullptr) *max = option.upper_bound;
@@ -484,18 +490,20 @@ OptionStatus getLocalOptionValues(const HgLogOptions& report_log_options, const 
     return OptionStatus::kOk;
 }
 
+}  // namespace
+
+OptionStatus getLocalOptionValues(const HgLogOptions& report_log_options, const std::string& name,
+                                  const std::vector<OptionRecord*>& records, int* current, int* min, int* max,
+                                  int* default_value) {
+    return readNumber<OptionRecordInt>(report_log_options, name, records, HgOptionType::kInt, "HgInt", current, min,
+                                       max, default_value);
+}
+
 OptionStatus getLocalOptionValues(const HgLogOptions& report_log_options, const std::string& name,
                                   const std::vector<OptionRecord*>& records, double* current, double* min, double* max,
                                   double* default_value) {
-    const OptionRecord* record = lookup(report_log_options, name, records);
-    if (record == nullptr) return OptionStatus::kUnknownOption;
-    if (record->type != HgOptionType::kDouble) return refuseRead(report_log_options, *record, "double");
-    const auto& option = static_cast<const OptionRecordDouble&>(*record);
-    if (current != nullptr) *current = *option.value;
-    if (min != nullptr) *min = option.lower_bound;
-    if (max != nullptr) *max = option.upper_bound;
-    if (default_value != nullptr) *default_value = option.default_value;
-    return OptionStatus::kOk;
+    return readNumber<OptionRecordDouble>(report_log_options, name, records, HgOptionType::kDouble, "double", current,
+                                          min, max, default_value);
 }
 
 OptionStatus getLocalOptionValues(const HgLogOptions& report_log_options, const std::string& name,
