@@ -377,7 +377,20 @@ HgTaskExecutor::HgTaskExecutor(int num_threads) {
     threadLocalWorkerDequePtr() = workerDeques[0].get();
     workerThreads.reserve(count - 1);
     refCount.store(n);
-    for (int i = 1; i < n; ++i) workerThreads.emplace_back(&HgTaskExecutor::run_worker, i, this);
+    try {
+        for (int i = 1; i < n; ++i) workerThreads.emplace_back(&HgTaskExecutor::run_worker, i, this);
+    } catch (...) {
+        // The platform refused a thread: end the workers started so far
+        // before the executor goes, then report the failure to the caller.
+        stopped.store(true);
+        for (const auto& deque : workerDeques) {
+            deque->handedTask = nullptr;
+            deque->semaphore.release();
+        }
+        for (std::thread& thread : workerThreads) thread.join();
+        threadLocalWorkerDequePtr() = nullptr;
+        throw;
+    }
 }
 
 HgTaskExecutor::~HgTaskExecutor() = default;
