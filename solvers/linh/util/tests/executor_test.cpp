@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -195,7 +197,16 @@ TEST(linh_executor_life, each_thread_has_its_own_executor_that_outlives_runs) {
 
 TEST(linh_executor_life, fork_child_drops_the_parents_executor_and_builds_its_own) {
     executor_scope scope(4);
-    EXPECT_EQ(parallelSum(std::vector<int>(1000, 1), 10), 1000);
+    // Let every worker run a task first: a worker still starting up may hold
+    // an allocator lock that the child would then wait for forever.
+    std::set<std::thread::id> seen;
+    std::mutex seen_mutex;
+    for (int round = 0; round < 2000 && seen.size() < 4; ++round) {
+        parallel::for_each(0, 64, [&](int, int) {
+            std::lock_guard<std::mutex> lock(seen_mutex);
+            seen.insert(std::this_thread::get_id());
+        });
+    }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
