@@ -151,7 +151,9 @@ private:
     std::unique_ptr<std::exception_ptr[]> taskErrors;
 
     // Idle line.
-    alignas(64) HgSplitDeque* nextIdle = nullptr;
+    // Read by other workers while the stack changes under them (a stale read
+    // only makes their compare-and-swap fail), hence atomic.
+    alignas(64) std::atomic<HgSplitDeque*> nextIdle{nullptr};
     int idleWorkerId;
 
     alignas(64) HgTask slots[kTaskArraySize];

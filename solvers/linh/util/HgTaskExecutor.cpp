@@ -84,7 +84,7 @@ void HgSplitDeque::WorkerBunk::pushIdle(HgSplitDeque* deque) {
     std::uint64_t word = idleStack.load(std::memory_order_acquire);
     for (;;) {
         const std::uint64_t top_id = word & kIdleIdMask;
-        deque->nextIdle = top_id == 0 ? nullptr : allDeques[top_id - 1];
+        deque->nextIdle.store(top_id == 0 ? nullptr : allDeques[top_id - 1], std::memory_order_relaxed);
         const std::uint64_t next =
             ((word & ~kIdleIdMask) + kIdleTagStep) | (static_cast<std::uint64_t>(deque->idleWorkerId) + 1);
         if (idleStack.compare_exchange_weak(word, next)) return;
@@ -97,11 +97,11 @@ HgSplitDeque* HgSplitDeque::WorkerBunk::popIdle() {
         const std::uint64_t top_id = word & kIdleIdMask;
         if (top_id == 0) return nullptr;
         HgSplitDeque* top = allDeques[top_id - 1];
-        const HgSplitDeque* below = top->nextIdle;
+        const HgSplitDeque* below = top->nextIdle.load(std::memory_order_relaxed);
         const std::uint64_t below_id = below == nullptr ? 0 : static_cast<std::uint64_t>(below->idleWorkerId) + 1;
         const std::uint64_t next = ((word & ~kIdleIdMask) + kIdleTagStep) | below_id;
         if (idleStack.compare_exchange_weak(word, next)) {
-            top->nextIdle = nullptr;
+            top->nextIdle.store(nullptr, std::memory_order_relaxed);
             return top;
         }
     }
