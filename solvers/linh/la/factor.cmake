@@ -5,6 +5,8 @@ list(APPEND LINH_LA_SOURCES
   HgFactorBuild.cpp
   HgFactorUpdate.cpp
   HgFactorExtend.cpp
-  HgFactorReport.cpp)
+  HgFactorReport.cpp
+  ProductFormUpdate.cpp)
 list(APPEND LINH_LA_TEST_SOURCES
-  tests/factor_test.cpp)
+  tests/factor_test.cpp
+  tests/product_form_test.cpp)
