@@ -295,6 +295,7 @@ void HgFactor::setInvert(const InvertibleRepresentation& r) {
     pf_value = r.pf_value;
     pf_pivot_index = r.pf_pivot_index;
     pf_pivot_value = r.pf_pivot_value;
+    countLiveU();
 }
 
 // ---------------------------------------------------------------- solves

@@ -189,6 +189,9 @@ public:
     const std::vector<int>& uPivotIndex() const { return u_pivot_index; }
     const std::vector<int>& lStart() const { return l_start; }
     const std::vector<int>& pfStart() const { return pf_start; }
+    // Slots of U's column and row storage, dead ones included.
+    int uStorage() const { return static_cast<int>(u_index.size()); }
+    int urStorage() const { return static_cast<int>(ur_index.size()); }
 
     // Factorises; returns the rank deficiency, or -1 when the time limit
     // stopped the kernel search.
@@ -262,6 +265,9 @@ private:
     void relocateURow(int q);
     void appendNewURow(int p);
     void resizeWorkArrays();
+    void compactU();
+    void compactURows();
+    void countLiveU();
 
 public:
     void ftranFT(HgVectorBase<double>& rhs) const;
@@ -348,6 +354,10 @@ private:
     std::vector<int> ur_space;
     std::vector<int> ur_index;
     std::vector<double> ur_value;
+    // Slots held by live U columns and by live rows of the row copy (entries
+    // plus spare); storage beyond them is dead until compacted.
+    int u_live = 0;
+    int ur_live = 0;
 
     std::vector<double> pf_pivot_value;
     std::vector<int> pf_pivot_index;

@@ -781,6 +781,8 @@ void HgFactor::buildFinish() {
             }
         }
     }
+    u_live = num_u;
+    ur_live = static_cast<int>(ur_index.size());
     u_total_limit = static_cast<int>((num_l + num_u) * 1.5 + num_row);
     if (update_method == kUpdateMethodPf) u_total_limit = num_row + 4 * num_u;
     if (update_method == kUpdateMethodMpf) u_total_limit = num_row + 3 * num_u;

@@ -264,6 +264,7 @@ void HgFactor::addRows(int num_new_row, const int* ar_start, const int* ar_index
     const int s = static_cast<int>(ur_index.size());
     const int first = static_cast<int>(ur_start.size());
     ur_index.resize(static_cast<size_t>(s + spare * n), 0);
+    ur_live += spare * n;
     ur_value.resize(static_cast<size_t>(s + spare * n), 0);
     hgLogDev(log_options, HgLogType::kInfo, "\nUpdating UR vectors %d - %d\n", first, first + n - 1);
     int next_start = s;

@@ -61,6 +61,7 @@ void HgFactor::removeUPivotRow(int p, int r) {
     for (int k = ur_start.data()[p]; k < ur_lastp.data()[p]; k++) {
         const int c = u_pivot_lookup.data()[ur_index.data()[k]];
         const int last = --u_last_p.data()[c];
+        u_live--;
         for (int e = u_start.data()[c]; e <= last; e++) {
             if (uindex[e] == r) {
                 uindex[e] = uindex[last];
@@ -73,6 +74,7 @@ void HgFactor::removeUPivotRow(int p, int r) {
 
 // Removes U column p from the row copy.
 void HgFactor::removeUPivotColumn(int p, int r) {
+    u_live -= u_last_p.data()[p] - u_start.data()[p];
     int* urindex = ur_index.data();
     double* urvalue = ur_value.data();
     for (int k = u_start.data()[p]; k < u_last_p.data()[p]; k++) {
@@ -101,6 +103,7 @@ void HgFactor::relocateURow(int q) {
     ur_start.data()[q] = m;
     ur_lastp.data()[q] = m + n;
     ur_space.data()[q] = s - n;
+    ur_live += s - n;
 }
 
 // Adds an entry of a new U column (pivot row id) to row q of the row copy.
@@ -142,6 +145,7 @@ void HgFactor::updateFT(HgVectorBase<double>* column, HgVectorBase<double>* row_
     }
     const int new_end = static_cast<int>(u_index.size());
     u_last_p.push_back(new_end);
+    u_live += new_end - new_start;
     u_total += new_end - new_start + 1;
     for (int e = new_start; e < new_end; e++) enterURow(u_pivot_lookup.data()[u_index.data()[e]], r, u_value.data()[e]);
     appendNewURow(p);
@@ -163,6 +167,8 @@ void HgFactor::updateFT(HgVectorBase<double>* column, HgVectorBase<double>* row_
     pf_start.push_back(static_cast<int>(pf_index.size()));
 
     u_total += (u_start.data()[p] - u_last_p.data()[p]) + (ur_start.data()[p] - ur_lastp.data()[p]);
+    compactU();
+    compactURows();
 }
 
 void HgFactor::updatePF(HgVectorBase<double>* column, int row_out, int* hint) {
@@ -341,12 +347,81 @@ void HgFactor::updateCFT(HgVectorBase<double>* column, HgVectorBase<double>* row
             enterURow(u_pivot_lookup.data()[u_index.data()[e]], ri, u_value.data()[e]);
         u_start.push_back(s.data()[i]);
         u_last_p.push_back(s.data()[i + 1]);
+        u_live += s.data()[i + 1] - s.data()[i];
         appendNewURow(pi);
         u_pivot_lookup.data()[ri] = static_cast<int>(u_pivot_index.size());
         u_pivot_index.data()[pi] = -1;
         u_pivot_index.push_back(ri);
         u_pivot_value.push_back(w.data()[i]);
     }
+    compactU();
+    compactURows();
+}
+
+// Counts the live storage of U and of its row copy from scratch.
+void HgFactor::countLiveU() {
+    u_live = 0;
+    ur_live = 0;
+    const int num_pivots = static_cast<int>(u_pivot_index.size());
+    for (int p = 0; p < num_pivots; p++) {
+        if (u_pivot_index.data()[p] == -1) continue;
+        u_live += u_last_p.data()[p] - u_start.data()[p];
+        ur_live += ur_lastp.data()[p] - ur_start.data()[p] + ur_space.data()[p];
+    }
+}
+
+// Updates abandon U columns and relocate rows of the row copy; once the dead
+// storage exceeds the live one, the live columns (rows) are copied together
+// in pivot order, each keeping its entries in their order, so solves give
+// the same results.
+void HgFactor::compactU() {
+    if (static_cast<int>(u_index.size()) - u_live <= u_live) return;
+    countLiveU();
+    const int num_pivots = static_cast<int>(u_pivot_index.size());
+    std::vector<int> index(static_cast<size_t>(u_live));
+    std::vector<double> value(static_cast<size_t>(u_live));
+    int next = 0;
+    for (int p = 0; p < num_pivots; p++) {
+        const int start = u_start.data()[p];
+        const int end = u_last_p.data()[p];
+        u_start.data()[p] = next;
+        if (u_pivot_index.data()[p] != -1) {
+            for (int e = start; e < end; e++, next++) {
+                index.data()[next] = u_index.data()[e];
+                value.data()[next] = u_value.data()[e];
+            }
+        }
+        u_last_p.data()[p] = next;
+    }
+    u_index = std::move(index);
+    u_value = std::move(value);
+}
+
+void HgFactor::compactURows() {
+    if (static_cast<int>(ur_index.size()) - ur_live <= ur_live) return;
+    countLiveU();
+    const int num_pivots = static_cast<int>(u_pivot_index.size());
+    std::vector<int> index(static_cast<size_t>(ur_live), 0);
+    std::vector<double> value(static_cast<size_t>(ur_live), 0);
+    int next = 0;
+    for (int p = 0; p < num_pivots; p++) {
+        const int start = ur_start.data()[p];
+        const int end = ur_lastp.data()[p];
+        ur_start.data()[p] = next;
+        if (u_pivot_index.data()[p] == -1) {
+            ur_lastp.data()[p] = next;
+            ur_space.data()[p] = 0;
+            continue;
+        }
+        for (int e = start; e < end; e++, next++) {
+            index.data()[next] = ur_index.data()[e];
+            value.data()[next] = ur_value.data()[e];
+        }
+        ur_lastp.data()[p] = next;
+        next += ur_space.data()[p];
+    }
+    ur_index = std::move(index);
+    ur_value = std::move(value);
 }
 
 // ---------------------------------------------------------- record solves

@@ -542,6 +542,26 @@ TEST(hg_factor, replay_with_a_missing_pivot_row_falls_back_to_a_full_build) {
     expectSolvesMatch(f, b, 2);
 }
 
+TEST(hg_factor, long_update_chains_keep_u_storage_compact) {
+    Basis b = nonsingularBasis(8, 111, 0.0, 3, 8);
+    HgFactor f;
+    b.setup(f);
+    ASSERT_EQ(f.build(), 0);
+    std::mt19937 rng(11);
+    for (int step = 0; step < 1500; step++) {
+        Change ch;
+        ASSERT_TRUE(prepareChange(f, b, rng, ch));
+        int hint = 0;
+        f.update(&ch.column, &ch.row_ep, &ch.row_out, &hint);
+        b.basic.data()[ch.row_out] = ch.entering;
+        // At most 64 live U entries, 8 rows of the copy with spare slots:
+        // dead storage never exceeds the live one for long.
+        ASSERT_LE(f.uStorage(), 2 * 64 + 8);
+        ASSERT_LE(f.urStorage(), 2 * (64 + 8 * 16) + 64);
+    }
+    expectSolvesMatch(f, b, 12, 1e-7);
+}
+
 TEST(hg_factor, saved_inverse_restores_the_factor_of_its_basis) {
     Basis b = nonsingularBasis(60, 61, 0.3, 4, 60);
     HgFactor f;
