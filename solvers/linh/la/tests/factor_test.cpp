@@ -13,6 +13,7 @@
 
 #include "solvers/linh/la/HgFactor.h"
 #include "solvers/linh/la/tests/dense_reference.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace {
 
@@ -659,6 +660,75 @@ TEST(hg_factor, column_changes_clear_the_recorded_sequence) {
     ASSERT_EQ(f.build(), 0);
     f.deleteNonbasicCols(0);
     EXPECT_TRUE(f.refactor_info.pivot_row.empty());
+}
+
+// Messages of the factor reach the developer log (module "linh") only when
+// the log switches copied at setup allow it; nothing goes to standard output.
+TEST(hg_factor_log, rank_deficiency_warnings_follow_the_copied_switches) {
+    for (int dev_level : {0, 1}) {
+        SCOPED_TRACE(dev_level);
+        linh::testing::linh_log_root root;
+        root.log_dev_level = dev_level;
+        Basis b;
+        b.num_row = 2;
+        b.addColumn({{0, 1.0}, {1, 1.0}});
+        b.basic = {0, 0};
+        HgFactor f;
+        f.setup(b.num_col, b.num_row, b.start.data(), b.index.data(), b.value.data(), b.basic.data(), 0.1, 1e-10, 0,
+                &root.options);
+        root.log_dev_level = 1 - dev_level;  // later changes do not reach the factor
+        EXPECT_EQ(f.build(), 1);
+        EXPECT_EQ(root.log().contains("Factorization identifies rank deficiency of 1"), dev_level == 1);
+        EXPECT_EQ(root.log().contains("Rank deficiency of 1 identified in basis matrix"), dev_level == 1);
+    }
+}
+
+TEST(hg_factor_log, pivot_value_analysis_speaks_of_small_pivots_at_level_one) {
+    struct Case {
+        int level;
+        double smallest;
+        const char* expected;
+    };
+    for (Case c :
+         {Case{1, 1e-9, "InvertPivotAnalysis: 3 pivots: Min 1e-09; Mean 0.001; Max 1000"}, Case{1, 1e-7, nullptr},
+          Case{2, 1e-7, "InvertPivotAnalysis: 3 pivots: Min 1e-07; Mean 0.00464159; Max 1000"},
+          Case{0, 1e-9, nullptr}}) {
+        SCOPED_TRACE(c.level);
+        linh::testing::linh_log_root root;
+        root.log_dev_level = 1;
+        linh::debugPivotValueAnalysis(c.level, root.options, 3, {c.smallest, 1e-3, 1000});
+        if (c.expected) {
+            EXPECT_TRUE(root.log().contains(c.expected));
+        } else {
+            EXPECT_TRUE(root.log().entries().empty());
+        }
+    }
+}
+
+TEST(hg_factor_log, reports_break_lines_after_every_tenth_value) {
+    linh::testing::linh_log_root root;
+    root.log_dev_level = 1;
+    Basis b = nonsingularBasis(3, 1, 0.0, 2);
+    HgFactor f;
+    b.setup(f);
+    f.setup(b.num_col, b.num_row, b.start.data(), b.index.data(), b.value.data(), b.basic.data(), 0.1, 1e-10, 0,
+            &root.options);
+    struct Case {
+        int values;
+        size_t breaks;
+    };
+    for (Case c : {Case{25, 2}, Case{10, 0}, Case{11, 1}}) {
+        root.log().reset();
+        f.reportIntVector("v", std::vector<int>(static_cast<size_t>(c.values), 7));
+        const auto entries = root.log().entries();
+        ASSERT_EQ(entries.size(), 1u);
+        const std::string text = entries.front().text;
+        EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), c.breaks) << c.values;
+    }
+    root.log().reset();
+    f.reportLu(0, true);
+    f.reportLu(4, true);
+    EXPECT_TRUE(root.log().entries().empty());
 }
 
 }  // namespace
