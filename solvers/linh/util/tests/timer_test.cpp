@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "solvers/linh/util/HgTimer.h"
+#include "solvers/linh/util/tests/log_fixture.h"
+
+namespace linh {
+namespace {
+
+TEST(linh_timer, starts_with_the_four_named_clocks_stopped_at_zero) {
+    HgTimer timer;
+    ASSERT_EQ(timer.num_clock, 4);
+    EXPECT_EQ(timer.clock_name, (std::vector<std::string>{"Run LINH", "Presolve", "Solve", "Postsolve"}));
+    EXPECT_EQ(timer.presolve_clock, 1);
+    EXPECT_EQ(timer.solve_clock, 2);
+    EXPECT_EQ(timer.postsolve_clock, 3);
+    const int added = timer.clock_def("Extra");
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(timer.start_time[4], 1.0);
+    EXPECT_EQ(timer.read(added), 0.0);
+    EXPECT_FALSE(timer.running(added));
+}
+
+TEST(linh_timer, clocks_accumulate_intervals_and_running_reads_leave_totals_alone) {
+    testing::linh_log_root root;
+    HgTimer timer;
+    const int clock = timer.clock_def("Work");
+    timer.start(clock);
+    timer.stop(clock);
+    const double first = timer.total_time[4];
+    EXPECT_GE(first, 0.0);
+    timer.start(clock);
+    const double before = HgTimer::getWallTime();
+    while (HgTimer::getWallTime() == before) {}
+    const double running = timer.read(clock);
+    EXPECT_GT(running, first);
+    EXPECT_EQ(timer.total_time[4], first);
+    timer.stop(clock);
+    EXPECT_EQ(timer.call_count[4], 2);
+    EXPECT_GE(timer.read(clock), running);
+    EXPECT_TRUE(root.log().entries().empty());
+}
+
+TEST(linh_timer, misuse_is_reported_through_the_log_not_standard_output) {
+    testing::linh_log_root root;
+    HgTimer timer;
+    ::testing::internal::CaptureStdout();
+    timer.start(0);
+    timer.start(0);
+    timer.stop(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(root.log().count("Clock 0 - Run LINH - still running"), 1u);
+    EXPECT_EQ(root.log().count("Clock 1 - Presolve - not running"), 1u);
+
+    root.log().reset();
+    while (timer.num_clock <= 10) timer.clock_def("Spare");
+    timer.start(9);
+    timer.start(9);
+    timer.warn_misuse = false;
+    timer.start(3);
+    timer.start(3);
+    EXPECT_TRUE(root.log().entries().empty());
+}
+
+}  // namespace
+}  // namespace linh
