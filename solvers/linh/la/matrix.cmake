@@ -4,4 +4,6 @@ list(APPEND LINH_LA_SOURCES
   HgMatrixAssess.cpp
   HgSparseMatrixProduct.cpp)
 list(APPEND LINH_LA_TEST_SOURCES
-  tests/matrix_test.cpp)
+  tests/matrix_test.cpp
+  tests/product_test.cpp
+  tests/assess_test.cpp)
