@@ -9,4 +9,5 @@ list(APPEND LINH_UTIL_SOURCES
 list(APPEND LINH_UTIL_TEST_SOURCES
   tests/sort_test.cpp
   tests/hash_test.cpp
-  tests/utils_test.cpp)
+  tests/utils_test.cpp
+  tests/analysis_test.cpp)
