@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solvers/linh/la/HgSparseMatrix.h"
+
 namespace linh {
 
 namespace {
@@ -193,6 +195,25 @@ void HgFactor::setup(int num_col_, int num_row_, const int* a_start_, const int*
                      const HgLogOptions* log_options_, bool keep_flag_, int update_method_) {
     setupGeneral(num_col_, num_row_, num_row_, a_start_, a_index_, a_value_, basic_index_, pivot_threshold_,
                  pivot_tolerance_, debug_level_, log_options_, keep_flag_, update_method_);
+}
+
+void HgFactor::setup(const HgSparseMatrix& a_matrix, std::vector<int>& basic_index_, double pivot_threshold_,
+                     double pivot_tolerance_, int debug_level_, const HgLogOptions* log_options_) {
+    if (basic_index_.empty()) return;
+    setupGeneral(a_matrix.num_col_, a_matrix.num_row_, static_cast<int>(basic_index_.size()), a_matrix.start_.data(),
+                 a_matrix.index_.data(), a_matrix.value_.data(), basic_index_.data(), pivot_threshold_,
+                 pivot_tolerance_, debug_level_, log_options_, true, kUpdateMethodFt);
+}
+
+void HgFactor::setupGeneral(const HgSparseMatrix* a_matrix, int num_basic_, int* basic_index_, double pivot_threshold_,
+                            double pivot_tolerance_, int debug_level_, const HgLogOptions* log_options_) {
+    setupGeneral(a_matrix->num_col_, a_matrix->num_row_, num_basic_, a_matrix->start_.data(), a_matrix->index_.data(),
+                 a_matrix->value_.data(), basic_index_, pivot_threshold_, pivot_tolerance_, debug_level_, log_options_,
+                 true, kUpdateMethodFt);
+}
+
+void HgFactor::setupMatrix(const HgSparseMatrix* a_matrix) {
+    setupMatrix(a_matrix->start_.data(), a_matrix->index_.data(), a_matrix->value_.data());
 }
 
 void HgFactor::setupMatrix(const int* a_start_, const int* a_index_, const double* a_value_) {

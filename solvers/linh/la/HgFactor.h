@@ -29,6 +29,8 @@
 
 namespace linh {
 
+class HgSparseMatrix;
+
 // How a build took a pivot; replayed by HgFactor::rebuild.
 enum class FactorPivotType : int8_t {
     kLogical = 0,
@@ -166,6 +168,11 @@ public:
     int num_col = 0;
     int num_basic = 0;
 
+    // Setup from a column-wise matrix; nothing happens for an empty list.
+    void setup(const HgSparseMatrix& a_matrix, std::vector<int>& basic_index, double pivot_threshold = 0.1,
+               double pivot_tolerance = 1e-10, int debug_level = 0, const HgLogOptions* log_options = nullptr);
+    void setupGeneral(const HgSparseMatrix* a_matrix, int num_basic, int* basic_index, double pivot_threshold,
+                      double pivot_tolerance, int debug_level, const HgLogOptions* log_options);
     void setup(int num_col, int num_row, const int* a_start, const int* a_index, const double* a_value,
                int* basic_index, double pivot_threshold = 0.1, double pivot_tolerance = 1e-10, int debug_level = 0,
                const HgLogOptions* log_options = nullptr, bool keep_flag = true, int update_method = kUpdateMethodFt);
@@ -173,6 +180,7 @@ public:
                       const double* a_value, int* basic_index, double pivot_threshold, double pivot_tolerance,
                       int debug_level, const HgLogOptions* log_options, bool keep_flag, int update_method);
     void setupMatrix(const int* a_start, const int* a_index, const double* a_value);
+    void setupMatrix(const HgSparseMatrix* a_matrix);
 
     bool setPivotThreshold(double new_pivot_threshold);
     void setTimeLimit(double new_time_limit);
@@ -216,6 +224,7 @@ public:
     void addCols(int num_new_col);
     void deleteNonbasicCols(int num_deleted_col);
     // Extends the factor by row-wise new rows whose logicals are basic.
+    void addRows(const HgSparseMatrix* new_rows);
     void addRows(int num_new_row, const int* ar_start, const int* ar_index, const double* ar_value);
     InvertibleRepresentation getInvert() const;
     void setInvert(const InvertibleRepresentation& invert);

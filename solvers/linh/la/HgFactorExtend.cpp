@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "solvers/linh/la/HgFactor.h"
+#include "solvers/linh/la/HgSparseMatrix.h"
 
 namespace linh {
 
@@ -149,6 +150,11 @@ int HgFactor::rebuild(HgTimerClock* /*clock*/) {
     }
     buildFinish();
     return 0;
+}
+
+void HgFactor::addRows(const HgSparseMatrix* new_rows) {
+    // The rows are read row-wise whatever the matrix's format says.
+    addRows(new_rows->num_row_, new_rows->start_.data(), new_rows->index_.data(), new_rows->value_.data());
 }
 
 void HgFactor::addRows(int num_new_row, const int* ar_start, const int* ar_index, const double* ar_value) {

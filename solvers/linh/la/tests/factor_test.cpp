@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "solvers/linh/la/HgFactor.h"
+#include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/la/tests/dense_reference.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
@@ -634,7 +635,14 @@ TEST(hg_factor, added_rows_extend_the_factor_and_its_work_arrays) {
         ext.addColumn(col);
     }
     ext.basic = b.basic;
-    f.addRows(2, ar_start.data(), ar_index.data(), ar_value.data());
+    linh::HgSparseMatrix new_rows;
+    new_rows.format_ = linh::MatrixFormat::kRowwise;
+    new_rows.num_row_ = 2;
+    new_rows.num_col_ = b.num_col;
+    new_rows.start_ = ar_start;
+    new_rows.index_ = ar_index;
+    new_rows.value_ = ar_value;
+    f.addRows(&new_rows);
     EXPECT_FALSE(f.aMatrixValid());
     EXPECT_EQ(f.num_row, 8);
     std::vector<double> rhs{1, 2, 3, 4, 5, 6, 7, 8};
@@ -645,6 +653,25 @@ TEST(hg_factor, added_rows_extend_the_factor_and_its_work_arrays) {
     f.btranCall(x);
     EXPECT_LT(linh_test::relativeError(ext.dense().transposeTimes(x), rhs), 1e-9);
     expectSolvesMatch(f, ext, 8);
+}
+
+TEST(hg_factor, setup_from_a_matrix_ignores_an_empty_basis) {
+    Basis b = nonsingularBasis(4, 101, 0.2, 3);
+    linh::HgSparseMatrix a;
+    a.num_col_ = b.num_col;
+    a.num_row_ = b.num_row;
+    a.start_ = b.start;
+    a.index_ = b.index;
+    a.value_ = b.value;
+    HgFactor f;
+    std::vector<int> none;
+    f.setup(a, none);
+    EXPECT_EQ(f.num_row, 0);
+    EXPECT_FALSE(f.aMatrixValid());
+    f.setup(a, b.basic);
+    EXPECT_EQ(f.num_row, 4);
+    ASSERT_EQ(f.build(), 0);
+    expectSolvesMatch(f, b, 3);
 }
 
 TEST(hg_factor, column_changes_clear_the_recorded_sequence) {
