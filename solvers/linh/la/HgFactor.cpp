@@ -9,6 +9,39 @@ namespace linh {
 
 namespace {
 constexpr double kTiny = kHgTiny;
+
+// The ordinary triangular solve: every pivot in order (forward or backward
+// over the pivot positions); a pivot whose value matters is divided by its
+// pivot value (when given) and eliminated from the entries of its column
+// start[p] to end[p] - 1. Replaced pivots (row -1) are skipped. Returns the
+// number of entries of pivots added by updates (positions num_row and up).
+template <bool kForward>
+double solveOrdinary(int num_pivots, int num_row, const int* pivot_index, const double* pivot_value, const int* start,
+                     const int* end, const int* index, const double* value, HgVectorBase<double>& rhs) {
+    int* rhs_index = rhs.index.data();
+    double* rhs_array = rhs.array.data();
+    int n = 0;
+    double update_work = 0;
+    for (int k = 0; k < num_pivots; k++) {
+        const int p = kForward ? k : num_pivots - 1 - k;
+        const int i = pivot_index[p];
+        if (i == -1) continue;
+        double x = rhs_array[i];
+        if (std::fabs(x) > kTiny) {
+            if (pivot_value) {
+                x /= pivot_value[p];
+                rhs_array[i] = x;
+            }
+            rhs_index[n++] = i;
+            if (p >= num_row) update_work += end[p] - start[p];
+            for (int e = start[p]; e < end[p]; e++) rhs_array[index[e]] += value[e] * (-x);
+        } else {
+            rhs_array[i] = 0;
+        }
+    }
+    rhs.count = n;
+    return update_work;
+}
 }  // namespace
 
 const char* factorClockName(int id) {
@@ -144,29 +177,15 @@ void HgFactor::setupGeneral(int num_col_, int num_row_, int num_basic_, const in
     basis_matrix_limit_size = static_cast<int>(std::min<long long>(limit, std::numeric_limits<int>::max() / 4));
 
     const size_t row_size = static_cast<size_t>(num_row);
-    const size_t basic_size = static_cast<size_t>(num_basic);
-    const size_t max_size = static_cast<size_t>(max_dim);
     const size_t limit_size = static_cast<size_t>(basis_matrix_limit_size);
-    iwork.assign(row_size + 1, 0);
-    dwork.assign(row_size, 0);
-    b_var.assign(max_size, 0);
-    permute.assign(max_size, 0);
-    b_start.assign(max_size + 1, 0);
+    resizeWorkArrays();
     b_index.assign(limit_size, 0);
     b_value.assign(limit_size, 0);
-    for (auto* v : {&kc_start, &kc_count_active, &kc_count_inactive, &kc_space, &col_list_next, &col_list_prev})
-        v->assign(basic_size, 0);
-    kc_min_pivot.assign(basic_size, 0);
     kc_index.assign(2 * limit_size, 0);
     kc_value.assign(2 * limit_size, 0);
     kr_index.assign(2 * limit_size, 0);
-    for (auto* v : {&kr_start, &kr_count, &kr_space, &kr_count_before, &elim_index, &row_list_next, &row_list_prev,
-                    &l_pivot_lookup, &u_pivot_lookup})
-        v->assign(row_size, 0);
-    elim_mark.assign(row_size, 0);
-    elim_array.assign(row_size, 0);
-    col_list_head.assign(row_size + 1, -1);
-    row_list_head.assign(basic_size + 1, -1);
+    l_pivot_lookup.resize(row_size, 0);
+    u_pivot_lookup.resize(row_size, 0);
 
     l_pivot_index.reserve(row_size);
     l_start.reserve(row_size + 1);
@@ -185,9 +204,6 @@ void HgFactor::setupGeneral(int num_col_, int num_row_, int num_basic_, const in
     pf_start.reserve(2001);
     pf_index.reserve(4 * limit_size);
     pf_value.reserve(4 * limit_size);
-
-    rhs_work.setup(num_row);
-    rhs_work.count = -1;
 }
 
 void HgFactor::setup(int num_col_, int num_row_, const int* a_start_, const int* a_index_, const double* a_value_,
@@ -260,62 +276,45 @@ void HgFactor::deleteNonbasicCols(int num_deleted_col) {
     num_col -= num_deleted_col;
 }
 
+// The 25 arrays that define the solves, copied between a factor and a saved
+// representation (both name them alike).
+template <typename From, typename To>
+void HgFactor::copyInvert(const From& from, To& to) {
+    to.l_pivot_index = from.l_pivot_index;
+    to.l_pivot_lookup = from.l_pivot_lookup;
+    to.l_start = from.l_start;
+    to.l_index = from.l_index;
+    to.l_value = from.l_value;
+    to.lr_start = from.lr_start;
+    to.lr_index = from.lr_index;
+    to.lr_value = from.lr_value;
+    to.u_pivot_lookup = from.u_pivot_lookup;
+    to.u_pivot_index = from.u_pivot_index;
+    to.u_pivot_value = from.u_pivot_value;
+    to.u_start = from.u_start;
+    to.u_last_p = from.u_last_p;
+    to.u_index = from.u_index;
+    to.u_value = from.u_value;
+    to.ur_start = from.ur_start;
+    to.ur_lastp = from.ur_lastp;
+    to.ur_space = from.ur_space;
+    to.ur_index = from.ur_index;
+    to.ur_value = from.ur_value;
+    to.pf_start = from.pf_start;
+    to.pf_index = from.pf_index;
+    to.pf_value = from.pf_value;
+    to.pf_pivot_index = from.pf_pivot_index;
+    to.pf_pivot_value = from.pf_pivot_value;
+}
+
 InvertibleRepresentation HgFactor::getInvert() const {
     InvertibleRepresentation r;
-    r.l_pivot_index = l_pivot_index;
-    r.l_pivot_lookup = l_pivot_lookup;
-    r.l_start = l_start;
-    r.l_index = l_index;
-    r.l_value = l_value;
-    r.lr_start = lr_start;
-    r.lr_index = lr_index;
-    r.lr_value = lr_value;
-    r.u_pivot_lookup = u_pivot_lookup;
-    r.u_pivot_index = u_pivot_index;
-    r.u_pivot_value = u_pivot_value;
-    r.u_start = u_start;
-    r.u_last_p = u_last_p;
-    r.u_index = u_index;
-    r.u_value = u_value;
-    r.ur_start = ur_start;
-    r.ur_lastp = ur_lastp;
-    r.ur_space = ur_space;
-    r.ur_index = ur_index;
-    r.ur_value = ur_value;
-    r.pf_start = pf_start;
-    r.pf_index = pf_index;
-    r.pf_value = pf_value;
-    r.pf_pivot_index = pf_pivot_index;
-    r.pf_pivot_value = pf_pivot_value;
+    copyInvert(*this, r);
     return r;
 }
 
 void HgFactor::setInvert(const InvertibleRepresentation& r) {
-    l_pivot_index = r.l_pivot_index;
-    l_pivot_lookup = r.l_pivot_lookup;
-    l_start = r.l_start;
-    l_index = r.l_index;
-    l_value = r.l_value;
-    lr_start = r.lr_start;
-    lr_index = r.lr_index;
-    lr_value = r.lr_value;
-    u_pivot_lookup = r.u_pivot_lookup;
-    u_pivot_index = r.u_pivot_index;
-    u_pivot_value = r.u_pivot_value;
-    u_start = r.u_start;
-    u_last_p = r.u_last_p;
-    u_index = r.u_index;
-    u_value = r.u_value;
-    ur_start = r.ur_start;
-    ur_lastp = r.ur_lastp;
-    ur_space = r.ur_space;
-    ur_index = r.ur_index;
-    ur_value = r.ur_value;
-    pf_start = r.pf_start;
-    pf_index = r.pf_index;
-    pf_value = r.pf_value;
-    pf_pivot_index = r.pf_pivot_index;
-    pf_pivot_value = r.pf_pivot_value;
+    copyInvert(r, *this);
     countLiveU();
 }
 
@@ -375,24 +374,9 @@ void HgFactor::ftranL(HgVectorBase<double>& rhs, double expected_density, HgTime
         FactorTimer::stop(FactorFtranLowerHyper, clock);
     } else {
         FactorTimer::start(FactorFtranLowerSps, clock);
-        const int* pivot_index = l_pivot_index.data();
         const int* start = l_start.data();
-        const int* index = l_index.data();
-        const double* value = l_value.data();
-        int* rhs_index = rhs.index.data();
-        double* rhs_array = rhs.array.data();
-        int n = 0;
-        for (int p = 0; p < num_row; p++) {
-            const int i = pivot_index[p];
-            const double x = rhs_array[i];
-            if (std::fabs(x) > kTiny) {
-                rhs_index[n++] = i;
-                for (int e = start[p]; e < start[p + 1]; e++) rhs_array[index[e]] += value[e] * (-x);
-            } else {
-                rhs_array[i] = 0;
-            }
-        }
-        rhs.count = n;
+        solveOrdinary<true>(num_row, num_row, l_pivot_index.data(), nullptr, start, start + 1, l_index.data(),
+                            l_value.data(), rhs);
         FactorTimer::stop(FactorFtranLowerSps, clock);
     }
     FactorTimer::stop(FactorFtranLower, clock);
@@ -419,31 +403,9 @@ void HgFactor::ftranU(HgVectorBase<double>& rhs, double expected_density, HgTime
     if (expected_density > 0.1 || rhs.count < 0 || density > 0.05) {
         use_clock = density < 0.1 ? FactorFtranUpperSps2 : density < 0.5 ? FactorFtranUpperSps1 : FactorFtranUpperSps0;
         FactorTimer::start(use_clock, clock);
-        const int* pivot_index = u_pivot_index.data();
-        const double* pivot_value = u_pivot_value.data();
-        const int* start = u_start.data();
-        const int* end = u_last_p.data();
-        const int* index = u_index.data();
-        const double* value = u_value.data();
-        int* rhs_index = rhs.index.data();
-        double* rhs_array = rhs.array.data();
-        int n = 0;
-        double update_work = 0;
-        for (int p = num_u_pivots - 1; p >= 0; p--) {
-            const int i = pivot_index[p];
-            if (i == -1) continue;
-            double x = rhs_array[i];
-            if (std::fabs(x) > kTiny) {
-                x /= pivot_value[p];
-                rhs_array[i] = x;
-                rhs_index[n++] = i;
-                for (int e = start[p]; e < end[p]; e++) rhs_array[index[e]] += value[e] * (-x);
-                if (p >= num_row) update_work += end[p] - start[p];
-            } else {
-                rhs_array[i] = 0;
-            }
-        }
-        rhs.count = n;
+        const double update_work =
+            solveOrdinary<false>(num_u_pivots, num_row, u_pivot_index.data(), u_pivot_value.data(), u_start.data(),
+                                 u_last_p.data(), u_index.data(), u_value.data(), rhs);
         rhs.syntheticTick += 15 * update_work + 10 * (num_u_pivots - num_row);
     } else {
         use_clock = density < 5e-6   ? FactorFtranUpperHyper5
@@ -477,31 +439,9 @@ void HgFactor::btranU(HgVectorBase<double>& rhs, double expected_density, HgTime
     const int num_u_pivots = static_cast<int>(u_pivot_index.size());
     if (expected_density > 0.15 || rhs.count < 0 || rhs.count * inv_num_row > 0.05) {
         FactorTimer::start(FactorBtranUpperSps, clock);
-        const int* pivot_index = u_pivot_index.data();
-        const double* pivot_value = u_pivot_value.data();
-        const int* start = ur_start.data();
-        const int* end = ur_lastp.data();
-        const int* index = ur_index.data();
-        const double* value = ur_value.data();
-        int* rhs_index = rhs.index.data();
-        double* rhs_array = rhs.array.data();
-        int n = 0;
-        double update_work = 0;
-        for (int p = 0; p < num_u_pivots; p++) {
-            const int i = pivot_index[p];
-            if (i == -1) continue;
-            double x = rhs_array[i];
-            if (std::fabs(x) > kTiny) {
-                x /= pivot_value[p];
-                rhs_array[i] = x;
-                rhs_index[n++] = i;
-                if (p >= num_row) update_work += end[p] - start[p];
-                for (int e = start[p]; e < end[p]; e++) rhs_array[index[e]] += value[e] * (-x);
-            } else {
-                rhs_array[i] = 0;
-            }
-        }
-        rhs.count = n;
+        const double update_work =
+            solveOrdinary<true>(num_u_pivots, num_row, u_pivot_index.data(), u_pivot_value.data(), ur_start.data(),
+                                ur_lastp.data(), ur_index.data(), ur_value.data(), rhs);
         rhs.syntheticTick += 15 * update_work + 10 * (num_u_pivots - num_row);
         FactorTimer::stop(FactorBtranUpperSps, clock);
     } else {
@@ -532,24 +472,9 @@ void HgFactor::btranL(HgVectorBase<double>& rhs, double expected_density, HgTime
     FactorTimer::start(FactorBtranLower, clock);
     if (expected_density > 0.1 || rhs.count < 0 || rhs.count * inv_num_row > 0.05) {
         FactorTimer::start(FactorBtranLowerSps, clock);
-        const int* pivot_index = l_pivot_index.data();
         const int* start = lr_start.data();
-        const int* index = lr_index.data();
-        const double* value = lr_value.data();
-        int* rhs_index = rhs.index.data();
-        double* rhs_array = rhs.array.data();
-        int n = 0;
-        for (int p = num_row - 1; p >= 0; p--) {
-            const int i = pivot_index[p];
-            const double x = rhs_array[i];
-            if (std::fabs(x) > kTiny) {
-                rhs_index[n++] = i;
-                for (int e = start[p]; e < start[p + 1]; e++) rhs_array[index[e]] += value[e] * (-x);
-            } else {
-                rhs_array[i] = 0;
-            }
-        }
-        rhs.count = n;
+        solveOrdinary<false>(num_row, num_row, l_pivot_index.data(), nullptr, start, start + 1, lr_index.data(),
+                             lr_value.data(), rhs);
         FactorTimer::stop(FactorBtranLowerSps, clock);
     } else {
         FactorTimer::start(FactorBtranLowerHyper, clock);

@@ -249,6 +249,10 @@ private:
 
     int buildSimple();
     int buildKernel();
+    void kernelSearch(int search_limit, int& jColPivot, int& iRowPivot, double& search_count);
+    void kernelUpdateColumn(int c, int iRowPivot, int num_l, double& fill_count);
+    void buildTriangularPasses();
+    void buildKernelSetup();
     void buildHandleRankDeficiency();
     void buildMarkSingC();
     void buildFinish();
@@ -268,6 +272,7 @@ private:
     void updateMPF(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int row_out, int* hint);
     void updateAPF(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int row_out);
     void updateCFT(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int* row_out);
+    void appendPacked(const HgVectorBase<double>& vector);
     void removeUPivotRow(int p, int r);
     void removeUPivotColumn(int p, int r);
     void enterURow(int q, int id, double value);
@@ -277,6 +282,8 @@ private:
     void compactU();
     void compactURows();
     void countLiveU();
+    template <typename From, typename To>
+    static void copyInvert(const From& from, To& to);
 
 public:
     void ftranFT(HgVectorBase<double>& rhs) const;

@@ -211,8 +211,20 @@ int HgFactor::buildSimple() {
     basis_matrix_num_el = d + num_row - nwork;
     build_synthetic_tick += 80.0 * (num_row - nwork) + 60.0 * d;
 
-    // Triangular passes: row singletons (with L entries) and column
-    // singletons (U entries only), repeated while they make pivots.
+    buildTriangularPasses();
+    buildKernelSetup();
+    return 0;
+}
+
+// Triangular passes: row singletons (with L entries) and column singletons
+// (U entries only) of the gathered columns, repeated while they make pivots.
+void HgFactor::buildTriangularPasses() {
+    int* work = iwork.data();
+    int* perm = permute.data();
+    int* row_count = kr_count_before.data();
+    const int* bstart = b_start.data();
+    const int* bindex = b_index.data();
+    const double* bvalue = b_value.data();
     const size_t l_count0 = l_index.size();
     const size_t u_count0 = u_index.size();
     int num_pass_pivots = 0;
@@ -289,8 +301,17 @@ int HgFactor::buildSimple() {
     }
     build_synthetic_tick += 20.0 * scanned + 80.0 * (num_pass_pivots + static_cast<double>(l_index.size() - l_count0) +
                                                      static_cast<double>(u_index.size() - u_count0));
+}
 
-    // Kernel rows: each row with open entries gets twice its count of space.
+// The kernel's active submatrix: rows with open entries get twice their
+// count of space, columns keep active entries first and inactive ones (rows
+// already pivoted) from the end of their space; both join their count lists.
+void HgFactor::buildKernelSetup() {
+    const int* work = iwork.data();
+    const int* row_count = kr_count_before.data();
+    const int* bstart = b_start.data();
+    const int* bindex = b_index.data();
+    const double* bvalue = b_value.data();
     std::fill(row_list_head.begin(), row_list_head.end(), -1);
     int* krcount = kr_count.data();
     std::fill(krcount, krcount + num_row, 0);
@@ -347,7 +368,6 @@ int HgFactor::buildSimple() {
     }
     build_synthetic_tick += 20.0 * h + 40.0 * (nwork + o + num_row);
     kernel_dim = nwork;
-    return 0;
 }
 
 void HgFactor::zeroCol(int iCol) {
@@ -370,7 +390,6 @@ int HgFactor::buildKernel() {
     int check_interval = 100;
     double average_time = 0;
     double previous_time = 0;
-    const double full_merit = static_cast<double>(num_row) * num_basic;
 
     for (;;) {
         if (nwork-- <= 0) {
@@ -394,71 +413,7 @@ int HgFactor::buildKernel() {
 
         int jColPivot = -1;
         int iRowPivot = -1;
-        const int* head_c = col_list_head.data();
-        const int* head_r = row_list_head.data();
-        if (num_row >= 1 && head_c[1] >= 0) {
-            jColPivot = head_c[1];
-            iRowPivot = kc_index.data()[kc_start.data()[jColPivot]];
-        } else if (num_basic >= 1 && head_r[1] >= 0) {
-            iRowPivot = head_r[1];
-            jColPivot = kr_index.data()[kr_start.data()[iRowPivot]];
-        } else {
-            const int max_count = std::max(num_row, num_basic);
-            double best = full_merit;
-            bool stop = false;
-            int examined = 0;
-            for (int m = 2; m <= max_count && !stop; m++) {
-                if (m <= num_row) {
-                    for (int j = head_c[m]; j >= 0; j = col_list_next.data()[j]) {
-                        const int start = kc_start.data()[j];
-                        const int end = start + kc_count_active.data()[j];
-                        const double min_pivot = kc_min_pivot.data()[j];
-                        for (int k = start; k < end; k++) {
-                            if (std::fabs(kc_value.data()[k]) < min_pivot) continue;
-                            const int r = kc_index.data()[k];
-                            const double merit = 1.0 * (kr_count.data()[r] - 1) * (m - 1);
-                            if (merit < best) {
-                                best = merit;
-                                jColPivot = j;
-                                iRowPivot = r;
-                                if (kr_count.data()[r] < m) stop = true;
-                            }
-                        }
-                        if (best < full_merit && examined >= search_limit) stop = true;
-                        examined++;
-                        if (stop) break;
-                        search_count += m;
-                    }
-                }
-                if (m <= num_basic) {
-                    for (int r = head_r[m]; r >= 0; r = row_list_next.data()[r]) {
-                        const int* list = kr_index.data() + kr_start.data()[r];
-                        const int count = kr_count.data()[r];
-                        for (int k = 0; k < count; k++) {
-                            const int j = list[k];
-                            const int active = kc_count_active.data()[j];
-                            const double merit = 1.0 * (active - 1) * (m - 1);
-                            if (merit >= best) continue;
-                            const int start = kc_start.data()[j];
-                            for (int e = start; e < start + active; e++) {
-                                if (kc_index.data()[e] != r) continue;
-                                if (std::fabs(kc_value.data()[e]) >= kc_min_pivot.data()[j]) {
-                                    best = merit;
-                                    jColPivot = j;
-                                    iRowPivot = r;
-                                    if (active <= m) stop = true;
-                                }
-                                break;
-                            }
-                        }
-                        if (best < full_merit && examined >= search_limit) stop = true;
-                        examined++;
-                        if (stop) break;
-                    }
-                    search_count += m;
-                }
-            }
-        }
+        kernelSearch(search_limit, jColPivot, iRowPivot, search_count);
         if (jColPivot < 0) {
             rank_deficiency = nwork + 1;
             hgLogDev(log_options, HgLogType::kWarning, "Factorization identifies rank deficiency of %d\n",
@@ -533,114 +488,7 @@ int HgFactor::buildKernel() {
         const int row_count = kr_count.data()[iRowPivot];
         for (int rk = 0; rk < row_count; rk++) {
             const int c = kr_index.data()[kr_start.data()[iRowPivot] + rk];
-            const int a_c = kc_count_active.data()[c];
-            double y = 0;
-            {
-                const int start = kc_start.data()[c];
-                const int last = start + --kc_count_active.data()[c];
-                for (int k = start; k <= last; k++) {
-                    if (kc_index.data()[k] == iRowPivot) {
-                        y = kc_value.data()[k];
-                        kc_index.data()[k] = kc_index.data()[last];
-                        kc_value.data()[k] = kc_value.data()[last];
-                        break;
-                    }
-                }
-                const int slot = start + kc_space.data()[c] - 1 - kc_count_inactive.data()[c]++;
-                kc_index.data()[slot] = iRowPivot;
-                kc_value.data()[slot] = y;
-            }
-            int fill = num_l;
-            if (kc_count_active.data()[c] > 0) {
-                const int start = kc_start.data()[c];
-                const int end = start + kc_count_active.data()[c];
-                int num_cancel = 0;
-                for (int k = start; k < end; k++) {
-                    const int i = kc_index.data()[k];
-                    if (!elim_mark.data()[i]) continue;
-                    elim_mark.data()[i] = 0;
-                    const double z = elim_array.data()[i] * (-y) + kc_value.data()[k];
-                    fill--;
-                    if (std::fabs(z) < kTiny) {
-                        kc_value.data()[k] = 0;
-                        num_cancel++;
-                    } else {
-                        kc_value.data()[k] = z;
-                    }
-                }
-                fill_count += num_l + 2 * fill;
-                if (num_cancel) {
-                    int kept = start;
-                    for (int k = start; k < end; k++) {
-                        if (kc_value.data()[k] == 0) {
-                            removeFromRowList(kc_index.data()[k], c);
-                            continue;
-                        }
-                        kc_index.data()[kept] = kc_index.data()[k];
-                        kc_value.data()[kept++] = kc_value.data()[k];
-                    }
-                    kc_count_active.data()[c] = kept - start;
-                }
-            } else {
-                fill_count += num_l + 2 * num_l;
-            }
-            if (fill > 0) {
-                const int active = kc_count_active.data()[c];
-                const int inactive = kc_count_inactive.data()[c];
-                if (kc_space.data()[c] < active + fill + inactive) {
-                    const int old_start = kc_start.data()[c];
-                    const int old_space = kc_space.data()[c];
-                    const int new_space = old_space + std::max(old_space, fill);
-                    const int new_start = static_cast<int>(kc_index.size());
-                    kc_index.resize(static_cast<size_t>(new_start + new_space));
-                    kc_value.resize(static_cast<size_t>(new_start + new_space));
-                    int* index = kc_index.data();
-                    double* value = kc_value.data();
-                    std::copy(index + old_start, index + old_start + active, index + new_start);
-                    std::copy(value + old_start, value + old_start + active, value + new_start);
-                    const int old_inactive = old_start + old_space - inactive;
-                    const int new_inactive = new_start + new_space - inactive;
-                    std::copy(index + old_inactive, index + old_inactive + inactive, index + new_inactive);
-                    std::copy(value + old_inactive, value + old_inactive + inactive, value + new_inactive);
-                    kc_start.data()[c] = new_start;
-                    kc_space.data()[c] = new_space;
-                }
-                int& count = kc_count_active.data()[c];
-                const int start = kc_start.data()[c];
-                for (int k = 0; k < num_l; k++) {
-                    const int i = elim_index.data()[k];
-                    if (!elim_mark.data()[i]) continue;
-                    kc_index.data()[start + count] = i;
-                    kc_value.data()[start + count++] = elim_array.data()[i] * (-y);
-                }
-                for (int k = 0; k < num_l; k++) {
-                    const int i = elim_index.data()[k];
-                    if (!elim_mark.data()[i]) continue;
-                    if (kr_count.data()[i] == kr_space.data()[i]) {
-                        const int old_start = kr_start.data()[i];
-                        const int new_space = std::max(2 * kr_space.data()[i], 1);
-                        const int new_start = static_cast<int>(kr_index.size());
-                        kr_index.resize(static_cast<size_t>(new_start + new_space));
-                        std::copy(kr_index.data() + old_start, kr_index.data() + old_start + kr_count.data()[i],
-                                  kr_index.data() + new_start);
-                        kr_start.data()[i] = new_start;
-                        kr_space.data()[i] = new_space;
-                    }
-                    kr_index.data()[kr_start.data()[i] + kr_count.data()[i]++] = c;
-                }
-            }
-            for (int k = 0; k < num_l; k++) elim_mark.data()[elim_index.data()[k]] = 1;
-            {
-                const int start = kc_start.data()[c];
-                const int end = start + kc_count_active.data()[c];
-                double max_active = 0;
-                for (int k = start; k < end; k++) max_active = std::max(max_active, std::fabs(kc_value.data()[k]));
-                kc_min_pivot.data()[c] = pivot_threshold * max_active;
-            }
-            if (kc_count_active.data()[c] != a_c) {
-                colUnlink(c);
-                colLink(c, kc_count_active.data()[c]);
-            }
+            kernelUpdateColumn(c, iRowPivot, num_l, fill_count);
         }
         for (int k = 0; k < num_l; k++) elim_mark.data()[elim_index.data()[k]] = 0;
         for (int k = 0; k < num_l; k++) {
@@ -651,6 +499,193 @@ int HgFactor::buildKernel() {
             }
         }
         pivot_count += 2 * num_l + num_u;
+    }
+}
+
+// Chooses the kernel pivot: a column singleton, else a row singleton, else
+// the best Markowitz merit among the entries above the threshold, searching
+// counts upward and stopping at a candidate that cannot be beaten or once
+// enough candidates were examined. No pivot leaves jColPivot at -1.
+void HgFactor::kernelSearch(int search_limit, int& jColPivot, int& iRowPivot, double& search_count) {
+    const double full_merit = static_cast<double>(num_row) * num_basic;
+    const int* head_c = col_list_head.data();
+    const int* head_r = row_list_head.data();
+    if (num_row >= 1 && head_c[1] >= 0) {
+        jColPivot = head_c[1];
+        iRowPivot = kc_index.data()[kc_start.data()[jColPivot]];
+    } else if (num_basic >= 1 && head_r[1] >= 0) {
+        iRowPivot = head_r[1];
+        jColPivot = kr_index.data()[kr_start.data()[iRowPivot]];
+    } else {
+        const int max_count = std::max(num_row, num_basic);
+        double best = full_merit;
+        bool stop = false;
+        int examined = 0;
+        for (int m = 2; m <= max_count && !stop; m++) {
+            if (m <= num_row) {
+                for (int j = head_c[m]; j >= 0; j = col_list_next.data()[j]) {
+                    const int start = kc_start.data()[j];
+                    const int end = start + kc_count_active.data()[j];
+                    const double min_pivot = kc_min_pivot.data()[j];
+                    for (int k = start; k < end; k++) {
+                        if (std::fabs(kc_value.data()[k]) < min_pivot) continue;
+                        const int r = kc_index.data()[k];
+                        const double merit = 1.0 * (kr_count.data()[r] - 1) * (m - 1);
+                        if (merit < best) {
+                            best = merit;
+                            jColPivot = j;
+                            iRowPivot = r;
+                            if (kr_count.data()[r] < m) stop = true;
+                        }
+                    }
+                    if (best < full_merit && examined >= search_limit) stop = true;
+                    examined++;
+                    if (stop) break;
+                    search_count += m;
+                }
+            }
+            if (m <= num_basic) {
+                for (int r = head_r[m]; r >= 0; r = row_list_next.data()[r]) {
+                    const int* list = kr_index.data() + kr_start.data()[r];
+                    const int count = kr_count.data()[r];
+                    for (int k = 0; k < count; k++) {
+                        const int j = list[k];
+                        const int active = kc_count_active.data()[j];
+                        const double merit = 1.0 * (active - 1) * (m - 1);
+                        if (merit >= best) continue;
+                        const int start = kc_start.data()[j];
+                        for (int e = start; e < start + active; e++) {
+                            if (kc_index.data()[e] != r) continue;
+                            if (std::fabs(kc_value.data()[e]) >= kc_min_pivot.data()[j]) {
+                                best = merit;
+                                jColPivot = j;
+                                iRowPivot = r;
+                                if (active <= m) stop = true;
+                            }
+                            break;
+                        }
+                    }
+                    if (best < full_merit && examined >= search_limit) stop = true;
+                    examined++;
+                    if (stop) break;
+                }
+                search_count += m;
+            }
+        }
+    }
+}
+
+// Eliminates the pivot row r from kernel column c: its entry in r becomes an
+// inactive (U) entry, the L multipliers update its other entries or add
+// fill, and the column moves to the list of its new count.
+void HgFactor::kernelUpdateColumn(int c, int iRowPivot, int num_l, double& fill_count) {
+    const int a_c = kc_count_active.data()[c];
+    double y = 0;
+    {
+        const int start = kc_start.data()[c];
+        const int last = start + --kc_count_active.data()[c];
+        for (int k = start; k <= last; k++) {
+            if (kc_index.data()[k] == iRowPivot) {
+                y = kc_value.data()[k];
+                kc_index.data()[k] = kc_index.data()[last];
+                kc_value.data()[k] = kc_value.data()[last];
+                break;
+            }
+        }
+        const int slot = start + kc_space.data()[c] - 1 - kc_count_inactive.data()[c]++;
+        kc_index.data()[slot] = iRowPivot;
+        kc_value.data()[slot] = y;
+    }
+    int fill = num_l;
+    if (kc_count_active.data()[c] > 0) {
+        const int start = kc_start.data()[c];
+        const int end = start + kc_count_active.data()[c];
+        int num_cancel = 0;
+        for (int k = start; k < end; k++) {
+            const int i = kc_index.data()[k];
+            if (!elim_mark.data()[i]) continue;
+            elim_mark.data()[i] = 0;
+            const double z = elim_array.data()[i] * (-y) + kc_value.data()[k];
+            fill--;
+            if (std::fabs(z) < kTiny) {
+                kc_value.data()[k] = 0;
+                num_cancel++;
+            } else {
+                kc_value.data()[k] = z;
+            }
+        }
+        fill_count += num_l + 2 * fill;
+        if (num_cancel) {
+            int kept = start;
+            for (int k = start; k < end; k++) {
+                if (kc_value.data()[k] == 0) {
+                    removeFromRowList(kc_index.data()[k], c);
+                    continue;
+                }
+                kc_index.data()[kept] = kc_index.data()[k];
+                kc_value.data()[kept++] = kc_value.data()[k];
+            }
+            kc_count_active.data()[c] = kept - start;
+        }
+    } else {
+        fill_count += num_l + 2 * num_l;
+    }
+    if (fill > 0) {
+        const int active = kc_count_active.data()[c];
+        const int inactive = kc_count_inactive.data()[c];
+        if (kc_space.data()[c] < active + fill + inactive) {
+            const int old_start = kc_start.data()[c];
+            const int old_space = kc_space.data()[c];
+            const int new_space = old_space + std::max(old_space, fill);
+            const int new_start = static_cast<int>(kc_index.size());
+            kc_index.resize(static_cast<size_t>(new_start + new_space));
+            kc_value.resize(static_cast<size_t>(new_start + new_space));
+            int* index = kc_index.data();
+            double* value = kc_value.data();
+            std::copy(index + old_start, index + old_start + active, index + new_start);
+            std::copy(value + old_start, value + old_start + active, value + new_start);
+            const int old_inactive = old_start + old_space - inactive;
+            const int new_inactive = new_start + new_space - inactive;
+            std::copy(index + old_inactive, index + old_inactive + inactive, index + new_inactive);
+            std::copy(value + old_inactive, value + old_inactive + inactive, value + new_inactive);
+            kc_start.data()[c] = new_start;
+            kc_space.data()[c] = new_space;
+        }
+        int& count = kc_count_active.data()[c];
+        const int start = kc_start.data()[c];
+        for (int k = 0; k < num_l; k++) {
+            const int i = elim_index.data()[k];
+            if (!elim_mark.data()[i]) continue;
+            kc_index.data()[start + count] = i;
+            kc_value.data()[start + count++] = elim_array.data()[i] * (-y);
+        }
+        for (int k = 0; k < num_l; k++) {
+            const int i = elim_index.data()[k];
+            if (!elim_mark.data()[i]) continue;
+            if (kr_count.data()[i] == kr_space.data()[i]) {
+                const int old_start = kr_start.data()[i];
+                const int new_space = std::max(2 * kr_space.data()[i], 1);
+                const int new_start = static_cast<int>(kr_index.size());
+                kr_index.resize(static_cast<size_t>(new_start + new_space));
+                std::copy(kr_index.data() + old_start, kr_index.data() + old_start + kr_count.data()[i],
+                          kr_index.data() + new_start);
+                kr_start.data()[i] = new_start;
+                kr_space.data()[i] = new_space;
+            }
+            kr_index.data()[kr_start.data()[i] + kr_count.data()[i]++] = c;
+        }
+    }
+    for (int k = 0; k < num_l; k++) elim_mark.data()[elim_index.data()[k]] = 1;
+    {
+        const int start = kc_start.data()[c];
+        const int end = start + kc_count_active.data()[c];
+        double max_active = 0;
+        for (int k = start; k < end; k++) max_active = std::max(max_active, std::fabs(kc_value.data()[k]));
+        kc_min_pivot.data()[c] = pivot_threshold * max_active;
+    }
+    if (kc_count_active.data()[c] != a_c) {
+        colUnlink(c);
+        colLink(c, kc_count_active.data()[c]);
     }
 }
 

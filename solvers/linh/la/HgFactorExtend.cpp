@@ -290,14 +290,15 @@ void HgFactor::addRows(int num_new_row, const int* ar_start, const int* ar_index
     resizeWorkArrays();
 }
 
-// Sizes every work array that depends on the row count, so that builds,
-// collective updates and the dense solves run at the extended dimension.
+// Sizes every work array that depends on the row or basis count (at setup,
+// and after new rows, so that builds, collective updates and the dense solves
+// run at the extended dimension); entries kept are not cleared.
 void HgFactor::resizeWorkArrays() {
     inv_num_row = 1.0 / num_row;
     const size_t row_size = static_cast<size_t>(num_row);
     const size_t basic_size = static_cast<size_t>(num_basic);
     const size_t max_size = std::max(row_size, basic_size);
-    iwork.resize(std::max(iwork.size(), row_size + 1), 0);
+    iwork.resize(row_size + 1, 0);
     dwork.assign(row_size, 0);
     b_var.resize(max_size, 0);
     permute.resize(max_size, 0);

@@ -186,12 +186,17 @@ void HgFactor::updatePF(HgVectorBase<double>* column, int row_out, int* hint) {
     if (u_total > u_total_limit && hint) *hint = 1;
 }
 
+// Appends a vector's packed entries to the update records.
+void HgFactor::appendPacked(const HgVectorBase<double>& vector) {
+    const int* index = vector.packIndex.data();
+    const double* value = vector.packValue.data();
+    pf_index.insert(pf_index.end(), index, index + vector.packCount);
+    pf_value.insert(pf_value.end(), value, value + vector.packCount);
+}
+
 void HgFactor::updateMPF(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int row_out, int* hint) {
     const int p = u_pivot_lookup.data()[row_out];
-    for (int k = 0; k < column->packCount; k++) {
-        pf_index.push_back(column->packIndex.data()[k]);
-        pf_value.push_back(column->packValue.data()[k]);
-    }
+    appendPacked(*column);
     for (int e = u_start.data()[p]; e < u_last_p.data()[p]; e++) {
         pf_index.push_back(u_index.data()[e]);
         pf_value.push_back(-u_value.data()[e]);
@@ -199,10 +204,7 @@ void HgFactor::updateMPF(HgVectorBase<double>* column, HgVectorBase<double>* row
     pf_index.push_back(row_out);
     pf_value.push_back(-u_pivot_value.data()[p]);
     pf_start.push_back(static_cast<int>(pf_index.size()));
-    for (int k = 0; k < row_ep->packCount; k++) {
-        pf_index.push_back(row_ep->packIndex.data()[k]);
-        pf_value.push_back(row_ep->packValue.data()[k]);
-    }
+    appendPacked(*row_ep);
     pf_start.push_back(static_cast<int>(pf_index.size()));
     pf_pivot_value.push_back(column->array.data()[row_out]);
     u_total += column->packCount + row_ep->packCount;
@@ -210,10 +212,7 @@ void HgFactor::updateMPF(HgVectorBase<double>* column, HgVectorBase<double>* row
 }
 
 void HgFactor::updateAPF(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int row_out) {
-    for (int k = 0; k < column->packCount; k++) {
-        pf_index.push_back(column->packIndex.data()[k]);
-        pf_value.push_back(column->packValue.data()[k]);
-    }
+    appendPacked(*column);
     const int leaving = basic_index[row_out];
     if (leaving < num_col) {
         for (int k = a_start[leaving]; k < a_start[leaving + 1]; k++) {
@@ -225,10 +224,7 @@ void HgFactor::updateAPF(HgVectorBase<double>* column, HgVectorBase<double>* row
         pf_value.push_back(-1.0);
     }
     pf_start.push_back(static_cast<int>(pf_index.size()));
-    for (int k = 0; k < row_ep->packCount; k++) {
-        pf_index.push_back(row_ep->packIndex.data()[k]);
-        pf_value.push_back(row_ep->packValue.data()[k]);
-    }
+    appendPacked(*row_ep);
     pf_start.push_back(static_cast<int>(pf_index.size()));
     pf_pivot_value.push_back(column->array.data()[row_out]);
 }
