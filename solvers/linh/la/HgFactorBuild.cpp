@@ -11,49 +11,38 @@ namespace linh {
 
 namespace {
 constexpr double kTiny = kHgTiny;
+
+// Count lists, doubly linked: prev holds the previous element, or -count - 2
+// at the head of the list of that count; next is -1 at the end.
+void listUnlink(int* head, int* next, int* prev, int x) {
+    const int p = prev[x];
+    const int n = next[x];
+    if (p < 0)
+        head[-p - 2] = n;
+    else
+        next[p] = n;
+    if (n >= 0) prev[n] = p;
+}
+
+void listLink(int* head, int* next, int* prev, int x, int count) {
+    prev[x] = -count - 2;
+    next[x] = head[count];
+    const int h = head[count];
+    head[count] = x;
+    if (h >= 0) prev[h] = x;
+}
 }  // namespace
 
-// Count lists: prev holds the previous element, or -count - 2 at the head.
-void HgFactor::colUnlink(int x) {
-    int* next = col_list_next.data();
-    int* prev = col_list_prev.data();
-    const int p = prev[x];
-    const int n = next[x];
-    if (p < 0)
-        col_list_head.data()[-p - 2] = n;
-    else
-        next[p] = n;
-    if (n >= 0) prev[n] = p;
-}
+void HgFactor::colUnlink(int x) { listUnlink(col_list_head.data(), col_list_next.data(), col_list_prev.data(), x); }
 
 void HgFactor::colLink(int x, int count) {
-    int* head = col_list_head.data();
-    col_list_prev.data()[x] = -count - 2;
-    col_list_next.data()[x] = head[count];
-    const int h = head[count];
-    head[count] = x;
-    if (h >= 0) col_list_prev.data()[h] = x;
+    listLink(col_list_head.data(), col_list_next.data(), col_list_prev.data(), x, count);
 }
 
-void HgFactor::rowUnlink(int x) {
-    int* next = row_list_next.data();
-    int* prev = row_list_prev.data();
-    const int p = prev[x];
-    const int n = next[x];
-    if (p < 0)
-        row_list_head.data()[-p - 2] = n;
-    else
-        next[p] = n;
-    if (n >= 0) prev[n] = p;
-}
+void HgFactor::rowUnlink(int x) { listUnlink(row_list_head.data(), row_list_next.data(), row_list_prev.data(), x); }
 
 void HgFactor::rowLink(int x, int count) {
-    int* head = row_list_head.data();
-    row_list_prev.data()[x] = -count - 2;
-    row_list_next.data()[x] = head[count];
-    const int h = head[count];
-    head[count] = x;
-    if (h >= 0) row_list_prev.data()[h] = x;
+    listLink(row_list_head.data(), row_list_next.data(), row_list_prev.data(), x, count);
 }
 
 // Removes basis position `position` from the list of row `row` (the row's
