@@ -77,6 +77,9 @@ int HgFactor::build(HgTimerClock* clock) {
     timer.start(HgTimer::kRunClock);
     build_timer = &timer;
     if (refactor_info.use) {
+        // A replay that fails has rewritten part of basic_index; the full
+        // build that follows factorises the caller's basis as it was.
+        const std::vector<int> basic_before(basic_index, basic_index + num_basic);
         FactorTimer::start(FactorReinvert, clock);
         rank_deficiency = rebuild(clock);
         FactorTimer::stop(FactorReinvert, clock);
@@ -84,6 +87,7 @@ int HgFactor::build(HgTimerClock* clock) {
             build_timer = nullptr;
             return 0;
         }
+        std::copy(basic_before.begin(), basic_before.end(), basic_index);
     }
     refactor_info.clear();
     FactorTimer::start(FactorInvert, clock);

@@ -527,20 +527,28 @@ TEST(hg_factor, replay_with_a_missing_pivot_row_falls_back_to_a_full_build) {
     ASSERT_EQ(f.build(), 0);
     const std::vector<int> built_basic = b.basic;
     linh::RefactorInfo record = f.refactor_info;
-    // Point a singleton pivot at a row its column has no entry in: swap its
-    // row with that of another pivot, so the rows stay distinct.
+    // Point a singleton pivot at a row its one-entry column has no entry in,
+    // swapping rows with an earlier logical pivot so the rows stay distinct:
+    // the replay places that logical in the singleton's row, then fails.
     int victim = -1;
-    for (size_t k = 0; k < record.pivot_type.size() && victim < 0; k++)
-        if (record.pivot_type.data()[k] == static_cast<int8_t>(linh::FactorPivotType::kColumnSingleton) ||
-            record.pivot_type.data()[k] == static_cast<int8_t>(linh::FactorPivotType::kRowSingleton))
-            if (b.column(record.pivot_var.data()[k]).size() == 1) victim = static_cast<int>(k);
+    int other = -1;
+    for (size_t k = 0; k < record.pivot_type.size() && victim < 0; k++) {
+        const int8_t t = record.pivot_type.data()[k];
+        if (t == static_cast<int8_t>(linh::FactorPivotType::kLogical) && other < 0) other = static_cast<int>(k);
+        const bool singleton = t == static_cast<int8_t>(linh::FactorPivotType::kColumnSingleton) ||
+                               t == static_cast<int8_t>(linh::FactorPivotType::kRowSingleton);
+        if (other >= 0 && singleton && b.column(record.pivot_var.data()[k]).size() == 1) victim = static_cast<int>(k);
+    }
     ASSERT_GE(victim, 0);
-    const int other = (victim + 1) % 40;
     std::swap(record.pivot_row.data()[victim], record.pivot_row.data()[other]);
     f.refactor_info = record;
     f.refactor_info.use = true;
     EXPECT_EQ(f.build(), 0);
     EXPECT_FALSE(f.refactor_info.use);
+    std::vector<int> basic_sorted = b.basic, built_sorted = built_basic;
+    std::sort(basic_sorted.begin(), basic_sorted.end());
+    std::sort(built_sorted.begin(), built_sorted.end());
+    EXPECT_EQ(basic_sorted, built_sorted);
     expectSolvesMatch(f, b, 2);
 }
 
