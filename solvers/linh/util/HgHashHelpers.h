@@ -1,0 +1,71 @@
+#pragma once
+// Hashing arithmetic shared by LINH: a table of 64 constants, the hash of fixed-size keys for the hash tables, and
+// the order-independent hash of a set of indices modulo the Mersenne prime M = 2^61 - 1.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace linh {
+
+struct HgHashHelpers {
+    static constexpr uint64_t kM61 = (uint64_t{1} << 61) - 1;
+    static const uint64_t c[64];
+
+    // Product of two values below 2^61, reduced into 0 .. M-1.
+    static uint64_t multiply_modM61(uint64_t a, uint64_t b) {
+        const __uint128_t product = static_cast<__uint128_t>(a) * b;
+        uint64_t result = static_cast<uint64_t>(product & kM61) + static_cast<uint64_t>(product >> 61);
+        if (result >= kM61) result -= kM61;
+        return result;
+    }
+
+    // Sum of two values below 2^62 folded into 0 .. M-1.
+    static uint64_t fold_modM61(uint64_t sum) {
+        uint64_t result = (sum >> 61) + (sum & kM61);
+        if (result >= kM61) result -= kM61;
+        return result;
+    }
+
+    // The term an index adds to a set hash: the masked constant of i mod 64 raised by the square-and-multiply loop
+    // over floor(i / 64) + 1.
+    static uint64_t sparse_term(int index) {
+        const uint64_t base = c[static_cast<unsigned>(index) & 63u] & kM61;
+        uint64_t k = (static_cast<uint64_t>(index) >> 6) + 1;
+        uint64_t term = base;
+        while (k != 1) {
+            term = multiply_modM61(term, term);
+            if (k & 1) term = multiply_modM61(term, base);
+            k >>= 1;
+        }
+        return term;
+    }
+
+    static void sparse_combine(uint64_t& hash, int index) { hash = fold_modM61(hash + sparse_term(index)); }
+    static void sparse_inverse_combine(uint64_t& hash, int index) {
+        hash = fold_modM61(hash + (kM61 - sparse_term(index)));
+    }
+
+    // Hash of a fixed-size key, read as 32-bit words (zero padded). Keys of at most 8 bytes are mixed as one
+    // 64-bit word; longer keys word pair by word pair.
+    template <typename K>
+    static uint64_t hash(const K& key) {
+        static_assert(!std::is_pointer_v<K>, "hash the pointed-to data, not the address");
+        constexpr size_t kWords = (sizeof(K) + 3) / 4;
+        uint32_t words[kWords + 1] = {};
+        std::memcpy(words, &key, sizeof(K));
+        if constexpr (sizeof(K) <= 8) {
+            const uint64_t lo = words[0];
+            const uint64_t hi = words[1];
+            return (((lo + c[0]) * (hi + c[1])) >> 32) ^ ((lo + c[2]) * (hi + c[3]));
+        } else {
+            static_assert(kWords <= 64, "key too long for the constant table");
+            const uint64_t first = (words[0] + c[0]) * (words[1] + c[1]);
+            uint64_t sum = 0;
+            for (size_t k = 2; k < kWords; k += 2) sum += (words[k] + c[k]) * (words[k + 1] + c[k + 1]);
+            return (first ^ (sum >> 32)) * 0x9e3779b97f4a7c15ULL;
+        }
+    }
+};
+
+}  // namespace linh
