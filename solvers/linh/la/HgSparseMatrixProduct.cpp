@@ -25,6 +25,22 @@ size_t sz(int n) { return static_cast<size_t>(n); }
 
 double keepListed(double v) { return std::fabs(v) < kDropTolerance ? kCancelled : v; }
 
+// The final pass of a dense PRICE: values below the drop tolerance become zero (a NaN is kept), then every
+// column left nonzero is listed in increasing order. Two plain loops rather than one with a branch: kept and
+// dropped columns alternate unpredictably, the first loop vectorises and the second only counts.
+int listKept(int num_col, double* y, int* list) {
+    for (int j = 0; j < num_col; j++) {
+        const double v = y[j];
+        y[j] = std::fabs(v) < kDropTolerance ? 0.0 : v;
+    }
+    int count = 0;
+    for (int j = 0; j < num_col; j++) {
+        list[count] = j;
+        count += y[j] != 0.0;
+    }
+    return count;
+}
+
 // The heading of a debug report, as one line of the log.
 void reportHeading(const char* heading) { inner_log_i(heading); }
 
@@ -247,10 +263,13 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
                 for (int k = start[r]; k < end; k++) sum.add(index[k], value[k] * multiplier);
                 continue;
             }
+            // Branch-free listing: whether a column is new is unpredictable. The fill test above keeps count
+            // below num_col_ here, so the unconditional store stays inside the list.
             for (int k = start[r]; k < end; k++) {
                 const int j = index[k];
                 const double current = y[j];
-                if (current == 0) result_index[count++] = j;
+                result_index[count] = j;
+                count += current == 0;
                 y[j] = keepListed(value[k] * multiplier + current);
             }
         }
@@ -271,17 +290,8 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         dense.resize(sz(num_col_));
         priceByRowDenseResult(dense, row_vector, next_index);
         const HgCDouble* dense_value = dense.data();
-        int count = 0;
-        for (int j = 0; j < num_col_; j++) {
-            const double v = dense_value[j].value();
-            if (std::fabs(v) < kDropTolerance) {
-                y[j] = 0;
-            } else {
-                y[j] = v;
-                result_index[count++] = j;
-            }
-        }
-        result.count = count;
+        for (int j = 0; j < num_col_; j++) y[j] = dense_value[j].value();
+        result.count = listKept(num_col_, y, result_index);
         return;
     }
     if (all_rows_done) {
@@ -289,55 +299,54 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         return;
     }
     priceByRowDenseResult(result.array, row_vector, next_index);
-    int count = 0;
-    for (int j = 0; j < num_col_; j++) {
-        if (std::fabs(y[j]) < kDropTolerance) {
-            y[j] = 0;
-        } else {
-            result_index[count++] = j;
-        }
-    }
-    result.count = count;
+    result.count = listKept(num_col_, y, result_index);
 }
 
-void HgSparseMatrix::priceByRowDenseResult(std::vector<double>& result, const HgVectorBase<double>& row_vector,
-                                           int from_index, int debug_report) const {
+namespace {
+
+// Dense row-wise PRICE over the listed rows from `from_index` on (zero multipliers included): `add` takes the
+// result slot, the entry's value and the multiplier; `report` sees each row first.
+template <typename Value, typename Add, typename Report>
+void denseRowPrice(const HgSparseMatrix& m, std::vector<Value>& result, const HgVectorBase<double>& row_vector,
+                   int from_index, Add add, Report report) {
     const int* rows = row_vector.index.data();
     const double* x = row_vector.array.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    double* y = result.data();
+    const int* start = m.start_.data();
+    const int* p_end = m.p_end_.data();
+    const int* index = m.index_.data();
+    const double* value = m.value_.data();
+    const bool partitioned = m.format_ == MatrixFormat::kRowwisePartitioned;
+    Value* y = result.data();
     for (int ix = from_index; ix < row_vector.count; ix++) {
         const int r = rows[ix];
         const double multiplier = x[r];
-        const int end = priceEnd(r);
-        if (debug_report == -1 || debug_report == r) debugReportRowPrice(r, multiplier, end, result);
-        for (int k = start[r]; k < end; k++) {
-            const int j = index[k];
-            y[j] = keepListed(value[k] * multiplier + y[j]);
-        }
+        const int end = partitioned ? p_end[r] : start[r + 1];
+        report(r, multiplier, end);
+        for (int k = start[r]; k < end; k++) add(y[index[k]], value[k], multiplier);
     }
+}
+
+}  // namespace
+
+void HgSparseMatrix::priceByRowDenseResult(std::vector<double>& result, const HgVectorBase<double>& row_vector,
+                                           int from_index, int debug_report) const {
+    denseRowPrice(
+        *this, result, row_vector, from_index,
+        [](double& entry, double a, double multiplier) { entry = keepListed(a * multiplier + entry); },
+        [&](int r, double multiplier, int end) {
+            if (debug_report == -1 || debug_report == r) debugReportRowPrice(r, multiplier, end, result);
+        });
 }
 
 void HgSparseMatrix::priceByRowDenseResult(std::vector<HgCDouble>& result, const HgVectorBase<double>& row_vector,
                                            int from_index, int) const {
-    const int* rows = row_vector.index.data();
-    const double* x = row_vector.array.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    HgCDouble* y = result.data();
-    for (int ix = from_index; ix < row_vector.count; ix++) {
-        const int r = rows[ix];
-        const double multiplier = x[r];
-        const int end = priceEnd(r);
-        for (int k = start[r]; k < end; k++) {
-            HgCDouble& entry = y[index[k]];
-            entry += value[k] * multiplier;
+    denseRowPrice(
+        *this, result, row_vector, from_index,
+        [](HgCDouble& entry, double a, double multiplier) {
+            entry += a * multiplier;
             if (std::fabs(entry.value()) < kDropTolerance) entry = HgCDouble(kCancelled, 0);
-        }
-    }
+        },
+        [](int, double, int) {});
 }
 
 double HgSparseMatrix::computeDot(const std::vector<double>& x, int var) const {
