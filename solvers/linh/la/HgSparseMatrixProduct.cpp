@@ -2,6 +2,7 @@
 // pivotal row of the simplex from the BTRAN result.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -231,6 +232,32 @@ void HgSparseMatrix::priceByRow(bool quad_precision, HgVectorBase<double>& resul
                          std::numeric_limits<double>::infinity(), -2);
 }
 
+namespace {
+
+// Dense row-wise PRICE over the listed rows from `from_index` on (zero multipliers included): `add` takes the
+// result array, the column, the entry's value and the multiplier; `report` sees each row first.
+template <typename Value, typename Add, typename Report>
+void denseRowPrice(const HgSparseMatrix& m, std::vector<Value>& result, const HgVectorBase<double>& row_vector,
+                   int from_index, Add add, Report report) {
+    const int* rows = row_vector.index.data();
+    const double* x = row_vector.array.data();
+    const int* start = m.start_.data();
+    const int* p_end = m.p_end_.data();
+    const int* index = m.index_.data();
+    const double* value = m.value_.data();
+    const bool partitioned = m.format_ == MatrixFormat::kRowwisePartitioned;
+    Value* y = result.data();
+    for (int ix = from_index; ix < row_vector.count; ix++) {
+        const int r = rows[ix];
+        const double multiplier = x[r];
+        const int end = partitioned ? p_end[r] : start[r + 1];
+        report(r, multiplier, end);
+        for (int k = start[r]; k < end; k++) add(y, index[k], value[k], multiplier);
+    }
+}
+
+}  // namespace
+
 void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<double>& result,
                                           const HgVectorBase<double>& row_vector, double expected_density,
                                           int from_index, double switch_density, int debug_report) const {
@@ -298,41 +325,51 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         result.tight();
         return;
     }
-    priceByRowDenseResult(result.array, row_vector, next_index);
-    result.count = listKept(num_col_, y, result_index);
-}
-
-namespace {
-
-// Dense row-wise PRICE over the listed rows from `from_index` on (zero multipliers included): `add` takes the
-// result slot, the entry's value and the multiplier; `report` sees each row first.
-template <typename Value, typename Add, typename Report>
-void denseRowPrice(const HgSparseMatrix& m, std::vector<Value>& result, const HgVectorBase<double>& row_vector,
-                   int from_index, Add add, Report report) {
-    const int* rows = row_vector.index.data();
-    const double* x = row_vector.array.data();
-    const int* start = m.start_.data();
-    const int* p_end = m.p_end_.data();
-    const int* index = m.index_.data();
-    const double* value = m.value_.data();
-    const bool partitioned = m.format_ == MatrixFormat::kRowwisePartitioned;
-    Value* y = result.data();
-    for (int ix = from_index; ix < row_vector.count; ix++) {
-        const int r = rows[ix];
-        const double multiplier = x[r];
-        const int end = partitioned ? p_end[r] : start[r + 1];
-        report(r, multiplier, end);
-        for (int k = start[r]; k < end; k++) add(y[index[k]], value[k], multiplier);
+    // When the remaining rows can touch only a part of the columns, the dense phase marks the columns it touches
+    // in a bitmap, with those the sparse phase listed, so the final pass visits the touched columns in increasing
+    // order rather than all of them. Untouched columns of the cleared result stay zero, so the outcome is that of
+    // a pass over every column; a result that may fill takes that pass directly.
+    long reach = result.count;
+    for (int ix = next_index; ix < row_count; ix++) reach += priceEnd(rows[ix]) - start[rows[ix]];
+    if (2 * reach >= num_col_) {
+        priceByRowDenseResult(result.array, row_vector, next_index);
+        result.count = listKept(num_col_, y, result_index);
+        return;
     }
+    const size_t num_words = (sz(num_col_) + 63) / 64;
+    thread_local std::vector<uint64_t> touched_store;
+    if (touched_store.size() < num_words) touched_store.assign(num_words, 0);
+    uint64_t* touched = touched_store.data();
+    auto mark = [touched](int j) { touched[j >> 6] |= uint64_t{1} << (j & 63); };
+    for (int k = 0; k < result.count; k++) mark(result_index[k]);
+    denseRowPrice(
+        *this, result.array, row_vector, next_index,
+        [&mark](double* values, int j, double a, double multiplier) {
+            values[j] = keepListed(a * multiplier + values[j]);
+            mark(j);
+        },
+        [](int, double, int) {});
+    int count = 0;
+    for (size_t w = 0; w < num_words; w++) {
+        uint64_t bits = touched[w];
+        touched[w] = 0;
+        while (bits != 0) {
+            const int j = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            const bool keep = !(std::fabs(y[j]) < kDropTolerance);
+            y[j] = keep ? y[j] : 0.0;
+            result_index[count] = j;
+            count += keep;
+        }
+    }
+    result.count = count;
 }
-
-}  // namespace
 
 void HgSparseMatrix::priceByRowDenseResult(std::vector<double>& result, const HgVectorBase<double>& row_vector,
                                            int from_index, int debug_report) const {
     denseRowPrice(
         *this, result, row_vector, from_index,
-        [](double& entry, double a, double multiplier) { entry = keepListed(a * multiplier + entry); },
+        [](double* y, int j, double a, double multiplier) { y[j] = keepListed(a * multiplier + y[j]); },
         [&](int r, double multiplier, int end) {
             if (debug_report == -1 || debug_report == r) debugReportRowPrice(r, multiplier, end, result);
         });
@@ -342,7 +379,8 @@ void HgSparseMatrix::priceByRowDenseResult(std::vector<HgCDouble>& result, const
                                            int from_index, int) const {
     denseRowPrice(
         *this, result, row_vector, from_index,
-        [](HgCDouble& entry, double a, double multiplier) {
+        [](HgCDouble* y, int j, double a, double multiplier) {
+            HgCDouble& entry = y[j];
             entry += a * multiplier;
             if (std::fabs(entry.value()) < kDropTolerance) entry = HgCDouble(kCancelled, 0);
         },
