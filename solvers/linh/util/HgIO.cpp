@@ -28,8 +28,13 @@ int devLevel(const HgLogOptions& log_options) {
     return log_options.log_dev_level == nullptr ? 0 : *log_options.log_dev_level;
 }
 
-bool callbackOutput(const HgLogOptions& log_options) {
-    return log_options.user_callback && log_options.user_callback_active;
+// Some output is configured: a user log function, a log stream (for
+// developer lines one that is not standard output), the console, or an
+// active user callback.
+bool hasOutput(const HgLogOptions& log_options, bool developer) {
+    const bool stream = log_options.log_stream != nullptr && !(developer && log_options.log_stream == stdout);
+    return log_options.user_log_callback != nullptr || stream || flagOn(log_options.log_to_console) ||
+           (log_options.user_callback && log_options.user_callback_active);
 }
 
 void sendToLog(zb::logs::level_type level, const char* function, int line, const char* text) {
@@ -86,10 +91,7 @@ bool hgLogOutputSwitch() {
 }
 
 void hgLogUser(const HgLogOptions& log_options, HgLogType type, const char* format, ...) {
-    if (!flagOn(log_options.output_flag)) return;
-    const bool has_output = log_options.user_log_callback != nullptr || log_options.log_stream != nullptr ||
-                            flagOn(log_options.log_to_console) || callbackOutput(log_options);
-    if (!has_output) return;
+    if (!flagOn(log_options.output_flag) || !hasOutput(log_options, false)) return;
     va_list args;
     va_start(args, format);
     emit(type, format, args);
@@ -97,13 +99,7 @@ void hgLogUser(const HgLogOptions& log_options, HgLogType type, const char* form
 }
 
 void hgLogDev(const HgLogOptions& log_options, HgLogType type, const char* format, ...) {
-    if (!flagOn(log_options.output_flag)) return;
-    const int level = devLevel(log_options);
-    if (level == 0) return;
-    const bool has_output = log_options.user_log_callback != nullptr ||
-                            (log_options.log_stream != nullptr && log_options.log_stream != stdout) ||
-                            flagOn(log_options.log_to_console) || callbackOutput(log_options);
-    if (!has_output) return;
+    if (!flagOn(log_options.output_flag) || devLevel(log_options) == 0 || !hasOutput(log_options, true)) return;
     va_list args;
     va_start(args, format);
     emit(type, format, args);

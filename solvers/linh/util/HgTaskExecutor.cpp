@@ -1,10 +1,490 @@
 #include "solvers/linh/util/HgTaskExecutor.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "solvers/linh/util/HgIO.h"
+
 namespace linh {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kBlockAfter = std::chrono::milliseconds(5);
+constexpr auto kIdleStealFor = std::chrono::milliseconds(1);
+constexpr std::uint64_t kThiefStep = std::uint64_t{1} << 32;
+constexpr std::uint64_t kIdleIdBits = 20;
+constexpr std::uint64_t kIdleIdMask = (std::uint64_t{1} << kIdleIdBits) - 1;
+constexpr std::uint64_t kIdleTagStep = std::uint64_t{1} << kIdleIdBits;
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+inline std::uint32_t thiefIndex(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
+inline std::uint32_t splitPoint(std::uint64_t word) { return static_cast<std::uint32_t>(word); }
+
+inline std::uint64_t dequeBits(const HgSplitDeque* deque) { return reinterpret_cast<std::uintptr_t>(deque); }
+inline HgSplitDeque* dequeOf(std::uint64_t state) {
+    return reinterpret_cast<HgSplitDeque*>(static_cast<std::uintptr_t>(state & ~HgTask::kFlagBits));
+}
+
+// In a child made by fork only the forking thread exists: its executor's
+// workers are gone, so the executor is dropped (and deliberately leaked: its
+// thread objects cannot be ended there).
+void dropExecutorInForkChild() {
+    HgTaskExecutor::ExecutorHandle& handle = HgTaskExecutor::globalExecutorHandle();
+    handle.executor = nullptr;
+    handle.ownsThreads = false;
+    HgTaskExecutor::threadLocalWorkerDequePtr() = nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- semaphore
+
+void HgBinarySemaphore::acquire() {
+    Data& d = *m_data;
+    if (tryAcquire()) return;
+    const auto start = Clock::now();
+    for (int spins = 10;; spins *= 2) {
+        for (int i = 0; i < spins; ++i) {
+            if (d.count.load(std::memory_order_relaxed) == 1 && tryAcquire()) return;
+            spinPause();
+        }
+        if (Clock::now() - start >= kBlockAfter) break;
+    }
+    std::unique_lock<std::mutex> lock(d.mutex);
+    if (d.count.exchange(-1) == 1) {
+        d.count.store(0);
+        return;
+    }
+    d.condition.wait(lock, [&d] { return d.count.load() == 1; });
+    d.count.store(0);
+}
+
+void HgBinarySemaphore::release() {
+    Data& d = *m_data;
+    if (d.count.exchange(1) < 0) {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.condition.notify_one();
+    }
+}
+
+// --------------------------------------------------------------- idle stack
+
+void HgSplitDeque::WorkerBunk::pushIdle(HgSplitDeque* deque) {
+    std::uint64_t word = idleStack.load(std::memory_order_acquire);
+    for (;;) {
+        const std::uint64_t top_id = word & kIdleIdMask;
+        deque->nextIdle.store(top_id == 0 ? nullptr : allDeques[top_id - 1], std::memory_order_relaxed);
+        const std::uint64_t next =
+            ((word & ~kIdleIdMask) + kIdleTagStep) | (static_cast<std::uint64_t>(deque->idleWorkerId) + 1);
+        if (idleStack.compare_exchange_weak(word, next)) return;
+    }
+}
+
+HgSplitDeque* HgSplitDeque::WorkerBunk::popIdle() {
+    std::uint64_t word = idleStack.load(std::memory_order_acquire);
+    for (;;) {
+        const std::uint64_t top_id = word & kIdleIdMask;
+        if (top_id == 0) return nullptr;
+        HgSplitDeque* top = allDeques[top_id - 1];
+        const HgSplitDeque* below = top->nextIdle.load(std::memory_order_relaxed);
+        const std::uint64_t below_id = below == nullptr ? 0 : static_cast<std::uint64_t>(below->idleWorkerId) + 1;
+        const std::uint64_t next = ((word & ~kIdleIdMask) + kIdleTagStep) | below_id;
+        if (idleStack.compare_exchange_weak(word, next)) {
+            top->nextIdle.store(nullptr, std::memory_order_relaxed);
+            return top;
+        }
+    }
+}
+
+void HgSplitDeque::WorkerBunk::publishWork(HgSplitDeque* deque) {
+    HgSplitDeque* idle = popIdle();
+    while (idle != nullptr) {
+        const std::uint32_t k = thiefIndex(deque->thiefWord.fetch_add(kThiefStep));
+        if (k == deque->ownerSplit) {
+            // The shared part was empty already: undo the claim.
+            deque->thiefWord.store((std::uint64_t{k} << 32) | k, std::memory_order_release);
+            if (deque->top == k) deque->markAllTaken();
+            pushIdle(idle);
+            return;
+        }
+        idle->handedTask = &deque->slots[k];
+        idle->semaphore.release();
+        if (k == deque->ownerSplit - 1) {
+            if (deque->top == deque->ownerSplit) deque->markAllTaken();
+            return;
+        }
+        idle = popIdle();
+    }
+}
+
+// -------------------------------------------------------------------- deque
+
+HgSplitDeque::HgSplitDeque(std::shared_ptr<WorkerBunk> worker_bunk, HgSplitDeque** all_deques, int worker_id,
+                           int worker_count)
+    : bunk(std::move(worker_bunk)),
+      allDeques(all_deques),
+      randomGen(static_cast<std::uint64_t>(worker_id)),
+      workerCount(worker_count),
+      workerId(worker_id),
+      taskErrors(std::make_unique<std::exception_ptr[]>(kTaskArraySize)),
+      idleWorkerId(worker_id) {}
+
+void HgSplitDeque::markAllTaken() {
+    allTaken.store(true, std::memory_order_release);
+    ownerAllTaken = true;
+    bunk->busyWorkers.fetch_sub(1);
+}
+
+std::pair<HgSplitDeque::Status, HgTask*> HgSplitDeque::pop() {
+    if (top == 0) return {Status::kEmpty, nullptr};
+    if (top > kTaskArraySize) {
+        --top;
+        return {Status::kOverflow, nullptr};
+    }
+    if (ownerAllTaken) return {Status::kStolen, &slots[top - 1]};
+    if (ownerSplit == top) {
+        // No private task left: take back half of the shared part.
+        const std::uint32_t h = thiefIndex(thiefWord.load(std::memory_order_acquire));
+        bool all_taken = h == top;
+        if (!all_taken) {
+            std::uint32_t split = (top + h) / 2;
+            ownerSplit = split;
+            const std::uint32_t h_now = thiefIndex(thiefWord.fetch_sub(std::uint64_t{top - split}));
+            all_taken = h_now == top;
+            if (!all_taken && split < h_now) {
+                // Thieves got past the new split; none can succeed any more.
+                split = (top + h_now) / 2;
+                ownerSplit = split;
+                thiefWord.store((std::uint64_t{h_now} << 32) | split, std::memory_order_release);
+            }
+        }
+        if (all_taken) {
+            markAllTaken();
+            return {Status::kStolen, &slots[top - 1]};
+        }
+    }
+    const std::uint32_t t = --top;
+    if (t == 0) {
+        if (!ownerAllTaken) markAllTaken();
+        return {Status::kOwned, &slots[0]};
+    }
+    if (t != ownerSplit) shareOnDemand(t);
+    return {Status::kOwned, &slots[t]};
+}
+
+HgSplitDeque* HgSplitDeque::chooseVictim() {
+    const unsigned others = static_cast<unsigned>(workerCount - 1);
+    const unsigned r = workerCount < 3 ? 0u : randomGen.integer(others);
+    const int index = static_cast<int>(r) + (static_cast<int>(r) >= workerId ? 1 : 0);
+    return allDeques[index];
+}
+
+HgTask* HgSplitDeque::trySteal(HgSplitDeque* victim) {
+    if (victim->allTaken.load(std::memory_order_acquire)) return nullptr;
+    std::uint64_t word = victim->thiefWord.load(std::memory_order_acquire);
+    std::uint32_t h = thiefIndex(word);
+    if (h < splitPoint(word)) {
+        if (victim->thiefWord.compare_exchange_strong(word, word + kThiefStep)) return &victim->slots[h];
+        h = thiefIndex(word);
+        if (h < splitPoint(word)) return nullptr;
+    }
+    if (h < kTaskArraySize && !victim->splitWanted.load(std::memory_order_relaxed)) {
+        victim->splitWanted.store(true, std::memory_order_relaxed);
+    }
+    return nullptr;
+}
+
+void HgSplitDeque::cancelFrom(std::uint32_t from) {
+    const std::uint32_t end = std::min(top, kTaskArraySize);
+    for (std::uint32_t i = from; i < end; ++i) slots[i].cancel();
+}
+
+void HgSplitDeque::storeTaskError(HgTask* task, std::exception_ptr error) {
+    for (int i = 0; i < workerCount; ++i) {
+        HgSplitDeque* owner = allDeques[i];
+        if (task >= owner->slots && task < owner->slots + kTaskArraySize) {
+            owner->taskErrors[static_cast<std::size_t>(task - owner->slots)] = std::move(error);
+            return;
+        }
+    }
+}
+
+std::exception_ptr HgSplitDeque::takeTaskError(HgTask* task) {
+    std::exception_ptr& slot = taskErrors[static_cast<std::size_t>(task - slots)];
+    if (!slot) return nullptr;
+    return std::exchange(slot, nullptr);
+}
+
+void HgSplitDeque::runStolenTask(HgTask* task) {
+    HgTask* const saved = currentStolenTask;
+    currentStolenTask = task;
+    const std::uint32_t saved_top = top;
+    const std::uint64_t previous = task->taskState.fetch_or(dequeBits(this));
+    if (previous == 0) {
+        std::exception_ptr error;
+        try {
+            task->run();
+        } catch (const HgTask::Interrupt&) {
+            drainFrom(saved_top);
+        } catch (...) {
+            error = std::current_exception();
+            drainFrom(saved_top);
+        }
+        if (error) storeTaskError(task, std::move(error));
+    }
+    HgSplitDeque* const waiting = dequeOf(task->taskState.exchange(HgTask::kFinished));
+    if (waiting != nullptr && waiting != this) waiting->notify();
+    currentStolenTask = saved;
+    if (saved != nullptr && saved->isCancelled()) {
+        inner_log_d(hgFormatToString("Root task is cancelled: workers = %d", workerCount).c_str());
+        throw HgTask::Interrupt();
+    }
+}
+
+void HgSplitDeque::throwIfCancelled() const {
+    if (currentStolenTask != nullptr && currentStolenTask->isCancelled()) {
+        inner_log_d(hgFormatToString("Root task is cancelled: workers = %d", workerCount).c_str());
+        throw HgTask::Interrupt();
+    }
+}
+
+void HgSplitDeque::drainFrom(std::uint32_t saved_top) {
+    cancelFrom(saved_top);
+    while (top != saved_top) {
+        const auto [status, task] = pop();
+        if (status != Status::kStolen) continue;
+        waitStolenTask(task);
+        takeTaskError(task);
+        --top;
+        if (!ownerAllTaken) markAllTaken();
+    }
+}
+
+void HgSplitDeque::waitStolenTask(HgTask* task) {
+    std::uint64_t state = task->taskState.load(std::memory_order_acquire);
+    if ((state & HgTask::kFinished) != 0) return;
+    while (state == 0 || state == HgTask::kCancelled) {
+        spinPause();
+        state = task->taskState.load(std::memory_order_acquire);
+    }
+    if ((state & HgTask::kFinished) != 0) return;
+    HgSplitDeque* const runner = dequeOf(state);
+    const auto start = Clock::now();
+    for (int spins = 16;; spins *= 2) {
+        for (int i = 0; i < spins; ++i) {
+            if (task->isFinished()) return;
+            spinPause();
+        }
+        if (Clock::now() - start >= kBlockAfter) {
+            waitForTaskToFinish(task, runner);
+            return;
+        }
+    }
+}
+
+bool HgSplitDeque::leapfrogStolenTask(HgTask* task, HgSplitDeque*& runner) {
+    std::uint64_t state = task->taskState.load(std::memory_order_acquire);
+    while (state == 0 || state == HgTask::kCancelled) {
+        spinPause();
+        state = task->taskState.load(std::memory_order_acquire);
+    }
+    if ((state & HgTask::kFinished) != 0) {
+        runner = nullptr;
+        return true;
+    }
+    runner = dequeOf(state);
+    if ((state & HgTask::kCancelled) != 0) return task->isFinished();
+    while (!runner->allTaken.load(std::memory_order_acquire)) {
+        std::uint64_t word = runner->thiefWord.load(std::memory_order_acquire);
+        const std::uint32_t h = thiefIndex(word);
+        if (h >= splitPoint(word)) {
+            if (h < kTaskArraySize && !runner->splitWanted.load(std::memory_order_relaxed)) {
+                runner->splitWanted.store(true, std::memory_order_relaxed);
+            }
+            return task->isFinished();
+        }
+        if (runner->thiefWord.compare_exchange_weak(word, word + kThiefStep)) {
+            runStolenTask(&runner->slots[h]);
+            if (task->isFinished()) return true;
+        }
+    }
+    return task->isFinished();
+}
+
+void HgSplitDeque::waitForTaskToFinish(HgTask* task, HgSplitDeque* runner) {
+    HgBinarySemaphore::Data& d = semaphore.data();
+    std::unique_lock<std::mutex> lock(d.mutex);
+    // Put this deque in place of the runner, so that the runner's finish
+    // wakes this owner; the flag bits stay.
+    std::uint64_t state = task->taskState.load();
+    const std::uint64_t swap = dequeBits(runner) ^ dequeBits(this);
+    while ((state & HgTask::kFinished) == 0 && !task->taskState.compare_exchange_weak(state, state ^ swap)) {}
+    // A signal left from elsewhere (a stop, an earlier hand-over) may be
+    // pending: consume it and look at the task again.
+    while (!task->isFinished()) {
+        if (d.count.exchange(-1) == 1) {
+            d.count.store(0);
+            continue;
+        }
+        d.condition.wait(lock, [&d] { return d.count.load() == 1; });
+        d.count.store(0);
+    }
+}
+
+// ----------------------------------------------------------------- executor
 
 HgSplitDeque*& HgTaskExecutor::threadLocalWorkerDequePtr() {
     static thread_local HgSplitDeque* deque = nullptr;
     return deque;
+}
+
+HgTaskExecutor::ExecutorHandle& HgTaskExecutor::globalExecutorHandle() {
+    static thread_local ExecutorHandle handle;
+    return handle;
+}
+
+void HgTaskExecutor::ExecutorHandle::dispose() {
+    if (executor == nullptr) return;
+    if (ownsThreads) stopWorkerThreads(false);
+    threadLocalWorkerDequePtr() = nullptr;
+    HgTaskExecutor* const released = executor;
+    executor = nullptr;
+    if (released->refCount.fetch_sub(1) == 1) delete released;
+}
+
+HgTaskExecutor::HgTaskExecutor(int num_threads) {
+    const int n = std::clamp(num_threads, 1, kMaxWorkers);
+    const auto count = static_cast<std::size_t>(n);
+    bunk = std::make_shared<HgSplitDeque::WorkerBunk>();
+    dequePointers.resize(count, nullptr);
+    bunk->allDeques = dequePointers.data();
+    workerDeques.reserve(count);
+    for (int i = 0; i < n; ++i) {
+        workerDeques.push_back(std::make_unique<HgSplitDeque>(bunk, dequePointers.data(), i, n));
+        dequePointers[static_cast<std::size_t>(i)] = workerDeques.back().get();
+    }
+    threadLocalWorkerDequePtr() = workerDeques[0].get();
+    workerThreads.reserve(count - 1);
+    refCount.store(n);
+    try {
+        for (int i = 1; i < n; ++i) workerThreads.emplace_back(&HgTaskExecutor::run_worker, i, this);
+    } catch (...) {
+        // The platform refused a thread: end the workers started so far
+        // before the executor goes, then report the failure to the caller.
+        stopped.store(true);
+        for (const auto& deque : workerDeques) {
+            deque->handedTask = nullptr;
+            deque->semaphore.release();
+        }
+        for (std::thread& thread : workerThreads) thread.join();
+        threadLocalWorkerDequePtr() = nullptr;
+        throw;
+    }
+}
+
+HgTaskExecutor::~HgTaskExecutor() = default;
+
+void HgTaskExecutor::createGlobal(int num_threads) {
+    static std::once_flag fork_handler;
+    std::call_once(fork_handler, [] { pthread_atfork(nullptr, nullptr, &dropExecutorInForkChild); });
+    ExecutorHandle& handle = globalExecutorHandle();
+    if (handle.executor != nullptr) return;
+    handle.ownsThreads = true;
+    handle.executor = new HgTaskExecutor(num_threads);
+}
+
+void HgTaskExecutor::stopWorkerThreads(bool blocking) {
+    ExecutorHandle& handle = globalExecutorHandle();
+    HgTaskExecutor* const executor = handle.executor;
+    if (executor == nullptr || executor->stopped.exchange(true)) return;
+    for (const auto& deque : executor->workerDeques) {
+        deque->handedTask = nullptr;
+        deque->semaphore.release();
+    }
+    for (std::thread& thread : executor->workerThreads) {
+        if (!thread.joinable()) continue;
+        if (blocking && handle.ownsThreads) {
+            thread.join();
+        } else {
+            thread.detach();
+        }
+    }
+}
+
+void HgTaskExecutor::run_worker(int worker_id, HgTaskExecutor* executor) {
+    ExecutorHandle& handle = globalExecutorHandle();
+    handle.executor = executor;
+    if (executor->stopped.load()) {
+        handle.dispose();
+        return;
+    }
+    HgSplitDeque* const deque = executor->workerDeques[static_cast<std::size_t>(worker_id)].get();
+    threadLocalWorkerDequePtr() = deque;
+    deque->bunk->pushIdle(deque);
+    for (;;) {
+        deque->semaphore.acquire();
+        HgTask* task = deque->handedTask;
+        if (task == nullptr) {
+            handle.dispose();
+            return;
+        }
+        do {
+            deque->runStolenTask(task);
+            task = random_steal_loop(deque);
+        } while (task != nullptr);
+        deque->bunk->pushIdle(deque);
+    }
+}
+
+HgTask* HgTaskExecutor::random_steal_loop(HgSplitDeque* deque) {
+    if (deque->workerCount < 2) return nullptr;
+    int attempts = 16 * (deque->workerCount - 1);
+    const auto start = Clock::now();
+    for (;;) {
+        for (int i = 0; i < attempts; ++i) {
+            HgTask* task = deque->randomSteal();
+            if (task != nullptr) return task;
+        }
+        if (deque->bunk->busyWorkers.load(std::memory_order_acquire) == 0) return nullptr;
+        if (Clock::now() - start >= kIdleStealFor) return nullptr;
+        attempts *= 2;
+    }
+}
+
+void HgTaskExecutor::sync_stolen_task(HgSplitDeque* deque, HgTask* task) {
+    HgSplitDeque* runner = nullptr;
+    if (!deque->leapfrogStolenTask(task, runner)) {
+        int attempts = 16 * (deque->workerCount - 1);
+        const auto start = Clock::now();
+        bool finished = false;
+        while (!finished) {
+            for (int i = 0; i < attempts; ++i) {
+                if (task->isFinished()) {
+                    finished = true;
+                    break;
+                }
+                HgTask* stolen = deque->randomSteal();
+                if (stolen != nullptr) deque->runStolenTask(stolen);
+            }
+            if (finished || Clock::now() - start >= kBlockAfter) break;
+            attempts *= 2;
+        }
+        if (!task->isFinished()) deque->waitForTaskToFinish(task, runner);
+    }
+    --deque->top;
+    if (!deque->ownerAllTaken) deque->markAllTaken();
+    if (std::exception_ptr error = deque->takeTaskError(task)) std::rethrow_exception(error);
 }
 
 }  // namespace linh
