@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "core/base/ssb.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
@@ -69,49 +70,13 @@ bool aboveTolerance(const HgCDouble& sum) {
 
 }  // namespace
 
-void HgSparseMatrix::product(std::vector<double>& result, const std::vector<double>& x) const {
-    result.assign(sz(num_row_), 0);
-    double* y = result.data();
-    const double* xv = x.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    if (isColwise()) {
-        for (int j = 0; j < num_col_; j++)
-            for (int k = start[j]; k < start[j + 1]; k++) y[index[k]] += xv[j] * value[k];
-        return;
-    }
-    for (int i = 0; i < num_row_; i++) {
-        double sum = 0;
-        for (int k = start[i]; k < start[i + 1]; k++) sum += xv[index[k]] * value[k];
-        y[i] = sum;
-    }
-}
-
-void HgSparseMatrix::productTranspose(std::vector<double>& result, const std::vector<double>& x) const {
-    result.assign(sz(num_col_), 0);
-    double* y = result.data();
-    const double* xv = x.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    if (isColwise()) {
-        for (int j = 0; j < num_col_; j++) {
-            double sum = 0;
-            for (int k = start[j]; k < start[j + 1]; k++) sum += xv[index[k]] * value[k];
-            y[j] = sum;
-        }
-        return;
-    }
-    for (int i = 0; i < num_row_; i++)
-        for (int k = start[i]; k < start[i + 1]; k++) y[index[k]] += xv[i] * value[k];
-}
-
 namespace {
 
-// A x (transpose false) or A^T x in double-double: gathered per stored vector when the result runs along them,
-// else scattered into a double-double work vector.
-void quadProduct(const HgSparseMatrix& m, bool transpose, std::vector<double>& result, const std::vector<double>& x) {
+// A x (transpose false) or A^T x, each entry summed in Sum (double, or HgCDouble for double-double): gathered
+// per stored vector when the result runs along them, else scattered (through a double-double work vector when
+// Sum is HgCDouble).
+template <typename Sum>
+void denseProduct(const HgSparseMatrix& m, bool transpose, std::vector<double>& result, const std::vector<double>& x) {
     const int num_result = transpose ? m.num_col_ : m.num_row_;
     const int num_vec = m.isColwise() ? m.num_col_ : m.num_row_;
     result.assign(sz(num_result), 0);
@@ -120,30 +85,42 @@ void quadProduct(const HgSparseMatrix& m, bool transpose, std::vector<double>& r
     const int* start = m.start_.data();
     const int* index = m.index_.data();
     const double* value = m.value_.data();
-    const bool gather = m.isColwise() == transpose;
-    if (gather) {
+    if (m.isColwise() == transpose) {
         for (int v = 0; v < num_vec; v++) {
-            HgCDouble sum;
+            Sum sum{};
             for (int k = start[v]; k < start[v + 1]; k++) sum += xv[index[k]] * value[k];
-            y[v] = sum.value();
+            y[v] = toDouble(sum);
         }
         return;
     }
-    std::vector<HgCDouble> work_store(sz(num_result));
-    HgCDouble* work = work_store.data();
-    for (int v = 0; v < num_vec; v++)
-        for (int k = start[v]; k < start[v + 1]; k++) work[index[k]] += xv[v] * value[k];
-    for (int i = 0; i < num_result; i++) y[i] = work[i].value();
+    if constexpr (std::is_same_v<Sum, double>) {
+        for (int v = 0; v < num_vec; v++)
+            for (int k = start[v]; k < start[v + 1]; k++) y[index[k]] += xv[v] * value[k];
+    } else {
+        std::vector<Sum> work_store(sz(num_result));
+        Sum* work = work_store.data();
+        for (int v = 0; v < num_vec; v++)
+            for (int k = start[v]; k < start[v + 1]; k++) work[index[k]] += xv[v] * value[k];
+        for (int i = 0; i < num_result; i++) y[i] = toDouble(work[i]);
+    }
 }
 
 }  // namespace
 
+void HgSparseMatrix::product(std::vector<double>& result, const std::vector<double>& x) const {
+    denseProduct<double>(*this, false, result, x);
+}
+
+void HgSparseMatrix::productTranspose(std::vector<double>& result, const std::vector<double>& x) const {
+    denseProduct<double>(*this, true, result, x);
+}
+
 void HgSparseMatrix::productQuad(std::vector<double>& result, const std::vector<double>& x, int) const {
-    quadProduct(*this, false, result, x);
+    denseProduct<HgCDouble>(*this, false, result, x);
 }
 
 void HgSparseMatrix::productTransposeQuad(std::vector<double>& result, const std::vector<double>& x, int) const {
-    quadProduct(*this, true, result, x);
+    denseProduct<HgCDouble>(*this, true, result, x);
 }
 
 void HgSparseMatrix::productTransposeQuad(std::vector<double>& result_value, std::vector<int>& result_index,
