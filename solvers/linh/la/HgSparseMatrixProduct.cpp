@@ -1,5 +1,6 @@
 // Products with the matrix and its transpose, in double or double-double, and the PRICE operations that form the
 // pivotal row of the simplex from the BTRAN result.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -303,9 +304,10 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         return;
     }
     // When the remaining rows can touch only a part of the columns, the dense phase marks the columns it touches
-    // in a bitmap, with those the sparse phase listed, so the final pass visits the touched columns in increasing
-    // order rather than all of them. Untouched columns of the cleared result stay zero, so the outcome is that of
-    // a pass over every column; a result that may fill takes that pass directly.
+    // in a byte map, with those the sparse phase listed, so the final pass visits the touched columns in
+    // increasing order, eight marks at a time, rather than every column. Untouched columns of the cleared result
+    // stay zero, so the outcome is that of a pass over every column; a result that may fill takes that pass
+    // directly.
     long reach = result.count;
     for (int ix = next_index; ix < row_count; ix++) reach += priceEnd(rows[ix]) - start[rows[ix]];
     if (2 * reach >= num_col_) {
@@ -313,28 +315,29 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         result.count = listKept(num_col_, y, result_index);
         return;
     }
-    const size_t num_words = (sz(num_col_) + 63) / 64;
+    const size_t num_words = (sz(num_col_) + 7) / 8;
     thread_local std::vector<uint64_t> touched_store;
     if (touched_store.size() < num_words) touched_store.assign(num_words, 0);
-    uint64_t* touched = touched_store.data();
-    auto mark = [touched](int j) { touched[j >> 6] |= uint64_t{1} << (j & 63); };
-    for (int k = 0; k < result.count; k++) mark(result_index[k]);
+    uint8_t* touched = reinterpret_cast<uint8_t*>(touched_store.data());
+    for (int k = 0; k < result.count; k++) touched[result_index[k]] = 1;
     denseRowPrice(
         *this, result.array, row_vector, next_index,
-        [&mark](double* values, int j, double a, double multiplier) {
+        [touched](double* values, int j, double a, double multiplier) {
             values[j] = keepListed(a * multiplier + values[j]);
-            mark(j);
+            touched[j] = 1;
         },
         [](int, double, int) {});
     int count = 0;
+    uint64_t* words = touched_store.data();
     for (size_t w = 0; w < num_words; w++) {
-        uint64_t bits = touched[w];
-        touched[w] = 0;
-        while (bits != 0) {
-            const int j = static_cast<int>(w * 64) + __builtin_ctzll(bits);
-            bits &= bits - 1;
-            const bool keep = !(std::fabs(y[j]) < kDropTolerance);
-            y[j] = keep ? y[j] : 0.0;
+        if (words[w] == 0) continue;
+        words[w] = 0;
+        const int last = std::min(num_col_, static_cast<int>(8 * w + 8));
+        for (int j = static_cast<int>(8 * w); j < last; j++) {
+            const double v = y[j];
+            if (v == 0) continue;  // untouched, or touched and still exactly zero
+            const bool keep = !(std::fabs(v) < kDropTolerance);
+            y[j] = keep ? v : 0.0;
             result_index[count] = j;
             count += keep;
         }
