@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -27,6 +28,16 @@ constexpr double kHyperPriceDensity = 0.1;
 size_t sz(int n) { return static_cast<size_t>(n); }
 
 double keepListed(double v) { return std::fabs(v) < kDropTolerance ? kCancelled : v; }
+
+// v when kept, else +0, through a bit mask: compilers turn a plain choice into a branch, which mispredicts where
+// kept and dropped values alternate at random.
+inline double keptOrZero(double v, bool keep) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0 - static_cast<uint64_t>(keep);
+    std::memcpy(&v, &bits, sizeof bits);
+    return v;
+}
 
 // The final pass of a dense PRICE: values below the drop tolerance become zero (a NaN is kept), then every
 // column left nonzero is listed in increasing order. Two plain loops rather than one with a branch: kept and
@@ -333,11 +344,11 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         if (words[w] == 0) continue;
         words[w] = 0;
         const int last = std::min(num_col_, static_cast<int>(8 * w + 8));
+        // Branch-free over the word's columns (an untouched one is zero and not kept).
         for (int j = static_cast<int>(8 * w); j < last; j++) {
             const double v = y[j];
-            if (v == 0) continue;  // untouched, or touched and still exactly zero
             const bool keep = !(std::fabs(v) < kDropTolerance);
-            y[j] = keep ? v : 0.0;
+            y[j] = keptOrZero(v, keep);
             result_index[count] = j;
             count += keep;
         }
