@@ -344,7 +344,6 @@ void HgFactor::ftranCall(std::vector<double>& rhs, HgTimerClock* clock) const {
     rhs_work.count = -1;
     ftranCall(rhs_work, 1.0, clock);
     rhs = std::move(rhs_work.array);
-    rhs_work.array.assign(static_cast<size_t>(rhs_work.size), 0.0);
 }
 
 void HgFactor::btranCall(std::vector<double>& rhs, HgTimerClock* clock) const {
@@ -353,7 +352,6 @@ void HgFactor::btranCall(std::vector<double>& rhs, HgTimerClock* clock) const {
     rhs_work.count = -1;
     btranCall(rhs_work, 1.0, clock);
     rhs = std::move(rhs_work.array);
-    rhs_work.array.assign(static_cast<size_t>(rhs_work.size), 0.0);
 }
 
 void HgFactor::ftranL(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {

@@ -238,6 +238,54 @@ TEST(hg_factor, all_logical_basis_takes_direct_pivots) {
     for (int r = 0; r < 5; r++) EXPECT_EQ(b.basic.data()[r], 1 + r);
 }
 
+// How the build takes the pivots of small bases, as its recorded sequence
+// shows: unit columns directly, near-unit ones in the triangular passes.
+TEST(hg_factor, singleton_pivots_need_no_search) {
+    using T = linh::FactorPivotType;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::pair<int, double>>> columns;
+        std::vector<int> basic;  // column indices, or 10 + row for logicals
+        std::vector<T> types;    // in pivot order
+    };
+    const std::vector<Case> cases = {
+        {"unit column taken directly", {{{0, 1.0}}}, {0, 11}, {T::kColumnSingleton, T::kLogical}},
+        {"near-unit column as row singleton", {{{0, 1.0000001}}}, {0, 11}, {T::kLogical, T::kRowSingleton}},
+        {"near-unit column as column singleton",
+         {{{0, 1.0000001}}, {{0, 2.0}, {1, 3.0}}},
+         {0, 1},
+         {T::kColumnSingleton, T::kRowSingleton}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Basis b;
+        b.num_row = 2;
+        for (const auto& col : c.columns) b.addColumn(col);
+        for (int v : c.basic) b.basic.push_back(v >= 10 ? b.num_col + v - 10 : v);
+        HgFactor f;
+        b.setup(f);
+        ASSERT_EQ(f.build(), 0);
+        std::vector<T> types;
+        for (int8_t t : f.refactor_info.pivot_type) types.push_back(static_cast<T>(t));
+        EXPECT_EQ(types, c.types);
+        expectSolvesMatch(f, b, 1);
+    }
+}
+
+TEST(hg_factor, fewer_basic_variables_than_rows_report_the_missing_rank) {
+    Basis b;
+    b.num_row = 3;
+    b.addColumn({{0, 2.0}, {1, 1.0}});
+    b.addColumn({{1, 3.0}, {2, 1.0}});
+    b.basic = {0, 1};
+    HgFactor f;
+    f.setupGeneral(b.num_col, b.num_row, 2, b.start.data(), b.index.data(), b.value.data(), b.basic.data(), 0.1, 1e-10,
+                   0, nullptr, true, linh::kUpdateMethodFt);
+    EXPECT_EQ(f.build(), 0);
+    EXPECT_EQ(f.rank_deficiency, 1);
+    EXPECT_TRUE(f.refactor_info.pivot_row.empty());
+}
+
 TEST(hg_factor, pivot_threshold_and_tolerance_stay_in_range) {
     Basis b = nonsingularBasis(3, 1, 0.0, 2);
     HgFactor f;
