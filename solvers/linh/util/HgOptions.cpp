@@ -10,9 +10,8 @@ void HgOptions::add(Args&&... args) {
     records.push_back(new Record(std::forward<Args>(args)...));
 }
 
-// One record per option, in registration order; each writes its default.
-void HgOptions::initRecords() {
-    records.reserve(kHgNumOptions);
+// The solver choices, tolerances, objective limits, scaling and simplex strategies.
+void HgOptions::addSolverRecords() {
     add<OptionRecordString>("presolve", "Presolve option: <true>, <false>, <auto>", false, &presolve, "auto");
     add<OptionRecordString>(
         "solver",
@@ -94,6 +93,10 @@ void HgOptions::initRecords() {
                          &simplex_min_concurrency, 1, 1, 8);
     add<OptionRecordInt>("simplex_max_concurrency", "Maximum level of concurrency in the parallel simplex", false,
                          &simplex_max_concurrency, 1, 8, 8);
+}
+
+// Output, log and file options and the qCrash settings.
+void HgOptions::addOutputRecords() {
     add<OptionRecordBool>("output_flag", "Switches all solver output on or off", false, &output_flag, true);
     add<OptionRecordBool>("log_to_console", "Switches console logging on or off", false, &log_to_console, true);
     add<OptionRecordBool>("timeless_log", "Suppresses time-based data in log lines", true, &timeless_log, false);
@@ -133,6 +136,10 @@ void HgOptions::initRecords() {
                             false, &write_presolved_model_file, kHgFilenameDefault);
     add<OptionRecordString>("write_iis_model_file", "Name of the IIS model file to write; empty: none", false,
                             &write_iis_model_file, kHgFilenameDefault);
+}
+
+// The MIP search, its limits and heuristics.
+void HgOptions::addMipRecords() {
     add<OptionRecordBool>("mip_detect_symmetry", "Detect MIP symmetry", false, &mip_detect_symmetry, true);
     add<OptionRecordBool>("mip_allow_restart", "Permit MIP restarts", false, &mip_allow_restart, true);
     add<OptionRecordInt>("mip_max_nodes", "Node limit of the MIP solver", false, &mip_max_nodes, 0, 2147483647,
@@ -216,6 +223,10 @@ void HgOptions::initRecords() {
                             &mip_lp_solver, "auto");
     add<OptionRecordString>("mip_ipm_solver", "MIP IPM solver option: <auto>, <ipm> or <ipm2>", false, &mip_ipm_solver,
                             "auto");
+}
+
+// Interior point, first-order, QP and IIS settings and the developer switches.
+void HgOptions::addMethodRecords() {
     add<OptionRecordDouble>("ipm_optimality_tolerance", "IPM optimality tolerance", false, &ipm_optimality_tolerance,
                             1e-12, 1e-8, kHgInf);
     add<OptionRecordBool>("mip_search_simulate_concurrency", "Simulate MIP search concurrency on a single thread",
@@ -282,6 +293,10 @@ void HgOptions::initRecords() {
                           &write_matrix_image, false);
     add<OptionRecordBool>("write_hessian_image", "Write an image of the Hessian to a file", true, &write_hessian_image,
                           false);
+}
+
+// Advanced tuning of scaling, dualizing, simplex, presolve, factor and centring.
+void HgOptions::addTuningRecords() {
     add<OptionRecordInt>("keep_n_rows",
                          "For multiple N-rows in MPS files: delete rows / delete entries / keep rows (-1/0/1)", true,
                          &keep_n_rows, -1, -1, 1);
@@ -367,7 +382,16 @@ void HgOptions::initRecords() {
         "centring_ratio_tolerance",
         "Centring stops when the ratio max(x_j*s_j) / min(x_j*s_j) is below this tolerance (default = 100)", true,
         &centring_ratio_tolerance, 0.0, 100.0, kHgInf);
+}
 
+// One record per option, in registration order; each writes its default.
+void HgOptions::initRecords() {
+    records.reserve(kHgNumOptions);
+    addSolverRecords();
+    addOutputRecords();
+    addMipRecords();
+    addMethodRecords();
+    addTuningRecords();
     log_options.clear();
     // A log file named before the table was built is started afresh; one that
     // cannot be opened leaves no stream.

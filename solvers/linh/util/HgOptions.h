@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solvers/linh/util/HgIO.h"
@@ -365,6 +366,12 @@ public:
 
 private:
     void initRecords();
+    // The record groups, in registration order.
+    void addSolverRecords();
+    void addOutputRecords();
+    void addMipRecords();
+    void addMethodRecords();
+    void addTuningRecords();
     template <typename Record, typename... Args>
     void add(Args&&... args);
     void deleteRecords();
