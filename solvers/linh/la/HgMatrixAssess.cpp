@@ -227,8 +227,19 @@ HgStatus assessMatrix(const HgLogOptions& log_options, const std::string& matrix
 
 HgStatus HgSparseMatrix::assess(const HgLogOptions& log_options, const std::string& matrix_name,
                                 double small_matrix_value, double large_matrix_value) {
-    return assessMatrix(log_options, matrix_name, vecDim(), numVec(), format_ == MatrixFormat::kRowwisePartitioned,
-                        start_, p_end_, index_, value_, small_matrix_value, large_matrix_value, false);
+    // Dropped entries move the others: the partition's slot map no longer holds.
+    invalidateSlotMap();
+    const bool partitioned = format_ == MatrixFormat::kRowwisePartitioned;
+    // The packed form's partition ends have a slot per vector plus one, the matrix's one per row: the last row's
+    // entries end at the number of nonzeros.
+    std::vector<int> p_end;
+    if (partitioned) {
+        p_end = p_end_;
+        p_end.resize(static_cast<size_t>(num_row_));
+        p_end.push_back(numNz());
+    }
+    return assessMatrix(log_options, matrix_name, vecDim(), numVec(), partitioned, start_, p_end, index_, value_,
+                        small_matrix_value, large_matrix_value, false);
 }
 
 HgStatus HgSparseMatrix::assessStart(const HgLogOptions& log_options) const {

@@ -73,32 +73,26 @@ void HgSparseMatrix::transposeFrom(const HgSparseMatrix& source, MatrixFormat ta
     invalidateSlotMap();
 }
 
-void HgSparseMatrix::ensureColwise() {
-    if (isColwise()) return;
+// Converts a matrix of the other orientation in place; a matrix without nonzeros only gets zero starts.
+void HgSparseMatrix::convertTo(MatrixFormat target) {
     if (numNz() == 0) {
-        start_.assign(sz(num_col_) + 1, 0);
+        start_.assign(sz(target == MatrixFormat::kColwise ? num_col_ : num_row_) + 1, 0);
         index_.clear();
         value_.clear();
-        format_ = MatrixFormat::kColwise;
+        format_ = target;
         invalidateSlotMap();
         return;
     }
     const HgSparseMatrix source = *this;
-    transposeFrom(source, MatrixFormat::kColwise);
+    transposeFrom(source, target);
+}
+
+void HgSparseMatrix::ensureColwise() {
+    if (!isColwise()) convertTo(MatrixFormat::kColwise);
 }
 
 void HgSparseMatrix::ensureRowwise() {
-    if (isRowwise()) return;
-    if (numNz() == 0) {
-        start_.assign(sz(num_row_) + 1, 0);
-        index_.clear();
-        value_.clear();
-        format_ = MatrixFormat::kRowwise;
-        invalidateSlotMap();
-        return;
-    }
-    const HgSparseMatrix source = *this;
-    transposeFrom(source, MatrixFormat::kRowwise);
+    if (!isRowwise()) convertTo(MatrixFormat::kRowwise);
 }
 
 void HgSparseMatrix::setFormat(MatrixFormat format) {
@@ -569,7 +563,8 @@ void HgSparseMatrix::update(int var_in, int var_out, const HgSparseMatrix& matri
     int* index = index_.data();
     double* value = value_.data();
     // The slot map holds when this copy was made from the matrix; update() keeps it current.
-    const bool use_map = !slot_of_entry_.empty() && static_cast<int>(slot_of_entry_.size()) == matrix.numNz();
+    const bool use_map = !slot_of_entry_.empty() && static_cast<int>(slot_of_entry_.size()) == matrix.numNz() &&
+                         static_cast<int>(entry_of_slot_.size()) == numNz();
     int* slot_of_entry = slot_of_entry_.data();
     int* entry_of_slot = entry_of_slot_.data();
     auto swap_slots = [&](int a, int b) {

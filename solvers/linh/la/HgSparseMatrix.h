@@ -118,6 +118,7 @@ private:
         return format_ == MatrixFormat::kRowwisePartitioned ? p_end_.data()[row] : start_.data()[row + 1];
     }
     void transposeFrom(const HgSparseMatrix& source, MatrixFormat target);
+    void convertTo(MatrixFormat target);
     void considerScaling(int max_scale_factor_exponent, double* scale);
     template <typename Op>
     void forEachEntry(Op op);

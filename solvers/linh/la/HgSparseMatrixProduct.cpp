@@ -1,10 +1,14 @@
 // Products with the matrix and its transpose, in double or double-double, and the PRICE operations that form the
 // pivotal row of the simplex from the BTRAN result.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "core/base/ssb.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
@@ -24,6 +28,32 @@ constexpr double kHyperPriceDensity = 0.1;
 size_t sz(int n) { return static_cast<size_t>(n); }
 
 double keepListed(double v) { return std::fabs(v) < kDropTolerance ? kCancelled : v; }
+
+// v when kept, else +0, through a bit mask: compilers turn a plain choice into a branch, which mispredicts where
+// kept and dropped values alternate at random.
+inline double keptOrZero(double v, bool keep) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0 - static_cast<uint64_t>(keep);
+    std::memcpy(&v, &bits, sizeof bits);
+    return v;
+}
+
+// The final pass of a dense PRICE: values below the drop tolerance become zero (a NaN is kept), then every
+// column left nonzero is listed in increasing order. Two plain loops rather than one with a branch: kept and
+// dropped columns alternate unpredictably, the first loop vectorises and the second only counts.
+int listKept(int num_col, double* y, int* list) {
+    for (int j = 0; j < num_col; j++) {
+        const double v = y[j];
+        y[j] = std::fabs(v) < kDropTolerance ? 0.0 : v;
+    }
+    int count = 0;
+    for (int j = 0; j < num_col; j++) {
+        list[count] = j;
+        count += y[j] != 0.0;
+    }
+    return count;
+}
 
 // The heading of a debug report, as one line of the log.
 void reportHeading(const char* heading) { inner_log_i(heading); }
@@ -52,49 +82,13 @@ bool aboveTolerance(const HgCDouble& sum) {
 
 }  // namespace
 
-void HgSparseMatrix::product(std::vector<double>& result, const std::vector<double>& x) const {
-    result.assign(sz(num_row_), 0);
-    double* y = result.data();
-    const double* xv = x.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    if (isColwise()) {
-        for (int j = 0; j < num_col_; j++)
-            for (int k = start[j]; k < start[j + 1]; k++) y[index[k]] += xv[j] * value[k];
-        return;
-    }
-    for (int i = 0; i < num_row_; i++) {
-        double sum = 0;
-        for (int k = start[i]; k < start[i + 1]; k++) sum += xv[index[k]] * value[k];
-        y[i] = sum;
-    }
-}
-
-void HgSparseMatrix::productTranspose(std::vector<double>& result, const std::vector<double>& x) const {
-    result.assign(sz(num_col_), 0);
-    double* y = result.data();
-    const double* xv = x.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    if (isColwise()) {
-        for (int j = 0; j < num_col_; j++) {
-            double sum = 0;
-            for (int k = start[j]; k < start[j + 1]; k++) sum += xv[index[k]] * value[k];
-            y[j] = sum;
-        }
-        return;
-    }
-    for (int i = 0; i < num_row_; i++)
-        for (int k = start[i]; k < start[i + 1]; k++) y[index[k]] += xv[i] * value[k];
-}
-
 namespace {
 
-// A x (transpose false) or A^T x in double-double: gathered per stored vector when the result runs along them,
-// else scattered into a double-double work vector.
-void quadProduct(const HgSparseMatrix& m, bool transpose, std::vector<double>& result, const std::vector<double>& x) {
+// A x (transpose false) or A^T x, each entry summed in Sum (double, or HgCDouble for double-double): gathered
+// per stored vector when the result runs along them, else scattered (through a double-double work vector when
+// Sum is HgCDouble).
+template <typename Sum>
+void denseProduct(const HgSparseMatrix& m, bool transpose, std::vector<double>& result, const std::vector<double>& x) {
     const int num_result = transpose ? m.num_col_ : m.num_row_;
     const int num_vec = m.isColwise() ? m.num_col_ : m.num_row_;
     result.assign(sz(num_result), 0);
@@ -103,30 +97,42 @@ void quadProduct(const HgSparseMatrix& m, bool transpose, std::vector<double>& r
     const int* start = m.start_.data();
     const int* index = m.index_.data();
     const double* value = m.value_.data();
-    const bool gather = m.isColwise() == transpose;
-    if (gather) {
+    if (m.isColwise() == transpose) {
         for (int v = 0; v < num_vec; v++) {
-            HgCDouble sum;
+            Sum sum{};
             for (int k = start[v]; k < start[v + 1]; k++) sum += xv[index[k]] * value[k];
-            y[v] = sum.value();
+            y[v] = toDouble(sum);
         }
         return;
     }
-    std::vector<HgCDouble> work_store(sz(num_result));
-    HgCDouble* work = work_store.data();
-    for (int v = 0; v < num_vec; v++)
-        for (int k = start[v]; k < start[v + 1]; k++) work[index[k]] += xv[v] * value[k];
-    for (int i = 0; i < num_result; i++) y[i] = work[i].value();
+    if constexpr (std::is_same_v<Sum, double>) {
+        for (int v = 0; v < num_vec; v++)
+            for (int k = start[v]; k < start[v + 1]; k++) y[index[k]] += xv[v] * value[k];
+    } else {
+        std::vector<Sum> work_store(sz(num_result));
+        Sum* work = work_store.data();
+        for (int v = 0; v < num_vec; v++)
+            for (int k = start[v]; k < start[v + 1]; k++) work[index[k]] += xv[v] * value[k];
+        for (int i = 0; i < num_result; i++) y[i] = toDouble(work[i]);
+    }
 }
 
 }  // namespace
 
+void HgSparseMatrix::product(std::vector<double>& result, const std::vector<double>& x) const {
+    denseProduct<double>(*this, false, result, x);
+}
+
+void HgSparseMatrix::productTranspose(std::vector<double>& result, const std::vector<double>& x) const {
+    denseProduct<double>(*this, true, result, x);
+}
+
 void HgSparseMatrix::productQuad(std::vector<double>& result, const std::vector<double>& x, int) const {
-    quadProduct(*this, false, result, x);
+    denseProduct<HgCDouble>(*this, false, result, x);
 }
 
 void HgSparseMatrix::productTransposeQuad(std::vector<double>& result, const std::vector<double>& x, int) const {
-    quadProduct(*this, true, result, x);
+    denseProduct<HgCDouble>(*this, true, result, x);
 }
 
 void HgSparseMatrix::productTransposeQuad(std::vector<double>& result_value, std::vector<int>& result_index,
@@ -215,6 +221,32 @@ void HgSparseMatrix::priceByRow(bool quad_precision, HgVectorBase<double>& resul
                          std::numeric_limits<double>::infinity(), -2);
 }
 
+namespace {
+
+// Dense row-wise PRICE over the listed rows from `from_index` on (zero multipliers included): `add` takes the
+// result array, the column, the entry's value and the multiplier; `report` sees each row first.
+template <typename Value, typename Add, typename Report>
+void denseRowPrice(const HgSparseMatrix& m, std::vector<Value>& result, const HgVectorBase<double>& row_vector,
+                   int from_index, Add add, Report report) {
+    const int* rows = row_vector.index.data();
+    const double* x = row_vector.array.data();
+    const int* start = m.start_.data();
+    const int* p_end = m.p_end_.data();
+    const int* index = m.index_.data();
+    const double* value = m.value_.data();
+    const bool partitioned = m.format_ == MatrixFormat::kRowwisePartitioned;
+    Value* y = result.data();
+    for (int ix = from_index; ix < row_vector.count; ix++) {
+        const int r = rows[ix];
+        const double multiplier = x[r];
+        const int end = partitioned ? p_end[r] : start[r + 1];
+        report(r, multiplier, end);
+        for (int k = start[r]; k < end; k++) add(y, index[k], value[k], multiplier);
+    }
+}
+
+}  // namespace
+
 void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<double>& result,
                                           const HgVectorBase<double>& row_vector, double expected_density,
                                           int from_index, double switch_density, int debug_report) const {
@@ -247,10 +279,13 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
                 for (int k = start[r]; k < end; k++) sum.add(index[k], value[k] * multiplier);
                 continue;
             }
+            // Branch-free listing: whether a column is new is unpredictable. The fill test above keeps count
+            // below num_col_ here, so the unconditional store stays inside the list.
             for (int k = start[r]; k < end; k++) {
                 const int j = index[k];
                 const double current = y[j];
-                if (current == 0) result_index[count++] = j;
+                result_index[count] = j;
+                count += current == 0;
                 y[j] = keepListed(value[k] * multiplier + current);
             }
         }
@@ -271,30 +306,51 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
         dense.resize(sz(num_col_));
         priceByRowDenseResult(dense, row_vector, next_index);
         const HgCDouble* dense_value = dense.data();
-        int count = 0;
-        for (int j = 0; j < num_col_; j++) {
-            const double v = dense_value[j].value();
-            if (std::fabs(v) < kDropTolerance) {
-                y[j] = 0;
-            } else {
-                y[j] = v;
-                result_index[count++] = j;
-            }
-        }
-        result.count = count;
+        for (int j = 0; j < num_col_; j++) y[j] = dense_value[j].value();
+        result.count = listKept(num_col_, y, result_index);
         return;
     }
     if (all_rows_done) {
         result.tight();
         return;
     }
-    priceByRowDenseResult(result.array, row_vector, next_index);
+    // When the remaining rows can touch only a part of the columns, the dense phase marks the columns it touches
+    // in a byte map, with those the sparse phase listed, so the final pass visits the touched columns in
+    // increasing order, eight marks at a time, rather than every column. Untouched columns of the cleared result
+    // stay zero, so the outcome is that of a pass over every column; a result that may fill takes that pass
+    // directly.
+    long reach = result.count;
+    for (int ix = next_index; ix < row_count; ix++) reach += priceEnd(rows[ix]) - start[rows[ix]];
+    if (2 * reach >= num_col_) {
+        priceByRowDenseResult(result.array, row_vector, next_index);
+        result.count = listKept(num_col_, y, result_index);
+        return;
+    }
+    const size_t num_words = (sz(num_col_) + 7) / 8;
+    thread_local std::vector<uint64_t> touched_store;
+    if (touched_store.size() < num_words) touched_store.assign(num_words, 0);
+    uint8_t* touched = reinterpret_cast<uint8_t*>(touched_store.data());
+    for (int k = 0; k < result.count; k++) touched[result_index[k]] = 1;
+    denseRowPrice(
+        *this, result.array, row_vector, next_index,
+        [touched](double* values, int j, double a, double multiplier) {
+            values[j] = keepListed(a * multiplier + values[j]);
+            touched[j] = 1;
+        },
+        [](int, double, int) {});
     int count = 0;
-    for (int j = 0; j < num_col_; j++) {
-        if (std::fabs(y[j]) < kDropTolerance) {
-            y[j] = 0;
-        } else {
-            result_index[count++] = j;
+    uint64_t* words = touched_store.data();
+    for (size_t w = 0; w < num_words; w++) {
+        if (words[w] == 0) continue;
+        words[w] = 0;
+        const int last = std::min(num_col_, static_cast<int>(8 * w + 8));
+        // Branch-free over the word's columns (an untouched one is zero and not kept).
+        for (int j = static_cast<int>(8 * w); j < last; j++) {
+            const double v = y[j];
+            const bool keep = !(std::fabs(v) < kDropTolerance);
+            y[j] = keptOrZero(v, keep);
+            result_index[count] = j;
+            count += keep;
         }
     }
     result.count = count;
@@ -302,42 +358,24 @@ void HgSparseMatrix::priceByRowWithSwitch(bool quad_precision, HgVectorBase<doub
 
 void HgSparseMatrix::priceByRowDenseResult(std::vector<double>& result, const HgVectorBase<double>& row_vector,
                                            int from_index, int debug_report) const {
-    const int* rows = row_vector.index.data();
-    const double* x = row_vector.array.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    double* y = result.data();
-    for (int ix = from_index; ix < row_vector.count; ix++) {
-        const int r = rows[ix];
-        const double multiplier = x[r];
-        const int end = priceEnd(r);
-        if (debug_report == -1 || debug_report == r) debugReportRowPrice(r, multiplier, end, result);
-        for (int k = start[r]; k < end; k++) {
-            const int j = index[k];
-            y[j] = keepListed(value[k] * multiplier + y[j]);
-        }
-    }
+    denseRowPrice(
+        *this, result, row_vector, from_index,
+        [](double* y, int j, double a, double multiplier) { y[j] = keepListed(a * multiplier + y[j]); },
+        [&](int r, double multiplier, int end) {
+            if (debug_report == -1 || debug_report == r) debugReportRowPrice(r, multiplier, end, result);
+        });
 }
 
 void HgSparseMatrix::priceByRowDenseResult(std::vector<HgCDouble>& result, const HgVectorBase<double>& row_vector,
                                            int from_index, int) const {
-    const int* rows = row_vector.index.data();
-    const double* x = row_vector.array.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
-    HgCDouble* y = result.data();
-    for (int ix = from_index; ix < row_vector.count; ix++) {
-        const int r = rows[ix];
-        const double multiplier = x[r];
-        const int end = priceEnd(r);
-        for (int k = start[r]; k < end; k++) {
-            HgCDouble& entry = y[index[k]];
-            entry += value[k] * multiplier;
+    denseRowPrice(
+        *this, result, row_vector, from_index,
+        [](HgCDouble* y, int j, double a, double multiplier) {
+            HgCDouble& entry = y[j];
+            entry += a * multiplier;
             if (std::fabs(entry.value()) < kDropTolerance) entry = HgCDouble(kCancelled, 0);
-        }
-    }
+        },
+        [](int, double, int) {});
 }
 
 double HgSparseMatrix::computeDot(const std::vector<double>& x, int var) const {

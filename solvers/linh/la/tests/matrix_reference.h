@@ -1,6 +1,7 @@
 #pragma once
 // Dense references for the sparse matrix tests: random sparse matrices from a fixed seed and their dense form.
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "solvers/linh/la/HgSparseMatrix.h"
@@ -63,6 +64,17 @@ inline HgSparseMatrix randomMatrix(std::mt19937& rng, int num_row, int num_col, 
         }
     }
     return fromDense(d, num_col);
+}
+
+// A work vector of dimension n listing the given (position, value) pairs in this order.
+inline HgVectorBase<double> listed(int n, const std::vector<std::pair<int, double>>& entries) {
+    HgVectorBase<double> v;
+    v.setup(n);
+    for (const auto& [position, value] : entries) {
+        v.array.data()[position] = value;
+        v.index.data()[v.count++] = position;
+    }
+    return v;
 }
 
 }  // namespace linh::testing

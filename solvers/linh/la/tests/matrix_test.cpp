@@ -12,6 +12,7 @@
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/la/tests/matrix_reference.h"
 #include "solvers/linh/util/HgIndexCollection.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh {
 namespace {
@@ -144,6 +145,36 @@ TEST(linh_matrix, update_moves_entering_and_leaving_columns_between_the_parts) {
     fresh.update(entering, leaving, m);
     fresh.update(leaving, entering, m);
     EXPECT_EQ(fresh.p_end_, before);
+}
+
+// The column-to-slot map that spares update() its row searches gives exactly the layout the searches give.
+TEST(linh_matrix, update_through_the_slot_map_equals_update_by_search) {
+    std::mt19937 rng(29);
+    const int num_row = 25;
+    const int num_col = 40;
+    const HgSparseMatrix m = randomMatrix(rng, num_row, num_col, 0.2);
+    std::vector<int8_t> nonbasic(static_cast<size_t>(num_col), 1);
+    for (size_t j = 0; j < nonbasic.size(); j += 2) nonbasic[j] = 0;
+    HgSparseMatrix mapped;
+    mapped.createRowwisePartitioned(m, nonbasic.data());
+    HgSparseMatrix searched = mapped;
+    testing::linh_log_root root;
+    ASSERT_EQ(searched.assess(root.options, "Copy", 0, 1e300), HgStatus::kOk);  // drops the map, keeps the entries
+    ASSERT_EQ(searched, mapped);
+    std::uniform_int_distribution<int> pick(0, num_col - 1);
+    for (int step = 0; step < 300; step++) {
+        int var_in = pick(rng);
+        int var_out = pick(rng);
+        while (!nonbasic[static_cast<size_t>(var_in)]) var_in = (var_in + 1) % num_col;
+        while (nonbasic[static_cast<size_t>(var_out)]) var_out = (var_out + 1) % num_col;
+        mapped.update(var_in, var_out, m);
+        searched.update(var_in, var_out, m);
+        nonbasic[static_cast<size_t>(var_in)] = 0;
+        nonbasic[static_cast<size_t>(var_out)] = 1;
+        ASSERT_EQ(mapped, searched) << "step " << step;
+        ASSERT_EQ(mapped.p_end_, searched.p_end_);
+    }
+    EXPECT_TRUE(mapped.debugPartitionOk(nonbasic.data()));
 }
 
 TEST(linh_matrix, an_empty_matrix_converts_to_zero_starts) {

@@ -17,6 +17,7 @@ namespace {
 using testing::at;
 using testing::Dense;
 using testing::fromDense;
+using testing::listed;
 using testing::randomMatrix;
 using testing::toDense;
 
@@ -106,12 +107,7 @@ TEST(linh_product, double_double_products_keep_what_double_loses) {
     wide.product(result, ones);
     EXPECT_EQ(result[0], 0.0);
 
-    HgVectorBase<double> x;
-    x.setup(3);
-    for (int i = 0; i < 3; i++) {
-        x.array[static_cast<size_t>(i)] = 1.0;
-        x.index[static_cast<size_t>(x.count++)] = i;
-    }
+    const HgVectorBase<double> x = listed(3, {{0, 1.0}, {1, 1.0}, {2, 1.0}});
     HgVectorBase<double> price;
     price.setup(1);
     column.priceByColumn(true, price, x);
@@ -220,12 +216,7 @@ TEST(linh_product, price_continues_densely_from_a_given_position) {
     const HgSparseMatrix colwise = randomMatrix(rng, 10, 12, 0.4);
     HgSparseMatrix rowwise = colwise;
     rowwise.ensureRowwise();
-    HgVectorBase<double> row_vector;
-    row_vector.setup(10);
-    for (int r : {1, 4, 6, 9}) {
-        row_vector.array[static_cast<size_t>(r)] = r - 3.5;
-        row_vector.index[static_cast<size_t>(row_vector.count++)] = r;
-    }
+    const HgVectorBase<double> row_vector = listed(10, {{1, -2.5}, {4, 0.5}, {6, 2.5}, {9, 5.5}});
     // From position 2 only rows 6 and 9 count.
     std::vector<double> y(10, 0.0);
     y[6] = 2.5;
@@ -246,12 +237,7 @@ TEST(linh_product, cancelled_entries_are_dropped_and_never_listed) {
     // Column 0 cancels exactly between the two rows; column 1 does not.
     HgSparseMatrix m = fromDense({{1, 2}, {-1, 0}}, 2);
     m.ensureRowwise();
-    HgVectorBase<double> row_vector;
-    row_vector.setup(2);
-    for (int r : {0, 1}) {
-        row_vector.array[static_cast<size_t>(r)] = 1.0;
-        row_vector.index[static_cast<size_t>(row_vector.count++)] = r;
-    }
+    const HgVectorBase<double> row_vector = listed(2, {{0, 1.0}, {1, 1.0}});
     for (const bool quad : {false, true}) {
         HgVectorBase<double> result;
         result.setup(2);
@@ -272,11 +258,7 @@ TEST(linh_product, cancelled_entries_are_dropped_and_never_listed) {
 
 TEST(linh_product, price_by_column_drops_magnitudes_up_to_the_tolerance) {
     const HgSparseMatrix m = fromDense({{1e-14, 1.0000001e-14, -1e-14}}, 3);
-    HgVectorBase<double> row_vector;
-    row_vector.setup(1);
-    row_vector.array[0] = 1.0;
-    row_vector.index[0] = 0;
-    row_vector.count = 1;
+    const HgVectorBase<double> row_vector = listed(1, {{0, 1.0}});
     HgVectorBase<double> result;
     result.setup(3);
     m.priceByColumn(false, result, row_vector);
