@@ -102,7 +102,8 @@ private:
     // Adjusts the activities of column col's rows after one bound change.
     void update_activities_after_boundchange(int col, BoundChange kind, double oldBound, double newBound,
                                              bool oldInfinite, bool watchAll);
-    void register_activity_change(int row, RowActivity& activity);
+    PresolveStatus change_bound(int col, double value, ArgumentType type, BoundChange kind);
+    void make_bound_huge(int col, BoundChange kind);
     void drop_side_as_redundant(int row, bool lhs);
     void remove_col_from_activities(int col);
     TsxResult apply_col_replace(int col, double factor, int replacement, double offset);
