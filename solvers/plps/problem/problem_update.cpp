@@ -356,21 +356,4 @@ std::pair<double, double> ProblemUpdate::merge_parallel_columns(int c, int k, do
     return {newLower, newUpper};
 }
 
-TsxResult ProblemUpdate::applyTransaction(const Reduction*, const Reduction*, ArgumentType) {
-    return TsxResult::kApplied;
-}
-bool ProblemUpdate::check_sparsification_condition_on_substitution(int, int) const { return false; }
-void ProblemUpdate::remove_col_from_activities(int) {}
-TsxResult ProblemUpdate::apply_col_replace(int, double, int, double) { return TsxResult::kApplied; }
-TsxResult ProblemUpdate::apply_aggregate_free(int, int, ArgumentType) { return TsxResult::kApplied; }
-TsxResult ProblemUpdate::apply_objective_substitution(const Reduction*, const Reduction*, ArgumentType) {
-    return TsxResult::kApplied;
-}
-TsxResult ProblemUpdate::apply_row_record(const Reduction*&, const Reduction*, ArgumentType) {
-    return TsxResult::kApplied;
-}
-TsxResult ProblemUpdate::apply_entry_record(const Reduction*, const Reduction*, ArgumentType) {
-    return TsxResult::kApplied;
-}
-
 }  // namespace plps
