@@ -101,14 +101,6 @@ int SparseStorage::changeRowInplace(int i, const int* indices, const double* val
     return range.size();
 }
 
-bool SparseStorage::shiftRows(const int* lines, int n, int maxShift, const std::vector<int>& extra) {
-    (void)lines;
-    (void)n;
-    (void)maxShift;
-    (void)extra;
-    return false;
-}
-
 std::vector<int> SparseStorage::compress(const std::vector<int>& lineLengths, const std::vector<int>& minorLengths,
                                          bool full) {
     if (full) {
