@@ -57,6 +57,8 @@ bool SparseStorage::shiftRows(const int* lines, int n, int maxShift, const std::
         int left = t;
         int right = t + 1;
         int budget = maxShift;
+        int leftTaken = 0;
+        int rightTaken = 0;
         while (need > 0) {
             const bool canLeft = left > lo;
             const bool canRight = right < hi;
@@ -85,28 +87,24 @@ bool SparseStorage::shiftRows(const int* lines, int n, int maxShift, const std::
             if (takeLeft) {
                 budget -= leftCost;
                 need -= leftGain;
+                leftTaken += leftGain;
                 --left;
             } else {
                 budget -= rightCost;
                 need -= rightGain;
+                rightTaken += rightGain;
                 ++right;
             }
         }
-        // Lines (left, t] pack down against line `left`; lines (t, right)
-        // pack up against line `right` (or the end of the store).
+        // Lines (left, t] slide down and lines (t, right) slide up, each by
+        // at most the gains taken on its side and never past a neighbour.
         if (left < t) {
-            int p = end(left);
-            for (int i = left + 1; i <= t; ++i) {
-                move_line(*this, i, p);
-                p = end(i);
-            }
+            const int shift = leftTaken;
+            for (int i = left + 1; i <= t; ++i) move_line(*this, i, std::max(end(i - 1), begin(i) - shift));
         }
         if (right > t + 1) {
-            int p = begin(right);
-            for (int i = right - 1; i > t; --i) {
-                move_line(*this, i, p - length(i));
-                p = begin(i);
-            }
+            const int shift = rightTaken;
+            for (int i = right - 1; i > t; --i) move_line(*this, i, std::min(begin(i + 1), end(i) + shift) - length(i));
         }
     }
     return true;

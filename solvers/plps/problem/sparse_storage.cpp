@@ -24,6 +24,8 @@ int SparseStorage::changeRow(int i, const int* newIndices, const double* newValu
     int* idx = entryIndices.data();
     double* val = entryValues.data();
     const int oldLength = range.size();
+    indexBuffer.clear();
+    valueBuffer.clear();
     indexBuffer.reserve(at(oldLength + n));
     valueBuffer.reserve(at(oldLength + n));
     int p = range.beginSlot;
