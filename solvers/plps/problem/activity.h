@@ -46,6 +46,13 @@ struct Locks {
 // The activity of one row from scratch (lastRound -1).
 RowActivity compute_row_activity(const double* values, const int* indices, int length, const VariableDomains& domains);
 
+// Lists `row` in `changedActivities` once per round.
+inline void register_activity_row(int row, RowActivity& activity, std::vector<int>& changedActivities, int round) {
+    if (activity.lastRound == round) return;
+    activity.lastRound = round;
+    changedActivities.push_back(row);
+}
+
 // Called for each side of an activity that may now propagate.
 using ActivityCallback = std::function<void(ActivityChange, RowActivity&)>;
 

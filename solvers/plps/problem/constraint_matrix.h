@@ -70,6 +70,18 @@ public:
     // Renumbers rows and columns densely; returns (row map, column map).
     std::pair<std::vector<int>, std::vector<int>> compress(bool full);
 
+    // Adds `shift` to each finite side of `row`; a row with two finite sides
+    // that now meet becomes an equation.
+    void shiftSides(int row, double shift) {
+        RowFlags& f = rowFlagList[at(row)];
+        const bool lhsInf = f.test(RowFlag::kLhsInfinite);
+        const bool rhsInf = f.test(RowFlag::kRhsInfinite);
+        if (!lhsInf) leftSides[at(row)] += shift;
+        if (!rhsInf) rightSides[at(row)] += shift;
+        if (!lhsInf && !rhsInf && !f.test(RowFlag::kEquality) && leftSides[at(row)] == rightSides[at(row)])
+            f.set(RowFlag::kEquality);
+    }
+
     SparseStorage rowStore;
     SparseStorage colStore;
     std::vector<double> leftSides;

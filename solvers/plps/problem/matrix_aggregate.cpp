@@ -12,12 +12,6 @@
 namespace plps {
 namespace {
 
-void register_row(int row, RowActivity& activity, std::vector<int>& changedActivities, int round) {
-    if (activity.lastRound == round) return;
-    activity.lastRound = round;
-    changedActivities.push_back(row);
-}
-
 // Moves line i so that it begins at `begin`, values and indices together.
 void move_line(SparseStorage& s, int i, int begin) {
     IndexRange& r = s.lineRanges[at(i)];
@@ -193,7 +187,7 @@ void ConstraintMatrix::aggregate(const Num& num, int col, const SparseVectorView
             columnChanges.emplace_back(index, r, newValue);
             update_activity_after_coeffchange(
                 domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-                [&](ActivityChange, RowActivity& act) { register_row(r, act, changedActivities, round); });
+                [&](ActivityChange, RowActivity& act) { register_activity_row(r, act, changedActivities, round); });
         };
         const auto merge = [&](double v, double x) {
             const double w = v + x;
@@ -206,15 +200,7 @@ void ConstraintMatrix::aggregate(const Num& num, int col, const SparseVectorView
             if (n == 0) activity.minActivity = activity.maxActivity = 0.0;
             rowLengths[at(r)] = n;
         }
-        if (rhs != 0.0) {
-            RowFlags& flags = rowFlagList[at(r)];
-            const bool lhsInf = flags.test(RowFlag::kLhsInfinite);
-            const bool rhsInf = flags.test(RowFlag::kRhsInfinite);
-            if (!lhsInf) leftSides[at(r)] += s * rhs;
-            if (!rhsInf) rightSides[at(r)] += s * rhs;
-            if (!lhsInf && !rhsInf && !flags.test(RowFlag::kEquality) && leftSides[at(r)] == rightSides[at(r)])
-                flags.set(RowFlag::kEquality);
-        }
+        if (rhs != 0.0) shiftSides(r, s * rhs);
     }
 
     std::sort(columnChanges.begin(), columnChanges.end());
@@ -295,16 +281,7 @@ int ConstraintMatrix::sparsify(const Num& num, int eqRow, double scale, int targ
     }
 
     const double eqRhs = rightSides[at(eqRow)];
-    if (eqRhs != 0.0) {
-        RowFlags& flags = rowFlagList[at(targetRow)];
-        const bool lhsInf = flags.test(RowFlag::kLhsInfinite);
-        const bool rhsInf = flags.test(RowFlag::kRhsInfinite);
-        if (!lhsInf) leftSides[at(targetRow)] += eqRhs * scale;
-        if (!rhsInf) rightSides[at(targetRow)] += scale * eqRhs;
-        if (!lhsInf && !rhsInf && !flags.test(RowFlag::kEquality) &&
-            leftSides[at(targetRow)] == rightSides[at(targetRow)])
-            flags.set(RowFlag::kEquality);
-    }
+    if (eqRhs != 0.0) shiftSides(targetRow, scale * eqRhs);
 
     std::vector<double> added(at(e.length));
     for (int p = 0; p < e.length; ++p) added[at(p)] = scale * e.values[p];
@@ -313,7 +290,7 @@ int ConstraintMatrix::sparsify(const Num& num, int eqRow, double scale, int targ
     const auto onChange = [&](int, int index, double oldValue, double newValue) {
         update_activity_after_coeffchange(
             domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-            [&](ActivityChange, RowActivity& act) { register_row(targetRow, act, changedActivities, round); });
+            [&](ActivityChange, RowActivity& act) { register_activity_row(targetRow, act, changedActivities, round); });
     };
     const auto merge = [&](double v, double x) {
         const double w = v + x;

@@ -15,12 +15,6 @@ namespace plps {
 namespace {
 
 // Lists a row whose activity changed once per round.
-void register_row(int row, RowActivity& activity, std::vector<int>& changedActivities, int round) {
-    if (activity.lastRound == round) return;
-    activity.lastRound = round;
-    changedActivities.push_back(row);
-}
-
 // Groups the buffer's entries by line in the walk's order, keeping the last
 // value of a position given twice, and hands each group to `apply`.
 template <bool RowMajor, typename Apply>
@@ -57,7 +51,7 @@ bool ConstraintMatrix::change_coefficient(const Num& num, int row, int col, doub
     const auto onChange = [&](int, int index, double oldValue, double newValue) {
         update_activity_after_coeffchange(
             domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-            [&](ActivityChange, RowActivity& act) { register_row(row, act, changedActivities, round); });
+            [&](ActivityChange, RowActivity& act) { register_activity_row(row, act, changedActivities, round); });
     };
     const auto replace = [](double, double x) { return x; };
     rowLengths[at(row)] = rowStore.changeRow(row, &col, &value, 1, replace, onChange, indexBuffer, valueBuffer);

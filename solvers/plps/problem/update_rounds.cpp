@@ -272,11 +272,7 @@ void ProblemUpdate::removeFixedCols() {
                 act.minActivity -= shift;
                 act.maxActivity -= shift;
             }
-            if (!rf.test(RowFlag::kLhsInfinite)) m.leftSides[at(row)] -= shift;
-            if (!rf.test(RowFlag::kRhsInfinite)) m.rightSides[at(row)] -= shift;
-            if (!rf.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite, RowFlag::kEquality) &&
-                m.leftSides[at(row)] == m.rightSides[at(row)])
-                rf.set(RowFlag::kEquality);
+            m.shiftSides(row, -shift);
         }
     }
 }
@@ -394,17 +390,9 @@ void ProblemUpdate::cleanupSmallCoefficients(int row) {
             if (w * n <= 1e-2 * m_num.feastol && acc + w <= 0.1 * m_num.feastol) {
                 m_coefficient_buffer.addEntry(row, j, 0.0);
                 if (lb != 0.0) {
-                    if (!rf.test(RowFlag::kLhsInfinite)) {
-                        m.leftSides[at(row)] -= lb * a;
-                        ++m_statistics.changed_sides;
-                    }
-                    if (!rf.test(RowFlag::kRhsInfinite)) {
-                        m.rightSides[at(row)] -= lb * a;
-                        ++m_statistics.changed_sides;
-                    }
-                    if (!rf.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite, RowFlag::kEquality) &&
-                        m.leftSides[at(row)] == m.rightSides[at(row)])
-                        rf.set(RowFlag::kEquality);
+                    m_statistics.changed_sides +=
+                        (rf.test(RowFlag::kLhsInfinite) ? 0 : 1) + (rf.test(RowFlag::kRhsInfinite) ? 0 : 1);
+                    m.shiftSides(row, -lb * a);
                 }
                 acc += w;
             }

@@ -88,6 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"looser_bound_is_no_change", false, -1.0, PresolveStatus::unchanged, 0.0, false, 0}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+TEST(plps_problem_update, a_bound_raised_to_the_huge_value_counts_as_infinite_in_the_activities) {
+    // x in [0, inf) in x + y >= 1: the lower bound 0 contributes to the
+    // minimum activity until it becomes huge.
+    const TinyModel m{{1.0, 1.0}, {0.0, 0.0}, {inf, 4.0}, {}, {{1.0, 1.0}}, {1.0}, {inf}};
+    PresolveRun run(m);
+    run.with_activities();
+    EXPECT_EQ(run.update.changeLB(0, 2e8, ArgumentType::kPrimal), PresolveStatus::reduced);
+    EXPECT_TRUE(run.problem.domains.flags[0].test(ColFlag::kLowerHuge));
+    EXPECT_FALSE(run.problem.domains.flags[0].test(ColFlag::kLowerInfinite));
+    EXPECT_EQ(run.problem.domains.lower_bounds[0], 2e8);
+    EXPECT_EQ(run.problem.activities[0].minInfCount, 1);
+    run.expect_activities_as_recomputed();
+}
+
 TEST(plps_problem_update, fixing_checks_bounds_and_integrality_and_counts_only_real_changes) {
     TinyModel m = one_bounded_column(true);
     m.lower[1] = m.upper[1] = 2.0;
