@@ -63,4 +63,10 @@ void update_activity_after_coeffchange(const VariableDomains& domains, int col, 
                                        RowActivity& activity, int rowLength, const int* rowIndices,
                                        const double* rowValues, const Num& num, const ActivityCallback& callback);
 
+// The same for the activity of row `row`, whose entries are `rowView`,
+// registering the row in `changedActivities` once per round.
+void update_row_activity(const VariableDomains& domains, int row, int col, double oldCoef, double newCoef,
+                         RowActivity& activity, const SparseVectorView& rowView, const Num& num,
+                         std::vector<int>& changedActivities, int round);
+
 }  // namespace plps

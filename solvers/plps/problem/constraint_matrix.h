@@ -5,6 +5,7 @@
 // the next compression). The matrix operations keep both stores in step and
 // the row activities current.
 
+#include <cmath>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -90,6 +91,13 @@ public:
     std::vector<int> rowLengths;
     std::vector<int> colLengths;
 };
+
+// The merge rule of additions to a line: a sum within epsilon of zero is
+// exactly zero (and drops the entry).
+inline double add_dropping_tiny(double v, double x, double epsilon) {
+    const double w = v + x;
+    return std::fabs(w) <= epsilon ? 0.0 : w;
+}
 
 // Compacts v in place by an index map (new index or -1).
 template <typename T>

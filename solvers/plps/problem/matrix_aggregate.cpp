@@ -185,14 +185,9 @@ void ConstraintMatrix::aggregate(const Num& num, int col, const SparseVectorView
         const auto onChange = [&](int, int index, double oldValue, double newValue) {
             if (oldValue == newValue) return;
             columnChanges.emplace_back(index, r, newValue);
-            update_activity_after_coeffchange(
-                domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-                [&](ActivityChange, RowActivity& act) { register_activity_row(r, act, changedActivities, round); });
+            update_row_activity(domains, r, index, oldValue, newValue, activity, before, num, changedActivities, round);
         };
-        const auto merge = [&](double v, double x) {
-            const double w = v + x;
-            return std::fabs(w) <= num.epsilon ? 0.0 : w;
-        };
+        const auto merge = [&](double v, double x) { return add_dropping_tiny(v, x, num.epsilon); };
         const int n = rowStore.changeRow(r, eqIndices.data(), added.data(), static_cast<int>(eqIndices.size()), merge,
                                          onChange, indexBuffer, valueBuffer);
         if (n != rowLengths[at(r)]) {
@@ -288,14 +283,10 @@ int ConstraintMatrix::sparsify(const Num& num, int eqRow, double scale, int targ
     const SparseVectorView before = rowStore.line(targetRow);
     RowActivity& activity = activities[at(targetRow)];
     const auto onChange = [&](int, int index, double oldValue, double newValue) {
-        update_activity_after_coeffchange(
-            domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-            [&](ActivityChange, RowActivity& act) { register_activity_row(targetRow, act, changedActivities, round); });
+        update_row_activity(domains, targetRow, index, oldValue, newValue, activity, before, num, changedActivities,
+                            round);
     };
-    const auto merge = [&](double v, double x) {
-        const double w = v + x;
-        return std::fabs(w) <= num.epsilon ? 0.0 : w;
-    };
+    const auto merge = [&](double v, double x) { return add_dropping_tiny(v, x, num.epsilon); };
     const int n =
         rowStore.changeRow(targetRow, e.indices, added.data(), e.length, merge, onChange, indexBuffer, valueBuffer);
     rowLengths[at(targetRow)] = n;

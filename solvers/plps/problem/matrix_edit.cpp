@@ -49,9 +49,7 @@ bool ConstraintMatrix::change_coefficient(const Num& num, int row, int col, doub
     const SparseVectorView before = rowStore.line(row);
     RowActivity& activity = activities[at(row)];
     const auto onChange = [&](int, int index, double oldValue, double newValue) {
-        update_activity_after_coeffchange(
-            domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-            [&](ActivityChange, RowActivity& act) { register_activity_row(row, act, changedActivities, round); });
+        update_row_activity(domains, row, index, oldValue, newValue, activity, before, num, changedActivities, round);
     };
     const auto replace = [](double, double x) { return x; };
     rowLengths[at(row)] = rowStore.changeRow(row, &col, &value, 1, replace, onChange, indexBuffer, valueBuffer);

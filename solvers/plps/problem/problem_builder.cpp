@@ -37,38 +37,28 @@ void ProblemBuilder::setNumRows(int n) {
 }
 
 void ProblemBuilder::setColLbInf(int col, bool infinite) {
-    ColFlags& f = m_domains.flags[at(col)];
-    infinite ? f.set(ColFlag::kLowerInfinite) : f.unset(ColFlag::kLowerInfinite);
+    m_domains.flags[at(col)].set_to(infinite, ColFlag::kLowerInfinite);
 }
 
 void ProblemBuilder::setColUbInf(int col, bool infinite) {
-    ColFlags& f = m_domains.flags[at(col)];
-    infinite ? f.set(ColFlag::kUpperInfinite) : f.unset(ColFlag::kUpperInfinite);
+    m_domains.flags[at(col)].set_to(infinite, ColFlag::kUpperInfinite);
 }
 
 void ProblemBuilder::setColIntegral(int col, bool integral) {
-    ColFlags& f = m_domains.flags[at(col)];
-    integral ? f.set(ColFlag::kIntegerCol) : f.unset(ColFlag::kIntegerCol);
+    m_domains.flags[at(col)].set_to(integral, ColFlag::kIntegerCol);
 }
 
+// An infinite side is never part of an equation.
 void ProblemBuilder::setRowLhsInf(int row, bool infinite) {
     RowFlags& f = m_row_flags[at(row)];
-    if (infinite) {
-        f.set(RowFlag::kLhsInfinite);
-        f.unset(RowFlag::kEquality);
-    } else {
-        f.unset(RowFlag::kLhsInfinite);
-    }
+    f.set_to(infinite, RowFlag::kLhsInfinite);
+    if (infinite) f.unset(RowFlag::kEquality);
 }
 
 void ProblemBuilder::setRowRhsInf(int row, bool infinite) {
     RowFlags& f = m_row_flags[at(row)];
-    if (infinite) {
-        f.set(RowFlag::kRhsInfinite);
-        f.unset(RowFlag::kEquality);
-    } else {
-        f.unset(RowFlag::kRhsInfinite);
-    }
+    f.set_to(infinite, RowFlag::kRhsInfinite);
+    if (infinite) f.unset(RowFlag::kEquality);
 }
 
 void ProblemBuilder::setRowBounds(int row, double lhs, double rhs) {
