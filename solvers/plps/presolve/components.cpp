@@ -1,0 +1,103 @@
+#include <algorithm>
+#include <numeric>
+
+#include "solvers/plps/presolve/component_solver.h"
+#include "solvers/plps/presolve/index.h"
+
+namespace plps {
+
+namespace {
+
+int find_root(std::vector<int>& parent, int c) {
+    int root = c;
+    while (parent[ix(root)] != root) root = parent[ix(root)];
+    // Point every column on the path straight at the root.
+    while (parent[ix(c)] != root) {
+        const int next = parent[ix(c)];
+        parent[ix(c)] = root;
+        c = next;
+    }
+    return root;
+}
+
+// Sorts `items` stably by `number` (a counting sort: the order within one
+// component follows the index order), fills `start` (k + 1 entries) and
+// replaces each item's number by its position within its component.
+void group_by_component(int k, std::vector<int>& number, std::vector<int>& items, std::vector<int>& start) {
+    const int n = static_cast<int>(number.size());
+    start.assign(static_cast<std::size_t>(k) + 1, 0);
+    for (int i = 0; i < n; ++i) ++start[ix(number[ix(i)] + 1)];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    items.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) items[ix(fill[ix(number[ix(i)])]++)] = i;
+    for (int c = 0; c < k; ++c)
+        for (int p = start[ix(c)]; p < start[ix(c + 1)]; ++p) number[ix(items[ix(p)])] = p - start[ix(c)];
+}
+
+}  // namespace
+
+int Components::detectComponents(const Problem& problem) {
+    const int n = problem.getNCols();
+    const int m = problem.getNRows();
+    const ConstraintMatrix& matrix = problem.matrix;
+
+    std::vector<int> parent(static_cast<std::size_t>(n));
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<int> height(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < m; ++i) {
+        const SparseVectorView row = matrix.getRowCoefficients(i);
+        if (row.length < 2) continue;
+        int r = find_root(parent, row.indices[0]);
+        for (int k = 1; k < row.length; ++k) {
+            r = find_root(parent, r);
+            const int s = find_root(parent, row.indices[k]);
+            if (r == s) continue;
+            if (height[ix(s)] < height[ix(r)]) {
+                parent[ix(s)] = r;
+            } else {
+                parent[ix(r)] = s;
+                if (height[ix(s)] == height[ix(r)]) ++height[ix(s)];
+            }
+        }
+    }
+
+    // Components are numbered in the order of their lowest column.
+    std::vector<int> number_of_root(static_cast<std::size_t>(n), -1);
+    std::vector<int> col_number(static_cast<std::size_t>(n));
+    int k = 0;
+    for (int c = 0; c < n; ++c) {
+        const int root = find_root(parent, c);
+        if (number_of_root[ix(root)] < 0) number_of_root[ix(root)] = k++;
+        col_number[ix(c)] = number_of_root[ix(root)];
+    }
+    if (k < 2) return k;
+
+    std::vector<int> row_number(static_cast<std::size_t>(m), 0);
+    for (int i = 0; i < m; ++i) {
+        const SparseVectorView row = matrix.getRowCoefficients(i);
+        // A row without entries has no component of its own; trivial
+        // presolve removes such rows before components are looked for.
+        row_number[ix(i)] = row.length > 0 ? col_number[ix(row.indices[0])] : 0;
+    }
+
+    component_info.assign(static_cast<std::size_t>(k), ComponentInfo{});
+    for (int j = 0; j < k; ++j) component_info[ix(j)].component_id = j;
+    for (int c = 0; c < n; ++c) {
+        ComponentInfo& info = component_info[ix(col_number[ix(c)])];
+        if (problem.domains.flags[ix(c)].test(ColFlag::kIntegerCol))
+            ++info.integral_cols;
+        else
+            ++info.continuous_cols;
+        info.nonzeros += matrix.getColumnCoefficients(c).length;
+    }
+
+    col_position = std::move(col_number);
+    row_position = std::move(row_number);
+    group_by_component(k, col_position, component_cols, component_col_start);
+    group_by_component(k, row_position, component_rows, component_row_start);
+    std::sort(component_info.begin(), component_info.end());
+    return k;
+}
+
+}  // namespace plps
