@@ -55,7 +55,79 @@ RowActivityStatus RowActivity::checkStatus(const Num& num, RowFlags flags, doubl
     return num.scaled_difference(maxActivity, rhs) <= num.feastol ? ifRhsRedundant : otherwise;
 }
 
-void update_activity_after_coeffchange(const VariableDomains&, int, double, double, RowActivity&, int, const int*,
-                                       const double*, const Num&, const ActivityCallback&) {}
+namespace {
+
+bool lower_usable(ColFlags f) { return !f.test(ColFlag::kLowerInfinite, ColFlag::kLowerHuge); }
+bool upper_usable(ColFlags f) { return !f.test(ColFlag::kUpperInfinite, ColFlag::kUpperHuge); }
+
+// Adds (sign +1) or removes (sign -1) the contribution of one bound of a
+// column with coefficient a.
+void bound_part(RowActivity& act, bool lower, bool usable, double bound, double a, int sign) {
+    if (a == 0.0) return;
+    const bool toMin = lower == (a >= 0);
+    if (!usable)
+        (toMin ? act.minInfCount : act.maxInfCount) += sign;
+    else
+        (toMin ? act.minActivity : act.maxActivity) += sign * a * bound;
+}
+
+// The finite part of one side over the row, with column `col` at `coef`.
+double side_from_scratch(bool minSide, int col, double coef, int length, const int* indices, const double* values,
+                         const VariableDomains& d) {
+    double sum = 0.0;
+    const auto add = [&](int j, double a) {
+        const ColFlags f = d.flags[at(j)];
+        const bool useLower = minSide == (a >= 0);
+        if (useLower ? lower_usable(f) : upper_usable(f))
+            sum += a * (useLower ? d.lower_bounds[at(j)] : d.upper_bounds[at(j)]);
+    };
+    for (int k = 0; k < length; ++k)
+        if (indices[k] != col) add(indices[k], values[k]);
+    add(col, coef);
+    return sum;
+}
+
+}  // namespace
+
+void update_activity_after_coeffchange(const VariableDomains& d, int col, double a0, double a1, RowActivity& act,
+                                       int rowLength, const int* rowIndices, const double* rowValues, const Num& num,
+                                       const ActivityCallback& callback) {
+    const ColFlags f = d.flags[at(col)];
+    const double l = d.lower_bounds[at(col)];
+    const double u = d.upper_bounds[at(col)];
+    const bool lUsable = lower_usable(f);
+    const bool uUsable = upper_usable(f);
+    if (a0 * a1 <= 0.0) {
+        const RowActivity before = act;
+        bound_part(act, true, lUsable, l, a0, -1);
+        bound_part(act, false, uUsable, u, a0, -1);
+        bound_part(act, true, lUsable, l, a1, +1);
+        bound_part(act, false, uUsable, u, a1, +1);
+        const auto qualifies = [](int oldCount, int newCount, double oldSum, double newSum) {
+            if (newCount != 0) return false;
+            if (oldCount != 0) return true;
+            return oldSum != newSum || std::isnan(newSum);
+        };
+        if (qualifies(before.minInfCount, act.minInfCount, before.minActivity, act.minActivity))
+            callback(ActivityChange::kMinActivity, act);
+        if (qualifies(before.maxInfCount, act.maxInfCount, before.maxActivity, act.maxActivity))
+            callback(ActivityChange::kMaxActivity, act);
+        return;
+    }
+    const double delta = a1 - a0;
+    const auto same_sign_part = [&](bool lower, bool usable, double bound) {
+        if (!usable || bound == 0.0) return;
+        const bool toMin = lower == (a1 > 0);
+        double& side = toMin ? act.minActivity : act.maxActivity;
+        if (std::fabs(delta) < num.hugeval)
+            side += delta * bound;
+        else
+            side = side_from_scratch(toMin, col, a1, rowLength, rowIndices, rowValues, d);
+        if ((toMin ? act.minInfCount : act.maxInfCount) == 0)
+            callback(toMin ? ActivityChange::kMinActivity : ActivityChange::kMaxActivity, act);
+    };
+    same_sign_part(true, lUsable, l);
+    same_sign_part(false, uUsable, u);
+}
 
 }  // namespace plps

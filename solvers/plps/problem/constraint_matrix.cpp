@@ -39,21 +39,6 @@ std::pair<std::vector<int>, std::vector<int>> ConstraintMatrix::compress(bool fu
     return {std::move(rowMap), std::move(colMap)};
 }
 
-bool ConstraintMatrix::change_coefficient(const Num&, int, int, double, const VariableDomains&, std::vector<int>&,
-                                          std::vector<double>&, std::vector<int>&, std::vector<RowActivity>&, int) {
-    return false;
-}
-
-void ConstraintMatrix::changeCoefficients(const MatrixBuffer&, std::vector<int>&, std::vector<int>&, std::vector<int>&,
-                                          std::vector<RowActivity>&, const CoeffCallback&) {}
-
-void ConstraintMatrix::deleteRowsAndCols(std::vector<int>& deletedRows, std::vector<int>& deletedCols,
-                                         std::vector<RowActivity>&, std::vector<int>&, std::vector<int>&,
-                                         std::vector<int>&) {
-    deletedRows.clear();
-    deletedCols.clear();
-}
-
 bool ConstraintMatrix::checkAggregationSparsityCondition(int, const SparseVectorView&, int, int, std::vector<int>&) {
     return false;
 }

@@ -1,5 +1,7 @@
 #include "solvers/plps/problem/problem_builder.h"
 
+#include <cmath>
+
 namespace plps {
 
 void ProblemBuilder::reserve(int nnz, int rows, int cols) {
@@ -67,6 +69,24 @@ void ProblemBuilder::setRowRhsInf(int row, bool infinite) {
     } else {
         f.unset(RowFlag::kRhsInfinite);
     }
+}
+
+void ProblemBuilder::setRowBounds(int row, double lhs, double rhs) {
+    const bool lhsInf = std::isinf(lhs) && lhs < 0;
+    const bool rhsInf = std::isinf(rhs) && rhs > 0;
+    setRowLhsInf(row, lhsInf);
+    setRowRhsInf(row, rhsInf);
+    setRowLhs(row, lhsInf ? 0.0 : lhs);
+    setRowRhs(row, rhsInf ? 0.0 : rhs);
+}
+
+void ProblemBuilder::setColBounds(int col, double lower, double upper) {
+    const bool lbInf = std::isinf(lower) && lower < 0;
+    const bool ubInf = std::isinf(upper) && upper > 0;
+    setColLbInf(col, lbInf);
+    setColUbInf(col, ubInf);
+    setColLb(col, lbInf ? 0.0 : lower);
+    setColUb(col, ubInf ? 0.0 : upper);
 }
 
 Problem ProblemBuilder::build() {

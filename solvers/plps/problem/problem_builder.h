@@ -6,8 +6,8 @@
 //
 //   ProblemBuilder b;
 //   b.setNumCols(n); b.setNumRows(m);
-//   b.setColLb(j, 0.0); b.setColUbInf(j, true); b.setObj(j, 1.0);
-//   b.setRowLhs(i, 1.0); b.setRowRhsInf(i, true); b.addEntry(i, j, 2.0);
+//   b.setColBounds(j, 0.0, inf); b.setObj(j, 1.0);
+//   b.setRowBounds(i, 1.0, inf); b.addEntry(i, j, 2.0);
 //   Problem p = b.build();
 
 #include <string>
@@ -37,12 +37,18 @@ public:
     void setColLbInf(int col, bool infinite);
     void setColUbInf(int col, bool infinite);
     void setColIntegral(int col, bool integral);
+    // Both bounds at once, infinity flags taken from the borders.
+    void setColBounds(int col, double lower, double upper);
     void setColName(int col, std::string name) { m_col_names[at(col)] = std::move(name); }
 
     void setRowLhs(int row, double value) { m_lhs[at(row)] = value; }
     void setRowRhs(int row, double value) { m_rhs[at(row)] = value; }
     void setRowLhsInf(int row, bool infinite);
     void setRowRhsInf(int row, bool infinite);
+    // Both sides at once, infinity flags taken from the borders: -inf on the
+    // left or +inf on the right sets that side's flag; a ranged row keeps
+    // both sides, a free row gets both flags.
+    void setRowBounds(int row, double lhs, double rhs);
     void setRowName(int row, std::string name) { m_row_names[at(row)] = std::move(name); }
 
     void addEntry(int row, int col, double value) { m_buffer.addEntry(row, col, value); }

@@ -60,6 +60,10 @@ public:
     const Num& num() const { return m_num; }
     CertificateInterface& certificate() { return *m_certificate; }
     bool hold_substitutions() const { return m_hold_substitutions; }
+    // Rows and columns not yet deleted (deleted ones keep their index until
+    // the next compression).
+    int getNActiveCols() const { return m_problem.getNCols() + m_deleted_cols_at_compress - m_statistics.deleted_cols; }
+    int getNActiveRows() const { return m_problem.getNRows() + m_deleted_rows_at_compress - m_statistics.deleted_rows; }
 
     // ---- for the driver
     void set_hold_substitutions(bool hold) { m_hold_substitutions = hold; }
@@ -102,14 +106,20 @@ private:
     // Adjusts the activities of column col's rows after one bound change.
     void update_activities_after_boundchange(int col, BoundChange kind, double oldBound, double newBound,
                                              bool oldInfinite, bool watchAll);
-    void register_activity_change(int row, RowActivity& activity);
+    PresolveStatus change_bound(int col, double value, ArgumentType type, BoundChange kind);
+    void make_bound_huge(int col, BoundChange kind);
     void drop_side_as_redundant(int row, bool lhs);
     void remove_col_from_activities(int col);
     TsxResult apply_col_replace(int col, double factor, int replacement, double offset);
+    TsxResult lock_check(const Reduction* first, const Reduction* last) const;
     TsxResult apply_aggregate_free(int col, int row, ArgumentType type);
-    TsxResult apply_objective_substitution(const Reduction* it, const Reduction* last, ArgumentType type);
-    TsxResult apply_row_record(const Reduction*& it, const Reduction* last, ArgumentType type);
+    void apply_objective_substitution(int col, int row, bool singletonImplied, ArgumentType type);
+    TsxResult apply_parallel(int col, int kept);
+    void apply_implied_integer(int col);
+    TsxResult apply_row_record(const Reduction*& it, const Reduction* first, const Reduction* last, ArgumentType type);
+    TsxResult apply_sparsify(const Reduction*& it, const Reduction* last);
     TsxResult apply_entry_record(const Reduction* it, const Reduction* last, ArgumentType type);
+    TsxResult set_row_side(int row, double value, bool lhs, bool parallel, int sourceRow, ArgumentType type);
 
     Problem& m_problem;
     PostsolveStorage& m_postsolve;

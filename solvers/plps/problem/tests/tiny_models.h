@@ -37,19 +37,13 @@ inline Problem build(const TinyModel& m) {
     for (int j = 0; j < cols; ++j) {
         const auto c = at(j);
         b.setObj(j, m.objective[c]);
-        b.setColLbInf(j, m.lower[c] == -inf);
-        b.setColUbInf(j, m.upper[c] == inf);
-        if (m.lower[c] != -inf) b.setColLb(j, m.lower[c]);
-        if (m.upper[c] != inf) b.setColUb(j, m.upper[c]);
+        b.setColBounds(j, m.lower[c], m.upper[c]);
         b.setColIntegral(j, !m.integral.empty() && m.integral[c]);
         b.setColName(j, "x" + std::to_string(j));
     }
     for (int i = 0; i < rows; ++i) {
         const auto r = at(i);
-        b.setRowLhsInf(i, m.lhs[r] == -inf);
-        b.setRowRhsInf(i, m.rhs[r] == inf);
-        if (m.lhs[r] != -inf) b.setRowLhs(i, m.lhs[r]);
-        if (m.rhs[r] != inf) b.setRowRhs(i, m.rhs[r]);
+        b.setRowBounds(i, m.lhs[r], m.rhs[r]);
         b.setRowName(i, "r" + std::to_string(i));
         for (int j = 0; j < cols; ++j)
             if (m.rows[r][at(j)] != 0.0) b.addEntry(i, j, m.rows[r][at(j)]);
