@@ -13,7 +13,6 @@
 #include "solvers/plps/presolve/postsolve.h"
 #include "solvers/plps/presolve_run.h"
 #include "solvers/plps/problem/problem_builder.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -110,9 +109,9 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
     builder.setObjOffset(model->get_objective_offset() * sign);
     builder.setNumCols(cols);
     for (int j = 0; j < cols; ++j) {
-        builder.setObj(j, model->get_objective_coef(ix(j)) * sign);
-        const double l = model->get_lower_limit(ix(j));
-        const double u = model->get_upper_limit(ix(j));
+        builder.setObj(j, model->get_objective_coef(at(j)) * sign);
+        const double l = model->get_lower_limit(at(j));
+        const double u = model->get_upper_limit(at(j));
         builder.setColLbInf(j, l <= -c_inf);
         builder.setColUbInf(j, u >= c_inf);
         if (l > -c_inf) builder.setColLb(j, l);
@@ -120,8 +119,8 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
         std::string name;
         zb::lp::var_type kind = zb::lp::var_type::floating;
         if (storage != nullptr && static_cast<std::size_t>(j) < storage->get_col_count()) {
-            name = cut_name(storage->get_col_info(ix(j)).get_name().c_str());
-            kind = storage->get_col_info(ix(j)).get_var_type();
+            name = cut_name(storage->get_col_info(at(j)).get_name().c_str());
+            kind = storage->get_col_info(at(j)).get_var_type();
         } else {
             name = zb::ssb("var_%zd", static_cast<std::size_t>(j)).c_str();
         }
@@ -132,8 +131,8 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
 
     builder.setNumRows(rows);
     for (int i = 0; i < rows; ++i) {
-        const double left = model->get_left_border(ix(i));
-        const double right = model->get_right_border(ix(i));
+        const double left = model->get_left_border(at(i));
+        const double right = model->get_right_border(at(i));
         builder.setRowLhs(i, left);
         builder.setRowRhs(i, right);
         // The flags follow the borders themselves: a ranged row keeps both
@@ -143,7 +142,7 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
         builder.setRowRhsInf(i, right >= c_inf);
         std::string name;
         if (storage != nullptr && static_cast<std::size_t>(i) < storage->get_row_count())
-            name = cut_name(storage->get_row_info(ix(i)).get_name().c_str());
+            name = cut_name(storage->get_row_info(at(i)).get_name().c_str());
         else
             name = zb::ssb("row_%zd", static_cast<std::size_t>(i)).c_str();
         builder.setRowName(i, std::move(name));
@@ -238,10 +237,10 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
     int integers = 0;
     int floating = 0;
     for (int j = 0; j < cols; ++j) {
-        const ColFlags flags = problem.domains.flags[ix(j)];
-        const double lower = flags.test(ColFlag::kLowerInfinite) ? -c_inf : problem.domains.lower_bounds[ix(j)];
-        const double upper = flags.test(ColFlag::kUpperInfinite) ? c_inf : problem.domains.upper_bounds[ix(j)];
-        const zb::u64 k = storage->add_var(zb::lp::name_string(cut_name(problem.col_names[ix(j)].c_str()).c_str()));
+        const ColFlags flags = problem.domains.flags[at(j)];
+        const double lower = flags.test(ColFlag::kLowerInfinite) ? -c_inf : problem.domains.lower_bounds[at(j)];
+        const double upper = flags.test(ColFlag::kUpperInfinite) ? c_inf : problem.domains.upper_bounds[at(j)];
+        const zb::u64 k = storage->add_var(zb::lp::name_string(cut_name(problem.col_names[at(j)].c_str()).c_str()));
         zb::lp::column_info& info = storage->col_info(k);
         info.set_var_block_index(zb::lp::c_unknown_var_block);
         info.set_var_bound(lower, upper);
@@ -256,7 +255,7 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
             info.set_double();
             ++floating;
         }
-        storage->add_objective_item(static_cast<zb::u64>(j), problem.objective[ix(j)] * sign);
+        storage->add_objective_item(static_cast<zb::u64>(j), problem.objective[at(j)] * sign);
     }
     // An all-zero objective still gives the model one coefficient per column.
     storage->update_objective_size(static_cast<zb::u64>(cols));
@@ -271,17 +270,17 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
     std::vector<zb::u64> row_map(static_cast<std::size_t>(rows), zb::c_no_index);
     int dropped = 0;
     for (int i = 0; i < rows; ++i) {
-        const RowFlags flags = matrix.rowFlagList[ix(i)];
+        const RowFlags flags = matrix.rowFlagList[at(i)];
         if (flags.test(RowFlag::kRedundantRow) ||
             (flags.test(RowFlag::kLhsInfinite) && flags.test(RowFlag::kRhsInfinite))) {
             ++dropped;
             continue;
         }
         const zb::u64 k = storage->add_row_info(zb::lp::ineq_type::unknown,
-                                                      zb::lp::name_string(cut_name(problem.row_names[ix(i)].c_str()).c_str()));
-        storage->set_row_borders(k, flags.test(RowFlag::kLhsInfinite) ? -c_inf : matrix.leftSides[ix(i)],
-                                 flags.test(RowFlag::kRhsInfinite) ? c_inf : matrix.rightSides[ix(i)]);
-        row_map[ix(i)] = k;
+                                                      zb::lp::name_string(cut_name(problem.row_names[at(i)].c_str()).c_str()));
+        storage->set_row_borders(k, flags.test(RowFlag::kLhsInfinite) ? -c_inf : matrix.leftSides[at(i)],
+                                 flags.test(RowFlag::kRhsInfinite) ? c_inf : matrix.rightSides[at(i)]);
+        row_map[at(i)] = k;
     }
     if (dropped != 0)
         ZB_LOG_TO(plps, info, "PLPS output model: dropped <%d> non-constraining rows (redundant/free) of <%d>", dropped,
@@ -302,7 +301,7 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
     for (int j = 0; j < cols; ++j) {
         const SparseVectorView column = matrix.getColumnCoefficients(j);
         for (int k = 0; k < column.length; ++k) {
-            const zb::u64 r = row_map[ix(column.indices[k])];
+            const zb::u64 r = row_map[at(column.indices[k])];
             if (r == zb::c_no_index) continue;
             model->load_cell_to_constraint_matrix(r, static_cast<std::size_t>(j), column.values[k]);
             storage->add_cell(r, static_cast<zb::u64>(j), column.values[k]);

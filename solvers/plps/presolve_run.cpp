@@ -6,7 +6,6 @@
 
 #include "core/services/log.h"
 #include "solvers/plps/presolve/presolve.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -52,9 +51,9 @@ NumericalStatistics::NumericalStatistics(const Problem& problem) {
     }
     finite_range sides;
     for (int i = 0; i < problem.getNRows(); ++i) {
-        const RowFlags flags = matrix.rowFlagList[ix(i)];
-        if (!flags.test(RowFlag::kLhsInfinite)) sides.add(matrix.leftSides[ix(i)]);
-        if (!flags.test(RowFlag::kRhsInfinite)) sides.add(matrix.rightSides[ix(i)]);
+        const RowFlags flags = matrix.rowFlagList[at(i)];
+        if (!flags.test(RowFlag::kLhsInfinite)) sides.add(matrix.leftSides[at(i)]);
+        if (!flags.test(RowFlag::kRhsInfinite)) sides.add(matrix.rightSides[at(i)]);
     }
     sides_min = sides.lo;
     sides_max = sides.hi;
@@ -62,9 +61,9 @@ NumericalStatistics::NumericalStatistics(const Problem& problem) {
     for (int j = 0; j < problem.getNCols(); ++j) {
         const auto [lo, hi] = line_range(matrix.getColumnCoefficients(j));
         if (lo != 0.0) col_dynamism = std::max(col_dynamism, hi / lo);
-        const ColFlags flags = problem.domains.flags[ix(j)];
-        if (!flags.test(ColFlag::kLowerInfinite)) bounds.add(problem.domains.lower_bounds[ix(j)]);
-        if (!flags.test(ColFlag::kUpperInfinite)) bounds.add(problem.domains.upper_bounds[ix(j)]);
+        const ColFlags flags = problem.domains.flags[at(j)];
+        if (!flags.test(ColFlag::kLowerInfinite)) bounds.add(problem.domains.lower_bounds[at(j)]);
+        if (!flags.test(ColFlag::kUpperInfinite)) bounds.add(problem.domains.upper_bounds[at(j)]);
     }
     bounds_min = bounds.lo;
     bounds_max = bounds.hi;

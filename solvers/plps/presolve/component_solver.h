@@ -12,7 +12,6 @@
 
 #include "solvers/plps/problem/problem.h"
 #include "solvers/plps/problem/solution.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -37,13 +36,13 @@ public:
     int detectComponents(const Problem& problem);
 
     // Columns (rows) of component c, as indices into the problem.
-    const int* componentCols(int c) const { return component_cols.data() + component_col_start[ix(c)]; }
-    int componentColCount(int c) const { return component_col_start[ix(c + 1)] - component_col_start[ix(c)]; }
-    const int* componentRows(int c) const { return component_rows.data() + component_row_start[ix(c)]; }
-    int componentRowCount(int c) const { return component_row_start[ix(c + 1)] - component_row_start[ix(c)]; }
+    const int* componentCols(int c) const { return component_cols.data() + component_col_start[at(c)]; }
+    int componentColCount(int c) const { return component_col_start[at(c + 1)] - component_col_start[at(c)]; }
+    const int* componentRows(int c) const { return component_rows.data() + component_row_start[at(c)]; }
+    int componentRowCount(int c) const { return component_row_start[at(c + 1)] - component_row_start[at(c)]; }
     // A column's (row's) position within its component's list.
-    int colPosition(int col) const { return col_position[ix(col)]; }
-    int rowPosition(int row) const { return row_position[ix(row)]; }
+    int colPosition(int col) const { return col_position[at(col)]; }
+    int rowPosition(int row) const { return row_position[at(row)]; }
     const std::vector<ComponentInfo>& info() const { return component_info; }
 
 private:

@@ -2,7 +2,6 @@
 #include <numeric>
 
 #include "solvers/plps/presolve/component_solver.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -10,11 +9,11 @@ namespace {
 
 int find_root(std::vector<int>& parent, int c) {
     int root = c;
-    while (parent[ix(root)] != root) root = parent[ix(root)];
+    while (parent[at(root)] != root) root = parent[at(root)];
     // Point every column on the path straight at the root.
-    while (parent[ix(c)] != root) {
-        const int next = parent[ix(c)];
-        parent[ix(c)] = root;
+    while (parent[at(c)] != root) {
+        const int next = parent[at(c)];
+        parent[at(c)] = root;
         c = next;
     }
     return root;
@@ -26,13 +25,13 @@ int find_root(std::vector<int>& parent, int c) {
 void group_by_component(int k, std::vector<int>& number, std::vector<int>& items, std::vector<int>& start) {
     const int n = static_cast<int>(number.size());
     start.assign(static_cast<std::size_t>(k) + 1, 0);
-    for (int i = 0; i < n; ++i) ++start[ix(number[ix(i)] + 1)];
+    for (int i = 0; i < n; ++i) ++start[at(number[at(i)] + 1)];
     std::partial_sum(start.begin(), start.end(), start.begin());
     std::vector<int> fill(start.begin(), start.end() - 1);
     items.assign(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i) items[ix(fill[ix(number[ix(i)])]++)] = i;
+    for (int i = 0; i < n; ++i) items[at(fill[at(number[at(i)])]++)] = i;
     for (int c = 0; c < k; ++c)
-        for (int p = start[ix(c)]; p < start[ix(c + 1)]; ++p) number[ix(items[ix(p)])] = p - start[ix(c)];
+        for (int p = start[at(c)]; p < start[at(c + 1)]; ++p) number[at(items[at(p)])] = p - start[at(c)];
 }
 
 }  // namespace
@@ -53,11 +52,11 @@ int Components::detectComponents(const Problem& problem) {
             r = find_root(parent, r);
             const int s = find_root(parent, row.indices[k]);
             if (r == s) continue;
-            if (height[ix(s)] < height[ix(r)]) {
-                parent[ix(s)] = r;
+            if (height[at(s)] < height[at(r)]) {
+                parent[at(s)] = r;
             } else {
-                parent[ix(r)] = s;
-                if (height[ix(s)] == height[ix(r)]) ++height[ix(s)];
+                parent[at(r)] = s;
+                if (height[at(s)] == height[at(r)]) ++height[at(s)];
             }
         }
     }
@@ -68,8 +67,8 @@ int Components::detectComponents(const Problem& problem) {
     int k = 0;
     for (int c = 0; c < n; ++c) {
         const int root = find_root(parent, c);
-        if (number_of_root[ix(root)] < 0) number_of_root[ix(root)] = k++;
-        col_number[ix(c)] = number_of_root[ix(root)];
+        if (number_of_root[at(root)] < 0) number_of_root[at(root)] = k++;
+        col_number[at(c)] = number_of_root[at(root)];
     }
     if (k < 2) return k;
 
@@ -78,14 +77,14 @@ int Components::detectComponents(const Problem& problem) {
         const SparseVectorView row = matrix.getRowCoefficients(i);
         // A row without entries has no component of its own; trivial
         // presolve removes such rows before components are looked for.
-        row_number[ix(i)] = row.length > 0 ? col_number[ix(row.indices[0])] : 0;
+        row_number[at(i)] = row.length > 0 ? col_number[at(row.indices[0])] : 0;
     }
 
     component_info.assign(static_cast<std::size_t>(k), ComponentInfo{});
-    for (int j = 0; j < k; ++j) component_info[ix(j)].component_id = j;
+    for (int j = 0; j < k; ++j) component_info[at(j)].component_id = j;
     for (int c = 0; c < n; ++c) {
-        ComponentInfo& info = component_info[ix(col_number[ix(c)])];
-        if (problem.domains.flags[ix(c)].test(ColFlag::kIntegerCol))
+        ComponentInfo& info = component_info[at(col_number[at(c)])];
+        if (problem.domains.flags[at(c)].test(ColFlag::kIntegerCol))
             ++info.integral_cols;
         else
             ++info.continuous_cols;

@@ -17,7 +17,6 @@
 #include "solvers/plps/problem/problem.h"
 #include "solvers/plps/problem/solution.h"
 #include "solvers/plps/problem/types.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -28,12 +27,12 @@ public:
     BoundStorage(const Num& num, int nCols, int nRows, bool enabled);
 
     void setLower(int col, double value, bool infinite) {
-        lower[ix(col)] = value;
-        lower_infinite[ix(col)] = infinite;
+        lower[at(col)] = value;
+        lower_infinite[at(col)] = infinite;
     }
     void setUpper(int col, double value, bool infinite) {
-        upper[ix(col)] = value;
-        upper_infinite[ix(col)] = infinite;
+        upper[at(col)] = value;
+        upper_infinite[at(col)] = infinite;
     }
     // The status of column `col` at value x from the stored bounds.
     VarBasisStatus column_status(int col, double x) const;

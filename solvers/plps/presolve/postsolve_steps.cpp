@@ -8,7 +8,6 @@
 
 #include "solvers/plps/presolve/compensated_sum.h"
 #include "solvers/plps/presolve/postsolve.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -32,20 +31,20 @@ struct SavedRow {
     SavedRow(int i, const std::vector<ReductionType>& types, const std::vector<int>& starts,
              const std::vector<int>& indices, const std::vector<double>& values, const std::vector<double>& x) {
         int source = i - 1;
-        if (i >= 2 && types[ix(i - 1)] != ReductionType::saved_row && types[ix(i - 2)] == ReductionType::saved_row)
+        if (i >= 2 && types[at(i - 1)] != ReductionType::saved_row && types[at(i - 2)] == ReductionType::saved_row)
             source = i - 2;
-        const int p = starts[ix(source)];
-        row = indices[ix(p)];
-        length = static_cast<int>(values[ix(p)]);
-        lhs_infinite = indices[ix(p + 1)] == 1;
-        lhs = values[ix(p + 1)];
-        rhs_infinite = indices[ix(p + 2)] == 1;
-        rhs = values[ix(p + 2)];
+        const int p = starts[at(source)];
+        row = indices[at(p)];
+        length = static_cast<int>(values[at(p)]);
+        lhs_infinite = indices[at(p + 1)] == 1;
+        lhs = values[at(p + 1)];
+        rhs_infinite = indices[at(p + 2)] == 1;
+        rhs = values[at(p + 2)];
         CompensatedSum sum;
         for (int k = p + 3; k < p + 3 + length; ++k) {
-            cols.push_back(indices[ix(k)]);
-            coefs.push_back(values[ix(k)]);
-            sum.add(values[ix(k)] * x[ix(indices[ix(k)])]);
+            cols.push_back(indices[at(k)]);
+            coefs.push_back(values[at(k)]);
+            sum.add(values[at(k)] * x[at(indices[at(k)])]);
         }
         activity = sum.value();
     }
@@ -63,8 +62,8 @@ struct SavedRow {
 };
 
 bool has_reason_row(int i, const std::vector<ReductionType>& types) {
-    return (i >= 1 && types[ix(i - 1)] == ReductionType::saved_row) ||
-           (i >= 2 && types[ix(i - 2)] == ReductionType::saved_row);
+    return (i >= 1 && types[at(i - 1)] == ReductionType::saved_row) ||
+           (i >= 2 && types[at(i - 2)] == ReductionType::saved_row);
 }
 
 constexpr int c_lower_infinite = 1;
@@ -76,22 +75,22 @@ constexpr int c_integral = 16;
 void Postsolve::apply_parallel_col_to_original_solution(Solution& original, const std::vector<int>& indices,
                                                         const std::vector<double>& values, int first,
                                                         BoundStorage& bounds) const {
-    const int c1 = indices[ix(first)];
-    const double lb1 = values[ix(first)];
-    const int f1 = indices[ix(first + 1)];
-    const double ub1 = values[ix(first + 1)];
-    const int c2 = indices[ix(first + 2)];
-    const double lb2 = values[ix(first + 2)];
-    const int f2 = indices[ix(first + 3)];
-    const double ub2 = values[ix(first + 3)];
-    const double s = values[ix(first + 4)];
+    const int c1 = indices[at(first)];
+    const double lb1 = values[at(first)];
+    const int f1 = indices[at(first + 1)];
+    const double ub1 = values[at(first + 1)];
+    const int c2 = indices[at(first + 2)];
+    const double lb2 = values[at(first + 2)];
+    const int f2 = indices[at(first + 3)];
+    const double ub2 = values[at(first + 3)];
+    const double s = values[at(first + 4)];
     const double tol = tolerances.feastol;
     const bool lb1_inf = (f1 & c_lower_infinite) != 0;
     const bool ub1_inf = (f1 & c_upper_infinite) != 0;
     const bool lb2_inf = (f2 & c_lower_infinite) != 0;
     const bool ub2_inf = (f2 & c_upper_infinite) != 0;
     std::vector<double>& x = original.primal_values;
-    const double y = x[ix(c2)];
+    const double y = x[at(c2)];
     double x1 = 0.0;
     double x2 = 0.0;
 
@@ -122,8 +121,8 @@ void Postsolve::apply_parallel_col_to_original_solution(Solution& original, cons
             x1 = (y - x2) / s;
         }
     }
-    x[ix(c1)] = x1;
-    x[ix(c2)] = x2;
+    x[at(c1)] = x1;
+    x[at(c2)] = x2;
     if (original.type != PostsolveType::dual) return;
 
     bounds.setLower(c1, lb1, lb1_inf);
@@ -137,97 +136,97 @@ void Postsolve::apply_parallel_col_to_original_solution(Solution& original, cons
     const bool tight2 = at_ub2 || (!lb2_inf && std::abs(x2 - lb2) <= eps);
     std::vector<double>& d = original.reduced_costs;
     if (tight1 && tight2) {
-        if (std::abs(d[ix(c2)]) <= eps)
-            d[ix(c2)] = d[ix(c1)] / s;
+        if (std::abs(d[at(c2)]) <= eps)
+            d[at(c2)] = d[at(c1)] / s;
         else
-            d[ix(c1)] = d[ix(c2)] * s;
+            d[at(c1)] = d[at(c2)] * s;
     }
     if (!original.has_basis) return;
     auto status_of = [](bool tight, bool at_upper) {
         if (!tight) return VarBasisStatus::basic;
         return at_upper ? VarBasisStatus::at_upper_bound : VarBasisStatus::at_lower_bound;
     };
-    original.col_basis[ix(c1)] = status_of(tight1, at_ub1);
-    if (!(tight1 && tight2 && original.col_basis[ix(c2)] == VarBasisStatus::basic))
-        original.col_basis[ix(c2)] = status_of(tight2, at_ub2);
+    original.col_basis[at(c1)] = status_of(tight1, at_ub1);
+    if (!(tight1 && tight2 && original.col_basis[at(c2)] == VarBasisStatus::basic))
+        original.col_basis[at(c2)] = status_of(tight2, at_ub2);
 }
 
 void Postsolve::apply_substituted_column_to_original_solution(Solution& original, const std::vector<int>& indices,
                                                               const std::vector<double>& values, int first, int end,
                                                               BoundStorage& bounds) const {
-    const int r = indices[ix(first)];
-    const int n = static_cast<int>(values[ix(first)]);
+    const int r = indices[at(first)];
+    const int n = static_cast<int>(values[at(first)]);
     const int col_block = first + n + 3;
-    const int c = indices[ix(col_block)];
-    const double side = values[ix(first + 1)];
+    const int c = indices[at(col_block)];
+    const double side = values[at(first + 1)];
     std::vector<double>& x = original.primal_values;
     double a = 0.0;
     CompensatedSum s;
     for (int k = first + 3; k < first + 3 + n; ++k) {
-        if (indices[ix(k)] == c)
-            a = values[ix(k)];
+        if (indices[at(k)] == c)
+            a = values[at(k)];
         else
-            s.add(values[ix(k)] * x[ix(indices[ix(k)])]);
+            s.add(values[at(k)] * x[at(indices[at(k)])]);
     }
     s.add(-side);
     const double q = s.value();
-    x[ix(c)] = std::abs(q) <= tolerances.epsilon ? 0.0 : -q / a;
+    x[at(c)] = std::abs(q) <= tolerances.epsilon ? 0.0 : -q / a;
     if (original.type != PostsolveType::dual || end - col_block < 4) return;
 
-    const int m = static_cast<int>(values[ix(col_block)]);
-    const double cost = values[ix(col_block + 1)];
-    const bool ub_inf = indices[ix(col_block + 2)] == 1;
-    const double ub = values[ix(col_block + 2)];
-    const bool lb_inf = indices[ix(col_block + 3)] == 1;
-    const double lb = values[ix(col_block + 3)];
+    const int m = static_cast<int>(values[at(col_block)]);
+    const double cost = values[at(col_block + 1)];
+    const bool ub_inf = indices[at(col_block + 2)] == 1;
+    const double ub = values[at(col_block + 2)];
+    const bool lb_inf = indices[at(col_block + 3)] == 1;
+    const double lb = values[at(col_block + 3)];
     const int entries = col_block + 4;
     bounds.setLower(c, lb, lb_inf);
     bounds.setUpper(c, ub, ub_inf);
     const double tol = tolerances.feastol;
-    const bool at_lower = !lb_inf && std::abs(diff(x[ix(c)], lb)) <= tol;
-    const bool at_upper = !ub_inf && std::abs(diff(x[ix(c)], ub)) <= tol;
+    const bool at_lower = !lb_inf && std::abs(diff(x[at(c)], lb)) <= tol;
+    const bool at_upper = !ub_inf && std::abs(diff(x[at(c)], ub)) <= tol;
     std::vector<double>& y = original.row_duals;
 
     if (at_lower || at_upper) {
-        y[ix(r)] += cost / a;
+        y[at(r)] += cost / a;
         CompensatedSum sum(cost);
-        for (int k = entries; k < entries + m; ++k) sum.add(-values[ix(k)] * y[ix(indices[ix(k)])]);
-        original.reduced_costs[ix(c)] = sum.value();
+        for (int k = entries; k < entries + m; ++k) sum.add(-values[at(k)] * y[at(indices[at(k)])]);
+        original.reduced_costs[at(c)] = sum.value();
         if (!original.has_basis) return;
-        if (original.row_basis[ix(r)] == VarBasisStatus::basic && std::abs(y[ix(r)]) > tol) {
-            original.col_basis[ix(c)] = VarBasisStatus::basic;
-            original.row_basis[ix(r)] = VarBasisStatus::at_both_bounds;
+        if (original.row_basis[at(r)] == VarBasisStatus::basic && std::abs(y[at(r)]) > tol) {
+            original.col_basis[at(c)] = VarBasisStatus::basic;
+            original.row_basis[at(r)] = VarBasisStatus::at_both_bounds;
         } else if (at_lower && at_upper) {
-            original.col_basis[ix(c)] = VarBasisStatus::at_both_bounds;
+            original.col_basis[at(c)] = VarBasisStatus::at_both_bounds;
         } else {
-            original.col_basis[ix(c)] = at_lower ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
+            original.col_basis[at(c)] = at_lower ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
         }
         return;
     }
-    original.reduced_costs[ix(c)] = 0.0;
+    original.reduced_costs[at(c)] = 0.0;
     double a_r = 0.0;
     CompensatedSum sum(cost);
     for (int k = entries; k < entries + m; ++k) {
-        if (indices[ix(k)] == r)
-            a_r = values[ix(k)];
+        if (indices[at(k)] == r)
+            a_r = values[at(k)];
         else
-            sum.add(-values[ix(k)] * y[ix(indices[ix(k)])]);
+            sum.add(-values[at(k)] * y[at(indices[at(k)])]);
     }
-    y[ix(r)] = sum.value() / a_r;
+    y[at(r)] = sum.value() / a_r;
     if (!original.has_basis) return;
-    original.col_basis[ix(c)] = VarBasisStatus::basic;
-    original.row_basis[ix(r)] = VarBasisStatus::at_both_bounds;
+    original.col_basis[at(c)] = VarBasisStatus::basic;
+    original.row_basis[at(r)] = VarBasisStatus::at_both_bounds;
 }
 
 void Postsolve::apply_var_bound_change_forced_by_column_in_original_solution(
     Solution& original, const std::vector<ReductionType>& types, const std::vector<int>& starts,
     const std::vector<int>& indices, const std::vector<double>& values, int position, int first,
     BoundStorage& bounds) const {
-    const bool lower_change = indices[ix(first)] == 1;
-    const int c = indices[ix(first + 1)];
-    const double new_bound = values[ix(first + 1)];
-    const bool old_infinite = indices[ix(first + 2)] == 1;
-    const double old_bound = values[ix(first + 2)];
+    const bool lower_change = indices[at(first)] == 1;
+    const int c = indices[at(first + 1)];
+    const double new_bound = values[at(first + 1)];
+    const bool old_infinite = indices[at(first + 2)] == 1;
+    const double old_bound = values[at(first + 2)];
     if (lower_change)
         bounds.setLower(c, old_bound, old_infinite);
     else
@@ -237,12 +236,12 @@ void Postsolve::apply_var_bound_change_forced_by_column_in_original_solution(
     std::vector<double>& d = original.reduced_costs;
     const double tol = tolerances.feastol;
     const double eps = tolerances.epsilon;
-    const double dc = d[ix(c)];
+    const double dc = d[at(c)];
     const double ds = tolerances.use_abs_feasibility ? dc : dc / std::max(1.0, std::abs(dc));
     const bool wrong_sign = lower_change ? ds > tol : ds < -tol;
     // Without a reason row saved before the change there is nowhere to move
     // the dual to; the transfer is skipped.
-    const bool moves = wrong_sign && std::abs(diff(new_bound, x[ix(c)])) <= tol && has_reason_row(position, types);
+    const bool moves = wrong_sign && std::abs(diff(new_bound, x[at(c)])) <= tol && has_reason_row(position, types);
     if (moves) {
         const SavedRow saved(position, types, starts, indices, values, x);
         double a = 0.0;
@@ -252,28 +251,28 @@ void Postsolve::apply_var_bound_change_forced_by_column_in_original_solution(
                 break;
             }
         std::vector<double>& y = original.row_duals;
-        y[ix(saved.row)] += dc / a;
+        y[at(saved.row)] += dc / a;
         int changes = 0;
-        if (original.has_basis && original.row_basis[ix(saved.row)] == VarBasisStatus::basic &&
-            std::abs(y[ix(saved.row)]) > eps) {
-            original.row_basis[ix(saved.row)] = saved.status();
+        if (original.has_basis && original.row_basis[at(saved.row)] == VarBasisStatus::basic &&
+            std::abs(y[at(saved.row)]) > eps) {
+            original.row_basis[at(saved.row)] = saved.status();
             changes = 1;
         }
         for (std::size_t k = 0; k < saved.cols.size(); ++k) {
             const int v = saved.cols[k];
             if (v == c) continue;
-            d[ix(v)] -= dc / a * saved.coefs[k];
-            if (original.has_basis && original.col_basis[ix(v)] == VarBasisStatus::basic && std::abs(d[ix(v)]) > eps) {
-                original.col_basis[ix(v)] = bounds.column_status(v, x[ix(v)]);
+            d[at(v)] -= dc / a * saved.coefs[k];
+            if (original.has_basis && original.col_basis[at(v)] == VarBasisStatus::basic && std::abs(d[at(v)]) > eps) {
+                original.col_basis[at(v)] = bounds.column_status(v, x[at(v)]);
                 ++changes;
             }
         }
-        if (original.has_basis && changes > 0) original.col_basis[ix(c)] = VarBasisStatus::basic;
-        d[ix(c)] = 0.0;
+        if (original.has_basis && changes > 0) original.col_basis[at(c)] = VarBasisStatus::basic;
+        d[at(c)] = 0.0;
     }
     if (!original.has_basis) return;
-    VarBasisStatus& s = original.col_basis[ix(c)];
-    const bool free_at_zero = bounds.lower_infinite[ix(c)] && bounds.upper_infinite[ix(c)] && std::abs(x[ix(c)]) <= eps;
+    VarBasisStatus& s = original.col_basis[at(c)];
+    const bool free_at_zero = bounds.lower_infinite[at(c)] && bounds.upper_infinite[at(c)] && std::abs(x[at(c)]) <= eps;
     switch (s) {
         case VarBasisStatus::at_upper_bound:
             if (free_at_zero) {
@@ -304,18 +303,18 @@ void Postsolve::remove_row_from_basis(Solution& original, const std::vector<Redu
                                       const std::vector<double>& values, int position, BoundStorage& /*bounds*/) const {
     if (!has_reason_row(position, types)) return;
     const SavedRow saved(position, types, starts, indices, values, original.primal_values);
-    original.row_basis[ix(saved.row)] = saved.status();
+    original.row_basis[at(saved.row)] = saved.status();
 }
 
 int Postsolve::apply_fix_infinity_variable_in_original_solution(Solution& original, const std::vector<int>& indices,
                                                                 const std::vector<double>& values, int first,
                                                                 const Problem& originalProblem,
                                                                 BoundStorage& bounds) const {
-    const int c = indices[ix(first)];
-    const bool up = values[ix(first)] >= 0.0;
-    const int m = indices[ix(first + 1)];
-    const bool bound_infinite = indices[ix(first + 2)] == 1;
-    const double bound = values[ix(first + 2)];
+    const int c = indices[at(first)];
+    const bool up = values[at(first)] >= 0.0;
+    const int m = indices[at(first + 1)];
+    const bool bound_infinite = indices[at(first + 2)] == 1;
+    const double bound = values[at(first + 2)];
     const double eps = tolerances.epsilon;
     const bool basis = original.has_basis;
     std::vector<double>& x = original.primal_values;
@@ -326,17 +325,17 @@ int Postsolve::apply_fix_infinity_variable_in_original_solution(Solution& origin
         current = bound;
         int p = first + 3;
         for (int b = 0; b < m; ++b) {
-            const int r = indices[ix(p)];
-            const int n = static_cast<int>(values[ix(p)]);
-            const double lhs = values[ix(p + 1)];
-            const double rhs = values[ix(p + 2)];
+            const int r = indices[at(p)];
+            const int n = static_cast<int>(values[at(p)]);
+            const double lhs = values[at(p + 1)];
+            const double rhs = values[at(p + 2)];
             double a = 0.0;
             CompensatedSum rest;
             for (int k = p + 3; k < p + 3 + n; ++k) {
-                if (indices[ix(k)] == c)
-                    a = values[ix(k)];
+                if (indices[at(k)] == c)
+                    a = values[at(k)];
                 else
-                    rest.add(values[ix(k)] * x[ix(indices[ix(k)])]);
+                    rest.add(values[at(k)] * x[at(indices[at(k)])]);
             }
             rows.emplace_back(r, a);
             const double side = up ? (a < 0 ? rhs : lhs) : (a > 0 ? rhs : lhs);
@@ -349,20 +348,20 @@ int Postsolve::apply_fix_infinity_variable_in_original_solution(Solution& origin
                 current = candidate;
                 status = a > eps ? VarBasisStatus::at_upper_bound : VarBasisStatus::at_lower_bound;
             }
-            if (basis) original.row_basis[ix(r)] = status;
+            if (basis) original.row_basis[at(r)] = status;
             p += 3 + n;
         }
     } else {
         current = bound_infinite ? 0.0 : bound;
     }
-    if (originalProblem.domains.flags[ix(c)].test(ColFlag::kIntegerCol))
+    if (originalProblem.domains.flags[at(c)].test(ColFlag::kIntegerCol))
         current = up ? std::ceil(current - eps) : std::floor(current + eps);
-    x[ix(c)] = current;
+    x[at(c)] = current;
     if (original.type != PostsolveType::dual) return m;
 
     CompensatedSum sum;
-    for (const auto& [r, a] : rows) sum.add(-a * original.row_duals[ix(r)]);
-    original.reduced_costs[ix(c)] = sum.value();
+    for (const auto& [r, a] : rows) sum.add(-a * original.row_duals[at(r)]);
+    original.reduced_costs[at(c)] = sum.value();
     if (up) {
         bounds.setLower(c, bound, bound_infinite);
         bounds.setUpper(c, 0.0, true);
@@ -372,11 +371,11 @@ int Postsolve::apply_fix_infinity_variable_in_original_solution(Solution& origin
     }
     if (basis) {
         if (m == 0 && bound_infinite)
-            original.col_basis[ix(c)] = VarBasisStatus::free_at_zero;
+            original.col_basis[at(c)] = VarBasisStatus::free_at_zero;
         else if (std::abs(current - bound) <= eps)
-            original.col_basis[ix(c)] = up ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
+            original.col_basis[at(c)] = up ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
         else
-            original.col_basis[ix(c)] = VarBasisStatus::basic;
+            original.col_basis[at(c)] = VarBasisStatus::basic;
     }
     return m;
 }
@@ -387,28 +386,28 @@ void Postsolve::apply_row_bound_change_to_original_solution(Solution& original,
                                                             const std::vector<int>& indices,
                                                             const std::vector<double>& values, int position,
                                                             int first) const {
-    const int kept = static_cast<int>(values[ix(first)]);
-    const bool lhs = indices[ix(first)] == 1;
-    const int reason = starts[ix(position - 1)];
-    const double ratio = values[ix(reason)];
-    const int other = indices[ix(reason + 1)];
+    const int kept = static_cast<int>(values[at(first)]);
+    const bool lhs = indices[at(first)] == 1;
+    const int reason = starts[at(position - 1)];
+    const double ratio = values[at(reason)];
+    const int other = indices[at(reason + 1)];
     const double eps = tolerances.epsilon;
     std::vector<double>& y = original.row_duals;
-    const double yx = y[ix(kept)];
+    const double yx = y[at(kept)];
     const bool basis = original.has_basis;
 
     if ((lhs && yx > eps) || (!lhs && yx < -eps)) {
-        y[ix(other)] = yx * ratio;
-        y[ix(kept)] = 0.0;
+        y[at(other)] = yx * ratio;
+        y[at(kept)] = 0.0;
         if (!basis) return;
-        const VarBasisStatus s = original.row_basis[ix(kept)];
-        VarBasisStatus& t = original.row_basis[ix(other)];
+        const VarBasisStatus s = original.row_basis[at(kept)];
+        VarBasisStatus& t = original.row_basis[at(other)];
         if (s == VarBasisStatus::at_both_bounds) {
             if (lhs)
                 t = ratio >= 0 ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
             else
                 t = ratio < 0 ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
-            original.row_basis[ix(kept)] = VarBasisStatus::basic;
+            original.row_basis[at(kept)] = VarBasisStatus::basic;
         } else if (!lhs && s == VarBasisStatus::basic && t != VarBasisStatus::unset) {
             t = VarBasisStatus::at_both_bounds;
         } else {
@@ -418,25 +417,25 @@ void Postsolve::apply_row_bound_change_to_original_solution(Solution& original,
                 t = VarBasisStatus::at_upper_bound;
             else if (s == VarBasisStatus::at_upper_bound)
                 t = VarBasisStatus::at_lower_bound;
-            original.row_basis[ix(kept)] = VarBasisStatus::basic;
+            original.row_basis[at(kept)] = VarBasisStatus::basic;
         }
         return;
     }
     if (!basis) return;
-    const VarBasisStatus s = original.row_basis[ix(kept)];
+    const VarBasisStatus s = original.row_basis[at(kept)];
     if (lhs) {
         if (s == VarBasisStatus::at_lower_bound || s == VarBasisStatus::free_at_zero) {
-            original.row_basis[ix(other)] = s;
-            original.row_basis[ix(kept)] = VarBasisStatus::basic;
+            original.row_basis[at(other)] = s;
+            original.row_basis[at(kept)] = VarBasisStatus::basic;
         } else if (s == VarBasisStatus::at_both_bounds) {
-            original.row_basis[ix(kept)] = VarBasisStatus::at_upper_bound;
+            original.row_basis[at(kept)] = VarBasisStatus::at_upper_bound;
         }
     } else {
         if (s == VarBasisStatus::at_upper_bound) {
-            original.row_basis[ix(other)] = s;
-            original.row_basis[ix(kept)] = VarBasisStatus::basic;
+            original.row_basis[at(other)] = s;
+            original.row_basis[at(kept)] = VarBasisStatus::basic;
         } else if (s == VarBasisStatus::at_both_bounds) {
-            original.row_basis[ix(kept)] = VarBasisStatus::at_lower_bound;
+            original.row_basis[at(kept)] = VarBasisStatus::at_lower_bound;
         }
     }
 }

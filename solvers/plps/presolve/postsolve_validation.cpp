@@ -6,27 +6,26 @@
 
 #include "core/services/log.h"
 #include "solvers/plps/presolve/compensated_sum.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
 namespace {
 
-bool inactive(const Problem& problem, int col) { return problem.domains.flags[ix(col)].test(ColFlag::kInactive); }
+bool inactive(const Problem& problem, int col) { return problem.domains.flags[at(col)].test(ColFlag::kInactive); }
 bool redundant(const Problem& problem, int row) {
-    return problem.matrix.rowFlagList[ix(row)].test(RowFlag::kRedundantRow);
+    return problem.matrix.rowFlagList[at(row)].test(RowFlag::kRedundantRow);
 }
 bool lhs_finite(const Problem& problem, int row) {
-    return !problem.matrix.rowFlagList[ix(row)].test(RowFlag::kLhsInfinite);
+    return !problem.matrix.rowFlagList[at(row)].test(RowFlag::kLhsInfinite);
 }
 bool rhs_finite(const Problem& problem, int row) {
-    return !problem.matrix.rowFlagList[ix(row)].test(RowFlag::kRhsInfinite);
+    return !problem.matrix.rowFlagList[at(row)].test(RowFlag::kRhsInfinite);
 }
-bool lb_finite(const Problem& problem, int col) { return !problem.domains.flags[ix(col)].test(ColFlag::kLowerInfinite); }
-bool ub_finite(const Problem& problem, int col) { return !problem.domains.flags[ix(col)].test(ColFlag::kUpperInfinite); }
+bool lb_finite(const Problem& problem, int col) { return !problem.domains.flags[at(col)].test(ColFlag::kLowerInfinite); }
+bool ub_finite(const Problem& problem, int col) { return !problem.domains.flags[at(col)].test(ColFlag::kUpperInfinite); }
 
 std::string row_name(const Problem& problem, int row) {
-    return static_cast<std::size_t>(row) < problem.row_names.size() ? problem.row_names[ix(row)] : std::string();
+    return static_cast<std::size_t>(row) < problem.row_names.size() ? problem.row_names[at(row)] : std::string();
 }
 
 }  // namespace
@@ -81,14 +80,14 @@ bool PrimalDualSolValidation::checkPrimalBounds(const std::vector<double>& prima
     bool failed = false;
     for (int j = 0; j < problem.getNCols(); ++j) {
         if (inactive(problem, j)) continue;
-        const double lb = problem.domains.lower_bounds[ix(j)];
-        const double ub = problem.domains.upper_bounds[ix(j)];
-        if (lb_finite(problem, j) && diff(primal[ix(j)], lb) < -tol) {
-            ZB_LOG_TO(plps, info, "Column <%d> violates lower column bound: { %f >= %f }", j, primal[ix(j)], lb);
+        const double lb = problem.domains.lower_bounds[at(j)];
+        const double ub = problem.domains.upper_bounds[at(j)];
+        if (lb_finite(problem, j) && diff(primal[at(j)], lb) < -tol) {
+            ZB_LOG_TO(plps, info, "Column <%d> violates lower column bound: { %f >= %f }", j, primal[at(j)], lb);
             failed = true;
         }
-        if (ub_finite(problem, j) && diff(primal[ix(j)], ub) > tol) {
-            ZB_LOG_TO(plps, info, "Column <%d> violates upper column bound: { %f <= %f }", j, primal[ix(j)], ub);
+        if (ub_finite(problem, j) && diff(primal[at(j)], ub) > tol) {
+            ZB_LOG_TO(plps, info, "Column <%d> violates upper column bound: { %f <= %f }", j, primal[at(j)], ub);
             failed = true;
         }
     }
@@ -105,9 +104,9 @@ bool PrimalDualSolValidation::checkPrimalConstraintAndUpdateSlack(Solution& solu
         const SparseVectorView row = matrix.getRowCoefficients(i);
         double activity = 0.0;
         for (int k = 0; k < row.length; ++k)
-            if (!inactive(problem, row.indices[k])) activity += row.values[k] * solution.primal_values[ix(row.indices[k])];
-        const double lhs = matrix.leftSides[ix(i)];
-        const double rhs = matrix.rightSides[ix(i)];
+            if (!inactive(problem, row.indices[k])) activity += row.values[k] * solution.primal_values[at(row.indices[k])];
+        const double lhs = matrix.leftSides[at(i)];
+        const double rhs = matrix.rightSides[at(i)];
         if (lhs_finite(problem, i) && diff(activity, lhs) < -tol) {
             ZB_LOG_TO(plps, warning, "Row <%d>(%s) violates row left bounds: %f < {%f}", i, row_name(problem, i), lhs,
                       activity);
@@ -118,7 +117,7 @@ bool PrimalDualSolValidation::checkPrimalConstraintAndUpdateSlack(Solution& solu
                       activity, rhs);
             return true;
         }
-        if (dual) solution.slack[ix(i)] = std::abs(activity) <= tol ? 0.0 : activity;
+        if (dual) solution.slack[at(i)] = std::abs(activity) <= tol ? 0.0 : activity;
     }
     return false;
 }
@@ -131,11 +130,11 @@ bool PrimalDualSolValidation::checkDualFeasibility(const std::vector<double>& /*
         if (inactive(problem, j)) continue;
         const SparseVectorView column = problem.matrix.getColumnCoefficients(j);
         CompensatedSum sum;
-        for (int k = 0; k < column.length; ++k) sum.add(column.values[k] * rowDuals[ix(column.indices[k])]);
-        sum.add(reducedCosts[ix(j)]);
+        for (int k = 0; k < column.length; ++k) sum.add(column.values[k] * rowDuals[at(column.indices[k])]);
+        sum.add(reducedCosts[at(j)]);
         const double v = sum.value();
-        if (std::abs(diff(v, problem.objective[ix(j)])) > tolerances.feastol) {
-            ZB_LOG_TO(plps, info, "Dual row <%d> violates dual row bounds: { %f < %f }", j, v, problem.objective[ix(j)]);
+        if (std::abs(diff(v, problem.objective[at(j)])) > tolerances.feastol) {
+            ZB_LOG_TO(plps, info, "Dual row <%d> violates dual row bounds: { %f < %f }", j, v, problem.objective[at(j)]);
             return true;
         }
     }
@@ -156,22 +155,22 @@ bool PrimalDualSolValidation::checkComplementarySlackness(const std::vector<doub
         const SparseVectorView row = matrix.getRowCoefficients(i);
         double activity = 0.0;
         for (int k = 0; k < row.length; ++k)
-            if (!problem.domains.flags[ix(row.indices[k])].test(ColFlag::kFixedCol))
-                activity += row.values[k] * primal[ix(row.indices[k])];
-        const bool inside = (!lf || diff(activity, matrix.leftSides[ix(i)]) > tol) &&
-                            (!rf || diff(activity, matrix.rightSides[ix(i)]) < -tol);
-        if (inside && std::abs(rowDuals[ix(i)]) > tol) return true;
+            if (!problem.domains.flags[at(row.indices[k])].test(ColFlag::kFixedCol))
+                activity += row.values[k] * primal[at(row.indices[k])];
+        const bool inside = (!lf || diff(activity, matrix.leftSides[at(i)]) > tol) &&
+                            (!rf || diff(activity, matrix.rightSides[at(i)]) < -tol);
+        if (inside && std::abs(rowDuals[at(i)]) > tol) return true;
     }
     for (int j = 0; j < problem.getNCols(); ++j) {
         if (inactive(problem, j)) continue;
         const bool lf = lb_finite(problem, j);
         const bool uf = ub_finite(problem, j);
-        const double lb = problem.domains.lower_bounds[ix(j)];
-        const double ub = problem.domains.upper_bounds[ix(j)];
+        const double lb = problem.domains.lower_bounds[at(j)];
+        const double ub = problem.domains.upper_bounds[at(j)];
         if (lf && uf && std::abs(diff(ub, lb)) <= tol) continue;
         if (!lf && !uf) continue;
-        const bool inside = (!lf || diff(primal[ix(j)], lb) > tol) && (!uf || diff(primal[ix(j)], ub) < -tol);
-        if (inside && std::abs(reducedCosts[ix(j)]) > tol) return true;
+        const bool inside = (!lf || diff(primal[at(j)], lb) > tol) && (!uf || diff(primal[at(j)], ub) < -tol);
+        if (inside && std::abs(reducedCosts[at(j)]) > tol) return true;
     }
     return false;
 }
@@ -200,17 +199,17 @@ bool PrimalDualSolValidation::checkBasis(const Solution& solution, const Problem
     };
     for (int j = 0; j < problem.getNCols(); ++j) {
         if (inactive(problem, j)) continue;
-        if (!fits(solution.col_basis[ix(j)], solution.primal_values[ix(j)], solution.reduced_costs[ix(j)], lb_finite(problem, j),
-                  problem.domains.lower_bounds[ix(j)], ub_finite(problem, j), problem.domains.upper_bounds[ix(j)]))
+        if (!fits(solution.col_basis[at(j)], solution.primal_values[at(j)], solution.reduced_costs[at(j)], lb_finite(problem, j),
+                  problem.domains.lower_bounds[at(j)], ub_finite(problem, j), problem.domains.upper_bounds[at(j)]))
             return true;
     }
     int rows = 0;
     for (int i = 0; i < problem.getNRows(); ++i) {
         if (redundant(problem, i)) continue;
         ++rows;
-        const double slack = static_cast<std::size_t>(i) < solution.slack.size() ? solution.slack[ix(i)] : 0.0;
-        if (!fits(solution.row_basis[ix(i)], slack, solution.row_duals[ix(i)], lhs_finite(problem, i),
-                  problem.matrix.leftSides[ix(i)], rhs_finite(problem, i), problem.matrix.rightSides[ix(i)]))
+        const double slack = static_cast<std::size_t>(i) < solution.slack.size() ? solution.slack[at(i)] : 0.0;
+        if (!fits(solution.row_basis[at(i)], slack, solution.row_duals[at(i)], lhs_finite(problem, i),
+                  problem.matrix.leftSides[at(i)], rhs_finite(problem, i), problem.matrix.rightSides[at(i)]))
             return true;
     }
     return basic != rows;
@@ -221,13 +220,13 @@ std::pair<double, double> PrimalDualSolValidation::getDualityGap(const std::vect
                                                                  const std::vector<double>& reducedCosts,
                                                                  const Problem& problem) const {
     CompensatedSum p;
-    for (int j = 0; j < problem.getNCols(); ++j) p.add(problem.objective[ix(j)] * primal[ix(j)]);
+    for (int j = 0; j < problem.getNCols(); ++j) p.add(problem.objective[at(j)] * primal[at(j)]);
     CompensatedSum d;
     for (int i = 0; i < problem.getNRows(); ++i)
-        d.add(rowDuals[ix(i)] * (rowDuals[ix(i)] < 0 ? problem.matrix.rightSides[ix(i)] : problem.matrix.leftSides[ix(i)]));
+        d.add(rowDuals[at(i)] * (rowDuals[at(i)] < 0 ? problem.matrix.rightSides[at(i)] : problem.matrix.leftSides[at(i)]));
     for (int j = 0; j < problem.getNCols(); ++j)
-        d.add(reducedCosts[ix(j)] *
-              (reducedCosts[ix(j)] < 0 ? problem.domains.upper_bounds[ix(j)] : problem.domains.lower_bounds[ix(j)]));
+        d.add(reducedCosts[at(j)] *
+              (reducedCosts[at(j)] < 0 ? problem.domains.upper_bounds[at(j)] : problem.domains.lower_bounds[at(j)]));
     return {p.value() - d.value(), p.value()};
 }
 

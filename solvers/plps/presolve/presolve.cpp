@@ -15,7 +15,6 @@
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
 #include "solvers/plps/plps_param.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -148,7 +147,7 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
                      });
     const int n_methods = static_cast<int>(m_methods.size());
     auto class_end = [&](int from, ComplexityClass c) {
-        while (from < n_methods && m_methods[ix(from)]->getTiming() == c) ++from;
+        while (from < n_methods && m_methods[at(from)]->getTiming() == c) ++from;
         return from;
     };
     const int fast_end = class_end(0, ComplexityClass::fast);
@@ -391,10 +390,10 @@ void Presolve::run_presolvers(const Problem& problem, std::pair<int, int> range,
         update.set_hold_substitutions(false);
         int cause = -1;
         for (int i = range.first; i < range.second; ++i) {
-            m_method_status[ix(i)] =
-                m_methods[ix(i)]->run(problem, update, m_tolerances, m_method_reductions[ix(i)], timer, cause);
+            m_method_status[at(i)] =
+                m_methods[at(i)]->run(problem, update, m_tolerances, m_method_reductions[at(i)], timer, cause);
             apply_result_sequential(i, update, applied_sequentially);
-            if (ends_presolve(m_method_status[ix(i)])) return;
+            if (ends_presolve(m_method_status[at(i)])) return;
             update.reset_states();
             if (active_cols(problem) == 0 || active_rows(problem) == 0) return;
         }
@@ -406,9 +405,9 @@ void Presolve::run_presolvers(const Problem& problem, std::pair<int, int> range,
         tbb::blocked_range<int>(range.first, range.second, 1),
         [&](const tbb::blocked_range<int>& block) {
             for (int i = block.begin(); i != block.end(); ++i) {
-                m_method_status[ix(i)] =
-                    m_methods[ix(i)]->run(problem, update, m_tolerances, m_method_reductions[ix(i)], timer, cause);
-                if (m_method_status[ix(i)] == PresolveStatus::infeasible && m_methods[ix(i)]->getName() == "probing")
+                m_method_status[at(i)] =
+                    m_methods[at(i)]->run(problem, update, m_tolerances, m_method_reductions[at(i)], timer, cause);
+                if (m_method_status[at(i)] == PresolveStatus::infeasible && m_methods[at(i)]->getName() == "probing")
                     update.certificate().setInfeasibleCause(cause);
             }
         },
@@ -417,18 +416,18 @@ void Presolve::run_presolvers(const Problem& problem, std::pair<int, int> range,
 
 void Presolve::apply_result_sequential(int index, ProblemUpdate& update, bool& applied_sequentially) {
     applied_sequentially = true;
-    if (m_method_status[ix(index)] == PresolveStatus::reduced) {
-        const auto answer = applyReductions(index, m_method_reductions[ix(index)], update);
+    if (m_method_status[at(index)] == PresolveStatus::reduced) {
+        const auto answer = applyReductions(index, m_method_reductions[at(index)], update);
         if (!answer.first) {
-            m_method_status[ix(index)] = PresolveStatus::infeasible;
+            m_method_status[at(index)] = PresolveStatus::infeasible;
         } else {
-            m_method_tsx_counts[ix(index)].first += answer.second.first;
-            m_method_tsx_counts[ix(index)].second += answer.second.second;
+            m_method_tsx_counts[at(index)].first += answer.second.first;
+            m_method_tsx_counts[at(index)].second += answer.second.second;
         }
     }
     if (!update.coefficient_buffer().empty()) update.flushChangedCoeffs();
     const PresolveStatus flushed = update.flush(false);
-    if (ends_presolve(flushed)) m_method_status[ix(index)] = flushed;
+    if (ends_presolve(flushed)) m_method_status[at(index)] = flushed;
 }
 
 PresolveStatus Presolve::apply_all_presolver_reductions(ProblemUpdate& update, const Timer& timer) {
@@ -436,13 +435,13 @@ PresolveStatus Presolve::apply_all_presolver_reductions(ProblemUpdate& update, c
     m_postponed_offsets.push_back(0);
     for (int i = 0; i < static_cast<int>(m_methods.size()); ++i) {
         if (is_time_up(timer)) break;
-        if (m_method_status[ix(i)] == PresolveStatus::reduced) {
-            const auto answer = applyReductions(i, m_method_reductions[ix(i)], update);
+        if (m_method_status[at(i)] == PresolveStatus::reduced) {
+            const auto answer = applyReductions(i, m_method_reductions[at(i)], update);
             if (!answer.first) {
-                m_method_status[ix(i)] = PresolveStatus::infeasible;
+                m_method_status[at(i)] = PresolveStatus::infeasible;
             } else {
-                m_method_tsx_counts[ix(i)].first += answer.second.first;
-                m_method_tsx_counts[ix(i)].second += answer.second.second;
+                m_method_tsx_counts[at(i)].first += answer.second.first;
+                m_method_tsx_counts[at(i)].second += answer.second.second;
             }
         }
         m_postponed_offsets.push_back(static_cast<int>(m_postponed_transactions.size()));
@@ -457,7 +456,7 @@ PresolveStatus Presolve::apply_all_presolver_reductions(ProblemUpdate& update, c
 
 std::pair<bool, std::pair<int, int>> Presolve::applyReductions(int index, const Reductions& reductions,
                                                                ProblemUpdate& update) {
-    const ArgumentType type = m_methods[ix(index)]->getArgumentType();
+    const ArgumentType type = m_methods[at(index)]->getArgumentType();
     const int applied_before = m_statistics.tsx_applied;
     int counter = 0;
     const std::vector<Reduction>& records = reductions.records();
@@ -497,16 +496,16 @@ std::pair<bool, std::pair<int, int>> Presolve::applyReductions(int index, const 
 void Presolve::applyPostponed(ProblemUpdate& update, const Timer& timer) {
     update.set_hold_substitutions(false);
     for (int i = 0; i + 1 < static_cast<int>(m_postponed_offsets.size()); ++i) {
-        for (int j = m_postponed_offsets[ix(i)]; j < m_postponed_offsets[ix(i + 1)]; ++j) {
+        for (int j = m_postponed_offsets[at(i)]; j < m_postponed_offsets[at(i + 1)]; ++j) {
             if (is_time_up(timer)) {
                 ++m_statistics.tsx_conflicts;
                 continue;
             }
-            const auto& tsx = m_postponed_transactions[ix(j)];
+            const auto& tsx = m_postponed_transactions[at(j)];
             switch (update.applyTransaction(tsx.first, tsx.second, ArgumentType::kPrimal)) {
                 case TsxResult::kApplied:
                     ++m_statistics.tsx_applied;
-                    ++m_method_tsx_counts[ix(i)].second;
+                    ++m_method_tsx_counts[at(i)].second;
                     break;
                 case TsxResult::kConflict:
                     ++m_statistics.tsx_conflicts;
@@ -534,9 +533,9 @@ void Presolve::finishRound(ProblemUpdate& update) {
 
 void Presolve::symmetry_pass(Problem& problem, ProblemUpdate& update, const Timer& timer) {
     for (int i = 0; i < static_cast<int>(m_methods.size()); ++i) {
-        PresolveMethod& method = *m_methods[ix(i)];
+        PresolveMethod& method = *m_methods[at(i)];
         if (!method.runsSymmetrySearch()) continue;
-        Reductions& reductions = m_method_reductions[ix(i)];
+        Reductions& reductions = m_method_reductions[at(i)];
         const auto start = std::chrono::steady_clock::now();
         const PresolveStatus status = method.execute_symmetries(problem, update, m_tolerances, reductions, timer);
         method.addExecutionTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -547,8 +546,8 @@ void Presolve::symmetry_pass(Problem& problem, ProblemUpdate& update, const Time
             continue;
         }
         const int transactions = static_cast<int>(reductions.transactions().size());
-        m_method_tsx_counts[ix(i)].first += transactions;
-        m_method_tsx_counts[ix(i)].second += transactions;
+        m_method_tsx_counts[at(i)].first += transactions;
+        m_method_tsx_counts[at(i)].second += transactions;
         for (const Reduction& record : reductions.records()) {
             if (record.row != kColParallel) continue;
             const int first = static_cast<int>(record.value);
@@ -591,7 +590,7 @@ void Presolve::run_components(Problem& problem, ProblemUpdate& update, Postsolve
         tbb::blocked_range<int>(0, k - 1, 1),
         [&](const tbb::blocked_range<int>& block) {
             for (int i = block.begin(); i != block.end(); ++i) {
-                const ComponentInfo& info = components.info()[ix(i)];
+                const ComponentInfo& info = components.info()[at(i)];
                 std::unique_ptr<ComponentSolver> solver;
                 if (m_lp_solver_maker && info.integral_cols == 0) {
                     solver = m_lp_solver_maker->make();
@@ -610,7 +609,7 @@ void Presolve::run_components(Problem& problem, ProblemUpdate& update, Postsolve
                 solver->solve();
                 if (solver->status() == 1 &&
                     solver->getPrimalSolution(components, info.component_id, solution))
-                    solved[ix(info.component_id)] = 1;
+                    solved[at(info.component_id)] = 1;
             }
         },
         tbb::simple_partitioner());
@@ -619,15 +618,15 @@ void Presolve::run_components(Problem& problem, ProblemUpdate& update, Postsolve
     const int deleted_rows = m_statistics.deleted_rows;
     int count = 0;
     for (int j = 0; j < k; ++j) {
-        if (solved[ix(j)] == 0) continue;
+        if (solved[at(j)] == 0) continue;
         ++count;
         const int* cols = components.componentCols(j);
         for (int p = 0; p < components.componentColCount(j); ++p) {
             const int c = cols[p];
-            problem.domains.lower_bounds[ix(c)] = solution.primal_values[ix(c)];
-            problem.domains.upper_bounds[ix(c)] = solution.primal_values[ix(c)];
+            problem.domains.lower_bounds[at(c)] = solution.primal_values[at(c)];
+            problem.domains.upper_bounds[at(c)] = solution.primal_values[at(c)];
             update.markColFixed(c);
-            if (dual) postsolve.storeDualValue(true, c, solution.reduced_costs[ix(c)]);
+            if (dual) postsolve.storeDualValue(true, c, solution.reduced_costs[at(c)]);
         }
         const int* rows = components.componentRows(j);
         for (int p = 0; p < components.componentRowCount(j); ++p)

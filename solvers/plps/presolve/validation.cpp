@@ -6,7 +6,6 @@
 #include "core/services/log.h"
 #include "solvers/plps/plps_param.h"
 #include "solvers/plps/presolve/postsolve.h"
-#include "solvers/plps/presolve/index.h"
 
 namespace plps {
 
@@ -19,7 +18,7 @@ double scaled(const Num& num, double a, double b) {
 
 const std::string& name_at(const std::vector<std::string>& names, int index) {
     static const std::string none;
-    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[ix(index)] : none;
+    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[at(index)] : none;
 }
 
 }  // namespace
@@ -35,19 +34,19 @@ bool Validation::check_if_solution_is_contained_in_problem(const Problem& proble
     const double tol = num.feastol;
     const std::vector<int>& cols = postsolve.original_col_mapping;
     const std::vector<int>& rows = postsolve.original_row_mapping;
-    auto value = [&](int c) { return solution.primal_values[ix(cols[ix(c)])]; };
+    auto value = [&](int c) { return solution.primal_values[at(cols[at(c)])]; };
     bool ok = true;
     for (int c = 0; c < problem.getNCols(); ++c) {
         const double v = value(c);
-        const ColFlags flags = problem.domains.flags[ix(c)];
-        const std::string& name = name_at(problem.col_names, cols[ix(c)]);
-        if (!flags.test(ColFlag::kUpperInfinite) && scaled(num, v, problem.domains.upper_bounds[ix(c)]) > tol) {
-            ZB_LOG_TO(plps, info, "ub <%f> of var <%s> violates bounds for value <%f>", problem.domains.upper_bounds[ix(c)],
+        const ColFlags flags = problem.domains.flags[at(c)];
+        const std::string& name = name_at(problem.col_names, cols[at(c)]);
+        if (!flags.test(ColFlag::kUpperInfinite) && scaled(num, v, problem.domains.upper_bounds[at(c)]) > tol) {
+            ZB_LOG_TO(plps, info, "ub <%f> of var <%s> violates bounds for value <%f>", problem.domains.upper_bounds[at(c)],
                       name, v);
             ok = false;
         }
-        if (!flags.test(ColFlag::kLowerInfinite) && scaled(num, v, problem.domains.lower_bounds[ix(c)]) < -tol) {
-            ZB_LOG_TO(plps, info, "lb <%f> of var <%s> violates bounds for value <%f>", problem.domains.lower_bounds[ix(c)],
+        if (!flags.test(ColFlag::kLowerInfinite) && scaled(num, v, problem.domains.lower_bounds[at(c)]) < -tol) {
+            ZB_LOG_TO(plps, info, "lb <%f> of var <%s> violates bounds for value <%f>", problem.domains.lower_bounds[at(c)],
                       name, v);
             ok = false;
         }
@@ -57,10 +56,10 @@ bool Validation::check_if_solution_is_contained_in_problem(const Problem& proble
         const SparseVectorView row = matrix.getRowCoefficients(r);
         double a = 0.0;
         for (int k = 0; k < row.length; ++k) a += row.values[k] * value(row.indices[k]);
-        const RowFlags flags = matrix.rowFlagList[ix(r)];
-        const std::string& name = name_at(problem.row_names, rows[ix(r)]);
-        const double rhs = matrix.rightSides[ix(r)];
-        const double lhs = matrix.leftSides[ix(r)];
+        const RowFlags flags = matrix.rowFlagList[at(r)];
+        const std::string& name = name_at(problem.row_names, rows[at(r)]);
+        const double rhs = matrix.rightSides[at(r)];
+        const double lhs = matrix.leftSides[at(r)];
         if (flags.test(RowFlag::kEquality)) {
             if (std::abs(scaled(num, a, rhs)) > tol) {
                 ZB_LOG_TO(plps, info, "equality in row <%s> is violated: %f != %f", name, a, rhs);
@@ -87,13 +86,13 @@ bool Validation::can_reduced_solution_be_recalculated(const Problem& problem, co
     const Num& num = postsolve.tolerances;
     Solution reduced;
     reduced.type = PostsolveType::primal;
-    for (int col : postsolve.original_col_mapping) reduced.primal_values.push_back(solution.primal_values[ix(col)]);
+    for (int col : postsolve.original_col_mapping) reduced.primal_values.push_back(solution.primal_values[at(col)]);
     Solution recalculated;
     Postsolve(num).undo(reduced, recalculated, postsolve);
     bool ok = true;
     for (int j = 0; j < postsolve.original_col_count; ++j) {
-        const double given = solution.primal_values[ix(j)];
-        const double again = recalculated.primal_values[ix(j)];
+        const double given = solution.primal_values[at(j)];
+        const double again = recalculated.primal_values[at(j)];
         if (std::abs(scaled(num, given, again)) > num.feastol) {
             ZB_LOG_TO(plps, info, "postsolve for variable <%s> not equal: %f != %f",
                       name_at(problem.col_names, j), given, again);
