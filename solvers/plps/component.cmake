@@ -25,4 +25,5 @@ velmar_library(plps
 velmar_test(plps
   SOURCES
     tests/plps_param_test.cpp
+    tests/component_test.cpp
   DEPS velmar::plps velmar::testing_param_tables)

@@ -86,18 +86,19 @@ int plps_algorithm_impl::app_main() {
         m_lp_model = presolved;
         return finish(zb::result_status::feasible);
     }
-    // No reduced model: a presolve that proved the model infeasible or
-    // unbounded says so; one that could not tell, or failed, reports nothing
-    // definite.
-    switch (static_cast<PresolveStatus>(m_wrapper.last_status())) {
+    return finish(answer_without_model(static_cast<PresolveStatus>(m_wrapper.last_status())));
+}
+
+zb::result_status plps_algorithm_impl::answer_without_model(PresolveStatus status) {
+    switch (status) {
         case PresolveStatus::infeasible:
-            return finish(zb::result_status::infeasible);
+            return zb::result_status::infeasible;
         case PresolveStatus::unbounded:
-            return finish(zb::result_status::unbounded);
+            return zb::result_status::unbounded;
         case PresolveStatus::unbounded_or_infeasible:
-            return finish(zb::result_status::unknown);
+            return zb::result_status::unknown;
         default:
-            return finish(zb::result_status::error);
+            return zb::result_status::error;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/algorithm_general.h"
 #include "solvers/plps/plps_wrapper.h"
+#include "solvers/plps/problem/status.h"
 
 namespace plps {
 
@@ -27,6 +28,11 @@ public:
     std::string get_copyright() const override;
 
     static std::string get_name() { return "PLPS"; }
+    // The answer of a run whose presolve gave no model, by the status of its
+    // last cycle: a proven infeasible (20) or unbounded (22) model says so;
+    // "unbounded or infeasible" is no answer (0); anything else is a failure
+    // (101).
+    static zb::result_status answer_without_model(PresolveStatus status);
     plps_wrapper& wrapper() { return m_wrapper; }
 
 private:

@@ -231,8 +231,6 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
                   problem.objective.size(), static_cast<std::size_t>(cols));
         return nullptr;
     }
-    storage->resize_col_infos_memory(static_cast<zb::u64>(cols));
-    storage->resize_row_infos_memory(static_cast<zb::u64>(rows));
 
     int integers = 0;
     int floating = 0;
