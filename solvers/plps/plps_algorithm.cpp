@@ -83,7 +83,10 @@ int plps_algorithm_impl::app_main() {
 
     std::shared_ptr<zb::lp::lp_model> presolved = m_wrapper.run_presolver();
     if (presolved) {
+        // The reduced model and its storage are the component's answer: the
+        // manager hands out the storage as this component's LP storage.
         m_lp_model = presolved;
+        m_lp_storage = presolved->get_storage();
         return finish(zb::result_status::feasible);
     }
     return finish(answer_without_model(static_cast<PresolveStatus>(m_wrapper.last_status())));

@@ -51,6 +51,7 @@ TEST(plps_component, a_feasible_lp_gives_its_presolved_model_with_status_10) {
     ASSERT_TRUE(model->get_storage());
     EXPECT_EQ(model->get_storage()->get_model_name(), "feasible_presolved");
     EXPECT_EQ(model->get_storage()->get_file_name(), "plps");
+    EXPECT_EQ(run.impl.get_lp_storage(), model->get_storage()) << "the storage handed out is the reduced one";
     EXPECT_FALSE(model->get_solution().is_valid()) << "the component does not solve";
     EXPECT_LE(model->get_cols(), 3u);
     EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = 1"));
