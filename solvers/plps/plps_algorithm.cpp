@@ -8,7 +8,7 @@
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/plps/plps_algorithm_impl.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/problem/status.h"
 
 namespace plps {

@@ -8,7 +8,7 @@
 #include "core/services/log.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/presolve/compensated_sum.h"
 #include "solvers/plps/presolve/postsolve.h"
 #include "solvers/plps/presolve_run.h"
@@ -110,12 +110,8 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
     builder.setNumCols(cols);
     for (int j = 0; j < cols; ++j) {
         builder.setObj(j, model->get_objective_coef(at(j)) * sign);
-        const double l = model->get_lower_limit(at(j));
-        const double u = model->get_upper_limit(at(j));
-        builder.setColLbInf(j, l <= -c_inf);
-        builder.setColUbInf(j, u >= c_inf);
-        if (l > -c_inf) builder.setColLb(j, l);
-        if (u < c_inf) builder.setColUb(j, u);
+        // Infinite limits become the bounds' infinity flags.
+        builder.setColBounds(j, model->get_lower_limit(at(j)), model->get_upper_limit(at(j)));
         std::string name;
         zb::lp::var_type kind = zb::lp::var_type::floating;
         if (storage != nullptr && static_cast<std::size_t>(j) < storage->get_col_count()) {
@@ -131,15 +127,10 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
 
     builder.setNumRows(rows);
     for (int i = 0; i < rows; ++i) {
-        const double left = model->get_left_border(at(i));
-        const double right = model->get_right_border(at(i));
-        builder.setRowLhs(i, left);
-        builder.setRowRhs(i, right);
         // The flags follow the borders themselves: a ranged row keeps both
         // sides and a row without borders is free, whatever kind the row
         // description names.
-        builder.setRowLhsInf(i, left <= -c_inf);
-        builder.setRowRhsInf(i, right >= c_inf);
+        builder.setRowBounds(i, model->get_left_border(at(i)), model->get_right_border(at(i)));
         std::string name;
         if (storage != nullptr && static_cast<std::size_t>(i) < storage->get_row_count())
             name = cut_name(storage->get_row_info(at(i)).get_name().c_str());

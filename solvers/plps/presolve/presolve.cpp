@@ -14,7 +14,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "core/services/log.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/presolve/compensated_sum.h"
 #include "solvers/plps/presolve/postsolve.h"
 #include "solvers/plps/presolve/presolve.h"

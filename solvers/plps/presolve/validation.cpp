@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/services/log.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/presolve/postsolve.h"
 
 namespace plps {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/testing/param_table_sweep.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 
 namespace plps::testing {

@@ -14,7 +14,7 @@
 
 #include "core/store/param_manager.h"
 #include "core/testing/test_root.h"
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 
 namespace plps::testing {
 

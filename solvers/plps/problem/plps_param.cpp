@@ -1,4 +1,4 @@
-#include "solvers/plps/plps_param.h"
+#include "solvers/plps/problem/plps_param.h"
 
 #include <array>
 
