@@ -5,6 +5,7 @@
 #include "solvers/cdst/component/cdst_algorithm.h"
 #include "solvers/glcs/glcs_algorithm.h"
 #include "solvers/kova/kova_algorithm.h"
+#include "solvers/plps/plps_algorithm.h"
 #include "solvers/ksat/component/ksat_algorithm.h"
 #include "solvers/ziru/component/ziru_algorithm.h"
 
@@ -45,8 +46,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
         case algorithm_type::kova:
             return std::make_shared<kova::kova_algorithm>();
         case algorithm_type::plps:
-            return unavailable("PLPS", module_type::plps, 6001, "plps.algorithm_enable",
-                               "Enable/disable PLPS algorithm");
+            return std::make_shared<plps::plps_algorithm>();
         case algorithm_type::linh:
             return unavailable("LINH", module_type::linh, 5001, "linh.algorithm_enable",
                                "Enable/disable Linh algorithm");

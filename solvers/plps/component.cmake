@@ -1,1 +1,14 @@
-# The plps component's targets.
+# The plps component's target: the wrapper over LP models, the presolve
+# cycles and the solver component.
+velmar_library(plps
+  SOURCES
+    plps_wrapper.cpp
+    presolve_run.cpp
+    plps_algorithm.cpp
+  DEPS velmar::plps_presolve velmar::app velmar::model)
+
+velmar_test(plps
+  SOURCES
+    tests/plps_param_test.cpp
+    tests/component_test.cpp
+  DEPS velmar::plps velmar::testing_param_tables)

@@ -43,7 +43,7 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
         pytest.param(["-cnf=model.cnf", "-c"], 2, "option -c needs a file name (-c=FILE)", id="config_without_name"),
         pytest.param(["-cnf=model.cnf", *QUIET], 3,
                      "no solver is enabled: enable one with -<solver>.algorithm_enable=true", id="nothing_enabled"),
-        pytest.param(["-cnf=model.cnf", "-plps.algorithm_enable=true", *QUIET], 3,
+        pytest.param(["-cnf=model.cnf", "-linh.algorithm_enable=true", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_value"),
         pytest.param(["-cnf=model.cnf", "-linh.algorithm_enable", "yes", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_then_value"),

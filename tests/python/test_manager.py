@@ -154,7 +154,7 @@ def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdi
 
 
 def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys, workdir):
-    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova.", "ksat.", "ziru."))]
+    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova.", "ksat.", "ziru.", "plps."))]
     assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in unavailable}})
     manager.use_witness_interpreter(True)
     assert manager.run() == 0

@@ -1,0 +1,81 @@
+#pragma once
+// plps::plps_wrapper: the presolver's service object for the rest of the
+// system. It takes an LP model, turns it into a PLPS problem, presolves it in
+// one or more cycles, turns the reduced problem back into a new LP model and
+// later maps a solution of that model back onto the input model.
+//
+//   plps_wrapper wrapper;
+//   if (wrapper.load_from_lp_model(model)) {
+//       auto reduced = wrapper.run_presolver();     // empty on failure
+//       ... solve *reduced ...
+//       wrapper.run_postsolver(reduced->get_solution());  // into *model
+//   }
+//
+// What crosses into the presolver: the linear objective, column limits,
+// integrality, row borders, the matrix and the names. A model the presolver
+// cannot carry (quadratic objective, objective scale factor other than 1,
+// semi-continuous or semi-integer columns) is refused, so that a caller
+// solves the original model instead of a presolved one that differs from it.
+
+#include <memory>
+#include <vector>
+
+namespace zb::lp {
+class lp_model;
+class lp_solution;
+}  // namespace zb::lp
+
+namespace plps {
+
+class Problem;
+class ProblemBuilder;
+struct Solution;
+struct result_info;
+
+class plps_wrapper {
+public:
+    plps_wrapper();
+    ~plps_wrapper();
+    plps_wrapper(const plps_wrapper&) = delete;
+    plps_wrapper& operator=(const plps_wrapper&) = delete;
+
+    // Fills a new problem builder from `model`; false (with an error log)
+    // for an empty, inconsistent or uncarriable model. The model is kept as
+    // the input model even when a later step fails.
+    bool load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& model);
+    // Builds the problem, runs the presolve cycles and converts the last
+    // reduced problem; empty when there is no usable reduced model (the
+    // loaded builder is missing, the last cycle ended infeasible or
+    // unbounded, or the conversion failed).
+    std::shared_ptr<zb::lp::lp_model> run_presolver();
+    // Undoes every kept cycle, newest first, on the x values of a solution
+    // of the presolved model and stores the result in the input model.
+    bool run_postsolver(const zb::lp::lp_solution& reduced);
+
+    // A new model with a storage of its own, from a (reduced) problem;
+    // empty on failure.
+    std::shared_ptr<zb::lp::lp_model> get_lp_model_from_problem(const Problem& problem) const;
+    // The change measure between two problems (see run_presolver).
+    static double get_max_diff_problems(const Problem& before, const Problem& after);
+    static bool get_solp_from_lp_solution(Solution& out, const zb::lp::lp_solution& in);
+    static bool get_lp_solution_from_solp(zb::lp::lp_solution& out, const Solution& in);
+
+    // Releases the problem builder only.
+    void free();
+
+    const std::shared_ptr<zb::lp::lp_model>& input_model() const { return m_input_model; }
+    const std::shared_ptr<zb::lp::lp_model>& presolved_model() const { return m_presolved_model; }
+    const std::shared_ptr<Problem>& input_problem() const { return m_input_problem; }
+    const std::vector<std::shared_ptr<result_info>>& results() const { return m_results; }
+    // The status of the last cycle (0 unchanged when none ran).
+    int last_status() const;
+
+private:
+    std::shared_ptr<zb::lp::lp_model> m_input_model;
+    std::shared_ptr<zb::lp::lp_model> m_presolved_model;
+    std::shared_ptr<ProblemBuilder> m_builder;
+    std::shared_ptr<Problem> m_input_problem;
+    std::vector<std::shared_ptr<result_info>> m_results;
+};
+
+}  // namespace plps

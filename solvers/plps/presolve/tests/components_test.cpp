@@ -1,0 +1,165 @@
+// Components of a presolved problem: detection and grouping, and the
+// driver's component step solving every component but the largest one with
+// an installed test solver; reduced-solution validation of a right and a
+// wrong solution.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "solvers/plps/presolve/component_solver.h"
+#include "solvers/plps/presolve/presolve.h"
+#include "solvers/plps/presolve/tests/plps_env.h"
+#include "solvers/plps/presolve/validation.h"
+#include "solvers/plps/problem/tests/tiny_models.h"
+
+namespace plps::testing {
+namespace {
+
+// Three blocks: {x0, x1} in row 0, {x2, x3} in row 1, {x4, x5, x6} in rows
+// 2 and 3; every column in [0, 10] with cost 1, every row of at least two
+// entries, so that trivial presolve keeps them all.
+TinyModel three_blocks() {
+    return {{1, 1, 1, 1, 1, 1, 1},
+            {0, 0, 0, 0, 0, 0, 0},
+            {10, 10, 10, 10, 10, 10, 10},
+            {},
+            {{1, 1, 0, 0, 0, 0, 0}, {0, 0, 1, 2, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 1, 1}},
+            {2, 4, 1, 1},
+            {inf, inf, inf, inf}};
+}
+
+TEST(plps_components, groups_columns_and_rows_and_sorts_the_largest_last) {
+    const Problem problem = build(three_blocks());
+    Components components;
+    ASSERT_EQ(components.detectComponents(problem), 3);
+    // Numbered by their lowest column: {x0, x1} is 0, {x2, x3} is 1, {x4..x6} is 2.
+    EXPECT_EQ(components.componentColCount(0), 2);
+    EXPECT_EQ(components.componentColCount(1), 2);
+    EXPECT_EQ(components.componentColCount(2), 3);
+    EXPECT_EQ(components.componentRowCount(2), 2);
+    EXPECT_EQ(components.componentCols(2)[0], 4);
+    EXPECT_EQ(components.colPosition(5), 1);
+    EXPECT_EQ(components.rowPosition(3), 1);
+    const std::vector<ComponentInfo>& info = components.info();
+    ASSERT_EQ(info.size(), 3u);
+    EXPECT_EQ(info[0].component_id, 0) << "equal sizes are ordered by number";
+    EXPECT_EQ(info[1].component_id, 1);
+    EXPECT_EQ(info[2].component_id, 2);
+    EXPECT_EQ(info[2].nonzeros, 4);
+    EXPECT_EQ(info[2].continuous_cols, 3);
+}
+
+TEST(plps_components, one_component_fills_no_table_and_lone_columns_are_components) {
+    Components one;
+    EXPECT_EQ(one.detectComponents(build(three_row_lp())), 1);
+    EXPECT_TRUE(one.info().empty());
+    // Rows with fewer than two entries join nothing.
+    Components lone;
+    EXPECT_EQ(lone.detectComponents(build({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {}, {{1, 0, 0}, {0, 1, 0}}, {0, 0},
+                                           {1, 1}})),
+              3);
+}
+
+// Solves a component by putting every column at its lower bound plus the
+// component's number, so the test can tell which component was solved.
+class TestSolver : public ComponentSolver {
+public:
+    explicit TestSolver(std::vector<int>* solved) : m_solved(solved) {}
+    void setup(const Problem& problem, const std::vector<int>&, const std::vector<int>&, const Components&,
+               const ComponentInfo& info) override {
+        m_problem = &problem;
+        m_id = info.component_id;
+    }
+    void setTimeLimit(double) override {}
+    void solve() override {}
+    int status() const override { return 1; }
+    bool getPrimalSolution(const Components& components, int component, Solution& solution) const override {
+        const int* cols = components.componentCols(component);
+        for (int p = 0; p < components.componentColCount(component); ++p)
+            solution.primal_values[at(cols[p])] = m_problem->domains.lower_bounds[at(cols[p])] + 1.0;
+        m_solved->push_back(m_id);
+        return true;
+    }
+
+private:
+    const Problem* m_problem = nullptr;
+    int m_id = -1;
+    std::vector<int>* m_solved;
+};
+
+class TestMaker : public ComponentSolverMaker {
+public:
+    explicit TestMaker(std::vector<int>* solved) : m_solved(solved) {}
+    std::unique_ptr<ComponentSolver> make() const override { return std::make_unique<TestSolver>(m_solved); }
+
+private:
+    std::vector<int>* m_solved;
+};
+
+// Tightens one bound so that the presolve counts as a reduction.
+class Tighten : public PresolveMethod {
+public:
+    Tighten() {
+        setName("tighten");
+        setTiming(ComplexityClass::fast);
+    }
+    PresolveStatus execute(const Problem& problem, const ProblemUpdate&, const Num&, Reductions& reductions,
+                           const Timer&, int&) override {
+        if (problem.domains.upper_bounds[6] <= 9.0) return PresolveStatus::unchanged;
+        reductions.changeColUB(6, 9.0);
+        return PresolveStatus::reduced;
+    }
+};
+
+TEST(plps_components, the_driver_solves_all_but_the_largest_component_one_by_one) {
+    plps_env env;
+    env.set({{"plps.component_max_int", "0"}});
+    Problem problem = build(three_blocks());
+    std::vector<int> solved;
+    Presolve presolve;
+    presolve.addPresolveMethod(std::make_unique<Tighten>());
+    presolve.setLpSolverMaker(std::make_unique<TestMaker>(&solved));
+    const PresolveResult result = presolve.apply(problem, false);
+    EXPECT_EQ(result.status, PresolveStatus::reduced);
+    std::sort(solved.begin(), solved.end());
+    EXPECT_EQ(solved, (std::vector<int>{0, 1})) << "the largest component (2) stays";
+    EXPECT_TRUE(env.contains("found <3> disconnected components"));
+    EXPECT_TRUE(env.contains("largest component has 3 cols (0 integral, 3 cont.) and <4> nonzeros"));
+    EXPECT_TRUE(env.contains_part("solved <2> components: <4> cols fixed, <2> rows deleted"));
+    EXPECT_EQ(problem.getNCols(), 3);
+    EXPECT_EQ(problem.getNRows(), 2);
+}
+
+TEST(plps_components, without_a_solver_only_the_components_are_reported) {
+    plps_env env;
+    env.set({{"plps.component_max_int", "0"}});
+    Problem problem = build(three_blocks());
+    Presolve presolve;
+    presolve.addPresolveMethod(std::make_unique<Tighten>());
+    presolve.apply(problem, false);
+    EXPECT_FALSE(env.contains("found <3> disconnected components")) << "an LP without an LP solver skips the step";
+    EXPECT_EQ(problem.getNCols(), 7);
+}
+
+TEST(plps_validation, accepts_a_solution_that_survives_and_names_what_a_wrong_one_breaks) {
+    plps_env env;
+    const Problem problem = build(three_row_lp());
+    const PostsolveStorage storage(problem, Num{});
+    Solution right({1.0, 1.0});  // x0 + x1 = 2 >= 1, x0 - x1 = 0 <= 1, 2 x0 + x1 = 3
+    EXPECT_TRUE(Validation::check_if_solution_is_contained_in_problem(problem, storage, right));
+    EXPECT_TRUE(Validation::can_reduced_solution_be_recalculated(problem, storage, right));
+
+    Solution wrong({5.0, 0.0});
+    EXPECT_FALSE(Validation::check_if_solution_is_contained_in_problem(problem, storage, wrong));
+    EXPECT_TRUE(env.contains("ub <4.000000> of var <x0> violates bounds for value <5.000000>"));
+    EXPECT_TRUE(env.contains("equality in row <r2> is violated: 10.000000 != 3.000000"));
+    EXPECT_FALSE(env.contains_part("LE inequality in row <r2>")) << "an equation gives only its own message";
+    EXPECT_TRUE(env.contains("LE inequality in row <r1> is violated: 5.000000 !<= 1.000000"));
+    EXPECT_TRUE(env.contains("Strong dual reduction might have cut off the given optimal solution."));
+}
+
+}  // namespace
+}  // namespace plps::testing

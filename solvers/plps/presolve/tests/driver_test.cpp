@@ -1,0 +1,226 @@
+// The round driver with a scripted method: its reductions are applied and
+// written for postsolve, the classes are walked and the run stops on the
+// round limit and the time limit; the method base's skipping and counters;
+// the statuses, delegators and phase deltas.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solvers/plps/presolve/presolve.h"
+#include "solvers/plps/presolve/tests/plps_env.h"
+#include "solvers/plps/problem/tests/tiny_models.h"
+
+namespace plps::testing {
+namespace {
+
+// A method whose work is a script: it records what the script records and
+// returns what the script returns, once per call.
+class ScriptedMethod : public PresolveMethod {
+public:
+    using Script = std::function<PresolveStatus(const Problem&, Reductions&, int call)>;
+    ScriptedMethod(std::string name, ComplexityClass timing, Script script) : m_script(std::move(script)) {
+        setName(std::move(name));
+        setTiming(timing);
+    }
+    PresolveStatus execute(const Problem& problem, const ProblemUpdate&, const Num&, Reductions& reductions,
+                           const Timer&, int&) override {
+        return m_script(problem, reductions, m_calls++);
+    }
+    int calls() const { return m_calls; }
+
+private:
+    Script m_script;
+    int m_calls = 0;
+};
+
+// Tightens the upper bound of column 0 from 4 to 3 on its first call.
+ScriptedMethod::Script tighten_once() {
+    return [](const Problem&, Reductions& reductions, int call) {
+        if (call > 0) return PresolveStatus::unchanged;
+        reductions.changeColUB(0, 3.0);
+        return PresolveStatus::reduced;
+    };
+}
+
+ScriptedMethod* add_method(Presolve& presolve, std::string name, ComplexityClass timing,
+                           ScriptedMethod::Script script) {
+    auto method = std::make_unique<ScriptedMethod>(std::move(name), timing, std::move(script));
+    ScriptedMethod* raw = method.get();
+    presolve.addPresolveMethod(std::move(method));
+    return raw;
+}
+
+TEST(plps_driver, applies_a_methods_reductions_and_keeps_them_for_postsolve) {
+    for (const char* threads : {"1", "2"}) {
+        SCOPED_TRACE(threads);
+        plps_env env;
+        env.set({{"plps.max_threads", threads}});
+        Problem problem = build(three_row_lp());
+        Presolve presolve;
+        ScriptedMethod* method = add_method(presolve, "tighten", ComplexityClass::fast, tighten_once());
+        const PresolveResult result = presolve.apply(problem, false);
+        EXPECT_EQ(result.status, PresolveStatus::reduced);
+        EXPECT_FALSE(problem.domains.flags[0].test(ColFlag::kUpperInfinite));
+        EXPECT_DOUBLE_EQ(problem.domains.upper_bounds[0], 3.0);
+        EXPECT_GE(presolve.getStatistics().changed_bounds, 1);
+        EXPECT_GE(method->calls(), 1);
+        EXPECT_EQ(presolve.getMethodTsxCounts()[0].first, 1);
+        EXPECT_TRUE(env.contains_part("|------|------------|"));
+        EXPECT_TRUE(env.contains_part("Starting presolve of problem <> with dual-postsolve de-activated:"));
+    }
+}
+
+TEST(plps_driver, records_outside_transactions_count_one_transaction_each) {
+    plps_env env;
+    Problem problem = build(three_row_lp());
+    Presolve presolve;
+    add_method(presolve, "three", ComplexityClass::fast, [](const Problem&, Reductions& r, int call) {
+        if (call > 0) return PresolveStatus::unchanged;
+        r.changeColUB(0, 3.5);
+        r.changeColUB(1, 3.5);
+        r.startTransaction();
+        r.changeColLB(0, 0.5);
+        r.changeColLB(1, 0.5);
+        r.closeTransaction();
+        return PresolveStatus::reduced;
+    });
+    presolve.apply(problem, false);
+    EXPECT_EQ(presolve.getMethodTsxCounts()[0].first, 3);
+    EXPECT_EQ(presolve.getMethodTsxCounts()[0].second, 3);
+    EXPECT_DOUBLE_EQ(problem.domains.lower_bounds[1], 0.5);
+}
+
+TEST(plps_driver, without_methods_walks_the_classes_and_stops_unchanged) {
+    plps_env env;
+    Problem problem = build(three_row_lp());
+    Presolve presolve;
+    presolve.addDefaultPresolvers();
+    const PresolveResult result = presolve.apply(problem, false);
+    EXPECT_EQ(result.status, PresolveStatus::unchanged);
+    EXPECT_EQ(presolve.getStatistics().step, 1);
+    EXPECT_TRUE(env.contains_part("Trivial"));
+    EXPECT_EQ(problem.getNRows(), 3);
+    EXPECT_EQ(result.postsolve.original_problem.getNCols(), 2);
+}
+
+TEST(plps_driver, stops_on_the_round_limit_and_on_the_time_limit) {
+    struct stop_case {
+        const char* name;
+        std::map<std::string, std::string> keys;
+        const char* message;
+    };
+    const stop_case cases[] = {
+        {"round limit 0", {{"plps.max_rounds", "0"}}, "Maximum round <0> reached. Finishing."},
+        {"time limit 0", {{"plps.time_limit", "0"}}, nullptr},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plps_env env;
+        env.set(c.keys);
+        Problem problem = build(three_row_lp());
+        Presolve presolve;
+        ScriptedMethod* method = add_method(presolve, "tighten", ComplexityClass::fast, tighten_once());
+        presolve.apply(problem, false);
+        EXPECT_EQ(method->calls(), 0) << "no phase runs";
+        EXPECT_DOUBLE_EQ(problem.domains.upper_bounds[0], 4.0);
+        if (c.message != nullptr) {
+            EXPECT_TRUE(env.contains(c.message));
+        }
+    }
+}
+
+TEST(plps_driver, an_infeasible_method_ends_presolve_with_its_status) {
+    plps_env env;
+    Problem problem = build(three_row_lp());
+    Presolve presolve;
+    add_method(presolve, "proof", ComplexityClass::medium,
+               [](const Problem&, Reductions&, int) { return PresolveStatus::infeasible; });
+    EXPECT_EQ(presolve.apply(problem, false).status, PresolveStatus::infeasible);
+}
+
+TEST(plps_method, is_skipped_after_failures_by_its_class_and_counts_its_calls) {
+    plps_env env;
+    const Problem problem = build(three_row_lp());
+    struct skip_case {
+        const char* name;
+        ComplexityClass timing;
+        // Whether execute runs on each of eight consecutive runs.
+        std::vector<int> runs;
+    };
+    // A failing medium method is passed over 1, then 2, then 3 more runs.
+    const skip_case cases[] = {
+        {"fast runs every time", ComplexityClass::fast, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"medium backs off", ComplexityClass::medium, {1, 0, 1, 0, 0, 1, 0, 0}},
+    };
+    for (const skip_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMethod method("m", c.timing, [](const Problem&, Reductions&, int) { return PresolveStatus::unchanged; });
+        Statistics statistics;
+        PostsolveStorage storage(problem, Num{});
+        Problem copy = problem;
+        ProblemUpdate update(copy, storage, statistics, Num{}, std::make_unique<EmptyCertificate>());
+        double seconds = 0.0;
+        const Timer timer(seconds);
+        Reductions reductions;
+        int cause = -1;
+        for (std::size_t k = 0; k < c.runs.size(); ++k) {
+            const int before = method.calls();
+            method.run(problem, update, Num{}, reductions, timer, cause);
+            EXPECT_EQ(method.calls() - before, c.runs[k]) << k;
+        }
+        EXPECT_EQ(method.getNCalls(), method.calls());
+        EXPECT_EQ(method.getNSuccessCalls(), 0);
+    }
+}
+
+TEST(plps_method, a_disabled_delayed_or_unsuitable_method_is_not_called) {
+    plps_env env;
+    const Problem continuous = build(three_row_lp());
+    struct gate_case {
+        const char* name;
+        std::function<void(ScriptedMethod&)> set;
+    };
+    const gate_case cases[] = {
+        {"disabled", [](ScriptedMethod& m) { m.setEnabled(false); }},
+        {"delayed", [](ScriptedMethod& m) { m.setDelayed(true); }},
+    };
+    for (const gate_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMethod method("m", ComplexityClass::fast,
+                              [](const Problem&, Reductions&, int) { return PresolveStatus::reduced; });
+        c.set(method);
+        Statistics statistics;
+        Problem copy = continuous;
+        PostsolveStorage storage(copy, Num{});
+        ProblemUpdate update(copy, storage, statistics, Num{}, std::make_unique<EmptyCertificate>());
+        double seconds = 0.0;
+        const Timer timer(seconds);
+        Reductions reductions;
+        int cause = -1;
+        EXPECT_EQ(method.run(continuous, update, Num{}, reductions, timer, cause), PresolveStatus::unchanged);
+        EXPECT_EQ(method.getNCalls(), 0);
+    }
+}
+
+TEST(plps_status, names_delegators_statuses_and_successors) {
+    EXPECT_STREQ(delegator_name(5), "Trivial");
+    EXPECT_STREQ(delegator_name(4), "Final");
+    for (int undefined : {0, 6, -1}) EXPECT_STREQ(delegator_name(undefined), "Undefined");
+    EXPECT_EQ(successor(Delegator::fast), Delegator::medium);
+    EXPECT_EQ(successor(Delegator::medium), Delegator::exhaustive);
+    EXPECT_EQ(successor(Delegator::exhaustive), Delegator::exceeded);
+    EXPECT_EQ(successor(Delegator::stop), Delegator::exceeded);
+    EXPECT_STREQ(presolve_status_text(PresolveStatus::unbounded_or_infeasible),
+                 "detected unbounded or infeasible problem");
+    EXPECT_EQ(max_status({PresolveStatus::reduced, PresolveStatus::infeasible}), PresolveStatus::infeasible);
+    EXPECT_EQ(max_status({}), PresolveStatus::unchanged);
+}
+
+}  // namespace
+}  // namespace plps::testing

@@ -1,0 +1,63 @@
+#pragma once
+// The PLPS tests' process-wide root: a capturing log manager and a parameter
+// manager holding the "plps." table, set by key like a user sets them.
+//
+//   plps::testing::plps_env env;
+//   env.set({{"plps.max_threads", "1"}});
+//   EXPECT_TRUE(env.contains("..."));
+
+#include <cstddef>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/store/param_manager.h"
+#include "core/testing/test_root.h"
+#include "solvers/plps/problem/plps_param.h"
+
+namespace plps::testing {
+
+class plps_env {
+public:
+    plps_env() : m_root(make_table()) {
+        m_params.init();
+        plps_param::init_map(m_params);
+    }
+    void set(const std::map<std::string, std::string>& values) { m_params.set_values_from_str_map(values); }
+    zb::store::param_manager& params() { return m_params; }
+    zb::testing::capture_log_manager& log() { return m_log; }
+    bool contains(const std::string& text) const { return m_log.contains(text); }
+    bool contains_part(const std::string& text) const { return m_log.contains_part(text); }
+    // Texts of the messages that contain `part`, in order.
+    std::vector<std::string> lines_with(const std::string& part) const {
+        std::vector<std::string> out;
+        for (const auto& entry : m_log.entries())
+            if (entry.text.find(part) != std::string::npos) out.push_back(entry.text);
+        return out;
+    }
+    // The level of the first message equal to `text`, or -1.
+    int level_of(const std::string& text) const {
+        for (const auto& entry : m_log.entries())
+            if (entry.text == text) return static_cast<int>(entry.level);
+        return -1;
+    }
+
+    // Prints every message; for a test that needs to show its log.
+    void dump() const {
+        for (const auto& entry : m_log.entries()) std::printf("[%d] %s\n", static_cast<int>(entry.level), entry.text.c_str());
+    }
+
+private:
+    zb::service_table make_table() {
+        zb::service_table table;
+        table.log_manager = &m_log;
+        table.param_manager = &m_params;
+        return table;
+    }
+    zb::testing::capture_log_manager m_log;
+    zb::store::param_manager m_params;
+    zb::testing::test_root m_root;
+};
+
+}  // namespace plps::testing

@@ -1,0 +1,299 @@
+// The plps component and its wrapper: a presolve run on a handed-over
+// storage, refusals (no storage, no cells, contradictory input, models the
+// presolver cannot carry), presolves ending infeasible or unbounded, the
+// model conversion both ways, presolve cycles with their change measure and
+// postsolve back onto the input model, and the numerical statistics.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "solvers/plps/plps_algorithm.h"
+#include "solvers/plps/plps_algorithm_impl.h"
+#include "solvers/plps/plps_wrapper.h"
+#include "solvers/plps/presolve/tests/plps_env.h"
+#include "solvers/plps/presolve_run.h"
+#include "solvers/plps/problem/problem_builder.h"
+#include "solvers/plps/problem/tests/tiny_models.h"
+#include "solvers/plps/tests/lp_fixtures.h"
+
+namespace plps::testing {
+namespace {
+
+struct component_run {
+    plps_algorithm_impl impl;
+    int run(const std::shared_ptr<zb::lp::lp_storage>& storage, const std::string& file = {}) {
+        EXPECT_TRUE(impl.init_memory());
+        EXPECT_TRUE(impl.init());
+        impl.set_lp_storage(storage);
+        impl.set_lp_file_name(file);
+        return impl.app_main();
+    }
+};
+
+std::shared_ptr<zb::lp::lp_model> model_of(const lp_case& lp) {
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(lp.storage(), false));
+    return model;
+}
+
+TEST(plps_component, a_feasible_lp_gives_its_presolved_model_with_status_10) {
+    plps_env env;
+    component_run run;
+    EXPECT_EQ(run.run(feasible_lp().storage()), 10);
+    EXPECT_EQ(run.impl.get_result_status(), zb::result_status::feasible);
+    const std::shared_ptr<zb::lp::lp_model> model = run.impl.get_lp_model();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->get_storage());
+    EXPECT_EQ(model->get_storage()->get_model_name(), "feasible_presolved");
+    EXPECT_EQ(model->get_storage()->get_file_name(), "plps");
+    EXPECT_EQ(run.impl.get_lp_storage(), model->get_storage()) << "the storage handed out is the reduced one";
+    EXPECT_FALSE(model->get_solution().is_valid()) << "the component does not solve";
+    EXPECT_LE(model->get_cols(), 3u);
+    EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = 1"));
+    EXPECT_EQ(run.impl.get_full_name(), "Parallel Linear Pre-Solver");
+}
+
+TEST(plps_component, refusals_and_definite_answers_without_a_model) {
+    struct refusal_case {
+        const char* name;
+        std::shared_ptr<zb::lp::lp_storage> storage;
+        std::string file;
+        int code;
+        const char* message;
+        int level;  // of the message
+    };
+    lp_case contradictory = feasible_lp();
+    contradictory.cols[0] = {5, 1, 1};
+    lp_case quadratic = feasible_lp();
+    lp_case semi = feasible_lp();
+    semi.cols[1].kind = zb::lp::var_type::semi;
+    lp_case infeasible = feasible_lp();
+    infeasible.rows[0] = {30, lp_inf, {1, 1, 0}};  // x0 + x1 reaches 20 at most
+    lp_case unbounded = feasible_lp();
+    unbounded.cols.push_back({0, lp_inf, -1});  // in no row, cost -1: no finite optimum if feasible
+    for (auto& row : unbounded.rows) row.coefficients.push_back(0.0);
+
+    auto with_quadratic = quadratic.storage();
+    with_quadratic->init_objective_quad(3);
+    with_quadratic->set_objective_quad_item(0, 0, 1.0);
+
+    const int error = 3;
+    const int notice = 5;
+    const refusal_case cases[] = {
+        {"file name alone", nullptr, "model.lp", 101,
+         "PLPS presolves an input LP storage only: the input file <model.lp> is not read by this component.", error},
+        {"no input at all", nullptr, "", 101, "PLPS has no input LP storage to presolve.", error},
+        {"storage without cells", std::make_shared<zb::lp::lp_storage>(), "", 0, "Input LP model is empty.", error},
+        {"contradictory bounds", contradictory.storage(), "", 20,
+         "Model <feasible> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
+         notice},
+        {"quadratic objective", with_quadratic, "", 0,
+         "Input LP model <feasible> has a quadratic objective part (1 cells): PLPS presolves linear models only.",
+         error},
+        {"semi-continuous column", semi.storage(), "", 0,
+         "Input LP model <feasible> has a semi-continuous or semi-integer column <x1> (1): PLPS cannot carry it.",
+         error},
+        {"presolve proves infeasibility", infeasible.storage(), "", 20, "PLPS presolving detected infeasible problem after", -1},
+        {"presolve finds unbounded or infeasible", unbounded.storage(), "", 0,
+         "PLPS presolving detected unbounded or infeasible problem after", -1},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plps_env env;
+        component_run run;
+        EXPECT_EQ(run.run(c.storage, c.file), c.code);
+        EXPECT_EQ(static_cast<int>(run.impl.get_result_status()), c.code);
+        if (c.level >= 0) {
+            EXPECT_EQ(env.level_of(c.message), c.level);
+        } else {
+            EXPECT_TRUE(env.contains_part(c.message));
+        }
+        const bool presolved = env.contains_part("PLPS started - step 1");
+        EXPECT_EQ(presolved, c.level < 0) << "only a loaded, consistent model is presolved";
+        if (c.code != 10 && run.impl.get_lp_model()) {
+            EXPECT_NE(run.impl.get_lp_model()->get_storage() ? run.impl.get_lp_model()->get_storage()->get_file_name()
+                                                             : std::string(),
+                      "plps")
+                << "no presolved model comes back";
+        }
+    }
+}
+
+TEST(plps_component, a_presolve_without_a_model_answers_by_its_status) {
+    struct status_case {
+        PresolveStatus status;
+        zb::result_status answer;
+    };
+    const status_case cases[] = {
+        {PresolveStatus::infeasible, zb::result_status::infeasible},
+        {PresolveStatus::unbounded, zb::result_status::unbounded},
+        {PresolveStatus::unbounded_or_infeasible, zb::result_status::unknown},
+        {PresolveStatus::reduced, zb::result_status::error},
+        {PresolveStatus::unchanged, zb::result_status::error},
+    };
+    for (const status_case& c : cases)
+        EXPECT_EQ(plps_algorithm_impl::answer_without_model(c.status), c.answer) << static_cast<int>(c.status);
+}
+
+TEST(plps_component, an_objective_scale_factor_is_refused) {
+    plps_env env;
+    auto model = model_of(feasible_lp());
+    auto storage = feasible_lp().storage();
+    storage->set_objective_scale_factor(2.0);
+    auto scaled = std::make_shared<zb::lp::lp_model>();
+    ASSERT_TRUE(scaled->init_from_storage(storage, false));
+    plps_wrapper wrapper;
+    EXPECT_FALSE(wrapper.load_from_lp_model(scaled));
+    EXPECT_TRUE(env.contains(
+        "Input LP model <feasible> has an objective scale factor of 2: PLPS presolves models with factor 1 only."));
+    EXPECT_FALSE(wrapper.run_presolver()) << "a refused model leaves nothing to presolve";
+    EXPECT_TRUE(wrapper.load_from_lp_model(model));
+}
+
+TEST(plps_component, is_enabled_by_its_switch_and_names_itself) {
+    plps_env env;
+    plps_algorithm component;
+    EXPECT_FALSE(component.is_enabled());
+    env.set({{"plps.algorithm_enable", "true"}});
+    EXPECT_TRUE(component.is_enabled());
+    EXPECT_EQ(plps_algorithm::get_name(), "PLPS");
+    EXPECT_EQ(component.get_lib_version(), "3.0.0");
+}
+
+TEST(plps_wrapper, a_maximisation_with_offset_goes_in_negated_and_comes_back_as_it_was) {
+    plps_env env;
+    // max 3 x0 + 2 with x0 + x1 <= 4 (ranged: 1 <= x0 + x1 <= 4).
+    lp_case lp{"max", true, 2.0, {{0, 4, 3}, {0, 4, 0}}, {{1, 4, {1, 1}}}};
+    plps_wrapper wrapper;
+    ASSERT_TRUE(wrapper.load_from_lp_model(model_of(lp)));
+    ASSERT_TRUE(wrapper.run_presolver());
+    const Problem& problem = *wrapper.input_problem();
+    EXPECT_TRUE(problem.maximise);
+    EXPECT_DOUBLE_EQ(problem.objective[0], -3.0);
+    EXPECT_DOUBLE_EQ(problem.offset, -2.0);
+    EXPECT_FALSE(problem.matrix.rowFlagList[0].test(RowFlag::kLhsInfinite)) << "a ranged row keeps both sides";
+    EXPECT_FALSE(problem.matrix.rowFlagList[0].test(RowFlag::kRhsInfinite));
+
+    const std::shared_ptr<zb::lp::lp_model> back = wrapper.get_lp_model_from_problem(problem);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->get_maximization());
+    EXPECT_DOUBLE_EQ(back->get_objective_coef(0), 3.0);
+    EXPECT_DOUBLE_EQ(back->get_objective_offset(), 2.0);
+    EXPECT_DOUBLE_EQ(back->get_left_border(0), 1.0);
+    EXPECT_DOUBLE_EQ(back->get_right_border(0), 4.0);
+}
+
+TEST(plps_wrapper, a_free_row_enters_with_both_flags_and_is_left_out_of_the_output) {
+    plps_env env;
+    lp_case lp{"free", false, 0.0, {{0, 4, 1}, {0, 4, 1}}, {{1, lp_inf, {1, 1}}, {-lp_inf, lp_inf, {1, -1}}}};
+    plps_wrapper wrapper;
+    ASSERT_TRUE(wrapper.load_from_lp_model(model_of(lp)));
+    ASSERT_TRUE(wrapper.run_presolver());
+    const Problem& problem = *wrapper.input_problem();
+    EXPECT_TRUE(problem.matrix.rowFlagList[1].test(RowFlag::kLhsInfinite));
+    EXPECT_TRUE(problem.matrix.rowFlagList[1].test(RowFlag::kRhsInfinite));
+    const auto out = wrapper.get_lp_model_from_problem(problem);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->get_rows(), 1u);
+}
+
+TEST(plps_wrapper, integrality_and_names_come_back_by_the_column_flags) {
+    plps_env env;
+    TinyModel m{{1, 1, 1}, {0, 0, 0}, {1, 2, 3}, {true, true, false}, {{1, 1, 1}}, {1}, {inf}};
+    Problem problem = build(m);
+    problem.domains.flags[2].set(ColFlag::kImpliedIntegerCol);
+    problem.name = "named";
+    plps_wrapper wrapper;
+    const auto model = wrapper.get_lp_model_from_problem(problem);
+    ASSERT_TRUE(model);
+    const zb::lp::lp_storage& st = *model->get_storage();
+    EXPECT_EQ(st.get_var_type(0), zb::lp::var_type::binary);
+    EXPECT_EQ(st.get_var_type(1), zb::lp::var_type::integer) << "bounds 0 and 2";
+    EXPECT_EQ(st.get_var_type(2), zb::lp::var_type::integer) << "an implied integer column";
+    EXPECT_STREQ(st.get_var_name(1), "x1");
+    EXPECT_EQ(st.get_model_name(), "named");
+    EXPECT_TRUE(env.contains("Integer variables(3) in LP storage != Integer variables(2) in Problem"));
+}
+
+TEST(plps_wrapper, change_measure_is_the_smallest_relative_reduction) {
+    ProblemBuilder before_builder;
+    struct measure_case {
+        const char* name;
+        TinyModel before;
+        TinyModel after;
+        double expected;
+    };
+    const TinyModel two_by_two{{1, 1}, {0, 0}, {1, 1}, {}, {{1, 1}, {1, -1}}, {0, -inf}, {inf, 1}};
+    const TinyModel one_row{{1, 1}, {0, 0}, {1, 1}, {}, {{1, 1}}, {0}, {inf}};
+    const TinyModel no_row{{1, 1}, {0, 0}, {1, 1}, {}, {}, {}, {}};
+    const measure_case cases[] = {
+        {"nothing removed", two_by_two, two_by_two, 0.0},
+        {"half the rows and nonzeros, no column", two_by_two, one_row, 0.0},
+        {"every row removed", two_by_two, no_row, 0.0},
+        {"a row added", one_row, two_by_two, 1.0},
+    };
+    for (const measure_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(plps_wrapper::get_max_diff_problems(build(c.before), build(c.after)), c.expected);
+    }
+}
+
+TEST(plps_wrapper, two_cycles_are_postsolved_newest_first_onto_the_input_model) {
+    plps_env env;
+    env.set({{"plps.presolve_cycles", "2"}});
+    const auto input = model_of(feasible_lp());
+    plps_wrapper wrapper;
+    ASSERT_TRUE(wrapper.load_from_lp_model(input));
+    const std::shared_ptr<zb::lp::lp_model> reduced = wrapper.run_presolver();
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(wrapper.results().size(), 2u) << "threshold 0: the second cycle runs even without change";
+    // x2 is fixed at 1 by the singleton equation; the reduced model keeps
+    // x0 and x1 (or fewer). Its solution x0 = 1, x1 = 0 maps back.
+    zb::lp::lp_solution solution;
+    solution.init(reduced->get_cols());
+    for (std::size_t j = 0; j < reduced->get_cols(); ++j) {
+        const std::string name = reduced->get_storage()->get_var_name(j);
+        solution.set_x(j, name == "x0" ? 1.0 : 0.0);
+    }
+    solution.set_valid(true);
+    ASSERT_TRUE(wrapper.run_postsolver(solution));
+    const zb::lp::lp_solution& full = input->get_solution();
+    ASSERT_EQ(full.get_x_size(), 3u);
+    EXPECT_DOUBLE_EQ(full.get_x(0), 1.0);
+    EXPECT_DOUBLE_EQ(full.get_x(1), 0.0);
+    EXPECT_DOUBLE_EQ(full.get_x(2), 1.0);
+    EXPECT_DOUBLE_EQ(input->get_objective_value(), 2.0);
+    EXPECT_FALSE(env.contains_part("Postsolve feasibility check reported a violation"));
+    EXPECT_FALSE(env.contains_part("!= objective value in LP model"));
+}
+
+TEST(plps_wrapper, postsolve_without_a_presolve_says_so) {
+    plps_env env;
+    plps_wrapper wrapper;
+    zb::lp::lp_solution solution;
+    EXPECT_FALSE(wrapper.run_postsolver(solution));
+    EXPECT_EQ(env.level_of("PLPS result list is empty."), 4);
+}
+
+TEST(plps_statistics, one_row_two_and_eight) {
+    plps_env env;
+    const Problem problem = build({{0, 1}, {0, 0}, {1, 1}, {}, {{2, 8}}, {-inf}, {3}});
+    const NumericalStatistics s(problem);
+    EXPECT_DOUBLE_EQ(s.matrix_min, 2.0);
+    EXPECT_DOUBLE_EQ(s.matrix_max, 8.0);
+    EXPECT_DOUBLE_EQ(s.row_dynamism, 4.0);
+    EXPECT_DOUBLE_EQ(s.objective_min, 1.0);
+    EXPECT_DOUBLE_EQ(s.sides_min, 3.0);
+    EXPECT_DOUBLE_EQ(s.bounds_max, 1.0);
+    s.printStatistics();
+    EXPECT_TRUE(env.contains(" Num statistics : Matrix range = {2, 8}; Objective range = {1, 1}; Bounds range = {1, "
+                             "1}; RHS range = {3, 3}; Dynamism variables = 1; Dynamism rows = 4"));
+}
+
+}  // namespace
+}  // namespace plps::testing
