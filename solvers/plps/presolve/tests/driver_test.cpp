@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/events/timer.h"
 #include "solvers/plps/presolve/presolve.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 #include "solvers/plps/problem/tests/tiny_models.h"
@@ -133,6 +134,23 @@ TEST(plps_driver, stops_on_the_round_limit_and_on_the_time_limit) {
             EXPECT_TRUE(env.contains(c.message));
         }
     }
+}
+
+// The run's stop timer runs out on the run's limit and at once on Ctrl-C.
+TEST(plps_driver, stops_when_the_runs_global_timer_has_run_out) {
+    plps_env env;
+    std::shared_ptr<zb::events::timer> global = env.dispatcher().create_timer("global_timer");
+    ASSERT_TRUE(global);
+    global->start();
+    global->limit_us = 1;
+    while (!global->is_expired()) {
+    }
+    Problem problem = build(three_row_lp());
+    Presolve presolve;
+    ScriptedMethod* method = add_method(presolve, "tighten", ComplexityClass::fast, tighten_once());
+    presolve.apply(problem, false);
+    EXPECT_EQ(method->calls(), 0);
+    EXPECT_DOUBLE_EQ(problem.domains.upper_bounds[0], 4.0);
 }
 
 TEST(plps_driver, an_infeasible_method_ends_presolve_with_its_status) {
