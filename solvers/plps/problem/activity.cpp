@@ -130,4 +130,12 @@ void update_activity_after_coeffchange(const VariableDomains& d, int col, double
     same_sign_part(false, uUsable, u);
 }
 
+void update_row_activity(const VariableDomains& domains, int row, int col, double oldCoef, double newCoef,
+                         RowActivity& activity, const SparseVectorView& rowView, const Num& num,
+                         std::vector<int>& changedActivities, int round) {
+    update_activity_after_coeffchange(
+        domains, col, oldCoef, newCoef, activity, rowView.length, rowView.indices, rowView.values, num,
+        [&](ActivityChange, RowActivity& act) { register_activity_row(row, act, changedActivities, round); });
+}
+
 }  // namespace plps

@@ -46,6 +46,13 @@ struct Locks {
 // The activity of one row from scratch (lastRound -1).
 RowActivity compute_row_activity(const double* values, const int* indices, int length, const VariableDomains& domains);
 
+// Lists `row` in `changedActivities` once per round.
+inline void register_activity_row(int row, RowActivity& activity, std::vector<int>& changedActivities, int round) {
+    if (activity.lastRound == round) return;
+    activity.lastRound = round;
+    changedActivities.push_back(row);
+}
+
 // Called for each side of an activity that may now propagate.
 using ActivityCallback = std::function<void(ActivityChange, RowActivity&)>;
 
@@ -55,5 +62,11 @@ using ActivityCallback = std::function<void(ActivityChange, RowActivity&)>;
 void update_activity_after_coeffchange(const VariableDomains& domains, int col, double oldCoef, double newCoef,
                                        RowActivity& activity, int rowLength, const int* rowIndices,
                                        const double* rowValues, const Num& num, const ActivityCallback& callback);
+
+// The same for the activity of row `row`, whose entries are `rowView`,
+// registering the row in `changedActivities` once per round.
+void update_row_activity(const VariableDomains& domains, int row, int col, double oldCoef, double newCoef,
+                         RowActivity& activity, const SparseVectorView& rowView, const Num& num,
+                         std::vector<int>& changedActivities, int round);
 
 }  // namespace plps

@@ -254,9 +254,8 @@ TsxResult ProblemUpdate::apply_aggregate_free(int col, int row, ArgumentType typ
         return TsxResult::kConflict;
     if (veripb) {
         const int* pos = std::lower_bound(equation.indices, equation.indices + equation.length, col);
-        const double a = pos != equation.indices + equation.length && *pos == col
-                             ? equation.values[pos - equation.indices]
-                             : 0.0;
+        const double a =
+            pos != equation.indices + equation.length && *pos == col ? equation.values[pos - equation.indices] : 0.0;
         const double q = m_problem.objective[at(col)] / a;
         if (std::fabs(q - std::floor(q + 0.5)) > m_num.epsilon) return TsxResult::kConflict;
     }
@@ -404,7 +403,8 @@ TsxResult ProblemUpdate::apply_sparsify(const Reduction*& it, const Reduction* l
         m_certificate->sparsify(eqRow, target, scale, m_problem);
         if (eqRhs != 0.0) {
             const RowFlags tf = m.rowFlagList[at(target)];
-            m_statistics.changed_sides += (tf.test(RowFlag::kLhsInfinite) ? 0 : 1) + (tf.test(RowFlag::kRhsInfinite) ? 0 : 1);
+            m_statistics.changed_sides +=
+                (tf.test(RowFlag::kLhsInfinite) ? 0 : 1) + (tf.test(RowFlag::kRhsInfinite) ? 0 : 1);
         }
     }
     if (total != 0) {

@@ -39,19 +39,4 @@ std::pair<std::vector<int>, std::vector<int>> ConstraintMatrix::compress(bool fu
     return {std::move(rowMap), std::move(colMap)};
 }
 
-bool ConstraintMatrix::checkAggregationSparsityCondition(int, const SparseVectorView&, int, int, std::vector<int>&) {
-    return false;
-}
-
-void ConstraintMatrix::aggregate(const Num&, int, const SparseVectorView&, double, const VariableDomains&,
-                                 std::vector<int>&, std::vector<double>&, std::vector<std::tuple<int, int, double>>&,
-                                 std::vector<int>&, std::vector<RowActivity>&, std::vector<int>&, std::vector<int>&,
-                                 std::vector<int>&, int) {}
-
-int ConstraintMatrix::sparsify(const Num&, int, double, int, std::vector<int>&, std::vector<double>&,
-                               const VariableDomains&, std::vector<int>&, std::vector<RowActivity>&, std::vector<int>&,
-                               std::vector<int>&, std::vector<int>&, int) {
-    return 0;
-}
-
 }  // namespace plps

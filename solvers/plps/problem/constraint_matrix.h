@@ -5,6 +5,7 @@
 // the next compression). The matrix operations keep both stores in step and
 // the row activities current.
 
+#include <cmath>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -70,6 +71,18 @@ public:
     // Renumbers rows and columns densely; returns (row map, column map).
     std::pair<std::vector<int>, std::vector<int>> compress(bool full);
 
+    // Adds `shift` to each finite side of `row`; a row with two finite sides
+    // that now meet becomes an equation.
+    void shiftSides(int row, double shift) {
+        RowFlags& f = rowFlagList[at(row)];
+        const bool lhsInf = f.test(RowFlag::kLhsInfinite);
+        const bool rhsInf = f.test(RowFlag::kRhsInfinite);
+        if (!lhsInf) leftSides[at(row)] += shift;
+        if (!rhsInf) rightSides[at(row)] += shift;
+        if (!lhsInf && !rhsInf && !f.test(RowFlag::kEquality) && leftSides[at(row)] == rightSides[at(row)])
+            f.set(RowFlag::kEquality);
+    }
+
     SparseStorage rowStore;
     SparseStorage colStore;
     std::vector<double> leftSides;
@@ -78,6 +91,13 @@ public:
     std::vector<int> rowLengths;
     std::vector<int> colLengths;
 };
+
+// The merge rule of additions to a line: a sum within epsilon of zero is
+// exactly zero (and drops the entry).
+inline double add_dropping_tiny(double v, double x, double epsilon) {
+    const double w = v + x;
+    return std::fabs(w) <= epsilon ? 0.0 : w;
+}
 
 // Compacts v in place by an index map (new index or -1).
 template <typename T>

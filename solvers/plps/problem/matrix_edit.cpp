@@ -2,6 +2,9 @@
 // buffered coefficient flush and the deletion of rows and columns. Both
 // stores change together; every coefficient change of a row keeps its
 // activity current.
+#include <algorithm>
+
+#include <pdqsort.h>
 #include <tbb/parallel_invoke.h>
 
 #include "solvers/plps/problem/constraint_matrix.h"
@@ -12,12 +15,6 @@ namespace plps {
 namespace {
 
 // Lists a row whose activity changed once per round.
-void register_row(int row, RowActivity& activity, std::vector<int>& changedActivities, int round) {
-    if (activity.lastRound == round) return;
-    activity.lastRound = round;
-    changedActivities.push_back(row);
-}
-
 // Groups the buffer's entries by line in the walk's order, keeping the last
 // value of a position given twice, and hands each group to `apply`.
 template <bool RowMajor, typename Apply>
@@ -52,9 +49,7 @@ bool ConstraintMatrix::change_coefficient(const Num& num, int row, int col, doub
     const SparseVectorView before = rowStore.line(row);
     RowActivity& activity = activities[at(row)];
     const auto onChange = [&](int, int index, double oldValue, double newValue) {
-        update_activity_after_coeffchange(
-            domains, index, oldValue, newValue, activity, before.length, before.indices, before.values, num,
-            [&](ActivityChange, RowActivity& act) { register_row(row, act, changedActivities, round); });
+        update_row_activity(domains, row, index, oldValue, newValue, activity, before, num, changedActivities, round);
     };
     const auto replace = [](double, double x) { return x; };
     rowLengths[at(row)] = rowStore.changeRow(row, &col, &value, 1, replace, onChange, indexBuffer, valueBuffer);
@@ -115,14 +110,20 @@ void ConstraintMatrix::deleteRowsAndCols(std::vector<int>& deletedRows, std::vec
         [&] {
             for (int c : deletedCols) colLengths[at(c)] = -1;
         });
-    // Stage 2: the lines of the other store lose the deleted entries' counts;
-    // the deleted lines become empty.
+    // Stage 2: the lines of the other store lose the deleted entries' counts
+    // (and are listed as touched); the deleted lines become empty.
+    std::vector<int> touchedCols;
+    std::vector<int> touchedRows;
     tbb::parallel_invoke(
         [&] {
             for (int r : deletedRows) {
                 const SparseVectorView row = rowStore.line(r);
-                for (int k = 0; k < row.length; ++k)
-                    if (colLengths[at(row.indices[k])] != -1) --colLengths[at(row.indices[k])];
+                for (int k = 0; k < row.length; ++k) {
+                    const int c = row.indices[k];
+                    if (colLengths[at(c)] == -1) continue;
+                    --colLengths[at(c)];
+                    touchedCols.push_back(c);
+                }
                 const int next = rowStore.lineRanges[at(r + 1)].beginSlot;
                 rowStore.lineRanges[at(r)] = {next, next};
                 leftSides[at(r)] = 0.0;
@@ -137,16 +138,27 @@ void ConstraintMatrix::deleteRowsAndCols(std::vector<int>& deletedRows, std::vec
         [&] {
             for (int c : deletedCols) {
                 const SparseVectorView col = colStore.line(c);
-                for (int k = 0; k < col.length; ++k)
-                    if (rowLengths[at(col.indices[k])] != -1) --rowLengths[at(col.indices[k])];
+                for (int k = 0; k < col.length; ++k) {
+                    const int r = col.indices[k];
+                    if (rowLengths[at(r)] == -1) continue;
+                    --rowLengths[at(r)];
+                    touchedRows.push_back(r);
+                }
                 const int next = colStore.lineRanges[at(c + 1)].beginSlot;
                 colStore.lineRanges[at(c)] = {next, next};
             }
         });
     // Stage 3: drop the entries of deleted lines from the surviving lines.
+    // Only the touched lines can have changed; they are visited in index
+    // order, as a pass over every line would meet them.
+    const auto sorted_unique = [](std::vector<int>& v) {
+        pdqsort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
     tbb::parallel_invoke(
         [&] {
-            for (int c = 0; c < rowStore.indexCount; ++c) {
+            sorted_unique(touchedCols);
+            for (int c : touchedCols) {
                 const int length = colLengths[at(c)];
                 IndexRange& range = colStore.lineRanges[at(c)];
                 if (length == -1 || length == range.size()) continue;
@@ -170,7 +182,8 @@ void ConstraintMatrix::deleteRowsAndCols(std::vector<int>& deletedRows, std::vec
             }
         },
         [&] {
-            for (int r = 0; r < rowStore.lineCount; ++r) {
+            sorted_unique(touchedRows);
+            for (int r : touchedRows) {
                 const int length = rowLengths[at(r)];
                 IndexRange& range = rowStore.lineRanges[at(r)];
                 if (length == -1 || length == range.size()) continue;

@@ -5,7 +5,7 @@
 namespace plps {
 
 void ProblemBuilder::reserve(int nnz, int rows, int cols) {
-    m_buffer.reserve(nnz);
+    m_entries.reserve(at(nnz));
     const auto r = at(rows);
     const auto c = at(cols);
     m_objective.reserve(c);
@@ -37,38 +37,28 @@ void ProblemBuilder::setNumRows(int n) {
 }
 
 void ProblemBuilder::setColLbInf(int col, bool infinite) {
-    ColFlags& f = m_domains.flags[at(col)];
-    infinite ? f.set(ColFlag::kLowerInfinite) : f.unset(ColFlag::kLowerInfinite);
+    m_domains.flags[at(col)].set_to(infinite, ColFlag::kLowerInfinite);
 }
 
 void ProblemBuilder::setColUbInf(int col, bool infinite) {
-    ColFlags& f = m_domains.flags[at(col)];
-    infinite ? f.set(ColFlag::kUpperInfinite) : f.unset(ColFlag::kUpperInfinite);
+    m_domains.flags[at(col)].set_to(infinite, ColFlag::kUpperInfinite);
 }
 
 void ProblemBuilder::setColIntegral(int col, bool integral) {
-    ColFlags& f = m_domains.flags[at(col)];
-    integral ? f.set(ColFlag::kIntegerCol) : f.unset(ColFlag::kIntegerCol);
+    m_domains.flags[at(col)].set_to(integral, ColFlag::kIntegerCol);
 }
 
+// An infinite side is never part of an equation.
 void ProblemBuilder::setRowLhsInf(int row, bool infinite) {
     RowFlags& f = m_row_flags[at(row)];
-    if (infinite) {
-        f.set(RowFlag::kLhsInfinite);
-        f.unset(RowFlag::kEquality);
-    } else {
-        f.unset(RowFlag::kLhsInfinite);
-    }
+    f.set_to(infinite, RowFlag::kLhsInfinite);
+    if (infinite) f.unset(RowFlag::kEquality);
 }
 
 void ProblemBuilder::setRowRhsInf(int row, bool infinite) {
     RowFlags& f = m_row_flags[at(row)];
-    if (infinite) {
-        f.set(RowFlag::kRhsInfinite);
-        f.unset(RowFlag::kEquality);
-    } else {
-        f.unset(RowFlag::kRhsInfinite);
-    }
+    f.set_to(infinite, RowFlag::kRhsInfinite);
+    if (infinite) f.unset(RowFlag::kEquality);
 }
 
 void ProblemBuilder::setRowBounds(int row, double lhs, double rhs) {
@@ -89,22 +79,75 @@ void ProblemBuilder::setColBounds(int col, double lower, double upper) {
     setColUb(col, ubInf ? 0.0 : upper);
 }
 
+namespace {
+
+// Stable counting sort of `order` by key(entry): O(n + keys).
+template <typename Key>
+std::vector<int> counting_sort(const std::vector<int>& order, int keys, Key key) {
+    std::vector<int> start(at(keys) + 1, 0);
+    for (int e : order) ++start[at(key(e)) + 1];
+    for (int k = 0; k < keys; ++k) start[at(k) + 1] += start[at(k)];
+    std::vector<int> sorted(order.size());
+    for (int e : order) sorted[at(start[at(key(e))]++)] = e;
+    return sorted;
+}
+
+// Writes the entries of `order` (sorted by line) into a store of `lines`
+// lines, each non-empty line followed by floor(length * ratio) + space
+// spare slots.
+template <typename Line, typename Minor, typename Value>
+SparseStorage fill_store(const std::vector<int>& order, int lines, int minors, double ratio, int space, Line line,
+                         Minor minor, Value value) {
+    SparseStorage store(lines, minors, static_cast<int>(order.size()), ratio, space);
+    std::size_t e = 0;
+    int p = 0;
+    for (int i = 0; i < lines; ++i) {
+        int q = p;
+        for (; e < order.size() && line(order[e]) == i; ++e, ++q) {
+            store.entryValues[at(q)] = value(order[e]);
+            store.entryIndices[at(q)] = minor(order[e]);
+        }
+        store.lineRanges[at(i)] = {p, q};
+        if (q > p) p += space + static_cast<int>((q - p) * ratio);
+    }
+    return store;
+}
+
+}  // namespace
+
+std::pair<SparseStorage, SparseStorage> ProblemBuilder::build_stores(double ratio, int space) const {
+    const int rows = getNumRows();
+    const int cols = getNumCols();
+    std::vector<int> kept;
+    kept.reserve(m_entries.size());
+    for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        const Entry& e = m_entries[k];
+        if (e.row >= 0 && e.row < rows && e.col >= 0 && e.col < cols) kept.push_back(static_cast<int>(k));
+    }
+    const auto row_of = [&](int k) { return m_entries[at(k)].row; };
+    const auto col_of = [&](int k) { return m_entries[at(k)].col; };
+    const auto value_of = [&](int k) { return m_entries[at(k)].value; };
+    // By row, then stably by column: (column, row, addition) order; stably
+    // by row again: (row, column, addition) order.
+    const std::vector<int> colOrder = counting_sort(counting_sort(kept, rows, row_of), cols, col_of);
+    const std::vector<int> rowOrder = counting_sort(colOrder, rows, row_of);
+    return {fill_store(rowOrder, rows, cols, ratio, space, row_of, col_of, value_of),
+            fill_store(colOrder, cols, rows, ratio, space, col_of, row_of, value_of)};
+}
+
 Problem ProblemBuilder::build() {
     Problem problem;
     problem.name = std::move(m_name);
     problem.objective_name = std::move(m_objective_name);
     problem.maximise = m_maximise;
 
-    const int rows = getNumRows();
-    const int cols = getNumCols();
-    SparseStorage rowStore = m_buffer.buildCSR(rows, cols, 2.0, 4);
-    SparseStorage colStore = m_buffer.buildCSC(rows, cols, 2.0, 4);
+    auto [rowStore, colStore] = build_stores(2.0, 4);
     problem.matrix = ConstraintMatrix(std::move(rowStore), std::move(colStore), std::move(m_lhs), std::move(m_rhs),
                                       std::move(m_row_flags));
     m_lhs.clear();
     m_rhs.clear();
     m_row_flags.clear();
-    m_buffer.clear();
+    m_entries.clear();
 
     problem.objective = m_objective;
     problem.offset = m_offset;

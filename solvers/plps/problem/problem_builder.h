@@ -9,11 +9,15 @@
 //   b.setColBounds(j, 0.0, inf); b.setObj(j, 1.0);
 //   b.setRowBounds(i, 1.0, inf); b.addEntry(i, j, 2.0);
 //   Problem p = b.build();
+//
+// Entries are kept in the order added and sorted into both stores by stable
+// counting sorts, which gives the order of MatrixBuffer's tree walks (by
+// line, then minor index, then order of addition) in linear time.
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "solvers/plps/problem/matrix_buffer.h"
 #include "solvers/plps/problem/problem.h"
 
 namespace plps {
@@ -51,15 +55,24 @@ public:
     void setRowBounds(int row, double lhs, double rhs);
     void setRowName(int row, std::string name) { m_row_names[at(row)] = std::move(name); }
 
-    void addEntry(int row, int col, double value) { m_buffer.addEntry(row, col, value); }
-    const MatrixBuffer& buffer() const { return m_buffer; }
+    void addEntry(int row, int col, double value) { m_entries.push_back({value, row, col}); }
+    int getNnz() const { return static_cast<int>(m_entries.size()); }
 
     // The finished problem; everything but the objective coefficients and
-    // offset is moved out and the buffer is reset.
+    // offset is moved out and the entries are dropped. Entries outside the
+    // row and column counts are not stored.
     Problem build();
 
 private:
-    MatrixBuffer m_buffer;
+    struct Entry {
+        double value;
+        int row;
+        int col;
+    };
+    // Both stores with room factor `ratio` and `space` spare slots per line.
+    std::pair<SparseStorage, SparseStorage> build_stores(double ratio, int space) const;
+
+    std::vector<Entry> m_entries;
     std::vector<double> m_objective;
     double m_offset = 0.0;
     VariableDomains m_domains;

@@ -108,6 +108,7 @@ private:
                                              bool oldInfinite, bool watchAll);
     PresolveStatus change_bound(int col, double value, ArgumentType type, BoundChange kind);
     void make_bound_huge(int col, BoundChange kind);
+    PresolveStatus dual_fix_at(int col, bool atLower);
     void drop_side_as_redundant(int row, bool lhs);
     void remove_col_from_activities(int col);
     TsxResult apply_col_replace(int col, double factor, int replacement, double offset);

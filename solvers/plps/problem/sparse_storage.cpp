@@ -24,6 +24,8 @@ int SparseStorage::changeRow(int i, const int* newIndices, const double* newValu
     int* idx = entryIndices.data();
     double* val = entryValues.data();
     const int oldLength = range.size();
+    indexBuffer.clear();
+    valueBuffer.clear();
     indexBuffer.reserve(at(oldLength + n));
     valueBuffer.reserve(at(oldLength + n));
     int p = range.beginSlot;
@@ -99,14 +101,6 @@ int SparseStorage::changeRowInplace(int i, const int* indices, const double* val
         entryCount -= removed;
     }
     return range.size();
-}
-
-bool SparseStorage::shiftRows(const int* lines, int n, int maxShift, const std::vector<int>& extra) {
-    (void)lines;
-    (void)n;
-    (void)maxShift;
-    (void)extra;
-    return false;
 }
 
 std::vector<int> SparseStorage::compress(const std::vector<int>& lineLengths, const std::vector<int>& minorLengths,

@@ -80,6 +80,8 @@ public:
     constexpr void unset(Es... bits) {
         m_bits = static_cast<raw>(m_bits & ~(static_cast<raw>(bits) | ...));
     }
+    // Sets the bit when `on`, else clears it.
+    constexpr void set_to(bool on, E bit) { on ? set(bit) : unset(bit); }
     constexpr raw bits() const { return m_bits; }
     constexpr void assign(raw bits) { m_bits = bits; }
     friend constexpr bool operator==(Flags, Flags) = default;

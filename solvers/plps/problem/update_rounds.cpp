@@ -97,33 +97,37 @@ PresolveStatus ProblemUpdate::apply_dualfix(int col) {
     const double c = m_problem.objective[at(col)];
     if (!(mode == 2 || (mode == 1 && c != 0.0))) return PresolveStatus::unchanged;
     if (m_problem.locks.empty()) return PresolveStatus::unchanged;
-    VariableDomains& d = m_problem.domains;
-    ColFlags& f = d.flags[at(col)];
+    const ColFlags f = m_problem.domains.flags[at(col)];
     const Locks& locks = m_problem.locks[at(col)];
-    const auto& origCols = m_postsolve.original_col_mapping;
     if (locks.downLocks == 0 && c >= 0) {
-        if (!f.test(ColFlag::kLowerInfinite)) {
-            const double lb = d.lower_bounds[at(col)];
-            m_postsolve.storeVarBoundChange(false, col, d.upper_bounds[at(col)], f.test(ColFlag::kUpperInfinite), lb);
-            m_certificate->change_upper_bound(lb, col, m_problem, origCols, m_coefficient_buffer, ArgumentType::kDual);
-            d.upper_bounds[at(col)] = lb;
-            f.unset(ColFlag::kUpperInfinite, ColFlag::kUpperHuge);
-            if (f.test(ColFlag::kLowerHuge)) f.set(ColFlag::kUpperHuge);
-            ++m_statistics.changed_bounds;
-            markColFixed(col);
-            return PresolveStatus::reduced;
-        }
+        if (!f.test(ColFlag::kLowerInfinite)) return dual_fix_at(col, true);
         if (c > 0) return PresolveStatus::unbounded_or_infeasible;
     }
     if (locks.upLocks != 0 || c > 0) return PresolveStatus::unchanged;
     if (f.test(ColFlag::kUpperInfinite))
         return c != 0 ? PresolveStatus::unbounded_or_infeasible : PresolveStatus::unchanged;
-    const double ub = d.upper_bounds[at(col)];
-    m_postsolve.storeVarBoundChange(true, col, d.lower_bounds[at(col)], f.test(ColFlag::kLowerInfinite), ub);
-    m_certificate->change_lower_bound(ub, col, m_problem, origCols, m_coefficient_buffer, ArgumentType::kDual);
-    d.lower_bounds[at(col)] = ub;
-    f.unset(ColFlag::kLowerInfinite, ColFlag::kLowerHuge);
-    if (f.test(ColFlag::kUpperHuge)) f.set(ColFlag::kLowerHuge);
+    return dual_fix_at(col, false);
+}
+
+// Fixes a column at its lower (atLower) or upper bound by moving the other
+// bound there.
+PresolveStatus ProblemUpdate::dual_fix_at(int col, bool atLower) {
+    VariableDomains& d = m_problem.domains;
+    ColFlags& f = d.flags[at(col)];
+    const double value = atLower ? d.lower_bounds[at(col)] : d.upper_bounds[at(col)];
+    double& moved = atLower ? d.upper_bounds[at(col)] : d.lower_bounds[at(col)];
+    const ColFlag movedInf = atLower ? ColFlag::kUpperInfinite : ColFlag::kLowerInfinite;
+    const ColFlag movedHuge = atLower ? ColFlag::kUpperHuge : ColFlag::kLowerHuge;
+    const bool valueHuge = f.test(atLower ? ColFlag::kLowerHuge : ColFlag::kUpperHuge);
+    const auto& origCols = m_postsolve.original_col_mapping;
+    m_postsolve.storeVarBoundChange(!atLower, col, moved, f.test(movedInf), value);
+    if (atLower)
+        m_certificate->change_upper_bound(value, col, m_problem, origCols, m_coefficient_buffer, ArgumentType::kDual);
+    else
+        m_certificate->change_lower_bound(value, col, m_problem, origCols, m_coefficient_buffer, ArgumentType::kDual);
+    moved = value;
+    f.unset(movedInf, movedHuge);
+    if (valueHuge) f.set(movedHuge);
     ++m_statistics.changed_bounds;
     markColFixed(col);
     return PresolveStatus::reduced;
@@ -272,11 +276,7 @@ void ProblemUpdate::removeFixedCols() {
                 act.minActivity -= shift;
                 act.maxActivity -= shift;
             }
-            if (!rf.test(RowFlag::kLhsInfinite)) m.leftSides[at(row)] -= shift;
-            if (!rf.test(RowFlag::kRhsInfinite)) m.rightSides[at(row)] -= shift;
-            if (!rf.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite, RowFlag::kEquality) &&
-                m.leftSides[at(row)] == m.rightSides[at(row)])
-                rf.set(RowFlag::kEquality);
+            m.shiftSides(row, -shift);
         }
     }
 }
@@ -394,17 +394,9 @@ void ProblemUpdate::cleanupSmallCoefficients(int row) {
             if (w * n <= 1e-2 * m_num.feastol && acc + w <= 0.1 * m_num.feastol) {
                 m_coefficient_buffer.addEntry(row, j, 0.0);
                 if (lb != 0.0) {
-                    if (!rf.test(RowFlag::kLhsInfinite)) {
-                        m.leftSides[at(row)] -= lb * a;
-                        ++m_statistics.changed_sides;
-                    }
-                    if (!rf.test(RowFlag::kRhsInfinite)) {
-                        m.rightSides[at(row)] -= lb * a;
-                        ++m_statistics.changed_sides;
-                    }
-                    if (!rf.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite, RowFlag::kEquality) &&
-                        m.leftSides[at(row)] == m.rightSides[at(row)])
-                        rf.set(RowFlag::kEquality);
+                    m_statistics.changed_sides +=
+                        (rf.test(RowFlag::kLhsInfinite) ? 0 : 1) + (rf.test(RowFlag::kRhsInfinite) ? 0 : 1);
+                    m.shiftSides(row, -lb * a);
                 }
                 acc += w;
             }

@@ -97,17 +97,33 @@ TEST(plps_problem_builder, sorts_reverse_entries_keeps_duplicates_in_order_and_s
     EXPECT_EQ(m.colStore.entryCount, 5);
 }
 
+void expect_same_store(const SparseStorage& a, const SparseStorage& b) {
+    EXPECT_EQ(a.slotCount, b.slotCount);
+    EXPECT_EQ(a.entryCount, b.entryCount);
+    ASSERT_EQ(a.lineCount, b.lineCount);
+    for (int i = 0; i <= a.lineCount; ++i) EXPECT_EQ(a.lineRanges[at(i)], b.lineRanges[at(i)]) << "line " << i;
+    for (int i = 0; i < a.lineCount; ++i) EXPECT_EQ(line_of(a, i), line_of(b, i)) << "line " << i;
+}
+
 TEST(plps_matrix_buffer, walks_match_a_stable_sort_of_random_entries_in_both_orders) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> pos(0, 11);
     MatrixBuffer buffer;
+    ProblemBuilder builder;
+    builder.setNumRows(12);
+    builder.setNumCols(12);
     std::vector<std::tuple<int, int, double>> entries;
     for (int k = 0; k < 400; ++k) {
         const int r = pos(gen);
         const int c = pos(gen);
         buffer.addEntry(r, c, k);
+        builder.addEntry(r, c, k);
         entries.emplace_back(r, c, k);
     }
+    // The builder's counting sorts give the stores of the trees' walks.
+    const Problem built = builder.build();
+    expect_same_store(built.matrix.rowStore, buffer.buildCSR(12, 12, 2.0, 4));
+    expect_same_store(built.matrix.colStore, buffer.buildCSC(12, 12, 2.0, 4));
     for (const bool rowMajor : {true, false}) {
         auto expected = entries;
         std::stable_sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) {

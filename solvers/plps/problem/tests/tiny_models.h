@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/plps/problem/postsolve_storage.h"
 #include "solvers/plps/problem/problem_builder.h"
 
 namespace plps::testing {
@@ -65,5 +66,21 @@ inline TinyModel fixings_lp() {
     return {{3.0, 1.0, -1.0}, {0.0, 1.0, 0.0}, {5.0, 5.0, 3.0}, {}, {{2.0, 0.0, 0.0}, {1.0, 0.0, 1.0}},
             {4.0, -inf},      {4.0, 10.0}};
 }
+
+// three_row_lp with a postsolve storage whose mappings look as after one
+// renumbering: current column c is original column 1 - c, current row r is
+// original row (r + 1) mod 3. Records written into it carry original
+// indices that differ from the current ones, so a reader that forgets the
+// mapping is caught.
+struct RemappedStorage {
+    Problem problem = build(three_row_lp());
+    PostsolveStorage storage{problem, Num{}};
+
+    explicit RemappedStorage(PostsolveType type) {
+        storage.postsolve_type = type;
+        storage.original_col_mapping = {1, 0};
+        storage.original_row_mapping = {1, 2, 0};
+    }
+};
 
 }  // namespace plps::testing
