@@ -187,8 +187,8 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
         // cycles' postsolve storages, which keep their own input copies).
         auto record = std::make_shared<result_info>();
         const problem_size before(*current);
-        record->problem = step == 1 ? std::make_shared<Problem>(*current)
-                                    : std::make_shared<Problem>(std::move(*current));
+        record->problem =
+            step == 1 ? std::make_shared<Problem>(*current) : std::make_shared<Problem>(std::move(*current));
         record->result = std::make_shared<PresolveResult>();
         m_results.push_back(record);
         const bool ok = presolve_and_solve(record->problem, *record->result, step);
@@ -281,8 +281,8 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
             ++dropped;
             continue;
         }
-        const zb::u64 k = storage->add_row_info(zb::lp::ineq_type::unknown,
-                                                      zb::lp::name_string(cut_name(problem.row_names[at(i)].c_str()).c_str()));
+        const zb::u64 k = storage->add_row_info(
+            zb::lp::ineq_type::unknown, zb::lp::name_string(cut_name(problem.row_names[at(i)].c_str()).c_str()));
         storage->set_row_borders(k, flags.test(RowFlag::kLhsInfinite) ? -c_inf : matrix.leftSides[at(i)],
                                  flags.test(RowFlag::kRhsInfinite) ? c_inf : matrix.rightSides[at(i)]);
         row_map[at(i)] = k;

@@ -98,7 +98,8 @@ TEST(plps_component, refusals_and_definite_answers_without_a_model) {
         {"semi-continuous column", semi.storage(), "", 0,
          "Input LP model <feasible> has a semi-continuous or semi-integer column <x1> (1): PLPS cannot carry it.",
          error},
-        {"presolve proves infeasibility", infeasible.storage(), "", 20, "PLPS presolving detected infeasible problem after", -1},
+        {"presolve proves infeasibility", infeasible.storage(), "", 20,
+         "PLPS presolving detected infeasible problem after", -1},
         {"presolve finds unbounded or infeasible", unbounded.storage(), "", 0,
          "PLPS presolving detected unbounded or infeasible problem after", -1},
     };
@@ -291,8 +292,9 @@ TEST(plps_statistics, one_row_two_and_eight) {
     EXPECT_DOUBLE_EQ(s.sides_min, 3.0);
     EXPECT_DOUBLE_EQ(s.bounds_max, 1.0);
     s.printStatistics();
-    EXPECT_TRUE(env.contains(" Num statistics : Matrix range = {2, 8}; Objective range = {1, 1}; Bounds range = {1, "
-                             "1}; RHS range = {3, 3}; Dynamism variables = 1; Dynamism rows = 4"));
+    EXPECT_TRUE(
+        env.contains(" Num statistics : Matrix range = {2, 8}; Objective range = {1, 1}; Bounds range = {1, "
+                     "1}; RHS range = {3, 3}; Dynamism variables = 1; Dynamism rows = 4"));
 }
 
 }  // namespace

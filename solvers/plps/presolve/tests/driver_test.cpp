@@ -143,8 +143,7 @@ TEST(plps_driver, stops_when_the_runs_global_timer_has_run_out) {
     ASSERT_TRUE(global);
     global->start();
     global->limit_us = 1;
-    while (!global->is_expired()) {
-    }
+    while (!global->is_expired()) {}
     Problem problem = build(three_row_lp());
     Presolve presolve;
     ScriptedMethod* method = add_method(presolve, "tighten", ComplexityClass::fast, tighten_once());
@@ -178,7 +177,8 @@ TEST(plps_method, is_skipped_after_failures_by_its_class_and_counts_its_calls) {
     };
     for (const skip_case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedMethod method("m", c.timing, [](const Problem&, Reductions&, int) { return PresolveStatus::unchanged; });
+        ScriptedMethod method("m", c.timing,
+                              [](const Problem&, Reductions&, int) { return PresolveStatus::unchanged; });
         Statistics statistics;
         PostsolveStorage storage(problem, Num{});
         Problem copy = problem;

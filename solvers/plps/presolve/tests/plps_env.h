@@ -48,7 +48,8 @@ public:
 
     // Prints every message; for a test that needs to show its log.
     void dump() const {
-        for (const auto& entry : m_log.entries()) std::printf("[%d] %s\n", static_cast<int>(entry.level), entry.text.c_str());
+        for (const auto& entry : m_log.entries())
+            std::printf("[%d] %s\n", static_cast<int>(entry.level), entry.text.c_str());
     }
 
 private:

@@ -84,7 +84,8 @@ TEST(postsolve, every_primal_record_is_undone_to_the_hand_computed_values) {
         Solution original;
         EXPECT_EQ(Postsolve(storage.tolerances).undo(reduced, original, storage), 0);
         ASSERT_EQ(original.primal_values.size(), c.expected.size());
-        for (std::size_t j = 0; j < c.expected.size(); ++j) EXPECT_DOUBLE_EQ(original.primal_values[j], c.expected[j]) << j;
+        for (std::size_t j = 0; j < c.expected.size(); ++j)
+            EXPECT_DOUBLE_EQ(original.primal_values[j], c.expected[j]) << j;
         EXPECT_TRUE(original.slack.empty()) << "a primal solution gets no slacks";
     }
 }
