@@ -177,8 +177,9 @@ TEST(plps_driver, a_model_trivial_presolve_solves_is_postsolved_to_a_valid_solut
     EXPECT_EQ(Postsolve(result.postsolve.tolerances).undo(Solution(), full, result.postsolve), 0);
     EXPECT_EQ(full.primal_values, (std::vector<double>{2.0, 1.0, 3.0}));
     // 3 * 2 + 1 * 1 - 1 * 3
-    EXPECT_TRUE(env.contains("problem is solved [optimal solution found] [objective value = 4.000000000 (double "
-                             "precision)]"));
+    EXPECT_TRUE(
+        env.contains("problem is solved [optimal solution found] [objective value = 4.000000000 (double "
+                     "precision)]"));
     EXPECT_TRUE(env.contains_part("     columns    :         3 |        -3 |                0 |   0.0 %"));
 }
 
