@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "solvers/plps/problem/param_read.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/problem/problem_update.h"
 
 namespace plps {
@@ -203,8 +203,8 @@ TsxResult ProblemUpdate::apply_col_replace(int col, double factor, int k, double
     const int eqIndices[2] = {colFirst ? col : k, colFirst ? k : col};
     const double eqValues[2] = {colFirst ? 1.0 : -factor, colFirst ? -factor : 1.0};
     const SparseVectorView equality{eqValues, eqIndices, 2};
-    const int maxFillin = update_param::get_int(update_param::max_fillin_per_substitut, 10);
-    const int maxShift = update_param::get_int(update_param::max_shift_per_row, 10);
+    const int maxFillin = plps_param::get_int(plps_param::max_fillin_per_substitut);
+    const int maxShift = plps_param::get_int(plps_param::max_shift_per_row);
     if (!m_problem.matrix.checkAggregationSparsityCondition(col, equality, maxFillin, maxShift, m_int_scratch))
         return TsxResult::kApplied;
 
@@ -247,9 +247,9 @@ TsxResult ProblemUpdate::apply_aggregate_free(int col, int row, ArgumentType typ
         return is_infeasible(fixCol(col, m.leftSides[at(row)] / equation.values[0], ArgumentType::kPrimal))
                    ? TsxResult::kInfeasible
                    : TsxResult::kApplied;
-    const int maxFillin = update_param::get_int(update_param::max_fillin_per_substitut, 10);
-    const int maxShift = update_param::get_int(update_param::max_shift_per_row, 10);
-    const bool veripb = update_param::get_bool(update_param::verify_veripb, false);
+    const int maxFillin = plps_param::get_int(plps_param::max_fillin_per_substitut);
+    const int maxShift = plps_param::get_int(plps_param::max_shift_per_row);
+    const bool veripb = plps_param::get_bool(plps_param::verify_veripb);
     if (!m.checkAggregationSparsityCondition(col, equation, maxFillin, maxShift, m_int_scratch))
         return TsxResult::kConflict;
     if (veripb) {

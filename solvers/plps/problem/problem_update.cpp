@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "solvers/plps/problem/param_read.h"
+#include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
 namespace {
@@ -30,7 +30,7 @@ ProblemUpdate::ProblemUpdate(Problem& problem, PostsolveStorage& postsolve, Stat
     if (!m_certificate) m_certificate = std::make_unique<EmptyCertificate>();
     m_row_state.assign(static_cast<std::size_t>(std::max(0, problem.getNRows())), kUntouched);
     m_col_state.assign(static_cast<std::size_t>(std::max(0, problem.getNCols())), kUntouched);
-    const int seed = update_param::get_int(update_param::random_seed, 0);
+    const int seed = plps_param::get_int(plps_param::random_seed);
     std::ranlux24 gen = seed == 0 ? std::ranlux24() : std::ranlux24(static_cast<std::ranlux24::result_type>(seed));
     fill_permutation(m_random_col_perm, std::max(0, problem.getNCols()), gen);
     fill_permutation(m_random_row_perm, std::max(0, problem.getNRows()), gen);

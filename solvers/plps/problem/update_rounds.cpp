@@ -6,7 +6,7 @@
 
 #include <tbb/parallel_invoke.h>
 
-#include "solvers/plps/problem/param_read.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/problem/problem_update.h"
 
 namespace plps {
@@ -24,7 +24,7 @@ void map_list(std::vector<int>& list, const std::vector<int>& map, bool full) {
 }  // namespace
 
 PresolveStatus ProblemUpdate::trivialPresolve() {
-    if (update_param::get_int(update_param::dual_reduct_mode, 2) != 0) m_problem.recomputeLocks();
+    if (plps_param::get_int(plps_param::dual_reduct_mode) != 0) m_problem.recomputeLocks();
     PresolveStatus status = trivialColumnPresolve();
     if (ends_presolve(status)) return status;
     m_problem.recomputeAllActivities();
@@ -93,7 +93,7 @@ PresolveStatus ProblemUpdate::trivialColumnPresolve() {
 }
 
 PresolveStatus ProblemUpdate::apply_dualfix(int col) {
-    const int mode = update_param::get_int(update_param::dual_reduct_mode, 2);
+    const int mode = plps_param::get_int(plps_param::dual_reduct_mode);
     const double c = m_problem.objective[at(col)];
     if (!(mode == 2 || (mode == 1 && c != 0.0))) return PresolveStatus::unchanged;
     if (m_problem.locks.empty()) return PresolveStatus::unchanged;
@@ -282,7 +282,7 @@ void ProblemUpdate::removeFixedCols() {
 }
 
 PresolveStatus ProblemUpdate::removeEmptyColumns() {
-    const int mode = update_param::get_int(update_param::dual_reduct_mode, 2);
+    const int mode = plps_param::get_int(plps_param::dual_reduct_mode);
     if (mode == 0 || m_empty_cols.empty()) return PresolveStatus::unchanged;
     VariableDomains& d = m_problem.domains;
     const double eps = m_num.epsilon;
@@ -386,7 +386,7 @@ void ProblemUpdate::cleanupSmallCoefficients(int row) {
         const double a = view.values[k];
         const ColFlags f = d.flags[at(j)];
         if (f.test(ColFlag::kInactive, ColFlag::kLowerInfinite, ColFlag::kUpperInfinite)) continue;
-        if (std::fabs(a) < update_param::get_double(update_param::min_abs_coeff, 1e-10)) {
+        if (std::fabs(a) < plps_param::get_double(plps_param::min_abs_coeff)) {
             m_coefficient_buffer.addEntry(row, j, 0.0);
         } else if (std::fabs(a) <= 1e-3) {
             const double lb = d.lower_bounds[at(j)];
@@ -499,7 +499,7 @@ void ProblemUpdate::compress(bool full) {
 }
 
 void ProblemUpdate::compress_if_sparse() {
-    const double factor = update_param::get_double(update_param::compress_factor, 0.85);
+    const double factor = plps_param::get_double(plps_param::compress_factor);
     if (factor == 0.0) return;
     const int n = m_problem.getNCols();
     const int m = m_problem.getNRows();
