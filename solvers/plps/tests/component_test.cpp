@@ -273,6 +273,25 @@ TEST(plps_wrapper, two_cycles_are_postsolved_newest_first_onto_the_input_model) 
     EXPECT_FALSE(env.contains_part("!= objective value in LP model"));
 }
 
+TEST(plps_wrapper, cycles_go_on_while_they_reduce_by_the_threshold) {
+    struct cycle_case {
+        const char* threshold;
+        std::size_t records;
+    };
+    // The first cycle shrinks rows, columns and nonzeros by less than all;
+    // the later ones change nothing.
+    for (const cycle_case c : {cycle_case{"0", 3}, cycle_case{"1", 1}}) {
+        SCOPED_TRACE(c.threshold);
+        plps_env env;
+        env.set({{"plps.presolve_cycles", "3"}, {"plps.cycle_threshold", c.threshold}});
+        plps_wrapper wrapper;
+        ASSERT_TRUE(wrapper.load_from_lp_model(model_of(feasible_lp())));
+        EXPECT_TRUE(wrapper.run_presolver());
+        EXPECT_EQ(wrapper.results().size(), c.records);
+        EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = " + std::to_string(c.records)));
+    }
+}
+
 TEST(plps_wrapper, postsolve_without_a_presolve_says_so) {
     plps_env env;
     plps_wrapper wrapper;

@@ -8,7 +8,6 @@
 //   EXPECT_TRUE(env.contains("..."));
 
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,12 +43,6 @@ public:
         for (const auto& entry : m_log.entries())
             if (entry.text == text) return static_cast<int>(entry.level);
         return -1;
-    }
-
-    // Prints every message; for a test that needs to show its log.
-    void dump() const {
-        for (const auto& entry : m_log.entries())
-            std::printf("[%d] %s\n", static_cast<int>(entry.level), entry.text.c_str());
     }
 
 private:
