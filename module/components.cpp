@@ -45,8 +45,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
             return std::make_shared<omsat::ziru_algorithm>();
         case algorithm_type::kova:
             return std::make_shared<kova::kova_algorithm>();
-        case algorithm_type::plps:
-            return std::make_shared<plps::plps_algorithm>();
+        case algorithm_type::plps: return std::make_shared<plps::plps_algorithm>();
         case algorithm_type::linh:
             return unavailable("LINH", module_type::linh, 5001, "linh.algorithm_enable",
                                "Enable/disable Linh algorithm");

@@ -81,8 +81,9 @@ TEST_F(plps_manager_test, init_gives_the_defaults_and_clamps_the_cycle_count) {
     EXPECT_DOUBLE_EQ(params().get_double(6049), 1e-6) << "plps.feasibility_tolerance";
     EXPECT_EQ(params().get_double(6058), c_inf) << "plps.time_limit";
     EXPECT_EQ(params().get_int(6029), 1) << "plps.presolve_cycles";
-    EXPECT_TRUE(m_log.contains("Setting <int> parameter <plps.presolve_cycles>: value <0> is less than minimum <1>. "
-                               "Value will be equal to minimum."));
+    EXPECT_TRUE(
+        m_log.contains("Setting <int> parameter <plps.presolve_cycles>: value <0> is less than minimum <1>. "
+                       "Value will be equal to minimum."));
     EXPECT_TRUE(m_manager->get_algorithms().at(algorithm_type::plps)->is_enabled());
 }
 
@@ -119,9 +120,9 @@ TEST_F(plps_manager_test, a_model_file_alone_is_an_error_whose_reason_the_comman
     const std::string file = path("model.lp");
     write_bytes(file, "Minimize\n obj: x\nSubject To\n c1: x >= 1\nEnd\n");
     make_manager();
-    const cli::command_report report = cli::run_command(
-        *m_manager, {"velmar", "-lp=" + file, "-plps.algorithm_enable=true", "-c=(no)", "-log_console_enable=false",
-                     "-log_file_folder=" + path("logs")});
+    const cli::command_report report =
+        cli::run_command(*m_manager, {"velmar", "-lp=" + file, "-plps.algorithm_enable=true", "-c=(no)",
+                                      "-log_console_enable=false", "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.reason, "a solver reported an error");
     const std::string expected =
         "error: PLPS presolves an input LP storage only: the input file <" + file + "> is not read by this component.";

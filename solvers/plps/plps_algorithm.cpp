@@ -94,14 +94,10 @@ int plps_algorithm_impl::app_main() {
 
 zb::result_status plps_algorithm_impl::answer_without_model(PresolveStatus status) {
     switch (status) {
-        case PresolveStatus::infeasible:
-            return zb::result_status::infeasible;
-        case PresolveStatus::unbounded:
-            return zb::result_status::unbounded;
-        case PresolveStatus::unbounded_or_infeasible:
-            return zb::result_status::unknown;
-        default:
-            return zb::result_status::error;
+        case PresolveStatus::infeasible: return zb::result_status::infeasible;
+        case PresolveStatus::unbounded: return zb::result_status::unbounded;
+        case PresolveStatus::unbounded_or_infeasible: return zb::result_status::unknown;
+        default: return zb::result_status::error;
     }
 }
 

@@ -148,15 +148,27 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
     return true;
 }
 
+namespace {
+
+struct problem_size {
+    double rows = 0;
+    double cols = 0;
+    double nnz = 0;
+    explicit problem_size(const Problem& p) : rows(p.getNRows()), cols(p.getNCols()), nnz(p.getNnz()) {}
+};
+
+// The magnitude of the smallest relative reduction of rows, columns and
+// nonzeros; 0 when a count before, or the rows or nonzeros after, are 0.
+double change_measure(const problem_size& before, const problem_size& after) {
+    if (before.rows == 0 || before.cols == 0 || before.nnz == 0 || after.rows == 0 || after.nnz == 0) return 0.0;
+    return std::abs(std::min({(before.rows - after.rows) / before.rows, (before.cols - after.cols) / before.cols,
+                              (before.nnz - after.nnz) / before.nnz}));
+}
+
+}  // namespace
+
 double plps_wrapper::get_max_diff_problems(const Problem& before, const Problem& after) {
-    const double r = before.getNRows();
-    const double c = before.getNCols();
-    const double n = before.getNnz();
-    const double r2 = after.getNRows();
-    const double n2 = after.getNnz();
-    if (r == 0 || c == 0 || n == 0 || r2 == 0 || n2 == 0) return 0.0;
-    const double smallest = std::min({(r - r2) / r, (c - after.getNCols()) / c, (n - n2) / n});
-    return std::abs(smallest);
+    return change_measure(problem_size(before), problem_size(after));
 }
 
 std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
@@ -169,15 +181,19 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
     std::shared_ptr<Problem> current = m_input_problem;
     bool usable = false;
     for (int step = 1; step <= cycles; ++step) {
-        // Each cycle starts from a copy of the previous cycle's result,
-        // which stays in its own record for postsolve.
+        // The first cycle works on a copy of the input problem, which the
+        // postsolve's objective check reads; every later cycle takes the
+        // previous cycle's reduced problem by move (postsolve needs only the
+        // cycles' postsolve storages, which keep their own input copies).
         auto record = std::make_shared<result_info>();
-        record->problem = std::make_shared<Problem>(*current);
+        const problem_size before(*current);
+        record->problem =
+            step == 1 ? std::make_shared<Problem>(*current) : std::make_shared<Problem>(std::move(*current));
         record->result = std::make_shared<PresolveResult>();
         m_results.push_back(record);
         const bool ok = presolve_and_solve(record->problem, *record->result, step);
         usable = ok;
-        const double change = get_max_diff_problems(*current, *record->problem);
+        const double change = change_measure(before, problem_size(*record->problem));
         if (!ok || change < threshold) break;
         current = record->problem;
     }
@@ -265,8 +281,8 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
             ++dropped;
             continue;
         }
-        const zb::u64 k = storage->add_row_info(zb::lp::ineq_type::unknown,
-                                                      zb::lp::name_string(cut_name(problem.row_names[at(i)].c_str()).c_str()));
+        const zb::u64 k = storage->add_row_info(
+            zb::lp::ineq_type::unknown, zb::lp::name_string(cut_name(problem.row_names[at(i)].c_str()).c_str()));
         storage->set_row_borders(k, flags.test(RowFlag::kLhsInfinite) ? -c_inf : matrix.leftSides[at(i)],
                                  flags.test(RowFlag::kRhsInfinite) ? c_inf : matrix.rightSides[at(i)]);
         row_map[at(i)] = k;

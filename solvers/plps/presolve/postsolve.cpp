@@ -86,7 +86,8 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
                 if (!dual) break;
                 const int m = indices[at(first + 1)];
                 CompensatedSum cost(values[at(first + 1)]);
-                for (int k = first + 2; k < first + 2 + m; ++k) cost.add(-values[at(k)] * original.row_duals[at(indices[at(k)])]);
+                for (int k = first + 2; k < first + 2 + m; ++k)
+                    cost.add(-values[at(k)] * original.row_duals[at(indices[at(k)])]);
                 original.reduced_costs[at(c)] = cost.value();
                 if (original.has_basis) original.col_basis[at(c)] = VarBasisStatus::at_both_bounds;
                 bounds.setLower(c, v, false);
@@ -157,7 +158,8 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
                 break;
             }
             case ReductionType::row_bound_change_forced_by_row:
-                if (dual) apply_row_bound_change_to_original_solution(original, types, starts, indices, values, i, first);
+                if (dual)
+                    apply_row_bound_change_to_original_solution(original, types, starts, indices, values, i, first);
                 break;
             case ReductionType::reduced_bounds_and_cost: {
                 if (!dual) break;
@@ -183,7 +185,8 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
         }
     }
 
-    const int failed = PrimalDualSolValidation(tolerances).verifySolutionAndUpdateSlack(original, storage.original_problem);
+    const int failed =
+        PrimalDualSolValidation(tolerances).verifySolutionAndUpdateSlack(original, storage.original_problem);
     if (failed == 1)
         ZB_LOG_TO(plps, error, "Postsolving solution failed. Please use debug mode to obtain more information.");
     return failed;

@@ -60,17 +60,18 @@ public:
     void apply_substituted_column_to_original_solution(Solution& original, const std::vector<int>& indices,
                                                        const std::vector<double>& values, int first, int end,
                                                        BoundStorage& bounds) const;
-    void apply_var_bound_change_forced_by_column_in_original_solution(
-        Solution& original, const std::vector<ReductionType>& types, const std::vector<int>& starts,
-        const std::vector<int>& indices, const std::vector<double>& values, int position, int first,
-        BoundStorage& bounds) const;
+    void apply_var_bound_change_forced_by_column_in_original_solution(Solution& original,
+                                                                      const std::vector<ReductionType>& types,
+                                                                      const std::vector<int>& starts,
+                                                                      const std::vector<int>& indices,
+                                                                      const std::vector<double>& values, int position,
+                                                                      int first, BoundStorage& bounds) const;
     int apply_fix_infinity_variable_in_original_solution(Solution& original, const std::vector<int>& indices,
                                                          const std::vector<double>& values, int first,
                                                          const Problem& originalProblem, BoundStorage& bounds) const;
     void apply_row_bound_change_to_original_solution(Solution& original, const std::vector<ReductionType>& types,
                                                      const std::vector<int>& starts, const std::vector<int>& indices,
-                                                     const std::vector<double>& values, int position,
-                                                     int first) const;
+                                                     const std::vector<double>& values, int position, int first) const;
     void remove_row_from_basis(Solution& original, const std::vector<ReductionType>& types,
                                const std::vector<int>& starts, const std::vector<int>& indices,
                                const std::vector<double>& values, int position, BoundStorage& bounds) const;

@@ -293,8 +293,7 @@ void Postsolve::apply_var_bound_change_forced_by_column_in_original_solution(
         case VarBasisStatus::at_both_bounds:
             s = lower_change ? VarBasisStatus::at_upper_bound : VarBasisStatus::at_lower_bound;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -380,12 +379,9 @@ int Postsolve::apply_fix_infinity_variable_in_original_solution(Solution& origin
     return m;
 }
 
-void Postsolve::apply_row_bound_change_to_original_solution(Solution& original,
-                                                            const std::vector<ReductionType>& /*types*/,
-                                                            const std::vector<int>& starts,
-                                                            const std::vector<int>& indices,
-                                                            const std::vector<double>& values, int position,
-                                                            int first) const {
+void Postsolve::apply_row_bound_change_to_original_solution(
+    Solution& original, const std::vector<ReductionType>& /*types*/, const std::vector<int>& starts,
+    const std::vector<int>& indices, const std::vector<double>& values, int position, int first) const {
     const int kept = static_cast<int>(values[at(first)]);
     const bool lhs = indices[at(first)] == 1;
     const int reason = starts[at(position - 1)];

@@ -21,8 +21,12 @@ bool lhs_finite(const Problem& problem, int row) {
 bool rhs_finite(const Problem& problem, int row) {
     return !problem.matrix.rowFlagList[at(row)].test(RowFlag::kRhsInfinite);
 }
-bool lb_finite(const Problem& problem, int col) { return !problem.domains.flags[at(col)].test(ColFlag::kLowerInfinite); }
-bool ub_finite(const Problem& problem, int col) { return !problem.domains.flags[at(col)].test(ColFlag::kUpperInfinite); }
+bool lb_finite(const Problem& problem, int col) {
+    return !problem.domains.flags[at(col)].test(ColFlag::kLowerInfinite);
+}
+bool ub_finite(const Problem& problem, int col) {
+    return !problem.domains.flags[at(col)].test(ColFlag::kUpperInfinite);
+}
 
 std::string row_name(const Problem& problem, int row) {
     return static_cast<std::size_t>(row) < problem.row_names.size() ? problem.row_names[at(row)] : std::string();
@@ -56,8 +60,7 @@ int PrimalDualSolValidation::verifySolutionAndUpdateSlack(Solution& solution, co
             ZB_LOG_TO(plps, warning, "Dual feasibility check FAILED.");
             failed = true;
         }
-        if (checkComplementarySlackness(solution.primal_values, solution.row_duals, solution.reduced_costs,
-                                        problem)) {
+        if (checkComplementarySlackness(solution.primal_values, solution.row_duals, solution.reduced_costs, problem)) {
             ZB_LOG_TO(plps, warning, "Complementary slack check FAILED.");
             failed = true;
         }
@@ -104,7 +107,8 @@ bool PrimalDualSolValidation::checkPrimalConstraintAndUpdateSlack(Solution& solu
         const SparseVectorView row = matrix.getRowCoefficients(i);
         double activity = 0.0;
         for (int k = 0; k < row.length; ++k)
-            if (!inactive(problem, row.indices[k])) activity += row.values[k] * solution.primal_values[at(row.indices[k])];
+            if (!inactive(problem, row.indices[k]))
+                activity += row.values[k] * solution.primal_values[at(row.indices[k])];
         const double lhs = matrix.leftSides[at(i)];
         const double rhs = matrix.rightSides[at(i)];
         if (lhs_finite(problem, i) && diff(activity, lhs) < -tol) {
@@ -134,7 +138,8 @@ bool PrimalDualSolValidation::checkDualFeasibility(const std::vector<double>& /*
         sum.add(reducedCosts[at(j)]);
         const double v = sum.value();
         if (std::abs(diff(v, problem.objective[at(j)])) > tolerances.feastol) {
-            ZB_LOG_TO(plps, info, "Dual row <%d> violates dual row bounds: { %f < %f }", j, v, problem.objective[at(j)]);
+            ZB_LOG_TO(plps, info, "Dual row <%d> violates dual row bounds: { %f < %f }", j, v,
+                      problem.objective[at(j)]);
             return true;
         }
     }
@@ -181,26 +186,21 @@ bool PrimalDualSolValidation::checkBasis(const Solution& solution, const Problem
     int basic = 0;
     auto fits = [&](VarBasisStatus status, double value, double dual, bool lf, double lower, bool uf, double upper) {
         switch (status) {
-            case VarBasisStatus::at_upper_bound:
-                return uf && std::abs(diff(value, upper)) <= tol;
-            case VarBasisStatus::at_lower_bound:
-                return lf && std::abs(diff(value, lower)) <= tol;
+            case VarBasisStatus::at_upper_bound: return uf && std::abs(diff(value, upper)) <= tol;
+            case VarBasisStatus::at_lower_bound: return lf && std::abs(diff(value, lower)) <= tol;
             case VarBasisStatus::at_both_bounds:
                 return lf && uf && std::abs(diff(lower, upper)) <= tol && std::abs(diff(value, upper)) <= tol;
-            case VarBasisStatus::free_at_zero:
-                return !lf && !uf && std::abs(value) <= tol;
-            case VarBasisStatus::basic:
-                ++basic;
-                return std::abs(dual) <= tol;
-            case VarBasisStatus::unset:
-                return false;
+            case VarBasisStatus::free_at_zero: return !lf && !uf && std::abs(value) <= tol;
+            case VarBasisStatus::basic: ++basic; return std::abs(dual) <= tol;
+            case VarBasisStatus::unset: return false;
         }
         return true;  // a value outside the statuses is not checked
     };
     for (int j = 0; j < problem.getNCols(); ++j) {
         if (inactive(problem, j)) continue;
-        if (!fits(solution.col_basis[at(j)], solution.primal_values[at(j)], solution.reduced_costs[at(j)], lb_finite(problem, j),
-                  problem.domains.lower_bounds[at(j)], ub_finite(problem, j), problem.domains.upper_bounds[at(j)]))
+        if (!fits(solution.col_basis[at(j)], solution.primal_values[at(j)], solution.reduced_costs[at(j)],
+                  lb_finite(problem, j), problem.domains.lower_bounds[at(j)], ub_finite(problem, j),
+                  problem.domains.upper_bounds[at(j)]))
             return true;
     }
     int rows = 0;
@@ -223,7 +223,8 @@ std::pair<double, double> PrimalDualSolValidation::getDualityGap(const std::vect
     for (int j = 0; j < problem.getNCols(); ++j) p.add(problem.objective[at(j)] * primal[at(j)]);
     CompensatedSum d;
     for (int i = 0; i < problem.getNRows(); ++i)
-        d.add(rowDuals[at(i)] * (rowDuals[at(i)] < 0 ? problem.matrix.rightSides[at(i)] : problem.matrix.leftSides[at(i)]));
+        d.add(rowDuals[at(i)] *
+              (rowDuals[at(i)] < 0 ? problem.matrix.rightSides[at(i)] : problem.matrix.leftSides[at(i)]));
     for (int j = 0; j < problem.getNCols(); ++j)
         d.add(reducedCosts[at(j)] *
               (reducedCosts[at(j)] < 0 ? problem.domains.upper_bounds[at(j)] : problem.domains.lower_bounds[at(j)]));

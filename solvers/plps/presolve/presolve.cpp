@@ -208,14 +208,11 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
                 m_round_changed = false;
                 run_presolvers(problem, fast_range, update, applied_sequentially, timer);
                 break;
-            case Delegator::medium:
-                run_presolvers(problem, medium_range, update, applied_sequentially, timer);
-                break;
+            case Delegator::medium: run_presolvers(problem, medium_range, update, applied_sequentially, timer); break;
             case Delegator::exhaustive:
                 run_presolvers(problem, exhaustive_range, update, applied_sequentially, timer);
                 break;
-            default:
-                break;
+            default: break;
         }
         if (m_delegator == Delegator::stop || m_delegator == Delegator::exceeded) {
             if (m_delegator == Delegator::exceeded) {
@@ -242,8 +239,8 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     m_row_scaling_factors = certificate.getRowScalingFactor();
 
     const Statistics& s = m_statistics;
-    if (s.tsx_applied < 1 && s.changed_bounds < 1 && s.changed_coeffs < 1 && s.deleted_cols < 1 &&
-        s.deleted_rows < 1 && s.changed_sides < 1) {
+    if (s.tsx_applied < 1 && s.changed_bounds < 1 && s.changed_coeffs < 1 && s.deleted_cols < 1 && s.deleted_rows < 1 &&
+        s.changed_sides < 1) {
         logStatus(update, postsolve);
         result.status = PresolveStatus::unchanged;
         return result;
@@ -255,17 +252,15 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
             ZB_LOG_TO(plps, info, "removed <%d> redundant column bounds, got <%d> new free variables", removed.first,
                       removed.second);
     }
-    if (component_max_int != -1 && plps_param::get_int(plps_param::dual_reduct_mode) == 2 &&
-        active_cols(problem) > 0 &&
-        (m_mip_solver_maker ||
-         (problem.integer_count == 0 && (m_lp_solver_maker || problem.continuous_count == 0))))
+    if (component_max_int != -1 && plps_param::get_int(plps_param::dual_reduct_mode) == 2 && active_cols(problem) > 0 &&
+        (m_mip_solver_maker || (problem.integer_count == 0 && (m_lp_solver_maker || problem.continuous_count == 0))))
         run_components(problem, update, postsolve, timer, time_limit);
     logStatus(update, postsolve);
     if (postsolve.postsolve_type == PostsolveType::dual) {
         const ConstraintMatrix& matrix = problem.matrix;
         postsolve.storeReducedBoundsAndCost(problem.domains.lower_bounds, problem.domains.upper_bounds,
-                                            matrix.leftSides, matrix.rightSides, problem.objective,
-                                            matrix.rowFlagList, problem.domains.flags);
+                                            matrix.leftSides, matrix.rightSides, problem.objective, matrix.rowFlagList,
+                                            problem.domains.flags);
     }
     result.status = PresolveStatus::reduced;
     return result;
@@ -275,8 +270,7 @@ bool Presolve::are_only_dual_postsolve_presolvers_enabled() const {
     for (const auto& method : m_methods) {
         if (!method->isEnabled()) continue;
         const std::string& name = method->getName();
-        if (name == "substitution" || name == "sparsify" || name == "dualinfer" || name == "doubletoneq")
-            return false;
+        if (name == "substitution" || name == "sparsify" || name == "dualinfer" || name == "doubletoneq") return false;
     }
     return true;
 }
@@ -307,9 +301,7 @@ PresolveStatus Presolve::evaluate_and_apply(const Timer& timer, Problem& problem
             return status;
         }
         case PresolveStatus::unbounded_or_infeasible:
-        case PresolveStatus::unbounded:
-            printPresolversStats();
-            return status;
+        case PresolveStatus::unbounded: printPresolversStats(); return status;
         case PresolveStatus::infeasible:
             update.certificate().infeasible(result.postsolve.original_col_mapping, problem.col_names);
             printPresolversStats();
@@ -318,8 +310,7 @@ PresolveStatus Presolve::evaluate_and_apply(const Timer& timer, Problem& problem
     return status;
 }
 
-Delegator Presolve::increase_round_if_last_run_was_not_successfull(const Problem& problem,
-                                                                   const ProblemUpdate& update,
+Delegator Presolve::increase_round_if_last_run_was_not_successfull(const Problem& problem, const ProblemUpdate& update,
                                                                    const Statistics& delta, bool skip_evaluation) {
     if (skip_evaluation) return successor(m_delegator);
     if (are_applied_tsx_negligible(problem, update, delta, m_delegator)) {
@@ -345,18 +336,18 @@ bool Presolve::are_applied_tsx_negligible(const Problem& problem, const ProblemU
     double factor = 0.0;
     switch (current) {
         case Delegator::fast:
-            factor = plps_param::get_double(integral ? plps_param::abort_factor_fast : plps_param::lp_abort_factor_fast);
+            factor =
+                plps_param::get_double(integral ? plps_param::abort_factor_fast : plps_param::lp_abort_factor_fast);
             break;
         case Delegator::medium:
-            factor = plps_param::get_double(integral ? plps_param::abort_factor_medium
-                                                     : plps_param::lp_abort_factor_medium);
+            factor =
+                plps_param::get_double(integral ? plps_param::abort_factor_medium : plps_param::lp_abort_factor_medium);
             break;
         case Delegator::exhaustive:
             factor = plps_param::get_double(integral ? plps_param::abort_factor_exhaust
                                                      : plps_param::lp_abort_factor_exhaust);
             break;
-        default:
-            break;
+        default: break;
     }
     const int bound_only_limit = plps_param::get_int(plps_param::max_consec_rounds_bound_chan);
     if (delta.deleted_cols == 0 && delta.deleted_rows == 0 && delta.changed_coeffs == 0 && bound_only_limit >= 0) {
@@ -465,18 +456,10 @@ std::pair<bool, std::pair<int, int>> Presolve::applyReductions(int index, const 
     auto apply_one = [&](int first, int end) {
         ++counter;
         switch (update.applyTransaction(base + first, base + end, type)) {
-            case TsxResult::kApplied:
-                ++m_statistics.tsx_applied;
-                break;
-            case TsxResult::kConflict:
-                ++m_statistics.tsx_conflicts;
-                break;
-            case TsxResult::kPostponed:
-                m_postponed_transactions.emplace_back(base + first, base + end);
-                break;
-            case TsxResult::kInfeasible:
-                infeasible = true;
-                break;
+            case TsxResult::kApplied: ++m_statistics.tsx_applied; break;
+            case TsxResult::kConflict: ++m_statistics.tsx_conflicts; break;
+            case TsxResult::kPostponed: m_postponed_transactions.emplace_back(base + first, base + end); break;
+            case TsxResult::kInfeasible: infeasible = true; break;
         }
         return !infeasible;
     };
@@ -507,11 +490,8 @@ void Presolve::applyPostponed(ProblemUpdate& update, const Timer& timer) {
                     ++m_statistics.tsx_applied;
                     ++m_method_tsx_counts[at(i)].second;
                     break;
-                case TsxResult::kConflict:
-                    ++m_statistics.tsx_conflicts;
-                    break;
-                default:
-                    break;
+                case TsxResult::kConflict: ++m_statistics.tsx_conflicts; break;
+                default: break;
             }
         }
     }
@@ -523,9 +503,8 @@ void Presolve::finishRound(ProblemUpdate& update) {
     update.reset_states();
     const double factor = plps_param::get_double(plps_param::compress_factor);
     const Problem& problem = update.problem();
-    if (factor != 0.0 &&
-        ((problem.getNCols() > 100 && active_cols(problem) < problem.getNCols() * factor) ||
-         (problem.getNRows() > 100 && active_rows(problem) < factor * problem.getNRows())))
+    if (factor != 0.0 && ((problem.getNCols() > 100 && active_cols(problem) < problem.getNCols() * factor) ||
+                          (problem.getNRows() > 100 && active_rows(problem) < factor * problem.getNRows())))
         update.compress(false);
     for (Reductions& reductions : m_method_reductions) reductions.clear();
     std::fill(m_method_status.begin(), m_method_status.end(), PresolveStatus::unchanged);
@@ -562,8 +541,8 @@ void Presolve::symmetry_pass(Problem& problem, ProblemUpdate& update, const Time
     }
 }
 
-void Presolve::run_components(Problem& problem, ProblemUpdate& update, PostsolveStorage& postsolve,
-                              const Timer& timer, double time_limit) {
+void Presolve::run_components(Problem& problem, ProblemUpdate& update, PostsolveStorage& postsolve, const Timer& timer,
+                              double time_limit) {
     Components components;
     const int k = components.detectComponents(problem);
     if (k < 2) return;
@@ -607,8 +586,7 @@ void Presolve::run_components(Problem& problem, ProblemUpdate& update, Postsolve
                     solver->setTimeLimit(remaining);
                 }
                 solver->solve();
-                if (solver->status() == 1 &&
-                    solver->getPrimalSolution(components, info.component_id, solution))
+                if (solver->status() == 1 && solver->getPrimalSolution(components, info.component_id, solution))
                     solved[at(info.component_id)] = 1;
             }
         },

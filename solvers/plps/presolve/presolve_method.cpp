@@ -47,8 +47,8 @@ void PresolveMethod::printStats(std::pair<int, int> tsx) const {
 }
 
 bool PresolveMethod::check_if_substitution_generates_huge_or_small_coefficients(const Num& num,
-                                                                               const ConstraintMatrix& matrix,
-                                                                               int row, int col) {
+                                                                                const ConstraintMatrix& matrix, int row,
+                                                                                int col) {
     const SparseVectorView column = matrix.getColumnCoefficients(col);
     double pivot = 0.0;
     double cmin = 0.0;

@@ -49,8 +49,7 @@ public:
                                    Reductions& reductions, const Timer& timer, int& cause) = 0;
     // The symmetry search of the driver's final phase.
     virtual PresolveStatus execute_symmetries(const Problem& /*problem*/, const ProblemUpdate& /*update*/,
-                                              const Num& /*num*/, Reductions& /*reductions*/,
-                                              const Timer& /*timer*/) {
+                                              const Num& /*num*/, Reductions& /*reductions*/, const Timer& /*timer*/) {
         return PresolveStatus::unchanged;
     }
 
@@ -65,8 +64,8 @@ public:
     // True when eliminating `col` through `row` creates only coefficients
     // whose magnitude stays below the huge value and above epsilon.
     static bool check_if_substitution_generates_huge_or_small_coefficients(const Num& num,
-                                                                          const ConstraintMatrix& matrix, int row,
-                                                                          int col);
+                                                                           const ConstraintMatrix& matrix, int row,
+                                                                           int col);
 
     const std::string& getName() const { return m_name; }
     ArgumentType getArgumentType() const { return m_argument_type; }

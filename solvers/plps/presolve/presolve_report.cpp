@@ -34,9 +34,8 @@ void Presolve::printRoundStatsHeader() const {
 
 void Presolve::printRoundStats(const char* name) const {
     const Statistics& s = m_statistics;
-    ZB_LOG_TO(plps, info, " %5d   %10s   %12d   %12d   %13d   %12d   %13d   %11d   %13d", s.step, name,
-              s.deleted_cols, s.deleted_rows, s.changed_bounds, s.changed_sides, s.changed_coeffs, s.tsx_applied,
-              s.tsx_conflicts);
+    ZB_LOG_TO(plps, info, " %5d   %10s   %12d   %12d   %13d   %12d   %13d   %11d   %13d", s.step, name, s.deleted_cols,
+              s.deleted_rows, s.changed_bounds, s.changed_sides, s.changed_coeffs, s.tsx_applied, s.tsx_conflicts);
 }
 
 void Presolve::printPresolversStats() const {

@@ -41,13 +41,13 @@ bool Validation::check_if_solution_is_contained_in_problem(const Problem& proble
         const ColFlags flags = problem.domains.flags[at(c)];
         const std::string& name = name_at(problem.col_names, cols[at(c)]);
         if (!flags.test(ColFlag::kUpperInfinite) && scaled(num, v, problem.domains.upper_bounds[at(c)]) > tol) {
-            ZB_LOG_TO(plps, info, "ub <%f> of var <%s> violates bounds for value <%f>", problem.domains.upper_bounds[at(c)],
-                      name, v);
+            ZB_LOG_TO(plps, info, "ub <%f> of var <%s> violates bounds for value <%f>",
+                      problem.domains.upper_bounds[at(c)], name, v);
             ok = false;
         }
         if (!flags.test(ColFlag::kLowerInfinite) && scaled(num, v, problem.domains.lower_bounds[at(c)]) < -tol) {
-            ZB_LOG_TO(plps, info, "lb <%f> of var <%s> violates bounds for value <%f>", problem.domains.lower_bounds[at(c)],
-                      name, v);
+            ZB_LOG_TO(plps, info, "lb <%f> of var <%s> violates bounds for value <%f>",
+                      problem.domains.lower_bounds[at(c)], name, v);
             ok = false;
         }
     }
@@ -94,8 +94,8 @@ bool Validation::can_reduced_solution_be_recalculated(const Problem& problem, co
         const double given = solution.primal_values[at(j)];
         const double again = recalculated.primal_values[at(j)];
         if (std::abs(scaled(num, given, again)) > num.feastol) {
-            ZB_LOG_TO(plps, info, "postsolve for variable <%s> not equal: %f != %f",
-                      name_at(problem.col_names, j), given, again);
+            ZB_LOG_TO(plps, info, "postsolve for variable <%s> not equal: %f != %f", name_at(problem.col_names, j),
+                      given, again);
             ok = false;
         }
     }

@@ -23,8 +23,8 @@ public:
     static bool can_reduced_solution_be_recalculated(const Problem& problem, const PostsolveStorage& postsolve,
                                                      const Solution& solution);
     // Both checks on a solution read from `file_name`; logs the verdict.
-    static void validateProblem(const Problem& problem, const PostsolveStorage& postsolve,
-                                const std::string& file_name, PresolveStatus status);
+    static void validateProblem(const Problem& problem, const PostsolveStorage& postsolve, const std::string& file_name,
+                                PresolveStatus status);
 };
 
 }  // namespace plps

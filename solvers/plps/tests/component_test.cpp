@@ -98,7 +98,8 @@ TEST(plps_component, refusals_and_definite_answers_without_a_model) {
         {"semi-continuous column", semi.storage(), "", 0,
          "Input LP model <feasible> has a semi-continuous or semi-integer column <x1> (1): PLPS cannot carry it.",
          error},
-        {"presolve proves infeasibility", infeasible.storage(), "", 20, "PLPS presolving detected infeasible problem after", -1},
+        {"presolve proves infeasibility", infeasible.storage(), "", 20,
+         "PLPS presolving detected infeasible problem after", -1},
         {"presolve finds unbounded or infeasible", unbounded.storage(), "", 0,
          "PLPS presolving detected unbounded or infeasible problem after", -1},
     };
@@ -272,6 +273,25 @@ TEST(plps_wrapper, two_cycles_are_postsolved_newest_first_onto_the_input_model) 
     EXPECT_FALSE(env.contains_part("!= objective value in LP model"));
 }
 
+TEST(plps_wrapper, cycles_go_on_while_they_reduce_by_the_threshold) {
+    struct cycle_case {
+        const char* threshold;
+        std::size_t records;
+    };
+    // The first cycle shrinks rows, columns and nonzeros by less than all;
+    // the later ones change nothing.
+    for (const cycle_case c : {cycle_case{"0", 3}, cycle_case{"1", 1}}) {
+        SCOPED_TRACE(c.threshold);
+        plps_env env;
+        env.set({{"plps.presolve_cycles", "3"}, {"plps.cycle_threshold", c.threshold}});
+        plps_wrapper wrapper;
+        ASSERT_TRUE(wrapper.load_from_lp_model(model_of(feasible_lp())));
+        EXPECT_TRUE(wrapper.run_presolver());
+        EXPECT_EQ(wrapper.results().size(), c.records);
+        EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = " + std::to_string(c.records)));
+    }
+}
+
 TEST(plps_wrapper, postsolve_without_a_presolve_says_so) {
     plps_env env;
     plps_wrapper wrapper;
@@ -291,8 +311,9 @@ TEST(plps_statistics, one_row_two_and_eight) {
     EXPECT_DOUBLE_EQ(s.sides_min, 3.0);
     EXPECT_DOUBLE_EQ(s.bounds_max, 1.0);
     s.printStatistics();
-    EXPECT_TRUE(env.contains(" Num statistics : Matrix range = {2, 8}; Objective range = {1, 1}; Bounds range = {1, "
-                             "1}; RHS range = {3, 3}; Dynamism variables = 1; Dynamism rows = 4"));
+    EXPECT_TRUE(
+        env.contains(" Num statistics : Matrix range = {2, 8}; Objective range = {1, 1}; Bounds range = {1, "
+                     "1}; RHS range = {3, 3}; Dynamism variables = 1; Dynamism rows = 4"));
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ TEST(plps_param, registration_gives_the_defaults) {
     EXPECT_EQ(plps_param::get_double(plps_param::time_limit), std::numeric_limits<double>::infinity());
     EXPECT_EQ(env.params().get_double(plps_param::bound_tightening_offset), 1e-4);
     EXPECT_EQ(env.params().get_param_desc(plps_param::bound_tightening_offset).min, "-1e+300");
-    EXPECT_EQ(env.params().get_inverse_param("plps.max_consec_rounds_bound_chan"), plps_param::max_consec_rounds_bound_chan);
-    EXPECT_EQ(env.params().get_inverse_param("plps.apply_res_immediat_sequent"), plps_param::apply_res_immediat_sequent);
+    EXPECT_EQ(env.params().get_inverse_param("plps.max_consec_rounds_bound_chan"),
+              plps_param::max_consec_rounds_bound_chan);
+    EXPECT_EQ(env.params().get_inverse_param("plps.apply_res_immediat_sequent"),
+              plps_param::apply_res_immediat_sequent);
 }
 
 TEST(plps_param, values_outside_the_range_are_clamped_by_the_manager) {
@@ -35,8 +37,9 @@ TEST(plps_param, values_outside_the_range_are_clamped_by_the_manager) {
     env.set({{"plps.presolve_cycles", "0"}, {"plps.max_threads", "300"}});
     EXPECT_EQ(plps_param::get_int(plps_param::presolve_cycles), 1);
     EXPECT_EQ(plps_param::get_int(plps_param::max_threads), 256);
-    EXPECT_TRUE(env.contains("Setting <int> parameter <plps.presolve_cycles>: value <0> is less than minimum <1>. "
-                             "Value will be equal to minimum."));
+    EXPECT_TRUE(
+        env.contains("Setting <int> parameter <plps.presolve_cycles>: value <0> is less than minimum <1>. "
+                     "Value will be equal to minimum."));
 }
 
 TEST(plps_param, a_second_registration_keeps_the_values_and_warns_per_row) {

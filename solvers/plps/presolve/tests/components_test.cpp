@@ -58,9 +58,8 @@ TEST(plps_components, one_component_fills_no_table_and_lone_columns_are_componen
     EXPECT_TRUE(one.info().empty());
     // Rows with fewer than two entries join nothing.
     Components lone;
-    EXPECT_EQ(lone.detectComponents(build({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {}, {{1, 0, 0}, {0, 1, 0}}, {0, 0},
-                                           {1, 1}})),
-              3);
+    EXPECT_EQ(
+        lone.detectComponents(build({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {}, {{1, 0, 0}, {0, 1, 0}}, {0, 0}, {1, 1}})), 3);
 }
 
 // Solves a component by putting every column at its lower bound plus the

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/events/timer.h"
+#include "solvers/plps/presolve/postsolve.h"
 #include "solvers/plps/presolve/presolve.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 #include "solvers/plps/problem/tests/tiny_models.h"
@@ -135,6 +137,22 @@ TEST(plps_driver, stops_on_the_round_limit_and_on_the_time_limit) {
     }
 }
 
+// The run's stop timer runs out on the run's limit and at once on Ctrl-C.
+TEST(plps_driver, stops_when_the_runs_global_timer_has_run_out) {
+    plps_env env;
+    std::shared_ptr<zb::events::timer> global = env.dispatcher().create_timer("global_timer");
+    ASSERT_TRUE(global);
+    global->start();
+    global->limit_us = 1;
+    while (!global->is_expired()) {}
+    Problem problem = build(three_row_lp());
+    Presolve presolve;
+    ScriptedMethod* method = add_method(presolve, "tighten", ComplexityClass::fast, tighten_once());
+    presolve.apply(problem, false);
+    EXPECT_EQ(method->calls(), 0);
+    EXPECT_DOUBLE_EQ(problem.domains.upper_bounds[0], 4.0);
+}
+
 TEST(plps_driver, an_infeasible_method_ends_presolve_with_its_status) {
     plps_env env;
     Problem problem = build(three_row_lp());
@@ -142,6 +160,43 @@ TEST(plps_driver, an_infeasible_method_ends_presolve_with_its_status) {
     add_method(presolve, "proof", ComplexityClass::medium,
                [](const Problem&, Reductions&, int) { return PresolveStatus::infeasible; });
     EXPECT_EQ(presolve.apply(problem, false).status, PresolveStatus::infeasible);
+}
+
+// Trivial presolve alone solves this model: the postsolve of the empty
+// solution gives the full one, which the check accepts, and the report names
+// its objective value.
+TEST(plps_driver, a_model_trivial_presolve_solves_is_postsolved_to_a_valid_solution) {
+    plps_env env;
+    Problem problem = build(fixings_lp());
+    Presolve presolve;
+    presolve.addDefaultPresolvers();
+    const PresolveResult result = presolve.apply(problem, false);
+    EXPECT_EQ(result.status, PresolveStatus::reduced);
+    EXPECT_EQ(problem.getNCols(), 0);
+    Solution full;
+    EXPECT_EQ(Postsolve(result.postsolve.tolerances).undo(Solution(), full, result.postsolve), 0);
+    EXPECT_EQ(full.primal_values, (std::vector<double>{2.0, 1.0, 3.0}));
+    // 3 * 2 + 1 * 1 - 1 * 3
+    EXPECT_TRUE(
+        env.contains("problem is solved [optimal solution found] [objective value = 4.000000000 (double "
+                     "precision)]"));
+    EXPECT_TRUE(env.contains_part("     columns    :         3 |        -3 |                0 |   0.0 %"));
+}
+
+TEST(plps_driver, the_method_table_is_logged_only_with_show_stat) {
+    for (const char* show : {"false", "true"}) {
+        SCOPED_TRACE(show);
+        plps_env env;
+        env.set({{"plps.show_stat", show}});
+        Problem problem = build(three_row_lp());
+        Presolve presolve;
+        add_method(presolve, "tighten", ComplexityClass::fast, tighten_once());
+        presolve.apply(problem, false);
+        const bool shown = std::string(show) == "true";
+        EXPECT_EQ(env.contains_part("Presolver     |     nb calls |"), shown);
+        EXPECT_EQ(env.contains_part("      tighten |            "), shown);
+        EXPECT_EQ(env.contains_part("Final"), shown);
+    }
 }
 
 TEST(plps_method, is_skipped_after_failures_by_its_class_and_counts_its_calls) {
@@ -160,7 +215,8 @@ TEST(plps_method, is_skipped_after_failures_by_its_class_and_counts_its_calls) {
     };
     for (const skip_case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedMethod method("m", c.timing, [](const Problem&, Reductions&, int) { return PresolveStatus::unchanged; });
+        ScriptedMethod method("m", c.timing,
+                              [](const Problem&, Reductions&, int) { return PresolveStatus::unchanged; });
         Statistics statistics;
         PostsolveStorage storage(problem, Num{});
         Problem copy = problem;

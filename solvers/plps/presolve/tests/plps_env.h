@@ -1,17 +1,18 @@
 #pragma once
-// The PLPS tests' process-wide root: a capturing log manager and a parameter
-// manager holding the "plps." table, set by key like a user sets them.
+// The PLPS tests' process-wide root: a capturing log manager, a parameter
+// manager holding the "plps." table (set by key like a user sets them) and an
+// event dispatcher for the run's stop timer.
 //
 //   plps::testing::plps_env env;
 //   env.set({{"plps.max_threads", "1"}});
 //   EXPECT_TRUE(env.contains("..."));
 
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/events/dispatcher.h"
 #include "core/store/param_manager.h"
 #include "core/testing/test_root.h"
 #include "solvers/plps/problem/plps_param.h"
@@ -27,6 +28,7 @@ public:
     void set(const std::map<std::string, std::string>& values) { m_params.set_values_from_str_map(values); }
     zb::store::param_manager& params() { return m_params; }
     zb::testing::capture_log_manager& log() { return m_log; }
+    zb::events::dispatcher& dispatcher() { return m_dispatcher; }
     bool contains(const std::string& text) const { return m_log.contains(text); }
     bool contains_part(const std::string& text) const { return m_log.contains_part(text); }
     // Texts of the messages that contain `part`, in order.
@@ -43,20 +45,17 @@ public:
         return -1;
     }
 
-    // Prints every message; for a test that needs to show its log.
-    void dump() const {
-        for (const auto& entry : m_log.entries()) std::printf("[%d] %s\n", static_cast<int>(entry.level), entry.text.c_str());
-    }
-
 private:
     zb::service_table make_table() {
         zb::service_table table;
         table.log_manager = &m_log;
         table.param_manager = &m_params;
+        table.dispatcher = &m_dispatcher;
         return table;
     }
     zb::testing::capture_log_manager m_log;
     zb::store::param_manager m_params;
+    zb::events::dispatcher m_dispatcher;
     zb::testing::test_root m_root;
 };
 

@@ -84,7 +84,8 @@ TEST(postsolve, every_primal_record_is_undone_to_the_hand_computed_values) {
         Solution original;
         EXPECT_EQ(Postsolve(storage.tolerances).undo(reduced, original, storage), 0);
         ASSERT_EQ(original.primal_values.size(), c.expected.size());
-        for (std::size_t j = 0; j < c.expected.size(); ++j) EXPECT_DOUBLE_EQ(original.primal_values[j], c.expected[j]) << j;
+        for (std::size_t j = 0; j < c.expected.size(); ++j)
+            EXPECT_DOUBLE_EQ(original.primal_values[j], c.expected[j]) << j;
         EXPECT_TRUE(original.slack.empty()) << "a primal solution gets no slacks";
     }
 }
@@ -185,6 +186,60 @@ TEST(postsolve, dual_records_restore_reduced_costs_duals_and_statuses) {
         EXPECT_EQ(original.col_basis[1], VarBasisStatus::at_lower_bound) << "spread, not set by the walk";
         env.set({{"plps.calculate_basis_for_dual", "true"}});
     }
+}
+
+// x0 + x1 >= 1 and its parallel twin 2 x0 + 2 x1 >= 2; costs 1 and 1.
+TinyModel twin_rows() { return {{1, 1}, {0, 0}, {inf, inf}, {}, {{1, 1}, {2, 2}}, {1, 2}, {inf, inf}}; }
+
+Solution dual_solution(std::vector<double> x, std::vector<double> y, std::vector<double> d,
+                       std::vector<VarBasisStatus> cols, std::vector<VarBasisStatus> rows) {
+    Solution s(std::move(x));
+    s.type = PostsolveType::dual;
+    s.has_basis = true;
+    s.row_duals = std::move(y);
+    s.reduced_costs = std::move(d);
+    s.col_basis = std::move(cols);
+    s.row_basis = std::move(rows);
+    return s;
+}
+
+TEST(postsolve, a_side_taken_from_a_parallel_row_hands_its_dual_back) {
+    plps_env env;
+    const Problem problem = build(twin_rows());
+    PostsolveStorage storage(problem, Num{});
+    storage.postsolve_type = PostsolveType::dual;
+    // Row 0 took its left side over from row 1 (coefficient ratio 1 / 2).
+    storage.storeReasonForRowBoundChangeForcedByRow(0, 1, 0.5);
+    storage.storeRowBoundChangeForcedByRow(true, 0, 1.0, false);
+    Solution original;
+    Postsolve(storage.tolerances)
+        .undo(dual_solution({1, 0}, {0.8, 0.0}, {0.2, 0.2}, {VarBasisStatus::basic, VarBasisStatus::at_lower_bound},
+                            {VarBasisStatus::at_both_bounds, VarBasisStatus::unset}),
+              original, storage);
+    EXPECT_DOUBLE_EQ(original.row_duals[1], 0.8 * 0.5);
+    EXPECT_DOUBLE_EQ(original.row_duals[0], 0.0);
+    EXPECT_EQ(original.row_basis[1], VarBasisStatus::at_lower_bound);
+    EXPECT_EQ(original.row_basis[0], VarBasisStatus::basic);
+}
+
+TEST(postsolve, a_bound_forced_by_a_saved_row_moves_the_columns_dual_to_the_row) {
+    plps_env env;
+    const Problem problem = build({{1, 1}, {0, 0}, {inf, inf}, {}, {{1, 1}}, {1}, {inf}});
+    PostsolveStorage storage(problem, Num{});
+    storage.postsolve_type = PostsolveType::dual;
+    // Row 0 (x0 + x1 >= 1) was the reason to raise x0's lower bound to 1.
+    storage.storeSavedRow(0, problem.matrix.getRowCoefficients(0), 1.0, 0.0, problem.matrix.rowFlagList[0]);
+    storage.storeVarBoundChange(true, 0, 0.0, false, 1.0);
+    Solution original;
+    Postsolve(storage.tolerances)
+        .undo(dual_solution({1, 0}, {0.0}, {2.0, 1.0}, {VarBasisStatus::at_lower_bound, VarBasisStatus::basic},
+                            {VarBasisStatus::basic}),
+              original, storage);
+    EXPECT_DOUBLE_EQ(original.row_duals[0], 2.0) << "0 + 2 / 1";
+    EXPECT_DOUBLE_EQ(original.reduced_costs[0], 0.0);
+    EXPECT_DOUBLE_EQ(original.reduced_costs[1], 1.0 - 2.0 * 1.0);
+    EXPECT_EQ(original.row_basis[0], VarBasisStatus::at_lower_bound) << "the row sits at its left side";
+    EXPECT_EQ(original.col_basis[0], VarBasisStatus::basic);
 }
 
 TEST(postsolve, integral_parallel_columns_round_the_kept_column) {
