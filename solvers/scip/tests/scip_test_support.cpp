@@ -1,0 +1,29 @@
+#include "solvers/scip/tests/scip_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "solvers/scip/scip_param.h"
+
+namespace scipa::testing {
+
+std::string scip_library_path() {
+    if (const char* from_env = std::getenv("VELMAR_SCIP_LIB"); from_env != nullptr && from_env[0] != '\0')
+        return from_env;
+    return VELMAR_SCIP_LIB;
+}
+
+scip_env::scip_env() : zb::testing::service_env(scip_param::rows(), "velmar_scip") {
+    const std::string path = scip_library_path();
+    if (!path.empty()) loader.load_dynamic_library(path);
+    log().reset();
+}
+
+std::string slow_mip_path() {
+    // The source tree's sibling folder shared/ holds the benchmark set.
+    const std::filesystem::path file =
+        std::filesystem::path(VELMAR_SOURCE_ROOT) / "../shared/bench/mip/miplib3_bell5.mps.gz";
+    return std::filesystem::exists(file) ? std::filesystem::weakly_canonical(file).string() : std::string();
+}
+
+}  // namespace scipa::testing
