@@ -18,14 +18,11 @@ namespace scipa {
 
 namespace {
 
-// Start and stop readings of one stage, in microseconds.
-struct stopwatch {
-    std::uint64_t start = 0;
-    std::uint64_t stop = 0;
-    void begin() { start = stop = zb::get_system_time(); }
-    void end() { stop = zb::get_system_time(); }
-    std::uint64_t duration() const { return stop >= start ? stop - start : 0; }
-};
+// Microseconds since `start`, a reading of the system clock.
+std::uint64_t elapsed_since(std::uint64_t start) {
+    const std::uint64_t now = zb::get_system_time();
+    return now >= start ? now - start : 0;
+}
 
 template <typename T>
 std::shared_ptr<T> make_or_null() {
@@ -113,12 +110,10 @@ bool scip_algorithm_impl::load_file_data_to_storage() {
         ZB_LOG_TO(scip, error, "Parser system is not initialized");
         return false;
     }
-    stopwatch watch;
-    watch.begin();
+    const std::uint64_t start = zb::get_system_time();
     m_lp_storage = m_lp_readers->load_file_data(m_lp_file_name);
-    watch.end();
     ZB_LOG_TO(scip, info, "   loading data : from LP file to LP storage completed. Duration = %s",
-              zb::duration_text(watch.duration()));
+              zb::duration_text(elapsed_since(start)));
     if (!m_lp_storage) {
         ZB_LOG_TO(scip, error, "LP storage is empty - loading from file <%s>", m_lp_file_name);
         return false;
@@ -183,10 +178,9 @@ void scip_algorithm_impl::record_input_statistics() {
 }
 
 zb::result_status scip_algorithm_impl::solve_and_collect() {
-    stopwatch watch;
-    watch.begin();
+    const std::uint64_t start = zb::get_system_time();
     const zb::result_status status = wrapper->solve();
-    watch.end();
+    const std::uint64_t solve_duration = elapsed_since(start);
 
     zb::lp::lp_solution solution;
     if (wrapper->get_solution(solution)) {
@@ -212,7 +206,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
                   "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
                   static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
                   m_lp_model->get_maximization() ? "max" : "min", info.solve_gap * 100.0, info.dual_bound,
-                  zb::duration_text(watch.duration()), static_cast<std::size_t>(info.total_iterations), model_name);
+                  zb::duration_text(solve_duration), static_cast<std::size_t>(info.total_iterations), model_name);
         const std::string folder = scip_param::get_string(scip_param::write_solution_dir);
         const std::string prefix = scip_param::get_string(scip_param::write_solution_prefix);
         if (!folder.empty())

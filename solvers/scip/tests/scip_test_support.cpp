@@ -27,3 +27,9 @@ std::string slow_mip_path() {
 }
 
 }  // namespace scipa::testing
+
+// Under the leak checker: what the SCIP library itself keeps until the
+// process ends is its own; only leaks inside the library, matched by its
+// file name, are suppressed, never the adapter's.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libscip-\n"; }

@@ -332,3 +332,18 @@ TEST(scip_wrapper, no_library_error_reaches_a_released_wrapper) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(scip_wrapper, a_library_of_another_release_is_refused_with_one_error) {
+    zb::testing::service_env env;
+    zb::library_loader stub;
+    ASSERT_TRUE(stub.load_dynamic_library(VELMAR_SCIP_VERSION_STUB));
+    scip_wrapper wrapper;
+    EXPECT_FALSE(wrapper.init(stub));
+    EXPECT_EQ(env.problems(), std::vector<std::string>{"SCIP dynamic library version 9.0.0 is not supported: the "
+                                                       "adapter is made for version 10.0.1(156)."});
+    EXPECT_EQ(wrapper.instance(), nullptr);
+}
+
+}  // namespace
