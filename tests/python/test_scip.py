@@ -19,7 +19,7 @@ import pytest
 from cli_helpers import command_env, command_line, velmar
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-SLOW_MIP = ROOT.parent / "shared" / "bench" / "mip" / "miplib3_bell5.mps.gz"
+SLOW_MIP = ROOT.parent / "shared" / "bench" / "mip" / "miplib3_dcmulti.mps.gz"
 
 SMALL_MIP = ("Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\n"
              "Bounds\n 0 <= x <= 10\n 0 <= y <= 10\nGeneral\n x y\nEnd\n")

@@ -22,7 +22,7 @@ scip_env::scip_env() : zb::testing::service_env(scip_param::rows(), "velmar_scip
 std::string slow_mip_path() {
     // The source tree's sibling folder shared/ holds the benchmark set.
     const std::filesystem::path file =
-        std::filesystem::path(VELMAR_SOURCE_ROOT) / "../shared/bench/mip/miplib3_bell5.mps.gz";
+        std::filesystem::path(VELMAR_SOURCE_ROOT) / "../shared/bench/mip/miplib3_dcmulti.mps.gz";
     return std::filesystem::exists(file) ? std::filesystem::weakly_canonical(file).string() : std::string();
 }
 
