@@ -1,5 +1,7 @@
 #include "solvers/scip/tests/scip_test_support.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,8 +15,21 @@ std::string scip_library_path() {
     return VELMAR_SCIP_LIB;
 }
 
+namespace {
+
+// Keeps the library mapped until the process ends, however often the
+// loaders open and close it: the leak checker runs at exit and can name
+// (and so suppress) only the frames of a library that is still mapped.
+void pin_library(const std::string& path) {
+    static void* const pinned = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    (void)pinned;
+}
+
+}  // namespace
+
 scip_env::scip_env() : zb::testing::service_env(scip_param::rows(), "velmar_scip") {
     const std::string path = scip_library_path();
+    if (!path.empty()) pin_library(path);
     if (!path.empty()) loader.load_dynamic_library(path);
     log().reset();
 }
