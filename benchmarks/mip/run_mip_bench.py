@@ -8,10 +8,12 @@ beside it when installed (a black-box reference).
 
 Each instance is gunzipped into a temporary folder before any clock starts.
 A scip run is one process of its own: a velmar manager with the component
-enabled, SCIP's time limit given as "scip_limits/time"; the script times
-the manager's run and reads SCIP's own solve time from the log, so the
-adapter's time is the run less SCIP's solve call (reading the file and
-building SCIP's problem, or SCIP reading it, included). cbc runs as
+enabled, SCIP's time limit given as "scip_limits/time". The script times
+the manager's run and reads from the log SCIP's own solve time and the
+component's span (from its start line to its result line); the adapter's
+time is that span less SCIP's solve call: loading the library and setting
+up SCIP's instance, reading the file and building SCIP's problem (or SCIP
+reading it), and taking the solution back. cbc runs as
 `cbc FILE -threads 1 -solve -quit` under the same limit.
 
 Printed: one line per instance, then the solved counts, the objective
@@ -68,6 +70,7 @@ print(json.dumps({"status": int(status), "wall": wall, "objective": objective}))
 """
 
 SOLVED_IN = re.compile(r"successfully solved in ([0-9.]+) \((min|sec|ms|mks)\)")
+STAMP = re.compile(r"^\((\d+):(\d+):(\d+\.\d+)\)")
 
 
 def read_manifest(bench):
@@ -86,14 +89,30 @@ def read_manifest(bench):
     return expected
 
 
-def scip_solve_seconds(log_folder):
-    total = 0.0
+def stamp_seconds(line):
+    match = STAMP.match(line)
+    if not match:
+        return None
+    return int(match.group(1)) * 3600 + int(match.group(2)) * 60 + float(match.group(3))
+
+
+def read_log(log_folder):
+    """SCIP's solve time and the component's span, in seconds."""
+    solve = 0.0
+    first = last = None
     for root, _, files in os.walk(log_folder):
         for name in files:
             with open(os.path.join(root, name), errors="replace") as handle:
-                for match in SOLVED_IN.finditer(handle.read()):
-                    total += float(match.group(1)) * UNITS[match.group(2)]
-    return total
+                for line in handle:
+                    match = SOLVED_IN.search(line)
+                    if match:
+                        solve += float(match.group(1)) * UNITS[match.group(2)]
+                    elif "SCIP version :" in line and first is None:
+                        first = stamp_seconds(line)
+                    elif "SCIP result cod :" in line:
+                        last = stamp_seconds(line)
+    span = last - first if first is not None and last is not None else None
+    return solve, span
 
 
 def run_scip(lib, model, road, limit, work):
@@ -102,9 +121,10 @@ def run_scip(lib, model, road, limit, work):
         done = subprocess.run([sys.executable, "-P", "-c", RUN_SCRIPT, lib, model, road, str(limit), logs],
                               capture_output=True, text=True, timeout=limit + 120)
         record = json.loads(done.stdout.strip().splitlines()[-1])
-        record["scip"] = scip_solve_seconds(logs)
+        record["scip"], span = read_log(logs)
+        record["adapter"] = span - record["scip"] if span is not None else None
     except (subprocess.TimeoutExpired, ValueError, IndexError):
-        record = {"status": -1, "wall": float(limit), "objective": None, "scip": float(limit)}
+        record = {"status": -1, "wall": float(limit), "objective": None, "scip": float(limit), "adapter": None}
     finally:
         shutil.rmtree(logs, ignore_errors=True)
     return record
@@ -169,6 +189,7 @@ def main():
                 row[f"{road}_objective"] = r["objective"]
                 row[f"{road}_wall"] = r["wall"]
                 row[f"{road}_scip"] = r["scip"]
+                row[f"{road}_adapter"] = r["adapter"]
             cbc = run_cbc(model, args.timeout)
             row["cbc_wall"] = cbc["wall"] if cbc else None
             row["cbc_objective"] = cbc["objective"] if cbc else None
@@ -176,7 +197,8 @@ def main():
             rows.append(row)
             print(f"{row['instance']:10s} "
                   + " ".join(f"{road}: {row[f'{road}_status']:3d} obj={row[f'{road}_objective']} "
-                             f"run={row[f'{road}_wall']:.2f}s scip={row[f'{road}_scip']:.2f}s"
+                             f"run={row[f'{road}_wall']:.2f}s scip={row[f'{road}_scip']:.2f}s "
+                             f"adapter={1000 * (row[f'{road}_adapter'] or 0):.0f}ms"
                              for road, _ in roads)
                   + (f" cbc: {row['cbc_wall']:.2f}s obj={row['cbc_objective']}" if cbc else ""), flush=True)
             os.remove(model)
@@ -189,8 +211,8 @@ def main():
         right = [r for r in solved if agrees(r[f"{road}_objective"], r["expected"])]
         wrong = [r["instance"] for r in solved if r["expected"] is not None and not agrees(r[f"{road}_objective"],
                                                                                           r["expected"])]
-        long = [r for r in rows if r[f"{road}_scip"] > 1.0 and r[f"{road}_status"] >= 0]
-        share = [(r[f"{road}_wall"] - r[f"{road}_scip"]) / r[f"{road}_scip"] for r in long]
+        long = [r for r in rows if r[f"{road}_scip"] > 1.0 and r[f"{road}_adapter"] is not None]
+        share = [r[f"{road}_adapter"] / r[f"{road}_scip"] for r in long]
         times = [r[f"{road}_wall"] if r[f"{road}_status"] == 30 else float(args.timeout) for r in rows]
         print(f"road {road}: solved {len(solved)}/{len(rows)}, objective agrees with the manifest on {len(right)}"
               + (f", disagrees on {', '.join(wrong)}" if wrong else "")
