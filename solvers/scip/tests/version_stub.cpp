@@ -2,7 +2,7 @@
 // binds is present, and the version functions report 9.0.0. No other
 // function may be called; each answers 0.
 
-#define SCIPA_STUB(name) \
+#define SCIPA_STUB(name)   \
     extern "C" int name(); \
     extern "C" int name() { return 0; }
 
