@@ -6,6 +6,7 @@
 #include "solvers/glcs/glcs_algorithm.h"
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/plps/plps_algorithm.h"
+#include "solvers/scip/scip_algorithm.h"
 #include "solvers/ksat/component/ksat_algorithm.h"
 #include "solvers/ziru/component/ziru_algorithm.h"
 
@@ -49,9 +50,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
         case algorithm_type::linh:
             return unavailable("LINH", module_type::linh, 5001, "linh.algorithm_enable",
                                "Enable/disable Linh algorithm");
-        case algorithm_type::scip:
-            return unavailable("SCIP", module_type::scip, 10001, "scip.algorithm_enable",
-                               "Enable/disable SCIP solver");
+        case algorithm_type::scip: return std::make_shared<scipa::scip_algorithm>();
     }
     return nullptr;
 }

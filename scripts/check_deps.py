@@ -128,9 +128,13 @@ def read_targets(root: Path) -> dict[str, Target]:
                     if kind == "test":
                         t.private_deps += ["velmar_testing"]
                     targets[t.name] = t
-                elif name in ("pybind11_add_module", "add_executable"):
+                elif name in ("pybind11_add_module", "add_executable", "add_library"):
+                    # A plain add_library is a shared test fixture; the tree's
+                    # libraries go through velmar_library.
+                    if "INTERFACE" in args[1:] or "ALIAS" in args[1:]:
+                        continue
                     t = Target(args[0], "tool", folder)
-                    t.sources = [folder / s for s in expand(args[1:]) if s not in ("MODULE", "SHARED")]
+                    t.sources = [folder / s for s in expand(args[1:]) if s not in ("MODULE", "SHARED", "STATIC")]
                     targets[t.name] = t
                 elif name == "target_link_libraries" and args[0] in targets:
                     t = targets[args[0]]

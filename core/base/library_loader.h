@@ -36,6 +36,8 @@ public:
     bool add_function_to_map(const std::string& name);
     // The recorded address, or null.
     void* get_function_from_map(const std::string& name) const;
+    // True when the name has been recorded (no message either way).
+    bool has_function(const std::string& name) const { return m_functions.count(name) != 0; }
 
     bool is_loaded() const { return m_lib_handle != nullptr; }
     const std::string& get_lib_path() const { return m_lib_path; }

@@ -206,6 +206,11 @@ void param_manager::apply_config_line(const std::string& line) {
 std::uint32_t param_manager::set_values_from_str_map(const std::map<std::string, std::string>& values) {
     std::uint32_t count = 0;
     for (const auto& [name, value] : values) {
+        // Keys of the outside SCIP library are kept for it, as from a file.
+        if (is_external_key(name)) {
+            m_last_config_params[name] = value;
+            continue;
+        }
         const param id = get_inverse_param(name);
         if (id == 0 || !set_value_from_string(id, value)) continue;
         m_last_config_params[name] = value;

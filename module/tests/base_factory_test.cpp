@@ -76,13 +76,9 @@ TEST_F(manager, init_creates_eight_disabled_components_with_their_enabling_keys)
 }
 
 TEST_F(manager, an_enabled_unavailable_solver_says_so_and_reports_unknown) {
-    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"scip.algorithm_enable", "true"}})));
+    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}})));
     EXPECT_EQ(m_manager->run(), 0);
-    for (const char* text :
-         {"LINH solver is not available in this build.", "SCIP solver is not available in this build."}) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(m_log.level_of(text), level_type::warning);
-    }
+    EXPECT_EQ(m_log.level_of("LINH solver is not available in this build."), level_type::warning);
     EXPECT_FALSE(m_log.contains_part("CDST solver is not available"));
 }
 

@@ -42,6 +42,8 @@ Time limits in seconds, each solver its own (default in brackets):
   -ksat.search_time_limit=60     KSAT   (86400)
   -ziru.global_time_limit=60     ZIRU   (18005)
   -kova.time_limit=60            KOVA   (none)
+  -scip_limits/time=60           SCIP   (none; every -scip_NAME=VALUE sets the
+                                 SCIP library's own parameter NAME)
 KOVA solves the LP relaxation of a model with integer columns, and says so.
 When several solvers run, the answer names the one that gave it (solver:
 NAME); for a weighted CNF or an LP model it is the best answer of the run: an

@@ -67,7 +67,7 @@ def test_init_with_an_empty_map_enables_nothing(brisel, manager, workdir):
 
 def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.set_cnf_file("model.cnf")
-    assert manager.init({**quiet_keys, "scip.algorithm_enable": "true"})
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true"})
     # A second init applies nothing.
     assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true"})
     assert saved(manager, workdir)["ksat.algorithm_enable"] == "false"
@@ -76,7 +76,7 @@ def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.stop()
     assert manager.init(quiet_keys)
     assert manager.run() == 0
-    assert saved(manager, workdir)["scip.algorithm_enable"] == "true", "parameter values outlive stop"
+    assert saved(manager, workdir)["linh.algorithm_enable"] == "true", "parameter values outlive stop"
 
 
 @pytest.mark.parametrize(

@@ -202,8 +202,10 @@ TEST_F(param_config_fixture, key_maps_set_and_count_parameters) {
     EXPECT_FALSE(manager.get_bool(flag_id));
     EXPECT_EQ(manager.get_string(name_id), "");
     EXPECT_TRUE(logged("Unregistered parameter: nope"));
-    EXPECT_TRUE(logged("Unregistered parameter: scip_other"));
-    EXPECT_EQ(manager.get_last_config_params().size(), 3u);
+    // A key of the outside SCIP library is kept for it, uncounted.
+    EXPECT_FALSE(logged("Unregistered parameter: scip_other"));
+    EXPECT_EQ(manager.get_last_config_params().size(), 4u);
+    EXPECT_EQ(manager.get_last_config_params().at("scip_other"), "1");
     EXPECT_EQ(manager.set_values_from_str_map({}), 0u);
 }
 

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Runs the scip component on the bundled MIP instances, on both ways of
+reading a file ("scip.use_zb_reader" true and false), and Debian's cbc
+beside it when installed (a black-box reference).
+
+    run_mip_bench.py [--lib LIBSCIP] [--bench CORPUS] [--timeout 60] \
+        [--only bell5,p0033] [--csv out.csv]
+
+Each instance is gunzipped into a temporary folder before any clock starts.
+A scip run is one process of its own: a velmar manager with the component
+enabled, SCIP's time limit given as "scip_limits/time". The script times
+the manager's run and reads from the log SCIP's own solve time and the
+component's span (from its start line to its result line); the adapter's
+time is that span less SCIP's solve call: loading the library and setting
+up SCIP's instance, reading the file and building SCIP's problem (or SCIP
+reading it), and taking the solution back. cbc runs as
+`cbc FILE -threads 1 -solve -quit` under the same limit.
+
+Printed: one line per instance, then the solved counts, the objective
+agreement with MANIFEST.tsv (1e-6 relative), the shifted geometric mean
+(shift 1 s) of the time ratio scip / cbc, and the adapter's share of SCIP's
+solve time on instances whose solve took over 1 s.
+
+Standard library plus the installed velmar package.
+"""
+
+import argparse
+import csv
+import gzip
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
+from corpus import corpus_dir  # noqa: E402
+from find_scip_lib import find_scip_lib  # noqa: E402
+
+REL_TOL = 1e-6
+SHIFT = 1.0
+UNITS = {"min": 60.0, "sec": 1.0, "ms": 1e-3, "mks": 1e-6}
+
+# One scip run in a process of its own; prints a JSON record.
+RUN_SCRIPT = r"""
+import json, sys, time
+from velmar import brisel
+lib, model, road, limit, logs = sys.argv[1:6]
+keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs,
+        "scip.algorithm_enable": "true", "scip.lib_scip_path": lib, "scip.use_zb_reader": road,
+        "scip_limits/time": limit}
+m = brisel.manager()
+m.init(keys)
+m.set_lp_file(model)
+start = time.perf_counter()
+status = m.run()
+wall = time.perf_counter() - start
+solution = m.get_lp_solution(brisel.algorithm_type.scip)
+objective = None
+if solution is not None and solution.is_valid():
+    objective = solution.get_objective_value()
+print(json.dumps({"status": int(status), "wall": wall, "objective": objective}))
+"""
+
+SOLVED_IN = re.compile(r"successfully solved in ([0-9.]+) \((min|sec|ms|mks)\)")
+STAMP = re.compile(r"^\((\d+):(\d+):(\d+\.\d+)\)")
+
+
+def read_manifest(bench):
+    expected = {}
+    with open(os.path.join(bench, "MANIFEST.tsv"), newline="") as handle:
+        for line in handle:
+            if line.startswith("#") or not line.strip():
+                continue
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) < 5 or cols[1] != "mip":
+                continue
+            try:
+                expected[os.path.basename(cols[0])] = float(cols[4])
+            except ValueError:
+                expected[os.path.basename(cols[0])] = None
+    return expected
+
+
+def stamp_seconds(line):
+    match = STAMP.match(line)
+    if not match:
+        return None
+    return int(match.group(1)) * 3600 + int(match.group(2)) * 60 + float(match.group(3))
+
+
+def read_log(log_folder):
+    """SCIP's solve time and the component's span, in seconds."""
+    solve = 0.0
+    first = last = None
+    for root, _, files in os.walk(log_folder):
+        for name in files:
+            with open(os.path.join(root, name), errors="replace") as handle:
+                for line in handle:
+                    match = SOLVED_IN.search(line)
+                    if match:
+                        solve += float(match.group(1)) * UNITS[match.group(2)]
+                    elif "SCIP version :" in line and first is None:
+                        first = stamp_seconds(line)
+                    elif "SCIP result cod :" in line:
+                        last = stamp_seconds(line)
+    span = last - first if first is not None and last is not None else None
+    return solve, span
+
+
+def run_scip(lib, model, road, limit, work):
+    logs = tempfile.mkdtemp(dir=work)
+    try:
+        done = subprocess.run([sys.executable, "-P", "-c", RUN_SCRIPT, lib, model, road, str(limit), logs],
+                              capture_output=True, text=True, timeout=limit + 120)
+        record = json.loads(done.stdout.strip().splitlines()[-1])
+        record["scip"], span = read_log(logs)
+        record["adapter"] = span - record["scip"] if span is not None else None
+    except (subprocess.TimeoutExpired, ValueError, IndexError):
+        record = {"status": -1, "wall": float(limit), "objective": None, "scip": float(limit), "adapter": None}
+    finally:
+        shutil.rmtree(logs, ignore_errors=True)
+    return record
+
+
+def run_cbc(model, limit):
+    cbc = shutil.which("cbc")
+    if cbc is None:
+        return None
+    start = time.perf_counter()
+    try:
+        done = subprocess.run([cbc, model, "-threads", "1", "-sec", str(limit), "-solve", "-quit"],
+                              capture_output=True, text=True, timeout=limit + 60)
+    except subprocess.TimeoutExpired:
+        return {"optimal": False, "wall": float(limit), "objective": None}
+    wall = time.perf_counter() - start
+    optimal = "Optimal solution found" in done.stdout
+    match = re.search(r"Objective value:\s+([-+0-9.eE]+)", done.stdout)
+    return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
+
+
+def agrees(value, reference):
+    if value is None or reference is None:
+        return False
+    return abs(value - reference) <= REL_TOL * max(1.0, abs(reference))
+
+
+def shifted_geomean(times):
+    if not times:
+        return float("nan")
+    return math.exp(sum(math.log(t + SHIFT) for t in times) / len(times)) - SHIFT
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--lib", default=find_scip_lib())
+    parser.add_argument("--bench", default=corpus_dir())
+    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--csv", default="")
+    args = parser.parse_args()
+    if not args.lib:
+        sys.exit("no SCIP 10 library: install pyscipopt==6.3.0 or pass --lib")
+
+    expected = read_manifest(args.bench)
+    names = sorted(expected)
+    if args.only:
+        wanted = set(args.only.split(","))
+        names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
+    roads = [("A", "true"), ("B", "false")]
+    rows = []
+    work = tempfile.mkdtemp(prefix="mip_bench_")
+    try:
+        for name in names:
+            model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
+            with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
+                shutil.copyfileobj(src, dst)
+            row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
+            for road, flag in roads:
+                r = run_scip(args.lib, model, flag, args.timeout, work)
+                row[f"{road}_status"] = r["status"]
+                row[f"{road}_objective"] = r["objective"]
+                row[f"{road}_wall"] = r["wall"]
+                row[f"{road}_scip"] = r["scip"]
+                row[f"{road}_adapter"] = r["adapter"]
+            cbc = run_cbc(model, args.timeout)
+            row["cbc_wall"] = cbc["wall"] if cbc else None
+            row["cbc_objective"] = cbc["objective"] if cbc else None
+            row["cbc_optimal"] = cbc["optimal"] if cbc else None
+            rows.append(row)
+            print(f"{row['instance']:10s} "
+                  + " ".join(f"{road}: {row[f'{road}_status']:3d} obj={row[f'{road}_objective']} "
+                             f"run={row[f'{road}_wall']:.2f}s scip={row[f'{road}_scip']:.2f}s "
+                             f"adapter={1000 * (row[f'{road}_adapter'] or 0):.0f}ms"
+                             for road, _ in roads)
+                  + (f" cbc: {row['cbc_wall']:.2f}s obj={row['cbc_objective']}" if cbc else ""), flush=True)
+            os.remove(model)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    print()
+    for road, _ in roads:
+        solved = [r for r in rows if r[f"{road}_status"] == 30]
+        right = [r for r in solved if agrees(r[f"{road}_objective"], r["expected"])]
+        wrong = [r["instance"] for r in solved if r["expected"] is not None and not agrees(r[f"{road}_objective"],
+                                                                                          r["expected"])]
+        long = [r for r in rows if r[f"{road}_scip"] > 1.0 and r[f"{road}_adapter"] is not None]
+        share = [r[f"{road}_adapter"] / r[f"{road}_scip"] for r in long]
+        times = [r[f"{road}_wall"] if r[f"{road}_status"] == 30 else float(args.timeout) for r in rows]
+        print(f"road {road}: solved {len(solved)}/{len(rows)}, objective agrees with the manifest on {len(right)}"
+              + (f", disagrees on {', '.join(wrong)}" if wrong else "")
+              + f"; shifted geometric mean {shifted_geomean(times):.2f} s"
+              + (f"; adapter time / SCIP solve time on {len(long)} files over 1 s: max {100 * max(share):.2f}%, "
+                 f"mean {100 * sum(share) / len(share):.2f}%" if share else ""))
+    with_cbc = [r for r in rows if r["cbc_wall"] is not None]
+    if with_cbc:
+        cbc_times = [r["cbc_wall"] if r["cbc_optimal"] else float(args.timeout) for r in with_cbc]
+        scip_times = [r["A_wall"] if r["A_status"] == 30 else float(args.timeout) for r in with_cbc]
+        print(f"cbc: solved {sum(1 for r in with_cbc if r['cbc_optimal'])}/{len(with_cbc)}; shifted geometric mean "
+              f"{shifted_geomean(cbc_times):.2f} s; ratio scip/cbc "
+              f"{shifted_geomean(scip_times) / shifted_geomean(cbc_times):.2f}")
+    else:
+        print("cbc: not installed, no side-by-side")
+    if args.csv:
+        with open(args.csv, "w", newline="") as handle:
+            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
+            writer.writeheader()
+            writer.writerows(rows)
+
+
+if __name__ == "__main__":
+    main()

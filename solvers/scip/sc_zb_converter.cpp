@@ -1,0 +1,310 @@
+#include "solvers/scip/sc_zb_converter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/services/log.h"
+#include "model/lp_model.h"
+#include "model/lp_solution.h"
+#include "model/lp_storage.h"
+#include "solvers/scip/scip_wrapper.h"
+
+namespace scipa {
+
+namespace {
+
+constexpr double c_inf = std::numeric_limits<double>::infinity();
+// Objective coefficients within this band are taken as zero.
+constexpr double c_zero_band = 0x1p-51;
+// Names are kept to the length of a column or row name.
+constexpr std::size_t c_name_length = 250;
+
+scip_var_type to_library_type(zb::lp::var_type kind) {
+    switch (kind) {
+        case zb::lp::var_type::binary: return scip_var_type::binary;
+        case zb::lp::var_type::integer: return scip_var_type::integer;
+        default: return scip_var_type::continuous;
+    }
+}
+
+// A library value at or beyond the library's infinity becomes infinite.
+double from_library_value(double v, double library_infinity) {
+    if (v >= library_infinity) return c_inf;
+    if (v <= -library_infinity) return -c_inf;
+    return v;
+}
+
+std::string cut_name(const char* text) {
+    if (text == nullptr) return std::string();
+    return std::string(text, std::min(std::strlen(text), c_name_length));
+}
+
+}  // namespace
+
+bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model, scip_wrapper& wrapper) const {
+    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
+    if (model.is_empty() || !storage) {
+        ZB_LOG_TO(scip, error, "Unable to load LP model to SCIP wrapper: LP storage is empty.");
+        return false;
+    }
+    Scip* scip = wrapper.instance();
+    if (scip == nullptr || wrapper.functions() == nullptr) {
+        ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP solver is not initialized.");
+        return false;
+    }
+    const scip_function_owner& f = *wrapper.functions();
+
+    const std::string& name = storage->get_model_name();
+    int code = f.SCIPcreateProbBasic(scip, name.c_str());
+    if (code != c_scip_okay)
+        ZB_LOG_TO(scip, warning, "Unable to set sc_model name <%s>! (error code = %d)", name, code);
+    code = f.SCIPsetObjsense(scip, model.get_maximization() ? c_scip_maximize : c_scip_minimize);
+    if (code != c_scip_okay) ZB_LOG_TO(scip, warning, "Unable to set objective sense! (error code = %d)", code);
+    code = f.SCIPfreeTransform(scip);
+    if (code != c_scip_okay) ZB_LOG_TO(scip, warning, "Unable to free transform! (error code = %d)", code);
+
+    const std::size_t n = model.get_cols();
+    const std::size_t m = model.get_rows();
+    std::vector<SCIP_Var*>& vars = wrapper.get_vars();
+    std::vector<SCIP_Cons*>& conss = wrapper.get_conss();
+    vars.assign(n, nullptr);
+    conss.assign(m, nullptr);
+    bool result = true;
+
+    const std::size_t objective_count = model.get_objective_vector().size();
+    for (std::size_t j = 0; j < n; ++j) {
+        const zb::lp::column_info& column = storage->get_col_info(j);
+        if (j >= objective_count) {
+            ZB_LOG_TO(scip, error, "Variable index(%zd) >= objective coefficient count(%zd)", j, objective_count);
+            result = false;
+            break;
+        }
+        SCIP_Var* var = nullptr;
+        code = f.SCIPcreateVarBasic(scip, &var, column.name.c_str(), model.get_lower_limit(j), model.get_upper_limit(j),
+                                    model.get_objective_coef(j), static_cast<int>(to_library_type(column.var_type)));
+        if (code != c_scip_okay || var == nullptr) {
+            ZB_LOG_TO(scip, error, "Unable to create SCIP variable <%zd>! (error code = %d)", j, code);
+            result = false;
+            continue;
+        }
+        vars[j] = var;
+        code = f.SCIPaddVar(scip, var);
+        if (code != c_scip_okay) {
+            ZB_LOG_TO(scip, error, "Unable to add variable <%zd> to SCIP solver! (error code = %d)", j, code);
+            result = false;
+        }
+    }
+
+    const double offset = model.get_objective_offset();
+    code = f.SCIPaddOrigObjoffset(scip, offset);
+    if (code != c_scip_okay)
+        ZB_LOG_TO(scip, warning, "Unable to set objective offset <%f>! (error code = %d)", offset, code);
+
+    std::vector<scip_linear_constraint> rows(m);
+    bool cells_sound = true;
+    for (const auto& cell : storage->get_cells()) {
+        if (cell.row >= conss.size()) {
+            ZB_LOG_TO(scip, error, "Error in row index of sparse matrix cell: {row <%d>, col <%d>, value <%f>}",
+                      static_cast<int>(cell.row), static_cast<int>(cell.col), cell.value);
+            cells_sound = false;
+            break;
+        }
+        if (cell.col >= vars.size()) {
+            ZB_LOG_TO(scip, error, "Error in column index of sparse matrix cell: {row <%d>, col <%d>, value <%f>}",
+                      static_cast<int>(cell.row), static_cast<int>(cell.col), cell.value);
+            cells_sound = false;
+            break;
+        }
+        // A column whose variable could not be made has failed the load
+        // already; its cells stay out so no empty handle reaches the library.
+        if (vars[cell.col] == nullptr) continue;
+        rows[cell.row].add_var_data(vars[cell.col], cell.value);
+    }
+    if (!cells_sound) return false;
+
+    for (std::size_t i = 0; i < m; ++i) {
+        scip_linear_constraint& row = rows[i];
+        SCIP_Cons* cons = nullptr;
+        code = f.SCIPcreateConsBasicLinear(scip, &cons, storage->get_row_info(i).name.c_str(),
+                                           static_cast<int>(row.vars.size()), row.vars.data(), row.values.data(),
+                                           model.get_left_border(i), model.get_right_border(i));
+        if (code != c_scip_okay || cons == nullptr) {
+            ZB_LOG_TO(scip, error, "Unable to create SCIP constraint <%zd>! (error code = %d)", i, code);
+            result = false;
+            continue;
+        }
+        conss[i] = cons;
+        code = f.SCIPaddCons(scip, cons);
+        if (code != c_scip_okay) {
+            ZB_LOG_TO(scip, error, "Unable to add constraint <%zd> to SCIP solver! (error code = %d)", i, code);
+            result = false;
+        }
+    }
+    return result;
+}
+
+bool sc_zb_converter::convert_to_lp_model(const scip_wrapper& wrapper, zb::lp::lp_model& model) const {
+    Scip* scip = wrapper.instance();
+    if (scip == nullptr || wrapper.functions() == nullptr) {
+        ZB_LOG_TO(scip, error, "Unable to convert SCIP model to LP: SCIP solver is not initialized.");
+        return false;
+    }
+    const scip_function_owner& f = *wrapper.functions();
+    const int n = f.SCIPgetNOrigVars(scip);
+    const int m = f.SCIPgetNOrigConss(scip);
+    if (n <= 0 || m <= 0) {
+        ZB_LOG_TO(scip, error, "SCIP model is empty (vars = %d, constraints = %d).", n, m);
+        return false;
+    }
+    SCIP_Var** vars = f.SCIPgetOrigVars(scip);
+    SCIP_Cons** conss = f.SCIPgetOrigConss(scip);
+    const double library_infinity = get_infinity_value(f, scip);
+
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    const char* problem_name = f.SCIPgetProbName(scip);
+    storage->set_model_name(problem_name != nullptr ? problem_name : "");
+    storage->set_maximization(f.SCIPgetObjsense(scip) == c_scip_maximize);
+    storage->set_objective_offset(f.SCIPgetOrigObjoffset(scip));
+
+    for (int j = 0; j < n; ++j) {
+        SCIP_Var* var = vars[j];
+        const std::uint64_t index = storage->add_var(cut_name(SCIPvarGetName1(f, var)));
+        zb::lp::column_info& column = storage->col_info(index);
+        const double lower = from_library_value(SCIPvarGetLbOriginal1(f, var), library_infinity);
+        const double upper = from_library_value(SCIPvarGetUbOriginal1(f, var), library_infinity);
+        column.set_var_bound(lower, upper);
+        switch (static_cast<scip_var_type>(SCIPvarGetType1(f, var))) {
+            case scip_var_type::binary: column.set_var_type(zb::lp::var_type::binary); break;  // bounds [0, 1]
+            case scip_var_type::integer: column.set_var_type(zb::lp::var_type::integer); break;
+            default: column.set_var_type(zb::lp::var_type::floating); break;
+        }
+        storage->update_objective_size(static_cast<std::uint64_t>(j) + 1);
+        const double c = SCIPvarGetObj1(f, var);
+        if (c < -c_zero_band || c > c_zero_band) storage->add_objective_item(index, c);
+    }
+
+    std::vector<zb::lp::lp_storage::cell_type> cells;
+    double smallest = 0.0;
+    double largest = 0.0;
+    for (int i = 0; i < m; ++i) {
+        SCIP_Cons* cons = conss[i];
+        SCIP_Conshdlr* handler = SCIPconsGetHdlr1(f, cons);
+        const char* handler_name = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
+        const bool linear = handler_name != nullptr && std::strcmp(handler_name, "linear") == 0;
+        const std::string name = cut_name(SCIPconsGetName1(f, cons));
+        const std::uint64_t row = storage->add_row_info(zb::lp::ineq_type::unknown, name);
+        if (!linear) {
+            ZB_LOG_TO(scip, warning, "SCIP constraint <%s> has non-linear handler <%s>: coefficients skipped.", name,
+                      handler_name != nullptr && handler_name[0] != '\0' ? handler_name : "(empty)");
+            continue;
+        }
+        storage->set_row_borders(row, from_library_value(f.SCIPgetLhsLinear(scip, cons), library_infinity),
+                                 from_library_value(f.SCIPgetRhsLinear(scip, cons), library_infinity));
+        const int count = f.SCIPgetNVarsLinear(scip, cons);
+        SCIP_Var** row_vars = f.SCIPgetVarsLinear(scip, cons);
+        const double* row_values = f.SCIPgetValsLinear(scip, cons);
+        for (int k = 0; k < count; ++k) {
+            const int p = SCIPvarGetProbindex1(f, row_vars[k]);
+            if (p < 0 || p >= n) {
+                ZB_LOG_TO(scip, warning, "SCIP cell with bad variable probindex (%d) in row <%d>.", p, i);
+                continue;
+            }
+            const double v = row_values[k];
+            if (cells.empty()) {
+                smallest = largest = v;
+            } else {
+                smallest = std::min(smallest, v);
+                largest = std::max(largest, v);
+            }
+            cells.emplace_back(row, static_cast<std::uint64_t>(p), v);
+        }
+    }
+    storage->create_ineq_type_by_borders();
+
+    // The model is built from the storage with its cells; a problem without
+    // a single cell passes the builder's emptiness test with one placeholder
+    // cell, which is taken out again.
+    if (cells.empty()) {
+        storage->add_cell(0, 0, 1.0);
+        storage->validate_data();
+        model.init_from_storage(storage, false);
+        model.clear_constraint_matrix();
+        storage->clear_cells();
+    } else {
+        for (const auto& cell : cells) storage->add_mat_cell(cell);
+        storage->validate_data();
+        model.init_from_storage(storage, false);
+    }
+    // The value range is that of the collected cells alone (0 without any).
+    storage->set_variable_min(smallest);
+    storage->set_variable_max(largest);
+    if (!model.rebuild_constraint_matrix_mesh()) {
+        ZB_LOG_TO(scip, warning, "Error rebuilding constraint matrix mesh from SCIP model <%s>",
+                  problem_name != nullptr ? problem_name : "");
+        return false;
+    }
+    return true;
+}
+
+bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp::lp_solution& solution) const {
+    Scip* scip = wrapper.instance();
+    if (scip == nullptr || wrapper.functions() == nullptr) {
+        ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP solver is not initialized.");
+        return false;
+    }
+    const scip_function_owner& f = *wrapper.functions();
+    const int n = f.SCIPgetNOrigVars(scip);
+    if (n == 0) {
+        ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP variable count = 0");
+        return false;
+    }
+    SCIP_Sol* best = f.SCIPgetBestSol(scip);
+    if (best == nullptr) {
+        ZB_LOG_TO(scip, warning, "No best solution from SCIP solver.");
+        return false;
+    }
+    SCIP_Bool feasible = 0;
+    int code = f.SCIPcheckSolOrig(scip, best, &feasible, 1u, 1u);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Error checking SCIP solution! (error code = %d)", code);
+        return false;
+    }
+    SCIP_Sol* finite = nullptr;
+    SCIP_Bool success = 0;
+    code = f.SCIPcreateFiniteSolCopy(scip, &finite, best, &success);
+    SCIP_Sol* chosen = best;
+    if (code == c_scip_okay && success != 0 && finite != nullptr) {
+        chosen = finite;
+    } else {
+        ZB_LOG_TO(scip, info,
+                  "Unable to create finite solution, using best solution. (code = %d; copying success = %s)", code,
+                  success != 0 ? "true" : "false");
+    }
+    // The library keeps its variables sorted by kind. A problem built from a
+    // model is read through the handles the wrapper keeps per column, so the
+    // values follow the model's columns; a problem the library read itself
+    // was converted in the library's order, which its own list gives.
+    zb::math::vec_t<double> values(static_cast<unsigned long long>(n), 0.0);
+    const std::vector<SCIP_Var*>& columns = wrapper.get_vars();
+    const bool by_column = columns.size() == static_cast<std::size_t>(n);
+    SCIP_Var** vars = f.SCIPgetOrigVars(scip);
+    for (int i = 0; i < n; ++i) {
+        SCIP_Var* var = by_column ? columns[static_cast<std::size_t>(i)] : vars[i];
+        if (var != nullptr) values.set(static_cast<unsigned long long>(i), f.SCIPgetSolVal(scip, chosen, var));
+    }
+    const double objective = f.SCIPgetSolOrigObj(scip, chosen);
+    if (finite != nullptr) {
+        code = f.SCIPfreeSol(scip, &finite);
+        if (code != c_scip_okay)
+            ZB_LOG_TO(scip, error, "Unable to free memory of SCIP solution! (error code = %d)", code);
+    }
+    solution.set_full_x(values);
+    solution.set_objective_value(objective);
+    solution.set_valid(true);
+    return true;
+}
+
+}  // namespace scipa

@@ -1,0 +1,46 @@
+#pragma once
+// scipa::sc_zb_converter: carries models and solutions between the system's
+// LP types and the problem held by a SCIP library instance. Only linear data
+// crosses: a quadratic objective part stays behind, and a library
+// constraint of another kind than linear arrives as a free row.
+//
+//   scipa::sc_zb_converter().read_sc_model_from_lp_model(model, wrapper);   // model -> library
+//   scipa::sc_zb_converter().convert_to_lp_model(wrapper, model);          // library -> model
+//   scipa::sc_zb_converter().convert_to_lp_solution(wrapper, solution);    // best solution
+
+#include <vector>
+
+#include "solvers/scip/scip_function_owner.h"
+
+namespace zb::lp {
+class lp_model;
+class lp_solution;
+}  // namespace zb::lp
+
+namespace scipa {
+
+class scip_wrapper;
+
+// The coefficients of one row while it is assembled, in insertion order.
+struct scip_linear_constraint {
+    std::vector<SCIP_Var*> vars;
+    std::vector<double> values;
+    void add_var_data(SCIP_Var* var, double value) {
+        vars.push_back(var);
+        values.push_back(value);
+    }
+};
+
+class sc_zb_converter {
+public:
+    // Builds the library problem from a model built from a storage (names,
+    // kinds and cells come from the storage; bounds, borders, objective and
+    // sense from the model). The wrapper keeps the created handles.
+    bool read_sc_model_from_lp_model(const zb::lp::lp_model& model, scip_wrapper& wrapper) const;
+    // Replaces `model` by the library's original problem, with a new storage.
+    bool convert_to_lp_model(const scip_wrapper& wrapper, zb::lp::lp_model& model) const;
+    // Copies the library's best solution; `solution` is changed only on success.
+    bool convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp::lp_solution& solution) const;
+};
+
+}  // namespace scipa

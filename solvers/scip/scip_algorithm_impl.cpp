@@ -1,0 +1,234 @@
+#include "solvers/scip/scip_algorithm_impl.h"
+
+#include <cstdint>
+#include <new>
+
+#include "core/base/time.h"
+#include "core/services/global_root.h"
+#include "core/services/log.h"
+#include "core/stat/profiler.h"
+#include "formats/lp_parser_system.h"
+#include "model/lp_model.h"
+#include "model/lp_solution.h"
+#include "model/lp_storage.h"
+#include "solvers/scip/scip_param.h"
+#include "solvers/scip/scip_wrapper.h"
+
+namespace scipa {
+
+namespace {
+
+// Microseconds since `start`, a reading of the system clock.
+std::uint64_t elapsed_since(std::uint64_t start) {
+    const std::uint64_t now = zb::get_system_time();
+    return now >= start ? now - start : 0;
+}
+
+template <typename T>
+std::shared_ptr<T> make_or_null() {
+    try {
+        return std::make_shared<T>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+scip_algorithm_impl::scip_algorithm_impl() : zb::algorithm_general("SCIP") {}
+
+// The wrapper goes before the loader: releasing the library's objects calls
+// into the library the loader holds.
+scip_algorithm_impl::~scip_algorithm_impl() { wrapper.reset(); }
+
+std::string scip_algorithm_impl::get_full_name() const { return "SCIP - Solving Constraint Integer Programs"; }
+
+std::string scip_algorithm_impl::get_lib_version() const { return "10.0.1(156)"; }
+
+std::string scip_algorithm_impl::get_copyright() const { return "SCIP: Copyright (c) Zuse Institute Berlin (ZIB)"; }
+
+bool scip_algorithm_impl::init_memory() {
+    if (!zb::algorithm_general::init_memory()) return false;
+    m_lp_readers = make_or_null<zb::kova::lp_parser_system>();
+    if (!m_lp_readers) {
+        ZB_LOG_TO(scip, error, "Memory allocation error for LP parser system!");
+        return false;
+    }
+    m_lp_model = make_or_null<zb::lp::lp_model>();
+    if (!m_lp_model) {
+        ZB_LOG_TO(scip, error, "Memory allocation error for <%s>!", "LP model");
+        return false;
+    }
+    if (wrapper) ZB_LOG_TO(scip, notice, "Previous <scip_wrapper> will be destroyed.");
+    wrapper = make_or_null<scip_wrapper>();
+    if (!load_scip_library()) {
+        ZB_LOG_TO(scip, warning, "Failed to load SCIP library!");
+        return false;
+    }
+    return true;
+}
+
+bool scip_algorithm_impl::load_scip_library() {
+    const std::string path = scip_param::get_string(scip_param::lib_scip_path);
+    if (loader.load_dynamic_library(path)) return true;
+    ZB_LOG_TO(scip, error, "Dynamic library <%s> loading error.", path);
+    loader.free_library();
+    return false;
+}
+
+bool scip_algorithm_impl::init() {
+    if (!m_lp_readers) {
+        ZB_LOG_TO(scip, error, "Parser system is not initialized");
+        return false;
+    }
+    if (!m_lp_readers->init()) {
+        ZB_LOG_TO(scip, error, "Parser system initialization error!");
+        return false;
+    }
+    const bool ready = wrapper && wrapper->init(loader);
+    m_running.exchange(true);
+    return ready;
+}
+
+void scip_algorithm_impl::destroy() {
+    if (wrapper) {
+        wrapper->destroy_scip_objects();
+        wrapper.reset();
+    }
+    m_lp_readers.reset();
+    m_running.exchange(false);
+}
+
+bool scip_algorithm_impl::load_file_data_to_storage() {
+    if (m_lp_file_name.empty()) {
+        ZB_LOG_TO(scip, warning, "{%s} Input LP file name is empty!", "SCIP");
+        return false;
+    }
+    ZB_LOG_TO(scip, notice, "  input LP file : %s", m_lp_file_name);
+    m_lp_storage.reset();
+    if (!m_lp_readers) {
+        ZB_LOG_TO(scip, error, "Parser system is not initialized");
+        return false;
+    }
+    const std::uint64_t start = zb::get_system_time();
+    m_lp_storage = m_lp_readers->load_file_data(m_lp_file_name);
+    ZB_LOG_TO(scip, info, "   loading data : from LP file to LP storage completed. Duration = %s",
+              zb::duration_text(elapsed_since(start)));
+    if (!m_lp_storage) {
+        ZB_LOG_TO(scip, error, "LP storage is empty - loading from file <%s>", m_lp_file_name);
+        return false;
+    }
+    return true;
+}
+
+int scip_algorithm_impl::app_main() {
+    m_result_status = zb::result_status::unknown;
+    if (!wrapper) {
+        ZB_LOG_TO(scip, error, "There is not a single SCIP wrapper that is created and initialized.");
+        m_result_status = zb::result_status::error;
+        return static_cast<int>(m_result_status);
+    }
+    wrapper->set_scip_params();
+
+    if (scip_param::get_bool(scip_param::use_zb_reader)) {
+        if (!load_file_data_to_storage() || !m_lp_storage) return static_cast<int>(zb::result_status::unknown);
+        // The readers record the input figures only under the LP readers'
+        // own switch; the statistics file cannot be written without them.
+        if (scip_param::get_bool(scip_param::saving_statistics)) record_input_statistics();
+        if (!m_lp_model->init_from_storage(m_lp_storage, true) || m_lp_model->is_empty()) {
+            ZB_LOG_TO(scip, error, "LP model is empty for solving.");
+            m_result_status = zb::result_status::error;
+            return static_cast<int>(m_result_status);
+        }
+        if (m_lp_storage->input_infeasible) {
+            ZB_LOG_TO(scip, notice,
+                      "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not "
+                      "started.",
+                      m_lp_storage->get_model_name());
+            m_result_status = zb::result_status::infeasible;
+            return static_cast<int>(m_result_status);
+        }
+        if (!wrapper->load_model(*m_lp_model)) {
+            m_result_status = zb::result_status::error;
+            return static_cast<int>(m_result_status);
+        }
+    } else {
+        const bool loaded = wrapper->load_model_from_file(m_lp_file_name);
+        if (loaded) ZB_LOG_TO(scip, info, "Loading data from file to SCIP system completed. File = %s", m_lp_file_name);
+        m_lp_model->assign_from(wrapper->get_main_lp_model());
+        if (const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage(); storage) {
+            m_lp_storage = storage;
+            m_lp_storage->set_file_name(m_lp_file_name);
+        }
+        if (scip_param::get_bool(scip_param::saving_statistics)) record_input_statistics();
+        if (!loaded) {
+            m_result_status = zb::result_status::error;
+            return static_cast<int>(m_result_status);
+        }
+    }
+    m_result_status = solve_and_collect();
+    return static_cast<int>(m_result_status);
+}
+
+void scip_algorithm_impl::record_input_statistics() {
+    if (!m_lp_storage) return;
+    const bool filled = m_lp_storage->save_input_statistics();
+    ZB_LOG_TO(scip, info, "statistics data : of LP storage has been %s filled in.",
+              filled ? "successfully" : "unsuccessfully");
+}
+
+zb::result_status scip_algorithm_impl::solve_and_collect() {
+    const std::uint64_t start = zb::get_system_time();
+    const zb::result_status status = wrapper->solve();
+    const std::uint64_t solve_duration = elapsed_since(start);
+
+    zb::lp::lp_solution solution;
+    if (wrapper->get_solution(solution)) {
+        m_lp_model->set_solution(solution, true);
+        zb::lp::lp_solution_info& info = m_lp_model->solution_info();
+        info.result_status = status;
+        info.solving_time = wrapper->get_solving_time();
+        info.solve_gap = wrapper->get_gap();
+        info.dual_bound = wrapper->get_dual_bound();
+        info.total_iterations = static_cast<std::uint64_t>(wrapper->get_lp_iterations());
+    } else {
+        ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
+    }
+
+    if (solution.is_valid()) {
+        const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
+        // A model read back without a storage (the library's problem could
+        // not be converted) is named by the input file.
+        const zb::lp::lp_storage* storage = m_lp_model->get_storage().get();
+        const std::string model_name = storage != nullptr ? storage->get_model_name() : m_lp_file_name;
+        ZB_LOG_TO(scip, notice,
+                  "  full solution : has %zd values; model objective value = %.12f {obj_sense=%s}; final gap = %f %%; "
+                  "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
+                  static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
+                  m_lp_model->get_maximization() ? "max" : "min", info.solve_gap * 100.0, info.dual_bound,
+                  zb::duration_text(solve_duration), static_cast<std::size_t>(info.total_iterations), model_name);
+        const std::string folder = scip_param::get_string(scip_param::write_solution_dir);
+        const std::string prefix = scip_param::get_string(scip_param::write_solution_prefix);
+        if (!folder.empty())
+            m_lp_model->save_solution(folder, prefix, scip_param::get_bool(scip_param::solut_only_non_zeros));
+    }
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
+    save_scip_statistics();
+    return status;
+}
+
+bool scip_algorithm_impl::save_scip_statistics() {
+    if (!scip_param::get_bool(scip_param::saving_statistics)) return false;
+    const std::string name = m_name;
+    if (!m_lp_model || !m_lp_model->save_output_statistics(name)) return false;
+    ZB_LOG_TO(scip, info, "statistics data : for <%s> algorithm has been successfully filled in.", name);
+    const std::string folder = scip_param::get_string(scip_param::statistics_dir);
+    const std::string prefix = scip_param::get_string(scip_param::statistics_prefix);
+    zb::global_root* root = zb::global_root::s_instance;
+    zb::stat::i_profiler* profiler = root != nullptr ? root->profiler() : nullptr;
+    if (!folder.empty() && profiler != nullptr) profiler->save_to_file(folder, prefix, name);
+    return true;
+}
+
+}  // namespace scipa

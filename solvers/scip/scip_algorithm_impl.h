@@ -1,0 +1,54 @@
+#pragma once
+// scipa::scip_algorithm_impl: the implementation of the scip component. The
+// application's runner calls, on one thread: init_memory (loads the library
+// named by "scip.lib_scip_path"), init (binds it and creates the library's
+// instance), hands over the input LP file name, then app_main: the file is
+// read (by the system's readers into an LP model that is built into the
+// library's problem, or by the library's own reader and converted back,
+// as "scip.use_zb_reader" says), solved, and the best solution and the
+// solve figures land in the component's LP model. A storage handed to the
+// manager is not used: the model always comes from the run's file.
+
+#include <memory>
+#include <string>
+
+#include "app/algorithm_general.h"
+#include "core/base/library_loader.h"
+
+namespace scipa {
+
+class scip_wrapper;
+
+class scip_algorithm_impl : public zb::algorithm_general {
+public:
+    scip_algorithm_impl();
+    ~scip_algorithm_impl() override;
+
+    static std::string get_name() { return "SCIP"; }
+
+    bool init_memory() override;
+    bool init() override;
+    int app_main() override;
+    void destroy() override;
+    std::string get_full_name() const override;
+    std::string get_lib_version() const override;
+    std::string get_copyright() const override;
+
+    bool load_scip_library();
+    bool load_file_data_to_storage();
+    bool save_scip_statistics();
+
+    const std::shared_ptr<scip_wrapper>& get_wrapper() const { return wrapper; }
+
+private:
+    // The result of one solve, copied into the LP model, reported and
+    // written out.
+    zb::result_status solve_and_collect();
+    // The input figures of the storage, for the statistics file.
+    void record_input_statistics();
+
+    zb::library_loader loader;
+    std::shared_ptr<scip_wrapper> wrapper;
+};
+
+}  // namespace scipa

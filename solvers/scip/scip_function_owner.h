@@ -1,0 +1,257 @@
+#pragma once
+// scipa::scip_function_owner: the functions of an outside SCIP library,
+// bound by name at run time, each typed by the library's published C
+// signature, and the values the adapter reads from the library's records
+// (each through the library's own accessor, bound the same way).
+//
+//   zb::library_loader lib;                      // lib.load_dynamic_library(path)
+//   for (const char* name : scipa::c_scip_function_names) lib.add_function_to_map(name);
+//   scipa::scip_function_owner f;                // zero-filled
+//   f.init_functions(lib);
+//   int major = f.SCIPmajorVersion();
+//
+// The library's handles are opaque here: the adapter never looks inside them.
+
+#include <array>
+#include <cstdio>
+
+namespace zb {
+class library_loader;
+}
+
+namespace scipa {
+
+// Opaque handles of the library.
+struct Scip;
+struct SCIP_Var;
+struct SCIP_Cons;
+struct SCIP_Sol;
+struct SCIP_Messagehdlr;
+struct SCIP_MessagehdlrData;
+struct SCIP_Conshdlr;
+struct SCIP_Param;
+struct SCIP_Hashtable;
+
+// The library's scalar types and the codes the adapter passes or reads.
+using SCIP_Retcode = int;  // 1 is success
+using SCIP_Bool = unsigned int;
+using SCIP_Real = double;
+using SCIP_Longint = long long;
+
+inline constexpr SCIP_Retcode c_scip_okay = 1;
+// Returned by the adapter itself for a parameter the library does not know
+// or a value text that does not scan as the parameter's type.
+inline constexpr SCIP_Retcode c_scip_parameter_unknown = -12;
+inline constexpr SCIP_Retcode c_scip_parameter_wrong_value = -14;
+
+// Variable type codes.
+enum class scip_var_type : int { binary = 0, integer = 1, implicit_integer = 2, continuous = 3 };
+// Objective senses.
+inline constexpr int c_scip_maximize = -1;
+inline constexpr int c_scip_minimize = 1;
+// Parameter types as the library's accessor reports them.
+enum class scip_param_type : int { boolean = 0, integer = 1, longint = 2, real = 3, character = 4, text = 5 };
+
+// The library's callbacks of a message handler and of its error printing.
+using scip_message_fn = void (*)(SCIP_Messagehdlr*, std::FILE*, const char*);
+using scip_message_free_fn = SCIP_Retcode (*)(SCIP_Messagehdlr*);
+using scip_error_printing_fn = void (*)(void*, std::FILE*, const char*);
+
+// The 70 functions the adapter binds, in binding order. All of them must be
+// present for the library to be used.
+inline constexpr std::array<const char*, 70> c_scip_function_names = {
+    "SCIPmajorVersion",
+    "SCIPminorVersion",
+    "SCIPtechVersion",
+    "SCIPcreate",
+    "SCIPfree",
+    "SCIPincludeDefaultPlugins",
+    "SCIPsetEmphasis",
+    "SCIPcreateProbBasic",
+    "SCIPsetObjsense",
+    "SCIPfreeTransform",
+    "SCIPcreateVarBasic",
+    "SCIPaddVar",
+    "SCIPreleaseVar",
+    "SCIPaddOrigObjoffset",
+    "SCIPcreateConsBasicLinear",
+    "SCIPaddCons",
+    "SCIPreleaseCons",
+    "SCIPreadProb",
+    "SCIPsolve",
+    "SCIPgetPrimalbound",
+    "SCIPgetDualbound",
+    "SCIPgetLPObjval",
+    "SCIPgetBestSol",
+    "SCIPcheckSolOrig",
+    "SCIPgetSolOrigObj",
+    "SCIPcreateFiniteSolCopy",
+    "SCIPfreeSol",
+    "SCIPgetSolVal",
+    "SCIPgetGap",
+    "SCIPgetNLPIterations",
+    "SCIPgetNNodes",
+    "SCIPsetParam",
+    "SCIPsetBoolParam",
+    "SCIPsetIntParam",
+    "SCIPsetLongintParam",
+    "SCIPsetRealParam",
+    "SCIPsetCharParam",
+    "SCIPsetStringParam",
+    "SCIPgetParam",
+    "SCIPgetBoolParam",
+    "SCIPgetIntParam",
+    "SCIPgetLongintParam",
+    "SCIPgetRealParam",
+    "SCIPgetCharParam",
+    "SCIPgetStringParam",
+    "SCIPwriteParams",
+    "SCIPhashtableRetrieve",
+    "SCIPmessagehdlrCreate",
+    "SCIPmessageSetErrorPrinting",
+    "SCIPsetMessagehdlr",
+    "SCIPresetParams",
+    "SCIPsetHeuristics",
+    "SCIPsetPresolving",
+    "SCIPgetProbName",
+    "SCIPgetObjsense",
+    "SCIPgetOrigObjoffset",
+    "SCIPgetVars",
+    "SCIPgetNVars",
+    "SCIPgetConss",
+    "SCIPgetNConss",
+    "SCIPconshdlrGetName",
+    "SCIPgetOrigVars",
+    "SCIPgetNOrigVars",
+    "SCIPgetOrigConss",
+    "SCIPgetNOrigConss",
+    "SCIPgetNVarsLinear",
+    "SCIPgetVarsLinear",
+    "SCIPgetValsLinear",
+    "SCIPgetLhsLinear",
+    "SCIPgetRhsLinear",
+};
+
+// Bound beside the 70: the library's accessors for the values the adapter
+// reads from its records, its interrupt call, the parameter-type accessor
+// that hands a text value to the right typed setter, and the calls that
+// release the message handler and detach the error hook.
+inline constexpr std::array<const char*, 16> c_scip_accessor_names = {
+    "SCIPinfinity",        "SCIPgetStatus",        "SCIPmessagehdlrGetData", "SCIPvarGetName",
+    "SCIPvarGetObj",       "SCIPvarGetLbOriginal", "SCIPvarGetUbOriginal",   "SCIPvarGetType",
+    "SCIPvarGetProbindex", "SCIPconsGetName",      "SCIPconsGetHdlr",        "SCIPparamGetType",
+    "SCIPinterruptSolve",  "SCIPgetStage",         "SCIPmessagehdlrRelease", "SCIPmessageSetErrorPrintingDefault",
+};
+
+struct scip_function_owner {
+    int (*SCIPmajorVersion)() = nullptr;
+    int (*SCIPminorVersion)() = nullptr;
+    int (*SCIPtechVersion)() = nullptr;
+    SCIP_Retcode (*SCIPcreate)(Scip**) = nullptr;
+    SCIP_Retcode (*SCIPfree)(Scip**) = nullptr;
+    SCIP_Retcode (*SCIPincludeDefaultPlugins)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPsetEmphasis)(Scip*, int, SCIP_Bool) = nullptr;
+    SCIP_Retcode (*SCIPcreateProbBasic)(Scip*, const char*) = nullptr;
+    SCIP_Retcode (*SCIPsetObjsense)(Scip*, int) = nullptr;
+    SCIP_Retcode (*SCIPfreeTransform)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPcreateVarBasic)(Scip*, SCIP_Var**, const char*, SCIP_Real, SCIP_Real, SCIP_Real, int) = nullptr;
+    SCIP_Retcode (*SCIPaddVar)(Scip*, SCIP_Var*) = nullptr;
+    SCIP_Retcode (*SCIPreleaseVar)(Scip*, SCIP_Var**) = nullptr;
+    SCIP_Retcode (*SCIPaddOrigObjoffset)(Scip*, SCIP_Real) = nullptr;
+    SCIP_Retcode (*SCIPcreateConsBasicLinear)(Scip*, SCIP_Cons**, const char*, int, SCIP_Var**, SCIP_Real*, SCIP_Real,
+                                              SCIP_Real) = nullptr;
+    SCIP_Retcode (*SCIPaddCons)(Scip*, SCIP_Cons*) = nullptr;
+    SCIP_Retcode (*SCIPreleaseCons)(Scip*, SCIP_Cons**) = nullptr;
+    SCIP_Retcode (*SCIPreadProb)(Scip*, const char*, const char*) = nullptr;
+    SCIP_Retcode (*SCIPsolve)(Scip*) = nullptr;
+    SCIP_Real (*SCIPgetPrimalbound)(Scip*) = nullptr;
+    SCIP_Real (*SCIPgetDualbound)(Scip*) = nullptr;
+    SCIP_Real (*SCIPgetLPObjval)(Scip*) = nullptr;
+    SCIP_Sol* (*SCIPgetBestSol)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPcheckSolOrig)(Scip*, SCIP_Sol*, SCIP_Bool*, SCIP_Bool, SCIP_Bool) = nullptr;
+    SCIP_Real (*SCIPgetSolOrigObj)(Scip*, SCIP_Sol*) = nullptr;
+    SCIP_Retcode (*SCIPcreateFiniteSolCopy)(Scip*, SCIP_Sol**, SCIP_Sol*, SCIP_Bool*) = nullptr;
+    SCIP_Retcode (*SCIPfreeSol)(Scip*, SCIP_Sol**) = nullptr;
+    SCIP_Real (*SCIPgetSolVal)(Scip*, SCIP_Sol*, SCIP_Var*) = nullptr;
+    SCIP_Real (*SCIPgetGap)(Scip*) = nullptr;
+    SCIP_Longint (*SCIPgetNLPIterations)(Scip*) = nullptr;
+    SCIP_Longint (*SCIPgetNNodes)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPsetParam)(Scip*, const char*, void*) = nullptr;
+    SCIP_Retcode (*SCIPsetBoolParam)(Scip*, const char*, SCIP_Bool) = nullptr;
+    SCIP_Retcode (*SCIPsetIntParam)(Scip*, const char*, int) = nullptr;
+    SCIP_Retcode (*SCIPsetLongintParam)(Scip*, const char*, SCIP_Longint) = nullptr;
+    SCIP_Retcode (*SCIPsetRealParam)(Scip*, const char*, SCIP_Real) = nullptr;
+    SCIP_Retcode (*SCIPsetCharParam)(Scip*, const char*, char) = nullptr;
+    SCIP_Retcode (*SCIPsetStringParam)(Scip*, const char*, const char*) = nullptr;
+    SCIP_Param* (*SCIPgetParam)(Scip*, const char*) = nullptr;
+    SCIP_Retcode (*SCIPgetBoolParam)(Scip*, const char*, SCIP_Bool*) = nullptr;
+    SCIP_Retcode (*SCIPgetIntParam)(Scip*, const char*, int*) = nullptr;
+    SCIP_Retcode (*SCIPgetLongintParam)(Scip*, const char*, SCIP_Longint*) = nullptr;
+    SCIP_Retcode (*SCIPgetRealParam)(Scip*, const char*, SCIP_Real*) = nullptr;
+    SCIP_Retcode (*SCIPgetCharParam)(Scip*, const char*, char*) = nullptr;
+    SCIP_Retcode (*SCIPgetStringParam)(Scip*, const char*, char**) = nullptr;
+    SCIP_Retcode (*SCIPwriteParams)(Scip*, const char*, SCIP_Bool, SCIP_Bool) = nullptr;
+    void* (*SCIPhashtableRetrieve)(SCIP_Hashtable*, void*) = nullptr;
+    SCIP_Retcode (*SCIPmessagehdlrCreate)(SCIP_Messagehdlr**, SCIP_Bool, const char*, SCIP_Bool, scip_message_fn,
+                                          scip_message_fn, scip_message_fn, scip_message_free_fn,
+                                          SCIP_MessagehdlrData*) = nullptr;
+    void (*SCIPmessageSetErrorPrinting)(scip_error_printing_fn, void*) = nullptr;
+    SCIP_Retcode (*SCIPsetMessagehdlr)(Scip*, SCIP_Messagehdlr*) = nullptr;
+    SCIP_Retcode (*SCIPresetParams)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPsetHeuristics)(Scip*, int, SCIP_Bool) = nullptr;
+    SCIP_Retcode (*SCIPsetPresolving)(Scip*, int, SCIP_Bool) = nullptr;
+    const char* (*SCIPgetProbName)(Scip*) = nullptr;
+    int (*SCIPgetObjsense)(Scip*) = nullptr;
+    SCIP_Real (*SCIPgetOrigObjoffset)(Scip*) = nullptr;
+    SCIP_Var** (*SCIPgetVars)(Scip*) = nullptr;
+    int (*SCIPgetNVars)(Scip*) = nullptr;
+    SCIP_Cons** (*SCIPgetConss)(Scip*) = nullptr;
+    int (*SCIPgetNConss)(Scip*) = nullptr;
+    SCIP_Var** (*SCIPgetOrigVars)(Scip*) = nullptr;
+    int (*SCIPgetNOrigVars)(Scip*) = nullptr;
+    SCIP_Cons** (*SCIPgetOrigConss)(Scip*) = nullptr;
+    int (*SCIPgetNOrigConss)(Scip*) = nullptr;
+    const char* (*SCIPconshdlrGetName)(SCIP_Conshdlr*) = nullptr;
+    int (*SCIPgetNVarsLinear)(Scip*, SCIP_Cons*) = nullptr;
+    SCIP_Var** (*SCIPgetVarsLinear)(Scip*, SCIP_Cons*) = nullptr;
+    SCIP_Real* (*SCIPgetValsLinear)(Scip*, SCIP_Cons*) = nullptr;
+    SCIP_Real (*SCIPgetLhsLinear)(Scip*, SCIP_Cons*) = nullptr;
+    SCIP_Real (*SCIPgetRhsLinear)(Scip*, SCIP_Cons*) = nullptr;
+
+    // The accessors bound beside the 70.
+    SCIP_Real (*SCIPinfinity)(Scip*) = nullptr;
+    int (*SCIPgetStatus)(Scip*) = nullptr;
+    SCIP_MessagehdlrData* (*SCIPmessagehdlrGetData)(SCIP_Messagehdlr*) = nullptr;
+    const char* (*SCIPvarGetName)(SCIP_Var*) = nullptr;
+    SCIP_Real (*SCIPvarGetObj)(SCIP_Var*) = nullptr;
+    SCIP_Real (*SCIPvarGetLbOriginal)(SCIP_Var*) = nullptr;
+    SCIP_Real (*SCIPvarGetUbOriginal)(SCIP_Var*) = nullptr;
+    int (*SCIPvarGetType)(SCIP_Var*) = nullptr;
+    int (*SCIPvarGetProbindex)(SCIP_Var*) = nullptr;
+    const char* (*SCIPconsGetName)(SCIP_Cons*) = nullptr;
+    SCIP_Conshdlr* (*SCIPconsGetHdlr)(SCIP_Cons*) = nullptr;
+    int (*SCIPparamGetType)(SCIP_Param*) = nullptr;
+    SCIP_Retcode (*SCIPinterruptSolve)(Scip*) = nullptr;
+    int (*SCIPgetStage)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPmessagehdlrRelease)(SCIP_Messagehdlr**) = nullptr;
+    void (*SCIPmessageSetErrorPrintingDefault)() = nullptr;
+
+    // Fills every entry from the loader's map of recorded functions; a name
+    // the map lacks leaves its entry empty (the loader warns). Always true.
+    bool init_functions(const zb::library_loader& loader);
+};
+
+// Values read from the library's records, through its accessors. The
+// function table must be bound; each takes one library handle.
+double get_infinity_value(const scip_function_owner& f, Scip* scip);
+int SCIPgetStatus1(const scip_function_owner& f, Scip* scip);
+const char* SCIPvarGetName1(const scip_function_owner& f, SCIP_Var* var);
+double SCIPvarGetObj1(const scip_function_owner& f, SCIP_Var* var);
+double SCIPvarGetLbOriginal1(const scip_function_owner& f, SCIP_Var* var);
+double SCIPvarGetUbOriginal1(const scip_function_owner& f, SCIP_Var* var);
+int SCIPvarGetType1(const scip_function_owner& f, SCIP_Var* var);
+int SCIPvarGetProbindex1(const scip_function_owner& f, SCIP_Var* var);
+const char* SCIPconsGetName1(const scip_function_owner& f, SCIP_Cons* cons);
+SCIP_Conshdlr* SCIPconsGetHdlr1(const scip_function_owner& f, SCIP_Cons* cons);
+
+}  // namespace scipa

@@ -1,0 +1,504 @@
+#include "solvers/scip/scip_wrapper.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "core/base/library_loader.h"
+#include "core/base/stru.h"
+#include "core/base/time.h"
+#include "core/events/timer.h"
+#include "core/services/algorithm_types.h"
+#include "core/services/global_root.h"
+#include "core/services/i_dispatcher.h"
+#include "core/services/log.h"
+#include "model/lp_solution.h"
+#include "solvers/scip/sc_zb_converter.h"
+
+namespace scipa {
+
+namespace {
+
+constexpr double c_plus_infinity = std::numeric_limits<double>::infinity();
+
+// The library's parameter settings for heuristics and presolving.
+constexpr int c_scip_setting_default = 0;
+
+// The library's error hook is process-wide: it carries the handler of the
+// wrapper that installed it last. That wrapper detaches it when it frees its
+// instance, so no error text can reach a freed wrapper or handler.
+std::atomic<const scip_wrapper*> g_error_hook_owner{nullptr};
+
+// Watches the dispatcher's "global_timer" while the library solves on the
+// calling thread, and asks the library to stop once the timer has run out
+// (a global time-out or an interrupt of the process).
+class interrupt_watch {
+public:
+    interrupt_watch(const scip_function_owner& functions, Scip* scip) {
+        zb::global_root* root = zb::global_root::s_instance;
+        if (root == nullptr || root->dispatcher() == nullptr) return;
+        timer = root->dispatcher()->find_timer("global_timer");
+        if (!timer || functions.SCIPinterruptSolve == nullptr) return;
+        watcher = std::thread([this, &functions, scip] {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!done) {
+                if (timer->is_expired()) {
+                    functions.SCIPinterruptSolve(scip);
+                    return;
+                }
+                wake.wait_for(lock, std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~interrupt_watch() {
+        if (!watcher.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        wake.notify_all();
+        watcher.join();
+    }
+    interrupt_watch(const interrupt_watch&) = delete;
+    interrupt_watch& operator=(const interrupt_watch&) = delete;
+
+private:
+    std::shared_ptr<zb::events::timer> timer;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread watcher;
+};
+
+}  // namespace
+
+scip_wrapper::scip_wrapper() { reset_figures(); }
+
+scip_wrapper::~scip_wrapper() {
+    destroy_scip_objects();
+    function_owner.reset();
+}
+
+void scip_wrapper::reset_figures() {
+    result_status = zb::result_status::unknown;
+    primal_bound = c_plus_infinity;
+    dual_bound = -c_plus_infinity;
+    gap = c_plus_infinity;
+    solving_time = 0.0;
+    lp_iterations = 0;
+}
+
+bool scip_wrapper::init_function_names(zb::library_loader& loader) {
+    bool all = true;
+    const auto record = [&](const char* name) {
+        if (!loader.has_function(name) && !loader.add_function_to_map(name)) all = false;
+    };
+    for (const char* name : c_scip_function_names) record(name);
+    for (const char* name : c_scip_accessor_names) record(name);
+    if (!all) ZB_LOG_TO(scip, warning, "Not all functions from SCIP dynamic library were found.");
+    return all;
+}
+
+bool scip_wrapper::init_function_owner(zb::library_loader& loader) {
+    function_owner = std::make_unique<scip_function_owner>();
+    return function_owner->init_functions(loader);
+}
+
+bool scip_wrapper::init(zb::library_loader& loader) {
+    if (loader.get_lib_path().empty() || loader.get_lib_name().empty() || !loader.is_loaded()) {
+        ZB_LOG_TO(scip, error, "SCIP dynamic library not initialized.");
+        return false;
+    }
+    if (scip != nullptr) {
+        ZB_LOG_TO(scip, warning,
+                  "SCIP solver is already initialized. Previous SCIP solver and its data will be deleted.");
+        destroy_scip_objects();
+    }
+    if (!init_function_names(loader)) {
+        ZB_LOG_TO(scip, error, "Error loading function names!");
+        return false;
+    }
+    init_function_owner(loader);
+    const scip_function_owner& f = *function_owner;
+
+    // Every call and every record read above is laid out for a 10.0 release.
+    const int major = f.SCIPmajorVersion();
+    const int minor = f.SCIPminorVersion();
+    if (major != c_scip_link_major || minor != c_scip_link_minor) {
+        ZB_LOG_TO(
+            scip, error,
+            "SCIP dynamic library version %d.%d.%d is not supported: the adapter is made for version %d.%d.%d(%d).",
+            major, minor, f.SCIPtechVersion(), c_scip_link_major, c_scip_link_minor, c_scip_link_tech, c_scip_link_api);
+        return false;
+    }
+
+    int code = f.SCIPcreate(&scip);
+    if (code != c_scip_okay || scip == nullptr) {
+        ZB_LOG_TO(scip, warning, "Error creating SCIP solver! (error code = %d)", code);
+        scip = nullptr;
+        return false;
+    }
+    code = f.SCIPincludeDefaultPlugins(scip);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Error including default plugins of SCIP! (error code = %d)", code);
+        destroy_scip_objects();
+        return false;
+    }
+    code = f.SCIPresetParams(scip);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Unable to reset parameters to their default values (error code = %d)", code);
+        return false;
+    }
+    code = f.SCIPsetHeuristics(scip, c_scip_setting_default, 1u);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Error setting heuristics (error code = %d)", code);
+        return false;
+    }
+    code = f.SCIPsetPresolving(scip, c_scip_setting_default, 1u);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Error setting presolve strategy (error code = %d)", code);
+        return false;
+    }
+    // The process's own interrupt handling stops a solve (see solve); the
+    // library's signal handler would swallow the interrupt instead.
+    f.SCIPsetBoolParam(scip, "misc/catchctrlc", 0u);
+
+    log_line.clear();
+    init_scip_log_handler();
+    ZB_LOG_TO(scip, info, "%s", get_scip_wrap_version());
+    ZB_LOG_TO(scip, info, "%s", get_scip_dlib_version());
+    reset_figures();
+    return true;
+}
+
+bool scip_wrapper::destroy_scip_objects() {
+    if (scip == nullptr) return true;
+    const scip_function_owner& f = *function_owner;
+    bool result = true;
+    for (SCIP_Var*& var : vars) {
+        if (var == nullptr) continue;
+        const int code = f.SCIPreleaseVar(scip, &var);
+        if (code != c_scip_okay) {
+            ZB_LOG_TO(scip, warning, "Error freeing SCIP variable! (error code = %d)", code);
+            result = false;
+        }
+    }
+    vars.clear();
+    for (SCIP_Cons*& cons : conss) {
+        if (cons == nullptr) continue;
+        const int code = f.SCIPreleaseCons(scip, &cons);
+        if (code != c_scip_okay) {
+            ZB_LOG_TO(scip, warning, "Error freeing SCIP constraint! (error code = %d)", code);
+            result = false;
+        }
+    }
+    conss.clear();
+    // The error hook carries this instance's handler: back to the library's
+    // own printing before the handler goes with the instance.
+    const scip_wrapper* self = this;
+    if (g_error_hook_owner.compare_exchange_strong(self, nullptr) && f.SCIPmessageSetErrorPrintingDefault != nullptr)
+        f.SCIPmessageSetErrorPrintingDefault();
+    const int code = f.SCIPfree(&scip);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Error freeing SCIP solver! (error code = %d)", code);
+        result = false;
+    }
+    scip = nullptr;
+    log_line.clear();
+    return result;
+}
+
+std::string scip_wrapper::get_scip_wrap_version() const {
+    return zb::ssb("SCIP wrapper link version   : %d.%d.%d(%d)", c_scip_link_major, c_scip_link_minor, c_scip_link_tech,
+                   c_scip_link_api)
+        .c_str();
+}
+
+std::string scip_wrapper::get_scip_dlib_version() const {
+    if (!function_owner || function_owner->SCIPmajorVersion == nullptr) return std::string();
+    const scip_function_owner& f = *function_owner;
+    return zb::ssb("SCIP dynamic library version: %d.%d.%d", f.SCIPmajorVersion(), f.SCIPminorVersion(),
+                   f.SCIPtechVersion())
+        .c_str();
+}
+
+bool scip_wrapper::load_model_from_file(const std::string& path) {
+    if (scip == nullptr) {
+        ZB_LOG_TO(scip, error, "Unable to load model from file to SCIP: SCIP solver is not initialized.");
+        return false;
+    }
+    if (path.empty()) {
+        ZB_LOG_TO(scip, error, "Unable to load model to SCIP: file name is empty.");
+        return false;
+    }
+    const scip_function_owner& f = *function_owner;
+    const int code = f.SCIPreadProb(scip, path.c_str(), nullptr);
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, error, "Unable to load model from file <%s>! (error code = %d)", path, code);
+        return false;
+    }
+    const int n = f.SCIPgetNVars(scip);
+    const int m = f.SCIPgetNConss(scip);
+    if (n < 1 || m < 1) {
+        ZB_LOG_TO(scip, error, "SCIP model after loading is empty (vars = %d, constraints = %d).", n, m);
+        return false;
+    }
+    return true;
+}
+
+bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
+    return sc_zb_converter().read_sc_model_from_lp_model(model, *this);
+}
+
+zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
+    using zb::result_status;
+    if (status == 1) return result_status::optimum;
+    if (status == 2) return result_status::infeasible;
+    // Proven unbounded: never reported as infeasible.
+    if (status == 3) return result_status::unbounded;
+    // Infeasible or unbounded, the library cannot tell which.
+    if (status == 4) return result_status::unknown;
+    if (status >= 5 && status <= 9) return result_status::unknown;
+    if (status == 10 || status == 11) return result_status::error;
+    if (status >= 12 && status <= 19) return result_status::unknown;
+    if (status == 23) return result_status::timeout;
+    if (status >= 20 && status <= 30) return result_status::error;
+    return result_status::unknown;
+}
+
+zb::result_status scip_wrapper::solve() {
+    if (scip == nullptr) {
+        ZB_LOG_TO(scip, warning, "Unable to solve SCIP model: SCIP solver is not initialized.");
+        return zb::result_status::unknown;
+    }
+    const scip_function_owner& f = *function_owner;
+    const std::uint64_t start = zb::get_system_time();
+    int code = 0;
+    {
+        const interrupt_watch watch(f, scip);
+        code = f.SCIPsolve(scip);
+    }
+    const std::uint64_t duration = zb::get_system_time() - start;
+    if (code != c_scip_okay) {
+        ZB_LOG_TO(scip, warning, "Unable to solve SCIP model! (error code = %d) Solution duration = %s", code,
+                  zb::duration_text(duration));
+        return zb::result_status::unknown;
+    }
+    const int status = SCIPgetStatus1(f, scip);
+    ZB_LOG_TO(scip, info, "     SCIP model : successfully solved in %s. Solve status = %d", zb::duration_text(duration),
+              status);
+    result_status = scip_status_to_result_status(status);
+    primal_bound = f.SCIPgetPrimalbound(scip);
+    dual_bound = f.SCIPgetDualbound(scip);
+    gap = f.SCIPgetGap(scip);
+    lp_iterations = f.SCIPgetNLPIterations(scip);
+    double objective = c_plus_infinity;
+    if (SCIP_Sol* best = f.SCIPgetBestSol(scip); best != nullptr) {
+        objective = f.SCIPgetSolOrigObj(scip, best);
+        solving_time = static_cast<double>(duration) / 1000000.0;
+    }
+    ZB_LOG_TO(
+        scip, info,
+        " SCIP solut res : %s (%d) {SCIP_Status = %d}: primal_bound = %f; dual_bound = %f; primal_obj_value = %f; "
+        "gap = %f %%; solving_time = %s",
+        zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status, primal_bound, dual_bound,
+        objective, gap * 100.0, zb::duration_text(duration));
+    return result_status;
+}
+
+zb::lp::lp_model& scip_wrapper::get_main_lp_model() {
+    if (!main_lp_model.is_empty()) return main_lp_model;
+    if (!sc_zb_converter().convert_to_lp_model(*this, main_lp_model))
+        ZB_LOG_TO(scip, warning, "Unable to get main LP model from SCIP wrapper");
+    return main_lp_model;
+}
+
+bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
+    return sc_zb_converter().convert_to_lp_solution(*this, solution);
+}
+
+int scip_wrapper::set_param_from_text(const std::string& name, const std::string& value) {
+    const scip_function_owner& f = *function_owner;
+    SCIP_Param* param = f.SCIPgetParam(scip, name.c_str());
+    if (param == nullptr) return c_scip_parameter_unknown;
+    bool error = false;
+    switch (static_cast<scip_param_type>(f.SCIPparamGetType(param))) {
+        case scip_param_type::boolean: {
+            const bool v = zb::stru::scan_bool(value, error);
+            return error ? c_scip_parameter_wrong_value : f.SCIPsetBoolParam(scip, name.c_str(), v ? 1u : 0u);
+        }
+        case scip_param_type::integer: {
+            const int v = zb::stru::scan_int(value, error);
+            return error ? c_scip_parameter_wrong_value : f.SCIPsetIntParam(scip, name.c_str(), v);
+        }
+        case scip_param_type::longint: {
+            const long long v = zb::stru::scan_int64(value, error);
+            return error ? c_scip_parameter_wrong_value : f.SCIPsetLongintParam(scip, name.c_str(), v);
+        }
+        case scip_param_type::real: {
+            const double v = zb::stru::scan_double(value, error);
+            return error ? c_scip_parameter_wrong_value : f.SCIPsetRealParam(scip, name.c_str(), v);
+        }
+        case scip_param_type::character:
+            return value.size() != 1 ? c_scip_parameter_wrong_value : f.SCIPsetCharParam(scip, name.c_str(), value[0]);
+        case scip_param_type::text: return f.SCIPsetStringParam(scip, name.c_str(), value.c_str());
+    }
+    return c_scip_parameter_wrong_value;
+}
+
+bool scip_wrapper::set_scip_params() {
+    if (scip == nullptr) {
+        ZB_LOG_TO(scip, warning, "Unable to set SCIP parameters: SCIP solver is not initialized.");
+        return false;
+    }
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root == nullptr || root->param_manager() == nullptr) return true;
+    static constexpr char c_prefix[] = "scip_";
+    constexpr std::size_t prefix_length = sizeof(c_prefix) - 1;
+    for (const auto& [key, value] : root->param_manager()->get_last_config_params()) {
+        if (key.compare(0, prefix_length, c_prefix) != 0 || key.size() < prefix_length) continue;
+        const std::string name = key.substr(prefix_length);
+        const int code = set_param_from_text(name, value);
+        if (code != c_scip_okay) {
+            ZB_LOG_TO(scip, warning, "Unable to set parameter <%s> in SCIP solver! (error code = %d)", name, code);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool scip_wrapper::set_param(const std::string& name, const std::string& value) {
+    const int code = scip == nullptr ? 0 : set_param_from_text(name, value);
+    if (code == c_scip_okay) return true;
+    ZB_LOG_TO(scip, warning, "Unable to set parameter <%s> for SCIP solver! (error code = %d)", name, code);
+    return false;
+}
+
+bool scip_wrapper::exist_param(const std::string& name) const {
+    if (scip == nullptr) return false;
+    if (function_owner->SCIPgetParam(scip, name.c_str()) != nullptr) return true;
+    ZB_LOG_TO(scip, warning, "Unable to get parameter <%s> of SCIP solver!", name);
+    return false;
+}
+
+// ---- typed parameters: one library call each
+
+namespace {
+
+// Calls a setter, logging `what` with the code when it fails.
+template <typename Call>
+bool typed_set(Scip* scip, const char* what, Call call) {
+    const int code = scip == nullptr ? 0 : call();
+    if (code == c_scip_okay) return true;
+    ZB_LOG_AS(scip, warning, "set_param", "Unable to set %s parameter for SCIP solver! (error code = %d)", what, code);
+    return false;
+}
+
+std::string from_library(char* text) { return text != nullptr ? std::string(text) : std::string(); }
+template <typename Raw>
+Raw from_library(Raw raw) {
+    return raw;
+}
+
+// Calls a getter; on success writes the library's value to `value`, else
+// writes `on_failure` (when given) and logs `what` with the code.
+template <typename Raw, typename Out, typename Call>
+bool typed_get(Scip* scip, const char* what, Out& value, const Out* on_failure, Call call) {
+    Raw raw{};
+    const int code = scip == nullptr ? 0 : call(&raw);
+    if (code == c_scip_okay) {
+        value = static_cast<Out>(from_library(raw));
+        return true;
+    }
+    if (on_failure != nullptr) value = *on_failure;
+    ZB_LOG_AS(scip, warning, "get_param", "Unable to get %s parameter of SCIP solver! (error code = %d)", what, code);
+    return false;
+}
+
+}  // namespace
+
+bool scip_wrapper::set_bool_param(const std::string& name, bool value) {
+    return typed_set(scip, "bool",
+                     [&] { return function_owner->SCIPsetBoolParam(scip, name.c_str(), value ? 1u : 0u); });
+}
+bool scip_wrapper::set_int_param(const std::string& name, int value) {
+    return typed_set(scip, "integer", [&] { return function_owner->SCIPsetIntParam(scip, name.c_str(), value); });
+}
+bool scip_wrapper::set_longint_param(const std::string& name, std::int64_t value) {
+    return typed_set(scip, "long integer",
+                     [&] { return function_owner->SCIPsetLongintParam(scip, name.c_str(), value); });
+}
+bool scip_wrapper::set_real_param(const std::string& name, double value) {
+    return typed_set(scip, "double", [&] { return function_owner->SCIPsetRealParam(scip, name.c_str(), value); });
+}
+bool scip_wrapper::set_char_param(const std::string& name, char value) {
+    return typed_set(scip, "char", [&] { return function_owner->SCIPsetCharParam(scip, name.c_str(), value); });
+}
+bool scip_wrapper::set_string_param(const std::string& name, const std::string& value) {
+    return typed_set(scip, "string",
+                     [&] { return function_owner->SCIPsetStringParam(scip, name.c_str(), value.c_str()); });
+}
+
+bool scip_wrapper::get_bool_param(const std::string& name, bool& value) const {
+    // A failed read leaves the flag as it was.
+    return typed_get<SCIP_Bool>(scip, "bool", value, static_cast<const bool*>(nullptr), [&](SCIP_Bool* raw) {
+        return function_owner->SCIPgetBoolParam(scip, name.c_str(), raw);
+    });
+}
+bool scip_wrapper::get_int_param(const std::string& name, int& value) const {
+    static constexpr int zero = 0;
+    return typed_get<int>(scip, "integer", value, &zero,
+                          [&](int* raw) { return function_owner->SCIPgetIntParam(scip, name.c_str(), raw); });
+}
+bool scip_wrapper::get_longint_param(const std::string& name, std::int64_t& value) const {
+    static constexpr std::int64_t zero = 0;
+    return typed_get<SCIP_Longint>(scip, "long integer", value, &zero, [&](SCIP_Longint* raw) {
+        return function_owner->SCIPgetLongintParam(scip, name.c_str(), raw);
+    });
+}
+bool scip_wrapper::get_real_param(const std::string& name, double& value) const {
+    static constexpr double zero = 0.0;
+    return typed_get<SCIP_Real>(scip, "double", value, &zero, [&](SCIP_Real* raw) {
+        return function_owner->SCIPgetRealParam(scip, name.c_str(), raw);
+    });
+}
+bool scip_wrapper::get_char_param(const std::string& name, char& value) const {
+    static constexpr char nul = '\0';
+    return typed_get<char>(scip, "char", value, &nul,
+                           [&](char* raw) { return function_owner->SCIPgetCharParam(scip, name.c_str(), raw); });
+}
+bool scip_wrapper::get_string_param(const std::string& name, std::string& value) const {
+    static const std::string empty;
+    return typed_get<char*>(scip, "string", value, &empty,
+                            [&](char** raw) { return function_owner->SCIPgetStringParam(scip, name.c_str(), raw); });
+}
+
+// ---- message bridge
+
+bool scip_wrapper::init_scip_log_handler() {
+    if (scip == nullptr) {
+        ZB_LOG_TO(scip, warning, "Unable to initialize log handler for SCIP: SCIP is null.");
+        return false;
+    }
+    const scip_function_owner& f = *function_owner;
+    SCIP_Messagehdlr* handler = nullptr;
+    const int code = f.SCIPmessagehdlrCreate(&handler, 0u, nullptr, 0u, scp_message_warning, scp_message_dialog,
+                                             scp_message_info, nullptr, reinterpret_cast<SCIP_MessagehdlrData*>(this));
+    if (code != c_scip_okay || handler == nullptr) {
+        ZB_LOG_TO(scip, warning, "Unable to initialize SCIP message handler! (error code = %d)", code);
+        return false;
+    }
+    set_handler_data_reader(f.SCIPmessagehdlrGetData);
+    f.SCIPmessageSetErrorPrinting(scp_message_error, handler);
+    g_error_hook_owner.store(this);
+    f.SCIPsetMessagehdlr(scip, handler);
+    // The instance holds its own reference from here on; the handler goes
+    // with the instance.
+    f.SCIPmessagehdlrRelease(&handler);
+    return true;
+}
+
+}  // namespace scipa

@@ -1,0 +1,156 @@
+#pragma once
+// scipa::scip_wrapper: one instance of an outside SCIP library, loaded at
+// run time, with the library's functions bound by name, the handles of the
+// problem built for it, the bridge of its messages into the log (module
+// "scip") and the figures of its last solve.
+//
+//   zb::library_loader lib;  lib.load_dynamic_library(path);
+//   scipa::scip_wrapper w;
+//   if (w.init(lib)) {                      // binds, creates, configures
+//       w.set_scip_params();                // "scip_<name>" configuration keys
+//       w.load_model(model);                // or load_model_from_file + get_main_lp_model
+//       zb::result_status s = w.solve();
+//       zb::lp::lp_solution x;  w.get_solution(x);
+//   }
+//   w.destroy_scip_objects();               // also run by the destructor
+//
+// The library calls the message callbacks back on the thread that called it,
+// so one wrapper is driven by one thread. The loader must outlive the
+// wrapper's instance: the bound functions live in the loaded library.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/static_string.h"
+#include "core/services/algorithm_types.h"
+#include "core/services/types.h"
+#include "model/lp_model.h"
+#include "solvers/scip/scip_function_owner.h"
+
+namespace zb {
+class library_loader;
+namespace lp {
+class lp_solution;
+}
+}  // namespace zb
+
+namespace scipa {
+
+// The library version and interface number the adapter is made for.
+inline constexpr int c_scip_link_major = 10;
+inline constexpr int c_scip_link_minor = 0;
+inline constexpr int c_scip_link_tech = 1;
+inline constexpr int c_scip_link_api = 156;
+
+class scip_wrapper {
+public:
+    scip_wrapper();
+    ~scip_wrapper();
+    scip_wrapper(const scip_wrapper&) = delete;
+    scip_wrapper& operator=(const scip_wrapper&) = delete;
+
+    // Binds the library held by `loader`, checks its version, creates an
+    // instance with the default plugins, parameters, heuristics and
+    // presolving and installs the message bridge. A previous instance is
+    // freed first. True when the instance is ready.
+    bool init(zb::library_loader& loader);
+    // Records every bound name in the loader; true when all were found.
+    bool init_function_names(zb::library_loader& loader);
+    // A fresh function table filled from the loader's records.
+    bool init_function_owner(zb::library_loader& loader);
+    // Releases the variables, the constraints and the instance, and detaches
+    // the library's error hook from this wrapper. True when every release
+    // succeeded (and when there was nothing to release).
+    bool destroy_scip_objects();
+
+    std::string get_scip_wrap_version() const;
+    std::string get_scip_dlib_version() const;
+
+    bool load_model_from_file(const std::string& path);
+    bool load_model(const zb::lp::lp_model& model);
+    // Solves the loaded problem. While it runs, an expired "global_timer" of
+    // the dispatcher interrupts the library (the process's stop signal).
+    zb::result_status solve();
+    static zb::result_status scip_status_to_result_status(int status);
+    zb::lp::lp_model& get_main_lp_model();
+    bool get_solution(zb::lp::lp_solution& solution) const;
+
+    // Hands the "scip_<name>" configuration keys to the library, in key
+    // order; stops at the first the library refuses.
+    bool set_scip_params();
+    // Sets one library parameter from its text, converted to the parameter's
+    // own type.
+    bool set_param(const std::string& name, const std::string& value);
+    bool exist_param(const std::string& name) const;
+
+    bool set_bool_param(const std::string& name, bool value);
+    bool set_int_param(const std::string& name, int value);
+    bool set_longint_param(const std::string& name, std::int64_t value);
+    bool set_real_param(const std::string& name, double value);
+    bool set_char_param(const std::string& name, char value);
+    bool set_string_param(const std::string& name, const std::string& value);
+    bool get_bool_param(const std::string& name, bool& value) const;
+    bool get_int_param(const std::string& name, int& value) const;
+    bool get_longint_param(const std::string& name, std::int64_t& value) const;
+    bool get_real_param(const std::string& name, double& value) const;
+    bool get_char_param(const std::string& name, char& value) const;
+    bool get_string_param(const std::string& name, std::string& value) const;
+
+    bool init_scip_log_handler();
+
+    // ---- state read by the conversion and the component
+    const scip_function_owner* functions() const { return function_owner.get(); }
+    Scip* instance() const { return scip; }
+    std::vector<SCIP_Var*>& get_vars() { return vars; }
+    std::vector<SCIP_Cons*>& get_conss() { return conss; }
+    const std::vector<SCIP_Var*>& get_vars() const { return vars; }
+    const std::vector<SCIP_Cons*>& get_conss() const { return conss; }
+    zb::result_status get_result_status() const { return result_status; }
+    double get_primal_bound() const { return primal_bound; }
+    double get_dual_bound() const { return dual_bound; }
+    double get_gap() const { return gap; }
+    double get_solving_time() const { return solving_time; }
+    std::int64_t get_lp_iterations() const { return lp_iterations; }
+
+    // Collects one library message into log_line and logs a line once it
+    // ends (see print_scip_log).
+    zb::static_string_t<2042>& line_buffer() { return log_line; }
+
+private:
+    // SCIP's call for one parameter from its configuration text; the code
+    // the library answered, or the adapter's own code for an unknown name or
+    // a value that does not scan.
+    int set_param_from_text(const std::string& name, const std::string& value);
+    void reset_figures();
+
+    std::unique_ptr<scip_function_owner> function_owner;
+    Scip* scip = nullptr;
+    std::vector<SCIP_Var*> vars;
+    std::vector<SCIP_Cons*> conss;
+    zb::static_string_t<2042> log_line;
+    zb::lp::lp_model main_lp_model;
+    zb::result_status result_status = zb::result_status::unknown;
+    double primal_bound;
+    double dual_bound;
+    double gap;
+    double solving_time = 0.0;
+    std::int64_t lp_iterations = 0;
+};
+
+// The message bridge: the library calls these with text that may be part of
+// a line; print_scip_log collects it per wrapper and logs whole lines.
+void scp_message_warning(SCIP_Messagehdlr* handler, std::FILE* stream, const char* text);
+void scp_message_dialog(SCIP_Messagehdlr* handler, std::FILE* stream, const char* text);
+void scp_message_info(SCIP_Messagehdlr* handler, std::FILE* stream, const char* text);
+void scp_message_error(void* data, std::FILE* stream, const char* text);
+void print_scip_log(SCIP_Messagehdlr* handler, std::FILE* stream, const char* text, zb::logs::level_type level);
+
+// The library's accessor print_scip_log reads a handler's user data with; set
+// by the wrapper that installs the bridge (it is the same function for every
+// handler of the loaded library).
+using handler_data_reader = SCIP_MessagehdlrData* (*)(SCIP_Messagehdlr*);
+void set_handler_data_reader(handler_data_reader reader);
+
+}  // namespace scipa

@@ -1,0 +1,162 @@
+// Models both ways between the system's LP types and the library's problem:
+// variable kinds, infinite bounds, names, tiny costs, rows of other kinds,
+// and the failures that must leave nothing half-passed.
+
+#include "solvers/scip/sc_zb_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "formats/lp_parser_system.h"
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "solvers/scip/scip_wrapper.h"
+#include "solvers/scip/tests/scip_test_support.h"
+
+namespace {
+
+using scipa::scip_var_type;
+using scipa::scip_wrapper;
+using scipa::testing::scip_env;
+using zb::lp::var_type;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// A storage of four columns (one per kind the table names) and one row.
+std::shared_ptr<zb::lp::lp_model> kinds_model() {
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_model_name("kinds");
+    const auto row = storage->add_row_info(zb::lp::ineq_type::less_equal, "cap");
+    storage->set_row_borders(row, -inf, 3.0);
+    const var_type kinds[] = {var_type::binary, var_type::integer, var_type::semi, var_type::floating};
+    const char* names[] = {"b", "i", "s", "f"};
+    for (std::size_t j = 0; j < 4; ++j) {
+        storage->add_var(names[j]);
+        storage->set_spec_var_type(j, kinds[j]);
+        // An integer column on [0, 1] would be validated into a binary one.
+        storage->set_var_bound_info(j, 0.0, j == 3 ? inf : (j == 1 ? 2.0 : 1.0));
+        storage->add_objective_item(j, 1.0 + static_cast<double>(j));
+        storage->add_cell(0, j, 1.0);
+    }
+    storage->set_objective_quad_item(0, 0, 2.0);
+    storage->validate_data();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(storage, true));
+    return model;
+}
+
+TEST(sc_zb_converter, model_to_library_passes_kinds_infinite_bounds_and_the_linear_objective_only) {
+    SCIP_LIBRARY_OR_SKIP();
+    scip_env env;
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    ASSERT_TRUE(wrapper.load_model(*kinds_model()));
+    const scipa::scip_function_owner& f = *wrapper.functions();
+    const scip_var_type expected[] = {scip_var_type::binary, scip_var_type::integer, scip_var_type::continuous,
+                                      scip_var_type::continuous};
+    ASSERT_EQ(wrapper.get_vars().size(), 4u);
+    for (std::size_t j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(scipa::SCIPvarGetType1(f, wrapper.get_vars()[j]), static_cast<int>(expected[j]));
+        EXPECT_EQ(scipa::SCIPvarGetObj1(f, wrapper.get_vars()[j]), 1.0 + static_cast<double>(j));
+    }
+    EXPECT_GE(scipa::SCIPvarGetUbOriginal1(f, wrapper.get_vars()[3]), scipa::get_infinity_value(f, wrapper.instance()));
+    // Minimising b + 2i + 3s + 4f with the quadratic term left out: zero.
+    EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+    EXPECT_EQ(wrapper.get_primal_bound(), 0.0);
+}
+
+TEST(sc_zb_converter, model_to_library_refuses_bad_cells_and_short_objectives) {
+    SCIP_LIBRARY_OR_SKIP();
+    {
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        auto model = kinds_model();
+        // A cell of a row the storage gained after the model was built.
+        const auto late_row = model->get_storage()->add_row_info(zb::lp::ineq_type::less_equal, "late");
+        ASSERT_TRUE(model->get_storage()->add_cell(late_row, 0, 1.0));
+        EXPECT_FALSE(wrapper.load_model(*model));
+        EXPECT_TRUE(env.logged("Error in row index of sparse matrix cell: {row <1>, col <0>, value <1.000000>}"));
+        ASSERT_EQ(wrapper.get_conss().size(), 1u);
+        EXPECT_EQ(wrapper.get_conss()[0], nullptr) << "no constraint at all";
+    }
+    {
+        scip_env env;
+        scip_wrapper wrapper;
+        EXPECT_FALSE(wrapper.load_model(*kinds_model()));
+        EXPECT_TRUE(env.logged("Unable to load LP model to SCIP wrapper: SCIP solver is not initialized."));
+        EXPECT_FALSE(wrapper.load_model(zb::lp::lp_model()));
+        EXPECT_TRUE(env.logged("Unable to load LP model to SCIP wrapper: LP storage is empty."));
+    }
+}
+
+TEST(sc_zb_converter, library_to_model_maps_kinds_infinity_names_tiny_costs_and_other_rows) {
+    SCIP_LIBRARY_OR_SKIP();
+    scip_env env;
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    const std::string long_name(300, 'n');
+    const std::string text = "Maximize\n obj: 1e-17 a + 2 bb + 3 i + " + long_name +
+                             " + 3\nSubject To\n lin: a + bb + i + " + long_name +
+                             " <= 10\n quad: [ a * a ] <= 4\nBounds\n a >= -1e+30\n bb <= 0\n i <= 7\n" + long_name +
+                             " <= 2\nGeneral\n i\nBinary\n bb\nEnd\n";
+    ASSERT_TRUE(wrapper.load_model_from_file(env.file("model.lp", text.c_str())));
+    zb::lp::lp_model& model = wrapper.get_main_lp_model();
+    const auto& storage = model.get_storage();
+    ASSERT_TRUE(storage);
+    EXPECT_TRUE(storage->get_maximization());
+    EXPECT_EQ(storage->get_objective_offset(), 3.0);
+    ASSERT_EQ(storage->get_col_count(), 4u);
+    ASSERT_EQ(storage->get_row_count(), 2u);
+
+    // The library orders its variables by kind (binary, integer,
+    // continuous), each kind in the order the file first names them with a
+    // non-zero coefficient.
+    const std::string name_250 = long_name.substr(0, 250);
+    const char* order[] = {"bb", "i", name_250.c_str(), "a"};
+    for (std::size_t j = 0; j < 4; ++j) EXPECT_EQ(std::string(storage->get_var_name(j)), order[j]);
+    EXPECT_EQ(storage->get_var_type(0), var_type::binary);
+    EXPECT_EQ(storage->get_lower_var_bound(0), 0.0);
+    EXPECT_EQ(storage->get_upper_var_bound(0), 1.0) << "a binary column arrives as [0, 1]";
+    EXPECT_EQ(storage->get_objective_coef(0), 2.0);
+    EXPECT_EQ(storage->get_var_type(1), var_type::integer);
+    EXPECT_EQ(storage->get_upper_var_bound(1), 7.0);
+    EXPECT_EQ(storage->get_var_type(3), var_type::floating);
+    EXPECT_EQ(storage->get_lower_var_bound(3), -inf) << "the library's infinity becomes infinite";
+    EXPECT_EQ(storage->get_objective_coef(3), 0.0) << "a cost of 1e-17 is zero";
+    EXPECT_EQ(storage->get_upper_var_bound(2), 2.0);
+    EXPECT_EQ(storage->get_objective_coef(2), 1.0);
+
+    EXPECT_EQ(std::string(storage->get_row_name(0)), "lin");
+    EXPECT_EQ(storage->get_row_left_border(0), -inf);
+    EXPECT_EQ(storage->get_row_right_border(0), 10.0);
+    EXPECT_EQ(std::string(storage->get_row_name(1)), "quad");
+    EXPECT_EQ(storage->get_row_left_border(1), -inf);
+    EXPECT_EQ(storage->get_row_right_border(1), inf);
+    EXPECT_TRUE(env.logged_part("SCIP constraint <quad> has non-linear handler <"));
+    EXPECT_EQ(model.get_cells(), 4u) << "only the linear row's cells";
+    EXPECT_EQ(model.get_cell_value(0, 2), 1.0);
+    EXPECT_EQ(model.get_cell_value(1, 3), 0.0);
+
+    // Asked again, the model is not rebuilt.
+    EXPECT_EQ(&wrapper.get_main_lp_model(), &model);
+    EXPECT_EQ(model.get_storage(), storage);
+}
+
+TEST(sc_zb_converter, a_problem_without_constraints_is_not_converted) {
+    SCIP_LIBRARY_OR_SKIP();
+    scip_env env;
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    EXPECT_FALSE(wrapper.load_model_from_file(env.file("model.lp", "Minimize\n obj: x\nBounds\n x >= 1\nEnd\n")));
+    EXPECT_TRUE(wrapper.get_main_lp_model().is_empty());
+    EXPECT_TRUE(env.logged("SCIP model is empty (vars = 1, constraints = 0)."));
+    EXPECT_TRUE(env.logged("Unable to get main LP model from SCIP wrapper"));
+}
+
+}  // namespace
