@@ -96,9 +96,7 @@ private:
 class TestMaker : public ComponentSolverMaker {
 public:
     explicit TestMaker(std::vector<int>* solved) : m_solved(solved) {}
-    std::unique_ptr<ComponentSolver> make() const override {
-        return std::make_unique<TestSolver>(m_solved, &m_lock);
-    }
+    std::unique_ptr<ComponentSolver> make() const override { return std::make_unique<TestSolver>(m_solved, &m_lock); }
 
 private:
     std::vector<int>* m_solved;
