@@ -45,10 +45,11 @@ std::shared_ptr<const zb::events::timer> find_global_timer() {
 
 // The answer of a portfolio whose instances all ended without one: an error
 // of any instance first, else a time-out (the time limit of an instance or
-// the run's global timer), else an abort.
-std::uint8_t without_answer(const std::vector<std::shared_ptr<ksat_instance>>& instances) {
+// the run's global timer, which also holds when the portfolio aborted its
+// instances because that timer ran out), else an abort.
+std::uint8_t without_answer(const std::vector<std::shared_ptr<ksat_instance>>& instances, bool run_timer_expired) {
     using zb::result_status;
-    bool timed_out = false;
+    bool timed_out = run_timer_expired;
     for (const auto& instance : instances) {
         const std::uint8_t status = instance ? instance->status() : static_cast<std::uint8_t>(result_status::error);
         if (status == static_cast<std::uint8_t>(result_status::error)) return status;
@@ -259,7 +260,7 @@ std::uint8_t ksat_algorithm_impl::waiting_for_result() {
         }
         if (result != 0) break;
         if (done >= m_solvers.size()) {
-            result = without_answer(m_solvers);
+            result = without_answer(m_solvers, m_global_timer && m_global_timer->is_expired());
             break;
         }
         // An instance busy outside its search loop (loading, inprocessing)
