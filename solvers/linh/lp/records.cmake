@@ -11,4 +11,6 @@ list(APPEND LINH_LP_SOURCES
   HgLpUtils.cpp
   HgKkt.cpp)
 list(APPEND LINH_LP_TEST_SOURCES
-  tests/records_test.cpp)
+  tests/records_test.cpp
+  tests/assess_test.cpp
+  tests/scale_test.cpp)
