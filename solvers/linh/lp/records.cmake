@@ -9,7 +9,9 @@ list(APPEND LINH_LP_SOURCES
   HgLpAssess.cpp
   HgLpScale.cpp
   HgLpUtils.cpp
-  HgKkt.cpp)
+  HgKkt.cpp
+  HgBasisRepair.cpp
+  HgSolutionDebug.cpp)
 list(APPEND LINH_LP_TEST_SOURCES
   tests/records_test.cpp
   tests/assess_test.cpp
