@@ -178,6 +178,7 @@ HgStatus HgCallback::setSolution(int num_entries, const int* index, const double
         hgLogUser(*logOptions(), HgLogType::kWarning,
                   "setSolution: User set of indices has %d duplicate%s: last value used\n", num_duplicates,
                   num_duplicates > 1 ? "s" : "");
+    data_in.user_solution.resize(static_cast<std::size_t>(num_col), kUndefined);
     for (int k = 0; k < num_entries; k++) data_in.user_solution[static_cast<std::size_t>(index[k])] = values[k];
     data_in.user_has_solution = true;
     return HgStatus::kOk;

@@ -17,4 +17,6 @@ list(APPEND LINH_LP_TEST_SOURCES
   tests/assess_test.cpp
   tests/scale_test.cpp
   tests/kkt_test.cpp
-  tests/solution_test.cpp)
+  tests/solution_test.cpp
+  tests/info_test.cpp
+  tests/callback_test.cpp)
