@@ -139,6 +139,8 @@ HgStatus HgCallback::setSolution(int num_entries, const double* values) {
                       num_entries, num_col);
         return HgStatus::kError;
     }
+    // The solution holds one entry per column even when the model changed since the last reset.
+    data_in.user_solution.resize(static_cast<std::size_t>(num_col), kUndefined);
     for (int k = 0; k < num_entries; k++) data_in.user_solution[static_cast<std::size_t>(k)] = values[k];
     data_in.user_has_solution = true;
     return HgStatus::kOk;

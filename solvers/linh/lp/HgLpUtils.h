@@ -20,6 +20,15 @@ namespace linh {
 
 class HgLpSolverObject;
 
+enum class HgPresolveStatus : int {
+    kNotReduced = 0,
+    kInfeasible = 1,
+    kUnboundedOrInfeasible = 2,
+    kReduced = 3,
+    kReducedToEmpty = 4,
+    kTimeout = 5,
+};
+
 // Assessment.
 HgStatus assessLp(HgLp& lp, const HgOptions& options);
 bool lpDimensionsOk(const std::string& message, const HgLp& lp, const HgLogOptions& log_options);
@@ -56,6 +65,14 @@ bool isRowDataNull(const HgLogOptions& log_options, const double* usr_row_lower,
 bool isMatrixDataNull(const HgLogOptions& log_options, const int* usr_matrix_start, const int* usr_matrix_index,
                       const double* usr_matrix_value);
 bool isLessInfeasibleDSECandidate(const HgLogOptions& log_options, const HgLp& lp);
+// Rows, columns and nonzeros before and after presolve, for the statuses that reduced (or did not reduce) the LP.
+void reportPresolveReductions(const HgLogOptions& log_options, HgPresolveStatus presolve_status, const HgLp& lp,
+                              const HgLp& presolve_lp, const std::string& name);
+// A copy of the LP in which each semi column x in [l, u] becomes an ordinary column with a binary y and the rows
+// x - l y >= 0 and x - u y <= 0; a valid solution is carried over.
+HgLp withoutSemiVariables(const HgLp& lp, HgSolution& solution, double primal_feasibility_tolerance);
+// Folds every row with a single entry into its column's bounds and removes it.
+void removeRowsOfCountOne(const HgLogOptions& log_options, HgLp& lp);
 
 // Size and consistency predicates of solutions and bases against an LP.
 bool isBasisRightSize(const HgLp& lp, const HgBasis& basis);

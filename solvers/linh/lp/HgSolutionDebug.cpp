@@ -201,25 +201,26 @@ HgDebugStatus debugHgBasisConsistent(const HgOptions& options, const HgLp& lp, c
     return HgDebugStatus::kLogicalError;
 }
 
-HgDebugStatus debugBasisRightSize(const HgOptions& options, const HgLp& lp, const HgBasis& basis) {
+namespace {
+// The grade of one size check: not checked without debugging, else OK or a logical error with its message.
+HgDebugStatus sizeCheck(const HgOptions& options, bool right_size, const char* message) {
     if (options.debug_level <= 0) return HgDebugStatus::kNotChecked;
-    if (isBasisRightSize(lp, basis)) return HgDebugStatus::kOk;
-    hgLogUser(options.log_options, HgLogType::kError, "LINH Solver basis size error\n");
+    if (right_size) return HgDebugStatus::kOk;
+    hgLogUser(options.log_options, HgLogType::kError, "%s", message);
     return HgDebugStatus::kLogicalError;
+}
+}  // namespace
+
+HgDebugStatus debugBasisRightSize(const HgOptions& options, const HgLp& lp, const HgBasis& basis) {
+    return sizeCheck(options, isBasisRightSize(lp, basis), "LINH Solver basis size error\n");
 }
 
 HgDebugStatus debugPrimalSolutionRightSize(const HgOptions& options, const HgLp& lp, const HgSolution& solution) {
-    if (options.debug_level <= 0) return HgDebugStatus::kNotChecked;
-    if (isPrimalSolutionRightSize(lp, solution)) return HgDebugStatus::kOk;
-    hgLogUser(options.log_options, HgLogType::kError, "LINH primal solution size error\n");
-    return HgDebugStatus::kLogicalError;
+    return sizeCheck(options, isPrimalSolutionRightSize(lp, solution), "LINH primal solution size error\n");
 }
 
 HgDebugStatus debugDualSolutionRightSize(const HgOptions& options, const HgLp& lp, const HgSolution& solution) {
-    if (options.debug_level <= 0) return HgDebugStatus::kNotChecked;
-    if (isDualSolutionRightSize(lp, solution)) return HgDebugStatus::kOk;
-    hgLogUser(options.log_options, HgLogType::kError, "LINH dual solution size error\n");
-    return HgDebugStatus::kLogicalError;
+    return sizeCheck(options, isDualSolutionRightSize(lp, solution), "LINH dual solution size error\n");
 }
 
 }  // namespace linh

@@ -9,6 +9,7 @@ list(APPEND LINH_LP_SOURCES
   HgLpAssess.cpp
   HgLpScale.cpp
   HgLpUtils.cpp
+  HgLpTransform.cpp
   HgKkt.cpp
   HgBasisRepair.cpp
   HgSolutionDebug.cpp)

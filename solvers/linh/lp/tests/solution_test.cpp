@@ -201,3 +201,60 @@ TEST(linh_solution_debug, checks_grade_differences_and_sizes) {
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+TEST(linh_lp_transform, semi_columns_become_ordinary_columns_with_a_binary) {
+    // min x0 + x1 s.t. x0 + x1 >= 1, x1 semi-continuous in [2, 5] at value 3.
+    HgLp lp = testing::denseLp({1, 1}, {0, 2}, {10, 5}, {1}, {testing::kInf}, {{1, 1}});
+    lp.integrality_ = {HgVarType::kContinuous, HgVarType::kSemiContinuous};
+    HgSolution solution;
+    solution.value_valid = true;
+    solution.col_value = {0, 3};
+    solution.row_value = {3};
+    const HgLp reformed = withoutSemiVariables(lp, solution, 1e-7);
+    EXPECT_EQ(reformed.num_col_, 3);
+    EXPECT_EQ(reformed.num_row_, 3);
+    EXPECT_EQ(reformed.integrality_,
+              (std::vector<HgVarType>{HgVarType::kContinuous, HgVarType::kContinuous, HgVarType::kInteger}));
+    EXPECT_EQ(reformed.col_lower_, (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(reformed.a_matrix_.start_, (std::vector<int>{0, 1, 4, 6}));
+    EXPECT_EQ(reformed.a_matrix_.index_, (std::vector<int>{0, 0, 1, 2, 1, 2}));
+    EXPECT_EQ(reformed.a_matrix_.value_, (std::vector<double>{1, 1, 1, 1, -2, -5}));
+    EXPECT_EQ(solution.col_value, (std::vector<double>{0, 3, 1}));
+    EXPECT_EQ(solution.row_value, (std::vector<double>{3, 1, -2}));
+    std::vector<double> row_value;
+    ASSERT_EQ(calculateRowValuesQuad(reformed, solution.col_value, row_value), HgStatus::kOk);
+    EXPECT_EQ(row_value, solution.row_value);
+}
+
+TEST(linh_lp_transform, rows_of_one_entry_fold_into_bounds) {
+    testing::linh_log_root root;
+    HgOptions options;
+    // 2 x0 <= 8 and -x1 <= -1 fold into bounds; x0 + x1 <= 4 stays.
+    HgLp lp = testing::denseLp({0, 0}, {0, 0}, {10, 10}, {-testing::kInf, -testing::kInf, -testing::kInf}, {8, -1, 4},
+                               {{2, 0}, {0, -1}, {1, 1}});
+    removeRowsOfCountOne(options.log_options, lp);
+    EXPECT_EQ(lp.num_row_, 1);
+    EXPECT_EQ(lp.col_upper_[0], 4);
+    EXPECT_EQ(lp.col_lower_[1], 1);
+    EXPECT_EQ(lp.a_matrix_.start_, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(lp.a_matrix_.index_, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(root.log().contains("Removed 2 rows of count 1"));
+}
+
+TEST(linh_lp_transform, presolve_reduction_report) {
+    testing::linh_log_root root;
+    HgOptions options;
+    const HgLp lp = testing::smallLp();
+    reportPresolveReductions(options.log_options, HgPresolveStatus::kReducedToEmpty, lp, HgLp(), "LINH");
+    EXPECT_TRUE(root.log().contains_part("compression - Reduced to empty  { LINH }"));
+    EXPECT_TRUE(root.log().contains("     rows       :          2 |        -2 |                0 |   0.0 %"));
+    root.log().reset();
+    reportPresolveReductions(options.log_options, HgPresolveStatus::kInfeasible, lp, HgLp(), "LINH");
+    EXPECT_TRUE(root.log().entries().empty());
+}
+
+}  // namespace
+}  // namespace linh
