@@ -71,6 +71,18 @@ void reportPresolveReductions(const HgLogOptions& log_options, HgPresolveStatus 
 // A copy of the LP in which each semi column x in [l, u] becomes an ordinary column with a binary y and the rows
 // x - l y >= 0 and x - u y <= 0; a valid solution is carried over.
 HgLp withoutSemiVariables(const HgLp& lp, HgSolution& solution, double primal_feasibility_tolerance);
+// The data and matrix vectors that a selection picks, for vectors stored along the matrix's orientation (columns
+// of a column-wise matrix, rows of a row-wise one). Every output may be null.
+void getSubVectors(const HgIndexCollection& index_collection, int data_dim, const double* data0, const double* data1,
+                   const double* data2, const HgSparseMatrix& matrix, int& num_sub_vector, double* sub_vector_data0,
+                   double* sub_vector_data1, double* sub_vector_data2, int& sub_matrix_num_nz, int* sub_matrix_start,
+                   int* sub_matrix_index, double* sub_matrix_value);
+// The same for vectors stored across the matrix's orientation (columns of a row-wise matrix, for instance).
+void getSubVectorsTranspose(const HgIndexCollection& index_collection, int data_dim, const double* data0,
+                            const double* data1, const double* data2, const HgSparseMatrix& matrix, int& num_sub_vector,
+                            double* sub_vector_data0, double* sub_vector_data1, double* sub_vector_data2,
+                            int& sub_matrix_num_nz, int* sub_matrix_start, int* sub_matrix_index,
+                            double* sub_matrix_value);
 // Folds every row with a single entry into its column's bounds and removes it.
 void removeRowsOfCountOne(const HgLogOptions& log_options, HgLp& lp);
 

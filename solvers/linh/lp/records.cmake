@@ -10,6 +10,7 @@ list(APPEND LINH_LP_SOURCES
   HgLpScale.cpp
   HgLpUtils.cpp
   HgLpTransform.cpp
+  HgLpSubVectors.cpp
   HgKkt.cpp
   HgBasisRepair.cpp
   HgSolutionDebug.cpp)

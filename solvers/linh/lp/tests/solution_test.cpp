@@ -258,3 +258,53 @@ TEST(linh_lp_transform, presolve_reduction_report) {
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+struct sub_matrix {
+    int num_vector = 0;
+    int num_nz = 0;
+    std::vector<double> cost = std::vector<double>(4);
+    std::vector<int> start = std::vector<int>(4);
+    std::vector<int> index = std::vector<int>(12);
+    std::vector<double> value = std::vector<double>(12);
+};
+
+TEST(linh_lp_sub_vectors, columns_along_and_across_the_matrix_agree) {
+    const HgLp lp = testing::denseLp({10, 11, 12, 13}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0}, {1, 1, 1},
+                                     {{1, 0, 2, 0}, {0, 3, 4, 0}, {5, 0, 0, 6}});
+    HgSparseMatrix row_wise;
+    row_wise.createRowwise(lp.a_matrix_);
+    const int set[] = {1, 2};
+    const int mask[] = {0, 1, 1, 0};
+    HgIndexCollection by_set;
+    HgIndexCollection by_mask;
+    ASSERT_EQ(create(by_set, 2, set, 4), 0);
+    ASSERT_EQ(create(by_mask, mask, 4), 0);
+    for (const HgIndexCollection* selection : {&by_set, &by_mask}) {
+        sub_matrix along;
+        getSubVectors(*selection, 4, lp.col_cost_.data(), nullptr, nullptr, lp.a_matrix_, along.num_vector,
+                      along.cost.data(), nullptr, nullptr, along.num_nz, along.start.data(), along.index.data(),
+                      along.value.data());
+        sub_matrix across;
+        getSubVectorsTranspose(*selection, 4, lp.col_cost_.data(), nullptr, nullptr, row_wise, across.num_vector,
+                               across.cost.data(), nullptr, nullptr, across.num_nz, across.start.data(),
+                               across.index.data(), across.value.data());
+        EXPECT_EQ(along.num_vector, 2);
+        EXPECT_EQ(along.num_nz, 3);
+        EXPECT_EQ((std::vector<double>(along.cost.begin(), along.cost.begin() + 2)), (std::vector<double>{11, 12}));
+        EXPECT_EQ((std::vector<int>(along.start.begin(), along.start.begin() + 2)), (std::vector<int>{0, 1}));
+        EXPECT_EQ((std::vector<int>(along.index.begin(), along.index.begin() + 3)), (std::vector<int>{1, 0, 1}));
+        EXPECT_EQ((std::vector<double>(along.value.begin(), along.value.begin() + 3)), (std::vector<double>{3, 2, 4}));
+        EXPECT_EQ(across.num_vector, along.num_vector);
+        EXPECT_EQ(across.num_nz, along.num_nz);
+        EXPECT_EQ(across.cost, along.cost);
+        EXPECT_EQ(across.start, along.start);
+        EXPECT_EQ(across.index, along.index);
+        EXPECT_EQ(across.value, along.value);
+    }
+}
+
+}  // namespace
+}  // namespace linh
