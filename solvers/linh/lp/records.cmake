@@ -11,6 +11,7 @@ list(APPEND LINH_LP_SOURCES
   HgLpUtils.cpp
   HgLpTransform.cpp
   HgLpSubVectors.cpp
+  HgIptConvert.cpp
   HgKkt.cpp
   HgBasisRepair.cpp
   HgSolutionDebug.cpp)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "solvers/linh/lp/HgBasisRepair.h"
+#include "solvers/linh/lp/HgIptConvert.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
@@ -304,6 +305,72 @@ TEST(linh_lp_sub_vectors, columns_along_and_across_the_matrix_agree) {
         EXPECT_EQ(across.index, along.index);
         EXPECT_EQ(across.value, along.value);
     }
+}
+
+}  // namespace
+}  // namespace linh
+
+namespace linh {
+namespace {
+
+// Two columns; rows: free, ranged [1, 3], equality = 2.
+HgLp iptLp() {
+    return testing::denseLp({1, 1}, {0, 0}, {10, 10}, {-testing::kInf, 1, 2}, {testing::kInf, 3, 2},
+                            {{1, 1}, {1, 0}, {0, 1}});
+}
+
+TEST(linh_ipt_convert, interior_solution_restores_free_and_ranged_rows) {
+    HgLp lp = iptLp();
+    // Interior-point rows: the ranged row (carried by the extra column) and the equality row.
+    const std::vector<double> rhs = {0, 2};
+    const std::vector<char> type = {'>', '='};
+    HgSolution solution;
+    // Columns x = (1.5, 2), extra column of the ranged row = 1.5.
+    ASSERT_EQ(iptSolutionToHgSolution(HgOptions(), lp, rhs, type, 3, 2, {1.5, 2, 1.5}, {0, 0}, {0, 0.5},
+                                      {0.25, 0, 0.75}, {0, 0.125, 0}, solution),
+              HgStatus::kOk);
+    EXPECT_EQ(solution.row_value, (std::vector<double>{3.5, 1.5, 2}));
+    EXPECT_EQ(solution.row_dual, (std::vector<double>{0, 0.75, 0.5}));
+    EXPECT_EQ(solution.col_dual, (std::vector<double>{0.25, -0.125}));
+    lp.sense_ = ObjSense::kMaximize;
+    ASSERT_EQ(iptSolutionToHgSolution(HgOptions(), lp, rhs, type, 3, 2, {1.5, 2, 1.5}, {0, 0}, {0, 0.5},
+                                      {0.25, 0, 0.75}, {0, 0.125, 0}, solution),
+              HgStatus::kOk);
+    EXPECT_EQ(solution.row_dual, (std::vector<double>{0, -0.75, -0.5}));
+}
+
+TEST(linh_ipt_convert, basic_solution_statuses_and_refusals) {
+    testing::linh_log_root root;
+    HgOptions options;
+    const HgLp lp = iptLp();
+    IptSolution ipt;
+    ipt.ipt_num_col = 3;
+    ipt.ipt_num_row = 2;
+    ipt.ipt_x = {1, 2, 1};
+    ipt.ipt_slack = {0, 0};
+    ipt.ipt_z = {0, 0, 1};
+    ipt.ipt_y = {0, -2};
+    ipt.ipt_col_status = {kIptBasic, kIptBasic, kIptNonbasicLower};
+    ipt.ipt_row_status = {-1, -1};
+    HgBasis basis;
+    HgSolution solution;
+    ASSERT_EQ(iptBasicSolutionToHgBasicSolution(options.log_options, lp, {0, 2}, {'>', '='}, ipt, basis, solution),
+              HgStatus::kOk);
+    EXPECT_EQ(basis.row_status,
+              (std::vector<HgBasisStatus>{HgBasisStatus::kBasic, HgBasisStatus::kLower, HgBasisStatus::kUpper}));
+    EXPECT_TRUE(basis.valid && basis.useful);
+    ipt.ipt_y = {0, 2};
+    ASSERT_EQ(iptBasicSolutionToHgBasicSolution(options.log_options, lp, {0, 2}, {'>', '='}, ipt, basis, solution),
+              HgStatus::kOk);
+    EXPECT_EQ(basis.row_status[2], HgBasisStatus::kLower);
+
+    ipt.ipt_col_status[2] = kIptNonbasicFree;
+    HgBasis refused;
+    HgSolution unconverted;
+    EXPECT_EQ(iptBasicSolutionToHgBasicSolution(options.log_options, lp, {0, 2}, {'>', '='}, ipt, refused, unconverted),
+              HgStatus::kError);
+    EXPECT_TRUE(root.log().contains("Unrecognised ipt_row_status value from IPM2"));
+    EXPECT_FALSE(unconverted.value_valid);
 }
 
 }  // namespace
