@@ -81,6 +81,67 @@ double dualObjective(const double* gradient, const HgLp& lp, const HgSolution& s
     return dual_objective;
 }
 
+struct KktNorms {
+    double cost;
+    double bound;
+};
+
+// The largest infeasibilities of the columns or of the rows.
+struct KktMaxima {
+    double primal;
+    double relative_primal;
+    double dual;
+    double relative_dual;
+};
+
+void reportKktData(const HgLogOptions& log, const HgInfo& info, const KktNorms& norms, const KktMaxima& col,
+                   const KktMaxima& row, bool is_qp, bool have_duals, bool get_residuals) {
+    hgLogDev(log, HgLogType::kInfo, "LP data failures: cost norm = %.3g; bound norm = %.3g", norms.cost, norms.bound);
+    hgLogDev(log, HgLogType::kInfo,
+             "   data failures: prim infeasibility LP_abs = %.3g; LP_rel = %.3g; Col_abs = %.3g; Col_rel = %.3g; "
+             "Row_abs = %.3g; Row_rel = %.3g",
+             info.max_primal_infeasibility, info.max_relative_primal_infeasibility, col.primal, col.relative_primal,
+             row.primal, row.relative_primal);
+    if (have_duals)
+        hgLogDev(log, HgLogType::kInfo,
+                 "   data failures: dual infeasibility LP_abs = %.3g; LP_rel = %.3g; Col_abs = %.3g; Col_rel = "
+                 "%.3g; Row_abs = %.3g; Row_rel = %.3g",
+                 info.max_dual_infeasibility, info.max_relative_dual_infeasibility, col.dual, col.relative_dual,
+                 row.dual, row.relative_dual);
+    if (get_residuals) {
+        hgLogDev(log, HgLogType::kInfo, "   data failures: prim residual _ abs = %.3g; rel = %.3g",
+                 info.max_primal_residual_error, info.max_relative_primal_residual_error);
+        if (have_duals)
+            hgLogDev(log, HgLogType::kInfo, "   data failures: dual residual _ abs = %.3g; rel = %.3g",
+                     info.max_dual_residual_error, info.max_relative_dual_residual_error);
+    }
+    if (!is_qp && have_duals)
+        hgLogDev(log, HgLogType::kInfo, "   data failures: objective gap = %.3g", info.primal_dual_objective_error);
+}
+
+// The cost norm (largest gradient entry of a column with a small dual, or of every column without duals) and the
+// bound norm (largest bound that a variable sits at); with dual residuals the gradient leaves A'y.
+KktNorms kktNorms(const HgKktTolerances& tol, const HgLp& lp, const std::vector<double>& gradient,
+                  const HgSolution& solution, bool have_duals, bool dual_residuals,
+                  std::vector<double>& dual_activities) {
+    KktNorms norms{0, 0};
+    for (int k = 0; k < lp.num_col_ + lp.num_row_; k++) {
+        const Variable v = variableOf(lp, solution, k, have_duals);
+        if (k < lp.num_col_) {
+            const auto uk = static_cast<std::size_t>(k);
+            if (!have_duals || v.dual * v.dual < tol.dual_feasibility)
+                norms.cost = std::max(norms.cost, std::fabs(gradient[uk]));
+            if (dual_residuals)
+                dual_activities[uk] = static_cast<double>(HgCDouble(dual_activities[uk]) - gradient[uk]);
+        }
+        const bool at_lower = (v.lower - v.value) * (v.lower - v.value) <= tol.primal_feasibility;
+        const bool at_upper = !at_lower && (v.value - v.upper) * (v.value - v.upper) <= tol.primal_feasibility;
+        if (at_lower) norms.bound = std::max(norms.bound, std::fabs(v.lower));
+        if (at_upper) norms.bound = std::max(norms.bound, std::fabs(v.upper));
+    }
+    return norms;
+}
+
 double sense(const HgLp& lp) { return static_cast<double>(static_cast<int>(lp.sense_)); }
 }  // namespace
 
@@ -186,22 +247,9 @@ void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const 
     const int num_var = lp.num_col_ + lp.num_row_;
     const double s = sense(lp);
     const bool dual_residuals = get_residuals && have_duals;
-    double cost_norm = 0;
-    double bound_norm = 0;
-    for (int k = 0; k < num_var; k++) {
-        const Variable v = variableOf(lp, solution, k, have_duals);
-        if (k < num_col) {
-            const auto uk = static_cast<std::size_t>(k);
-            if (!have_duals || v.dual * v.dual < tol.dual_feasibility)
-                cost_norm = std::max(cost_norm, std::fabs(gradient[uk]));
-            if (dual_residuals)
-                dual_activities[uk] = static_cast<double>(HgCDouble(dual_activities[uk]) - gradient[uk]);
-        }
-        const bool at_lower = (v.lower - v.value) * (v.lower - v.value) <= tol.primal_feasibility;
-        const bool at_upper = !at_lower && (v.value - v.upper) * (v.value - v.upper) <= tol.primal_feasibility;
-        if (at_lower) bound_norm = std::max(bound_norm, std::fabs(v.lower));
-        if (at_upper) bound_norm = std::max(bound_norm, std::fabs(v.upper));
-    }
+    const KktNorms norms = kktNorms(tol, lp, gradient, solution, have_duals, dual_residuals, dual_activities);
+    const double cost_norm = norms.cost;
+    const double bound_norm = norms.bound;
     double col_max_primal = 0;
     double col_max_relative_primal = 0;
     double col_max_dual = 0;
@@ -287,30 +335,11 @@ void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const 
         info.primal_dual_objective_error =
             std::fabs(f - dual_objective) / (1 + std::fabs(f) + std::fabs(dual_objective));
     }
-    if (options.log_dev_level > 0) {
-        const HgLogOptions& log = options.log_options;
-        hgLogDev(log, HgLogType::kInfo, "LP data failures: cost norm = %.3g; bound norm = %.3g", cost_norm, bound_norm);
-        hgLogDev(log, HgLogType::kInfo,
-                 "   data failures: prim infeasibility LP_abs = %.3g; LP_rel = %.3g; Col_abs = %.3g; Col_rel = %.3g; "
-                 "Row_abs = %.3g; Row_rel = %.3g",
-                 info.max_primal_infeasibility, info.max_relative_primal_infeasibility, col_max_primal,
-                 col_max_relative_primal, row_max_primal, row_max_relative_primal);
-        if (have_duals)
-            hgLogDev(log, HgLogType::kInfo,
-                     "   data failures: dual infeasibility LP_abs = %.3g; LP_rel = %.3g; Col_abs = %.3g; Col_rel = "
-                     "%.3g; Row_abs = %.3g; Row_rel = %.3g",
-                     info.max_dual_infeasibility, info.max_relative_dual_infeasibility, col_max_dual,
-                     col_max_relative_dual, row_max_dual, row_max_relative_dual);
-        if (get_residuals) {
-            hgLogDev(log, HgLogType::kInfo, "   data failures: prim residual _ abs = %.3g; rel = %.3g",
-                     info.max_primal_residual_error, info.max_relative_primal_residual_error);
-            if (have_duals)
-                hgLogDev(log, HgLogType::kInfo, "   data failures: dual residual _ abs = %.3g; rel = %.3g",
-                         info.max_dual_residual_error, info.max_relative_dual_residual_error);
-        }
-        if (!is_qp && have_duals)
-            hgLogDev(log, HgLogType::kInfo, "   data failures: objective gap = %.3g", info.primal_dual_objective_error);
-    }
+    if (options.log_dev_level > 0)
+        reportKktData(options.log_options, info, {cost_norm, bound_norm},
+                      {col_max_primal, col_max_relative_primal, col_max_dual, col_max_relative_dual},
+                      {row_max_primal, row_max_relative_primal, row_max_dual, row_max_relative_dual}, is_qp, have_duals,
+                      get_residuals);
     info.primal_solution_status =
         info.num_primal_infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible;
     if (have_duals)

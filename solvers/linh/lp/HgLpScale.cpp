@@ -51,6 +51,116 @@ void unscaleMatrix(HgLp& lp) {
     }
 }
 
+// The range of the column and of the row factors.
+struct FactorRange {
+    double min_col = kRunningMin;
+    double max_col = kRunningMax;
+    double min_row = kRunningMin;
+    double max_row = kRunningMax;
+};
+
+struct EquilibrationImprovement {
+    double extreme;
+    double mean;
+    double ratio;
+    double factor;
+};
+
+// The equilibration passes: column factors from the row-scaled entries (and costs when they are small), then
+// row factors from the column-scaled entries, each clamped to the allowed range.
+void equilibrationPasses(const HgOptions& options, HgLp& lp) {
+    const int num_col = lp.num_col_;
+    const int num_row = lp.num_row_;
+    std::vector<double>& col_scale = lp.scale_.col;
+    std::vector<double>& row_scale = lp.scale_.row;
+    const std::vector<int>& a_start = lp.a_matrix_.start_;
+    const std::vector<int>& a_index = lp.a_matrix_.index_;
+    const std::vector<double>& a_value = lp.a_matrix_.value_;
+    const auto col_begin = [&](int col) { return a_start[static_cast<std::size_t>(col)]; };
+    const auto col_end = [&](int col) { return a_start[static_cast<std::size_t>(col) + 1]; };
+    bool include_cost_in_scaling = false;
+    if (num_col > 0) {
+        double min_nonzero_cost = kInf;
+        for (int col = 0; col < num_col; col++) {
+            const double cost = std::fabs(lp.col_cost_[static_cast<std::size_t>(col)]);
+            if (cost != 0) min_nonzero_cost = std::min(min_nonzero_cost, cost);
+        }
+        include_cost_in_scaling = min_nonzero_cost < kIncludeCostThreshold;
+    }
+    const FactorClamp clamp = factorClamp(options);
+
+    std::vector<double> row_min_value(static_cast<std::size_t>(num_row), kRunningMin);
+    std::vector<double> row_max_value(static_cast<std::size_t>(num_row), kRunningMax);
+    for (int pass = 0; pass < kNumEquilibrationPasses; pass++) {
+        for (int col = 0; col < num_col; col++) {
+            const auto ucol = static_cast<std::size_t>(col);
+            double col_min_value = kRunningMin;
+            double col_max_value = kRunningMax;
+            const double cost = lp.col_cost_[ucol];
+            if (include_cost_in_scaling && cost != 0) {
+                col_min_value = std::min(std::fabs(cost), kRunningMin);
+                col_max_value = std::max(std::fabs(cost), kRunningMax);
+            }
+            for (int k = col_begin(col); k < col_end(col); k++) {
+                const auto uk = static_cast<std::size_t>(k);
+                const double value = std::fabs(a_value[uk]) * row_scale[static_cast<std::size_t>(a_index[uk])];
+                col_min_value = std::min(col_min_value, value);
+                col_max_value = std::max(col_max_value, value);
+            }
+            col_scale[ucol] = clamp(1 / std::sqrt(col_min_value * col_max_value));
+            for (int k = col_begin(col); k < col_end(col); k++) {
+                const auto uk = static_cast<std::size_t>(k);
+                const auto urow = static_cast<std::size_t>(a_index[uk]);
+                const double value = std::fabs(a_value[uk]) * col_scale[ucol];
+                row_min_value[urow] = std::min(row_min_value[urow], value);
+                row_max_value[urow] = std::max(row_max_value[urow], value);
+            }
+        }
+        for (std::size_t row = 0; row < row_scale.size(); row++)
+            row_scale[row] = clamp(1 / std::sqrt(row_min_value[row] * row_max_value[row]));
+        std::fill(row_min_value.begin(), row_min_value.end(), kRunningMin);
+        std::fill(row_max_value.begin(), row_max_value.end(), kRunningMax);
+    }
+}
+
+// Rounds every factor to the nearest power of two and returns their range.
+FactorRange roundFactors(HgLp& lp) {
+    FactorRange range;
+    for (double& factor : lp.scale_.col) {
+        factor = nearestPowerOf2(factor);
+        range.min_col = std::min(range.min_col, factor);
+        range.max_col = std::max(range.max_col, factor);
+    }
+    for (double& factor : lp.scale_.row) {
+        factor = nearestPowerOf2(factor);
+        range.min_row = std::min(range.min_row, factor);
+        range.max_row = std::max(range.max_row, factor);
+    }
+    return range;
+}
+
+void reportAppliedEquilibration(const HgLogOptions& log_options, const FactorRange& range,
+                                const EquilibrationImprovement& improvement) {
+    hgLogDev(log_options, HgLogType::kInfo,
+             "Scaling: Factors are in [%0.4g, %0.4g] for columns and in [%0.4g, %0.4g] for rows\n", range.min_col,
+             range.max_col, range.min_row, range.max_row);
+    hgLogDev(log_options, HgLogType::kInfo, "Scaling: Improvement factor is (%0.4f >= %0.4f) so scale LP\n",
+             improvement.factor, kRequiredImprovement);
+    if (improvement.extreme < 1.0)
+        hgLogDev(log_options, HgLogType::kWarning, "Scaling: Applying scaling with extreme improvement of %0.4g\n",
+                 improvement.extreme);
+    if (improvement.mean < 1.0)
+        hgLogDev(log_options, HgLogType::kWarning, "Scaling: Applying scaling with mean improvement of %0.4g (1.0)\n",
+                 improvement.mean);
+    if (improvement.ratio < 1.0)
+        hgLogDev(log_options, HgLogType::kWarning,
+                 "Scaling: Applying scaling with matrix value ratio improvement of %0.4g\n", improvement.ratio);
+    if (improvement.factor < 10 * kRequiredImprovement)
+        hgLogDev(log_options, HgLogType::kWarning,
+                 "Scaling: Applying scaling with improvement factor %0.4g < 10*(%0.4g) improvement\n",
+                 improvement.factor, kRequiredImprovement);
+}
+
 int scaleStrategyInUse(const HgOptions& options) {
     return options.simplex_scale_strategy == kStrategyAuto ? kStrategyForcedEquilibration
                                                            : options.simplex_scale_strategy;
@@ -136,71 +246,12 @@ bool equilibrationScaleMatrix(const HgOptions& options, HgLp& lp, int use_scale_
 
     double original_matrix_min_value = kInf;
     double original_matrix_max_value = 0;
-    for (int k = 0, num_nz = col_begin(num_col); k < num_nz; k++) {
-        const double value = std::fabs(a_value[static_cast<std::size_t>(k)]);
-        original_matrix_min_value = std::min(original_matrix_min_value, value);
-        original_matrix_max_value = std::max(original_matrix_max_value, value);
-    }
-    bool include_cost_in_scaling = false;
-    if (num_col > 0) {
-        double min_nonzero_cost = kInf;
-        for (int col = 0; col < num_col; col++) {
-            const double cost = std::fabs(lp.col_cost_[static_cast<std::size_t>(col)]);
-            if (cost != 0) min_nonzero_cost = std::min(min_nonzero_cost, cost);
-        }
-        include_cost_in_scaling = min_nonzero_cost < kIncludeCostThreshold;
-    }
-    const FactorClamp clamp = factorClamp(options);
-
+    matrix.range(original_matrix_min_value, original_matrix_max_value);
+    equilibrationPasses(options, lp);
+    const FactorRange range = roundFactors(lp);
+    // Scale the matrix and measure the equilibration before and after in one sweep.
     std::vector<double> row_min_value(static_cast<std::size_t>(num_row), kRunningMin);
     std::vector<double> row_max_value(static_cast<std::size_t>(num_row), kRunningMax);
-    for (int pass = 0; pass < kNumEquilibrationPasses; pass++) {
-        for (int col = 0; col < num_col; col++) {
-            const auto ucol = static_cast<std::size_t>(col);
-            double col_min_value = kRunningMin;
-            double col_max_value = kRunningMax;
-            const double cost = lp.col_cost_[ucol];
-            if (include_cost_in_scaling && cost != 0) {
-                col_min_value = std::min(std::fabs(cost), kRunningMin);
-                col_max_value = std::max(std::fabs(cost), kRunningMax);
-            }
-            for (int k = col_begin(col); k < col_end(col); k++) {
-                const auto uk = static_cast<std::size_t>(k);
-                const double value = std::fabs(a_value[uk]) * row_scale[static_cast<std::size_t>(a_index[uk])];
-                col_min_value = std::min(col_min_value, value);
-                col_max_value = std::max(col_max_value, value);
-            }
-            col_scale[ucol] = clamp(1 / std::sqrt(col_min_value * col_max_value));
-            for (int k = col_begin(col); k < col_end(col); k++) {
-                const auto uk = static_cast<std::size_t>(k);
-                const auto urow = static_cast<std::size_t>(a_index[uk]);
-                const double value = std::fabs(a_value[uk]) * col_scale[ucol];
-                row_min_value[urow] = std::min(row_min_value[urow], value);
-                row_max_value[urow] = std::max(row_max_value[urow], value);
-            }
-        }
-        for (std::size_t row = 0; row < row_scale.size(); row++)
-            row_scale[row] = clamp(1 / std::sqrt(row_min_value[row] * row_max_value[row]));
-        std::fill(row_min_value.begin(), row_min_value.end(), kRunningMin);
-        std::fill(row_max_value.begin(), row_max_value.end(), kRunningMax);
-    }
-
-    double min_col_scale = kRunningMin;
-    double max_col_scale = kRunningMax;
-    double min_row_scale = kRunningMin;
-    double max_row_scale = kRunningMax;
-    for (double& factor : col_scale) {
-        factor = nearestPowerOf2(factor);
-        min_col_scale = std::min(min_col_scale, factor);
-        max_col_scale = std::max(max_col_scale, factor);
-    }
-    for (double& factor : row_scale) {
-        factor = nearestPowerOf2(factor);
-        min_row_scale = std::min(min_row_scale, factor);
-        max_row_scale = std::max(max_row_scale, factor);
-    }
-
-    // Scale the matrix and measure the equilibration before and after in one sweep.
     std::vector<double> row_original_min(static_cast<std::size_t>(num_row), kRunningMin);
     std::vector<double> row_original_max(static_cast<std::size_t>(num_row), kRunningMax);
     double matrix_min_value = kRunningMin;
@@ -324,28 +375,10 @@ bool equilibrationScaleMatrix(const HgOptions& options, HgLp& lp, int use_scale_
                      kRequiredImprovement);
         return false;
     }
-    if (dev) {
-        hgLogDev(log_options, HgLogType::kInfo,
-                 "Scaling: Factors are in [%0.4g, %0.4g] for columns and in [%0.4g, %0.4g] for rows\n", min_col_scale,
-                 max_col_scale, min_row_scale, max_row_scale);
-        hgLogDev(log_options, HgLogType::kInfo, "Scaling: Improvement factor is (%0.4f >= %0.4f) so scale LP\n",
-                 improvement_factor, kRequiredImprovement);
-        if (extreme_equilibration_improvement < 1.0)
-            hgLogDev(log_options, HgLogType::kWarning, "Scaling: Applying scaling with extreme improvement of %0.4g\n",
-                     extreme_equilibration_improvement);
-        if (mean_equilibration_improvement < 1.0)
-            hgLogDev(log_options, HgLogType::kWarning,
-                     "Scaling: Applying scaling with mean improvement of %0.4g (1.0)\n",
-                     mean_equilibration_improvement);
-        if (matrix_value_ratio_improvement < 1.0)
-            hgLogDev(log_options, HgLogType::kWarning,
-                     "Scaling: Applying scaling with matrix value ratio improvement of %0.4g\n",
-                     matrix_value_ratio_improvement);
-        if (improvement_factor < 10 * kRequiredImprovement)
-            hgLogDev(log_options, HgLogType::kWarning,
-                     "Scaling: Applying scaling with improvement factor %0.4g < 10*(%0.4g) improvement\n",
-                     improvement_factor, kRequiredImprovement);
-    }
+    if (dev)
+        reportAppliedEquilibration(log_options, range,
+                                   {extreme_equilibration_improvement, mean_equilibration_improvement,
+                                    matrix_value_ratio_improvement, improvement_factor});
     return true;
 }
 
