@@ -109,8 +109,8 @@ void HgSimplexAnalysis::reportIterationData(bool header) {
     if (entering_variable < 0)
         *report_stream << hgFormatToString("                         %11.4g                        ", primal_delta);
     else
-        *report_stream << hgFormatToString(" %11.4g %11.4g %11.4g %11.4g %11.4g", dual_step, primal_step,
-                                           primal_delta, numerical_trouble, pivot_value_from_column);
+        *report_stream << hgFormatToString(" %11.4g %11.4g %11.4g %11.4g %11.4g", dual_step, primal_step, primal_delta,
+                                           numerical_trouble, pivot_value_from_column);
 }
 
 void HgSimplexAnalysis::reportInfeasibility(bool header) {
@@ -118,13 +118,11 @@ void HgSimplexAnalysis::reportInfeasibility(bool header) {
         *report_stream << " infeasibility iterators (sum)";
         return;
     }
-    if (num_primal_infeasibility < 0 || !(sum_primal_infeasibility < std::numeric_limits<double>::infinity()))
-        return;
+    if (num_primal_infeasibility < 0 || !(sum_primal_infeasibility < std::numeric_limits<double>::infinity())) return;
     *report_stream << hgFormatToString(solve_phase == 1 ? " Phs1 = %-6d(sum = %g)" : " Prim = %-6d(sum = %g)",
                                        num_primal_infeasibility, sum_primal_infeasibility);
     if (sum_dual_infeasibility > 0)
-        *report_stream << hgFormatToString("; Dual = %-6d (sum = %g)", num_dual_infeasibility,
-                                           sum_dual_infeasibility);
+        *report_stream << hgFormatToString("; Dual = %-6d (sum = %g)", num_dual_infeasibility, sum_dual_infeasibility);
 }
 
 void HgSimplexAnalysis::reportInvert(bool header) {

@@ -169,10 +169,13 @@ TEST(linh_simplex_analysis, rebuild_lines_get_a_header_after_iteration_lines) {
     s.analysis.rebuild_reason = 1;
     s.analysis.rebuild_reason_text = "Update limit reached";
     s.analysis.invertReport();
-    const std::string header = "           " "  iteration |          objective |    out_index |    entering |   "
-                               " infeasibility iterators (sum)";
-    const std::string line = "Prim_Phase2         12                 -2.5              1             4     "
-                             " Prim = 2     (sum = 0.5) Update limit reached";
+    const std::string header =
+        "           "
+        "  iteration |          objective |    out_index |    entering |   "
+        " infeasibility iterators (sum)";
+    const std::string line =
+        "Prim_Phase2         12                 -2.5              1             4     "
+        " Prim = 2     (sum = 0.5) Update limit reached";
     auto entries = root.log().entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, header);
@@ -233,8 +236,7 @@ TEST(linh_simplex_analysis, iteration_data_columns_by_case) {
     };
     const data_case cases[] = {
         {"bound flip", -1, 5, "       5       9      -1        0.25         1.5                                    "},
-        {"no entering", 2, -1,
-         "      -1       9       2                                0.75                        "},
+        {"no entering", 2, -1, "      -1       9       2                                0.75                        "},
         {"pivot", 2, 5, "       5       9       2        0.25         1.5        0.75       1e-09           3"},
     };
     for (const data_case& c : cases) {
