@@ -42,14 +42,6 @@ enum HgEdgeWeightMode : int {
     kEdgeWeightModeCount = 3,
 };
 
-// Simplex strategies as the analysis sees them: 1 to 3 are the dual variants.
-enum HgSimplexStrategy : int {
-    kSimplexStrategyDualPlain = 1,
-    kSimplexStrategyDualTasks = 2,
-    kSimplexStrategyDualMulti = 3,
-    kSimplexStrategyPrimal = 4,
-};
-
 // Simplex clock slots. Slots 12 and 66 carry the same name, as do 16 and 76.
 enum SimplexClock : int {
     SimplexTotalClock = 0,

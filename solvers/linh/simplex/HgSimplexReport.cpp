@@ -14,6 +14,10 @@ constexpr int kIterationLinesPerHeader = 50;
 constexpr int kInvertLinesPerHeader = 49;
 constexpr int kDevLevelIterationReport = 3;
 constexpr int kNoDensityCode = 99;
+// Values of simplex_strategy: 1 to 3 are the dual variants, 4 the primal.
+constexpr int kStrategyDualPlain = 1;
+constexpr int kStrategyDualMulti = 3;
+constexpr int kStrategyPrimal = 4;
 
 int devLevel(const HgLogOptions& log_options) {
     return log_options.log_dev_level != nullptr ? *log_options.log_dev_level : 0;
@@ -27,8 +31,7 @@ int HgSimplexAnalysis::intLog10(double density) {
 }
 
 bool HgSimplexAnalysis::dualAlgorithm() const {
-    return simplex_strategy == kSimplexStrategyDualPlain || simplex_strategy == kSimplexStrategyDualTasks ||
-           simplex_strategy == kSimplexStrategyDualMulti;
+    return simplex_strategy >= kStrategyDualPlain && simplex_strategy <= kStrategyDualMulti;
 }
 
 void HgSimplexAnalysis::newReportLine() { report_stream = std::make_unique<std::stringstream>(); }
@@ -90,7 +93,7 @@ void HgSimplexAnalysis::reportDensity(bool header) {
     reportOneDensity(row_ep_density);
     reportOneDensity(row_ap_density);
     if (steepest_edge)
-        reportOneDensity(simplex_strategy == kSimplexStrategyPrimal ? col_PSE_density : row_DSE_density);
+        reportOneDensity(simplex_strategy == kStrategyPrimal ? col_PSE_density : row_DSE_density);
     else
         reportOneDensity(0);
 }
@@ -178,7 +181,7 @@ void HgSimplexAnalysis::invertReport(bool header) {
     reportAlgorithmPhase(header);
     reportIterationObjective(header);
     if (analyse_report_details) {
-        if (simplex_strategy == kSimplexStrategyDualMulti) {
+        if (simplex_strategy == kStrategyDualMulti) {
             reportThreads(header);
             reportMulti(header);
         }
