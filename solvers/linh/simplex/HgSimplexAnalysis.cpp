@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 
@@ -239,6 +240,11 @@ int HgSimplexAnalysis::numWorkers() const {
     const HgSplitDeque* deque = HgTaskExecutor::threadLocalWorkerDequePtr();
     // A thread without an executor times as one worker.
     return deque != nullptr ? deque->getWorkerCount() : 1;
+}
+
+void HgSimplexAnalysis::setup(const std::string& lp_name_, const HgLp& lp, const HgOptions& options,
+                              int iteration_count_) {
+    setup(lp_name_, lp.num_col_, lp.num_row_, lp.model_name_, options, iteration_count_);
 }
 
 void HgSimplexAnalysis::setup(const std::string& lp_name_, int lp_num_col, int lp_num_row,

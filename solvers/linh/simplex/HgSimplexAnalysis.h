@@ -21,7 +21,7 @@
 
 namespace linh {
 
-struct HgLp;
+class HgLp;
 class HgOptions;
 struct HgSimplexInfo;
 
