@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/simplex/HgSpxDual.h"
@@ -301,12 +300,16 @@ void PrimalSimplexK::solvePhase2() {
         return;
     }
     // An entering variable without a leaving row: possibly unbounded.
+    // These diagnostics go to the developer log rather than the process's
+    // standard output, which belongs to the command's results.
     if (row_out == -2) {
-        std::printf("PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out, kernel.debug_solve_call_num_);
+        hgLogDev(log_options, HgLogType::kInfo, "PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out,
+                 kernel.debug_solve_call_num_);
         return;
     }
     if (row_out >= 0)
-        std::printf("PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out, kernel.debug_solve_call_num_);
+        hgLogDev(log_options, HgLogType::kInfo, "PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out,
+                 kernel.debug_solve_call_num_);
     hgLogDev(log_options, HgLogType::kInfo, "primal-phase-2-unbounded\n");
     if (kernel.info_.bounds_shifted || kernel.info_.bounds_perturbed) {
         cleanup();
@@ -1201,8 +1204,10 @@ int PrimalSimplexK::debugPrimalSteepestEdgeWeights(int level) {
     }
     const double relative = error / norm;
     if (relative > 10 * max_pse_relative_error_reported) {
-        std::printf(
-            "SimplexDataK::debugPrimalSteepestEdgeWeights Iteration %5d: Checked %2d weights: error = %10.4g; norm = "
+        hgLogDev(kernel.options_->log_options, HgLogType::kInfo,
+                 "SimplexDataK::debugPrimalSteepestEdgeWeights Iteration %5d: Checked %2d weights: error = %10.4g; "
+                 "norm = %10.4g; relative error = %10.4g\n",
+                 kernel.iteration_count_, num_check, error, norm, relative); norm = "
             "%10.4g; relative error = %10.4g\n",
             kernel.iteration_count_, num_check, error, norm, relative);
         max_pse_relative_error_reported = relative;
