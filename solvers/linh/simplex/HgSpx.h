@@ -539,6 +539,13 @@ public:
     HgSimplexStats simplex_stats_;
     int bailout_point_ = 0;
 
+    // Dual infeasibilities judged against the LP's own bounds (dual phase 1).
+    struct {
+        int num = 0;
+        double max = 0;
+        double sum = 0;
+    } lp_dual_infeasibility_;
+
     // State of the consistency checks, per kernel.
     HgKernelDebugState debug_state_;
 

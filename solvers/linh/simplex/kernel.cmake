@@ -5,5 +5,6 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpx.cpp
   HgSpxFactor.cpp
   HgSpxCostBound.cpp
-  HgSpxWeight.cpp)
+  HgSpxWeight.cpp
+  HgSpxBadBasis.cpp)
 list(APPEND LINH_SIMPLEX_DEPS velmar::events)
