@@ -476,7 +476,7 @@ public:
     HgModelStatus model_status_ = HgModelStatus::kNotset;
     SimplexBasis basis_;
     HgHashTable<uint64_t, void> visited_basis_{128};
-    HgRandom random_;
+    mutable HgRandom random_;
     std::vector<double> dual_edge_weight_;
     std::vector<double> scattered_dual_edge_weight_;
 
@@ -512,6 +512,7 @@ public:
     int primal_num_row_ = 0;
     int primal_num_nz_ = 0;
     double primal_offset_ = 0;
+    int primal_sense_ = 1;
     std::vector<double> primal_col_cost_;
     std::vector<double> primal_col_lower_;
     std::vector<double> primal_col_upper_;
@@ -539,6 +540,13 @@ public:
     HgSimplexStats simplex_stats_;
     int bailout_point_ = 0;
 
+    // Dual infeasibilities judged against the LP's own bounds (dual phase 1).
+    struct {
+        int num = 0;
+        double max = 0;
+        double sum = 0;
+    } lp_dual_infeasibility_;
+
     // State of the consistency checks, per kernel.
     HgKernelDebugState debug_state_;
 
@@ -564,6 +572,8 @@ private:
     void simplexTimerStart(int clock);
     void simplexTimerStop(int clock);
     HgTimerClock* serialFactorClock();
+    // Gives an undualized basis exactly num_row basic variables.
+    void repairUndualizedBasis();
     // The logical of row i has bounds [-row_upper, -row_lower].
     void variableBounds(int variable, double& lower, double& upper) const;
 };

@@ -5,5 +5,8 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpx.cpp
   HgSpxFactor.cpp
   HgSpxCostBound.cpp
-  HgSpxWeight.cpp)
+  HgSpxWeight.cpp
+  HgSpxBadBasis.cpp
+  HgSpxDualize.cpp
+  HgSpxDebug.cpp)
 list(APPEND LINH_SIMPLEX_DEPS velmar::events)
