@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 
@@ -10,19 +11,89 @@ namespace linh {
 
 namespace {
 
-constexpr std::array<const char*, SimplexNumClock> kSimplexClockNames = {
-    "Simplex total", "Iz DSE Wt", "Dual Phase 1", "Dual Phase 2", "Primal Phase 1", "Primal Phase 2", "GROUP1",
-    "ITERATE", "DUAL REBUILD", "PRIMAL REBUILD", "CHUZR", "CHUZC", "FTRAN", "VERIFY", "DUAL", "PRIMAL", "DEVEX_IZ",
-    "PIVOTS", "IZ_SIMPLEX_LP_DEF", "SCALE", "CRASH", "BASIS_CONDITION", "MATRIX_SETUP", "SET_NONBASICMOVE",
-    "ALLOC_SIMPLEX_ARRS", "IZ_SIMPLEX_CO_BD", "DSE_IZ", "INVERT", "PERM_WT", "COMPUTE_DUAL", "CORRECT_DUAL",
-    "COLLECT_PR_IFS", "COMPUTE_PR_IFS", "COMPUTE_DU_IFS", "COMPUTE_PRIMAL", "COMPUTE_DU_OBJ", "COMPUTE_PR_OBJ",
-    "REPORT_REBUILD", "CHUZR_DUAL", "CHUZR1", "CHUZR2", "CHUZC_PRIMAL", "CHUZC_HYPER_IZ", "CHUZC_HYPER_FEAS",
-    "CHUZC_HYPER_DUAL", "CHUZC_HYPER", "CHUZC0", "PRICE_CHUZC1", "CHUZC1", "CHUZC2", "CHUZC3", "CHUZC4",
-    "CHUZC4a0", "CHUZC4a1", "CHUZC4b", "CHUZC4c", "CHUZC4d", "CHUZC4e", "CHUZC5", "DEVEX_WT", "BTRAN",
-    "BTRAN_FEAS", "BTRAN_FULL", "PRICE", "PRICE_FEAS", "PRICE_FULL", "FTRAN", "FTRAN_DSE", "BTRAN_PSE",
-    "FTRAN_MIX_PAR", "FTRAN_MIX_FINAL", "FTRAN_BFRT", "UPDATE_ROW", "UPDATE_DUAL", "UPDATE_DUAL_FEAS",
-    "UPDATE_PRIMAL", "DEVEX_IZ", "UPDATE_DVX_WEIGHT", "UPDATE_DSE_WEIGHT", "UPDATE_PIVOTS", "UPDATE_FACTOR",
-    "UPDATE_MATRIX", "UPDATE_ROW_EP"};
+constexpr std::array<const char*, SimplexNumClock> kSimplexClockNames = {"Simplex total",
+                                                                         "Iz DSE Wt",
+                                                                         "Dual Phase 1",
+                                                                         "Dual Phase 2",
+                                                                         "Primal Phase 1",
+                                                                         "Primal Phase 2",
+                                                                         "GROUP1",
+                                                                         "ITERATE",
+                                                                         "DUAL REBUILD",
+                                                                         "PRIMAL REBUILD",
+                                                                         "CHUZR",
+                                                                         "CHUZC",
+                                                                         "FTRAN",
+                                                                         "VERIFY",
+                                                                         "DUAL",
+                                                                         "PRIMAL",
+                                                                         "DEVEX_IZ",
+                                                                         "PIVOTS",
+                                                                         "IZ_SIMPLEX_LP_DEF",
+                                                                         "SCALE",
+                                                                         "CRASH",
+                                                                         "BASIS_CONDITION",
+                                                                         "MATRIX_SETUP",
+                                                                         "SET_NONBASICMOVE",
+                                                                         "ALLOC_SIMPLEX_ARRS",
+                                                                         "IZ_SIMPLEX_CO_BD",
+                                                                         "DSE_IZ",
+                                                                         "INVERT",
+                                                                         "PERM_WT",
+                                                                         "COMPUTE_DUAL",
+                                                                         "CORRECT_DUAL",
+                                                                         "COLLECT_PR_IFS",
+                                                                         "COMPUTE_PR_IFS",
+                                                                         "COMPUTE_DU_IFS",
+                                                                         "COMPUTE_PRIMAL",
+                                                                         "COMPUTE_DU_OBJ",
+                                                                         "COMPUTE_PR_OBJ",
+                                                                         "REPORT_REBUILD",
+                                                                         "CHUZR_DUAL",
+                                                                         "CHUZR1",
+                                                                         "CHUZR2",
+                                                                         "CHUZC_PRIMAL",
+                                                                         "CHUZC_HYPER_IZ",
+                                                                         "CHUZC_HYPER_FEAS",
+                                                                         "CHUZC_HYPER_DUAL",
+                                                                         "CHUZC_HYPER",
+                                                                         "CHUZC0",
+                                                                         "PRICE_CHUZC1",
+                                                                         "CHUZC1",
+                                                                         "CHUZC2",
+                                                                         "CHUZC3",
+                                                                         "CHUZC4",
+                                                                         "CHUZC4a0",
+                                                                         "CHUZC4a1",
+                                                                         "CHUZC4b",
+                                                                         "CHUZC4c",
+                                                                         "CHUZC4d",
+                                                                         "CHUZC4e",
+                                                                         "CHUZC5",
+                                                                         "DEVEX_WT",
+                                                                         "BTRAN",
+                                                                         "BTRAN_FEAS",
+                                                                         "BTRAN_FULL",
+                                                                         "PRICE",
+                                                                         "PRICE_FEAS",
+                                                                         "PRICE_FULL",
+                                                                         "FTRAN",
+                                                                         "FTRAN_DSE",
+                                                                         "BTRAN_PSE",
+                                                                         "FTRAN_MIX_PAR",
+                                                                         "FTRAN_MIX_FINAL",
+                                                                         "FTRAN_BFRT",
+                                                                         "UPDATE_ROW",
+                                                                         "UPDATE_DUAL",
+                                                                         "UPDATE_DUAL_FEAS",
+                                                                         "UPDATE_PRIMAL",
+                                                                         "DEVEX_IZ",
+                                                                         "UPDATE_DVX_WEIGHT",
+                                                                         "UPDATE_DSE_WEIGHT",
+                                                                         "UPDATE_PIVOTS",
+                                                                         "UPDATE_FACTOR",
+                                                                         "UPDATE_MATRIX",
+                                                                         "UPDATE_ROW_EP"};
 
 struct OperationSetup {
     const char* name;
@@ -44,8 +115,8 @@ constexpr std::array<OperationSetup, kNumSimplexNlaOperation> kOperationSetup = 
     {"BTRAN PSE", 0.05, 0.15, true},
 }};
 
-constexpr std::array<const char*, kNumTranStage> kTranStageNames = {
-    "FTRAN lower", "FTRAN upper FT", "FTRAN upper", "BTRAN upper", "BTRAN upper FT", "BTRAN lower"};
+constexpr std::array<const char*, kNumTranStage> kTranStageNames = {"FTRAN lower", "FTRAN upper FT", "FTRAN upper",
+                                                                    "BTRAN upper", "BTRAN upper FT", "BTRAN lower"};
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -68,8 +139,8 @@ bool reportClockTable(const HgLogOptions& log_options, HgTimer& timer, const cha
     for (const int clock : clocks) {
         const auto c = static_cast<std::size_t>(clock);
         if (timer.running(clock) && clock != 9 && clock != 10)
-            analysisOut(log_options, hgFormatToString("Clock %d - %s - still running\n", clock,
-                                                      timer.clock_name[c].c_str()));
+            analysisOut(log_options,
+                        hgFormatToString("Clock %d - %s - still running\n", clock, timer.clock_name[c].c_str()));
         sum_calls += timer.call_count[c];
         sum_time += timer.read(clock);
     }
@@ -123,18 +194,19 @@ void SimplexTimer::reportSimplexClockList(const HgLogOptions& log_options, const
     if (tolerance < 0) tolerance = 1e-8;
     HgTimer& timer = *simplex_timer_clock.timer_pointer_;
     const double ideal = timer.read(simplex_timer_clock.clock_[SimplexTotalClock]);
-    reportClockTable(log_options, timer, grep_name, timerIndices(simplex_timer_clock, slots), ideal,
-                     tolerance);
+    reportClockTable(log_options, timer, grep_name, timerIndices(simplex_timer_clock, slots), ideal, tolerance);
 }
 
 void FactorTimerReport::initialiseFactorClocks(HgTimerClock& factor_timer_clock) {
     factor_timer_clock.clock_.resize(FactorNumClock);
     for (std::size_t slot = 0; slot < static_cast<std::size_t>(FactorNumClock); ++slot)
-        factor_timer_clock.clock_[slot] = factor_timer_clock.timer_pointer_->clock_def(factorClockName(static_cast<int>(slot)));
+        factor_timer_clock.clock_[slot] =
+            factor_timer_clock.timer_pointer_->clock_def(factorClockName(static_cast<int>(slot)));
 }
 
 void FactorTimerReport::reportFactorLevel0Clock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock) {
-    reportFactorClockList(log_options, "FactorLevel0", factor_timer_clock, {FactorInvert, FactorReinvert, FactorFtran, FactorBtran});
+    reportFactorClockList(log_options, "FactorLevel0", factor_timer_clock,
+                          {FactorInvert, FactorReinvert, FactorFtran, FactorBtran});
 }
 
 void FactorTimerReport::reportFactorClock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock) {
@@ -144,14 +216,14 @@ void FactorTimerReport::reportFactorClock(const HgLogOptions& log_options, HgTim
                            FactorFtranLower, FactorFtranUpper, FactorBtranLower, FactorBtranUpper});
     reportFactorClockList(
         log_options, "FactorLevel2", factor_timer_clock,
-        {FactorInvertSimple,   FactorInvertKernel,   FactorInvertDeficient, FactorInvertFinish,
-         FactorFtranLowerAPF,  FactorFtranLowerDse,  FactorFtranLowerSps,   FactorFtranLowerHyper,
-         FactorFtranUpperFT,   FactorFtranUpperMPF,  FactorFtranUpperDse,   FactorFtranUpperSps0,
-         FactorFtranUpperSps1, FactorFtranUpperSps2, FactorFtranUpperHyper0, FactorFtranUpperHyper1,
+        {FactorInvertSimple,     FactorInvertKernel,     FactorInvertDeficient,  FactorInvertFinish,
+         FactorFtranLowerAPF,    FactorFtranLowerDse,    FactorFtranLowerSps,    FactorFtranLowerHyper,
+         FactorFtranUpperFT,     FactorFtranUpperMPF,    FactorFtranUpperDse,    FactorFtranUpperSps0,
+         FactorFtranUpperSps1,   FactorFtranUpperSps2,   FactorFtranUpperHyper0, FactorFtranUpperHyper1,
          FactorFtranUpperHyper2, FactorFtranUpperHyper3, FactorFtranUpperHyper4, FactorFtranUpperHyper5,
-         FactorFtranUpperPF,   FactorBtranLowerDse,  FactorBtranLowerSps,   FactorBtranLowerHyper,
-         FactorBtranLowerAPF,  FactorBtranUpperPF,   FactorBtranUpperDse,   FactorBtranUpperSps,
-         FactorBtranUpperHyper, FactorBtranUpperFT,  FactorBtranUpperMPS});
+         FactorFtranUpperPF,     FactorBtranLowerDse,    FactorBtranLowerSps,    FactorBtranLowerHyper,
+         FactorBtranLowerAPF,    FactorBtranUpperPF,     FactorBtranUpperDse,    FactorBtranUpperSps,
+         FactorBtranUpperHyper,  FactorBtranUpperFT,     FactorBtranUpperMPS});
 }
 
 void FactorTimerReport::reportFactorClockList(const HgLogOptions& log_options, const char* grep_name,
@@ -168,6 +240,11 @@ int HgSimplexAnalysis::numWorkers() const {
     const HgSplitDeque* deque = HgTaskExecutor::threadLocalWorkerDequePtr();
     // A thread without an executor times as one worker.
     return deque != nullptr ? deque->getWorkerCount() : 1;
+}
+
+void HgSimplexAnalysis::setup(const std::string& lp_name_, const HgLp& lp, const HgOptions& options,
+                              int iteration_count_) {
+    setup(lp_name_, lp.num_col_, lp.num_row_, lp.model_name_, options, iteration_count_);
 }
 
 void HgSimplexAnalysis::setup(const std::string& lp_name_, int lp_num_col, int lp_num_row,
@@ -315,9 +392,9 @@ HgTimerClock* HgSimplexAnalysis::getThreadFactorTimerClockPointer() {
 
 void HgSimplexAnalysis::reportSimplexTimer() {
     if (!analyse_simplex_time) return;
-    static const std::vector<int> kInnerSlots = {
-        18, 24, 25, 23, 76, 26, 29, 30, 34, 31, 32, 33, 35, 36, 27, 37, 28, 41, 42, 43, 44, 45, 46, 48, 49,
-        50, 51, 58, 66, 38, 39, 40, 60, 63, 61, 64, 74, 71, 67, 68, 62, 65, 59, 77, 78, 75, 73, 79, 80, 81};
+    static const std::vector<int> kInnerSlots = {18, 24, 25, 23, 76, 26, 29, 30, 34, 31, 32, 33, 35, 36, 27, 37, 28,
+                                                 41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 58, 66, 38, 39, 40, 60, 63,
+                                                 61, 64, 74, 71, 67, 68, 62, 65, 59, 77, 78, 75, 73, 79, 80, 81};
     SimplexTimer::reportSimplexClockList(log_options, "SimplexInner", kInnerSlots, thread_simplex_clocks[0], -1);
 }
 
@@ -377,7 +454,8 @@ void HgSimplexAnalysis::iterationRecord() {
         if (num_trace == kIterationTraceCompressAt) {
             // Keep every second record and double the interval, so the trace
             // never grows past its fixed size.
-            for (std::size_t k = 1; k <= kIterationTraceCompressAt / 2; ++k) iteration_trace[k] = iteration_trace[2 * k];
+            for (std::size_t k = 1; k <= kIterationTraceCompressAt / 2; ++k)
+                iteration_trace[k] = iteration_trace[2 * k];
             num_trace = kIterationTraceCompressAt / 2;
             trace_interval *= 2;
         } else {
@@ -453,8 +531,7 @@ void HgSimplexAnalysis::dualSteepestEdgeWeightError(double computed_edge_weight,
     s.average_frequency_low_error = kRunningWeight * s.average_frequency_low_error + low_indicator;
     s.average_frequency_high_error = kRunningWeight * s.average_frequency_high_error + high_indicator;
     s.max_average_frequency_low_error = std::max(s.max_average_frequency_low_error, s.average_frequency_low_error);
-    s.max_average_frequency_high_error =
-        std::max(s.max_average_frequency_high_error, s.average_frequency_high_error);
+    s.max_average_frequency_high_error = std::max(s.max_average_frequency_high_error, s.average_frequency_high_error);
     s.max_sum_average_frequency_error =
         std::max(s.max_sum_average_frequency_error, s.average_frequency_low_error + s.average_frequency_high_error);
     s.max_average_log_low_error = std::max(s.max_average_log_low_error, s.average_log_low_error);
@@ -488,8 +565,8 @@ void HgSimplexAnalysis::updateInvertFormData(const HgFactor& factor) {
 }
 
 void HgSimplexAnalysis::reportInvertFormData() const {
-    std::string line = hgFormatToString("grep_kernel,%s,%s,%d,%d,%d,", model_name.c_str(), lp_name.c_str(),
-                                        num_invert, num_kernel, num_major_kernel);
+    std::string line = hgFormatToString("grep_kernel,%s,%s,%d,%d,%d,", model_name.c_str(), lp_name.c_str(), num_invert,
+                                        num_kernel, num_major_kernel);
     if (num_kernel > 0) line += hgFormatToString("%g", sum_kernel_dim / num_kernel);
     line += hgFormatToString(",%g,%g,", running_average_kernel_dim, max_kernel_dim);
     if (num_invert > 0) line += hgFormatToString("Fill-in,%g", sum_invert_fill_factor / num_invert);
@@ -590,8 +667,10 @@ void HgSimplexAnalysis::summaryReport() {
         out += hgFormatToString("%12d average number of iterations\n", devex_iteration_count / num_devex_framework);
     }
     if (num_primal_cycling_detection + num_dual_cycling_detection != 0) {
-        out += hgFormatToString("\nCycling detected %d times:", num_primal_cycling_detection + num_dual_cycling_detection);
-        if (num_primal_cycling_detection != 0) out += hgFormatToString("%d in primal simplex", num_primal_cycling_detection);
+        out +=
+            hgFormatToString("\nCycling detected %d times:", num_primal_cycling_detection + num_dual_cycling_detection);
+        if (num_primal_cycling_detection != 0)
+            out += hgFormatToString("%d in primal simplex", num_primal_cycling_detection);
         if (num_primal_cycling_detection != 0 && num_dual_cycling_detection != 0) out += "; ";
         if (num_dual_cycling_detection != 0) out += hgFormatToString("%d in dual simplex", num_dual_cycling_detection);
         out += "\n";
@@ -607,9 +686,9 @@ void HgSimplexAnalysis::summaryReport() {
             out += hgFormatToString("%12d heap CHUZC: average / max = %d / %d\n", num_heap_chuzc, heap_average,
                                     max_heap_chuzc_size);
     }
-    out += hgFormatToString("\ngrepQuadHeapChuzc,%s,%s, %d, ,%d,%d, %d, ,%d,%d\n", model_name.c_str(),
-                            lp_name.c_str(), num_quad_chuzc, quad_average, max_quad_chuzc_size, num_heap_chuzc,
-                            heap_average, max_heap_chuzc_size);
+    out += hgFormatToString("\ngrepQuadHeapChuzc,%s,%s, %d, ,%d,%d, %d, ,%d,%d\n", model_name.c_str(), lp_name.c_str(),
+                            num_quad_chuzc, quad_average, max_quad_chuzc_size, num_heap_chuzc, heap_average,
+                            max_heap_chuzc_size);
     if (num_improve_chuzc_row_call >= 0) {
         out += hgFormatToString("\nDual_CHUZC: Number of improve CHUZC row calls =  %d\n", num_improve_chuzc_row_call);
         out += hgFormatToString("Dual_CHUZC: Number of pivots removed from pack = %d\n", num_pivot_removed_from_pack);
@@ -617,15 +696,13 @@ void HgSimplexAnalysis::summaryReport() {
     if (num_correct_dual_primal_flip != 0 || num_correct_dual_cost_shift != 0 || num_single_cost_shift != 0) {
         out += "\nFlip/shift summary\n";
         if (num_correct_dual_primal_flip != 0)
-            out += hgFormatToString(
-                "%12d   correct dual primal flips (max = %g) for min dual infeasibility = %g\n",
-                num_correct_dual_primal_flip, max_correct_dual_primal_flip,
-                min_correct_dual_primal_flip_dual_infeasibility);
+            out += hgFormatToString("%12d   correct dual primal flips (max = %g) for min dual infeasibility = %g\n",
+                                    num_correct_dual_primal_flip, max_correct_dual_primal_flip,
+                                    min_correct_dual_primal_flip_dual_infeasibility);
         if (num_correct_dual_cost_shift != 0)
-            out += hgFormatToString(
-                "%12d   correct dual  cost shifts (max = %g) for max dual infeasibility = %g\n",
-                num_correct_dual_cost_shift, max_correct_dual_cost_shift,
-                max_correct_dual_cost_shift_dual_infeasibility);
+            out += hgFormatToString("%12d   correct dual  cost shifts (max = %g) for max dual infeasibility = %g\n",
+                                    num_correct_dual_cost_shift, max_correct_dual_cost_shift,
+                                    max_correct_dual_cost_shift_dual_infeasibility);
         if (num_single_cost_shift != 0)
             out += hgFormatToString("%12d   single        cost shifts (sum / max = %g / %g)\n", num_single_cost_shift,
                                     sum_single_cost_shift, max_single_cost_shift);
@@ -686,8 +763,8 @@ void HgSimplexAnalysis::summaryReport() {
         const int delta_iteration = record.iteration - prev.iteration;
         const double delta_time = record.time - prev.time;
         if (k < num_trace && delta_iteration != trace_interval)
-            out += hgFormatToString("STRANGE: %d = dlIter != AnIterTraceIterDl = %d\n", delta_iteration,
-                                    trace_interval);
+            out +=
+                hgFormatToString("STRANGE: %d = dlIter != AnIterTraceIterDl = %d\n", delta_iteration, trace_interval);
         const int rate = delta_time > 0 ? static_cast<int>(delta_iteration / delta_time) : 0;
         out += hgFormatToString("%12d (%12d:%12d) %9.4f  %12d ", delta_iteration, prev.iteration, record.iteration,
                                 delta_time, rate);

@@ -21,7 +21,7 @@
 
 namespace linh {
 
-struct HgLp;
+class HgLp;
 class HgOptions;
 struct HgSimplexInfo;
 
@@ -40,14 +40,6 @@ enum HgEdgeWeightMode : int {
     kEdgeWeightModeDevex = 1,
     kEdgeWeightModeSteepestEdge = 2,
     kEdgeWeightModeCount = 3,
-};
-
-// Simplex strategies as the analysis sees them: 1 to 3 are the dual variants.
-enum HgSimplexStrategy : int {
-    kSimplexStrategyDualPlain = 1,
-    kSimplexStrategyDualTasks = 2,
-    kSimplexStrategyDualMulti = 3,
-    kSimplexStrategyPrimal = 4,
 };
 
 // Simplex clock slots. Slots 12 and 66 carry the same name, as do 16 and 76.

@@ -14,6 +14,10 @@ constexpr int kIterationLinesPerHeader = 50;
 constexpr int kInvertLinesPerHeader = 49;
 constexpr int kDevLevelIterationReport = 3;
 constexpr int kNoDensityCode = 99;
+// Values of simplex_strategy: 1 to 3 are the dual variants, 4 the primal.
+constexpr int kStrategyDualPlain = 1;
+constexpr int kStrategyDualMulti = 3;
+constexpr int kStrategyPrimal = 4;
 
 int devLevel(const HgLogOptions& log_options) {
     return log_options.log_dev_level != nullptr ? *log_options.log_dev_level : 0;
@@ -27,8 +31,7 @@ int HgSimplexAnalysis::intLog10(double density) {
 }
 
 bool HgSimplexAnalysis::dualAlgorithm() const {
-    return simplex_strategy == kSimplexStrategyDualPlain || simplex_strategy == kSimplexStrategyDualTasks ||
-           simplex_strategy == kSimplexStrategyDualMulti;
+    return simplex_strategy >= kStrategyDualPlain && simplex_strategy <= kStrategyDualMulti;
 }
 
 void HgSimplexAnalysis::newReportLine() { report_stream = std::make_unique<std::stringstream>(); }
@@ -90,7 +93,7 @@ void HgSimplexAnalysis::reportDensity(bool header) {
     reportOneDensity(row_ep_density);
     reportOneDensity(row_ap_density);
     if (steepest_edge)
-        reportOneDensity(simplex_strategy == kSimplexStrategyPrimal ? col_PSE_density : row_DSE_density);
+        reportOneDensity(simplex_strategy == kStrategyPrimal ? col_PSE_density : row_DSE_density);
     else
         reportOneDensity(0);
 }
@@ -109,8 +112,8 @@ void HgSimplexAnalysis::reportIterationData(bool header) {
     if (entering_variable < 0)
         *report_stream << hgFormatToString("                         %11.4g                        ", primal_delta);
     else
-        *report_stream << hgFormatToString(" %11.4g %11.4g %11.4g %11.4g %11.4g", dual_step, primal_step,
-                                           primal_delta, numerical_trouble, pivot_value_from_column);
+        *report_stream << hgFormatToString(" %11.4g %11.4g %11.4g %11.4g %11.4g", dual_step, primal_step, primal_delta,
+                                           numerical_trouble, pivot_value_from_column);
 }
 
 void HgSimplexAnalysis::reportInfeasibility(bool header) {
@@ -118,13 +121,11 @@ void HgSimplexAnalysis::reportInfeasibility(bool header) {
         *report_stream << " infeasibility iterators (sum)";
         return;
     }
-    if (num_primal_infeasibility < 0 || !(sum_primal_infeasibility < std::numeric_limits<double>::infinity()))
-        return;
+    if (num_primal_infeasibility < 0 || !(sum_primal_infeasibility < std::numeric_limits<double>::infinity())) return;
     *report_stream << hgFormatToString(solve_phase == 1 ? " Phs1 = %-6d(sum = %g)" : " Prim = %-6d(sum = %g)",
                                        num_primal_infeasibility, sum_primal_infeasibility);
     if (sum_dual_infeasibility > 0)
-        *report_stream << hgFormatToString("; Dual = %-6d (sum = %g)", num_dual_infeasibility,
-                                           sum_dual_infeasibility);
+        *report_stream << hgFormatToString("; Dual = %-6d (sum = %g)", num_dual_infeasibility, sum_dual_infeasibility);
 }
 
 void HgSimplexAnalysis::reportInvert(bool header) {
@@ -180,7 +181,7 @@ void HgSimplexAnalysis::invertReport(bool header) {
     reportAlgorithmPhase(header);
     reportIterationObjective(header);
     if (analyse_report_details) {
-        if (simplex_strategy == kSimplexStrategyDualMulti) {
+        if (simplex_strategy == kStrategyDualMulti) {
             reportThreads(header);
             reportMulti(header);
         }

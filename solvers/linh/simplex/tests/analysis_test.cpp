@@ -36,6 +36,10 @@ struct analysis_setup {
     HgSimplexAnalysis analysis;
 };
 
+// simplex_strategy of the plain dual and of the primal simplex.
+constexpr int kDualStrategy = 1;
+constexpr int kPrimalStrategy = 4;
+
 std::size_t count_containing(const testing::linh_log_root& root, const std::string& part) {
     std::size_t n = 0;
     for (const auto& entry : const_cast<testing::linh_log_root&>(root).log().entries())
@@ -130,7 +134,7 @@ TEST(linh_simplex_analysis, density_codes) {
 TEST(linh_simplex_analysis, iteration_lines_only_from_developer_level_three_with_headers_every_fifty) {
     testing::linh_log_root root;
     analysis_setup s(root, 128);
-    s.analysis.simplex_strategy = kSimplexStrategyDualPlain;
+    s.analysis.simplex_strategy = kDualStrategy;
     s.analysis.leaving_row = 3;
     root.log_dev_level = 2;
     s.analysis.iterationReport();
@@ -148,7 +152,7 @@ TEST(linh_simplex_analysis, iteration_lines_only_from_developer_level_three_with
     s.analysis.leaving_row = -1;
     s.analysis.iterationReport();
     EXPECT_EQ(s.analysis.iteration_lines_since_header, 1);
-    s.analysis.simplex_strategy = kSimplexStrategyPrimal;
+    s.analysis.simplex_strategy = kPrimalStrategy;
     s.analysis.entering_variable = 7;
     s.analysis.iterationReport();
     EXPECT_EQ(s.analysis.iteration_lines_since_header, 2);
@@ -158,7 +162,7 @@ TEST(linh_simplex_analysis, rebuild_lines_get_a_header_after_iteration_lines) {
     testing::linh_log_root root;
     root.log_dev_level = 1;
     analysis_setup s(root, 128);
-    s.analysis.simplex_strategy = kSimplexStrategyPrimal;
+    s.analysis.simplex_strategy = kPrimalStrategy;
     s.analysis.solve_phase = 2;
     s.analysis.iteration_count = 12;
     s.analysis.objective_value = -2.5;
@@ -169,10 +173,13 @@ TEST(linh_simplex_analysis, rebuild_lines_get_a_header_after_iteration_lines) {
     s.analysis.rebuild_reason = 1;
     s.analysis.rebuild_reason_text = "Update limit reached";
     s.analysis.invertReport();
-    const std::string header = "           " "  iteration |          objective |    out_index |    entering |   "
-                               " infeasibility iterators (sum)";
-    const std::string line = "Prim_Phase2         12                 -2.5              1             4     "
-                             " Prim = 2     (sum = 0.5) Update limit reached";
+    const std::string header =
+        "           "
+        "  iteration |          objective |    out_index |    entering |   "
+        " infeasibility iterators (sum)";
+    const std::string line =
+        "Prim_Phase2         12                 -2.5              1             4     "
+        " Prim = 2     (sum = 0.5) Update limit reached";
     auto entries = root.log().entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, header);
@@ -233,8 +240,7 @@ TEST(linh_simplex_analysis, iteration_data_columns_by_case) {
     };
     const data_case cases[] = {
         {"bound flip", -1, 5, "       5       9      -1        0.25         1.5                                    "},
-        {"no entering", 2, -1,
-         "      -1       9       2                                0.75                        "},
+        {"no entering", 2, -1, "      -1       9       2                                0.75                        "},
         {"pivot", 2, 5, "       5       9       2        0.25         1.5        0.75       1e-09           3"},
     };
     for (const data_case& c : cases) {
