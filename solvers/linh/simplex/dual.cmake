@@ -1,7 +1,10 @@
-# The dual simplex: the driver and iteration, the pivot row choice and the
-# bound-flipping ratio test.
+# The dual simplex: the driver and iteration, dual infeasibility correction
+# and the objective bound, the pivot row choice and the bound-flipping ratio
+# test.
 list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxDual.cpp
+  HgSpxDualBound.cpp
+  HgSpxDualIterate.cpp
   HgSpxDualRHS.cpp
   HgSpxDualRow.cpp)
 list(APPEND LINH_SIMPLEX_TEST_SOURCES
