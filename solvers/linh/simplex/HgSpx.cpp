@@ -520,9 +520,7 @@ HgStatus SimplexDataK::solve(bool force_phase2) {
     dual_simplex_phase1_cleanup_level_ = 0;
     previous_iteration_cycling_detected_ = -std::numeric_limits<int>::max();
     // The process's stop signal, found again for each solve.
-    global_timer_.reset();
-    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
-        global_timer_ = root->dispatcher()->find_timer("global_timer");
+    findGlobalTimer();
 
     initialiseForSolve();
     const HgLogOptions& log_options = options_->log_options;
@@ -691,6 +689,13 @@ HgStatus SimplexDataK::returnFromSolve(HgStatus return_status) {
     return_dual_solution_status_ = kSolutionStatusNone;
     if (return_status == HgStatus::kError) return return_status;
 
+    if (model_status_ == HgModelStatus::kOptimal &&
+        dual_simplex_cleanup_level_ > options_->max_dual_simplex_cleanup_level) {
+        // The dual gave up cleaning up: optimal only when no dual
+        // infeasibility is left, else the outcome is unknown.
+        computeSimplexDualInfeasible();
+        if (info_.num_dual_infeasibilities != 0) model_status_ = HgModelStatus::kUnknown;
+    }
     if (model_status_ != HgModelStatus::kOptimal) {
         invalidatePrimalInfeasibilityRecord();
         invalidateDualInfeasibilityRecord();
@@ -744,6 +749,12 @@ HgStatus SimplexDataK::returnFromSolve(HgStatus return_status) {
     computePrimalObjectiveValue();
     if (options_->log_dev_level == 0) analysis_.userInvertReport(true);
     return return_status;
+}
+
+void SimplexDataK::findGlobalTimer() {
+    global_timer_.reset();
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer_ = root->dispatcher()->find_timer("global_timer");
 }
 
 bool SimplexDataK::globalTimerExpired() const {

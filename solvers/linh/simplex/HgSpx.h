@@ -319,6 +319,9 @@ public:
     HgStatus returnFromSpxSolve(HgStatus return_status);
     HgStatus returnFromSolve(HgStatus return_status);
     bool bailout();
+    // Finds the dispatcher's "global_timer" (the process's stop signal);
+    // bailout stops once it has expired. solve calls it at its start.
+    void findGlobalTimer();
     HgStatus unpermute();
 
     // Dualization.
