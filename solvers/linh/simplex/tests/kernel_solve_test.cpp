@@ -11,8 +11,8 @@ namespace linh {
 namespace {
 
 using testing::denseLp;
-using testing::kInf;
 using testing::KernelEnv;
+using testing::kInf;
 
 struct SolveCase {
     const char* name;
@@ -32,8 +32,7 @@ std::vector<SolveCase> solveCases() {
         {"min", testing::twoByTwoLp(), -2.8, {1.6, 1.2}},
         {"max", testing::twoByTwoLp(ObjSense::kMaximize), 2.8, {1.6, 1.2}},
         // min x - y s.t. 1 <= x + y <= 3, y - x <= 2, x in [0, 2], y free.
-        {"ranged_boxed_free",
-         denseLp({1, -1}, {0, -kInf}, {2, kInf}, {{1, 1}, {-1, 1}}, {1, -kInf}, {3, 2}), -2, {}},
+        {"ranged_boxed_free", denseLp({1, -1}, {0, -kInf}, {2, kInf}, {{1, 1}, {-1, 1}}, {1, -kInf}, {3, 2}), -2, {}},
         // A fixed column and an equality row: min x + 2y, x = 1, x + y = 3.
         {"fixed_equality", denseLp({1, 2}, {1, 0}, {1, kInf}, {{1, 1}}, {3}, {3}), 5, {1, 2}},
         {"beale", bealeLp(), -0.05, {0.04, 0, 1, 0}},
@@ -50,8 +49,7 @@ const Mode kModes[] = {{kSimplexStrategyDualPlain, false},
                        {kSimplexStrategyPrimal, true}};
 
 std::string modeName(const Mode& mode) {
-    return std::string(mode.strategy == kSimplexStrategyPrimal ? "primal" : "dual") +
-           (mode.dualize ? " dualized" : "");
+    return std::string(mode.strategy == kSimplexStrategyPrimal ? "primal" : "dual") + (mode.dualize ? " dualized" : "");
 }
 
 // moveLp-like load, optional dualize, solve, undualize; returns the status.

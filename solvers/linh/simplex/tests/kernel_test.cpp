@@ -13,14 +13,14 @@
 namespace linh {
 namespace {
 
-using testing::kInf;
 using testing::KernelEnv;
+using testing::kInf;
 
 TEST(simplex_kernel, logical_basis_puts_columns_at_their_smaller_bound) {
     KernelEnv env;
     // Boxed [-2, 2] (tie: upper), boxed [-1, 3], fixed, upper bound only, free.
-    env.load(testing::denseLp({0, 0, 0, 0, 0}, {-2, -1, 4, -kInf, -kInf}, {2, 3, 4, 5, kInf},
-                              {{1, 1, 1, 1, 1}}, {-kInf}, {10}));
+    env.load(testing::denseLp({0, 0, 0, 0, 0}, {-2, -1, 4, -kInf, -kInf}, {2, 3, 4, 5, kInf}, {{1, 1, 1, 1, 1}},
+                              {-kInf}, {10}));
     ASSERT_EQ(env.kernel.setBasis(), HgStatus::kOk);
     const std::vector<int8_t> expected = {-1, 1, 0, -1, 0, 0};
     EXPECT_EQ(env.kernel.basis_.nonbasicMove_, expected);
@@ -96,16 +96,16 @@ TEST(simplex_kernel, initialised_iterate_of_a_feasible_logical_basis) {
 TEST(simplex_kernel, cost_perturbation_and_its_removal) {
     KernelEnv env;
     // Free, fixed, lower-bounded, upper-bounded and boxed columns.
-    env.prepare(testing::denseLp({1, 1, 1, 1, -2}, {-kInf, 3, 0, -kInf, 0}, {kInf, 3, kInf, 0, 4},
-                                 {{1, 1, 1, 1, 1}}, {-kInf}, {10}));
+    env.prepare(testing::denseLp({1, 1, 1, 1, -2}, {-kInf, 3, 0, -kInf, 0}, {kInf, 3, kInf, 0, 4}, {{1, 1, 1, 1, 1}},
+                                 {-kInf}, {10}));
     SimplexDataK& k = env.kernel;
     k.initialiseCost(kSimplexAlgorithmDual, 2, true);
     EXPECT_TRUE(k.info_.costs_perturbed);
     const std::vector<double>& cost = k.info_.workCost_;
-    EXPECT_EQ(cost[0], 1);  // free: unchanged
-    EXPECT_EQ(cost[1], 1);  // fixed: unchanged
-    EXPECT_GT(cost[2], 1);  // lower bound only: up
-    EXPECT_LT(cost[3], 1);  // upper bound only: down
+    EXPECT_EQ(cost[0], 1);   // free: unchanged
+    EXPECT_EQ(cost[1], 1);   // fixed: unchanged
+    EXPECT_GT(cost[2], 1);   // lower bound only: up
+    EXPECT_LT(cost[3], 1);   // upper bound only: down
     EXPECT_LT(cost[4], -2);  // boxed with negative cost: more negative
     // Perturbation base: 5e-7 times the largest cost (2).
     EXPECT_DOUBLE_EQ(k.cost_perturbation_base_, 5e-7 * 2);
@@ -243,8 +243,8 @@ TEST(simplex_kernel, rebuild_reasons_and_pivot_threshold_raises) {
         bool reinvert;
         double new_threshold;
     };
-    const Case cases[] = {{0.1, 0, false, 0.1}, {0.1, 12, true, 0.1}, {0.1, 3, true, 0.5},
-                          {0.01, 3, true, 0.05}, {0.05, 3, true, 0.1}};
+    const Case cases[] = {
+        {0.1, 0, false, 0.1}, {0.1, 12, true, 0.1}, {0.1, 3, true, 0.5}, {0.01, 3, true, 0.05}, {0.05, 3, true, 0.1}};
     for (const Case& c : cases) {
         k.info_.factor_pivot_threshold = c.threshold;
         k.info_.update_count = c.update_count;
@@ -372,8 +372,8 @@ TEST(simplex_kernel, dualizing_a_maximisation_negates_its_costs) {
 
 TEST(simplex_kernel, solution_signs_and_basis_statuses_follow_the_sense) {
     KernelEnv env;
-    env.prepare(testing::denseLp({1, 1, 1}, {0, 2, -kInf}, {4, 2, kInf}, {{1, 1, 1}, {1, 0, 0}}, {1, -kInf},
-                                 {1, 3}, ObjSense::kMaximize));
+    env.prepare(testing::denseLp({1, 1, 1}, {0, 2, -kInf}, {4, 2, kInf}, {{1, 1, 1}, {1, 0, 0}}, {1, -kInf}, {1, 3},
+                                 ObjSense::kMaximize));
     SimplexDataK& k = env.kernel;
     k.info_.workDual_ = {2, -1, 0, 2, -3};
     const HgSolution solution = k.getSolution();

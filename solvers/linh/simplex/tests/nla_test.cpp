@@ -74,9 +74,11 @@ TEST(simplex_nla, ftran_solves_with_the_unscaled_basis_matrix) {
         std::vector<double> product(4, 0.0);
         for (int r = 0; r < 4; r++) {
             const std::vector<double> column = b.basisColumn(r);
-            for (int i = 0; i < 4; i++) product[static_cast<size_t>(i)] += column[static_cast<size_t>(i)] * x.array[static_cast<size_t>(r)];
+            for (int i = 0; i < 4; i++)
+                product[static_cast<size_t>(i)] += column[static_cast<size_t>(i)] * x.array[static_cast<size_t>(r)];
         }
-        for (int i = 0; i < 4; i++) EXPECT_NEAR(product[static_cast<size_t>(i)], rhs[static_cast<size_t>(i)], 1e-12) << i;
+        for (int i = 0; i < 4; i++)
+            EXPECT_NEAR(product[static_cast<size_t>(i)], rhs[static_cast<size_t>(i)], 1e-12) << i;
     }
 }
 
@@ -115,8 +117,8 @@ TEST(simplex_nla, index_list_is_used_below_forty_percent_of_the_dimension) {
         int to_entry;
     };
     const Case cases[] = {
-        {0, 10, true, 0}, {3, 10, true, 3}, {4, 10, false, 10}, {9, 10, false, 10}, {-1, 10, false, 10},
-        {39, 100, true, 39}, {40, 100, false, 100},
+        {0, 10, true, 0},    {3, 10, true, 3},    {4, 10, false, 10},    {9, 10, false, 10},
+        {-1, 10, false, 10}, {39, 100, true, 39}, {40, 100, false, 100},
     };
     HgSimplexNla nla;
     for (const Case& c : cases) {
