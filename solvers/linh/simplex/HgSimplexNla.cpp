@@ -157,7 +157,7 @@ void HgSimplexNla::btranInScaledSpace(HgVectorBase<double>& rhs, double expected
     factor_.btranCall(rhs, expected_density, clock);
 }
 
-void HgSimplexNla::applyBasisMatrixRowScale(HgVectorBase<double>& rhs) const {
+void HgSimplexNla::scaleByRowFactors(HgVectorBase<double>& rhs, bool divide) const {
     if (!scale_) return;
     const double* row_scale = scale_->row.data();
     double* array = rhs.array.data();
@@ -165,21 +165,16 @@ void HgSimplexNla::applyBasisMatrixRowScale(HgVectorBase<double>& rhs) const {
     const bool use_indices = sparseLoopStyle(rhs.count, lp_->num_row_, to_entry);
     for (int k = 0; k < to_entry; k++) {
         const int i = use_indices ? rhs.index[static_cast<size_t>(k)] : k;
-        array[i] *= row_scale[i];
+        if (divide)
+            array[i] /= row_scale[i];
+        else
+            array[i] *= row_scale[i];
     }
 }
 
-void HgSimplexNla::unapplyBasisMatrixRowScale(HgVectorBase<double>& rhs) const {
-    if (!scale_) return;
-    const double* row_scale = scale_->row.data();
-    double* array = rhs.array.data();
-    int to_entry;
-    const bool use_indices = sparseLoopStyle(rhs.count, lp_->num_row_, to_entry);
-    for (int k = 0; k < to_entry; k++) {
-        const int i = use_indices ? rhs.index[static_cast<size_t>(k)] : k;
-        array[i] /= row_scale[i];
-    }
-}
+void HgSimplexNla::applyBasisMatrixRowScale(HgVectorBase<double>& rhs) const { scaleByRowFactors(rhs, false); }
+
+void HgSimplexNla::unapplyBasisMatrixRowScale(HgVectorBase<double>& rhs) const { scaleByRowFactors(rhs, true); }
 
 void HgSimplexNla::applyBasisMatrixColScale(HgVectorBase<double>& rhs) const {
     if (!scale_) return;

@@ -134,6 +134,9 @@ public:
     SimplexIterate simplex_iterate_;
 
 private:
+    // Multiplies (or divides) the entries of rhs by their rows' factors,
+    // over the index list when it is short.
+    void scaleByRowFactors(HgVectorBase<double>& rhs, bool divide) const;
     // Adds column r of the unscaled basis matrix, times multiplier, to the
     // dense values of vector (no index list kept).
     void addBasisColumn(int r, double multiplier, HgVectorBase<double>& vector) const;

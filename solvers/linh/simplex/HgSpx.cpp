@@ -278,16 +278,8 @@ void SimplexDataK::invalidate() {
 }
 
 void SimplexDataK::invalidateBasisMatrix() {
-    status_.has_basis = false;
-    status_.has_ar_matrix = false;
     status_.has_nla = false;
-    status_.has_dual_steepest_edge_weights = false;
-    status_.has_invert = false;
-    status_.has_fresh_invert = false;
-    status_.has_fresh_rebuild = false;
-    status_.has_dual_objective_value = false;
-    status_.has_primal_objective_value = false;
-    clearRayRecords();
+    invalidateBasis();
 }
 
 void SimplexDataK::invalidateBasis() {

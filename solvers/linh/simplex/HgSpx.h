@@ -573,6 +573,8 @@ private:
     void simplexTimerStart(int clock);
     void simplexTimerStop(int clock);
     HgTimerClock* serialFactorClock();
+    // A kernel solve with its operation record and running density.
+    void recordedSolve(int operation, HgVectorBase<double>& rhs, double& density, bool transposed);
     // Gives an undualized basis exactly num_row basic variables.
     void repairUndualizedBasis();
     // The logical of row i has bounds [-row_upper, -row_lower].

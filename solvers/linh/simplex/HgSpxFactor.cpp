@@ -282,16 +282,23 @@ bool SimplexDataK::lpFactorRowCompatible(int expected_num_row) const {
     return false;
 }
 
+void SimplexDataK::recordedSolve(int operation, HgVectorBase<double>& rhs, double& density, bool transposed) {
+    if (analysis_.analyse_summary_data) analysis_.operationRecordBefore(operation, rhs, density);
+    if (transposed)
+        simplex_nla_.btran(rhs, density, serialFactorClock());
+    else
+        simplex_nla_.ftran(rhs, density, serialFactorClock());
+    if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(operation, rhs);
+    const int num_row = lp_.num_row_;
+    if (num_row > 0) updateOperationResultDensity(static_cast<double>(rhs.count) / num_row, density);
+}
+
 void SimplexDataK::pivotColumnFtran(int iCol, HgVectorBase<double>& col_aq) {
     analysis_.simplexTimerStart(FtranClock);
     col_aq.clear();
     col_aq.packFlag = true;
     lp_.a_matrix_.collectAj(col_aq, iCol, 1.0);
-    if (analysis_.analyse_summary_data) analysis_.operationRecordBefore(kSimplexNlaFtran, col_aq, info_.col_aq_density);
-    simplex_nla_.ftran(col_aq, info_.col_aq_density, serialFactorClock());
-    if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(kSimplexNlaFtran, col_aq);
-    const int num_row = lp_.num_row_;
-    if (num_row > 0) updateOperationResultDensity(static_cast<double>(col_aq.count) / num_row, info_.col_aq_density);
+    recordedSolve(kSimplexNlaFtran, col_aq, info_.col_aq_density, false);
     analysis_.simplexTimerStop(FtranClock);
 }
 
@@ -302,23 +309,13 @@ void SimplexDataK::unitBtran(int iRow, HgVectorBase<double>& row_ep) {
     row_ep.index[0] = iRow;
     row_ep.array[static_cast<size_t>(iRow)] = 1;
     row_ep.packFlag = true;
-    if (analysis_.analyse_summary_data)
-        analysis_.operationRecordBefore(kSimplexNlaBtranEp, row_ep, info_.row_ep_density);
-    simplex_nla_.btran(row_ep, info_.row_ep_density, serialFactorClock());
-    if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(kSimplexNlaBtranEp, row_ep);
-    const int num_row = lp_.num_row_;
-    if (num_row > 0) updateOperationResultDensity(static_cast<double>(row_ep.count) / num_row, info_.row_ep_density);
+    recordedSolve(kSimplexNlaBtranEp, row_ep, info_.row_ep_density, true);
     analysis_.simplexTimerStop(BtranClock);
 }
 
 void SimplexDataK::fullBtran(HgVectorBase<double>& buffer) {
     analysis_.simplexTimerStart(BtranFullClock);
-    if (analysis_.analyse_summary_data)
-        analysis_.operationRecordBefore(kSimplexNlaBtranFull, buffer, info_.dual_col_density);
-    simplex_nla_.btran(buffer, info_.dual_col_density, serialFactorClock());
-    if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(kSimplexNlaBtranFull, buffer);
-    const int num_row = lp_.num_row_;
-    if (num_row > 0) updateOperationResultDensity(static_cast<double>(buffer.count) / num_row, info_.dual_col_density);
+    recordedSolve(kSimplexNlaBtranFull, buffer, info_.dual_col_density, true);
     analysis_.simplexTimerStop(BtranFullClock);
 }
 

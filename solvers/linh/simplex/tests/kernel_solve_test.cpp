@@ -10,7 +10,7 @@
 namespace linh {
 namespace {
 
-using testing::denseLp;
+using testing::lpFromRows;
 using testing::KernelEnv;
 using testing::kInf;
 
@@ -23,7 +23,7 @@ struct SolveCase {
 
 // Beale's LP, on which a plain textbook simplex cycles.
 HgLp bealeLp() {
-    return denseLp({-0.75, 150, -0.02, 6}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf},
+    return lpFromRows({-0.75, 150, -0.02, 6}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf},
                    {{0.25, -60, -0.04, 9}, {0.5, -90, -0.02, 3}, {0, 0, 1, 0}}, {-kInf, -kInf, -kInf}, {0, 0, 1});
 }
 
@@ -32,9 +32,9 @@ std::vector<SolveCase> solveCases() {
         {"min", testing::twoByTwoLp(), -2.8, {1.6, 1.2}},
         {"max", testing::twoByTwoLp(ObjSense::kMaximize), 2.8, {1.6, 1.2}},
         // min x - y s.t. 1 <= x + y <= 3, y - x <= 2, x in [0, 2], y free.
-        {"ranged_boxed_free", denseLp({1, -1}, {0, -kInf}, {2, kInf}, {{1, 1}, {-1, 1}}, {1, -kInf}, {3, 2}), -2, {}},
+        {"ranged_boxed_free", lpFromRows({1, -1}, {0, -kInf}, {2, kInf}, {{1, 1}, {-1, 1}}, {1, -kInf}, {3, 2}), -2, {}},
         // A fixed column and an equality row: min x + 2y, x = 1, x + y = 3.
-        {"fixed_equality", denseLp({1, 2}, {1, 0}, {1, kInf}, {{1, 1}}, {3}, {3}), 5, {1, 2}},
+        {"fixed_equality", lpFromRows({1, 2}, {1, 0}, {1, kInf}, {{1, 1}}, {3}, {3}), 5, {1, 2}},
         {"beale", bealeLp(), -0.05, {0.04, 0, 1, 0}},
     };
 }
@@ -101,8 +101,8 @@ TEST(simplex_kernel_solve, dualized_solve_logs_the_dual_and_the_primal_iteration
 
 TEST(simplex_kernel_solve, infeasible_and_unbounded_lps) {
     // x + y <= 1 and x + y >= 2; min -x with x - y <= 1.
-    const HgLp infeasible = denseLp({1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 1}}, {-kInf, 2}, {1, kInf});
-    const HgLp unbounded = denseLp({-1, 0}, {0, 0}, {kInf, kInf}, {{1, -1}}, {-kInf}, {1});
+    const HgLp infeasible = lpFromRows({1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 1}}, {-kInf, 2}, {1, kInf});
+    const HgLp unbounded = lpFromRows({-1, 0}, {0, 0}, {kInf, kInf}, {{1, -1}}, {-kInf}, {1});
     for (const int strategy : {kSimplexStrategyDualPlain, kSimplexStrategyPrimal}) {
         SCOPED_TRACE(strategy);
         KernelEnv a;
@@ -126,7 +126,7 @@ TEST(simplex_kernel_solve, limits_of_zero) {
         EXPECT_EQ(a.kernel.iteration_count_, 0);
         KernelEnv b;
         b.options.simplex_iteration_limit = 0;
-        solveKernel(b, denseLp({1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}}, {-kInf}, {4}), {strategy, false});
+        solveKernel(b, lpFromRows({1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}}, {-kInf}, {4}), {strategy, false});
         EXPECT_EQ(b.kernel.model_status_, HgModelStatus::kOptimal);
         // Time limit 0 on an LP that needs iterations.
         KernelEnv c;
@@ -160,7 +160,7 @@ TEST(simplex_kernel_solve, undualizing_a_basic_boxed_pair_keeps_num_row_basic_va
     // rows x and y.
     testing::KernelEnv env;
     env.options.simplex_strategy = kSimplexStrategyDualPlain;
-    env.load(testing::denseLp({-1, 0}, {0, 0}, {2, testing::kInf}, {{1, 1}}, {-testing::kInf}, {3}));
+    env.load(testing::lpFromRows({-1, 0}, {0, 0}, {2, testing::kInf}, {{1, 1}}, {-testing::kInf}, {3}));
     SimplexDataK& k = env.kernel;
     k.dualize();
     ASSERT_EQ(k.lp_.num_col_, 2);

@@ -19,7 +19,7 @@ using testing::kInf;
 TEST(simplex_kernel, logical_basis_puts_columns_at_their_smaller_bound) {
     KernelEnv env;
     // Boxed [-2, 2] (tie: upper), boxed [-1, 3], fixed, upper bound only, free.
-    env.load(testing::denseLp({0, 0, 0, 0, 0}, {-2, -1, 4, -kInf, -kInf}, {2, 3, 4, 5, kInf}, {{1, 1, 1, 1, 1}},
+    env.load(testing::lpFromRows({0, 0, 0, 0, 0}, {-2, -1, 4, -kInf, -kInf}, {2, 3, 4, 5, kInf}, {{1, 1, 1, 1, 1}},
                               {-kInf}, {10}));
     ASSERT_EQ(env.kernel.setBasis(), HgStatus::kOk);
     const std::vector<int8_t> expected = {-1, 1, 0, -1, 0, 0};
@@ -96,7 +96,7 @@ TEST(simplex_kernel, initialised_iterate_of_a_feasible_logical_basis) {
 TEST(simplex_kernel, cost_perturbation_and_its_removal) {
     KernelEnv env;
     // Free, fixed, lower-bounded, upper-bounded and boxed columns.
-    env.prepare(testing::denseLp({1, 1, 1, 1, -2}, {-kInf, 3, 0, -kInf, 0}, {kInf, 3, kInf, 0, 4}, {{1, 1, 1, 1, 1}},
+    env.prepare(testing::lpFromRows({1, 1, 1, 1, -2}, {-kInf, 3, 0, -kInf, 0}, {kInf, 3, kInf, 0, 4}, {{1, 1, 1, 1, 1}},
                                  {-kInf}, {10}));
     SimplexDataK& k = env.kernel;
     k.initialiseCost(kSimplexAlgorithmDual, 2, true);
@@ -127,7 +127,7 @@ TEST(simplex_kernel, maximisation_costs_carry_the_sense_and_the_cost_scale) {
 
 TEST(simplex_kernel, primal_bound_perturbation_widens_and_is_removed) {
     KernelEnv env;
-    env.prepare(testing::denseLp({1}, {10}, {kInf}, {{1}}, {0.5}, {kInf}));
+    env.prepare(testing::lpFromRows({1}, {10}, {kInf}, {{1}}, {0.5}, {kInf}));
     SimplexDataK& k = env.kernel;
     k.info_.numTotRandomValue_ = {0.5, 0.5};
     k.initialiseBound(kSimplexAlgorithmPrimal, 2, true);
@@ -334,7 +334,7 @@ TEST(simplex_kernel, dualizing_an_lp_with_boxed_columns_and_rows) {
     KernelEnv env;
     // Column 0 boxed [0, 5], column 1 boxed [1, 3]; rows: boxed [1, 4],
     // equality 2, upper only <= 6, free.
-    env.load(testing::denseLp({1, 2}, {0, 1}, {5, 3}, {{1, 1}, {1, 0}, {0, 1}, {1, 1}}, {1, 2, -kInf, -kInf},
+    env.load(testing::lpFromRows({1, 2}, {0, 1}, {5, 3}, {{1, 1}, {1, 0}, {0, 1}, {1, 1}}, {1, 2, -kInf, -kInf},
                               {4, 2, 6, kInf}));
     SimplexDataK& k = env.kernel;
     ASSERT_EQ(k.dualize(), HgStatus::kOk);
@@ -372,7 +372,7 @@ TEST(simplex_kernel, dualizing_a_maximisation_negates_its_costs) {
 
 TEST(simplex_kernel, solution_signs_and_basis_statuses_follow_the_sense) {
     KernelEnv env;
-    env.prepare(testing::denseLp({1, 1, 1}, {0, 2, -kInf}, {4, 2, kInf}, {{1, 1, 1}, {1, 0, 0}}, {1, -kInf}, {1, 3},
+    env.prepare(testing::lpFromRows({1, 1, 1}, {0, 2, -kInf}, {4, 2, kInf}, {{1, 1, 1}, {1, 0, 0}}, {1, -kInf}, {1, 3},
                                  ObjSense::kMaximize));
     SimplexDataK& k = env.kernel;
     k.info_.workDual_ = {2, -1, 0, 2, -3};
