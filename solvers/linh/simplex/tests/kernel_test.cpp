@@ -431,3 +431,69 @@ TEST(simplex_kernel, basis_condition_of_the_logical_basis_is_one) {
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+TEST(simplex_kernel, a_singular_user_basis_is_repaired_with_a_logical_or_refused) {
+    // Columns 0 and 1 are the same: a basis holding both is singular.
+    const HgLp lp = testing::lpFromRows({1, 1, 1}, {0, 0, 0}, {testing::kInf, testing::kInf, testing::kInf},
+                                        {{1, 1, 0}, {2, 2, 1}}, {1, 1}, {4, 4});
+    HgBasis basis;
+    basis.valid = true;
+    basis.col_status = {HgBasisStatus::kBasic, HgBasisStatus::kBasic, HgBasisStatus::kLower};
+    basis.row_status = {HgBasisStatus::kLower, HgBasisStatus::kLower};
+    for (const bool only_from_known_basis : {true, false}) {
+        SCOPED_TRACE(only_from_known_basis);
+        testing::KernelEnv env;
+        env.load(lp);
+        SimplexDataK& k = env.kernel;
+        ASSERT_EQ(k.setBasis(basis), HgStatus::kOk);
+        const HgStatus status = k.initialiseSimplexLpBasisAndFactor(only_from_known_basis);
+        if (only_from_known_basis) {
+            EXPECT_EQ(status, HgStatus::kError);
+            EXPECT_FALSE(k.status_.has_invert);
+            continue;
+        }
+        EXPECT_EQ(status, HgStatus::kOk);
+        EXPECT_TRUE(k.status_.has_invert);
+        // One of the twins left for a logical; bringing it back is taboo.
+        EXPECT_EQ(k.basis_.nonbasicFlag_[0] + k.basis_.nonbasicFlag_[1], 1);
+        int num_basic = 0;
+        for (const int8_t flag : k.basis_.nonbasicFlag_) num_basic += flag == 0;
+        EXPECT_EQ(num_basic, 2);
+        ASSERT_EQ(k.bad_basis_change_.size(), 1u);
+        const HgSimplexBadBasisChangeRecord& record = k.bad_basis_change_[0];
+        EXPECT_EQ(record.reason, kBadBasisChangeReasonSingular);
+        EXPECT_TRUE(record.taboo);
+        EXPECT_GE(record.variable_out, 3);  // the logical that came in
+        EXPECT_LT(record.variable_in, 2);   // the twin that left
+    }
+}
+
+TEST(simplex_kernel, rebuilds_keep_an_accurate_factor_unless_told_otherwise) {
+    testing::KernelEnv env;
+    env.prepare(testing::twoByTwoLp());
+    SimplexDataK& k = env.kernel;
+    // A fresh factor never needs rebuilding.
+    EXPECT_FALSE(k.rebuildRefactor(kRebuildReasonUpdateLimitReached));
+    HgVectorBase<double> col_aq;
+    HgVectorBase<double> row_ep;
+    col_aq.setup(2);
+    row_ep.setup(2);
+    int row_out = 0;
+    int hint = 0;
+    k.pivotColumnFtran(0, col_aq);
+    k.unitBtran(row_out, row_ep);
+    k.updateFactor(&col_aq, &row_ep, &row_out, &hint);
+    k.updatePivots(0, row_out, -1);
+    k.updateMatrix(0, 2);
+    EXPECT_LT(k.factorSolveError(), 1e-12);
+    EXPECT_FALSE(k.rebuildRefactor(kRebuildReasonPossiblyOptimal));
+    EXPECT_TRUE(k.rebuildRefactor(kRebuildReasonUpdateLimitReached));
+    env.options.no_unnecessary_rebuild_refactor = false;
+    EXPECT_TRUE(k.rebuildRefactor(kRebuildReasonPossiblyOptimal));
+}
+
+}  // namespace
+}  // namespace linh
