@@ -608,7 +608,7 @@ void SimplexDataK::chooseSimplexStrategyThreads(const HgOptions& options, HgSimp
     if (options.parallel == "true" && info.simplex_strategy == kSimplexStrategyDualPlain && available > 0)
         info.simplex_strategy = kSimplexStrategyDualMulti;
     if (info.simplex_strategy == kSimplexStrategyDualTasks) {
-        info.min_concurrency = std::max(options.simplex_min_concurrency >= 4 ? options.simplex_min_concurrency : 3, 0);
+        info.min_concurrency = options.simplex_min_concurrency >= 4 ? options.simplex_min_concurrency : 3;
         info.max_concurrency = std::max(info.min_concurrency, options.simplex_max_concurrency);
     } else if (info.simplex_strategy == kSimplexStrategyDualMulti) {
         info.min_concurrency = options.simplex_min_concurrency >= 2 ? options.simplex_min_concurrency : 1;

@@ -497,3 +497,42 @@ TEST(simplex_kernel, rebuilds_keep_an_accurate_factor_unless_told_otherwise) {
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+TEST(simplex_kernel, strategy_and_concurrency_choice) {
+    struct Case {
+        int option_strategy;
+        int num_primal_infeasibilities;
+        int min_concurrency;
+        int max_concurrency;
+        int strategy;
+        int concurrency;
+    };
+    const Case cases[] = {
+        {kSimplexStrategyChoose, 0, 1, 8, kSimplexStrategyPrimal, 1},
+        {kSimplexStrategyChoose, 3, 1, 8, kSimplexStrategyDualPlain, 1},
+        {kSimplexStrategyDualTasks, 3, 2, 8, kSimplexStrategyDualTasks, 8},
+        {kSimplexStrategyDualMulti, 3, 1, 1, kSimplexStrategyDualMulti, 1},
+        {kSimplexStrategyPrimal, 3, 2, 8, kSimplexStrategyPrimal, 1},
+    };
+    testing::KernelEnv env;
+    env.load(testing::twoByTwoLp());
+    for (const Case& c : cases) {
+        env.options.simplex_strategy = c.option_strategy;
+        env.options.simplex_min_concurrency = c.min_concurrency;
+        env.options.simplex_max_concurrency = c.max_concurrency;
+        HgSimplexInfo info;
+        info.num_primal_infeasibilities = c.num_primal_infeasibilities;
+        env.kernel.chooseSimplexStrategyThreads(env.options, info);
+        EXPECT_EQ(info.simplex_strategy, c.strategy) << c.option_strategy;
+        EXPECT_EQ(info.num_concurrency, c.concurrency) << c.option_strategy;
+    }
+    // A serial solve below the minimum concurrency says so.
+    EXPECT_TRUE(env.root.log().contains_part(
+        "Using concurrency of 1 for parallel strategy rather than minimum number (2) specified in options"));
+}
+
+}  // namespace
+}  // namespace linh
