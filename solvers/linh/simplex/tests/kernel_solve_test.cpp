@@ -10,9 +10,9 @@
 namespace linh {
 namespace {
 
-using testing::lpFromRows;
 using testing::KernelEnv;
 using testing::kInf;
+using testing::lpFromRows;
 
 struct SolveCase {
     const char* name;
@@ -24,7 +24,7 @@ struct SolveCase {
 // Beale's LP, on which a plain textbook simplex cycles.
 HgLp bealeLp() {
     return lpFromRows({-0.75, 150, -0.02, 6}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf},
-                   {{0.25, -60, -0.04, 9}, {0.5, -90, -0.02, 3}, {0, 0, 1, 0}}, {-kInf, -kInf, -kInf}, {0, 0, 1});
+                      {{0.25, -60, -0.04, 9}, {0.5, -90, -0.02, 3}, {0, 0, 1, 0}}, {-kInf, -kInf, -kInf}, {0, 0, 1});
 }
 
 std::vector<SolveCase> solveCases() {
@@ -32,7 +32,10 @@ std::vector<SolveCase> solveCases() {
         {"min", testing::twoByTwoLp(), -2.8, {1.6, 1.2}},
         {"max", testing::twoByTwoLp(ObjSense::kMaximize), 2.8, {1.6, 1.2}},
         // min x - y s.t. 1 <= x + y <= 3, y - x <= 2, x in [0, 2], y free.
-        {"ranged_boxed_free", lpFromRows({1, -1}, {0, -kInf}, {2, kInf}, {{1, 1}, {-1, 1}}, {1, -kInf}, {3, 2}), -2, {}},
+        {"ranged_boxed_free",
+         lpFromRows({1, -1}, {0, -kInf}, {2, kInf}, {{1, 1}, {-1, 1}}, {1, -kInf}, {3, 2}),
+         -2,
+         {}},
         // A fixed column and an equality row: min x + 2y, x = 1, x + y = 3.
         {"fixed_equality", lpFromRows({1, 2}, {1, 0}, {1, kInf}, {{1, 1}}, {3}, {3}), 5, {1, 2}},
         {"beale", bealeLp(), -0.05, {0.04, 0, 1, 0}},

@@ -20,7 +20,7 @@ TEST(simplex_kernel, logical_basis_puts_columns_at_their_smaller_bound) {
     KernelEnv env;
     // Boxed [-2, 2] (tie: upper), boxed [-1, 3], fixed, upper bound only, free.
     env.load(testing::lpFromRows({0, 0, 0, 0, 0}, {-2, -1, 4, -kInf, -kInf}, {2, 3, 4, 5, kInf}, {{1, 1, 1, 1, 1}},
-                              {-kInf}, {10}));
+                                 {-kInf}, {10}));
     ASSERT_EQ(env.kernel.setBasis(), HgStatus::kOk);
     const std::vector<int8_t> expected = {-1, 1, 0, -1, 0, 0};
     EXPECT_EQ(env.kernel.basis_.nonbasicMove_, expected);
@@ -97,7 +97,7 @@ TEST(simplex_kernel, cost_perturbation_and_its_removal) {
     KernelEnv env;
     // Free, fixed, lower-bounded, upper-bounded and boxed columns.
     env.prepare(testing::lpFromRows({1, 1, 1, 1, -2}, {-kInf, 3, 0, -kInf, 0}, {kInf, 3, kInf, 0, 4}, {{1, 1, 1, 1, 1}},
-                                 {-kInf}, {10}));
+                                    {-kInf}, {10}));
     SimplexDataK& k = env.kernel;
     k.initialiseCost(kSimplexAlgorithmDual, 2, true);
     EXPECT_TRUE(k.info_.costs_perturbed);
@@ -335,7 +335,7 @@ TEST(simplex_kernel, dualizing_an_lp_with_boxed_columns_and_rows) {
     // Column 0 boxed [0, 5], column 1 boxed [1, 3]; rows: boxed [1, 4],
     // equality 2, upper only <= 6, free.
     env.load(testing::lpFromRows({1, 2}, {0, 1}, {5, 3}, {{1, 1}, {1, 0}, {0, 1}, {1, 1}}, {1, 2, -kInf, -kInf},
-                              {4, 2, 6, kInf}));
+                                 {4, 2, 6, kInf}));
     SimplexDataK& k = env.kernel;
     ASSERT_EQ(k.dualize(), HgStatus::kOk);
     EXPECT_TRUE(k.status_.is_dualized);
@@ -373,7 +373,7 @@ TEST(simplex_kernel, dualizing_a_maximisation_negates_its_costs) {
 TEST(simplex_kernel, solution_signs_and_basis_statuses_follow_the_sense) {
     KernelEnv env;
     env.prepare(testing::lpFromRows({1, 1, 1}, {0, 2, -kInf}, {4, 2, kInf}, {{1, 1, 1}, {1, 0, 0}}, {1, -kInf}, {1, 3},
-                                 ObjSense::kMaximize));
+                                    ObjSense::kMaximize));
     SimplexDataK& k = env.kernel;
     k.info_.workDual_ = {2, -1, 0, 2, -3};
     const HgSolution solution = k.getSolution();
@@ -532,6 +532,41 @@ TEST(simplex_kernel, strategy_and_concurrency_choice) {
     // A serial solve below the minimum concurrency says so.
     EXPECT_TRUE(env.root.log().contains_part(
         "Using concurrency of 1 for parallel strategy rather than minimum number (2) specified in options"));
+}
+
+}  // namespace
+}  // namespace linh
+
+namespace linh {
+namespace {
+
+TEST(simplex_kernel, optimal_after_too_many_cleanups_needs_dual_feasibility) {
+    struct Case {
+        const char* name;
+        HgLp lp;
+        int cleanups_beyond_limit;
+        HgModelStatus status;
+    };
+    // The logical basis of the first LP leaves x and y dual infeasible; that
+    // of the second is optimal.
+    const Case cases[] = {
+        {"dual infeasible, cap passed", testing::twoByTwoLp(), 1, HgModelStatus::kUnknown},
+        {"dual infeasible, within the cap", testing::twoByTwoLp(), 0, HgModelStatus::kOptimal},
+        {"dual feasible, cap passed",
+         testing::lpFromRows({1, 1}, {0, 0}, {testing::kInf, testing::kInf}, {{1, 1}}, {-testing::kInf}, {4}), 1,
+         HgModelStatus::kOptimal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::KernelEnv env;
+        env.prepare(c.lp);
+        SimplexDataK& k = env.kernel;
+        k.model_status_ = HgModelStatus::kOptimal;
+        k.exit_algorithm_ = kSimplexAlgorithmDual;
+        k.dual_simplex_cleanup_level_ = env.options.max_dual_simplex_cleanup_level + c.cleanups_beyond_limit;
+        EXPECT_EQ(k.returnFromSolve(HgStatus::kOk), HgStatus::kOk);
+        EXPECT_EQ(k.model_status_, c.status);
+    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct ScaledBasis {
 
     ScaledBasis() {
         lp = testing::lpFromRows({1, 1, 1, 1}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf},
-                              {{4, 0, 1, 0}, {1, 3, 0, 2}, {0, 2, 5, 1}, {2, 0, 1, 3}}, {1, 1, 1, 1}, {9, 9, 9, 9});
+                                 {{4, 0, 1, 0}, {1, 3, 0, 2}, {0, 2, 5, 1}, {2, 0, 1, 3}}, {1, 1, 1, 1}, {9, 9, 9, 9});
         lp.scale_.has_scaling = true;
         lp.scale_.col = {0.5, 2, 0.25, 4};
         lp.scale_.row = {8, 0.125, 2, 0.5};
