@@ -575,6 +575,12 @@ private:
     HgTimerClock* serialFactorClock();
     // A kernel solve with its operation record and running density.
     void recordedSolve(int operation, HgVectorBase<double>& rhs, double& density, bool transposed);
+    // The dual's extra columns (one per boxed primal column, then one per
+    // boxed primal row) with their costs and bounds appended to lp_.
+    void appendDualExtraColumns(const HgSparseMatrix& primal, HgSparseMatrix& extra);
+    // Classes the largest basic dual and reports it when it more than
+    // doubles the largest reported so far.
+    HgDebugStatus debugReportMaxBasicDual(const std::string& message, double max_basic_dual);
     // Gives an undualized basis exactly num_row basic variables.
     void repairUndualizedBasis();
     // The logical of row i has bounds [-row_upper, -row_lower].

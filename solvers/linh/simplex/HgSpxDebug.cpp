@@ -490,6 +490,29 @@ bool SimplexDataK::debugOneNonbasicMoveVsWorkArraysOk(int variable) const {
     return true;
 }
 
+HgDebugStatus SimplexDataK::debugReportMaxBasicDual(const std::string& message, double max_basic_dual) {
+    const HgLogOptions& log_options = options_->log_options;
+    const char* text = message.c_str();
+    HgDebugStatus return_status = HgDebugStatus::kOk;
+    const char* adjective = "OK";
+    HgLogType report_type = HgLogType::kVerbose;
+    if (max_basic_dual > kExcessiveBasicDual) {
+        adjective = "Excessive";
+        report_type = HgLogType::kInfo;
+        return_status = HgDebugStatus::kError;
+    } else if (max_basic_dual > kLargeBasicDual) {
+        adjective = "Large";
+        report_type = HgLogType::kDetailed;
+        return_status = HgDebugStatus::kWarning;
+    }
+    if (max_basic_dual > 2 * debug_state_.max_max_basic_dual) {
+        hgLogDev(log_options, report_type, "debugSimplex - %s: Iteration %d %-9s max   basic dual = %9.4g\n", text,
+                 iteration_count_, adjective, max_basic_dual);
+        debug_state_.max_max_basic_dual = max_basic_dual;
+    }
+    return return_status;
+}
+
 HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgorithm algorithm, int phase,
                                          bool initialise) {
     if (options_->debug_level < 1) return HgDebugStatus::kNotChecked;
@@ -598,23 +621,7 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
         }
         max_basic_dual = std::max(max_basic_dual, std::fabs(info_.workDual_[v]));
     }
-    HgDebugStatus return_status = HgDebugStatus::kOk;
-    const char* adjective = "OK";
-    HgLogType report_type = HgLogType::kVerbose;
-    if (max_basic_dual > kExcessiveBasicDual) {
-        adjective = "Excessive";
-        report_type = HgLogType::kInfo;
-        return_status = HgDebugStatus::kError;
-    } else if (max_basic_dual > kLargeBasicDual) {
-        adjective = "Large";
-        report_type = HgLogType::kDetailed;
-        return_status = HgDebugStatus::kWarning;
-    }
-    if (max_basic_dual > 2 * debug_state_.max_max_basic_dual) {
-        hgLogDev(log_options, report_type, "debugSimplex - %s: Iteration %d %-9s max   basic dual = %9.4g\n", text,
-                 iteration_count_, adjective, max_basic_dual);
-        debug_state_.max_max_basic_dual = max_basic_dual;
-    }
+    const HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
     if (info_.num_primal_infeasibilities >= 0 && info_.num_primal_infeasibilities != num_primal_infeasibility) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should have %d not %d primal infeasibilities\n", text,

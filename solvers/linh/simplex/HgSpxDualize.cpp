@@ -17,6 +17,63 @@ bool isFiniteLower(double lower) { return !hg_isInfinity(-lower); }
 bool isFiniteUpper(double upper) { return !hg_isInfinity(upper); }
 }  // namespace
 
+void SimplexDataK::appendDualExtraColumns(const HgSparseMatrix& primal, HgSparseMatrix& extra) {
+    const int num_col = primal_num_col_;
+    const int num_row = primal_num_row_;
+    const int num_upper_bound_row = static_cast<int>(upper_bound_row_.size());
+    extra.format_ = MatrixFormat::kColwise;
+    extra.num_row_ = num_col;
+    extra.num_col_ = 0;
+    extra.start_.assign(1, 0);
+    for (const int iCol : upper_bound_col_) {
+        extra.index_.push_back(iCol);
+        extra.value_.push_back(1.0);
+        extra.start_.push_back(static_cast<int>(extra.index_.size()));
+        extra.num_col_++;
+        lp_.col_cost_.push_back(primal_col_upper_[static_cast<size_t>(iCol)]);
+        lp_.col_lower_.push_back(-kHgInf);
+        lp_.col_upper_.push_back(0);
+    }
+    if (num_upper_bound_row) {
+        // Transpose the boxed primal rows into extra columns.
+        std::vector<int> extra_of_row(static_cast<size_t>(num_row), -1);
+        for (int k = 0; k < num_upper_bound_row; k++)
+            extra_of_row[static_cast<size_t>(upper_bound_row_[static_cast<size_t>(k)])] = k;
+        std::vector<int> count(static_cast<size_t>(num_upper_bound_row), 0);
+        const HgSparseMatrix& a = primal;  // the primal's column-wise arrays
+        const int num_nz = primal_num_nz_;
+        for (int iEl = 0; iEl < num_nz; iEl++) {
+            const int k = extra_of_row[static_cast<size_t>(a.index_[static_cast<size_t>(iEl)])];
+            if (k >= 0) count[static_cast<size_t>(k)]++;
+        }
+        const size_t base = extra.index_.size();
+        std::vector<size_t> position(static_cast<size_t>(num_upper_bound_row));
+        size_t next = base;
+        for (int k = 0; k < num_upper_bound_row; k++) {
+            position[static_cast<size_t>(k)] = next;
+            next += static_cast<size_t>(count[static_cast<size_t>(k)]);
+            extra.start_.push_back(static_cast<int>(next));
+        }
+        extra.index_.resize(next);
+        extra.value_.resize(next);
+        for (int iCol = 0; iCol < num_col; iCol++) {
+            for (int iEl = a.start_[static_cast<size_t>(iCol)]; iEl < a.start_[static_cast<size_t>(iCol) + 1]; iEl++) {
+                const int k = extra_of_row[static_cast<size_t>(a.index_[static_cast<size_t>(iEl)])];
+                if (k < 0) continue;
+                const size_t at = position[static_cast<size_t>(k)]++;
+                extra.index_[at] = iCol;
+                extra.value_[at] = a.value_[static_cast<size_t>(iEl)];
+            }
+        }
+        extra.num_col_ += num_upper_bound_row;
+        for (const int iRow : upper_bound_row_) {
+            lp_.col_cost_.push_back(primal_row_upper_[static_cast<size_t>(iRow)]);
+            lp_.col_lower_.push_back(-kHgInf);
+            lp_.col_upper_.push_back(0);
+        }
+    }
+}
+
 HgStatus SimplexDataK::dualize() {
     const int num_col = lp_.num_col_;
     const int num_row = lp_.num_row_;
@@ -117,57 +174,7 @@ HgStatus SimplexDataK::dualize() {
     const int num_upper_bound_row = static_cast<int>(upper_bound_row_.size());
     const int num_extra = num_upper_bound_col + num_upper_bound_row;
     HgSparseMatrix extra;
-    extra.format_ = MatrixFormat::kColwise;
-    extra.num_row_ = num_col;
-    extra.num_col_ = 0;
-    extra.start_.assign(1, 0);
-    for (const int iCol : upper_bound_col_) {
-        extra.index_.push_back(iCol);
-        extra.value_.push_back(1.0);
-        extra.start_.push_back(static_cast<int>(extra.index_.size()));
-        extra.num_col_++;
-        lp_.col_cost_.push_back(primal_col_upper_[static_cast<size_t>(iCol)]);
-        lp_.col_lower_.push_back(-kHgInf);
-        lp_.col_upper_.push_back(0);
-    }
-    if (num_upper_bound_row) {
-        // Transpose the boxed primal rows into extra columns.
-        std::vector<int> extra_of_row(static_cast<size_t>(num_row), -1);
-        for (int k = 0; k < num_upper_bound_row; k++)
-            extra_of_row[static_cast<size_t>(upper_bound_row_[static_cast<size_t>(k)])] = k;
-        std::vector<int> count(static_cast<size_t>(num_upper_bound_row), 0);
-        const HgSparseMatrix& a = dual_matrix;  // primal column-wise arrays
-        const int num_nz = primal_num_nz_;
-        for (int iEl = 0; iEl < num_nz; iEl++) {
-            const int k = extra_of_row[static_cast<size_t>(a.index_[static_cast<size_t>(iEl)])];
-            if (k >= 0) count[static_cast<size_t>(k)]++;
-        }
-        const size_t base = extra.index_.size();
-        std::vector<size_t> position(static_cast<size_t>(num_upper_bound_row));
-        size_t next = base;
-        for (int k = 0; k < num_upper_bound_row; k++) {
-            position[static_cast<size_t>(k)] = next;
-            next += static_cast<size_t>(count[static_cast<size_t>(k)]);
-            extra.start_.push_back(static_cast<int>(next));
-        }
-        extra.index_.resize(next);
-        extra.value_.resize(next);
-        for (int iCol = 0; iCol < num_col; iCol++) {
-            for (int iEl = a.start_[static_cast<size_t>(iCol)]; iEl < a.start_[static_cast<size_t>(iCol) + 1]; iEl++) {
-                const int k = extra_of_row[static_cast<size_t>(a.index_[static_cast<size_t>(iEl)])];
-                if (k < 0) continue;
-                const size_t at = position[static_cast<size_t>(k)]++;
-                extra.index_[at] = iCol;
-                extra.value_[at] = a.value_[static_cast<size_t>(iEl)];
-            }
-        }
-        extra.num_col_ += num_upper_bound_row;
-        for (const int iRow : upper_bound_row_) {
-            lp_.col_cost_.push_back(primal_row_upper_[static_cast<size_t>(iRow)]);
-            lp_.col_lower_.push_back(-kHgInf);
-            lp_.col_upper_.push_back(0);
-        }
-    }
+    appendDualExtraColumns(dual_matrix, extra);
 
     // Shift corrections: the dual of the shifted primal.
     double objective_constant = 0;
