@@ -63,3 +63,32 @@ TEST(linh_timer, misuse_is_reported_through_the_log_not_standard_output) {
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+TEST(linh_timer, clock_table_on_tolerance_goes_to_the_log) {
+    testing::linh_log_root root;
+    HgTimer timer;
+    const int work = timer.clock_def("WORK");
+    const int idle = timer.clock_def("IDLE");
+    std::vector<int> none;
+    std::vector<int> clocks = {work, idle};
+    // Nothing to report: an empty list, or clocks without calls.
+    EXPECT_FALSE(timer.reportOnTolerance("T", none, 1.0, 0.0));
+    EXPECT_FALSE(timer.reportOnTolerance("T", clocks, 1.0, 0.0));
+    timer.start(work);
+    volatile double sink = 0;
+    for (int k = 0; k < 100000 && timer.read(work) <= 0; k++) sink = sink + 1;
+    timer.stop(work);
+    ASSERT_TRUE(timer.reportOnTolerance("T", clocks, 0.0, 0.0));
+    EXPECT_TRUE(root.log().contains_part("T-time  WORK"));
+    // IDLE had no call: it is left out of the table.
+    EXPECT_FALSE(root.log().contains_part("T-time  IDLE"));
+    // Switched off, the timer reports nothing.
+    timer.report_clocks = false;
+    EXPECT_FALSE(timer.reportOnTolerance("T", clocks, 0.0, 0.0));
+}
+
+}  // namespace
+}  // namespace linh
