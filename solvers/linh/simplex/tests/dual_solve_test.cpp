@@ -7,6 +7,7 @@
 
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/linh/simplex/HgSpxDual.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
 
@@ -237,6 +238,31 @@ TEST(linh_dual_solve_status, cleanup_limit_reached_with_dual_infeasibilities_is_
     EXPECT_EQ(run.solve(kTwoRows), HgStatus::kOk);
     EXPECT_GT(run.kernel.info_.num_dual_infeasibilities, 0);
     EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kUnknown);
+}
+
+TEST(linh_dual_choose_column, dropping_every_candidate_leaves_a_failed_ratio_test) {
+    // After solving min -x - y s.t. x + y <= 4, y <= 3, price the row of the
+    // basis inverse that holds y: its only nonzero is the logical of the
+    // second row, a candidate. With every pivot below the growth tolerance
+    // that candidate is dropped and no entering column is left: the column
+    // choice must report a failed ratio test rather than leave the
+    // iteration to pivot on no column.
+    DualRun run;
+    const DenseLp lp{{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 1}, {0, 1}}, {-kInf, -kInf}, {4, 3}};
+    ASSERT_EQ(run.solve(lp), HgStatus::kOk);
+    const std::vector<int>& basic = run.kernel.basis_.basicIndex_;
+    const int row = basic[0] == 1 ? 0 : 1;
+    ASSERT_EQ(basic[static_cast<size_t>(row)], 1);
+    run.options.dual_simplex_pivot_growth_tolerance = 1e9;
+    run.kernel.info_.price_strategy = 1;  // row-wise PRICE: basic columns are not priced
+    HgSpxDual dual(run.kernel);
+    dual.row_out = row;
+    dual.delta_primal = 1;
+    run.kernel.unitBtran(row, dual.row_ep);
+    dual.chooseColumn(&dual.row_ep);
+    EXPECT_EQ(dual.variable_in, -1);
+    EXPECT_EQ(dual.rebuild_reason, kRebuildReasonChooseColumnFail);
+    EXPECT_EQ(run.kernel.analysis_.num_pivot_removed_from_pack, 1);
 }
 
 }  // namespace
