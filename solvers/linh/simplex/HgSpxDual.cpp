@@ -302,6 +302,51 @@ void HgSpxDual::failOnExcessiveValues(const char* phase_not_solved) {
     kernel.model_status_ = HgModelStatus::kSolveError;
 }
 
+bool HgSpxDual::rebuildAndIterate() {
+    const bool phase2 = solve_phase == kSolvePhase2;
+    startClock(IterateClock);
+    for (;;) {
+        startClock(RebuildClock);
+        rebuild();
+        stopClock(RebuildClock);
+        if (solve_phase == kSolvePhaseUnknown || solve_phase == kSolvePhaseError) {
+            stopClock(IterateClock);
+            if (solve_phase == kSolvePhaseError) kernel.model_status_ = HgModelStatus::kSolveError;
+            return false;
+        }
+        if (kernel.bailout()) break;
+        // Phase 2 also stops at the objective bound, and when free variables
+        // are dual infeasible (phase 1 must remove that).
+        if (phase2 && (bailoutOnDualObjective() || dual_infeasibility_count > 0)) break;
+        for (;;) {
+            if (debugDualSimplex("Before iteration") == HgDebugStatus::kLogicalError) {
+                stopClock(IterateClock);
+                solve_phase = kSolvePhaseError;
+                return false;
+            }
+            iterate();
+            if (kernel.bailout()) break;
+            if (phase2) {
+                if (bailoutOnDualObjective()) break;
+                if (rebuild_reason == kRebuildReasonPossiblyDualUnbounded) assessPossiblyDualUnbounded();
+            }
+            if (rebuild_reason != kRebuildReasonNo) break;
+        }
+        if (kernel.solve_bailout_) break;
+        // Fresh data that need no new factor: the phase has settled.
+        if (kernel.status_.has_fresh_rebuild && !kernel.rebuildRefactor(rebuild_reason)) {
+            if (kernel.tabooBadBasisChange()) {
+                stopClock(IterateClock);
+                solve_phase = kSolvePhaseTabooBasis;
+                return false;
+            }
+            break;
+        }
+    }
+    stopClock(IterateClock);
+    return true;
+}
+
 void HgSpxDual::solvePhase1() {
     HgSimplexInfo& info = kernel.info_;
     HgSimplexStatus& status = kernel.status_;
@@ -317,41 +362,7 @@ void HgSpxDual::solvePhase1() {
     kernel.initialiseNonbasicValueAndMove();
     if (!info.valid_backtracking_basis_) kernel.putBacktrackingBasis();
 
-    startClock(IterateClock);
-    for (;;) {
-        startClock(RebuildClock);
-        rebuild();
-        stopClock(RebuildClock);
-        if (solve_phase == kSolvePhaseUnknown) {
-            stopClock(IterateClock);
-            return;
-        }
-        if (solve_phase == kSolvePhaseError) {
-            stopClock(IterateClock);
-            kernel.model_status_ = HgModelStatus::kSolveError;
-            return;
-        }
-        if (kernel.bailout()) break;
-        for (;;) {
-            if (debugDualSimplex("Before iteration") == HgDebugStatus::kLogicalError) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseError;
-                return;
-            }
-            iterate();
-            if (kernel.bailout() || rebuild_reason != kRebuildReasonNo) break;
-        }
-        if (kernel.solve_bailout_) break;
-        if (status.has_fresh_rebuild && !kernel.rebuildRefactor(rebuild_reason)) {
-            if (kernel.tabooBadBasisChange()) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseTabooBasis;
-                return;
-            }
-            break;
-        }
-    }
-    stopClock(IterateClock);
+    if (!rebuildAndIterate()) return;
     if (kernel.solve_bailout_) return;
 
     if (row_out == -1) {
@@ -415,43 +426,7 @@ void HgSpxDual::solvePhase2() {
     dualRow.createFreelist();
     if (!info.valid_backtracking_basis_) kernel.putBacktrackingBasis();
 
-    startClock(IterateClock);
-    for (;;) {
-        startClock(RebuildClock);
-        rebuild();
-        stopClock(RebuildClock);
-        if (solve_phase == kSolvePhaseUnknown) {
-            stopClock(IterateClock);
-            return;
-        }
-        if (solve_phase == kSolvePhaseError) {
-            stopClock(IterateClock);
-            kernel.model_status_ = HgModelStatus::kSolveError;
-            return;
-        }
-        if (kernel.bailout() || bailoutOnDualObjective() || dual_infeasibility_count > 0) break;
-        for (;;) {
-            if (debugDualSimplex("Before iteration") == HgDebugStatus::kLogicalError) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseError;
-                return;
-            }
-            iterate();
-            if (kernel.bailout() || bailoutOnDualObjective()) break;
-            if (rebuild_reason == kRebuildReasonPossiblyDualUnbounded) assessPossiblyDualUnbounded();
-            if (rebuild_reason != kRebuildReasonNo) break;
-        }
-        if (kernel.solve_bailout_) break;
-        if (status.has_fresh_rebuild && !kernel.rebuildRefactor(rebuild_reason)) {
-            if (kernel.tabooBadBasisChange()) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseTabooBasis;
-                return;
-            }
-            break;
-        }
-    }
-    stopClock(IterateClock);
+    if (!rebuildAndIterate()) return;
     if (kernel.solve_bailout_) return;
 
     if (dual_infeasibility_count > 0) {
