@@ -139,6 +139,8 @@ HgStatus HgCallback::setSolution(int num_entries, const double* values) {
                       num_entries, num_col);
         return HgStatus::kError;
     }
+    // The solution holds one entry per column even when the model changed since the last reset.
+    data_in.user_solution.resize(static_cast<std::size_t>(num_col), kUndefined);
     for (int k = 0; k < num_entries; k++) data_in.user_solution[static_cast<std::size_t>(k)] = values[k];
     data_in.user_has_solution = true;
     return HgStatus::kOk;
@@ -178,6 +180,7 @@ HgStatus HgCallback::setSolution(int num_entries, const int* index, const double
         hgLogUser(*logOptions(), HgLogType::kWarning,
                   "setSolution: User set of indices has %d duplicate%s: last value used\n", num_duplicates,
                   num_duplicates > 1 ? "s" : "");
+    data_in.user_solution.resize(static_cast<std::size_t>(num_col), kUndefined);
     for (int k = 0; k < num_entries; k++) data_in.user_solution[static_cast<std::size_t>(index[k])] = values[k];
     data_in.user_has_solution = true;
     return HgStatus::kOk;
