@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/simplex/HgSpxPrimal.h"
 
@@ -106,8 +107,15 @@ bool HgSpxDual::dualInfoOk(const HgLp& lp) const {
 }
 
 void HgSpxDual::possiblyUseLiDualSteepestEdge() {
-    // Squared primal infeasibilities give the steepest edge merit.
-    kernel.info_.store_squared_primal_infeasibility = true;
+    // Squared primal infeasibilities give the steepest edge merit; LPs of
+    // the shape where the less infeasible rule does better choose rows by
+    // absolute infeasibility.
+    const HgOptions& options = *kernel.options_;
+    HgSimplexInfo& info = kernel.info_;
+    info.store_squared_primal_infeasibility = true;
+    if (options.less_infeasible_DSE_check && isLessInfeasibleDSECandidate(options.log_options, kernel.lp_) &&
+        options.less_infeasible_DSE_choose_row)
+        info.store_squared_primal_infeasibility = false;
 }
 
 HgDebugStatus HgSpxDual::debugDualSimplex(const std::string& message, bool initialise) {
