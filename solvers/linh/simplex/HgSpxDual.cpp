@@ -49,6 +49,7 @@ void HgSpxDual::initialiseInstance() {
     views.updated_dual_objective_value = &info.updated_dual_objective_value;
     views.store_squared_primal_infeasibility = &info.store_squared_primal_infeasibility;
     views.random = &kernel.random_;
+    views.options = kernel.options_;
     views.primal_feasibility_tolerance = kernel.options_->primal_feasibility_tolerance;
     views.dual_feasibility_tolerance = kernel.options_->dual_feasibility_tolerance;
 
