@@ -50,6 +50,7 @@ void HgSpxDual::initialiseInstance() {
     views.store_squared_primal_infeasibility = &info.store_squared_primal_infeasibility;
     views.random = &kernel.random_;
     views.options = kernel.options_;
+    views.analysis = &kernel.analysis_;
     views.primal_feasibility_tolerance = kernel.options_->primal_feasibility_tolerance;
     views.dual_feasibility_tolerance = kernel.options_->dual_feasibility_tolerance;
 

@@ -40,6 +40,7 @@ public:
     std::vector<double> workInfeasibility;
 
 private:
+    void chooseFromList(int* chosen_row);
     double infeasibility(int row) const;
     // Scan positions of a choice: a random start and a wrap-around.
     int scanStart(int num_candidates) const;

@@ -7,6 +7,7 @@
 
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/simplex/HgSimplex.h"
+#include "solvers/linh/simplex/HgSimplexAnalysis.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgSort.h"
@@ -81,6 +82,7 @@ int HgSpxDualRow::chooseFinal() {
     const double* range = views.work_range->data();
     Candidate* data = workData.data();
 
+    startClock(Chuzc3Clock);
     // Coarse reduction: admit break points within ten times the relaxed
     // bound, growing tenfold per pass, until the admitted ranges cover the
     // leaving infeasibility. Admitted entries are swapped to the front.
@@ -101,30 +103,52 @@ int HgSpxDualRow::chooseFinal() {
         if (total >= target || workCount == full) break;
         selectTheta *= 10;
     }
-    num_quad_chuzc++;
-    sum_quad_chuzc_size += workCount;
-    max_quad_chuzc_size = std::max(max_quad_chuzc_size, workCount);
+    stopClock(Chuzc3Clock);
+    if (HgSimplexAnalysis* analysis = views.analysis) {
+        analysis->num_quad_chuzc++;
+        analysis->sum_quad_chuzc_size += workCount;
+        analysis->max_quad_chuzc_size = std::max(analysis->max_quad_chuzc_size, workCount);
+    }
 
-    if (!chooseFinalWorkGroupQuad()) return -1;
+    startClock(Chuzc4Clock);
+    startClock(Chuzc4a0Clock);
+    const bool grouped = chooseFinalWorkGroupQuad();
+    stopClock(Chuzc4a0Clock);
+    if (!grouped) {
+        stopClock(Chuzc4Clock);
+        return -1;
+    }
 
+    startClock(Chuzc4bClock);
     int breakIndex = -1;
     int breakGroup = -1;
     chooseFinalLargeAlpha(breakIndex, breakGroup, workCount, workData, workGroup);
-    if (breakIndex < 0) return -1;
+    stopClock(Chuzc4bClock);
+    if (breakIndex < 0) {
+        stopClock(Chuzc4Clock);
+        return -1;
+    }
 
+    startClock(Chuzc4cClock);
     const int q = data[breakIndex].first;
     enteringVariable = q;
     enteringAlpha = direction() * data[breakIndex].second * move[q];
     dualStep = move[q] * dual[q] > 0 ? dual[q] / enteringAlpha : 0;
+    stopClock(Chuzc4cClock);
 
     // The groups passed before the break group flip to their other bound.
+    startClock(Chuzc4dClock);
     const int num_flip = workGroup.data()[breakGroup];
     for (int i = 0; i < num_flip; i++) {
         const int j = data[i].first;
         data[i] = std::make_pair(j, move[j] * range[j]);
     }
     workCount = dualStep == 0 ? 0 : num_flip;
+    stopClock(Chuzc4dClock);
+    startClock(Chuzc4eClock);
     std::sort(data, data + workCount);
+    stopClock(Chuzc4eClock);
+    stopClock(Chuzc4Clock);
     return 0;
 }
 
@@ -310,6 +334,7 @@ void HgSpxDualRow::updateFlip(HgVectorBase<double>* column) {
 }
 
 void HgSpxDualRow::updateDual(double theta) {
+    startClock(UpdateDualClock);
     double* dual = views.work_dual->data();
     const double* value = views.work_value->data();
     const int8_t* flag = views.nonbasic_flag->data();
@@ -323,6 +348,15 @@ void HgSpxDualRow::updateDual(double theta) {
         change -= pack_value[i] * theta * value[j] * flag[j] * cost_scale;
     }
     *views.updated_dual_objective_value += change;
+    stopClock(UpdateDualClock);
+}
+
+void HgSpxDualRow::startClock(int clock) const {
+    if (views.analysis) views.analysis->simplexTimerStart(clock);
+}
+
+void HgSpxDualRow::stopClock(int clock) const {
+    if (views.analysis) views.analysis->simplexTimerStop(clock);
 }
 
 void HgSpxDualRow::createFreelist() {

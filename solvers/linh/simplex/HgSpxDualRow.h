@@ -104,14 +104,11 @@ public:
     std::vector<Candidate> heapData;
     std::vector<int> heapGroup;
 
-    // Statistics of the coarse reduction of the candidates.
-    int num_quad_chuzc = 0;
-    double sum_quad_chuzc_size = 0;
-    int max_quad_chuzc_size = 0;
-
 private:
     template <typename Real>
     bool buildWorkGroups();
+    void startClock(int clock) const;
+    void stopClock(int clock) const;
     int direction() const { return leavingDelta < 0 ? -1 : 1; }
     double pivotTolerance() const { return dualPivotTolerance(*views.update_count); }
 };

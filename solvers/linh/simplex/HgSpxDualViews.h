@@ -11,6 +11,7 @@
 namespace linh {
 
 class HgOptions;
+class HgSimplexAnalysis;
 class HgRandom;
 class HgSparseMatrix;
 
@@ -48,6 +49,8 @@ struct HgSpxDualViews {
     HgRandom* random = nullptr;
     // For the developer reports of a failed ratio test; none when null.
     const HgOptions* options = nullptr;
+    // Clocks and counters of the row choices; none when null.
+    HgSimplexAnalysis* analysis = nullptr;
 
     double primal_feasibility_tolerance = 1e-7;
     double dual_feasibility_tolerance = 1e-7;
