@@ -61,6 +61,7 @@ void HgSpxDual::initialiseInstance() {
     row_ap.setup(solver_num_col);
     dualRow.setup(views);
     dualRHS.setup(views);
+    dualRHS.kernel = &kernel;
 }
 
 void HgSpxDual::startClock(int clock) { kernel.analysis_.simplexTimerStart(clock); }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
+#include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgRandom.h"
 
 namespace linh {
@@ -243,6 +245,23 @@ void HgSpxDualRHS::updateInfeasList(const HgVectorBase<double>* column) {
         }
     }
     if (views.analysis) views.analysis->simplexTimerStop(UpdatePrimalClock);
+}
+
+void HgSpxDualRHS::assessOptimality() {
+    if (!kernel) return;
+    int num_infeasibilities = 0;
+    double max_infeasibility = 0;
+    for (const double infeasibility : workInfeasibility) {
+        if (infeasibility <= kHgCandidateInfeasibility) continue;
+        num_infeasibilities++;
+        max_infeasibility = std::max(max_infeasibility, infeasibility);
+    }
+    kernel->computeSimplexPrimalInfeasible();
+    const HgSimplexInfo& info = kernel->info_;
+    if (*views.store_squared_primal_infeasibility) max_infeasibility = std::sqrt(max_infeasibility);
+    printf("assessOptimality: %d rows infeasible (largest %g); the kernel counts %d (largest %g)%s\n",
+           num_infeasibilities, max_infeasibility, info.num_primal_infeasibilities, info.max_primal_infeasibility,
+           num_infeasibilities == info.num_primal_infeasibilities ? "" : ": they differ");
 }
 
 }  // namespace linh
