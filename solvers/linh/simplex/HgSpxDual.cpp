@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/simplex/HgSpxPrimal.h"
 
@@ -48,6 +49,8 @@ void HgSpxDual::initialiseInstance() {
     views.updated_dual_objective_value = &info.updated_dual_objective_value;
     views.store_squared_primal_infeasibility = &info.store_squared_primal_infeasibility;
     views.random = &kernel.random_;
+    views.options = kernel.options_;
+    views.analysis = &kernel.analysis_;
     views.primal_feasibility_tolerance = kernel.options_->primal_feasibility_tolerance;
     views.dual_feasibility_tolerance = kernel.options_->dual_feasibility_tolerance;
 
@@ -58,6 +61,7 @@ void HgSpxDual::initialiseInstance() {
     row_ap.setup(solver_num_col);
     dualRow.setup(views);
     dualRHS.setup(views);
+    dualRHS.kernel = &kernel;
 }
 
 void HgSpxDual::startClock(int clock) { kernel.analysis_.simplexTimerStart(clock); }
@@ -106,8 +110,15 @@ bool HgSpxDual::dualInfoOk(const HgLp& lp) const {
 }
 
 void HgSpxDual::possiblyUseLiDualSteepestEdge() {
-    // Squared primal infeasibilities give the steepest edge merit.
-    kernel.info_.store_squared_primal_infeasibility = true;
+    // Squared primal infeasibilities give the steepest edge merit; LPs of
+    // the shape where the less infeasible rule does better choose rows by
+    // absolute infeasibility.
+    const HgOptions& options = *kernel.options_;
+    HgSimplexInfo& info = kernel.info_;
+    info.store_squared_primal_infeasibility = true;
+    if (options.less_infeasible_DSE_check && isLessInfeasibleDSECandidate(options.log_options, kernel.lp_) &&
+        options.less_infeasible_DSE_choose_row)
+        info.store_squared_primal_infeasibility = false;
 }
 
 HgDebugStatus HgSpxDual::debugDualSimplex(const std::string& message, bool initialise) {
@@ -302,6 +313,51 @@ void HgSpxDual::failOnExcessiveValues(const char* phase_not_solved) {
     kernel.model_status_ = HgModelStatus::kSolveError;
 }
 
+bool HgSpxDual::rebuildAndIterate() {
+    const bool phase2 = solve_phase == kSolvePhase2;
+    startClock(IterateClock);
+    for (;;) {
+        startClock(RebuildClock);
+        rebuild();
+        stopClock(RebuildClock);
+        if (solve_phase == kSolvePhaseUnknown || solve_phase == kSolvePhaseError) {
+            stopClock(IterateClock);
+            if (solve_phase == kSolvePhaseError) kernel.model_status_ = HgModelStatus::kSolveError;
+            return false;
+        }
+        if (kernel.bailout()) break;
+        // Phase 2 also stops at the objective bound, and when free variables
+        // are dual infeasible (phase 1 must remove that).
+        if (phase2 && (bailoutOnDualObjective() || dual_infeasibility_count > 0)) break;
+        for (;;) {
+            if (debugDualSimplex("Before iteration") == HgDebugStatus::kLogicalError) {
+                stopClock(IterateClock);
+                solve_phase = kSolvePhaseError;
+                return false;
+            }
+            iterate();
+            if (kernel.bailout()) break;
+            if (phase2) {
+                if (bailoutOnDualObjective()) break;
+                if (rebuild_reason == kRebuildReasonPossiblyDualUnbounded) assessPossiblyDualUnbounded();
+            }
+            if (rebuild_reason != kRebuildReasonNo) break;
+        }
+        if (kernel.solve_bailout_) break;
+        // Fresh data that need no new factor: the phase has settled.
+        if (kernel.status_.has_fresh_rebuild && !kernel.rebuildRefactor(rebuild_reason)) {
+            if (kernel.tabooBadBasisChange()) {
+                stopClock(IterateClock);
+                solve_phase = kSolvePhaseTabooBasis;
+                return false;
+            }
+            break;
+        }
+    }
+    stopClock(IterateClock);
+    return true;
+}
+
 void HgSpxDual::solvePhase1() {
     HgSimplexInfo& info = kernel.info_;
     HgSimplexStatus& status = kernel.status_;
@@ -317,41 +373,7 @@ void HgSpxDual::solvePhase1() {
     kernel.initialiseNonbasicValueAndMove();
     if (!info.valid_backtracking_basis_) kernel.putBacktrackingBasis();
 
-    startClock(IterateClock);
-    for (;;) {
-        startClock(RebuildClock);
-        rebuild();
-        stopClock(RebuildClock);
-        if (solve_phase == kSolvePhaseUnknown) {
-            stopClock(IterateClock);
-            return;
-        }
-        if (solve_phase == kSolvePhaseError) {
-            stopClock(IterateClock);
-            kernel.model_status_ = HgModelStatus::kSolveError;
-            return;
-        }
-        if (kernel.bailout()) break;
-        for (;;) {
-            if (debugDualSimplex("Before iteration") == HgDebugStatus::kLogicalError) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseError;
-                return;
-            }
-            iterate();
-            if (kernel.bailout() || rebuild_reason != kRebuildReasonNo) break;
-        }
-        if (kernel.solve_bailout_) break;
-        if (status.has_fresh_rebuild && !kernel.rebuildRefactor(rebuild_reason)) {
-            if (kernel.tabooBadBasisChange()) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseTabooBasis;
-                return;
-            }
-            break;
-        }
-    }
-    stopClock(IterateClock);
+    if (!rebuildAndIterate()) return;
     if (kernel.solve_bailout_) return;
 
     if (row_out == -1) {
@@ -415,43 +437,7 @@ void HgSpxDual::solvePhase2() {
     dualRow.createFreelist();
     if (!info.valid_backtracking_basis_) kernel.putBacktrackingBasis();
 
-    startClock(IterateClock);
-    for (;;) {
-        startClock(RebuildClock);
-        rebuild();
-        stopClock(RebuildClock);
-        if (solve_phase == kSolvePhaseUnknown) {
-            stopClock(IterateClock);
-            return;
-        }
-        if (solve_phase == kSolvePhaseError) {
-            stopClock(IterateClock);
-            kernel.model_status_ = HgModelStatus::kSolveError;
-            return;
-        }
-        if (kernel.bailout() || bailoutOnDualObjective() || dual_infeasibility_count > 0) break;
-        for (;;) {
-            if (debugDualSimplex("Before iteration") == HgDebugStatus::kLogicalError) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseError;
-                return;
-            }
-            iterate();
-            if (kernel.bailout() || bailoutOnDualObjective()) break;
-            if (rebuild_reason == kRebuildReasonPossiblyDualUnbounded) assessPossiblyDualUnbounded();
-            if (rebuild_reason != kRebuildReasonNo) break;
-        }
-        if (kernel.solve_bailout_) break;
-        if (status.has_fresh_rebuild && !kernel.rebuildRefactor(rebuild_reason)) {
-            if (kernel.tabooBadBasisChange()) {
-                stopClock(IterateClock);
-                solve_phase = kSolvePhaseTabooBasis;
-                return;
-            }
-            break;
-        }
-    }
-    stopClock(IterateClock);
+    if (!rebuildAndIterate()) return;
     if (kernel.solve_bailout_) return;
 
     if (dual_infeasibility_count > 0) {

@@ -57,6 +57,9 @@ public:
     void interpretDualEdgeWeightStrategy(int strategy);
     bool dualInfoOk(const HgLp& lp) const;
     void possiblyUseLiDualSteepestEdge();
+    // The rebuild and iteration loops of a phase; false when the phase
+    // must end at once (backtracking, an error or a taboo basis).
+    bool rebuildAndIterate();
     void solvePhase1();
     void solvePhase2();
     void rebuild();

@@ -12,12 +12,6 @@ namespace linh {
 namespace {
 bool isFree(double lower, double upper) { return lower <= -kHgInf && upper >= kHgInf; }
 
-// A random fraction in (0, 1] with 52 random bits.
-double randomFraction(HgRandom& random) {
-    const double high = random.drawUniform(1u << 26, 26);
-    const double low = random.drawUniform(1u << 26, 26);
-    return (high * 67108864.0 + low + 1) * 0x1p-52;
-}
 }  // namespace
 
 void HgSpxDual::computeDualInfeasibilitiesWithFixedVariableFlips() {
@@ -107,7 +101,7 @@ void HgSpxDual::correctDualInfeasibilities(int& free_infeasibility_count) {
             // Shift the cost so that the dual lies strictly on its feasible
             // side, by a random amount between the tolerance and twice it.
             info.costs_shifted = true;
-            const double random = randomFraction(kernel.random_);
+            const double random = kernel.random_.fraction();
             double new_dual = (1 + random) * tolerance;
             if (old_move != 1) new_dual = -new_dual;
             dual[j] = new_dual;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
+#include "solvers/linh/simplex/HgSimplexAnalysis.h"
+#include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgRandom.h"
 
 namespace linh {
@@ -113,6 +116,19 @@ void HgSpxDualRHS::chooseNormal(int* chosen_row) {
         *chosen_row = -1;
         return;
     }
+    // The clock may already run (a rebuilt list chooses again).
+    HgSimplexAnalysis* analysis = views.analysis;
+    const bool time_it = analysis && !analysis->simplexTimerRunning(ChuzrDualClock);
+    if (time_it) analysis->simplexTimerStart(ChuzrDualClock);
+    chooseFromList(chosen_row);
+    if (time_it) analysis->simplexTimerStop(ChuzrDualClock);
+}
+
+void HgSpxDualRHS::chooseFromList(int* chosen_row) {
+    if (workCount == 0) {
+        *chosen_row = -1;
+        return;
+    }
     const double* weight = views.dual_edge_weight->data();
     const double* infeas = workInfeasibility.data();
     const int* list = workIndex.data();
@@ -138,7 +154,7 @@ void HgSpxDualRHS::chooseNormal(int* chosen_row) {
     // rebuilt and the choice made again from the new list.
     if (!dense && workCutoff > 0 && (best_row == -1 || best_merit <= 0.99 * workCutoff)) {
         createInfeasList(0.0);
-        chooseNormal(chosen_row);
+        chooseFromList(chosen_row);
         return;
     }
     *chosen_row = best_row;
@@ -149,6 +165,7 @@ void HgSpxDualRHS::chooseMultiGlobal(int* rows, int* count, int limit) {
     if (limit <= 0) return;
     std::fill(rows, rows + limit, -1);
     if (workCount == 0) return;
+    if (views.analysis) views.analysis->simplexTimerStart(ChuzrDualClock);
     const double* weight = views.dual_edge_weight->data();
     const double* infeas = workInfeasibility.data();
     const int* list = workIndex.data();
@@ -180,9 +197,11 @@ void HgSpxDualRHS::chooseMultiGlobal(int* rows, int* count, int limit) {
     if (set.size() > keep) set.resize(keep);
     *count = static_cast<int>(set.size());
     for (int k = 0; k < *count; k++) rows[k] = set[static_cast<size_t>(k)].second;
+    if (views.analysis) views.analysis->simplexTimerStop(ChuzrDualClock);
 }
 
 bool HgSpxDualRHS::updatePrimal(const HgVectorBase<double>* column, double theta) {
+    if (views.analysis) views.analysis->simplexTimerStart(UpdatePrimalClock);
     const int m = views.num_row;
     const bool sparse = column->count >= 0 && column->count <= 0.4 * m;
     const int to = sparse ? column->count : m;
@@ -197,6 +216,7 @@ bool HgSpxDualRHS::updatePrimal(const HgVectorBase<double>* column, double theta
         infeas[i] = infeasibility(i);
         if (std::fabs(value[i]) >= kHgExcessivePrimal) num_excessive++;
     }
+    if (views.analysis) views.analysis->simplexTimerStop(UpdatePrimalClock);
     return num_excessive == 0;
 }
 
@@ -207,6 +227,7 @@ void HgSpxDualRHS::updatePivots(int row, double value) {
 
 void HgSpxDualRHS::updateInfeasList(const HgVectorBase<double>* column) {
     if (workCount < 0) return;
+    if (views.analysis) views.analysis->simplexTimerStart(UpdatePrimalClock);
     const double* weight = views.dual_edge_weight->data();
     const double* infeas = workInfeasibility.data();
     char* mark = workMark.data();
@@ -223,6 +244,24 @@ void HgSpxDualRHS::updateInfeasList(const HgVectorBase<double>* column) {
             mark[i] = 1;
         }
     }
+    if (views.analysis) views.analysis->simplexTimerStop(UpdatePrimalClock);
+}
+
+void HgSpxDualRHS::assessOptimality() {
+    if (!kernel) return;
+    int num_infeasibilities = 0;
+    double max_infeasibility = 0;
+    for (const double infeasibility : workInfeasibility) {
+        if (infeasibility <= kHgCandidateInfeasibility) continue;
+        num_infeasibilities++;
+        max_infeasibility = std::max(max_infeasibility, infeasibility);
+    }
+    kernel->computeSimplexPrimalInfeasible();
+    const HgSimplexInfo& info = kernel->info_;
+    if (*views.store_squared_primal_infeasibility) max_infeasibility = std::sqrt(max_infeasibility);
+    printf("assessOptimality: %d rows infeasible (largest %g); the kernel counts %d (largest %g)%s\n",
+           num_infeasibilities, max_infeasibility, info.num_primal_infeasibilities, info.max_primal_infeasibility,
+           num_infeasibilities == info.num_primal_infeasibilities ? "" : ": they differ");
 }
 
 }  // namespace linh

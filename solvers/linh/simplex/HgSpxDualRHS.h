@@ -12,6 +12,8 @@
 
 namespace linh {
 
+class SimplexDataK;
+
 class HgSpxDualRHS {
 public:
     HgSpxDualRHS() = default;
@@ -29,8 +31,13 @@ public:
     bool updatePrimal(const HgVectorBase<double>* column, double theta);
     void updatePivots(int row, double value);
     void updateInfeasList(const HgVectorBase<double>* column);
+    // Diagnostic: the kernel's recount of primal infeasibilities against the
+    // rows' own, printed; nothing depends on it.
+    void assessOptimality();
 
     HgSpxDualViews views;
+    // For assessOptimality; none when null.
+    SimplexDataK* kernel = nullptr;
     // Merit threshold of the list; 0 when the list holds every infeasible row.
     double workCutoff = 0;
     // Rows in the list; -num_row in dense mode (every row is scanned).
@@ -40,6 +47,7 @@ public:
     std::vector<double> workInfeasibility;
 
 private:
+    void chooseFromList(int* chosen_row);
     double infeasibility(int row) const;
     // Scan positions of a choice: a random start and a wrap-around.
     int scanStart(int num_candidates) const;

@@ -1,10 +1,16 @@
 #include "solvers/linh/simplex/HgSpxDualRow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
 #include "solvers/linh/la/HgSparseMatrix.h"
+#include "solvers/linh/simplex/HgSimplex.h"
+#include "solvers/linh/simplex/HgSimplexAnalysis.h"
+#include "solvers/linh/util/HgCDouble.h"
+#include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgSort.h"
 
 namespace linh {
 
@@ -76,6 +82,7 @@ int HgSpxDualRow::chooseFinal() {
     const double* range = views.work_range->data();
     Candidate* data = workData.data();
 
+    startClock(Chuzc3Clock);
     // Coarse reduction: admit break points within ten times the relaxed
     // bound, growing tenfold per pass, until the admitted ranges cover the
     // leaving infeasibility. Admitted entries are swapped to the front.
@@ -96,34 +103,85 @@ int HgSpxDualRow::chooseFinal() {
         if (total >= target || workCount == full) break;
         selectTheta *= 10;
     }
-    num_quad_chuzc++;
-    sum_quad_chuzc_size += workCount;
-    max_quad_chuzc_size = std::max(max_quad_chuzc_size, workCount);
+    stopClock(Chuzc3Clock);
+    if (HgSimplexAnalysis* analysis = views.analysis) {
+        analysis->num_quad_chuzc++;
+        analysis->sum_quad_chuzc_size += workCount;
+        analysis->max_quad_chuzc_size = std::max(analysis->max_quad_chuzc_size, workCount);
+    }
 
-    if (!chooseFinalWorkGroupQuad()) return -1;
+    startClock(Chuzc4Clock);
+    startClock(Chuzc4a0Clock);
+    const bool grouped = chooseFinalWorkGroupQuad();
+    stopClock(Chuzc4a0Clock);
+    if (!grouped) {
+        stopClock(Chuzc4Clock);
+        return -1;
+    }
 
+    startClock(Chuzc4bClock);
     int breakIndex = -1;
     int breakGroup = -1;
     chooseFinalLargeAlpha(breakIndex, breakGroup, workCount, workData, workGroup);
-    if (breakIndex < 0) return -1;
+    stopClock(Chuzc4bClock);
+    if (breakIndex < 0) {
+        stopClock(Chuzc4Clock);
+        return -1;
+    }
 
+    startClock(Chuzc4cClock);
     const int q = data[breakIndex].first;
     enteringVariable = q;
     enteringAlpha = direction() * data[breakIndex].second * move[q];
     dualStep = move[q] * dual[q] > 0 ? dual[q] / enteringAlpha : 0;
+    stopClock(Chuzc4cClock);
 
     // The groups passed before the break group flip to their other bound.
+    startClock(Chuzc4dClock);
     const int num_flip = workGroup.data()[breakGroup];
     for (int i = 0; i < num_flip; i++) {
         const int j = data[i].first;
         data[i] = std::make_pair(j, move[j] * range[j]);
     }
     workCount = dualStep == 0 ? 0 : num_flip;
+    stopClock(Chuzc4dClock);
+    startClock(Chuzc4eClock);
     std::sort(data, data + workCount);
+    stopClock(Chuzc4eClock);
+    stopClock(Chuzc4Clock);
     return 0;
 }
 
-bool HgSpxDualRow::chooseFinalWorkGroupQuad() {
+namespace {
+double value(double x) { return x; }
+double value(const HgCDouble& x) { return x.value(); }
+
+// (numerator + addend) / denominator in the precision of Real; the
+// double-double quotient carries one correction of its rounding.
+template <typename Real>
+Real quotient(double numerator, double addend, double denominator);
+template <>
+double quotient<double>(double numerator, double addend, double denominator) {
+    return (numerator + addend) / denominator;
+}
+template <>
+HgCDouble quotient<HgCDouble>(double numerator, double addend, double denominator) {
+    const HgCDouble sum = HgCDouble(numerator) + addend;
+    const double q = sum.value() / denominator;
+    const HgCDouble residual = sum + HgCDouble(q) * (-denominator);
+    return HgCDouble(q) + residual.value() / denominator;
+}
+
+double product(double alpha, double range, double) { return alpha * range; }
+HgCDouble product(double alpha, double range, const HgCDouble&) { return HgCDouble(alpha) * range; }
+}  // namespace
+
+// Each pass admits every candidate whose break point is at most the current
+// theta; the next theta is the smallest relaxed break point of those left.
+// The groups are the successive admitted sets; the search stops once the
+// admitted ranges cover the leaving infeasibility.
+template <typename Real>
+bool HgSpxDualRow::buildWorkGroups() {
     const int8_t* move = views.nonbasic_move->data();
     const double* dual = views.work_dual->data();
     const double* range = views.work_range->data();
@@ -131,36 +189,95 @@ bool HgSpxDualRow::chooseFinalWorkGroupQuad() {
     Candidate* data = workData.data();
     const int full = workCount;
     workCount = 0;
-    double selectTheta = dualStep;
+    Real selectTheta = dualStep;
     const double target = std::fabs(leavingDelta);
-    double total = 1e-12;
-    double previousRemain = 1e100;
+    Real total = 1e-12;
+    Real previousRemain = 1e100;
     int previousCount = 0;
     workGroup.clear();
     workGroup.push_back(0);
-    while (selectTheta < 1e18) {
-        double remainTheta = 1e100;
+    while (value(selectTheta) < 1e18) {
+        Real remainTheta = 1e100;
         for (int i = workCount; i < full; i++) {
             const int j = data[i].first;
             const double alpha = data[i].second;
             const double slack = move[j] * dual[j];
-            if (selectTheta * alpha >= slack) {
+            if (value(selectTheta * alpha) >= slack) {
                 std::swap(data[i], data[workCount++]);
-                total += alpha * range[j];
-            } else if (remainTheta * alpha > slack + Td) {
-                remainTheta = (slack + Td) / alpha;
+                total += product(alpha, range[j], total);
+            } else if (value(remainTheta * alpha) > slack + Td) {
+                remainTheta = quotient<Real>(slack, Td, alpha);
             }
         }
         workGroup.push_back(workCount);
         // No progress: the same admitted set and the same next break point.
-        if (workCount == previousCount && selectTheta == remainTheta && previousRemain == remainTheta) return false;
-        if (total >= target) break;
+        if (workCount == previousCount && value(selectTheta) == value(remainTheta) &&
+            value(previousRemain) == value(remainTheta)) {
+            if (views.options)
+                debugDualChuzcFailQuad0(*views.options, workCount, workData, views.numTot(), dual, value(remainTheta),
+                                        value(remainTheta), true);
+            return false;
+        }
+        if (value(total) >= target) break;
         selectTheta = remainTheta;
         previousRemain = remainTheta;
         previousCount = workCount;
         if (workCount == full) break;
     }
-    return workGroup.size() > 1;
+    if (workGroup.size() > 1) return true;
+    if (views.options)
+        debugDualChuzcFailQuad1(*views.options, workCount, workData, views.numTot(), dual, value(selectTheta), true);
+    return false;
+}
+
+bool HgSpxDualRow::chooseFinalWorkGroupQuad() { return buildWorkGroups<double>(); }
+
+bool HgSpxDualRow::quadChooseFinalWorkGroupQuad() { return buildWorkGroups<HgCDouble>(); }
+
+bool HgSpxDualRow::chooseFinalWorkGroupHeap() {
+    const int8_t* move = views.nonbasic_move->data();
+    const double* dual = views.work_dual->data();
+    const double* range = views.work_range->data();
+    const double Td = views.dual_feasibility_tolerance;
+    // Break points below 1e18, 1-based for the heap sort.
+    std::vector<double> ratio(1);
+    std::vector<int> position(1);
+    for (int i = 0; i < heapCount; i++) {
+        const auto& [j, alpha] = heapInput[static_cast<size_t>(i)];
+        const double break_point = move[j] * dual[j] / alpha;
+        if (break_point < 1e18) {
+            ratio.push_back(break_point);
+            position.push_back(i);
+        }
+    }
+    const int num_sorted = static_cast<int>(ratio.size()) - 1;
+    heapCount = 0;
+    heapGroup.assign(1, 0);
+    if (num_sorted == 0) {
+        if (views.options) debugDualChuzcFailHeap(*views.options, 0, heapInput, views.numTot(), dual, dualStep, true);
+        return false;
+    }
+    maxheapsort(ratio.data(), position.data(), num_sorted);
+    heapData.resize(static_cast<size_t>(num_sorted));
+    const double target = std::fabs(leavingDelta);
+    double total = 1e-12;
+    double selectTheta = dualStep;
+    int group_start = 0;
+    for (int k = 1; k <= num_sorted; k++) {
+        const auto& [j, alpha] = heapInput[static_cast<size_t>(position[static_cast<size_t>(k)])];
+        const double slack = move[j] * dual[j];
+        if (slack > selectTheta * alpha) {
+            heapGroup.push_back(heapCount);
+            if (total >= target) return true;
+            group_start = heapCount;
+            selectTheta = (slack + Td) / alpha;
+        }
+        heapData[static_cast<size_t>(heapCount)] = std::make_pair(j, alpha);
+        total += alpha * range[j];
+        heapCount++;
+    }
+    if (heapCount > group_start) heapGroup.push_back(heapCount);
+    return true;
 }
 
 void HgSpxDualRow::chooseFinalLargeAlpha(int& breakIndex, int& breakGroup, int count,
@@ -217,6 +334,7 @@ void HgSpxDualRow::updateFlip(HgVectorBase<double>* column) {
 }
 
 void HgSpxDualRow::updateDual(double theta) {
+    startClock(UpdateDualClock);
     double* dual = views.work_dual->data();
     const double* value = views.work_value->data();
     const int8_t* flag = views.nonbasic_flag->data();
@@ -230,6 +348,15 @@ void HgSpxDualRow::updateDual(double theta) {
         change -= pack_value[i] * theta * value[j] * flag[j] * cost_scale;
     }
     *views.updated_dual_objective_value += change;
+    stopClock(UpdateDualClock);
+}
+
+void HgSpxDualRow::startClock(int clock) const {
+    if (views.analysis) views.analysis->simplexTimerStart(clock);
+}
+
+void HgSpxDualRow::stopClock(int clock) const {
+    if (views.analysis) views.analysis->simplexTimerStop(clock);
 }
 
 void HgSpxDualRow::createFreelist() {
@@ -272,6 +399,57 @@ void HgSpxDualRow::computeDevexWeight() {
         const double p = reference[j] * pack_value[i];
         if (p != 0) devexWeight += p * p;
     }
+}
+
+}  // namespace linh
+
+namespace linh {
+
+int HgSpxDualRow::debugChooseColumnInfeasibilities() const {
+    if (!views.options || views.options->debug_level < 1) return 0;
+    const int8_t* move = views.nonbasic_move->data();
+    const double* dual = views.work_dual->data();
+    std::vector<double> row_value(static_cast<size_t>(views.numTot()), 0);
+    for (int i = 0; i < packedCount; i++)
+        row_value[static_cast<size_t>(packedIndex[static_cast<size_t>(i)])] = packedValue[static_cast<size_t>(i)];
+    int num_infeasibilities = 0;
+    for (int i = 0; i < workCount; i++) {
+        const int j = workData[static_cast<size_t>(i)].first;
+        const double v = row_value[static_cast<size_t>(j)];
+        const double delta = dualStep * v;
+        const double new_dual = dual[j] - delta;
+        const double infeasibility = -move[j] * new_dual;
+        if (infeasibility < -views.dual_feasibility_tolerance) {
+            printf(
+                "%3d: iCol = %4d; dual = %11.4g; value = %11.4g; move = %2d; delta = %11.4g; new_dual = %11.4g; "
+                "infeasibility = %11.4g: %d\n",
+                i, j, dual[j], v, move[j], std::fabs(delta), new_dual, infeasibility, 1);
+            num_infeasibilities++;
+        }
+    }
+    return num_infeasibilities;
+}
+
+int HgSpxDualRow::debugFindInWorkData(int variable, int count, const std::vector<Candidate>& data) {
+    for (int i = 0; i < count; i++)
+        if (data[static_cast<size_t>(i)].first == variable) return i;
+    return -1;
+}
+
+void HgSpxDualRow::debugReportBfrtVar(int position, const std::vector<Candidate>& data) const {
+    if (position < 0) {
+        printf("Ix iCol Mv       Lower      Primal       Upper       Value        Dual       Ratio      NwDual Ifs\n");
+        return;
+    }
+    const auto& [j, alpha] = data[static_cast<size_t>(position)];
+    const int move = views.nonbasic_move->data()[j];
+    const double dual = views.work_dual->data()[j];
+    const double s = leavingDelta < 0 ? -move : move;
+    const double new_dual = dual - s * dualStep * alpha;
+    const bool infeasible = -views.dual_feasibility_tolerance > move * new_dual;
+    printf("%2d %4d %2d %11.4g %11.4g %11.4g %11.4g %11.4g %11.4g %11.4g %3d\n", position, j, move,
+           views.work_lower->data()[j], views.work_value->data()[j], views.work_upper->data()[j], alpha, dual,
+           std::fabs(dual / alpha), new_dual, static_cast<int>(infeasible));
 }
 
 }  // namespace linh

@@ -47,6 +47,11 @@ public:
     // workData; -1 when the break point groups could not be built.
     int chooseFinal();
     bool chooseFinalWorkGroupQuad();
+    // The same passes with the thetas and the total in double-double.
+    bool quadChooseFinalWorkGroupQuad();
+    // Groups from the first heapCount entries of heapInput sorted by break
+    // point (into heapData and heapGroup).
+    bool chooseFinalWorkGroupHeap();
     // The large-pivot step: the last group whose largest alpha exceeds
     // min(0.1 * largest alpha, 1), and its entry; both -1 when none.
     void chooseFinalLargeAlpha(int& breakIndex, int& breakGroup, int count, const std::vector<Candidate>& candidates,
@@ -65,6 +70,14 @@ public:
     void deleteFreelist(int variable);
 
     void computeDevexWeight();
+
+    // Developer checks: candidates whose dual the chosen step would leave
+    // infeasible (printed; 0 below debug level 1), the position of a
+    // variable among the first count entries of data (-1 if absent), and
+    // one line of the bound-flip table (the heading for a negative position).
+    int debugChooseColumnInfeasibilities() const;
+    static int debugFindInWorkData(int variable, int count, const std::vector<Candidate>& data);
+    void debugReportBfrtVar(int position, const std::vector<Candidate>& data) const;
 
     int sliceSize = -1;
     HgSpxDualViews views;
@@ -86,12 +99,16 @@ public:
     std::vector<Candidate> workData;
     std::vector<int> workGroup;
 
-    // Statistics of the coarse reduction of the candidates.
-    int num_quad_chuzc = 0;
-    double sum_quad_chuzc_size = 0;
-    int max_quad_chuzc_size = 0;
+    int heapCount = 0;
+    std::vector<Candidate> heapInput;
+    std::vector<Candidate> heapData;
+    std::vector<int> heapGroup;
 
 private:
+    template <typename Real>
+    bool buildWorkGroups();
+    void startClock(int clock) const;
+    void stopClock(int clock) const;
     int direction() const { return leavingDelta < 0 ? -1 : 1; }
     double pivotTolerance() const { return dualPivotTolerance(*views.update_count); }
 };

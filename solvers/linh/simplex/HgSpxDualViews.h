@@ -10,6 +10,8 @@
 
 namespace linh {
 
+class HgOptions;
+class HgSimplexAnalysis;
 class HgRandom;
 class HgSparseMatrix;
 
@@ -45,6 +47,10 @@ struct HgSpxDualViews {
     // Primal infeasibilities are stored squared when set.
     const bool* store_squared_primal_infeasibility = nullptr;
     HgRandom* random = nullptr;
+    // For the developer reports of a failed ratio test; none when null.
+    const HgOptions* options = nullptr;
+    // Clocks and counters of the row choices; none when null.
+    HgSimplexAnalysis* analysis = nullptr;
 
     double primal_feasibility_tolerance = 1e-7;
     double dual_feasibility_tolerance = 1e-7;

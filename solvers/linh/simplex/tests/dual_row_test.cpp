@@ -1,6 +1,7 @@
 // The dual ratio test with bound flipping on hand-made pivotal rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -190,6 +191,52 @@ INSTANTIATE_TEST_SUITE_P(cases, linh_dual_row_flip,
                                            FlipCase{"two", 5.0, 2, 0.5, {{0, 1.0}, {1, 1.0}}},
                                            FlipCase{"zero_delta", 0.0, 0, 0.1, {}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Break points 0.1, 0.2 (boxed, range 1) and 0.5 (no upper bound): every
+// group builder finds the same groups for each leaving infeasibility.
+TEST(linh_dual_row, group_builders_agree) {
+    struct Case {
+        double leaving_delta;
+        std::vector<int> groups;
+    };
+    for (const Case& c : {Case{0.5, {0, 1}}, Case{1.5, {0, 1, 2}}, Case{5.0, {0, 1, 2, 3}}}) {
+        SCOPED_TRACE(c.leaving_delta);
+        RowFixture f(3, 1);
+        f.box(0, 0, 1);
+        f.box(1, 0, 1);
+        f.dual = {0.1, 0.2, 0.5, 0};
+        f.setup();
+        f.price({1, 1, 1}, c.leaving_delta);
+        const std::vector<HgSpxDualRow::Candidate> candidates = f.flips();
+        const int count = f.row.workCount;
+        const double step = f.row.dualStep;
+        ASSERT_TRUE(f.row.chooseFinalWorkGroupQuad());
+        EXPECT_EQ(f.row.workGroup, c.groups);
+
+        f.row.workCount = count;
+        f.row.dualStep = step;
+        std::copy(candidates.begin(), candidates.end(), f.row.workData.begin());
+        ASSERT_TRUE(f.row.quadChooseFinalWorkGroupQuad());
+        EXPECT_EQ(f.row.workGroup, c.groups);
+
+        f.row.heapCount = count;
+        f.row.heapInput = candidates;
+        ASSERT_TRUE(f.row.chooseFinalWorkGroupHeap());
+        EXPECT_EQ(f.row.heapGroup, c.groups);
+        EXPECT_EQ(HgSpxDualRow::debugFindInWorkData(2, f.row.heapCount, f.row.heapData), c.groups.back() == 3 ? 2 : -1);
+    }
+}
+
+TEST(linh_dual_row, heap_builder_without_break_points_fails) {
+    RowFixture f(1, 1);
+    f.dual = {2e18, 0};
+    f.setup();
+    f.row.heapCount = 1;
+    f.row.heapInput = {{0, 1.0}};
+    EXPECT_FALSE(f.row.chooseFinalWorkGroupHeap());
+    EXPECT_EQ(f.row.heapGroup, std::vector<int>({0}));
+    EXPECT_EQ(f.row.heapCount, 0);
+}
 
 TEST(linh_dual_row, small_pivot_in_the_last_group_gives_way_to_a_larger_one) {
     // Variable 1's break point (0.2) lies beyond variable 0's (0.1), but its
