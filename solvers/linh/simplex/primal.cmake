@@ -1,1 +1,4 @@
-# (filled by the area's own files)
+# The primal simplex, the simplex analysis record with its clocks, progress
+# reports and statistics.
+list(APPEND LINH_SIMPLEX_SOURCES
+  HgSimplexAnalysis.cpp)

@@ -1,0 +1,7 @@
+#include "solvers/linh/simplex/HgSimplexAnalysis.h"
+
+namespace linh {
+
+HgSimplexAnalysis::HgSimplexAnalysis() = default;
+
+}  // namespace linh
