@@ -188,6 +188,12 @@ public:
     double pivotTolerance() const { return pivot_tolerance; }
     double timeLimit() const { return time_limit; }
     int updateMethod() const { return update_method; }
+    // The basic index array the factor reads and permutes; the simplex NLA
+    // layer re-points it when the kernel's basis record moves.
+    void setBasicIndex(int* new_basic_index) { basic_index = new_basic_index; }
+    const int* aStart() const { return a_start; }
+    const int* aIndex() const { return a_index; }
+    const double* aValue() const { return a_value; }
     bool aMatrixValid() const { return a_matrix_valid; }
     int basisMatrixLimitSize() const { return basis_matrix_limit_size; }
     int uTotal() const { return u_total; }

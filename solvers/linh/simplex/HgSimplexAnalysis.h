@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/linh/la/HgFactor.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgTimer.h"
 #include "solvers/linh/util/HgValueAnalysis.h"
@@ -20,8 +21,7 @@
 
 namespace linh {
 
-class HgFactor;
-struct HgLp;
+class HgLp;
 class HgOptions;
 struct HgSimplexInfo;
 
@@ -40,14 +40,6 @@ enum HgEdgeWeightMode : int {
     kEdgeWeightModeDevex = 1,
     kEdgeWeightModeSteepestEdge = 2,
     kEdgeWeightModeCount = 3,
-};
-
-// Simplex strategies as the analysis sees them: 1 to 3 are the dual variants.
-enum HgSimplexStrategy : int {
-    kSimplexStrategyDualPlain = 1,
-    kSimplexStrategyDualTasks = 2,
-    kSimplexStrategyDualMulti = 3,
-    kSimplexStrategyPrimal = 4,
 };
 
 // Simplex clock slots. Slots 12 and 66 carry the same name, as do 16 and 76.
@@ -138,50 +130,6 @@ enum SimplexClock : int {
     SimplexNumClock
 };
 
-// Factor clock slots.
-enum FactorClock : int {
-    FactorInvert = 0,
-    FactorInvertSimple,
-    FactorInvertKernel,
-    FactorInvertDeficient,
-    FactorInvertFinish,
-    FactorFtran,
-    FactorFtranLower,
-    FactorFtranLowerAPF,
-    FactorFtranLowerDse,
-    FactorFtranLowerSps,
-    FactorFtranLowerHyper,
-    FactorFtranUpper,
-    FactorFtranUpperFT,
-    FactorFtranUpperMPF,
-    FactorFtranUpperDse,
-    FactorFtranUpperSps0,
-    FactorFtranUpperSps1,
-    FactorFtranUpperSps2,
-    FactorFtranUpperHyper0,
-    FactorFtranUpperHyper1,
-    FactorFtranUpperHyper2,
-    FactorFtranUpperHyper3,
-    FactorFtranUpperHyper4,
-    FactorFtranUpperHyper5,
-    FactorFtranUpperPF,
-    FactorBtran,
-    FactorBtranLower,
-    FactorBtranLowerDse,
-    FactorBtranLowerSps,
-    FactorBtranLowerHyper,
-    FactorBtranLowerAPF,
-    FactorBtranUpper,
-    FactorBtranUpperPF,
-    FactorBtranUpperDse,
-    FactorBtranUpperSps,
-    FactorBtranUpperHyper,
-    FactorBtranUpperFT,
-    FactorBtranUpperMPS,
-    FactorReinvert,
-    FactorNumClock
-};
-
 // Operation types with a record of their own.
 enum HgOperationType : int {
     kSimplexNlaBtranFull = 0,
@@ -262,21 +210,25 @@ struct HgDseWeightErrorStatistics {
     double max_sum_average_log_error = 0;
 };
 
-// Clock definitions and their reports; stateless.
+// Clock definitions and their tables; stateless. The tables go to the log
+// through the given log options.
 class SimplexTimer {
 public:
     static void initialiseSimplexClocks(HgTimerClock& simplex_timer_clock);
-    static void reportSimplexClockList(const char* grep_name, const std::vector<int>& slots,
-                                       const HgTimerClock& simplex_timer_clock, double tolerance = -1);
+    static void reportSimplexClockList(const HgLogOptions& log_options, const char* grep_name,
+                                       const std::vector<int>& slots, const HgTimerClock& simplex_timer_clock,
+                                       double tolerance = -1);
 };
 
-class FactorTimer {
+// The factor clocks' definitions and tables; the factor's own FactorTimer
+// starts and stops them.
+class FactorTimerReport {
 public:
     static void initialiseFactorClocks(HgTimerClock& factor_timer_clock);
-    static void reportFactorClock(HgTimerClock& factor_timer_clock);
-    static void reportFactorLevel0Clock(HgTimerClock& factor_timer_clock);
-    static void reportFactorClockList(const char* grep_name, HgTimerClock& factor_timer_clock,
-                                      const std::vector<int>& slots);
+    static void reportFactorClock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock);
+    static void reportFactorLevel0Clock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock);
+    static void reportFactorClockList(const HgLogOptions& log_options, const char* grep_name,
+                                      HgTimerClock& factor_timer_clock, const std::vector<int>& slots);
 };
 
 class HgSimplexAnalysis {

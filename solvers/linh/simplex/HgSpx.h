@@ -13,14 +13,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/events/timer.h"
 #include "solvers/linh/la/HgFactor.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
@@ -37,7 +40,7 @@
 
 namespace linh {
 
-struct HgLpSolverObject;
+class HgLpSolverObject;
 
 // Which simplex solver: 1 primal, 2 dual.
 enum SimplexAlgorithm : int { kSimplexAlgorithmPrimal = 1, kSimplexAlgorithmDual = 2 };
@@ -45,7 +48,7 @@ enum SimplexAlgorithm : int { kSimplexAlgorithmPrimal = 1, kSimplexAlgorithmDual
 // Values of the simplex_strategy option and of info_.simplex_strategy.
 enum SimplexStrategy : int {
     kSimplexStrategyChoose = 0,
-    kSimplexStrategyDual = 1,
+    kSimplexStrategyDualPlain = 1,
     kSimplexStrategyDualTasks = 2,  // SIP
     kSimplexStrategyDualMulti = 3,  // PAMI
     kSimplexStrategyPrimal = 4,
@@ -64,13 +67,6 @@ enum RebuildReason : int {
     kRebuildReasonPossiblySingularBasis = 7,
     kRebuildReasonPrimalInfeasibleInPrimalSimplex = 8,
     kRebuildReasonChooseColumnFail = 9,
-};
-
-// Solution status returned by a solve: 0 none, 1 infeasible, 2 feasible.
-enum SolutionStatus : int {
-    kSolutionStatusNone = 0,
-    kSolutionStatusInfeasible = 1,
-    kSolutionStatusFeasible = 2,
 };
 
 // What changed in the user's model or basis (SimplexDataK::updateStatus).
@@ -268,6 +264,9 @@ struct HgKernelDebugState {
 // Basis changes beyond num_row that a factor may take before its U pivots
 // outgrow what its work vectors can address; the kernel refactorises first.
 inline constexpr int kMaxUpdatesBeyondNumRow = kFactorMaxUpdatePivots;
+
+// The pivot threshold that numerical trouble raises a smaller one to first.
+inline constexpr double kDefaultPivotThreshold = 0.1;
 
 class SimplexDataK {
 public:
@@ -540,6 +539,13 @@ public:
     HgSimplexStats simplex_stats_;
     int bailout_point_ = 0;
 
+    // Dual infeasibilities judged against the LP's own bounds (dual phase 1).
+    struct {
+        int num = 0;
+        double max = 0;
+        double sum = 0;
+    } lp_dual_infeasibility_;
+
     // State of the consistency checks, per kernel.
     HgKernelDebugState debug_state_;
 
@@ -556,6 +562,11 @@ private:
     SavedReportSettings saved_report_;
     int saved_time_analysis_level_ = 0;
     bool saved_time_analyse_simplex_time_ = false;
+
+    // The dispatcher's "global_timer" (the process's stop signal), found at
+    // the start of each solve.
+    std::shared_ptr<zb::events::timer> global_timer_;
+    bool globalTimerExpired() const;
 
     void simplexTimerStart(int clock);
     void simplexTimerStop(int clock);

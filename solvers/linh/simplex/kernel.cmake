@@ -1,1 +1,10 @@
-# (filled by the area's own files)
+# The simplex kernel SimplexDataK and its numerical linear algebra layer.
+list(APPEND LINH_SIMPLEX_SOURCES
+  HgSimplexNla.cpp
+  HgSimplexNlaDebug.cpp
+  HgSpx.cpp
+  HgSpxFactor.cpp
+  HgSpxCostBound.cpp
+  HgSpxWeight.cpp
+  HgSpxBadBasis.cpp)
+list(APPEND LINH_SIMPLEX_DEPS velmar::events)

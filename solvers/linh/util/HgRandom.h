@@ -41,6 +41,13 @@ public:
         }
     }
 
+    // A uniform fraction in (0, 1] on a grid of 2^-53, advancing the state.
+    double fraction() {
+        advance(state);
+        const std::uint64_t r = ((lo(state) + kA[0]) * (hi(state) + kB[0])) >> 11;
+        return (static_cast<double>(r) + 1.0) * 0x1p-53;
+    }
+
     // A uniform integer in [0, sup); 0 without a draw when sup < 2.
     unsigned integer(unsigned sup) {
         if (sup < 2) return 0;

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solvers/linh/simplex/HgSimplexAnalysis.h"
+#include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgTaskExecutor.h"
+#include "solvers/linh/util/tests/log_fixture.h"
+
+namespace linh {
+namespace {
+
+// A fresh executor of the calling thread for one test, reset at its end.
+class executor_scope {
+public:
+    explicit executor_scope(int threads) { HgTaskExecutor::createGlobal(threads); }
+    ~executor_scope() {
+        HgTaskExecutor::stopWorkerThreads(true);
+        HgTaskExecutor::globalExecutorHandle().dispose();
+    }
+    executor_scope(const executor_scope&) = delete;
+    executor_scope& operator=(const executor_scope&) = delete;
+};
+
+// An analysis record on its own timer, set up for a 100-row, 50-column LP
+// with the given analysis level and the log options of the fixture.
+struct analysis_setup {
+    explicit analysis_setup(testing::linh_log_root& root, int analysis_level, int iteration_count = 0) {
+        options.analysis_level = analysis_level;
+        options.log_options = root.options;
+        analysis.timer = &timer;
+        analysis.setup("lp", 50, 100, "model", options, iteration_count);
+    }
+    HgOptions options;
+    HgTimer timer;
+    HgSimplexAnalysis analysis;
+};
+
+// simplex_strategy of the plain dual and of the primal simplex.
+constexpr int kDualStrategy = 1;
+constexpr int kPrimalStrategy = 4;
+
+std::size_t count_containing(const testing::linh_log_root& root, const std::string& part) {
+    std::size_t n = 0;
+    for (const auto& entry : const_cast<testing::linh_log_root&>(root).log().entries())
+        if (entry.text.find(part) != std::string::npos) ++n;
+    return n;
+}
+
+// ---- clocks ----
+
+TEST(linh_simplex_analysis, default_level_defines_no_clock_and_reads_as_off) {
+    testing::linh_log_root root;
+    analysis_setup s(root, 128);
+    EXPECT_EQ(s.timer.num_clock, 4);
+    EXPECT_EQ(s.analysis.simplexTimerRead(PriceClock), -1.0);
+    EXPECT_EQ(s.analysis.simplexTimerNumCall(PriceClock), -1);
+    EXPECT_FALSE(s.analysis.simplexTimerRunning(PriceClock));
+    EXPECT_EQ(s.analysis.getThreadFactorTimerClockPointer(), nullptr);
+    EXPECT_EQ(s.analysis.serial_factor_clocks, nullptr);
+    s.analysis.simplexTimerStart(PriceClock);  // a no-op while timing is off
+    s.analysis.simplexTimerStop(PriceClock);
+}
+
+TEST(linh_simplex_analysis, each_setup_defines_the_clock_sets_of_every_worker) {
+    testing::linh_log_root root;
+    executor_scope executor(4);
+    analysis_setup s(root, kAnalyseSimplexTime);
+    EXPECT_EQ(s.timer.num_clock, 4 + 4 * SimplexNumClock);
+    ASSERT_EQ(s.analysis.thread_simplex_clocks.size(), 4u);
+    EXPECT_EQ(s.timer.clock_name[static_cast<std::size_t>(s.analysis.thread_simplex_clocks[2].clock_[Chuzc3Clock])],
+              "CHUZC3");
+    s.analysis.setup("lp", 50, 100, "model", s.options, 0);
+    EXPECT_EQ(s.timer.num_clock, 4 + 8 * SimplexNumClock);
+    EXPECT_EQ(s.analysis.getThreadFactorTimerClockPointer(), nullptr);
+}
+
+TEST(linh_simplex_analysis, clocks_of_one_worker_leave_the_others_alone) {
+    testing::linh_log_root root;
+    executor_scope executor(2);
+    analysis_setup s(root, kAnalyseSimplexTime | kAnalyseFactorTime);
+    s.analysis.simplexTimerStart(FtranClock, 1);
+    EXPECT_TRUE(s.analysis.simplexTimerRunning(FtranClock, 1));
+    EXPECT_FALSE(s.analysis.simplexTimerRunning(FtranClock, 0));
+    s.analysis.simplexTimerStop(FtranClock, 1);
+    EXPECT_EQ(s.analysis.simplexTimerNumCall(FtranClock, 1), 1);
+    EXPECT_EQ(s.analysis.simplexTimerNumCall(FtranClock, 0), 0);
+    EXPECT_GE(s.analysis.simplexTimerRead(FtranClock, 1), 0.0);
+    // The calling thread is worker 0 and gets the first factor clock set.
+    ASSERT_EQ(s.analysis.thread_factor_clocks.size(), 2u);
+    EXPECT_EQ(s.analysis.getThreadFactorTimerClockPointer(), &s.analysis.thread_factor_clocks[0]);
+    EXPECT_EQ(s.analysis.serial_factor_clocks, &s.analysis.thread_factor_clocks[0]);
+}
+
+TEST(linh_simplex_analysis, factor_tables_add_a_sum_only_for_several_workers) {
+    for (const int workers : {1, 2}) {
+        SCOPED_TRACE(workers);
+        testing::linh_log_root root;
+        executor_scope executor(workers);
+        analysis_setup s(root, kAnalyseFactorTime);
+        for (HgTimerClock& clocks : s.analysis.thread_factor_clocks) {
+            s.timer.start(clocks.clock_[FactorInvert]);
+            s.timer.stop(clocks.clock_[FactorInvert]);
+        }
+        const int clocks_before = s.timer.num_clock;
+        s.analysis.reportFactorTimer();
+        EXPECT_EQ(count_containing(root, "reportFactorTimer: HgFactor clocks for thread"),
+                  static_cast<std::size_t>(workers));
+        EXPECT_EQ(count_containing(root, "FactorLevel0-time  INVERT "), static_cast<std::size_t>(workers == 1 ? 1 : 3));
+        EXPECT_EQ(root.log().count("reportFactorTimer: HgFactor clocks for all 2 threads"), workers == 1 ? 0u : 1u);
+        EXPECT_EQ(s.timer.num_clock, clocks_before + (workers == 1 ? 0 : FactorNumClock));
+    }
+}
+
+// ---- progress reports ----
+
+TEST(linh_simplex_analysis, density_codes) {
+    struct density_case {
+        double density;
+        int code;
+    };
+    for (const density_case& c : {density_case{0.01, 4}, density_case{1.0, 0}, density_case{0.0, 99},
+                                  density_case{0.5, 0}, density_case{-1.0, 99}, density_case{1e-3, 6}}) {
+        SCOPED_TRACE(c.density);
+        EXPECT_EQ(HgSimplexAnalysis::intLog10(c.density), c.code);
+    }
+    HgSimplexAnalysis analysis;
+    analysis.report_stream = std::make_unique<std::stringstream>();
+    analysis.reportOneDensity(0.01);
+    analysis.reportOneDensity(0);
+    EXPECT_EQ(analysis.report_stream->str(), "    4   99");
+}
+
+TEST(linh_simplex_analysis, iteration_lines_only_from_developer_level_three_with_headers_every_fifty) {
+    testing::linh_log_root root;
+    analysis_setup s(root, 128);
+    s.analysis.simplex_strategy = kDualStrategy;
+    s.analysis.leaving_row = 3;
+    root.log_dev_level = 2;
+    s.analysis.iterationReport();
+    EXPECT_EQ(s.analysis.iteration_lines_since_header, -1);
+
+    root.log_dev_level = 3;
+    for (int line = 0; line < 50; ++line) s.analysis.iterationReport();
+    EXPECT_EQ(s.analysis.iteration_lines_since_header, 50);
+    s.analysis.iterationReport();  // the 51st line comes after a new header
+    EXPECT_EQ(s.analysis.iteration_lines_since_header, 1);
+    // Verbose developer lines are formatted but never reach the log.
+    EXPECT_TRUE(root.log().entries().empty());
+
+    // An iteration that did not pivot makes no line.
+    s.analysis.leaving_row = -1;
+    s.analysis.iterationReport();
+    EXPECT_EQ(s.analysis.iteration_lines_since_header, 1);
+    s.analysis.simplex_strategy = kPrimalStrategy;
+    s.analysis.entering_variable = 7;
+    s.analysis.iterationReport();
+    EXPECT_EQ(s.analysis.iteration_lines_since_header, 2);
+}
+
+TEST(linh_simplex_analysis, rebuild_lines_get_a_header_after_iteration_lines) {
+    testing::linh_log_root root;
+    root.log_dev_level = 1;
+    analysis_setup s(root, 128);
+    s.analysis.simplex_strategy = kPrimalStrategy;
+    s.analysis.solve_phase = 2;
+    s.analysis.iteration_count = 12;
+    s.analysis.objective_value = -2.5;
+    s.analysis.leaving_row = 1;
+    s.analysis.entering_variable = 4;
+    s.analysis.num_primal_infeasibility = 2;
+    s.analysis.sum_primal_infeasibility = 0.5;
+    s.analysis.rebuild_reason = 1;
+    s.analysis.rebuild_reason_text = "Update limit reached";
+    s.analysis.invertReport();
+    const std::string header =
+        "           "
+        "  iteration |          objective |    out_index |    entering |   "
+        " infeasibility iterators (sum)";
+    const std::string line =
+        "Prim_Phase2         12                 -2.5              1             4     "
+        " Prim = 2     (sum = 0.5) Update limit reached";
+    auto entries = root.log().entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, header);
+    EXPECT_EQ(entries[1].text, line);
+
+    root.log().reset();
+    s.analysis.invertReport();  // no header: no iteration line since the last one
+    EXPECT_EQ(root.log().entries().size(), 1u);
+
+    root.log().reset();
+    s.analysis.iteration_lines_since_header = 3;
+    s.analysis.invertReport();
+    EXPECT_EQ(root.log().count(header), 1u);
+
+    // A rebuild without a reason makes the next iteration line start with a header.
+    s.analysis.rebuild_reason = 0;
+    s.analysis.invertReport();
+    EXPECT_EQ(s.analysis.iteration_lines_since_header, -1);
+}
+
+TEST(linh_simplex_analysis, user_lines_come_at_most_every_interval_unless_forced) {
+    testing::linh_log_root root;
+    analysis_setup s(root, 128);
+    s.options.timeless_log = true;
+    s.analysis.setup("lp", 50, 100, "model", s.options, 0);
+    EXPECT_EQ(s.analysis.user_log_interval, 5.0);
+    s.analysis.num_primal_infeasibility = -1;
+    s.analysis.invertReport();  // header and the first line
+    EXPECT_EQ(root.log().entries().size(), 2u);
+    EXPECT_EQ(root.log().entries()[0].text,
+              "  iteration |          objective |    out_index |    entering |    infeasibility iterators (sum)");
+    root.log().reset();
+    for (int call = 0; call < 3; ++call) s.analysis.invertReport();
+    EXPECT_TRUE(root.log().entries().empty());
+    s.analysis.userInvertReport(true);  // forced: a line, no header
+    EXPECT_EQ(root.log().entries().size(), 1u);
+    root.log().reset();
+    // With counted calls the next unforced line comes 5 calls after the last.
+    for (int call = 0; call < 4; ++call) s.analysis.invertReport();
+    EXPECT_TRUE(root.log().entries().empty());
+    s.analysis.invertReport();
+    EXPECT_EQ(root.log().entries().size(), 1u);
+}
+
+TEST(linh_simplex_analysis, forced_user_line_brings_its_header_in_a_new_solve) {
+    testing::linh_log_root root;
+    analysis_setup s(root, 128);
+    s.analysis.userInvertReport(true);
+    EXPECT_EQ(root.log().entries().size(), 2u);
+}
+
+TEST(linh_simplex_analysis, iteration_data_columns_by_case) {
+    struct data_case {
+        const char* name;
+        int leaving_row;
+        int entering_variable;
+        const char* expected;
+    };
+    const data_case cases[] = {
+        {"bound flip", -1, 5, "       5       9      -1        0.25         1.5                                    "},
+        {"no entering", 2, -1, "      -1       9       2                                0.75                        "},
+        {"pivot", 2, 5, "       5       9       2        0.25         1.5        0.75       1e-09           3"},
+    };
+    for (const data_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HgSimplexAnalysis analysis;
+        analysis.report_stream = std::make_unique<std::stringstream>();
+        analysis.leaving_row = c.leaving_row;
+        analysis.entering_variable = c.entering_variable;
+        analysis.leaving_variable = 9;
+        analysis.dual_step = 0.25;
+        analysis.primal_step = 1.5;
+        analysis.primal_delta = 0.75;
+        analysis.numerical_trouble = 1e-9;
+        analysis.pivot_value_from_column = 3;
+        analysis.reportIterationData(false);
+        EXPECT_EQ(analysis.report_stream->str(), c.expected);
+    }
+}
+
+// ---- statistics ----
+
+TEST(linh_simplex_analysis, trace_halves_itself_instead_of_growing) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData, 100);
+    HgSimplexAnalysis& a = s.analysis;
+    for (int iteration = 101; iteration <= 120; ++iteration) {
+        a.iteration_count = iteration;
+        a.iterationRecord();
+    }
+    EXPECT_EQ(a.num_trace, 20);
+    EXPECT_EQ(a.trace_interval, 1);
+    a.iteration_count = 121;
+    a.iterationRecord();
+    EXPECT_EQ(a.num_trace, 10);
+    EXPECT_EQ(a.trace_interval, 2);
+    EXPECT_EQ(a.iteration_trace[10].iteration, 120);
+    EXPECT_EQ(a.iteration_trace[1].iteration, 102);
+    a.iteration_count = 122;
+    a.iterationRecord();
+    EXPECT_EQ(a.num_trace, 11);
+    EXPECT_EQ(a.iterations_by_edge_weight_mode[kEdgeWeightModeSteepestEdge], 22);
+}
+
+TEST(linh_simplex_analysis, speed_analysis_after_seven_compressions) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData);
+    HgSimplexAnalysis& a = s.analysis;
+    for (int iteration = 1; iteration < 1344; ++iteration) {
+        a.iteration_count = iteration;
+        a.iterationRecord();
+    }
+    EXPECT_EQ(a.trace_interval, 64);
+    a.iteration_count = 1344;
+    a.iterationRecord();
+    EXPECT_EQ(a.trace_interval, 128);
+    a.summaryReport();
+    EXPECT_EQ(count_containing(root, " Iteration speed analysis"), 1u);
+    EXPECT_EQ(a.num_trace, 10);  // the extra record is removed again
+}
+
+TEST(linh_simplex_analysis, operation_records_count_hyper_sparse_inputs_and_results) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData);
+    HgSimplexAnalysis& a = s.analysis;
+    a.operationRecordBefore(kSimplexNlaPriceAp, 50, 0.5);  // PRICE limits are 1.0
+    a.operationRecordBefore(kSimplexNlaBtranEp, 6, 0.01);  // 0.06 exceeds the BTRAN limit 0.05
+    EXPECT_EQ(a.operation_records[kSimplexNlaPriceAp].num_hyper_operation, 1);
+    EXPECT_EQ(a.operation_records[kSimplexNlaBtranEp].num_hyper_operation, 0);
+    a.operationRecordAfter(kSimplexNlaFtran, 5);
+    const auto& ftran = a.operation_records[kSimplexNlaFtran];
+    EXPECT_EQ(ftran.num_hyper_result, 1);
+    EXPECT_DOUBLE_EQ(ftran.sum_log10_density, std::log10(0.05));
+    a.operationRecordAfter(kSimplexNlaFtran, 0);
+    EXPECT_EQ(ftran.num_hyper_result, 2);
+    EXPECT_DOUBLE_EQ(ftran.sum_log10_density, std::log10(0.05));
+    EXPECT_EQ(a.operation_records[kSimplexNlaPriceFull].dimension, 50);
+    EXPECT_EQ(a.operation_records[kSimplexNlaPriceFull].name, "PRICE Full");
+}
+
+TEST(linh_simplex_analysis, dual_steepest_edge_weight_errors) {
+    HgSimplexAnalysis low;
+    low.dualSteepestEdgeWeightError(1.0, 0.2);
+    const auto& l = low.dse_weight_error_statistics;
+    EXPECT_EQ(l.num_check, 1);
+    EXPECT_EQ(l.num_reject, 1);
+    EXPECT_DOUBLE_EQ(l.average_log_low_error, 0.01 * std::log(5.0));
+    EXPECT_DOUBLE_EQ(l.average_frequency_low_error, 0.01);
+    EXPECT_DOUBLE_EQ(l.max_sum_average_frequency_error, 0.01);
+
+    HgSimplexAnalysis high;
+    high.dualSteepestEdgeWeightError(1.0, 3.0);
+    const auto& h = high.dse_weight_error_statistics;
+    EXPECT_EQ(h.num_reject, 0);
+    EXPECT_DOUBLE_EQ(h.average_log_high_error, 0.01 * std::log(3.0));
+    EXPECT_DOUBLE_EQ(h.average_frequency_high_error, 0.0);
+}
+
+TEST(linh_simplex_analysis, setup_keeps_weight_error_statistics_unless_steepest_edge_may_run) {
+    testing::linh_log_root root;
+    analysis_setup s(root, 128);
+    s.analysis.dualSteepestEdgeWeightError(1.0, 0.2);
+    s.options.simplex_dual_edge_weight_strategy = 1;
+    s.analysis.setup("lp", 50, 100, "model", s.options, 0);
+    EXPECT_EQ(s.analysis.dse_weight_error_statistics.num_check, 1);
+    s.options.simplex_dual_edge_weight_strategy = -1;
+    s.analysis.setup("lp", 50, 100, "model", s.options, 0);
+    EXPECT_EQ(s.analysis.dse_weight_error_statistics.num_check, 0);
+}
+
+TEST(linh_simplex_analysis, rebuild_reasons_outside_the_counted_range_are_ignored) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData);
+    for (const int reason : {-1, 0, 1, 11, 12}) {
+        s.analysis.rebuild_reason = reason;
+        s.analysis.iterationRecord();
+    }
+    int total = 0;
+    for (const int count : s.analysis.rebuild_reason_count) total += count;
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(s.analysis.rebuild_reason_count[1], 1);
+    EXPECT_EQ(s.analysis.rebuild_reason_count[11], 1);
+}
+
+TEST(linh_simplex_analysis, summary_of_a_solve_without_iterations_is_empty) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData, 7);
+    s.analysis.iteration_count = 7;
+    s.analysis.summaryReport();
+    EXPECT_TRUE(root.log().entries().empty());
+    s.analysis.iteration_count = 9;
+    s.analysis.iterations_by_edge_weight_mode[kEdgeWeightModeDevex] = 2;
+    s.analysis.rebuild_reason_count[1] = 1;
+    s.analysis.summaryReport();
+    EXPECT_EQ(count_containing(root, "Analysis of 2 iterations (8 to 9)"), 1u);
+    EXPECT_EQ(count_containing(root, "Dvx for            2 (100%) iterations"), 1u);
+    EXPECT_EQ(count_containing(root, "           1 (100%) Invert operations due to update limit reached"), 1u);
+    EXPECT_EQ(count_containing(root, "grepFlipShift,model,lp,0,0,inf,0,0,0,0,0,0"), 1u);
+}
+
+TEST(linh_simplex_analysis, factorisation_statistics) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseInvertForm);
+    HgFactor factor;
+    factor.basis_matrix_num_el = 100;
+    factor.invert_num_el = 150;
+    factor.kernel_dim = 0;
+    s.analysis.updateInvertFormData(factor);
+    EXPECT_EQ(s.analysis.num_invert, 1);
+    EXPECT_EQ(s.analysis.num_kernel, 0);
+    EXPECT_DOUBLE_EQ(s.analysis.sum_invert_fill_factor, 1.5);
+    EXPECT_DOUBLE_EQ(s.analysis.running_average_kernel_fill_factor, 1.0);
+
+    factor.kernel_dim = 20;  // a fifth of the rows: a major kernel
+    factor.kernel_num_el = 50;
+    s.analysis.updateInvertFormData(factor);
+    EXPECT_EQ(s.analysis.num_kernel, 1);
+    EXPECT_EQ(s.analysis.num_major_kernel, 1);
+    EXPECT_DOUBLE_EQ(s.analysis.max_kernel_dim, 0.2);
+    EXPECT_DOUBLE_EQ(s.analysis.sum_kernel_fill_factor, 2.0);
+    s.analysis.reportInvertFormData();
+    EXPECT_EQ(count_containing(root, "grep_kernel,model,lp,2,1,1,0.2,0.01,0.2,Fill-in,1.5,2,2,"), 1u);
+}
+
+}  // namespace
+}  // namespace linh
