@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
+#include "solvers/linh/simplex/HgSpx.h"
 
 namespace linh {
 
@@ -208,6 +209,41 @@ void HgSimplexAnalysis::userInvertReport(bool header, bool force) {
     hgLogUser(log_options, HgLogType::kInfo, "%s\n", report_stream->str().c_str());
     if (!header) last_user_log_time = time;
     if (time > 200 * user_log_interval) user_log_interval *= 10;
+}
+
+void reportSimplexPhaseIterations(const HgLogOptions& log_options, int iteration_count, HgSimplexInfo& info,
+                                  bool initialise) {
+    if (info.run_quiet) return;
+    if (initialise) {
+        info.iteration_count0 = iteration_count;
+        info.dual_phase1_iteration_count0 = info.dual_phase1_iteration_count;
+        info.dual_phase2_iteration_count0 = info.dual_phase2_iteration_count;
+        info.primal_phase1_iteration_count0 = info.primal_phase1_iteration_count;
+        info.primal_phase2_iteration_count0 = info.primal_phase2_iteration_count;
+        info.primal_bound_swap0 = info.primal_bound_swap;
+        return;
+    }
+    const int delta_iteration = iteration_count - info.iteration_count0;
+    const int delta_dual_phase1 = info.dual_phase1_iteration_count - info.dual_phase1_iteration_count0;
+    const int delta_dual_phase2 = info.dual_phase2_iteration_count - info.dual_phase2_iteration_count0;
+    const int delta_primal_phase1 = info.primal_phase1_iteration_count - info.primal_phase1_iteration_count0;
+    const int delta_primal_phase2 = info.primal_phase2_iteration_count - info.primal_phase2_iteration_count0;
+    const int delta_primal_bound_swap = info.primal_bound_swap - info.primal_bound_swap0;
+    const int phase_sum = delta_dual_phase1 + delta_dual_phase2 + delta_primal_phase1 + delta_primal_phase2;
+    if (phase_sum != delta_iteration)
+        hgLogUser(log_options, HgLogType::kError, "Iteration total error %d + %d + %d + %d = %d != %d\n",
+                  delta_dual_phase1, delta_dual_phase2, delta_primal_phase1, delta_primal_phase2, phase_sum,
+                  delta_iteration);
+    std::string text;
+    const std::pair<const char*, int> parts[] = {{"Dual Phase1 = ", delta_dual_phase1},
+                                                 {"Dual Phase2 = ", delta_dual_phase2},
+                                                 {"Prim Phase1 = ", delta_primal_phase1},
+                                                 {"Prim Phase2 = ", delta_primal_phase2},
+                                                 {"Prim Swap = ", delta_primal_bound_swap}};
+    for (const auto& [label, count] : parts)
+        if (count != 0) text += hgFormatToString("%s%d; ", label, count);
+    hgLogUser(log_options, HgLogType::kInfo, "Simplex iterations    = {%s}, Total = %d\n", text.c_str(),
+              delta_iteration);
 }
 
 }  // namespace linh

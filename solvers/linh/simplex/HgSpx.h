@@ -512,6 +512,7 @@ public:
     int primal_num_row_ = 0;
     int primal_num_nz_ = 0;
     double primal_offset_ = 0;
+    int primal_sense_ = 1;
     std::vector<double> primal_col_cost_;
     std::vector<double> primal_col_lower_;
     std::vector<double> primal_col_upper_;
@@ -571,6 +572,8 @@ private:
     void simplexTimerStart(int clock);
     void simplexTimerStop(int clock);
     HgTimerClock* serialFactorClock();
+    // Gives an undualized basis exactly num_row basic variables.
+    void repairUndualizedBasis();
     // The logical of row i has bounds [-row_upper, -row_lower].
     void variableBounds(int variable, double& lower, double& upper) const;
 };

@@ -6,5 +6,6 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxFactor.cpp
   HgSpxCostBound.cpp
   HgSpxWeight.cpp
-  HgSpxBadBasis.cpp)
+  HgSpxBadBasis.cpp
+  HgSpxDualize.cpp)
 list(APPEND LINH_SIMPLEX_DEPS velmar::events)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
+#include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/util/tests/log_fixture.h"
@@ -402,6 +403,40 @@ TEST(linh_simplex_analysis, factorisation_statistics) {
     EXPECT_DOUBLE_EQ(s.analysis.sum_kernel_fill_factor, 2.0);
     s.analysis.reportInvertFormData();
     EXPECT_EQ(count_containing(root, "grep_kernel,model,lp,2,1,1,0.2,0.01,0.2,Fill-in,1.5,2,2,"), 1u);
+}
+
+TEST(linh_simplex_analysis, iterations_per_phase_and_their_total_check) {
+    struct phase_case {
+        const char* name;
+        int iterations;
+        std::size_t error_lines;
+    };
+    for (const phase_case& c : {phase_case{"consistent", 12, 0u}, phase_case{"one too many", 13, 1u}}) {
+        SCOPED_TRACE(c.name);
+        testing::linh_log_root root;
+        HgSimplexInfo info;
+        info.dual_phase2_iteration_count = 5;
+        reportSimplexPhaseIterations(root.options, 100, info, true);
+        EXPECT_TRUE(root.log().entries().empty());
+        info.dual_phase2_iteration_count += 10;
+        info.primal_phase2_iteration_count += 2;
+        reportSimplexPhaseIterations(root.options, 100 + c.iterations, info, false);
+        EXPECT_EQ(root.log().count(hgFormatToString("Iteration total error 0 + 10 + 0 + 2 = 12 != %d", c.iterations)),
+                  c.error_lines);
+        EXPECT_EQ(root.log().count(hgFormatToString(
+                      "Simplex iterations    = {Dual Phase2 = 10; Prim Phase2 = 2; }, Total = %d", c.iterations)),
+                  1u);
+    }
+}
+
+TEST(linh_simplex_analysis, quiet_runs_report_no_phase_iterations) {
+    testing::linh_log_root root;
+    HgSimplexInfo info;
+    info.run_quiet = true;
+    reportSimplexPhaseIterations(root.options, 0, info, true);
+    info.dual_phase2_iteration_count = 3;
+    reportSimplexPhaseIterations(root.options, 5, info, false);
+    EXPECT_TRUE(root.log().entries().empty());
 }
 
 }  // namespace
