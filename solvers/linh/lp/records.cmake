@@ -9,6 +9,11 @@ list(APPEND LINH_LP_SOURCES
   HgLpAssess.cpp
   HgLpScale.cpp
   HgLpUtils.cpp
-  HgKkt.cpp)
+  HgKkt.cpp
+  HgBasisRepair.cpp
+  HgSolutionDebug.cpp)
 list(APPEND LINH_LP_TEST_SOURCES
-  tests/records_test.cpp)
+  tests/records_test.cpp
+  tests/assess_test.cpp
+  tests/scale_test.cpp
+  tests/kkt_test.cpp)

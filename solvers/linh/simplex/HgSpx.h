@@ -476,7 +476,7 @@ public:
     HgModelStatus model_status_ = HgModelStatus::kNotset;
     SimplexBasis basis_;
     HgHashTable<uint64_t, void> visited_basis_{128};
-    HgRandom random_;
+    mutable HgRandom random_;
     std::vector<double> dual_edge_weight_;
     std::vector<double> scattered_dual_edge_weight_;
 

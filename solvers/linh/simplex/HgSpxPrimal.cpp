@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/simplex/HgSpxDual.h"
@@ -208,8 +207,7 @@ HgStatus PrimalSimplexK::dualCleanup() {
 }
 
 bool PrimalSimplexK::phaseSettled() {
-    return kernel.status_.has_fresh_rebuild && num_flip_since_rebuild == 0 &&
-           !kernel.rebuildRefactor(rebuild_reason);
+    return kernel.status_.has_fresh_rebuild && num_flip_since_rebuild == 0 && !kernel.rebuildRefactor(rebuild_reason);
 }
 
 void PrimalSimplexK::solvePhase1() {
@@ -302,12 +300,16 @@ void PrimalSimplexK::solvePhase2() {
         return;
     }
     // An entering variable without a leaving row: possibly unbounded.
+    // These diagnostics go to the developer log rather than the process's
+    // standard output, which belongs to the command's results.
     if (row_out == -2) {
-        std::printf("PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out, kernel.debug_solve_call_num_);
+        hgLogDev(log_options, HgLogType::kInfo, "PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out,
+                 kernel.debug_solve_call_num_);
         return;
     }
     if (row_out >= 0)
-        std::printf("PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out, kernel.debug_solve_call_num_);
+        hgLogDev(log_options, HgLogType::kInfo, "PrimalSimplex: solvePhase2 row_out = %d solve %d\n", row_out,
+                 kernel.debug_solve_call_num_);
     hgLogDev(log_options, HgLogType::kInfo, "primal-phase-2-unbounded\n");
     if (kernel.info_.bounds_shifted || kernel.info_.bounds_perturbed) {
         cleanup();
@@ -519,8 +521,9 @@ void PrimalSimplexK::iterate() {
                rebuild_reason != kRebuildReasonSyntheticClockSaysInvert &&
                rebuild_reason != kRebuildReasonPossiblyPhase1Feasible &&
                rebuild_reason != kRebuildReasonPrimalInfeasibleInPrimalSimplex) {
-        const std::string line = hgFormatToString("PrimalSimplex: rebuild Solve %d; Iter %d: rebuild_reason = %d\n",
-                                                  kernel.debug_solve_call_num_, kernel.iteration_count_, rebuild_reason);
+        const std::string line =
+            hgFormatToString("PrimalSimplex: rebuild Solve %d; Iter %d: rebuild_reason = %d\n",
+                             kernel.debug_solve_call_num_, kernel.iteration_count_, rebuild_reason);
         if (hgLogOutputSwitch()) inner_log_i(line.c_str());
     }
 }
@@ -698,8 +701,7 @@ void PrimalSimplexK::considerBoundSwap() {
         value_in = lower_in;
         theta_primal = lower_in - upper_in;
     }
-    if (solve_phase == kPrimalPhase2 && row_out < 0 && !flipped)
-        rebuild_reason = kRebuildReasonPossiblyPrimalUnbounded;
+    if (solve_phase == kPrimalPhase2 && row_out < 0 && !flipped) rebuild_reason = kRebuildReasonPossiblyPrimalUnbounded;
 }
 
 void PrimalSimplexK::assessPivot() {
@@ -723,8 +725,7 @@ void PrimalSimplexK::updateVerify() {
         hgLogDev(kernel.options_->log_options, HgLogType::kInfo,
                  "Numerical check: Iter %4d: alpha_col = %12g, (From %3s alpha_row = %12g), aDiff = %12g: measure = "
                  "%12g\n",
-                 kernel.iteration_count_, alpha_col, column ? "Col" : "Row", alpha_row, difference,
-                 numerical_trouble);
+                 kernel.iteration_count_, alpha_col, column ? "Col" : "Row", alpha_row, difference, numerical_trouble);
         if (kernel.info_.update_count > 0) rebuild_reason = kRebuildReasonPossiblySingularBasis;
     }
 }
@@ -841,11 +842,11 @@ void PrimalSimplexK::basicFeasibilityChangeUpdateDual() {
     int to_entry;
     const bool use_row_indices = kernel.simplex_nla_.sparseLoopStyle(row_feasibility_change.count, num_col, to_entry);
     for (int k = 0; k < to_entry; ++k) {
-        const auto j = static_cast<std::size_t>(use_row_indices ? row_feasibility_change.index[static_cast<std::size_t>(k)] : k);
+        const auto j =
+            static_cast<std::size_t>(use_row_indices ? row_feasibility_change.index[static_cast<std::size_t>(k)] : k);
         info.workDual_[j] -= row_feasibility_change.array[j];
     }
-    const bool use_col_indices =
-        kernel.simplex_nla_.sparseLoopStyle(col_feasibility_change.count, num_row, to_entry);
+    const bool use_col_indices = kernel.simplex_nla_.sparseLoopStyle(col_feasibility_change.count, num_row, to_entry);
     for (int k = 0; k < to_entry; ++k) {
         const auto i =
             static_cast<std::size_t>(use_col_indices ? col_feasibility_change.index[static_cast<std::size_t>(k)] : k);
@@ -1163,9 +1164,8 @@ void PrimalSimplexK::updateDualSteepestEdgeWeights() {
     updateFtranDSE(col_steepest_edge);
     std::vector<double>& dual_edge_weight = kernel.dual_edge_weight_;
     const auto out = static_cast<std::size_t>(row_out);
-    dual_edge_weight[out] = kernel.simplex_in_scaled_space_
-                                ? row_ep.norm2()
-                                : kernel.simplex_nla_.rowEp2NormInScaledSpace(row_out, row_ep);
+    dual_edge_weight[out] =
+        kernel.simplex_in_scaled_space_ ? row_ep.norm2() : kernel.simplex_nla_.rowEp2NormInScaledSpace(row_out, row_ep);
     const double alpha = kernel.simplex_nla_.pivotInScaledSpace(&col_aq, variable_in, row_out);
     const double new_pivotal_edge_weight = dual_edge_weight[out] / (alpha * alpha);
     kernel.updateDualSteepestEdgeWeights(row_out, variable_in, &col_aq, new_pivotal_edge_weight, -2 / alpha,
@@ -1179,8 +1179,7 @@ void PrimalSimplexK::updateFtranDSE(HgVectorBase<double>& column) {
     if (analysis->analyse_summary_data)
         analysis->operationRecordBefore(kSimplexNlaFtranDse, column, info.row_DSE_density);
     kernel.simplex_nla_.unapplyBasisMatrixRowScale(column);
-    kernel.simplex_nla_.ftranInScaledSpace(column, info.row_DSE_density,
-                                           analysis->getThreadFactorTimerClockPointer());
+    kernel.simplex_nla_.ftranInScaledSpace(column, info.row_DSE_density, analysis->getThreadFactorTimerClockPointer());
     if (analysis->analyse_summary_data) analysis->operationRecordAfter(kSimplexNlaFtranDse, column);
     kernel.updateOperationResultDensity(static_cast<double>(column.count) / num_row, info.row_DSE_density);
     analysis->simplexTimerStop(FtranDseClock);
@@ -1205,8 +1204,10 @@ int PrimalSimplexK::debugPrimalSteepestEdgeWeights(int level) {
     }
     const double relative = error / norm;
     if (relative > 10 * max_pse_relative_error_reported) {
-        std::printf(
-            "SimplexDataK::debugPrimalSteepestEdgeWeights Iteration %5d: Checked %2d weights: error = %10.4g; norm = "
+        hgLogDev(kernel.options_->log_options, HgLogType::kInfo,
+                 "SimplexDataK::debugPrimalSteepestEdgeWeights Iteration %5d: Checked %2d weights: error = %10.4g; "
+                 "norm = %10.4g; relative error = %10.4g\n",
+                 kernel.iteration_count_, num_check, error, norm, relative); norm = "
             "%10.4g; relative error = %10.4g\n",
             kernel.iteration_count_, num_check, error, norm, relative);
         max_pse_relative_error_reported = relative;
@@ -1240,8 +1241,8 @@ bool PrimalSimplexK::correctPrimal(bool initialise) {
             info.baseLower_[i] = info.workLower_[j];
             info.workLowerShift_[j] += shift;
         } else {
-            shiftBound(false, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j],
-                       info.workUpper_[j], shift);
+            shiftBound(false, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j], info.workUpper_[j],
+                       shift);
             info.baseUpper_[i] = info.workUpper_[j];
             info.workUpperShift_[j] += shift;
         }
@@ -1256,8 +1257,9 @@ bool PrimalSimplexK::correctPrimal(bool initialise) {
         return false;
     }
     if (max_shift > 2 * max_primal_correction_reported) {
-        hgLogDev(log_options, HgLogType::kInfo, "phase2CorrectPrimal: num / max / sum primal corrections = %d / %g / %g\n",
-                 num_correction, max_shift, sum_shift);
+        hgLogDev(log_options, HgLogType::kInfo,
+                 "phase2CorrectPrimal: num / max / sum primal corrections = %d / %g / %g\n", num_correction, max_shift,
+                 sum_shift);
         max_primal_correction_reported = max_shift;
     }
     return true;
@@ -1282,8 +1284,8 @@ void PrimalSimplexK::phase2UpdatePrimal(bool initialise) {
             info.baseLower_[i] = info.workLower_[j];
             info.workLowerShift_[j] += shift;
         } else {
-            shiftBound(false, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j],
-                       info.workUpper_[j], shift);
+            shiftBound(false, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j], info.workUpper_[j],
+                       shift);
             info.baseUpper_[i] = info.workUpper_[j];
             info.workUpperShift_[j] += shift;
         }

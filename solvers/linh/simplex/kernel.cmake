@@ -7,5 +7,6 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxCostBound.cpp
   HgSpxWeight.cpp
   HgSpxBadBasis.cpp
-  HgSpxDualize.cpp)
+  HgSpxDualize.cpp
+  HgSpxDebug.cpp)
 list(APPEND LINH_SIMPLEX_DEPS velmar::events)

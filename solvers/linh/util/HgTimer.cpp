@@ -64,4 +64,47 @@ double HgTimer::read(int clock) const {
     return total_time[i];
 }
 
+bool HgTimer::reportOnTolerance(const char* grep_stamp, std::vector<int>& clock_list, double ideal_sum_time,
+                                double tolerance_percent_report) {
+    if (clock_list.empty() || !report_clocks) return false;
+    const double run_time = read(kRunClock);
+    long sum_calls = 0;
+    double sum_time = 0;
+    for (const int clock : clock_list) {
+        sum_calls += call_count[static_cast<std::size_t>(clock)];
+        sum_time += read(clock);
+    }
+    if (sum_calls == 0 || sum_time <= 0) return false;
+    std::string table = hgFormatToString("%s-time  Operation                       :    Time     ( Total", grep_stamp);
+    if (ideal_sum_time > 0) table += ";  Ideal";
+    table += ";  Local):    Calls  Time/Call\n";
+    double printed_sum = 0;
+    for (const int clock : clock_list) {
+        const std::size_t c = static_cast<std::size_t>(clock);
+        const double time = read(clock);
+        const int calls = call_count[c];
+        const double share = 100 * time / sum_time;
+        if (calls <= 0 || share < tolerance_percent_report) continue;
+        printed_sum += time;
+        table += hgFormatToString("%s-time  %-32s: %11.4e (%5.1f%%", grep_stamp, clock_name[c].c_str(), time,
+                                  run_time > 0 ? 100 * time / run_time : 0.0);
+        if (ideal_sum_time > 0) table += hgFormatToString("; %5.1f%%", 100 * time / ideal_sum_time);
+        table += hgFormatToString("; %5.1f%%):%9d %11.4e\n", share, calls, time / calls);
+    }
+    table += hgFormatToString("%s-time  SUM                             : %11.4e (%5.1f%%", grep_stamp, printed_sum,
+                              run_time > 0 ? 100 * printed_sum / run_time : 0.0);
+    if (ideal_sum_time > 0) table += hgFormatToString("; %5.1f%%", 100 * printed_sum / ideal_sum_time);
+    table += hgFormatToString("; %5.1f%%)\n", 100 * printed_sum / sum_time);
+    table += hgFormatToString("%s-time  TOTAL                           : %11.4e", grep_stamp, run_time);
+    // One log entry per line.
+    std::size_t from = 0;
+    while (from < table.size()) {
+        std::size_t to = table.find('\n', from);
+        if (to == std::string::npos) to = table.size();
+        inner_log_i(table.substr(from, to - from).c_str());
+        from = to + 1;
+    }
+    return true;
+}
+
 }  // namespace linh

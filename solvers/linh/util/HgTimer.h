@@ -27,6 +27,13 @@ public:
     double read(int clock) const;
     bool running(int clock) const { return start_time[static_cast<std::size_t>(clock)] < 0; }
 
+    // Writes to the log a table of the listed clocks' times against
+    // ideal_sum_time, leaving out clocks under tolerance_percent_report
+    // percent of the listed total; false when it writes nothing (empty
+    // list, reporting switched off, or no recorded calls).
+    bool reportOnTolerance(const char* grep_stamp, std::vector<int>& clock_list, double ideal_sum_time,
+                           double tolerance_percent_report);
+
     // Seconds of the platform's monotonic clock.
     static double getWallTime();
 
@@ -41,6 +48,8 @@ public:
     int postsolve_clock = -1;
     // Report a start of a running clock or a stop of a stopped one.
     bool warn_misuse = true;
+    // Clock tables are written only while this is set.
+    bool report_clocks = true;
 
     static constexpr int kRunClock = 0;
 };
