@@ -1207,9 +1207,7 @@ int PrimalSimplexK::debugPrimalSteepestEdgeWeights(int level) {
         hgLogDev(kernel.options_->log_options, HgLogType::kInfo,
                  "SimplexDataK::debugPrimalSteepestEdgeWeights Iteration %5d: Checked %2d weights: error = %10.4g; "
                  "norm = %10.4g; relative error = %10.4g\n",
-                 kernel.iteration_count_, num_check, error, norm, relative); norm = "
-            "%10.4g; relative error = %10.4g\n",
-            kernel.iteration_count_, num_check, error, norm, relative);
+                 kernel.iteration_count_, num_check, error, norm, relative);
         max_pse_relative_error_reported = relative;
         if (relative > kPseRelativeErrorTolerance) return static_cast<int>(HgDebugStatus::kLargeError);
     }

@@ -7,4 +7,5 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxPrimal.cpp)
 list(APPEND LINH_SIMPLEX_TEST_SOURCES
   tests/analysis_test.cpp
-  tests/basis_test.cpp)
+  tests/basis_test.cpp
+  tests/primal_test.cpp)
