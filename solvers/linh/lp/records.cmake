@@ -16,4 +16,5 @@ list(APPEND LINH_LP_TEST_SOURCES
   tests/records_test.cpp
   tests/assess_test.cpp
   tests/scale_test.cpp
-  tests/kkt_test.cpp)
+  tests/kkt_test.cpp
+  tests/solution_test.cpp)
