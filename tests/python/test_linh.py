@@ -16,7 +16,7 @@ import numpy as np
 import pytest
 
 from cli_helpers import command_env, command_line
-from fennox import LinearModel
+from fennox.linear_parser.linear_model import LinearModel
 from test_manager import stopped_log
 from test_scip import _interrupt
 
