@@ -1,70 +1,10 @@
-// kova_lp_solve: solves one LP model file with KOVA and prints the outcome.
-//
-//   kova_lp_solve MODEL.mps [key=value ...]
-//
-// Every key=value sets a parameter ("kova.time_limit=60",
-// "log_console_enable=true", ...). The default is a quiet run with a 60 s
-// limit. The application may still create its log folder in the working
-// directory; run_lp_bench.py runs it in a temporary one. Printed on standard output, one "key: value" per line:
-//   status: <result status code> <name>
-//   objective: <objective value of the model's solution, %.12e>
-//   iterations: <phase-one + phase-two iterations>
-//   solve_seconds: <time spent in the solve, reading excluded>
+// kova_lp_solve: solves one LP model file with KOVA and prints the outcome
+// (see lp_solve_main.h).
 
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <string>
-
-#include "core/services/algorithm_types.h"
-#include "app/application.h"
-#include "model/lp_model.h"
+#include "benchmarks/lp/lp_solve_main.h"
 #include "solvers/kova/kova_algorithm.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MODEL.mps [key=value ...]\n", argv[0]);
-        return 2;
-    }
-    // No configuration file ("c=(no)"), no log output, a 60 s limit.
-    std::map<std::string, std::string> settings = {
-        {"c", "(no)"},
-        {"kova.algorithm_enable", "true"},
-        {"kova.time_limit", "60"},
-        {"log_file_enable", "false"},
-        {"log_console_enable", "false"},
-        {"kova.show_solution_progress", "false"},
-    };
-    for (int i = 2; i < argc; ++i) {
-        const std::string item = argv[i];
-        const std::size_t eq = item.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            std::fprintf(stderr, "not a key=value setting: %s\n", item.c_str());
-            return 2;
-        }
-        settings[item.substr(0, eq)] = item.substr(eq + 1);
-    }
-
-    zb::application app;
-    app.set_app_name("kova_lp_solve");
-    if (!app.main_init()) {
-        std::fprintf(stderr, "the services could not be started\n");
-        return 1;
-    }
-    auto kova = std::make_shared<zb::kova::kova_algorithm>();
-    app.init_from_parameters(settings);
-    app.set_lp_file(argv[1]);
-
-    const int result = app.run_algorithm_solvers(*kova);
-    const auto status = kova->get_result_status();
-    std::printf("status: %d %s\n", static_cast<int>(status), zb::get_lp_result_status_name(status));
-    const std::shared_ptr<zb::lp::lp_model> model = kova->get_lp_model();
-    if (model) {
-        std::printf("objective: %.12e\n", model->get_objective_value());
-        std::printf("iterations: %llu\n", static_cast<unsigned long long>(model->get_solution_info().total_iterations));
-        std::printf("solve_seconds: %.6f\n", model->get_solution_info().solving_time);
-    }
-    kova->destroy();
-    app.stop();
-    return result < 0 ? 1 : 0;
+    return lp_solve_main<zb::kova::kova_algorithm>(argc, argv, "kova_lp_solve", "kova",
+                                                   {{"kova.show_solution_progress", "false"}});
 }

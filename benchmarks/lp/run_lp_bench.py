@@ -1,23 +1,25 @@
 #!/usr/bin/env python3
-"""Runs KOVA and, where installed, glpsol on the bundled netlib LPs.
+"""Runs LINH, clp (dual simplex, with and without presolve), glpsol and KOVA
+on the bundled netlib LPs, each where it is available.
 
-    run_lp_bench.py --kova build/rel/benchmarks/lp/kova_lp_solve \
+    run_lp_bench.py --linh build/bench/benchmarks/lp/linh_lp_solve \
+        --kova build/bench/benchmarks/lp/kova_lp_solve \
         [--bench CORPUS] [--timeout 60] [--only afiro,sc50a] [--csv out.csv] \
-        [--set kova.use_scaling=true ...]
+        [--set kova.use_scaling=true ...] [--no-peers]
 
 Each instance is gunzipped into a temporary folder before any clock starts;
-then the two solvers run one after the other, each as a whole process with
-the same time limit. Printed: one line per instance (status, objective,
-wall time of each solver, agreement), then the solved counts, the
-objective agreement (1e-6 relative) with glpsol and with the reference
-values of MANIFEST.tsv, and the shifted geometric mean of the time ratio
-KOVA / glpsol.
+then the solvers run one after the other, each as a whole process with the
+same time limit. Printed: one line per instance (status, objective and wall
+time of each solver, agreement with the manifest), then per solver the
+solved count, the objective agreement (1e-6 relative) with the reference
+values of MANIFEST.tsv, and the shifted geometric mean of its time and of
+its time ratio against "clp -presolve off -dualsimplex" (else glpsol).
 
 Objective constants: an MPS objective row with a right-hand side b0
 (netlib e226: -7.113) is a constant term whose sign differs between
-solvers. KOVA's MPS reader reports c'x - b0, glpsol reports c'x + b0, and
+solvers. Our readers report c'x - b0, glpsol and clp report c'x + b0, and
 the manifest's netlib value is c'x alone. Objectives are therefore
-compared as c'x: KOVA's value + b0, glpsol's value - b0.
+compared as c'x.
 
 Standard library only.
 """
@@ -87,42 +89,72 @@ def agree(a, b):
     return abs(a - b) <= REL_TOL * max(1.0, abs(a), abs(b))
 
 
-def run_kova(binary, mps, timeout, settings, workdir):
-    start = time.monotonic()
-    try:
-        proc = subprocess.run([os.path.abspath(binary), mps, "kova.time_limit=%g" % timeout] + settings,
-                              capture_output=True, text=True, timeout=timeout + 30, cwd=workdir)
-        out = proc.stdout
-    except subprocess.TimeoutExpired:
-        return "TIMEOUT", None, time.monotonic() - start
-    elapsed = time.monotonic() - start
+def parse_own(out):
     status = re.search(r"^status: (\d+) (\S+)", out, re.M)
     objective = re.search(r"^objective: (\S+)", out, re.M)
     name = status.group(2) if status else "ERROR"
     value = float(objective.group(1)) if objective and name == "OPTIMUM" else None
-    return name, value, elapsed
+    return name, value
 
 
-def run_glpsol(mps, timeout, workdir):
-    sol = os.path.join(workdir, "glpsol.sol")
+def run_process(argv, timeout, workdir):
+    """Runs one solver process; (stdout, elapsed) or (None, elapsed) on a timeout."""
     start = time.monotonic()
     try:
-        proc = subprocess.run(["glpsol", "--mps", mps, "--simplex", "--nomip", "--tmlim", str(int(timeout)), "-o",
-                               sol], capture_output=True, text=True, timeout=timeout + 30, cwd=workdir)
+        proc = subprocess.run(argv, capture_output=True, text=True, timeout=timeout + 30, cwd=workdir)
     except subprocess.TimeoutExpired:
-        return "TIMEOUT", None, time.monotonic() - start
-    elapsed = time.monotonic() - start
-    if not os.path.exists(sol):
-        return "ERROR", None, elapsed
-    text = open(sol).read()
-    os.remove(sol)
-    status = re.search(r"^Status:\s+(.*)$", text, re.M)
-    objective = re.search(r"^Objective:\s+\S+\s+=\s+(\S+)", text, re.M)
-    name = status.group(1).strip() if status else "ERROR"
-    if name == "OPTIMAL":
-        name = "OPTIMUM"
-    value = float(objective.group(1)) if objective and name == "OPTIMUM" else None
-    return name, value, elapsed
+        return None, time.monotonic() - start
+    return proc.stdout, time.monotonic() - start
+
+
+def own_runner(binary, prefix, settings):
+    """One of our runners: its objective is c'x - b0."""
+    def run(mps, timeout, workdir, constant):
+        out, elapsed = run_process([os.path.abspath(binary), mps, "%s.time_limit=%g" % (prefix, timeout)] + settings,
+                                   timeout, workdir)
+        if out is None:
+            return "TIMEOUT", None, elapsed
+        name, value = parse_own(out)
+        return name, (value + constant if value is not None else None), elapsed
+    return run
+
+
+def clp_runner(presolve):
+    def run(mps, timeout, workdir, constant):
+        argv = ["clp", mps, "-sec", str(int(timeout))]
+        if not presolve:
+            argv += ["-presolve", "off"]
+        out, elapsed = run_process(argv + ["-dualsimplex", "-quit"], timeout, workdir)
+        if out is None:
+            return "TIMEOUT", None, elapsed
+        # "Optimal - objective value 5501.8458883"
+        status = re.search(r"^(Optimal|Primal infeasible|Dual infeasible|Stopped)[^\n]*?objective value\s+(\S+)",
+                           out, re.M | re.I)
+        if not status:
+            return "ERROR", None, elapsed
+        if not status.group(1).lower().startswith("optimal"):
+            return status.group(1).upper(), None, elapsed
+        return "OPTIMUM", float(status.group(2)) - constant, elapsed
+    return run
+
+
+def glpsol_runner():
+    def run(mps, timeout, workdir, constant):
+        sol = os.path.join(workdir, "glpsol.sol")
+        _, elapsed = run_process(["glpsol", "--mps", mps, "--simplex", "--nomip", "--tmlim", str(int(timeout)), "-o",
+                                  sol], timeout, workdir)
+        if not os.path.exists(sol):
+            return "ERROR", None, elapsed
+        text = open(sol).read()
+        os.remove(sol)
+        status = re.search(r"^Status:\s+(.*)$", text, re.M)
+        objective = re.search(r"^Objective:\s+\S+\s+=\s+(\S+)", text, re.M)
+        name = status.group(1).strip() if status else "ERROR"
+        if name == "OPTIMAL":
+            name = "OPTIMUM"
+        value = float(objective.group(1)) - constant if objective and name == "OPTIMUM" else None
+        return name, value, elapsed
+    return run
 
 
 def shifted_geometric_mean(values, shift):
@@ -132,17 +164,35 @@ def shifted_geometric_mean(values, shift):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--kova", required=True, help="path of the kova_lp_solve executable")
+    parser.add_argument("--linh", default="", help="path of the linh_lp_solve executable")
+    parser.add_argument("--kova", default="", help="path of the kova_lp_solve executable")
     parser.add_argument("--bench", default=corpus_dir(),
                         help="benchmark folder with lp/ and MANIFEST.tsv (default: $VELMAR_CORPUS_DIR, else ../shared/bench)")
     parser.add_argument("--timeout", type=float, default=60.0, help="time limit per instance and solver (s)")
     parser.add_argument("--shift", type=float, default=1.0, help="shift of the geometric mean (s)")
     parser.add_argument("--only", default="", help="comma-separated instance names (e.g. afiro,sc50a)")
-    parser.add_argument("--no-glpsol", action="store_true", help="run KOVA only")
+    parser.add_argument("--no-peers", action="store_true", help="run our solvers only (no clp, no glpsol)")
     parser.add_argument("--csv", default="", help="write the per-instance results to this CSV file")
     parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
-                        help="a KOVA setting for every run (repeatable), e.g. --set kova.use_scaling=true")
+                        help="a setting for every run of our solvers (repeatable), given to the runner its prefix "
+                             "names, e.g. --set linh.simplex_strategy=4")
     args = parser.parse_args()
+
+    solvers = []
+    if args.linh:
+        solvers.append(("linh", own_runner(args.linh, "linh", [s for s in args.set if s.startswith("linh.")])))
+    if not args.no_peers and shutil.which("clp"):
+        solvers.append(("clp", clp_runner(True)))
+        solvers.append(("clp-nopre", clp_runner(False)))
+    if not args.no_peers and shutil.which("glpsol"):
+        solvers.append(("glpsol", glpsol_runner()))
+    if args.kova:
+        solvers.append(("kova", own_runner(args.kova, "kova", [s for s in args.set if s.startswith("kova.")])))
+    if not solvers:
+        parser.error("nothing to run: give --linh or --kova (clp and glpsol run where installed)")
+    missing = [peer for peer in ("clp", "glpsol") if not args.no_peers and not shutil.which(peer)]
+    if missing:
+        print("not found, left out: %s (install: apt-get install -y coinor-clp glpk-utils)" % ", ".join(missing))
 
     expected = read_manifest(args.bench)
     lp_dir = os.path.join(args.bench, "lp")
@@ -150,15 +200,11 @@ def main():
     if args.only:
         wanted = {w.strip() for w in args.only.split(",") if w.strip()}
         files = [f for f in files if f.split(".")[0].replace("netlib_", "") in wanted or f.split(".")[0] in wanted]
-    have_glpsol = not args.no_glpsol and shutil.which("glpsol") is not None
-    if not have_glpsol and not args.no_glpsol:
-        print("glpsol not found: KOVA only (install: apt-get install -y glpk-utils)")
 
     rows = []
     workdir = tempfile.mkdtemp(prefix="lp_bench_")
     try:
-        print("%-22s %-10s %-18s %9s   %-10s %-18s %9s  %s" % ("instance", "kova", "objective", "time(s)", "glpsol",
-                                                              "objective", "time(s)", "check"))
+        print("%-22s " % "instance" + " ".join("%-34s" % name for name, _ in solvers))
         for name in files:
             source = os.path.join(lp_dir, name)
             mps = os.path.join(workdir, name[:-3] if name.endswith(".gz") else name)
@@ -169,60 +215,48 @@ def main():
                 shutil.copyfile(source, mps)
             ref = expected.get(name)
             constant = objective_constant(mps)
-            k_status, k_obj, k_time = run_kova(args.kova, mps, args.timeout, args.set, workdir)
-            g_status, g_obj, g_time = ("-", None, None)
-            if have_glpsol:
-                g_status, g_obj, g_time = run_glpsol(mps, args.timeout, workdir)
+            row = dict(instance=name.split(".")[0], reference=ref)
+            cells = []
+            for solver, run in solvers:
+                status, cx, elapsed = run(mps, args.timeout, workdir, constant)
+                ok = agree(cx, ref) if (ref is not None and cx is not None) else None
+                row.update({solver + "_status": status, solver + "_objective": cx, solver + "_time": elapsed,
+                            solver + "_ref_ok": ok})
+                mark = "" if ok is None else (" ok" if ok else " DIFF")
+                cells.append("%-34s" % ("%s %s %.3fs%s" % (status, "%.8e" % cx if cx is not None else "-", elapsed,
+                                                          mark)))
             os.remove(mps)
-            k_cx = k_obj + constant if k_obj is not None else None
-            g_cx = g_obj - constant if g_obj is not None else None
-            ref_ok = agree(k_cx, ref) if (ref is not None and k_cx is not None) else None
-            peer_ok = agree(k_cx, g_cx) if (k_cx is not None and g_cx is not None) else None
-            checks = []
-            if ref_ok is not None:
-                checks.append("ref " + ("ok" if ref_ok else "DIFF"))
-            if peer_ok is not None:
-                checks.append("glpsol " + ("ok" if peer_ok else "DIFF"))
-            rows.append(dict(instance=name.split(".")[0], kova_status=k_status, kova_objective=k_obj, kova_time=k_time,
-                             glpsol_status=g_status, glpsol_objective=g_obj, glpsol_time=g_time, reference=ref,
-                             ref_ok=ref_ok, peer_ok=peer_ok))
-            print("%-22s %-10s %-18s %9.3f   %-10s %-18s %9s  %s" % (
-                name.split(".")[0], k_status, "%.10e" % k_obj if k_obj is not None else "-", k_time, g_status,
-                "%.10e" % g_obj if g_obj is not None else "-", "%.3f" % g_time if g_time is not None else "-",
-                ", ".join(checks)))
+            rows.append(row)
+            print("%-22s " % row["instance"] + " ".join(cells))
             sys.stdout.flush()
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
     total = len(rows)
-    kova_solved = sum(1 for r in rows if r["kova_status"] == "OPTIMUM")
     print()
     print("instances: %d" % total)
-    print("KOVA solved (optimum): %d / %d" % (kova_solved, total))
-    with_ref = [r for r in rows if r["reference"] is not None]
-    print("KOVA objective agrees with the reference values: %d / %d" % (
-        sum(1 for r in with_ref if r["ref_ok"]), len(with_ref)))
-    if have_glpsol:
-        glpsol_solved = sum(1 for r in rows if r["glpsol_status"] == "OPTIMUM")
-        print("glpsol solved (optimum): %d / %d" % (glpsol_solved, total))
-        both = [r for r in rows if r["kova_objective"] is not None and r["glpsol_objective"] is not None]
-        print("KOVA objective agrees with glpsol (1e-6 relative): %d / %d" % (
-            sum(1 for r in both if r["peer_ok"]), len(both)))
-        # Unsolved instances count with the time limit.
-        kova_times = [r["kova_time"] if r["kova_status"] == "OPTIMUM" else args.timeout for r in rows]
-        glpsol_times = [r["glpsol_time"] if r["glpsol_status"] == "OPTIMUM" else args.timeout for r in rows]
-        if rows:
-            k_mean = shifted_geometric_mean(kova_times, args.shift)
-            g_mean = shifted_geometric_mean(glpsol_times, args.shift)
-            print("shifted geometric mean time (shift %g s): KOVA %.4f s, glpsol %.4f s, ratio KOVA/glpsol %.3f" % (
-                args.shift, k_mean, g_mean, k_mean / g_mean if g_mean > 0 else float("inf")))
+    # Unsolved instances count with the time limit.
+    times = {solver: [r[solver + "_time"] if r[solver + "_status"] == "OPTIMUM" else args.timeout for r in rows]
+             for solver, _ in solvers}
+    base = "clp-nopre" if "clp-nopre" in times else ("glpsol" if "glpsol" in times else None)
+    for solver, _ in solvers:
+        solved = sum(1 for r in rows if r[solver + "_status"] == "OPTIMUM")
+        right = sum(1 for r in rows if r[solver + "_ref_ok"])
+        mean = shifted_geometric_mean(times[solver], args.shift) if rows else 0.0
+        ratio = ""
+        if base and base != solver and rows:
+            base_mean = shifted_geometric_mean(times[base], args.shift)
+            ratio = "; ratio to %s %.3f" % (base, mean / base_mean if base_mean > 0 else float("inf"))
+        print("%-10s solved %d / %d, agrees with the manifest %d; shifted geometric mean (shift %g s) %.4f s%s" % (
+            solver, solved, total, right, args.shift, mean, ratio))
     if args.csv:
         with open(args.csv, "w", newline="") as handle:
             writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()) if rows else ["instance"])
             writer.writeheader()
             for r in rows:
                 writer.writerow(r)
-    return 0 if kova_solved == total else 1
+    first = solvers[0][0]
+    return 0 if all(r[first + "_status"] == "OPTIMUM" for r in rows) else 1
 
 
 if __name__ == "__main__":

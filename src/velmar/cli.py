@@ -42,6 +42,7 @@ Time limits in seconds, each solver its own (default in brackets):
   -ksat.search_time_limit=60     KSAT   (86400)
   -ziru.global_time_limit=60     ZIRU   (18005)
   -kova.time_limit=60            KOVA   (none)
+  -linh.time_limit=60            LINH   (none)
   -scip_limits/time=60           SCIP   (none; every -scip_NAME=VALUE sets the
                                  SCIP library's own parameter NAME)
 KOVA solves the LP relaxation of a model with integer columns, and says so.

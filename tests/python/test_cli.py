@@ -43,9 +43,9 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
         pytest.param(["-cnf=model.cnf", "-c"], 2, "option -c needs a file name (-c=FILE)", id="config_without_name"),
         pytest.param(["-cnf=model.cnf", *QUIET], 3,
                      "no solver is enabled: enable one with -<solver>.algorithm_enable=true", id="nothing_enabled"),
-        pytest.param(["-cnf=model.cnf", "-linh.algorithm_enable=true", *QUIET], 3,
+        pytest.param(["-cnf=model.cnf", "-scip.algorithm_enable=true", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_value"),
-        pytest.param(["-cnf=model.cnf", "-linh.algorithm_enable", "yes", *QUIET], 3,
+        pytest.param(["-cnf=model.cnf", "-scip.algorithm_enable", "yes", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_key_then_value"),
         pytest.param(["-cnf=model.cnf", "-c=run.cfg", *QUIET], 3,
                      "no solver gave an answer (see the log)", id="enabled_by_config_file"),
@@ -56,7 +56,7 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
     ],
 )
 def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
-    (tmp_path / "run.cfg").write_text("# configuration parameters\nlinh.algorithm_enable = true\n")
+    (tmp_path / "run.cfg").write_text("# configuration parameters\nscip.algorithm_enable = true\n")
     result = velmar(args, tmp_path)
     assert result.returncode == code
     assert result.stderr.splitlines()[-1] == f"velmar: {reason}"
@@ -69,10 +69,10 @@ def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
 
 @pytest.mark.parametrize("verbose", [["-v"], ["-log_console_enable=true"]])
 def test_the_log_goes_to_standard_error_when_asked(tmp_path, model, verbose):
-    result = velmar(["-cnf=model.cnf", "-linh.algorithm_enable=true", "-c=(no)", *verbose], tmp_path)
+    result = velmar(["-cnf=model.cnf", "-scip.algorithm_enable=true", "-c=(no)", *verbose], tmp_path)
     assert result.returncode == 3
     assert result.stdout.splitlines() == ["outcome: UNKNOWN (0)"]
-    assert "LINH solver is not available in this build." in result.stderr
+    assert "Failed to load SCIP library!" in result.stderr
 
 
 def test_main_in_process(capsys):

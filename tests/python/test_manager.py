@@ -67,7 +67,7 @@ def test_init_with_an_empty_map_enables_nothing(brisel, manager, workdir):
 
 def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.set_cnf_file("model.cnf")
-    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true"})
+    assert manager.init({**quiet_keys, "scip.algorithm_enable": "true"})
     # A second init applies nothing.
     assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true"})
     assert saved(manager, workdir)["ksat.algorithm_enable"] == "false"
@@ -76,7 +76,7 @@ def test_init_stop_init(brisel, manager, quiet_keys, workdir):
     manager.stop()
     assert manager.init(quiet_keys)
     assert manager.run() == 0
-    assert saved(manager, workdir)["linh.algorithm_enable"] == "true", "parameter values outlive stop"
+    assert saved(manager, workdir)["scip.algorithm_enable"] == "true", "parameter values outlive stop"
 
 
 @pytest.mark.parametrize(
@@ -153,15 +153,16 @@ def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdi
     assert saved(manager, workdir)["witness_interpreter_use"] == "true"
 
 
-def test_enabled_unavailable_solvers_run_and_report_unknown(manager, quiet_keys, workdir):
-    unavailable = [key for key in ENABLING_KEYS if not key.startswith(("cdst.", "glcs.", "kova.", "ksat.", "ziru.", "plps."))]
-    assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in unavailable}})
+def test_enabled_lp_solvers_without_an_lp_model_say_why(manager, quiet_keys, workdir):
+    lp_solvers = [key for key in ENABLING_KEYS if key.startswith(("linh.", "scip."))]
+    assert manager.init({**quiet_keys, "cnf": "missing.cnf", **{key: "true" for key in lp_solvers}})
     manager.use_witness_interpreter(True)
-    assert manager.run() == 0
-    assert manager.run() == 0
+    assert manager.run() == 101
+    assert manager.run() == 101
     log_text = stopped_log(manager, workdir)
-    assert log_text.count("LINH solver is not available in this build.") == 2
-    assert "Witness interpreter not specified (apply SAT)." in log_text
+    assert log_text.count("{LINH} Input LP file name is empty!") == 2
+    assert "Failed to load SCIP library!" in log_text
+    assert "Witness interpreter not specified (apply LP)." in log_text
 
 
 def test_enum_arguments_are_strict(brisel, manager):

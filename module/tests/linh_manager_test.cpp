@@ -1,0 +1,246 @@
+// LINH through the real manager and the command: small LPs solved by the
+// dual (strategy 1) and the primal (strategy 4) simplex, dualized or not;
+// badly scaled rows under every scale strategy; infeasible and unbounded
+// LPs; iteration and time limits; an expired "global_timer"; what this
+// build refuses with a reason the command prints; small netlib LPs against
+// the benchmark manifest.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/events/dispatcher.h"
+#include "core/testing/corpus.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/gunzip.h"
+#include "model/lp_solution.h"
+#include "module/command_line.h"
+#include "module/tests/manager_fixture.h"
+
+namespace zb::testing {
+namespace {
+
+class linh_manager_test : public manager_fixture {
+protected:
+    // Runs the command on an LP text with LINH enabled.
+    cli::command_report solve_text(const std::string& lp_text, const std::vector<std::string>& extra = {}) {
+        const std::string file = path("model.lp");
+        write_bytes(file, lp_text);
+        return solve_file(file, extra);
+    }
+    cli::command_report solve_file(const std::string& file, const std::vector<std::string>& extra = {}) {
+        make_manager();
+        std::vector<std::string> args = {"velmar",
+                                         "-lp=" + file,
+                                         "-linh.algorithm_enable=true",
+                                         "-c=(no)",
+                                         "-log_console_enable=false",
+                                         "-log_file_folder=" + path("logs")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli::run_command(*m_manager, args);
+    }
+    int status() const {
+        return static_cast<int>(m_manager->get_algorithms().at(algorithm_type::linh)->get_result_status());
+    }
+    std::vector<double> values() const {
+        std::vector<double> out;
+        const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
+        if (!solution) return out;
+        for (unsigned long long j = 0; j < solution->get_x_size(); ++j) out.push_back(solution->get_x(j));
+        return out;
+    }
+    double objective() const {
+        const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
+        return solution ? solution->get_objective_value() : std::nan("");
+    }
+    static bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+constexpr const char* c_production =
+    "Maximize\n profit: 3 x1 + 5 x2\nSubject To\n machine1: x1 <= 4\n machine2: 2 x2 <= 12\n"
+    " machine3: 3 x1 + 2 x2 <= 18\nEnd\n";
+// min -x - y s.t. x + 2y <= 4, 3x + y <= 6: optimum -2.8 at (1.6, 1.2).
+constexpr const char* c_tiny_min = "Minimize\n obj: - x - y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
+constexpr const char* c_tiny_max = "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
+// A free column, a boxed one and a ranged row: optimum 0.5 at (-0.5, 1.5).
+constexpr const char* c_ranged_boxed_free =
+    "Minimize\n obj: 2 x + y\nSubject To\n r1: x + y >= 1\n r2: x + y <= 5\n r3: x - y >= -2\n"
+    "Bounds\n x free\n 0 <= y <= 3\nEnd\n";
+// Beale's LP, on which a textbook simplex cycles: optimum -0.05.
+constexpr const char* c_beale =
+    "Minimize\n obj: - 0.75 x4 + 150 x5 - 0.02 x6 + 6 x7\nSubject To\n"
+    " c1: 0.25 x4 - 60 x5 - 0.04 x6 + 9 x7 <= 0\n c2: 0.5 x4 - 90 x5 - 0.02 x6 + 3 x7 <= 0\n c3: x6 <= 1\nEnd\n";
+// The tiny LP with its rows scaled by 1e4 and 1e-4.
+constexpr const char* c_badly_scaled =
+    "Minimize\n obj: - x - y\nSubject To\n c1: 10000 x + 20000 y <= 40000\n c2: 0.0003 x + 0.0001 y <= 0.0006\nEnd\n";
+
+TEST_F(linh_manager_test, the_production_plan_is_solved) {
+    const cli::command_report report = solve_text(c_production);
+    EXPECT_TRUE(has_line(report.lines, "outcome: OPTIMUM (30)"));
+    EXPECT_TRUE(has_line(report.lines, "objective: 36"));
+    EXPECT_TRUE(has_line(report.lines, "x1 = 2"));
+    EXPECT_TRUE(has_line(report.lines, "x2 = 6"));
+}
+
+TEST_F(linh_manager_test, small_lps_are_solved_by_either_simplex_dualized_or_not) {
+    const struct {
+        const char* name;
+        const char* text;
+        double objective;
+        std::vector<double> x;
+    } lps[] = {
+        {"tiny minimisation", c_tiny_min, -2.8, {1.6, 1.2}},
+        {"tiny maximisation", c_tiny_max, 2.8, {1.6, 1.2}},
+        {"ranged row, boxed and free columns", c_ranged_boxed_free, 0.5, {-0.5, 1.5}},
+        {"Beale's cycling LP", c_beale, -0.05, {}},
+    };
+    for (const char* strategy : {"1", "4"})
+        for (const char* dualize : {"-1", "1"})
+            for (const auto& lp : lps) {
+                SCOPED_TRACE(std::string(lp.name) + ", strategy " + strategy + ", dualize " + dualize);
+                solve_text(lp.text, {std::string("-linh.simplex_strategy=") + strategy,
+                                     std::string("-linh.simplex_dualize_strategy=") + dualize, "-linh.time_limit=60"});
+                ASSERT_EQ(status(), 30);
+                EXPECT_NEAR(objective(), lp.objective, 1e-9);
+                const std::vector<double> x = values();
+                for (std::size_t j = 0; j < lp.x.size() && j < x.size(); ++j) EXPECT_NEAR(x[j], lp.x[j], 1e-9);
+            }
+}
+
+TEST_F(linh_manager_test, badly_scaled_rows_give_the_same_answer_under_every_scale_strategy) {
+    for (const char* strategy : {"0", "1", "2", "3", "4"}) {
+        SCOPED_TRACE(strategy);
+        solve_text(c_badly_scaled, {std::string("-linh.simplex_scale_strategy=") + strategy, "-linh.time_limit=60"});
+        ASSERT_EQ(status(), 30);
+        EXPECT_NEAR(objective(), -2.8, 2.8e-9);
+        const std::vector<double> x = values();
+        ASSERT_EQ(x.size(), 2u);
+        EXPECT_NEAR(x[0], 1.6, 1.6e-9);
+        EXPECT_NEAR(x[1], 1.2, 1.2e-9);
+    }
+}
+
+TEST_F(linh_manager_test, outcomes_without_an_optimum_and_under_limits) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> keys;
+        int status;
+    } cases[] = {
+        {"infeasible", "Minimize\n obj: x\nSubject To\n c1: x + y >= 3\nBounds\n x <= 1\n y <= 1\nEnd\n", {}, 20},
+        {"unbounded", "Maximize\n obj: x + y\nSubject To\n c1: x - y <= 1\nEnd\n", {}, 22},
+        {"iteration limit 0", c_tiny_min, {"-linh.simplex_iteration_limit=0"}, 102},
+        {"iteration limit 0 on an optimal logical basis",
+         "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 4\nEnd\n",
+         {"-linh.simplex_iteration_limit=0"},
+         30},
+        {"time limit 0", c_tiny_min, {"-linh.time_limit=0"}, 102},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> keys = c.keys;
+        if (c.keys.empty() || c.keys[0].find("time_limit") == std::string::npos) keys.push_back("-linh.time_limit=60");
+        solve_text(c.text, keys);
+        EXPECT_EQ(status(), c.status);
+    }
+}
+
+TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
+    make_manager();
+    events::i_dispatcher* dispatcher = m_manager->get_root()->dispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    std::shared_ptr<events::timer> global = dispatcher->find_timer("global_timer");
+    if (!global) global = dispatcher->create_timer("global_timer");
+    // Expired as an interrupt leaves it: started now with a limit of 1 us.
+    global->start();
+    global->limit_us = 1;
+    const std::string file = path("model.lp");
+    write_bytes(file, c_tiny_min);
+    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}})));
+    m_manager->run();
+    EXPECT_EQ(status(), 102);
+    dispatcher->delete_timer("global_timer");
+}
+
+TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_the_command_prints) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> keys;
+        const char* reason;
+    } cases[] = {
+        {"interior point",
+         c_tiny_min,
+         {"-linh.solver=ipm"},
+         "error: LINH solver <ipm> is not available in this build: LINH solves LPs by simplex only."},
+        {"first order",
+         c_tiny_min,
+         {"-linh.solver=pdlp"},
+         "error: LINH solver <pdlp> is not available in this build: LINH solves LPs by simplex only."},
+        {"dual first order",
+         c_tiny_min,
+         {"-linh.solver=duzero"},
+         "error: LINH solver <duzero> is not available in this build: LINH solves LPs by simplex only."},
+        {"integer column",
+         "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
+         {},
+         "has integer columns: LINH solves LPs by simplex only in this build."},
+        {"quadratic objective",
+         "Minimize\n obj: x + [ x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
+         {},
+         "has a quadratic objective part (1 cells): LINH solves LPs by simplex only in this build."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cli::command_report report = solve_text(c.text, c.keys);
+        EXPECT_EQ(status(), 101);
+        EXPECT_EQ(report.reason, "a solver reported an error");
+        EXPECT_TRUE(std::any_of(report.details.begin(), report.details.end(), [&](const std::string& line) {
+            return line.find(c.reason) != std::string::npos;
+        })) << c.reason;
+    }
+}
+
+// The small netlib LPs of the benchmark set, unpacked into the test folder.
+TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) {
+    ZB_REQUIRE_CORPUS("lp");
+    std::ifstream manifest(corpus_path("MANIFEST.tsv"));
+    ASSERT_TRUE(manifest);
+    std::string line;
+    int solved = 0;
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> fields;
+        std::stringstream stream(line);
+        std::string field;
+        while (std::getline(stream, field, '\t')) fields.push_back(field);
+        if (fields.size() < 5 || fields[1] != "lp" || fields[2] != "netlib-small" || fields[4].empty()) continue;
+        SCOPED_TRACE(fields[0]);
+        const double expected = std::strtod(fields[4].c_str(), nullptr);
+        const std::string mps = path("netlib.mps");
+        ASSERT_TRUE(gunzip(corpus_path(fields[0]), mps));
+        solve_file(mps, {"-linh.time_limit=60"});
+        EXPECT_EQ(status(), 30);
+        if (status() == 30) {
+            // The stated optima leave out an objective constant (e226 has one).
+            const auto model = m_manager->get_algorithms().at(algorithm_type::linh)->get_lp_model();
+            ASSERT_TRUE(model);
+            EXPECT_NEAR(objective() - model->get_objective_offset(), expected,
+                        1e-6 * std::max(1.0, std::fabs(expected)));
+        }
+        ++solved;
+    }
+    EXPECT_GT(solved, 0);
+}
+
+}  // namespace
+}  // namespace zb::testing

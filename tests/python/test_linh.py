@@ -1,0 +1,136 @@
+"""LINH through ``velmar.brisel``, fennox and the command: the production
+plan from a file and from a storage built here, fennox's default solver,
+the refusals of this build, and Ctrl-C during a solve."""
+
+from __future__ import annotations
+
+import gzip
+import math
+import os
+import pathlib
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+from cli_helpers import command_env, command_line
+from fennox.linear_parser.linear_model import LinearModel
+from test_manager import stopped_log
+from test_scip import _interrupt
+
+EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
+PRODUCTION = os.path.join(EXAMPLES, "production.lp")
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+# An LP that keeps LINH busy for seconds.
+SLOW_LP = ROOT.parent / "shared" / "bench" / "lp" / "netlib_dfl001.mps.gz"
+
+
+def production_storage(brisel):
+    """max 3 x1 + 5 x2; x1 <= 4, 2 x2 <= 12, 3 x1 + 2 x2 <= 18."""
+    s = brisel.lp_storage()
+    s.set_model_name("production")
+    s.set_maximization(True)
+    for name in ("x1", "x2"):
+        s.add_var(name)
+    for j in range(2):
+        s.set_var_bound_info(j, 0.0, math.inf)
+    for i, name in enumerate(("machine1", "machine2", "machine3")):
+        s.add_row_info(brisel.ineq_type.less_equal, name)
+        s.set_row_borders(i, -math.inf, (4.0, 12.0, 18.0)[i])
+    for row, col, value in ((0, 0, 1.0), (1, 1, 2.0), (2, 0, 3.0), (2, 1, 2.0)):
+        s.add_cell(row, col, value)
+    for col, value in ((0, 3.0), (1, 5.0)):
+        s.add_objective_item(col, value)
+    s.validate_data()
+    return s
+
+
+@pytest.mark.parametrize("source", ["file", "storage"])
+def test_the_production_plan_is_solved(brisel, manager, quiet_keys, source):
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60"})
+    if source == "file":
+        manager.set_lp_file(PRODUCTION)
+    else:
+        manager.set_input_lp_storage(production_storage(brisel))
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    assert [solution.get_x(j) for j in range(solution.get_x_size())] == pytest.approx([2.0, 6.0], abs=1e-9)
+    assert solution.get_objective_value() == pytest.approx(36.0, abs=1e-9)
+
+
+def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true"})
+    model = LinearModel(manager, "diet")
+    food = model.add_vars("food", (2,))
+    model.add_constraints(np.array([[1.0, 2.0], [3.0, 2.0]]) @ food >= [8, 12], names="need")
+    model.minimize(food @ np.array([2.0, 3.0]))
+    assert model.solve() == 30
+    assert model.get_objective_value() == pytest.approx(13.0, abs=1e-9)
+    assert model.get_result("food") == pytest.approx([2.0, 3.0], abs=1e-9)
+
+
+@pytest.mark.parametrize(
+    ("keys", "text", "reason"),
+    [
+        pytest.param({"linh.solver": "ipm"}, None,
+                     "LINH solver <ipm> is not available in this build: LINH solves LPs by simplex only.", id="ipm"),
+        pytest.param({"linh.solver": "pdlp"}, None,
+                     "LINH solver <pdlp> is not available in this build: LINH solves LPs by simplex only.", id="pdlp"),
+        pytest.param({}, "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
+                     "has integer columns: LINH solves LPs by simplex only in this build.", id="integer"),
+    ],
+)
+def test_what_this_build_cannot_solve_is_an_error_with_its_reason(manager, quiet_keys, workdir, keys, text, reason):
+    model = PRODUCTION
+    if text is not None:
+        (workdir / "model.lp").write_text(text)
+        model = "model.lp"
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", **keys})
+    manager.set_lp_file(model)
+    assert manager.run() == 101
+    assert reason in stopped_log(manager, workdir)
+
+
+def _slow_lp(folder):
+    """The slow LP, decompressed into `folder` (the command refuses gzip)."""
+    path = folder / "slow.mps"
+    path.write_bytes(gzip.decompress(SLOW_LP.read_bytes()))
+    return path
+
+
+CTRL_C_SCRIPT = textwrap.dedent("""\
+    import sys
+    from velmar import brisel
+    m = brisel.manager()
+    m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs", "linh.algorithm_enable": "true"})
+    m.set_lp_file(sys.argv[1])
+    print("running", flush=True)
+    try:
+        m.run()
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt", flush=True)
+""")
+
+
+@pytest.mark.skipif(not SLOW_LP.exists(), reason="the benchmark set is not beside the source tree")
+def test_ctrl_c_stops_a_linh_solve_of_the_command(tmp_path):
+    process = subprocess.Popen(command_line([f"-lp={_slow_lp(tmp_path)}", "-linh.algorithm_enable=true", "-c=(no)"]),
+                               cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env=command_env(tmp_path / ".cache"))
+    stdout, stderr = _interrupt(process, 1.0)
+    assert process.returncode == 130, stderr
+    assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
+
+
+@pytest.mark.skipif(not SLOW_LP.exists(), reason="the benchmark set is not beside the source tree")
+def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_linh_solve(tmp_path):
+    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, str(_slow_lp(tmp_path))], cwd=tmp_path,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert process.stdout.readline() == "running\n"
+    stdout, stderr = _interrupt(process, 1.0)
+    assert process.returncode == 0, stderr
+    assert stdout.splitlines() == ["KeyboardInterrupt"]
