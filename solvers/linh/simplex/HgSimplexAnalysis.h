@@ -210,14 +210,13 @@ struct HgDseWeightErrorStatistics {
     double max_sum_average_log_error = 0;
 };
 
-// Clock definitions and their tables; stateless. The tables go to the log
-// through the given log options.
+// Clock definitions and their tables (to the log, through the timer's clock
+// table); stateless.
 class SimplexTimer {
 public:
     static void initialiseSimplexClocks(HgTimerClock& simplex_timer_clock);
-    static void reportSimplexClockList(const HgLogOptions& log_options, const char* grep_name,
-                                       const std::vector<int>& slots, const HgTimerClock& simplex_timer_clock,
-                                       double tolerance = -1);
+    static void reportSimplexClockList(const char* grep_name, const std::vector<int>& slots,
+                                       const HgTimerClock& simplex_timer_clock, double tolerance = -1);
 };
 
 // The factor clocks' definitions and tables; the factor's own FactorTimer
@@ -225,10 +224,10 @@ public:
 class FactorTimerReport {
 public:
     static void initialiseFactorClocks(HgTimerClock& factor_timer_clock);
-    static void reportFactorClock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock);
-    static void reportFactorLevel0Clock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock);
-    static void reportFactorClockList(const HgLogOptions& log_options, const char* grep_name,
-                                      HgTimerClock& factor_timer_clock, const std::vector<int>& slots);
+    static void reportFactorClock(HgTimerClock& factor_timer_clock);
+    static void reportFactorLevel0Clock(HgTimerClock& factor_timer_clock);
+    static void reportFactorClockList(const char* grep_name, HgTimerClock& factor_timer_clock,
+                                      const std::vector<int>& slots);
 };
 
 class HgSimplexAnalysis {
