@@ -180,6 +180,20 @@ TEST(linh_primal, iteration_limit_zero_still_finds_an_optimal_logical_basis) {
     EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
 }
 
+TEST(linh_primal, analysis_of_a_solve_reaches_the_log) {
+    // Summary data, report details, simplex and factor clocks, invert form.
+    const int all_analysis = kAnalyseSummaryData | kAnalyseReportDetails | kAnalyseSimplexTime | kAnalyseInvertForm |
+                             kAnalyseFactorTime;
+    for (const int strategy : {-1, 2}) {
+        SCOPED_TRACE(strategy);
+        primal_run run(kTwoRowLp, strategy, [&](HgOptions& o) { o.analysis_level = all_analysis; });
+        EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
+        EXPECT_TRUE(run.root.log().contains_part("Analysis of 2 iterations (1 to 2)"));
+        EXPECT_TRUE(run.root.log().contains_part("grep_kernel,"));
+        EXPECT_GT(run.kernel.analysis_.simplexTimerNumCall(ChuzcPrimalClock), 0);
+    }
+}
+
 TEST(linh_primal, unbounded_lp_keeps_a_ray_of_the_entering_column) {
     // min -x  s.t.  x - y <= 1,  x, y >= 0
     primal_run run({{-1, 0}, {0, 0}, {kInf, kInf}, {{1, -1}}, {-kInf}, {1}});
