@@ -125,16 +125,15 @@ void HgSimplexNla::update(HgVectorBase<double>* column, HgVectorBase<double>* ro
     }
 }
 
-void HgSimplexNla::transformForUpdate(HgVectorBase<double>* column, HgVectorBase<double>* row_ep,
-                                      int variable_in, int row_out) {
+void HgSimplexNla::transformForUpdate(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int variable_in,
+                                      int row_out) {
     if (!scale_) return;
     const double scale_in = variableScaleFactor(variable_in);
     const double scale_out = basicColScaleFactor(row_out);
     reportPackValue("pack aq Bf ", column);
     for (int k = 0; k < column->packCount; k++) column->packValue[static_cast<size_t>(k)] *= scale_in;
     reportPackValue("pack aq Af ", column);
-    column->array[static_cast<size_t>(row_out)] =
-        (scale_in * column->array[static_cast<size_t>(row_out)]) / scale_out;
+    column->array[static_cast<size_t>(row_out)] = (scale_in * column->array[static_cast<size_t>(row_out)]) / scale_out;
     for (int k = 0; k < row_ep->packCount; k++) row_ep->packValue[static_cast<size_t>(k)] /= scale_out;
 }
 
@@ -150,13 +149,11 @@ void HgSimplexNla::btran(HgVectorBase<double>& rhs, double expected_density, HgT
     applyBasisMatrixRowScale(rhs);
 }
 
-void HgSimplexNla::ftranInScaledSpace(HgVectorBase<double>& rhs, double expected_density,
-                                      HgTimerClock* clock) const {
+void HgSimplexNla::ftranInScaledSpace(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
     factor_.ftranCall(rhs, expected_density, clock);
 }
 
-void HgSimplexNla::btranInScaledSpace(HgVectorBase<double>& rhs, double expected_density,
-                                      HgTimerClock* clock) const {
+void HgSimplexNla::btranInScaledSpace(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
     factor_.btranCall(rhs, expected_density, clock);
 }
 
@@ -275,8 +272,7 @@ void HgSimplexNla::reportArray(const std::string& message, int offset, const HgV
     logReport(text);
 }
 
-void HgSimplexNla::reportArraySparse(const std::string& message, const HgVectorBase<double>* vector,
-                                     bool force) const {
+void HgSimplexNla::reportArraySparse(const std::string& message, const HgVectorBase<double>* vector, bool force) const {
     reportArraySparse(message, 0, vector, force);
 }
 
@@ -325,8 +321,7 @@ void HgSimplexNla::reportVector(const std::string& message, int num_index, const
     logReport(text);
 }
 
-void HgSimplexNla::reportPackValue(const std::string& message, const HgVectorBase<double>* vector,
-                                   bool force) const {
+void HgSimplexNla::reportPackValue(const std::string& message, const HgVectorBase<double>* vector, bool force) const {
     if (!report_ && !force) return;
     if (vector->packCount >= kReportListLimit) {
         std::vector<double> packed(vector->packValue.begin(), vector->packValue.begin() + vector->packCount);
@@ -336,8 +331,7 @@ void HgSimplexNla::reportPackValue(const std::string& message, const HgVectorBas
     std::vector<std::pair<int, double>> entries;
     for (int k = 0; k < vector->packCount; k++)
         entries.emplace_back(vector->packIndex[static_cast<size_t>(k)], vector->packValue[static_cast<size_t>(k)]);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text = message;
     for (size_t en = 0; en < entries.size(); en++) {
         if (en % 5 == 0) text += "\n";

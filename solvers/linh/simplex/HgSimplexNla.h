@@ -62,8 +62,8 @@ class HgSimplexNla {
 public:
     HgSimplexNla() = default;
 
-    void setup(const HgLp* lp, int* basic_index, const HgOptions* options, HgTimer* timer,
-               HgSimplexAnalysis* analysis, const HgSparseMatrix* factor_a_matrix, double factor_pivot_threshold);
+    void setup(const HgLp* lp, int* basic_index, const HgOptions* options, HgTimer* timer, HgSimplexAnalysis* analysis,
+               const HgSparseMatrix* factor_a_matrix, double factor_pivot_threshold);
     void setLpAndScalePointers(const HgLp* lp);
     void addCols(const HgLp* lp) { setLpAndScalePointers(lp); }
     void setBasicIndexPointers(int* basic_index);
@@ -77,16 +77,13 @@ public:
     // Builds the factor; returns the rank deficiency (0 when nonsingular).
     int invert();
     void update(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int* row_out, int* hint);
-    void transformForUpdate(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int variable_in,
-                            int row_out);
+    void transformForUpdate(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int variable_in, int row_out);
 
     // Solves with B (ftran) and B^T (btran) in unscaled space.
     void ftran(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock = nullptr) const;
     void btran(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock = nullptr) const;
-    void ftranInScaledSpace(HgVectorBase<double>& rhs, double expected_density,
-                            HgTimerClock* clock = nullptr) const;
-    void btranInScaledSpace(HgVectorBase<double>& rhs, double expected_density,
-                            HgTimerClock* clock = nullptr) const;
+    void ftranInScaledSpace(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock = nullptr) const;
+    void btranInScaledSpace(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock = nullptr) const;
     void applyBasisMatrixRowScale(HgVectorBase<double>& rhs) const;
     void unapplyBasisMatrixRowScale(HgVectorBase<double>& rhs) const;
     void applyBasisMatrixColScale(HgVectorBase<double>& rhs) const;
@@ -117,13 +114,12 @@ public:
     HgDebugStatus debugCheckData(const std::string& message = "") const;
     HgDebugStatus debugCheckInvert(const std::string& message, int alt_debug_level = -1) const;
     HgDebugStatus debugReportInvertSolutionError(bool transposed, const HgVectorBase<double>& true_solution,
-                                                 const HgVectorBase<double>& solution,
-                                                 HgVectorBase<double>& residual, bool force) const;
+                                                 const HgVectorBase<double>& solution, HgVectorBase<double>& residual,
+                                                 bool force) const;
     double debugInvertResidualError(bool transposed, const HgVectorBase<double>& solution,
                                     HgVectorBase<double>& residual) const;
-    HgDebugStatus debugReportInvertSolutionError(const std::string& source, bool transposed,
-                                                 double solve_error_norm, double residual_error_norm,
-                                                 bool force) const;
+    HgDebugStatus debugReportInvertSolutionError(const std::string& source, bool transposed, double solve_error_norm,
+                                                 double residual_error_norm, bool force) const;
 
     const HgLp* lp_ = nullptr;
     const HgScale* scale_ = nullptr;

@@ -101,8 +101,8 @@ double HgSimplexNla::basisColumnDot(int r, const HgVectorBase<double>& vector) c
     const HgSparseMatrix& a = lp_->a_matrix_;
     double value = 0;
     for (int iEl = a.start_[static_cast<size_t>(variable)]; iEl < a.start_[static_cast<size_t>(variable) + 1]; iEl++)
-        value += vector.array[static_cast<size_t>(a.index_[static_cast<size_t>(iEl)])] *
-                 a.value_[static_cast<size_t>(iEl)];
+        value +=
+            vector.array[static_cast<size_t>(a.index_[static_cast<size_t>(iEl)])] * a.value_[static_cast<size_t>(iEl)];
     return value;
 }
 
@@ -164,11 +164,10 @@ HgDebugStatus HgSimplexNla::debugCheckInvert(const std::string& message, int alt
         ftran(solution, 0.0);
         double solve_error = 0;
         for (int i = 0; i < num_row; i++)
-            solve_error = std::max(solve_error,
-                                   std::fabs(solution.array[static_cast<size_t>(i)] - (i == r ? 1.0 : 0.0)));
+            solve_error =
+                std::max(solve_error, std::fabs(solution.array[static_cast<size_t>(i)] - (i == r ? 1.0 : 0.0)));
         max_solve_error = std::max(max_solve_error, solve_error);
-        max_residual_error =
-            std::max(max_residual_error, debugInvertResidualError(false, solution, column_residual));
+        max_residual_error = std::max(max_residual_error, debugInvertResidualError(false, solution, column_residual));
     }
     debugReportInvertSolutionError("inverse", false, max_solve_error, max_residual_error, force);
 
@@ -193,8 +192,8 @@ HgDebugStatus HgSimplexNla::debugCheckInvert(const std::string& message, int alt
         btran(solution, 0.0);
         double solve_error = 0;
         for (int j = 0; j < num_row; j++)
-            solve_error = std::max(solve_error,
-                                   std::fabs(solution.array[static_cast<size_t>(j)] - (j == i ? 1.0 : 0.0)));
+            solve_error =
+                std::max(solve_error, std::fabs(solution.array[static_cast<size_t>(j)] - (j == i ? 1.0 : 0.0)));
         max_solve_error = std::max(max_solve_error, solve_error);
         max_residual_error = std::max(max_residual_error, debugInvertResidualError(true, solution, row_residual));
     }
@@ -202,16 +201,15 @@ HgDebugStatus HgSimplexNla::debugCheckInvert(const std::string& message, int alt
 }
 
 HgDebugStatus HgSimplexNla::debugReportInvertSolutionError(bool transposed, const HgVectorBase<double>& true_solution,
-                                                          const HgVectorBase<double>& solution,
-                                                          HgVectorBase<double>& residual, bool force) const {
+                                                           const HgVectorBase<double>& solution,
+                                                           HgVectorBase<double>& residual, bool force) const {
     const int num_row = lp_->num_row_;
     double solve_error_norm = 0;
     for (int i = 0; i < num_row; i++)
         solve_error_norm = std::max(solve_error_norm, std::fabs(solution.array[static_cast<size_t>(i)] -
                                                                 true_solution.array[static_cast<size_t>(i)]));
     const double residual_error_norm = debugInvertResidualError(transposed, solution, residual);
-    return debugReportInvertSolutionError("random solution", transposed, solve_error_norm, residual_error_norm,
-                                          force);
+    return debugReportInvertSolutionError("random solution", transposed, solve_error_norm, residual_error_norm, force);
 }
 
 double HgSimplexNla::debugInvertResidualError(bool transposed, const HgVectorBase<double>& solution,
@@ -232,8 +230,8 @@ double HgSimplexNla::debugInvertResidualError(bool transposed, const HgVectorBas
 }
 
 HgDebugStatus HgSimplexNla::debugReportInvertSolutionError(const std::string& source, bool transposed,
-                                                          double solve_error_norm, double residual_error_norm,
-                                                          bool force) const {
+                                                           double solve_error_norm, double residual_error_norm,
+                                                           bool force) const {
     const HgLogOptions& log_options = options_->log_options;
     const std::string type = transposed ? "transposed " : "";
     if (solve_error_norm != 0) {

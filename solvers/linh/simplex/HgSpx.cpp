@@ -310,33 +310,26 @@ void SimplexDataK::updateStatus(LpAction action) {
     switch (action) {
         case kLpActionDimensions:
         case kLpActionScaledCol:
-        case kLpActionScaledRow:
-            invalidateBasisMatrix();
-            break;
+        case kLpActionScaledRow: invalidateBasisMatrix(); break;
         case kLpActionNewCosts:
         case kLpActionNewBounds:
             status_.has_fresh_rebuild = false;
             status_.has_dual_objective_value = false;
             status_.has_primal_objective_value = false;
             break;
-        case kLpActionNewBasis:
-            invalidateBasis();
-            break;
+        case kLpActionNewBasis: invalidateBasis(); break;
         case kLpActionNewCols:
         case kLpActionNewMatrix:
         case kLpActionNewRows:
         case kLpActionDelCols:
-        case kLpActionDelRows:
-            clear();
-            break;
+        case kLpActionDelRows: clear(); break;
         case kLpActionBacktracking:
             status_.has_ar_matrix = false;
             status_.has_fresh_rebuild = false;
             status_.has_dual_objective_value = false;
             status_.has_primal_objective_value = false;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -420,8 +413,8 @@ HgStatus SimplexDataK::setBasis(const HgBasis& basis) {
     // A basis must have exactly num_row basic variables: basicIndex_ has
     // room for num_row of them, and any other count leaves it wrong. This
     // holds whatever the debug level.
-    bool consistent = static_cast<int>(basis.col_status.size()) == num_col &&
-                      static_cast<int>(basis.row_status.size()) == num_row;
+    bool consistent =
+        static_cast<int>(basis.col_status.size()) == num_col && static_cast<int>(basis.row_status.size()) == num_row;
     if (consistent) {
         int num_basic = 0;
         for (const HgBasisStatus status : basis.col_status)
@@ -520,9 +513,7 @@ HgStatus SimplexDataK::solve(bool force_phase2) {
     dual_simplex_phase1_cleanup_level_ = 0;
     previous_iteration_cycling_detected_ = -std::numeric_limits<int>::max();
     // The process's stop signal, found again for each solve.
-    global_timer_.reset();
-    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
-        global_timer_ = root->dispatcher()->find_timer("global_timer");
+    findGlobalTimer();
 
     initialiseForSolve();
     const HgLogOptions& log_options = options_->log_options;
@@ -571,8 +562,8 @@ HgStatus SimplexDataK::solve(bool force_phase2) {
     reportSimplexPhaseIterations(log_options, iteration_count_, info_, false);
     if (return_status != HgStatus::kError) {
         hgLogDev(log_options, HgLogType::kInfo,
-                 "%s simplex solver returns %d primal and %d dual infeasibilities: Status %s\n",
-                 algorithm_name.c_str(), info_.num_primal_infeasibilities, info_.num_dual_infeasibilities,
+                 "%s simplex solver returns %d primal and %d dual infeasibilities: Status %s\n", algorithm_name.c_str(),
+                 info_.num_primal_infeasibilities, info_.num_dual_infeasibilities,
                  utilModelStatusToString(model_status_).c_str());
         if (analysis_.analyse_summary_data) analysis_.summaryReport();
         if (analysis_.analyse_invert_form) analysis_.reportInvertFormData();
@@ -652,18 +643,12 @@ void SimplexDataK::chooseSimplexStrategyThreads(const HgOptions& options, HgSimp
 
 std::string SimplexDataK::simplexStrategyToString(int simplex_strategy) const {
     switch (simplex_strategy) {
-        case kSimplexStrategyChoose:
-            return "choose simplex solver";
-        case kSimplexStrategyDualPlain:
-            return "dual simplex solver";
-        case kSimplexStrategyDualTasks:
-            return "parallel dual simplex solver - SIP";
-        case kSimplexStrategyDualMulti:
-            return "parallel dual simplex solver - PAMI";
-        case kSimplexStrategyPrimal:
-            return "primal simplex solver";
-        default:
-            return "Unknown";
+        case kSimplexStrategyChoose: return "choose simplex solver";
+        case kSimplexStrategyDualPlain: return "dual simplex solver";
+        case kSimplexStrategyDualTasks: return "parallel dual simplex solver - SIP";
+        case kSimplexStrategyDualMulti: return "parallel dual simplex solver - PAMI";
+        case kSimplexStrategyPrimal: return "primal simplex solver";
+        default: return "Unknown";
     }
 }
 
@@ -691,6 +676,13 @@ HgStatus SimplexDataK::returnFromSolve(HgStatus return_status) {
     return_dual_solution_status_ = kSolutionStatusNone;
     if (return_status == HgStatus::kError) return return_status;
 
+    if (model_status_ == HgModelStatus::kOptimal &&
+        dual_simplex_cleanup_level_ > options_->max_dual_simplex_cleanup_level) {
+        // The dual gave up cleaning up: optimal only when no dual
+        // infeasibility is left, else the outcome is unknown.
+        computeSimplexDualInfeasible();
+        if (info_.num_dual_infeasibilities != 0) model_status_ = HgModelStatus::kUnknown;
+    }
     if (model_status_ != HgModelStatus::kOptimal) {
         invalidatePrimalInfeasibilityRecord();
         invalidateDualInfeasibilityRecord();
@@ -746,6 +738,12 @@ HgStatus SimplexDataK::returnFromSolve(HgStatus return_status) {
     return return_status;
 }
 
+void SimplexDataK::findGlobalTimer() {
+    global_timer_.reset();
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer_ = root->dispatcher()->find_timer("global_timer");
+}
+
 bool SimplexDataK::globalTimerExpired() const {
     const zb::events::timer* g = global_timer_.get();
     if (g == nullptr || g->limit_us == 0 || !g->running) return false;
@@ -782,30 +780,18 @@ HgStatus SimplexDataK::unpermute() { return status_.is_permuted ? HgStatus::kErr
 
 std::string SimplexDataK::rebuildReason(int rebuild_reason) const {
     switch (rebuild_reason) {
-        case kRebuildReasonCleanup:
-            return "Perturbation cleanup";
-        case kRebuildReasonNo:
-            return "No reason";
-        case kRebuildReasonUpdateLimitReached:
-            return "Update limit reached";
-        case kRebuildReasonSyntheticClockSaysInvert:
-            return "Synthetic clock";
-        case kRebuildReasonPossiblyOptimal:
-            return "Possibly optimal";
-        case kRebuildReasonPossiblyPhase1Feasible:
-            return "Possibly phase 1 feasible";
-        case kRebuildReasonPossiblyPrimalUnbounded:
-            return "Possibly primal unbounded";
-        case kRebuildReasonPossiblyDualUnbounded:
-            return "Possibly dual unbounded";
-        case kRebuildReasonPossiblySingularBasis:
-            return "Possibly singular basis";
-        case kRebuildReasonPrimalInfeasibleInPrimalSimplex:
-            return "Primal infeasible in primal simplex";
-        case kRebuildReasonChooseColumnFail:
-            return "Choose column failure";
-        default:
-            return "Unidentified";
+        case kRebuildReasonCleanup: return "Perturbation cleanup";
+        case kRebuildReasonNo: return "No reason";
+        case kRebuildReasonUpdateLimitReached: return "Update limit reached";
+        case kRebuildReasonSyntheticClockSaysInvert: return "Synthetic clock";
+        case kRebuildReasonPossiblyOptimal: return "Possibly optimal";
+        case kRebuildReasonPossiblyPhase1Feasible: return "Possibly phase 1 feasible";
+        case kRebuildReasonPossiblyPrimalUnbounded: return "Possibly primal unbounded";
+        case kRebuildReasonPossiblyDualUnbounded: return "Possibly dual unbounded";
+        case kRebuildReasonPossiblySingularBasis: return "Possibly singular basis";
+        case kRebuildReasonPrimalInfeasibleInPrimalSimplex: return "Primal infeasible in primal simplex";
+        case kRebuildReasonChooseColumnFail: return "Choose column failure";
+        default: return "Unidentified";
     }
 }
 

@@ -319,6 +319,9 @@ public:
     HgStatus returnFromSpxSolve(HgStatus return_status);
     HgStatus returnFromSolve(HgStatus return_status);
     bool bailout();
+    // Finds the dispatcher's "global_timer" (the process's stop signal);
+    // bailout stops once it has expired. solve calls it at its start.
+    void findGlobalTimer();
     HgStatus unpermute();
 
     // Dualization.
@@ -347,14 +350,12 @@ public:
     void pivotColumnFtran(int iCol, HgVectorBase<double>& col_aq);
     void unitBtran(int iRow, HgVectorBase<double>& row_ep);
     void fullBtran(HgVectorBase<double>& buffer);
-    void transformForUpdate(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int variable_in,
-                            int* row_out);
+    void transformForUpdate(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int variable_in, int* row_out);
     void flipBound(int iCol);
     void updateFactor(HgVectorBase<double>* column, HgVectorBase<double>* row_ep, int* iRow, int* hint);
     void updatePivots(int variable_in, int row_out, int move_out);
     bool reinvertOnNumericalTrouble(const std::string& method_name, double& numerical_trouble_measure,
-                                    double alpha_from_col, double alpha_from_row,
-                                    double numerical_trouble_tolerance);
+                                    double alpha_from_col, double alpha_from_row, double numerical_trouble_tolerance);
 
     // Costs, bounds and perturbation.
     void setSimplexOptions();

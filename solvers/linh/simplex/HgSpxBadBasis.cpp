@@ -26,8 +26,8 @@ bool SimplexDataK::isBadBasisChange(SimplexAlgorithm algorithm, int variable_in,
                 analysis_.num_dual_cycling_detection++;
             else
                 analysis_.num_primal_cycling_detection++;
-            hgLogDev(options_->log_options, HgLogType::kWarning, " basis change (%d out; %d in) is bad\n",
-                     variable_out, variable_in);
+            hgLogDev(options_->log_options, HgLogType::kWarning, " basis change (%d out; %d in) is bad\n", variable_out,
+                     variable_in);
             addBadBasisChange(row_out, variable_out, variable_in, kBadBasisChangeReasonCycling, true);
             return true;
         }

@@ -149,8 +149,8 @@ void SimplexDataK::initialiseCost(SimplexAlgorithm algorithm, int solve_phase, b
     if (max_abs_cost > 100) {
         max_abs_cost = std::sqrt(std::sqrt(max_abs_cost));
         if (report)
-            hgLogDev(log_options, HgLogType::kInfo,
-                     "   Large so set max_abs_cost = sqrt(sqrt(max_abs_cost)) = %g\n", max_abs_cost);
+            hgLogDev(log_options, HgLogType::kInfo, "   Large so set max_abs_cost = sqrt(sqrt(max_abs_cost)) = %g\n",
+                     max_abs_cost);
     }
     int num_boxed = 0;
     for (int v = 0; v < num_tot; v++)
@@ -164,18 +164,15 @@ void SimplexDataK::initialiseCost(SimplexAlgorithm algorithm, int solve_phase, b
                      max_abs_cost);
     }
     cost_perturbation_max_abs_cost_ = max_abs_cost;
-    cost_perturbation_base_ =
-        kCostPerturbationBase * max_abs_cost * info_.dual_simplex_cost_perturbation_multiplier;
-    if (report)
-        hgLogDev(log_options, HgLogType::kInfo, "   Perturbation column base = %g\n", cost_perturbation_base_);
+    cost_perturbation_base_ = kCostPerturbationBase * max_abs_cost * info_.dual_simplex_cost_perturbation_multiplier;
+    if (report) hgLogDev(log_options, HgLogType::kInfo, "   Perturbation column base = %g\n", cost_perturbation_base_);
 
     for (int iCol = 0; iCol < num_col; iCol++) {
         const size_t j = static_cast<size_t>(iCol);
         const double lower = lp_.col_lower_[j];
         const double upper = lp_.col_upper_[j];
         const double cost = info_.workCost_[j];
-        const double perturbation =
-            cost_perturbation_base_ * (1 + std::fabs(cost)) * (1 + info_.numTotRandomValue_[j]);
+        const double perturbation = cost_perturbation_base_ * (1 + std::fabs(cost)) * (1 + info_.numTotRandomValue_[j]);
         const bool lower_infinite = hg_isInfinity(-lower);
         const bool upper_infinite = hg_isInfinity(upper);
         if (lower_infinite && upper_infinite) continue;  // free: unchanged

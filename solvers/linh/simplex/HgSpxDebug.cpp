@@ -87,17 +87,56 @@ void SimplexDataK::timeReporting(int mode) {
     bool reported = false;
     if (!analysis_.thread_simplex_clocks.empty() && timer_) {
         // The inner operations of the simplex, as the analysis names them.
-        static const std::vector<int> kSimplexInner = {
-            initialiseSimplexCostBoundsClock, allocateSimplexArraysClock, initialiseSimplexCostBoundsClock,
-            setNonbasicMoveClock, DevexIzClock, DseIzClock, ComputeDualClock, CorrectDualClock, ComputePrimalClock,
-            CollectPrIfsClock, ComputePrIfsClock, ComputeDuIfsClock, ComputeDuObjClock, ComputePrObjClock, InvertClock,
-            ReportRebuildClock, PermWtClock, ChuzcPrimalClock, ChuzcHyperInitialiselClock,
-            ChuzcHyperBasicFeasibilityChangeClock, ChuzcHyperDualClock, ChuzcHyperClock, Chuzc0Clock, Chuzc1Clock,
-            Chuzc2Clock, Chuzc3Clock, Chuzc4Clock, Chuzc5Clock, FtranClock, ChuzrDualClock, Chuzr1Clock, Chuzr2Clock,
-            BtranClock, PriceClock, BtranBasicFeasibilityChangeClock, PriceBasicFeasibilityChangeClock,
-            UpdateDualBasicFeasibilityChangeClock, FtranBfrtClock, FtranDseClock, BtranPseClock, BtranFullClock,
-            PriceFullClock, DevexWtClock, UpdateDualDevexWeightClock, UpdateDualSteepestEdgeWeightClock,
-            UpdatePrimalClock, UpdateDualClock, UpdatePivotsClock, UpdateFactorClock, UpdateMatrixClock};
+        static const std::vector<int> kSimplexInner = {initialiseSimplexCostBoundsClock,
+                                                       allocateSimplexArraysClock,
+                                                       initialiseSimplexCostBoundsClock,
+                                                       setNonbasicMoveClock,
+                                                       DevexIzClock,
+                                                       DseIzClock,
+                                                       ComputeDualClock,
+                                                       CorrectDualClock,
+                                                       ComputePrimalClock,
+                                                       CollectPrIfsClock,
+                                                       ComputePrIfsClock,
+                                                       ComputeDuIfsClock,
+                                                       ComputeDuObjClock,
+                                                       ComputePrObjClock,
+                                                       InvertClock,
+                                                       ReportRebuildClock,
+                                                       PermWtClock,
+                                                       ChuzcPrimalClock,
+                                                       ChuzcHyperInitialiselClock,
+                                                       ChuzcHyperBasicFeasibilityChangeClock,
+                                                       ChuzcHyperDualClock,
+                                                       ChuzcHyperClock,
+                                                       Chuzc0Clock,
+                                                       Chuzc1Clock,
+                                                       Chuzc2Clock,
+                                                       Chuzc3Clock,
+                                                       Chuzc4Clock,
+                                                       Chuzc5Clock,
+                                                       FtranClock,
+                                                       ChuzrDualClock,
+                                                       Chuzr1Clock,
+                                                       Chuzr2Clock,
+                                                       BtranClock,
+                                                       PriceClock,
+                                                       BtranBasicFeasibilityChangeClock,
+                                                       PriceBasicFeasibilityChangeClock,
+                                                       UpdateDualBasicFeasibilityChangeClock,
+                                                       FtranBfrtClock,
+                                                       FtranDseClock,
+                                                       BtranPseClock,
+                                                       BtranFullClock,
+                                                       PriceFullClock,
+                                                       DevexWtClock,
+                                                       UpdateDualDevexWeightClock,
+                                                       UpdateDualSteepestEdgeWeightClock,
+                                                       UpdatePrimalClock,
+                                                       UpdateDualClock,
+                                                       UpdatePivotsClock,
+                                                       UpdateFactorClock,
+                                                       UpdateMatrixClock};
         const HgTimerClock& clocks = analysis_.thread_simplex_clocks[0];
         if (clocks.timer_pointer_ && clocks.clock_.size() > static_cast<size_t>(UpdateMatrixClock)) {
             std::vector<int> timer_clocks;
@@ -270,10 +309,12 @@ HgDebugStatus SimplexDataK::debugOkForSolve(SimplexAlgorithm algorithm, int phas
     if (options_->debug_level < 1) return HgDebugStatus::kNotChecked;
     const HgLogOptions& log_options = options_->log_options;
     if (!(status_.has_basis && status_.has_ar_matrix && status_.has_nla && status_.has_invert)) {
-        if (!status_.has_basis) hgLogDev(log_options, HgLogType::kError, "Not OK to solve since status.has_basis = %d\n", 0);
+        if (!status_.has_basis)
+            hgLogDev(log_options, HgLogType::kError, "Not OK to solve since status.has_basis = %d\n", 0);
         if (!status_.has_ar_matrix)
             hgLogDev(log_options, HgLogType::kError, "Not OK to solve since status.has_ar_matrix = %d\n", 0);
-        if (!status_.has_nla) hgLogDev(log_options, HgLogType::kError, "Not OK to solve since status.has_nla = %d\n", 0);
+        if (!status_.has_nla)
+            hgLogDev(log_options, HgLogType::kError, "Not OK to solve since status.has_nla = %d\n", 0);
         if (!status_.has_dual_steepest_edge_weights)
             hgLogDev(log_options, HgLogType::kError,
                      "Not OK to solve since status.has_dual_steepest_edge_weights = %d\n", 0);
@@ -473,8 +514,9 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
         const size_t v = static_cast<size_t>(variable);
         const int flag = basis_.nonbasicFlag_[v];
         if (flag != 0 && flag != 1) {
-            hgLogDev(log_options, HgLogType::kError, "debugSimplex - %s: Iteration %d Variable %d has nonbasic flag = %d\n",
-                     text, iteration_count_, variable, flag);
+            hgLogDev(log_options, HgLogType::kError,
+                     "debugSimplex - %s: Iteration %d Variable %d has nonbasic flag = %d\n", text, iteration_count_,
+                     variable, flag);
             return HgDebugStatus::kLogicalError;
         }
         if (!flag) continue;
@@ -506,9 +548,10 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             return HgDebugStatus::kLogicalError;
         }
         if (basis_.nonbasicMove_[v] != expected_move) {
-            hgLogDev(log_options, HgLogType::kError,
-                     "debugSimplex - %s: Iteration %d Nonbasic variable %d has move error [%d <> %d] for [%g, %g, %g]\n",
-                     text, iteration_count_, variable, expected_move, basis_.nonbasicMove_[v], lower, value, upper);
+            hgLogDev(
+                log_options, HgLogType::kError,
+                "debugSimplex - %s: Iteration %d Nonbasic variable %d has move error [%d <> %d] for [%g, %g, %g]\n",
+                text, iteration_count_, variable, expected_move, basis_.nonbasicMove_[v], lower, value, upper);
             return HgDebugStatus::kLogicalError;
         }
         if (dual_infeasibility > 0) {
@@ -523,13 +566,15 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
         const int variable = basis_.basicIndex_[i];
         const size_t v = static_cast<size_t>(variable);
         if (basis_.nonbasicFlag_[v] == 1) {
-            hgLogDev(log_options, HgLogType::kError, "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicFlag = %d\n",
-                     text, iteration_count_, variable, 1);
+            hgLogDev(log_options, HgLogType::kError,
+                     "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicFlag = %d\n", text,
+                     iteration_count_, variable, 1);
             return HgDebugStatus::kLogicalError;
         }
         if (basis_.nonbasicMove_[v]) {
-            hgLogDev(log_options, HgLogType::kError, "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicMove = %d\n",
-                     text, iteration_count_, variable, basis_.nonbasicMove_[v]);
+            hgLogDev(log_options, HgLogType::kError,
+                     "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicMove = %d\n", text,
+                     iteration_count_, variable, basis_.nonbasicMove_[v]);
             return HgDebugStatus::kLogicalError;
         }
         if (info_.workLower_[v] != info_.baseLower_[i] || info_.workUpper_[v] != info_.baseUpper_[i]) {
@@ -578,8 +623,8 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
     }
     if (info_.num_dual_infeasibilities >= 0 && info_.num_dual_infeasibilities != num_dual_infeasibility) {
         hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %d not %d dual infeasibilities\n", text,
-                 iteration_count_, num_dual_infeasibility, info_.num_dual_infeasibilities);
+                 "debugSimplex - %s: Iteration %d Should have %d not %d dual infeasibilities\n", text, iteration_count_,
+                 num_dual_infeasibility, info_.num_dual_infeasibilities);
         return HgDebugStatus::kLogicalError;
     }
     if (num_primal_infeasibility > 0 &&
@@ -587,13 +632,11 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should be primal feasible, but num / max / sum primal infeasibility "
                  "is %d / %g / %g\n",
-                 text, iteration_count_, num_primal_infeasibility, max_primal_infeasibility,
-                 sum_primal_infeasibility);
+                 text, iteration_count_, num_primal_infeasibility, max_primal_infeasibility, sum_primal_infeasibility);
         return HgDebugStatus::kLogicalError;
     }
-    if (num_dual_infeasibility > 0 &&
-        (phase == 0 || (algorithm == kSimplexAlgorithmDual && status_.has_fresh_rebuild &&
-                        info_.allow_cost_perturbation))) {
+    if (num_dual_infeasibility > 0 && (phase == 0 || (algorithm == kSimplexAlgorithmDual && status_.has_fresh_rebuild &&
+                                                      info_.allow_cost_perturbation))) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should be dual feasible, but num / max / sum dual infeasibility is "
                  "%d / %g / %g; Phase = %d; status = %s\n",
@@ -614,7 +657,7 @@ void SimplexDataK::debugReportReinvertOnNumericalTrouble(const std::string& meth
     const double abs_alpha_diff = std::fabs(abs_alpha_from_col - abs_alpha_from_row);
     const bool wrong_sign = alpha_from_col * alpha_from_row <= 0;
     if (!(10 * numerical_trouble_measure > numerical_trouble_tolerance) && !wrong_sign) return;
-    const char* adjective = numerical_trouble_measure > numerical_trouble_tolerance ? "       exceeds"
+    const char* adjective = numerical_trouble_measure > numerical_trouble_tolerance        ? "       exceeds"
                             : 10 * numerical_trouble_measure > numerical_trouble_tolerance ? "almost exceeds"
                                                                                            : "clearly satisfies";
     const HgLogOptions& log_options = options_->log_options;
@@ -658,8 +701,7 @@ HgDebugStatus SimplexDataK::debugUpdatedDual(double updated_dual, double compute
         hgLogDev(log_options, HgLogType::kInfo,
                  "UpdatedDual:  %-9s absolute (%9.4g) or relative (%9.4g) error in updated dual value", adjective,
                  absolute_error, relative_error);
-        hgLogDev(log_options, HgLogType::kInfo, ": Also sign error with (%9.4g, %9.4g)\n", updated_dual,
-                 computed_dual);
+        hgLogDev(log_options, HgLogType::kInfo, ": Also sign error with (%9.4g, %9.4g)\n", updated_dual, computed_dual);
         return HgDebugStatus::kLargeError;
     }
     hgLogDev(log_options, report_type,
@@ -680,14 +722,15 @@ HgDebugStatus SimplexDataK::debugDualSteepestEdgeWeights(int alt_debug_level) {
     double weight_error = 0;
     int num_check;
     if (use_debug_level == 2) {
-        for (int iRow = 0; iRow < num_row; iRow++) weight_norm += std::fabs(dual_edge_weight_[static_cast<size_t>(iRow)]);
+        for (int iRow = 0; iRow < num_row; iRow++)
+            weight_norm += std::fabs(dual_edge_weight_[static_cast<size_t>(iRow)]);
         num_check = num_row >= 100 ? 10 : std::max(1, num_row / 10);
         HgVectorBase<double> row_ep;
         row_ep.setup(num_row);
         for (int k = 0; k < num_check; k++) {
             const int iRow = num_row <= 1 ? 0 : static_cast<int>(random_.integer(static_cast<unsigned>(num_row)));
-            weight_error += std::fabs(dual_edge_weight_[static_cast<size_t>(iRow)] -
-                                      computeDualSteepestEdgeWeight(iRow, row_ep));
+            weight_error +=
+                std::fabs(dual_edge_weight_[static_cast<size_t>(iRow)] - computeDualSteepestEdgeWeight(iRow, row_ep));
         }
     } else {
         const std::vector<double> saved = dual_edge_weight_;
@@ -776,14 +819,11 @@ HgDebugStatus SimplexDataK::debugSimplexDualInfeasible(const std::string& messag
 
 bool SimplexDataK::debugNoShiftsOrPerturbations() const {
     switch (model_status_) {
-        case HgModelStatus::kUnboundedOrInfeasible:
-            return !info_.costs_shifted && !info_.costs_perturbed;
-        case HgModelStatus::kInfeasible:
-            return !info_.bounds_shifted && !info_.bounds_perturbed;
+        case HgModelStatus::kUnboundedOrInfeasible: return !info_.costs_shifted && !info_.costs_perturbed;
+        case HgModelStatus::kInfeasible: return !info_.bounds_shifted && !info_.bounds_perturbed;
         case HgModelStatus::kOptimal:
             return !info_.costs_shifted && !info_.costs_perturbed && !info_.bounds_shifted && !info_.bounds_perturbed;
-        default:
-            return true;
+        default: return true;
     }
 }
 

@@ -302,8 +302,7 @@ HgStatus SimplexDataK::undualize() {
     primal_matrix.format_ = MatrixFormat::kRowwise;
     primal_matrix.num_col_ = primal_num_col;
     primal_matrix.num_row_ = primal_num_row;
-    primal_matrix.start_.assign(lp_.a_matrix_.start_.begin(),
-                                lp_.a_matrix_.start_.begin() + primal_num_row + 1);
+    primal_matrix.start_.assign(lp_.a_matrix_.start_.begin(), lp_.a_matrix_.start_.begin() + primal_num_row + 1);
     primal_matrix.index_.assign(lp_.a_matrix_.index_.begin(), lp_.a_matrix_.index_.begin() + primal_num_nz_);
     primal_matrix.value_.assign(lp_.a_matrix_.value_.begin(), lp_.a_matrix_.value_.begin() + primal_num_nz_);
     primal_matrix.ensureColwise();
@@ -311,8 +310,8 @@ HgStatus SimplexDataK::undualize() {
 
     const int num_basic = static_cast<int>(basis_.basicIndex_.size());
     if (num_basic != primal_num_row) {
-        inner_log_d(zb::ssb("SimplexDataK::undualize: Have %d basic variables, not %d\n", num_basic, primal_num_row)
-                        .c_str());
+        inner_log_d(
+            zb::ssb("SimplexDataK::undualize: Have %d basic variables, not %d\n", num_basic, primal_num_row).c_str());
         repairUndualizedBasis();
     }
     basis_.hash = 0;
@@ -476,7 +475,8 @@ void SimplexDataK::unscaleSimplex(const HgLp& lp) {
         info.workLowerShift_[v] *= factor;
         info.workUpperShift_[v] *= factor;
     };
-    for (int iCol = 0; iCol < num_col; iCol++) scale_variable(static_cast<size_t>(iCol), col_scale[static_cast<size_t>(iCol)]);
+    for (int iCol = 0; iCol < num_col; iCol++)
+        scale_variable(static_cast<size_t>(iCol), col_scale[static_cast<size_t>(iCol)]);
     for (int iRow = 0; iRow < num_row; iRow++)
         scale_variable(static_cast<size_t>(num_col + iRow), 1.0 / row_scale[static_cast<size_t>(iRow)]);
     for (int iRow = 0; iRow < num_row; iRow++) {

@@ -212,8 +212,7 @@ bool SimplexDataK::rebuildRefactor(int rebuild_reason) {
             const double tolerance = options_->rebuild_refactor_solution_error_tolerance;
             return tolerance > 0 && factorSolveError() > tolerance;
         }
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -288,8 +287,7 @@ void SimplexDataK::pivotColumnFtran(int iCol, HgVectorBase<double>& col_aq) {
     col_aq.clear();
     col_aq.packFlag = true;
     lp_.a_matrix_.collectAj(col_aq, iCol, 1.0);
-    if (analysis_.analyse_summary_data)
-        analysis_.operationRecordBefore(kSimplexNlaFtran, col_aq, info_.col_aq_density);
+    if (analysis_.analyse_summary_data) analysis_.operationRecordBefore(kSimplexNlaFtran, col_aq, info_.col_aq_density);
     simplex_nla_.ftran(col_aq, info_.col_aq_density, serialFactorClock());
     if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(kSimplexNlaFtran, col_aq);
     const int num_row = lp_.num_row_;
@@ -320,8 +318,7 @@ void SimplexDataK::fullBtran(HgVectorBase<double>& buffer) {
     simplex_nla_.btran(buffer, info_.dual_col_density, serialFactorClock());
     if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(kSimplexNlaBtranFull, buffer);
     const int num_row = lp_.num_row_;
-    if (num_row > 0)
-        updateOperationResultDensity(static_cast<double>(buffer.count) / num_row, info_.dual_col_density);
+    if (num_row > 0) updateOperationResultDensity(static_cast<double>(buffer.count) / num_row, info_.dual_col_density);
     analysis_.simplexTimerStop(BtranFullClock);
 }
 

@@ -82,8 +82,7 @@ void SimplexDataK::tableauRowPrice(bool quad_precision, const HgVectorBase<doubl
     } else {
         ar_matrix_.priceByRow(quad_precision, row_ap, row_ep, debug_report);
     }
-    if (num_col > 0)
-        updateOperationResultDensity(static_cast<double>(row_ap.count) / num_col, info_.row_ap_density);
+    if (num_col > 0) updateOperationResultDensity(static_cast<double>(row_ap.count) / num_col, info_.row_ap_density);
     if (analysis_.analyse_summary_data) analysis_.operationRecordAfter(kSimplexNlaPriceAp, row_ap);
     analysis_.simplexTimerStop(PriceClock);
 }
@@ -145,9 +144,10 @@ void SimplexDataK::updateDualSteepestEdgeWeights(int row_out, int variable_in, c
     const int num_row = lp_.num_row_;
     const int weight_size = static_cast<int>(dual_edge_weight_.size());
     if (weight_size < num_row)
-        inner_log_i(zb::ssb("SimplexDataK::updateDualSteepestEdgeWeights solve %d: dual_edge_weight_.size() = %d < %d\n",
-                            debug_solve_call_num_, weight_size, num_row)
-                        .c_str());
+        inner_log_i(
+            zb::ssb("SimplexDataK::updateDualSteepestEdgeWeights solve %d: dual_edge_weight_.size() = %d < %d\n",
+                    debug_solve_call_num_, weight_size, num_row)
+                .c_str());
     const double* column_array = column->array.data();
     const int* column_index = column->index.data();
     int to_entry;
@@ -200,8 +200,8 @@ void SimplexDataK::assessDSEWeightError(double computed_edge_weight, double upda
     if (error > options_->dual_steepest_edge_weight_error_tolerance)
         hgLogDev(options_->log_options, HgLogType::kInfo, "Dual steepest edge weight error is %g\n", error);
     if (computed_edge_weight > updated_edge_weight)
-        info_.average_log_low_DSE_weight_error = 0.99 * info_.average_log_low_DSE_weight_error +
-                                                 0.01 * std::log(computed_edge_weight / updated_edge_weight);
+        info_.average_log_low_DSE_weight_error =
+            0.99 * info_.average_log_low_DSE_weight_error + 0.01 * std::log(computed_edge_weight / updated_edge_weight);
     else
         info_.average_log_high_DSE_weight_error = 0.99 * info_.average_log_high_DSE_weight_error +
                                                   0.01 * std::log(updated_edge_weight / computed_edge_weight);

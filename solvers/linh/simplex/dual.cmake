@@ -9,4 +9,5 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxDualRow.cpp)
 list(APPEND LINH_SIMPLEX_TEST_SOURCES
   tests/dual_row_test.cpp
-  tests/dual_rhs_test.cpp)
+  tests/dual_rhs_test.cpp
+  tests/dual_solve_test.cpp)

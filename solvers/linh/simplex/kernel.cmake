@@ -10,3 +10,7 @@ list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxDualize.cpp
   HgSpxDebug.cpp)
 list(APPEND LINH_SIMPLEX_DEPS velmar::events)
+list(APPEND LINH_SIMPLEX_TEST_SOURCES
+  tests/nla_test.cpp
+  tests/kernel_test.cpp
+  tests/kernel_solve_test.cpp)

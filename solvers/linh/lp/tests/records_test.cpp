@@ -82,11 +82,11 @@ TEST(linh_status_texts, model_bounds_analysis_counts_each_class) {
     testing::linh_log_root root;
     root.log_dev_level = 1;
     analyseModelBounds(root.options, "Column", 3, {0, 0, -kInf}, {1, 0, kInf});
-    EXPECT_TRUE(root.log().contains("Analysing 3 Column bounds"));
-    EXPECT_TRUE(root.log().contains("   Free:        1 (33%)"));
-    EXPECT_TRUE(root.log().contains("   Boxed:       1 (33%)"));
-    EXPECT_TRUE(root.log().contains("   Fixed:       1 (33%)"));
-    EXPECT_TRUE(root.log().contains("grep_CharMl,3,1,0,0,1,1"));
+    EXPECT_TRUE(root.log().contains_part("Analysing 3 Column bounds"));
+    EXPECT_TRUE(root.log().contains_part("   Free:        1 (33%)"));
+    EXPECT_TRUE(root.log().contains_part("   Boxed:       1 (33%)"));
+    EXPECT_TRUE(root.log().contains_part("   Fixed:       1 (33%)"));
+    EXPECT_TRUE(root.log().contains_part("grep_CharMl,3,1,0,0,1,1"));
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// Free functions on an LP record and its solutions: assessment, scaling, row activities and column duals in
+// compensated arithmetic, primal assessment, user data checks, reductions reports, LiDSE suitability,
+// semi-variable rewriting, singleton-row folding, extraction of sub-vectors, and the size predicates of
+// solutions and bases.
+#include <string>
+#include <vector>
+
+#include "solvers/linh/lp/HgBasis.h"
+#include "solvers/linh/lp/HgInfo.h"
+#include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgModelStatus.h"
+#include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/util/HgIO.h"
+#include "solvers/linh/util/HgIndexCollection.h"
+#include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgStatus.h"
+
+namespace linh {
+
+class HgLpSolverObject;
+
+// Assessment.
+HgStatus assessLp(HgLp& lp, const HgOptions& options);
+bool lpDimensionsOk(const std::string& message, const HgLp& lp, const HgLogOptions& log_options);
+HgStatus assessCosts(const HgOptions& options, int ml_ix_os, const HgIndexCollection& index_collection,
+                     std::vector<double>& cost, bool& has_infinite_cost, double infinite_cost);
+HgStatus assessBounds(const HgOptions& options, const char* type, int ml_ix_os,
+                      const HgIndexCollection& index_collection, std::vector<double>& lower, std::vector<double>& upper,
+                      double infinite_bound, const HgVarType* integrality = nullptr);
+HgStatus assessSemiVariables(HgLp& lp, const HgOptions& options, bool& made_semi_variable_mods);
+void relaxSemiVariables(HgLp& lp, bool& made_semi_variable_mods);
+bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const std::vector<double>& col_value);
+HgStatus cleanBounds(const HgOptions& options, HgLp& lp);
+
+// Scaling.
+bool considerScaling(const HgOptions& options, HgLp& lp);
+void scaleLp(const HgOptions& options, HgLp& lp, bool force_scaling = false);
+bool equilibrationScaleMatrix(const HgOptions& options, HgLp& lp, int use_scale_strategy);
+bool maxValueScaleMatrix(const HgOptions& options, HgLp& lp);
+void analyseLp(const HgLogOptions& log_options, const HgLp& lp);
+void unscaleSolution(HgSolution& solution, const HgScale& scale);
+
+// Solution utilities.
+HgStatus calculateRowValuesQuad(const HgLp& lp, const std::vector<double>& col_value, std::vector<double>& row_value,
+                                int report_row = -1);
+HgStatus calculateRowValuesQuad(const HgLp& lp, HgSolution& solution, int report_row = -1);
+HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution);
+void assessColPrimalSolution(const HgOptions& options, double value, double lower, double upper, HgVarType type,
+                             double& col_infeasibility, double& integer_infeasibility);
+HgStatus assessLpPrimalSolution(const std::string& message, const HgOptions& options, const HgLp& lp,
+                                const HgSolution& solution, bool& valid, bool& integral, bool& feasible);
+bool isColDataNull(const HgLogOptions& log_options, const double* usr_col_cost, const double* usr_col_lower,
+                   const double* usr_col_upper);
+bool isRowDataNull(const HgLogOptions& log_options, const double* usr_row_lower, const double* usr_row_upper);
+bool isMatrixDataNull(const HgLogOptions& log_options, const int* usr_matrix_start, const int* usr_matrix_index,
+                      const double* usr_matrix_value);
+bool isLessInfeasibleDSECandidate(const HgLogOptions& log_options, const HgLp& lp);
+
+// Size and consistency predicates of solutions and bases against an LP.
+bool isBasisRightSize(const HgLp& lp, const HgBasis& basis);
+bool isBasisConsistent(const HgLp& lp, const HgBasis& basis);
+bool isColPrimalSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+bool isRowPrimalSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+bool isPrimalSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+bool isColDualSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+bool isRowDualSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+bool isDualSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+bool isSolutionRightSize(const HgLp& lp, const HgSolution& solution);
+
+// Model status to Not_set, objective and solution statuses to 0, KKT measures unknown.
+void resetModelStatusAndHgInfo(HgModelStatus& model_status, HgInfo& info);
+void resetModelStatusAndHgInfo(HgLpSolverObject& solver_object);
+
+}  // namespace linh

@@ -1,0 +1,192 @@
+// The serial dual simplex on small LPs, run through the simplex kernel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgTimer.h"
+
+namespace linh {
+namespace {
+
+constexpr double kInf = kHgInf;
+
+// An LP given by dense rows: min cost^T x s.t. row_lower <= A x <= row_upper,
+// col_lower <= x <= col_upper.
+struct DenseLp {
+    std::vector<double> cost, col_lower, col_upper;
+    std::vector<std::vector<double>> rows;
+    std::vector<double> row_lower, row_upper;
+    double offset = 0;
+};
+
+HgLp makeLp(const DenseLp& d) {
+    HgLp lp;
+    lp.num_col_ = static_cast<int>(d.cost.size());
+    lp.num_row_ = static_cast<int>(d.rows.size());
+    lp.col_cost_ = d.cost;
+    lp.col_lower_ = d.col_lower;
+    lp.col_upper_ = d.col_upper;
+    lp.row_lower_ = d.row_lower;
+    lp.row_upper_ = d.row_upper;
+    lp.offset_ = d.offset;
+    HgSparseMatrix& a = lp.a_matrix_;
+    a.format_ = MatrixFormat::kColwise;
+    a.num_col_ = lp.num_col_;
+    a.num_row_ = lp.num_row_;
+    a.start_.assign(1, 0);
+    for (size_t j = 0; j < d.cost.size(); j++) {
+        for (size_t i = 0; i < d.rows.size(); i++) {
+            const double v = d.rows[i][j];
+            if (v == 0) continue;
+            a.index_.push_back(static_cast<int>(i));
+            a.value_.push_back(v);
+        }
+        a.start_.push_back(static_cast<int>(a.index_.size()));
+    }
+    return lp;
+}
+
+// A kernel with its own options, timer and callback, solving one LP.
+struct DualRun {
+    HgOptions options;
+    HgTimer timer;
+    HgCallback callback;
+    SimplexDataK kernel;
+
+    DualRun() {
+        options.output_flag = false;
+        options.simplex_strategy = kSimplexStrategyDualPlain;
+    }
+
+    HgStatus solve(const DenseLp& d) {
+        kernel.setPointers(&callback, &options, &timer);
+        kernel.lp_ = makeLp(d);
+        return kernel.solve();
+    }
+    std::vector<double> columnValues() const {
+        // Basic values sit in baseValue_ by row; nonbasic ones in workValue_.
+        const int n = kernel.lp_.num_col_;
+        std::vector<double> x(static_cast<size_t>(n));
+        for (size_t j = 0; j < x.size(); j++) x[j] = kernel.info_.workValue_[j];
+        for (size_t i = 0; i < kernel.basis_.basicIndex_.size(); i++) {
+            const int v = kernel.basis_.basicIndex_[i];
+            if (v < n) x[static_cast<size_t>(v)] = kernel.info_.baseValue_[i];
+        }
+        return x;
+    }
+    double objective() const {
+        const std::vector<double> x = columnValues();
+        double sum = kernel.lp_.offset_;
+        for (size_t j = 0; j < x.size(); j++) sum += kernel.lp_.col_cost_[j] * x[j];
+        return sum;
+    }
+};
+
+struct SolveCase {
+    const char* name;
+    DenseLp lp;
+    double objective;
+    std::vector<double> solution;  // empty: not unique
+};
+
+class linh_dual_solve : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(linh_dual_solve, small_lp_solves_to_its_optimum) {
+    const SolveCase& c = GetParam();
+    DualRun run;
+    EXPECT_EQ(run.solve(c.lp), HgStatus::kOk);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
+    EXPECT_NEAR(run.objective(), c.objective, 1e-9);
+    if (c.solution.empty()) return;
+    const std::vector<double> x = run.columnValues();
+    ASSERT_EQ(x.size(), c.solution.size());
+    for (size_t j = 0; j < x.size(); j++) EXPECT_NEAR(x[j], c.solution[j], 1e-9) << "column " << j;
+}
+
+const double kQuarter = 0.25;
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, linh_dual_solve,
+    ::testing::Values(
+        SolveCase{
+            "two_rows", {{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}}, -2.8, {1.6, 1.2}},
+        // The row's upper bound binds: y = 2 at its bound, x = 1.
+        SolveCase{"ranged_row", {{-1, -2}, {0, 0}, {5, 2}, {{1, 1}}, {1}, {3}}, -5, {1, 2}},
+        SolveCase{"boxed_columns", {{-1, -2}, {0, 0}, {1, 1}, {{1, 1}}, {-kInf}, {1.5}}, -2.5, {0.5, 1}},
+        // Both columns free: x + y >= 1, x - y <= 3.
+        SolveCase{"free_columns",
+                  {{1, 2}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}},
+                  0,
+                  {2, -1}},
+        // A classic LP on which naive pivoting rules cycle.
+        SolveCase{"cycling",
+                  {{-0.75, 150, -0.02, 6},
+                   {0, 0, 0, 0},
+                   {kInf, kInf, kInf, kInf},
+                   {{kQuarter, -60, -0.04, 9}, {0.5, -90, -0.02, 3}, {0, 0, 1, 0}},
+                   {-kInf, -kInf, -kInf},
+                   {0, 0, 1}},
+                  -0.05,
+                  {0.04, 0, 1, 0}},
+        SolveCase{
+            "offset_and_fixed_column", {{1, 1, 3}, {0, 0, 2}, {kInf, kInf, 2}, {{1, 1, 0}}, {2}, {kInf}, 10}, 18, {}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(linh_dual_solve_status, infeasible_lp_is_proved_infeasible) {
+    DualRun run;
+    const DenseLp lp{{1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 1}}, {-kInf, 2}, {1, kInf}};
+    EXPECT_EQ(run.solve(lp), HgStatus::kOk);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kInfeasible);
+}
+
+TEST(linh_dual_solve_status, unbounded_lp_is_reported_dual_infeasible) {
+    DualRun run;
+    run.options.allow_unbounded_or_infeasible = true;
+    const DenseLp lp{{-1, -1}, {0, 0}, {kInf, kInf}, {{1, -1}}, {-kInf}, {1}};
+    EXPECT_EQ(run.solve(lp), HgStatus::kOk);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kUnboundedOrInfeasible);
+}
+
+TEST(linh_dual_solve_status, iteration_limit_zero_stops_before_moving) {
+    DualRun run;
+    run.options.simplex_iteration_limit = 0;
+    const DenseLp lp{{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}};
+    EXPECT_EQ(run.solve(lp), HgStatus::kWarning);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kIterationLimit);
+    EXPECT_EQ(run.kernel.iteration_count_, 0);
+}
+
+TEST(linh_dual_solve_status, strategies_two_and_three_run_the_serial_dual) {
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        DualRun run;
+        run.options.simplex_strategy = strategy;
+        const DenseLp lp{{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}};
+        EXPECT_EQ(run.solve(lp), HgStatus::kOk) << strategy;
+        EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal) << strategy;
+        EXPECT_NEAR(run.objective(), -2.8, 1e-9) << strategy;
+    }
+}
+
+TEST(linh_dual_solve_status, start_from_a_given_basis) {
+    // x basic above its upper bound (x = 5 with the row at its upper bound).
+    DualRun run;
+    const DenseLp lp{{-1, 1}, {0, 0}, {1, kInf}, {{1, 1}}, {2}, {5}};
+    run.kernel.setPointers(&run.callback, &run.options, &run.timer);
+    run.kernel.lp_ = makeLp(lp);
+    HgBasis basis;
+    basis.valid = true;
+    basis.col_status = {HgBasisStatus::kBasic, HgBasisStatus::kLower};
+    basis.row_status = {HgBasisStatus::kUpper};
+    ASSERT_EQ(run.kernel.setBasis(basis), HgStatus::kOk);
+    EXPECT_EQ(run.kernel.solve(), HgStatus::kOk);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
+    EXPECT_NEAR(run.objective(), 0, 1e-9);
+}
+
+}  // namespace
+}  // namespace linh
