@@ -10,4 +10,10 @@ list(APPEND LINH_SIMPLEX_SOURCES
 list(APPEND LINH_SIMPLEX_TEST_SOURCES
   tests/dual_row_test.cpp
   tests/dual_rhs_test.cpp
-  tests/dual_solve_test.cpp)
+  tests/dual_solve_test.cpp
+  tests/dual_correct_test.cpp)
+# Netlib LPs of the corpus: a test of its own, since it reads MPS files.
+velmar_test(linh_dual_netlib
+  SOURCES tests/dual_netlib_test.cpp
+  DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services
+  TIMEOUT 300)

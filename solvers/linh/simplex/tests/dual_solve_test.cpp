@@ -7,6 +7,7 @@
 
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/linh/simplex/HgSpxDual.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
 
@@ -66,6 +67,8 @@ struct DualRun {
     HgStatus solve(const DenseLp& d) {
         kernel.setPointers(&callback, &options, &timer);
         kernel.lp_ = makeLp(d);
+        // The run clock runs during a solve, as the solver's driver keeps it.
+        timer.start(HgTimer::kRunClock);
         return kernel.solve();
     }
     std::vector<double> columnValues() const {
@@ -186,6 +189,80 @@ TEST(linh_dual_solve_status, start_from_a_given_basis) {
     EXPECT_EQ(run.kernel.solve(), HgStatus::kOk);
     EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
     EXPECT_NEAR(run.objective(), 0, 1e-9);
+}
+
+const DenseLp kTwoRows{{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}};
+
+struct BoundCase {
+    const char* name;
+    double objective_bound;
+    HgStatus status;
+    HgModelStatus model_status;
+};
+
+class linh_dual_objective_bound : public ::testing::TestWithParam<BoundCase> {};
+
+// min x + y s.t. x + 2y >= 4, 3x + y >= 6: the logical basis is dual
+// feasible, and the dual objective rises from 0 to the optimum 2.8. A bound
+// below it is passed and stops the solve, one above it never is.
+TEST_P(linh_dual_objective_bound, bound_passed_by_the_dual_objective_stops_the_solve) {
+    const BoundCase& c = GetParam();
+    DualRun run;
+    run.options.objective_bound = c.objective_bound;
+    const DenseLp cover{{1, 1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {4, 6}, {kInf, kInf}};
+    EXPECT_EQ(run.solve(cover), c.status);
+    EXPECT_EQ(run.kernel.model_status_, c.model_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, linh_dual_objective_bound,
+                         ::testing::Values(BoundCase{"below_start", -1, HgStatus::kWarning,
+                                                     HgModelStatus::kObjectiveBound},
+                                           BoundCase{"above_optimum", 3, HgStatus::kOk, HgModelStatus::kOptimal},
+                                           BoundCase{"none", kInf, HgStatus::kOk, HgModelStatus::kOptimal}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(linh_dual_solve_status, time_limit_zero_is_never_optimal) {
+    DualRun run;
+    run.options.time_limit = 0;
+    EXPECT_EQ(run.solve(kTwoRows), HgStatus::kWarning);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kTimeLimit);
+}
+
+TEST(linh_dual_solve_status, cleanup_limit_reached_with_dual_infeasibilities_is_not_optimal) {
+    // A huge cost perturbation leads the dual to a basis that is optimal
+    // only for the perturbed costs. With no primal clean-up allowed the
+    // outcome is unknown, not optimal.
+    DualRun run;
+    run.options.dual_simplex_cost_perturbation_multiplier = 1e7;
+    run.options.max_dual_simplex_cleanup_level = 0;
+    EXPECT_EQ(run.solve(kTwoRows), HgStatus::kOk);
+    EXPECT_GT(run.kernel.info_.num_dual_infeasibilities, 0);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kUnknown);
+}
+
+TEST(linh_dual_choose_column, dropping_every_candidate_leaves_a_failed_ratio_test) {
+    // After solving min -x - y s.t. x + y <= 4, y <= 3, price the row of the
+    // basis inverse that holds y: its only nonzero is the logical of the
+    // second row, a candidate. With every pivot below the growth tolerance
+    // that candidate is dropped and no entering column is left: the column
+    // choice must report a failed ratio test rather than leave the
+    // iteration to pivot on no column.
+    DualRun run;
+    const DenseLp lp{{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 1}, {0, 1}}, {-kInf, -kInf}, {4, 3}};
+    ASSERT_EQ(run.solve(lp), HgStatus::kOk);
+    const std::vector<int>& basic = run.kernel.basis_.basicIndex_;
+    const int row = basic[0] == 1 ? 0 : 1;
+    ASSERT_EQ(basic[static_cast<size_t>(row)], 1);
+    run.options.dual_simplex_pivot_growth_tolerance = 1e9;
+    run.kernel.info_.price_strategy = 1;  // row-wise PRICE: basic columns are not priced
+    HgSpxDual dual(run.kernel);
+    dual.row_out = row;
+    dual.delta_primal = 1;
+    run.kernel.unitBtran(row, dual.row_ep);
+    dual.chooseColumn(&dual.row_ep);
+    EXPECT_EQ(dual.variable_in, -1);
+    EXPECT_EQ(dual.rebuild_reason, kRebuildReasonChooseColumnFail);
+    EXPECT_EQ(run.kernel.analysis_.num_pivot_removed_from_pack, 1);
 }
 
 }  // namespace
