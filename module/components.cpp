@@ -1,10 +1,10 @@
 #include "module/components.h"
 
 #include "core/services/types.h"
-#include "module/unavailable_component.h"
 #include "solvers/cdst/component/cdst_algorithm.h"
 #include "solvers/glcs/glcs_algorithm.h"
 #include "solvers/kova/kova_algorithm.h"
+#include "solvers/linh/component/linh_algorithm.h"
 #include "solvers/plps/plps_algorithm.h"
 #include "solvers/scip/scip_algorithm.h"
 #include "solvers/ksat/component/ksat_algorithm.h"
@@ -12,29 +12,8 @@
 
 namespace zb {
 
-namespace {
-
-using store::param;
-using store::param_desc;
-using store::value_type;
-
-// A stand-in whose table holds only the enabling switch (default false).
-std::shared_ptr<algorithm_base> unavailable(const char* name, logs::module_type module, param enable_id,
-                                            const char* enable_key, const char* help) {
-    unavailable_component_desc desc;
-    desc.name = name;
-    desc.module = module;
-    desc.enable_id = enable_id;
-    desc.table.emplace(enable_id, param_desc(enable_key, "false", "false", "true", value_type::bool_type, help));
-    return std::make_shared<unavailable_algorithm>(desc);
-}
-
-}  // namespace
-
-// A solver that is part of the build is made by its component's own
-// constructor here; every other type gets its stand-in.
+// Every solver type is made by its component's own constructor.
 std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
-    using logs::module_type;
     switch (type) {
         case algorithm_type::cdst:
             return std::make_shared<cdst::cdst_algorithm>();
@@ -47,9 +26,7 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
         case algorithm_type::kova:
             return std::make_shared<kova::kova_algorithm>();
         case algorithm_type::plps: return std::make_shared<plps::plps_algorithm>();
-        case algorithm_type::linh:
-            return unavailable("LINH", module_type::linh, 5001, "linh.algorithm_enable",
-                               "Enable/disable Linh algorithm");
+        case algorithm_type::linh: return std::make_shared<linhg::linh_algorithm>();
         case algorithm_type::scip: return std::make_shared<scipa::scip_algorithm>();
     }
     return nullptr;

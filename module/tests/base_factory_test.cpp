@@ -75,11 +75,10 @@ TEST_F(manager, init_creates_eight_disabled_components_with_their_enabling_keys)
     EXPECT_FALSE(m_log.contains_part("not available in this build"));
 }
 
-TEST_F(manager, an_enabled_unavailable_solver_says_so_and_reports_unknown) {
+TEST_F(manager, an_enabled_lp_solver_without_an_lp_input_says_so_and_reports_an_error) {
     ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}})));
-    EXPECT_EQ(m_manager->run(), 0);
-    EXPECT_EQ(m_log.level_of("LINH solver is not available in this build."), level_type::warning);
-    EXPECT_FALSE(m_log.contains_part("CDST solver is not available"));
+    EXPECT_EQ(m_manager->run(), 101);
+    EXPECT_EQ(m_log.level_of("{LINH} Input LP file name is empty!"), level_type::warning);
 }
 
 TEST_F(manager, the_module_name_switches_on_python_module_mode) {

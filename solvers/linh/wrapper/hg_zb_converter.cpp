@@ -1,0 +1,166 @@
+#include "solvers/linh/wrapper/hg_zb_converter.h"
+
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "core/services/log.h"
+#include "model/lp_storage.h"
+#include "solvers/linh/util/HgOptions.h"
+
+namespace linhg {
+
+namespace {
+
+using linh::HgVarType;
+using zb::lp::var_type;
+
+// Names on the portfolio's side hold at most this many characters.
+constexpr std::size_t c_name_capacity = 250;
+
+std::string cut_name(std::string name) {
+    if (name.size() > c_name_capacity) name.resize(c_name_capacity);
+    return name;
+}
+
+}  // namespace
+
+HgVarType convert_var_type(var_type kind) {
+    switch (kind) {
+        case var_type::floating: return HgVarType::kContinuous;
+        case var_type::integer:
+        case var_type::binary: return HgVarType::kInteger;
+        case var_type::semi: return HgVarType::kSemiContinuous;
+        case var_type::semi_int: return HgVarType::kSemiInteger;
+    }
+    return HgVarType::kContinuous;
+}
+
+var_type convert_hg_var_type(HgVarType kind) {
+    switch (kind) {
+        case HgVarType::kContinuous: return var_type::floating;
+        case HgVarType::kInteger: return var_type::integer;
+        case HgVarType::kSemiContinuous: return var_type::semi;
+        case HgVarType::kSemiInteger: return var_type::semi_int;
+        case HgVarType::kImplicitInteger: return var_type::floating;
+    }
+    return var_type::floating;
+}
+
+bool hg_zb_converter::read_hg_model_from_lp_model(const zb::lp::lp_model& model, linh::HgLp& out) const {
+    const std::size_t n = model.get_cols();
+    const std::size_t m = model.get_rows();
+    if (n > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        m > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        model.get_cells() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        ZB_LOG_TO(linh, warning, "HG-ZB converter: model of %zd rows, %zd columns and %zd cells is too large", m, n,
+                  model.get_cells());
+        return false;
+    }
+    out.num_col_ = static_cast<int>(n);
+    out.num_row_ = static_cast<int>(m);
+    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
+    if (storage) {
+        out.model_name_ = storage->get_model_name();
+        out.objective_name_ = storage->get_objective_name();
+    }
+    out.sense_ = model.get_maximization() ? linh::ObjSense::kMaximize : linh::ObjSense::kMinimize;
+    out.offset_ = model.get_objective_offset();
+
+    const auto& objective = model.get_objective_vector();
+    out.col_cost_.assign(n, 0.0);
+    for (std::size_t j = 0; j < n && j < objective.size(); ++j) out.col_cost_[j] = objective.get(j);
+
+    const std::size_t described_cols = storage ? storage->get_col_count() : 0;
+    out.col_names_.assign(n, std::string());
+    out.col_lower_.assign(n, 0.0);
+    out.col_upper_.assign(n, linh::kHgInf);
+    out.integrality_.assign(n, HgVarType::kContinuous);
+    bool has_kind = false;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j < described_cols) {
+            const zb::lp::column_info& column = storage->get_col_info(j);
+            out.col_names_[j] = cut_name(column.get_name().c_str());
+            out.integrality_[j] = convert_var_type(column.get_var_type());
+            has_kind = has_kind || out.integrality_[j] != HgVarType::kContinuous;
+        } else {
+            out.col_names_[j] = cut_name("var_" + std::to_string(j));
+        }
+        out.col_lower_[j] = model.get_lower_limit(j);
+        out.col_upper_[j] = model.get_upper_limit(j);
+    }
+    if (!has_kind) out.integrality_.clear();
+
+    const std::size_t described_rows = storage ? storage->get_row_count() : 0;
+    out.row_names_.assign(m, std::string());
+    out.row_lower_.assign(m, -linh::kHgInf);
+    out.row_upper_.assign(m, linh::kHgInf);
+    for (std::size_t i = 0; i < m; ++i) {
+        out.row_names_[i] = cut_name(i < described_rows ? std::string(storage->get_row_info(i).name.c_str())
+                                                        : "row_" + std::to_string(i));
+        out.row_lower_[i] = model.get_left_border(i);
+        out.row_upper_[i] = model.get_right_border(i);
+    }
+    out.cost_row_location_ = -1;
+
+    const std::size_t z = model.get_cells();
+    if (z == 0) return false;
+    linh::HgSparseMatrix& matrix = out.a_matrix_;
+    matrix.format_ = linh::MatrixFormat::kColwise;
+    matrix.num_col_ = out.num_col_;
+    matrix.num_row_ = out.num_row_;
+    matrix.start_.assign(n + 1, 0);
+    matrix.index_.assign(z, 0);
+    matrix.value_.assign(z, 0.0);
+    std::size_t k = 0;
+    const auto& columns = model.get_constraint_matrix().get_columns();
+    for (std::size_t j = 0; j < n && j < columns.size(); ++j) {
+        matrix.start_[j] = static_cast<int>(k);
+        for (const auto& cell : columns[j].cells) {
+            if (k < z) {
+                matrix.value_[k] = cell.value;
+                matrix.index_[k] = static_cast<int>(cell.row);
+            }
+            ++k;
+        }
+    }
+    for (std::size_t j = columns.size(); j < n; ++j) matrix.start_[j] = static_cast<int>(k);
+    if (n == 0 || k != z) {
+        ZB_LOG_TO(linh, warning, "HG-ZB converter: Cell count (%zd) != last index (%zd)", z, n == 0 ? 0 : k);
+        return false;
+    }
+    matrix.start_[n] = static_cast<int>(z);
+    matrix.ensureColwise();
+    return true;
+}
+
+bool hg_zb_converter::convert_to_lp_solution(const linh::HgSolution& solution, zb::lp::lp_solution& out) const {
+    if (!solution.value_valid) {
+        ZB_LOG_TO(linh, warning, "H-solution has invalid values.");
+        return false;
+    }
+    if (solution.col_value.empty()) {
+        ZB_LOG_TO(linh, warning, "H-solution is empty.");
+        return false;
+    }
+    zb::math::vec_t<double> values(solution.col_value.size());
+    for (std::size_t j = 0; j < solution.col_value.size(); ++j) values.set(j, solution.col_value[j]);
+    out.set_full_x(values);
+    out.set_objective_value(std::numeric_limits<double>::infinity());
+    out.set_valid(false);
+    return true;
+}
+
+bool hg_zb_converter::convert_to_hg_solution(const zb::lp::lp_solution& solution, linh::HgSolution& out) const {
+    out.clear();
+    if (solution.get_x_size() == 0) {
+        ZB_LOG_TO(linh, warning, "Input LP solution is empty.");
+        return false;
+    }
+    out.col_value.resize(solution.get_x_size());
+    for (std::size_t j = 0; j < out.col_value.size(); ++j) out.col_value[j] = solution.get_x(j);
+    out.value_valid = true;
+    return true;
+}
+
+}  // namespace linhg

@@ -1,0 +1,31 @@
+#pragma once
+// linhg::hg_zb_converter: models and solutions between the portfolio's LP
+// types and LINH's: an lp_model becomes an HgLp (costs, bounds, borders,
+// names, column kinds, the column-wise matrix); primal values travel both
+// ways. Every failure is logged on the "linh" module and answers false.
+
+#include "model/lp_model.h"
+#include "model/lp_solution.h"
+#include "model/lp_types.h"
+#include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/util/HgVarType.h"
+
+namespace linhg {
+
+// Column kinds: a binary column is an integer column for LINH; LINH's
+// implicit integers come back as floating columns.
+linh::HgVarType convert_var_type(zb::lp::var_type kind);
+zb::lp::var_type convert_hg_var_type(linh::HgVarType kind);
+
+class hg_zb_converter {
+public:
+    // `out` must come in as constructed. False without cells in the matrix
+    // (no message) or when the cells do not add up to the model's count.
+    bool read_hg_model_from_lp_model(const zb::lp::lp_model& model, linh::HgLp& out) const;
+    // Column values only; the objective is left for lp_model::set_solution.
+    bool convert_to_lp_solution(const linh::HgSolution& solution, zb::lp::lp_solution& out) const;
+    bool convert_to_hg_solution(const zb::lp::lp_solution& solution, linh::HgSolution& out) const;
+};
+
+}  // namespace linhg

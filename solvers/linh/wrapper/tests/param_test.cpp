@@ -1,0 +1,77 @@
+// The linh parameter table: every row checked by the shared sweep, the
+// layout of the block by type, the infinite defaults, clamping and a second
+// registration.
+
+#include "solvers/linh/wrapper/linh_param.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/testing/param_table_sweep.h"
+#include "core/testing/service_env.h"
+
+namespace {
+
+using linhg::linh_param;
+using zb::store::value_type;
+
+TEST(linh_param, every_row_is_sound) { zb::testing::sweep_param_table(linh_param::rows(), "linh."); }
+
+TEST(linh_param, the_block_is_laid_out_by_type) {
+    const struct {
+        zb::store::param first, last;
+        value_type type;
+    } c_ranges[] = {
+        {5001, 5010, value_type::bool_type},   {5011, 5015, value_type::int_type},
+        {5016, 5017, value_type::double_type}, {5018, 5018, value_type::string_type},
+        {5019, 5050, value_type::bool_type},   {5051, 5101, value_type::int_type},
+        {5102, 5137, value_type::double_type}, {5138, 5153, value_type::string_type},
+    };
+    ASSERT_EQ(linh_param::rows().size(), 153u);
+    for (const auto& range : c_ranges)
+        for (zb::store::param id = range.first; id <= range.last; ++id) {
+            const zb::store::param_row* row = zb::store::find_row(linh_param::rows(), id);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_EQ(row->type, range.type) << row->key;
+        }
+}
+
+TEST(linh_param, registered_defaults_read_as_the_solver_expects) {
+    zb::testing::service_env env(linh_param::rows());
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(linh_param::get_double(linh_param::time_limit), inf);
+    EXPECT_EQ(linh_param::get_double(linh_param::objective_bound), inf);
+    EXPECT_EQ(linh_param::get_double(linh_param::objective_target), -inf);
+    EXPECT_EQ(linh_param::get_double(linh_param::mip_rel_gap), 1e-4);
+    EXPECT_EQ(linh_param::get_string(linh_param::pmip_use), "false");
+    EXPECT_EQ(linh_param::get_string(linh_param::write_solution_prefix), "solut");
+    EXPECT_EQ(linh_param::get_string(linh_param::statistics_prefix), "stat");
+    EXPECT_EQ(linh_param::get_int64(linh_param::pmip_threads), 0);
+    EXPECT_FALSE(linh_param::get_bool(linh_param::algorithm_enable));
+    EXPECT_EQ(env.params().get_inverse_param("linh.time_limit"), linh_param::time_limit);
+}
+
+TEST(linh_param, values_outside_a_row_are_clamped) {
+    zb::testing::service_env env(linh_param::rows());
+    env.params().set_values_from_str_map({{"linh.pmip_threads", "300"}, {"linh.simplex_strategy", "-3"}});
+    EXPECT_EQ(linh_param::get_int64(linh_param::pmip_threads), 256);
+    EXPECT_EQ(linh_param::get_int64(linh_param::simplex_strategy), 0);
+}
+
+TEST(linh_param, a_second_registration_keeps_the_values_and_warns_per_row) {
+    zb::testing::service_env env(linh_param::rows());
+    env.params().set_values_from_str_map({{"linh.time_limit", "5"}});
+    env.log().reset();
+    linh_param::init_map(env.params());
+    EXPECT_EQ(linh_param::get_double(linh_param::time_limit), 5.0);
+    EXPECT_EQ(env.count_of("Such key(5102) already exists in map. Value<linh.time_limit> will not be added."), 1u);
+    std::size_t duplicates = 0;
+    for (const std::string& text : env.problems())
+        if (text.find("already exists in map") != std::string::npos) ++duplicates;
+    EXPECT_EQ(duplicates, 153u);
+}
+
+}  // namespace

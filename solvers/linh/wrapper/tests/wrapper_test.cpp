@@ -1,0 +1,205 @@
+// The wrapper: which "linh." values reach the solver as options, the two
+// status mappings, and the conversion of models and solutions.
+
+#include "solvers/linh/wrapper/linh_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/testing/service_env.h"
+#include "model/lp_storage.h"
+#include "solvers/linh/wrapper/hg_zb_converter.h"
+#include "solvers/linh/wrapper/linh_param.h"
+
+namespace {
+
+using linh::HgModelStatus;
+using linhg::linh_param;
+using linhg::linh_wrapper;
+using zb::result_status;
+
+constexpr double c_inf = std::numeric_limits<double>::infinity();
+
+struct wrapper_env : zb::testing::service_env {
+    wrapper_env() : zb::testing::service_env(linh_param::rows()) {}
+    void set(const std::map<std::string, std::string>& keys) { params().set_values_from_str_map(keys); }
+};
+
+TEST(linh_wrapper, only_values_that_differ_from_their_defaults_become_options) {
+    wrapper_env env;
+    env.set({{"linh.simplex_strategy", "4"},
+             {"linh.primal_feasibility_tolerance", "1e-6"},
+             {"linh.log_to_console", "false"},
+             {"linh.simplex_dualize_strategy", "1"},
+             {"linh.write_model_file", "model.mps"}});
+    linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(false));
+    const linh::HgOptions& options = wrapper.solver->getOptions();
+    EXPECT_EQ(options.simplex_strategy, 4);
+    EXPECT_EQ(options.primal_feasibility_tolerance, 1e-6);
+    EXPECT_FALSE(options.log_to_console);
+    EXPECT_EQ(options.simplex_dualize_strategy, 1);
+    // Registered defaults leave the solver's own defaults in place.
+    EXPECT_EQ(options.analysis_level, linh::HgOptions().analysis_level);
+    EXPECT_EQ(options.time_limit, c_inf);
+    EXPECT_FALSE(env.logged_part("write_model_file")) << "a text key with an empty default is never passed";
+}
+
+TEST(linh_wrapper, time_limits_pass_unless_they_equal_the_infinite_default) {
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {{"1e+300", c_inf}, {"1e300", c_inf}, {"2.5", 2.5}, {"0", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        wrapper_env env;
+        env.set({{"linh.time_limit", c.text}});
+        linh_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(false));
+        // The store reads 1e+300 as infinity, which is the default: nothing passes.
+        EXPECT_EQ(wrapper.solver->getOptions().time_limit, c.expected);
+    }
+}
+
+TEST(linh_wrapper, a_changed_file_prefix_is_refused_by_the_solver_and_nothing_else_changes) {
+    wrapper_env env;
+    env.set({{"linh.statistics_prefix", "mine"}});
+    linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(false));
+    EXPECT_TRUE(env.logged_part("Option <statistics_prefix> is unknown"));
+    EXPECT_EQ(wrapper.solver->getOptions().simplex_strategy, linh::HgOptions().simplex_strategy);
+}
+
+TEST(linh_wrapper, model_statuses_map_to_result_statuses) {
+    const struct {
+        HgModelStatus status;
+        bool has_values;
+        result_status expected;
+        bool takes_solution;
+    } cases[] = {
+        {HgModelStatus::kNotset, false, result_status::unknown, false},
+        {HgModelStatus::kLoadError, false, result_status::error, false},
+        {HgModelStatus::kSolveError, false, result_status::error, false},
+        {HgModelStatus::kModelEmpty, false, result_status::error, false},
+        {HgModelStatus::kOptimal, true, result_status::optimum, true},
+        {HgModelStatus::kInfeasible, false, result_status::infeasible, false},
+        // Neither proves infeasibility: unknown, never infeasible.
+        {HgModelStatus::kUnboundedOrInfeasible, false, result_status::unknown, false},
+        {HgModelStatus::kObjectiveBound, false, result_status::unknown, false},
+        {HgModelStatus::kUnbounded, false, result_status::unbounded, false},
+        {HgModelStatus::kObjectiveTarget, true, result_status::feasible, true},
+        {HgModelStatus::kTimeLimit, true, result_status::timeout, true},
+        {HgModelStatus::kIterationLimit, true, result_status::timeout, true},
+        {HgModelStatus::kUnknown, false, result_status::unknown, false},
+        {HgModelStatus::kSolutionLimit, true, result_status::timeout, true},
+        {HgModelStatus::kInterrupt, true, result_status::timeout, true},
+        {HgModelStatus::kInterrupt, false, result_status::error, false},
+        {HgModelStatus::kMemoryLimit, false, result_status::error, false},
+        {HgModelStatus::kInterruptedBySolver, false, result_status::unknown, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(linh::utilModelStatusToString(c.status) + (c.has_values ? " with values" : ""));
+        EXPECT_EQ(linhg::result_status_from_model_status(c.status, c.has_values), c.expected);
+        EXPECT_EQ(linhg::model_status_takes_solution(c.status, c.has_values), c.takes_solution);
+    }
+}
+
+// min x0 + 2 x1 s.t. x0 + x1 >= 1 (r0), x1 <= 3 (r1), with `described` of
+// the two columns named in the storage.
+std::shared_ptr<zb::lp::lp_model> small_model(zb::lp::var_type kind = zb::lp::var_type::floating) {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("small");
+    st->add_var("x0");
+    st->add_var("x1");
+    st->set_var_bound_info(0, 0.0, 10.0);
+    st->set_var_bound_info(1, -c_inf, 3.0);
+    st->col_info(1).set_var_type(kind);
+    st->update_objective_size(2);
+    st->add_objective_item(0, 1.0);
+    st->add_objective_item(1, 2.0);
+    st->add_row_info(zb::lp::ineq_type::greater_equal, "r0");
+    st->set_row_borders(0, 1.0, c_inf);
+    st->add_row_info(zb::lp::ineq_type::less_equal, "r1");
+    st->set_row_borders(1, -c_inf, 3.0);
+    st->add_cell(0, 0, 1.0);
+    st->add_cell(0, 1, 1.0);
+    st->add_cell(1, 1, 1.0);
+    st->validate_data();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, true));
+    return model;
+}
+
+TEST(hg_zb_converter, an_lp_model_becomes_a_column_wise_hg_lp) {
+    wrapper_env env;
+    linh::HgLp lp;
+    ASSERT_TRUE(linhg::hg_zb_converter().read_hg_model_from_lp_model(*small_model(), lp));
+    EXPECT_EQ(lp.num_col_, 2);
+    EXPECT_EQ(lp.num_row_, 2);
+    EXPECT_EQ(lp.model_name_, "small");
+    EXPECT_EQ(lp.sense_, linh::ObjSense::kMinimize);
+    EXPECT_EQ(lp.col_cost_, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(lp.col_lower_, (std::vector<double>{0.0, -c_inf}));
+    EXPECT_EQ(lp.col_upper_, (std::vector<double>{10.0, 3.0}));
+    EXPECT_EQ(lp.row_lower_, (std::vector<double>{1.0, -c_inf}));
+    EXPECT_EQ(lp.row_upper_, (std::vector<double>{c_inf, 3.0}));
+    EXPECT_EQ(lp.col_names_, (std::vector<std::string>{"x0", "x1"}));
+    EXPECT_EQ(lp.row_names_, (std::vector<std::string>{"r0", "r1"}));
+    EXPECT_TRUE(lp.integrality_.empty()) << "a pure LP has no integrality list";
+    EXPECT_EQ(lp.a_matrix_.start_, (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(lp.a_matrix_.index_, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(lp.a_matrix_.value_, (std::vector<double>{1.0, 1.0, 1.0}));
+}
+
+TEST(hg_zb_converter, column_kinds_travel_both_ways) {
+    wrapper_env env;
+    const struct {
+        zb::lp::var_type kind;
+        linh::HgVarType hg;
+        zb::lp::var_type back;
+    } cases[] = {
+        {zb::lp::var_type::integer, linh::HgVarType::kInteger, zb::lp::var_type::integer},
+        {zb::lp::var_type::binary, linh::HgVarType::kInteger, zb::lp::var_type::integer},
+        {zb::lp::var_type::semi, linh::HgVarType::kSemiContinuous, zb::lp::var_type::semi},
+        {zb::lp::var_type::semi_int, linh::HgVarType::kSemiInteger, zb::lp::var_type::semi_int},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(zb::lp::get_var_type_name(c.kind));
+        linh::HgLp lp;
+        ASSERT_TRUE(linhg::hg_zb_converter().read_hg_model_from_lp_model(*small_model(c.kind), lp));
+        ASSERT_EQ(lp.integrality_.size(), 2u) << "one kind other than continuous gives a full list";
+        EXPECT_EQ(lp.integrality_[0], linh::HgVarType::kContinuous);
+        EXPECT_EQ(lp.integrality_[1], c.hg);
+        EXPECT_EQ(linhg::convert_hg_var_type(c.hg), c.back);
+    }
+    EXPECT_EQ(linhg::convert_hg_var_type(linh::HgVarType::kImplicitInteger), zb::lp::var_type::floating);
+}
+
+TEST(hg_zb_converter, solutions_carry_column_values_only) {
+    wrapper_env env;
+    linhg::hg_zb_converter converter;
+    linh::HgSolution hg;
+    zb::lp::lp_solution zb_solution;
+    EXPECT_FALSE(converter.convert_to_lp_solution(hg, zb_solution));
+    EXPECT_TRUE(env.logged("H-solution has invalid values."));
+    hg.value_valid = true;
+    EXPECT_FALSE(converter.convert_to_lp_solution(hg, zb_solution));
+    EXPECT_TRUE(env.logged("H-solution is empty."));
+    hg.col_value = {1.5, -2.0};
+    ASSERT_TRUE(converter.convert_to_lp_solution(hg, zb_solution));
+    EXPECT_EQ(zb_solution.get_x_size(), 2u);
+    EXPECT_EQ(zb_solution.get_x(1), -2.0);
+    EXPECT_FALSE(zb_solution.is_valid()) << "the model recomputes the objective";
+
+    linh::HgSolution back;
+    ASSERT_TRUE(converter.convert_to_hg_solution(zb_solution, back));
+    EXPECT_TRUE(back.value_valid);
+    EXPECT_EQ(back.col_value, hg.col_value);
+    EXPECT_FALSE(converter.convert_to_hg_solution(zb::lp::lp_solution(), back));
+    EXPECT_TRUE(env.logged("Input LP solution is empty."));
+}
+
+}  // namespace
