@@ -159,8 +159,7 @@ void FactorTimerReport::initialiseFactorClocks(HgTimerClock& factor_timer_clock)
 }
 
 void FactorTimerReport::reportFactorLevel0Clock(HgTimerClock& factor_timer_clock) {
-    reportFactorClockList("FactorLevel0", factor_timer_clock,
-                          {FactorInvert, FactorReinvert, FactorFtran, FactorBtran});
+    reportFactorClockList("FactorLevel0", factor_timer_clock, {FactorInvert, FactorReinvert, FactorFtran, FactorBtran});
 }
 
 void FactorTimerReport::reportFactorClock(HgTimerClock& factor_timer_clock) {
@@ -347,10 +346,7 @@ HgTimerClock* HgSimplexAnalysis::getThreadFactorTimerClockPointer() {
 
 void HgSimplexAnalysis::reportSimplexTimer() {
     if (!analyse_simplex_time) return;
-    static const std::vector<int> kInnerSlots = {18, 24, 25, 23, 76, 26, 29, 30, 34, 31, 32, 33, 35, 36, 27, 37, 28,
-                                                 41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 58, 66, 38, 39, 40, 60, 63,
-                                                 61, 64, 74, 71, 67, 68, 62, 65, 59, 77, 78, 75, 73, 79, 80, 81};
-    SimplexTimer::reportSimplexClockList("SimplexInner", kInnerSlots, thread_simplex_clocks[0], -1);
+    SimplexTimer::reportSimplexClockList("SimplexInner", kSimplexInnerClockSlots, thread_simplex_clocks[0], -1);
 }
 
 void HgSimplexAnalysis::reportFactorTimer() {
@@ -683,9 +679,12 @@ void HgSimplexAnalysis::summaryReport() {
           &cleanup_primal_change_distribution, &cleanup_dual_step_distribution})
         logValueDistribution(log_options, *distribution, 0);
 
-    if (trace_interval < 128) return;
-    // The speed analysis: the trace with one more record at the current
-    // iteration, removed again at the end.
+    if (trace_interval >= kSpeedAnalysisTraceInterval) reportIterationSpeed();
+}
+
+void HgSimplexAnalysis::reportIterationSpeed() {
+    // The trace with one more record at the current iteration, removed
+    // again at the end.
     const int saved_num_trace = num_trace;
     if (iteration_count > iteration_trace[static_cast<std::size_t>(num_trace)].iteration &&
         num_trace + 1 < kIterationTraceSize) {
@@ -704,7 +703,7 @@ void HgSimplexAnalysis::summaryReport() {
     const bool show_pami = sum_fraction > 0;
     const bool show_dse = sum_dse > 0;
     const bool show_pse = sum_pse > 0;
-    out = "\n Iteration speed analysis\n";
+    std::string out = "\n Iteration speed analysis\n";
     out += "        Iter (      FmIter:      ToIter)      Time      Iter/sec ";
     if (show_pami) out += "| PAMI ";
     out += "| C_Aq R_Ep R_Ap ";

@@ -182,8 +182,8 @@ TEST(linh_primal, iteration_limit_zero_still_finds_an_optimal_logical_basis) {
 
 TEST(linh_primal, analysis_of_a_solve_reaches_the_log) {
     // Summary data, report details, simplex and factor clocks, invert form.
-    const int all_analysis = kAnalyseSummaryData | kAnalyseReportDetails | kAnalyseSimplexTime | kAnalyseInvertForm |
-                             kAnalyseFactorTime;
+    const int all_analysis =
+        kAnalyseSummaryData | kAnalyseReportDetails | kAnalyseSimplexTime | kAnalyseInvertForm | kAnalyseFactorTime;
     for (const int strategy : {-1, 2}) {
         SCOPED_TRACE(strategy);
         primal_run run(kTwoRowLp, strategy, [&](HgOptions& o) { o.analysis_level = all_analysis; });
