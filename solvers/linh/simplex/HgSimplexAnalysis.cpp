@@ -127,52 +127,6 @@ void analysisOut(const HgLogOptions& log_options, const std::string& text) {
     hgLogUser(log_options, HgLogType::kInfo, "%s", text.c_str());
 }
 
-// The clock table of a timer: the listed clocks whose share of their summed
-// time reaches `tolerance` percent, then their sum and the run time. False
-// when nothing is printed.
-bool reportClockTable(const HgLogOptions& log_options, HgTimer& timer, const char* grep_name,
-                      const std::vector<int>& clocks, double ideal_time, double tolerance) {
-    if (clocks.empty()) return false;
-    const double run_time = timer.read(HgTimer::kRunClock);
-    long sum_calls = 0;
-    double sum_time = 0;
-    for (const int clock : clocks) {
-        const auto c = static_cast<std::size_t>(clock);
-        if (timer.running(clock) && clock != 9 && clock != 10)
-            analysisOut(log_options,
-                        hgFormatToString("Clock %d - %s - still running\n", clock, timer.clock_name[c].c_str()));
-        sum_calls += timer.call_count[c];
-        sum_time += timer.read(clock);
-    }
-    if (sum_calls == 0 || sum_time < 0) return false;
-    double max_share = 0;
-    for (const int clock : clocks) max_share = std::max(max_share, 100 * timer.read(clock) / sum_time);
-    if (max_share < tolerance) return false;
-    std::string table = hgFormatToString("%s-time  Operation                       :    Time     ( Total", grep_name);
-    if (ideal_time > 0) table += ";  Ideal";
-    table += ";  Local):    Calls  Time/Call\n";
-    double printed_sum = 0;
-    for (const int clock : clocks) {
-        const auto c = static_cast<std::size_t>(clock);
-        const double time = timer.read(clock);
-        const int calls = timer.call_count[c];
-        const double share = 100 * time / sum_time;
-        printed_sum += time;
-        if (calls <= 0 || (tolerance > 0 && share < tolerance)) continue;
-        table += hgFormatToString("%s-time  %-32s: %11.4e (%5.1f%%", grep_name, timer.clock_name[c].c_str(), time,
-                                  100 * time / run_time);
-        if (ideal_time > 0) table += hgFormatToString("; %5.1f%%", 100 * time / ideal_time);
-        table += hgFormatToString("; %5.1f%%):%9ld %11.4e\n", share, static_cast<long>(calls), time / calls);
-    }
-    table += hgFormatToString("%s-time  SUM                             : %11.4e (%5.1f%%", grep_name, printed_sum,
-                              100 * printed_sum / run_time);
-    if (ideal_time > 0) table += hgFormatToString("; %5.1f%%", 100 * printed_sum / ideal_time);
-    table += hgFormatToString("; %5.1f%%)\n", 100.0);
-    table += hgFormatToString("%s-time  TOTAL                           : %11.4e\n", grep_name, run_time);
-    analysisOut(log_options, table);
-    return true;
-}
-
 std::vector<int> timerIndices(const HgTimerClock& record, const std::vector<int>& slots) {
     std::vector<int> indices;
     indices.reserve(slots.size());
@@ -188,13 +142,13 @@ void SimplexTimer::initialiseSimplexClocks(HgTimerClock& simplex_timer_clock) {
         simplex_timer_clock.clock_[slot] = simplex_timer_clock.timer_pointer_->clock_def(kSimplexClockNames[slot]);
 }
 
-void SimplexTimer::reportSimplexClockList(const HgLogOptions& log_options, const char* grep_name,
-                                          const std::vector<int>& slots, const HgTimerClock& simplex_timer_clock,
-                                          double tolerance) {
+void SimplexTimer::reportSimplexClockList(const char* grep_name, const std::vector<int>& slots,
+                                          const HgTimerClock& simplex_timer_clock, double tolerance) {
     if (tolerance < 0) tolerance = 1e-8;
     HgTimer& timer = *simplex_timer_clock.timer_pointer_;
     const double ideal = timer.read(simplex_timer_clock.clock_[SimplexTotalClock]);
-    reportClockTable(log_options, timer, grep_name, timerIndices(simplex_timer_clock, slots), ideal, tolerance);
+    std::vector<int> clocks = timerIndices(simplex_timer_clock, slots);
+    timer.reportOnTolerance(grep_name, clocks, ideal, tolerance);
 }
 
 void FactorTimerReport::initialiseFactorClocks(HgTimerClock& factor_timer_clock) {
@@ -204,18 +158,17 @@ void FactorTimerReport::initialiseFactorClocks(HgTimerClock& factor_timer_clock)
             factor_timer_clock.timer_pointer_->clock_def(factorClockName(static_cast<int>(slot)));
 }
 
-void FactorTimerReport::reportFactorLevel0Clock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock) {
-    reportFactorClockList(log_options, "FactorLevel0", factor_timer_clock,
-                          {FactorInvert, FactorReinvert, FactorFtran, FactorBtran});
+void FactorTimerReport::reportFactorLevel0Clock(HgTimerClock& factor_timer_clock) {
+    reportFactorClockList("FactorLevel0", factor_timer_clock, {FactorInvert, FactorReinvert, FactorFtran, FactorBtran});
 }
 
-void FactorTimerReport::reportFactorClock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock) {
-    reportFactorLevel0Clock(log_options, factor_timer_clock);
-    reportFactorClockList(log_options, "FactorLevel1", factor_timer_clock,
+void FactorTimerReport::reportFactorClock(HgTimerClock& factor_timer_clock) {
+    reportFactorLevel0Clock(factor_timer_clock);
+    reportFactorClockList("FactorLevel1", factor_timer_clock,
                           {FactorInvertSimple, FactorInvertKernel, FactorInvertDeficient, FactorInvertFinish,
                            FactorFtranLower, FactorFtranUpper, FactorBtranLower, FactorBtranUpper});
     reportFactorClockList(
-        log_options, "FactorLevel2", factor_timer_clock,
+        "FactorLevel2", factor_timer_clock,
         {FactorInvertSimple,     FactorInvertKernel,     FactorInvertDeficient,  FactorInvertFinish,
          FactorFtranLowerAPF,    FactorFtranLowerDse,    FactorFtranLowerSps,    FactorFtranLowerHyper,
          FactorFtranUpperFT,     FactorFtranUpperMPF,    FactorFtranUpperDse,    FactorFtranUpperSps0,
@@ -226,12 +179,13 @@ void FactorTimerReport::reportFactorClock(const HgLogOptions& log_options, HgTim
          FactorBtranUpperHyper,  FactorBtranUpperFT,     FactorBtranUpperMPS});
 }
 
-void FactorTimerReport::reportFactorClockList(const HgLogOptions& log_options, const char* grep_name,
-                                              HgTimerClock& factor_timer_clock, const std::vector<int>& slots) {
+void FactorTimerReport::reportFactorClockList(const char* grep_name, HgTimerClock& factor_timer_clock,
+                                              const std::vector<int>& slots) {
     HgTimer& timer = *factor_timer_clock.timer_pointer_;
     const auto& c = factor_timer_clock.clock_;
     const double ideal = timer.read(c[FactorInvert]) + timer.read(c[FactorFtran]) + timer.read(c[FactorBtran]);
-    reportClockTable(log_options, timer, grep_name, timerIndices(factor_timer_clock, slots), ideal, 1e-8);
+    std::vector<int> clocks = timerIndices(factor_timer_clock, slots);
+    timer.reportOnTolerance(grep_name, clocks, ideal, 1e-8);
 }
 
 HgSimplexAnalysis::HgSimplexAnalysis() = default;
@@ -392,10 +346,7 @@ HgTimerClock* HgSimplexAnalysis::getThreadFactorTimerClockPointer() {
 
 void HgSimplexAnalysis::reportSimplexTimer() {
     if (!analyse_simplex_time) return;
-    static const std::vector<int> kInnerSlots = {18, 24, 25, 23, 76, 26, 29, 30, 34, 31, 32, 33, 35, 36, 27, 37, 28,
-                                                 41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 58, 66, 38, 39, 40, 60, 63,
-                                                 61, 64, 74, 71, 67, 68, 62, 65, 59, 77, 78, 75, 73, 79, 80, 81};
-    SimplexTimer::reportSimplexClockList(log_options, "SimplexInner", kInnerSlots, thread_simplex_clocks[0], -1);
+    SimplexTimer::reportSimplexClockList("SimplexInner", kSimplexInnerClockSlots, thread_simplex_clocks[0], -1);
 }
 
 void HgSimplexAnalysis::reportFactorTimer() {
@@ -405,7 +356,7 @@ void HgSimplexAnalysis::reportFactorTimer() {
     for (int worker = 0; worker < workers; ++worker) {
         analysisOut(log_options,
                     hgFormatToString("reportFactorTimer: HgFactor clocks for thread %d / %d\n", worker, workers - 1));
-        FactorTimerReport::reportFactorClock(log_options, thread_factor_clocks[static_cast<std::size_t>(worker)]);
+        FactorTimerReport::reportFactorClock(thread_factor_clocks[static_cast<std::size_t>(worker)]);
     }
     if (workers == 1) return;
     HgTimerClock all{thread_factor_clocks[0].timer_pointer_, {}};
@@ -420,7 +371,7 @@ void HgSimplexAnalysis::reportFactorTimer() {
         }
     }
     analysisOut(log_options, hgFormatToString("reportFactorTimer: HgFactor clocks for all %d threads\n", workers));
-    FactorTimerReport::reportFactorClock(log_options, all);
+    FactorTimerReport::reportFactorClock(all);
 }
 
 // Statistics of a solve.
@@ -728,9 +679,12 @@ void HgSimplexAnalysis::summaryReport() {
           &cleanup_primal_change_distribution, &cleanup_dual_step_distribution})
         logValueDistribution(log_options, *distribution, 0);
 
-    if (trace_interval < 128) return;
-    // The speed analysis: the trace with one more record at the current
-    // iteration, removed again at the end.
+    if (trace_interval >= kSpeedAnalysisTraceInterval) reportIterationSpeed();
+}
+
+void HgSimplexAnalysis::reportIterationSpeed() {
+    // The trace with one more record at the current iteration, removed
+    // again at the end.
     const int saved_num_trace = num_trace;
     if (iteration_count > iteration_trace[static_cast<std::size_t>(num_trace)].iteration &&
         num_trace + 1 < kIterationTraceSize) {
@@ -749,7 +703,7 @@ void HgSimplexAnalysis::summaryReport() {
     const bool show_pami = sum_fraction > 0;
     const bool show_dse = sum_dse > 0;
     const bool show_pse = sum_pse > 0;
-    out = "\n Iteration speed analysis\n";
+    std::string out = "\n Iteration speed analysis\n";
     out += "        Iter (      FmIter:      ToIter)      Time      Iter/sec ";
     if (show_pami) out += "| PAMI ";
     out += "| C_Aq R_Ep R_Ap ";

@@ -156,7 +156,15 @@ enum HgTranStage : int {
     kNumTranStage
 };
 
+// The inner operations of the simplex, in the order of their clock table.
+inline const std::vector<int> kSimplexInnerClockSlots = {
+    18, 24, 25, 23, 76, 26, 29, 30, 34, 31, 32, 33, 35, 36, 27, 37, 28, 41, 42, 43, 44, 45, 46, 48, 49,
+    50, 51, 58, 66, 38, 39, 40, 60, 63, 61, 64, 74, 71, 67, 68, 62, 65, 59, 77, 78, 75, 73, 79, 80, 81};
+
 inline constexpr int kMaxRebuildReasonCounted = 11;
+// The iteration speed analysis is printed once the trace interval has
+// doubled this far.
+inline constexpr int kSpeedAnalysisTraceInterval = 128;
 inline constexpr int kIterationTraceSize = 22;
 inline constexpr int kIterationTraceCompressAt = 20;
 
@@ -210,14 +218,13 @@ struct HgDseWeightErrorStatistics {
     double max_sum_average_log_error = 0;
 };
 
-// Clock definitions and their tables; stateless. The tables go to the log
-// through the given log options.
+// Clock definitions and their tables (to the log, through the timer's clock
+// table); stateless.
 class SimplexTimer {
 public:
     static void initialiseSimplexClocks(HgTimerClock& simplex_timer_clock);
-    static void reportSimplexClockList(const HgLogOptions& log_options, const char* grep_name,
-                                       const std::vector<int>& slots, const HgTimerClock& simplex_timer_clock,
-                                       double tolerance = -1);
+    static void reportSimplexClockList(const char* grep_name, const std::vector<int>& slots,
+                                       const HgTimerClock& simplex_timer_clock, double tolerance = -1);
 };
 
 // The factor clocks' definitions and tables; the factor's own FactorTimer
@@ -225,10 +232,10 @@ public:
 class FactorTimerReport {
 public:
     static void initialiseFactorClocks(HgTimerClock& factor_timer_clock);
-    static void reportFactorClock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock);
-    static void reportFactorLevel0Clock(const HgLogOptions& log_options, HgTimerClock& factor_timer_clock);
-    static void reportFactorClockList(const HgLogOptions& log_options, const char* grep_name,
-                                      HgTimerClock& factor_timer_clock, const std::vector<int>& slots);
+    static void reportFactorClock(HgTimerClock& factor_timer_clock);
+    static void reportFactorLevel0Clock(HgTimerClock& factor_timer_clock);
+    static void reportFactorClockList(const char* grep_name, HgTimerClock& factor_timer_clock,
+                                      const std::vector<int>& slots);
 };
 
 class HgSimplexAnalysis {
@@ -427,6 +434,7 @@ private:
     void userInvertReport(bool header, bool force);
     void newReportLine();
     void addTraceRecord(HgIterationTraceRecord& record);
+    void reportIterationSpeed();
     int numWorkers() const;
 };
 

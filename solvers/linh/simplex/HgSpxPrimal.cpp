@@ -21,6 +21,7 @@ constexpr int kStageSolveStart = 8;
 constexpr int kStagePhase1Start = 9;
 constexpr int kStagePhase1Iterate = 10;
 constexpr int kStagePhase2Start = 12;
+constexpr int kNoStage = -1;
 constexpr double kNumericalTroubleTolerance = 1e-7;
 constexpr int kMaxBadDevexWeight = 3;
 constexpr double kBadDevexWeightFactor = 3.0;
@@ -206,6 +207,27 @@ HgStatus PrimalSimplexK::dualCleanup() {
     return HgStatus::kOk;
 }
 
+bool PrimalSimplexK::rebuildAndIterate(int other_phase, int stage) {
+    for (;;) {
+        rebuild();
+        if (solve_phase == kPrimalPhaseUnknown || solve_phase == kPrimalPhaseError) return false;
+        if (stage != kNoStage) kernel.bailout_point_ = stage;
+        if (kernel.bailout()) return false;
+        if (solve_phase == other_phase) return true;
+        do {
+            iterate();
+            if (kernel.bailout() || solve_phase == kPrimalPhaseError) return false;
+        } while (rebuild_reason == kRebuildReasonNo);
+        if (phaseSettled()) {
+            if (kernel.tabooBadBasisChange()) {
+                solve_phase = kPrimalPhaseTabooBasis;
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
 bool PrimalSimplexK::phaseSettled() {
     return kernel.status_.has_fresh_rebuild && num_flip_since_rebuild == 0 && !kernel.rebuildRefactor(rebuild_reason);
 }
@@ -218,24 +240,7 @@ void PrimalSimplexK::solvePhase1() {
     if (kernel.bailout()) return;
     hgLogDev(log_options, HgLogType::kDetailed, "primal-phase1-start\n");
     if (!kernel.info_.valid_backtracking_basis_) kernel.putBacktrackingBasis();
-    for (;;) {
-        rebuild();
-        if (solve_phase == kPrimalPhaseUnknown || solve_phase == kPrimalPhaseError) return;
-        kernel.bailout_point_ = kStagePhase1Iterate;
-        if (kernel.bailout()) return;
-        if (solve_phase == kPrimalPhase2) break;
-        do {
-            iterate();
-            if (kernel.bailout() || solve_phase == kPrimalPhaseError) return;
-        } while (rebuild_reason == kRebuildReasonNo);
-        if (phaseSettled()) {
-            if (kernel.tabooBadBasisChange()) {
-                solve_phase = kPrimalPhaseTabooBasis;
-                return;
-            }
-            break;
-        }
-    }
+    if (!rebuildAndIterate(kPrimalPhase2, kStagePhase1Iterate)) return;
     if (debugPrimalSimplex("End of solvePhase1") == static_cast<int>(HgDebugStatus::kLogicalError)) {
         solve_phase = kPrimalPhaseError;
         return;
@@ -262,22 +267,7 @@ void PrimalSimplexK::solvePhase2() {
     if (kernel.bailout()) return;
     hgLogDev(log_options, HgLogType::kDetailed, "primal-phase2-start\n");
     if (!kernel.info_.valid_backtracking_basis_) kernel.putBacktrackingBasis();
-    for (;;) {
-        rebuild();
-        if (solve_phase == kPrimalPhaseUnknown || solve_phase == kPrimalPhaseError || kernel.bailout()) return;
-        if (solve_phase == kPrimalPhase1) break;
-        do {
-            iterate();
-            if (kernel.bailout() || solve_phase == kPrimalPhaseError) return;
-        } while (rebuild_reason == kRebuildReasonNo);
-        if (phaseSettled()) {
-            if (kernel.tabooBadBasisChange()) {
-                solve_phase = kPrimalPhaseTabooBasis;
-                return;
-            }
-            break;
-        }
-    }
+    if (!rebuildAndIterate(kPrimalPhase1, kNoStage)) return;
     if (debugPrimalSimplex("End of solvePhase2") == static_cast<int>(HgDebugStatus::kLogicalError)) {
         solve_phase = kPrimalPhaseError;
         return;
@@ -1231,19 +1221,7 @@ bool PrimalSimplexK::correctPrimal(bool initialise) {
             ++num_missed;
             continue;
         }
-        const auto j = static_cast<std::size_t>(kernel.basis_.basicIndex_[i]);
-        double shift;
-        if (side < 0) {
-            shiftBound(true, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j], info.workLower_[j],
-                       shift);
-            info.baseLower_[i] = info.workLower_[j];
-            info.workLowerShift_[j] += shift;
-        } else {
-            shiftBound(false, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j], info.workUpper_[j],
-                       shift);
-            info.baseUpper_[i] = info.workUpper_[j];
-            info.workUpperShift_[j] += shift;
-        }
+        const double shift = shiftBasicBound(i, side);
         ++num_correction;
         max_shift = std::max(max_shift, shift);
         sum_shift += shift;
@@ -1274,23 +1252,28 @@ void PrimalSimplexK::phase2UpdatePrimal(bool initialise) {
         info.baseValue_[i] -= theta_primal * col_aq.array[i];
         const int side = infeasibilitySide(info.baseValue_[i], info.baseLower_[i], info.baseUpper_[i]);
         if (side == 0) continue;
-        const auto j = static_cast<std::size_t>(kernel.basis_.basicIndex_[i]);
-        double shift;
-        if (side < 0) {
-            shiftBound(true, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j], info.workLower_[j],
-                       shift);
-            info.baseLower_[i] = info.workLower_[j];
-            info.workLowerShift_[j] += shift;
-        } else {
-            shiftBound(false, static_cast<int>(j), info.baseValue_[i], info.numTotRandomValue_[j], info.workUpper_[j],
-                       shift);
-            info.baseUpper_[i] = info.workUpper_[j];
-            info.workUpperShift_[j] += shift;
-        }
+        shiftBasicBound(i, side);
         info.bounds_shifted = true;
     }
     info.updated_primal_objective_value += info.workDual_[static_cast<std::size_t>(variable_in)] * theta_primal;
     analysis->simplexTimerStop(UpdatePrimalClock);
+}
+
+double PrimalSimplexK::shiftBasicBound(std::size_t row, int side) {
+    HgSimplexInfo& info = kernel.info_;
+    const auto j = static_cast<std::size_t>(kernel.basis_.basicIndex_[row]);
+    const int variable = static_cast<int>(j);
+    double shift;
+    if (side < 0) {
+        shiftBound(true, variable, info.baseValue_[row], info.numTotRandomValue_[j], info.workLower_[j], shift);
+        info.baseLower_[row] = info.workLower_[j];
+        info.workLowerShift_[j] += shift;
+    } else {
+        shiftBound(false, variable, info.baseValue_[row], info.numTotRandomValue_[j], info.workUpper_[j], shift);
+        info.baseUpper_[row] = info.workUpper_[j];
+        info.workUpperShift_[j] += shift;
+    }
+    return shift;
 }
 
 void PrimalSimplexK::shiftBound(bool lower, int variable, double value, double random_value, double& bound,

@@ -65,6 +65,11 @@ private:
     // True when the phase has settled: fresh data, no flip since and no
     // refactorisation needed.
     bool phaseSettled();
+    // Rebuilds and iterates until the phase settles or becomes
+    // `other_phase`; false when the phase routine must return at once
+    // (backtracking, error, bailout or a taboo basis). `stage` is the
+    // solve-stage marker written after each rebuild, when not negative.
+    bool rebuildAndIterate(int other_phase, int stage);
     HgStatus dualCleanup();
 
     // Iteration.
@@ -106,6 +111,9 @@ private:
     int debugPrimalSteepestEdgeWeights(int level);
     bool correctPrimal(bool initialise);
     void phase2UpdatePrimal(bool initialise);
+    // Shifts the violated bound (side -1 lower, +1 upper) of the basic
+    // variable of `row` and records the shift; returns it.
+    double shiftBasicBound(std::size_t row, int side);
     void shiftBound(bool lower, int variable, double value, double random_value, double& bound, double& shift);
 
     SimplexDataK& kernel;

@@ -9,3 +9,9 @@ list(APPEND LINH_SIMPLEX_TEST_SOURCES
   tests/analysis_test.cpp
   tests/basis_test.cpp
   tests/primal_test.cpp)
+# Netlib LPs of the corpus solved by the primal: a test of its own, since it
+# reads MPS files.
+velmar_test(linh_primal_netlib
+  SOURCES tests/primal_netlib_test.cpp
+  DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services
+  TIMEOUT 300)

@@ -99,9 +99,11 @@ TEST(linh_simplex_analysis, factor_tables_add_a_sum_only_for_several_workers) {
         testing::linh_log_root root;
         executor_scope executor(workers);
         analysis_setup s(root, kAnalyseFactorTime);
+        // One timed build per worker, of a known length.
         for (HgTimerClock& clocks : s.analysis.thread_factor_clocks) {
-            s.timer.start(clocks.clock_[FactorInvert]);
-            s.timer.stop(clocks.clock_[FactorInvert]);
+            const auto invert = static_cast<std::size_t>(clocks.clock_[FactorInvert]);
+            s.timer.call_count[invert] = 1;
+            s.timer.total_time[invert] = 0.5;
         }
         const int clocks_before = s.timer.num_clock;
         s.analysis.reportFactorTimer();

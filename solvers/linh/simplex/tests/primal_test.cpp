@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "solvers/linh/simplex/HgSpx.h"
@@ -53,11 +54,14 @@ HgLp makeLp(const small_lp& data) {
 // One primal solve from the logical basis on a kernel of its own.
 class primal_run {
 public:
-    explicit primal_run(const small_lp& data, int edge_weight_strategy = -1) {
+    explicit primal_run(const small_lp& data, int edge_weight_strategy = -1,
+                        const std::function<void(HgOptions&)>& adjust = {}) {
         options.simplex_strategy = kSimplexStrategyPrimal;
         options.simplex_primal_edge_weight_strategy = edge_weight_strategy;
         options.log_options = root.options;
         options.output_flag = true;
+        if (adjust) adjust(options);
+        timer.start(HgTimer::kRunClock);
         kernel.lp_ = makeLp(data);
         kernel.setPointers(&callback, &options, &timer);
         kernel.initialiseSpx();
@@ -146,6 +150,49 @@ INSTANTIATE_TEST_SUITE_P(cases, linh_primal_optimum,
                                      : strategy == 0 ? "dantzig"
                                                      : "steepest_edge");
                          });
+
+// The two-row LP of the first case, which needs two iterations.
+const small_lp kTwoRowLp = {{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}};
+
+TEST(linh_primal, limits_stop_the_solve_with_a_warning) {
+    struct limit_case {
+        const char* name;
+        std::function<void(HgOptions&)> adjust;
+        HgModelStatus model_status;
+    };
+    const limit_case cases[] = {
+        {"iteration limit 0", [](HgOptions& o) { o.simplex_iteration_limit = 0; }, HgModelStatus::kIterationLimit},
+        {"iteration limit 1", [](HgOptions& o) { o.simplex_iteration_limit = 1; }, HgModelStatus::kIterationLimit},
+        {"time limit 0", [](HgOptions& o) { o.time_limit = 0; }, HgModelStatus::kTimeLimit},
+    };
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primal_run run(kTwoRowLp, -1, c.adjust);
+        EXPECT_EQ(run.status, HgStatus::kWarning);
+        EXPECT_EQ(run.kernel.model_status_, c.model_status);
+    }
+}
+
+TEST(linh_primal, iteration_limit_zero_still_finds_an_optimal_logical_basis) {
+    primal_run run({{1, 2}, {0, 0}, {kInf, kInf}, {{1, 1}}, {-kInf}, {5}}, -1,
+                   [](HgOptions& o) { o.simplex_iteration_limit = 0; });
+    EXPECT_EQ(run.status, HgStatus::kOk);
+    EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
+}
+
+TEST(linh_primal, analysis_of_a_solve_reaches_the_log) {
+    // Summary data, report details, simplex and factor clocks, invert form.
+    const int all_analysis =
+        kAnalyseSummaryData | kAnalyseReportDetails | kAnalyseSimplexTime | kAnalyseInvertForm | kAnalyseFactorTime;
+    for (const int strategy : {-1, 2}) {
+        SCOPED_TRACE(strategy);
+        primal_run run(kTwoRowLp, strategy, [&](HgOptions& o) { o.analysis_level = all_analysis; });
+        EXPECT_EQ(run.kernel.model_status_, HgModelStatus::kOptimal);
+        EXPECT_TRUE(run.root.log().contains_part("Analysis of 2 iterations (1 to 2)"));
+        EXPECT_TRUE(run.root.log().contains_part("grep_kernel,"));
+        EXPECT_GT(run.kernel.analysis_.simplexTimerNumCall(ChuzcPrimalClock), 0);
+    }
+}
 
 TEST(linh_primal, unbounded_lp_keeps_a_ray_of_the_entering_column) {
     // min -x  s.t.  x - y <= 1,  x, y >= 0
