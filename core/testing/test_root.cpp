@@ -23,6 +23,14 @@ bool capture_log_manager::contains_part(const std::string& part) const {
     return false;
 }
 
+std::vector<std::string> capture_log_manager::lines_with(const std::string& part) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> texts;
+    for (const auto& e : m_entries)
+        if (e.text.find(part) != std::string::npos) texts.push_back(e.text);
+    return texts;
+}
+
 logs::level_type capture_log_manager::level_of(const std::string& text) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& e : m_entries)

@@ -36,6 +36,8 @@ public:
     bool contains(const std::string& text) const;
     // True when some recorded message's text contains `part`.
     bool contains_part(const std::string& part) const;
+    // The texts of the recorded messages that contain `part`, in order.
+    std::vector<std::string> lines_with(const std::string& part) const;
     // The level of the first message whose text equals `text`, or unknown.
     logs::level_type level_of(const std::string& text) const;
     // How many recorded messages have the text `text`.

@@ -32,12 +32,7 @@ public:
     bool contains(const std::string& text) const { return m_log.contains(text); }
     bool contains_part(const std::string& text) const { return m_log.contains_part(text); }
     // Texts of the messages that contain `part`, in order.
-    std::vector<std::string> lines_with(const std::string& part) const {
-        std::vector<std::string> out;
-        for (const auto& entry : m_log.entries())
-            if (entry.text.find(part) != std::string::npos) out.push_back(entry.text);
-        return out;
-    }
+    std::vector<std::string> lines_with(const std::string& part) const { return m_log.lines_with(part); }
     // The level of the first message equal to `text`, or -1.
     int level_of(const std::string& text) const {
         for (const auto& entry : m_log.entries())
