@@ -16,6 +16,7 @@
 #include "core/services/log.h"
 #include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -67,6 +68,7 @@ Presolve::~Presolve() = default;
 void Presolve::addDefaultPresolvers() {
     // The presolve methods of this build, in the order of the method table.
     addPresolveMethod(std::make_unique<DualFix>());
+    addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
 }
 
