@@ -14,6 +14,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/doubleton_equations.h"
 #include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/implied_integer.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
@@ -69,6 +70,7 @@ void Presolve::addDefaultPresolvers() {
     // The presolve methods of this build, in the order of the method table.
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
+    addPresolveMethod(std::make_unique<SimpleSubstitution>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
 }
 
