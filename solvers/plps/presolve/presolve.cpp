@@ -14,6 +14,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/dominated_cols.h"
 #include "solvers/plps/presolve/doubleton_equations.h"
 #include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/implied_integer.h"
@@ -21,16 +22,6 @@
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
-
-namespace {
-
-std::shared_ptr<const zb::events::timer> find_global_timer() {
-    zb::global_root* root = zb::global_root::s_instance;
-    if (root == nullptr || root->dispatcher() == nullptr) return nullptr;
-    return root->dispatcher()->find_timer("global_timer");
-}
-
-}  // namespace
 
 const char* delegator_name(int value) {
     switch (value) {
@@ -72,6 +63,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<SimpleSubstitution>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
+    addPresolveMethod(std::make_unique<DominatedCols>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }
