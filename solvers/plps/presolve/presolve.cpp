@@ -14,6 +14,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/clique_merging.h"
 #include "solvers/plps/presolve/dominated_cols.h"
 #include "solvers/plps/presolve/doubleton_equations.h"
 #include "solvers/plps/presolve/dual_fix.h"
@@ -62,6 +63,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<SimpleSubstitution>());
+    addPresolveMethod(std::make_unique<CliqueMerging>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
     addPresolveMethod(std::make_unique<DominatedCols>());
 }
