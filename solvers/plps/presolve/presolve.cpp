@@ -14,6 +14,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -63,9 +64,9 @@ Presolve::Presolve() : m_certificate(std::make_unique<EmptyCertificate>()) {}
 Presolve::~Presolve() = default;
 
 void Presolve::addDefaultPresolvers() {
-    // The presolve methods of this build. Until the methods come, a presolve
-    // consists of trivial presolve and compression, which the driver runs
-    // itself around the (empty) phases.
+    // The presolve methods in their table order; the driver's stable sort by
+    // complexity class keeps it within each class.
+    addPresolveMethod(std::make_unique<ConstraintPropagation>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }
