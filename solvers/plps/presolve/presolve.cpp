@@ -14,7 +14,10 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/coefficient_strengthening.h"
+#include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/propagation.h"
+#include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -66,7 +69,10 @@ Presolve::~Presolve() = default;
 void Presolve::addDefaultPresolvers() {
     // The presolve methods in their table order; the driver's stable sort by
     // complexity class keeps it within each class.
+    addPresolveMethod(std::make_unique<CoefficientStrengthening>());
     addPresolveMethod(std::make_unique<ConstraintPropagation>());
+    addPresolveMethod(std::make_unique<FixContinuous>());
+    addPresolveMethod(std::make_unique<SimpleProbing>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }
