@@ -18,6 +18,7 @@
 #include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/presolve/simple_probing.h"
+#include "solvers/plps/presolve/singleton_cols.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -69,6 +70,7 @@ Presolve::~Presolve() = default;
 void Presolve::addDefaultPresolvers() {
     // The presolve methods in their table order; the driver's stable sort by
     // complexity class keeps it within each class.
+    addPresolveMethod(std::make_unique<SingletonCols>());
     addPresolveMethod(std::make_unique<CoefficientStrengthening>());
     addPresolveMethod(std::make_unique<ConstraintPropagation>());
     addPresolveMethod(std::make_unique<FixContinuous>());
