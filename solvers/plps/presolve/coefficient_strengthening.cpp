@@ -1,8 +1,10 @@
 #include "solvers/plps/presolve/coefficient_strengthening.h"
 
+#include <oneapi/tbb/enumerable_thread_specific.h>
+
 #include <cmath>
 
-#include "solvers/plps/presolve/ordered_reductions.h"
+#include "solvers/plps/presolve/parallel_log.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -86,10 +88,12 @@ PresolveStatus CoefficientStrengthening::execute(const Problem& problem, const P
     };
     if (plps_param::get_bool(plps_param::coef_strengthening_parall) &&
         plps_param::get_int(plps_param::max_threads) != 1) {
-        return parallel_ordered_reductions<std::vector<std::pair<double, int>>>(
-            rows.size(), reductions, [&](std::size_t i, Reductions& log, std::vector<std::pair<double, int>>& scratch) {
-                return tighten(rows[i], log, scratch) ? PresolveStatus::reduced : PresolveStatus::unchanged;
-            });
+        // Each subrange keeps one scratch list for its rows.
+        tbb::enumerable_thread_specific<std::vector<std::pair<double, int>>> scratches;
+        const bool changed =
+            for_each_index_logged(static_cast<int>(rows.size()), reductions,
+                                  [&](int i, Reductions& log) { return tighten(rows[at(i)], log, scratches.local()); });
+        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
     }
     const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
     std::vector<std::pair<double, int>> scratch;

@@ -1,7 +1,6 @@
 # Singleton columns, coefficient strengthening, constraint propagation, fix
 # continuous, simple probing, parallel rows and columns, dual inference.
 list(APPEND PLPS_PRESOLVE_SOURCES
-  ordered_reductions.cpp
   singleton_cols.cpp
   coefficient_strengthening.cpp
   propagation.cpp

@@ -15,9 +15,13 @@
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
 #include "solvers/plps/presolve/coefficient_strengthening.h"
+#include "solvers/plps/presolve/doubleton_equations.h"
+#include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/fix_continuous.h"
+#include "solvers/plps/presolve/implied_integer.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/presolve/simple_probing.h"
+#include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/presolve/singleton_cols.h"
 #include "solvers/plps/problem/plps_param.h"
 
@@ -68,13 +72,17 @@ Presolve::Presolve() : m_certificate(std::make_unique<EmptyCertificate>()) {}
 Presolve::~Presolve() = default;
 
 void Presolve::addDefaultPresolvers() {
-    // The presolve methods in their table order; the driver's stable sort by
-    // complexity class keeps it within each class.
+    // The presolve methods in the order of the method table; the driver's
+    // stable sort by complexity class keeps that order within each class.
     addPresolveMethod(std::make_unique<SingletonCols>());
     addPresolveMethod(std::make_unique<CoefficientStrengthening>());
     addPresolveMethod(std::make_unique<ConstraintPropagation>());
     addPresolveMethod(std::make_unique<FixContinuous>());
     addPresolveMethod(std::make_unique<SimpleProbing>());
+    addPresolveMethod(std::make_unique<DualFix>());
+    addPresolveMethod(std::make_unique<SimplifyInequalities>());
+    addPresolveMethod(std::make_unique<SimpleSubstitution>());
+    addPresolveMethod(std::make_unique<ImplIntDetection>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }

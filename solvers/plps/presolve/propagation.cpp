@@ -1,9 +1,10 @@
 #include "solvers/plps/presolve/propagation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
-#include "solvers/plps/presolve/ordered_reductions.h"
+#include "solvers/plps/presolve/parallel_log.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -130,10 +131,18 @@ PresolveStatus ConstraintPropagation::execute(const Problem& problem, const Prob
     const bool parallel = plps_param::get_bool(plps_param::constraint_propagat_parall) &&
                           plps_param::get_int(plps_param::max_threads) != 1;
     if (parallel) {
-        return parallel_ordered_reductions<NoScratch>(rows.size(), reductions,
-                                                      [&](std::size_t i, Reductions& log, NoScratch&) {
-                                                          return propagate_one(problem, num, settings, rows[i], log);
-                                                      });
+        // An infeasible row stops the loop; nothing is then appended.
+        std::atomic<bool> infeasible{false};
+        const bool changed = for_each_index_logged(
+            static_cast<int>(rows.size()), reductions,
+            [&](int i, Reductions& log) {
+                const PresolveStatus status = propagate_one(problem, num, settings, rows[at(i)], log);
+                if (status == PresolveStatus::infeasible) infeasible.store(true, std::memory_order_relaxed);
+                return status == PresolveStatus::reduced;
+            },
+            &infeasible);
+        if (infeasible.load()) return PresolveStatus::infeasible;
+        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
     }
     const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
     PresolveStatus result = PresolveStatus::unchanged;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "solvers/plps/presolve/ordered_reductions.h"
+#include "solvers/plps/presolve/parallel_log.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -74,10 +74,9 @@ PresolveStatus SimpleProbing::execute(const Problem& problem, const ProblemUpdat
                                            matrix.rightSides, matrix.rowLengths, matrix.rowFlagList, row);
     };
     if (parallel && threads != 1) {
-        return parallel_ordered_reductions<NoScratch>(
-            static_cast<std::size_t>(problem.getNRows()), reductions, [&](std::size_t i, Reductions& log, NoScratch&) {
-                return probe(static_cast<int>(i), log) ? PresolveStatus::reduced : PresolveStatus::unchanged;
-            });
+        const bool found = for_each_index_logged(problem.getNRows(), reductions,
+                                                 [&](int row, Reductions& log) { return probe(row, log); });
+        return found ? PresolveStatus::reduced : PresolveStatus::unchanged;
     }
     PresolveStatus result = PresolveStatus::unchanged;
     for (int row = 0; row < problem.getNRows() && reductions.size() < cap; ++row)
