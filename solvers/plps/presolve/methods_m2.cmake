@@ -6,7 +6,8 @@ list(APPEND PLPS_PRESOLVE_SOURCES
   simplify_inequalities.cpp
   doubleton_equations.cpp
   dominated_cols.cpp
-  clique_merging.cpp)
+  clique_merging.cpp
+  singleton_elimination.cpp)
 list(APPEND PLPS_PRESOLVE_TEST_SOURCES
   tests/dual_fix_test.cpp
   tests/implied_integer_test.cpp

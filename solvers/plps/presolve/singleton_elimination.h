@@ -1,0 +1,103 @@
+#pragma once
+// The singleton-column pass shared by the singleton-columns and the
+// singleton-stuffing methods: one singleton column in its row with the
+// tests of its implied bounds, and its elimination through the row.
+
+#include <optional>
+
+#include "solvers/plps/problem/problem.h"
+#include "solvers/plps/problem/reductions.h"
+
+namespace plps {
+
+// One singleton column in its row, with what the tests of its bounds read.
+struct Singleton {
+    const Problem& problem;
+    const Num& num;
+    int col;
+    int row;
+    double a;  // its coefficient
+    double lower() const { return problem.domains.lower_bounds[at(col)]; }
+    double upper() const { return problem.domains.upper_bounds[at(col)]; }
+    ColFlags flags() const { return problem.domains.flags[at(col)]; }
+    const RowActivity& activity() const { return problem.activities[at(row)]; }
+
+    // The lower bound the row side s implies, when the other entries'
+    // activity allows one.
+    std::optional<double> implied_lower(double s) const {
+        const RowActivity& act = activity();
+        double residual = 0.0;
+        if (a > 0) {
+            if (act.maxInfCount == 0)
+                residual = act.maxActivity - a * upper();
+            else if (act.maxInfCount == 1 && flags().test(ColFlag::kUpperUnbounded))
+                residual = act.maxActivity;
+            else
+                return std::nullopt;
+        } else {
+            if (act.minInfCount == 0)
+                residual = act.minActivity - a * upper();
+            else if (act.minInfCount == 1 && flags().test(ColFlag::kUpperUnbounded))
+                residual = act.minActivity;
+            else
+                return std::nullopt;
+        }
+        return (s - residual) / a;
+    }
+    std::optional<double> implied_upper(double s) const {
+        const RowActivity& act = activity();
+        double residual = 0.0;
+        if (a > 0) {
+            if (act.minInfCount == 0)
+                residual = act.minActivity - a * lower();
+            else if (act.minInfCount == 1 && flags().test(ColFlag::kLowerUnbounded))
+                residual = act.minActivity;
+            else
+                return std::nullopt;
+        } else {
+            if (act.maxInfCount == 0)
+                residual = act.maxActivity - a * lower();
+            else if (act.maxInfCount == 1 && flags().test(ColFlag::kLowerUnbounded))
+                residual = act.maxActivity;
+            else
+                return std::nullopt;
+        }
+        return (s - residual) / a;
+    }
+    bool lower_implied_by(double s) const {
+        if (flags().test(ColFlag::kLowerInfinite)) return true;
+        const std::optional<double> l = implied_lower(s);
+        return l && num.scaled_difference(*l, lower()) >= -num.feastol;
+    }
+    bool upper_implied_by(double s) const {
+        if (flags().test(ColFlag::kUpperInfinite)) return true;
+        const std::optional<double> u = implied_upper(s);
+        return u && num.scaled_difference(*u, upper()) <= num.feastol;
+    }
+    // The tests with the side that bounds the column from below (lhs for
+    // a > 0) and from above; an infinite side fails them.
+    bool lower_implied() const {
+        const RowFlags f = problem.matrix.rowFlagList[at(row)];
+        const bool useLhs = a > 0;
+        if (useLhs ? f.test(RowFlag::kLhsInfinite) : f.test(RowFlag::kRhsInfinite)) return false;
+        return lower_implied_by(useLhs ? problem.matrix.leftSides[at(row)] : problem.matrix.rightSides[at(row)]);
+    }
+    bool upper_implied() const {
+        const RowFlags f = problem.matrix.rowFlagList[at(row)];
+        const bool useRhs = a > 0;
+        if (useRhs ? f.test(RowFlag::kRhsInfinite) : f.test(RowFlag::kLhsInfinite)) return false;
+        return upper_implied_by(useRhs ? problem.matrix.rightSides[at(row)] : problem.matrix.leftSides[at(row)]);
+    }
+};
+
+// Eliminates the column through its row at side value s as one transaction;
+// `makeEquation` first sets the row's other side to s. False when nothing
+// was recorded.
+bool eliminate_singleton(const Singleton& x, bool lbImplied, bool ubImplied, double s, bool makeEquation, bool scaled,
+                         Reductions& reductions);
+
+// Every other column of the row is integral with a coefficient that is an
+// integral multiple of the singleton's.
+bool singleton_integral_ratios(const Singleton& x, const Num& num);
+
+}  // namespace plps
