@@ -25,6 +25,7 @@
 #include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/presolve/singleton_cols.h"
+#include "solvers/plps/presolve/singleton_stuffing.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -71,6 +72,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<ConstraintPropagation>());
     addPresolveMethod(std::make_unique<FixContinuous>());
     addPresolveMethod(std::make_unique<SimpleProbing>());
+    addPresolveMethod(std::make_unique<SingletonStuffing>());
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<SimpleSubstitution>());

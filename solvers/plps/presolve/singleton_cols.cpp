@@ -36,13 +36,7 @@ PresolveStatus SingletonCols::execute(const Problem& problem, const ProblemUpdat
         const double rhs = matrix.rightSides[at(x.row)];
 
         if (rowFlags.test(RowFlag::kEquality)) {
-            if (matrix.rowLengths[at(x.row)] < 2) continue;
-            const bool lbImplied = x.lower_implied();
-            if (!lbImplied && !removeSlacks) continue;
-            const bool ubImplied = x.upper_implied();
-            if (!ubImplied && (!removeSlacks || (!lbImplied && std::fabs(c) > eps))) continue;
-            if (x.flags().test(ColFlag::kIntegerCol) && !singleton_integral_ratios(x, num)) continue;
-            if (eliminate_singleton(x, lbImplied, ubImplied, rhs, false, scaled, reductions))
+            if (eliminate_equation_singleton(x, c, eps, removeSlacks, scaled, reductions))
                 result = PresolveStatus::reduced;
             continue;
         }
@@ -88,35 +82,7 @@ PresolveStatus SingletonCols::execute(const Problem& problem, const ProblemUpdat
             const bool atLhs = lbImplied ? (x.a > eps && y > eps) : (x.a <= eps && y > eps);
             const bool atRhs = lbImplied ? (x.a <= eps && y < -eps) : (x.a > eps && y < -eps);
             if (!atLhs && !atRhs) continue;
-            const double s = atLhs ? lhs : rhs;
-            const bool otherInfinite =
-                lbImplied ? x.flags().test(ColFlag::kUpperInfinite) : x.flags().test(ColFlag::kLowerInfinite);
-            if (otherInfinite) {
-                done = eliminate_singleton(x, true, true, s, true, scaled, reductions);
-            } else {
-                const bool retest = lbImplied ? [&] {
-                    const std::optional<double> u = x.implied_upper(s);
-                    return u && num.scaled_difference(*u, x.upper()) <= num.feastol;
-                }()
-                                              : [&] {
-                                                    const std::optional<double> l = x.implied_lower(s);
-                                                    return l && num.scaled_difference(*l, x.lower()) >= -num.feastol;
-                                                }();
-                if (retest || removeSlacks) {
-                    done = lbImplied ? eliminate_singleton(x, true, retest, s, true, scaled, reductions)
-                                     : eliminate_singleton(x, retest, true, s, true, scaled, reductions);
-                } else {
-                    reductions.startTransaction();
-                    reductions.lockColBounds(col);
-                    reductions.lockRow(x.row);
-                    if (atLhs)
-                        reductions.changeRowRHS(x.row, lhs);
-                    else
-                        reductions.changeRowLHS(x.row, rhs);
-                    reductions.closeTransaction();
-                    done = true;
-                }
-            }
+            done = eliminate_at_side(x, lbImplied, atLhs, atLhs ? lhs : rhs, removeSlacks, scaled, reductions);
         }
         if (done) result = PresolveStatus::reduced;
     }

@@ -85,4 +85,46 @@ bool singleton_integral_ratios(const Singleton& x, const Num& num) {
     return true;
 }
 
+bool eliminate_equation_singleton(const Singleton& x, double c, double zeroTol, bool removeSlacks, bool scaled,
+                                  Reductions& reductions) {
+    const ConstraintMatrix& matrix = x.problem.matrix;
+    if (matrix.rowLengths[at(x.row)] < 2) return false;
+    const bool lbImplied = x.lower_implied();
+    if (!lbImplied && !removeSlacks) return false;
+    const bool ubImplied = x.upper_implied();
+    if (!ubImplied && (!removeSlacks || (!lbImplied && std::fabs(c) > zeroTol))) return false;
+    if (x.flags().test(ColFlag::kIntegerCol) && !singleton_integral_ratios(x, x.num)) return false;
+    return eliminate_singleton(x, lbImplied, ubImplied, matrix.rightSides[at(x.row)], false, scaled, reductions);
+}
+
+bool eliminate_at_side(const Singleton& x, bool lbImplied, bool atLhs, double s, bool removeSlacks, bool scaled,
+                       Reductions& reductions) {
+    const Num& num = x.num;
+    const bool otherInfinite =
+        lbImplied ? x.flags().test(ColFlag::kUpperInfinite) : x.flags().test(ColFlag::kLowerInfinite);
+    if (otherInfinite) return eliminate_singleton(x, true, true, s, true, scaled, reductions);
+    // The bound that was not implied, tested again with s as the side.
+    bool retest = false;
+    if (lbImplied) {
+        const std::optional<double> u = x.implied_upper(s);
+        retest = u && num.scaled_difference(*u, x.upper()) <= num.feastol;
+    } else {
+        const std::optional<double> l = x.implied_lower(s);
+        retest = l && num.scaled_difference(*l, x.lower()) >= -num.feastol;
+    }
+    if (retest || removeSlacks)
+        return lbImplied ? eliminate_singleton(x, true, retest, s, true, scaled, reductions)
+                         : eliminate_singleton(x, retest, true, s, true, scaled, reductions);
+    const ConstraintMatrix& matrix = x.problem.matrix;
+    reductions.startTransaction();
+    reductions.lockColBounds(x.col);
+    reductions.lockRow(x.row);
+    if (atLhs)
+        reductions.changeRowRHS(x.row, matrix.leftSides[at(x.row)]);
+    else
+        reductions.changeRowLHS(x.row, matrix.rightSides[at(x.row)]);
+    reductions.closeTransaction();
+    return true;
+}
+
 }  // namespace plps

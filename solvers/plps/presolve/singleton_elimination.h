@@ -100,4 +100,18 @@ bool eliminate_singleton(const Singleton& x, bool lbImplied, bool ubImplied, dou
 // integral multiple of the singleton's.
 bool singleton_integral_ratios(const Singleton& x, const Num& num);
 
+// The equation case: eliminates the column when its bounds allow (or slack
+// removal is on), an objective of magnitude above `zeroTol` needing an
+// implied lower or upper bound, and an integral column only with integral
+// ratios. False when nothing was recorded.
+bool eliminate_equation_singleton(const Singleton& x, double c, double zeroTol, bool removeSlacks, bool scaled,
+                                  Reductions& reductions);
+
+// The inequality case with one bound implied, once the objective has chosen
+// side s (the lhs when `atLhs`): eliminates the column, or only makes the row
+// an equation at s when the other bound is not implied either and slack
+// removal is off. False when nothing was recorded.
+bool eliminate_at_side(const Singleton& x, bool lbImplied, bool atLhs, double s, bool removeSlacks, bool scaled,
+                       Reductions& reductions);
+
 }  // namespace plps
