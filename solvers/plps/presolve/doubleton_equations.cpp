@@ -180,29 +180,11 @@ PresolveStatus SimpleSubstitution::perform_simple_substitution_step(const Proble
 PresolveStatus SimpleSubstitution::execute(const Problem& problem, const ProblemUpdate& update, const Num& num,
                                            Reductions& reductions, const Timer& /*timer*/, int& /*cause*/) {
     const std::vector<int>& order = update.random_row_permutation();
-    const int n = static_cast<int>(order.size());
-    if (plps_param::get_bool(plps_param::simple_substitut_parall) &&
-        plps_param::get_int(plps_param::max_threads) != 1) {
-        std::atomic<bool> infeasible{false};
-        const bool changed = for_each_index_logged(
-            n, reductions,
-            [&](int pos, Reductions& log) {
-                const PresolveStatus s = perform_simple_substitution_step(update, num, log, problem, order[at(pos)]);
-                if (s == PresolveStatus::infeasible) infeasible.store(true);
-                return s == PresolveStatus::reduced;
-            },
-            &infeasible);
-        if (infeasible.load()) return PresolveStatus::infeasible;
-        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
-    }
-    const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
-    PresolveStatus result = PresolveStatus::unchanged;
-    for (int pos = 0; pos < n && reductions.size() < cap; ++pos) {
-        const PresolveStatus s = perform_simple_substitution_step(update, num, reductions, problem, order[at(pos)]);
-        if (s == PresolveStatus::infeasible) return s;
-        if (s == PresolveStatus::reduced) result = PresolveStatus::reduced;
-    }
-    return result;
+    const bool parallel =
+        plps_param::get_bool(plps_param::simple_substitut_parall) && plps_param::get_int(plps_param::max_threads) != 1;
+    return run_indexed(static_cast<int>(order.size()), reductions, parallel, [&](int pos, Reductions& log) {
+        return perform_simple_substitution_step(update, num, log, problem, order[at(pos)]);
+    });
 }
 
 }  // namespace plps

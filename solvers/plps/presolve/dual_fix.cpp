@@ -33,6 +33,68 @@ void fix_at_infinity(Reductions& reductions, const SparseVectorView& column, int
     reductions.closeTransaction();
 }
 
+// The tightest new upper (`upper`) or lower bound that the column's rows
+// imply when it moves the other way; recorded with `shift` added, as one
+// transaction. False when some row allows no bound, or a bound would not
+// improve on the current one or reach the huge value.
+bool record_new_bound(const Num& num, Reductions& reductions, const Problem& problem, int col, bool upper,
+                      double shift) {
+    const ConstraintMatrix& matrix = problem.matrix;
+    const ColFlags cflags = problem.domains.flags[at(col)];
+    const double lb = problem.domains.lower_bounds[at(col)];
+    const double ub = problem.domains.upper_bounds[at(col)];
+    const bool lbInf = cflags.test(ColFlag::kLowerInfinite);
+    const bool ubInf = cflags.test(ColFlag::kUpperInfinite);
+    const bool integral = cflags.test(ColFlag::kIntegerCol);
+    // The bound that stays in the residual activity, and the one replaced.
+    const double own = upper ? lb : ub;
+    const bool ownInf = upper ? lbInf : ubInf;
+    const SparseVectorView column = matrix.getColumnCoefficients(col);
+    bool found = false;
+    double best = 0.0;
+    int reason = -1;
+    for (int k = 0; k < column.length; ++k) {
+        const int row = column.indices[k];
+        const double a = column.values[k];
+        const RowFlags rflags = matrix.rowFlagList[at(row)];
+        if (rflags.test(RowFlag::kRedundantRow)) continue;
+        const RowActivity& act = problem.activities[at(row)];
+        const bool useRhs = upper ? a < 0.0 : a > 0.0;
+        if (rflags.test(useRhs ? RowFlag::kRhsInfinite : RowFlag::kLhsInfinite)) continue;
+        const double side = useRhs ? matrix.rightSides[at(row)] : matrix.leftSides[at(row)];
+        const double activity = useRhs ? act.maxActivity : act.minActivity;
+        const int count = useRhs ? act.maxInfCount : act.minInfCount;
+        double residual = 0.0;
+        if (count == 0)
+            residual = activity - a * own;
+        else if (count == 1 && ownInf)
+            residual = activity;
+        else
+            return false;
+        double bound = (side - residual) / a;
+        if (integral) bound = upper ? std::ceil(bound - num.epsilon) : std::floor(bound + num.epsilon);
+        if (!found || (upper ? bound > best : bound < best)) {
+            const bool noGain = upper ? (!ubInf && bound - ub >= -num.epsilon) : (!lbInf && bound - lb <= num.epsilon);
+            if (noGain || std::abs(bound) >= num.hugeval) return false;
+            best = bound;
+            reason = row;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    if (upper && !lbInf) best = std::max(best, lb);
+    if (!upper && !ubInf) best = std::min(best, ub);
+    reductions.startTransaction();
+    reductions.lockCol(col);
+    reductions.lockColBounds(col);
+    if (upper)
+        reductions.changeColUB(col, best + shift, reason);
+    else
+        reductions.changeColLB(col, best + shift, reason);
+    reductions.closeTransaction();
+    return true;
+}
+
 }  // namespace
 
 PresolveStatus DualFix::perform_dual_fix_step(const Num& num, Reductions& reductions, const Problem& problem, int col,
@@ -84,121 +146,15 @@ PresolveStatus DualFix::perform_dual_fix_step(const Num& num, Reductions& reduct
         return PresolveStatus::reduced;
     }
 
-    const std::vector<RowActivity>& activities = problem.activities;
-    const bool integral = cflags.test(ColFlag::kIntegerCol);
-
-    // A new upper bound from the rows that keep the column from moving down.
-    if (c >= 0.0 && (!relaxed || ubInf)) {
-        bool failed = false;
-        bool found = false;
-        double largest = 0.0;
-        int reason = -1;
-        for (int k = 0; k < column.length && !failed; ++k) {
-            const int row = column.indices[k];
-            const double a = column.values[k];
-            const RowFlags rflags = matrix.rowFlagList[at(row)];
-            if (rflags.test(RowFlag::kRedundantRow)) continue;
-            const RowActivity& act = activities[at(row)];
-            double side = 0.0;
-            double activity = 0.0;
-            int count = 0;
-            if (a < 0.0) {
-                if (rflags.test(RowFlag::kRhsInfinite)) continue;
-                side = matrix.rightSides[at(row)];
-                activity = act.maxActivity;
-                count = act.maxInfCount;
-            } else {
-                if (rflags.test(RowFlag::kLhsInfinite)) continue;
-                side = matrix.leftSides[at(row)];
-                activity = act.minActivity;
-                count = act.minInfCount;
-            }
-            double residual = 0.0;
-            if (count == 0)
-                residual = activity - a * lb;
-            else if (count == 1 && lbInf)
-                residual = activity;
-            else {
-                failed = true;
-                break;
-            }
-            double bound = (side - residual) / a;
-            if (integral) bound = std::ceil(bound - num.epsilon);
-            if (!found || bound > largest) {
-                if ((!ubInf && bound - ub >= -num.epsilon) || std::abs(bound) >= num.hugeval) {
-                    failed = true;
-                    break;
-                }
-                largest = bound;
-                reason = row;
-                found = true;
-            }
-        }
-        if (!failed && found && std::abs(largest) < num.hugeval) {
-            double bound = largest;
-            if (!lbInf) bound = std::max(bound, lb);
-            reductions.startTransaction();
-            reductions.lockCol(col);
-            reductions.lockColBounds(col);
-            reductions.changeColUB(col, relaxed ? bound + offset : bound, reason);
-            reductions.closeTransaction();
-            return PresolveStatus::reduced;
-        }
-    } else if (c >= 0.0) {
-        return PresolveStatus::unchanged;
-    }
-
-    // A new lower bound from the rows that keep the column from moving up.
-    if (c > 0.0 || (relaxed && !lbInf) || column.length == 0) return PresolveStatus::unchanged;
-    bool found = false;
-    double smallest = 0.0;
-    int reason = -1;
-    for (int k = 0; k < column.length; ++k) {
-        const int row = column.indices[k];
-        const double a = column.values[k];
-        const RowFlags rflags = matrix.rowFlagList[at(row)];
-        if (rflags.test(RowFlag::kRedundantRow)) continue;
-        const RowActivity& act = activities[at(row)];
-        double side = 0.0;
-        double activity = 0.0;
-        int count = 0;
-        if (a > 0.0) {
-            if (rflags.test(RowFlag::kRhsInfinite)) continue;
-            side = matrix.rightSides[at(row)];
-            activity = act.maxActivity;
-            count = act.maxInfCount;
-        } else {
-            if (rflags.test(RowFlag::kLhsInfinite)) continue;
-            side = matrix.leftSides[at(row)];
-            activity = act.minActivity;
-            count = act.minInfCount;
-        }
-        double residual = 0.0;
-        if (count == 0)
-            residual = activity - a * ub;
-        else if (count == 1 && ubInf)
-            residual = activity;
-        else
-            return PresolveStatus::unchanged;
-        double bound = (side - residual) / a;
-        if (integral) bound = std::floor(bound + num.epsilon);
-        if (!found || bound < smallest) {
-            if ((!lbInf && bound - lb <= num.epsilon) || std::abs(bound) >= num.hugeval)
-                return PresolveStatus::unchanged;
-            smallest = bound;
-            reason = row;
-            found = true;
-        }
-    }
-    if (!found) return PresolveStatus::unchanged;
-    double bound = smallest;
-    if (!ubInf) bound = std::min(bound, ub);
-    reductions.startTransaction();
-    reductions.lockCol(col);
-    reductions.lockColBounds(col);
-    reductions.changeColLB(col, relaxed ? bound - offset : bound, reason);
-    reductions.closeTransaction();
-    return PresolveStatus::reduced;
+    // A new bound on the side the objective favours, from the rows that
+    // block the other side: the upper bound when c >= 0 (relaxed mode only
+    // for an infinite one), else, or when that fails, the lower bound.
+    if (c >= 0.0 && relaxed && !ubInf) return PresolveStatus::unchanged;
+    if (c >= 0.0 && record_new_bound(num, reductions, problem, col, true, relaxed ? offset : 0.0))
+        return PresolveStatus::reduced;
+    if (c > 0.0 || (relaxed && !lbInf)) return PresolveStatus::unchanged;
+    return record_new_bound(num, reductions, problem, col, false, relaxed ? -offset : 0.0) ? PresolveStatus::reduced
+                                                                                           : PresolveStatus::unchanged;
 }
 
 PresolveStatus DualFix::execute(const Problem& problem, const ProblemUpdate& /*update*/, const Num& num,
@@ -208,30 +164,11 @@ PresolveStatus DualFix::execute(const Problem& problem, const ProblemUpdate& /*u
     const double feastol = plps_param::get_double(plps_param::feasibility_tolerance);
     const double tightening = plps_param::get_double(plps_param::bound_tightening_offset);
     const double offset = feastol < tightening ? tightening : 10.0 * feastol;
-    const int ncols = problem.getNCols();
-
-    if (plps_param::get_bool(plps_param::dual_fix_parall) && plps_param::get_int(plps_param::max_threads) != 1) {
-        std::atomic<bool> unbounded{false};
-        const bool changed = for_each_index_logged(
-            ncols, reductions,
-            [&](int col, Reductions& log) {
-                const PresolveStatus s = perform_dual_fix_step(num, log, problem, col, modeOne, relaxed, offset);
-                if (s == PresolveStatus::unbounded_or_infeasible) unbounded.store(true);
-                return s == PresolveStatus::reduced;
-            },
-            &unbounded);
-        if (unbounded.load()) return PresolveStatus::unbounded_or_infeasible;
-        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
-    }
-
-    const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
-    PresolveStatus result = PresolveStatus::unchanged;
-    for (int col = 0; col < ncols && reductions.size() < cap; ++col) {
-        const PresolveStatus s = perform_dual_fix_step(num, reductions, problem, col, modeOne, relaxed, offset);
-        if (s == PresolveStatus::unbounded_or_infeasible) return s;
-        if (s == PresolveStatus::reduced) result = PresolveStatus::reduced;
-    }
-    return result;
+    const bool parallel =
+        plps_param::get_bool(plps_param::dual_fix_parall) && plps_param::get_int(plps_param::max_threads) != 1;
+    return run_indexed(problem.getNCols(), reductions, parallel, [&](int col, Reductions& log) {
+        return perform_dual_fix_step(num, log, problem, col, modeOne, relaxed, offset);
+    });
 }
 
 }  // namespace plps

@@ -79,19 +79,10 @@ PresolveStatus ImplIntDetection::perform_implied_integer_task(const Num& num, Re
 
 PresolveStatus ImplIntDetection::execute(const Problem& problem, const ProblemUpdate& /*update*/, const Num& num,
                                          Reductions& reductions, const Timer& /*timer*/, int& /*cause*/) {
-    const int ncols = problem.getNCols();
-    if (plps_param::get_bool(plps_param::implied_integer_parall) && plps_param::get_int(plps_param::max_threads) != 1) {
-        const bool changed = for_each_index_logged(ncols, reductions, [&](int col, Reductions& log) {
-            return perform_implied_integer_task(num, log, problem, col) == PresolveStatus::reduced;
-        });
-        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
-    }
-    const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
-    PresolveStatus result = PresolveStatus::unchanged;
-    for (int col = 0; col < ncols && reductions.size() < cap; ++col)
-        if (perform_implied_integer_task(num, reductions, problem, col) == PresolveStatus::reduced)
-            result = PresolveStatus::reduced;
-    return result;
+    const bool parallel =
+        plps_param::get_bool(plps_param::implied_integer_parall) && plps_param::get_int(plps_param::max_threads) != 1;
+    return run_indexed(problem.getNCols(), reductions, parallel,
+                       [&](int col, Reductions& log) { return perform_implied_integer_task(num, log, problem, col); });
 }
 
 }  // namespace plps

@@ -17,7 +17,9 @@
 #include <atomic>
 #include <utility>
 
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/problem/reductions.h"
+#include "solvers/plps/problem/status.h"
 
 namespace plps {
 
@@ -72,6 +74,44 @@ bool for_each_index_logged(int n, Reductions& target, Body&& body, std::atomic<b
     std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     for (const auto* entry : ordered) append_log(target, entry->second);
     return true;
+}
+
+// The loop of a method that treats indices 0 to n - 1 one by one with
+// step(i, log) -> PresolveStatus. In parallel the logs are merged in index
+// order; sequentially the steps write into `reductions` while it holds
+// fewer than "plps.max_reduction_seq" records. A status above `reduced`
+// (unbounded or infeasible) ends the loop with that status; in parallel the
+// logs are then dropped.
+template <typename Step>
+PresolveStatus run_indexed(int n, Reductions& reductions, bool parallel, Step&& step) {
+    const auto failed = [](PresolveStatus s) {
+        return static_cast<int>(s) > static_cast<int>(PresolveStatus::reduced);
+    };
+    if (parallel) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> failure{static_cast<int>(PresolveStatus::unchanged)};
+        const bool changed = for_each_index_logged(
+            n, reductions,
+            [&](int i, Reductions& log) {
+                const PresolveStatus s = step(i, log);
+                if (failed(s)) {
+                    failure.store(static_cast<int>(s));
+                    stop.store(true);
+                }
+                return s == PresolveStatus::reduced;
+            },
+            &stop);
+        if (stop.load()) return static_cast<PresolveStatus>(failure.load());
+        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
+    }
+    const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
+    PresolveStatus result = PresolveStatus::unchanged;
+    for (int i = 0; i < n && reductions.size() < cap; ++i) {
+        const PresolveStatus s = step(i, reductions);
+        if (failed(s)) return s;
+        if (s == PresolveStatus::reduced) result = PresolveStatus::reduced;
+    }
+    return result;
 }
 
 }  // namespace plps

@@ -166,24 +166,15 @@ bool SimplifyInequalities::perform_simplify_ineq_task(const Num& num, const Prob
 
 PresolveStatus SimplifyInequalities::execute(const Problem& problem, const ProblemUpdate& /*update*/, const Num& num,
                                              Reductions& reductions, const Timer& /*timer*/, int& /*cause*/) {
-    const int nrows = problem.getNRows();
-    if (plps_param::get_bool(plps_param::simplify_inequalit_parall) &&
-        plps_param::get_int(plps_param::max_threads) != 1) {
-        const bool changed = for_each_index_logged(nrows, reductions, [&](int row, Reductions& log) {
-            // Scratch lists per thread, reused from row to row.
-            thread_local std::vector<int> order;
-            thread_local std::vector<int> deleted;
-            return perform_simplify_ineq_task(num, problem, row, log, order, deleted);
-        });
-        return changed ? PresolveStatus::reduced : PresolveStatus::unchanged;
-    }
-    const auto cap = static_cast<std::size_t>(plps_param::get_int(plps_param::max_reduction_seq));
-    std::vector<int> order;
-    std::vector<int> deleted;
-    PresolveStatus result = PresolveStatus::unchanged;
-    for (int row = 0; row < nrows && reductions.size() < cap; ++row)
-        if (perform_simplify_ineq_task(num, problem, row, reductions, order, deleted)) result = PresolveStatus::reduced;
-    return result;
+    const bool parallel = plps_param::get_bool(plps_param::simplify_inequalit_parall) &&
+                          plps_param::get_int(plps_param::max_threads) != 1;
+    return run_indexed(problem.getNRows(), reductions, parallel, [&](int row, Reductions& log) {
+        // Scratch lists per thread, reused from row to row.
+        thread_local std::vector<int> order;
+        thread_local std::vector<int> deleted;
+        return perform_simplify_ineq_task(num, problem, row, log, order, deleted) ? PresolveStatus::reduced
+                                                                                  : PresolveStatus::unchanged;
+    });
 }
 
 }  // namespace plps
