@@ -52,6 +52,8 @@ TEST(plps_dominated_cols, records_the_known_fixings) {
          {}},
         {"free_column_is_never_fixed", {{1.0, 2.0}, {0.0, -inf}, {inf, inf}, {}, {{1.0, 1.0}}, {-inf}, {10.0}}, {}},
         {"single_column", {{1.0}, {0.0}, {inf}, {}, {{1.0}}, {-inf}, {10.0}}, {}},
+        // Candidates but no rows: the search still walks them, one per chunk.
+        {"candidates_without_rows", {{1.0, 2.0}, {0.0, 0.0}, {inf, inf}, {}, {}, {}, {}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
