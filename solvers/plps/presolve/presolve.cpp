@@ -19,6 +19,8 @@
 #include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/parallel_cols.h"
+#include "solvers/plps/presolve/parallel_rows.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
@@ -79,6 +81,8 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<ConstraintPropagation>());
     addPresolveMethod(std::make_unique<FixContinuous>());
     addPresolveMethod(std::make_unique<SimpleProbing>());
+    addPresolveMethod(std::make_unique<ParallelRowDetection>());
+    addPresolveMethod(std::make_unique<ParallelColDetection>());
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<SimpleSubstitution>());
