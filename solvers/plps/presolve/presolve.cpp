@@ -17,6 +17,7 @@
 #include "solvers/plps/presolve/coefficient_strengthening.h"
 #include "solvers/plps/presolve/doubleton_equations.h"
 #include "solvers/plps/presolve/dual_fix.h"
+#include "solvers/plps/presolve/dual_infer.h"
 #include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/implied_integer.h"
 #include "solvers/plps/presolve/parallel_cols.h"
@@ -87,6 +88,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<SimpleSubstitution>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
+    addPresolveMethod(std::make_unique<DualInfer>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }
