@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <utility>
 
+#include "solvers/plps/presolve/implied_bounds.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/problem/variable_domains.h"
@@ -54,56 +56,27 @@ std::pair<bool, bool> free_test(const Problem& problem, const Num& num, int col,
         const int row = column.indices[k];
         const double a = column.values[k];
         const RowFlags rf = matrix.rowFlagList[at(row)];
+        // The upper bound needs the side above the entry (rhs for a > 0), the
+        // lower bound the side below; a bound found implied counts as
+        // infinite in the later tests.
+        const auto implied = [&](bool upper) -> std::optional<double> {
+            const bool useRhs = upper ? a > 0 : a < 0;
+            if (rf.test(useRhs ? RowFlag::kRhsInfinite : RowFlag::kLhsInfinite)) return std::nullopt;
+            return implied_column_bound(upper, a, useRhs ? matrix.rightSides[at(row)] : matrix.leftSides[at(row)],
+                                        activities[at(row)], l, u, lowerOpen(), upperOpen());
+        };
         if (!flags.test(ColFlag::kUpperInfinite)) {
-            const RowActivity& act = activities[at(row)];
-            bool exists = false;
-            double residual = 0.0;
-            double side = 0.0;
-            if (a > 0 && !rf.test(RowFlag::kRhsInfinite)) {
-                side = matrix.rightSides[at(row)];
-                if (act.minInfCount == 0)
-                    residual = act.minActivity - a * l, exists = true;
-                else if (act.minInfCount == 1 && lowerOpen())
-                    residual = act.minActivity, exists = true;
-            } else if (a < 0 && !rf.test(RowFlag::kLhsInfinite)) {
-                side = matrix.leftSides[at(row)];
-                if (act.maxInfCount == 0)
-                    residual = act.maxActivity - a * l, exists = true;
-                else if (act.maxInfCount == 1 && lowerOpen())
-                    residual = act.maxActivity, exists = true;
-            }
-            if (exists) {
-                const double implied = (side - residual) / a;
-                if (num.scaled_difference(implied, u) <= num.feastol) {
-                    if (!original.test(ColFlag::kUpperHuge)) remove_bound(true);
-                    flags.set(ColFlag::kUpperInfinite);
-                }
+            const std::optional<double> bound = implied(true);
+            if (bound && num.scaled_difference(*bound, u) <= num.feastol) {
+                if (!original.test(ColFlag::kUpperHuge)) remove_bound(true);
+                flags.set(ColFlag::kUpperInfinite);
             }
         }
         if (!flags.test(ColFlag::kLowerInfinite)) {
-            const RowActivity& act = activities[at(row)];
-            bool exists = false;
-            double residual = 0.0;
-            double side = 0.0;
-            if (a > 0 && !rf.test(RowFlag::kLhsInfinite)) {
-                side = matrix.leftSides[at(row)];
-                if (act.maxInfCount == 0)
-                    residual = act.maxActivity - a * u, exists = true;
-                else if (act.maxInfCount == 1 && upperOpen())
-                    residual = act.maxActivity, exists = true;
-            } else if (a < 0 && !rf.test(RowFlag::kRhsInfinite)) {
-                side = matrix.rightSides[at(row)];
-                if (act.minInfCount == 0)
-                    residual = act.minActivity - a * u, exists = true;
-                else if (act.minInfCount == 1 && upperOpen())
-                    residual = act.minActivity, exists = true;
-            }
-            if (exists) {
-                const double implied = (side - residual) / a;
-                if (num.scaled_difference(implied, l) >= -num.feastol) {
-                    if (!original.test(ColFlag::kLowerHuge)) remove_bound(false);
-                    flags.set(ColFlag::kLowerInfinite);
-                }
+            const std::optional<double> bound = implied(false);
+            if (bound && num.scaled_difference(*bound, l) >= -num.feastol) {
+                if (!original.test(ColFlag::kLowerHuge)) remove_bound(false);
+                flags.set(ColFlag::kLowerInfinite);
             }
         }
     }
