@@ -93,46 +93,15 @@ bool dual_redundant(const Num& num, const RowActivity& act, RowFlags flags, doub
     return lhsOk && rhsOk;
 }
 
-}  // namespace
-
-DualInfer::DualInfer() {
-    setName("dualinfer");
-    setTiming(ComplexityClass::exhaustive);
-    setColumnRequirement(ColumnRequirement::continuous);
-}
-
-bool DualInfer::initialize(const Problem& /*problem*/) {
-    if (plps_param::get_int(plps_param::dual_reduct_mode) == 0) setEnabled(false);
-    return false;
-}
-
-PresolveStatus DualInfer::execute(const Problem& problem, const ProblemUpdate& update, const Num& num,
-                                  Reductions& reductions, const Timer& /*timer*/, int& /*cause*/) {
-    addSkipRounds(getNCalls());
+// The type of every column's dual constraint (an equation, >= c, <= c or
+// redundant), from which of its bounds are infinite or implied; columns are
+// visited by a score that lets short columns with few finite bounds go
+// first, as implied bounds found earlier change the later tests.
+std::vector<RowFlags> classify_dual_constraints(const Problem& problem, const Num& num, const ProblemUpdate& update) {
     const ConstraintMatrix& matrix = problem.matrix;
     const VariableDomains& domains = problem.domains;
-    const std::vector<double>& cost = problem.objective;
-    const int nRows = problem.getNRows();
     const int nCols = problem.getNCols();
-    const double tau = num.feastol;
-    const double minBoundRed = plps_param::get_double(plps_param::dualinfer_min_bound_red);
-
     std::vector<RowActivity> freeActivities = problem.activities;
-    // The dual values, one per row: a finite rhs lets the dual go down
-    // without bound, a finite lhs lets it go up.
-    VariableDomains dual;
-    dual.lower_bounds.assign(at(nRows), 0.0);
-    dual.upper_bounds.assign(at(nRows), 0.0);
-    dual.flags.assign(at(nRows), ColFlags{});
-    for (int i = 0; i < nRows; ++i) {
-        const RowFlags f = matrix.rowFlagList[at(i)];
-        if (f.test(RowFlag::kRedundantRow)) continue;
-        if (!f.test(RowFlag::kRhsInfinite)) dual.flags[at(i)].set(ColFlag::kLowerInfinite);
-        if (!f.test(RowFlag::kLhsInfinite)) dual.flags[at(i)].set(ColFlag::kUpperInfinite);
-    }
-
-    // The dual constraints' types, columns visited by a score that lets
-    // short columns with few finite bounds go first.
     std::vector<RowFlags> dualRowFlags(at(nCols));
     const RowFlags redundantConstraint(static_cast<RowFlag>(static_cast<std::uint8_t>(RowFlag::kLhsInfinite) |
                                                             static_cast<std::uint8_t>(RowFlag::kRhsInfinite) |
@@ -161,6 +130,152 @@ PresolveStatus DualInfer::execute(const Problem& problem, const ProblemUpdate& u
         if (!freeLo && !freeUp) flags = redundantConstraint;
         dualRowFlags[at(j)] = flags;
     }
+
+    return dualRowFlags;
+}
+
+// Rows whose dual value has a strict sign: the side it belongs to is
+// active. A column that could run to infinity in its cheap direction
+// forbids these changes.
+PresolveStatus record_signed_duals(const Problem& problem, const Num& num, const VariableDomains& dual,
+                                   Reductions& reductions) {
+    const ConstraintMatrix& matrix = problem.matrix;
+    const VariableDomains& domains = problem.domains;
+    const std::vector<double>& cost = problem.objective;
+    const int nRows = problem.getNRows();
+    const int nCols = problem.getNCols();
+    const double tau = num.feastol;
+    PresolveStatus result = PresolveStatus::unchanged;
+    int permission = -1;  // undecided
+    const auto permitted = [&] {
+        if (permission < 0) {
+            permission = 1;
+            for (int j = 0; j < nCols && permission == 1; ++j) {
+                const ColFlags f = domains.flags[at(j)];
+                if ((cost[at(j)] > num.epsilon && f.test(ColFlag::kLowerInfinite)) ||
+                    (cost[at(j)] < -num.epsilon && f.test(ColFlag::kUpperInfinite)))
+                    permission = 0;
+            }
+        }
+        return permission == 1;
+    };
+    const auto relative_or_absolute = [&](double v) {
+        return num.use_abs_feasibility ? v : v / std::max(std::fabs(v), 1.0);
+    };
+    for (int i = 0; i < nRows; ++i) {
+        const RowFlags f = matrix.rowFlagList[at(i)];
+        const double lhs = matrix.leftSides[at(i)];
+        const double rhs = matrix.rightSides[at(i)];
+        if (f.test(RowFlag::kRedundantRow) ||
+            (!f.test(RowFlag::kLhsInfinite) && !f.test(RowFlag::kRhsInfinite) && lhs == rhs))
+            continue;
+        const RowActivity& act = problem.activities[at(i)];
+        const ColFlags df = dual.flags[at(i)];
+        const double k = dual.lower_bounds[at(i)];
+        const double p = dual.upper_bounds[at(i)];
+        if (!df.test(ColFlag::kLowerInfinite) && relative_or_absolute(k) > tau) {
+            if (std::isinf(k) && std::fabs(lhs) > num.epsilon) return PresolveStatus::unbounded_or_infeasible;
+            if (!permitted()) continue;
+            if (act.maxInfCount != 0 || num.scaled_difference(lhs, act.maxActivity) < -tau) {
+                reductions.startTransaction();
+                reductions.lockRow(i);
+                reductions.changeRowRHS(i, lhs);
+                reductions.closeTransaction();
+                result = PresolveStatus::reduced;
+            }
+        } else if (!df.test(ColFlag::kUpperInfinite) && relative_or_absolute(p) < -tau) {
+            if (std::isinf(p) && std::fabs(rhs) > num.epsilon) return PresolveStatus::unbounded_or_infeasible;
+            if (!permitted()) continue;
+            if (act.minInfCount != 0 || num.scaled_difference(rhs, act.minActivity) > tau) {
+                reductions.startTransaction();
+                reductions.lockRow(i);
+                reductions.changeRowLHS(i, rhs);
+                reductions.closeTransaction();
+                result = PresolveStatus::reduced;
+            }
+        }
+    }
+
+    return result;
+}
+
+// Columns whose reduced cost has a strict sign for every admissible dual
+// go to the bound that sign demands.
+PresolveStatus record_signed_costs(const Problem& problem, const Num& num, const VariableDomains& dual,
+                                   const std::vector<RowActivity>& dualActivity,
+                                   const std::vector<RowFlags>& dualRowFlags, Reductions& reductions) {
+    const ConstraintMatrix& matrix = problem.matrix;
+    const VariableDomains& domains = problem.domains;
+    const std::vector<double>& cost = problem.objective;
+    const int nCols = problem.getNCols();
+    const double tau = num.feastol;
+    PresolveStatus result = PresolveStatus::unchanged;
+    constexpr double kRelativeFloor = 0x1p-42;
+    for (int j = 0; j < nCols; ++j) {
+        const SparseVectorView column = matrix.getColumnCoefficients(j);
+        if (column.length == 0) continue;
+        RowActivity act = dualActivity[at(j)];
+        if (dualRowFlags[at(j)].test(RowFlag::kRedundantRow))
+            act = compute_row_activity(column.values, column.indices, column.length, dual);
+        const double c = cost[at(j)];
+        const ColFlags f = domains.flags[at(j)];
+        bool toLower = false;
+        bool toUpper = false;
+        if (act.maxInfCount == 0 && num.scaled_difference(act.maxActivity, c) < -tau &&
+            relative_difference(act.maxActivity, c) < -kRelativeFloor)
+            toLower = true;
+        else if (act.minInfCount == 0 && num.scaled_difference(act.minActivity, c) > tau &&
+                 relative_difference(act.minActivity, c) > kRelativeFloor)
+            toUpper = true;
+        if (!toLower && !toUpper) continue;
+        if (toLower ? f.test(ColFlag::kLowerInfinite) : f.test(ColFlag::kUpperInfinite))
+            return PresolveStatus::unbounded_or_infeasible;
+        reductions.startTransaction();
+        reductions.lockColBounds(j);
+        reductions.fixCol(j, toLower ? domains.lower_bounds[at(j)] : domains.upper_bounds[at(j)]);
+        reductions.closeTransaction();
+        result = PresolveStatus::reduced;
+    }
+    return result;
+}
+
+}  // namespace
+
+DualInfer::DualInfer() {
+    setName("dualinfer");
+    setTiming(ComplexityClass::exhaustive);
+    setColumnRequirement(ColumnRequirement::continuous);
+}
+
+bool DualInfer::initialize(const Problem& /*problem*/) {
+    if (plps_param::get_int(plps_param::dual_reduct_mode) == 0) setEnabled(false);
+    return false;
+}
+
+PresolveStatus DualInfer::execute(const Problem& problem, const ProblemUpdate& update, const Num& num,
+                                  Reductions& reductions, const Timer& /*timer*/, int& /*cause*/) {
+    addSkipRounds(getNCalls());
+    const ConstraintMatrix& matrix = problem.matrix;
+    const std::vector<double>& cost = problem.objective;
+    const int nRows = problem.getNRows();
+    const int nCols = problem.getNCols();
+    const double tau = num.feastol;
+    const double minBoundRed = plps_param::get_double(plps_param::dualinfer_min_bound_red);
+
+    // The dual values, one per row: a finite rhs lets the dual go down
+    // without bound, a finite lhs lets it go up.
+    VariableDomains dual;
+    dual.lower_bounds.assign(at(nRows), 0.0);
+    dual.upper_bounds.assign(at(nRows), 0.0);
+    dual.flags.assign(at(nRows), ColFlags{});
+    for (int i = 0; i < nRows; ++i) {
+        const RowFlags f = matrix.rowFlagList[at(i)];
+        if (f.test(RowFlag::kRedundantRow)) continue;
+        if (!f.test(RowFlag::kRhsInfinite)) dual.flags[at(i)].set(ColFlag::kLowerInfinite);
+        if (!f.test(RowFlag::kLhsInfinite)) dual.flags[at(i)].set(ColFlag::kUpperInfinite);
+    }
+
+    std::vector<RowFlags> dualRowFlags = classify_dual_constraints(problem, num, update);
 
     // The dual activities and the first propagation list.
     std::vector<RowActivity> dualActivity(at(nCols));
@@ -268,89 +383,11 @@ PresolveStatus DualInfer::execute(const Problem& problem, const ProblemUpdate& u
         ++round;
     }
 
-    PresolveStatus result = PresolveStatus::unchanged;
-    // Rows whose dual value has a strict sign: the side it belongs to is
-    // active. A column that could run to infinity in its cheap direction
-    // forbids these changes.
-    int permission = -1;  // undecided
-    const auto permitted = [&] {
-        if (permission < 0) {
-            permission = 1;
-            for (int j = 0; j < nCols && permission == 1; ++j) {
-                const ColFlags f = domains.flags[at(j)];
-                if ((cost[at(j)] > num.epsilon && f.test(ColFlag::kLowerInfinite)) ||
-                    (cost[at(j)] < -num.epsilon && f.test(ColFlag::kUpperInfinite)))
-                    permission = 0;
-            }
-        }
-        return permission == 1;
-    };
-    const auto relative_or_absolute = [&](double v) {
-        return num.use_abs_feasibility ? v : v / std::max(std::fabs(v), 1.0);
-    };
-    for (int i = 0; i < nRows; ++i) {
-        const RowFlags f = matrix.rowFlagList[at(i)];
-        const double lhs = matrix.leftSides[at(i)];
-        const double rhs = matrix.rightSides[at(i)];
-        if (f.test(RowFlag::kRedundantRow) ||
-            (!f.test(RowFlag::kLhsInfinite) && !f.test(RowFlag::kRhsInfinite) && lhs == rhs))
-            continue;
-        const RowActivity& act = problem.activities[at(i)];
-        const ColFlags df = dual.flags[at(i)];
-        const double k = dual.lower_bounds[at(i)];
-        const double p = dual.upper_bounds[at(i)];
-        if (!df.test(ColFlag::kLowerInfinite) && relative_or_absolute(k) > tau) {
-            if (std::isinf(k) && std::fabs(lhs) > num.epsilon) return PresolveStatus::unbounded_or_infeasible;
-            if (!permitted()) continue;
-            if (act.maxInfCount != 0 || num.scaled_difference(lhs, act.maxActivity) < -tau) {
-                reductions.startTransaction();
-                reductions.lockRow(i);
-                reductions.changeRowRHS(i, lhs);
-                reductions.closeTransaction();
-                result = PresolveStatus::reduced;
-            }
-        } else if (!df.test(ColFlag::kUpperInfinite) && relative_or_absolute(p) < -tau) {
-            if (std::isinf(p) && std::fabs(rhs) > num.epsilon) return PresolveStatus::unbounded_or_infeasible;
-            if (!permitted()) continue;
-            if (act.minInfCount != 0 || num.scaled_difference(rhs, act.minActivity) > tau) {
-                reductions.startTransaction();
-                reductions.lockRow(i);
-                reductions.changeRowLHS(i, rhs);
-                reductions.closeTransaction();
-                result = PresolveStatus::reduced;
-            }
-        }
-    }
-
-    // Columns whose reduced cost has a strict sign for every admissible dual
-    // go to the bound that sign demands.
-    constexpr double kRelativeFloor = 0x1p-42;
-    for (int j = 0; j < nCols; ++j) {
-        const SparseVectorView column = matrix.getColumnCoefficients(j);
-        if (column.length == 0) continue;
-        RowActivity act = dualActivity[at(j)];
-        if (dualRowFlags[at(j)].test(RowFlag::kRedundantRow))
-            act = compute_row_activity(column.values, column.indices, column.length, dual);
-        const double c = cost[at(j)];
-        const ColFlags f = domains.flags[at(j)];
-        bool toLower = false;
-        bool toUpper = false;
-        if (act.maxInfCount == 0 && num.scaled_difference(act.maxActivity, c) < -tau &&
-            relative_difference(act.maxActivity, c) < -kRelativeFloor)
-            toLower = true;
-        else if (act.minInfCount == 0 && num.scaled_difference(act.minActivity, c) > tau &&
-                 relative_difference(act.minActivity, c) > kRelativeFloor)
-            toUpper = true;
-        if (!toLower && !toUpper) continue;
-        if (toLower ? f.test(ColFlag::kLowerInfinite) : f.test(ColFlag::kUpperInfinite))
-            return PresolveStatus::unbounded_or_infeasible;
-        reductions.startTransaction();
-        reductions.lockColBounds(j);
-        reductions.fixCol(j, toLower ? domains.lower_bounds[at(j)] : domains.upper_bounds[at(j)]);
-        reductions.closeTransaction();
-        result = PresolveStatus::reduced;
-    }
-    return result;
+    const PresolveStatus rows = record_signed_duals(problem, num, dual, reductions);
+    if (rows == PresolveStatus::unbounded_or_infeasible) return rows;
+    const PresolveStatus cols = record_signed_costs(problem, num, dual, dualActivity, dualRowFlags, reductions);
+    if (cols == PresolveStatus::unbounded_or_infeasible) return cols;
+    return max_status({rows, cols});
 }
 
 }  // namespace plps
