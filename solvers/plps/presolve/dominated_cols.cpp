@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solvers/plps/presolve/implied_bounds.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -52,41 +53,19 @@ DominatedCols::ColInfo DominatedCols::column_info(const Num& num, const Problem&
         const RowActivity& act = problem.activities[at(row)];
         const double lhs = matrix.leftSides[at(row)];
         const double rhs = matrix.rightSides[at(row)];
-        if (info.ubFree == 0) {
-            // Upper bound implied: the other entries at their minimal (a > 0)
-            // or maximal (a < 0) contribution.
-            const bool use = a > 0.0 ? !rflags.test(RowFlag::kRhsInfinite) : !rflags.test(RowFlag::kLhsInfinite);
-            const double activity = a > 0.0 ? act.minActivity : act.maxActivity;
-            const int inf = a > 0.0 ? act.minInfCount : act.maxInfCount;
-            bool exists = use;
-            double residual = 0.0;
-            if (use && inf == 0)
-                residual = activity - a * lb;
-            else if (use && inf == 1 && cflags.test(ColFlag::kLowerUnbounded))
-                residual = activity;
-            else
-                exists = false;
-            if (exists) {
-                const double U = ((a > 0.0 ? rhs : lhs) - residual) / a;
-                if (num.scaled_difference(U, ub) <= num.feastol) info.ubFree = k + 1;
-            }
+        const bool lowerOpen = cflags.test(ColFlag::kLowerUnbounded);
+        const bool upperOpen = cflags.test(ColFlag::kUpperUnbounded);
+        // The side that bounds the column from above (rhs for a > 0) and
+        // the one that bounds it from below.
+        const bool aboveInf = a > 0.0 ? rflags.test(RowFlag::kRhsInfinite) : rflags.test(RowFlag::kLhsInfinite);
+        const bool belowInf = a > 0.0 ? rflags.test(RowFlag::kLhsInfinite) : rflags.test(RowFlag::kRhsInfinite);
+        if (info.ubFree == 0 && !aboveInf) {
+            const auto U = implied_column_bound(true, a, a > 0.0 ? rhs : lhs, act, lb, ub, lowerOpen, upperOpen);
+            if (U && num.scaled_difference(*U, ub) <= num.feastol) info.ubFree = k + 1;
         }
-        if (info.lbFree == 0) {
-            const bool use = a > 0.0 ? !rflags.test(RowFlag::kLhsInfinite) : !rflags.test(RowFlag::kRhsInfinite);
-            const double activity = a > 0.0 ? act.maxActivity : act.minActivity;
-            const int inf = a > 0.0 ? act.maxInfCount : act.minInfCount;
-            bool exists = use;
-            double residual = 0.0;
-            if (use && inf == 0)
-                residual = activity - a * ub;
-            else if (use && inf == 1 && cflags.test(ColFlag::kUpperUnbounded))
-                residual = activity;
-            else
-                exists = false;
-            if (exists) {
-                const double L = ((a > 0.0 ? lhs : rhs) - residual) / a;
-                if (num.scaled_difference(L, lb) >= -num.feastol) info.lbFree = k + 1;
-            }
+        if (info.lbFree == 0 && !belowInf) {
+            const auto L = implied_column_bound(false, a, a > 0.0 ? lhs : rhs, act, lb, ub, lowerOpen, upperOpen);
+            if (L && num.scaled_difference(*L, lb) >= -num.feastol) info.lbFree = k + 1;
         }
         const std::uint32_t bit = row_bit(row);
         const bool bothFinite = !rflags.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite);

@@ -19,8 +19,11 @@
 #include "solvers/plps/presolve/dominated_cols.h"
 #include "solvers/plps/presolve/doubleton_equations.h"
 #include "solvers/plps/presolve/dual_fix.h"
+#include "solvers/plps/presolve/dual_infer.h"
 #include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/parallel_cols.h"
+#include "solvers/plps/presolve/parallel_rows.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
@@ -72,6 +75,8 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<ConstraintPropagation>());
     addPresolveMethod(std::make_unique<FixContinuous>());
     addPresolveMethod(std::make_unique<SimpleProbing>());
+    addPresolveMethod(std::make_unique<ParallelRowDetection>());
+    addPresolveMethod(std::make_unique<ParallelColDetection>());
     addPresolveMethod(std::make_unique<SingletonStuffing>());
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
@@ -79,6 +84,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<CliqueMerging>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
     addPresolveMethod(std::make_unique<DominatedCols>());
+    addPresolveMethod(std::make_unique<DualInfer>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "solvers/plps/presolve/implied_bounds.h"
 #include "solvers/plps/problem/problem.h"
 #include "solvers/plps/problem/reductions.h"
 
@@ -24,46 +25,12 @@ struct Singleton {
 
     // The lower bound the row side s implies, when the other entries'
     // activity allows one.
-    std::optional<double> implied_lower(double s) const {
-        const RowActivity& act = activity();
-        double residual = 0.0;
-        if (a > 0) {
-            if (act.maxInfCount == 0)
-                residual = act.maxActivity - a * upper();
-            else if (act.maxInfCount == 1 && flags().test(ColFlag::kUpperUnbounded))
-                residual = act.maxActivity;
-            else
-                return std::nullopt;
-        } else {
-            if (act.minInfCount == 0)
-                residual = act.minActivity - a * upper();
-            else if (act.minInfCount == 1 && flags().test(ColFlag::kUpperUnbounded))
-                residual = act.minActivity;
-            else
-                return std::nullopt;
-        }
-        return (s - residual) / a;
+    std::optional<double> implied(bool upperBound, double s) const {
+        return implied_column_bound(upperBound, a, s, activity(), lower(), upper(),
+                                    flags().test(ColFlag::kLowerUnbounded), flags().test(ColFlag::kUpperUnbounded));
     }
-    std::optional<double> implied_upper(double s) const {
-        const RowActivity& act = activity();
-        double residual = 0.0;
-        if (a > 0) {
-            if (act.minInfCount == 0)
-                residual = act.minActivity - a * lower();
-            else if (act.minInfCount == 1 && flags().test(ColFlag::kLowerUnbounded))
-                residual = act.minActivity;
-            else
-                return std::nullopt;
-        } else {
-            if (act.maxInfCount == 0)
-                residual = act.maxActivity - a * lower();
-            else if (act.maxInfCount == 1 && flags().test(ColFlag::kLowerUnbounded))
-                residual = act.maxActivity;
-            else
-                return std::nullopt;
-        }
-        return (s - residual) / a;
-    }
+    std::optional<double> implied_lower(double s) const { return implied(false, s); }
+    std::optional<double> implied_upper(double s) const { return implied(true, s); }
     bool lower_implied_by(double s) const {
         if (flags().test(ColFlag::kLowerInfinite)) return true;
         const std::optional<double> l = implied_lower(s);
