@@ -34,7 +34,9 @@ std::atomic<const scip_wrapper*> g_error_hook_owner{nullptr};
 
 // Watches the dispatcher's "global_timer" while the library solves on the
 // calling thread, and asks the library to stop once the timer has run out
-// (a global time-out or an interrupt of the process).
+// (a global time-out or an interrupt of the process). The request is
+// repeated every 10 ms until the solve returns: one made before the solve
+// has started is cleared by the solve's own start.
 class interrupt_watch {
 public:
     interrupt_watch(const scip_function_owner& functions, Scip* scip) {
@@ -45,10 +47,7 @@ public:
         watcher = std::thread([this, &functions, scip] {
             std::unique_lock<std::mutex> lock(mutex);
             while (!done) {
-                if (timer->is_expired()) {
-                    functions.SCIPinterruptSolve(scip);
-                    return;
-                }
+                if (timer->is_expired()) functions.SCIPinterruptSolve(scip);
                 wake.wait_for(lock, std::chrono::milliseconds(10));
             }
         });
