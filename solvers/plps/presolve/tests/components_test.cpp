@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "solvers/plps/presolve/component_solver.h"
@@ -62,11 +63,12 @@ TEST(plps_components, one_component_fills_no_table_and_lone_columns_are_componen
         lone.detectComponents(build({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {}, {{1, 0, 0}, {0, 1, 0}}, {0, 0}, {1, 1}})), 3);
 }
 
-// Solves a component by putting every column at its lower bound plus the
-// component's number, so the test can tell which component was solved.
+// Solves a component by putting every column at its lower bound plus one and
+// notes which component it solved; components are solved in parallel tasks,
+// so the notes are taken under a lock.
 class TestSolver : public ComponentSolver {
 public:
-    explicit TestSolver(std::vector<int>* solved) : m_solved(solved) {}
+    TestSolver(std::vector<int>* solved, std::mutex* lock) : m_solved(solved), m_lock(lock) {}
     void setup(const Problem& problem, const std::vector<int>&, const std::vector<int>&, const Components&,
                const ComponentInfo& info) override {
         m_problem = &problem;
@@ -79,6 +81,7 @@ public:
         const int* cols = components.componentCols(component);
         for (int p = 0; p < components.componentColCount(component); ++p)
             solution.primal_values[at(cols[p])] = m_problem->domains.lower_bounds[at(cols[p])] + 1.0;
+        const std::lock_guard<std::mutex> guard(*m_lock);
         m_solved->push_back(m_id);
         return true;
     }
@@ -87,15 +90,17 @@ private:
     const Problem* m_problem = nullptr;
     int m_id = -1;
     std::vector<int>* m_solved;
+    std::mutex* m_lock;
 };
 
 class TestMaker : public ComponentSolverMaker {
 public:
     explicit TestMaker(std::vector<int>* solved) : m_solved(solved) {}
-    std::unique_ptr<ComponentSolver> make() const override { return std::make_unique<TestSolver>(m_solved); }
+    std::unique_ptr<ComponentSolver> make() const override { return std::make_unique<TestSolver>(m_solved, &m_lock); }
 
 private:
     std::vector<int>* m_solved;
+    mutable std::mutex m_lock;
 };
 
 // Tightens one bound so that the presolve counts as a reduction.
