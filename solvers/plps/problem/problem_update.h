@@ -109,6 +109,7 @@ private:
     PresolveStatus change_bound(int col, double value, ArgumentType type, BoundChange kind);
     void make_bound_huge(int col, BoundChange kind);
     PresolveStatus dual_fix_at(int col, bool atLower);
+    bool act_on_verdict(int row, RowActivityStatus verdict);
     void drop_side_as_redundant(int row, bool lhs);
     void remove_col_from_activities(int col);
     TsxResult apply_col_replace(int col, double factor, int replacement, double offset);

@@ -170,28 +170,16 @@ PresolveStatus ProblemUpdate::trivialRowPresolve() {
             m_postsolve.storeRedundantRow(row);
             result = PresolveStatus::reduced;
         } else if (length > 1) {
-            switch (m_problem.activities[at(row)].checkStatus(m_num, f, lhs, rhs)) {
-                case RowActivityStatus::kActInfeasible: m_certificate->infeasible(); return PresolveStatus::infeasible;
-                case RowActivityStatus::kActRedundant:
-                    markRowRedundant(row, ArgumentType::kPrimal);
-                    result = PresolveStatus::reduced;
-                    break;
-                case RowActivityStatus::kActLhsRedundant:
-                    drop_side_as_redundant(row, true);
-                    cleanupSmallCoefficients(row);
-                    result = PresolveStatus::reduced;
-                    break;
-                case RowActivityStatus::kActRhsRedundant:
-                    drop_side_as_redundant(row, false);
-                    cleanupSmallCoefficients(row);
-                    result = PresolveStatus::reduced;
-                    break;
-                case RowActivityStatus::kActUndecided:
-                    if (!f.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite, RowFlag::kEquality) && lhs == rhs)
-                        f.set(RowFlag::kEquality);
-                    cleanupSmallCoefficients(row);
-                    break;
+            const RowActivityStatus verdict = m_problem.activities[at(row)].checkStatus(m_num, f, lhs, rhs);
+            if (verdict == RowActivityStatus::kActInfeasible) {
+                m_certificate->infeasible();
+                return PresolveStatus::infeasible;
             }
+            if (act_on_verdict(row, verdict)) result = PresolveStatus::reduced;
+            if (verdict == RowActivityStatus::kActUndecided &&
+                !f.test(RowFlag::kLhsInfinite, RowFlag::kRhsInfinite, RowFlag::kEquality) && lhs == rhs)
+                f.set(RowFlag::kEquality);
+            if (verdict != RowActivityStatus::kActRedundant) cleanupSmallCoefficients(row);
         }
     }
     if (!m_coefficient_buffer.empty()) flushChangedCoeffs();
@@ -348,28 +336,27 @@ PresolveStatus ProblemUpdate::removeEmptyColumns() {
     return PresolveStatus::reduced;
 }
 
+// A redundant row leaves; a redundant side becomes infinite. True when the
+// verdict changed the row.
+bool ProblemUpdate::act_on_verdict(int row, RowActivityStatus verdict) {
+    switch (verdict) {
+        case RowActivityStatus::kActRedundant: markRowRedundant(row, ArgumentType::kPrimal); return true;
+        case RowActivityStatus::kActLhsRedundant: drop_side_as_redundant(row, true); return true;
+        case RowActivityStatus::kActRhsRedundant: drop_side_as_redundant(row, false); return true;
+        default: return false;
+    }
+}
+
 PresolveStatus ProblemUpdate::checkChangedActivities() {
     ConstraintMatrix& m = m_problem.matrix;
     PresolveStatus result = PresolveStatus::unchanged;
     for (int row : m_round_changed_activities) {
         RowFlags f = m.rowFlagList[at(row)];
         if (f.test(RowFlag::kRedundantRow)) continue;
-        switch (m_problem.activities[at(row)].checkStatus(m_num, f, m.leftSides[at(row)], m.rightSides[at(row)])) {
-            case RowActivityStatus::kActInfeasible: return PresolveStatus::infeasible;
-            case RowActivityStatus::kActRedundant:
-                markRowRedundant(row, ArgumentType::kPrimal);
-                result = PresolveStatus::reduced;
-                break;
-            case RowActivityStatus::kActLhsRedundant:
-                drop_side_as_redundant(row, true);
-                result = PresolveStatus::reduced;
-                break;
-            case RowActivityStatus::kActRhsRedundant:
-                drop_side_as_redundant(row, false);
-                result = PresolveStatus::reduced;
-                break;
-            case RowActivityStatus::kActUndecided: break;
-        }
+        const RowActivityStatus verdict =
+            m_problem.activities[at(row)].checkStatus(m_num, f, m.leftSides[at(row)], m.rightSides[at(row)]);
+        if (verdict == RowActivityStatus::kActInfeasible) return PresolveStatus::infeasible;
+        if (act_on_verdict(row, verdict)) result = PresolveStatus::reduced;
     }
     return result;
 }

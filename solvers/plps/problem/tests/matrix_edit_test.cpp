@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "solvers/plps/problem/matrix_buffer.h"
 #include "solvers/plps/problem/problem_update.h"
 #include "solvers/plps/problem/tests/tiny_models.h"
 
@@ -140,6 +141,46 @@ TEST(plps_sparsify, cancels_entries_of_the_target_row_or_refuses_without_change)
     EXPECT_EQ(m.rightSides[1], 3.0);
     EXPECT_EQ(l.singletonRows, (std::vector<int>{1}));
     expect_consistent(p);
+}
+
+TEST(plps_constraint_matrix, deletes_rows_and_columns_once_and_flushes_zeros_out_of_both_stores) {
+    Problem p = testing::build(aggregation_model());
+    p.recomputeAllActivities();
+    Lists l;
+    ConstraintMatrix& m = p.matrix;
+    std::vector<int> rows, cols;
+    const Entries before = by_rows(m);
+    m.deleteRowsAndCols(rows, cols, p.activities, l.singletonRows, l.singletonCols, l.emptyCols);
+    EXPECT_EQ(by_rows(m), before) << "nothing listed, nothing changed";
+
+    // Row 2 and its column 1 go together: column 1's length drops once.
+    rows = {2};
+    cols = {1};
+    m.deleteRowsAndCols(rows, cols, p.activities, l.singletonRows, l.singletonCols, l.emptyCols);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(cols.empty());
+    EXPECT_EQ(m.colLengths, (std::vector<int>{2, -1, 1, 1}));
+    EXPECT_EQ(m.rowLengths, (std::vector<int>{2, 2, -1}));
+    EXPECT_EQ(by_rows(m), by_cols(m));
+    EXPECT_EQ(m.rowStore.entryCount, 4);
+    EXPECT_EQ(m.colStore.entryCount, 4);
+
+    // A flush setting entries to zero removes them from both stores; row 1
+    // loses its last entry and lands on no list.
+    MatrixBuffer buffer;
+    buffer.addEntry(1, 0, 0.0);
+    buffer.addEntry(1, 3, 0.0);
+    l.singletonRows.clear();
+    l.singletonCols.clear();
+    l.emptyCols.clear();
+    m.changeCoefficients(buffer, l.singletonRows, l.singletonCols, l.emptyCols, p.activities, nullptr);
+    EXPECT_EQ(m.rowLengths[1], 0);
+    EXPECT_EQ(p.activities[1].minActivity, 0.0);
+    EXPECT_EQ(p.activities[1].maxActivity, 0.0);
+    EXPECT_TRUE(l.singletonRows.empty());
+    EXPECT_EQ(l.singletonCols, (std::vector<int>{0}));
+    EXPECT_EQ(l.emptyCols, (std::vector<int>{3}));
+    EXPECT_EQ(by_rows(m), by_cols(m));
 }
 
 TEST(plps_sparse_storage, makes_room_by_moving_neighbours_within_the_shift_limit) {

@@ -432,6 +432,38 @@ TEST(plps_transactions, set_row_sides_snapping_to_the_other_side_and_make_them_i
     EXPECT_EQ(run.postsolve.record_types, (std::vector<ReductionType>{ReductionType::row_bound_change}));
 }
 
+TEST(plps_transactions, mark_implied_integers_fix_at_infinity_and_substitute_out_of_the_objective) {
+    // min x0 + 2 x1 with r0: x0 + x1 = 4 and r1: x2 <= 3; x1 in [0.5, 3.7],
+    // x2 in (-inf, 5].
+    const TinyModel m{{1.0, 2.0, 0.0}, {0.0, 0.5, -inf}, {9.0, 3.7, 5.0}, {}, {{1.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
+                      {4.0, -inf},     {4.0, 3.0}};
+    PresolveRun run(m);
+    run.with_activities();
+    Reductions log;
+    log.impliedInteger(1);
+    const int rows[1] = {1};
+    log.fixColNegativeInfinity(2, 1, rows);
+    log.substituteColInObjective(0, 0);
+    const Reduction* r = log.records().data();
+    EXPECT_EQ(run.update.applyTransaction(r, r + 1, ArgumentType::kPrimal), TsxResult::kApplied);
+    EXPECT_TRUE(run.problem.domains.flags[1].test(ColFlag::kImpliedIntegerCol));
+    EXPECT_EQ(run.problem.domains.lower_bounds[1], 1.0);
+    EXPECT_EQ(run.problem.domains.upper_bounds[1], 3.0);
+
+    EXPECT_EQ(run.update.applyTransaction(r + 1, r + 3, ArgumentType::kPrimal), TsxResult::kApplied);
+    EXPECT_TRUE(run.problem.matrix.rowFlagList[1].test(RowFlag::kRedundantRow));
+    EXPECT_TRUE(run.problem.domains.flags[2].test(ColFlag::kFixedCol));
+    EXPECT_EQ(run.postsolve.record_types, (std::vector<ReductionType>{ReductionType::fixed_inf_col}));
+
+    EXPECT_EQ(run.update.applyTransaction(r + 3, r + 4, ArgumentType::kPrimal), TsxResult::kApplied);
+    EXPECT_TRUE(run.problem.domains.flags[0].test(ColFlag::kSubstitutedCol));
+    EXPECT_EQ(run.problem.objective, (std::vector<double>{0.0, 1.0, 0.0}));
+    EXPECT_EQ(run.problem.offset, 4.0);
+    EXPECT_EQ(run.postsolve.record_types.back(), ReductionType::substituted_col_with_row);
+    EXPECT_EQ(run.update.deleted_cols(), (std::vector<int>{2, 0}));
+    run.expect_activities_as_recomputed();
+}
+
 TEST(plps_problem_update, compression_keeps_the_mapping_to_the_original_problem) {
     PresolveRun run(testing::three_row_lp());
     run.with_activities();
