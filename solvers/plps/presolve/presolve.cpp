@@ -14,6 +14,9 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/dual_fix.h"
+#include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -63,9 +66,10 @@ Presolve::Presolve() : m_certificate(std::make_unique<EmptyCertificate>()) {}
 Presolve::~Presolve() = default;
 
 void Presolve::addDefaultPresolvers() {
-    // The presolve methods of this build. Until the methods come, a presolve
-    // consists of trivial presolve and compression, which the driver runs
-    // itself around the (empty) phases.
+    // The presolve methods of this build, in the order of the method table.
+    addPresolveMethod(std::make_unique<DualFix>());
+    addPresolveMethod(std::make_unique<SimplifyInequalities>());
+    addPresolveMethod(std::make_unique<ImplIntDetection>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }
