@@ -1,1 +1,5 @@
-# (filled by the methods' own files)
+# Probing, substitution and sparsify.
+list(APPEND PLPS_PRESOLVE_SOURCES
+  sparsify.cpp)
+list(APPEND PLPS_PRESOLVE_TEST_SOURCES
+  tests/sparsify_test.cpp)

@@ -17,6 +17,7 @@
 #include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/implied_integer.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
+#include "solvers/plps/presolve/sparsify.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -70,6 +71,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
+    addPresolveMethod(std::make_unique<Sparsify>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }

@@ -89,6 +89,8 @@ protected:
     void setTiming(ComplexityClass value) { m_complexity = value; }
     void setColumnRequirement(ColumnRequirement value) { m_requirement = value; }
     void setSymmetrySearch(bool value) { m_symmetry_search = value; }
+    // Passes over `rounds` more runs of the method.
+    void addSkipRounds(int rounds) { m_skip_rounds += rounds; }
 
 private:
     std::string m_name = "unnamed";
