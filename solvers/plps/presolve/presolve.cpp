@@ -18,19 +18,10 @@
 #include "solvers/plps/presolve/implied_integer.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/presolve/sparsify.h"
+#include "solvers/plps/presolve/substitution.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
-
-namespace {
-
-std::shared_ptr<const zb::events::timer> find_global_timer() {
-    zb::global_root* root = zb::global_root::s_instance;
-    if (root == nullptr || root->dispatcher() == nullptr) return nullptr;
-    return root->dispatcher()->find_timer("global_timer");
-}
-
-}  // namespace
 
 const char* delegator_name(int value) {
     switch (value) {
@@ -71,6 +62,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
+    addPresolveMethod(std::make_unique<Substitution>());
     addPresolveMethod(std::make_unique<Sparsify>());
 }
 
@@ -90,12 +82,7 @@ int Presolve::active_rows(const Problem& problem) {
     return active;
 }
 
-bool Presolve::is_time_up(const Timer& timer) const {
-    if (m_global_timer && m_global_timer->is_expired()) return true;
-    const double limit = plps_param::get_double(plps_param::time_limit);
-    if (limit == std::numeric_limits<double>::max()) return false;
-    return timer.elapsed() >= limit;
-}
+bool Presolve::is_time_up(const Timer& timer) const { return presolve_time_up(m_global_timer.get(), timer); }
 
 PresolveResult Presolve::apply(Problem& problem, bool dual_postsolve_requested) {
     const int threads = plps_param::get_int(plps_param::max_threads);

@@ -12,9 +12,12 @@
 //       PresolveStatus execute(...) override;
 //   };
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/events/timer.h"
 
 #include "solvers/plps/problem/certificate.h"
 #include "solvers/plps/problem/compress_listener.h"
@@ -31,6 +34,13 @@ enum class ComplexityClass { fast = 0, medium = 1, exhaustive = 2 };
 
 // The kind of columns a problem must have for the method to run.
 enum class ColumnRequirement { any = 0, integral = 1, continuous = 2, both = 3 };
+
+// The run's "global_timer" (stopped by Ctrl-C or the run's own limit), or
+// null when the process has no dispatcher or no such timer.
+std::shared_ptr<const zb::events::timer> find_global_timer();
+// True when `global` (may be null) has run out or the presolve's `timer` has
+// reached "plps.time_limit"; the round driver and the long methods stop then.
+bool presolve_time_up(const zb::events::timer* global, const Timer& timer);
 
 class PresolveMethod : public CompressListener {
 public:

@@ -208,8 +208,7 @@ PresolveStatus Sparsify::execute(const Problem& problem, const ProblemUpdate& up
     tbb::parallel_for(tbb::blocked_range<int>(0, static_cast<int>(equations.size()), 1),
                       [&](const tbb::blocked_range<int>& range) {
                           SparsifyData& data = perThread.local();
-                          EquationScan scan(problem, num, data,
-                                            plps_param::get_double(plps_param::sparsify_max_scale));
+                          EquationScan scan(problem, num, data, plps_param::get_double(plps_param::sparsify_max_scale));
                           for (int k = range.begin(); k != range.end(); ++k) scan.run(equations[at(k)]);
                       });
 

@@ -55,8 +55,7 @@ TEST(plps_sparsify, records_the_best_scale_per_case) {
         {"general_integral_column_missing_from_row",
          pair_model({1, 1, 1, 0}, {2, 2, 0, 1}, 5.0, {false, false, true, false}),
          {}},
-        {"general_integral_column_in_the_row",
-         pair_model({1, 1, 1, 0}, {2, 2, 2, 1}, 9.0, {false, false, true, false}),
+        {"general_integral_column_in_the_row", pair_model({1, 1, 1, 0}, {2, 2, 2, 1}, 9.0, {false, false, true, false}),
          one_target(0, 1, -2.0)},
         // Continuous equation in a problem with integral columns: a row that
         // lacks one of its columns may not hold an integral column...
@@ -68,8 +67,7 @@ TEST(plps_sparsify, records_the_best_scale_per_case) {
          pair_model({1, 1, 1, 1, 0, 0}, {2, 2, 2, 0, 1, 0}, 9.0, {false, false, false, false, false, true}),
          one_target(0, 1, -2.0)},
         {"row_with_every_column_and_an_integral_column",
-         pair_model({1, 1, 1, 0}, {2, 2, 2, 1}, 9.0, {false, false, false, true}),
-         one_target(0, 1, -2.0)},
+         pair_model({1, 1, 1, 0}, {2, 2, 2, 1}, 9.0, {false, false, false, true}), one_target(0, 1, -2.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +122,7 @@ TEST(plps_sparsify, equal_equations_follow_the_random_row_order_for_any_thread_c
         const auto& records = run.reductions.records();
         ASSERT_EQ(records.size(), 36U);
         const auto& perm = run.update.random_row_permutation();
-        for (std::size_t t = 1; t < 12; ++t)
-            EXPECT_LT(perm[at(records[3 * t - 3].row)], perm[at(records[3 * t].row)]);
+        for (std::size_t t = 1; t < 12; ++t) EXPECT_LT(perm[at(records[3 * t - 3].row)], perm[at(records[3 * t].row)]);
         logs.push_back(records);
     }
     EXPECT_EQ(logs[0], logs[1]);
