@@ -14,9 +14,15 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/coefficient_strengthening.h"
+#include "solvers/plps/presolve/doubleton_equations.h"
 #include "solvers/plps/presolve/dual_fix.h"
+#include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/propagation.h"
+#include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
+#include "solvers/plps/presolve/singleton_cols.h"
 #include "solvers/plps/presolve/sparsify.h"
 #include "solvers/plps/presolve/substitution.h"
 #include "solvers/plps/problem/plps_param.h"
@@ -58,9 +64,16 @@ Presolve::Presolve() : m_certificate(std::make_unique<EmptyCertificate>()) {}
 Presolve::~Presolve() = default;
 
 void Presolve::addDefaultPresolvers() {
-    // The presolve methods of this build, in the order of the method table.
+    // The presolve methods in the order of the method table; the driver's
+    // stable sort by complexity class keeps that order within each class.
+    addPresolveMethod(std::make_unique<SingletonCols>());
+    addPresolveMethod(std::make_unique<CoefficientStrengthening>());
+    addPresolveMethod(std::make_unique<ConstraintPropagation>());
+    addPresolveMethod(std::make_unique<FixContinuous>());
+    addPresolveMethod(std::make_unique<SimpleProbing>());
     addPresolveMethod(std::make_unique<DualFix>());
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
+    addPresolveMethod(std::make_unique<SimpleSubstitution>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
     addPresolveMethod(std::make_unique<Substitution>());
     addPresolveMethod(std::make_unique<Sparsify>());
