@@ -19,6 +19,7 @@
 #include "solvers/plps/presolve/dual_fix.h"
 #include "solvers/plps/presolve/fix_continuous.h"
 #include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/probing.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
@@ -75,6 +76,7 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<SimplifyInequalities>());
     addPresolveMethod(std::make_unique<SimpleSubstitution>());
     addPresolveMethod(std::make_unique<ImplIntDetection>());
+    addPresolveMethod(std::make_unique<Probing>());
     addPresolveMethod(std::make_unique<Substitution>());
     addPresolveMethod(std::make_unique<Sparsify>());
 }
