@@ -29,86 +29,45 @@ ProbingView::ProbingView(const Problem& p, const Num& n)
       colFlags(p.domains.flags),
       activities(p.activities) {}
 
-void ProbingView::changeLb(int col, double value) {
-    const SparseVectorView column = problem.matrix.getColumnCoefficients(col);
-    ColFlags& f = colFlags[at(col)];
-    if (f.test(ColFlag::kLowerUnbounded)) {
-        f.unset(ColFlag::kLowerInfinite, ColFlag::kLowerHuge);
-        changedLbs.push_back(~col);
-        lowerBounds[at(col)] = value;
-        for (int k = 0; k < column.length; ++k) {
-            const int r = column.indices[k];
-            const double a = column.values[k];
-            RowActivity& act = activities[at(r)];
-            if (a < 0) {
-                act.maxActivity += a * value;
-                --act.maxInfCount;
-                activityChanged(ActivityChange::kMaxActivity, r, act);
-            } else {
-                act.minActivity += a * value;
-                --act.minInfCount;
-                activityChanged(ActivityChange::kMinActivity, r, act);
-            }
-        }
-        return;
-    }
-    if (lowerBounds[at(col)] == problem.domains.lower_bounds[at(col)] &&
-        !problem.domains.flags[at(col)].test(ColFlag::kLowerUnbounded))
-        changedLbs.push_back(col);
-    const double old = lowerBounds[at(col)];
-    lowerBounds[at(col)] = value;
-    for (int k = 0; k < column.length; ++k) {
-        const int r = column.indices[k];
-        const double a = column.values[k];
-        RowActivity& act = activities[at(r)];
-        if (a < 0) {
-            act.maxActivity += a * (value - old);
-            activityChanged(ActivityChange::kMaxActivity, r, act);
-        } else {
-            act.minActivity += a * (value - old);
-            activityChanged(ActivityChange::kMinActivity, r, act);
-        }
-    }
-}
+void ProbingView::changeLb(int col, double value) { change_bound(col, value, false); }
 
-void ProbingView::changeUb(int col, double value) {
-    const SparseVectorView column = problem.matrix.getColumnCoefficients(col);
+void ProbingView::changeUb(int col, double value) { change_bound(col, value, true); }
+
+void ProbingView::change_bound(int col, double value, bool upper) {
+    const ColFlag infinite = upper ? ColFlag::kUpperInfinite : ColFlag::kLowerInfinite;
+    const ColFlag huge = upper ? ColFlag::kUpperHuge : ColFlag::kLowerHuge;
+    std::vector<double>& bounds = upper ? upperBounds : lowerBounds;
+    const std::vector<double>& problemBounds = upper ? problem.domains.upper_bounds : problem.domains.lower_bounds;
+    std::vector<int>& changed = upper ? changedUbs : changedLbs;
     ColFlags& f = colFlags[at(col)];
-    if (f.test(ColFlag::kUpperUnbounded)) {
-        f.unset(ColFlag::kUpperInfinite, ColFlag::kUpperHuge);
-        changedUbs.push_back(~col);
-        upperBounds[at(col)] = value;
-        for (int k = 0; k < column.length; ++k) {
-            const int r = column.indices[k];
-            const double a = column.values[k];
-            RowActivity& act = activities[at(r)];
-            if (a < 0) {
-                act.minActivity += a * value;
-                --act.minInfCount;
-                activityChanged(ActivityChange::kMinActivity, r, act);
-            } else {
-                act.maxActivity += a * value;
-                --act.maxInfCount;
-                activityChanged(ActivityChange::kMaxActivity, r, act);
-            }
-        }
-        return;
+    // A bound that was infinite or huge enters the activities for the first
+    // time; a finite one moves them by the difference.
+    const bool wasUnbounded = f.test(infinite, huge);
+    double delta = value;
+    if (wasUnbounded) {
+        f.unset(infinite, huge);
+        changed.push_back(~col);
+    } else {
+        if (bounds[at(col)] == problemBounds[at(col)] && !problem.domains.flags[at(col)].test(infinite, huge))
+            changed.push_back(col);
+        delta = value - bounds[at(col)];
     }
-    if (upperBounds[at(col)] == problem.domains.upper_bounds[at(col)] &&
-        !problem.domains.flags[at(col)].test(ColFlag::kUpperUnbounded))
-        changedUbs.push_back(col);
-    const double old = upperBounds[at(col)];
-    upperBounds[at(col)] = value;
+    bounds[at(col)] = value;
+    const SparseVectorView column = problem.matrix.getColumnCoefficients(col);
     for (int k = 0; k < column.length; ++k) {
         const int r = column.indices[k];
         const double a = column.values[k];
         RowActivity& act = activities[at(r)];
-        if (a < 0) {
-            act.minActivity += a * (value - old);
-            activityChanged(ActivityChange::kMinActivity, r, act);
-        } else {
-            act.maxActivity += a * (value - old);
+        // A lower bound enters the maximal activity through a negative
+        // coefficient, an upper bound through a positive one.
+        if ((a < 0) != upper) {
+            act.maxActivity += a * delta;
+            if (wasUnbounded) --act.maxInfCount;
             activityChanged(ActivityChange::kMaxActivity, r, act);
+        } else {
+            act.minActivity += a * delta;
+            if (wasUnbounded) --act.minInfCount;
+            activityChanged(ActivityChange::kMinActivity, r, act);
         }
     }
 }

@@ -76,6 +76,7 @@ public:
     std::int64_t work = 0;
 
 private:
+    void change_bound(int col, double value, bool upper);
     // A candidate bound from propagation, filtered by the domain reduction
     // it brings; may set `infeasible`.
     void propagated(BoundChange kind, int col, double value);
