@@ -133,6 +133,64 @@ struct MergedResults {
     }
 };
 
+// The size of the first batch: the leading candidates whose columns and
+// rows fit a tenth of twice the entries, within the initial cap, and at
+// least the minimal batch size.
+std::int64_t first_batch_size(const Problem& problem, const std::vector<int>& candidates) {
+    const ConstraintMatrix& matrix = problem.matrix;
+    const auto ncand = static_cast<std::int64_t>(candidates.size());
+    const auto nnz = static_cast<std::int64_t>(problem.getNnz());
+    std::int64_t budget0 = static_cast<std::int64_t>(0.1 * static_cast<double>(2 * nnz));
+    std::int64_t counted = ncand;
+    const std::int64_t maxInitial = plps_param::get_int(plps_param::prob_max_initial_badge_size);
+    for (std::int64_t j = 1; j <= ncand; ++j) {
+        const int col = candidates[at(static_cast<int>(j - 1))];
+        bool stop = j >= maxInitial;
+        if (!stop) {
+            budget0 -= matrix.colLengths[at(col)];
+            stop = budget0 <= 0;
+        }
+        const SparseVectorView column = matrix.getColumnCoefficients(col);
+        for (int k = 0; k < column.length && !stop; ++k) {
+            budget0 -= matrix.rowLengths[at(column.indices[k])] - 1;
+            stop = budget0 <= 0;
+        }
+        if (stop) {
+            counted = j;
+            break;
+        }
+    }
+    return std::max(std::min<std::int64_t>(plps_param::get_int(plps_param::prob_min_badge_size), ncand), counted);
+}
+
+// Records the merged bound changes (with their probing reasons for the proof
+// log) and one substitution per column; true when anything was recorded.
+bool write_records(MergedResults& merged, bool veripb, Reductions& reductions) {
+    bool recorded = false;
+    for (const ProbingBoundChg& chg : merged.bounds) {
+        const int col = static_cast<int>(chg.col);
+        if (chg.upper) {
+            if (veripb && chg.probingCol != -1) reductions.reason_probing_upper_bound_change(chg.probingCol, col);
+            reductions.changeColUB(col, chg.bound, -1);
+        } else {
+            if (veripb && chg.probingCol != -1) reductions.reason_probing_lower_bound_change(chg.probingCol, col);
+            reductions.changeColLB(col, chg.bound, -1);
+        }
+        recorded = true;
+    }
+    auto& subs = merged.substitutions;
+    std::sort(subs.begin(), subs.end(), [](const ProbingSubstitution& a, const ProbingSubstitution& b) {
+        if (a.col != b.col) return a.col > b.col;
+        return a.implcol > b.implcol;
+    });
+    for (std::size_t k = 0; k < subs.size(); ++k) {
+        if (k > 0 && subs[k].col == subs[k - 1].col) continue;
+        reductions.replaceCol(subs[k].col, subs[k].implcol, subs[k].factor, subs[k].offset);
+        recorded = true;
+    }
+    return recorded;
+}
+
 }  // namespace
 
 PresolveStatus Probing::execute(const Problem& problem, const ProblemUpdate& update, const Num& num,
@@ -167,29 +225,7 @@ PresolveStatus Probing::execute(const Problem& problem, const ProblemUpdate& upd
     const auto ncand = static_cast<std::int64_t>(candidates.size());
     const auto nnz = static_cast<std::int64_t>(problem.getNnz());
 
-    // The first batch: the candidates whose rows fit a tenth of the entries.
-    std::int64_t budget0 = static_cast<std::int64_t>(0.1 * static_cast<double>(2 * nnz));
-    std::int64_t counted = ncand;
-    const std::int64_t maxInitial = plps_param::get_int(plps_param::prob_max_initial_badge_size);
-    for (std::int64_t j = 1; j <= ncand; ++j) {
-        const int col = candidates[at(static_cast<int>(j - 1))];
-        bool stop = j >= maxInitial;
-        if (!stop) {
-            budget0 -= matrix.colLengths[at(col)];
-            stop = budget0 <= 0;
-        }
-        const SparseVectorView column = matrix.getColumnCoefficients(col);
-        for (int k = 0; k < column.length && !stop; ++k) {
-            budget0 -= matrix.rowLengths[at(column.indices[k])] - 1;
-            stop = budget0 <= 0;
-        }
-        if (stop) {
-            counted = j;
-            break;
-        }
-    }
-    std::int64_t batchSize =
-        std::max(std::min<std::int64_t>(plps_param::get_int(plps_param::prob_min_badge_size), ncand), counted);
+    std::int64_t batchSize = first_batch_size(problem, candidates);
     const int maxBatch = plps_param::get_int(plps_param::prob_max_badge_size);
     const double minContDomainRed = plps_param::get_double(plps_param::prob_min_cont_domain_red);
     const bool veripb = plps_param::get_bool(plps_param::verify_veripb);
@@ -274,29 +310,7 @@ PresolveStatus Probing::execute(const Problem& problem, const ProblemUpdate& upd
         batchSize = static_cast<std::int64_t>(next);
     }
 
-    bool recorded = false;
-    for (const ProbingBoundChg& chg : merged.bounds) {
-        const int col = static_cast<int>(chg.col);
-        if (chg.upper) {
-            if (veripb && chg.probingCol != -1) reductions.reason_probing_upper_bound_change(chg.probingCol, col);
-            reductions.changeColUB(col, chg.bound, -1);
-        } else {
-            if (veripb && chg.probingCol != -1) reductions.reason_probing_lower_bound_change(chg.probingCol, col);
-            reductions.changeColLB(col, chg.bound, -1);
-        }
-        recorded = true;
-    }
-    auto& subs = merged.substitutions;
-    std::sort(subs.begin(), subs.end(), [](const ProbingSubstitution& a, const ProbingSubstitution& b) {
-        if (a.col != b.col) return a.col > b.col;
-        return a.implcol > b.implcol;
-    });
-    for (std::size_t k = 0; k < subs.size(); ++k) {
-        if (k > 0 && subs[k].col == subs[k - 1].col) continue;
-        reductions.replaceCol(subs[k].col, subs[k].implcol, subs[k].factor, subs[k].offset);
-        recorded = true;
-    }
-    return recorded ? PresolveStatus::reduced : PresolveStatus::unchanged;
+    return write_records(merged, veripb, reductions) ? PresolveStatus::reduced : PresolveStatus::unchanged;
 }
 
 }  // namespace plps
