@@ -24,11 +24,14 @@
 #include "solvers/plps/presolve/implied_integer.h"
 #include "solvers/plps/presolve/parallel_cols.h"
 #include "solvers/plps/presolve/parallel_rows.h"
+#include "solvers/plps/presolve/probing.h"
 #include "solvers/plps/presolve/propagation.h"
 #include "solvers/plps/presolve/simple_probing.h"
 #include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/presolve/singleton_cols.h"
 #include "solvers/plps/presolve/singleton_stuffing.h"
+#include "solvers/plps/presolve/sparsify.h"
+#include "solvers/plps/presolve/substitution.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -85,6 +88,9 @@ void Presolve::addDefaultPresolvers() {
     addPresolveMethod(std::make_unique<ImplIntDetection>());
     addPresolveMethod(std::make_unique<DominatedCols>());
     addPresolveMethod(std::make_unique<DualInfer>());
+    addPresolveMethod(std::make_unique<Probing>());
+    addPresolveMethod(std::make_unique<Substitution>());
+    addPresolveMethod(std::make_unique<Sparsify>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }
