@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/plps/presolve/tests/method_fixture.h"
+#include "solvers/plps/presolve/tests/method_harness.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 
 namespace plps::testing {
