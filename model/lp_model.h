@@ -100,6 +100,11 @@ public:
     bool init_from_storage(const std::shared_ptr<lp_storage>& storage, bool check);
     // Loads the attached storage into the solver form.
     bool load_data_from_storage(bool check);
+    // Attaches `storage` without loading it, taking over its sense and
+    // objective offset: for a model that has nothing left for a solver (no
+    // rows or no columns, which the solver form cannot hold) and whose
+    // storage still carries its columns, bounds and objective.
+    void attach_storage(const std::shared_ptr<lp_storage>& storage);
     // Appends a row of (column, coefficient) cells with its two borders.
     bool add_row_to_constraint_matrix(const sp_vec_type& row, double left, double right);
     // Appends a column of (row, coefficient) cells with its two limits; its

@@ -114,6 +114,14 @@ bool lp_model::init_from_storage(const std::shared_ptr<lp_storage>& a_storage, b
     return load_data_from_storage(check);
 }
 
+void lp_model::attach_storage(const std::shared_ptr<lp_storage>& a_storage) {
+    storage = a_storage;
+    if (!storage) return;
+    maximization = storage->get_maximization();
+    objective_offset = storage->get_objective_offset();
+    objective_scale_factor = storage->get_objective_scale_factor();
+}
+
 bool lp_model::load_data_from_storage(bool check) {
     if (!storage || storage->is_empty()) {
         ZB_LOG_CORE(warning, "LP storage is empty.");

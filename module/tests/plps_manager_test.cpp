@@ -1,5 +1,6 @@
 // The PLPS presolver through the real manager and the command: a handed-over
-// storage comes back presolved with status 10, contradictory input gives 20
+// storage comes back presolved with status 10 (also when presolve removes
+// every row and column), contradictory input gives 20
 // without a presolve, a model file alone 101 with a reason the command
 // prints, a storage without cells 0; the settings after init; and the same
 // storage twice on one thread gives the same presolved storage.
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/testing/file_fixtures.h"
@@ -45,6 +47,36 @@ std::shared_ptr<lp::lp_storage> small_lp(double x0_lower = 0.0) {
     st->add_cell(1, 1, 1.0);
     st->add_cell(1, 2, 1.0);
     st->add_cell(2, 2, 2.0);
+    st->validate_data();
+    return st;
+}
+
+// min -x0 - x1 - x2 + x3, x0 + x1 + x3 <= 3, x1 + x2 <= 2, x0 + x2 <= 2,
+// 2 x3 = 2, x in [0, 10]: presolve fixes x3 and keeps the other three rows
+// and columns (small_lp is presolved entirely).
+std::shared_ptr<lp::lp_storage> partly_reducible_lp() {
+    auto st = std::make_shared<lp::lp_storage>();
+    st->set_model_name("partly");
+    for (const char* name : {"x0", "x1", "x2", "x3"}) st->add_var(name);
+    for (u64 j = 0; j < 4; ++j) st->set_var_bound_info(j, 0.0, 10.0);
+    st->update_objective_size(4);
+    for (u64 j = 0; j < 4; ++j) st->add_objective_item(j, j == 3 ? 1.0 : -1.0);
+    const double rights[] = {3.0, 2.0, 2.0};
+    for (u64 i = 0; i < 3; ++i) {
+        st->add_row_info(lp::ineq_type::less_equal, ("r" + std::to_string(i)).c_str());
+        st->set_row_borders(i, -c_inf, rights[i]);
+    }
+    st->add_row_info(lp::ineq_type::equality, "r3");
+    st->set_row_borders(3, 2.0, 2.0);
+    for (const auto& [row, col, value] : {std::tuple<u64, u64, double>{0, 0, 1.0},
+                                          {0, 1, 1.0},
+                                          {0, 3, 1.0},
+                                          {1, 1, 1.0},
+                                          {1, 2, 1.0},
+                                          {2, 0, 1.0},
+                                          {2, 2, 1.0},
+                                          {3, 3, 2.0}})
+        st->add_cell(row, col, value);
     st->validate_data();
     return st;
 }
@@ -88,12 +120,28 @@ TEST_F(plps_manager_test, init_gives_the_defaults_and_clamps_the_cycle_count) {
 }
 
 TEST_F(plps_manager_test, a_feasible_storage_comes_back_presolved_with_status_10) {
-    EXPECT_EQ(run_storage(small_lp()), 10);
-    const std::shared_ptr<lp::lp_storage> out = m_manager->get_lp_storage(algorithm_type::plps);
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->get_model_name(), "small_presolved");
-    EXPECT_EQ(out->get_file_name(), "plps");
-    EXPECT_LT(out->get_row_count(), 3u) << "the singleton equation is gone";
+    struct presolved_case {
+        std::shared_ptr<lp::lp_storage> storage;
+        const char* name;
+        u64 rows;
+        u64 cols;
+        double offset;
+    };
+    // small_lp is solved by presolve alone: a success with a storage of no
+    // rows and no columns whose offset is the optimum, 2.
+    const presolved_case cases[] = {{partly_reducible_lp(), "partly_presolved", 3, 3, 1.0},
+                                    {small_lp(), "small_presolved", 0, 0, 2.0}};
+    for (const presolved_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_storage(c.storage), 10);
+        const std::shared_ptr<lp::lp_storage> out = m_manager->get_lp_storage(algorithm_type::plps);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->get_model_name(), c.name);
+        EXPECT_EQ(out->get_file_name(), "plps");
+        EXPECT_EQ(out->get_row_count(), c.rows);
+        EXPECT_EQ(out->get_col_count(), c.cols);
+        EXPECT_DOUBLE_EQ(out->get_objective_offset(), c.offset);
+    }
 }
 
 TEST_F(plps_manager_test, inputs_it_cannot_presolve_give_their_answers) {
@@ -130,9 +178,10 @@ TEST_F(plps_manager_test, a_model_file_alone_is_an_error_whose_reason_the_comman
 }
 
 TEST_F(plps_manager_test, two_presolves_on_one_thread_give_the_same_storage) {
+    // A model with rows left, so that there is a reduced storage to compare.
     std::vector<std::string> seen;
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(run_storage(small_lp(), {{"plps.max_threads", "1"}}), 10);
+        ASSERT_EQ(run_storage(partly_reducible_lp(), {{"plps.max_threads", "1"}}), 10);
         const auto out = m_manager->get_lp_storage(algorithm_type::plps);
         ASSERT_TRUE(out);
         seen.push_back(describe(*out));

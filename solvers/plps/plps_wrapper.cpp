@@ -208,10 +208,6 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
 std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const Problem& problem) const {
     const int rows = problem.getNRows();
     const int cols = problem.getNCols();
-    if (rows == 0 || cols == 0) {
-        ZB_LOG_TO(plps, error, "Input problem (%s) is empty", problem.name);
-        return nullptr;
-    }
     auto model = std::make_shared<zb::lp::lp_model>();
     auto storage = std::make_shared<zb::lp::lp_storage>();
     const double sign = problem.maximise ? -1.0 : 1.0;
@@ -220,7 +216,11 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
     storage->set_objective_name(problem.objective_name);
     storage->set_maximization(problem.maximise);
     storage->set_objective_offset(problem.offset * sign);
-    if (problem.objective.empty() || problem.col_names.empty() || problem.row_names.empty()) {
+    // A problem presolved to no rows or no columns is a success: its
+    // storage keeps what is left (columns, bounds, objective and the
+    // offset that carries the removed columns' share of the optimum).
+    if ((cols != 0 && (problem.objective.empty() || problem.col_names.empty())) ||
+        (rows != 0 && problem.row_names.empty())) {
         ZB_LOG_TO(plps, error, "Input problem <%s> is empty", problem.name);
         return nullptr;
     }
@@ -291,6 +291,15 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
         ZB_LOG_TO(plps, info, "PLPS output model: dropped <%d> non-constraining rows (redundant/free) of <%d>", dropped,
                   rows);
     storage->create_ineq_type_by_borders();
+    if (storage->get_row_count() == 0 || cols == 0) {
+        // Nothing is left for a solver's matrix (the solver form cannot hold
+        // a model without rows or columns): the model carries the storage
+        // only, and every remaining column is bounded by its limits alone.
+        ZB_LOG_TO(plps, info, "PLPS output model <%s> has no rows or no columns left: rows = %d; cols = %d",
+                  problem.name, static_cast<int>(storage->get_row_count()), cols);
+        model->attach_storage(storage);
+        return model;
+    }
 
     // init_from_storage refuses a storage without cells: one placeholder
     // cell is loaded and replaced by the problem's matrix right after.

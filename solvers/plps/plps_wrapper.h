@@ -16,6 +16,12 @@
 // cannot carry (quadratic objective, objective scale factor other than 1,
 // semi-continuous or semi-integer columns) is refused, so that a caller
 // solves the original model instead of a presolved one that differs from it.
+//
+// A model presolved entirely comes back as a model whose storage has no rows
+// (often no columns either; the objective offset then holds the optimum).
+// Such a model carries its storage only, no solver form: a caller solves the
+// remaining columns by their bounds and objective signs and hands those x
+// values (none when no column is left) to run_postsolver.
 
 #include <memory>
 #include <vector>
@@ -53,6 +59,7 @@ public:
     bool run_postsolver(const zb::lp::lp_solution& reduced);
 
     // A new model with a storage of its own, from a (reduced) problem;
+    // storage only (attach_storage) when no rows or no columns are left;
     // empty on failure.
     std::shared_ptr<zb::lp::lp_model> get_lp_model_from_problem(const Problem& problem) const;
     // The change measure between two problems (see run_presolver).

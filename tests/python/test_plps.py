@@ -34,6 +34,27 @@ def small_lp(brisel, x0_lower=0.0):
     return s
 
 
+def partly_reducible_lp(brisel):
+    """min -x0 - x1 - x2 + x3; x0 + x1 + x3 <= 3, x1 + x2 <= 2, x0 + x2 <= 2,
+    2 x3 = 2; x in [0, 10]. Presolve fixes x3 and keeps the other three rows
+    and columns (small_lp it removes entirely)."""
+    s = brisel.lp_storage()
+    s.set_model_name("partly")
+    for j in range(4):
+        s.add_var(f"x{j}")
+        s.set_var_bound_info(j, 0.0, 10.0)
+    for i, (left, right) in enumerate(((-math.inf, 3), (-math.inf, 2), (-math.inf, 2), (2, 2))):
+        s.add_row_info(brisel.ineq_type.equality if i == 3 else brisel.ineq_type.less_equal, f"r{i}")
+        s.set_row_borders(i, left, right)
+    for row, col, value in ((0, 0, 1.0), (0, 1, 1.0), (0, 3, 1.0), (1, 1, 1.0), (1, 2, 1.0), (2, 0, 1.0),
+                            (2, 2, 1.0), (3, 3, 2.0)):
+        s.add_cell(row, col, value)
+    for col, value in ((0, -1.0), (1, -1.0), (2, -1.0), (3, 1.0)):
+        s.add_objective_item(col, value)
+    s.validate_data()
+    return s
+
+
 def presolve(brisel, manager, keys, storage):
     assert manager.init({**keys, "plps.algorithm_enable": "true"})
     if storage is not None:
@@ -41,12 +62,23 @@ def presolve(brisel, manager, keys, storage):
     return manager.run()
 
 
-def test_a_storage_comes_back_presolved_with_status_10(brisel, manager, quiet_keys):
-    assert presolve(brisel, manager, quiet_keys, small_lp(brisel)) == 10
+@pytest.mark.parametrize(
+    ("build", "name", "rows", "cols", "offset"),
+    [
+        pytest.param(partly_reducible_lp, "partly_presolved", 3, 3, 1.0, id="rows_left"),
+        # Solved by presolve alone: no rows, no columns, the optimum 2 in the
+        # offset.
+        pytest.param(small_lp, "small_presolved", 0, 0, 2.0, id="presolved_entirely"),
+    ],
+)
+def test_a_storage_comes_back_presolved_with_status_10(brisel, manager, quiet_keys, build, name, rows, cols,
+                                                       offset):
+    assert presolve(brisel, manager, quiet_keys, build(brisel)) == 10
     out = manager.get_lp_storage(brisel.algorithm_type(5))
-    assert out.get_model_name() == "small_presolved"
+    assert out.get_model_name() == name
     assert out.get_file_name() == "plps"
-    assert out.get_row_count() < 3, "the singleton equation is gone"
+    assert (out.get_row_count(), out.get_col_count()) == (rows, cols)
+    assert out.get_objective_offset() == pytest.approx(offset)
 
 
 @pytest.mark.parametrize(
@@ -95,7 +127,8 @@ def test_two_presolves_on_one_thread_give_the_same_storage(brisel, quiet_keys):
     seen = []
     for _ in range(2):
         m = brisel.manager()
-        assert presolve(brisel, m, {**quiet_keys, "plps.max_threads": "1"}, small_lp(brisel)) == 10
+        # A model with rows left, so that there is a reduced storage to compare.
+        assert presolve(brisel, m, {**quiet_keys, "plps.max_threads": "1"}, partly_reducible_lp(brisel)) == 10
         seen.append(describe(m.get_lp_storage(brisel.algorithm_type(5))))
         m.stop()
     assert seen[0] == seen[1]

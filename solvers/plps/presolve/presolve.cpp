@@ -14,19 +14,27 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/presolve/clique_merging.h"
+#include "solvers/plps/presolve/coefficient_strengthening.h"
+#include "solvers/plps/presolve/dominated_cols.h"
+#include "solvers/plps/presolve/doubleton_equations.h"
+#include "solvers/plps/presolve/dual_fix.h"
+#include "solvers/plps/presolve/dual_infer.h"
+#include "solvers/plps/presolve/fix_continuous.h"
+#include "solvers/plps/presolve/implied_integer.h"
+#include "solvers/plps/presolve/parallel_cols.h"
+#include "solvers/plps/presolve/parallel_rows.h"
+#include "solvers/plps/presolve/probing.h"
+#include "solvers/plps/presolve/propagation.h"
+#include "solvers/plps/presolve/simple_probing.h"
+#include "solvers/plps/presolve/simplify_inequalities.h"
+#include "solvers/plps/presolve/singleton_cols.h"
+#include "solvers/plps/presolve/singleton_stuffing.h"
+#include "solvers/plps/presolve/sparsify.h"
+#include "solvers/plps/presolve/substitution.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
-
-namespace {
-
-std::shared_ptr<const zb::events::timer> find_global_timer() {
-    zb::global_root* root = zb::global_root::s_instance;
-    if (root == nullptr || root->dispatcher() == nullptr) return nullptr;
-    return root->dispatcher()->find_timer("global_timer");
-}
-
-}  // namespace
 
 const char* delegator_name(int value) {
     switch (value) {
@@ -63,9 +71,26 @@ Presolve::Presolve() : m_certificate(std::make_unique<EmptyCertificate>()) {}
 Presolve::~Presolve() = default;
 
 void Presolve::addDefaultPresolvers() {
-    // The presolve methods of this build. Until the methods come, a presolve
-    // consists of trivial presolve and compression, which the driver runs
-    // itself around the (empty) phases.
+    // The presolve methods in the order of the method table; the driver's
+    // stable sort by complexity class keeps that order within each class.
+    addPresolveMethod(std::make_unique<SingletonCols>());
+    addPresolveMethod(std::make_unique<CoefficientStrengthening>());
+    addPresolveMethod(std::make_unique<ConstraintPropagation>());
+    addPresolveMethod(std::make_unique<FixContinuous>());
+    addPresolveMethod(std::make_unique<SimpleProbing>());
+    addPresolveMethod(std::make_unique<ParallelRowDetection>());
+    addPresolveMethod(std::make_unique<ParallelColDetection>());
+    addPresolveMethod(std::make_unique<SingletonStuffing>());
+    addPresolveMethod(std::make_unique<DualFix>());
+    addPresolveMethod(std::make_unique<SimplifyInequalities>());
+    addPresolveMethod(std::make_unique<SimpleSubstitution>());
+    addPresolveMethod(std::make_unique<CliqueMerging>());
+    addPresolveMethod(std::make_unique<ImplIntDetection>());
+    addPresolveMethod(std::make_unique<DominatedCols>());
+    addPresolveMethod(std::make_unique<DualInfer>());
+    addPresolveMethod(std::make_unique<Probing>());
+    addPresolveMethod(std::make_unique<Substitution>());
+    addPresolveMethod(std::make_unique<Sparsify>());
 }
 
 void Presolve::addPresolveMethod(std::unique_ptr<PresolveMethod> method) { m_methods.push_back(std::move(method)); }

@@ -3,10 +3,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
+#include "core/services/global_root.h"
+#include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
+
+std::shared_ptr<const zb::events::timer> find_global_timer() {
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root == nullptr || root->dispatcher() == nullptr) return nullptr;
+    return root->dispatcher()->find_timer("global_timer");
+}
+
+bool presolve_time_is_up(const Timer& timer) {
+    const auto global = find_global_timer();
+    if (global && global->is_expired()) return true;
+    const double limit = plps_param::get_double(plps_param::time_limit);
+    return limit != std::numeric_limits<double>::max() && timer.elapsed() >= limit;
+}
 
 PresolveStatus PresolveMethod::run(const Problem& problem, const ProblemUpdate& update, const Num& num,
                                    Reductions& reductions, const Timer& timer, int& cause) {

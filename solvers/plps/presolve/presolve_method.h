@@ -12,9 +12,12 @@
 //       PresolveStatus execute(...) override;
 //   };
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/events/timer.h"
 
 #include "solvers/plps/problem/certificate.h"
 #include "solvers/plps/problem/compress_listener.h"
@@ -31,6 +34,13 @@ enum class ComplexityClass { fast = 0, medium = 1, exhaustive = 2 };
 
 // The kind of columns a problem must have for the method to run.
 enum class ColumnRequirement { any = 0, integral = 1, continuous = 2, both = 3 };
+
+// The run's "global_timer" (its own limit or Ctrl-C), null outside a run.
+std::shared_ptr<const zb::events::timer> find_global_timer();
+
+// For long methods: true once "plps.time_limit" seconds have passed on the
+// presolve's timer or the run's global timer has run out.
+bool presolve_time_is_up(const Timer& timer);
 
 class PresolveMethod : public CompressListener {
 public:
@@ -89,6 +99,8 @@ protected:
     void setTiming(ComplexityClass value) { m_complexity = value; }
     void setColumnRequirement(ColumnRequirement value) { m_requirement = value; }
     void setSymmetrySearch(bool value) { m_symmetry_search = value; }
+    // Passes over `rounds` more runs of the method.
+    void addSkipRounds(int rounds) { m_skip_rounds += rounds; }
 
 private:
     std::string m_name = "unnamed";

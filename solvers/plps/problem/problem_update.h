@@ -56,6 +56,7 @@ public:
     Problem& problem() { return m_problem; }
     const Problem& problem() const { return m_problem; }
     PostsolveStorage& postsolve() { return m_postsolve; }
+    const PostsolveStorage& postsolve() const { return m_postsolve; }
     Statistics& statistics() { return m_statistics; }
     const Num& num() const { return m_num; }
     CertificateInterface& certificate() { return *m_certificate; }

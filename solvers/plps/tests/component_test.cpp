@@ -42,20 +42,38 @@ std::shared_ptr<zb::lp::lp_model> model_of(const lp_case& lp) {
 }
 
 TEST(plps_component, a_feasible_lp_gives_its_presolved_model_with_status_10) {
-    plps_env env;
-    component_run run;
-    EXPECT_EQ(run.run(feasible_lp().storage()), 10);
-    EXPECT_EQ(run.impl.get_result_status(), zb::result_status::feasible);
-    const std::shared_ptr<zb::lp::lp_model> model = run.impl.get_lp_model();
-    ASSERT_TRUE(model);
-    ASSERT_TRUE(model->get_storage());
-    EXPECT_EQ(model->get_storage()->get_model_name(), "feasible_presolved");
-    EXPECT_EQ(model->get_storage()->get_file_name(), "plps");
-    EXPECT_EQ(run.impl.get_lp_storage(), model->get_storage()) << "the storage handed out is the reduced one";
-    EXPECT_FALSE(model->get_solution().is_valid()) << "the component does not solve";
-    EXPECT_LE(model->get_cols(), 3u);
-    EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = 1"));
-    EXPECT_EQ(run.impl.get_full_name(), "Parallel Linear Pre-Solver");
+    struct presolved_case {
+        lp_case lp;
+        std::size_t rows;
+        std::size_t cols;
+        double offset;
+    };
+    // A model presolved entirely is a success too: its reduced storage has
+    // no rows and no columns, and the offset holds the optimum.
+    const presolved_case cases[] = {{partly_reducible_lp(), 3, 3, 1.0}, {feasible_lp(), 0, 0, 2.0}};
+    for (const presolved_case& c : cases) {
+        SCOPED_TRACE(c.lp.name);
+        plps_env env;
+        component_run run;
+        EXPECT_EQ(run.run(c.lp.storage()), 10);
+        EXPECT_EQ(run.impl.get_result_status(), zb::result_status::feasible);
+        const std::shared_ptr<zb::lp::lp_model> model = run.impl.get_lp_model();
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(model->get_storage());
+        const zb::lp::lp_storage& out = *model->get_storage();
+        EXPECT_EQ(out.get_model_name(), c.lp.name + "_presolved");
+        EXPECT_EQ(out.get_file_name(), "plps");
+        EXPECT_EQ(run.impl.get_lp_storage(), model->get_storage()) << "the storage handed out is the reduced one";
+        EXPECT_FALSE(model->get_solution().is_valid()) << "the component does not solve";
+        EXPECT_EQ(out.get_row_count(), c.rows);
+        EXPECT_EQ(out.get_col_count(), c.cols);
+        EXPECT_DOUBLE_EQ(out.get_objective_offset(), c.offset);
+        EXPECT_DOUBLE_EQ(model->get_objective_offset(), c.offset);
+        EXPECT_EQ(model->get_cols(), c.cols) << "the solver form holds what is left";
+        EXPECT_FALSE(env.contains_part("is empty"));
+        EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = 1"));
+        EXPECT_EQ(run.impl.get_full_name(), "Parallel Linear Pre-Solver");
+    }
 }
 
 TEST(plps_component, refusals_and_definite_answers_without_a_model) {
@@ -253,8 +271,11 @@ TEST(plps_wrapper, two_cycles_are_postsolved_newest_first_onto_the_input_model) 
     const std::shared_ptr<zb::lp::lp_model> reduced = wrapper.run_presolver();
     ASSERT_TRUE(reduced);
     EXPECT_EQ(wrapper.results().size(), 2u) << "threshold 0: the second cycle runs even without change";
-    // x2 is fixed at 1 by the singleton equation; the reduced model keeps
-    // x0 and x1 (or fewer). Its solution x0 = 1, x1 = 0 maps back.
+    // The first cycle removes every row and column, the second presolves the
+    // empty problem; a solution of no x values maps back through both.
+    EXPECT_EQ(reduced->get_storage()->get_row_count(), 0u);
+    EXPECT_EQ(reduced->get_storage()->get_col_count(), 0u);
+    EXPECT_DOUBLE_EQ(reduced->get_objective_offset(), 2.0);
     zb::lp::lp_solution solution;
     solution.init(reduced->get_cols());
     for (std::size_t j = 0; j < reduced->get_cols(); ++j) {
@@ -278,14 +299,15 @@ TEST(plps_wrapper, cycles_go_on_while_they_reduce_by_the_threshold) {
         const char* threshold;
         std::size_t records;
     };
-    // The first cycle shrinks rows, columns and nonzeros by less than all;
-    // the later ones change nothing.
+    // The first cycle shrinks rows, columns and nonzeros by a quarter (this
+    // needs a model that presolve does not remove entirely); the later ones
+    // change nothing.
     for (const cycle_case c : {cycle_case{"0", 3}, cycle_case{"1", 1}}) {
         SCOPED_TRACE(c.threshold);
         plps_env env;
         env.set({{"plps.presolve_cycles", "3"}, {"plps.cycle_threshold", c.threshold}});
         plps_wrapper wrapper;
-        ASSERT_TRUE(wrapper.load_from_lp_model(model_of(feasible_lp())));
+        ASSERT_TRUE(wrapper.load_from_lp_model(model_of(partly_reducible_lp())));
         EXPECT_TRUE(wrapper.run_presolver());
         EXPECT_EQ(wrapper.results().size(), c.records);
         EXPECT_TRUE(env.contains("PLPS presolving is finished: steps(cycles) = " + std::to_string(c.records)));

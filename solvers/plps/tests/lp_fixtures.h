@@ -61,13 +61,26 @@ struct lp_case {
 };
 
 // min x0 + 2 x1 + x2 with x0 + x1 >= 1, x1 + x2 <= 3 (x2 <= 2) and a
-// singleton equation 2 x2 = 2: feasible, optimum x = (1, 0, 1).
+// singleton equation 2 x2 = 2: feasible, optimum 2 at x = (1, 0, 1). Presolve
+// removes every row and column, leaving the optimum in the offset.
 inline lp_case feasible_lp() {
     return {"feasible",
             false,
             0.0,
             {{0, 10, 1}, {0, 10, 2}, {0, 2, 1}},
             {{1, lp_inf, {1, 1, 0}}, {-lp_inf, 3, {0, 1, 1}}, {2, 2, {0, 0, 2}}}};
+}
+
+// min -x0 - x1 - x2 + x3 with x0 + x1 + x3 <= 3, x1 + x2 <= 2, x0 + x2 <= 2
+// and 2 x3 = 2, x in [0, 10]: presolve fixes x3 and drops its equation but
+// keeps the triangle of x0, x1, x2 (3 rows, 3 columns, 6 non-zeros, offset
+// 1), for tests that need a reduced model with rows. Optimum -2 at x = 1.
+inline lp_case partly_reducible_lp() {
+    return {"partly",
+            false,
+            0.0,
+            {{0, 10, -1}, {0, 10, -1}, {0, 10, -1}, {0, 10, 1}},
+            {{-lp_inf, 3, {1, 1, 0, 1}}, {-lp_inf, 2, {0, 1, 1, 0}}, {-lp_inf, 2, {1, 0, 1, 0}}, {2, 2, {0, 0, 0, 2}}}};
 }
 
 }  // namespace plps::testing

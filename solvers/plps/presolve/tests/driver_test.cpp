@@ -102,7 +102,6 @@ TEST(plps_driver, without_methods_walks_the_classes_and_stops_unchanged) {
     plps_env env;
     Problem problem = build(three_row_lp());
     Presolve presolve;
-    presolve.addDefaultPresolvers();
     const PresolveResult result = presolve.apply(problem, false);
     EXPECT_EQ(result.status, PresolveStatus::unchanged);
     EXPECT_EQ(presolve.getStatistics().step, 1);
