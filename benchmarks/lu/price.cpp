@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/fs/file_system.h"
-#include "core/services/global_root.h"
 #include "core/testing/corpus.h"
 #include "core/testing/gunzip.h"
+#include "core/testing/test_root.h"
 #include "formats/mps_parser.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/la/HgMatrixAssess.h"
@@ -35,17 +35,12 @@ const std::vector<std::string> kModels = {"25fv47", "80bau3b", "d2q06c", "degen3
 constexpr int kBatch = 16;
 
 // A root with the file system only, for the model reader.
-class bench_root : public zb::global_root {
-public:
-    explicit bench_root(const zb::service_table& table) : zb::global_root(table) {}
-};
-
 void make_root() {
     static zb::fs::file_system* files = new zb::fs::file_system();
-    static bench_root* root = [] {
+    static zb::testing::test_root* root = [] {
         zb::service_table table;
         table.file_system = files;
-        return new bench_root(table);
+        return new zb::testing::test_root(table);
     }();
     (void)root;
 }
