@@ -581,6 +581,14 @@ private:
     // Classes the largest basic dual and reports it when it more than
     // doubles the largest reported so far.
     HgDebugStatus debugReportMaxBasicDual(const std::string& message, double max_basic_dual);
+    // Classes the largest measure of one kind (basic dual, primal or dual
+    // residual) as excessive, large or OK and reports it when it more than
+    // doubles the running maximum, which then takes the new value.
+    HgDebugStatus debugReportMaxMeasure(const std::string& message, const char* measure, double max_measure,
+                                        double excessive, double& running_max) const;
+    // The largest primal residual |A x + x_logical| over the rows and dual
+    // residual |c + A^T y - d| over the columns of the current iterate.
+    HgDebugStatus debugSimplexResiduals(const std::string& message);
     // Gives an undualized basis exactly num_row basic variables.
     void repairUndualizedBasis();
     // The logical of row i has bounds [-row_upper, -row_lower].

@@ -16,6 +16,9 @@ namespace linh {
 namespace {
 constexpr double kExcessiveBasicDual = 1e-6;
 constexpr double kExcessiveResidualError = 1e-6;
+// Allowed difference between a recorded and a recounted infeasibility maximum
+// or sum.
+constexpr double kInfeasibilityRecordTolerance = 0.001;
 constexpr double kLargeBasicDual = 1e-12;
 constexpr double kUpdatedDualSmallRelativeError = 1e-12;
 constexpr double kUpdatedDualSmallAbsoluteError = 1e-6;
@@ -490,27 +493,74 @@ bool SimplexDataK::debugOneNonbasicMoveVsWorkArraysOk(int variable) const {
     return true;
 }
 
-HgDebugStatus SimplexDataK::debugReportMaxBasicDual(const std::string& message, double max_basic_dual) {
-    const HgLogOptions& log_options = options_->log_options;
-    const char* text = message.c_str();
+HgDebugStatus SimplexDataK::debugReportMaxMeasure(const std::string& message, const char* measure,
+                                                  double max_measure, double excessive, double& running_max) const {
     HgDebugStatus return_status = HgDebugStatus::kOk;
     const char* adjective = "OK";
     HgLogType report_type = HgLogType::kVerbose;
-    if (max_basic_dual > kExcessiveBasicDual) {
+    if (max_measure > excessive) {
         adjective = "Excessive";
         report_type = HgLogType::kInfo;
         return_status = HgDebugStatus::kError;
-    } else if (max_basic_dual > kLargeBasicDual) {
+    } else if (max_measure > kLargeBasicDual) {
         adjective = "Large";
         report_type = HgLogType::kDetailed;
         return_status = HgDebugStatus::kWarning;
     }
-    if (max_basic_dual > 2 * debug_state_.max_max_basic_dual) {
-        hgLogDev(log_options, report_type, "debugSimplex - %s: Iteration %d %-9s max   basic dual = %9.4g\n", text,
-                 iteration_count_, adjective, max_basic_dual);
-        debug_state_.max_max_basic_dual = max_basic_dual;
+    if (max_measure > 2 * running_max) {
+        hgLogDev(options_->log_options, report_type, "debugSimplex - %s: Iteration %d %-9s %s = %9.4g\n",
+                 message.c_str(), iteration_count_, adjective, measure, max_measure);
+        running_max = max_measure;
     }
     return return_status;
+}
+
+HgDebugStatus SimplexDataK::debugReportMaxBasicDual(const std::string& message, double max_basic_dual) {
+    return debugReportMaxMeasure(message, "max   basic dual", max_basic_dual, kExcessiveBasicDual,
+                                 debug_state_.max_max_basic_dual);
+}
+
+HgDebugStatus SimplexDataK::debugSimplexResiduals(const std::string& message) {
+    const int num_col = lp_.num_col_;
+    const int num_row = lp_.num_row_;
+    const size_t num_tot = static_cast<size_t>(num_col + num_row);
+    // Primal values with the basic variables' values put in; dual values
+    // with minus the cost for basic variables.
+    std::vector<double> primal = info_.workValue_;
+    std::vector<double> dual = info_.workDual_;
+    primal.resize(num_tot, 0);
+    dual.resize(num_tot, 0);
+    for (int iRow = 0; iRow < num_row; iRow++) {
+        const size_t v = static_cast<size_t>(basis_.basicIndex_[static_cast<size_t>(iRow)]);
+        primal[v] = info_.baseValue_[static_cast<size_t>(iRow)];
+        dual[v] = -info_.workCost_[v];
+    }
+    std::vector<double> row_activity(static_cast<size_t>(num_row), 0);
+    double max_dual_residual = 0;
+    const HgSparseMatrix& a = lp_.a_matrix_;
+    for (int iCol = 0; iCol < num_col; iCol++) {
+        const size_t j = static_cast<size_t>(iCol);
+        double dual_sum = info_.workCost_[j] - info_.workDual_[j];
+        for (int k = a.start_[j]; k < a.start_[j + 1]; k++) {
+            const int iRow = a.index_[static_cast<size_t>(k)];
+            const double value = a.value_[static_cast<size_t>(k)];
+            row_activity[static_cast<size_t>(iRow)] += value * primal[j];
+            dual_sum += value * dual[static_cast<size_t>(num_col + iRow)];
+        }
+        max_dual_residual = std::max(max_dual_residual, std::fabs(dual_sum));
+    }
+    double max_primal_residual = 0;
+    for (int iRow = 0; iRow < num_row; iRow++)
+        max_primal_residual = std::max(
+            max_primal_residual,
+            std::fabs(row_activity[static_cast<size_t>(iRow)] + primal[static_cast<size_t>(num_col + iRow)]));
+    const HgDebugStatus primal_status =
+        debugReportMaxMeasure(message, "max primal residual", max_primal_residual, kExcessiveResidualError,
+                              debug_state_.max_max_primal_residual);
+    const HgDebugStatus dual_status = debugReportMaxMeasure(message, "max   dual residual", max_dual_residual,
+                                                            kExcessiveResidualError,
+                                                            debug_state_.max_max_dual_residual);
+    return debugWorseStatus(primal_status, dual_status);
 }
 
 HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgorithm algorithm, int phase,
@@ -610,10 +660,29 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
         }
         const double value = info_.baseValue_[i];
         double infeasibility = 0;
-        if (value < info_.baseLower_[i] - primal_tolerance)
+        int direction = 0;
+        if (value < info_.baseLower_[i] - primal_tolerance) {
             infeasibility = info_.baseLower_[i] - value;
-        else if (value > info_.baseUpper_[i] + primal_tolerance)
+            direction = -1;
+        } else if (value > info_.baseUpper_[i] + primal_tolerance) {
             infeasibility = value - info_.baseUpper_[i];
+            direction = 1;
+        }
+        if (algorithm == kSimplexAlgorithmPrimal && phase == 1) {
+            // Phase 1 of the primal prices a basic variable by the direction
+            // of its infeasibility, perturbed when the multiplier asks for it.
+            double expected_cost = direction;
+            const double multiplier = info_.primal_simplex_phase1_cost_perturbation_multiplier;
+            if (multiplier != 0) expected_cost *= 1 + info_.numTotRandomValue_[i] * multiplier * 5e-7;
+            if (info_.workCost_[v] != expected_cost) {
+                hgLogDev(log_options, HgLogType::kError,
+                         "debugSimplex - %s: Iteration %d Basic variable %d (in row %d) has primal phase 1 cost %g "
+                         "for [%g, %g, %g]\n",
+                         text, iteration_count_, variable, iRow, info_.workCost_[v], info_.baseLower_[i], value,
+                         info_.baseUpper_[i]);
+                return HgDebugStatus::kLogicalError;
+            }
+        }
         if (infeasibility > 0) {
             if (infeasibility > primal_tolerance) num_primal_infeasibility++;
             max_primal_infeasibility = std::max(max_primal_infeasibility, infeasibility);
@@ -621,17 +690,46 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
         }
         max_basic_dual = std::max(max_basic_dual, std::fabs(info_.workDual_[v]));
     }
-    const HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
+    HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
+    // The recorded infeasibilities against the recount, each only when it
+    // is known; maxima and sums may differ by rounding.
+    const auto measure_differs = [](double recorded, double recounted) {
+        return std::isfinite(recorded) && std::fabs(recorded - recounted) > kInfeasibilityRecordTolerance;
+    };
     if (info_.num_primal_infeasibilities >= 0 && info_.num_primal_infeasibilities != num_primal_infeasibility) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should have %d not %d primal infeasibilities\n", text,
                  iteration_count_, num_primal_infeasibility, info_.num_primal_infeasibilities);
         return HgDebugStatus::kLogicalError;
     }
+    if (measure_differs(info_.max_primal_infeasibility, max_primal_infeasibility)) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g max primal infeasibility\n", text,
+                 iteration_count_, max_primal_infeasibility, info_.max_primal_infeasibility);
+        return HgDebugStatus::kLogicalError;
+    }
+    if (measure_differs(info_.sum_primal_infeasibilities, sum_primal_infeasibility)) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g sum primal infeasibilities\n", text,
+                 iteration_count_, sum_primal_infeasibility, info_.sum_primal_infeasibilities);
+        return HgDebugStatus::kLogicalError;
+    }
     if (info_.num_dual_infeasibilities >= 0 && info_.num_dual_infeasibilities != num_dual_infeasibility) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should have %d not %d dual infeasibilities\n", text, iteration_count_,
                  num_dual_infeasibility, info_.num_dual_infeasibilities);
+        return HgDebugStatus::kLogicalError;
+    }
+    if (measure_differs(info_.max_dual_infeasibility, max_dual_infeasibility)) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g max dual infeasibility\n", text,
+                 iteration_count_, max_dual_infeasibility, info_.max_dual_infeasibility);
+        return HgDebugStatus::kLogicalError;
+    }
+    if (measure_differs(info_.sum_dual_infeasibilities, sum_dual_infeasibility)) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g sum dual infeasibilities\n", text,
+                 iteration_count_, sum_dual_infeasibility, info_.sum_dual_infeasibilities);
         return HgDebugStatus::kLogicalError;
     }
     if (num_primal_infeasibility > 0 &&
@@ -651,6 +749,7 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
                  utilModelStatusToString(model_status_).c_str());
         return HgDebugStatus::kLogicalError;
     }
+    if (options_->debug_level >= 2) return_status = debugWorseStatus(return_status, debugSimplexResiduals(message));
     return return_status;
 }
 
