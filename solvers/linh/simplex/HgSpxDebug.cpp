@@ -693,45 +693,34 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
     HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
     // The recorded infeasibilities against the recount, each only when it
     // is known; maxima and sums may differ by rounding.
-    const auto measure_differs = [](double recorded, double recounted) {
-        return std::isfinite(recorded) && std::fabs(recorded - recounted) > kInfeasibilityRecordTolerance;
+    const auto records_agree = [&](const char* kind, int recorded_num, int num, double recorded_max, double max,
+                                   double recorded_sum, double sum) {
+        if (recorded_num >= 0 && recorded_num != num) {
+            hgLogDev(log_options, HgLogType::kError,
+                     "debugSimplex - %s: Iteration %d Should have %d not %d %s infeasibilities\n", text,
+                     iteration_count_, num, recorded_num, kind);
+            return false;
+        }
+        if (std::isfinite(recorded_max) && std::fabs(recorded_max - max) > kInfeasibilityRecordTolerance) {
+            hgLogDev(log_options, HgLogType::kError,
+                     "debugSimplex - %s: Iteration %d Should have %g not %g max %s infeasibility\n", text,
+                     iteration_count_, max, recorded_max, kind);
+            return false;
+        }
+        if (std::isfinite(recorded_sum) && std::fabs(recorded_sum - sum) > kInfeasibilityRecordTolerance) {
+            hgLogDev(log_options, HgLogType::kError,
+                     "debugSimplex - %s: Iteration %d Should have %g not %g sum %s infeasibilities\n", text,
+                     iteration_count_, sum, recorded_sum, kind);
+            return false;
+        }
+        return true;
     };
-    if (info_.num_primal_infeasibilities >= 0 && info_.num_primal_infeasibilities != num_primal_infeasibility) {
-        hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %d not %d primal infeasibilities\n", text,
-                 iteration_count_, num_primal_infeasibility, info_.num_primal_infeasibilities);
+    if (!records_agree("primal", info_.num_primal_infeasibilities, num_primal_infeasibility,
+                       info_.max_primal_infeasibility, max_primal_infeasibility, info_.sum_primal_infeasibilities,
+                       sum_primal_infeasibility) ||
+        !records_agree("dual", info_.num_dual_infeasibilities, num_dual_infeasibility, info_.max_dual_infeasibility,
+                       max_dual_infeasibility, info_.sum_dual_infeasibilities, sum_dual_infeasibility))
         return HgDebugStatus::kLogicalError;
-    }
-    if (measure_differs(info_.max_primal_infeasibility, max_primal_infeasibility)) {
-        hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %g not %g max primal infeasibility\n", text,
-                 iteration_count_, max_primal_infeasibility, info_.max_primal_infeasibility);
-        return HgDebugStatus::kLogicalError;
-    }
-    if (measure_differs(info_.sum_primal_infeasibilities, sum_primal_infeasibility)) {
-        hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %g not %g sum primal infeasibilities\n", text,
-                 iteration_count_, sum_primal_infeasibility, info_.sum_primal_infeasibilities);
-        return HgDebugStatus::kLogicalError;
-    }
-    if (info_.num_dual_infeasibilities >= 0 && info_.num_dual_infeasibilities != num_dual_infeasibility) {
-        hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %d not %d dual infeasibilities\n", text, iteration_count_,
-                 num_dual_infeasibility, info_.num_dual_infeasibilities);
-        return HgDebugStatus::kLogicalError;
-    }
-    if (measure_differs(info_.max_dual_infeasibility, max_dual_infeasibility)) {
-        hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %g not %g max dual infeasibility\n", text,
-                 iteration_count_, max_dual_infeasibility, info_.max_dual_infeasibility);
-        return HgDebugStatus::kLogicalError;
-    }
-    if (measure_differs(info_.sum_dual_infeasibilities, sum_dual_infeasibility)) {
-        hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %g not %g sum dual infeasibilities\n", text,
-                 iteration_count_, sum_dual_infeasibility, info_.sum_dual_infeasibilities);
-        return HgDebugStatus::kLogicalError;
-    }
     if (num_primal_infeasibility > 0 &&
         ((algorithm == kSimplexAlgorithmPrimal && phase != 1) || (algorithm == kSimplexAlgorithmDual && phase == 0))) {
         hgLogDev(log_options, HgLogType::kError,
