@@ -493,8 +493,8 @@ bool SimplexDataK::debugOneNonbasicMoveVsWorkArraysOk(int variable) const {
     return true;
 }
 
-HgDebugStatus SimplexDataK::debugReportMaxMeasure(const std::string& message, const char* measure,
-                                                  double max_measure, double excessive, double& running_max) const {
+HgDebugStatus SimplexDataK::debugReportMaxMeasure(const std::string& message, const char* measure, double max_measure,
+                                                  double excessive, double& running_max) const {
     HgDebugStatus return_status = HgDebugStatus::kOk;
     const char* adjective = "OK";
     HgLogType report_type = HgLogType::kVerbose;
@@ -551,15 +551,13 @@ HgDebugStatus SimplexDataK::debugSimplexResiduals(const std::string& message) {
     }
     double max_primal_residual = 0;
     for (int iRow = 0; iRow < num_row; iRow++)
-        max_primal_residual = std::max(
-            max_primal_residual,
-            std::fabs(row_activity[static_cast<size_t>(iRow)] + primal[static_cast<size_t>(num_col + iRow)]));
+        max_primal_residual = std::max(max_primal_residual, std::fabs(row_activity[static_cast<size_t>(iRow)] +
+                                                                      primal[static_cast<size_t>(num_col + iRow)]));
     const HgDebugStatus primal_status =
         debugReportMaxMeasure(message, "max primal residual", max_primal_residual, kExcessiveResidualError,
                               debug_state_.max_max_primal_residual);
-    const HgDebugStatus dual_status = debugReportMaxMeasure(message, "max   dual residual", max_dual_residual,
-                                                            kExcessiveResidualError,
-                                                            debug_state_.max_max_dual_residual);
+    const HgDebugStatus dual_status = debugReportMaxMeasure(
+        message, "max   dual residual", max_dual_residual, kExcessiveResidualError, debug_state_.max_max_dual_residual);
     return debugWorseStatus(primal_status, dual_status);
 }
 

@@ -91,8 +91,8 @@ TEST(linh_dual_netlib, iterate_checks_hold_over_real_solves) {
     solveCorpusLps({"afiro", "sc50a", "adlittle", "blend", "share2b"}, 2, [&](const SimplexDataK& kernel) {
         EXPECT_LE(kernel.debug_state_.max_max_primal_residual, 1e-4);
         EXPECT_LE(kernel.debug_state_.max_max_dual_residual, 1e-4);
-        largest_residual = std::max({largest_residual, kernel.debug_state_.max_max_primal_residual,
-                                     kernel.debug_state_.max_max_dual_residual});
+        largest_residual = std::max(
+            {largest_residual, kernel.debug_state_.max_max_primal_residual, kernel.debug_state_.max_max_dual_residual});
     });
     EXPECT_GT(largest_residual, 0);  // the residuals were measured
 }

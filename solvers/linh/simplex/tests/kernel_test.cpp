@@ -419,12 +419,10 @@ TEST(simplex_kernel, iterate_check_finds_record_and_residual_faults) {
     };
     const Case cases[] = {
         {"clean iterate", 2, [](SimplexDataK&) {}, HgDebugStatus::kOk, nullptr},
-        {"recorded max primal infeasibility", 1,
-         [](SimplexDataK& k) { k.info_.max_primal_infeasibility = 5; }, HgDebugStatus::kLogicalError,
-         "Should have 0 not 5 max primal infeasibility"},
-        {"recorded sum of dual infeasibilities", 1,
-         [](SimplexDataK& k) { k.info_.sum_dual_infeasibilities = 123; }, HgDebugStatus::kLogicalError,
-         "not 123 sum dual infeasibilities"},
+        {"recorded max primal infeasibility", 1, [](SimplexDataK& k) { k.info_.max_primal_infeasibility = 5; },
+         HgDebugStatus::kLogicalError, "Should have 0 not 5 max primal infeasibility"},
+        {"recorded sum of dual infeasibilities", 1, [](SimplexDataK& k) { k.info_.sum_dual_infeasibilities = 123; },
+         HgDebugStatus::kLogicalError, "not 123 sum dual infeasibilities"},
         {"dual residual at the costly level", 2, [](SimplexDataK& k) { k.info_.workDual_[0] += 1e-3; },
          HgDebugStatus::kError, "Excessive max   dual residual =     0.001"},
         {"basic value residual at the costly level", 2, [](SimplexDataK& k) { k.info_.baseValue_[0] += 1e-9; },
