@@ -561,26 +561,16 @@ HgDebugStatus SimplexDataK::debugSimplexResiduals(const std::string& message) {
     return debugWorseStatus(primal_status, dual_status);
 }
 
-HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgorithm algorithm, int phase,
-                                         bool initialise) {
-    if (options_->debug_level < 1) return HgDebugStatus::kNotChecked;
-    if (initialise) {
-        debug_state_.max_max_basic_dual = 0;
-        debug_state_.max_max_primal_residual = 0;
-        debug_state_.max_max_dual_residual = 0;
-        return HgDebugStatus::kOk;
-    }
+void HgInfeasibilityRecount::add(double infeasibility, double tolerance) {
+    if (infeasibility <= 0) return;
+    if (infeasibility > tolerance) num++;
+    max = std::max(max, infeasibility);
+    sum += infeasibility;
+}
+
+bool SimplexDataK::debugSimplexNonbasic(const char* text, HgInfeasibilityRecount& dual_recount) const {
     const HgLogOptions& log_options = options_->log_options;
-    const char* text = message.c_str();
-    const int num_col = lp_.num_col_;
-    const int num_row = lp_.num_row_;
-    const int num_tot = num_col + num_row;
-    const double primal_tolerance = options_->primal_feasibility_tolerance;
-    const double dual_tolerance = options_->dual_feasibility_tolerance;
-    int num_dual_infeasibility = 0;
-    double max_dual_infeasibility = 0, sum_dual_infeasibility = 0;
-    int num_primal_infeasibility = 0;
-    double max_primal_infeasibility = 0, sum_primal_infeasibility = 0;
+    const int num_tot = lp_.num_col_ + lp_.num_row_;
     for (int variable = 0; variable < num_tot; variable++) {
         const size_t v = static_cast<size_t>(variable);
         const int flag = basis_.nonbasicFlag_[v];
@@ -588,7 +578,7 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Variable %d has nonbasic flag = %d\n", text, iteration_count_,
                      variable, flag);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (!flag) continue;
         const double lower = info_.workLower_[v];
@@ -616,23 +606,25 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Nonbasic variable %d has primal error = %g for [%g, %g, %g]\n",
                      text, iteration_count_, variable, primal_error, lower, value, upper);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (basis_.nonbasicMove_[v] != expected_move) {
             hgLogDev(
                 log_options, HgLogType::kError,
                 "debugSimplex - %s: Iteration %d Nonbasic variable %d has move error [%d <> %d] for [%g, %g, %g]\n",
                 text, iteration_count_, variable, expected_move, basis_.nonbasicMove_[v], lower, value, upper);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
-        if (dual_infeasibility > 0) {
-            if (dual_infeasibility > dual_tolerance) num_dual_infeasibility++;
-            max_dual_infeasibility = std::max(max_dual_infeasibility, dual_infeasibility);
-            sum_dual_infeasibility += dual_infeasibility;
-        }
+        dual_recount.add(dual_infeasibility, options_->dual_feasibility_tolerance);
     }
-    double max_basic_dual = 0;
-    for (int iRow = 0; iRow < num_row; iRow++) {
+    return true;
+}
+
+bool SimplexDataK::debugSimplexBasic(const char* text, SimplexAlgorithm algorithm, int phase,
+                                     HgInfeasibilityRecount& primal_recount, double& max_basic_dual) const {
+    const HgLogOptions& log_options = options_->log_options;
+    const double primal_tolerance = options_->primal_feasibility_tolerance;
+    for (int iRow = 0; iRow < lp_.num_row_; iRow++) {
         const size_t i = static_cast<size_t>(iRow);
         const int variable = basis_.basicIndex_[i];
         const size_t v = static_cast<size_t>(variable);
@@ -640,13 +632,13 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicFlag = %d\n", text,
                      iteration_count_, variable, 1);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (basis_.nonbasicMove_[v]) {
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicMove = %d\n", text,
                      iteration_count_, variable, basis_.nonbasicMove_[v]);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (info_.workLower_[v] != info_.baseLower_[i] || info_.workUpper_[v] != info_.baseUpper_[i]) {
             hgLogDev(log_options, HgLogType::kError,
@@ -654,7 +646,7 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
                      "workBound [%g, %g]\n",
                      text, iteration_count_, variable, iRow, info_.baseLower_[i], info_.baseUpper_[i],
                      info_.workLower_[v], info_.workUpper_[v]);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         const double value = info_.baseValue_[i];
         double infeasibility = 0;
@@ -678,61 +670,76 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
                          "for [%g, %g, %g]\n",
                          text, iteration_count_, variable, iRow, info_.workCost_[v], info_.baseLower_[i], value,
                          info_.baseUpper_[i]);
-                return HgDebugStatus::kLogicalError;
+                return false;
             }
         }
-        if (infeasibility > 0) {
-            if (infeasibility > primal_tolerance) num_primal_infeasibility++;
-            max_primal_infeasibility = std::max(max_primal_infeasibility, infeasibility);
-            sum_primal_infeasibility += infeasibility;
-        }
+        primal_recount.add(infeasibility, primal_tolerance);
         max_basic_dual = std::max(max_basic_dual, std::fabs(info_.workDual_[v]));
     }
-    HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
-    // The recorded infeasibilities against the recount, each only when it
-    // is known; maxima and sums may differ by rounding.
-    const auto records_agree = [&](const char* kind, int recorded_num, int num, double recorded_max, double max,
-                                   double recorded_sum, double sum) {
-        if (recorded_num >= 0 && recorded_num != num) {
-            hgLogDev(log_options, HgLogType::kError,
-                     "debugSimplex - %s: Iteration %d Should have %d not %d %s infeasibilities\n", text,
-                     iteration_count_, num, recorded_num, kind);
-            return false;
-        }
-        if (std::isfinite(recorded_max) && std::fabs(recorded_max - max) > kInfeasibilityRecordTolerance) {
-            hgLogDev(log_options, HgLogType::kError,
-                     "debugSimplex - %s: Iteration %d Should have %g not %g max %s infeasibility\n", text,
-                     iteration_count_, max, recorded_max, kind);
-            return false;
-        }
-        if (std::isfinite(recorded_sum) && std::fabs(recorded_sum - sum) > kInfeasibilityRecordTolerance) {
-            hgLogDev(log_options, HgLogType::kError,
-                     "debugSimplex - %s: Iteration %d Should have %g not %g sum %s infeasibilities\n", text,
-                     iteration_count_, sum, recorded_sum, kind);
-            return false;
-        }
-        return true;
-    };
-    if (!records_agree("primal", info_.num_primal_infeasibilities, num_primal_infeasibility,
-                       info_.max_primal_infeasibility, max_primal_infeasibility, info_.sum_primal_infeasibilities,
-                       sum_primal_infeasibility) ||
-        !records_agree("dual", info_.num_dual_infeasibilities, num_dual_infeasibility, info_.max_dual_infeasibility,
-                       max_dual_infeasibility, info_.sum_dual_infeasibilities, sum_dual_infeasibility))
+    return true;
+}
+
+bool SimplexDataK::debugSimplexRecords(const char* text, const char* kind, int recorded_num, double recorded_max,
+                                       double recorded_sum, const HgInfeasibilityRecount& recount) const {
+    // Each record is compared only when it is known; maxima and sums may
+    // differ by rounding.
+    const HgLogOptions& log_options = options_->log_options;
+    if (recorded_num >= 0 && recorded_num != recount.num) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %d not %d %s infeasibilities\n", text, iteration_count_,
+                 recount.num, recorded_num, kind);
+        return false;
+    }
+    if (std::isfinite(recorded_max) && std::fabs(recorded_max - recount.max) > kInfeasibilityRecordTolerance) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g max %s infeasibility\n", text, iteration_count_,
+                 recount.max, recorded_max, kind);
+        return false;
+    }
+    if (std::isfinite(recorded_sum) && std::fabs(recorded_sum - recount.sum) > kInfeasibilityRecordTolerance) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g sum %s infeasibilities\n", text,
+                 iteration_count_, recount.sum, recorded_sum, kind);
+        return false;
+    }
+    return true;
+}
+
+HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgorithm algorithm, int phase,
+                                         bool initialise) {
+    if (options_->debug_level < 1) return HgDebugStatus::kNotChecked;
+    if (initialise) {
+        debug_state_.max_max_basic_dual = 0;
+        debug_state_.max_max_primal_residual = 0;
+        debug_state_.max_max_dual_residual = 0;
+        return HgDebugStatus::kOk;
+    }
+    const HgLogOptions& log_options = options_->log_options;
+    const char* text = message.c_str();
+    HgInfeasibilityRecount primal, dual;
+    double max_basic_dual = 0;
+    if (!debugSimplexNonbasic(text, dual) || !debugSimplexBasic(text, algorithm, phase, primal, max_basic_dual))
         return HgDebugStatus::kLogicalError;
-    if (num_primal_infeasibility > 0 &&
+    HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
+    if (!debugSimplexRecords(text, "primal", info_.num_primal_infeasibilities, info_.max_primal_infeasibility,
+                             info_.sum_primal_infeasibilities, primal) ||
+        !debugSimplexRecords(text, "dual", info_.num_dual_infeasibilities, info_.max_dual_infeasibility,
+                             info_.sum_dual_infeasibilities, dual))
+        return HgDebugStatus::kLogicalError;
+    if (primal.num > 0 &&
         ((algorithm == kSimplexAlgorithmPrimal && phase != 1) || (algorithm == kSimplexAlgorithmDual && phase == 0))) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should be primal feasible, but num / max / sum primal infeasibility "
                  "is %d / %g / %g\n",
-                 text, iteration_count_, num_primal_infeasibility, max_primal_infeasibility, sum_primal_infeasibility);
+                 text, iteration_count_, primal.num, primal.max, primal.sum);
         return HgDebugStatus::kLogicalError;
     }
-    if (num_dual_infeasibility > 0 && (phase == 0 || (algorithm == kSimplexAlgorithmDual && status_.has_fresh_rebuild &&
-                                                      info_.allow_cost_perturbation))) {
+    if (dual.num > 0 && (phase == 0 || (algorithm == kSimplexAlgorithmDual && status_.has_fresh_rebuild &&
+                                        info_.allow_cost_perturbation))) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should be dual feasible, but num / max / sum dual infeasibility is "
                  "%d / %g / %g; Phase = %d; status = %s\n",
-                 text, iteration_count_, num_dual_infeasibility, max_dual_infeasibility, sum_dual_infeasibility, phase,
+                 text, iteration_count_, dual.num, dual.max, dual.sum, phase,
                  utilModelStatusToString(model_status_).c_str());
         return HgDebugStatus::kLogicalError;
     }
