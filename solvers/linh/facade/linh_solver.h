@@ -68,6 +68,12 @@ public:
 
     std::string solver_name = "LINH";
 
+    // ---- model edits, queries, bases, basis solves and rays (linh_solver_edit.cpp) ----
+    // ---- end of model edits ----
+
+    // ---- model, solution, basis and options files (linh_solver_files.cpp) ----
+    // ---- end of files ----
+
 private:
     HgOptions options_;
     HgLp model_;
@@ -81,6 +87,12 @@ private:
     std::unique_ptr<SimplexDataK> kernel_;
 
     void clearSolverData();
+
+    // ---- private: model edits (linh_solver_edit.cpp) ----
+    // ---- end of private: model edits ----
+
+    // ---- private: files (linh_solver_files.cpp) ----
+    // ---- end of private: files ----
 };
 
 }  // namespace linh

@@ -1,0 +1,1 @@
+# The facade's model, solution, basis and options files.
