@@ -74,6 +74,9 @@ public:
     // ---- model, solution, basis and options files (linh_solver_files.cpp) ----
     // ---- end of files ----
 
+    // ---- presolve control and postsolve of a caller's solution (linh_solver_presolve.cpp) ----
+    // ---- end of presolve control ----
+
 private:
     HgOptions options_;
     HgLp model_;
@@ -93,6 +96,9 @@ private:
 
     // ---- private: files (linh_solver_files.cpp) ----
     // ---- end of private: files ----
+
+    // ---- private: presolve control (linh_solver_presolve.cpp) ----
+    // ---- end of private: presolve control ----
 };
 
 }  // namespace linh
