@@ -1,0 +1,5 @@
+# Text helpers of the file readers, the options file and the option reports.
+list(APPEND LINH_UTIL_SOURCES
+  HgStringUtil.cpp)
+list(APPEND LINH_UTIL_TEST_SOURCES
+  tests/string_test.cpp)
