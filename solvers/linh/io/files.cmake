@@ -2,7 +2,9 @@
 # the solution report.
 list(APPEND LINH_IO_SOURCES
   Filereader.cpp
+  HgModelNames.cpp
   HgSolutionFiles.cpp)
 list(APPEND LINH_IO_TEST_SOURCES
   tests/frame_test.cpp
+  tests/names_test.cpp
   tests/solution_file_test.cpp)

@@ -84,8 +84,8 @@ HgStatus writeOptionsToFile(FILE* file, const HgLogOptions& log_options,
 
 void reportOptions(FILE* file, const HgLogOptions& log_options, const std::vector<OptionRecord*>& option_records,
                    bool report_only_deviations, HgFileType file_type) {
-    const bool to_file = file_type == HgFileType::kFull || file_type == HgFileType::kMd;
-    if (file_type == HgFileType::kMd) write(file, log_options, "# [List of options](@id option-definitions)\n");
+    const bool to_file = file_type == HgFileType::kFullText || file_type == HgFileType::kMarkdown;
+    if (file_type == HgFileType::kMarkdown) write(file, log_options, "# [List of options](@id option-definitions)\n");
     for (const OptionRecord* record : option_records) {
         if (record->advanced) continue;
         if (!to_file && record->name == kLogFileString &&
@@ -117,9 +117,9 @@ void reportOption(FILE* file, const HgLogOptions& log_options, const OptionRecor
     if (report_only_deviations && *option.value == option.default_value) return;
     const char* value = boolText(*option.value);
     const char* default_value = boolText(option.default_value);
-    if (file_type == HgFileType::kMd) {
+    if (file_type == HgFileType::kMarkdown) {
         write(file, log_options, mdHead(option) + "- Type: boolean\n- Default: <" + default_value + ">\n");
-    } else if (file_type == HgFileType::kFull) {
+    } else if (file_type == HgFileType::kFullText) {
         writeFull(file, log_options, option,
                   std::string("# [type: bool, advanced: ") + boolText(option.advanced) +
                       ", range: {false, true}, default: " + default_value + "]\n",
@@ -135,10 +135,10 @@ void reportOption(FILE* file, const HgLogOptions& log_options, const OptionRecor
     const std::string range =
         "{" + std::to_string(option.lower_bound) + ", " + std::to_string(option.upper_bound) + "}";
     const std::string default_value = std::to_string(option.default_value);
-    if (file_type == HgFileType::kMd) {
+    if (file_type == HgFileType::kMarkdown) {
         write(file, log_options,
               mdHead(option) + "- Type: integer\n- Range: " + range + "\n- Default: " + default_value + "\n");
-    } else if (file_type == HgFileType::kFull) {
+    } else if (file_type == HgFileType::kFullText) {
         writeFull(file, log_options, option,
                   std::string("# [type: integer, advanced: ") + boolText(option.advanced) + ", range: " + range +
                       ", default: " + default_value + "]\n",
@@ -153,10 +153,10 @@ void reportOption(FILE* file, const HgLogOptions& log_options, const OptionRecor
     if (report_only_deviations && *option.value == option.default_value) return;
     const std::string range = "[" + gText(option.lower_bound) + ", " + gText(option.upper_bound) + "]";
     const std::string default_value = gText(option.default_value);
-    if (file_type == HgFileType::kMd) {
+    if (file_type == HgFileType::kMarkdown) {
         write(file, log_options,
               mdHead(option) + "- Type: double\n- Range: " + range + "\n- Default: " + default_value + "\n");
-    } else if (file_type == HgFileType::kFull) {
+    } else if (file_type == HgFileType::kFullText) {
         writeFull(file, log_options, option,
                   std::string("# [type: double, advanced: ") + boolText(option.advanced) + ", range: " + range +
                       ", default: " + default_value + "]\n",
@@ -170,9 +170,9 @@ void reportOption(FILE* file, const HgLogOptions& log_options, const OptionRecor
 void reportOption(FILE* file, const HgLogOptions& log_options, const OptionRecordString& option,
                   bool report_only_deviations, HgFileType file_type) {
     if (report_only_deviations && *option.value == option.default_value) return;
-    if (file_type == HgFileType::kMd) {
+    if (file_type == HgFileType::kMarkdown) {
         write(file, log_options, mdHead(option) + "- Type: string\n- Default: <" + option.default_value + ">\n");
-    } else if (file_type == HgFileType::kFull) {
+    } else if (file_type == HgFileType::kFullText) {
         writeFull(file, log_options, option,
                   std::string("# [type: string, advanced: ") + boolText(option.advanced) + ", default: <" +
                       option.default_value + ">]\n",

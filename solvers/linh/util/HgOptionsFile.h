@@ -3,8 +3,8 @@
 // one "name = value" per line, with "#" comment lines and empty lines
 // between them; reading stops at the first line that cannot be applied (the
 // settings before it stay). A report writes the options that are not
-// advanced as such a file (HgFileType::kFull, readable again), as a
-// Markdown reference (kMd), or, for any other kind, as "Set option" lines
+// advanced as such a file (HgFileType::kFullText, readable again), as a
+// Markdown reference (kMarkdown), or, for any other kind, as "Set option" lines
 // in the log.
 
 #include <cstdio>

@@ -104,7 +104,7 @@ TEST(linh_options_report, full_file_documents_options_that_are_not_advanced_and_
     HgOptions options;
     options.time_limit = 60;
     options.threads = 3;
-    const std::string text = report(options, root.options, false, HgFileType::kFull);
+    const std::string text = report(options, root.options, false, HgFileType::kFullText);
     EXPECT_NE(text.find("\n# Switches all solver output on or off\n# [type: bool, advanced: false, range: {false, "
                         "true}, default: true]\noutput_flag = true\n"),
               std::string::npos);
@@ -127,7 +127,7 @@ TEST(linh_options_report, full_file_documents_options_that_are_not_advanced_and_
 TEST(linh_options_report, markdown_escapes_names_and_builds_anchors) {
     testing::linh_log_root root;
     HgOptions options;
-    const std::string text = report(options, root.options, false, HgFileType::kMd);
+    const std::string text = report(options, root.options, false, HgFileType::kMarkdown);
     EXPECT_EQ(text.rfind("# [List of options](@id option-definitions)\n", 0), 0u);
     EXPECT_NE(text.find("## [time\\_limit](@id option-time-limit)\n- Time limit (seconds)\n- Type: double\n- Range: "
                         "[0, inf]\n- Default: inf\n"),
