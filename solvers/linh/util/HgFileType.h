@@ -7,10 +7,10 @@ namespace linh {
 
 enum class HgFileType : int {
     kNone = 0,
-    kFull = 1,
+    kFullText = 1,
     kMps = 2,
     kLp = 3,
-    kMd = 4,
+    kMarkdown = 4,
 };
 
 }  // namespace linh
