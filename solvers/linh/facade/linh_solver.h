@@ -280,6 +280,8 @@ private:
     // ---- end of private: model edits ----
 
     // ---- private: files (linh_solver_files.cpp) ----
+    // A column or row name, checked, stored and hashed.
+    HgStatus passName(bool column, int index, const std::string& name);
     // ---- end of private: files ----
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----

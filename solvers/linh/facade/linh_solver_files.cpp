@@ -218,37 +218,28 @@ HgStatus linh_solver::passHessian(int dim, int num_nz, int format, const int* st
     return passHessian(std::move(hessian));
 }
 
-HgStatus linh_solver::passColName(int col, const std::string& name) {
-    HgLp& lp = model_.lp_;
-    if (col < 0 || col >= lp.num_col_) {
-        hgLogUser(options_.log_options, HgLogType::kError,
-                  "Index %d for column name %s is outside the range [0, num_col = %d)", col, name.c_str(), lp.num_col_);
-        return HgStatus::kError;
-    }
-    if (name.empty()) {
-        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define empty column names");
-        return HgStatus::kError;
-    }
-    lp.col_names_.resize(sz(lp.num_col_));
-    lp.col_hash_.update(col, lp.col_names_[sz(col)], name);
-    lp.col_names_[sz(col)] = name;
-    return HgStatus::kOk;
-}
+HgStatus linh_solver::passColName(int col, const std::string& name) { return passName(true, col, name); }
 
-HgStatus linh_solver::passRowName(int row, const std::string& name) {
+HgStatus linh_solver::passRowName(int row, const std::string& name) { return passName(false, row, name); }
+
+HgStatus linh_solver::passName(bool column, int index, const std::string& name) {
     HgLp& lp = model_.lp_;
-    if (row < 0 || row >= lp.num_row_) {
+    const int count = column ? lp.num_col_ : lp.num_row_;
+    const char* kind = column ? "column" : "row";
+    if (index < 0 || index >= count) {
         hgLogUser(options_.log_options, HgLogType::kError,
-                  "Index %d for row name %s is outside the range [0, num_row = %d)", row, name.c_str(), lp.num_row_);
+                  "Index %d for %s name %s is outside the range [0, num_%s = %d)", index, kind, name.c_str(),
+                  column ? "col" : "row", count);
         return HgStatus::kError;
     }
     if (name.empty()) {
-        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define empty row names");
+        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define empty %s names", kind);
         return HgStatus::kError;
     }
-    lp.row_names_.resize(sz(lp.num_row_));
-    lp.row_hash_.update(row, lp.row_names_[sz(row)], name);
-    lp.row_names_[sz(row)] = name;
+    std::vector<std::string>& names = column ? lp.col_names_ : lp.row_names_;
+    names.resize(sz(count));
+    (column ? lp.col_hash_ : lp.row_hash_).update(index, names[sz(index)], name);
+    names[sz(index)] = name;
     return HgStatus::kOk;
 }
 
@@ -272,8 +263,13 @@ HgStatus linh_solver::readModel(const std::string& filename) {
         return HgStatus::kError;
     }
     HgModel model;
-    const FilereaderRetcode code = reader->readModelFromFile(options_, filename, model);
+    // A read during which an error was reported has dropped or misread part
+    // of the file: it fails rather than pass on a model that is not the file's.
+    const std::uint64_t errors_before = hgUserErrorCount();
+    FilereaderRetcode code = reader->readModelFromFile(options_, filename, model);
     reader.reset();
+    if ((code == FilereaderRetcode::kOk || code == FilereaderRetcode::kWarning) && hgUserErrorCount() != errors_before)
+        code = FilereaderRetcode::kParserError;
     HgStatus return_status = HgStatus::kOk;
     if (code != FilereaderRetcode::kOk) {
         interpretFilereaderRetcode(log_options, filename, code);
