@@ -374,6 +374,70 @@ void linh_solver::reportModel(const HgModel& model) {
                   model.hessian_.dim_, model.hessian_.numNz());
 }
 
+void linh_solver::reportModelStats() const {
+    if (!options_.output_flag) return;
+    const HgLogOptions& log_options = options_.log_options;
+    const HgLp& lp = model_.lp_;
+    const HgHessian& hessian = model_.hessian_;
+    int num_integer = 0;
+    int num_binary = 0;
+    int num_semi_continuous = 0;
+    int num_semi_integer = 0;
+    for (size_t col = 0; col < lp.integrality_.size(); col++) {
+        switch (lp.integrality_[col]) {
+            case HgVarType::kInteger: {
+                num_integer++;
+                const double lower = lp.col_lower_[col];
+                const double upper = lp.col_upper_[col];
+                if ((lower == 0 && (upper == 0 || upper == 1)) || (lower == 1 && upper == 1)) num_binary++;
+                break;
+            }
+            case HgVarType::kSemiContinuous: num_semi_continuous++; break;
+            case HgVarType::kSemiInteger: num_semi_integer++; break;
+            default: break;
+        }
+    }
+    const bool discrete = num_integer + num_semi_continuous + num_semi_integer > 0;
+    const char* kind = hessian.dim_ != 0 ? (discrete ? "MIQP" : "QP") : (discrete ? "MIP" : "LP");
+    const int a_num_nz = lp.a_matrix_.numNz();
+    const int q_num_nz = hessian.dim_ > 0 ? hessian.numNz() : 0;
+    if (options_.log_dev_level != 0) {
+        hgLogUser(log_options, HgLogType::kInfo, "   %6s model = %s\n", (std::string("[") + kind + "]").c_str(),
+                  lp.model_name_.c_str());
+        hgLogUser(log_options, HgLogType::kInfo, "           Rows = %d\n", lp.num_row_);
+        hgLogUser(log_options, HgLogType::kInfo, "        Columns = %d\n", lp.num_col_);
+        if (q_num_nz > 0) {
+            hgLogDev(log_options, HgLogType::kInfo, "Matrix Non-zero = %d\n", a_num_nz);
+            hgLogDev(log_options, HgLogType::kInfo, "Hessian Non-zer = %d\n", q_num_nz);
+        } else {
+            hgLogUser(log_options, HgLogType::kInfo, "      Non-zeros = %d\n", a_num_nz);
+        }
+        if (num_integer > 0)
+            hgLogDev(log_options, HgLogType::kInfo, "   Integer vars = %d (including %d binary)\n", num_integer,
+                     num_binary);
+        if (num_semi_continuous > 0)
+            hgLogDev(log_options, HgLogType::kInfo, " SemiConts vars = %d\n", num_semi_continuous);
+        if (num_semi_integer > 0) hgLogDev(log_options, HgLogType::kInfo, "  Semi-int vars = %d\n", num_semi_integer);
+        return;
+    }
+    std::string text = std::string("Solution method : [") + kind + "]; algorithm param <" + options_.solver + ">";
+    if (!lp.model_name_.empty())
+        text += " Model <" + lp.model_name_ + "> has " + std::to_string(lp.num_row_) + " rows, " +
+                std::to_string(lp.num_col_) + " cols";
+    text += ", ";
+    if (q_num_nz > 0) {
+        text += std::to_string(a_num_nz) + " matrix nonzeros, " + std::to_string(q_num_nz) + " Hessian nonzeros";
+    } else {
+        text += std::to_string(a_num_nz) + " nonzeros";
+    }
+    if (num_integer > 0)
+        text += ", " + std::to_string(num_integer) + " integer variables (including " + std::to_string(num_binary) +
+                " binary)";
+    if (num_semi_continuous > 0) text += ", " + std::to_string(num_semi_continuous) + " semi-continuous variables";
+    if (num_semi_integer > 0) text += ", " + std::to_string(num_semi_integer) + " semi-integer variables";
+    hgLogUser(log_options, HgLogType::kInfo, "%s\n", text.c_str());
+}
+
 void linh_solver::newHgBasis() { kernel_->updateStatus(LpAction::kLpActionNewBasis); }
 
 // ---- solution files ----
