@@ -66,10 +66,9 @@ HgStatus linh_solver::passModel(HgModel model) {
     hessian = std::move(model.hessian_);
     lp.origin_name_ = "original";
     if (lp.num_col_ == 0 || lp.num_row_ == 0) {
-        if (lp.a_matrix_.numNz() > 0 || lp.num_col_ != lp.a_matrix_.num_col_ || lp.num_row_ != lp.a_matrix_.num_row_)
-            hgLogUser(log_options, HgLogType::kInfo,
-                      "Model has either no columns or no rows, so ignoring user constraint matrix data and "
-                      "initialising empty matrix\n");
+        hgLogUser(log_options, HgLogType::kInfo,
+                  "Model has either no columns or no rows, so ignoring user constraint matrix data and "
+                  "initialising empty matrix\n");
         lp.a_matrix_.format_ = MatrixFormat::kColwise;
         lp.a_matrix_.start_.assign(sz(std::max(lp.num_col_, 0)) + 1, 0);
         lp.a_matrix_.index_.clear();
