@@ -177,6 +177,9 @@ public:
     // ---- end of presolve control ----
 
 private:
+    // Tests reach the records through it.
+    friend struct linh_solver_test_access;
+
     HgSolution solution_;
     HgBasis basis_;
     HgModel model_;
