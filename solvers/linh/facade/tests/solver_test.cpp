@@ -247,9 +247,9 @@ TEST(linh_solver_options, report_files_take_their_form_from_the_extension) {
     const struct {
         std::string name;
         HgFileType type;
-    } cases[] = {{"report.mps", HgFileType::kMps},       {"report.lp", HgFileType::kLp},
-                 {"report.md", HgFileType::kMarkdown},   {"report.MPS", HgFileType::kFullText},
-                 {".lp", HgFileType::kFullText},         {"report", HgFileType::kFullText}};
+    } cases[] = {{"report.mps", HgFileType::kMps},     {"report.lp", HgFileType::kLp},
+                 {"report.md", HgFileType::kMarkdown}, {"report.MPS", HgFileType::kFullText},
+                 {".lp", HgFileType::kFullText},       {"report", HgFileType::kFullText}};
     for (const auto& c : cases) {
         FILE* file = nullptr;
         HgFileType type = HgFileType::kNone;
@@ -321,7 +321,8 @@ TEST(linh_solver_checks, crossing_bounds_are_repaired_when_small_and_infeasible_
         {"integral lower", 1, 1 - 1e-9, HgVarType::kContinuous, true, 1, 1, "Model has 1 small inconsistent bound(s)"},
         {"integral upper", 2.5, 2 + 0.5 - 1e-9, HgVarType::kContinuous, true, 2.5 - 1e-9 / 2, 2.5 - 1e-9 / 2,
          "so set both bounds to"},
-        {"significant", 2, 1, HgVarType::kContinuous, false, 2, 1, "Column 0 bounds [2, 1] have excessive infeasibility = -1"},
+        {"significant", 2, 1, HgVarType::kContinuous, false, 2, 1,
+         "Column 0 bounds [2, 1] have excessive infeasibility = -1"},
         {"integer rounding", 0.2, 0.8, HgVarType::kInteger, false, 0.2, 0.8, "due to inward integer rounding"},
         {"rounded consistent pair is not stored", 0.9999999, 1.5, HgVarType::kInteger, true, 0.9999999, 1.5, nullptr},
         {"semi-continuous skipped", 3, 1, HgVarType::kSemiContinuous, true, 3, 1, nullptr},
@@ -496,7 +497,8 @@ TEST(linh_solver_run, models_that_cannot_be_solved_here_are_refused) {
         {"empty", HgStatus::kOk, HgModelStatus::kModelEmpty, nullptr},
         {"large matrix value", HgStatus::kError, HgModelStatus::kNotset,
          "Cannot solve a model with a |value| exceeding 1e+15 in constraint matrix"},
-        {"integer column", HgStatus::kError, HgModelStatus::kSolveError, "the MIP solver is not available in this build"},
+        {"integer column", HgStatus::kError, HgModelStatus::kSolveError,
+         "the MIP solver is not available in this build"},
         {"hessian", HgStatus::kError, HgModelStatus::kModelError, "The QP solver is not available in this build"},
         {"miqp", HgStatus::kError, HgModelStatus::kNotset, "Cannot solve MIQP problems with LINH Solver"},
     };
@@ -536,8 +538,9 @@ TEST(linh_solver_run, a_thread_count_other_than_the_executor_s_is_refused) {
         first_ok = s.solver.run() == HgStatus::kOk;
         s.solver.setOptionValue("threads", 3);
         second = s.solver.run();
-        message = s.root.log().contains_part("Option 'threads' is set to 3 but global scheduler has already been "
-                                             "initialized to use 2 threads")
+        message = s.root.log().contains_part(
+                      "Option 'threads' is set to 3 but global scheduler has already been "
+                      "initialized to use 2 threads")
                       ? "logged"
                       : "missing";
         linh_solver::resetGlobalScheduler(true);
