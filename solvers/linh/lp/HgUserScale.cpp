@@ -189,8 +189,8 @@ void userScaleMatrix(const std::vector<HgVarType>& integrality, HgSparseMatrix& 
     };
     const int num_vec = matrix.isColwise() ? matrix.num_col_ : matrix.num_row_;
     for (int vec = 0; vec < num_vec; vec++) {
-        for (int el = matrix.start_[static_cast<std::size_t>(vec)]; el < matrix.start_[static_cast<std::size_t>(vec + 1)];
-             el++) {
+        for (int el = matrix.start_[static_cast<std::size_t>(vec)];
+             el < matrix.start_[static_cast<std::size_t>(vec + 1)]; el++) {
             const auto entry = static_cast<std::size_t>(el);
             const int col = matrix.isColwise() ? vec : matrix.index_[entry];
             if (nonContinuous(integrality, static_cast<std::size_t>(col))) scaleEntry(matrix.value_[entry]);
