@@ -15,7 +15,8 @@ std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // The selected entries of `values` take new_values (addressed as forSelection addresses data).
 template <typename T>
-void changeSelected(std::vector<T>& values, const HgIndexCollection& index_collection, const std::vector<T>& new_values) {
+void changeSelected(std::vector<T>& values, const HgIndexCollection& index_collection,
+                    const std::vector<T>& new_values) {
     forSelection(index_collection, [&](std::size_t data_ix, int ix) { values[at(ix)] = new_values[data_ix]; });
 }
 
@@ -36,8 +37,8 @@ int numNz(const HgLp& lp) {
 
 }  // namespace
 
-void appendColsToLpVectors(HgLp& lp, int num_new_col, const std::vector<double>& cost,
-                           const std::vector<double>& lower, const std::vector<double>& upper) {
+void appendColsToLpVectors(HgLp& lp, int num_new_col, const std::vector<double>& cost, const std::vector<double>& lower,
+                           const std::vector<double>& upper) {
     if (num_new_col == 0) return;
     const std::size_t new_num_col = at(lp.num_col_ + num_new_col);
     lp.col_cost_.resize(new_num_col);
@@ -217,9 +218,9 @@ void reportLpBrief(const HgLogOptions& log_options, const HgLp& lp) {
 void reportLpDimensions(const HgLogOptions& log_options, const HgLp& lp) {
     const int num_nz = numNz(lp);
     const int num_int = getNumInt(lp);
-    std::string text = zb::ssb("LP has %d row%s, %d column%s", lp.num_row_, plural(lp.num_row_), lp.num_col_,
-                               plural(lp.num_col_))
-                           .c_str();
+    std::string text =
+        zb::ssb("LP has %d row%s, %d column%s", lp.num_row_, plural(lp.num_row_), lp.num_col_, plural(lp.num_col_))
+            .c_str();
     if (num_int > 0) {
         text += zb::ssb(", %d nonzero%s and %d integer column%s\n", num_nz, plural(num_nz), num_int, plural(num_int))
                     .c_str();
@@ -235,8 +236,7 @@ void reportLpObjSense(const HgLogOptions& log_options, const HgLp& lp) {
     } else if (lp.sense_ == ObjSense::kMaximize) {
         hgLogUser(log_options, HgLogType::kInfo, "Objective sense is maximize\n");
     } else {
-        hgLogUser(log_options, HgLogType::kInfo, "Objective sense is ill-defined as %d\n",
-                  static_cast<int>(lp.sense_));
+        hgLogUser(log_options, HgLogType::kInfo, "Objective sense is ill-defined as %d\n", static_cast<int>(lp.sense_));
     }
 }
 

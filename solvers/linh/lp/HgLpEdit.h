@@ -16,8 +16,8 @@ namespace linh {
 
 // Grows the column (row) vectors, and the names and types when the LP keeps them, by the given entries; the new
 // names are empty and the new columns continuous. num_col_ (num_row_) is left for the caller to raise.
-void appendColsToLpVectors(HgLp& lp, int num_new_col, const std::vector<double>& cost,
-                           const std::vector<double>& lower, const std::vector<double>& upper);
+void appendColsToLpVectors(HgLp& lp, int num_new_col, const std::vector<double>& cost, const std::vector<double>& lower,
+                           const std::vector<double>& upper);
 void appendRowsToLpVectors(HgLp& lp, int num_new_row, const std::vector<double>& lower,
                            const std::vector<double>& upper);
 

@@ -140,8 +140,7 @@ bool computeScatterDataRegressionError(HgScatterData& scatter_data, bool print) 
 bool predictFromScatterData(const HgScatterData& scatter_data, double value0, double& predicted_value1,
                             bool log_regression) {
     if (!scatter_data.have_regression_coeff_) return false;
-    predicted_value1 =
-        log_regression ? powerPrediction(scatter_data, value0) : linearPrediction(scatter_data, value0);
+    predicted_value1 = log_regression ? powerPrediction(scatter_data, value0) : linearPrediction(scatter_data, value0);
     return true;
 }
 
@@ -152,7 +151,8 @@ bool printScatterData(const std::string& name, const HgScatterData& scatter_data
     int count = 0;
     auto printPoint = [&](int point) {
         count++;
-        logInfo(zb::ssb("%d,%10.4g,%10.4g,%d\n", point, scatter_data.value0_.data()[point], scatter_data.value1_.data()[point], count)
+        logInfo(zb::ssb("%d,%10.4g,%10.4g,%d\n", point, scatter_data.value0_.data()[point],
+                        scatter_data.value1_.data()[point], count)
                     .c_str());
     };
     for (int point = scatter_data.last_point_ + 1; point < num_point; point++) printPoint(point);
@@ -160,9 +160,9 @@ bool printScatterData(const std::string& name, const HgScatterData& scatter_data
     logInfo(zb::ssb("Linear regression coefficients,%10.4g,%10.4g\n", scatter_data.linear_coeff0_,
                     scatter_data.linear_coeff1_)
                 .c_str());
-    logInfo(zb::ssb("Log    regression coefficients,%10.4g,%10.4g\n", scatter_data.log_coeff0_,
-                    scatter_data.log_coeff1_)
-                .c_str());
+    logInfo(
+        zb::ssb("Log    regression coefficients,%10.4g,%10.4g\n", scatter_data.log_coeff0_, scatter_data.log_coeff1_)
+            .c_str());
     return true;
 }
 
@@ -170,8 +170,7 @@ void printScatterDataRegressionComparison(const std::string& name, const HgScatt
     if (scatter_data.num_error_comparison_ == 0) return;
     logInfo(zb::ssb("\n%s scatter data regression\n", name.c_str()).c_str());
     logInfo(zb::ssb("%10d regression error comparisons\n", scatter_data.num_error_comparison_).c_str());
-    logInfo(zb::ssb("%10d regression awful  linear (>%10.4g)\n", scatter_data.num_awful_linear_,
-                    kAwfulRegressionError)
+    logInfo(zb::ssb("%10d regression awful  linear (>%10.4g)\n", scatter_data.num_awful_linear_, kAwfulRegressionError)
                 .c_str());
     logInfo(zb::ssb("%10d regression awful  log    (>%10.4g)\n", scatter_data.num_awful_log_, kAwfulRegressionError)
                 .c_str());
@@ -179,11 +178,10 @@ void printScatterDataRegressionComparison(const std::string& name, const HgScatt
                 .c_str());
     logInfo(
         zb::ssb("%10d regression bad    log    (>%10.4g)\n", scatter_data.num_bad_log_, kBadRegressionError).c_str());
-    logInfo(zb::ssb("%10d regression fair   linear (>%10.4g)\n", scatter_data.num_fair_linear_,
-                    kFairRegressionError)
+    logInfo(zb::ssb("%10d regression fair   linear (>%10.4g)\n", scatter_data.num_fair_linear_, kFairRegressionError)
                 .c_str());
-    logInfo(zb::ssb("%10d regression fair   log    (>%10.4g)\n", scatter_data.num_fair_log_, kFairRegressionError)
-                .c_str());
+    logInfo(
+        zb::ssb("%10d regression fair   log    (>%10.4g)\n", scatter_data.num_fair_log_, kFairRegressionError).c_str());
     logInfo(zb::ssb("%10d regression better linear\n", scatter_data.num_better_linear_).c_str());
     logInfo(zb::ssb("%10d regression better log\n", scatter_data.num_better_log_).c_str());
 }

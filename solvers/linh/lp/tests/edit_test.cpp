@@ -178,8 +178,9 @@ TEST_F(linh_lp_report, dimensions_and_sense_with_plurals) {
     reportLpBrief(root.options, lp);
     lp.sense_ = static_cast<ObjSense>(3);
     reportLpObjSense(root.options, lp);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"LP has 1 row, 0 columns and 0 nonzeros", "Objective sense is minimize",
-                                                 "Objective sense is ill-defined as 3"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"LP has 1 row, 0 columns and 0 nonzeros", "Objective sense is minimize",
+                                        "Objective sense is ill-defined as 3"}));
 }
 
 TEST_F(linh_lp_report, detailed_report_names_bound_and_column_types) {
