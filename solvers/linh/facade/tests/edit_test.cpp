@@ -126,5 +126,160 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+
+// ---- deletion ----
+
+enum class Form { kInterval, kSet, kMask };
+
+struct DeleteCase {
+    const char* name;
+    bool columns;
+    bool basic;  // delete a basic entry, else a nonbasic one
+    Form form;
+    bool basis_stays_valid;
+};
+
+class linh_facade_delete : public linh_facade_edit, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(linh_facade_delete, keeps_the_basis_consistent_and_the_next_solve_reaches_the_optimum) {
+    const DeleteCase& c = GetParam();
+    ASSERT_EQ(solver.passModel(packingLp(40, 25)), HgStatus::kOk);
+    solveOptimal(solver);
+    const HgBasis& basis = solver.getBasis();
+    const std::vector<HgBasisStatus>& statuses = c.columns ? basis.col_status : basis.row_status;
+    const auto found = std::find_if(statuses.begin(), statuses.end(), [&c](HgBasisStatus status) {
+        return (status == HgBasisStatus::kBasic) == c.basic;
+    });
+    ASSERT_NE(found, statuses.end());
+    const int victim = static_cast<int>(found - statuses.begin());
+    const int dimension = static_cast<int>(statuses.size());
+
+    std::vector<int> mask(static_cast<std::size_t>(dimension), 0);
+    mask[static_cast<std::size_t>(victim)] = 1;
+    HgStatus status = HgStatus::kError;
+    switch (c.form) {
+        case Form::kInterval:
+            status = c.columns ? solver.deleteCols(victim, victim) : solver.deleteRows(victim, victim);
+            break;
+        case Form::kSet: status = c.columns ? solver.deleteCols(1, &victim) : solver.deleteRows(1, &victim); break;
+        case Form::kMask: status = c.columns ? solver.deleteCols(mask.data()) : solver.deleteRows(mask.data()); break;
+    }
+    ASSERT_EQ(status, HgStatus::kOk);
+    if (c.form == Form::kMask) {
+        for (int ix = 0; ix < dimension; ix++) {
+            const int expected = ix < victim ? ix : ix == victim ? -1 : ix - 1;
+            EXPECT_EQ(mask[static_cast<std::size_t>(ix)], expected) << ix;
+        }
+    }
+    const HgBasis& kept = solver.getBasis();
+    EXPECT_TRUE(kept.useful);
+    EXPECT_EQ(kept.valid, c.basis_stays_valid);
+    EXPECT_EQ(static_cast<int>((c.columns ? kept.col_status : kept.row_status).size()), dimension - 1);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kNotset);
+    EXPECT_FALSE(solver.getSolution().value_valid);
+
+    const double after = solveOptimal(solver);
+    linh_solver cold_solver;
+    HgLp reduced = solver.getLp();
+    ASSERT_EQ(cold_solver.passModel(std::move(reduced)), HgStatus::kOk);
+    EXPECT_NEAR(after, solveOptimal(cold_solver), 1e-7 * std::max(1.0, std::fabs(after)));
+}
+
+// Deleting a basic column leaves too few basic variables, deleting a nonbasic row too many.
+INSTANTIATE_TEST_SUITE_P(
+    linh_facade_edit, linh_facade_delete,
+    ::testing::Values(DeleteCase{"basic_column_by_interval", true, true, Form::kInterval, false},
+                      DeleteCase{"nonbasic_column_by_set", true, false, Form::kSet, true},
+                      DeleteCase{"basic_column_by_mask", true, true, Form::kMask, false},
+                      DeleteCase{"basic_row_by_set", false, true, Form::kSet, true},
+                      DeleteCase{"nonbasic_row_by_interval", false, false, Form::kInterval, false},
+                      DeleteCase{"nonbasic_row_by_mask", false, false, Form::kMask, false}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(linh_facade_edit, deletion_by_mask_renumbers_and_empty_selections_change_nothing) {
+    ASSERT_EQ(solver.passModel(packingLp(4, 5)), HgStatus::kOk);
+    int mask[] = {0, 1, 0, 1, 0};
+    ASSERT_EQ(solver.deleteRows(mask), HgStatus::kOk);
+    EXPECT_EQ(std::vector<int>(mask, mask + 5), (std::vector<int>{0, -1, 1, -1, 2}));
+    EXPECT_EQ(solver.getLp().num_row_, 3);
+    EXPECT_EQ(solver.getLp().row_upper_.size(), 3u);
+
+    int none[] = {0, 0, 0, 0};
+    ASSERT_EQ(solver.deleteCols(none), HgStatus::kOk);
+    EXPECT_EQ(std::vector<int>(none, none + 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(solver.deleteCols(0, nullptr), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().num_col_, 4);
+}
+
+struct SelectionFailureCase {
+    const char* name;
+    std::function<HgStatus(linh_solver&)> call;
+    std::string message;
+};
+
+class linh_facade_selection_failure : public linh_facade_edit,
+                                      public ::testing::WithParamInterface<SelectionFailureCase> {};
+
+TEST_P(linh_facade_selection_failure, is_refused_with_its_message_and_changes_nothing) {
+    const SelectionFailureCase& c = GetParam();
+    ASSERT_EQ(solver.passModel(packingLp(7, 3)), HgStatus::kOk);
+    const HgLp before = solver.getLp();
+    root.log().reset();
+    EXPECT_EQ(c.call(solver), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(), std::vector<std::string>{c.message});
+    EXPECT_EQ(solver.getLp(), before);
+}
+
+const double kCosts[] = {1, 2, 3, 4, 5, 6, 7};
+
+INSTANTIATE_TEST_SUITE_P(
+    linh_facade_edit, linh_facade_selection_failure,
+    ::testing::Values(
+        SelectionFailureCase{"change_set_with_duplicates",
+                             [](linh_solver& s) {
+                                 const int set[] = {2, 2};
+                                 return s.changeColsCost(2, set, kCosts);
+                             },
+                             "Set supplied to linh_solver::changeColsCost contains duplicate entries"},
+        SelectionFailureCase{"change_interval_past_the_end",
+                             [](linh_solver& s) { return s.changeColsCost(0, 7, kCosts); },
+                             "Interval [0, 7] supplied to linh_solver::changeColsCost is out of range [0, 7)"},
+        SelectionFailureCase{"change_set_entry_out_of_range",
+                             [](linh_solver& s) {
+                                 const int set[] = {9, 1};
+                                 return s.changeColsBounds(2, set, kCosts, kCosts);
+                             },
+                             "Set supplied to linh_solver::changeColsBounds has entry 1 of 9 out of range [0, 7)"},
+        SelectionFailureCase{"change_negative_set_size",
+                             [](linh_solver& s) {
+                                 const int set[] = {0};
+                                 return s.changeRowsBounds(-2, set, kCosts, kCosts);
+                             },
+                             "Set supplied to linh_solver::changeRowsBounds has illegal size of -2"},
+        SelectionFailureCase{"change_null_data",
+                             [](linh_solver& s) { return s.changeColsBounds(0, 1, kCosts, nullptr); },
+                             "User-supplied column upper bounds are NULL"},
+        SelectionFailureCase{"query_set_out_of_order",
+                             [](linh_solver& s) {
+                                 const int set[] = {2, 1};
+                                 int num_col = 0;
+                                 int num_nz = 0;
+                                 return s.getCols(2, set, num_col, nullptr, nullptr, nullptr, num_nz, nullptr,
+                                                  nullptr, nullptr);
+                             },
+                             "Set supplied to linh_solver::getCols not ordered"},
+        SelectionFailureCase{"delete_interval_past_the_end", [](linh_solver& s) { return s.deleteRows(1, 3); },
+                             "Interval [1, 3] supplied to linh_solver::deleteRows is out of range [0, 3)"},
+        SelectionFailureCase{"delete_null_set",
+                             [](linh_solver& s) { return s.deleteCols(2, nullptr); },
+                             "Set supplied to linh_solver::deleteCols is NULL"},
+        SelectionFailureCase{"coefficient_row_out_of_range",
+                             [](linh_solver& s) { return s.changeCoeff(3, 0, 1.0); },
+                             "Row 3 supplied to linh_solver::changeCoeff is not in the range [0, 3]"},
+        SelectionFailureCase{"added_column_with_null_costs",
+                             [](linh_solver& s) { return s.addCols(1, nullptr, kCosts, kCosts, 0, nullptr, nullptr, nullptr); },
+                             "User-supplied column costs are NULL"}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
 }  // namespace
 }  // namespace linh
