@@ -281,5 +281,156 @@ INSTANTIATE_TEST_SUITE_P(
                              "User-supplied column costs are NULL"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+
+// ---- solves with the basis matrix ----
+
+using Dense = std::vector<std::vector<double>>;
+
+class linh_facade_basis_solve : public linh_facade_edit {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(solver.passModel(packingLp(6, 4)), HgStatus::kOk);
+        solveOptimal(solver);
+        ASSERT_TRUE(solver.hasInvert());
+        const HgLp& lp = solver.getLp();
+        num_row = lp.num_row_;
+        num_col = lp.num_col_;
+        a = Dense(static_cast<std::size_t>(num_row), std::vector<double>(static_cast<std::size_t>(num_col), 0.0));
+        for (int j = 0; j < num_col; j++)
+            for (int el = lp.a_matrix_.start_[static_cast<std::size_t>(j)];
+                 el < lp.a_matrix_.start_[static_cast<std::size_t>(j + 1)]; el++)
+                a[static_cast<std::size_t>(lp.a_matrix_.index_[static_cast<std::size_t>(el)])]
+                 [static_cast<std::size_t>(j)] = lp.a_matrix_.value_[static_cast<std::size_t>(el)];
+        // B from the reported basic variables: column j of A, or the unit column of row i (reported -(1 + i)).
+        std::vector<int> basic(static_cast<std::size_t>(num_row));
+        ASSERT_EQ(solver.getBasicVariables(basic.data()), HgStatus::kOk);
+        b = Dense(static_cast<std::size_t>(num_row), std::vector<double>(static_cast<std::size_t>(num_row), 0.0));
+        for (int k = 0; k < num_row; k++) {
+            const int variable = basic[static_cast<std::size_t>(k)];
+            for (int i = 0; i < num_row; i++) {
+                b[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] =
+                    variable >= 0 ? a[static_cast<std::size_t>(i)][static_cast<std::size_t>(variable)]
+                                  : (i == -1 - variable ? 1.0 : 0.0);
+            }
+            if (variable >= 0) num_basic_col++;
+        }
+    }
+    // (B x)_i, or (B^T x)_i with transpose.
+    std::vector<double> times(const std::vector<double>& x, bool transpose) const {
+        std::vector<double> result(static_cast<std::size_t>(num_row), 0.0);
+        for (std::size_t i = 0; i < result.size(); i++)
+            for (std::size_t k = 0; k < result.size(); k++) result[i] += (transpose ? b[k][i] : b[i][k]) * x[k];
+        return result;
+    }
+    void expectNear(const std::vector<double>& actual, const std::vector<double>& expected) const {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); i++) EXPECT_NEAR(actual[i], expected[i], 1e-9) << i;
+    }
+
+    int num_row = 0;
+    int num_col = 0;
+    int num_basic_col = 0;
+    Dense a;
+    Dense b;
+};
+
+TEST_F(linh_facade_basis_solve, the_basis_mixes_columns_and_rows) {
+    EXPECT_GT(num_basic_col, 0);
+    EXPECT_LT(num_basic_col, num_row);
+}
+
+TEST_F(linh_facade_basis_solve, solves_with_b_and_its_transpose_match_the_dense_basis) {
+    const std::vector<double> rhs = {1.5, -2.0, 0.0, 4.0};
+    for (const bool transpose : {false, true}) {
+        std::vector<double> x(static_cast<std::size_t>(num_row), -7.0);
+        std::vector<int> indices(static_cast<std::size_t>(num_row), -1);
+        int num_nz = -1;
+        const HgStatus status = transpose ? solver.getBasisTransposeSolve(rhs.data(), x.data(), &num_nz, indices.data())
+                                          : solver.getBasisSolve(rhs.data(), x.data(), &num_nz, indices.data());
+        ASSERT_EQ(status, HgStatus::kOk);
+        expectNear(times(x, transpose), rhs);
+        // The listed positions are exactly the nonzeros.
+        int nonzeros = 0;
+        for (double value : x) nonzeros += value != 0;
+        EXPECT_EQ(num_nz, nonzeros);
+        for (int k = 0; k < num_nz; k++) EXPECT_NE(x[static_cast<std::size_t>(indices[static_cast<std::size_t>(k)])], 0);
+    }
+    const std::vector<double> zero(static_cast<std::size_t>(num_row), 0.0);
+    std::vector<double> x(static_cast<std::size_t>(num_row), 3.0);
+    int num_nz = -1;
+    std::vector<int> indices(static_cast<std::size_t>(num_row));
+    ASSERT_EQ(solver.getBasisSolve(zero.data(), x.data(), &num_nz, indices.data()), HgStatus::kOk);
+    EXPECT_EQ(num_nz, 0);
+    expectNear(x, zero);
+}
+
+TEST_F(linh_facade_basis_solve, rows_and_columns_of_the_inverse_and_the_tableau) {
+    for (int k = 0; k < num_row; k++) {
+        std::vector<double> unit(static_cast<std::size_t>(num_row), 0.0);
+        unit[static_cast<std::size_t>(k)] = 1.0;
+        std::vector<double> inverse_row(static_cast<std::size_t>(num_row));
+        ASSERT_EQ(solver.getBasisInverseRow(k, inverse_row.data()), HgStatus::kOk);
+        expectNear(times(inverse_row, true), unit);
+        std::vector<double> inverse_col(static_cast<std::size_t>(num_row));
+        ASSERT_EQ(solver.getBasisInverseCol(k, inverse_col.data()), HgStatus::kOk);
+        expectNear(times(inverse_col, false), unit);
+
+        // Row k of the tableau: (row k of B^-1) A, with tiny entries dropped from the list.
+        std::vector<double> tableau_row(static_cast<std::size_t>(num_col));
+        std::vector<int> indices(static_cast<std::size_t>(num_col));
+        int num_nz = -1;
+        ASSERT_EQ(solver.getReducedRow(k, tableau_row.data(), &num_nz, indices.data()), HgStatus::kOk);
+        int nonzeros = 0;
+        for (int j = 0; j < num_col; j++) {
+            double expected = 0;
+            for (int i = 0; i < num_row; i++)
+                expected += inverse_row[static_cast<std::size_t>(i)] * a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            EXPECT_NEAR(tableau_row[static_cast<std::size_t>(j)], std::fabs(expected) > 1e-14 ? expected : 0.0, 1e-9);
+            nonzeros += tableau_row[static_cast<std::size_t>(j)] != 0;
+        }
+        EXPECT_EQ(num_nz, nonzeros);
+    }
+    for (int j = 0; j < num_col; j++) {
+        std::vector<double> column(static_cast<std::size_t>(num_row));
+        ASSERT_EQ(solver.getReducedColumn(j, column.data()), HgStatus::kOk);
+        std::vector<double> a_j(static_cast<std::size_t>(num_row));
+        for (int i = 0; i < num_row; i++) a_j[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        expectNear(times(column, false), a_j);
+    }
+    double kappa = 0;
+    ASSERT_EQ(solver.getKappa(kappa, true), HgStatus::kOk);
+    EXPECT_GE(kappa, 1.0);
+}
+
+TEST_F(linh_facade_basis_solve, refusals_check_pointers_then_ranges_then_the_factor) {
+    std::vector<double> out(8, 5.0);
+    root.log().reset();
+    EXPECT_EQ(solver.getBasisInverseRow(num_row, out.data()), HgStatus::kError);
+    EXPECT_EQ(solver.getBasisInverseCol(-1, out.data()), HgStatus::kError);
+    EXPECT_EQ(solver.getReducedColumn(num_col, out.data()), HgStatus::kError);
+    EXPECT_EQ(solver.getBasisSolve(out.data(), nullptr), HgStatus::kError);
+    EXPECT_EQ(solver.getBasicVariables(nullptr), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(),
+              (std::vector<std::string>{"Row index 4 out of range [0, 3] in getBasisInverseRow",
+                                        "Column index -1 out of range [0, 3] in getBasisInverseCol",
+                                        "Column index 6 out of range [0, 5] in getReducedColumn",
+                                        "getBasisSolve: solution_vector is NULL",
+                                        "getBasicVariables: basic_variables is NULL"}));
+    EXPECT_EQ(out, std::vector<double>(8, 5.0)) << "a refused query writes nothing";
+
+    solver.invalidateSpx();
+    EXPECT_FALSE(solver.hasInvert());
+    root.log().reset();
+    EXPECT_EQ(solver.getBasisSolve(out.data(), out.data()), HgStatus::kError);
+    double kappa = 0;
+    EXPECT_EQ(solver.getKappa(kappa), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(), (std::vector<std::string>{"No invertible representation for getBasisSolve",
+                                                               "No invertible representation for getKappa"}));
+    // The basic variables are still available: the basis is factored again on demand.
+    std::vector<int> basic(static_cast<std::size_t>(num_row));
+    EXPECT_EQ(solver.getBasicVariables(basic.data()), HgStatus::kOk);
+    EXPECT_TRUE(solver.hasInvert());
+}
+
 }  // namespace
 }  // namespace linh
