@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
@@ -430,6 +432,125 @@ TEST_F(linh_facade_basis_solve, refusals_check_pointers_then_ranges_then_the_fac
     std::vector<int> basic(static_cast<std::size_t>(num_row));
     EXPECT_EQ(solver.getBasicVariables(basic.data()), HgStatus::kOk);
     EXPECT_TRUE(solver.hasInvert());
+}
+
+
+// ---- rays ----
+
+// x + y <= 1 and x - y >= 2 with 0 <= x, y <= 10: infeasible.
+HgLp infeasibleLp() { return denseLp({1, 1}, {0, 0}, {10, 10}, {-kInf, 2}, {1, kInf}, {{1, 1}, {1, -1}}); }
+
+// min -x - y s.t. x - y <= 1, x, y >= 0: unbounded along (1, 1).
+HgLp unboundedLp() { return denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, {{1, -1}}); }
+
+// The range of sum_k w_k v_k over lower_k <= v_k <= upper_k.
+void addRange(double weight, double lower, double upper, double& low, double& high) {
+    if (weight == 0) return;
+    low += weight > 0 ? weight * lower : weight * upper;
+    high += weight > 0 ? weight * upper : weight * lower;
+}
+
+// y proves infeasibility when y^T A x over the column box and y^T r over the row box cannot meet.
+bool provesInfeasibility(const HgLp& lp, const std::vector<double>& y, const std::vector<double>& direction) {
+    double column_low = 0;
+    double column_high = 0;
+    for (std::size_t j = 0; j < direction.size(); j++)
+        addRange(direction[j], lp.col_lower_[j], lp.col_upper_[j], column_low, column_high);
+    double row_low = 0;
+    double row_high = 0;
+    for (std::size_t i = 0; i < y.size(); i++) addRange(y[i], lp.row_lower_[i], lp.row_upper_[i], row_low, row_high);
+    return column_high < row_low - 1e-9 || row_high < column_low - 1e-9;
+}
+
+TEST_F(linh_facade_edit, a_dual_ray_proves_infeasibility_and_is_computed_once) {
+    ASSERT_EQ(solver.passModel(infeasibleLp()), HgStatus::kOk);
+    solver.run();
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kInfeasible);
+    bool has_ray = false;
+    std::vector<double> y(2, 0.0);
+    root.log().reset();
+    ASSERT_EQ(solver.getDualRay(has_ray, y.data()), HgStatus::kOk);
+    ASSERT_TRUE(has_ray);
+    EXPECT_EQ(lines("dual ray"), std::vector<std::string>{"Solving linear system to compute dual ray"});
+    bool has_direction = false;
+    std::vector<double> direction(2, 0.0);
+    ASSERT_EQ(solver.getDualUnboundednessDirection(has_direction, direction.data()), HgStatus::kOk);
+    ASSERT_TRUE(has_direction);
+    EXPECT_NEAR(direction[0], y[0] + y[1], 1e-12);
+    EXPECT_NEAR(direction[1], y[0] - y[1], 1e-12);
+    EXPECT_TRUE(provesInfeasibility(solver.getLp(), y, direction)) << y[0] << ", " << y[1];
+    EXPECT_EQ(lines("dual ray").back(), "Copying known dual ray");
+}
+
+TEST_F(linh_facade_edit, without_a_record_the_dual_ray_comes_from_a_zero_cost_solve_that_touches_no_file) {
+    const std::filesystem::path basis_file =
+        std::filesystem::temp_directory_path() / ("linh_ray_basis_" + std::to_string(::getpid()) + ".bas");
+    std::filesystem::remove(basis_file);
+    ASSERT_EQ(solver.passModel(infeasibleLp()), HgStatus::kOk);
+    // A run would read the first file and write the second; the ray's own solve does neither.
+    ASSERT_EQ(solver.setOptionValue("read_basis_file", (basis_file.string() + ".missing")), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("write_basis_file", basis_file.string()), HgStatus::kOk);
+    const std::vector<double> costs = solver.getLp().col_cost_;
+    bool has_ray = false;
+    std::vector<double> y(2, 0.0);
+    EXPECT_EQ(solver.getDualRay(has_ray, y.data()), HgStatus::kOk);
+    EXPECT_TRUE(root.log().contains("Solving LP to try to compute dual ray"));
+    ASSERT_TRUE(has_ray);
+    std::vector<double> direction = {y[0] + y[1], y[0] - y[1]};
+    EXPECT_TRUE(provesInfeasibility(solver.getLp(), y, direction));
+    EXPECT_EQ(solver.getLp().col_cost_, costs) << "the costs are put back";
+    EXPECT_EQ(solver.getOptions().presolve, "auto");
+    EXPECT_FALSE(std::filesystem::exists(basis_file));
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kInfeasible);
+}
+
+TEST_F(linh_facade_edit, a_feasible_model_has_no_dual_ray_and_an_optimal_one_is_not_solved_again) {
+    ASSERT_EQ(solver.passModel(packingLp(4, 3)), HgStatus::kOk);
+    bool has_ray = true;
+    std::vector<double> y(3, 0.0);
+    EXPECT_EQ(solver.getDualRay(has_ray, y.data()), HgStatus::kOk);
+    EXPECT_FALSE(has_ray);
+    EXPECT_TRUE(root.log().contains("No dual ray found"));
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kNotset);
+    EXPECT_EQ(solver.getLp().col_cost_, packingLp(4, 3).col_cost_);
+
+    solveOptimal(solver);
+    root.log().reset();
+    EXPECT_EQ(solver.getDualRay(has_ray, y.data()), HgStatus::kOk);
+    EXPECT_FALSE(has_ray);
+    EXPECT_EQ(lines("ray"), std::vector<std::string>{"Model status is optimal, so no dual ray is available"});
+    bool has_direction = true;
+    EXPECT_EQ(solver.getDualUnboundednessDirection(has_direction, y.data()), HgStatus::kError);
+    EXPECT_FALSE(has_direction);
+}
+
+TEST_F(linh_facade_edit, a_primal_ray_of_an_unbounded_lp_is_a_direction_of_improvement) {
+    ASSERT_EQ(solver.passModel(unboundedLp()), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("allow_unbounded_or_infeasible", true), HgStatus::kOk);
+    solver.run();
+    EXPECT_TRUE(solver.getModelStatus() == HgModelStatus::kUnbounded ||
+                solver.getModelStatus() == HgModelStatus::kUnboundedOrInfeasible);
+    bool has_ray = false;
+    std::vector<double> ray(2, 0.0);
+    ASSERT_EQ(solver.getPrimalRay(has_ray, ray.data()), HgStatus::kOk);
+    ASSERT_TRUE(has_ray);
+    const HgLp& lp = solver.getLp();
+    EXPECT_LT(lp.col_cost_[0] * ray[0] + lp.col_cost_[1] * ray[1], 0) << "the objective improves along the ray";
+    EXPECT_GE(ray[0], -1e-12);
+    EXPECT_GE(ray[1], -1e-12);
+    EXPECT_LE(ray[0] - ray[1], 1e-9) << "the row stays within its upper bound";
+    EXPECT_TRUE(solver.getOptions().allow_unbounded_or_infeasible) << "the option is put back";
+}
+
+TEST_F(linh_facade_edit, rays_of_a_model_without_rows_write_nothing) {
+    HgLp lp = denseLp({1, 2}, {0, 0}, {1, 1}, {}, {}, {});
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    bool has_ray = false;
+    std::vector<double> values(2, 9.0);
+    EXPECT_EQ(solver.getDualRay(has_ray, values.data()), HgStatus::kOk);
+    EXPECT_EQ(solver.getPrimalRay(has_ray, values.data()), HgStatus::kOk);
+    EXPECT_FALSE(has_ray);
+    EXPECT_EQ(values, std::vector<double>(2, 9.0));
 }
 
 }  // namespace
