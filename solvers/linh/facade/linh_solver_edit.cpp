@@ -626,6 +626,8 @@ HgStatus linh_solver::changeCostsInterface(HgIndexCollection& index_collection, 
     const HgLogOptions& log_options = options_.log_options;
     if (doubleUserDataNotNull(log_options, costs, "column costs")) return HgStatus::kError;
     HgLp& lp = model_.lp_;
+    // The LP's cost change may clear the flag; the model's flag is never cleared by a change.
+    const bool had_infinite_cost = lp.has_infinite_cost_;
     std::vector<double> local_cost(costs, costs + num_entries);
     bool local_has_infinite_cost = false;
     const HgStatus status = interpretCallStatus(
@@ -634,7 +636,7 @@ HgStatus linh_solver::changeCostsInterface(HgIndexCollection& index_collection, 
         HgStatus::kOk, "assessCosts");
     if (status == HgStatus::kError) return status;
     changeLpCosts(lp, index_collection, local_cost, options_.infinite_cost);
-    lp.has_infinite_cost_ = lp.has_infinite_cost_ || local_has_infinite_cost;
+    lp.has_infinite_cost_ = had_infinite_cost || local_has_infinite_cost;
     invalidateModelStatusSolutionAndInfo();
     kernel_->updateStatus(kLpActionNewCosts);
     return HgStatus::kOk;

@@ -117,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::vector<int> index(40);
                                    for (int j = 0; j < 40; j++) index[static_cast<std::size_t>(j)] = j;
                                    const std::vector<double> value(40, 1.0);
-                                   ASSERT_EQ(s.addRow(-kInf, 0.9 * sum, 40, index.data(), value.data()),
-                                             HgStatus::kOk);
+                                   ASSERT_EQ(s.addRow(-kInf, 0.9 * sum, 40, index.data(), value.data()), HgStatus::kOk);
                                }},
                       WarmCase{"added_column",
                                [](linh_solver& s) {
@@ -127,7 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    ASSERT_EQ(s.addCol(25.0, 0.0, 10.0, 3, index, value), HgStatus::kOk);
                                }}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-
 
 // ---- deletion ----
 
@@ -188,15 +186,14 @@ TEST_P(linh_facade_delete, keeps_the_basis_consistent_and_the_next_solve_reaches
 }
 
 // Deleting a basic column leaves too few basic variables, deleting a nonbasic row too many.
-INSTANTIATE_TEST_SUITE_P(
-    linh_facade_edit, linh_facade_delete,
-    ::testing::Values(DeleteCase{"basic_column_by_interval", true, true, Form::kInterval, false},
-                      DeleteCase{"nonbasic_column_by_set", true, false, Form::kSet, true},
-                      DeleteCase{"basic_column_by_mask", true, true, Form::kMask, false},
-                      DeleteCase{"basic_row_by_set", false, true, Form::kSet, true},
-                      DeleteCase{"nonbasic_row_by_interval", false, false, Form::kInterval, false},
-                      DeleteCase{"nonbasic_row_by_mask", false, false, Form::kMask, false}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(linh_facade_edit, linh_facade_delete,
+                         ::testing::Values(DeleteCase{"basic_column_by_interval", true, true, Form::kInterval, false},
+                                           DeleteCase{"nonbasic_column_by_set", true, false, Form::kSet, true},
+                                           DeleteCase{"basic_column_by_mask", true, true, Form::kMask, false},
+                                           DeleteCase{"basic_row_by_set", false, true, Form::kSet, true},
+                                           DeleteCase{"nonbasic_row_by_interval", false, false, Form::kInterval, false},
+                                           DeleteCase{"nonbasic_row_by_mask", false, false, Form::kMask, false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(linh_facade_edit, deletion_by_mask_renumbers_and_empty_selections_change_nothing) {
     ASSERT_EQ(solver.passModel(packingLp(4, 5)), HgStatus::kOk);
@@ -266,23 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  const int set[] = {2, 1};
                                  int num_col = 0;
                                  int num_nz = 0;
-                                 return s.getCols(2, set, num_col, nullptr, nullptr, nullptr, num_nz, nullptr,
-                                                  nullptr, nullptr);
+                                 return s.getCols(2, set, num_col, nullptr, nullptr, nullptr, num_nz, nullptr, nullptr,
+                                                  nullptr);
                              },
                              "Set supplied to linh_solver::getCols not ordered"},
         SelectionFailureCase{"delete_interval_past_the_end", [](linh_solver& s) { return s.deleteRows(1, 3); },
                              "Interval [1, 3] supplied to linh_solver::deleteRows is out of range [0, 3)"},
-        SelectionFailureCase{"delete_null_set",
-                             [](linh_solver& s) { return s.deleteCols(2, nullptr); },
+        SelectionFailureCase{"delete_null_set", [](linh_solver& s) { return s.deleteCols(2, nullptr); },
                              "Set supplied to linh_solver::deleteCols is NULL"},
-        SelectionFailureCase{"coefficient_row_out_of_range",
-                             [](linh_solver& s) { return s.changeCoeff(3, 0, 1.0); },
+        SelectionFailureCase{"coefficient_row_out_of_range", [](linh_solver& s) { return s.changeCoeff(3, 0, 1.0); },
                              "Row 3 supplied to linh_solver::changeCoeff is not in the range [0, 3]"},
-        SelectionFailureCase{"added_column_with_null_costs",
-                             [](linh_solver& s) { return s.addCols(1, nullptr, kCosts, kCosts, 0, nullptr, nullptr, nullptr); },
-                             "User-supplied column costs are NULL"}),
+        SelectionFailureCase{
+            "added_column_with_null_costs",
+            [](linh_solver& s) { return s.addCols(1, nullptr, kCosts, kCosts, 0, nullptr, nullptr, nullptr); },
+            "User-supplied column costs are NULL"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-
 
 // ---- solves with the basis matrix ----
 
@@ -355,7 +350,8 @@ TEST_F(linh_facade_basis_solve, solves_with_b_and_its_transpose_match_the_dense_
         int nonzeros = 0;
         for (double value : x) nonzeros += value != 0;
         EXPECT_EQ(num_nz, nonzeros);
-        for (int k = 0; k < num_nz; k++) EXPECT_NE(x[static_cast<std::size_t>(indices[static_cast<std::size_t>(k)])], 0);
+        for (int k = 0; k < num_nz; k++)
+            EXPECT_NE(x[static_cast<std::size_t>(indices[static_cast<std::size_t>(k)])], 0);
     }
     const std::vector<double> zero(static_cast<std::size_t>(num_row), 0.0);
     std::vector<double> x(static_cast<std::size_t>(num_row), 3.0);
@@ -386,7 +382,8 @@ TEST_F(linh_facade_basis_solve, rows_and_columns_of_the_inverse_and_the_tableau)
         for (int j = 0; j < num_col; j++) {
             double expected = 0;
             for (int i = 0; i < num_row; i++)
-                expected += inverse_row[static_cast<std::size_t>(i)] * a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                expected += inverse_row[static_cast<std::size_t>(i)] *
+                            a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
             EXPECT_NEAR(tableau_row[static_cast<std::size_t>(j)], std::fabs(expected) > 1e-14 ? expected : 0.0, 1e-9);
             nonzeros += tableau_row[static_cast<std::size_t>(j)] != 0;
         }
@@ -396,7 +393,8 @@ TEST_F(linh_facade_basis_solve, rows_and_columns_of_the_inverse_and_the_tableau)
         std::vector<double> column(static_cast<std::size_t>(num_row));
         ASSERT_EQ(solver.getReducedColumn(j, column.data()), HgStatus::kOk);
         std::vector<double> a_j(static_cast<std::size_t>(num_row));
-        for (int i = 0; i < num_row; i++) a_j[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        for (int i = 0; i < num_row; i++)
+            a_j[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
         expectNear(times(column, false), a_j);
     }
     double kappa = 0;
@@ -433,7 +431,6 @@ TEST_F(linh_facade_basis_solve, refusals_check_pointers_then_ranges_then_the_fac
     EXPECT_EQ(solver.getBasicVariables(basic.data()), HgStatus::kOk);
     EXPECT_TRUE(solver.hasInvert());
 }
-
 
 // ---- rays ----
 
@@ -551,6 +548,406 @@ TEST_F(linh_facade_edit, rays_of_a_model_without_rows_write_nothing) {
     EXPECT_EQ(solver.getPrimalRay(has_ray, values.data()), HgStatus::kOk);
     EXPECT_FALSE(has_ray);
     EXPECT_EQ(values, std::vector<double>(2, 9.0));
+}
+
+// ---- edge cases of the edits ----
+
+// min x0 + x1 + x2 s.t. x0 + x1 >= 1, x1 + x2 >= 1, x in [0, 4]: optimum x1 = 1, x0 and x2 nonbasic at 0.
+HgLp coverLp() { return denseLp({1, 1, 1}, {0, 0, 0}, {4, 4, 4}, {1, 1}, {kInf, kInf}, {{1, 1, 0}, {0, 1, 1}}); }
+
+TEST_F(linh_facade_edit, new_columns_join_a_useful_basis_at_the_bound_of_smaller_magnitude) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    solveOptimal(solver);
+    const double lower[] = {-2, -1, -3, 5, -kInf};
+    const double upper[] = {2, 4, 2, 5, kInf};
+    ASSERT_EQ(solver.addVars(5, lower, upper), HgStatus::kOk);
+    const HgBasis& basis = solver.getBasis();
+    ASSERT_TRUE(basis.useful);
+    ASSERT_EQ(basis.col_status.size(), 8u);
+    const std::vector<HgBasisStatus> added(basis.col_status.begin() + 3, basis.col_status.end());
+    EXPECT_EQ(added, (std::vector<HgBasisStatus>{HgBasisStatus::kUpper, HgBasisStatus::kLower, HgBasisStatus::kUpper,
+                                                 HgBasisStatus::kLower, HgBasisStatus::kZero}));
+    const double row_lower[] = {-kInf, 0};
+    const double row_upper[] = {10, kInf};
+    ASSERT_EQ(solver.addRows(2, row_lower, row_upper, 0, nullptr, nullptr, nullptr), HgStatus::kOk);
+    const std::vector<HgBasisStatus>& row_status = solver.getBasis().row_status;
+    ASSERT_EQ(row_status.size(), 4u);
+    EXPECT_EQ(row_status[2], HgBasisStatus::kBasic);
+    EXPECT_EQ(row_status[3], HgBasisStatus::kBasic);
+    EXPECT_TRUE(solver.getBasis().valid);
+    // The grown model solves from the grown basis.
+    solveOptimal(solver);
+    EXPECT_EQ(solver.addVars(0, nullptr, nullptr), HgStatus::kOk);
+    EXPECT_EQ(solver.addVars(-3, nullptr, nullptr), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().num_col_, 8);
+}
+
+TEST_F(linh_facade_edit, additions_that_cannot_be_made_change_nothing) {
+    HgLp no_rows = denseLp({1}, {0}, {1}, {}, {}, {});
+    ASSERT_EQ(solver.passModel(std::move(no_rows)), HgStatus::kOk);
+    const int index[] = {0};
+    const double value[] = {1};
+    EXPECT_EQ(solver.addCol(1, 0, 1, 1, index, value), HgStatus::kError);
+    EXPECT_EQ(solver.getLp().num_col_, 1);
+    EXPECT_EQ(solver.addCols(-1, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr), HgStatus::kError);
+    // An entry in a row the model does not have is refused by the matrix check.
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    const int bad_index[] = {5};
+    EXPECT_EQ(solver.addCol(1, 0, 1, 1, bad_index, value), HgStatus::kError);
+    EXPECT_EQ(solver.getLp().num_col_, 3);
+    EXPECT_EQ(solver.getLp().a_matrix_.num_col_, 3);
+}
+
+TEST_F(linh_facade_edit, an_infinite_cost_sets_the_flag_for_good) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    ASSERT_EQ(solver.addCol(1e30, 0, 1, 0, nullptr, nullptr), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().col_cost_[3], kInf);
+    EXPECT_TRUE(solver.getLp().has_infinite_cost_);
+    ASSERT_EQ(solver.changeColCost(3, 2.0), HgStatus::kOk);
+    EXPECT_TRUE(solver.getLp().has_infinite_cost_) << "a cost change never clears the flag";
+}
+
+TEST_F(linh_facade_edit, set_changes_sort_their_data_with_the_set) {
+    ASSERT_EQ(solver.passModel(packingLp(5, 2)), HgStatus::kOk);
+    const int set[] = {3, 1};
+    const double lower[] = {0, 2};
+    const double upper[] = {5, 2};
+    ASSERT_EQ(solver.changeColsBounds(2, set, lower, upper), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().col_lower_[1], 2);
+    EXPECT_EQ(solver.getLp().col_upper_[1], 2);
+    EXPECT_EQ(solver.getLp().col_lower_[3], 0);
+    EXPECT_EQ(solver.getLp().col_upper_[3], 5);
+    EXPECT_EQ(set[0], 3) << "the caller's set is not changed";
+
+    const double costs[] = {9, 9};
+    const std::vector<double> before = solver.getLp().col_cost_;
+    EXPECT_EQ(solver.changeColsCost(4, 3, costs), HgStatus::kOk) << "an empty interval";
+    EXPECT_EQ(solver.getLp().col_cost_, before);
+    const int mask[] = {1, 0, 0, 0, 1};
+    const double mask_costs[] = {7, 0, 0, 0, 8};
+    ASSERT_EQ(solver.changeColsCost(mask, mask_costs), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().col_cost_[0], 7);
+    EXPECT_EQ(solver.getLp().col_cost_[4], 8);
+    EXPECT_EQ(solver.getLp().col_cost_[1], before[1]);
+}
+
+// The first column whose status is (basic) or is not (nonbasic) basic.
+int firstColumn(const linh_solver& solver, bool basic) {
+    const std::vector<HgBasisStatus>& statuses = solver.getBasis().col_status;
+    for (std::size_t j = 0; j < statuses.size(); j++)
+        if ((statuses[j] == HgBasisStatus::kBasic) == basic) return static_cast<int>(j);
+    return -1;
+}
+
+TEST_F(linh_facade_edit, a_bound_change_moves_a_nonbasic_column_to_a_bound_that_exists) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    solveOptimal(solver);
+    const int col = firstColumn(solver, false);
+    ASSERT_GE(col, 0);
+    const auto status = [this, col]() { return solver.getBasis().col_status[static_cast<std::size_t>(col)]; };
+    ASSERT_EQ(status(), HgBasisStatus::kLower);
+    ASSERT_EQ(solver.changeColBounds(col, -kInf, 3), HgStatus::kOk);
+    EXPECT_EQ(status(), HgBasisStatus::kUpper);
+    ASSERT_EQ(solver.changeColBounds(col, -kInf, kInf), HgStatus::kOk);
+    EXPECT_EQ(status(), HgBasisStatus::kZero);
+    ASSERT_EQ(solver.changeColBounds(col, 2, 2), HgStatus::kOk);
+    EXPECT_EQ(status(), HgBasisStatus::kZero) << "a fixed column keeps its status";
+    EXPECT_TRUE(solver.getBasis().valid);
+    solveOptimal(solver);
+    EXPECT_NEAR(solver.getSolution().col_value[static_cast<std::size_t>(col)], 2, 1e-9);
+}
+
+TEST_F(linh_facade_edit, without_a_useful_basis_a_bound_change_keeps_a_solution_it_leaves_feasible) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    solveOptimal(solver);
+    ASSERT_EQ(solver.setBasis(), HgStatus::kOk);
+    EXPECT_FALSE(solver.getBasis().useful);
+    EXPECT_EQ(solver.getInfo().basis_validity, 0);
+    ASSERT_EQ(solver.changeColBounds(1, 0, 10), HgStatus::kOk);
+    EXPECT_TRUE(solver.getSolution().value_valid) << "widening keeps x1 = 1 feasible";
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kNotset);
+    solveOptimal(solver);
+    ASSERT_EQ(solver.setBasis(), HgStatus::kOk);
+    ASSERT_EQ(solver.changeColBounds(1, 0, 0.5), HgStatus::kOk);
+    EXPECT_FALSE(solver.getSolution().value_valid) << "narrowing past x1 = 1 drops it";
+}
+
+TEST_F(linh_facade_edit, sense_offset_and_coefficient_changes) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    ASSERT_EQ(solver.changeObjectiveOffset(2), HgStatus::kOk);
+    const double objective = solveOptimal(solver);
+    EXPECT_NEAR(objective, 3, 1e-9);
+    ASSERT_EQ(solver.changeObjectiveOffset(5), HgStatus::kOk);
+    EXPECT_NEAR(solver.getInfo().objective_function_value, 6, 1e-9);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal) << "an offset change keeps the result";
+    double offset = 0;
+    solver.getObjectiveOffset(offset);
+    EXPECT_EQ(offset, 5);
+
+    ASSERT_EQ(solver.changeObjectiveSense(ObjSense::kMinimize), HgStatus::kOk);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal) << "the same sense changes nothing";
+    ASSERT_EQ(solver.changeObjectiveSense(ObjSense::kMaximize), HgStatus::kOk);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kNotset);
+    ObjSense sense = ObjSense::kMinimize;
+    solver.getObjectiveSense(sense);
+    EXPECT_EQ(sense, ObjSense::kMaximize);
+
+    ASSERT_EQ(solver.changeObjectiveSense(ObjSense::kMinimize), HgStatus::kOk);
+    solveOptimal(solver);
+    const int nonbasic = firstColumn(solver, false);
+    const int basic = firstColumn(solver, true);
+    ASSERT_GE(nonbasic, 0);
+    ASSERT_GE(basic, 0);
+    ASSERT_FALSE(solver.getBasis().alien);
+    ASSERT_EQ(solver.changeCoeff(1, nonbasic, 3.0), HgStatus::kOk);
+    EXPECT_FALSE(solver.getBasis().alien) << "a nonbasic column's change keeps the basis";
+    ASSERT_EQ(solver.changeCoeff(0, basic, 2.0), HgStatus::kOk);
+    EXPECT_TRUE(solver.getBasis().alien) << "a basic column's change alters the basis matrix";
+    double value = 0;
+    ASSERT_EQ(solver.getCoeff(0, basic, value), HgStatus::kOk);
+    EXPECT_EQ(value, 2.0);
+    root.log().reset();
+    ASSERT_EQ(solver.changeCoeff(0, 0, 1e-12), HgStatus::kOk);
+    EXPECT_EQ(root.log().problems(),
+              std::vector<std::string>{"|Value| of 1e-12 supplied to linh_solver::changeCoeff is in (0, 1e-09]: "
+                                       "zeroes any existing coefficient, otherwise ignored"});
+    ASSERT_EQ(solver.getCoeff(0, 0, value), HgStatus::kOk);
+    EXPECT_EQ(value, 0.0);
+    const double expected = solveOptimal(solver);
+    linh_solver cold_solver;
+    HgLp edited = solver.getLp();
+    ASSERT_EQ(cold_solver.passModel(std::move(edited)), HgStatus::kOk);
+    EXPECT_NEAR(solveOptimal(cold_solver), expected, 1e-9);
+}
+
+TEST_F(linh_facade_edit, queries_read_the_model_back) {
+    HgLp lp = coverLp();
+    lp.a_matrix_.ensureRowwise();
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    int num = -1;
+    int num_nz = -1;
+    double costs[3] = {};
+    int starts[3] = {};
+    int indices[6] = {};
+    double values[6] = {};
+    ASSERT_EQ(solver.getCols(3, 2, num, costs, nullptr, nullptr, num_nz, starts, indices, values), HgStatus::kOk);
+    EXPECT_EQ(num, 0);
+    EXPECT_EQ(num_nz, 0);
+    const int set[] = {0, 2};
+    ASSERT_EQ(solver.getCols(2, set, num, costs, nullptr, nullptr, num_nz, starts, indices, values), HgStatus::kOk);
+    EXPECT_EQ(num, 2);
+    EXPECT_EQ(num_nz, 2);
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 1);
+    const int mask[] = {0, 1};
+    double lower[2] = {};
+    ASSERT_EQ(solver.getRows(mask, num, lower, nullptr, num_nz, starts, indices, values), HgStatus::kOk);
+    EXPECT_EQ(num, 1);
+    EXPECT_EQ(num_nz, 2);
+    EXPECT_EQ(lower[0], 1);
+    double value = -1;
+    ASSERT_EQ(solver.getCoeff(1, 2, value), HgStatus::kOk) << "the row-wise matrix is read as it is";
+    EXPECT_EQ(value, 1);
+
+    HgVarType type = HgVarType::kInteger;
+    ASSERT_EQ(solver.getColIntegrality(2, type), HgStatus::kOk);
+    EXPECT_EQ(type, HgVarType::kContinuous);
+    int index = -1;
+    root.log().reset();
+    EXPECT_EQ(solver.getColByName("x", index), HgStatus::kError);
+    EXPECT_TRUE(root.log().problems().empty()) << "no names: refused without a message";
+    std::string name;
+    EXPECT_EQ(solver.getRowName(0, name), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(),
+              std::vector<std::string>{"Index 0 for row name is outside the range [0, num_row_name = 0)"});
+    EXPECT_EQ(solver.non_zero_cost_count(), 3);
+}
+
+TEST_F(linh_facade_edit, names_are_found_again_after_a_deletion) {
+    HgLp lp = coverLp();
+    lp.col_names_ = {"a", "b", "c"};
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    int index = -1;
+    ASSERT_EQ(solver.getColByName("c", index), HgStatus::kOk);
+    EXPECT_EQ(index, 2);
+    ASSERT_EQ(solver.deleteCols(0, 0), HgStatus::kOk);
+    ASSERT_EQ(solver.getColByName("c", index), HgStatus::kOk);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(solver.getColByName("a", index), HgStatus::kError);
+    EXPECT_TRUE(root.log().contains("linh_solver::getColByName: Column name a is not found"));
+}
+
+TEST_F(linh_facade_edit, scaling_a_column_or_row_rescales_the_model_and_flips_the_basis_side) {
+    HgLp lp = denseLp({1, 1, 3}, {0, 0, 1}, {4, 4, 4}, {1, -kInf}, {kInf, 8}, {{1, 1, 1}, {1, 0, 2}});
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    const double before = solveOptimal(solver);
+    ASSERT_EQ(solver.getBasis().col_status[2], HgBasisStatus::kLower);
+    ASSERT_EQ(solver.scaleCol(2, -2.0), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().col_lower_[2], -2);
+    EXPECT_EQ(solver.getLp().col_upper_[2], -0.5);
+    EXPECT_EQ(solver.getLp().col_cost_[2], -6);
+    EXPECT_EQ(solver.getBasis().col_status[2], HgBasisStatus::kUpper);
+    ASSERT_EQ(solver.scaleRow(1, 4.0), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().row_upper_[1], 32);
+    EXPECT_NEAR(solveOptimal(solver), before, 1e-9) << "a rescaled model has the same optimum";
+    root.log().reset();
+    EXPECT_EQ(solver.scaleRow(1, 0.0), HgStatus::kError);
+    EXPECT_EQ(solver.scaleCol(3, 2.0), HgStatus::kError);
+    EXPECT_TRUE(root.log().problems().empty());
+}
+
+// ---- solutions, bases, iterates and callbacks ----
+
+TEST_F(linh_facade_edit, dense_and_partial_solutions) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    solveOptimal(solver);
+    HgSolution primal_only;
+    primal_only.col_value = {1, 2, 0};
+    ASSERT_EQ(solver.setSolution(primal_only), HgStatus::kOk);
+    EXPECT_TRUE(solver.getSolution().value_valid);
+    EXPECT_FALSE(solver.getSolution().dual_valid);
+    EXPECT_EQ(solver.getSolution().row_value, (std::vector<double>{3, 2}));
+    EXPECT_FALSE(solver.getBasis().valid);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kNotset);
+
+    HgSolution too_short;
+    too_short.col_value = {1};
+    root.log().reset();
+    EXPECT_EQ(solver.setSolution(too_short), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(),
+              std::vector<std::string>{"setSolution: User solution is rejected due to mismatch between size of "
+                                       "col_value and row_dual vectors (1, 0) and number of columns and rows in the "
+                                       "model (3, 2)"});
+    EXPECT_EQ(solver.getSolution().col_value, primal_only.col_value) << "the old solution stays";
+
+    HgSolution longer;
+    longer.col_value = {0, 1, 0, 99};
+    EXPECT_EQ(solver.setSolution(longer), HgStatus::kOk) << "a longer vector is cut to the model";
+    EXPECT_EQ(solver.getSolution().col_value.size(), 3u);
+
+    root.log().reset();
+    const int index[] = {0, 2, 0};
+    const double value[] = {1, 3, 2};
+    EXPECT_EQ(solver.setSolution(3, index, value), HgStatus::kWarning);
+    EXPECT_EQ(root.log().problems(),
+              std::vector<std::string>{"setSolution: User set of indices has 1 duplicate: last value used"});
+    EXPECT_EQ(solver.getSolution().col_value, (std::vector<double>{2, kInf, 3}));
+
+    const int one[] = {1};
+    const double outside[] = {4.0 + 1e-6};
+    EXPECT_EQ(solver.setSolution(1, one, outside), HgStatus::kError);
+    const double nearly[] = {4.0 + 1e-8};
+    EXPECT_EQ(solver.setSolution(1, one, nearly), HgStatus::kOk);
+    const int out_of_range[] = {3};
+    EXPECT_EQ(solver.setSolution(1, out_of_range, value), HgStatus::kError);
+}
+
+TEST_F(linh_facade_edit, bases_consistent_alien_and_without_rows) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    HgBasis basis;
+    basis.alien = false;
+    basis.col_status = {HgBasisStatus::kLower, HgBasisStatus::kBasic, HgBasisStatus::kLower};
+    basis.row_status = {HgBasisStatus::kLower, HgBasisStatus::kLower};
+    root.log().reset();
+    EXPECT_EQ(solver.setBasis(basis), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(), std::vector<std::string>{"setBasis: invalid basis"});
+    basis.alien = true;
+    ASSERT_EQ(solver.setBasis(basis, "test"), HgStatus::kOk);
+    EXPECT_TRUE(solver.getBasis().valid);
+    EXPECT_FALSE(solver.getBasis().alien);
+    EXPECT_EQ(solver.getBasis().debug_origin_name, "test");
+    solveOptimal(solver);
+
+    basis.col_status.pop_back();
+    root.log().reset();
+    EXPECT_EQ(solver.setBasis(basis), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(),
+              std::vector<std::string>{"setBasis: User basis is rejected due to mismatch between size of column and "
+                                       "row status vectors (2, 2) and number of columns and rows in the model (3, 2)"});
+
+    HgLp no_rows = denseLp({1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {}, {}, {});
+    ASSERT_EQ(solver.passModel(std::move(no_rows)), HgStatus::kOk);
+    HgBasis columns_only;
+    columns_only.col_status = {HgBasisStatus::kBasic, HgBasisStatus::kLower, HgBasisStatus::kUpper};
+    ASSERT_EQ(solver.setBasis(columns_only), HgStatus::kOk);
+    EXPECT_EQ(solver.getBasis().col_status,
+              (std::vector<HgBasisStatus>{HgBasisStatus::kNonbasic, HgBasisStatus::kLower, HgBasisStatus::kUpper}));
+    EXPECT_FALSE(solver.getBasis().alien);
+}
+
+TEST_F(linh_facade_edit, a_basis_for_a_solution_puts_a_fixed_column_at_its_lower_bound) {
+    HgLp lp = coverLp();
+    lp.col_lower_[2] = 1;
+    lp.col_upper_[2] = 1;
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    HgSolution solution;
+    solution.col_value = {0, 1, 1};
+    ASSERT_EQ(solver.setSolution(solution), HgStatus::kOk);
+    ASSERT_EQ(solver.basisForSolution(), HgStatus::kOk);
+    EXPECT_EQ(solver.getBasis().col_status[2], HgBasisStatus::kLower);
+    EXPECT_TRUE(solver.getBasis().valid);
+    solveOptimal(solver);
+}
+
+TEST_F(linh_facade_edit, iterates_are_saved_and_restored) {
+    ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
+    root.log().reset();
+    EXPECT_EQ(solver.getIterate(), HgStatus::kError);
+    EXPECT_EQ(solver.putIterate(), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(), (std::vector<std::string>{"getIterate: no simplex iterate to get",
+                                                               "putIterate: no simplex iterate to put"}));
+    solveOptimal(solver);
+    const HgBasis optimal = solver.getBasis();
+    ASSERT_EQ(solver.putIterate(), HgStatus::kOk);
+    ASSERT_EQ(solver.changeColBounds(1, 0, 0.25), HgStatus::kOk);
+    solveOptimal(solver);
+    ASSERT_EQ(solver.changeColBounds(1, 0, 4), HgStatus::kOk);
+    ASSERT_EQ(solver.getIterate(), HgStatus::kOk);
+    EXPECT_EQ(solver.getBasis().col_status, optimal.col_status);
+    EXPECT_EQ(solver.getBasis().row_status, optimal.row_status);
+    solveOptimal(solver);
+    EXPECT_EQ(iterations(solver), 0) << "the restored optimal iterate needs no iteration";
+}
+
+TEST_F(linh_facade_edit, callbacks_start_and_stop_by_type) {
+    root.log().reset();
+    EXPECT_EQ(solver.startCallback(11), HgStatus::kError);
+    EXPECT_EQ(solver.startCallback(-1), HgStatus::kError);
+    EXPECT_TRUE(root.log().problems().empty());
+    EXPECT_EQ(solver.stopCallback(3), HgStatus::kWarning);
+    EXPECT_EQ(solver.startCallback(kCallbackLogging), HgStatus::kError);
+    EXPECT_EQ(root.log().problems(),
+              (std::vector<std::string>{"Cannot stop callback when user_callback not defined",
+                                        "Cannot start callback when user_callback not defined"}));
+
+    int calls = 0;
+    ASSERT_EQ(solver.setCallback(
+                  [&calls](int, const std::string&, const HgCallbackOutput*, HgCallbackInput*, void*) { calls++; }),
+              HgStatus::kOk);
+    ASSERT_EQ(solver.startCallback(kCallbackLogging), HgStatus::kOk);
+    EXPECT_TRUE(solver.getOptions().log_options.user_callback_active);
+    ASSERT_EQ(solver.startCallback(kCallbackSimplexInterrupt), HgStatus::kOk);
+    ASSERT_EQ(solver.stopCallback(kCallbackSimplexInterrupt), HgStatus::kOk);
+    ASSERT_EQ(solver.setCallback([](int, const std::string&, const HgCallbackOutput*, HgCallbackInput*, void*) {}),
+              HgStatus::kOk);
+    EXPECT_FALSE(solver.getOptions().log_options.user_callback_active) << "a new callback starts inactive";
+}
+
+void countingCCallback(int type, const char*, const HgCallbackDataOut*, HgCallbackDataIn* data_in, void* data) {
+    ++*static_cast<int*>(data);
+    if (type == kCallbackSimplexInterrupt && data_in != nullptr) data_in->user_interrupt = 1;
+}
+
+TEST_F(linh_facade_edit, a_c_callback_sees_the_records_and_writes_the_input_back) {
+    int calls = 0;
+    ASSERT_EQ(solver.setCallback(&countingCCallback, &calls), HgStatus::kOk);
+    HgCallbackOutput output;
+    HgCallbackInput input;
+    solver.getOptions().log_options.user_callback(kCallbackSimplexInterrupt, "", &output, &input, &calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(input.user_interrupt);
+    solver.getOptions().log_options.user_callback(kCallbackLogging, "line", &output, nullptr, &calls);
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
