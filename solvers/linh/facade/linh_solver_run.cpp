@@ -9,6 +9,8 @@
 #include "solvers/linh/lp/HgBasisRepair.h"
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
+#include "solvers/linh/lp/HgScaleAssess.h"
+#include "solvers/linh/lp/HgUserScale.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgIO.h"
@@ -60,6 +62,9 @@ HgStatus linh_solver::run() {
     hgLogUser(log_options, HgLogType::kInfo,
               "LINH has started ------------------------------------------------------------------------ %s",
               solver_name.c_str());
+    HgUserScaleData user_scale_data;
+    initialiseUserScaleData(options_, user_scale_data);
+    assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
     const HgStatus status = calledOptimizeModel();
