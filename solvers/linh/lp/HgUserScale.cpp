@@ -52,7 +52,16 @@ double HgUserScaleData::costScale() const { return std::ldexp(1.0, user_objectiv
 
 double HgUserScaleData::boundScale() const { return std::ldexp(1.0, user_bound_scale); }
 
-bool HgUserScaleData::scaleFactorsOk() const { return std::isnormal(costScale()) && std::isnormal(boundScale()); }
+namespace {
+// Both 2^exponent, which scales, and 2^-exponent, which unscales, must be normal doubles.
+bool exponentOk(int exponent) {
+    return std::isnormal(std::ldexp(1.0, exponent)) && std::isnormal(std::ldexp(1.0, -exponent));
+}
+}  // namespace
+
+bool HgUserScaleData::scaleFactorsOk() const {
+    return exponentOk(user_objective_scale) && exponentOk(user_bound_scale);
+}
 
 bool HgUserScaleData::scaleWarning(std::string& message) const {
     if (num_small_matrix_values == 0) return false;
@@ -67,11 +76,11 @@ bool HgUserScaleData::scaleError(std::string& message) const {
         // 2^e is a normal double only for e in [-1022, 1023]; beyond it every scaled value would be lost.
         message = "User scaling of";
         bool written = false;
-        if (!std::isnormal(costScale())) {
+        if (!exponentOk(user_objective_scale)) {
             message += " 2**(" + std::to_string(user_objective_scale) + ") for costs";
             written = true;
         }
-        if (!std::isnormal(boundScale())) {
+        if (!exponentOk(user_bound_scale)) {
             if (written) message += " and";
             message += " 2**(" + std::to_string(user_bound_scale) + ") for bounds";
         }
@@ -205,6 +214,22 @@ void userScaleRowBounds(std::vector<double>& lower, std::vector<double>& upper, 
     for (std::size_t row = 0; row < lower.size(); row++) {
         scaleBound(lower[row], bound_scale, data.infinite_bound, data.num_infinite_row_bounds, data, apply);
         scaleBound(upper[row], bound_scale, data.infinite_bound, data.num_infinite_row_bounds, data, apply);
+    }
+}
+
+void userScaleHessian(HgHessian& hessian, HgUserScaleData& data, bool apply) {
+    data.num_infinite_hessian_values = 0;
+    if (hessian.dim_ == 0) return;
+    if (data.user_objective_scale == 0 && data.user_bound_scale == 0) return;
+    const double cost_scale = data.costScale();
+    const double inverse_bound_scale = std::ldexp(1.0, -data.user_bound_scale);
+    const int num_nz = hessian.numNz();
+    for (int el = 0; el < num_nz; el++) {
+        double& value = hessian.value_[static_cast<std::size_t>(el)];
+        const double product = (value * cost_scale) * inverse_bound_scale;
+        if (std::fabs(product) > data.infinite_cost) data.num_infinite_hessian_values++;
+        countZeroed(value, product, data);
+        if (apply) value = product;
     }
 }
 

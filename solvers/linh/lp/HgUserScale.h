@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgOptions.h"
@@ -39,7 +40,7 @@ struct HgUserScaleData {
     // 2^user_objective_scale and 2^user_bound_scale, exact.
     double costScale() const;
     double boundScale() const;
-    // Whether both factors are normal doubles: not zero, infinite or subnormal.
+    // Whether both factors and their inverses are normal doubles: not zero, infinite or subnormal.
     bool scaleFactorsOk() const;
     // True, with the text in message, when the counts call for a warning (error).
     bool scaleWarning(std::string& message) const;
@@ -59,6 +60,9 @@ void userScaleColBounds(const std::vector<HgVarType>& integrality, std::vector<d
 void userScaleMatrix(const std::vector<HgVarType>& integrality, HgSparseMatrix& matrix, HgUserScaleData& data,
                      bool apply);
 void userScaleRowBounds(std::vector<double>& lower, std::vector<double>& upper, HgUserScaleData& data, bool apply);
+// Counts the Hessian values that the scaling (2^user_objective_scale / 2^user_bound_scale) would make larger
+// than the infinite cost, or would turn from nonzero to zero; with apply also scales them.
+void userScaleHessian(HgHessian& hessian, HgUserScaleData& data, bool apply);
 // Logs the warning and the error of the counts; OK, warning or error.
 HgStatus userScaleStatus(const HgLogOptions& log_options, const HgUserScaleData& data);
 
