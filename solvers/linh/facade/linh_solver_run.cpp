@@ -64,13 +64,16 @@ HgStatus linh_solver::run() {
               "LINH has started ------------------------------------------------------------------------ %s",
               solver_name.c_str());
     HgUserScaleData user_scale_data;
-    initialiseUserScaleData(options_, user_scale_data);
+    if (isError(userScale(user_scale_data))) return HgStatus::kError;
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
     HgStatus status = calledOptimizeModel();
     if (options_.log_dev_level > 0) reportSubSolverCallTime(log_options, sub_solver_call_time_);
-    if (isError(status)) return status;
+    // The scaling comes off whatever the solve gave, so that the model is
+    // never left scaled for the next run.
+    const HgStatus unscale_status = userUnscale(user_scale_data);
+    if (isError(status) || isError(unscale_status)) return HgStatus::kError;
     if (!options_.write_iis_model_file.empty()) {
         hgLogUser(log_options, HgLogType::kError, "No IIS model to write: IIS are not available in this build\n");
         status = HgStatus::kError;

@@ -572,6 +572,36 @@ TEST(linh_solver_run, file_steps_keep_the_worse_status) {
     }
 }
 
+TEST(linh_solver_run, user_scaling_comes_off_the_model_on_every_exit) {
+    const struct {
+        const char* name;
+        const char* failing_option;
+    } cases[] = {{"a solve that ends in an error", "qcrash"}, {"a solve that succeeds", nullptr}};
+    for (const auto& c : cases) {
+        quiet_solver s;
+        ASSERT_EQ(s.solver.passModel(twoByTwo()), HgStatus::kOk) << c.name;
+        const HgLp before = s.solver.getLp();
+        ASSERT_EQ(s.solver.setOptionValue("user_objective_scale", 2), HgStatus::kOk);
+        ASSERT_EQ(s.solver.setOptionValue("user_bound_scale", -1), HgStatus::kOk);
+        if (c.failing_option != nullptr) {
+            ASSERT_EQ(s.solver.setOptionValue(c.failing_option, true), HgStatus::kOk);
+            EXPECT_EQ(s.solver.run(), HgStatus::kError) << c.name;
+            ASSERT_EQ(s.solver.setOptionValue(c.failing_option, false), HgStatus::kOk);
+        } else {
+            EXPECT_EQ(s.solver.run(), HgStatus::kOk) << c.name;
+        }
+        EXPECT_EQ(s.solver.getLp().col_cost_, before.col_cost_) << c.name;
+        EXPECT_EQ(s.solver.getLp().row_upper_, before.row_upper_) << c.name;
+        EXPECT_EQ(s.solver.getLp().a_matrix_.value_, before.a_matrix_.value_) << c.name;
+        // The next run scales the unscaled model once and reports the
+        // unscaled optimum.
+        EXPECT_EQ(s.solver.run(), HgStatus::kOk) << c.name;
+        EXPECT_NEAR(s.solver.getInfo().objective_function_value, 2.8, 1e-9) << c.name;
+        EXPECT_NEAR(s.solver.getSolution().col_value[0], 1.6, 1e-9) << c.name;
+        EXPECT_EQ(s.solver.getLp().col_cost_, before.col_cost_) << c.name;
+    }
+}
+
 TEST(linh_solver_run, a_thread_count_other_than_the_executor_s_is_refused) {
     // On a thread of its own, so that its executor is made and reset here.
     bool first_ok = false;
