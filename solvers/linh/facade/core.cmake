@@ -10,4 +10,5 @@ list(APPEND LINH_FACADE_SOURCES
   # the build; presolve control replaces this file.
   linh_solver_presolve_hook.cpp)
 list(APPEND LINH_FACADE_TEST_SOURCES
-  tests/facade_test.cpp)
+  tests/facade_test.cpp
+  tests/solver_test.cpp)
