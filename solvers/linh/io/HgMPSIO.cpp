@@ -44,7 +44,7 @@ public:
         if (pending_) {
             pending_ = false;
             name2 = field(39, 8);
-            return readValue(49, std::string::npos) ? Kind::kData : Kind::kError;
+            return readValue(49) ? Kind::kData : Kind::kError;
         }
         while (true) {
             if (!std::getline(file_, line)) return Kind::kEnd;
@@ -72,8 +72,11 @@ public:
             trim(type);
             name1 = field(4, 8);
             name2 = field(14, 8);
-            pending_ = line.size() > 39;
-            return readValue(24, 15) ? Kind::kData : Kind::kError;
+            if (!readValue(24)) return Kind::kError;
+            // A second pair follows when text starts after the value and
+            // the line reaches the third name field.
+            pending_ = line.size() > 39 && !is_end(line, value_end_);
+            return Kind::kData;
         }
     }
 
@@ -85,12 +88,14 @@ private:
         return text;
     }
 
-    // The number in the field; a missing number reads as 0.
-    bool readValue(size_t pos, size_t length) {
-        std::string text = pos < line.size() ? line.substr(pos, length) : std::string();
-        trim(text);
+    // The number that starts at or after `pos`, which must be a number as a
+    // whole; a missing number reads as 0.
+    bool readValue(size_t pos) {
         value = 0.0;
-        if (text.empty()) return true;
+        value_end_ = line.size();
+        if (is_end(line, pos)) return true;
+        const std::string text = first_word(line, pos);
+        value_end_ = first_word_end(line, pos);
         if (parseMpsNumber(text, value) && !std::isnan(value)) return true;
         hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n", text.c_str());
         return false;
@@ -99,6 +104,7 @@ private:
     std::istream& file_;
     const HgLogOptions& log_options_;
     bool pending_ = false;
+    size_t value_end_ = 0;
 };
 
 bool isN(char type) { return type == 'N'; }

@@ -6,3 +6,5 @@ list(APPEND LINH_IO_SOURCES
   HgLpFileReader.cpp
   HgMPSIO.cpp
   HgMpsFF.cpp)
+list(APPEND LINH_IO_TEST_SOURCES
+  tests/lp_file_test.cpp)
