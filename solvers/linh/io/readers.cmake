@@ -7,4 +7,5 @@ list(APPEND LINH_IO_SOURCES
   HgMPSIO.cpp
   HgMpsFF.cpp)
 list(APPEND LINH_IO_TEST_SOURCES
-  tests/lp_file_test.cpp)
+  tests/lp_file_test.cpp
+  tests/mps_file_test.cpp)
