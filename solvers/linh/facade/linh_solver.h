@@ -171,6 +171,56 @@ public:
     // ---- end of model edits ----
 
     // ---- model, solution, basis and options files (linh_solver_files.cpp) ----
+    // Takes a model (LP and Hessian) over after checking it; results of an
+    // earlier solve are dropped.
+    HgStatus passModel(HgModel model);
+    // A model from arrays: the constraint matrix column-wise (a_format 1) or
+    // row-wise (2), a lower-triangular Hessian (q_format 1), sense -1 to
+    // maximise. Negative counts and missing arrays are refused before
+    // anything is copied.
+    HgStatus passModel(int num_col, int num_row, int a_num_nz, int q_num_nz, int a_format, int q_format, int sense,
+                       double offset, const double* col_cost, const double* col_lower, const double* col_upper,
+                       const double* row_lower, const double* row_upper, const int* a_start, const int* a_index,
+                       const double* a_value, const int* q_start, const int* q_index, const double* q_value,
+                       const int* integrality);
+    HgStatus passModel(int num_col, int num_row, int a_num_nz, int a_format, int sense, double offset,
+                       const double* col_cost, const double* col_lower, const double* col_upper,
+                       const double* row_lower, const double* row_upper, const int* a_start, const int* a_index,
+                       const double* a_value, const int* integrality = nullptr);
+    HgStatus passHessian(HgHessian hessian);
+    HgStatus passHessian(int dim, int num_nz, int format, const int* start, const int* index, const double* value);
+    HgStatus passColName(int col, const std::string& name);
+    HgStatus passRowName(int row, const std::string& name);
+    HgStatus passModelName(const std::string& name);
+
+    // A model file (".lp" or ".mps") read with LINH's readers; the model is
+    // named after the file.
+    HgStatus readModel(const std::string& filename);
+    // A basis file; installed only when it forms a basis of the model.
+    HgStatus readBasis(const std::string& filename);
+    // The model (the presolved model) written with LINH's writers, the kind
+    // following the extension; an empty name reports it to the log.
+    HgStatus writeModel(const std::string& filename);
+    HgStatus writePresolvedModel(const std::string& filename);
+    HgStatus writeLocalModel(HgModel& model, const std::string& filename);
+    // The basis file; an invalid basis still gives a file (and a warning).
+    HgStatus writeBasis(const std::string& filename);
+    void reportModel(const HgModel& model);
+    // The one-line model statistics every solve starts with.
+    void reportModelStats() const;
+    // Tells the simplex kernel that a new basis has been installed.
+    void newHgBasis();
+
+    // A solution file (raw or sparse raw, style 0 or 4) into the solution
+    // and basis; the basis is not marked valid.
+    HgStatus readSolution(const std::string& filename, int style);
+    // The solution in a style of `write_solution_style` (standard output, that
+    // is the log, for an empty name); style 0 adds the basis.
+    HgStatus writeSolution(const std::string& filename, int style);
+    // An options file read into the options; the options written as an
+    // options file (".md": a Markdown reference).
+    HgStatus readOptions(const std::string& filename);
+    HgStatus writeOptions(const std::string& filename, bool report_only_deviations = false);
     // ---- end of files ----
 
     // ---- presolve control and postsolve of a caller's solution (linh_solver_presolve.cpp) ----

@@ -1,8 +1,20 @@
 #include "solvers/linh/io/Filereader.h"
 
+#include "solvers/linh/io/FilereaderLp.h"
+#include "solvers/linh/io/FilereaderMps.h"
 #include "solvers/linh/util/HgStringUtil.h"
 
 namespace linh {
+
+Filereader* Filereader::getFilereader(const HgLogOptions& log_options, std::string filename) {
+    std::string extension = getFilenameExt(filename);
+    if (extension == "gz")
+        hgLogUser(log_options, HgLogType::kError, "LINH build without zlib support. Cannot read .gz file.\n");
+    tolower(extension);
+    if (extension == "mps") return new FilereaderMps();
+    if (extension == "lp") return new FilereaderLp();
+    return nullptr;
+}
 
 void interpretFilereaderRetcode(const HgLogOptions& log_options, const std::string& filename, FilereaderRetcode code) {
     const char* name = filename.c_str();

@@ -3,7 +3,9 @@
 list(APPEND LINH_IO_SOURCES
   Filereader.cpp
   HgModelNames.cpp
-  HgSolutionFiles.cpp)
+  HgSolutionFiles.cpp
+  HgSolutionWriters.cpp
+  HgGlpsolReport.cpp)
 list(APPEND LINH_IO_TEST_SOURCES
   tests/frame_test.cpp
   tests/names_test.cpp

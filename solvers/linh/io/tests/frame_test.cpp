@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include <memory>
+
 #include "solvers/linh/io/Filereader.h"
+#include "solvers/linh/io/FilereaderLp.h"
+#include "solvers/linh/io/FilereaderMps.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh {
@@ -29,6 +33,32 @@ TEST(linh_frame, file_type_from_extension_in_any_case) {
                  {"noextension", HgFileType::kNone}, {"dir.old/model", HgFileType::kNone},
                  {"x.", HgFileType::kNone}};
     for (const auto& c : cases) EXPECT_EQ(getFileType(c.path), c.type) << c.path;
+}
+
+TEST(linh_frame, reader_by_extension_in_any_case_and_never_for_compressed_files) {
+    const struct {
+        const char* path;
+        const char* kind;  // "mps", "lp" or null
+        bool zlib_error;
+    } cases[] = {{"MODEL.MPS", "mps", false},     {"m.Lp", "lp", false},           {"model.GZ", nullptr, false},
+                 {"model.mps.gz", nullptr, true}, {"noextension", nullptr, false}, {"dir.old/model", nullptr, false}};
+    for (const auto& c : cases) {
+        testing::linh_log_root root;
+        std::unique_ptr<Filereader> reader(Filereader::getFilereader(root.options, c.path));
+        if (c.kind == nullptr) {
+            EXPECT_EQ(reader, nullptr) << c.path;
+        } else if (std::string(c.kind) == "mps") {
+            EXPECT_NE(dynamic_cast<FilereaderMps*>(reader.get()), nullptr) << c.path;
+        } else {
+            EXPECT_NE(dynamic_cast<FilereaderLp*>(reader.get()), nullptr) << c.path;
+        }
+        const std::vector<std::string> errors = root.log().get_recent_errors();
+        if (c.zlib_error) {
+            EXPECT_EQ(errors, std::vector<std::string>{"LINH build without zlib support. Cannot read .gz file."});
+        } else {
+            EXPECT_TRUE(errors.empty()) << c.path;
+        }
+    }
 }
 
 TEST(linh_frame, failed_read_codes_log_their_error_and_others_nothing) {
