@@ -330,6 +330,21 @@ TEST(linh_lp_write, names_the_reader_would_split_are_renamed) {
     EXPECT_EQ(lp.row_lower_[1], 1);
 }
 
+TEST(linh_lp_write, column_named_nowhere_else_keeps_its_place) {
+    model_files files;
+    const HgModel model =
+        makeModel({{"x", 0, kInf, 1}, {"e", 0, kInf, 0}, {"y", 0, kInf, 0}}, {{"c", 1, kInf}}, {{0, 2, 1}});
+    FilereaderLp writer;
+    const std::string file = files.path("empty.lp");
+    ASSERT_EQ(writer.writeModelToFile(files.options, file, model), HgStatus::kOk);
+    EXPECT_EQ(fileText(file),
+              "\\ File written by LINH .lp file handler\nmin\n obj: +1 x \nst\n c: +1 y >= +1\n"
+              "bounds\n e >= 0\nend\n");
+    HgModel back;
+    ASSERT_EQ(files.readFile(file, back), FilereaderRetcode::kOk);
+    EXPECT_EQ(dump(back), "min off=0 | x[0,inf] c=1 | y[0,inf] | e[0,inf] || c[1,inf]: y=1");
+}
+
 TEST(linh_lp_write, long_names_and_lines) {
     model_files files;
     const std::string long_name(700, 'n');

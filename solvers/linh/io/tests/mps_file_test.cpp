@@ -385,6 +385,30 @@ TEST(linh_mps_write, set_names_keep_clear_of_row_and_column_names) {
     }
 }
 
+// A column named like a section keyword, a name with a tab and a row that
+// looks like an integer marker are written under names that read back.
+TEST(linh_mps_write, names_readers_would_misread_are_renamed) {
+    HgModel model = writerModel();
+    model.lp_.col_upper_[4] = 1e30;
+    model.lp_.col_names_[0] = "name";
+    model.lp_.col_names_[2] = "q\tx";
+    model.lp_.row_names_[2] = "'MARKER";
+    HgModel renamed = model;
+    renamed.lp_.col_names_[0] = "_name";
+    renamed.lp_.col_names_[2] = "q_x";
+    renamed.lp_.row_names_[2] = "_'MARKER";
+    for (const bool free : {false, true}) {
+        SCOPED_TRACE(free);
+        model_files files;
+        files.options.mps_parser_type_free = free;
+        const std::string file = files.path("renamed.mps");
+        ASSERT_EQ(writeModelAsMps(files.options, file, model, free), HgStatus::kOk);
+        HgModel back;
+        EXPECT_EQ(files.readFile(file, back), kOk);
+        EXPECT_EQ(dump(back), dump(renamed));
+    }
+}
+
 TEST(linh_mps_write, long_names_switch_to_free_layout) {
     model_files files;
     HgModel model = writerModel();
@@ -397,7 +421,9 @@ TEST(linh_mps_write, long_names_switch_to_free_layout) {
     EXPECT_EQ(files.readFile(file, back), kOk);
     EXPECT_EQ(dump(back), dump(model));
     // Asked for directly, the fixed layout refuses.
-    EXPECT_EQ(writeMps(files.options.log_options, files.path("fixed.mps"), model, "Obj", false), HgStatus::kError);
+    EXPECT_EQ(writeMps(files.options.log_options, files.path("fixed.mps"), model, model.lp_.col_names_,
+                       model.lp_.row_names_, "Obj", false),
+              HgStatus::kError);
     EXPECT_TRUE(files.logged("Cannot write fixed MPS with names of length (up to) 11"));
 }
 
