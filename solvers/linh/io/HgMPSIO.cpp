@@ -51,7 +51,7 @@ public:
             if (!std::getline(file_, line)) return Kind::kEnd;
             rtrim(line);
             if (line.size() <= 1 || line[0] == '*') continue;
-            if (line[0] != ' ') {
+            if (!is_empty(line[0])) {
                 header = line.substr(0, line.find_first_of(default_non_chars));
                 return Kind::kHeader;
             }

@@ -77,6 +77,17 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// The words at or after `pos` as a (name, value) pair; `value_end` is where
+// the value ends. False when no value follows the name.
+bool readPair(const std::string& line, size_t pos, std::string& name, std::string& value, size_t& value_end) {
+    name = first_word(line, pos);
+    const size_t name_end = first_word_end(line, pos);
+    if (is_end(line, name_end)) return false;
+    value = first_word(line, name_end);
+    value_end = first_word_end(line, name_end);
+    return true;
+}
+
 }  // namespace
 
 double getWallTime() {
@@ -128,9 +139,9 @@ HgMpsFF::Parsekey HgMpsFF::checkFirstWord(const std::string& line, size_t& start
 
 HgMpsFF::Parsekey HgMpsFF::nextLine(std::istream& file, std::string& line, size_t& start, size_t& end,
                                     std::string& word) {
-    bool skip = false;
-    if (!getMpsLine(file, line, skip)) return Parsekey::kFail;
-    if (skip) return Parsekey::kComment;
+    bool skip = true;
+    while (skip)
+        if (!getMpsLine(file, line, skip)) return Parsekey::kFail;
     if (timeout()) return Parsekey::kTimeout;
     return checkFirstWord(line, start, end, word);
 }
@@ -311,7 +322,6 @@ HgMpsFF::Parsekey HgMpsFF::parseObjsense(const HgLogOptions& log_options, std::i
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key == Parsekey::kMax) {
             obj_sense_ = ObjSense::kMaximize;
@@ -334,7 +344,6 @@ HgMpsFF::Parsekey HgMpsFF::parseRows(const HgLogOptions& log_options, std::istre
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kTimeout) return key;
         if (key == Parsekey::kFail) {
             hgLogUser(log_options, HgLogType::kError, "MPS file ends in the ROWS section\n");
@@ -470,7 +479,6 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             finish();
@@ -538,13 +546,13 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
         const size_t value_end = first_word_end(line, second_end);
         if (!take(second, value_word)) return Parsekey::kFail;
         if (is_end(line, value_end)) continue;
-        const std::string row2 = first_word(line, value_end);
-        const size_t row2_end = first_word_end(line, value_end);
-        if (is_end(line, row2_end)) {
+        std::string row2, value2;
+        size_t value2_end = 0;
+        if (!readPair(line, value_end, row2, value2, value2_end)) {
             hgLogUser(log_options, HgLogType::kError, "No coefficient given for column \"%s\"\n", colname.c_str());
             return Parsekey::kFail;
         }
-        if (!take(row2, first_word(line, row2_end))) return Parsekey::kFail;
+        if (!take(row2, value2)) return Parsekey::kFail;
     }
 }
 
@@ -599,7 +607,6 @@ HgMpsFF::Parsekey HgMpsFF::parseRhs(const HgLogOptions& log_options, std::istrea
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone && key != Parsekey::kRhs) {
             if (undefined.count != 0 || duplicate.count != 0) {
@@ -635,14 +642,14 @@ HgMpsFF::Parsekey HgMpsFF::parseRhs(const HgLogOptions& log_options, std::istrea
         }
         if (!take(rowname, value_word)) return Parsekey::kFail;
         if (is_end(line, value_end)) continue;
-        const std::string row2 = first_word(line, value_end);
-        const size_t row2_end = first_word_end(line, value_end);
-        if (is_end(line, row2_end)) {
+        std::string row2, value2;
+        size_t value2_end = 0;
+        if (!readPair(line, value_end, row2, value2, value2_end)) {
             hgLogUser(log_options, HgLogType::kError, "No coefficient given for rhs of row \"%s\"\n",
                       trimmed(row2).c_str());
             return Parsekey::kFail;
         }
-        if (!take(row2, first_word(line, row2_end))) return Parsekey::kFail;
+        if (!take(row2, value2)) return Parsekey::kFail;
     }
 }
 
@@ -694,7 +701,6 @@ HgMpsFF::Parsekey HgMpsFF::parseRanges(const HgLogOptions& log_options, std::ist
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             if (undefined.count != 0 || duplicate.count != 0) {
@@ -706,26 +712,20 @@ HgMpsFF::Parsekey HgMpsFF::parseRanges(const HgLogOptions& log_options, std::ist
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read RANGES  OK\n");
             return key;
         }
-        const std::string rowname = is_end(line, end) ? std::string() : first_word(line, end);
-        const size_t rowname_end = is_end(line, end) ? line.size() : first_word_end(line, end);
-        if (is_end(line, rowname_end)) {
-            hgLogUser(log_options, HgLogType::kError, "No range given for row \"%s\"\n", trimmed(rowname).c_str());
-            return Parsekey::kFail;
+        // One or two (row, range) pairs after the set name, nothing after them.
+        size_t pos = end;
+        std::string rowname;
+        for (int pair = 0; pair < 2 && (pair == 0 || !is_end(line, pos)); pair++) {
+            std::string value_word;
+            if (!readPair(line, pos, rowname, value_word, pos)) {
+                hgLogUser(log_options, HgLogType::kError, "No range given for row \"%s\"\n", trimmed(rowname).c_str());
+                return Parsekey::kFail;
+            }
+            if (!take(rowname, value_word)) return Parsekey::kFail;
         }
-        const size_t value_end = first_word_end(line, rowname_end);
-        if (!take(rowname, first_word(line, rowname_end))) return Parsekey::kFail;
-        if (is_end(line, value_end)) continue;
-        const std::string row2 = first_word(line, value_end);
-        const size_t row2_end = first_word_end(line, value_end);
-        if (is_end(line, row2_end)) {
-            hgLogUser(log_options, HgLogType::kError, "No range given for row \"%s\"\n", trimmed(row2).c_str());
-            return Parsekey::kFail;
-        }
-        const size_t value2_end = first_word_end(line, row2_end);
-        if (!take(row2, first_word(line, row2_end))) return Parsekey::kFail;
-        if (!is_end(line, value2_end)) {
+        if (!is_end(line, pos)) {
             hgLogUser(log_options, HgLogType::kError, "Unknown specifiers in RANGES section for row \"%s\"\n",
-                      row2.c_str());
+                      rowname.c_str());
             return Parsekey::kFail;
         }
     }
@@ -818,7 +818,6 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             for (size_t k = 0; k < counted.size(); k++)
@@ -903,7 +902,6 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s OK\n", section_name);
@@ -944,7 +942,7 @@ HgMpsFF::Parsekey HgMpsFF::skipSection(const HgLogOptions& log_options, std::ist
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment || key == Parsekey::kNone) continue;
+        if (key == Parsekey::kNone) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s  OK\n", section_name);
         return key;
@@ -1005,7 +1003,6 @@ HgMpsFF::Parsekey HgMpsFF::parseCones(const HgLogOptions& log_options, std::istr
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read CSECTION OK\n");
@@ -1020,7 +1017,6 @@ HgMpsFF::Parsekey HgMpsFF::parseSos(const HgLogOptions& log_options, std::istrea
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read SETS    OK\n");

@@ -413,10 +413,10 @@ TEST(linh_mps_write, long_names_switch_to_free_layout) {
     model_files files;
     HgModel model = writerModel();
     model.lp_.col_upper_[4] = 1e30;
-    model.lp_.col_names_[2] = "a_long_name";
+    model.lp_.col_names_[2] = std::string(300, 'n');
     const std::string file = files.path("long.mps");
     EXPECT_EQ(writeModelAsMps(files.options, file, model, false), HgStatus::kWarning);
-    EXPECT_TRUE(files.logged("Maximum name length is 11 so using free format rather than fixed format"));
+    EXPECT_TRUE(files.logged("Maximum name length is 300 so using free format rather than fixed format"));
     HgModel back;
     EXPECT_EQ(files.readFile(file, back), kOk);
     EXPECT_EQ(dump(back), dump(model));
@@ -424,7 +424,7 @@ TEST(linh_mps_write, long_names_switch_to_free_layout) {
     EXPECT_EQ(writeMps(files.options.log_options, files.path("fixed.mps"), model, model.lp_.col_names_,
                        model.lp_.row_names_, "Obj", false),
               HgStatus::kError);
-    EXPECT_TRUE(files.logged("Cannot write fixed MPS with names of length (up to) 11"));
+    EXPECT_TRUE(files.logged("Cannot write fixed MPS with names of length (up to) 300"));
 }
 
 TEST(linh_mps_write, unopenable_file_and_missing_names_are_errors) {
