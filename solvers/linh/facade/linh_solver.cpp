@@ -479,11 +479,9 @@ void linh_solver::clearZeroHessian() {
 // ---- model input ----
 
 HgStatus linh_solver::passModel(HgLp&& lp) {
-    logHeader();
-    model_.lp_ = std::move(lp);
-    model_.hessian_.clear();
-    model_.lp_.has_infinite_cost_ = model_.lp_.hasInfiniteCost(options_.infinite_cost);
-    return clearSolver();
+    HgModel model;
+    model.lp_ = std::move(lp);
+    return passModel(std::move(model));
 }
 
 // ---- inconsistent bounds ----

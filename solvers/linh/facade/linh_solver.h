@@ -120,7 +120,7 @@ public:
                            HgFileType& file_type) const;
 
     // ---- model and solve ----
-    // Takes the model over; results of an earlier solve are dropped.
+    // Takes an LP over as a model without a Hessian (passModel(HgModel)).
     HgStatus passModel(HgLp&& lp);
     // The full run: optional files read, user scaling, the solve, optional
     // files written. The model status, solution, basis and information
@@ -374,9 +374,6 @@ private:
     // Option save and restore around sub-solves: every value copied, the log
     // settings re-pointed at the instance's own fields.
     void restoreOptions(const HgOptions& saved);
-    // Folds the status of a file step of run into the run's status: the
-    // worse of the two survives.
-    static HgStatus foldFileStatus(HgStatus status, HgStatus file_status);
 
     // The presolve step of the LP road and its data: the reduced LP, the
     // solution and basis handed to postsolve (and returned by it), the

@@ -37,6 +37,8 @@ using testing::kInf;
 HgLp twoByTwo() {
     HgLp lp = denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {4, 6}, {{1, 2}, {3, 1}});
     lp.sense_ = ObjSense::kMaximize;
+    lp.col_names_ = {"x", "y"};
+    lp.row_names_ = {"r1", "r2"};
     return lp;
 }
 
@@ -331,7 +333,7 @@ TEST(linh_solver_checks, crossing_bounds_are_repaired_when_small_and_infeasible_
         quiet_solver s;
         HgLp lp = denseLp({1}, {c.lower}, {c.upper}, {}, {}, {});
         lp.integrality_ = {c.type};
-        ASSERT_EQ(s.solver.passModel(std::move(lp)), HgStatus::kOk);
+        ASSERT_NE(s.solver.passModel(std::move(lp)), HgStatus::kError) << c.name;
         EXPECT_EQ(s.solver.infeasibleBoundsOk(), c.ok) << c.name;
         EXPECT_DOUBLE_EQ(s.solver.getLp().col_lower_[0], c.new_lower) << c.name;
         EXPECT_DOUBLE_EQ(s.solver.getLp().col_upper_[0], c.new_upper) << c.name;
@@ -345,7 +347,7 @@ TEST(linh_solver_checks, eleven_small_row_inconsistencies_give_ten_messages_and_
     quiet_solver s;
     HgLp lp = denseLp({1}, {0}, {1}, std::vector<double>(11, 1.0), std::vector<double>(11, 1.0 - 1e-9),
                       std::vector<std::vector<double>>(11, std::vector<double>{1.0}));
-    ASSERT_EQ(s.solver.passModel(std::move(lp)), HgStatus::kOk);
+    ASSERT_NE(s.solver.passModel(std::move(lp)), HgStatus::kError);
     EXPECT_TRUE(s.solver.infeasibleBoundsOk());
     EXPECT_EQ(s.root.log().lines_with("so set upper bound to 1").size(), 10u);
     EXPECT_TRUE(s.root.log().contains_part("Model has 11 small inconsistent bound(s): rectified"));
@@ -355,7 +357,7 @@ TEST(linh_solver_checks, eleven_small_row_inconsistencies_give_ten_messages_and_
 TEST(linh_solver_run, crossing_bounds_make_the_model_infeasible_without_a_solve) {
     quiet_solver s;
     // 2 <= x <= 1 with a row that would otherwise be fine.
-    ASSERT_EQ(s.solver.passModel(denseLp({1}, {2}, {1}, {-kInf}, {10}, {{1}})), HgStatus::kOk);
+    ASSERT_EQ(s.solver.passModel(denseLp({1}, {2}, {1}, {-kInf}, {10}, {{1}})), HgStatus::kWarning);
     EXPECT_EQ(s.solver.run(), HgStatus::kOk);
     EXPECT_EQ(s.solver.getModelStatus(), HgModelStatus::kInfeasible);
     EXPECT_TRUE(s.solver.getInfo().valid);
@@ -367,6 +369,9 @@ TEST(linh_solver_run, infinite_costs_are_fixed_for_the_solve_and_restored_after_
     quiet_solver s;
     // min -1e25 x + y s.t. x + y >= 1, x in [0, 5], y in [0, 10].
     ASSERT_EQ(s.solver.passModel(denseLp({-1e25, 1}, {0, 0}, {5, 10}, {1}, {kInf}, {{1, 1}})), HgStatus::kOk);
+    EXPECT_TRUE(s.solver.getLp().has_infinite_cost_);
+    // Passing maps the cost to -inf; an edited LP keeps the finite value.
+    access::lp(s.solver).col_cost_[0] = -1e25;
     EXPECT_EQ(s.solver.run(), HgStatus::kOk);
     ASSERT_EQ(s.solver.getModelStatus(), HgModelStatus::kOptimal);
     const HgLp& lp = s.solver.getLp();
@@ -394,13 +399,13 @@ TEST(linh_solver_run, an_infinite_cost_towards_an_infinite_bound_is_refused_unch
         const char* text;
     } cases[] = {
         {"min, +inf cost", 1e21, ObjSense::kMinimize, -kInf, 1,
-         "Cannot minimize with a cost on variable 1 of 1e+21 and lower bound of -inf"},
+         "Cannot minimize with a cost on variable 1 of inf and lower bound of -inf"},
         {"min, -inf cost", -1e21, ObjSense::kMinimize, 0, kInf,
-         "Cannot minimize with a cost on variable 1 of -1e+21 and upper bound of inf"},
+         "Cannot minimize with a cost on variable 1 of -inf and upper bound of inf"},
         {"max, +inf cost", 1e21, ObjSense::kMaximize, 0, kInf,
-         "Cannot maximize with a cost on variable 1 of 1e+21 and upper bound of inf"},
+         "Cannot maximize with a cost on variable 1 of inf and upper bound of inf"},
         {"max, -inf cost", -1e21, ObjSense::kMaximize, -kInf, 0,
-         "Cannot maximize with a cost on variable 1 of -1e+21 and lower bound of -inf"},
+         "Cannot maximize with a cost on variable 1 of -inf and lower bound of -inf"},
     };
     for (const auto& c : cases) {
         quiet_solver s;
@@ -431,6 +436,7 @@ TEST(linh_solver_checks, integer_columns_with_infinite_costs_are_fixed_at_rounde
         HgLp lp = denseLp({c.cost}, {0.5}, {4.7}, {}, {}, {});
         lp.integrality_ = {HgVarType::kInteger};
         ASSERT_EQ(s.solver.passModel(std::move(lp)), HgStatus::kOk);
+        access::lp(s.solver).col_cost_[0] = c.cost;
         ASSERT_EQ(s.solver.handleInfCost(), HgStatus::kOk) << c.name;
         const HgLp& fixed = s.solver.getLp();
         EXPECT_EQ(fixed.col_lower_[0], c.fixed_lower) << c.name;
@@ -507,9 +513,10 @@ TEST(linh_solver_run, models_that_cannot_be_solved_here_are_refused) {
         HgLp lp = twoByTwo();
         const std::string name = c.name;
         if (name == "empty") lp = HgLp();
-        if (name == "large matrix value") lp.a_matrix_.value_[0] = 1e15;
         if (name == "integer column" || name == "miqp") lp.integrality_ = {HgVarType::kInteger, HgVarType::kContinuous};
         ASSERT_EQ(s.solver.passModel(std::move(lp)), HgStatus::kOk) << c.name;
+        // Passing refuses such a value; an edit of the matrix may bring it.
+        if (name == "large matrix value") access::lp(s.solver).a_matrix_.value_[0] = 1e15;
         if (name == "hessian" || name == "miqp") {
             HgHessian& hessian = access::hessian(s.solver);
             hessian.dim_ = 2;
@@ -523,6 +530,75 @@ TEST(linh_solver_run, models_that_cannot_be_solved_here_are_refused) {
             EXPECT_TRUE(s.root.log().contains_part(c.text)) << c.name;
         }
         EXPECT_FALSE(s.solver.getInfo().valid && c.status == HgStatus::kError) << c.name;
+    }
+}
+
+TEST(linh_solver_run, file_steps_keep_the_worse_status) {
+    const std::string dir = ::testing::TempDir();
+    {
+        // A basis file of the optimum for the read cases.
+        quiet_solver s;
+        ASSERT_EQ(s.solver.passModel(twoByTwo()), HgStatus::kOk);
+        ASSERT_EQ(s.solver.run(), HgStatus::kOk);
+        ASSERT_EQ(s.solver.writeBasis(dir + "/fold.bas"), HgStatus::kOk);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> options;
+        HgStatus status;
+        HgModelStatus model_status;
+    } cases[] = {
+        {"iteration limit, then a good write",
+         {{"simplex_iteration_limit", "0"}, {"write_solution_file", dir + "/fold.sol"}},
+         HgStatus::kWarning,
+         HgModelStatus::kIterationLimit},
+        {"optimum, then a failed write",
+         {{"write_basis_file", dir + "/no/such/dir/fold.bas"}},
+         HgStatus::kError,
+         HgModelStatus::kOptimal},
+        {"a failed solution read before a good basis read",
+         {{"read_solution_file", dir + "/no_such.sol"}, {"read_basis_file", dir + "/fold.bas"}},
+         HgStatus::kError,
+         HgModelStatus::kNotset},
+        {"a good basis read", {{"read_basis_file", dir + "/fold.bas"}}, HgStatus::kOk, HgModelStatus::kOptimal},
+    };
+    for (const auto& c : cases) {
+        quiet_solver s;
+        ASSERT_EQ(s.solver.passModel(twoByTwo()), HgStatus::kOk) << c.name;
+        for (const auto& [name, value] : c.options)
+            ASSERT_EQ(s.solver.setOptionValue(name, value), HgStatus::kOk) << c.name << ": " << name;
+        EXPECT_EQ(s.solver.run(), c.status) << c.name;
+        EXPECT_EQ(s.solver.getModelStatus(), c.model_status) << c.name;
+    }
+}
+
+TEST(linh_solver_run, user_scaling_comes_off_the_model_on_every_exit) {
+    const struct {
+        const char* name;
+        const char* failing_option;
+    } cases[] = {{"a solve that ends in an error", "qcrash"}, {"a solve that succeeds", nullptr}};
+    for (const auto& c : cases) {
+        quiet_solver s;
+        ASSERT_EQ(s.solver.passModel(twoByTwo()), HgStatus::kOk) << c.name;
+        const HgLp before = s.solver.getLp();
+        ASSERT_EQ(s.solver.setOptionValue("user_objective_scale", 2), HgStatus::kOk);
+        ASSERT_EQ(s.solver.setOptionValue("user_bound_scale", -1), HgStatus::kOk);
+        if (c.failing_option != nullptr) {
+            ASSERT_EQ(s.solver.setOptionValue(c.failing_option, true), HgStatus::kOk);
+            EXPECT_EQ(s.solver.run(), HgStatus::kError) << c.name;
+            ASSERT_EQ(s.solver.setOptionValue(c.failing_option, false), HgStatus::kOk);
+        } else {
+            EXPECT_EQ(s.solver.run(), HgStatus::kOk) << c.name;
+        }
+        EXPECT_EQ(s.solver.getLp().col_cost_, before.col_cost_) << c.name;
+        EXPECT_EQ(s.solver.getLp().row_upper_, before.row_upper_) << c.name;
+        EXPECT_EQ(s.solver.getLp().a_matrix_.value_, before.a_matrix_.value_) << c.name;
+        // The next run scales the unscaled model once and reports the
+        // unscaled optimum.
+        EXPECT_EQ(s.solver.run(), HgStatus::kOk) << c.name;
+        EXPECT_NEAR(s.solver.getInfo().objective_function_value, 2.8, 1e-9) << c.name;
+        EXPECT_NEAR(s.solver.getSolution().col_value[0], 1.6, 1e-9) << c.name;
+        EXPECT_EQ(s.solver.getLp().col_cost_, before.col_cost_) << c.name;
     }
 }
 
