@@ -434,6 +434,7 @@ private:
     HgStatus userScaleModel(HgUserScaleData& data);
     bool userScaleSolution(HgUserScaleData& data, bool unscale = false);
     HgStatus userUnscale(HgUserScaleData& data);
+    void applyUserScale(HgUserScaleData& data);
     // ---- end of private: model edits ----
 
     // ---- private: files (linh_solver_files.cpp) ----

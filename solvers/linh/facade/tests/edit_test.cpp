@@ -950,5 +950,64 @@ TEST_F(linh_facade_edit, a_c_callback_sees_the_records_and_writes_the_input_back
     EXPECT_EQ(calls, 2);
 }
 
+// ---- user scaling through run ----
+
+struct UserScaleCase {
+    const char* name;
+    int objective_scale;
+    int bound_scale;
+};
+
+class linh_facade_user_scale : public linh_facade_edit, public ::testing::WithParamInterface<UserScaleCase> {};
+
+TEST_P(linh_facade_user_scale, solves_the_scaled_model_and_gives_back_the_model_and_the_unscaled_solution) {
+    const UserScaleCase& c = GetParam();
+    HgLp lp = packingLp(12, 8);
+    lp.offset_ = 2;
+    linh_solver reference;
+    HgLp reference_lp = lp;
+    ASSERT_EQ(reference.passModel(std::move(reference_lp)), HgStatus::kOk);
+    const double expected = solveOptimal(reference);
+
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    const HgLp original = solver.getLp();
+    ASSERT_EQ(solver.setOptionValue("user_objective_scale", c.objective_scale), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("user_bound_scale", c.bound_scale), HgStatus::kOk);
+    for (int run = 0; run < 2; run++) {
+        EXPECT_NEAR(solveOptimal(solver), expected, 1e-8 * std::fabs(expected)) << "run " << run;
+        EXPECT_TRUE(solver.getLp().equalButForScalingAndNames(original)) << "the model is unscaled again";
+        EXPECT_EQ(solver.getLp().col_cost_, original.col_cost_);
+        EXPECT_EQ(solver.getLp().row_upper_, original.row_upper_);
+        const std::vector<double>& x = solver.getSolution().col_value;
+        const std::vector<double>& y = reference.getSolution().col_value;
+        ASSERT_EQ(x.size(), y.size());
+        for (std::size_t j = 0; j < x.size(); j++) EXPECT_NEAR(x[j], y[j], 1e-7) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(linh_facade_edit, linh_facade_user_scale,
+                         ::testing::Values(UserScaleCase{"costs", 3, 0}, UserScaleCase{"bounds", 0, -2},
+                                           UserScaleCase{"both", -1, 4}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(linh_facade_edit, a_user_scale_that_would_lose_values_is_refused_and_the_model_kept) {
+    HgLp lp = coverLp();
+    lp.row_lower_[0] = 1e-300;
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    const HgLp original = solver.getLp();
+    ASSERT_EQ(solver.setOptionValue("user_bound_scale", -100), HgStatus::kOk);
+    root.log().reset();
+    EXPECT_EQ(solver.run(), HgStatus::kError);
+    EXPECT_TRUE(root.log().contains("User scaling of 2**(-100) for bounds yields 1 nonzero value flushed to zero"));
+    EXPECT_EQ(solver.getLp(), original);
+
+    ASSERT_EQ(solver.setOptionValue("user_bound_scale", 0), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("user_objective_scale", 1023), HgStatus::kOk);
+    EXPECT_EQ(solver.run(), HgStatus::kError);
+    EXPECT_TRUE(
+        root.log().contains("User scaling of 2**(1023) for costs gives a zero, infinite or subnormal scale factor"));
+    EXPECT_EQ(solver.getLp(), original);
+}
+
 }  // namespace
 }  // namespace linh
