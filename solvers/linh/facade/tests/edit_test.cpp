@@ -598,6 +598,44 @@ TEST_F(linh_facade_edit, additions_that_cannot_be_made_change_nothing) {
     EXPECT_EQ(solver.getLp().a_matrix_.num_col_, 3);
 }
 
+TEST_F(linh_facade_edit, added_columns_get_zero_hessian_diagonals_and_scale_factors_of_their_own) {
+    HgModel model;
+    model.lp_ = coverLp();
+    HgHessian& hessian = model.hessian_;
+    hessian.dim_ = 3;
+    hessian.start_ = {0, 1, 2, 3};
+    hessian.index_ = {0, 1, 2};
+    hessian.value_ = {1, 1, 1};
+    ASSERT_EQ(solver.passModel(std::move(model)), HgStatus::kOk);
+    ASSERT_EQ(solver.getModel().hessian_.dim_, 3);
+    const double lower[] = {0, 0};
+    const double upper[] = {1, 1};
+    ASSERT_EQ(solver.addVars(2, lower, upper), HgStatus::kOk);
+    const HgHessian& grown = solver.getModel().hessian_;
+    EXPECT_EQ(grown.dim_, 5);
+    EXPECT_EQ(grown.start_, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(grown.index_[3], 3);
+    EXPECT_EQ(grown.index_[4], 4);
+    EXPECT_EQ(grown.value_[3], 0);
+    EXPECT_EQ(grown.value_[4], 0);
+
+    // A solved, badly scaled LP keeps its factors; a new column gets a power of two of its own.
+    HgLp badly_scaled =
+        denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {4e4, 6e-4}, {{1e4, 2e4}, {3e-4, 1e-4}});
+    ASSERT_EQ(solver.passModel(std::move(badly_scaled)), HgStatus::kOk);
+    solveOptimal(solver);
+    ASSERT_TRUE(solver.getLp().scale_.has_scaling);
+    const int index[] = {0, 1};
+    const double value[] = {1e4, 1e-4};
+    ASSERT_EQ(solver.addCol(-1, 0, 1, 2, index, value), HgStatus::kOk);
+    const HgScale& scale = solver.getLp().scale_;
+    ASSERT_EQ(scale.col.size(), 3u);
+    EXPECT_EQ(scale.num_col, 3);
+    int exponent = 0;
+    EXPECT_EQ(std::frexp(scale.col[2], &exponent), 0.5) << scale.col[2];
+    solveOptimal(solver);
+}
+
 TEST_F(linh_facade_edit, an_infinite_cost_sets_the_flag_for_good) {
     ASSERT_EQ(solver.passModel(coverLp()), HgStatus::kOk);
     ASSERT_EQ(solver.addCol(1e30, 0, 1, 0, nullptr, nullptr), HgStatus::kOk);
