@@ -1,28 +1,41 @@
 #pragma once
-// linh::linh_solver: one LINH solver instance as the adapter drives it: an
-// option set, one LP, and the results of its last solve (model status,
-// solution, basis, information record), with the simplex kernel that keeps
-// its factor between solves.
+// linh::linh_solver: one LINH solver instance: an option set, one incumbent
+// model (an LP and an optional Hessian), and the results of its last solve
+// (model status, solution, basis, information record), with the simplex
+// kernel that keeps its factor between solves.
 //
 //   linh_solver solver;
 //   solver.setOptionValue("time_limit", 10.0);
 //   solver.passModel(std::move(lp));
 //   if (solver.run() != HgStatus::kError && solver.getModelStatus() == HgModelStatus::kOptimal) ...
 //
-// LPs are solved by the simplex method; a model with integer columns and
-// the "ipm", "pdlp" and "duzero" solvers are refused with a reason in the
-// log.
+// run() reads the optional solution and basis files, applies the user
+// scaling, solves through the model dispatch (bounds check, infinite costs,
+// the LP road with its KKT check) and writes the optional files; every exit
+// removes the user scaling again. optimizeLp() is the solve alone. Models
+// with integer columns or a Hessian are refused with an error-level reason
+// in this build.
+//
+// Every public operation that changes the model, the solution or the basis
+// ends with returnFromHg, which sizes the solution and basis to the model
+// and checks that the retained solver data still fit it.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
+#include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/lp/HgUserScale.h"
+#include "solvers/linh/util/HgOptionAccess.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgStatus.h"
 #include "solvers/linh/util/HgTimer.h"
@@ -34,13 +47,49 @@ class SimplexDataK;
 class linh_solver {
 public:
     linh_solver();
-    ~linh_solver();
+    virtual ~linh_solver();
     linh_solver(const linh_solver&) = delete;
     linh_solver& operator=(const linh_solver&) = delete;
 
-    // Options back to their defaults; model, solution and solver data cleared.
-    void clear();
+    // ---- life cycle ----
+    // Options back to their defaults, then clearModel.
+    HgStatus clear();
+    // Model and linear objectives emptied, then clearSolver.
+    HgStatus clearModel();
+    // Derived model data and every result dropped.
+    HgStatus clearSolver();
+    // Derived model data dropped; model status and info invalidated, the
+    // solution and basis kept.
+    HgStatus clearSolverDualData();
+    // Every option at its default.
+    HgStatus resetOptions();
+    void copy_callback_data(const HgCallback& callback) { callback_ = callback; }
 
+    void invalidateModelStatus();
+    void invalidateInfo();
+    // The solution's flags and the info's solution measures.
+    void invalidateSolution();
+    void invalidateBasis();
+    void invalidateSpx();
+    void clearStandardFormLp();
+    void clearPresolve();
+    void invalidateModelStatusAndInfo();
+    void invalidateModelStatusSolutionAndInfo();
+    void invalidateSolverDualData();
+    void invalidateSolverData();
+    void clearDerivedModelProperties();
+    void setHgModelStatusAndClearSolutionAndBasis(HgModelStatus model_status);
+
+    // The last step of every operation that changes the model, the solution
+    // or the basis: may turn the status into an error, never the reverse.
+    HgStatus returnFromHg(HgStatus return_status);
+    // Solution and basis vectors sized to the model; too short ones lose
+    // their validity first.
+    void forceHgSolutionBasisSize();
+    // The instance's header line, once.
+    void logHeader();
+
+    // ---- options and information ----
     // Sets one option; an unknown name or a refused value gives kError and
     // leaves the options as they were.
     HgStatus setOptionValue(const std::string& name, bool value);
@@ -48,16 +97,67 @@ public:
     HgStatus setOptionValue(const std::string& name, double value);
     HgStatus setOptionValue(const std::string& name, const std::string& value);
     HgStatus setOptionValue(const std::string& name, const char* value);
+    HgStatus passOptions(const HgOptions& options);
+    HgStatus setLogOptionsFromGlobal();
+    HgStatus getOptionName(int index, std::string* name) const;
+    HgStatus getOptionType(const std::string& name, HgOptionType* type) const;
+    HgStatus getBoolOptionValues(const std::string& name, bool* current, bool* default_value = nullptr) const;
+    HgStatus getIntOptionValues(const std::string& name, int* current, int* min = nullptr, int* max = nullptr,
+                                int* default_value = nullptr) const;
+    HgStatus getDoubleOptionValues(const std::string& name, double* current, double* min = nullptr,
+                                   double* max = nullptr, double* default_value = nullptr) const;
+    HgStatus getStringOptionValues(const std::string& name, std::string* current,
+                                   std::string* default_value = nullptr) const;
+    // kWarning while the info is not valid.
+    HgStatus getInfoValue(const std::string& name, int& value) const;
+    HgStatus getInfoValue(const std::string& name, long long& value) const;
+    HgStatus getInfoValue(const std::string& name, double& value) const;
+    HgStatus getInfoType(const std::string& name, HgInfoType& type) const;
+    HgStatus writeInfo(const std::string& filename) const;
+    // Opens a report file (standard output for an empty name); the type
+    // follows the extension: "mps", "lp", "md", else the full text form.
+    HgStatus openWriteFile(const std::string& filename, const std::string& method_name, FILE*& file,
+                           HgFileType& file_type) const;
 
-    // Takes the model over; results of an earlier solve are dropped.
+    // ---- model and solve ----
+    // Takes an LP over as a model without a Hessian (passModel(HgModel)).
     HgStatus passModel(HgLp&& lp);
-    // Solves the model; the model status, solution, basis and information
+    // The full run: optional files read, user scaling, the solve, optional
+    // files written. The model status, solution, basis and information
     // record hold the outcome.
     HgStatus run();
+    // The solve alone (no files, no user scaling).
+    HgStatus optimizeHg();
+    HgStatus optimizeLp();
+    // Crossover of a caller's LP solution to a basic solution.
+    HgStatus crossover(const HgSolution& solution);
+    // Drops the calling thread's task executor; the next solve on the thread
+    // makes a new one with the then current "threads" option.
+    static void resetGlobalScheduler(bool blocking);
+    HgStatus openLogFile(const std::string& log_file);
+
+    // Refuses a claimed optimum when the KKT measures found infeasibilities.
+    HgStatus checkOptimality(const std::string& solver_label);
+    // Error "No invertible representation for <method_name>".
+    HgStatus invertRequirementError(const std::string& method_name) const;
+    // Fixes columns with infinite costs at the bound their cost drives them
+    // to before a solve; restoreInfCost undoes that after it.
+    HgStatus handleInfCost();
+    void restoreInfCost(HgStatus& return_status);
+    HgStatus optionChangeAction();
+    bool aFormatOk(int num_nz, int format);
+    bool qFormatOk(int num_nz, int format);
+    void clearZeroHessian();
+    // Repairs bounds crossing by less than the primal feasibility tolerance;
+    // false when some pair crosses by more.
+    bool infeasibleBoundsOk();
 
     const HgOptions& getOptions() const { return options_; }
-    const HgLp& getLp() const { return model_; }
+    const HgLp& getLp() const { return model_.lp_; }
+    const HgModel& getModel() const { return model_; }
+    const HgModel& getPresolvedModel() const { return presolved_model_; }
     HgModelStatus getModelStatus() const { return model_status_; }
+    HgPresolveStatus getPresolveStatus() const { return presolve_status_; }
     const HgSolution& getSolution() const { return solution_; }
     const HgBasis& getBasis() const { return basis_; }
     const HgInfo& getInfo() const { return info_; }
@@ -68,19 +168,282 @@ public:
 
     std::string solver_name = "LINH";
 
+    // ---- model edits, queries, bases, basis solves and rays (linh_solver_edit.cpp) ----
+    // Columns and rows appended to the model. A useful basis grows with it (new columns nonbasic at a bound, new
+    // rows basic); the solution, model status and the kernel's factor are dropped.
+    HgStatus addCol(double cost, double lower, double upper, int num_new_nz, const int* indices, const double* values);
+    HgStatus addCols(int num_new_col, const double* costs, const double* lower, const double* upper, int num_new_nz,
+                     const int* starts, const int* indices, const double* values);
+    HgStatus addVars(int num_new_var, const double* lower, const double* upper);
+    HgStatus addRow(double lower, double upper, int num_new_nz, const int* indices, const double* values);
+    HgStatus addRows(int num_new_row, const double* lower, const double* upper, int num_new_nz, const int* starts,
+                     const int* indices, const double* values);
+
+    // Changes in place. Columns and rows are chosen by an interval [from, to], a set of n indices (any order,
+    // no repeats) or a mask with one int per column (row). Cost and bound changes keep the basis and the
+    // kernel's factor for a warm start.
+    HgStatus changeObjectiveSense(ObjSense sense);
+    HgStatus changeObjectiveOffset(double offset);
+    HgStatus changeColIntegrality(int col, HgVarType type);
+    HgStatus changeColsIntegrality(int from_col, int to_col, const HgVarType* types);
+    HgStatus changeColsIntegrality(int num_set_entries, const int* set, const HgVarType* types);
+    HgStatus changeColsIntegrality(const int* mask, const HgVarType* types);
+    HgStatus changeColCost(int col, double cost);
+    HgStatus changeColsCost(int from_col, int to_col, const double* costs);
+    HgStatus changeColsCost(int num_set_entries, const int* set, const double* costs);
+    HgStatus changeColsCost(const int* mask, const double* costs);
+    HgStatus changeColBounds(int col, double lower, double upper);
+    HgStatus changeColsBounds(int from_col, int to_col, const double* lower, const double* upper);
+    HgStatus changeColsBounds(int num_set_entries, const int* set, const double* lower, const double* upper);
+    HgStatus changeColsBounds(const int* mask, const double* lower, const double* upper);
+    HgStatus changeRowBounds(int row, double lower, double upper);
+    HgStatus changeRowsBounds(int from_row, int to_row, const double* lower, const double* upper);
+    HgStatus changeRowsBounds(int num_set_entries, const int* set, const double* lower, const double* upper);
+    HgStatus changeRowsBounds(const int* mask, const double* lower, const double* upper);
+    HgStatus changeCoeff(int row, int col, double value);
+
+    // Queries. Every output array may be null; the counts are always written. Sets must be strictly increasing.
+    HgStatus getObjectiveSense(ObjSense& sense) const;
+    HgStatus getObjectiveOffset(double& offset) const;
+    int non_zero_cost_count(bool only_discrete = false) const;
+    HgStatus getCols(int from_col, int to_col, int& num_col, double* costs, double* lower, double* upper, int& num_nz,
+                     int* starts, int* indices, double* values) const;
+    HgStatus getCols(int num_set_entries, const int* set, int& num_col, double* costs, double* lower, double* upper,
+                     int& num_nz, int* starts, int* indices, double* values) const;
+    HgStatus getCols(const int* mask, int& num_col, double* costs, double* lower, double* upper, int& num_nz,
+                     int* starts, int* indices, double* values) const;
+    HgStatus getRows(int from_row, int to_row, int& num_row, double* lower, double* upper, int& num_nz, int* starts,
+                     int* indices, double* values) const;
+    HgStatus getRows(int num_set_entries, const int* set, int& num_row, double* lower, double* upper, int& num_nz,
+                     int* starts, int* indices, double* values) const;
+    HgStatus getRows(const int* mask, int& num_row, double* lower, double* upper, int& num_nz, int* starts,
+                     int* indices, double* values) const;
+    HgStatus getCoeff(int row, int col, double& value) const;
+    HgStatus getColName(int col, std::string& name) const;
+    HgStatus getRowName(int row, std::string& name) const;
+    HgStatus getColOrRowName(const HgLp& lp, bool is_col, int index, std::string& name) const;
+    HgStatus getColByName(const std::string& name, int& col);
+    HgStatus getRowByName(const std::string& name, int& row);
+    HgStatus getColIntegrality(int col, HgVarType& type) const;
+
+    // Deletion renumbers the rest densely; the mask form writes each old index's new index (-1 when deleted).
+    HgStatus deleteCols(int from_col, int to_col);
+    HgStatus deleteCols(int num_set_entries, const int* set);
+    HgStatus deleteCols(int* mask);
+    HgStatus deleteRows(int from_row, int to_row);
+    HgStatus deleteRows(int num_set_entries, const int* set);
+    HgStatus deleteRows(int* mask);
+    // The column's entries and cost times scale, its bounds divided by it; the row's entries and bounds times
+    // scale. A negative scale swaps the bounds and the basis side.
+    HgStatus scaleCol(int col, double scale);
+    HgStatus scaleRow(int row, double scale);
+
+    // Starting points and events.
+    HgStatus setSolution(const HgSolution& solution);
+    // A partial solution: columns without a value are undefined (+infinity).
+    HgStatus setSolution(int num_entries, const int* index, const double* value);
+    HgStatus setBasis(const HgBasis& basis, const std::string& origin = "");
+    HgStatus setBasis();
+    HgStatus putIterate();
+    HgStatus getIterate();
+    HgStatus setCallback(HgUserCallback user_callback, void* user_callback_data = nullptr);
+    HgStatus setCallback(HgCCallbackType c_callback, void* user_callback_data = nullptr);
+    HgStatus startCallback(int callback_type);
+    HgStatus startCallback(HgCallbackType callback_type);
+    HgStatus stopCallback(int callback_type);
+    HgStatus stopCallback(HgCallbackType callback_type);
+
+    // The basis matrix B of the kernel. Basic variables are numbered columns first, then rows (num_col + i);
+    // getBasicVariables reports a basic row i as -(1 + i). count and indices, when given, receive the nonzero
+    // positions of the result.
+    bool hasInvert() const;
+    const int* getBasicVariablesArray() const;
+    HgStatus getBasicVariables(int* basic_variables);
+    HgStatus getBasisInverseRowSparse(int row, HgVectorBase<double>& row_ep);
+    HgStatus getBasisInverseRow(int row, double* row_vector, int* row_num_nz = nullptr, int* row_indices = nullptr);
+    HgStatus getBasisInverseCol(int col, double* col_vector, int* col_num_nz = nullptr, int* col_indices = nullptr);
+    HgStatus getBasisSolve(const double* rhs, double* solution_vector, int* solution_num_nz = nullptr,
+                           int* solution_indices = nullptr);
+    HgStatus getBasisTransposeSolve(const double* rhs, double* solution_vector, int* solution_num_nz = nullptr,
+                                    int* solution_indices = nullptr);
+    HgStatus getReducedRow(int row, double* row_vector, int* row_num_nz = nullptr, int* row_indices = nullptr,
+                           const double* pass_basis_inverse_row_vector = nullptr);
+    HgStatus getReducedColumn(int col, double* col_vector, int* col_num_nz = nullptr, int* col_indices = nullptr);
+    HgStatus getKappa(double& kappa, bool exact = false, bool report = false) const;
+    // A basis whose nonbasic entries sit where the primal solution meets a bound.
+    HgStatus basisForSolution();
+
+    // Certificates: a dual ray y proves primal infeasibility, a primal ray an unbounded LP. Without a record
+    // the model is re-solved with settings that produce one, and the settings are put back.
+    HgStatus getDualRay(bool& has_dual_ray, double* dual_ray_value = nullptr);
+    HgStatus getDualRaySparse(bool& has_dual_ray, HgVectorBase<double>& row_ep);
+    HgStatus getDualUnboundednessDirection(bool& has_dual_unboundedness_direction,
+                                           double* dual_unboundedness_direction_value = nullptr);
+    HgStatus getPrimalRay(bool& has_primal_ray, double* primal_ray_value = nullptr);
+    // ---- end of model edits ----
+
+    // ---- model, solution, basis and options files (linh_solver_files.cpp) ----
+    // Takes a model (LP and Hessian) over after checking it; results of an
+    // earlier solve are dropped.
+    HgStatus passModel(HgModel model);
+    // A model from arrays: the constraint matrix column-wise (a_format 1) or
+    // row-wise (2), a lower-triangular Hessian (q_format 1), sense -1 to
+    // maximise. Negative counts and missing arrays are refused before
+    // anything is copied.
+    HgStatus passModel(int num_col, int num_row, int a_num_nz, int q_num_nz, int a_format, int q_format, int sense,
+                       double offset, const double* col_cost, const double* col_lower, const double* col_upper,
+                       const double* row_lower, const double* row_upper, const int* a_start, const int* a_index,
+                       const double* a_value, const int* q_start, const int* q_index, const double* q_value,
+                       const int* integrality);
+    HgStatus passModel(int num_col, int num_row, int a_num_nz, int a_format, int sense, double offset,
+                       const double* col_cost, const double* col_lower, const double* col_upper,
+                       const double* row_lower, const double* row_upper, const int* a_start, const int* a_index,
+                       const double* a_value, const int* integrality = nullptr);
+    HgStatus passHessian(HgHessian hessian);
+    HgStatus passHessian(int dim, int num_nz, int format, const int* start, const int* index, const double* value);
+    HgStatus passColName(int col, const std::string& name);
+    HgStatus passRowName(int row, const std::string& name);
+    HgStatus passModelName(const std::string& name);
+
+    // A model file (".lp" or ".mps") read with LINH's readers; the model is
+    // named after the file.
+    HgStatus readModel(const std::string& filename);
+    // A basis file; installed only when it forms a basis of the model.
+    HgStatus readBasis(const std::string& filename);
+    // The model (the presolved model) written with LINH's writers, the kind
+    // following the extension; an empty name reports it to the log.
+    HgStatus writeModel(const std::string& filename);
+    HgStatus writePresolvedModel(const std::string& filename);
+    HgStatus writeLocalModel(HgModel& model, const std::string& filename);
+    // The basis file; an invalid basis still gives a file (and a warning).
+    HgStatus writeBasis(const std::string& filename);
+    void reportModel(const HgModel& model);
+    // The one-line model statistics every solve starts with.
+    void reportModelStats() const;
+    // Tells the simplex kernel that a new basis has been installed.
+    void newHgBasis();
+
+    // A solution file (raw or sparse raw, style 0 or 4) into the solution
+    // and basis; the basis is not marked valid.
+    HgStatus readSolution(const std::string& filename, int style);
+    // The solution in a style of `write_solution_style` (standard output, that
+    // is the log, for an empty name); style 0 adds the basis.
+    HgStatus writeSolution(const std::string& filename, int style);
+    // An options file read into the options; the options written as an
+    // options file (".md": a Markdown reference).
+    HgStatus readOptions(const std::string& filename);
+    HgStatus writeOptions(const std::string& filename, bool report_only_deviations = false);
+    // ---- end of files ----
+
+    // ---- presolve control and postsolve of a caller's solution (linh_solver_presolve.cpp) ----
+    // ---- end of presolve control ----
+
 private:
-    HgOptions options_;
-    HgLp model_;
+    // Tests reach the records through it.
+    friend struct linh_solver_test_access;
+
     HgSolution solution_;
     HgBasis basis_;
-    HgInfo info_;
-    HgCallback callback_;
+    HgModel model_;
+    HgModel presolved_model_;
     HgTimer timer_;
-    HgSubSolverCallTime sub_solver_call_time_;
+    HgCallback callback_;
+    HgOptions options_;
+    HgInfo info_;
+    HgPresolveStatus presolve_status_ = HgPresolveStatus::kNotPresolved;
     HgModelStatus model_status_ = HgModelStatus::kNotset;
+    bool sf_valid_ = false;
+    double sf_offset_ = 0.0;
+    std::vector<double> sf_cost_;
+    std::vector<double> sf_rhs_;
+    HgSparseMatrix sf_matrix_;
     std::unique_ptr<SimplexDataK> kernel_;
+    HgSubSolverCallTime sub_solver_call_time_;
+    int max_threads_ = 0;
+    bool called_return_from_optimize_model_ = true;
+    bool written_log_header_ = false;
 
-    void clearSolverData();
+    // The model dispatch and its return step.
+    HgStatus calledOptimizeModel();
+    HgStatus returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods);
+    HgStatus callSolveLp(HgLp& lp, const std::string& message);
+    HgStatus callSolveQp();
+    HgStatus callSolveMip();
+    void callLpKktCheck(const HgLp& lp, const std::string& message);
+    void reportSolvedLpQpStats();
+    // Option save and restore around sub-solves: every value copied, the log
+    // settings re-pointed at the instance's own fields.
+    void restoreOptions(const HgOptions& saved);
+
+    // The presolve step of the LP road and its data: the reduced LP, the
+    // solution and basis handed to postsolve (and returned by it), the
+    // recorded times, and the release of it all. Presolve control provides
+    // them; until it does, runPresolve answers kNotPresolved and the LP road
+    // solves the incumbent LP.
+    HgPresolveStatus runPresolve(bool force_lp_presolve, bool force_presolve);
+    HgLp& presolveReducedLp();
+    HgSolution& presolveSolution();
+    HgBasis& presolveBasis();
+    void recordPresolveTimes(double presolve_time, double postsolve_time);
+    bool runPostsolve();
+    void clearPresolveComponent();
+
+    // ---- private: model edits (linh_solver_edit.cpp) ----
+    HgStatus addColsInterface(int num_new_col, const double* costs, const double* lower, const double* upper,
+                              int num_new_nz, const int* starts, const int* indices, const double* values);
+    HgStatus addRowsInterface(int num_new_row, const double* lower, const double* upper, int num_new_nz,
+                              const int* starts, const int* indices, const double* values);
+    void appendNonbasicColsToBasisInterface(int num_new_col);
+    void appendBasicRowsToBasisInterface(int num_new_row);
+    HgStatus changeIntegralityInterface(HgIndexCollection& index_collection, const HgVarType* types);
+    HgStatus changeCostsInterface(HgIndexCollection& index_collection, const double* costs);
+    HgStatus changeColBoundsInterface(HgIndexCollection& index_collection, const double* lower, const double* upper);
+    HgStatus changeRowBoundsInterface(HgIndexCollection& index_collection, const double* lower, const double* upper);
+    HgStatus changeBoundsInterface(HgIndexCollection& index_collection, const double* lower, const double* upper,
+                                   bool columns);
+    void setNonbasicStatusInterface(const HgIndexCollection& index_collection, bool columns);
+    // Whether the feasible solution stays within the bounds after the selected bounds changed: a feasible
+    // point had every value within its bounds, so only the changed entries are looked at.
+    bool feasibleWrtBounds(const HgIndexCollection& index_collection, bool columns) const;
+    void changeCoefficientInterface(int row, int col, double value);
+    void getColsInterface(const HgIndexCollection& index_collection, int& num_col, double* costs, double* lower,
+                          double* upper, int& num_nz, int* starts, int* indices, double* values) const;
+    void getRowsInterface(const HgIndexCollection& index_collection, int& num_row, double* lower, double* upper,
+                          int& num_nz, int* starts, int* indices, double* values) const;
+    void getCoefficientInterface(int row, int col, double& value) const;
+    void deleteColsInterface(HgIndexCollection& index_collection);
+    void deleteRowsInterface(HgIndexCollection& index_collection);
+    void deleteInterface(HgIndexCollection& index_collection, bool columns);
+    HgStatus scaleColInterface(int col, double scale);
+    HgStatus scaleRowInterface(int row, double scale);
+    HgStatus scaleInterface(int index, double scale, bool columns);
+    HgStatus basisSolveInterface(const std::vector<double>& rhs, double* solution_vector, int* solution_num_nz,
+                                 int* solution_indices, bool transpose);
+    HgStatus getBasicVariablesInterface(int* basic_variables);
+    HgStatus switchCallback(int callback_type, bool start);
+    // The checks and the solve of getBasisInverseRow (transpose) and getBasisInverseCol.
+    HgStatus unitBasisSolve(int index, double* solution_vector, int* solution_num_nz, int* solution_indices,
+                            bool transpose);
+    // The checks and the solve of getBasisTransposeSolve (transpose) and getBasisSolve.
+    HgStatus checkedBasisSolve(const double* rhs, double* solution_vector, int* solution_num_nz, int* solution_indices,
+                               bool transpose);
+    HgStatus getDualRayInterface(bool& has_dual_ray, double* dual_ray_value);
+    HgStatus getPrimalRayInterface(bool& has_primal_ray, double* primal_ray_value);
+    // The user scaling of run: applied to the model and the solution before the solve, removed after it.
+    HgStatus userScale(HgUserScaleData& data);
+    HgStatus userScaleModel(HgUserScaleData& data);
+    bool userScaleSolution(HgUserScaleData& data, bool unscale = false);
+    HgStatus userUnscale(HgUserScaleData& data);
+    void applyUserScale(HgUserScaleData& data);
+    // ---- end of private: model edits ----
+
+    // ---- private: files (linh_solver_files.cpp) ----
+    // A column or row name, checked, stored and hashed.
+    HgStatus passName(bool column, int index, const std::string& name);
+    // ---- end of private: files ----
+
+    // ---- private: presolve control (linh_solver_presolve.cpp) ----
+    // ---- end of private: presolve control ----
 };
 
 }  // namespace linh

@@ -21,12 +21,14 @@ namespace linh {
 class HgLpSolverObject;
 
 enum class HgPresolveStatus : int {
+    kNotPresolved = -1,
     kNotReduced = 0,
     kInfeasible = 1,
     kUnboundedOrInfeasible = 2,
     kReduced = 3,
     kReducedToEmpty = 4,
     kTimeout = 5,
+    kOutOfMemory = 9,
 };
 
 // Assessment.

@@ -1,6 +1,7 @@
 #include "solvers/linh/util/HgIO.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -90,7 +91,19 @@ bool hgLogOutputSwitch() {
     return value != 0;
 }
 
+namespace {
+
+std::uint64_t& userErrorCount() {
+    thread_local std::uint64_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+std::uint64_t hgUserErrorCount() { return userErrorCount(); }
+
 void hgLogUser(const HgLogOptions& log_options, HgLogType type, const char* format, ...) {
+    if (type == HgLogType::kError) ++userErrorCount();
     if (!flagOn(log_options.output_flag) || !hasOutput(log_options, false)) return;
     va_list args;
     va_start(args, format);
@@ -115,7 +128,12 @@ void inner_log_i(const char* text) { sendToLog(zb::logs::level_type::info, "inne
 void inner_log_d(const char*) {}
 
 void hgFprintfString(FILE* stream, const HgLogOptions& log_options, const std::string& text) {
-    if (stream != nullptr) hgLogUser(log_options, HgLogType::kInfo, "%s", text.c_str());
+    if (stream == nullptr) return;
+    if (stream == stdout || stream == stderr) {
+        hgLogUser(log_options, HgLogType::kInfo, "%s", text.c_str());
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 void hgReportDevInfo(const HgLogOptions* log_options, const std::string& text) {

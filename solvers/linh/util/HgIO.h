@@ -2,14 +2,16 @@
 // The log bridge of LINH. Every LINH message is issued with hgLogUser (meant
 // for the user) or hgLogDev (developer diagnostics); the bridge decides from
 // the caller's HgLogOptions whether it is emitted and hands the text to the
-// system's log manager under the module "linh". Nothing is written to a
-// stream or the console. Besides, the small text helpers of LINH's reports.
+// system's log manager under the module "linh". Nothing is written to the
+// console; only hgFprintfString writes, into files the caller opened.
+// Besides, the small text helpers of LINH's reports.
 //
 // The system switch "linh.output_flag" gates everything that reaches the log
 // manager. It is read once per run (hgLogStartRun), not per message, so that
 // busy solver threads do not queue on the parameter store's lock.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -63,6 +65,11 @@ void hgLogStartRun();
 // The switch as last read.
 bool hgLogOutputSwitch();
 
+// Error messages issued through hgLogUser on the calling thread so far,
+// whether or not the settings let them reach the log: a file reader notes
+// the count before a read and fails the read when it has risen.
+std::uint64_t hgUserErrorCount();
+
 void hgLogUser(const HgLogOptions& log_options, HgLogType type, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void hgLogDev(const HgLogOptions& log_options, HgLogType type, const char* format, ...)
@@ -75,8 +82,9 @@ void inner_log_w(const char* text);
 void inner_log_i(const char* text);
 void inner_log_d(const char* text);
 
-// `text` as one info message through hgLogUser when `stream` is set; nothing
-// is written to the stream itself.
+// `text` into a file opened by the caller; for standard output or standard
+// error it goes to the log as one info message instead, so that nothing
+// reaches the console. A null stream takes nothing.
 void hgFprintfString(FILE* stream, const HgLogOptions& log_options, const std::string& text);
 // `text` as one developer info message when `log_options` is set.
 void hgReportDevInfo(const HgLogOptions* log_options, const std::string& text);

@@ -1,0 +1,1 @@
+# The facade's presolve control and the postsolve of a caller's solution.

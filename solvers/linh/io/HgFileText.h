@@ -1,0 +1,47 @@
+#pragma once
+// Text pieces of the model file writers, formatted without the locale and
+// without fixed buffers that could cut a long name.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace linh {
+
+// `value` as printf's "%.15g" in the C locale would write it; with
+// `force_sign` a "+" before a value without a minus sign ("%+.15g").
+inline void appendDouble15(std::string& out, double value, bool force_sign = false) {
+    if (force_sign && !std::signbit(value)) out.push_back('+');
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    out.append(text, result.ptr);
+}
+
+// `name` left-aligned in a field of `width` characters ("%-8s" for 8); a
+// longer name is written whole.
+inline void appendPadded(std::string& out, const std::string& name, size_t width) {
+    out += name;
+    if (name.size() < width) out.append(width - name.size(), ' ');
+}
+
+// The names as a writer writes them: a name that `readable` refuses becomes
+// `repair(name)`, then gets leading "_" until it differs from every other
+// name, so that a reader gets back one distinct name for each.
+template <typename Readable, typename Repair>
+std::vector<std::string> writableNames(const std::vector<std::string>& names, Readable readable, Repair repair) {
+    std::vector<std::string> result = names;
+    bool any = false;
+    for (const std::string& name : names) any = any || !readable(name);
+    if (!any) return result;
+    std::unordered_set<std::string> used(names.begin(), names.end());
+    for (std::string& name : result) {
+        if (readable(name)) continue;
+        name = repair(name);
+        while (used.count(name) > 0) name.insert(0, "_");
+        used.insert(name);
+    }
+    return result;
+}
+
+}  // namespace linh

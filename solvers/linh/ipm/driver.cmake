@@ -1,0 +1,1 @@
+# Control, information record, driver, the LP solver entry and crossover.

@@ -1,0 +1,2 @@
+# The sparse LU kernel, the LU classes on it, the basis with its
+# factorisation, exchanges, construction and repair.
