@@ -1,5 +1,7 @@
 #include "solvers/linh/io/FilereaderLp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -203,6 +205,16 @@ FilereaderRetcode convert(const HgOptions& options, const lp_file::Model& m, HgM
         a.start_.push_back(static_cast<int>(a.index_.size()));
     }
     lp.sense_ = m.sense == lp_file::LpObjSense::kMaximize ? ObjSense::kMaximize : ObjSense::kMinimize;
+    // Sums of infinities of both signs (repeated terms, a constant moved
+    // into the sides) are no numbers: the model is refused.
+    auto hasNan = [](const std::vector<double>& values) {
+        return std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); });
+    };
+    if (std::isnan(lp.offset_) || hasNan(lp.col_cost_) || hasNan(lp.row_lower_) || hasNan(lp.row_upper_) ||
+        hasNan(a.value_)) {
+        hgLogUser(log_options, HgLogType::kError, "LP file gives a value that is not a number\n");
+        return FilereaderRetcode::kParserError;
+    }
     if (num_warnings > kMaxMergeWarnings) {
         const int skipped = num_warnings - kMaxMergeWarnings;
         hgLogUser(log_options, HgLogType::kInfo, "Skipped %d further warning%s of this kind\n", skipped,
