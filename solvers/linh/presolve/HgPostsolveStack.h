@@ -378,6 +378,8 @@ private:
 
     void reductionAdded(ReductionType type) { reductions.push_back({type, valueStack.size()}); }
 
+    // Moves reduced-space values, duals and statuses to their original indices.
+    void scatterIntoOriginalSpace(HgSolution& solution, HgBasis& basis) const;
     // The traversal shared by the undo forms, popping from `values`.
     void undoReductions(const HgOptions& options, HgSolution& solution, HgBasis& basis, HgDataStack& values,
                         std::size_t stopAt, int reportCol, bool logUnknown);

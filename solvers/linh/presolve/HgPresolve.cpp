@@ -50,8 +50,9 @@ bool HgPresolve::okSetInput(HgLp& lp, const HgOptions& lpOptions, int presolveRe
     const uint8_t set = 1;
     const uint8_t clear = 0;
     if (!okResize(changedRowFlag, numRow, set) || !okResize(rowDeleted, numRow, clear) ||
-        !okReserve(changedRows, numRow) || !okResize(changedColFlag, numCol, set) ||
-        !okResize(colDeleted, numCol, clear) || !okReserve(changedCols, numCol) ||
+        !okReserve(changedRows, numRow) || !okReserve(changedRowsWalk, numRow) ||
+        !okResize(changedColFlag, numCol, set) || !okResize(colDeleted, numCol, clear) ||
+        !okReserve(changedCols, numCol) || !okReserve(changedColsWalk, numCol) ||
         !okResize(rowDualFixingChecked, numRow, clear))
         return false;
 

@@ -13,6 +13,7 @@
 // read the reduced model, presolveStatus and the rule log.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@
 #include "solvers/linh/util/HgHashTable.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
+
+namespace zb::events {
+class timer;
+}  // namespace zb::events
 
 namespace linh {
 // The MIP solver presolves through the same store; on the LP road the
@@ -245,6 +250,11 @@ private:
     void deriveColBound(int row, int col, double val, double side, int direction, double residual, Result& result);
     void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
     int splay(int key, int root);
+    Result presolveLoop(HgPostsolveStack& postsolveStack);
+    void compactIfHalfDeleted(HgPostsolveStack& postsolveStack);
+    void logReductionCount(const HgPostsolveStack& postsolveStack) const;
+    void logProblemSize() const;
+    void findGlobalTimer();
 
     HgLp* model = nullptr;
     const HgOptions* options = nullptr;
@@ -292,6 +302,9 @@ private:
     HgIntVector<uint8_t> changedRowFlag;
     HgIntVector<int> changedCols;
     HgIntVector<uint8_t> changedColFlag;
+    // The queues' entries while they are walked (kept to reuse their memory).
+    HgIntVector<int> changedRowsWalk;
+    HgIntVector<int> changedColsWalk;
     std::vector<std::pair<int, int>> substitutionCandidates;
 
     std::set<std::pair<int, int>> equationsBySize;
@@ -317,6 +330,8 @@ private:
     bool probingAborted = false;
     HgPresolveStatus presolveStatus = HgPresolveStatus::kNotSet;
     bool inputRefused = false;
+    // The dispatcher's "global_timer" (the process's stop signal), if any.
+    std::shared_ptr<zb::events::timer> globalTimer;
     HgPresolveAnalysis analysis;
 };
 

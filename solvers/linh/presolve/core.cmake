@@ -4,6 +4,9 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgLinearSumBounds.cpp
   HgPostsolveMerge.cpp
   HgPostsolveStack.cpp
+  HgPostsolveUndo.cpp
   HgPresolve.cpp
   HgPresolveAnalysis.cpp
-  HgPresolveImplied.cpp)
+  HgPresolveDriver.cpp
+  HgPresolveImplied.cpp
+  HgPresolveShrink.cpp)
