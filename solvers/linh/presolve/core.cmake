@@ -9,4 +9,5 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveAnalysis.cpp
   HgPresolveDriver.cpp
   HgPresolveImplied.cpp
-  HgPresolveShrink.cpp)
+  HgPresolveShrink.cpp
+  PresolveComponent.cpp)
