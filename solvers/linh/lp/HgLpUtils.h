@@ -21,12 +21,15 @@ namespace linh {
 class HgLpSolverObject;
 
 enum class HgPresolveStatus : int {
+    kNotPresolved = -1,
     kNotReduced = 0,
     kInfeasible = 1,
     kUnboundedOrInfeasible = 2,
     kReduced = 3,
     kReducedToEmpty = 4,
     kTimeout = 5,
+    kNotSet = 8,       // while presolve runs
+    kOutOfMemory = 9,  // loading the presolve store ran out of memory
 };
 
 // Assessment.
