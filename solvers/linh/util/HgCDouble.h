@@ -4,8 +4,6 @@
 // hi. Everything here relies on strict IEEE double arithmetic: the build
 // compiles with -ffp-contract=off so no step is fused into an FMA.
 
-#include <cmath>
-
 namespace linh {
 
 struct HgCDouble {
@@ -83,30 +81,6 @@ struct HgCDouble {
         return r;
     }
 
-    // x / d: the rounded quotient of the high part, corrected by the exact
-    // remainder and the low part divided by d.
-    HgCDouble& operator/=(double d) {
-        const double q = hi / d;
-        double p, e;
-        twoProduct(q, d, p, e);
-        const double remainder = ((hi - p) - e) + lo;
-        hi = q;
-        lo = remainder / d;
-        return *this;
-    }
-    // x / y: the quotient of the values, corrected by the remainder x - y * q
-    // computed in double-double.
-    HgCDouble& operator/=(const HgCDouble& y) {
-        const double q = value() / y.value();
-        HgCDouble remainder = *this - y * q;
-        hi = q;
-        lo = 0.0;
-        *this += remainder.value() / y.value();
-        return *this;
-    }
-    friend HgCDouble operator/(HgCDouble x, double d) { return x /= d; }
-    friend HgCDouble operator/(HgCDouble x, const HgCDouble& y) { return x /= y; }
-
     friend bool operator<(const HgCDouble& a, double b) { return a.value() < b; }
     friend bool operator>(const HgCDouble& a, double b) { return a.value() > b; }
     friend bool operator==(const HgCDouble& a, double b) { return a.value() == b; }
@@ -114,15 +88,6 @@ struct HgCDouble {
 };
 
 inline HgCDouble abs(const HgCDouble& x) { return x.value() < 0 ? -x : x; }
-// Floor and ceiling of the sum hi + lo, exact where hi is already integral.
-inline HgCDouble floor(const HgCDouble& x) {
-    const double f = std::floor(x.hi);
-    return HgCDouble(f) + std::floor((x.hi - f) + x.lo);
-}
-inline HgCDouble ceil(const HgCDouble& x) {
-    const double c = std::ceil(x.hi);
-    return HgCDouble(c) + std::ceil((x.hi - c) + x.lo);
-}
 
 // Uniform access to a value as double for both value types.
 inline double toDouble(double v) { return v; }
