@@ -202,6 +202,9 @@ public:
     const HgPresolveLog& getPresolveLog() const { return analysis.presolveLog; }
     HgPresolveAnalysis& getAnalysis() { return analysis; }
     void setSolverName(const std::string& name) { solverName = name; }
+    // The last okSetInput failed because the matrix held a repeated entry
+    // (rather than for lack of memory).
+    bool inputWasRefused() const { return inputRefused; }
     int numDeletedRows() const { return deletedRowCount; }
     int numDeletedCols() const { return deletedColCount; }
     int liveNonzeros() const { return static_cast<int>(nzValue.size() - freeSlots.size()); }
@@ -313,6 +316,7 @@ private:
     int probedCount = 0;
     bool probingAborted = false;
     HgPresolveStatus presolveStatus = HgPresolveStatus::kNotSet;
+    bool inputRefused = false;
     HgPresolveAnalysis analysis;
 };
 

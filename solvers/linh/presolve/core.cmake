@@ -5,4 +5,5 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPostsolveMerge.cpp
   HgPostsolveStack.cpp
   HgPresolve.cpp
-  HgPresolveAnalysis.cpp)
+  HgPresolveAnalysis.cpp
+  HgPresolveImplied.cpp)
