@@ -12,6 +12,7 @@
 // Use: okSetInput, set solverName, run once with a postsolve stack, then
 // read the reduced model, presolveStatus and the rule log.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -28,6 +29,7 @@
 #include "solvers/linh/presolve/HgMatrixSlice.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 #include "solvers/linh/presolve/HgPresolveAnalysis.h"
+#include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgHashTable.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
@@ -230,16 +232,97 @@ public:
     HgVarType integrality(int col) const { return model->integrality_[static_cast<std::size_t>(col)]; }
 
     // ---- rules (rule files) ----
-    // The entry points of the reduction techniques that the driver calls.
+    // The reduction techniques. Each returns kOk to go on, or the result that
+    // ends presolve; every reduction is recorded on the postsolve stack before
+    // the store changes.
+
+    // Row presolve: infeasible, redundant, singleton, doubleton and forcing
+    // rows, then the implied column bounds the row gives. A deleted row is
+    // left alone.
     Result rowPresolve(HgPostsolveStack& postsolveStack, int row);
+    // Column presolve: fixed, empty and singleton columns, dominated columns,
+    // dual fixing and stuffing, then the implied row-dual bounds.
     Result colPresolve(HgPostsolveStack& postsolveStack, int col);
+    Result singletonRow(HgPostsolveStack& postsolveStack, int row);
+    Result doubletonEq(HgPostsolveStack& postsolveStack, int row, HgPostsolveStack::RowType type);
+    Result emptyCol(HgPostsolveStack& postsolveStack, int col);
+    Result singletonCol(HgPostsolveStack& postsolveStack, int col);
+    Result fixColToLower(HgPostsolveStack& postsolveStack, int col);
+    Result fixColToUpper(HgPostsolveStack& postsolveStack, int col);
+    void fixColToZero(HgPostsolveStack& postsolveStack, int col);
+    Result dualFixing(HgPostsolveStack& postsolveStack, int col);
+    Result detectDominatedCol(HgPostsolveStack& postsolveStack, int col, bool handleSingletonRows);
+    Result singletonColStuffing(HgPostsolveStack& postsolveStack, int col);
+    // Eliminates col through row; rowPositions must hold the row's positions.
+    void substituteFreeCol(HgPostsolveStack& postsolveStack, int row, int col, bool relaxRowDualBounds);
     Result aggregator(HgPostsolveStack& postsolveStack);
     Result detectParallelRowsAndCols(HgPostsolveStack& postsolveStack);
     Result sparsify(HgPostsolveStack& postsolveStack);
     Result removeDependentEquations(HgPostsolveStack& postsolveStack);
     Result removeSlacks(HgPostsolveStack& postsolveStack);
+    // Runs the rule chosen by presolve_rule_test alone (18: stuffing).
     Result presolveRuleTest(HgPostsolveStack& postsolveStack);
+    Result presolveRuleTestColStuffing(HgPostsolveStack& postsolveStack);
+    // Presolves the loaded model up to numReductions reductions without
+    // compaction and flags the rows and columns that survive.
+    void computeIntermediateMatrix(std::vector<int>& rowFlags, std::vector<int>& colFlags,
+                                   std::size_t& numReductions);
+    static constexpr int kPresolveRuleTestColStuffing = 18;
+    // The time limit of the dependent-equation search from time_limit.
+    static double dependentEquationsTimeLimit(double timeLimit);
+
+    // x_col = offset + scale * x_substcol everywhere; col is left empty.
+    void substitute(int col, int substcol, double offset, double scale);
+    // Eliminates col through the equation row at rhs; rowPositions must hold
+    // the row's positions.
+    void substitute(int row, int col, double rhs);
     Result transformColumn(HgPostsolveStack& postsolveStack, int col, double scale, double constant);
+    template <typename SliceImpl>
+    Result equalityRowAddition(HgPostsolveStack& postsolveStack, int eqRow, int row, double scale,
+                               const HgMatrixSlice<SliceImpl>& eqEntries);
+
+    // Locks of a column in a fixed order (objective first); onLock returns
+    // true to stop.
+    void computeLocks(int col, bool considerObjective,
+                      const std::function<bool(int row, bool downLock, bool upLock)>& onLock) const;
+    void computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower,
+                          double* implUpper, double* worstCaseLower, double* worstCaseUpper);
+    double computeImpliedLowerBound(int col, int boundCol, double boundVal, int boundSign);
+    double computeImpliedUpperBound(int col, int boundCol, double boundVal, int boundSign);
+    double computeWorstCaseLowerBound(int col, int boundCol, double boundVal, int boundSign);
+    double computeWorstCaseUpperBound(int col, int boundCol, double boundVal, int boundSign);
+    // Largest over smallest absolute coefficient of a nonempty slice.
+    template <typename SliceImpl>
+    static HgCDouble computeDynamism(const HgMatrixSlice<SliceImpl>& slice) {
+        double maxAbs = 0.0;
+        double minAbs = kHgInf;
+        for (const HgSliceEntry& nz : slice) {
+            const double a = nz.value() < 0 ? -nz.value() : nz.value();
+            if (a > maxAbs) maxAbs = a;
+            if (a < minAbs) minAbs = a;
+        }
+        return HgCDouble(maxAbs) / minAbs;
+    }
+
+private:
+    Result releaseImpliedColBound(int col);
+    Result forcingRow(HgPostsolveStack& postsolveStack, int row, int dir, double side);
+    Result presolvePendingSingletonRows(HgPostsolveStack& postsolveStack);
+    Result presolveShortEquations(HgPostsolveStack& postsolveStack);
+    Result fixColumnAt(HgPostsolveStack& postsolveStack, int col, double value);
+    Result dualBoundsFromImpliedColBound(int col, int direction);
+    bool canMove(int col, int direction, int ignoredRow) const;
+    Result dualFixingEquation(HgPostsolveStack& postsolveStack, int row);
+    Result binarySubstitution(HgPostsolveStack& postsolveStack, int col, int row, int direction, double bound,
+                              double otherBound);
+    Result dominatedColumnStrict(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
+                                 bool handleSingletonRows);
+    Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
+                               double otherBound, const HgCDouble& dynamism, bool handleSingletonRows);
+    Result removeDuplicateRow(HgPostsolveStack& postsolveStack, int r, int c, double scale,
+                              const HgIntVector<int>& positions);
+
+public:
     // ---- end of rules ----
 
 private:

@@ -1,0 +1,577 @@
+// The road of a solve through linh_solver: run, optimizeHg and optimizeLp,
+// the model dispatch with its LP road, and its return step.
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "solvers/linh/facade/HgSolveLp.h"
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/lp/HgBasisRepair.h"
+#include "solvers/linh/lp/HgKkt.h"
+#include "solvers/linh/lp/HgLpSolverObject.h"
+#include "solvers/linh/lp/HgSolutionDebug.h"
+#include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/linh/util/HgIO.h"
+#include "solvers/linh/util/HgTaskExecutor.h"
+
+namespace linh {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool isError(HgStatus status) { return status == HgStatus::kError; }
+
+// A presolve or postsolve step timed on its own clock: the seconds it added.
+class ClockSpan {
+public:
+    ClockSpan(HgTimer& timer, int clock) : timer_(timer), clock_(clock), from_(timer.read(clock)) {
+        timer_.start(clock_);
+    }
+    double stop() {
+        timer_.stop(clock_);
+        return timer_.read(clock_) - from_;
+    }
+
+private:
+    HgTimer& timer_;
+    int clock_;
+    double from_;
+};
+
+}  // namespace
+
+HgStatus linh_solver::foldFileStatus(HgStatus status, HgStatus file_status) {
+    if (isError(status) || isError(file_status)) return HgStatus::kError;
+    if (status == HgStatus::kWarning || file_status == HgStatus::kWarning) return HgStatus::kWarning;
+    return HgStatus::kOk;
+}
+
+void linh_solver::restoreOptions(const HgOptions& saved) {
+    // Assignment copies every value, takes the saved log stream over and
+    // re-points the log settings at this instance's own fields.
+    options_ = saved;
+}
+
+HgStatus linh_solver::run() {
+    hgLogStartRun();
+    const HgLogOptions& log_options = options_.log_options;
+    logHeader();
+    hgLogUser(log_options, HgLogType::kInfo,
+              "LINH has started ------------------------------------------------------------------------ %s",
+              solver_name.c_str());
+    if (!options_.use_warm_start) clearSolver();
+    sub_solver_call_time_.initialise();
+    const HgStatus status = calledOptimizeModel();
+    if (options_.log_dev_level > 0) reportSubSolverCallTime(log_options, sub_solver_call_time_);
+    hgLogUser(log_options, HgLogType::kInfo,
+              "LINH is completed ----------------------------------------------------------------------- %s",
+              solver_name.c_str());
+    return status;
+}
+
+HgStatus linh_solver::optimizeHg() { return optimizeLp(); }
+
+HgStatus linh_solver::optimizeLp() {
+    if (!options_.use_warm_start) clearSolver();
+    sub_solver_call_time_.initialise();
+    const HgStatus status = calledOptimizeModel();
+    if (options_.log_dev_level > 0) reportSubSolverCallTime(options_.log_options, sub_solver_call_time_);
+    return status;
+}
+
+HgStatus linh_solver::callSolveLp(HgLp& lp, const std::string& message) {
+    HgLpSolverObject solver_object(lp, basis_, solution_, info_, *kernel_, callback_, options_, timer_,
+                                   sub_solver_call_time_);
+    const HgStatus status = solveLp(solver_object, message);
+    model_status_ = solver_object.model_status;
+    return status;
+}
+
+HgStatus linh_solver::callSolveQp() {
+    const HgLogOptions& log_options = options_.log_options;
+    const HgLp& lp = model_.lp_;
+    if (model_.hessian_.dim_ > lp.num_col_) {
+        hgLogDev(log_options, HgLogType::kError, "Hessian dimension = %d is incompatible with matrix dimension = %d\n",
+                 model_.hessian_.dim_, lp.num_col_);
+    } else if (options_.solver == "vodo" || options_.solver == "ipm") {
+        hgLogUser(log_options, HgLogType::kError, "VoDO is not available in this build.\n");
+    } else {
+        hgLogUser(log_options, HgLogType::kError, "The QP solver is not available in this build\n");
+    }
+    model_status_ = HgModelStatus::kModelError;
+    solution_.value_valid = false;
+    solution_.dual_valid = false;
+    return HgStatus::kError;
+}
+
+HgStatus linh_solver::callSolveMip() {
+    hgLogUser(options_.log_options, HgLogType::kError,
+              "Model <%s> has integer columns: the MIP solver is not available in this build\n",
+              model_.lp_.model_name_.c_str());
+    setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kSolveError);
+    return HgStatus::kError;
+}
+
+HgStatus linh_solver::calledOptimizeModel() {
+    const HgLogOptions& log_options = options_.log_options;
+    HgLp& lp = model_.lp_;
+
+    // A. Preamble: the calling thread's task executor and the thread count.
+    if (options_.debug_level < 0) options_.debug_level = 0;
+    const int threads =
+        options_.threads != 0 ? options_.threads : (static_cast<int>(std::thread::hardware_concurrency()) + 1) / 2;
+    HgTaskExecutor::createGlobal(threads);
+    max_threads_ = HgTaskExecutor::globalExecutorHandle().executor->workerCount();
+    if (options_.threads != 0 && options_.threads != max_threads_) {
+        hgLogUser(log_options, HgLogType::kError,
+                  "Option 'threads' is set to %d but global scheduler has already been initialized to use %d threads. "
+                  "The previous scheduler instance can be destroyed by calling "
+                  "linh_solver::resetGlobalScheduler().",
+                  options_.threads, max_threads_);
+        return HgStatus::kError;
+    }
+    if (max_threads_ < 1) hgLogDev(log_options, HgLogType::kWarning, "WARNING: max_threads() returns %d", max_threads_);
+    hgLogDev(log_options, HgLogType::kInfo, "Running with %d thread(s)", max_threads_);
+    if (!called_return_from_optimize_model_) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "Linear solver optimizeModel: called with called_return_from_optimize_model false");
+        return HgStatus::kError;
+    }
+
+    // B. Preparation.
+    bool undo_mods = false;
+    if (lp.has_infinite_cost_) {
+        const HgStatus status = handleInfCost();
+        if (status != HgStatus::kOk) {
+            setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnknown);
+            return status;
+        }
+        undo_mods = true;
+    }
+    lp.exactResize();
+    model_.hessian_.exactResize();
+    called_return_from_optimize_model_ = false;
+    model_status_ = HgModelStatus::kNotset;
+    invalidateInfo();
+    info_.simplex_iteration_count = 0;
+    info_.ipm_iteration_count = 0;
+    info_.crossover_iteration_count = 0;
+    info_.pdlp_iteration_count = 0;
+    info_.qp_iteration_count = 0;
+    if (!timer_.running(HgTimer::kRunClock)) timer_.start(HgTimer::kRunClock);
+
+    // C. Trivial outcomes.
+    if (lp.num_col_ == 0) {
+        setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kModelEmpty);
+        return returnFromOptimizeModel(HgStatus::kOk, undo_mods);
+    }
+    if (!infeasibleBoundsOk()) {
+        setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible);
+        return returnFromOptimizeModel(HgStatus::kOk, undo_mods);
+    }
+    lp.a_matrix_.ensureColwise();
+    if (lp.a_matrix_.hasLargeValue(options_.large_matrix_value)) {
+        hgLogUser(log_options, HgLogType::kError,
+                  "Cannot solve a model with a |value| exceeding %g in constraint matrix", options_.large_matrix_value);
+        return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+    }
+    HgStatus return_status = HgStatus::kOk;
+    if (options_.debug_level >= 1) {
+        return_status = interpretCallStatus(log_options, assessLp(lp, options_), return_status, "assessLp");
+        if (isError(return_status)) return returnFromOptimizeModel(return_status, undo_mods);
+        if (checkOptions(log_options, options_.records) != OptionStatus::kOk)
+            return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+    }
+    if (!lp.model_name_.empty())
+        hgLogDev(log_options, HgLogType::kVerbose, "Solving model: <%s>; rows = %d; cols = %d  ",
+                 lp.model_name_.c_str(), lp.num_row_, lp.num_col_);
+    if (!options_.solve_relaxation) {
+        bool made_mods = false;
+        const HgStatus status = assessSemiVariables(lp, options_, made_mods);
+        undo_mods = undo_mods || made_mods;
+        if (isError(status)) {
+            setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kSolveError);
+            return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+        }
+    }
+
+    // D. Dispatch by model kind.
+    if (model_.hessian_.dim_ != 0) {
+        if (lp.isMip()) {
+            if (!options_.solve_relaxation) {
+                hgLogUser(log_options, HgLogType::kError, "Cannot solve MIQP problems with LINH Solver\n");
+                return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+            }
+            bool made_mods = false;
+            relaxSemiVariables(lp, made_mods);
+            undo_mods = undo_mods || made_mods;
+        }
+        if (!solverValidForQp(options_.solver)) warnSolverInvalid(options_, "QP");
+        return_status = interpretCallStatus(log_options, callSolveQp(), return_status, "callSolveQp");
+        return returnFromOptimizeModel(return_status, undo_mods);
+    }
+    if (lp.isMip()) {
+        if (!options_.solve_relaxation) {
+            if (!solverValidForMip(options_.solver)) warnSolverInvalid(options_, "MIP");
+            return_status = interpretCallStatus(log_options, callSolveMip(), return_status, "callSolveMip");
+            return returnFromOptimizeModel(return_status, undo_mods);
+        }
+        bool made_mods = false;
+        relaxSemiVariables(lp, made_mods);
+        undo_mods = undo_mods || made_mods;
+        hgLogUser(log_options, HgLogType::kInfo, "Solving LP relaxation since solve_relaxation is true\n");
+    }
+
+    // E. LP road.
+    if (!solverValidForLp(options_.solver)) warnSolverInvalid(options_, "LP");
+    const double initial_time = timer_.read(HgTimer::kRunClock);
+    double presolve_time = -1;
+    double presolved_lp_time = -1;
+    double original_lp_time = -1;
+    double postsolve_time = -1;
+    int postsolve_iterations = -1;
+    bool skip_final_check = false;
+    const bool no_basis_solver =
+        (useIpm(options_.solver) && options_.run_crossover == "false") || options_.solver == "pdlp";
+    const bool simplex_or_auto = options_.solver == "simplex" || options_.solver == "auto";
+    if (options_.qcrash) {
+        hgLogUser(log_options, HgLogType::kError, "QCrash is not available in this build\n");
+        return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+    }
+    if (!simplex_or_auto) basis_.clear();
+
+    // The solve step of the LP road, timed on the solve clock into `time`.
+    HgStatus call_status = HgStatus::kOk;
+    auto solveStep = [&](HgLp& solve_lp, const std::string& message, double& time) {
+        time = time < 0 ? 0.0 : time;
+        time -= timer_.read(timer_.solve_clock);
+        timer_.start(timer_.solve_clock);
+        call_status = callSolveLp(solve_lp, message);
+        timer_.stop(timer_.solve_clock);
+        time += timer_.read(timer_.solve_clock);
+    };
+
+    const bool no_presolve =
+        simplex_or_auto && (lp.a_matrix_.numNz() == 0 || options_.presolve == "false" || basis_.useful);
+    HgPresolveStatus presolve_status = HgPresolveStatus::kNotPresolved;
+    double factor_pivot_threshold = -1;
+    if (no_presolve) {
+        // F. No-presolve path.
+        std::string message;
+        if (lp.a_matrix_.numNz() == 0) {
+            message = "Solving unconstrained LP";
+        } else if (basis_.useful) {
+            message = options_.presolve == "false" ? "Solving LP with useful basis"
+                                                   : "Solving LP with useful basis so presolve not used";
+        } else {
+            message = "Solving LP without presolve or useful basis";
+        }
+        kernel_->lp_name_ = message;
+        if (basis_.useful) refineBasis(lp, solution_, basis_);
+        solveStep(lp, message, original_lp_time);
+        return_status = interpretCallStatus(log_options, call_status, return_status, "callSolveLp");
+        if (isError(return_status)) return returnFromOptimizeModel(return_status, undo_mods);
+    } else {
+        // G. Presolve path.
+        const bool requires_basis_postsolve = options_.lp_presolve_requires_basis_postsolve;
+        if (no_basis_solver) options_.lp_presolve_requires_basis_postsolve = false;
+        ClockSpan presolve_span(timer_, timer_.presolve_clock);
+        presolve_status = runPresolve(true, false);
+        presolve_time = presolve_span.stop();
+        options_.lp_presolve_requires_basis_postsolve = requires_basis_postsolve;
+        presolve_status_ = presolve_status;
+        recordPresolveTimes(presolve_time, -1);
+        reportPresolveReductions(log_options, presolve_status, lp, presolveReducedLp(), solver_name);
+        switch (presolve_status) {
+            case HgPresolveStatus::kNotPresolved:
+            case HgPresolveStatus::kNotReduced: {
+                const bool not_presolved = presolve_status == HgPresolveStatus::kNotPresolved;
+                kernel_->lp_name_ = not_presolved ? "Original LP" : "Unreduced LP";
+                solveStep(
+                    lp,
+                    not_presolved ? "Not presolved: solving the LP" : "Problem not reduced by presolve: solving the LP",
+                    original_lp_time);
+                return_status = interpretCallStatus(log_options, call_status, return_status, "callSolveLp");
+                if (isError(return_status)) return returnFromOptimizeModel(return_status, undo_mods);
+                return_status = HgStatus::kOk;
+                break;
+            }
+            case HgPresolveStatus::kInfeasible:
+                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible);
+                hgLogUser(log_options, HgLogType::kInfo, "Problem status detected on presolve: %s\n",
+                          utilModelStatusToString(model_status_).c_str());
+                return returnFromOptimizeModel(return_status, undo_mods);
+            case HgPresolveStatus::kUnboundedOrInfeasible: {
+                hgLogUser(log_options, HgLogType::kInfo, "Problem status detected on presolve: %s\n",
+                          utilModelStatusToString(HgModelStatus::kUnboundedOrInfeasible).c_str());
+                if (options_.allow_unbounded_or_infeasible) {
+                    setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnboundedOrInfeasible);
+                    return returnFromOptimizeModel(return_status, undo_mods);
+                }
+                const HgOptions saved = options_;
+                options_.solver = "simplex";
+                options_.simplex_strategy = kSimplexStrategyPrimal;
+                solveStep(lp, "Solving the original LP with primal simplex to determine infeasible or unbounded",
+                          original_lp_time);
+                restoreOptions(saved);
+                info_.valid = true;
+                return returnFromOptimizeModel(return_status, undo_mods);
+            }
+            case HgPresolveStatus::kReduced: {
+                HgLp& reduced_lp = presolveReducedLp();
+                reduced_lp.origin_name_ = "Reduced LP";
+                reduced_lp.setMatrixDimensions();
+                reduced_lp.a_matrix_.assessSmallValues(log_options, options_.small_matrix_value);
+                return_status =
+                    interpretCallStatus(log_options, cleanBounds(options_, reduced_lp), return_status, "cleanBounds");
+                if (isError(return_status)) return returnFromOptimizeModel(return_status, undo_mods);
+                kernel_->clear();
+                kernel_->setPointers(&callback_, &options_, &timer_);
+                kernel_->lp_name_ = "Presolved LP";
+                const double objective_bound = options_.objective_bound;
+                options_.objective_bound = kInf;
+                solveStep(reduced_lp, "Solving the presolved LP", presolved_lp_time);
+                if (kernel_->status_.initialised_for_solve)
+                    factor_pivot_threshold = kernel_->info_.factor_pivot_threshold;
+                options_.objective_bound = objective_bound;
+                return_status = interpretCallStatus(log_options, call_status, return_status, "callSolveLp");
+                if (isError(return_status)) return returnFromOptimizeModel(return_status, undo_mods);
+                return_status = HgStatus::kOk;
+                switch (model_status_) {
+                    case HgModelStatus::kInfeasible:
+                    case HgModelStatus::kUnboundedOrInfeasible:
+                    case HgModelStatus::kUnbounded:
+                    case HgModelStatus::kTimeLimit:
+                    case HgModelStatus::kIterationLimit:
+                    case HgModelStatus::kInterrupt:
+                        kernel_->clear();
+                        kernel_->setPointers(&callback_, &options_, &timer_);
+                        setHgModelStatusAndClearSolutionAndBasis(model_status_);
+                        skip_final_check = true;
+                        break;
+                    default: break;
+                }
+                break;
+            }
+            case HgPresolveStatus::kReducedToEmpty:
+                solution_.clear();
+                basis_.clear();
+                basis_.debug_origin_name = "Presolve to empty";
+                basis_.valid = true;
+                basis_.useful = true;
+                basis_.alien = false;
+                basis_.was_alien = false;
+                solution_.value_valid = true;
+                solution_.dual_valid = true;
+                model_status_ = HgModelStatus::kOptimal;
+                return_status = HgStatus::kOk;
+                break;
+            case HgPresolveStatus::kTimeout:
+                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kTimeLimit);
+                hgLogDev(log_options, HgLogType::kWarning, "Presolve reached timeout\n");
+                return returnFromOptimizeModel(HgStatus::kWarning, undo_mods);
+            case HgPresolveStatus::kOutOfMemory:
+                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kMemoryLimit);
+                hgLogUser(log_options, HgLogType::kError, "Presolve fails due to memory allocation error\n");
+                return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+            default:
+                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kPresolveError);
+                hgLogDev(log_options, HgLogType::kError, "Presolve returned status %d\n",
+                         static_cast<int>(presolve_status));
+                return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+        }
+        if (no_basis_solver) invalidateBasis();
+        const bool reduced = presolve_status == HgPresolveStatus::kReduced;
+        const bool run_postsolve =
+            presolve_status == HgPresolveStatus::kReducedToEmpty ||
+            (reduced && (model_status_ == HgModelStatus::kOptimal || model_status_ == HgModelStatus::kUnknown));
+        if (run_postsolve) {
+            // H. Postsolve and clean-up.
+            if (model_status_ == HgModelStatus::kUnknown)
+                hgLogUser(log_options, HgLogType::kWarning, "Running postsolve on non-optimal solution of reduced LP");
+            presolveSolution() = solution_;
+            presolveBasis() = basis_;
+            if (reduced) callLpKktCheck(presolveReducedLp(), "Before postsolve");
+            ClockSpan postsolve_span(timer_, timer_.postsolve_clock);
+            const bool postsolved = runPostsolve();
+            postsolve_time = postsolve_span.stop();
+            recordPresolveTimes(presolve_time, postsolve_time);
+            if (!postsolved) {
+                hgLogUser(log_options, HgLogType::kError, "Postsolve return status is %d\n", 0);
+                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kPostsolveError);
+                return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+            }
+            hgLogUser(log_options, HgLogType::kInfo, "Performed postsolve");
+            solution_ = presolveSolution();
+            solution_.value_valid = true;
+            solution_.dual_valid = true;
+            if (!basis_.valid) {
+                invalidateBasis();
+            } else {
+                const HgBasis& postsolve_basis = presolveBasis();
+                basis_.valid = true;
+                basis_.useful = true;
+                basis_.col_status = postsolve_basis.col_status;
+                basis_.row_status = postsolve_basis.row_status;
+                basis_.debug_origin_name += ": after postsolve";
+                const int debug_level = options_.debug_level;
+                if (debugHgSolution("After returning from postsolve", options_, lp, solution_, basis_, model_status_,
+                                    info_, false) == HgDebugStatus::kLogicalError)
+                    return returnFromOptimizeModel(HgStatus::kError, undo_mods);
+                options_.debug_level = debug_level;
+                const HgOptions saved = options_;
+                options_.solver = "simplex";
+                options_.simplex_strategy = kSimplexStrategyChoose;
+                options_.simplex_min_concurrency = 1;
+                options_.simplex_max_concurrency = 1;
+                if (factor_pivot_threshold > 0) options_.factor_pivot_threshold = factor_pivot_threshold;
+                refineBasis(lp, solution_, basis_);
+                invalidateSpx();
+                kernel_->lp_name_ = "Postsolve LP";
+                const int iterations_before = info_.simplex_iteration_count;
+                solveStep(lp, "Solving original LP from solution after postsolve", original_lp_time);
+                return_status = interpretCallStatus(log_options, call_status, HgStatus::kOk, "callSolveLp");
+                restoreOptions(saved);
+                if (isError(return_status)) return returnFromOptimizeModel(return_status, undo_mods);
+                postsolve_iterations = info_.simplex_iteration_count - iterations_before;
+                if (postsolve_iterations > 0)
+                    hgLogUser(log_options, HgLogType::kInfo, "Required %d simplex iterations after postsolve\n",
+                              postsolve_iterations);
+            }
+        }
+    }
+
+    // I. Final check, timing report and return.
+    if (!skip_final_check) {
+        // A status the road did not expect may leave a solution sized for a
+        // reduced LP: it is sized to the incumbent before it is checked.
+        forceHgSolutionBasisSize();
+        callLpKktCheck(lp, "");
+        info_.valid = true;
+    }
+    const double total_time = timer_.read(HgTimer::kRunClock) - initial_time;
+    if (postsolve_iterations >= 0) {
+        hgLogDev(log_options, HgLogType::kInfo, "Postsolve  : %d", postsolve_iterations);
+    } else {
+        hgLogDev(log_options, HgLogType::kInfo, "Postsolve  : \n");
+    }
+    if (total_time > 0) hgLogUser(log_options, HgLogType::kInfo, "Time all              = %.3f sec", total_time);
+    if (presolve_time > 0) hgLogUser(log_options, HgLogType::kInfo, "Time Presolve         = %.3f sec", presolve_time);
+    if (presolved_lp_time > 0)
+        hgLogUser(log_options, HgLogType::kInfo, "Time Presolve LP      = %.3f sec", presolved_lp_time);
+    if (original_lp_time > 0)
+        hgLogUser(log_options, HgLogType::kInfo, "Time Original LP      = %.3f sec", original_lp_time);
+    if (total_time > 0) {
+        hgLogDev(log_options, HgLogType::kInfo, "For LP model          = <%s>", lp.model_name_.c_str());
+        const auto share = [total_time](double time) { return static_cast<int>(100.0 * time / total_time); };
+        double sum_time = 0;
+        const struct {
+            const char* format;
+            double time;
+        } lines[] = {{"| Presolve time       = %.3f sec (%d%%)", presolve_time},
+                     {"| Solve presolved LP  = %.3f sec (%d%%)", presolved_lp_time},
+                     {"| Postsolve           = %.3f sec (%d%%)", postsolve_time},
+                     {"| Solve original LP   = %.3f sec (%d%%)", original_lp_time}};
+        for (const auto& line : lines) {
+            if (line.time <= 0) continue;
+            sum_time += line.time;
+            hgLogDev(log_options, HgLogType::kInfo, line.format, line.time, share(line.time));
+        }
+        const double relative = std::fabs(sum_time - total_time) / total_time;
+        if (relative > 0.1)
+            hgLogDev(log_options, HgLogType::kInfo,
+                     "Strange: Solve time = %g sec; Sum times = %g: relative difference = %g ", total_time, sum_time,
+                     relative);
+    }
+    return returnFromOptimizeModel(hgStatusFromHgModelStatus(model_status_), undo_mods);
+}
+
+HgStatus linh_solver::returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods) {
+    const HgLogOptions& log_options = options_.log_options;
+    HgStatus return_status = hgStatusFromHgModelStatus(model_status_);
+    if (return_status != run_return_status)
+        hgLogDev(log_options, HgLogType::kWarning,
+                 "linh_solver::returnFromOptimizeModel: (return_status = %d) != (%d = run_return_status)  For "
+                 "model_status_ = %s",
+                 static_cast<int>(return_status), static_cast<int>(run_return_status),
+                 utilModelStatusToString(model_status_).c_str());
+    const HgLp& lp = model_.lp_;
+    switch (model_status_) {
+        case HgModelStatus::kNotset:
+        case HgModelStatus::kLoadError:
+        case HgModelStatus::kModelError:
+        case HgModelStatus::kPresolveError:
+        case HgModelStatus::kSolveError:
+        case HgModelStatus::kPostsolveError:
+        case HgModelStatus::kModelEmpty:
+        case HgModelStatus::kMemoryLimit:
+            invalidateInfo();
+            invalidateSolution();
+            invalidateBasis();
+            break;
+        case HgModelStatus::kUnboundedOrInfeasible:
+            if (!(options_.allow_unbounded_or_infeasible ||
+                  (useIpm(options_.solver) && options_.run_crossover == "true") || options_.solver == "pdlp" ||
+                  lp.isMip())) {
+                hgLogUser(log_options, HgLogType::kError,
+                          "returnFromHg: HgModelStatus::kUnboundedOrInfeasible is not permitted\n");
+                return_status = HgStatus::kError;
+            }
+            break;
+        default: break;
+    }
+    const auto logical = [](HgDebugStatus status) { return status == HgDebugStatus::kLogicalError; };
+    if (solution_.value_valid && logical(debugPrimalSolutionRightSize(options_, lp, solution_)))
+        return_status = HgStatus::kError;
+    if (solution_.dual_valid && logical(debugDualSolutionRightSize(options_, lp, solution_)))
+        return_status = HgStatus::kError;
+    if (basis_.valid && logical(debugBasisRightSize(options_, lp, basis_))) return_status = HgStatus::kError;
+    if (solution_.value_valid) {
+        if (logical(debugHgSolution("Return from optimizeModel:", options_, lp, solution_, basis_, model_status_, info_,
+                                    true)))
+            return_status = HgStatus::kError;
+        if (logical(debugInfo(options_, lp, basis_, solution_, info_, model_status_))) return_status = HgStatus::kError;
+    }
+    called_return_from_optimize_model_ = true;
+    if (undo_mods) {
+        restoreInfCost(return_status);
+        model_.lp_.unapplyMods();
+    }
+    if (!(options_.solver == "auto" && lp.isMip() && !options_.solve_relaxation)) reportSolvedLpQpStats();
+    return returnFromHg(return_status);
+}
+
+void linh_solver::reportSolvedLpQpStats() {
+    if (!options_.output_flag) return;
+    const HgLogOptions& log_options = options_.log_options;
+    const HgLp& lp = model_.lp_;
+    if (!lp.model_name_.empty())
+        hgLogUser(log_options, HgLogType::kInfo, "Model name            = %s ", lp.model_name_.c_str());
+    hgLogUser(log_options, HgLogType::kInfo, "Model status          = %s (%d)",
+              utilModelStatusToString(model_status_).c_str(), static_cast<int>(model_status_));
+    if (info_.valid) {
+        const struct {
+            const char* format;
+            int count;
+        } counts[] = {{"Simplex iterations    = %d ", info_.simplex_iteration_count},
+                      {"IPM iterations        = %d ", info_.ipm_iteration_count},
+                      {"Crossover iterations  = %d ", info_.crossover_iteration_count},
+                      {"PDLP iterations       = %d ", info_.pdlp_iteration_count},
+                      {"QP ASM iterations     = %d ", info_.qp_iteration_count}};
+        for (const auto& line : counts)
+            if (line.count != 0) hgLogUser(log_options, HgLogType::kInfo, line.format, line.count);
+        const double objective = info_.objective_function_value;
+        if (std::isinf(objective) || std::isnan(objective)) {
+            hgLogUser(log_options, HgLogType::kWarning, "Objective value       = unknown ");
+        } else {
+            hgLogUser(log_options, HgLogType::kInfo, "Objective value       = %.12f ", objective);
+        }
+    }
+    if (solution_.dual_valid)
+        hgLogUser(log_options, HgLogType::kInfo, "P-D objectiv accuracy = %g", info_.primal_dual_objective_error);
+    if (!options_.timeless_log)
+        hgLogUser(log_options, HgLogType::kInfo, "LINH solver run time  = %.3f sec", getRunTime());
+}
+
+}  // namespace linh
