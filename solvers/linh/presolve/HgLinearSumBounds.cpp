@@ -139,8 +139,8 @@ void HgLinearSumBounds::updatedVarUpper(int sum, int var, double coef, double ol
     updatedImplVarUpper(sum, var, coef, oldVarUpper, implVarUpper_[var], implVarUpperSource_[var]);
 }
 
-void HgLinearSumBounds::updatedImplVarLower(int sum, int var, double coef, double oldVarLower,
-                                            double oldImplVarLower, int oldImplVarLowerSource) {
+void HgLinearSumBounds::updatedImplVarLower(int sum, int var, double coef, double oldVarLower, double oldImplVarLower,
+                                            int oldImplVarLowerSource) {
     const double oldBound = getImplVarLower(sum, oldVarLower, oldImplVarLower, oldImplVarLowerSource);
     const double newBound = getImplVarLower(sum, var);
     if (oldBound == newBound) return;  // a NaN counts as a change
@@ -154,8 +154,8 @@ void HgLinearSumBounds::updatedImplVarLower(int sum, int var, double coef, doubl
     }
 }
 
-void HgLinearSumBounds::updatedImplVarUpper(int sum, int var, double coef, double oldVarUpper,
-                                            double oldImplVarUpper, int oldImplVarUpperSource) {
+void HgLinearSumBounds::updatedImplVarUpper(int sum, int var, double coef, double oldVarUpper, double oldImplVarUpper,
+                                            int oldImplVarUpperSource) {
     const double oldBound = getImplVarUpper(sum, oldVarUpper, oldImplVarUpper, oldImplVarUpperSource);
     const double newBound = getImplVarUpper(sum, var);
     if (oldBound == newBound) return;
@@ -199,8 +199,8 @@ double HgLinearSumBounds::getSumUpperOrig(int sum, double offset) const {
     return numInfSumUpperOrig_[s] != 0 ? kInfinity : double(sumUpperOrig_[s] + offset);
 }
 
-double HgLinearSumBounds::residual(int count, HgCDouble sum, double bound, double coef, int otherVar,
-                                   double otherCoef, double otherOldBound, double otherBound, double infinite) {
+double HgLinearSumBounds::residual(int count, HgCDouble sum, double bound, double coef, int otherVar, double otherCoef,
+                                   double otherOldBound, double otherBound, double infinite) {
     update(count, sum, -1, bound, coef);
     if (otherVar != -1) update(count, sum, otherOldBound, otherBound, otherCoef);
     return count != 0 ? infinite : double(sum);
@@ -236,8 +236,8 @@ double HgLinearSumBounds::getResidualSumLowerOrig(int sum, int var, double coef,
     const double bound = coef > 0 ? varLower_[var] : varUpper_[var];
     double otherOld = 0.0;
     if (otherVar != -1) otherOld = otherCoef > 0 ? varLower_[otherVar] : varUpper_[otherVar];
-    return residualOf(sumLowerOrig_, numInfSumLowerOrig_, sum, bound, coef, otherVar, otherCoef, otherOld,
-                      otherBound, -kInfinity);
+    return residualOf(sumLowerOrig_, numInfSumLowerOrig_, sum, bound, coef, otherVar, otherCoef, otherOld, otherBound,
+                      -kInfinity);
 }
 
 double HgLinearSumBounds::getResidualSumUpperOrig(int sum, int var, double coef, int otherVar, double otherCoef,
@@ -245,8 +245,8 @@ double HgLinearSumBounds::getResidualSumUpperOrig(int sum, int var, double coef,
     const double bound = coef > 0 ? varUpper_[var] : varLower_[var];
     double otherOld = 0.0;
     if (otherVar != -1) otherOld = otherCoef > 0 ? varUpper_[otherVar] : varLower_[otherVar];
-    return residualOf(sumUpperOrig_, numInfSumUpperOrig_, sum, bound, coef, otherVar, otherCoef, otherOld,
-                      otherBound, kInfinity);
+    return residualOf(sumUpperOrig_, numInfSumUpperOrig_, sum, bound, coef, otherVar, otherCoef, otherOld, otherBound,
+                      kInfinity);
 }
 
 void HgLinearSumBounds::sumScaled(int sum, double scale) {

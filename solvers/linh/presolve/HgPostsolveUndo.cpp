@@ -16,9 +16,7 @@ using RowType = HgPostsolveStack::RowType;
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // A record's row is a row of the solution only below the solution's row count.
-bool isModelRow(const HgSolution& solution, int row) {
-    return row >= 0 && at(row) < solution.row_value.size();
-}
+bool isModelRow(const HgSolution& solution, int row) { return row >= 0 && at(row) < solution.row_value.size(); }
 
 // The side a column (or row) sits at from its dual. With a basis the status
 // is written for a clear sign and kept otherwise; without one, Basic stands
@@ -156,8 +154,8 @@ void HgPostsolveStack::DoubletonEquation::undo(const HgOptions& options, const s
     if (basis.valid && modelRow) basis.row_status[at(row)] = rowStatusFromType(rowType, w[at(row)]);
 }
 
-void HgPostsolveStack::EqualityRowAddition::undo(const HgOptions&, const std::vector<Nonzero>&,
-                                                 HgSolution& solution, HgBasis&) const {
+void HgPostsolveStack::EqualityRowAddition::undo(const HgOptions&, const std::vector<Nonzero>&, HgSolution& solution,
+                                                 HgBasis&) const {
     if (!isModelRow(solution, row) || !isModelRow(solution, eqRow) || !solution.dual_valid) return;
     std::vector<double>& w = solution.row_dual;
     if (w[at(row)] == 0.0) return;
@@ -228,8 +226,8 @@ void HgPostsolveStack::RedundantRow::undo(const HgOptions&, HgSolution& solution
     if (basis.valid) basis.row_status[at(row)] = HgBasisStatus::kBasic;
 }
 
-void HgPostsolveStack::ForcingRow::undo(const HgOptions&, const std::vector<Nonzero>& rowValues,
-                                        HgSolution& solution, HgBasis& basis) const {
+void HgPostsolveStack::ForcingRow::undo(const HgOptions&, const std::vector<Nonzero>& rowValues, HgSolution& solution,
+                                        HgBasis& basis) const {
     if (!solution.dual_valid || rowValues.empty()) return;
     std::vector<double>& z = solution.col_dual;
     const double direction = rowType == RowType::kAtMost ? 1.0 : -1.0;

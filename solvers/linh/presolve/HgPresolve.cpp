@@ -99,14 +99,15 @@ bool HgPresolve::okFromCSC(const std::vector<double>& values, const std::vector<
 }
 
 template <typename Values>
-bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& indices,
-                                  const std::vector<int>& starts, bool rowwise) {
+bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
+                                  bool rowwise) {
     const int numCol = model->num_col_;
     const int numRow = model->num_row_;
     const int numMajor = rowwise ? numRow : numCol;
     // The entries are those up to the last start; the index and value
     // arrays may be longer.
-    const std::size_t numEntries = starts.empty() ? 0 : static_cast<std::size_t>(starts[static_cast<std::size_t>(numMajor)]);
+    const std::size_t numEntries =
+        starts.empty() ? 0 : static_cast<std::size_t>(starts[static_cast<std::size_t>(numMajor)]);
 
     nzValue.clear();
     nzRow.clear();
@@ -121,8 +122,7 @@ bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& 
         return false;
     attachSums();
 
-    if (!okReserve(nzValue, numEntries) || !okReserve(nzCol, numEntries) || !okReserve(nzRow, numEntries))
-        return false;
+    if (!okReserve(nzValue, numEntries) || !okReserve(nzCol, numEntries) || !okReserve(nzRow, numEntries)) return false;
     // Explicit zeros are skipped: a zero value marks a free slot.
     for (int major = 0; major != numMajor; ++major) {
         const auto end = static_cast<std::size_t>(starts[static_cast<std::size_t>(major) + 1]);

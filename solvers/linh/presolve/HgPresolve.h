@@ -149,8 +149,7 @@ public:
     bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
     Result updateColImpliedBounds(int row);
     Result updateColImpliedBounds(int row, int col, double val);
-    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr,
-                                         double* dualRowUpper = nullptr) const;
+    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr, double* dualRowUpper = nullptr) const;
     void updateRowDualImpliedBounds(int col);
     void updateRowDualImpliedBounds(int row, int col, double val);
     void changeImplColLower(int col, double val, int originRow);

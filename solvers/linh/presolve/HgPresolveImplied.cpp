@@ -180,7 +180,8 @@ bool HgPresolve::checkUpdateRowDualImpliedBounds(int col, double* dualRowLowerOu
 
 void HgPresolve::updateRowDualImpliedBounds(int col) {
     if (!checkUpdateRowDualImpliedBounds(col)) return;
-    for (int pos = colHead[col]; pos != -1; pos = colNext[pos]) updateRowDualImpliedBounds(nzRow[pos], col, nzValue[pos]);
+    for (int pos = colHead[col]; pos != -1; pos = colNext[pos])
+        updateRowDualImpliedBounds(nzRow[pos], col, nzValue[pos]);
 }
 
 void HgPresolve::updateRowDualImpliedBounds(int row, int col, double val) {
@@ -254,14 +255,12 @@ void HgPresolve::changeImplRowDualLower(int row, double val, int originCol) {
     const double oldImplLower = implRowDualLower[row];
     const int oldOrigin = implRowDualLowerCol[row];
     if (oldImplLower <= tolD && val > tolD) markChangedRow(row);
-    const bool wasDualImpliedFree = isEquation(row) ||
-                                    (rowUpper(row) != kInf && implRowDualUpper[row] <= tolD) ||
+    const bool wasDualImpliedFree = isEquation(row) || (rowUpper(row) != kInf && implRowDualUpper[row] <= tolD) ||
                                     (rowLower(row) != -kInf && oldImplLower >= -tolD);
-    const bool newDualImpliedFree = !wasDualImpliedFree && oldImplLower < rowDualLower[row] - tolD &&
-                                    val >= rowDualLower[row] - tolD;
+    const bool newDualImpliedFree =
+        !wasDualImpliedFree && oldImplLower < rowDualLower[row] - tolD && val >= rowDualLower[row] - tolD;
     if (oldOrigin != originCol) {
-        if (oldOrigin != -1 && implRowDualUpperCol[row] != oldOrigin)
-            rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
+        if (oldOrigin != -1 && implRowDualUpperCol[row] != oldOrigin) rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
         if (originCol != -1) rowDualBoundsDerivedFromCol[originCol].insert(row);
         implRowDualLowerCol[row] = originCol;
     }
@@ -280,14 +279,12 @@ void HgPresolve::changeImplRowDualUpper(int row, double val, int originCol) {
     const double oldImplUpper = implRowDualUpper[row];
     const int oldOrigin = implRowDualUpperCol[row];
     if (oldImplUpper >= -tolD && val < -tolD) markChangedRow(row);
-    const bool wasDualImpliedFree = isEquation(row) ||
-                                    (rowUpper(row) != kInf && oldImplUpper <= tolD) ||
+    const bool wasDualImpliedFree = isEquation(row) || (rowUpper(row) != kInf && oldImplUpper <= tolD) ||
                                     (rowLower(row) != -kInf && implRowDualLower[row] >= -tolD);
-    const bool newDualImpliedFree = !wasDualImpliedFree && oldImplUpper > rowDualUpper[row] + tolD &&
-                                    val <= rowDualUpper[row] + tolD;
+    const bool newDualImpliedFree =
+        !wasDualImpliedFree && oldImplUpper > rowDualUpper[row] + tolD && val <= rowDualUpper[row] + tolD;
     if (oldOrigin != originCol) {
-        if (oldOrigin != -1 && implRowDualLowerCol[row] != oldOrigin)
-            rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
+        if (oldOrigin != -1 && implRowDualLowerCol[row] != oldOrigin) rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
         if (originCol != -1) rowDualBoundsDerivedFromCol[originCol].insert(row);
         implRowDualUpperCol[row] = originCol;
     }
