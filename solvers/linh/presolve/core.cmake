@@ -11,3 +11,7 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveImplied.cpp
   HgPresolveShrink.cpp
   PresolveComponent.cpp)
+list(APPEND LINH_PRESOLVE_TEST_SOURCES
+  tests/implied_test.cpp
+  tests/store_test.cpp
+  tests/sum_bounds_test.cpp)
