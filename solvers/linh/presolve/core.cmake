@@ -13,5 +13,6 @@ list(APPEND LINH_PRESOLVE_SOURCES
   PresolveComponent.cpp)
 list(APPEND LINH_PRESOLVE_TEST_SOURCES
   tests/implied_test.cpp
+  tests/postsolve_test.cpp
   tests/store_test.cpp
   tests/sum_bounds_test.cpp)

@@ -48,14 +48,15 @@ TEST_P(presolve_derive, only_bounds_that_improve_enough_and_are_not_huge_are_kep
     EXPECT_EQ(inspect().implColUpper()[0], c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, presolve_derive,
-    ::testing::Values(DeriveCase{"improves", kInf, 1, 4, kInf, 4},
-                      // 4 improves 4 + 5e-5 by less than 1000 x 1e-7.
-                      DeriveCase{"improves_too_little", kInf, 1, 4, 4 + 5e-5, 4 + 5e-5},
-                      // 1e12 x 1e-14 = 0.01 exceeds the tolerance.
-                      DeriveCase{"too_large", kInf, 1, 1e12, kInf, kInf}),
-    [](const ::testing::TestParamInfo<DeriveCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, presolve_derive,
+                         ::testing::Values(DeriveCase{"improves", kInf, 1, 4, kInf, 4},
+                                           // 4 improves 4 + 5e-5 by less than 1000 x 1e-7.
+                                           DeriveCase{"improves_too_little", kInf, 1, 4, 4 + 5e-5, 4 + 5e-5},
+                                           // 1e12 x 1e-14 = 0.01 exceeds the tolerance.
+                                           DeriveCase{"too_large", kInf, 1, 1e12, kInf, kInf}),
+                         [](const ::testing::TestParamInfo<DeriveCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST_F(presolve_implied, two_infinite_contributions_derive_nothing) {
     // x + y + z >= 1 with x, y unbounded above: the maximal activity of the
@@ -140,12 +141,13 @@ TEST_P(presolve_implied_integral, integer_rows_decide_integrality) {
     EXPECT_EQ(lp.row_upper_[0], c.newUpper);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, presolve_implied_integral,
-    ::testing::Values(IntegralCase{"odd_equation", 3, 3, false, Result::kPrimalInfeasible, 3},
-                      IntegralCase{"even_equation", 4, 4, true, Result::kOk, 4},
-                      IntegralCase{"inequality_side_rounded", -kInf, 3.5, true, Result::kOk, 2}),
-    [](const ::testing::TestParamInfo<IntegralCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, presolve_implied_integral,
+                         ::testing::Values(IntegralCase{"odd_equation", 3, 3, false, Result::kPrimalInfeasible, 3},
+                                           IntegralCase{"even_equation", 4, 4, true, Result::kOk, 4},
+                                           IntegralCase{"inequality_side_rounded", -kInf, 3.5, true, Result::kOk, 2}),
+                         [](const ::testing::TestParamInfo<IntegralCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST_F(presolve_implied, converting_to_implied_integer_rounds_the_bounds) {
     load(denseLp({1}, {0.3}, {2.7}, {-kInf}, {kInf}, {{1}}));

@@ -16,9 +16,7 @@ using Result = HgPresolve::Result;
 
 // Two rows, three columns: row 0 = x0 + 2 x2 = 4 (an equation),
 // row 1 = 3 x0 + x1 + x2 <= 6.
-HgLp smallLp() {
-    return denseLp({1, 1, 1}, {0, 0, 0}, {10, 10, 10}, {4, -kInf}, {4, 6}, {{1, 0, 2}, {3, 1, 1}});
-}
+HgLp smallLp() { return denseLp({1, 1, 1}, {0, 0, 0}, {10, 10, 10}, {4, -kInf}, {4, 6}, {{1, 0, 2}, {3, 1, 1}}); }
 
 // The live entries of the store as a (row, col) -> value map.
 std::map<std::pair<int, int>, double> liveEntries(HgPresolveInspect s) {
@@ -68,11 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Entries behind the last start (here with an index out of range)
         // are not part of the matrix.
-        LoadCase{"arrays_longer_than_the_last_start", {0, 1, 2}, {0, 1, 99, 7}, {5, 6, 1e30, 2}, false, true,
+        LoadCase{"arrays_longer_than_the_last_start",
+                 {0, 1, 2},
+                 {0, 1, 99, 7},
+                 {5, 6, 1e30, 2},
+                 false,
+                 true,
                  {{{0, 0}, 5}, {{1, 1}, 6}}},
         LoadCase{"explicit_zeros_are_skipped", {0, 2, 3}, {0, 1, 1}, {0.0, 2, 0.0}, false, true, {{{1, 0}, 2}}},
-        LoadCase{"rowwise_input", {0, 1, 3}, {1, 0, 1}, {4, 5, 6}, true, true,
-                 {{{0, 1}, 4}, {{1, 0}, 5}, {{1, 1}, 6}}},
+        LoadCase{"rowwise_input", {0, 1, 3}, {1, 0, 1}, {4, 5, 6}, true, true, {{{0, 1}, 4}, {{1, 0}, 5}, {{1, 1}, 6}}},
         LoadCase{"a_repeated_entry_is_refused", {0, 3, 3}, {0, 1, 1}, {1, 2, 3}, false, false, {}}),
     [](const ::testing::TestParamInfo<LoadCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
