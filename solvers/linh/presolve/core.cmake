@@ -12,6 +12,8 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveShrink.cpp
   PresolveComponent.cpp)
 list(APPEND LINH_PRESOLVE_TEST_SOURCES
+  tests/compaction_test.cpp
+  tests/driver_test.cpp
   tests/implied_test.cpp
   tests/postsolve_test.cpp
   tests/store_test.cpp
