@@ -12,6 +12,7 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveShrink.cpp
   PresolveComponent.cpp)
 list(APPEND LINH_PRESOLVE_TEST_SOURCES
+  tests/analysis_test.cpp
   tests/compaction_test.cpp
   tests/driver_test.cpp
   tests/implied_test.cpp
