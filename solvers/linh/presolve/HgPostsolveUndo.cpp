@@ -66,6 +66,34 @@ void restoreFromRow(const std::vector<Nonzero>& rowValues, int row, int col, dou
         solution.row_value[at(row)] = double(rowValue + colCoef * solution.col_value[at(col)]);
 }
 
+// Pops a record's vectors (the last pushed first), then the record, and
+// undoes it; the vectors are passed to the undo in push order.
+template <typename Record>
+void undoRecord(HgDataStack& values, const HgOptions& options, HgSolution& solution, HgBasis& basis) {
+    Record record;
+    values.pop(record);
+    record.undo(options, solution, basis);
+}
+
+template <typename Record>
+void undoRecord(HgDataStack& values, const HgOptions& options, HgSolution& solution, HgBasis& basis,
+                std::vector<Nonzero>& first) {
+    Record record;
+    values.pop(first);
+    values.pop(record);
+    record.undo(options, first, solution, basis);
+}
+
+template <typename Record>
+void undoRecord(HgDataStack& values, const HgOptions& options, HgSolution& solution, HgBasis& basis,
+                std::vector<Nonzero>& first, std::vector<Nonzero>& second) {
+    Record record;
+    values.pop(second);
+    values.pop(first);
+    values.pop(record);
+    record.undo(options, first, second, solution, basis);
+}
+
 }  // namespace
 
 void HgPostsolveStack::LinearTransform::undo(const HgOptions&, HgSolution& solution) const {
@@ -378,95 +406,33 @@ void HgPostsolveStack::undoReductions(const HgOptions& options, HgSolution& solu
                 r.undo(options, solution);
                 break;
             }
-            case ReductionType::kFreeColSubstitution: {
-                FreeColSubstitution r;
-                values.pop(colValues);
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, colValues, solution, basis);
+            case ReductionType::kFreeColSubstitution:
+                undoRecord<FreeColSubstitution>(values, options, solution, basis, rowValues, colValues);
                 break;
-            }
-            case ReductionType::kDoubletonEquation: {
-                DoubletonEquation r;
-                values.pop(colValues);
-                values.pop(r);
-                r.undo(options, colValues, solution, basis);
+            case ReductionType::kDoubletonEquation:
+                undoRecord<DoubletonEquation>(values, options, solution, basis, colValues);
                 break;
-            }
-            case ReductionType::kEqualityRowAddition: {
-                EqualityRowAddition r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
+            case ReductionType::kEqualityRowAddition:
+                undoRecord<EqualityRowAddition>(values, options, solution, basis, rowValues);
                 break;
-            }
-            case ReductionType::kEqualityRowAdditions: {
-                EqualityRowAdditions r;
-                values.pop(colValues);
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, colValues, solution, basis);
+            case ReductionType::kEqualityRowAdditions:
+                undoRecord<EqualityRowAdditions>(values, options, solution, basis, rowValues, colValues);
                 break;
-            }
-            case ReductionType::kSingletonRow: {
-                SingletonRow r;
-                values.pop(r);
-                r.undo(options, solution, basis);
+            case ReductionType::kSingletonRow: undoRecord<SingletonRow>(values, options, solution, basis); break;
+            case ReductionType::kFixedCol: undoRecord<FixedCol>(values, options, solution, basis, colValues); break;
+            case ReductionType::kRedundantRow: undoRecord<RedundantRow>(values, options, solution, basis); break;
+            case ReductionType::kForcingRow: undoRecord<ForcingRow>(values, options, solution, basis, rowValues); break;
+            case ReductionType::kForcingColumn:
+                undoRecord<ForcingColumn>(values, options, solution, basis, colValues);
                 break;
-            }
-            case ReductionType::kFixedCol: {
-                FixedCol r;
-                values.pop(colValues);
-                values.pop(r);
-                r.undo(options, colValues, solution, basis);
+            case ReductionType::kForcingColumnRemovedRow:
+                undoRecord<ForcingColumnRemovedRow>(values, options, solution, basis, rowValues);
                 break;
-            }
-            case ReductionType::kRedundantRow: {
-                RedundantRow r;
-                values.pop(r);
-                r.undo(options, solution, basis);
+            case ReductionType::kDuplicateRow: undoRecord<DuplicateRow>(values, options, solution, basis); break;
+            case ReductionType::kDuplicateColumn: undoRecord<DuplicateColumn>(values, options, solution, basis); break;
+            case ReductionType::kSlackColSubstitution:
+                undoRecord<SlackColSubstitution>(values, options, solution, basis, rowValues);
                 break;
-            }
-            case ReductionType::kForcingRow: {
-                ForcingRow r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
-                break;
-            }
-            case ReductionType::kForcingColumn: {
-                ForcingColumn r;
-                values.pop(colValues);
-                values.pop(r);
-                r.undo(options, colValues, solution, basis);
-                break;
-            }
-            case ReductionType::kForcingColumnRemovedRow: {
-                ForcingColumnRemovedRow r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
-                break;
-            }
-            case ReductionType::kDuplicateRow: {
-                DuplicateRow r;
-                values.pop(r);
-                r.undo(options, solution, basis);
-                break;
-            }
-            case ReductionType::kDuplicateColumn: {
-                DuplicateColumn r;
-                values.pop(r);
-                r.undo(options, solution, basis);
-                break;
-            }
-            case ReductionType::kSlackColSubstitution: {
-                SlackColSubstitution r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
-                break;
-            }
             default:
                 if (logUnknown)
                     hgLogUser(log, HgLogType::kInfo, "Reduction case %d not handled", static_cast<int>(entry.type));

@@ -173,30 +173,22 @@ public:
     // ---- checked container operations: false and an error line when memory runs out ----
     template <typename Container, typename... Args>
     static bool okResize(Container& c, Args&&... args) {
-        try {
-            c.resize(std::forward<Args>(args)...);
-        } catch (const std::bad_alloc& e) {
-            logAllocationFailure("okResize", e.what());
-            return false;
-        }
-        return true;
+        return okChecked("okResize", [&] { c.resize(std::forward<Args>(args)...); });
     }
     template <typename Container>
     static bool okReserve(Container& c, std::size_t count) {
-        try {
-            c.reserve(count);
-        } catch (const std::bad_alloc& e) {
-            logAllocationFailure("okReserve", e.what());
-            return false;
-        }
-        return true;
+        return okChecked("okReserve", [&] { c.reserve(count); });
     }
     template <typename Container, typename... Args>
     static bool okAssign(Container& c, Args&&... args) {
+        return okChecked("okAssign", [&] { c.assign(std::forward<Args>(args)...); });
+    }
+    template <typename Operation>
+    static bool okChecked(const char* name, Operation&& operation) {
         try {
-            c.assign(std::forward<Args>(args)...);
+            operation();
         } catch (const std::bad_alloc& e) {
-            logAllocationFailure("okAssign", e.what());
+            logAllocationFailure(name, e.what());
             return false;
         }
         return true;
@@ -325,6 +317,10 @@ public:
     // ---- end of rules ----
 
 private:
+    // Writes the live entries in compressed form along the major index
+    // (rows or columns), consuming the major lengths.
+    void exportCompressed(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts,
+                          HgIntVector<int>& majorSize, const HgIntVector<int>& major, const HgIntVector<int>& minor);
     template <typename Values>
     bool okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
                           bool rowwise);

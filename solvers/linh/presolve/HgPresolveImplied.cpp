@@ -13,14 +13,6 @@ constexpr double kInf = kHgInf;
 
 bool nearInteger(double value, double tolerance) { return std::fabs(value - std::round(value)) <= tolerance; }
 
-// (side - residual) / val in compensated arithmetic.
-double derivedBound(double side, double residual, double val) {
-    HgCDouble bound(side);
-    bound -= residual;
-    bound /= val;
-    return bound.value();
-}
-
 }  // namespace
 
 double HgPresolve::effectiveRowLower(int row) const {
@@ -159,7 +151,7 @@ void HgPresolve::deriveColBound(int row, int col, double val, double side, int d
                                 Result& result) {
     result = Result::kOk;
     if (direction * residual == -kInf) return;
-    const double bound = derivedBound(side, residual, val);
+    const double bound = double((HgCDouble(side) - residual) / val);
     if (std::fabs(bound) * 1e-14 > primalFeasTol) return;
     const double threshold = 1000 * primalFeasTol;
     if (direction * val > 0) {
@@ -196,7 +188,7 @@ void HgPresolve::updateRowDualImpliedBounds(int row, int col, double val) {
 void HgPresolve::deriveRowDualBound(int row, int col, double val, double side, int direction, double residual) {
     if (direction * residual == -kInf) return;
     const double tolD = options->dual_feasibility_tolerance;
-    const double bound = derivedBound(side, residual, val);
+    const double bound = double((HgCDouble(side) - residual) / val);
     if (std::fabs(bound) * 1e-14 > tolD) return;
     const double threshold = 1000 * tolD;
     if (direction * val > 0) {
