@@ -34,19 +34,20 @@ HgPresolve::Result HgPresolve::aggregator(HgPostsolveStack& postsolve) {
                                     [&](const std::pair<int, int>& p) { return !stillCandidate(p.first, p.second); }),
                      candidates.end());
     if (!candidates.empty()) {
-        std::sort(candidates.begin(), candidates.end(), [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-            const int minA = std::min(rowSize[a.first], colSize[a.second]);
-            const int minB = std::min(rowSize[b.first], colSize[b.second]);
-            if ((minA == 2) != (minB == 2)) return minA == 2;
-            const int64_t prodA = int64_t{rowSize[a.first]} * colSize[a.second];
-            const int64_t prodB = int64_t{rowSize[b.first]} * colSize[b.second];
-            if (prodA != prodB) return prodA < prodB;
-            if (minA != minB) return minA < minB;
-            const uint64_t hashA = pairHash(a.first, a.second);
-            const uint64_t hashB = pairHash(b.first, b.second);
-            if (hashA != hashB) return hashA < hashB;
-            return a < b;
-        });
+        std::sort(candidates.begin(), candidates.end(),
+                  [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                      const int minA = std::min(rowSize[a.first], colSize[a.second]);
+                      const int minB = std::min(rowSize[b.first], colSize[b.second]);
+                      if ((minA == 2) != (minB == 2)) return minA == 2;
+                      const int64_t prodA = int64_t{rowSize[a.first]} * colSize[a.second];
+                      const int64_t prodB = int64_t{rowSize[b.first]} * colSize[b.second];
+                      if (prodA != prodB) return prodA < prodB;
+                      if (minA != minB) return minA < minB;
+                      const uint64_t hashA = pairHash(a.first, a.second);
+                      const uint64_t hashB = pairHash(b.first, b.second);
+                      if (hashA != hashB) return hashA < hashB;
+                      return a < b;
+                  });
     }
 
     const int maxFillin = options->presolve_substitution_maxfillin;

@@ -12,8 +12,7 @@ HgPresolve::Result HgPresolve::colPresolve(HgPostsolveStack& postsolve, int col)
     const double lb = colLower(col);
     const double ub = colUpper(col);
     const double gap = ub - lb;
-    if (gap <= primalFeasTol &&
-        (gap <= options->small_matrix_value || getMaxAbsColVal(col) * gap <= primalFeasTol)) {
+    if (gap <= primalFeasTol && (gap <= options->small_matrix_value || getMaxAbsColVal(col) * gap <= primalFeasTol)) {
         if (gap < -primalFeasTol) return Result::kPrimalInfeasible;
         if (lb == -kHgInf) return Result::kDualInfeasible;
         const bool logging = analysis.loggingOn;
@@ -37,8 +36,8 @@ HgPresolve::Result HgPresolve::colPresolve(HgPostsolveStack& postsolve, int col)
         HPRESOLVE_CHECKED_CALL(convertImpliedInteger(col, -1, false).second);
         const double lower = colLower(col);
         const double upper = colUpper(col);
-        if (integrality(col) != HgVarType::kContinuous && lower != 0.0 &&
-            !(lower == -kHgInf && upper == kHgInf) && upper - lower > 0.5) {
+        if (integrality(col) != HgVarType::kContinuous && lower != 0.0 && !(lower == -kHgInf && upper == kHgInf) &&
+            upper - lower > 0.5) {
             if (std::fabs(upper) > std::fabs(lower)) {
                 if (std::fabs(lower) < 1000.5) HPRESOLVE_CHECKED_CALL(transformColumn(postsolve, col, 1.0, lower));
             } else if (std::fabs(upper) < 1000.5) {
@@ -194,8 +193,7 @@ void HgPresolve::fixColToZero(HgPostsolveStack& postsolve, int col) {
 
 void HgPresolve::computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower,
                                   double* implUpper, double* worstCaseLower, double* worstCaseUpper) {
-    if (implLower == nullptr && implUpper == nullptr && worstCaseLower == nullptr && worstCaseUpper == nullptr)
-        return;
+    if (implLower == nullptr && implUpper == nullptr && worstCaseLower == nullptr && worstCaseUpper == nullptr) return;
     const bool wantLower = implLower != nullptr || worstCaseLower != nullptr;
     const bool wantUpper = implUpper != nullptr || worstCaseUpper != nullptr;
     auto yields = [&](int row, double a) {
@@ -251,34 +249,32 @@ void HgPresolve::computeColBounds(int col, int boundCol, double boundVal, int bo
             if (direction * e.coef < 0) {
                 // The side bounds the column from below.
                 if (implLower != nullptr) {
-                    const double r = direction > 0
-                                         ? rowActivityBounds.getResidualSumLowerOrig(e.row, col, e.coef, otherVar,
-                                                                                     otherCoef, boundVal)
-                                         : rowActivityBounds.getResidualSumUpperOrig(e.row, col, e.coef, otherVar,
-                                                                                     otherCoef, boundVal);
+                    const double r = direction > 0 ? rowActivityBounds.getResidualSumLowerOrig(
+                                                         e.row, col, e.coef, otherVar, otherCoef, boundVal)
+                                                   : rowActivityBounds.getResidualSumUpperOrig(
+                                                         e.row, col, e.coef, otherVar, otherCoef, boundVal);
                     *implLower = std::max(*implLower, bound(side, r, e.coef, direction > 0));
                 }
                 if (worstCaseLower != nullptr && *worstCaseLower != kHgInf) {
-                    const double r = direction > 0 ? rowActivityBounds.getResidualSumUpper(e.row, col, e.coef,
-                                                                                           otherVar, otherCoef, boundVal)
-                                                   : rowActivityBounds.getResidualSumLower(e.row, col, e.coef,
-                                                                                           otherVar, otherCoef, boundVal);
+                    const double r =
+                        direction > 0
+                            ? rowActivityBounds.getResidualSumUpper(e.row, col, e.coef, otherVar, otherCoef, boundVal)
+                            : rowActivityBounds.getResidualSumLower(e.row, col, e.coef, otherVar, otherCoef, boundVal);
                     *worstCaseLower = std::max(*worstCaseLower, bound(side, r, e.coef, direction < 0));
                 }
             } else {
                 if (implUpper != nullptr) {
-                    const double r = direction > 0
-                                         ? rowActivityBounds.getResidualSumLowerOrig(e.row, col, e.coef, otherVar,
-                                                                                     otherCoef, boundVal)
-                                         : rowActivityBounds.getResidualSumUpperOrig(e.row, col, e.coef, otherVar,
-                                                                                     otherCoef, boundVal);
+                    const double r = direction > 0 ? rowActivityBounds.getResidualSumLowerOrig(
+                                                         e.row, col, e.coef, otherVar, otherCoef, boundVal)
+                                                   : rowActivityBounds.getResidualSumUpperOrig(
+                                                         e.row, col, e.coef, otherVar, otherCoef, boundVal);
                     *implUpper = std::min(*implUpper, bound(side, r, e.coef, direction > 0));
                 }
                 if (worstCaseUpper != nullptr && *worstCaseUpper != -kHgInf) {
-                    const double r = direction > 0 ? rowActivityBounds.getResidualSumUpper(e.row, col, e.coef,
-                                                                                           otherVar, otherCoef, boundVal)
-                                                   : rowActivityBounds.getResidualSumLower(e.row, col, e.coef,
-                                                                                           otherVar, otherCoef, boundVal);
+                    const double r =
+                        direction > 0
+                            ? rowActivityBounds.getResidualSumUpper(e.row, col, e.coef, otherVar, otherCoef, boundVal)
+                            : rowActivityBounds.getResidualSumLower(e.row, col, e.coef, otherVar, otherCoef, boundVal);
                     *worstCaseUpper = std::min(*worstCaseUpper, bound(side, r, e.coef, direction < 0));
                 }
             }

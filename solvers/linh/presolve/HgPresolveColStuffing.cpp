@@ -33,8 +33,7 @@ struct StuffingSums {
 }  // namespace
 
 HgPresolve::Result HgPresolve::singletonColStuffing(HgPostsolveStack& postsolve, int col) {
-    if (colDeleted[col] || colSize[col] != 1 || colLower(col) == colUpper(col))
-        return Result::kOk;
+    if (colDeleted[col] || colSize[col] != 1 || colLower(col) == colUpper(col)) return Result::kOk;
     const int row = nzRow[colHead[col]];
     if (rowSize[row] < 2) return Result::kOk;
     if (rowLower(row) != -kHgInf && rowUpper(row) != kHgInf) return Result::kOk;
@@ -130,8 +129,7 @@ HgPresolve::Result HgPresolve::singletonColStuffing(HgPostsolveStack& postsolve,
     HPRESOLVE_CHECKED_CALL(processSide(rowUpper(row), 1));
     HPRESOLVE_CHECKED_CALL(processSide(rowLower(row), -1));
     if (numFixed > 0)
-        hgLogDev(options->log_options, HgLogType::kDetailed, "Singleton column stuffing fixed %d columns\n",
-                 numFixed);
+        hgLogDev(options->log_options, HgLogType::kDetailed, "Singleton column stuffing fixed %d columns\n", numFixed);
     return Result::kOk;
 }
 

@@ -11,7 +11,7 @@ namespace linh::presolve {
 void HgPresolve::computeLocks(int col, bool considerObjective,
                               const std::function<bool(int row, bool downLock, bool upLock)>& onLock) const {
     const double cost = colCost(col);
-    if (considerObjective && cost != 0.0 && onLock(-1, cost < 0, cost > 0)) return;
+    if (considerObjective && cost != 0.0 && onLock(-1, cost<0, cost> 0)) return;
     for (int pos = colHead[col]; pos != -1; pos = colNext[pos]) {
         const int row = nzRow[pos];
         const double a = nzValue[pos];
@@ -122,9 +122,7 @@ HgPresolve::Result HgPresolve::binarySubstitution(HgPostsolveStack& postsolve, i
     for (const int pos : rowPositions) {
         const int k = nzCol[pos];
         if (k == col) continue;
-        if (integrality(k) != HgVarType::kInteger || colLower(k) != 0.0 ||
-            colUpper(k) != 1.0)
-            continue;
+        if (integrality(k) != HgVarType::kInteger || colLower(k) != 0.0 || colUpper(k) != 1.0) continue;
         const double ak = nzValue[pos];
         if (upper != kHgInf &&
             rowActivityBounds.getResidualSumUpperOrig(row, k, ak, -1, -kHgInf, -kHgInf) > upper + primalFeasTol)
@@ -141,9 +139,8 @@ HgPresolve::Result HgPresolve::binarySubstitution(HgPostsolveStack& postsolve, i
         break;
     }
     if (binCol == -1) return Result::kOk;
-    postsolve.doubletonEquation(-1, col, binCol, 1.0, -(bound - otherBound), otherBound, colLower(col),
-                                colUpper(col), 0.0, false, false, HgPostsolveStack::RowType::kEquality,
-                                HgMatrixSlice<HgEmptySlice>());
+    postsolve.doubletonEquation(-1, col, binCol, 1.0, -(bound - otherBound), otherBound, colLower(col), colUpper(col),
+                                0.0, false, false, HgPostsolveStack::RowType::kEquality, HgMatrixSlice<HgEmptySlice>());
     markColDeleted(col);
     substitute(col, binCol, otherBound, bound - otherBound);
     return checkLimits(postsolve);
@@ -265,8 +262,8 @@ HgPresolve::Result HgPresolve::dominatedColumnWeak(HgPostsolveStack& postsolve, 
     }
     if (!analysis.allow[kPresolveRuleForcingCol]) return Result::kOk;
     const double cost = colCost(col);
-    const double b0 = d > 0 ? colDualActivityBounds.getSumUpperOrig(col, -cost)
-                            : colDualActivityBounds.getSumLowerOrig(col, -cost);
+    const double b0 =
+        d > 0 ? colDualActivityBounds.getSumUpperOrig(col, -cost) : colDualActivityBounds.getSumLowerOrig(col, -cost);
     if (!(std::fabs(b0) <= double(HgCDouble(dualTol) / dynamism))) return Result::kOk;
 
     const bool logging = analysis.loggingOn;

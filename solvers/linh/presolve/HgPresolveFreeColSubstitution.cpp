@@ -22,8 +22,7 @@ void HgPresolve::substituteFreeCol(HgPostsolveStack& postsolve, int row, int col
         rhs = lower;
         if (relaxRowDualBounds) changeRowDualLower(row, -kHgInf);
     }
-    postsolve.freeColSubstitution(row, col, rhs, colCost(col), rowType, getStoredRow(),
-                                  getColumnVector(col));
+    postsolve.freeColSubstitution(row, col, rhs, colCost(col), rowType, getStoredRow(), getColumnVector(col));
     substitute(row, col, rhs);
 }
 

@@ -135,8 +135,7 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
                 sameType = !intJ;
                 mayFixA = true;
             }
-            const double costDiff =
-                double(HgCDouble(scale) * colCost(colB) - colCost(colA));
+            const double costDiff = double(HgCDouble(scale) * colCost(colB) - colCost(colA));
             const double lowerA = colLower(colA);
             const double upperA = colUpper(colA);
             const double lowerB = colLower(colB);
@@ -225,8 +224,7 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
                 removed = fixA ? colA : colB;
                 const bool toLower = action == Action::kFixALower || action == Action::kFixBLower;
                 decrementSingletonOfColumn(removed);
-                HPRESOLVE_CHECKED_CALL(toLower ? fixColToLower(postsolve, removed)
-                                               : fixColToUpper(postsolve, removed));
+                HPRESOLVE_CHECKED_CALL(toLower ? fixColToLower(postsolve, removed) : fixColToUpper(postsolve, removed));
             }
             if (removed != i) run.erase(run.begin() + static_cast<std::ptrdiff_t>(e));
             HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
@@ -362,7 +360,10 @@ HgPresolve::Result HgPresolve::removeDuplicateRow(HgPostsolveStack& postsolve, i
         if (implRowDualLowerCol[c] != -1) changeImplRowDualLower(c, -kHgInf, -1);
         if (implRowDualUpperCol[c] != -1) changeImplRowDualUpper(c, kHgInf, -1);
     }
-    postsolve.duplicateRow(c, upperTightened, lowerTightened, r, scale);
+    // The removed row's dual is the kept row's dual divided by the recorded
+    // scale; row c is scale times row r, so r's dual is c's times scale and
+    // the record takes the reciprocal.
+    postsolve.duplicateRow(c, upperTightened, lowerTightened, r, 1.0 / scale);
     markRowDeleted(r);
     for (const int pos : positions) unlink(pos);
     return Result::kOk;

@@ -139,8 +139,7 @@ HgPresolve::Result HgPresolve::releaseImpliedColBound(int col) {
     // bound: the equation holds it instead.
     if (colSize[col] != 1) return Result::kOk;
     if (colCost(col) > 0) {
-        if (colLower(col) > implColLower[col] - primalFeasTol)
-            return changeColLower(col, -kHgInf);
+        if (colLower(col) > implColLower[col] - primalFeasTol) return changeColLower(col, -kHgInf);
     } else if (colUpper(col) < implColUpper[col] + primalFeasTol) {
         return changeColUpper(col, kHgInf);
     }

@@ -41,8 +41,7 @@ HgPresolve::Result HgPresolve::sparsify(HgPostsolveStack& postsolve) {
     std::vector<HgPostsolveStack::Nonzero> additions;
 
     auto isGeneralInteger = [&](int col) {
-        return integrality(col) == HgVarType::kInteger &&
-               colUpper(col) - colLower(col) > 1.5;
+        return integrality(col) == HgVarType::kInteger && colUpper(col) - colLower(col) > 1.5;
     };
     // Merges the scale cancelling b against a into the map.
     auto addScale = [&](double a, double b) {

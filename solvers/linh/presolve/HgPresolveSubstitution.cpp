@@ -193,8 +193,8 @@ HgPresolve::Result HgPresolve::doubletonEq(HgPostsolveStack& postsolve, int row,
     if (lowerTightened) HPRESOLVE_CHECKED_CALL(changeColLower(k, newLower));
     if (upperTightened) HPRESOLVE_CHECKED_CALL(changeColUpper(k, newUpper));
 
-    postsolve.doubletonEquation(row, s, k, as, ak, b, ls, us, colCost(s), lowerTightened, upperTightened,
-                                type, getColumnVector(s));
+    postsolve.doubletonEquation(row, s, k, as, ak, b, ls, us, colCost(s), lowerTightened, upperTightened, type,
+                                getColumnVector(s));
     markColDeleted(s);
     removeRow(row);
     substitute(s, k, b / as, -ak / as);
