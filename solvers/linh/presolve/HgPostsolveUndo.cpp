@@ -369,8 +369,10 @@ void HgPostsolveStack::SlackColSubstitution::undo(const HgOptions&, const std::v
         if (basis.valid) basis.col_status[at(col)] = HgBasisStatus::kNonbasic;
         return;
     }
+    // The slack's dual row holds alone: its reduced cost is its (zero) cost
+    // minus its coefficient times the row's dual.
     const double rowDual = solution.row_dual[at(row)];
-    solution.col_dual[at(col)] = -rowDual / colCoef;
+    solution.col_dual[at(col)] = -colCoef * rowDual;
     if (!basis.valid) return;
     HgBasisStatus& rowStatus = basis.row_status[at(row)];
     HgBasisStatus& colStatus = basis.col_status[at(col)];

@@ -272,7 +272,7 @@ TEST_F(presolve_undo, slack_column_takes_the_rows_dual_and_basic_status) {
     undo(p);
     EXPECT_EQ(p.x()[1], 1.0);
     EXPECT_EQ(p.y()[0], 4.0);
-    EXPECT_EQ(p.z()[1], 1.0);
+    EXPECT_EQ(p.z()[1], 4.0);  // 0 - 2 * (-2): the slack's dual row holds
     EXPECT_EQ(p.col(1), Status::kBasic);
     EXPECT_EQ(p.row(0), Status::kUpper);
 }
