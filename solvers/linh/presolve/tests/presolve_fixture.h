@@ -41,6 +41,8 @@ struct HgPresolveInspect {
     HgIntVector<double>& implColUpper() { return p.implColUpper; }
     HgIntVector<int>& implColLowerRow() { return p.implColLowerRow; }
     HgIntVector<int>& implColUpperRow() { return p.implColUpperRow; }
+    HgIntVector<double>& rowDualLower() { return p.rowDualLower; }
+    HgIntVector<double>& rowDualUpper() { return p.rowDualUpper; }
     HgIntVector<double>& implRowDualLower() { return p.implRowDualLower; }
     HgIntVector<double>& implRowDualUpper() { return p.implRowDualUpper; }
     HgIntVector<std::set<int>>& colBoundsDerivedFromRow() { return p.colBoundsDerivedFromRow; }

@@ -119,49 +119,71 @@ TEST(presolve_sum_bounds, shrink_moves_kept_sums_down) {
 
 // The activity sums of the store, updated change by change, against sums
 // recomputed from the live entries and the current bounds.
+// Both activity-sum tables of the store, updated change by change, against
+// sums recomputed from the live entries and the current bounds: the row sums
+// over column bounds and the column sums over row-dual bounds.
 class presolve_sums_follow_changes : public presolve_store {
 protected:
+    struct Sums {
+        double lo = 0, up = 0, loOrig = 0, upOrig = 0;
+        int infLo = 0, infUp = 0, infLoOrig = 0, infUpOrig = 0;
+        void add(double a, double l, double u, double il, double iu) {
+            term(a > 0 ? l : u, a, loOrig, infLoOrig);
+            term(a > 0 ? u : l, a, upOrig, infUpOrig);
+            term(a > 0 ? il : iu, a, lo, infLo);
+            term(a > 0 ? iu : il, a, up, infUp);
+        }
+        static void term(double bound, double coef, double& sum, int& inf) {
+            if (std::isinf(bound))
+                ++inf;
+            else
+                sum += bound * coef;
+        }
+    };
+
+    static void expectEqual(const HgLinearSumBounds& b, int i, const Sums& e) {
+        ASSERT_EQ(b.getNumInfSumLowerOrig(i), e.infLoOrig) << i;
+        ASSERT_EQ(b.getNumInfSumUpperOrig(i), e.infUpOrig) << i;
+        ASSERT_EQ(b.getNumInfSumLower(i), e.infLo) << i;
+        ASSERT_EQ(b.getNumInfSumUpper(i), e.infUp) << i;
+        if (e.infLoOrig == 0) {
+            ASSERT_NEAR(b.getSumLowerOrig(i), e.loOrig, 1e-9) << i;
+        }
+        if (e.infUpOrig == 0) {
+            ASSERT_NEAR(b.getSumUpperOrig(i), e.upOrig, 1e-9) << i;
+        }
+        if (e.infLo == 0) {
+            ASSERT_NEAR(b.getSumLower(i), e.lo, 1e-9) << i;
+        }
+        if (e.infUp == 0) {
+            ASSERT_NEAR(b.getSumUpper(i), e.up, 1e-9) << i;
+        }
+    }
+
     void expectSumsRecomputed() {
         auto s = inspect();
+        const HgLinearSumBounds& rows = s.rowActivityBounds();
         for (int row = 0; row < lp.num_row_; ++row) {
             if (s.rowDeleted()[row]) continue;
-            double lo = 0, up = 0, loOrig = 0, upOrig = 0;
-            int infLo = 0, infUp = 0, infLoOrig = 0, infUpOrig = 0;
-            for (const HgSliceEntry e : store->getRowVector(row)) {
-                const int col = e.index();
-                const double a = e.value();
-                const double l = lp.col_lower_[static_cast<std::size_t>(col)];
-                const double u = lp.col_upper_[static_cast<std::size_t>(col)];
-                const double il = s.rowActivityBounds().getImplVarLower(row, col);
-                const double iu = s.rowActivityBounds().getImplVarUpper(row, col);
-                auto addTerm = [](double bound, double coef, double& sum, int& inf) {
-                    if (std::isinf(bound))
-                        ++inf;
-                    else
-                        sum += bound * coef;
-                };
-                addTerm(a > 0 ? l : u, a, loOrig, infLoOrig);
-                addTerm(a > 0 ? u : l, a, upOrig, infUpOrig);
-                addTerm(a > 0 ? il : iu, a, lo, infLo);
-                addTerm(a > 0 ? iu : il, a, up, infUp);
+            Sums e;
+            for (const HgSliceEntry nz : store->getRowVector(row)) {
+                const int col = nz.index();
+                e.add(nz.value(), lp.col_lower_[static_cast<std::size_t>(col)],
+                      lp.col_upper_[static_cast<std::size_t>(col)], rows.getImplVarLower(row, col),
+                      rows.getImplVarUpper(row, col));
             }
-            const HgLinearSumBounds& b = s.rowActivityBounds();
-            ASSERT_EQ(b.getNumInfSumLowerOrig(row), infLoOrig) << "row " << row;
-            ASSERT_EQ(b.getNumInfSumUpperOrig(row), infUpOrig) << "row " << row;
-            ASSERT_EQ(b.getNumInfSumLower(row), infLo) << "row " << row;
-            ASSERT_EQ(b.getNumInfSumUpper(row), infUp) << "row " << row;
-            if (infLoOrig == 0) {
-                ASSERT_NEAR(b.getSumLowerOrig(row), loOrig, 1e-9) << "row " << row;
+            expectEqual(rows, row, e);
+        }
+        const HgLinearSumBounds& cols = s.colDualActivityBounds();
+        for (int col = 0; col < lp.num_col_; ++col) {
+            if (s.colDeleted()[col]) continue;
+            Sums e;
+            for (const HgSliceEntry nz : store->getColumnVector(col)) {
+                const int row = nz.index();
+                e.add(nz.value(), s.rowDualLower()[row], s.rowDualUpper()[row], cols.getImplVarLower(col, row),
+                      cols.getImplVarUpper(col, row));
             }
-            if (infUpOrig == 0) {
-                ASSERT_NEAR(b.getSumUpperOrig(row), upOrig, 1e-9) << "row " << row;
-            }
-            if (infLo == 0) {
-                ASSERT_NEAR(b.getSumLower(row), lo, 1e-9) << "row " << row;
-            }
-            if (infUp == 0) {
-                ASSERT_NEAR(b.getSumUpper(row), up, 1e-9) << "row " << row;
-            }
+            expectEqual(cols, col, e);
         }
     }
 };
@@ -174,17 +196,21 @@ TEST_F(presolve_sums_follow_changes, through_random_bound_coefficient_and_implie
     std::vector<std::vector<double>> dense(n, std::vector<double>(n, 0.0));
     for (auto& row : dense)
         for (double& v : row) v = pick(rng) < 4 ? std::round(real(rng) * 4) / 4 : 0.0;
-    std::vector<double> lower(n), upper(n);
+    // Columns and rows with one or two finite sides; a row without a side
+    // gets an explicit dual bound 0.
+    std::vector<double> lower(n), upper(n), rowLower(n), rowUpper(n);
     for (int j = 0; j < n; ++j) {
-        lower[static_cast<std::size_t>(j)] = j % 3 == 0 ? -kInf : -1.0 - j;
-        upper[static_cast<std::size_t>(j)] = j % 4 == 1 ? kInf : 2.0 + j;
+        const auto k = static_cast<std::size_t>(j);
+        lower[k] = j % 3 == 0 ? -kInf : -1.0 - j;
+        upper[k] = j % 4 == 1 ? kInf : 2.0 + j;
+        rowLower[k] = j % 3 == 0 ? -kInf : -10;
+        rowUpper[k] = j % 3 == 1 ? kInf : 10;
     }
-    load(denseLp(std::vector<double>(n, 1), lower, upper, std::vector<double>(n, -10), std::vector<double>(n, 10),
-                 dense));
+    load(denseLp(std::vector<double>(n, 1), lower, upper, rowLower, rowUpper, dense));
     expectSumsRecomputed();
     for (int step = 0; step < 400; ++step) {
         const int row = pick(rng), col = pick(rng);
-        switch (step % 5) {
+        switch (step % 7) {
             case 0: store->addToMatrix(row, col, std::round(real(rng) * 4) / 4); break;
             case 1: {
                 const double v = lp.col_lower_[static_cast<std::size_t>(col)];
@@ -202,6 +228,13 @@ TEST_F(presolve_sums_follow_changes, through_random_bound_coefficient_and_implie
                 if (pos != -1) store->unlink(pos);
                 break;
             }
+            case 5: store->updateRowDualImpliedBounds(col); break;
+            case 6:
+                if (step % 2 == 0)
+                    store->changeRowDualLower(row, -kInf);
+                else
+                    store->changeRowDualUpper(row, kInf);
+                break;
         }
         expectSumsRecomputed();
         if (HasFatalFailure()) FAIL() << "after step " << step;
