@@ -5,10 +5,7 @@ list(APPEND LINH_FACADE_SOURCES
   HgSolveLp.cpp
   HgSolveLpSimplex.cpp
   linh_solver.cpp
-  linh_solver_run.cpp
-  # The presolve step as the LP road sees it until presolve control is in
-  # the build; presolve control replaces this file.
-  linh_solver_presolve_hook.cpp)
+  linh_solver_run.cpp)
 list(APPEND LINH_FACADE_TEST_SOURCES
   tests/facade_test.cpp
   tests/solver_test.cpp)

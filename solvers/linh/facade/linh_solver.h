@@ -35,6 +35,7 @@
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/lp/HgUserScale.h"
+#include "solvers/linh/presolve/PresolveComponent.h"
 #include "solvers/linh/util/HgOptionAccess.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgStatus.h"
@@ -336,6 +337,18 @@ public:
     // ---- end of files ----
 
     // ---- presolve control and postsolve of a caller's solution (linh_solver_presolve.cpp) ----
+    // Presolves the incumbent model on request (even with "presolve" off);
+    // getPresolvedModel() then holds the reduced model.
+    HgStatus presolve();
+    // Maps a solution of the presolved model (and a basis of it, which makes
+    // a clean-up solve of the incumbent LP follow) back to the incumbent
+    // model, replacing the solution, basis and model status.
+    HgStatus postsolve(const HgSolution& solution);
+    HgStatus postsolve(const HgSolution& solution, const HgBasis& basis);
+    static std::string presolveStatusToString(HgPresolveStatus status);
+    // The per-rule reductions of the last LP presolve (rule logging on).
+    const presolve::HgPresolveLog& getPresolveLog() const { return presolve_log_; }
+    const PresolveComponent& getPresolveComponent() const { return presolve_; }
     // ---- end of presolve control ----
 
 private:
@@ -443,6 +456,9 @@ private:
     // ---- end of private: files ----
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----
+    PresolveComponent presolve_;
+    presolve::HgPresolveLog presolve_log_;
+    HgStatus callRunPostsolve(const HgSolution& solution, const HgBasis& basis);
     // ---- end of private: presolve control ----
 };
 

@@ -28,7 +28,8 @@ enum class HgPresolveStatus : int {
     kReduced = 3,
     kReducedToEmpty = 4,
     kTimeout = 5,
-    kOutOfMemory = 9,
+    kNotSet = 8,       // while presolve runs
+    kOutOfMemory = 9,  // loading the presolve store ran out of memory
 };
 
 // Assessment.

@@ -81,6 +81,29 @@ struct HgCDouble {
         return r;
     }
 
+    // Division keeps the extra precision: the rounded quotient of the high
+    // part is corrected by the quotient of the exact remainder.
+    HgCDouble& operator/=(double d) {
+        const double q = hi / d;
+        double p, e;
+        twoProduct(q, d, p, e);
+        HgCDouble remainder(hi, lo);
+        remainder -= HgCDouble(p, e);
+        hi = q;
+        lo = remainder.value() / d;
+        return *this;
+    }
+    HgCDouble& operator/=(const HgCDouble& d) {
+        const double q = value() / d.value();
+        HgCDouble remainder(hi, lo);
+        remainder -= d * q;
+        hi = q;
+        lo = remainder.value() / d.value();
+        return *this;
+    }
+    friend HgCDouble operator/(HgCDouble a, double d) { return a /= d; }
+    friend HgCDouble operator/(HgCDouble a, const HgCDouble& d) { return a /= d; }
+
     friend bool operator<(const HgCDouble& a, double b) { return a.value() < b; }
     friend bool operator>(const HgCDouble& a, double b) { return a.value() > b; }
     friend bool operator==(const HgCDouble& a, double b) { return a.value() == b; }

@@ -42,6 +42,12 @@ struct HgHashHelpers {
     }
 
     static void sparse_combine(uint64_t& hash, int index) { hash = fold_modM61(hash + sparse_term(index)); }
+    // The term of a sparse-vector entry: the index term times an odd code of the
+    // entry's value, so that equal vectors hash equal in any entry order.
+    static void sparse_combine(uint64_t& hash, int index, uint64_t value) {
+        const uint64_t code = ((value << 1) & kM61) | 1;
+        hash = fold_modM61(hash + multiply_modM61(sparse_term(index), code));
+    }
     static void sparse_inverse_combine(uint64_t& hash, int index) {
         hash = fold_modM61(hash + (kM61 - sparse_term(index)));
     }

@@ -1,0 +1,415 @@
+#pragma once
+// The presolve store and driver. The LP itself (costs, bounds, sides,
+// offset) stays in the caller's HgLp and is changed in place; the matrix is
+// copied into a linked triplet storage: each nonzero occupies one slot, is
+// linked into an unordered doubly linked list of its column and into a
+// self-adjusting search tree of its row keyed on the column, so a nonzero is
+// found by (row, column), removed in constant time and added without moving
+// others. Around the storage the store keeps row and column lengths,
+// deletion flags, change queues, singleton lists, the equations ordered by
+// length, implied bounds with their origins and the activity sums.
+//
+// Use: okSetInput, set solverName, run once with a postsolve stack, then
+// read the reduced model, presolveStatus and the rule log.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgLpUtils.h"
+#include "solvers/linh/lp/HgModelStatus.h"
+#include "solvers/linh/presolve/HgIntVector.h"
+#include "solvers/linh/presolve/HgLinearSumBounds.h"
+#include "solvers/linh/presolve/HgMatrixSlice.h"
+#include "solvers/linh/presolve/HgPostsolveStack.h"
+#include "solvers/linh/presolve/HgPresolveAnalysis.h"
+#include "solvers/linh/util/HgCDouble.h"
+#include "solvers/linh/util/HgHashTable.h"
+#include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgTimer.h"
+
+namespace zb::events {
+class timer;
+}  // namespace zb::events
+
+namespace linh {
+// The MIP solver presolves through the same store; on the LP road the
+// pointer is null and no MIP code is reached.
+class HgMipSolver;
+}  // namespace linh
+
+namespace linh::presolve {
+
+class HgPresolve {
+public:
+    // The outcome of every presolve step; a caller passes any value other
+    // than kOk on at once.
+    enum class Result {
+        kOk = 0,
+        kPrimalInfeasible = 1,
+        kDualInfeasible = 2,
+        kStopped = 3,
+    };
+
+    // ---- loading and export ----
+    bool okSetInput(HgLp& lp, const HgOptions& lpOptions, int presolveReductionLimit, HgTimer* timer = nullptr);
+    bool okFromCSR(const std::vector<double>& values, const std::vector<int>& indices, const std::vector<int>& starts);
+    bool okFromCSC(const std::vector<double>& values, const std::vector<int>& indices, const std::vector<int>& starts);
+    void toCSC(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts);
+    void toCSR(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts);
+
+    // ---- driver ----
+    HgModelStatus run(HgPostsolveStack& postsolveStack);
+    Result presolve(HgPostsolveStack& postsolveStack);
+    Result initialRowAndColPresolve(HgPostsolveStack& postsolveStack);
+    Result fastPresolveLoop(HgPostsolveStack& postsolveStack);
+    Result removeRowSingletons(HgPostsolveStack& postsolveStack);
+    Result presolveChangedRows(HgPostsolveStack& postsolveStack);
+    Result removeDoubletonEquations(HgPostsolveStack& postsolveStack);
+    Result presolveColSingletons(HgPostsolveStack& postsolveStack);
+    Result presolveChangedCols(HgPostsolveStack& postsolveStack);
+    void storeCurrentProblemSize();
+    double problemSizeReduction() const;
+    Result checkLimits(HgPostsolveStack& postsolveStack);
+    Result checkTimeLimit();
+    bool silentLog() const;
+    bool zeroRowActivityFeasible() const;
+    void setRelaxedImpliedBounds();
+    Result detectImpliedIntegers();
+    void scaleStoredRow(int row, double scale, bool integral);
+    int debugGetCheckRow() const { return -1; }
+    void shrinkProblem(HgPostsolveStack& postsolveStack);
+
+    // ---- storage ----
+    void link(int pos);
+    void unlink(int pos);
+    void addToMatrix(int row, int col, double val);
+    int findNonzero(int row, int col);
+    HgMatrixSlice<HgTripletListSlice> getColumnVector(int col) const {
+        return HgMatrixSlice<HgTripletListSlice>(nzRow.data(), nzValue.data(), colNext.data(), colHead[col]);
+    }
+    HgMatrixSlice<HgTripletTreeSlicePreOrder> getRowVector(int row) const {
+        return HgMatrixSlice<HgTripletTreeSlicePreOrder>(nzCol.data(), nzValue.data(), rowLeft.data(), rowRight.data(),
+                                                         rowRoot[row]);
+    }
+    HgMatrixSlice<HgTripletTreeSliceInOrder> getSortedRowVector(int row) const {
+        return HgMatrixSlice<HgTripletTreeSliceInOrder>(nzCol.data(), nzValue.data(), rowLeft.data(), rowRight.data(),
+                                                        rowRoot[row]);
+    }
+    HgMatrixSlice<HgTripletPositionSlice> getStoredRow() const {
+        return HgMatrixSlice<HgTripletPositionSlice>(nzCol.data(), nzValue.data(), rowPositions.data(),
+                                                     static_cast<int>(rowPositions.size()));
+    }
+    void storeRow(int row);
+    void getRowPositions(int row, std::vector<int>& out) const;
+    void scaleRow(int row, double scale, bool integral = false);
+    double getMaxAbsColVal(int col) const;
+    double getMaxAbsRowVal(int row) const;
+    int countFillin(int row);
+    bool checkFillin(HgHashTable<int, int>& fillinCache, int row, int col);
+
+    // ---- rows and columns ----
+    void markChangedRow(int row);
+    void markChangedCol(int col);
+    void removeRow(int row);
+    void markRowDeleted(int row);
+    void markColDeleted(int col);
+    void removeFixedCol(int col, double fixval);
+    void removeFixedCol(int col);
+    Result changeColLower(int col, double newLower);
+    Result changeColUpper(int col, double newUpper);
+    Result changeColBounds(int col, double newLower, double newUpper);
+    Result checkColBounds(int col, bool* fixable = nullptr);
+    void reinsertEquation(int row);
+
+    // ---- implied bounds and tests ----
+    bool isLowerImplied(int col) const;
+    bool isUpperImplied(int col) const;
+    bool isImpliedFree(int col) const;
+    bool isLowerStrictlyImplied(int col, const double* tolerance = nullptr) const;
+    bool isUpperStrictlyImplied(int col, const double* tolerance = nullptr) const;
+    bool isDualImpliedFree(int row) const;
+    bool isEquation(int row) const { return rowLower(row) == rowUpper(row); }
+    bool isRanged(int row) const;
+    bool isRedundant(int row) const;
+    bool yieldsImpliedLowerBound(int row, double val) const;
+    bool yieldsImpliedUpperBound(int row, double val) const;
+    bool isImpliedEquationAtLower(int row) const;
+    bool isImpliedEquationAtUpper(int row) const;
+    void dualImpliedFreeGetRhsAndRowType(int row, double& rhs, HgPostsolveStack::RowType& rowType,
+                                         bool relaxRowDualBounds = false);
+    void changeRowDualLower(int row, double newLower);
+    void changeRowDualUpper(int row, double newUpper);
+    bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
+    Result updateColImpliedBounds(int row);
+    Result updateColImpliedBounds(int row, int col, double val);
+    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr, double* dualRowUpper = nullptr) const;
+    void updateRowDualImpliedBounds(int col);
+    void updateRowDualImpliedBounds(int row, int col, double val);
+    void changeImplColLower(int col, double val, int originRow);
+    void changeImplColUpper(int col, double val, int originRow);
+    void changeImplRowDualLower(int row, double val, int originCol);
+    void changeImplRowDualUpper(int row, double val, int originCol);
+    void resetColImpliedBounds(int col, int row = -1);
+    void resetRowDualImpliedBounds(int row, int col = -1);
+    void resetColImpliedBoundsDerivedFromRow(int row);
+    void resetRowDualImpliedBoundsDerivedFromCol(int col);
+    bool rowCoefficientsIntegral(int row, double scale) const;
+    std::pair<bool, Result> isImpliedIntegral(int col);
+    bool isImpliedInteger(int col);
+    std::pair<bool, Result> convertImpliedInteger(int col, int row = -1, bool skipInputChecks = false);
+    // The effective sides of a row (tight sides by the sign of its dual).
+    double effectiveRowLower(int row) const;
+    double effectiveRowUpper(int row) const;
+    // The bounds of a column's dual row from its cost.
+    void dualRowBounds(int col, double& dualRowLower, double& dualRowUpper) const;
+
+    // ---- checked container operations: false and an error line when memory runs out ----
+    template <typename Container, typename... Args>
+    static bool okResize(Container& c, Args&&... args) {
+        return okChecked("okResize", [&] { c.resize(std::forward<Args>(args)...); });
+    }
+    template <typename Container>
+    static bool okReserve(Container& c, std::size_t count) {
+        return okChecked("okReserve", [&] { c.reserve(count); });
+    }
+    template <typename Container, typename... Args>
+    static bool okAssign(Container& c, Args&&... args) {
+        return okChecked("okAssign", [&] { c.assign(std::forward<Args>(args)...); });
+    }
+    template <typename Operation>
+    static bool okChecked(const char* name, Operation&& operation) {
+        try {
+            operation();
+        } catch (const std::bad_alloc& e) {
+            logAllocationFailure(name, e.what());
+            return false;
+        }
+        return true;
+    }
+    static void logAllocationFailure(const char* operation, const char* what);
+
+    // ---- access for callers and tests ----
+    HgPresolveStatus getPresolveStatus() const { return presolveStatus; }
+    const HgPresolveLog& getPresolveLog() const { return analysis.presolveLog; }
+    HgPresolveAnalysis& getAnalysis() { return analysis; }
+    void setSolverName(const std::string& name) { solverName = name; }
+    // The last okSetInput failed because the matrix held a repeated entry
+    // (rather than for lack of memory).
+    bool inputWasRefused() const { return inputRefused; }
+    int numDeletedRows() const { return deletedRowCount; }
+    int numDeletedCols() const { return deletedColCount; }
+    int liveNonzeros() const { return static_cast<int>(nzValue.size() - freeSlots.size()); }
+    friend struct HgPresolveInspect;
+
+    // The model's column and row data by presolve index.
+    double& colLower(int col) { return model->col_lower_[static_cast<std::size_t>(col)]; }
+    double& colUpper(int col) { return model->col_upper_[static_cast<std::size_t>(col)]; }
+    double& colCost(int col) { return model->col_cost_[static_cast<std::size_t>(col)]; }
+    double& rowLower(int row) { return model->row_lower_[static_cast<std::size_t>(row)]; }
+    double& rowUpper(int row) { return model->row_upper_[static_cast<std::size_t>(row)]; }
+    HgVarType& integrality(int col) { return model->integrality_[static_cast<std::size_t>(col)]; }
+    double colLower(int col) const { return model->col_lower_[static_cast<std::size_t>(col)]; }
+    double colUpper(int col) const { return model->col_upper_[static_cast<std::size_t>(col)]; }
+    double colCost(int col) const { return model->col_cost_[static_cast<std::size_t>(col)]; }
+    double rowLower(int row) const { return model->row_lower_[static_cast<std::size_t>(row)]; }
+    double rowUpper(int row) const { return model->row_upper_[static_cast<std::size_t>(row)]; }
+    HgVarType integrality(int col) const { return model->integrality_[static_cast<std::size_t>(col)]; }
+
+    // ---- rules (rule files) ----
+    // The reduction techniques. Each returns kOk to go on, or the result that
+    // ends presolve; every reduction is recorded on the postsolve stack before
+    // the store changes.
+
+    // Row presolve: infeasible, redundant, singleton, doubleton and forcing
+    // rows, then the implied column bounds the row gives. A deleted row is
+    // left alone.
+    Result rowPresolve(HgPostsolveStack& postsolveStack, int row);
+    // Column presolve: fixed, empty and singleton columns, dominated columns,
+    // dual fixing and stuffing, then the implied row-dual bounds.
+    Result colPresolve(HgPostsolveStack& postsolveStack, int col);
+    Result singletonRow(HgPostsolveStack& postsolveStack, int row);
+    Result doubletonEq(HgPostsolveStack& postsolveStack, int row, HgPostsolveStack::RowType type);
+    Result emptyCol(HgPostsolveStack& postsolveStack, int col);
+    Result singletonCol(HgPostsolveStack& postsolveStack, int col);
+    Result fixColToLower(HgPostsolveStack& postsolveStack, int col);
+    Result fixColToUpper(HgPostsolveStack& postsolveStack, int col);
+    void fixColToZero(HgPostsolveStack& postsolveStack, int col);
+    Result dualFixing(HgPostsolveStack& postsolveStack, int col);
+    Result detectDominatedCol(HgPostsolveStack& postsolveStack, int col, bool handleSingletonRows);
+    Result singletonColStuffing(HgPostsolveStack& postsolveStack, int col);
+    // Eliminates col through row; rowPositions must hold the row's positions.
+    void substituteFreeCol(HgPostsolveStack& postsolveStack, int row, int col, bool relaxRowDualBounds);
+    Result aggregator(HgPostsolveStack& postsolveStack);
+    Result detectParallelRowsAndCols(HgPostsolveStack& postsolveStack);
+    Result sparsify(HgPostsolveStack& postsolveStack);
+    Result removeDependentEquations(HgPostsolveStack& postsolveStack);
+    Result removeSlacks(HgPostsolveStack& postsolveStack);
+    // Runs the rule chosen by presolve_rule_test alone (18: stuffing).
+    Result presolveRuleTest(HgPostsolveStack& postsolveStack);
+    Result presolveRuleTestColStuffing(HgPostsolveStack& postsolveStack);
+    // Presolves the loaded model up to numReductions reductions without
+    // compaction and flags the rows and columns that survive.
+    void computeIntermediateMatrix(std::vector<int>& rowFlags, std::vector<int>& colFlags, std::size_t& numReductions);
+    static constexpr int kPresolveRuleTestColStuffing = 18;
+    // The time limit of the dependent-equation search from time_limit.
+    static double dependentEquationsTimeLimit(double timeLimit);
+
+    // x_col = offset + scale * x_substcol everywhere; col is left empty.
+    void substitute(int col, int substcol, double offset, double scale);
+    // Eliminates col through the equation row at rhs; rowPositions must hold
+    // the row's positions.
+    void substitute(int row, int col, double rhs);
+    Result transformColumn(HgPostsolveStack& postsolveStack, int col, double scale, double constant);
+    template <typename SliceImpl>
+    Result equalityRowAddition(HgPostsolveStack& postsolveStack, int eqRow, int row, double scale,
+                               const HgMatrixSlice<SliceImpl>& eqEntries);
+
+    // Locks of a column in a fixed order (objective first); onLock returns
+    // true to stop.
+    void computeLocks(int col, bool considerObjective,
+                      const std::function<bool(int row, bool downLock, bool upLock)>& onLock) const;
+    void computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower, double* implUpper,
+                          double* worstCaseLower, double* worstCaseUpper);
+    double computeImpliedLowerBound(int col, int boundCol, double boundVal, int boundSign);
+    double computeImpliedUpperBound(int col, int boundCol, double boundVal, int boundSign);
+    double computeWorstCaseLowerBound(int col, int boundCol, double boundVal, int boundSign);
+    double computeWorstCaseUpperBound(int col, int boundCol, double boundVal, int boundSign);
+    // Largest over smallest absolute coefficient of a nonempty slice.
+    template <typename SliceImpl>
+    static HgCDouble computeDynamism(const HgMatrixSlice<SliceImpl>& slice) {
+        double maxAbs = 0.0;
+        double minAbs = kHgInf;
+        for (const HgSliceEntry& nz : slice) {
+            const double a = nz.value() < 0 ? -nz.value() : nz.value();
+            if (a > maxAbs) maxAbs = a;
+            if (a < minAbs) minAbs = a;
+        }
+        return HgCDouble(maxAbs) / minAbs;
+    }
+
+private:
+    Result releaseImpliedColBound(int col);
+    Result forcingRow(HgPostsolveStack& postsolveStack, int row, int dir, double side);
+    Result presolvePendingSingletonRows(HgPostsolveStack& postsolveStack);
+    Result presolveShortEquations(HgPostsolveStack& postsolveStack);
+    Result fixColumnAt(HgPostsolveStack& postsolveStack, int col, double value);
+    Result dualBoundsFromImpliedColBound(int col, int direction);
+    bool canMove(int col, int direction, int ignoredRow) const;
+    Result dualFixingEquation(HgPostsolveStack& postsolveStack, int row);
+    Result binarySubstitution(HgPostsolveStack& postsolveStack, int col, int row, int direction, double bound,
+                              double otherBound);
+    Result dominatedColumnStrict(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
+                                 bool handleSingletonRows);
+    Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
+                               double otherBound, const HgCDouble& dynamism, bool handleSingletonRows);
+    Result removeDuplicateRow(HgPostsolveStack& postsolveStack, int r, int c, double scale,
+                              const HgIntVector<int>& positions);
+
+public:
+    // ---- end of rules ----
+
+private:
+    // Writes the live entries in compressed form along the major index
+    // (rows or columns), consuming the major lengths.
+    void exportCompressed(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts,
+                          HgIntVector<int>& majorSize, const HgIntVector<int>& major, const HgIntVector<int>& minor);
+    template <typename Values>
+    bool okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
+                          bool rowwise);
+    void attachSums();
+    void deriveColBound(int row, int col, double val, double side, int direction, double residual, Result& result);
+    void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
+    int splay(int key, int root);
+    Result presolveLoop(HgPostsolveStack& postsolveStack);
+    void compactIfHalfDeleted(HgPostsolveStack& postsolveStack);
+    void logReductionCount(const HgPostsolveStack& postsolveStack) const;
+    void logProblemSize() const;
+    void findGlobalTimer();
+
+    HgLp* model = nullptr;
+    const HgOptions* options = nullptr;
+    HgTimer* timer = nullptr;
+    HgMipSolver* mipsolver = nullptr;
+    double primalFeasTol = 0.0;
+    std::string solverName;
+
+    // triplet storage, by slot
+    HgIntVector<double> nzValue;
+    HgIntVector<int> nzRow;
+    HgIntVector<int> nzCol;
+    // column lists
+    HgIntVector<int> colHead;
+    HgIntVector<int> colNext;
+    HgIntVector<int> colPrev;
+    // row trees
+    HgIntVector<int> rowRoot;
+    HgIntVector<int> rowLeft;
+    HgIntVector<int> rowRight;
+    HgIntVector<int> rowSize;
+    HgIntVector<int> rowSizeInteger;
+    HgIntVector<int> rowSizeImplInt;
+    HgIntVector<int> colSize;
+    HgIntVector<int> rowPositions;
+    HgIntVector<int> freeSlots;
+
+    // implied bounds
+    HgIntVector<double> implColLower;
+    HgIntVector<double> implColUpper;
+    HgIntVector<int> implColLowerRow;
+    HgIntVector<int> implColUpperRow;
+    HgIntVector<double> rowDualLower;
+    HgIntVector<double> rowDualUpper;
+    HgIntVector<double> implRowDualLower;
+    HgIntVector<double> implRowDualUpper;
+    HgIntVector<int> implRowDualLowerCol;
+    HgIntVector<int> implRowDualUpperCol;
+    HgIntVector<std::set<int>> colBoundsDerivedFromRow;
+    HgIntVector<std::set<int>> rowDualBoundsDerivedFromCol;
+    HgLinearSumBounds rowActivityBounds;
+    HgLinearSumBounds colDualActivityBounds;
+
+    HgIntVector<int> changedRows;
+    HgIntVector<uint8_t> changedRowFlag;
+    HgIntVector<int> changedCols;
+    HgIntVector<uint8_t> changedColFlag;
+    // The queues' entries while they are walked (kept to reuse their memory).
+    HgIntVector<int> changedRowsWalk;
+    HgIntVector<int> changedColsWalk;
+    std::vector<std::pair<int, int>> substitutionCandidates;
+
+    std::set<std::pair<int, int>> equationsBySize;
+    HgIntVector<std::set<std::pair<int, int>>::iterator> equationIter;
+
+    bool compactionEnabled = true;
+    std::size_t reductionLimit = std::numeric_limits<std::size_t>::max();
+
+    HgIntVector<int> singletonRows;
+    HgIntVector<int> singletonColumns;
+    HgIntVector<uint8_t> rowDeleted;
+    HgIntVector<uint8_t> colDeleted;
+    HgIntVector<uint8_t> rowDualFixingChecked;
+    int deletedRowCount = 0;
+    int deletedColCount = 0;
+    int prevNumCol = 0;
+    int prevNumRow = 0;
+    // probing (MIP)
+    HgIntVector<uint16_t> probeCount;
+    int64_t probingBudget = 0;
+    int probingDeletedCols = 0;
+    int probedCount = 0;
+    bool probingAborted = false;
+    HgPresolveStatus presolveStatus = HgPresolveStatus::kNotSet;
+    bool inputRefused = false;
+    // The dispatcher's "global_timer" (the process's stop signal), if any.
+    std::shared_ptr<zb::events::timer> globalTimer;
+    HgPresolveAnalysis analysis;
+};
+
+}  // namespace linh::presolve

@@ -1,0 +1,380 @@
+// The presolve driver: the main loop over the techniques, the limit checks
+// and the classification of the outcome.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "core/base/time.h"
+#include "core/events/dispatcher.h"
+#include "core/services/global_root.h"
+#include "solvers/linh/presolve/HgPresolve.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh::presolve {
+
+#define HG_PRESOLVE_RETURN_IF_NOT_OK(call)          \
+    do {                                            \
+        const Result result_ = (call);              \
+        if (result_ != Result::kOk) return result_; \
+    } while (0)
+
+namespace {
+
+// Shares of the problem removed that steer the loop, in per cent.
+constexpr double kFastLoopGain = 0.01;
+constexpr double kNextPassGain = 0.05;
+constexpr int kMaxParallelDetections = 5;
+// The clock and the caller's stop signal are read every this many reductions.
+constexpr std::size_t kLimitCheckInterval = 1024;
+
+}  // namespace
+
+HgModelStatus HgPresolve::run(HgPostsolveStack& postsolveStack) {
+    presolveStatus = HgPresolveStatus::kNotSet;
+    compactionEnabled = true;
+    findGlobalTimer();
+
+    const Result result = presolve(postsolveStack);
+    if (result == Result::kPrimalInfeasible || result == Result::kDualInfeasible) {
+        logReductionCount(postsolveStack);
+        if (result == Result::kPrimalInfeasible) {
+            presolveStatus = HgPresolveStatus::kInfeasible;
+            return HgModelStatus::kInfeasible;
+        }
+        presolveStatus = HgPresolveStatus::kUnboundedOrInfeasible;
+        return HgModelStatus::kUnboundedOrInfeasible;
+    }
+
+    logReductionCount(postsolveStack);
+    shrinkProblem(postsolveStack);
+    HgSparseMatrix& matrix = model->a_matrix_;
+    toCSC(matrix.value_, matrix.index_, matrix.start_);
+    matrix.format_ = MatrixFormat::kColwise;
+
+    if (model->num_col_ > 0) {
+        presolveStatus =
+            postsolveStack.numReductions() > 0 ? HgPresolveStatus::kReduced : HgPresolveStatus::kNotReduced;
+        if (options->use_implied_bounds_from_presolve) setRelaxedImpliedBounds();
+        return HgModelStatus::kNotset;
+    }
+    if (model->num_row_ == 0) {
+        presolveStatus = HgPresolveStatus::kReducedToEmpty;
+        return HgModelStatus::kOptimal;
+    }
+    if (postsolveStack.numReductions() < reductionLimit) {
+        presolveStatus = HgPresolveStatus::kNotPresolved;
+        return HgModelStatus::kNotset;
+    }
+    presolveStatus = HgPresolveStatus::kReducedToEmpty;
+    return zeroRowActivityFeasible() ? HgModelStatus::kOptimal : HgModelStatus::kInfeasible;
+}
+
+void HgPresolve::logReductionCount(const HgPostsolveStack& postsolveStack) const {
+    if (options->presolve == "false" || reductionLimit == std::numeric_limits<std::size_t>::max()) return;
+    hgLogUser(options->log_options, HgLogType::kInfo, "Presolve performed %lld of %lld permitted reductions\n",
+              static_cast<long long>(postsolveStack.numReductions()), static_cast<long long>(reductionLimit));
+}
+
+void HgPresolve::logProblemSize() const {
+    hgLogUser(options->log_options, HgLogType::kInfo, "     Presolving : %d rows, %d cols, %d nonzeros",
+              model->num_row_ - deletedRowCount, model->num_col_ - deletedColCount, liveNonzeros());
+}
+
+HgPresolve::Result HgPresolve::presolve(HgPostsolveStack& postsolveStack) {
+    if (model->sense_ == ObjSense::kMaximize) {
+        for (double& cost : model->col_cost_) cost = -cost;
+        model->offset_ = -model->offset_;
+        model->sense_ = ObjSense::kMinimize;
+    }
+    const bool silent = silentLog();
+    analysis.setup(model, options, deletedRowCount, deletedColCount, silent);
+
+    if (options->presolve == "false") {
+        hgLogUser(options->log_options, HgLogType::kInfo, "Presolve is switched off");
+    } else {
+        if (!silent)
+            hgLogUser(options->log_options, HgLogType::kInfo, "Presolvng model : started. Solver <%s>",
+                      solverName.c_str());
+        if (options->presolve_rule_test != 0) {
+            HG_PRESOLVE_RETURN_IF_NOT_OK(presolveRuleTest(postsolveStack));
+        } else {
+            HG_PRESOLVE_RETURN_IF_NOT_OK(initialRowAndColPresolve(postsolveStack));
+            HG_PRESOLVE_RETURN_IF_NOT_OK(presolveLoop(postsolveStack));
+            if (options->presolve_remove_slacks) removeSlacks(postsolveStack);
+            if (!silent) logProblemSize();
+        }
+    }
+    analysis.analysePresolveRuleLog(true);
+    return Result::kOk;
+}
+
+// The passes of the LP presolve: cheap queue-driven passes until they stall,
+// then the global techniques, each at most as often as its budget allows.
+// The MIP's steps (conflict-graph substitution, coefficient strengthening,
+// dominated columns, enumeration, probing) come with the MIP solver.
+HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
+    bool sparsifyPending = !options->lp_presolve_requires_basis_postsolve;
+    bool dependentEquationsDone = false;
+    int lastReportedSize = INT_MAX;
+    int parallelDetections = 0;
+    const auto& allow = analysis.allow;
+    while (true) {
+        const int size = model->num_col_ - deletedColCount + model->num_row_ - deletedRowCount;
+        if (size < 0.85 * lastReportedSize) {
+            lastReportedSize = size;
+            if (!silentLog()) logProblemSize();
+        }
+        HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+        storeCurrentProblemSize();
+        if (allow[kPresolveRuleAggregator]) HG_PRESOLVE_RETURN_IF_NOT_OK(aggregator(postsolveStack));
+        if (problemSizeReduction() > kNextPassGain) continue;
+
+        if (sparsifyPending && allow[kPresolveRuleSparsify]) {
+            const int before = liveNonzeros();
+            HG_PRESOLVE_RETURN_IF_NOT_OK(sparsify(postsolveStack));
+            const double removed = before > 0 ? 100.0 * (1.0 - double(liveNonzeros()) / before) : 0.0;
+            if (removed > 0) {
+                hgLogDev(options->log_options, HgLogType::kInfo, "Sparsify removed %.1f%% of nonzeros", removed);
+                HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+            }
+            sparsifyPending = false;
+        }
+
+        if (parallelDetections < kMaxParallelDetections && allow[kPresolveRuleParallelRowsAndCols]) {
+            compactIfHalfDeleted(postsolveStack);
+            storeCurrentProblemSize();
+            HG_PRESOLVE_RETURN_IF_NOT_OK(detectParallelRowsAndCols(postsolveStack));
+            ++parallelDetections;
+            if (problemSizeReduction() > kNextPassGain) continue;
+        }
+
+        HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+        HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+
+        if (!dependentEquationsDone) {
+            compactIfHalfDeleted(postsolveStack);
+            storeCurrentProblemSize();
+            if (allow[kPresolveRuleDependentEquations]) {
+                removeDependentEquations(postsolveStack);
+                dependentEquationsDone = true;
+            }
+            if (problemSizeReduction() > kNextPassGain) continue;
+        }
+        return Result::kOk;
+    }
+}
+
+void HgPresolve::compactIfHalfDeleted(HgPostsolveStack& postsolveStack) {
+    if (!compactionEnabled) return;
+    if (deletedColCount < model->num_col_ / 2 && deletedRowCount < model->num_row_ / 2) return;
+    shrinkProblem(postsolveStack);
+    HgSparseMatrix& matrix = model->a_matrix_;
+    toCSC(matrix.value_, matrix.index_, matrix.start_);
+    matrix.format_ = MatrixFormat::kColwise;
+    if (!okFromCSC(matrix.value_, matrix.index_, matrix.start_)) {
+        // Without memory for the rebuilt storage the problem cannot be
+        // reduced further: leave it as the compaction wrote it.
+        compactionEnabled = false;
+    }
+}
+
+HgPresolve::Result HgPresolve::fastPresolveLoop(HgPostsolveStack& postsolveStack) {
+    do {
+        storeCurrentProblemSize();
+        HG_PRESOLVE_RETURN_IF_NOT_OK(removeRowSingletons(postsolveStack));
+        HG_PRESOLVE_RETURN_IF_NOT_OK(presolveChangedRows(postsolveStack));
+        HG_PRESOLVE_RETURN_IF_NOT_OK(removeDoubletonEquations(postsolveStack));
+        HG_PRESOLVE_RETURN_IF_NOT_OK(presolveColSingletons(postsolveStack));
+        HG_PRESOLVE_RETURN_IF_NOT_OK(presolveChangedCols(postsolveStack));
+    } while (problemSizeReduction() > kFastLoopGain);
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::removeRowSingletons(HgPostsolveStack& postsolveStack) {
+    // The list grows while it is walked; its length is read at every step.
+    for (std::size_t i = 0; i < singletonRows.size(); ++i) {
+        const int row = singletonRows[i];
+        if (rowDeleted[row] || rowSize[row] > 1) continue;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
+    }
+    singletonRows.clear();
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::presolveChangedRows(HgPostsolveStack& postsolveStack) {
+    // Rows queued during the walk go to the next pass.
+    changedRowsWalk.clear();
+    changedRowsWalk.swap(changedRows);
+    for (const int row : changedRowsWalk) {
+        if (rowDeleted[row]) continue;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
+        changedRowFlag[row] = rowDeleted[row];
+    }
+    changedRowsWalk.clear();
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::removeDoubletonEquations(HgPostsolveStack& postsolveStack) {
+    auto eq = equationsBySize.begin();
+    while (eq != equationsBySize.end()) {
+        const int row = eq->second;
+        if (rowSize[row] > 2) break;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
+        // The row's entry may have moved: continue behind its current one.
+        if (rowDeleted[row] || equationIter[row] == equationsBySize.end())
+            eq = equationsBySize.begin();
+        else
+            eq = std::next(equationIter[row]);
+    }
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::presolveColSingletons(HgPostsolveStack& postsolveStack) {
+    for (std::size_t i = 0; i < singletonColumns.size(); ++i) {
+        const int col = singletonColumns[i];
+        if (colDeleted[col]) continue;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(colPresolve(postsolveStack, col));
+    }
+    singletonColumns.erase(std::remove_if(singletonColumns.begin(), singletonColumns.end(),
+                                          [&](int col) { return colDeleted[col] || colSize[col] > 1; }),
+                           singletonColumns.end());
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::presolveChangedCols(HgPostsolveStack& postsolveStack) {
+    changedColsWalk.clear();
+    changedColsWalk.swap(changedCols);
+    for (const int col : changedColsWalk) {
+        if (colDeleted[col]) continue;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(colPresolve(postsolveStack, col));
+        changedColFlag[col] = colDeleted[col];
+    }
+    changedColsWalk.clear();
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::initialRowAndColPresolve(HgPostsolveStack& postsolveStack) {
+    for (int row = 0; row < model->num_row_; ++row) {
+        if (rowDeleted[row]) continue;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
+        changedRowFlag[row] = 0;
+    }
+    for (int col = 0; col < model->num_col_; ++col) {
+        if (colDeleted[col]) continue;
+        if (integrality(col) != HgVarType::kContinuous) {
+            // Re-applying the bounds rounds them to integers.
+            HG_PRESOLVE_RETURN_IF_NOT_OK(changeColBounds(col, colLower(col), colUpper(col)));
+        }
+        HG_PRESOLVE_RETURN_IF_NOT_OK(colPresolve(postsolveStack, col));
+        changedColFlag[col] = 0;
+    }
+    return checkLimits(postsolveStack);
+}
+
+void HgPresolve::storeCurrentProblemSize() {
+    prevNumCol = model->num_col_ - deletedColCount;
+    prevNumRow = model->num_row_ - deletedRowCount;
+}
+
+double HgPresolve::problemSizeReduction() const {
+    // A dimension whose snapshot is empty cannot shrink and contributes
+    // nothing (rather than a quotient 0/0 that hides the other dimension).
+    const int numCol = model->num_col_ - deletedColCount;
+    const int numRow = model->num_row_ - deletedRowCount;
+    const double colReduction = prevNumCol > 0 ? 100.0 * double(prevNumCol - numCol) / prevNumCol : 0.0;
+    const double rowReduction = prevNumRow > 0 ? 100.0 * double(prevNumRow - numRow) / prevNumRow : 0.0;
+    return std::max(colReduction, rowReduction);
+}
+
+HgPresolve::Result HgPresolve::checkLimits(HgPostsolveStack& postsolveStack) {
+    const std::size_t numReductions = postsolveStack.numReductions();
+    if (numReductions % kLimitCheckInterval == 0) HG_PRESOLVE_RETURN_IF_NOT_OK(checkTimeLimit());
+    return numReductions >= reductionLimit ? Result::kStopped : Result::kOk;
+}
+
+void HgPresolve::findGlobalTimer() {
+    globalTimer.reset();
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        globalTimer = root->dispatcher()->find_timer("global_timer");
+}
+
+HgPresolve::Result HgPresolve::checkTimeLimit() {
+    const double timeLimit = options->time_limit;
+    if (timer != nullptr && timeLimit < kHgInf && timer->read(HgTimer::kRunClock) >= timeLimit) return Result::kStopped;
+    // The process's stop signal (Ctrl-C, the command's own limit) stops
+    // presolve as its time limit does.
+    if (const zb::events::timer* g = globalTimer.get(); g != nullptr && g->limit_us != 0 && g->running) {
+        if (zb::get_system_time() + g->total_us >= g->start_us + g->limit_us) return Result::kStopped;
+    }
+    return Result::kOk;
+}
+
+bool HgPresolve::silentLog() const { return false; }
+
+bool HgPresolve::zeroRowActivityFeasible() const {
+    for (int row = 0; row < model->num_row_; ++row)
+        if (rowLower(row) > primalFeasTol || rowUpper(row) < -primalFeasTol) return false;
+    return true;
+}
+
+void HgPresolve::setRelaxedImpliedBounds() {
+    const double hugeBound = primalFeasTol / 1e-14;
+    auto margin = [&](double bound, double coef) {
+        return std::max(std::fabs(bound), 1000.0) * primalFeasTol / std::min(std::fabs(coef), 1.0);
+    };
+    for (int col = 0; col < model->num_col_; ++col) {
+        if (colLower(col) >= implColLower[col] && colUpper(col) <= implColUpper[col]) continue;
+        if (std::fabs(implColLower[col]) <= hugeBound && implColLowerRow[col] != -1) {
+            const int pos = findNonzero(implColLowerRow[col], col);
+            if (pos != -1) {
+                const double m = margin(implColLower[col], nzValue[pos]);
+                if (implColLower[col] - m > colLower(col) + m) colLower(col) = implColLower[col] - m;
+            }
+        }
+        if (std::fabs(implColUpper[col]) <= hugeBound && implColUpperRow[col] != -1) {
+            const int pos = findNonzero(implColUpperRow[col], col);
+            if (pos != -1) {
+                const double m = margin(implColUpper[col], nzValue[pos]);
+                if (colUpper(col) - m > implColUpper[col] + m) colUpper(col) = implColUpper[col] + m;
+            }
+        }
+    }
+}
+
+HgPresolve::Result HgPresolve::detectImpliedIntegers() {
+    for (int col = 0; col < model->num_col_; ++col) {
+        const Result result = convertImpliedInteger(col).second;
+        if (result != Result::kOk) return result;
+    }
+    return Result::kOk;
+}
+
+void HgPresolve::scaleStoredRow(int row, double scale, bool integral) {
+    rowLower(row) *= scale;
+    rowUpper(row) *= scale;
+    implRowDualLower[row] /= scale;
+    implRowDualUpper[row] /= scale;
+    if (integral) {
+        if (std::isfinite(rowLower(row))) rowLower(row) = std::round(rowLower(row));
+        if (std::isfinite(rowUpper(row))) rowUpper(row) = std::round(rowUpper(row));
+    }
+    // The row's sums and dual bounds take their scaled form before any
+    // coefficient is dropped, so that the drop takes out exactly the
+    // contribution the scaled sums hold (a negative scale moves infinite
+    // contributions between the lower and the upper sum).
+    if (scale < 0) {
+        std::swap(rowDualLower[row], rowDualUpper[row]);
+        std::swap(implRowDualLower[row], implRowDualUpper[row]);
+        std::swap(implRowDualLowerCol[row], implRowDualUpperCol[row]);
+        std::swap(rowLower(row), rowUpper(row));
+    }
+    rowActivityBounds.sumScaled(row, scale);
+    for (const int pos : rowPositions) {
+        nzValue[pos] *= scale;
+        if (std::fabs(nzValue[pos]) <= options->small_matrix_value) unlink(pos);
+    }
+}
+
+#undef HG_PRESOLVE_RETURN_IF_NOT_OK
+
+}  // namespace linh::presolve

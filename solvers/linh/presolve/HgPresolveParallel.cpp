@@ -1,0 +1,372 @@
+// Parallel rows and columns: rows and columns are hashed over their
+// normalised coefficients, equal hashes are compared exactly, and one of two
+// parallel vectors is removed, fixed or merged into the other.
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "solvers/linh/presolve/HgPresolve.h"
+#include "solvers/linh/presolve/HgPresolveRuleUtils.h"
+#include "solvers/linh/util/HgHashHelpers.h"
+
+namespace linh::presolve {
+
+namespace {
+
+// Code of a coefficient ratio: exponent and the leading 15 bits of the
+// mantissa of the ratio scaled by the golden ratio.
+uint64_t valueCode(double x) {
+    int exponent;
+    const double mantissa = std::frexp(x * 0.6180339887498948, &exponent);
+    const uint32_t high = static_cast<uint32_t>(exponent) << 16;
+    const uint32_t low = static_cast<uint32_t>(static_cast<int32_t>(std::trunc(mantissa * 32768.0))) & 0xffffu;
+    return high | low;
+}
+
+double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.49999999999999994, x)); }
+
+struct MaxEntry {
+    double value = 0.0;
+    int index = 0;
+};
+
+// Buckets of equal hash values: each hash keeps its entries in the order
+// they were entered, which the candidate walks rely on.
+using Buckets = std::unordered_map<uint64_t, std::vector<int>>;
+
+}  // namespace
+
+HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& postsolve) {
+    const bool logging = analysis.loggingOn;
+    if (logging) analysis.startPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
+
+    const int numRow = model->num_row_;
+    const int numCol = model->num_col_;
+    const double coefTol = options->small_matrix_value;
+    HgIntVector<MaxEntry> rowMax(static_cast<size_t>(numRow));
+    HgIntVector<MaxEntry> colMax(static_cast<size_t>(numCol));
+    HgHashTable<int, int> numSingletons;
+    HgIntVector<uint64_t> rowHash(static_cast<size_t>(numRow));
+    HgIntVector<uint64_t> colHash(static_cast<size_t>(numCol));
+    for (int i = 0; i < numRow; ++i) rowHash[i] = static_cast<uint64_t>(rowSize[i]);
+    for (int j = 0; j < numCol; ++j) colHash[j] = static_cast<uint64_t>(colSize[j]);
+
+    const int numSlots = nzValue.ssize();
+    for (int k = 0; k < numSlots; ++k) {
+        const double v = nzValue[k];
+        if (v == 0.0) continue;
+        const int row = nzRow[k];
+        const int col = nzCol[k];
+        if (colSize[col] == 1) {
+            colMax[col].value = v;
+            rowHash[row] -= 1;
+            numSingletons[row] += 1;
+            continue;
+        }
+        const double absV = std::fabs(v);
+        const double absRow = std::fabs(rowMax[row].value);
+        if (absV >= absRow - coefTol && (absV > absRow + coefTol || col < rowMax[row].index)) rowMax[row] = {v, col};
+        const double absCol = std::fabs(colMax[col].value);
+        if (absV >= absCol - coefTol && (absV > absCol + coefTol || row < colMax[col].index)) colMax[col] = {v, row};
+    }
+    for (int k = 0; k < numSlots; ++k) {
+        const double v = nzValue[k];
+        if (v == 0.0) continue;
+        const int row = nzRow[k];
+        const int col = nzCol[k];
+        if (colSize[col] == 1) {
+            colHash[col] = static_cast<uint64_t>(row);
+            continue;
+        }
+        HgHashHelpers::sparse_combine(rowHash[row], col, valueCode(v / rowMax[row].value));
+        HgHashHelpers::sparse_combine(colHash[col], row, valueCode(v / colMax[col].value));
+    }
+    auto singletonCount = [&](int row) {
+        const int* count = numSingletons.find(row);
+        return count == nullptr ? 0 : *count;
+    };
+    auto decrementSingletonOfColumn = [&](int col) {
+        if (colSize[col] == 1) numSingletons[nzRow[colHead[col]]] -= 1;
+    };
+
+    Buckets buckets;
+    const bool mip = mipsolver != nullptr;
+    auto lowerTest = [&](int col) { return mip ? isLowerImplied(col) : isLowerStrictlyImplied(col); };
+    auto upperTest = [&](int col) { return mip ? isUpperImplied(col) : isUpperStrictlyImplied(col); };
+    const double dualTol = options->dual_feasibility_tolerance;
+
+    // Column phase.
+    for (int i = 0; i < numCol; ++i) {
+        if (colDeleted[i]) continue;
+        if (colSize[i] == 0) {
+            HPRESOLVE_CHECKED_CALL(colPresolve(postsolve, i));
+            continue;
+        }
+        std::vector<int>& run = buckets[colHash[i]];
+        bool reduced = false;
+        for (size_t e = 0; e < run.size(); ++e) {
+            const int j = run[e];
+            if (colSize[j] != colSize[i]) continue;
+            const bool intI = integrality(i) == HgVarType::kInteger;
+            const bool intJ = integrality(j) == HgVarType::kInteger;
+            int colA, colB;
+            double scale;
+            bool sameType, mayFixA;
+            if (intI && intJ) {
+                const bool iFirst = std::fabs(colMax[i].value) >= std::fabs(colMax[j].value);
+                colA = iFirst ? i : j;
+                colB = iFirst ? j : i;
+                const double ratio = colMax[colA].value / colMax[colB].value;
+                scale = roundHalfAway(ratio);
+                if (std::fabs(ratio - scale) > coefTol) continue;
+                sameType = true;
+                mayFixA = scale == 1.0;
+            } else if (intI) {
+                colA = j;
+                colB = i;
+                scale = colMax[j].value / colMax[i].value;
+                sameType = false;
+                mayFixA = true;
+            } else {
+                colA = i;
+                colB = j;
+                scale = colMax[i].value / colMax[j].value;
+                sameType = !intJ;
+                mayFixA = true;
+            }
+            const double costDiff = double(HgCDouble(scale) * colCost(colB) - colCost(colA));
+            const double lowerA = colLower(colA);
+            const double upperA = colUpper(colA);
+            const double lowerB = colLower(colB);
+            const double upperB = colUpper(colB);
+            const bool intA = integrality(colA) == HgVarType::kInteger;
+            const bool intB = integrality(colB) == HgVarType::kInteger;
+
+            enum class Action { kNone, kFixALower, kFixAUpper, kFixBLower, kFixBUpper, kMerge };
+            Action action = Action::kNone;
+            auto fixBTowards = [&](bool upwards) {
+                // B moves up for s > 0 when A's upper bound is implied, down
+                // otherwise; the sign of s mirrors the direction.
+                const bool toUpper = scale > 0 ? upwards : !upwards;
+                if (toUpper && upperB != kHgInf) return Action::kFixBUpper;
+                if (!toUpper && lowerB != -kHgInf) return Action::kFixBLower;
+                return Action::kNone;
+            };
+            if (costDiff < -dualTol) {
+                if (sameType && (scale > 0 ? upperTest(colB) : lowerTest(colB)) && lowerA != -kHgInf)
+                    action = Action::kFixALower;
+                else if (mayFixA && lowerTest(colA))
+                    action = fixBTowards(true);
+            } else if (costDiff > dualTol) {
+                if (sameType && (scale > 0 ? lowerTest(colB) : upperTest(colB)) && upperA != kHgInf)
+                    action = Action::kFixAUpper;
+                else if (mayFixA && upperTest(colA))
+                    action = fixBTowards(false);
+            } else {
+                if (sameType && (scale > 0 ? upperTest(colB) : lowerTest(colB)) && lowerA != -kHgInf)
+                    action = Action::kFixALower;
+                else if (sameType && (scale > 0 ? lowerTest(colB) : upperTest(colB)) && upperA != kHgInf)
+                    action = Action::kFixAUpper;
+                else if (mayFixA && upperTest(colA) && fixBTowards(false) != Action::kNone)
+                    action = fixBTowards(false);
+                else if (mayFixA && lowerTest(colA) && fixBTowards(true) != Action::kNone)
+                    action = fixBTowards(true);
+                else if (!(intB && ((intA && std::fabs(scale) > (upperB - lowerB) + 1.0 + primalFeasTol) ||
+                                    (!intA && std::fabs((upperA - lowerA) * scale) < 1.0 - primalFeasTol))))
+                    action = Action::kMerge;
+            }
+            if (action == Action::kNone) continue;
+
+            bool parallel = true;
+            for (int pos = colHead[colB]; pos != -1; pos = colNext[pos]) {
+                const int posA = findNonzero(nzRow[pos], colA);
+                if (posA == -1 ||
+                    std::fabs(double(HgCDouble(nzValue[posA]) - HgCDouble(scale) * nzValue[pos])) > coefTol) {
+                    parallel = false;
+                    break;
+                }
+            }
+            if (!parallel) continue;
+
+            int removed;
+            if (action == Action::kMerge) {
+                if (!postsolve.duplicateColumn(scale, lowerB, upperB, lowerA, upperA, colB, colA, intB, intA,
+                                               options->mip_feasibility_tolerance))
+                    continue;
+                const bool relaxed = intB && !intA;
+                if (relaxed) integrality(colB) = HgVarType::kContinuous;
+                markChangedCol(colB);
+                decrementSingletonOfColumn(colA);
+                const double newLower = scale > 0 ? lowerB + scale * lowerA : lowerB + scale * upperA;
+                const double newUpper = scale > 0 ? upperB + scale * upperA : upperB + scale * lowerA;
+                HPRESOLVE_CHECKED_CALL(changeColBounds(colB, newLower, newUpper));
+                markColDeleted(colA);
+                for (int pos = colHead[colA]; pos != -1;) {
+                    const int next = colNext[pos];
+                    const int row = nzRow[pos];
+                    if (relaxed) rowSizeInteger[row] -= 1;
+                    unlink(pos);
+                    reinsertEquation(row);
+                    pos = next;
+                }
+                colCost(colA) = 0.0;
+                if (!colDeleted[colB]) {
+                    if (implColLowerRow[colB] != -1) changeImplColLower(colB, -kHgInf, -1);
+                    if (implColUpperRow[colB] != -1) changeImplColUpper(colB, kHgInf, -1);
+                }
+                if (relaxed && integrality(colA) == HgVarType::kImplicitInteger) {
+                    if (isImpliedInteger(colB)) HPRESOLVE_CHECKED_CALL(convertImpliedInteger(colB, -1, true).second);
+                }
+                removed = colA;
+            } else {
+                const bool fixA = action == Action::kFixALower || action == Action::kFixAUpper;
+                removed = fixA ? colA : colB;
+                const bool toLower = action == Action::kFixALower || action == Action::kFixBLower;
+                decrementSingletonOfColumn(removed);
+                HPRESOLVE_CHECKED_CALL(toLower ? fixColToLower(postsolve, removed) : fixColToUpper(postsolve, removed));
+            }
+            if (removed != i) run.erase(run.begin() + static_cast<std::ptrdiff_t>(e));
+            HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
+            HPRESOLVE_CHECKED_CALL(presolvePendingSingletonRows(postsolve));
+            reduced = true;
+            break;
+        }
+        if (!reduced) run.push_back(i);
+    }
+
+    // Row phase.
+    buckets.clear();
+    const bool skipSingletonRows = !mip && options->lp_presolve_requires_basis_postsolve;
+    HgIntVector<int> positions;
+    for (int r = 0; r < numRow; ++r) {
+        if (rowDeleted[r]) continue;
+        if (rowSize[r] < 2 || (rowSize[r] == 2 && isEquation(r))) {
+            HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, r));
+            continue;
+        }
+        const int n = singletonCount(r);
+        if (skipSingletonRows && n != 0) continue;
+        std::vector<int>& run = buckets[rowHash[r]];
+        if (!run.empty()) getRowPositions(r, positions);
+        int modifiedRow = -1;
+        bool removedDuplicate = false;
+        for (size_t e = 0; e < run.size() && !rowDeleted[r]; ++e) {
+            const int c = run[e];
+            if (rowDeleted[c]) continue;
+            const int m = singletonCount(c);
+            if (skipSingletonRows && m != 0) continue;
+            if (rowSize[r] - n != rowSize[c] - m) continue;
+            if (m > 1 || n > 1) {
+                if (!((n == 0 && isEquation(r)) || (m == 0 && isEquation(c)))) continue;
+            } else if (!(m == n || isEquation(r) || isEquation(c))) {
+                continue;
+            }
+            const double scale = rowMax[c].value / rowMax[r].value;
+            bool parallel = true;
+            for (const int p : positions) {
+                const int col = nzCol[p];
+                if (colSize[col] == 1) continue;
+                const int posC = findNonzero(c, col);
+                if (posC == -1 ||
+                    std::fabs(double(HgCDouble(nzValue[posC]) - HgCDouble(scale) * nzValue[p])) > coefTol) {
+                    parallel = false;
+                    break;
+                }
+            }
+            if (!parallel) continue;
+
+            if (n == 0 && m == 0) {
+                HPRESOLVE_CHECKED_CALL(removeDuplicateRow(postsolve, r, c, scale, positions));
+                removedDuplicate = true;
+                break;
+            }
+            if (!isEquation(r)) {
+                if (!isEquation(c)) continue;
+                HPRESOLVE_CHECKED_CALL(
+                    equalityRowAddition(postsolve, c, r, -rowMax[r].value / rowMax[c].value, getRowVector(c)));
+                modifiedRow = r;
+            } else {
+                HPRESOLVE_CHECKED_CALL(equalityRowAddition(
+                    postsolve, r, c, -scale,
+                    HgMatrixSlice<HgTripletPositionSlice>(nzCol.data(), nzValue.data(), positions.data(),
+                                                          static_cast<int>(positions.size()))));
+                modifiedRow = c;
+            }
+        }
+        if (removedDuplicate) {
+            HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
+            continue;
+        }
+        if (modifiedRow == -1) {
+            if (!rowDeleted[r]) run.push_back(r);
+            continue;
+        }
+        if (modifiedRow != r && !run.empty()) run.pop_back();
+        HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
+    }
+
+    analysis.loggingOn = logging;
+    if (logging) analysis.stopPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::removeDuplicateRow(HgPostsolveStack& postsolve, int r, int c, double scale,
+                                                  const HgIntVector<int>& positions) {
+    const double eps = primalFeasTol;
+    double& lowerC = rowLower(c);
+    double& upperC = rowUpper(c);
+    const double lowerR = rowLower(r);
+    const double upperR = rowUpper(r);
+    const double newUp = scale * (scale > 0 ? upperR : lowerR);
+    const double newLo = scale * (scale > 0 ? lowerR : upperR);
+    bool upperTightened = false;
+    bool lowerTightened = false;
+    if (upperC > newUp) {
+        if (newUp < lowerC - eps) return Result::kPrimalInfeasible;
+        const double t = newUp > lowerC + eps ? newUp : lowerC;
+        if (upperC > t) {
+            if (scale > 0) {
+                const double old = rowDualLower[r];
+                rowDualLower[r] = rowDualLower[c] * scale;
+                rowDualLower[c] = old / scale;
+            } else {
+                const double old = rowDualUpper[r];
+                rowDualUpper[r] = rowDualLower[c] * scale;
+                rowDualLower[c] = old / scale;
+            }
+            upperC = t;
+            upperTightened = true;
+        }
+    }
+    if (newLo > lowerC) {
+        if (newLo > upperC + eps) return Result::kPrimalInfeasible;
+        const double t = newLo < upperC - eps ? newLo : upperC;
+        if (t > lowerC) {
+            if (scale > 0) {
+                const double old = rowDualUpper[r];
+                rowDualUpper[r] = rowDualUpper[c] * scale;
+                rowDualUpper[c] = old / scale;
+            } else {
+                const double old = rowDualLower[r];
+                rowDualLower[r] = rowDualUpper[c] * scale;
+                rowDualUpper[c] = old / scale;
+            }
+            lowerC = t;
+            lowerTightened = true;
+        }
+    }
+    if (!rowDeleted[c]) {
+        if (implRowDualLowerCol[c] != -1) changeImplRowDualLower(c, -kHgInf, -1);
+        if (implRowDualUpperCol[c] != -1) changeImplRowDualUpper(c, kHgInf, -1);
+    }
+    // The removed row's dual is the kept row's dual divided by the recorded
+    // scale; row c is scale times row r, so r's dual is c's times scale and
+    // the record takes the reciprocal.
+    postsolve.duplicateRow(c, upperTightened, lowerTightened, r, 1.0 / scale);
+    markRowDeleted(r);
+    for (const int pos : positions) unlink(pos);
+    return Result::kOk;
+}
+
+}  // namespace linh::presolve
