@@ -54,7 +54,7 @@ void HgLinearSumBounds::update(int& count, HgCDouble& sum, int direction, double
 }
 
 void HgLinearSumBounds::update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef) {
-    if (oldBound == newBound) return;
+    if (oldBound == newBound) return;  // a NaN counts as a change
     update(count, sum, -1, oldBound, coef);
     update(count, sum, 1, newBound, coef);
 }
@@ -75,36 +75,35 @@ double HgLinearSumBounds::getImplVarUpper(int sum, int var) const {
     return getImplVarUpper(sum, varUpper_[var], implVarUpper_[var], implVarUpperSource_[var]);
 }
 
-void HgLinearSumBounds::handleVarLower(int sum, double coef, double bound, int direction) {
+HgLinearSumBounds::Target HgLinearSumBounds::fedBy(int sum, double coef, bool lowerBound, bool effective) {
     const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0)
-        update(numInfSumLowerOrig_[s], sumLowerOrig_[s], direction, bound, coef);
-    else
-        update(numInfSumUpperOrig_[s], sumUpperOrig_[s], direction, bound, coef);
+    // A lower bound feeds the lower sum through a positive coefficient and
+    // the upper sum through a negative one; an upper bound the other way.
+    const bool lowerSum = (coef > 0) == lowerBound;
+    if (effective)
+        return lowerSum ? Target{numInfSumLower_[s], sumLower_[s]} : Target{numInfSumUpper_[s], sumUpper_[s]};
+    return lowerSum ? Target{numInfSumLowerOrig_[s], sumLowerOrig_[s]}
+                    : Target{numInfSumUpperOrig_[s], sumUpperOrig_[s]};
+}
+
+void HgLinearSumBounds::handleVarLower(int sum, double coef, double bound, int direction) {
+    const Target t = fedBy(sum, coef, true, false);
+    update(t.count, t.sum, direction, bound, coef);
 }
 
 void HgLinearSumBounds::handleVarUpper(int sum, double coef, double bound, int direction) {
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0)
-        update(numInfSumUpperOrig_[s], sumUpperOrig_[s], direction, bound, coef);
-    else
-        update(numInfSumLowerOrig_[s], sumLowerOrig_[s], direction, bound, coef);
+    const Target t = fedBy(sum, coef, false, false);
+    update(t.count, t.sum, direction, bound, coef);
 }
 
 void HgLinearSumBounds::handleImplVarLower(int sum, double coef, double bound, int direction) {
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0)
-        update(numInfSumLower_[s], sumLower_[s], direction, bound, coef);
-    else
-        update(numInfSumUpper_[s], sumUpper_[s], direction, bound, coef);
+    const Target t = fedBy(sum, coef, true, true);
+    update(t.count, t.sum, direction, bound, coef);
 }
 
 void HgLinearSumBounds::handleImplVarUpper(int sum, double coef, double bound, int direction) {
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0)
-        update(numInfSumUpper_[s], sumUpper_[s], direction, bound, coef);
-    else
-        update(numInfSumLower_[s], sumLower_[s], direction, bound, coef);
+    const Target t = fedBy(sum, coef, false, true);
+    update(t.count, t.sum, direction, bound, coef);
 }
 
 void HgLinearSumBounds::add(int sum, int var, double coef) {
@@ -122,51 +121,29 @@ void HgLinearSumBounds::remove(int sum, int var, double coef) {
 }
 
 void HgLinearSumBounds::updatedVarLower(int sum, int var, double coef, double oldVarLower) {
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0)
-        update(numInfSumLowerOrig_[s], sumLowerOrig_[s], oldVarLower, varLower_[var], coef);
-    else
-        update(numInfSumUpperOrig_[s], sumUpperOrig_[s], oldVarLower, varLower_[var], coef);
+    const Target t = fedBy(sum, coef, true, false);
+    update(t.count, t.sum, oldVarLower, varLower_[var], coef);
     updatedImplVarLower(sum, var, coef, oldVarLower, implVarLower_[var], implVarLowerSource_[var]);
 }
 
 void HgLinearSumBounds::updatedVarUpper(int sum, int var, double coef, double oldVarUpper) {
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0)
-        update(numInfSumUpperOrig_[s], sumUpperOrig_[s], oldVarUpper, varUpper_[var], coef);
-    else
-        update(numInfSumLowerOrig_[s], sumLowerOrig_[s], oldVarUpper, varUpper_[var], coef);
+    const Target t = fedBy(sum, coef, false, false);
+    update(t.count, t.sum, oldVarUpper, varUpper_[var], coef);
     updatedImplVarUpper(sum, var, coef, oldVarUpper, implVarUpper_[var], implVarUpperSource_[var]);
 }
 
-void HgLinearSumBounds::updatedImplVarLower(int sum, int var, double coef, double oldVarLower,
-                                            double oldImplVarLower, int oldImplVarLowerSource) {
+void HgLinearSumBounds::updatedImplVarLower(int sum, int var, double coef, double oldVarLower, double oldImplVarLower,
+                                            int oldImplVarLowerSource) {
     const double oldBound = getImplVarLower(sum, oldVarLower, oldImplVarLower, oldImplVarLowerSource);
-    const double newBound = getImplVarLower(sum, var);
-    if (oldBound == newBound) return;  // a NaN counts as a change
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0) {
-        update(numInfSumLower_[s], sumLower_[s], -1, oldBound, coef);
-        update(numInfSumLower_[s], sumLower_[s], 1, newBound, coef);
-    } else {
-        update(numInfSumUpper_[s], sumUpper_[s], -1, oldBound, coef);
-        update(numInfSumUpper_[s], sumUpper_[s], 1, newBound, coef);
-    }
+    const Target t = fedBy(sum, coef, true, true);
+    update(t.count, t.sum, oldBound, getImplVarLower(sum, var), coef);
 }
 
-void HgLinearSumBounds::updatedImplVarUpper(int sum, int var, double coef, double oldVarUpper,
-                                            double oldImplVarUpper, int oldImplVarUpperSource) {
+void HgLinearSumBounds::updatedImplVarUpper(int sum, int var, double coef, double oldVarUpper, double oldImplVarUpper,
+                                            int oldImplVarUpperSource) {
     const double oldBound = getImplVarUpper(sum, oldVarUpper, oldImplVarUpper, oldImplVarUpperSource);
-    const double newBound = getImplVarUpper(sum, var);
-    if (oldBound == newBound) return;
-    const auto s = static_cast<std::size_t>(sum);
-    if (coef > 0) {
-        update(numInfSumUpper_[s], sumUpper_[s], -1, oldBound, coef);
-        update(numInfSumUpper_[s], sumUpper_[s], 1, newBound, coef);
-    } else {
-        update(numInfSumLower_[s], sumLower_[s], -1, oldBound, coef);
-        update(numInfSumLower_[s], sumLower_[s], 1, newBound, coef);
-    }
+    const Target t = fedBy(sum, coef, false, true);
+    update(t.count, t.sum, oldBound, getImplVarUpper(sum, var), coef);
 }
 
 void HgLinearSumBounds::updatedImplVarLower(int sum, int var, double coef, double oldImplVarLower,
@@ -199,8 +176,8 @@ double HgLinearSumBounds::getSumUpperOrig(int sum, double offset) const {
     return numInfSumUpperOrig_[s] != 0 ? kInfinity : double(sumUpperOrig_[s] + offset);
 }
 
-double HgLinearSumBounds::residual(int count, HgCDouble sum, double bound, double coef, int otherVar,
-                                   double otherCoef, double otherOldBound, double otherBound, double infinite) {
+double HgLinearSumBounds::residual(int count, HgCDouble sum, double bound, double coef, int otherVar, double otherCoef,
+                                   double otherOldBound, double otherBound, double infinite) {
     update(count, sum, -1, bound, coef);
     if (otherVar != -1) update(count, sum, otherOldBound, otherBound, otherCoef);
     return count != 0 ? infinite : double(sum);
@@ -236,8 +213,8 @@ double HgLinearSumBounds::getResidualSumLowerOrig(int sum, int var, double coef,
     const double bound = coef > 0 ? varLower_[var] : varUpper_[var];
     double otherOld = 0.0;
     if (otherVar != -1) otherOld = otherCoef > 0 ? varLower_[otherVar] : varUpper_[otherVar];
-    return residualOf(sumLowerOrig_, numInfSumLowerOrig_, sum, bound, coef, otherVar, otherCoef, otherOld,
-                      otherBound, -kInfinity);
+    return residualOf(sumLowerOrig_, numInfSumLowerOrig_, sum, bound, coef, otherVar, otherCoef, otherOld, otherBound,
+                      -kInfinity);
 }
 
 double HgLinearSumBounds::getResidualSumUpperOrig(int sum, int var, double coef, int otherVar, double otherCoef,
@@ -245,8 +222,8 @@ double HgLinearSumBounds::getResidualSumUpperOrig(int sum, int var, double coef,
     const double bound = coef > 0 ? varUpper_[var] : varLower_[var];
     double otherOld = 0.0;
     if (otherVar != -1) otherOld = otherCoef > 0 ? varUpper_[otherVar] : varLower_[otherVar];
-    return residualOf(sumUpperOrig_, numInfSumUpperOrig_, sum, bound, coef, otherVar, otherCoef, otherOld,
-                      otherBound, kInfinity);
+    return residualOf(sumUpperOrig_, numInfSumUpperOrig_, sum, bound, coef, otherVar, otherCoef, otherOld, otherBound,
+                      kInfinity);
 }
 
 void HgLinearSumBounds::sumScaled(int sum, double scale) {

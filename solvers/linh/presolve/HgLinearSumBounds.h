@@ -82,6 +82,12 @@ public:
 private:
     static constexpr double kInfinity = __builtin_huge_val();
 
+    // The infinite count and the finite part of one of the four sums.
+    struct Target {
+        int& count;
+        HgCDouble& sum;
+    };
+    Target fedBy(int sum, double coef, bool lowerBound, bool effective);
     static void update(int& count, HgCDouble& sum, int direction, double bound, double coef);
     static void update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef);
     static double residual(int count, HgCDouble sum, double bound, double coef, int otherVar, double otherCoef,

@@ -79,47 +79,82 @@ private:
 
 // Walks of a row tree carry an explicit stack of slots primed with the
 // sentinel -1; popping the sentinel ends the walk.
-template <>
-class HgMatrixSlice<HgTripletTreeSlicePreOrder> {
+class HgTreeWalk {
 public:
-    class iterator {
-    public:
-        iterator(const int* index, const double* value, const int* left, const int* right, int slot)
-            : index_(index), value_(value), left_(left), right_(right), slot_(slot) {
-            if (slot_ != -1) {
-                stack_.reserve(16);
-                stack_.push_back(-1);
-            }
-        }
-        HgSliceEntry operator*() const { return HgSliceEntry(index_[slot_], value_[slot_]); }
-        iterator& operator++() {
-            const int l = left_[slot_];
-            const int r = right_[slot_];
-            if (l != -1) {
-                if (r != -1) stack_.push_back(r);
-                slot_ = l;
-            } else if (r != -1) {
-                slot_ = r;
-            } else {
-                slot_ = stack_.back();
-                stack_.pop_back();
-            }
-            return *this;
-        }
-        bool operator==(const iterator& other) const { return slot_ == other.slot_; }
-        bool operator!=(const iterator& other) const { return slot_ != other.slot_; }
-        int position() const { return slot_; }
+    HgTreeWalk(const int* index, const double* value, const int* left, const int* right, int slot)
+        : index_(index), value_(value), left_(left), right_(right), slot_(slot) {
+        if (slot_ == -1) return;
+        stack_.reserve(16);
+        stack_.push_back(-1);
+    }
+    HgSliceEntry operator*() const { return HgSliceEntry(index_[slot_], value_[slot_]); }
+    bool operator==(const HgTreeWalk& other) const { return slot_ == other.slot_; }
+    bool operator!=(const HgTreeWalk& other) const { return slot_ != other.slot_; }
+    int position() const { return slot_; }
 
-    private:
-        const int* index_;
-        const double* value_;
-        const int* left_;
-        const int* right_;
-        int slot_;
-        std::vector<int> stack_;
-    };
+protected:
+    void pop() {
+        slot_ = stack_.back();
+        stack_.pop_back();
+    }
+    const int* index_;
+    const double* value_;
+    const int* left_;
+    const int* right_;
+    int slot_;
+    std::vector<int> stack_;
+};
 
-    HgMatrixSlice(const int* index, const double* value, const int* left, const int* right, int root)
+// Pre-order: a node, then its left subtree, then its right subtree.
+class HgPreOrderWalk : public HgTreeWalk {
+public:
+    using HgTreeWalk::HgTreeWalk;
+    HgPreOrderWalk& operator++() {
+        const int l = left_[slot_];
+        const int r = right_[slot_];
+        if (l != -1) {
+            if (r != -1) stack_.push_back(r);
+            slot_ = l;
+        } else if (r != -1) {
+            slot_ = r;
+        } else {
+            pop();
+        }
+        return *this;
+    }
+};
+
+// In-order: ascending column.
+class HgInOrderWalk : public HgTreeWalk {
+public:
+    HgInOrderWalk(const int* index, const double* value, const int* left, const int* right, int slot)
+        : HgTreeWalk(index, value, left, right, slot) {
+        if (slot_ != -1) descend();
+    }
+    HgInOrderWalk& operator++() {
+        if (right_[slot_] != -1) {
+            slot_ = right_[slot_];
+            descend();
+        } else {
+            pop();
+        }
+        return *this;
+    }
+
+private:
+    void descend() {
+        while (left_[slot_] != -1) {
+            stack_.push_back(slot_);
+            slot_ = left_[slot_];
+        }
+    }
+};
+
+template <typename Walk>
+class HgTreeSlice {
+public:
+    using iterator = Walk;
+    HgTreeSlice(const int* index, const double* value, const int* left, const int* right, int root)
         : index_(index), value_(value), left_(left), right_(right), root_(root) {}
     iterator begin() const { return iterator(index_, value_, left_, right_, root_); }
     iterator end() const { return iterator(index_, value_, left_, right_, -1); }
@@ -133,58 +168,15 @@ private:
 };
 
 template <>
-class HgMatrixSlice<HgTripletTreeSliceInOrder> {
+class HgMatrixSlice<HgTripletTreeSlicePreOrder> : public HgTreeSlice<HgPreOrderWalk> {
 public:
-    class iterator {
-    public:
-        iterator(const int* index, const double* value, const int* left, const int* right, int slot)
-            : index_(index), value_(value), left_(left), right_(right), slot_(slot) {
-            if (slot_ == -1) return;
-            stack_.reserve(16);
-            stack_.push_back(-1);
-            descend();
-        }
-        HgSliceEntry operator*() const { return HgSliceEntry(index_[slot_], value_[slot_]); }
-        iterator& operator++() {
-            if (right_[slot_] != -1) {
-                slot_ = right_[slot_];
-                descend();
-            } else {
-                slot_ = stack_.back();
-                stack_.pop_back();
-            }
-            return *this;
-        }
-        bool operator==(const iterator& other) const { return slot_ == other.slot_; }
-        bool operator!=(const iterator& other) const { return slot_ != other.slot_; }
-        int position() const { return slot_; }
+    using HgTreeSlice<HgPreOrderWalk>::HgTreeSlice;
+};
 
-    private:
-        void descend() {
-            while (left_[slot_] != -1) {
-                stack_.push_back(slot_);
-                slot_ = left_[slot_];
-            }
-        }
-        const int* index_;
-        const double* value_;
-        const int* left_;
-        const int* right_;
-        int slot_;
-        std::vector<int> stack_;
-    };
-
-    HgMatrixSlice(const int* index, const double* value, const int* left, const int* right, int root)
-        : index_(index), value_(value), left_(left), right_(right), root_(root) {}
-    iterator begin() const { return iterator(index_, value_, left_, right_, root_); }
-    iterator end() const { return iterator(index_, value_, left_, right_, -1); }
-
-private:
-    const int* index_;
-    const double* value_;
-    const int* left_;
-    const int* right_;
-    int root_;
+template <>
+class HgMatrixSlice<HgTripletTreeSliceInOrder> : public HgTreeSlice<HgInOrderWalk> {
+public:
+    using HgTreeSlice<HgInOrderWalk>::HgTreeSlice;
 };
 
 template <>

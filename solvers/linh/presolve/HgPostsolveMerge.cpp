@@ -48,12 +48,7 @@ std::size_t at(int index) { return static_cast<std::size_t>(index); }
 bool isIntegral(double value, double tolerance) { return std::fabs(value - std::round(value)) <= tolerance; }
 
 // (m - a) / scale, compensated.
-double quotient(double merged, double a, double scale) {
-    HgCDouble value(merged);
-    value -= a;
-    value /= scale;
-    return value.value();
-}
+double quotient(double merged, double a, double scale) { return double((HgCDouble(merged) - a) / scale); }
 
 // m - scale * y, compensated with the exact product.
 double remainderOf(double merged, double scale, double y) {

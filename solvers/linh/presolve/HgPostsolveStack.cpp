@@ -40,8 +40,14 @@ void HgPostsolveStack::compressIndexMaps(const std::vector<int>& newRowIndex, co
 bool HgPostsolveStack::duplicateColumn(double colScale, double colLower, double colUpper, double duplicateColLower,
                                        double duplicateColUpper, int col, int duplicateCol, bool colIntegral,
                                        bool duplicateColIntegral, double tolerance) {
-    const DuplicateColumn record{colScale,     colLower,         colUpper,   duplicateColLower,
-                                 duplicateColUpper, origCol(col), origCol(duplicateCol), colIntegral,
+    const DuplicateColumn record{colScale,
+                                 colLower,
+                                 colUpper,
+                                 duplicateColLower,
+                                 duplicateColUpper,
+                                 origCol(col),
+                                 origCol(duplicateCol),
+                                 colIntegral,
                                  duplicateColIntegral};
     if (!record.okMerge(tolerance)) return false;
     valueStack.push(record);

@@ -227,9 +227,9 @@ public:
     }
 
     template <typename ColSlice>
-    void doubletonEquation(int row, int colSubst, int col, double coefSubst, double coef, double rhs,
-                           double substLower, double substUpper, double substCost, bool lowerTightened,
-                           bool upperTightened, RowType rowType, const HgMatrixSlice<ColSlice>& colVec) {
+    void doubletonEquation(int row, int colSubst, int col, double coefSubst, double coef, double rhs, double substLower,
+                           double substUpper, double substCost, bool lowerTightened, bool upperTightened,
+                           RowType rowType, const HgMatrixSlice<ColSlice>& colVec) {
         fillColScratch(colVec);
         valueStack.push(DoubletonEquation{coef, coefSubst, rhs, substLower, substUpper, substCost,
                                           row == -1 ? -1 : origRow(row), origCol(colSubst), origCol(col),
@@ -313,8 +313,8 @@ public:
     }
 
     void duplicateRow(int row, bool rowUpperTightened, bool rowLowerTightened, int duplicateRow, double dupRowScale) {
-        valueStack.push(DuplicateRow{dupRowScale, origRow(duplicateRow), origRow(row), rowLowerTightened,
-                                     rowUpperTightened});
+        valueStack.push(
+            DuplicateRow{dupRowScale, origRow(duplicateRow), origRow(row), rowLowerTightened, rowUpperTightened});
         reductionAdded(ReductionType::kDuplicateRow);
     }
 

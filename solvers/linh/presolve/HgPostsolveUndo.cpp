@@ -16,9 +16,7 @@ using RowType = HgPostsolveStack::RowType;
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // A record's row is a row of the solution only below the solution's row count.
-bool isModelRow(const HgSolution& solution, int row) {
-    return row >= 0 && at(row) < solution.row_value.size();
-}
+bool isModelRow(const HgSolution& solution, int row) { return row >= 0 && at(row) < solution.row_value.size(); }
 
 // The side a column (or row) sits at from its dual. With a basis the status
 // is written for a clear sign and kept otherwise; without one, Basic stands
@@ -66,6 +64,34 @@ void restoreFromRow(const std::vector<Nonzero>& rowValues, int row, int col, dou
     solution.col_value[at(col)] = double((HgCDouble(rhs) - rowValue) / colCoef);
     if (isModelRow(solution, row))
         solution.row_value[at(row)] = double(rowValue + colCoef * solution.col_value[at(col)]);
+}
+
+// Pops a record's vectors (the last pushed first), then the record, and
+// undoes it; the vectors are passed to the undo in push order.
+template <typename Record>
+void undoRecord(HgDataStack& values, const HgOptions& options, HgSolution& solution, HgBasis& basis) {
+    Record record;
+    values.pop(record);
+    record.undo(options, solution, basis);
+}
+
+template <typename Record>
+void undoRecord(HgDataStack& values, const HgOptions& options, HgSolution& solution, HgBasis& basis,
+                std::vector<Nonzero>& first) {
+    Record record;
+    values.pop(first);
+    values.pop(record);
+    record.undo(options, first, solution, basis);
+}
+
+template <typename Record>
+void undoRecord(HgDataStack& values, const HgOptions& options, HgSolution& solution, HgBasis& basis,
+                std::vector<Nonzero>& first, std::vector<Nonzero>& second) {
+    Record record;
+    values.pop(second);
+    values.pop(first);
+    values.pop(record);
+    record.undo(options, first, second, solution, basis);
 }
 
 }  // namespace
@@ -156,8 +182,8 @@ void HgPostsolveStack::DoubletonEquation::undo(const HgOptions& options, const s
     if (basis.valid && modelRow) basis.row_status[at(row)] = rowStatusFromType(rowType, w[at(row)]);
 }
 
-void HgPostsolveStack::EqualityRowAddition::undo(const HgOptions&, const std::vector<Nonzero>&,
-                                                 HgSolution& solution, HgBasis&) const {
+void HgPostsolveStack::EqualityRowAddition::undo(const HgOptions&, const std::vector<Nonzero>&, HgSolution& solution,
+                                                 HgBasis&) const {
     if (!isModelRow(solution, row) || !isModelRow(solution, eqRow) || !solution.dual_valid) return;
     std::vector<double>& w = solution.row_dual;
     if (w[at(row)] == 0.0) return;
@@ -228,8 +254,8 @@ void HgPostsolveStack::RedundantRow::undo(const HgOptions&, HgSolution& solution
     if (basis.valid) basis.row_status[at(row)] = HgBasisStatus::kBasic;
 }
 
-void HgPostsolveStack::ForcingRow::undo(const HgOptions&, const std::vector<Nonzero>& rowValues,
-                                        HgSolution& solution, HgBasis& basis) const {
+void HgPostsolveStack::ForcingRow::undo(const HgOptions&, const std::vector<Nonzero>& rowValues, HgSolution& solution,
+                                        HgBasis& basis) const {
     if (!solution.dual_valid || rowValues.empty()) return;
     std::vector<double>& z = solution.col_dual;
     const double direction = rowType == RowType::kAtMost ? 1.0 : -1.0;
@@ -343,8 +369,10 @@ void HgPostsolveStack::SlackColSubstitution::undo(const HgOptions&, const std::v
         if (basis.valid) basis.col_status[at(col)] = HgBasisStatus::kNonbasic;
         return;
     }
+    // The slack's dual row holds alone: its reduced cost is its (zero) cost
+    // minus its coefficient times the row's dual.
     const double rowDual = solution.row_dual[at(row)];
-    solution.col_dual[at(col)] = -rowDual / colCoef;
+    solution.col_dual[at(col)] = -colCoef * rowDual;
     if (!basis.valid) return;
     HgBasisStatus& rowStatus = basis.row_status[at(row)];
     HgBasisStatus& colStatus = basis.col_status[at(col)];
@@ -380,95 +408,33 @@ void HgPostsolveStack::undoReductions(const HgOptions& options, HgSolution& solu
                 r.undo(options, solution);
                 break;
             }
-            case ReductionType::kFreeColSubstitution: {
-                FreeColSubstitution r;
-                values.pop(colValues);
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, colValues, solution, basis);
+            case ReductionType::kFreeColSubstitution:
+                undoRecord<FreeColSubstitution>(values, options, solution, basis, rowValues, colValues);
                 break;
-            }
-            case ReductionType::kDoubletonEquation: {
-                DoubletonEquation r;
-                values.pop(colValues);
-                values.pop(r);
-                r.undo(options, colValues, solution, basis);
+            case ReductionType::kDoubletonEquation:
+                undoRecord<DoubletonEquation>(values, options, solution, basis, colValues);
                 break;
-            }
-            case ReductionType::kEqualityRowAddition: {
-                EqualityRowAddition r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
+            case ReductionType::kEqualityRowAddition:
+                undoRecord<EqualityRowAddition>(values, options, solution, basis, rowValues);
                 break;
-            }
-            case ReductionType::kEqualityRowAdditions: {
-                EqualityRowAdditions r;
-                values.pop(colValues);
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, colValues, solution, basis);
+            case ReductionType::kEqualityRowAdditions:
+                undoRecord<EqualityRowAdditions>(values, options, solution, basis, rowValues, colValues);
                 break;
-            }
-            case ReductionType::kSingletonRow: {
-                SingletonRow r;
-                values.pop(r);
-                r.undo(options, solution, basis);
+            case ReductionType::kSingletonRow: undoRecord<SingletonRow>(values, options, solution, basis); break;
+            case ReductionType::kFixedCol: undoRecord<FixedCol>(values, options, solution, basis, colValues); break;
+            case ReductionType::kRedundantRow: undoRecord<RedundantRow>(values, options, solution, basis); break;
+            case ReductionType::kForcingRow: undoRecord<ForcingRow>(values, options, solution, basis, rowValues); break;
+            case ReductionType::kForcingColumn:
+                undoRecord<ForcingColumn>(values, options, solution, basis, colValues);
                 break;
-            }
-            case ReductionType::kFixedCol: {
-                FixedCol r;
-                values.pop(colValues);
-                values.pop(r);
-                r.undo(options, colValues, solution, basis);
+            case ReductionType::kForcingColumnRemovedRow:
+                undoRecord<ForcingColumnRemovedRow>(values, options, solution, basis, rowValues);
                 break;
-            }
-            case ReductionType::kRedundantRow: {
-                RedundantRow r;
-                values.pop(r);
-                r.undo(options, solution, basis);
+            case ReductionType::kDuplicateRow: undoRecord<DuplicateRow>(values, options, solution, basis); break;
+            case ReductionType::kDuplicateColumn: undoRecord<DuplicateColumn>(values, options, solution, basis); break;
+            case ReductionType::kSlackColSubstitution:
+                undoRecord<SlackColSubstitution>(values, options, solution, basis, rowValues);
                 break;
-            }
-            case ReductionType::kForcingRow: {
-                ForcingRow r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
-                break;
-            }
-            case ReductionType::kForcingColumn: {
-                ForcingColumn r;
-                values.pop(colValues);
-                values.pop(r);
-                r.undo(options, colValues, solution, basis);
-                break;
-            }
-            case ReductionType::kForcingColumnRemovedRow: {
-                ForcingColumnRemovedRow r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
-                break;
-            }
-            case ReductionType::kDuplicateRow: {
-                DuplicateRow r;
-                values.pop(r);
-                r.undo(options, solution, basis);
-                break;
-            }
-            case ReductionType::kDuplicateColumn: {
-                DuplicateColumn r;
-                values.pop(r);
-                r.undo(options, solution, basis);
-                break;
-            }
-            case ReductionType::kSlackColSubstitution: {
-                SlackColSubstitution r;
-                values.pop(rowValues);
-                values.pop(r);
-                r.undo(options, rowValues, solution, basis);
-                break;
-            }
             default:
                 if (logUnknown)
                     hgLogUser(log, HgLogType::kInfo, "Reduction case %d not handled", static_cast<int>(entry.type));

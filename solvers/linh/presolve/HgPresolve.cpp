@@ -99,14 +99,15 @@ bool HgPresolve::okFromCSC(const std::vector<double>& values, const std::vector<
 }
 
 template <typename Values>
-bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& indices,
-                                  const std::vector<int>& starts, bool rowwise) {
+bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
+                                  bool rowwise) {
     const int numCol = model->num_col_;
     const int numRow = model->num_row_;
     const int numMajor = rowwise ? numRow : numCol;
     // The entries are those up to the last start; the index and value
     // arrays may be longer.
-    const std::size_t numEntries = starts.empty() ? 0 : static_cast<std::size_t>(starts[static_cast<std::size_t>(numMajor)]);
+    const std::size_t numEntries =
+        starts.empty() ? 0 : static_cast<std::size_t>(starts[static_cast<std::size_t>(numMajor)]);
 
     nzValue.clear();
     nzRow.clear();
@@ -121,8 +122,7 @@ bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& 
         return false;
     attachSums();
 
-    if (!okReserve(nzValue, numEntries) || !okReserve(nzCol, numEntries) || !okReserve(nzRow, numEntries))
-        return false;
+    if (!okReserve(nzValue, numEntries) || !okReserve(nzCol, numEntries) || !okReserve(nzRow, numEntries)) return false;
     // Explicit zeros are skipped: a zero value marks a free slot.
     for (int major = 0; major != numMajor; ++major) {
         const auto end = static_cast<std::size_t>(starts[static_cast<std::size_t>(major) + 1]);
@@ -531,40 +531,33 @@ bool HgPresolve::checkFillin(HgHashTable<int, int>& fillinCache, int row, int co
     return true;
 }
 
-void HgPresolve::toCSC(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts) {
-    const auto numCol = static_cast<std::size_t>(model->num_col_);
-    starts.resize(numCol + 1);
+void HgPresolve::exportCompressed(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts,
+                                  HgIntVector<int>& majorSize, const HgIntVector<int>& major,
+                                  const HgIntVector<int>& minor) {
+    const std::size_t numMajor = majorSize.size();
+    starts.resize(numMajor + 1);
     starts[0] = 0;
-    for (std::size_t c = 0; c != numCol; ++c) starts[c + 1] = starts[c] + colSize[c];
-    const auto nnz = static_cast<std::size_t>(starts[numCol]);
+    for (std::size_t k = 0; k != numMajor; ++k) starts[k + 1] = starts[k] + majorSize[k];
+    const auto nnz = static_cast<std::size_t>(starts[numMajor]);
     values.resize(nnz);
     indices.resize(nnz);
+    // Slot order within each major index.
     for (int slot = 0; slot != nzValue.ssize(); ++slot) {
         if (nzValue[slot] == 0.0) continue;
-        const int col = nzCol[slot];
-        const auto at = static_cast<std::size_t>(starts[static_cast<std::size_t>(col) + 1] - colSize[col]);
-        --colSize[col];
+        const int k = major[slot];
+        const auto at = static_cast<std::size_t>(starts[static_cast<std::size_t>(k) + 1] - majorSize[k]);
+        --majorSize[k];
         values[at] = nzValue[slot];
-        indices[at] = nzRow[slot];
+        indices[at] = minor[slot];
     }
 }
 
+void HgPresolve::toCSC(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts) {
+    exportCompressed(values, indices, starts, colSize, nzCol, nzRow);
+}
+
 void HgPresolve::toCSR(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts) {
-    const auto numRow = static_cast<std::size_t>(model->num_row_);
-    starts.resize(numRow + 1);
-    starts[0] = 0;
-    for (std::size_t r = 0; r != numRow; ++r) starts[r + 1] = starts[r] + rowSize[r];
-    const auto nnz = static_cast<std::size_t>(starts[numRow]);
-    values.resize(nnz);
-    indices.resize(nnz);
-    for (int slot = 0; slot != nzValue.ssize(); ++slot) {
-        if (nzValue[slot] == 0.0) continue;
-        const int row = nzRow[slot];
-        const auto at = static_cast<std::size_t>(starts[static_cast<std::size_t>(row) + 1] - rowSize[row]);
-        --rowSize[row];
-        values[at] = nzValue[slot];
-        indices[at] = nzCol[slot];
-    }
+    exportCompressed(values, indices, starts, rowSize, nzRow, nzCol);
 }
 
 }  // namespace linh::presolve

@@ -149,8 +149,7 @@ public:
     bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
     Result updateColImpliedBounds(int row);
     Result updateColImpliedBounds(int row, int col, double val);
-    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr,
-                                         double* dualRowUpper = nullptr) const;
+    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr, double* dualRowUpper = nullptr) const;
     void updateRowDualImpliedBounds(int col);
     void updateRowDualImpliedBounds(int row, int col, double val);
     void changeImplColLower(int col, double val, int originRow);
@@ -174,30 +173,22 @@ public:
     // ---- checked container operations: false and an error line when memory runs out ----
     template <typename Container, typename... Args>
     static bool okResize(Container& c, Args&&... args) {
-        try {
-            c.resize(std::forward<Args>(args)...);
-        } catch (const std::bad_alloc& e) {
-            logAllocationFailure("okResize", e.what());
-            return false;
-        }
-        return true;
+        return okChecked("okResize", [&] { c.resize(std::forward<Args>(args)...); });
     }
     template <typename Container>
     static bool okReserve(Container& c, std::size_t count) {
-        try {
-            c.reserve(count);
-        } catch (const std::bad_alloc& e) {
-            logAllocationFailure("okReserve", e.what());
-            return false;
-        }
-        return true;
+        return okChecked("okReserve", [&] { c.reserve(count); });
     }
     template <typename Container, typename... Args>
     static bool okAssign(Container& c, Args&&... args) {
+        return okChecked("okAssign", [&] { c.assign(std::forward<Args>(args)...); });
+    }
+    template <typename Operation>
+    static bool okChecked(const char* name, Operation&& operation) {
         try {
-            c.assign(std::forward<Args>(args)...);
+            operation();
         } catch (const std::bad_alloc& e) {
-            logAllocationFailure("okAssign", e.what());
+            logAllocationFailure(name, e.what());
             return false;
         }
         return true;
@@ -326,6 +317,10 @@ public:
     // ---- end of rules ----
 
 private:
+    // Writes the live entries in compressed form along the major index
+    // (rows or columns), consuming the major lengths.
+    void exportCompressed(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts,
+                          HgIntVector<int>& majorSize, const HgIntVector<int>& major, const HgIntVector<int>& minor);
     template <typename Values>
     bool okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
                           bool rowwise);

@@ -12,9 +12,9 @@
 
 namespace linh::presolve {
 
-#define HG_PRESOLVE_RETURN_IF_NOT_OK(call)      \
-    do {                                        \
-        const Result result_ = (call);          \
+#define HG_PRESOLVE_RETURN_IF_NOT_OK(call)          \
+    do {                                            \
+        const Result result_ = (call);              \
         if (result_ != Result::kOk) return result_; \
     } while (0)
 
@@ -300,8 +300,7 @@ void HgPresolve::findGlobalTimer() {
 
 HgPresolve::Result HgPresolve::checkTimeLimit() {
     const double timeLimit = options->time_limit;
-    if (timer != nullptr && timeLimit < kHgInf && timer->read(HgTimer::kRunClock) >= timeLimit)
-        return Result::kStopped;
+    if (timer != nullptr && timeLimit < kHgInf && timer->read(HgTimer::kRunClock) >= timeLimit) return Result::kStopped;
     // The process's stop signal (Ctrl-C, the command's own limit) stops
     // presolve as its time limit does.
     if (const zb::events::timer* g = globalTimer.get(); g != nullptr && g->limit_us != 0 && g->running) {

@@ -13,14 +13,6 @@ constexpr double kInf = kHgInf;
 
 bool nearInteger(double value, double tolerance) { return std::fabs(value - std::round(value)) <= tolerance; }
 
-// (side - residual) / val in compensated arithmetic.
-double derivedBound(double side, double residual, double val) {
-    HgCDouble bound(side);
-    bound -= residual;
-    bound /= val;
-    return bound.value();
-}
-
 }  // namespace
 
 double HgPresolve::effectiveRowLower(int row) const {
@@ -159,7 +151,7 @@ void HgPresolve::deriveColBound(int row, int col, double val, double side, int d
                                 Result& result) {
     result = Result::kOk;
     if (direction * residual == -kInf) return;
-    const double bound = derivedBound(side, residual, val);
+    const double bound = double((HgCDouble(side) - residual) / val);
     if (std::fabs(bound) * 1e-14 > primalFeasTol) return;
     const double threshold = 1000 * primalFeasTol;
     if (direction * val > 0) {
@@ -180,7 +172,8 @@ bool HgPresolve::checkUpdateRowDualImpliedBounds(int col, double* dualRowLowerOu
 
 void HgPresolve::updateRowDualImpliedBounds(int col) {
     if (!checkUpdateRowDualImpliedBounds(col)) return;
-    for (int pos = colHead[col]; pos != -1; pos = colNext[pos]) updateRowDualImpliedBounds(nzRow[pos], col, nzValue[pos]);
+    for (int pos = colHead[col]; pos != -1; pos = colNext[pos])
+        updateRowDualImpliedBounds(nzRow[pos], col, nzValue[pos]);
 }
 
 void HgPresolve::updateRowDualImpliedBounds(int row, int col, double val) {
@@ -195,7 +188,7 @@ void HgPresolve::updateRowDualImpliedBounds(int row, int col, double val) {
 void HgPresolve::deriveRowDualBound(int row, int col, double val, double side, int direction, double residual) {
     if (direction * residual == -kInf) return;
     const double tolD = options->dual_feasibility_tolerance;
-    const double bound = derivedBound(side, residual, val);
+    const double bound = double((HgCDouble(side) - residual) / val);
     if (std::fabs(bound) * 1e-14 > tolD) return;
     const double threshold = 1000 * tolD;
     if (direction * val > 0) {
@@ -254,14 +247,12 @@ void HgPresolve::changeImplRowDualLower(int row, double val, int originCol) {
     const double oldImplLower = implRowDualLower[row];
     const int oldOrigin = implRowDualLowerCol[row];
     if (oldImplLower <= tolD && val > tolD) markChangedRow(row);
-    const bool wasDualImpliedFree = isEquation(row) ||
-                                    (rowUpper(row) != kInf && implRowDualUpper[row] <= tolD) ||
+    const bool wasDualImpliedFree = isEquation(row) || (rowUpper(row) != kInf && implRowDualUpper[row] <= tolD) ||
                                     (rowLower(row) != -kInf && oldImplLower >= -tolD);
-    const bool newDualImpliedFree = !wasDualImpliedFree && oldImplLower < rowDualLower[row] - tolD &&
-                                    val >= rowDualLower[row] - tolD;
+    const bool newDualImpliedFree =
+        !wasDualImpliedFree && oldImplLower < rowDualLower[row] - tolD && val >= rowDualLower[row] - tolD;
     if (oldOrigin != originCol) {
-        if (oldOrigin != -1 && implRowDualUpperCol[row] != oldOrigin)
-            rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
+        if (oldOrigin != -1 && implRowDualUpperCol[row] != oldOrigin) rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
         if (originCol != -1) rowDualBoundsDerivedFromCol[originCol].insert(row);
         implRowDualLowerCol[row] = originCol;
     }
@@ -280,14 +271,12 @@ void HgPresolve::changeImplRowDualUpper(int row, double val, int originCol) {
     const double oldImplUpper = implRowDualUpper[row];
     const int oldOrigin = implRowDualUpperCol[row];
     if (oldImplUpper >= -tolD && val < -tolD) markChangedRow(row);
-    const bool wasDualImpliedFree = isEquation(row) ||
-                                    (rowUpper(row) != kInf && oldImplUpper <= tolD) ||
+    const bool wasDualImpliedFree = isEquation(row) || (rowUpper(row) != kInf && oldImplUpper <= tolD) ||
                                     (rowLower(row) != -kInf && implRowDualLower[row] >= -tolD);
-    const bool newDualImpliedFree = !wasDualImpliedFree && oldImplUpper > rowDualUpper[row] + tolD &&
-                                    val <= rowDualUpper[row] + tolD;
+    const bool newDualImpliedFree =
+        !wasDualImpliedFree && oldImplUpper > rowDualUpper[row] + tolD && val <= rowDualUpper[row] + tolD;
     if (oldOrigin != originCol) {
-        if (oldOrigin != -1 && implRowDualLowerCol[row] != oldOrigin)
-            rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
+        if (oldOrigin != -1 && implRowDualLowerCol[row] != oldOrigin) rowDualBoundsDerivedFromCol[oldOrigin].erase(row);
         if (originCol != -1) rowDualBoundsDerivedFromCol[originCol].insert(row);
         implRowDualUpperCol[row] = originCol;
     }

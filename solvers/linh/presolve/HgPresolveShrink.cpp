@@ -85,9 +85,9 @@ void HgPresolve::shrinkProblem(HgPostsolveStack& postsolveStack) {
         const std::size_t k = numRow++;
         newRowIndex[i] = static_cast<int>(k);
         if (k == i) continue;
-        moveEntry(i, k, lp.row_lower_, lp.row_upper_, rowDualLower, rowDualUpper, implRowDualLower,
-                  implRowDualUpper, implRowDualLowerCol, implRowDualUpperCol, colBoundsDerivedFromRow, rowRoot,
-                  rowSize, rowSizeInteger, rowSizeImplInt, changedRowFlag, rowDualFixingChecked);
+        moveEntry(i, k, lp.row_lower_, lp.row_upper_, rowDualLower, rowDualUpper, implRowDualLower, implRowDualUpper,
+                  implRowDualLowerCol, implRowDualUpperCol, colBoundsDerivedFromRow, rowRoot, rowSize, rowSizeInteger,
+                  rowSizeImplInt, changedRowFlag, rowDualFixingChecked);
         if (rowNames) lp.row_names_[k] = std::move(lp.row_names_[i]);
     }
     lp.num_row_ = static_cast<int>(numRow);

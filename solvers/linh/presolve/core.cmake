@@ -11,3 +11,11 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveImplied.cpp
   HgPresolveShrink.cpp
   PresolveComponent.cpp)
+list(APPEND LINH_PRESOLVE_TEST_SOURCES
+  tests/analysis_test.cpp
+  tests/compaction_test.cpp
+  tests/driver_test.cpp
+  tests/implied_test.cpp
+  tests/postsolve_test.cpp
+  tests/store_test.cpp
+  tests/sum_bounds_test.cpp)
