@@ -7,4 +7,5 @@ list(APPEND LINH_FACADE_SOURCES
   linh_solver.cpp
   linh_solver_run.cpp)
 list(APPEND LINH_FACADE_TEST_SOURCES
-  tests/facade_test.cpp)
+  tests/facade_test.cpp
+  tests/solver_test.cpp)

@@ -321,8 +321,12 @@ HgStatus linh_solver::openWriteFile(const std::string& filename, const std::stri
                   method_name.c_str());
         return HgStatus::kError;
     }
+    // A name that is only an extension (".lp", also after a directory) has
+    // none.
     const size_t dot = filename.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) return HgStatus::kOk;
+    const size_t slash = filename.find_last_of('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot <= base) return HgStatus::kOk;
     const std::string ext = filename.substr(dot + 1);
     if (ext == "mps") {
         file_type = HgFileType::kMps;
@@ -475,10 +479,9 @@ void linh_solver::clearZeroHessian() {
 // ---- model input ----
 
 HgStatus linh_solver::passModel(HgLp&& lp) {
-    logHeader();
-    model_.lp_ = std::move(lp);
-    model_.hessian_.clear();
-    return clearSolver();
+    HgModel model;
+    model.lp_ = std::move(lp);
+    return passModel(std::move(model));
 }
 
 // ---- inconsistent bounds ----

@@ -34,6 +34,7 @@
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/lp/HgUserScale.h"
 #include "solvers/linh/presolve/PresolveComponent.h"
 #include "solvers/linh/util/HgOptionAccess.h"
 #include "solvers/linh/util/HgOptions.h"
@@ -120,7 +121,7 @@ public:
                            HgFileType& file_type) const;
 
     // ---- model and solve ----
-    // Takes the model over; results of an earlier solve are dropped.
+    // Takes an LP over as a model without a Hessian (passModel(HgModel)).
     HgStatus passModel(HgLp&& lp);
     // The full run: optional files read, user scaling, the solve, optional
     // files written. The model status, solution, basis and information
@@ -169,9 +170,170 @@ public:
     std::string solver_name = "LINH";
 
     // ---- model edits, queries, bases, basis solves and rays (linh_solver_edit.cpp) ----
+    // Columns and rows appended to the model. A useful basis grows with it (new columns nonbasic at a bound, new
+    // rows basic); the solution, model status and the kernel's factor are dropped.
+    HgStatus addCol(double cost, double lower, double upper, int num_new_nz, const int* indices, const double* values);
+    HgStatus addCols(int num_new_col, const double* costs, const double* lower, const double* upper, int num_new_nz,
+                     const int* starts, const int* indices, const double* values);
+    HgStatus addVars(int num_new_var, const double* lower, const double* upper);
+    HgStatus addRow(double lower, double upper, int num_new_nz, const int* indices, const double* values);
+    HgStatus addRows(int num_new_row, const double* lower, const double* upper, int num_new_nz, const int* starts,
+                     const int* indices, const double* values);
+
+    // Changes in place. Columns and rows are chosen by an interval [from, to], a set of n indices (any order,
+    // no repeats) or a mask with one int per column (row). Cost and bound changes keep the basis and the
+    // kernel's factor for a warm start.
+    HgStatus changeObjectiveSense(ObjSense sense);
+    HgStatus changeObjectiveOffset(double offset);
+    HgStatus changeColIntegrality(int col, HgVarType type);
+    HgStatus changeColsIntegrality(int from_col, int to_col, const HgVarType* types);
+    HgStatus changeColsIntegrality(int num_set_entries, const int* set, const HgVarType* types);
+    HgStatus changeColsIntegrality(const int* mask, const HgVarType* types);
+    HgStatus changeColCost(int col, double cost);
+    HgStatus changeColsCost(int from_col, int to_col, const double* costs);
+    HgStatus changeColsCost(int num_set_entries, const int* set, const double* costs);
+    HgStatus changeColsCost(const int* mask, const double* costs);
+    HgStatus changeColBounds(int col, double lower, double upper);
+    HgStatus changeColsBounds(int from_col, int to_col, const double* lower, const double* upper);
+    HgStatus changeColsBounds(int num_set_entries, const int* set, const double* lower, const double* upper);
+    HgStatus changeColsBounds(const int* mask, const double* lower, const double* upper);
+    HgStatus changeRowBounds(int row, double lower, double upper);
+    HgStatus changeRowsBounds(int from_row, int to_row, const double* lower, const double* upper);
+    HgStatus changeRowsBounds(int num_set_entries, const int* set, const double* lower, const double* upper);
+    HgStatus changeRowsBounds(const int* mask, const double* lower, const double* upper);
+    HgStatus changeCoeff(int row, int col, double value);
+
+    // Queries. Every output array may be null; the counts are always written. Sets must be strictly increasing.
+    HgStatus getObjectiveSense(ObjSense& sense) const;
+    HgStatus getObjectiveOffset(double& offset) const;
+    int non_zero_cost_count(bool only_discrete = false) const;
+    HgStatus getCols(int from_col, int to_col, int& num_col, double* costs, double* lower, double* upper, int& num_nz,
+                     int* starts, int* indices, double* values) const;
+    HgStatus getCols(int num_set_entries, const int* set, int& num_col, double* costs, double* lower, double* upper,
+                     int& num_nz, int* starts, int* indices, double* values) const;
+    HgStatus getCols(const int* mask, int& num_col, double* costs, double* lower, double* upper, int& num_nz,
+                     int* starts, int* indices, double* values) const;
+    HgStatus getRows(int from_row, int to_row, int& num_row, double* lower, double* upper, int& num_nz, int* starts,
+                     int* indices, double* values) const;
+    HgStatus getRows(int num_set_entries, const int* set, int& num_row, double* lower, double* upper, int& num_nz,
+                     int* starts, int* indices, double* values) const;
+    HgStatus getRows(const int* mask, int& num_row, double* lower, double* upper, int& num_nz, int* starts,
+                     int* indices, double* values) const;
+    HgStatus getCoeff(int row, int col, double& value) const;
+    HgStatus getColName(int col, std::string& name) const;
+    HgStatus getRowName(int row, std::string& name) const;
+    HgStatus getColOrRowName(const HgLp& lp, bool is_col, int index, std::string& name) const;
+    HgStatus getColByName(const std::string& name, int& col);
+    HgStatus getRowByName(const std::string& name, int& row);
+    HgStatus getColIntegrality(int col, HgVarType& type) const;
+
+    // Deletion renumbers the rest densely; the mask form writes each old index's new index (-1 when deleted).
+    HgStatus deleteCols(int from_col, int to_col);
+    HgStatus deleteCols(int num_set_entries, const int* set);
+    HgStatus deleteCols(int* mask);
+    HgStatus deleteRows(int from_row, int to_row);
+    HgStatus deleteRows(int num_set_entries, const int* set);
+    HgStatus deleteRows(int* mask);
+    // The column's entries and cost times scale, its bounds divided by it; the row's entries and bounds times
+    // scale. A negative scale swaps the bounds and the basis side.
+    HgStatus scaleCol(int col, double scale);
+    HgStatus scaleRow(int row, double scale);
+
+    // Starting points and events.
+    HgStatus setSolution(const HgSolution& solution);
+    // A partial solution: columns without a value are undefined (+infinity).
+    HgStatus setSolution(int num_entries, const int* index, const double* value);
+    HgStatus setBasis(const HgBasis& basis, const std::string& origin = "");
+    HgStatus setBasis();
+    HgStatus putIterate();
+    HgStatus getIterate();
+    HgStatus setCallback(HgUserCallback user_callback, void* user_callback_data = nullptr);
+    HgStatus setCallback(HgCCallbackType c_callback, void* user_callback_data = nullptr);
+    HgStatus startCallback(int callback_type);
+    HgStatus startCallback(HgCallbackType callback_type);
+    HgStatus stopCallback(int callback_type);
+    HgStatus stopCallback(HgCallbackType callback_type);
+
+    // The basis matrix B of the kernel. Basic variables are numbered columns first, then rows (num_col + i);
+    // getBasicVariables reports a basic row i as -(1 + i). count and indices, when given, receive the nonzero
+    // positions of the result.
+    bool hasInvert() const;
+    const int* getBasicVariablesArray() const;
+    HgStatus getBasicVariables(int* basic_variables);
+    HgStatus getBasisInverseRowSparse(int row, HgVectorBase<double>& row_ep);
+    HgStatus getBasisInverseRow(int row, double* row_vector, int* row_num_nz = nullptr, int* row_indices = nullptr);
+    HgStatus getBasisInverseCol(int col, double* col_vector, int* col_num_nz = nullptr, int* col_indices = nullptr);
+    HgStatus getBasisSolve(const double* rhs, double* solution_vector, int* solution_num_nz = nullptr,
+                           int* solution_indices = nullptr);
+    HgStatus getBasisTransposeSolve(const double* rhs, double* solution_vector, int* solution_num_nz = nullptr,
+                                    int* solution_indices = nullptr);
+    HgStatus getReducedRow(int row, double* row_vector, int* row_num_nz = nullptr, int* row_indices = nullptr,
+                           const double* pass_basis_inverse_row_vector = nullptr);
+    HgStatus getReducedColumn(int col, double* col_vector, int* col_num_nz = nullptr, int* col_indices = nullptr);
+    HgStatus getKappa(double& kappa, bool exact = false, bool report = false) const;
+    // A basis whose nonbasic entries sit where the primal solution meets a bound.
+    HgStatus basisForSolution();
+
+    // Certificates: a dual ray y proves primal infeasibility, a primal ray an unbounded LP. Without a record
+    // the model is re-solved with settings that produce one, and the settings are put back.
+    HgStatus getDualRay(bool& has_dual_ray, double* dual_ray_value = nullptr);
+    HgStatus getDualRaySparse(bool& has_dual_ray, HgVectorBase<double>& row_ep);
+    HgStatus getDualUnboundednessDirection(bool& has_dual_unboundedness_direction,
+                                           double* dual_unboundedness_direction_value = nullptr);
+    HgStatus getPrimalRay(bool& has_primal_ray, double* primal_ray_value = nullptr);
     // ---- end of model edits ----
 
     // ---- model, solution, basis and options files (linh_solver_files.cpp) ----
+    // Takes a model (LP and Hessian) over after checking it; results of an
+    // earlier solve are dropped.
+    HgStatus passModel(HgModel model);
+    // A model from arrays: the constraint matrix column-wise (a_format 1) or
+    // row-wise (2), a lower-triangular Hessian (q_format 1), sense -1 to
+    // maximise. Negative counts and missing arrays are refused before
+    // anything is copied.
+    HgStatus passModel(int num_col, int num_row, int a_num_nz, int q_num_nz, int a_format, int q_format, int sense,
+                       double offset, const double* col_cost, const double* col_lower, const double* col_upper,
+                       const double* row_lower, const double* row_upper, const int* a_start, const int* a_index,
+                       const double* a_value, const int* q_start, const int* q_index, const double* q_value,
+                       const int* integrality);
+    HgStatus passModel(int num_col, int num_row, int a_num_nz, int a_format, int sense, double offset,
+                       const double* col_cost, const double* col_lower, const double* col_upper,
+                       const double* row_lower, const double* row_upper, const int* a_start, const int* a_index,
+                       const double* a_value, const int* integrality = nullptr);
+    HgStatus passHessian(HgHessian hessian);
+    HgStatus passHessian(int dim, int num_nz, int format, const int* start, const int* index, const double* value);
+    HgStatus passColName(int col, const std::string& name);
+    HgStatus passRowName(int row, const std::string& name);
+    HgStatus passModelName(const std::string& name);
+
+    // A model file (".lp" or ".mps") read with LINH's readers; the model is
+    // named after the file.
+    HgStatus readModel(const std::string& filename);
+    // A basis file; installed only when it forms a basis of the model.
+    HgStatus readBasis(const std::string& filename);
+    // The model (the presolved model) written with LINH's writers, the kind
+    // following the extension; an empty name reports it to the log.
+    HgStatus writeModel(const std::string& filename);
+    HgStatus writePresolvedModel(const std::string& filename);
+    HgStatus writeLocalModel(HgModel& model, const std::string& filename);
+    // The basis file; an invalid basis still gives a file (and a warning).
+    HgStatus writeBasis(const std::string& filename);
+    void reportModel(const HgModel& model);
+    // The one-line model statistics every solve starts with.
+    void reportModelStats() const;
+    // Tells the simplex kernel that a new basis has been installed.
+    void newHgBasis();
+
+    // A solution file (raw or sparse raw, style 0 or 4) into the solution
+    // and basis; the basis is not marked valid.
+    HgStatus readSolution(const std::string& filename, int style);
+    // The solution in a style of `write_solution_style` (standard output, that
+    // is the log, for an empty name); style 0 adds the basis.
+    HgStatus writeSolution(const std::string& filename, int style);
+    // An options file read into the options; the options written as an
+    // options file (".md": a Markdown reference).
+    HgStatus readOptions(const std::string& filename);
+    HgStatus writeOptions(const std::string& filename, bool report_only_deviations = false);
     // ---- end of files ----
 
     // ---- presolve control and postsolve of a caller's solution (linh_solver_presolve.cpp) ----
@@ -190,6 +352,9 @@ public:
     // ---- end of presolve control ----
 
 private:
+    // Tests reach the records through it.
+    friend struct linh_solver_test_access;
+
     HgSolution solution_;
     HgBasis basis_;
     HgModel model_;
@@ -222,9 +387,6 @@ private:
     // Option save and restore around sub-solves: every value copied, the log
     // settings re-pointed at the instance's own fields.
     void restoreOptions(const HgOptions& saved);
-    // Folds the status of a file step of run into the run's status: the
-    // worse of the two survives.
-    static HgStatus foldFileStatus(HgStatus status, HgStatus file_status);
 
     // The presolve step of the LP road and its data: the reduced LP, the
     // solution and basis handed to postsolve (and returned by it), the
@@ -240,6 +402,42 @@ private:
     void clearPresolveComponent();
 
     // ---- private: model edits (linh_solver_edit.cpp) ----
+    HgStatus addColsInterface(int num_new_col, const double* costs, const double* lower, const double* upper,
+                              int num_new_nz, const int* starts, const int* indices, const double* values);
+    HgStatus addRowsInterface(int num_new_row, const double* lower, const double* upper, int num_new_nz,
+                              const int* starts, const int* indices, const double* values);
+    void appendNonbasicColsToBasisInterface(int num_new_col);
+    void appendBasicRowsToBasisInterface(int num_new_row);
+    HgStatus changeIntegralityInterface(HgIndexCollection& index_collection, const HgVarType* types);
+    HgStatus changeCostsInterface(HgIndexCollection& index_collection, const double* costs);
+    HgStatus changeColBoundsInterface(HgIndexCollection& index_collection, const double* lower, const double* upper);
+    HgStatus changeRowBoundsInterface(HgIndexCollection& index_collection, const double* lower, const double* upper);
+    HgStatus changeBoundsInterface(HgIndexCollection& index_collection, const double* lower, const double* upper,
+                                   bool columns);
+    void setNonbasicStatusInterface(const HgIndexCollection& index_collection, bool columns);
+    // Whether the feasible solution stays within the bounds after the selected bounds changed: a feasible
+    // point had every value within its bounds, so only the changed entries are looked at.
+    bool feasibleWrtBounds(const HgIndexCollection& index_collection, bool columns) const;
+    void changeCoefficientInterface(int row, int col, double value);
+    void getColsInterface(const HgIndexCollection& index_collection, int& num_col, double* costs, double* lower,
+                          double* upper, int& num_nz, int* starts, int* indices, double* values) const;
+    void getRowsInterface(const HgIndexCollection& index_collection, int& num_row, double* lower, double* upper,
+                          int& num_nz, int* starts, int* indices, double* values) const;
+    void getCoefficientInterface(int row, int col, double& value) const;
+    void deleteColsInterface(HgIndexCollection& index_collection);
+    void deleteRowsInterface(HgIndexCollection& index_collection);
+    HgStatus scaleColInterface(int col, double scale);
+    HgStatus scaleRowInterface(int row, double scale);
+    HgStatus basisSolveInterface(const std::vector<double>& rhs, double* solution_vector, int* solution_num_nz,
+                                 int* solution_indices, bool transpose);
+    HgStatus getBasicVariablesInterface(int* basic_variables);
+    HgStatus getDualRayInterface(bool& has_dual_ray, double* dual_ray_value);
+    HgStatus getPrimalRayInterface(bool& has_primal_ray, double* primal_ray_value);
+    // The user scaling of run: applied to the model and the solution before the solve, removed after it.
+    HgStatus userScale(HgUserScaleData& data);
+    HgStatus userScaleModel(HgUserScaleData& data);
+    bool userScaleSolution(HgUserScaleData& data, bool unscale = false);
+    HgStatus userUnscale(HgUserScaleData& data);
     // ---- end of private: model edits ----
 
     // ---- private: files (linh_solver_files.cpp) ----

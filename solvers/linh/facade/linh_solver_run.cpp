@@ -9,6 +9,8 @@
 #include "solvers/linh/lp/HgBasisRepair.h"
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
+#include "solvers/linh/lp/HgScaleAssess.h"
+#include "solvers/linh/lp/HgUserScale.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgIO.h"
@@ -41,12 +43,6 @@ private:
 
 }  // namespace
 
-HgStatus linh_solver::foldFileStatus(HgStatus status, HgStatus file_status) {
-    if (isError(status) || isError(file_status)) return HgStatus::kError;
-    if (status == HgStatus::kWarning || file_status == HgStatus::kWarning) return HgStatus::kWarning;
-    return HgStatus::kOk;
-}
-
 void linh_solver::restoreOptions(const HgOptions& saved) {
     // Assignment copies every value, takes the saved log stream over and
     // re-points the log settings at this instance's own fields.
@@ -56,14 +52,35 @@ void linh_solver::restoreOptions(const HgOptions& saved) {
 HgStatus linh_solver::run() {
     hgLogStartRun();
     const HgLogOptions& log_options = options_.log_options;
+    // The file steps fold their statuses: the worse one survives, so that a
+    // failed read is never dropped and a limit before a good write is no OK.
+    HgStatus read_status = HgStatus::kOk;
+    if (!options_.read_solution_file.empty())
+        read_status = worseStatus(read_status, readSolution(options_.read_solution_file, 0));
+    if (!options_.read_basis_file.empty()) read_status = worseStatus(read_status, readBasis(options_.read_basis_file));
+    if (read_status != HgStatus::kOk) return read_status;
     logHeader();
     hgLogUser(log_options, HgLogType::kInfo,
               "LINH has started ------------------------------------------------------------------------ %s",
               solver_name.c_str());
+    HgUserScaleData user_scale_data;
+    if (isError(userScale(user_scale_data))) return HgStatus::kError;
+    assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
-    const HgStatus status = calledOptimizeModel();
+    HgStatus status = calledOptimizeModel();
     if (options_.log_dev_level > 0) reportSubSolverCallTime(log_options, sub_solver_call_time_);
+    // The scaling comes off whatever the solve gave, so that the model is
+    // never left scaled for the next run.
+    const HgStatus unscale_status = userUnscale(user_scale_data);
+    if (isError(status) || isError(unscale_status)) return HgStatus::kError;
+    if (!options_.write_iis_model_file.empty()) {
+        hgLogUser(log_options, HgLogType::kError, "No IIS model to write: IIS are not available in this build\n");
+        status = HgStatus::kError;
+    }
+    if (!options_.write_solution_file.empty())
+        status = worseStatus(status, writeSolution(options_.write_solution_file, options_.write_solution_style));
+    if (!options_.write_basis_file.empty()) status = worseStatus(status, writeBasis(options_.write_basis_file));
     hgLogUser(log_options, HgLogType::kInfo,
               "LINH is completed ----------------------------------------------------------------------- %s",
               solver_name.c_str());

@@ -99,6 +99,9 @@ struct HgCallbackDataIn {
     int user_solution_size = 0;
 };
 
+// The C form of the user callback: (callback type, message, output record, input record, user data).
+using HgCCallbackType = void (*)(int, const char*, const HgCallbackDataOut*, HgCallbackDataIn*, void*);
+
 HgCallbackDataOut toDataOut(HgCallbackOutput& output);
 HgCallbackDataIn toDataIn(HgCallbackInput& input);
 // Takes back the two flags of the plain input record.

@@ -9,6 +9,7 @@
 
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/util/HgDebug.h"
+#include "solvers/linh/util/HgFileType.h"
 #include "solvers/linh/util/HgStatus.h"
 
 namespace linh {
@@ -18,14 +19,6 @@ class HgOptions;
 class HgLp;
 struct HgBasis;
 struct HgSolution;
-
-enum class HgFileType : int {
-    kNone = 0,
-    kFullText = 1,
-    kMps = 2,
-    kLp = 3,
-    kMarkdown = 4,
-};
 
 enum class HgInfoType : int32_t {
     kInt64 = -1,

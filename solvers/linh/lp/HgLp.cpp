@@ -199,34 +199,6 @@ void HgLp::exactResize() {
     if (!integrality_.empty()) integrality_.resize(n);
 }
 
-namespace {
-// Walks the runs of a collection and copies the kept entries of the given vectors down; returns the new count.
-template <typename Copy>
-int compactByCollection(int dimension, const HgIndexCollection& index_collection, Copy copy_entry) {
-    int from_k = 0;
-    int to_k = 0;
-    limits(index_collection, from_k, to_k);
-    int new_count = dimension;
-    if (from_k > to_k) return new_count;
-    int delete_from = -1;
-    int delete_to = -1;
-    int keep_from = -1;
-    int keep_to = -1;
-    int current_set_entry = 0;
-    for (int k = from_k; k <= to_k; k++) {
-        updateOutInIndex(index_collection, delete_from, delete_to, keep_from, keep_to, current_set_entry);
-        if (k == from_k) new_count = delete_from;
-        if (delete_to >= dimension - 1) break;
-        for (int i = keep_from; i <= keep_to; i++) {
-            copy_entry(new_count, i);
-            new_count++;
-        }
-        if (keep_to >= dimension - 1) break;
-    }
-    return new_count;
-}
-}  // namespace
-
 void HgLp::deleteColsFromVectors(int& new_num_col, const HgIndexCollection& index_collection) {
     const bool have_names = !col_names_.empty();
     const bool have_types = !integrality_.empty();

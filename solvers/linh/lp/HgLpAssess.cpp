@@ -16,26 +16,6 @@ constexpr double kLowerBoundMultiplier = 10.0;
 
 bool isSemi(HgVarType type) { return type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger; }
 
-// Walks a selection: for each selected position calls visit(vector entry, model index).
-template <typename Visit>
-void forSelection(const HgIndexCollection& index_collection, Visit visit) {
-    int from_k = 0;
-    int to_k = -1;
-    limits(index_collection, from_k, to_k);
-    for (int k = from_k; k <= to_k; k++) {
-        int usr_ix = k;
-        int ml_ix = k;
-        if (index_collection.is_interval_ && !index_collection.is_mask_) {
-            usr_ix = k - from_k;
-        } else if (index_collection.is_mask_) {
-            if (!index_collection.mask_[static_cast<std::size_t>(k)]) continue;
-        } else {
-            ml_ix = index_collection.set_[static_cast<std::size_t>(k)];
-        }
-        visit(static_cast<std::size_t>(usr_ix), ml_ix);
-    }
-}
-
 HgIndexCollection interval(int dimension) {
     HgIndexCollection collection;
     create(collection, 0, dimension - 1, dimension);

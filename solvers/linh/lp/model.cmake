@@ -1,5 +1,8 @@
-# The quadratic part of a model and the model record joining an LP and its Hessian.
+# The quadratic part of a model, the model record joining an LP and its Hessian, and the assessment of its
+# cost and bound ranges.
 list(APPEND LINH_LP_SOURCES
-  HgHessian.cpp)
+  HgHessian.cpp
+  HgScaleAssess.cpp)
 list(APPEND LINH_LP_TEST_SOURCES
-  tests/model_test.cpp)
+  tests/model_test.cpp
+  tests/scale_assess_test.cpp)

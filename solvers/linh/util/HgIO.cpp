@@ -115,7 +115,12 @@ void inner_log_i(const char* text) { sendToLog(zb::logs::level_type::info, "inne
 void inner_log_d(const char*) {}
 
 void hgFprintfString(FILE* stream, const HgLogOptions& log_options, const std::string& text) {
-    if (stream != nullptr) hgLogUser(log_options, HgLogType::kInfo, "%s", text.c_str());
+    if (stream == nullptr) return;
+    if (stream == stdout || stream == stderr) {
+        hgLogUser(log_options, HgLogType::kInfo, "%s", text.c_str());
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 void hgReportDevInfo(const HgLogOptions* log_options, const std::string& text) {

@@ -2,8 +2,9 @@
 // The log bridge of LINH. Every LINH message is issued with hgLogUser (meant
 // for the user) or hgLogDev (developer diagnostics); the bridge decides from
 // the caller's HgLogOptions whether it is emitted and hands the text to the
-// system's log manager under the module "linh". Nothing is written to a
-// stream or the console. Besides, the small text helpers of LINH's reports.
+// system's log manager under the module "linh". Nothing is written to the
+// console; only hgFprintfString writes, into files the caller opened.
+// Besides, the small text helpers of LINH's reports.
 //
 // The system switch "linh.output_flag" gates everything that reaches the log
 // manager. It is read once per run (hgLogStartRun), not per message, so that
@@ -75,8 +76,9 @@ void inner_log_w(const char* text);
 void inner_log_i(const char* text);
 void inner_log_d(const char* text);
 
-// `text` as one info message through hgLogUser when `stream` is set; nothing
-// is written to the stream itself.
+// `text` into a file opened by the caller; for standard output or standard
+// error it goes to the log as one info message instead, so that nothing
+// reaches the console. A null stream takes nothing.
 void hgFprintfString(FILE* stream, const HgLogOptions& log_options, const std::string& text);
 // `text` as one developer info message when `log_options` is set.
 void hgReportDevInfo(const HgLogOptions* log_options, const std::string& text);

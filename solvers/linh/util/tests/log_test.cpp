@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -131,6 +132,22 @@ TEST(linh_log, debug_hook_and_verbose_reports_write_nothing) {
     EXPECT_TRUE(root.log().contains("dev line"));
     EXPECT_TRUE(root.log().contains("file line"));
     EXPECT_FALSE(root.log().contains("no stream"));
+}
+
+TEST(linh_log, file_printer_writes_files_and_logs_the_console_streams) {
+    testing::linh_log_root root;
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    hgFprintfString(file, root.options, "first line\n");
+    hgFprintfString(file, root.options, "second\n");
+    hgFprintfString(stdout, root.options, "to the log\n");
+    std::rewind(file);
+    char buffer[64] = {};
+    const size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(buffer, length), "first line\nsecond\n");
+    EXPECT_EQ(root.log().entries().size(), 1u);
+    EXPECT_TRUE(root.log().contains("to the log"));
 }
 
 TEST(linh_log, cleared_options_are_silent) {

@@ -1,0 +1,87 @@
+// linh_solver: the user scaling of run, applied to the incumbent model and the solution before the solve and
+// removed after it.
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/lp/HgKkt.h"
+
+namespace linh {
+
+HgStatus linh_solver::userScale(HgUserScaleData& data) {
+    if (options_.user_objective_scale == 0 && options_.user_bound_scale == 0) return HgStatus::kOk;
+    initialiseUserScaleData(options_, data);
+    if (userScaleModel(data) == HgStatus::kError) return HgStatus::kError;
+    userScaleSolution(data, false);
+    data.applied = true;
+    return HgStatus::kOk;
+}
+
+HgStatus linh_solver::userScaleModel(HgUserScaleData& data) {
+    userScaleLp(model_.lp_, data, false);
+    userScaleHessian(model_.hessian_, data, false);
+    const HgStatus status = userScaleStatus(options_.log_options, data);
+    if (status == HgStatus::kError) return status;
+    userScaleLp(model_.lp_, data, true);
+    userScaleHessian(model_.hessian_, data, true);
+    return status;
+}
+
+bool linh_solver::userScaleSolution(HgUserScaleData& data, bool unscale) {
+    if (data.user_objective_scale == 0 && data.user_bound_scale == 0) return false;
+    const HgLp& lp = model_.lp_;
+    const double bound_scale = data.boundScale();
+    const double cost_scale = data.costScale();
+    if (data.user_bound_scale != 0 && info_.primal_solution_status != kSolutionStatusNone) {
+        const bool have_types = !lp.integrality_.empty();
+        for (std::size_t col = 0; col < solution_.col_value.size(); col++) {
+            if (have_types && col < lp.integrality_.size() && lp.integrality_[col] != HgVarType::kContinuous) continue;
+            solution_.col_value[col] *= bound_scale;
+        }
+        for (double& value : solution_.row_value) value *= bound_scale;
+    }
+    if (data.user_objective_scale != 0 && info_.dual_solution_status != kSolutionStatusNone) {
+        for (double& dual : solution_.col_dual) dual *= cost_scale;
+        for (double& dual : solution_.row_dual) dual *= cost_scale;
+    }
+    if (!unscale) return false;
+    const double offset = lp.offset_;
+    info_.objective_function_value = bound_scale * cost_scale * (info_.objective_function_value - offset) + offset;
+    std::vector<double> gradient;
+    if (model_.isQp()) {
+        model_.objectiveGradient(solution_.col_value, gradient);
+    } else {
+        gradient = lp.col_cost_;
+    }
+    getKktFailures(options_, model_.isQp(), lp, gradient, solution_, info_, true);
+    return reportKktFailures(lp, options_, info_, "After removing user scaling");
+}
+
+HgStatus linh_solver::userUnscale(HgUserScaleData& data) {
+    if (!data.applied) return HgStatus::kOk;
+    data.user_objective_scale = -data.user_objective_scale;
+    data.user_bound_scale = -data.user_bound_scale;
+    userScaleLp(model_.lp_, data, false);
+    userScaleHessian(model_.hessian_, data, false);
+    if (userScaleStatus(options_.log_options, data) == HgStatus::kError) {
+        hgLogUser(options_.log_options, HgLogType::kError,
+                  "Unexpected error removing user scaling from the incumbent model\n");
+    } else {
+        userScaleLp(model_.lp_, data, true);
+        userScaleHessian(model_.hessian_, data, true);
+    }
+    const bool has_kkt_failures = userScaleSolution(data, true);
+    hgLogUser(options_.log_options, HgLogType::kInfo,
+              "After solving the user-scaled model, the unscaled solution has objective value %.12g\n",
+              info_.objective_function_value);
+    if (model_status_ == HgModelStatus::kOptimal && has_kkt_failures) {
+        hgLogUser(options_.log_options, HgLogType::kWarning,
+                  "User scaled problem solved to optimality, but unscaled solution does not satisfy feasibility and "
+                  "optimality tolerances\n");
+        return HgStatus::kWarning;
+    }
+    return HgStatus::kOk;
+}
+
+}  // namespace linh

@@ -1,0 +1,494 @@
+#include "solvers/linh/io/FilereaderLp.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+#include "solvers/linh/io/HgFileText.h"
+#include "solvers/linh/io/HgLpFileModel.h"
+#include "solvers/linh/lp/HgHessian.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh {
+
+namespace {
+
+constexpr const char* kRowNamePrefix = "LINH_R";
+constexpr int kMaxMergeWarnings = 10;
+constexpr int kLpLineLimit = 560;
+
+const char* plural(int count) { return count == 1 ? "" : "s"; }
+
+HgVarType varType(lp_file::LpVarKind kind) {
+    switch (kind) {
+        case lp_file::LpVarKind::kBinary:
+        case lp_file::LpVarKind::kGeneral: return HgVarType::kInteger;
+        case lp_file::LpVarKind::kSemiContinuous: return HgVarType::kSemiContinuous;
+        case lp_file::LpVarKind::kSemiInteger: return HgVarType::kSemiInteger;
+        default: return HgVarType::kContinuous;
+    }
+}
+
+// The Hessian of the objective's bracket: the full symmetric matrix, each
+// product x*y split evenly between (x, y) and (y, x).
+void fillHessian(const lp_file::Expression& objective, int num_col, HgHessian& hessian) {
+    std::vector<std::vector<std::pair<int, double>>> lists(static_cast<size_t>(num_col));
+    for (const lp_file::QuadTerm& term : objective.quadratic_terms) {
+        const int first = term.first->index;
+        const int second = term.second->index;
+        if (first == second) {
+            lists[static_cast<size_t>(first)].emplace_back(first, term.coefficient);
+        } else {
+            lists[static_cast<size_t>(first)].emplace_back(second, term.coefficient / 2);
+            lists[static_cast<size_t>(second)].emplace_back(first, term.coefficient / 2);
+        }
+    }
+    size_t count = 0;
+    for (const auto& list : lists)
+        for (const auto& entry : list) count += entry.second != 0;
+    if (count == 0) return;
+    hessian.dim_ = num_col;
+    hessian.format_ = HgHessianFormat::kSquare;
+    hessian.start_.assign(1, 0);
+    hessian.index_.clear();
+    hessian.value_.clear();
+    hessian.index_.reserve(count);
+    hessian.value_.reserve(count);
+    for (const auto& list : lists) {
+        for (const auto& [row, value] : list) {
+            if (value == 0) continue;
+            hessian.index_.push_back(row);
+            hessian.value_.push_back(value);
+        }
+        hessian.start_.push_back(static_cast<int>(hessian.index_.size()));
+    }
+}
+
+FilereaderRetcode convert(const HgOptions& options, const lp_file::Model& m, HgModel& model) {
+    const HgLogOptions& log_options = options.log_options;
+    if (!m.sos_sets.empty()) {
+        hgLogUser(log_options, HgLogType::kError, "SOS not supported by LINH\n");
+        return FilereaderRetcode::kParserError;
+    }
+    HgLp& lp = model.lp_;
+    const int num_col = static_cast<int>(m.variables.size());
+    const int num_row = static_cast<int>(m.constraints.size());
+    lp.num_col_ = num_col;
+    lp.num_row_ = num_row;
+    lp.row_names_.assign(static_cast<size_t>(num_row), std::string());
+    lp.integrality_.assign(static_cast<size_t>(num_col), HgVarType::kContinuous);
+    lp.col_lower_.reserve(static_cast<size_t>(num_col));
+    lp.col_upper_.reserve(static_cast<size_t>(num_col));
+    lp.col_names_.reserve(static_cast<size_t>(num_col));
+    bool has_integrality = false;
+    for (const auto& v : m.variables) {
+        lp.col_lower_.push_back(v->lower);
+        lp.col_upper_.push_back(v->upper);
+        lp.col_names_.push_back(v->name);
+        const HgVarType type = varType(v->kind);
+        lp.integrality_[static_cast<size_t>(v->index)] = type;
+        has_integrality = has_integrality || type != HgVarType::kContinuous;
+    }
+    if (!has_integrality) lp.integrality_.clear();
+
+    // The objective: a variable named twice has the sum of its coefficients.
+    lp.objective_name_ = m.objective->name;
+    lp.offset_ = m.objective->constant;
+    lp.col_cost_.assign(static_cast<size_t>(num_col), 0.0);
+    for (const lp_file::LinTerm& term : m.objective->linear_terms)
+        lp.col_cost_[static_cast<size_t>(term.variable->index)] += term.coefficient;
+    fillHessian(*m.objective, num_col, model.hessian_);
+
+    // Rows; a constant on the left side moves into the bounds.
+    std::vector<int> count(static_cast<size_t>(num_col) + 1, 0);
+    lp.row_lower_.reserve(static_cast<size_t>(num_row));
+    lp.row_upper_.reserve(static_cast<size_t>(num_row));
+    for (int i = 0; i < num_row; i++) {
+        const lp_file::Constraint& con = *m.constraints[static_cast<size_t>(i)];
+        lp.row_names_[static_cast<size_t>(i)] = con.expression->name;
+        for (const lp_file::LinTerm& term : con.expression->linear_terms)
+            count[static_cast<size_t>(term.variable->index) + 1]++;
+        const double constant = con.expression->constant;
+        lp.row_lower_.push_back(con.lower - constant);
+        lp.row_upper_.push_back(con.upper - constant);
+        if (!con.expression->quadratic_terms.empty()) {
+            hgLogUser(log_options, HgLogType::kError, "Quadratic constraints not supported by LINH\n");
+            return FilereaderRetcode::kParserError;
+        }
+    }
+
+    // Row names: made up for unnamed rows unless a name of the file has the
+    // same prefix.
+    bool created = false;
+    bool clash = false;
+    for (int i = 0; i < num_row; i++) {
+        std::string& name = lp.row_names_[static_cast<size_t>(i)];
+        if (name.compare(0, 6, kRowNamePrefix) == 0) {
+            hgLogUser(log_options, HgLogType::kWarning, "Name %s begins with <LINH_R>", name.c_str());
+            clash = true;
+        } else if (name.empty()) {
+            name = kRowNamePrefix + std::to_string(i);
+            created = true;
+        }
+    }
+    if (created && clash) {
+        lp.row_names_.clear();
+        hgLogUser(log_options, HgLogType::kWarning,
+                  "Cannot create row name beginning \"LINH_R\" due to others with same prefix: row names cleared\n");
+    }
+
+    // The matrix, column-wise, in the order rows and terms are met.
+    HgSparseMatrix& a = lp.a_matrix_;
+    for (size_t j = 0; j < static_cast<size_t>(num_col); j++) count[j + 1] += count[j];
+    std::vector<int> next(count.begin(), count.end() - 1);
+    const size_t num_entries = static_cast<size_t>(count.back());
+    std::vector<int> index(num_entries);
+    std::vector<double> value(num_entries);
+    for (int i = 0; i < num_row; i++) {
+        for (const lp_file::LinTerm& term : m.constraints[static_cast<size_t>(i)]->expression->linear_terms) {
+            const size_t k = static_cast<size_t>(next[static_cast<size_t>(term.variable->index)]++);
+            index[k] = i;
+            value[k] = term.coefficient;
+        }
+    }
+    // Explicit zeros go; a row met more than once in a column gets the sum.
+    std::vector<double> row_sum(static_cast<size_t>(num_row), 0.0);
+    std::vector<int> row_count(static_cast<size_t>(num_row), 0);
+    a.format_ = MatrixFormat::kColwise;
+    a.num_col_ = num_col;
+    a.num_row_ = num_row;
+    a.start_.assign(1, 0);
+    a.index_.clear();
+    a.value_.clear();
+    a.start_.reserve(static_cast<size_t>(num_col) + 1);
+    a.index_.reserve(num_entries);
+    a.value_.reserve(num_entries);
+    int num_warnings = 0;
+    int num_repeated = 0;
+    int num_cancelled = 0;
+    for (int j = 0; j < num_col; j++) {
+        const size_t from = static_cast<size_t>(count[static_cast<size_t>(j)]);
+        const size_t to = static_cast<size_t>(count[static_cast<size_t>(j) + 1]);
+        for (size_t k = from; k < to; k++) {
+            if (value[k] == 0) continue;
+            row_sum[static_cast<size_t>(index[k])] += value[k];
+            row_count[static_cast<size_t>(index[k])]++;
+        }
+        for (size_t k = from; k < to; k++) {
+            const size_t row = static_cast<size_t>(index[k]);
+            if (row_count[row] == 0) continue;
+            const double sum = row_sum[row];
+            if (sum != 0) {
+                a.index_.push_back(index[k]);
+                a.value_.push_back(sum);
+            }
+            if (row_count[row] > 1) {
+                if (num_warnings < kMaxMergeWarnings) {
+                    const char* row_name = lp.row_names_.empty() ? "" : lp.row_names_[row].c_str();
+                    hgLogUser(log_options, HgLogType::kWarning,
+                              "Column %d (name \"%s\") occurs %d times in row %d (name \"%s\"): values summed to "
+                              "%g\n",
+                              j, lp.col_names_[static_cast<size_t>(j)].c_str(), row_count[row], index[k], row_name,
+                              sum);
+                }
+                num_warnings++;
+                num_repeated += row_count[row] - 1;
+                if (sum == 0) num_cancelled++;
+            }
+            row_sum[row] = 0;
+            row_count[row] = 0;
+        }
+        a.start_.push_back(static_cast<int>(a.index_.size()));
+    }
+    lp.sense_ = m.sense == lp_file::LpObjSense::kMaximize ? ObjSense::kMaximize : ObjSense::kMinimize;
+    if (num_warnings > kMaxMergeWarnings) {
+        const int skipped = num_warnings - kMaxMergeWarnings;
+        hgLogUser(log_options, HgLogType::kInfo, "Skipped %d further warning%s of this kind\n", skipped,
+                  plural(skipped));
+    }
+    if (num_repeated > 0) {
+        hgLogUser(log_options, HgLogType::kWarning,
+                  "lp file contains %d repeated variable%s in constraints: summing them yielded %d cancellation%s\n",
+                  num_repeated, plural(num_repeated), num_cancelled, plural(num_cancelled));
+        return FilereaderRetcode::kWarning;
+    }
+    return FilereaderRetcode::kOk;
+}
+
+}  // namespace
+
+FilereaderRetcode FilereaderLp::readModelFromFile(const HgOptions& options, std::string filename, HgModel& model) {
+    try {
+        const lp_file::Model m = lp_file::readinstance(filename);
+        return convert(options, m, model);
+    } catch (const std::invalid_argument&) {
+        std::ifstream probe(filename);
+        return probe.is_open() ? FilereaderRetcode::kParserError : FilereaderRetcode::kFileNotFound;
+    }
+}
+
+// ---- writer ----
+
+namespace {
+
+bool isLegalLpNameChar(unsigned char c) {
+    if (std::isalnum(c)) return true;
+    switch (c) {
+        case '.':
+        case '!':
+        case '"':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '(':
+        case ')':
+        case ',':
+        case ';':
+        case '?':
+        case '@':
+        case '_':
+        case '{':
+        case '}':
+        case '~':
+        case 0xE2:
+        case 0x80:
+        case 0x98:
+        case 0x99: return true;
+        default: return false;
+    }
+}
+
+// Whether the LP reader would read `name` as one name: legal characters
+// only, no leading digit or ".", no keyword, no word that reads as a
+// number ("inf...", "nan..."), no leading ";" (a comment).
+bool readsAsOneName(const std::string& name) {
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (!isLegalLpNameChar(static_cast<unsigned char>(c))) return false;
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (std::isdigit(first) || first == '.' || first == ';') return false;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.compare(0, 3, "inf") == 0 || lower.compare(0, 3, "nan") == 0) return false;
+    static const std::unordered_set<std::string> keywords = {
+        "minimize", "min",     "minimum",  "maximize", "max",     "maximum",  "st",     "s.t.",     "bounds",
+        "bound",    "general", "generals", "gen",      "integer", "integers", "binary", "binaries", "bin",
+        "semi",     "semis",   "sos",      "end",      "free",    "subject",  "such"};
+    return keywords.find(lower) == keywords.end();
+}
+
+// The names as the writer writes them: a name the reader would split or
+// take for something else becomes a legal one ("_" for every illegal
+// character, "_" in front of a name that may not begin the way it does),
+// kept apart from every other name by further leading "_".
+std::vector<std::string> writableNames(const std::vector<std::string>& names) {
+    std::vector<std::string> result = names;
+    std::unordered_set<std::string> used;
+    bool any = false;
+    for (const std::string& name : names) {
+        used.insert(name);
+        any = any || !readsAsOneName(name);
+    }
+    if (!any) return result;
+    for (std::string& name : result) {
+        if (readsAsOneName(name)) continue;
+        for (char& c : name)
+            if (!isLegalLpNameChar(static_cast<unsigned char>(c))) c = '_';
+        if (!readsAsOneName(name)) name.insert(0, "_");
+        while (used.count(name) > 0) name.insert(0, "_");
+        used.insert(name);
+    }
+    return result;
+}
+
+}  // namespace
+
+bool FilereaderLp::flush(bool force) {
+    if (buffer_.size() < (1u << 16) && !force) return true;
+    const bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
+    buffer_.clear();
+    return ok;
+}
+
+void FilereaderLp::writeToFile(const std::string& piece) {
+    const int n = static_cast<int>(piece.size());
+    if (line_length_ + n < kLpLineLimit) {
+        line_length_ += n;
+    } else {
+        buffer_.push_back('\n');
+        line_length_ = n;
+    }
+    buffer_ += piece;
+    flush(false);
+}
+
+void FilereaderLp::writeToFileLineEnd() {
+    buffer_.push_back('\n');
+    line_length_ = 0;
+}
+
+void FilereaderLp::writeToFileValue(double value, bool force_sign) {
+    std::string piece = " ";
+    appendDouble15(piece, value, force_sign);
+    writeToFile(piece);
+}
+
+void FilereaderLp::writeToFileVar(const std::string& name) { writeToFile(" " + name); }
+
+void FilereaderLp::writeToFileMatrixRow(int row, const HgSparseMatrix& row_matrix,
+                                        const std::vector<std::string>& col_names) {
+    for (int k = row_matrix.start_[static_cast<size_t>(row)]; k < row_matrix.start_[static_cast<size_t>(row) + 1];
+         k++) {
+        writeToFileValue(row_matrix.value_[static_cast<size_t>(k)], true);
+        writeToFileVar(col_names[static_cast<size_t>(row_matrix.index_[static_cast<size_t>(k)])]);
+    }
+}
+
+HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string filename, const HgModel& model) {
+    const HgLp& lp = model.lp_;
+    const HgHessian& hessian = model.hessian_;
+    if (!lp.okNames()) return HgStatus::kError;
+    const std::vector<std::string> col_names = writableNames(lp.col_names_);
+    const std::vector<std::string> row_names = writableNames(lp.row_names_);
+    HgSparseMatrix ar = lp.a_matrix_;
+    ar.num_col_ = lp.num_col_;
+    ar.num_row_ = lp.num_row_;
+    ar.ensureRowwise();
+
+    file_ = std::fopen(filename.c_str(), "w");
+    if (file_ == nullptr) {
+        hgLogUser(options.log_options, HgLogType::kError, "Cannot open file %s\n", filename.c_str());
+        return HgStatus::kError;
+    }
+    line_length_ = 0;
+    buffer_.clear();
+    writeToFile("\\ File written by LINH .lp file handler");
+    writeToFileLineEnd();
+    writeToFile(lp.sense_ == ObjSense::kMinimize ? "min" : "max");
+    writeToFileLineEnd();
+    writeToFile(" obj:");
+    for (int j = 0; j < lp.num_col_; j++) {
+        const double cost = lp.col_cost_[static_cast<size_t>(j)];
+        if (cost == 0) continue;
+        writeToFileValue(cost, true);
+        writeToFileVar(col_names[static_cast<size_t>(j)]);
+    }
+    writeToFile(" ");
+    if (hessian.dim_ != 0) {
+        writeToFile("+ [");
+        for (int i = 0; i < hessian.dim_; i++) {
+            for (int k = hessian.start_[static_cast<size_t>(i)]; k < hessian.start_[static_cast<size_t>(i) + 1]; k++) {
+                const int r = hessian.index_[static_cast<size_t>(k)];
+                if (r < i) continue;
+                double value = hessian.value_[static_cast<size_t>(k)];
+                if (r != i) value *= 2;
+                if (value == 0) continue;
+                writeToFileValue(value, true);
+                writeToFileVar(col_names[static_cast<size_t>(i)]);
+                writeToFile(" *");
+                writeToFileVar(col_names[static_cast<size_t>(r)]);
+            }
+        }
+        writeToFile("  ]/2 ");
+    }
+    if (lp.offset_ != 0) writeToFileValue(lp.offset_, true);
+    writeToFileLineEnd();
+
+    writeToFile("st");
+    writeToFileLineEnd();
+    for (int i = 0; i < lp.num_row_; i++) {
+        const double lower = lp.row_lower_[static_cast<size_t>(i)];
+        const double upper = lp.row_upper_[static_cast<size_t>(i)];
+        const std::string& name = row_names[static_cast<size_t>(i)];
+        auto constraint = [&](const char* suffix, const char* comparison, double rhs) {
+            writeToFileVar(name);
+            writeToFile(suffix);
+            writeToFileMatrixRow(i, ar, col_names);
+            writeToFile(comparison);
+            writeToFileValue(rhs, true);
+            writeToFileLineEnd();
+        };
+        if (lower == upper) {
+            constraint(":", " =", lower);
+        } else if (lower > -kHgInf) {
+            const bool ranged = upper < kHgInf;
+            constraint(ranged ? "lo:" : ":", " >=", lower);
+            if (ranged) constraint("up:", " <=", upper);
+        } else if (upper < kHgInf) {
+            constraint(":", " <=", upper);
+        } else {
+            // A free row keeps its place in the file.
+            constraint(":", " >=", -kHgInf);
+        }
+    }
+
+    writeToFile("bounds");
+    writeToFileLineEnd();
+    for (int j = 0; j < lp.num_col_; j++) {
+        const double lower = lp.col_lower_[static_cast<size_t>(j)];
+        const double upper = lp.col_upper_[static_cast<size_t>(j)];
+        const std::string& name = col_names[static_cast<size_t>(j)];
+        if (lower == 0 && upper == kHgInf) continue;
+        if (lower == -kHgInf && upper == kHgInf) {
+            writeToFileVar(name);
+            writeToFile(" free");
+        } else if (lower == upper) {
+            writeToFileVar(name);
+            writeToFile(" =");
+            writeToFileValue(upper, false);
+        } else {
+            if (lower != 0) {
+                writeToFileValue(lower, false);
+                writeToFile(" <=");
+            }
+            writeToFileVar(name);
+            if (upper < kHgInf) {
+                writeToFile(" <=");
+                writeToFileValue(upper, false);
+            }
+        }
+        writeToFileLineEnd();
+    }
+
+    if (!lp.integrality_.empty()) {
+        auto section = [&](const char* keyword, auto select) {
+            writeToFile(keyword);
+            writeToFileLineEnd();
+            for (int j = 0; j < lp.num_col_; j++) {
+                if (!select(j)) continue;
+                writeToFileVar(col_names[static_cast<size_t>(j)]);
+                writeToFileLineEnd();
+            }
+        };
+        auto binary = [&](int j) {
+            return lp.col_lower_[static_cast<size_t>(j)] == 0 && lp.col_upper_[static_cast<size_t>(j)] == 1;
+        };
+        section("bin",
+                [&](int j) { return lp.integrality_[static_cast<size_t>(j)] == HgVarType::kInteger && binary(j); });
+        // A semi-integer column is listed under gen and semi, which reads
+        // back as semi-integer.
+        section("gen", [&](int j) {
+            const HgVarType type = lp.integrality_[static_cast<size_t>(j)];
+            return (type == HgVarType::kInteger && !binary(j)) || type == HgVarType::kSemiInteger;
+        });
+        section("semi", [&](int j) {
+            const HgVarType type = lp.integrality_[static_cast<size_t>(j)];
+            return type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger;
+        });
+    }
+    writeToFile("end");
+    writeToFileLineEnd();
+    const bool written = flush(true);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!written || !closed) {
+        hgLogUser(options.log_options, HgLogType::kError, "Cannot write file %s\n", filename.c_str());
+        return HgStatus::kError;
+    }
+    return HgStatus::kOk;
+}
+
+}  // namespace linh

@@ -1,0 +1,35 @@
+#pragma once
+// LINH's LP files: the reader turns the LP file reader's model into an
+// HgModel (repeated entries of a row merged, missing row names made up), the
+// writer writes an HgModel as an LP file that the reader reads back.
+#include <cstdio>
+#include <string>
+
+#include "solvers/linh/io/Filereader.h"
+
+namespace linh {
+
+class HgSparseMatrix;
+
+class FilereaderLp : public Filereader {
+public:
+    FilereaderRetcode readModelFromFile(const HgOptions& options, std::string filename, HgModel& model) override;
+    HgStatus writeModelToFile(const HgOptions& options, std::string filename, const HgModel& model) override;
+
+private:
+    // Characters written to the current output line.
+    int line_length_ = 0;
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+
+    // One piece of text; a line end first when the line would reach 560
+    // characters.
+    void writeToFile(const std::string& piece);
+    void writeToFileLineEnd();
+    void writeToFileValue(double value, bool force_sign);
+    void writeToFileVar(const std::string& name);
+    void writeToFileMatrixRow(int row, const HgSparseMatrix& row_matrix, const std::vector<std::string>& col_names);
+    bool flush(bool force);
+};
+
+}  // namespace linh

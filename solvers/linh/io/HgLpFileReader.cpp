@@ -1,0 +1,738 @@
+// The LP file reader: the text is cut into raw tokens (words, numbers and
+// operator characters) with a look-ahead of three, the raw tokens become
+// processed tokens (section keywords, names, labels, signed constants,
+// comparisons, brackets), the processed tokens are split into sections, and
+// the sections are parsed in a fixed order into the reader's Model.
+//
+// Numbers are read with from_chars, never through the locale. The words
+// "inf" and "infinity" (any case) are numbers only as whole words, so a name
+// such as inflow stays one name; a number that is not a number (nan) is
+// refused.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <unordered_map>
+
+#include "solvers/linh/io/HgLpFileModel.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh::lp_file {
+namespace {
+
+[[noreturn]] void fail() { throw std::invalid_argument(kLpReadFailure); }
+
+void lpassert(bool condition) {
+    if (!condition) fail();
+}
+
+enum class RawTokenKind : int {
+    kNone = 0,
+    kWord = 1,
+    kNumber = 2,
+    kLess = 3,
+    kGreater = 4,
+    kEqual = 5,
+    kColon = 6,
+    kEndOfFile = 8,
+    kBracketOpen = 9,
+    kBracketClose = 10,
+    kPlus = 11,
+    kMinus = 12,
+    kHat = 13,
+    kSlash = 14,
+    kAsterisk = 15,
+};
+
+struct RawToken {
+    RawTokenKind kind = RawTokenKind::kNone;
+    std::string text;
+    double value = 0.0;
+
+    bool is(RawTokenKind k) const { return kind == k; }
+};
+
+enum class LpSectionKeyword : int {
+    kNone = 0,
+    kMinimize = 1,
+    kMaximize = 2,
+    kConstraints = 3,
+    kBounds = 4,
+    kGeneral = 5,
+    kBinary = 6,
+    kSemi = 7,
+    kSos = 8,
+    kEnd = 9,
+};
+
+enum class ProcessedTokenType : int {
+    kNone = 0,
+    kSectionKeyword = 1,
+    kVariable = 2,
+    kLabel = 3,
+    kConstant = 4,
+    kFree = 5,
+    kBracketOpen = 6,
+    kBracketClose = 7,
+    kComparison = 8,
+    kSlash = 10,
+    kAsterisk = 11,
+    kHat = 12,
+    kSosType = 13,
+};
+
+enum class LpComparisonType : int {
+    kLessEqual = 0,
+    kLess = 1,
+    kEqual = 2,
+    kGreater = 3,
+    kGreaterEqual = 4,
+};
+
+enum class SosType : int { kSos1 = 0, kSos2 = 1 };
+
+struct ProcessedToken {
+    ProcessedTokenType type = ProcessedTokenType::kNone;
+    LpSectionKeyword keyword = LpSectionKeyword::kNone;
+    LpComparisonType comparison = LpComparisonType::kLessEqual;
+    SosType sos = SosType::kSos1;
+    double value = 0.0;
+    std::string name;
+
+    bool is(ProcessedTokenType t) const { return type == t; }
+};
+
+const std::unordered_map<std::string, LpSectionKeyword>& sectionKeywords() {
+    static const std::unordered_map<std::string, LpSectionKeyword> map = {
+        {"minimize", LpSectionKeyword::kMinimize},
+        {"min", LpSectionKeyword::kMinimize},
+        {"minimum", LpSectionKeyword::kMinimize},
+        {"maximize", LpSectionKeyword::kMaximize},
+        {"max", LpSectionKeyword::kMaximize},
+        {"maximum", LpSectionKeyword::kMaximize},
+        {"subject to", LpSectionKeyword::kConstraints},
+        {"such that", LpSectionKeyword::kConstraints},
+        {"st", LpSectionKeyword::kConstraints},
+        {"s.t.", LpSectionKeyword::kConstraints},
+        {"bounds", LpSectionKeyword::kBounds},
+        {"bound", LpSectionKeyword::kBounds},
+        {"general", LpSectionKeyword::kGeneral},
+        {"generals", LpSectionKeyword::kGeneral},
+        {"gen", LpSectionKeyword::kGeneral},
+        {"integer", LpSectionKeyword::kGeneral},
+        {"integers", LpSectionKeyword::kGeneral},
+        {"binary", LpSectionKeyword::kBinary},
+        {"binaries", LpSectionKeyword::kBinary},
+        {"bin", LpSectionKeyword::kBinary},
+        {"semi-continuous", LpSectionKeyword::kSemi},
+        {"semi", LpSectionKeyword::kSemi},
+        {"semis", LpSectionKeyword::kSemi},
+        {"sos", LpSectionKeyword::kSos},
+        {"end", LpSectionKeyword::kEnd},
+    };
+    return map;
+}
+
+LpSectionKeyword findKeyword(const std::string& text) {
+    const auto& map = sectionKeywords();
+    const auto it = map.find(text);
+    return it == map.end() ? LpSectionKeyword::kNone : it->second;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isWordEnd(char c) {
+    switch (c) {
+        case '\t':
+        case '\n':
+        case '\\':
+        case ':':
+        case '+':
+        case '<':
+        case '>':
+        case '^':
+        case '=':
+        case ' ':
+        case '/':
+        case '-':
+        case '*':
+        case '[':
+        case ']': return true;
+        default: return false;
+    }
+}
+
+// The number at the start of [first, last): the characters it takes (0 when
+// none). Decimal numbers with optional fraction and exponent, and hexadecimal
+// integers written with a 0x prefix.
+size_t readNumber(const char* first, const char* last, double& value) {
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        const auto [ptr, ec] = std::from_chars(first + 2, last, value, std::chars_format::hex);
+        if (ec == std::errc() && ptr > first + 2) return static_cast<size_t>(ptr - first);
+    }
+    const char c = *first;
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.')) return 0;
+    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large: an infinity of the number's sign; too small: zero.
+        value = 0.0;
+        for (const char* p = first; p < ptr; p++)
+            if (*p == 'e' || *p == 'E') {
+                int exponent = 0;
+                std::from_chars(p + (p[1] == '+' ? 2 : 1), ptr, exponent);
+                value = exponent > 0 ? kHgInf : 0.0;
+                break;
+            }
+        return static_cast<size_t>(ptr - first);
+    }
+    if (ec != std::errc()) return 0;
+    return static_cast<size_t>(ptr - first);
+}
+
+using TokenIt = std::vector<ProcessedToken>::iterator;
+
+class Reader {
+public:
+    explicit Reader(const std::string& filename) : file_(filename, std::ios::in | std::ios::binary) {
+        if (!file_.is_open()) fail();
+    }
+
+    Model read() {
+        line_pos_ = 0;
+        for (RawToken& token : window_)
+            while (!readnexttoken(token)) {}
+        processtokens();
+        std::string().swap(line_);
+        splittokens();
+        processsections();
+        std::vector<ProcessedToken>().swap(processed_);
+        return model_;
+    }
+
+private:
+    // Fills `token` (true) or skips blanks, a comment or a line end (false).
+    bool readnexttoken(RawToken& token) {
+        if (line_pos_ >= line_.size()) {
+            if (!std::getline(file_, line_)) {
+                token.kind = RawTokenKind::kEndOfFile;
+                token.text.clear();
+                line_.clear();
+                line_pos_ = 0;
+                return true;
+            }
+            if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+            line_pos_ = 0;
+            if (line_.empty()) return false;
+        }
+        const char c = line_[line_pos_];
+        switch (c) {
+            case '\0': fail();
+            case '\t':
+            case ' ': line_pos_++; return false;
+            case '\\':
+            case ';': line_pos_ = line_.size(); return false;
+            case '<': return single(token, RawTokenKind::kLess);
+            case '>': return single(token, RawTokenKind::kGreater);
+            case '=': return single(token, RawTokenKind::kEqual);
+            case ':': return single(token, RawTokenKind::kColon);
+            case '[': return single(token, RawTokenKind::kBracketOpen);
+            case ']': return single(token, RawTokenKind::kBracketClose);
+            case '+': return single(token, RawTokenKind::kPlus);
+            case '-': return single(token, RawTokenKind::kMinus);
+            case '^': return single(token, RawTokenKind::kHat);
+            case '/': return single(token, RawTokenKind::kSlash);
+            case '*': return single(token, RawTokenKind::kAsterisk);
+            default: break;
+        }
+        const char* first = line_.data() + line_pos_;
+        const char* last = line_.data() + line_.size();
+        double value = 0.0;
+        const size_t taken = readNumber(first, last, value);
+        if (taken > 0) {
+            token.kind = RawTokenKind::kNumber;
+            token.text.assign(first, taken);
+            token.value = value;
+            line_pos_ += taken;
+            return true;
+        }
+        size_t end = line_pos_;
+        while (end < line_.size() && !isWordEnd(line_[end])) end++;
+        token.text.assign(line_, line_pos_, end - line_pos_);
+        line_pos_ = end;
+        if (token.text.find('\0') != std::string::npos) fail();
+        const std::string lowered = lower(token.text);
+        if (lowered == "inf" || lowered == "infinity") {
+            token.kind = RawTokenKind::kNumber;
+            token.value = kHgInf;
+            return true;
+        }
+        // A number that is not a number has no meaning in a model.
+        if (lowered == "nan") fail();
+        token.kind = RawTokenKind::kWord;
+        return true;
+    }
+
+    bool single(RawToken& token, RawTokenKind kind) {
+        token.kind = kind;
+        token.text.assign(1, line_[line_pos_]);
+        line_pos_++;
+        return true;
+    }
+
+    void nextrawtoken(size_t n) {
+        if (n < window_.size()) {
+            for (size_t i = 0; i + n < window_.size(); i++) std::swap(window_[i], window_[i + n]);
+        }
+        for (size_t i = window_.size() - std::min(n, window_.size()); i < window_.size(); i++)
+            while (!readnexttoken(window_[i])) {}
+    }
+
+    void emit(ProcessedTokenType type) {
+        processed_.emplace_back();
+        processed_.back().type = type;
+    }
+    void emitName(ProcessedTokenType type, const std::string& name) {
+        emit(type);
+        processed_.back().name = name;
+    }
+    void emitConstant(double value) {
+        emit(ProcessedTokenType::kConstant);
+        processed_.back().value = value;
+    }
+    void emitKeyword(LpSectionKeyword keyword) {
+        emit(ProcessedTokenType::kSectionKeyword);
+        processed_.back().keyword = keyword;
+    }
+    void emitComparison(LpComparisonType comparison) {
+        emit(ProcessedTokenType::kComparison);
+        processed_.back().comparison = comparison;
+    }
+
+    void processtokens() {
+        RawToken& w0 = window_[0];
+        RawToken& w1 = window_[1];
+        RawToken& w2 = window_[2];
+        while (!w0.is(RawTokenKind::kEndOfFile)) {
+            if (w0.is(RawTokenKind::kSlash) && w1.is(RawTokenKind::kAsterisk)) {
+                // A block comment, up to the first "*" directly followed by "/".
+                while (!w0.is(RawTokenKind::kEndOfFile) &&
+                       !(w0.is(RawTokenKind::kAsterisk) && w1.is(RawTokenKind::kSlash)))
+                    nextrawtoken(1);
+                if (!w0.is(RawTokenKind::kEndOfFile)) nextrawtoken(2);
+                continue;
+            }
+            if (w0.is(RawTokenKind::kWord)) {
+                processWord();
+                continue;
+            }
+            if (w0.is(RawTokenKind::kNumber)) {
+                if (w1.is(RawTokenKind::kColon)) {
+                    emitName(ProcessedTokenType::kLabel, w0.text);
+                    nextrawtoken(2);
+                    continue;
+                }
+                lpassert(!w1.is(RawTokenKind::kBracketOpen));
+                emitConstant(w0.value);
+                nextrawtoken(1);
+                continue;
+            }
+            switch (w0.kind) {
+                case RawTokenKind::kLess:
+                case RawTokenKind::kGreater: {
+                    const bool less = w0.is(RawTokenKind::kLess);
+                    if (w1.is(RawTokenKind::kEqual)) {
+                        emitComparison(less ? LpComparisonType::kLessEqual : LpComparisonType::kGreaterEqual);
+                        nextrawtoken(2);
+                    } else {
+                        emitComparison(less ? LpComparisonType::kLess : LpComparisonType::kGreater);
+                        nextrawtoken(1);
+                    }
+                    continue;
+                }
+                case RawTokenKind::kEqual:
+                    emitComparison(LpComparisonType::kEqual);
+                    nextrawtoken(1);
+                    continue;
+                case RawTokenKind::kBracketOpen:
+                    emit(ProcessedTokenType::kBracketOpen);
+                    nextrawtoken(1);
+                    continue;
+                case RawTokenKind::kBracketClose:
+                    emit(ProcessedTokenType::kBracketClose);
+                    nextrawtoken(1);
+                    continue;
+                case RawTokenKind::kSlash:
+                    emit(ProcessedTokenType::kSlash);
+                    nextrawtoken(1);
+                    continue;
+                case RawTokenKind::kAsterisk:
+                    emit(ProcessedTokenType::kAsterisk);
+                    nextrawtoken(1);
+                    continue;
+                case RawTokenKind::kHat:
+                    emit(ProcessedTokenType::kHat);
+                    nextrawtoken(1);
+                    continue;
+                case RawTokenKind::kPlus:
+                case RawTokenKind::kMinus: processSign(); continue;
+                default: lpassert(false);
+            }
+        }
+        (void)w2;
+    }
+
+    void processWord() {
+        RawToken& w0 = window_[0];
+        RawToken& w1 = window_[1];
+        RawToken& w2 = window_[2];
+        if (findKeyword(w0.text) != LpSectionKeyword::kNone && w1.is(RawTokenKind::kColon)) {
+            emitName(ProcessedTokenType::kLabel, w0.text);
+            nextrawtoken(2);
+            return;
+        }
+        const std::string word = lower(w0.text);
+        if (w1.is(RawTokenKind::kMinus) && w2.is(RawTokenKind::kWord)) {
+            const LpSectionKeyword keyword = findKeyword(word + "-" + lower(w2.text));
+            if (keyword != LpSectionKeyword::kNone) {
+                emitKeyword(keyword);
+                nextrawtoken(3);
+                return;
+            }
+        }
+        if (w1.is(RawTokenKind::kWord)) {
+            const LpSectionKeyword keyword = findKeyword(word + " " + lower(w1.text));
+            if (keyword != LpSectionKeyword::kNone) {
+                emitKeyword(keyword);
+                nextrawtoken(2);
+                return;
+            }
+        }
+        const LpSectionKeyword keyword = findKeyword(word);
+        if (keyword != LpSectionKeyword::kNone) {
+            emitKeyword(keyword);
+            nextrawtoken(1);
+            return;
+        }
+        if (!w1.is(RawTokenKind::kColon)) {
+            if (word == "free")
+                emit(ProcessedTokenType::kFree);
+            else
+                emitName(ProcessedTokenType::kVariable, w0.text);
+            nextrawtoken(1);
+            return;
+        }
+        if (w2.is(RawTokenKind::kColon)) {
+            lpassert(word.size() == 2 && word[0] == 's' && (word[1] == '1' || word[1] == '2'));
+            emit(ProcessedTokenType::kSosType);
+            processed_.back().sos = word[1] == '1' ? SosType::kSos1 : SosType::kSos2;
+            nextrawtoken(3);
+            return;
+        }
+        emitName(ProcessedTokenType::kLabel, w0.text);
+        nextrawtoken(2);
+    }
+
+    void processSign() {
+        double sign = window_[0].is(RawTokenKind::kPlus) ? 1.0 : -1.0;
+        nextrawtoken(1);
+        if (window_[0].is(RawTokenKind::kPlus) || window_[0].is(RawTokenKind::kMinus)) {
+            if (window_[0].is(RawTokenKind::kMinus)) sign = -sign;
+            nextrawtoken(1);
+        }
+        const RawToken& w0 = window_[0];
+        if (w0.is(RawTokenKind::kNumber)) {
+            emitConstant(sign * w0.value);
+            nextrawtoken(1);
+        } else if (w0.is(RawTokenKind::kBracketOpen)) {
+            lpassert(sign > 0);
+            emit(ProcessedTokenType::kBracketOpen);
+            nextrawtoken(1);
+        } else if (w0.is(RawTokenKind::kWord)) {
+            emitConstant(sign);
+        } else if (w0.is(RawTokenKind::kGreater)) {
+            inner_log_w("File appears to contain indicator constraints: cannot currently be handled by LINH System");
+            fail();
+        } else {
+            fail();
+        }
+    }
+
+    void splittokens() {
+        LpSectionKeyword open = LpSectionKeyword::kNone;
+        bool started = false;
+        for (size_t i = 0; i < processed_.size(); i++) {
+            if (!processed_[i].is(ProcessedTokenType::kSectionKeyword)) continue;
+            const LpSectionKeyword k = processed_[i].keyword;
+            if (started && open != k) {
+                ranges_[open].second = i;
+                started = false;
+            }
+            const bool empty = i + 1 == processed_.size() || processed_[i + 1].is(ProcessedTokenType::kSectionKeyword);
+            if (empty) {
+                if (started && open == k) {
+                    lpassert(!(i + 1 < processed_.size() && processed_[i + 1].keyword == k));
+                    ranges_[open].second = i;
+                    started = false;
+                }
+                continue;
+            }
+            if (started && open == k) continue;
+            lpassert(ranges_.find(k) == ranges_.end());
+            ranges_[k] = {i + 1, i + 1};
+            open = k;
+            started = true;
+        }
+        lpassert(!started);
+    }
+
+    bool range(LpSectionKeyword k, TokenIt& begin, TokenIt& end) {
+        const auto it = ranges_.find(k);
+        if (it == ranges_.end()) return false;
+        begin = processed_.begin() + static_cast<std::ptrdiff_t>(it->second.first);
+        end = processed_.begin() + static_cast<std::ptrdiff_t>(it->second.second);
+        return true;
+    }
+
+    void processsections() {
+        lpassert(ranges_.find(LpSectionKeyword::kNone) == ranges_.end());
+        processobjsec();
+        processconsec();
+        processboundssec();
+        processgensec();
+        processbinsec();
+        processsemisec();
+        processsossec();
+        lpassert(ranges_.find(LpSectionKeyword::kEnd) == ranges_.end());
+    }
+
+    std::shared_ptr<Variable> getvarbyname(const std::string& name) {
+        const auto it = variables_by_name_.find(name);
+        if (it != variables_by_name_.end()) return it->second;
+        auto variable = std::make_shared<Variable>();
+        variable->name = name;
+        variable->index = static_cast<int>(model_.variables.size());
+        variables_by_name_.emplace(name, variable);
+        model_.variables.push_back(variable);
+        return variable;
+    }
+
+    static bool at(TokenIt it, TokenIt end, size_t n, ProcessedTokenType type) {
+        return static_cast<size_t>(end - it) > n && (it + static_cast<std::ptrdiff_t>(n))->is(type);
+    }
+
+    void parseexpression(TokenIt& it, TokenIt end, Expression& expr, bool is_objective) {
+        using T = ProcessedTokenType;
+        if (it != end && it->is(T::kLabel)) {
+            expr.name = it->name;
+            ++it;
+        }
+        while (it != end) {
+            if (it->is(T::kConstant)) {
+                if (at(it, end, 1, T::kVariable)) {
+                    expr.linear_terms.push_back({getvarbyname((it + 1)->name), it->value});
+                    it += 2;
+                } else {
+                    expr.constant += it->value;
+                    ++it;
+                }
+            } else if (it->is(T::kVariable)) {
+                expr.linear_terms.push_back({getvarbyname(it->name), 1.0});
+                ++it;
+            } else if (it->is(T::kBracketOpen)) {
+                ++it;
+                parseQuadratic(it, end, expr, is_objective);
+            } else {
+                break;
+            }
+        }
+    }
+
+    void parseQuadratic(TokenIt& it, TokenIt end, Expression& expr, bool is_objective) {
+        using T = ProcessedTokenType;
+        while (it != end && !it->is(T::kBracketClose)) {
+            if (at(it, end, 0, T::kConstant) && at(it, end, 1, T::kVariable) && at(it, end, 2, T::kHat) &&
+                at(it, end, 3, T::kConstant)) {
+                lpassert((it + 3)->value == 2.0);
+                auto v = getvarbyname((it + 1)->name);
+                expr.quadratic_terms.push_back({v, v, it->value});
+                it += 4;
+            } else if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kHat) && at(it, end, 2, T::kConstant)) {
+                lpassert((it + 2)->value == 2.0);
+                auto v = getvarbyname(it->name);
+                expr.quadratic_terms.push_back({v, v, 1.0});
+                it += 3;
+            } else if (at(it, end, 0, T::kConstant) && at(it, end, 1, T::kVariable) && at(it, end, 2, T::kAsterisk) &&
+                       at(it, end, 3, T::kVariable)) {
+                auto first = getvarbyname((it + 1)->name);
+                auto second = getvarbyname((it + 3)->name);
+                expr.quadratic_terms.push_back({first, second, it->value});
+                it += 4;
+            } else if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kAsterisk) && at(it, end, 2, T::kVariable)) {
+                auto first = getvarbyname(it->name);
+                auto second = getvarbyname((it + 2)->name);
+                expr.quadratic_terms.push_back({first, second, 1.0});
+                it += 3;
+            } else {
+                break;
+            }
+        }
+        if (!is_objective) {
+            lpassert(it != end && it->is(T::kBracketClose));
+            ++it;
+            return;
+        }
+        lpassert(end - it >= 3 && it->is(T::kBracketClose) && (it + 1)->is(T::kSlash) && (it + 2)->is(T::kConstant) &&
+                 (it + 2)->value == 2.0);
+        it += 3;
+    }
+
+    void processobjsec() {
+        model_.objective = std::make_shared<Expression>();
+        TokenIt begin, end;
+        if (range(LpSectionKeyword::kMinimize, begin, end)) {
+            model_.sense = LpObjSense::kMinimize;
+        } else if (range(LpSectionKeyword::kMaximize, begin, end)) {
+            model_.sense = LpObjSense::kMaximize;
+        } else {
+            return;
+        }
+        parseexpression(begin, end, *model_.objective, true);
+        lpassert(begin == end);
+    }
+
+    void processconsec() {
+        TokenIt it, end;
+        if (!range(LpSectionKeyword::kConstraints, it, end)) return;
+        while (it != end) {
+            auto constraint = std::make_shared<Constraint>();
+            parseexpression(it, end, *constraint->expression, false);
+            lpassert(it != end && it->is(ProcessedTokenType::kComparison));
+            const LpComparisonType comparison = it->comparison;
+            ++it;
+            lpassert(it != end && it->is(ProcessedTokenType::kConstant));
+            const double rhs = it->value;
+            ++it;
+            switch (comparison) {
+                case LpComparisonType::kLessEqual: constraint->upper = rhs; break;
+                case LpComparisonType::kEqual:
+                    constraint->lower = rhs;
+                    constraint->upper = rhs;
+                    break;
+                case LpComparisonType::kGreaterEqual: constraint->lower = rhs; break;
+                default: fail();
+            }
+            model_.constraints.push_back(constraint);
+        }
+    }
+
+    void processboundssec() {
+        using T = ProcessedTokenType;
+        using C = LpComparisonType;
+        TokenIt it, end;
+        if (!range(LpSectionKeyword::kBounds, it, end)) return;
+        while (it != end) {
+            if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kFree)) {
+                auto v = getvarbyname(it->name);
+                v->lower = -kHgInf;
+                v->upper = kHgInf;
+                it += 2;
+                continue;
+            }
+            if (at(it, end, 0, T::kConstant) && at(it, end, 1, T::kComparison) && at(it, end, 2, T::kVariable) &&
+                at(it, end, 3, T::kComparison) && at(it, end, 4, T::kConstant)) {
+                lpassert((it + 1)->comparison == C::kLessEqual && (it + 3)->comparison == C::kLessEqual);
+                auto v = getvarbyname((it + 2)->name);
+                v->lower = it->value;
+                v->upper = (it + 4)->value;
+                it += 5;
+                continue;
+            }
+            lpassert(end - it >= 3 && (it + 1)->is(T::kComparison));
+            const C comparison = (it + 1)->comparison;
+            lpassert(comparison != C::kLess && comparison != C::kGreater);
+            if (it->is(T::kVariable) && (it + 2)->is(T::kConstant)) {
+                auto v = getvarbyname(it->name);
+                const double value = (it + 2)->value;
+                if (comparison != C::kGreaterEqual) v->upper = value;
+                if (comparison != C::kLessEqual) v->lower = value;
+            } else if (it->is(T::kConstant) && (it + 2)->is(T::kVariable)) {
+                auto v = getvarbyname((it + 2)->name);
+                const double value = it->value;
+                if (comparison != C::kGreaterEqual) v->lower = value;
+                if (comparison != C::kLessEqual) v->upper = value;
+            } else {
+                fail();
+            }
+            it += 3;
+        }
+    }
+
+    template <typename Apply>
+    void processKindSection(LpSectionKeyword keyword, Apply apply) {
+        TokenIt it, end;
+        if (!range(keyword, it, end)) return;
+        for (; it != end; ++it) {
+            if (it->is(ProcessedTokenType::kSectionKeyword) && it->keyword == keyword) continue;
+            lpassert(it->is(ProcessedTokenType::kVariable));
+            apply(*getvarbyname(it->name));
+        }
+    }
+
+    void processgensec() {
+        processKindSection(LpSectionKeyword::kGeneral, [](Variable& v) {
+            v.kind = v.kind == LpVarKind::kSemiContinuous ? LpVarKind::kSemiInteger : LpVarKind::kGeneral;
+        });
+    }
+    void processbinsec() {
+        processKindSection(LpSectionKeyword::kBinary, [](Variable& v) {
+            v.kind = LpVarKind::kBinary;
+            if (v.upper == kHgInf) v.upper = 1.0;
+        });
+    }
+    void processsemisec() {
+        processKindSection(LpSectionKeyword::kSemi, [](Variable& v) {
+            v.kind = v.kind == LpVarKind::kGeneral ? LpVarKind::kSemiInteger : LpVarKind::kSemiContinuous;
+        });
+    }
+
+    void processsossec() {
+        using T = ProcessedTokenType;
+        TokenIt it, end;
+        if (!range(LpSectionKeyword::kSos, it, end)) return;
+        while (it != end) {
+            lpassert(it->is(T::kLabel) && at(it, end, 1, T::kSosType));
+            auto sos = std::make_shared<SOS>();
+            sos->name = it->name;
+            sos->type = (it + 1)->sos == SosType::kSos1 ? 1 : 2;
+            it += 2;
+            while (at(it, end, 0, T::kLabel) && at(it, end, 1, T::kConstant)) {
+                sos->members.emplace_back(getvarbyname(it->name), (it + 1)->value);
+                it += 2;
+            }
+            model_.sos_sets.push_back(sos);
+        }
+    }
+
+    std::ifstream file_;
+    std::string line_;
+    size_t line_pos_ = 0;
+    std::array<RawToken, 3> window_;
+    std::vector<ProcessedToken> processed_;
+    std::map<LpSectionKeyword, std::pair<size_t, size_t>> ranges_;
+    std::unordered_map<std::string, std::shared_ptr<Variable>> variables_by_name_;
+    Model model_;
+};
+
+}  // namespace
+
+Model readinstance(const std::string& filename) {
+    Reader reader(filename);
+    return reader.read();
+}
+
+}  // namespace linh::lp_file

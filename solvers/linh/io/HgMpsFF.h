@@ -1,0 +1,186 @@
+#pragma once
+// The free-format MPS reader: words separated by blanks, sections in any
+// order, names looked up in one hash per kind. It reads the linear sections,
+// the quadratic objective (QUADOBJ, QMATRIX, QSECTION/QCMATRIX of the
+// objective row) and, to refuse them with a clear message, quadratic rows,
+// cones and special ordered sets. A file that looks like fixed format with
+// blanks inside names is handed back to the caller (kFixedFormat).
+#include <array>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "solvers/linh/lp/HgHessian.h"
+#include "solvers/linh/util/HgIO.h"
+#include "solvers/linh/util/HgOptions.h"
+
+namespace linh::free_format_parser {
+
+enum class MpsFreeRetcode : int {
+    kOk = 0,
+    kParserError = 1,
+    kFileNotFound = 2,
+    kFixedFormat = 3,
+    kTimeout = 4,
+};
+
+double getWallTime();
+
+// The bound types of the BOUNDS section (two capital letters), shared by the
+// free and the fixed reader.
+enum class MpsBoundKind { kUp, kLo, kFx, kFr, kMi, kPl, kBv, kLi, kUi, kSi, kSc };
+struct MpsBound {
+    MpsBoundKind kind;
+    bool has_value;
+    bool sets_lower;
+    bool sets_upper;
+    // Position among the types whose entries are counted (MI, PL, BV, LI,
+    // UI, SI, SC), -1 for the others.
+    int counted;
+};
+// The bound type of a word, null for any other word (case-sensitive).
+const MpsBound* findMpsBound(const std::string& type);
+// A bound entry's effect on a column's bounds and type. BV sets only the
+// upper bound (and the type): the caller gives the column the bounds [0, 1].
+void applyMpsBound(MpsBoundKind kind, double value, double& lower, double& upper, HgVarType& type);
+// An LI, UI or SI value that is no 32-bit integer.
+bool isFractionalIntegerBound(MpsBoundKind kind, double value);
+// The number that the whole word states: an exponent may be written with D;
+// a value beyond the range of doubles is an infinity or a zero. False for
+// anything that is not entirely a number.
+bool parseMpsNumber(const std::string& word, double& value);
+
+class HgMpsFF {
+public:
+    // Seconds allowed for the read.
+    double time_limit = kHgInf;
+
+    MpsFreeRetcode loadProblem(const HgLogOptions& log_options, const std::string& filename, HgModel& model);
+    // Whether the read logged a warning.
+    bool hasWarning() const { return warning_issued_; }
+
+    enum class Parsekey : int {
+        kName = 0,
+        kObjsense = 1,
+        kMax = 2,
+        kMin = 3,
+        kRows = 4,
+        kCols = 5,
+        kRhs = 6,
+        kBounds = 7,
+        kRanges = 8,
+        kQsection = 9,
+        kQmatrix = 10,
+        kQuadobj = 11,
+        kQcmatrix = 12,
+        kCsection = 13,
+        kDelayedrows = 14,
+        kModelcuts = 15,
+        kUsercuts = 16,
+        kIndicators = 17,
+        kSets = 18,
+        kSos = 19,
+        kGencons = 20,
+        kPwlobj = 21,
+        kPwlnam = 22,
+        kPwlcon = 23,
+        kNone = 24,
+        kEnd = 25,
+        kFail = 26,
+        kComment = 27,
+        kFixedFormat = 28,
+        kTimeout = 29,
+    };
+
+    enum class Boundtype : int { kLe = 0, kEq = 1, kGe = 2 };
+    enum class ConeType : int { kZero = 0, kQuad = 1, kRquad = 2, kPexp = 3, kPpow = 4, kDexp = 5, kDpow = 6 };
+
+private:
+    using Entries = std::vector<std::tuple<int, int, double>>;
+
+    MpsFreeRetcode parse(const HgLogOptions& log_options, const std::string& filename);
+    bool getMpsLine(std::istream& file, std::string& line, bool& skip);
+    Parsekey checkFirstWord(const std::string& line, size_t& start, size_t& end, std::string& word);
+    // The next line and its key; kComment for a skipped line; kFail at the end
+    // of the file, kTimeout over time.
+    Parsekey nextLine(std::istream& file, std::string& line, size_t& start, size_t& end, std::string& word);
+
+    Parsekey parseDefault(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseObjsense(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseRows(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseCols(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseRhs(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseRanges(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseBounds(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseQuadMatrix(const HgLogOptions& log_options, std::istream& file, const char* section_name,
+                             Entries& entries);
+    Parsekey parseQuadRows(const HgLogOptions& log_options, std::istream& file, Parsekey code);
+    Parsekey parseCones(const HgLogOptions& log_options, std::istream& file);
+    Parsekey parseSos(const HgLogOptions& log_options, std::istream& file, Parsekey code);
+    Parsekey skipSection(const HgLogOptions& log_options, std::istream& file, const char* section_name);
+    bool cannotParseSection(const HgLogOptions& log_options, Parsekey code);
+
+    bool fillMatrix(const HgLogOptions& log_options);
+    void fillHessian();
+    int getColIdx(const std::string& name, bool create);
+    // The number in `word`, whole; false (after an error message) when the
+    // word is not a number.
+    bool getValue(const HgLogOptions& log_options, const std::string& word, double& value, bool& is_nan);
+    bool timeout() const;
+
+    bool warning_issued_ = false;
+    double start_time_ = 0.0;
+    int num_row_ = 0;
+    int num_col_ = 0;
+    int num_nz_ = 0;
+    std::string mps_name_;
+    ObjSense obj_sense_ = ObjSense::kMinimize;
+    double obj_offset_ = 0.0;
+    std::vector<int> a_start_;
+    std::vector<int> a_index_;
+    std::vector<double> a_value_;
+    std::vector<double> col_cost_;
+    std::vector<double> col_lower_;
+    std::vector<double> col_upper_;
+    std::vector<double> row_lower_;
+    std::vector<double> row_upper_;
+    std::vector<std::string> row_names_;
+    std::vector<std::string> col_names_;
+    std::vector<HgVarType> col_integrality_;
+    std::vector<bool> col_binary_;
+    int q_dim_ = 0;
+    std::vector<int> q_start_;
+    std::vector<int> q_index_;
+    std::vector<double> q_value_;
+    int cost_row_location_ = -1;
+    bool has_duplicate_row_name_ = false;
+    std::string duplicate_row_name_;
+    int duplicate_row_name_index0_ = 0;
+    int duplicate_row_name_index1_ = 0;
+    bool has_duplicate_col_name_ = false;
+    std::string duplicate_col_name_;
+    int duplicate_col_name_index0_ = 0;
+    int duplicate_col_name_index1_ = 0;
+    bool has_obj_entry_ = false;
+    std::vector<bool> has_row_entry_;
+    std::string objective_name_;
+    std::vector<Boundtype> row_type_;
+    std::vector<std::tuple<int, int, double>> entries_;
+    std::vector<std::pair<int, double>> coeffobj_;
+    Entries q_entries_;
+    std::vector<Entries> qrows_entries_;
+    std::vector<std::string> sos_names_;
+    std::vector<short> sos_type_;
+    std::vector<std::vector<std::pair<int, double>>> sos_entries_;
+    std::vector<std::string> cone_names_;
+    std::vector<ConeType> cone_type_;
+    std::vector<double> cone_param_;
+    std::vector<std::vector<int>> cone_entries_;
+    std::unordered_map<std::string, int> rowname2idx_;
+    std::unordered_map<std::string, int> colname2idx_;
+    std::string section_args_;
+};
+
+}  // namespace linh::free_format_parser
