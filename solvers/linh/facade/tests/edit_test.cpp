@@ -460,6 +460,8 @@ bool provesInfeasibility(const HgLp& lp, const std::vector<double>& y, const std
 }
 
 TEST_F(linh_facade_edit, a_dual_ray_proves_infeasibility_and_is_computed_once) {
+    // The simplex solve keeps the ray; presolve would find the infeasibility first.
+    ASSERT_EQ(solver.setOptionValue("presolve", "false"), HgStatus::kOk);
     ASSERT_EQ(solver.passModel(infeasibleLp()), HgStatus::kOk);
     solver.run();
     ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kInfeasible);
