@@ -20,8 +20,8 @@ constexpr double inf = kHgInf;
 // min x + 2y + z + w over x + y + w >= 3, y + z >= 1 and x + z >= 2, with
 // the column w fixed at 1, which presolve removes.
 HgLp reducibleLp() {
-    return denseLp({1, 2, 1, 1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {{1, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}},
-                   {3, 1, 2}, {inf, inf, inf});
+    return denseLp({1, 2, 1, 1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {3, 1, 2}, {inf, inf, inf},
+                   {{1, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}});
 }
 
 // The presolved model solved by a second solver with presolve off.
@@ -79,7 +79,7 @@ TEST(presolve_control, postsolve_refuses_wrong_sizes_and_an_infeasible_presolve)
     EXPECT_TRUE(root.log().contains_part("Row dual solution provided to postsolve is of size"));
 
     linh_solver infeasible;
-    ASSERT_EQ(infeasible.passModel(denseLp({1, 1}, {1, 1}, {5, 5}, {{1, 1}}, {-inf}, {1})), HgStatus::kOk);
+    ASSERT_EQ(infeasible.passModel(denseLp({1, 1}, {1, 1}, {5, 5}, {-inf}, {1}, {{1, 1}})), HgStatus::kOk);
     EXPECT_EQ(infeasible.presolve(), HgStatus::kOk);
     EXPECT_EQ(infeasible.getPresolveStatus(), HgPresolveStatus::kInfeasible);
     EXPECT_EQ(infeasible.postsolve(HgSolution()), HgStatus::kWarning);
@@ -90,7 +90,7 @@ TEST(presolve_control, a_deleted_row_is_left_alone_by_the_row_presolve) {
     linh::testing::linh_log_root root;
     // Row 0 is redundant: removed once, it must not be removed (or
     // recorded) a second time when handed to the row presolve again.
-    HgLp lp = denseLp({1, 1}, {0, 0}, {5, 5}, {{1, 1}, {1, -1}}, {-inf, -1}, {100, inf});
+    HgLp lp = denseLp({1, 1}, {0, 0}, {5, 5}, {-inf, -1}, {100, inf}, {{1, 1}, {1, -1}});
     HgOptions options;
     HgTimer timer;
     presolve::HgPresolve presolver;
