@@ -300,12 +300,16 @@ private:
     Result forcingRow(HgPostsolveStack& postsolveStack, int row, int dir, double side);
     Result presolvePendingSingletonRows(HgPostsolveStack& postsolveStack);
     Result presolveShortEquations(HgPostsolveStack& postsolveStack);
+    // Records the column fixed at value (with the basis status its undo
+    // gives, kNonbasic for the side by the reduced cost) and removes it.
+    void removeColumnAt(HgPostsolveStack& postsolveStack, int col, double value, HgBasisStatus status);
     Result fixColumnAt(HgPostsolveStack& postsolveStack, int col, double value);
     Result dualBoundsFromImpliedColBound(int col, int direction);
     bool canMove(int col, int direction, int ignoredRow) const;
     Result dualFixingEquation(HgPostsolveStack& postsolveStack, int row);
     Result binarySubstitution(HgPostsolveStack& postsolveStack, int col, int row, int direction, double bound,
                               double otherBound);
+    Result fixDominatedCol(HgPostsolveStack& postsolveStack, int col, int d, bool handleSingletonRows);
     Result dominatedColumnStrict(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
                                  bool handleSingletonRows);
     Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,

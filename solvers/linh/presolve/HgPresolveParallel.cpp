@@ -322,19 +322,20 @@ HgPresolve::Result HgPresolve::removeDuplicateRow(HgPostsolveStack& postsolve, i
     const double newLo = scale * (scale > 0 ? lowerR : upperR);
     bool upperTightened = false;
     bool lowerTightened = false;
+    // A side of c tightened from r: the dual bound of that side moves between
+    // the rows (scaled, since c is scale times r); for a negative scale it
+    // comes from r's opposite side.
+    auto moveDualBounds = [&](HgIntVector<double>& side, HgIntVector<double>& opposite) {
+        HgIntVector<double>& fromR = scale > 0 ? side : opposite;
+        const double old = fromR[r];
+        fromR[r] = side[c] * scale;
+        side[c] = old / scale;
+    };
     if (upperC > newUp) {
         if (newUp < lowerC - eps) return Result::kPrimalInfeasible;
         const double t = newUp > lowerC + eps ? newUp : lowerC;
         if (upperC > t) {
-            if (scale > 0) {
-                const double old = rowDualLower[r];
-                rowDualLower[r] = rowDualLower[c] * scale;
-                rowDualLower[c] = old / scale;
-            } else {
-                const double old = rowDualUpper[r];
-                rowDualUpper[r] = rowDualLower[c] * scale;
-                rowDualLower[c] = old / scale;
-            }
+            moveDualBounds(rowDualLower, rowDualUpper);
             upperC = t;
             upperTightened = true;
         }
@@ -343,15 +344,7 @@ HgPresolve::Result HgPresolve::removeDuplicateRow(HgPostsolveStack& postsolve, i
         if (newLo > upperC + eps) return Result::kPrimalInfeasible;
         const double t = newLo < upperC - eps ? newLo : upperC;
         if (t > lowerC) {
-            if (scale > 0) {
-                const double old = rowDualUpper[r];
-                rowDualUpper[r] = rowDualUpper[c] * scale;
-                rowDualUpper[c] = old / scale;
-            } else {
-                const double old = rowDualLower[r];
-                rowDualLower[r] = rowDualUpper[c] * scale;
-                rowDualUpper[c] = old / scale;
-            }
+            moveDualBounds(rowDualUpper, rowDualLower);
             lowerC = t;
             lowerTightened = true;
         }
