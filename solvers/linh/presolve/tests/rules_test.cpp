@@ -161,6 +161,56 @@ TEST_F(presolve_rules, only_slacks_of_zero_cost_and_unit_coefficient_are_removed
     }
 }
 
+TEST_F(presolve_rules, the_rule_test_runs_stuffing_alone_and_other_values_reduce_nothing) {
+    const HgLp model =
+        denseLp({-3, -1, 0.5, 1}, {0, 0, 0, 0}, {4, 8, 2, 5}, {-kInf, 1}, {10, kInf}, {{1, 1, 1, 0}, {0, 0, 1, 1}});
+    options.presolve_rule_test = 18;
+    load(model);
+    store->setSolverName("test");
+    store->run(stack);
+    EXPECT_TRUE(root.log().contains_part("HgPresolve::presolveRuleTestColStuffing"));
+    EXPECT_TRUE(
+        root.log().contains_part("HgPresolve::presolveRuleTestColStuffing: Stuffing removed 0 rows and 1 columns"));
+    for (const Reduction type : records()) EXPECT_EQ(type, Reduction::kFixedCol);
+
+    options.presolve_rule_test = 5;
+    stack = HgPostsolveStack();
+    load(model);
+    store->setSolverName("test");
+    store->run(stack);
+    EXPECT_EQ(stack.numReductions(), 0u);
+    EXPECT_EQ(store->getPresolveStatus(), HgPresolveStatus::kNotReduced);
+}
+
+TEST_F(presolve_rules, an_intermediate_matrix_flags_what_survives_the_first_reductions) {
+    // The first row is a singleton row, the second forces both columns.
+    const HgLp model =
+        denseLp({1, 1, 1}, {0, 0, 0}, {5, 1, 1}, {-kInf, 2, 0}, {4, kInf, 9}, {{1, 0, 0}, {0, 1, 1}, {1, 1, 1}});
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1000}}) {
+        SCOPED_TRACE(limit);
+        stack = HgPostsolveStack();
+        load(model);
+        std::vector<int> rowFlags(3, -1);
+        std::vector<int> colFlags(3, -1);
+        std::size_t reductions = limit;
+        store->computeIntermediateMatrix(rowFlags, colFlags, reductions);
+        EXPECT_LE(reductions, limit == 0 ? std::size_t{1} : limit);
+        int liveRows = 0;
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(rowFlags[static_cast<std::size_t>(row)], inspect().rowDeleted()[row] ? 0 : 1);
+            liveRows += rowFlags[static_cast<std::size_t>(row)];
+        }
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(colFlags[static_cast<std::size_t>(col)], inspect().colDeleted()[col] ? 0 : 1);
+        // Without compaction the model keeps its size.
+        EXPECT_EQ(lp.num_row_, 3);
+        EXPECT_EQ(lp.num_col_, 3);
+        if (limit != 0) {
+            EXPECT_LT(liveRows, 3);
+        }
+    }
+}
+
 TEST(presolve_dependent_equations, the_search_gets_one_percent_of_the_time_limit_within_1_to_1000_seconds) {
     const struct { double timeLimit, searchLimit; } cases[] = {{10, 1}, {500, 5}, {1e6, 1000}, {kInf, 1000}};
     for (const auto& c : cases) EXPECT_EQ(HgPresolve::dependentEquationsTimeLimit(c.timeLimit), c.searchLimit);
