@@ -84,6 +84,13 @@ std::vector<RuleCase> ruleCases() {
                          o.presolve_remove_slacks = true;
                          o.presolve_rule_off = (1 << 8) | (1 << 12);
                      }});
+    cases.push_back({"slack_removal_with_coefficient_2",
+                     denseLp({1, 2, 0, 1}, {0, 0, 0, 0}, {5, 5, 1, 5}, {4, 1, 0}, {4, 3, 4},
+                             {{1, 1, 2, 0}, {1, 0, 0, -1}, {0, 1, 0, 2}}),
+                     Reduction::kSlackColSubstitution, [](HgOptions& o) {
+                         o.presolve_remove_slacks = true;
+                         o.presolve_rule_off = (1 << 8) | (1 << 12);
+                     }});
     return cases;
 }
 

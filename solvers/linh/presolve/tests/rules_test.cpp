@@ -137,27 +137,26 @@ TEST_F(presolve_rules, identical_columns_of_equal_cost_merge_into_one_with_summe
     EXPECT_EQ(records(), std::vector<Reduction>{Reduction::kDuplicateColumn});
 }
 
-TEST_F(presolve_rules, only_slacks_of_zero_cost_and_unit_coefficient_are_removed) {
+TEST_F(presolve_rules, only_slacks_of_zero_cost_are_removed) {
     const struct {
         const char* name;
         double cost, coefficient;
         bool removed;
+        double lower, upper;
     } cases[] = {
-        {"zero cost, unit coefficient", 0, -1, true},
-        {"a cost", 3, -1, false},
-        {"a coefficient of 2", 0, 2, false},
+        {"unit coefficient", 0, -1, true, 4, 5},
+        {"coefficient 2", 0, 2, true, 2, 4},
+        {"a cost", 3, -1, false, 4, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stack = HgPostsolveStack();
-        // x + y + a s = 4 with s in [0, 1] a singleton.
+        // x + y + a s = 4 with s in [0, 1] a singleton: 4 - a s bounds x + y.
         loadAll(denseLp({1, 2, c.cost}, {0, 0, 0}, {5, 5, 1}, {4, 1}, {4, 3}, {{1, 1, c.coefficient}, {1, -1, 0}}));
         ASSERT_EQ(store->removeSlacks(stack), HgPresolve::Result::kOk);
         EXPECT_EQ(inspect().colDeleted()[2] != 0, c.removed);
-        if (!c.removed) continue;
-        // 4 - 1 * (s at 1) <= x + y <= 4 - 0.
-        EXPECT_EQ(lp.row_lower_[0], 4.0);
-        EXPECT_EQ(lp.row_upper_[0], 5.0);
+        EXPECT_EQ(lp.row_lower_[0], c.lower);
+        EXPECT_EQ(lp.row_upper_[0], c.upper);
     }
 }
 
