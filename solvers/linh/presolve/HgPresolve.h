@@ -256,8 +256,7 @@ public:
     Result presolveRuleTestColStuffing(HgPostsolveStack& postsolveStack);
     // Presolves the loaded model up to numReductions reductions without
     // compaction and flags the rows and columns that survive.
-    void computeIntermediateMatrix(std::vector<int>& rowFlags, std::vector<int>& colFlags,
-                                   std::size_t& numReductions);
+    void computeIntermediateMatrix(std::vector<int>& rowFlags, std::vector<int>& colFlags, std::size_t& numReductions);
     static constexpr int kPresolveRuleTestColStuffing = 18;
     // The time limit of the dependent-equation search from time_limit.
     static double dependentEquationsTimeLimit(double timeLimit);
@@ -276,8 +275,8 @@ public:
     // true to stop.
     void computeLocks(int col, bool considerObjective,
                       const std::function<bool(int row, bool downLock, bool upLock)>& onLock) const;
-    void computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower,
-                          double* implUpper, double* worstCaseLower, double* worstCaseUpper);
+    void computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower, double* implUpper,
+                          double* worstCaseLower, double* worstCaseUpper);
     double computeImpliedLowerBound(int col, int boundCol, double boundVal, int boundSign);
     double computeImpliedUpperBound(int col, int boundCol, double boundVal, int boundSign);
     double computeWorstCaseLowerBound(int col, int boundCol, double boundVal, int boundSign);

@@ -11,6 +11,8 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveImplied.cpp
   HgPresolveShrink.cpp
   PresolveComponent.cpp)
+# The driver reads the dispatcher's "global_timer" (the process's stop signal).
+list(APPEND LINH_PRESOLVE_DEPS velmar::events)
 list(APPEND LINH_PRESOLVE_TEST_SOURCES
   tests/analysis_test.cpp
   tests/compaction_test.cpp

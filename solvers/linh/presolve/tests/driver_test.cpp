@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include "core/events/dispatcher.h"
+#include "core/testing/test_root.h"
 
 #include "solvers/linh/presolve/PresolveComponent.h"
 #include "solvers/linh/presolve/tests/presolve_fixture.h"
@@ -92,6 +97,23 @@ TEST_F(presolve_driver, a_used_up_time_limit_stops_before_the_loop) {
     EXPECT_EQ(store->getPresolveStatus(), HgPresolveStatus::kNotReduced);
     EXPECT_EQ(lp.num_col_, 2);
     EXPECT_EQ(lp.num_row_, 2);
+}
+
+TEST_F(presolve_driver, the_process_stop_signal_stops_presolve_as_its_time_limit) {
+    zb::events::dispatcher events;
+    zb::service_table table;
+    table.log_manager = &root.log();
+    table.param_manager = &root.params();
+    table.dispatcher = &events;
+    zb::testing::test_root withDispatcher(table);
+    auto global = events.create_timer("global_timer");
+    global->limit_us = 1;
+    global->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    HgLp model = denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {4, 6}, {{1, 2}, {3, 1}});
+    EXPECT_EQ(run(model), HgModelStatus::kNotset);
+    EXPECT_EQ(store->getPresolveStatus(), HgPresolveStatus::kNotReduced);
+    EXPECT_EQ(store->checkTimeLimit(), HgPresolve::Result::kStopped);
 }
 
 // A model without columns: empty rows that presolve removes one by one.
