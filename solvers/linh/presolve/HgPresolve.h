@@ -299,6 +299,8 @@ private:
     Result forcingRow(HgPostsolveStack& postsolveStack, int row, int dir, double side);
     Result presolvePendingSingletonRows(HgPostsolveStack& postsolveStack);
     Result presolveShortEquations(HgPostsolveStack& postsolveStack);
+    void addEquationToRows(HgPostsolveStack& postsolveStack, int eq,
+                           const std::vector<HgPostsolveStack::Nonzero>& additions);
     // Records the column fixed at value (with the basis status its undo
     // gives, kNonbasic for the side by the reduced cost) and removes it.
     void removeColumnAt(HgPostsolveStack& postsolveStack, int col, double value, HgBasisStatus status);
@@ -313,6 +315,12 @@ private:
                                  bool handleSingletonRows);
     Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
                                double otherBound, const HgCDouble& dynamism, bool handleSingletonRows);
+    struct ParallelScan;
+    void scanForParallels(ParallelScan& scan) const;
+    Result parallelColumnPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
+    Result parallelRowPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
+    Result mergeParallelColumns(HgPostsolveStack& postsolveStack, ParallelScan& scan, int colA, int colB,
+                                double scale, bool& merged);
     Result removeDuplicateRow(HgPostsolveStack& postsolveStack, int r, int c, double scale,
                               const HgIntVector<int>& positions);
 
