@@ -1,5 +1,6 @@
 # The facade's presolve control and the postsolve of a caller's solution.
 list(APPEND LINH_FACADE_SOURCES
+  HgPresolveDebug.cpp
   linh_solver_presolve.cpp)
 list(APPEND LINH_FACADE_DEPS velmar::linh_presolve)
 list(APPEND LINH_FACADE_TEST_SOURCES

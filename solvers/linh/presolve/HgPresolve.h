@@ -258,6 +258,12 @@ public:
     // compaction and flags the rows and columns that survive.
     void computeIntermediateMatrix(std::vector<int>& rowFlags, std::vector<int>& colFlags, std::size_t& numReductions);
     static constexpr int kPresolveRuleTestColStuffing = 18;
+    // Bisection over the reductions of a presolve of lp for the first one
+    // whose undo leaves the carried-back optimal basis non-optimal; a
+    // developer's aid that logs to the developer channel only. It solves
+    // with the facade's solver and is defined with the facade, so only
+    // programs that link the facade can call it.
+    static void debug(const HgLp& lp, const HgOptions& options);
     // The time limit of the dependent-equation search from time_limit.
     static double dependentEquationsTimeLimit(double timeLimit);
 

@@ -104,5 +104,21 @@ TEST(presolve_control, a_deleted_row_is_left_alone_by_the_row_presolve) {
     EXPECT_EQ(stack.numReductions(), 0u);
 }
 
+TEST(presolve_debug, the_bisection_ends_and_leaves_the_lp_and_options_alone) {
+    linh::testing::linh_log_root root;
+    // One LP that presolve reduces, one it leaves as it is.
+    for (const HgLp& lp : {reducibleLp(), denseLp({1, 1}, {0, 0}, {5, 5}, {1, -1}, {inf, 3}, {{1, 2}, {3, 1}})}) {
+        HgOptions options;
+        options.output_flag = false;
+        options.time_limit = 60;
+        const HgLp copy = lp;
+        presolve::HgPresolve::debug(lp, options);
+        EXPECT_EQ(lp.col_lower_, copy.col_lower_);
+        EXPECT_EQ(lp.a_matrix_.value_, copy.a_matrix_.value_);
+        EXPECT_EQ(options.presolve, "auto");
+        EXPECT_EQ(options.time_limit, 60);
+    }
+}
+
 }  // namespace
 }  // namespace linh
