@@ -325,8 +325,8 @@ private:
     void scanForParallels(ParallelScan& scan) const;
     Result parallelColumnPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
     Result parallelRowPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
-    Result mergeParallelColumns(HgPostsolveStack& postsolveStack, ParallelScan& scan, int colA, int colB,
-                                double scale, bool& merged);
+    Result mergeParallelColumns(HgPostsolveStack& postsolveStack, ParallelScan& scan, int colA, int colB, double scale,
+                                bool& merged);
     Result removeDuplicateRow(HgPostsolveStack& postsolveStack, int r, int c, double scale,
                               const HgIntVector<int>& positions);
 
