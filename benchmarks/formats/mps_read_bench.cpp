@@ -1,5 +1,6 @@
-// Reading a large MPS model: the reader's throughput next to the physical
-// floor of the same file (reading it and counting its lines, what "wc -l"
+// Reading a large MPS model: the reader's throughput (the tree's reader and
+// LINH's free-format reader, on the same file) next to the physical floor of
+// the same file (reading it and counting its lines, what "wc -l"
 // does), and the memory the model keeps once the read is done.
 //
 // The model is generated once into $TMPDIR (or /tmp): by default 1.5
@@ -30,6 +31,8 @@
 #include "core/services/global_root.h"
 #include "formats/mps_parser.h"
 #include "model/lp_storage.h"
+#include "solvers/linh/io/FilereaderMps.h"
+#include "solvers/linh/lp/HgHessian.h"
 
 namespace {
 
@@ -61,8 +64,8 @@ const std::string& model_file() {
         const char* dir = std::getenv("TMPDIR");
         const std::size_t columns = column_count();
         const std::size_t rows = std::max<std::size_t>(columns / 5, 1);
-        std::string name = std::string(dir != nullptr ? dir : "/tmp") + "/velmar_mps_bench_" +
-                           std::to_string(columns) + ".mps";
+        std::string name =
+            std::string(dir != nullptr ? dir : "/tmp") + "/velmar_mps_bench_" + std::to_string(columns) + ".mps";
         if (std::ifstream(name).good()) return name;
         std::FILE* out = std::fopen(name.c_str(), "wb");
         if (out == nullptr) return std::string();
@@ -139,6 +142,15 @@ double current_rss_mb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Throughput, file size, model size and memory of a reader's runs.
+void report_read(benchmark::State& state, std::size_t size, std::size_t cells, double kept) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+    state.counters["file_mb"] = static_cast<double>(size) / (1024.0 * 1024.0);
+    state.counters["cells"] = static_cast<double>(cells);
+    state.counters["peak_rss_mb"] = peak_rss_mb();
+    state.counters["kept_mb"] = kept;
+}
+
 void mps_read(benchmark::State& state) {
     make_root();
     const std::string& path = model_file();
@@ -164,11 +176,39 @@ void mps_read(benchmark::State& state) {
         cells = parser->storage->get_cell_count();
         benchmark::DoNotOptimize(parser->storage);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
-    state.counters["file_mb"] = static_cast<double>(size) / (1024.0 * 1024.0);
-    state.counters["cells"] = static_cast<double>(cells);
-    state.counters["peak_rss_mb"] = peak_rss_mb();
-    state.counters["kept_mb"] = kept;
+    report_read(state, size, cells, kept);
+}
+
+// LINH's MPS reader (free format, its default) on the same file.
+void linh_mps_read(benchmark::State& state) {
+    make_root();
+    const std::string& path = model_file();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the model file");
+        return;
+    }
+    const std::size_t size = file_size(path);
+    linh::HgOptions options;
+    options.output_flag = false;
+    double kept = 0.0;
+    std::size_t cells = 0;
+    auto model = std::make_unique<linh::HgModel>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model = std::make_unique<linh::HgModel>();
+        const double before = current_rss_mb();
+        state.ResumeTiming();
+        linh::FilereaderMps reader;
+        const linh::FilereaderRetcode code = reader.readModelFromFile(options, path, *model);
+        if (code != linh::FilereaderRetcode::kOk && code != linh::FilereaderRetcode::kWarning) {
+            state.SkipWithError("the model did not read");
+            return;
+        }
+        kept = current_rss_mb() - before;
+        cells = static_cast<std::size_t>(model->lp_.a_matrix_.numNz());
+        benchmark::DoNotOptimize(model.get());
+    }
+    report_read(state, size, cells, kept);
 }
 
 // The physical floor: the file read in blocks and its line feeds counted.
@@ -197,6 +237,7 @@ void line_count_floor(benchmark::State& state) {
 
 BENCHMARK(line_count_floor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(mps_read)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(linh_mps_read)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

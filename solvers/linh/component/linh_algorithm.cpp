@@ -14,6 +14,7 @@
 #include "model/lp_storage.h"
 #include "solvers/linh/component/linh_algorithm_impl.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
+#include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
 namespace linhg {
@@ -128,10 +129,29 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
     stopwatch watch;
     watch.begin();
     if (!linh_param::get_bool(linh_param::use_zb_reader)) {
-        // LINH's own file readers come with a later build.
-        ZB_LOG_TO(linh, error, "Load LP model from file failed: file <%s>", name);
+        // LINH's own readers read the file into the solver; the portfolio's
+        // model made of it carries the results.
+        const std::shared_ptr<linh::linh_solver> solver = wrapper.solver;
+        if (!solver || solver->readModel(name) == linh::HgStatus::kError ||
+            !hg_zb_converter().read_lp_model_from_hg_lp(solver->getLp(), name, *m_lp_model)) {
+            ZB_LOG_TO(linh, error, "Load LP model from file failed: file <%s>", name);
+            return false;
+        }
+        m_lp_storage = m_lp_model->get_storage();
+        if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
+        if (!check_supported()) return false;
+    } else if (!load_with_zb_reader(name)) {
         return false;
     }
+    watch.end();
+    std::string short_name = name;
+    zb::stru::get_file_name_from_path(name, short_name);
+    ZB_LOG_TO(linh, info, "   loading data : from file <%s> to LP model completed. Duration = %s", short_name,
+              zb::duration_text(watch.duration()));
+    return true;
+}
+
+bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
     if (!m_lp_readers) {
         ZB_LOG_TO(linh, error, "Parser system is not initialized");
         return false;
@@ -148,11 +168,6 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
         ZB_LOG_TO(linh, error, "Load model into wrapper from LP storage failed: file <%s>", name);
         return false;
     }
-    watch.end();
-    std::string short_name = name;
-    zb::stru::get_file_name_from_path(name, short_name);
-    ZB_LOG_TO(linh, info, "   loading data : from file <%s> to LP model completed. Duration = %s", short_name,
-              zb::duration_text(watch.duration()));
     return true;
 }
 
@@ -199,9 +214,12 @@ bool linh_algorithm_impl::check_storage() {
               "coefs = %d (ints = %d)",
               lp.num_row_, lp.num_col_, lp.a_matrix_.numNz(), sense_text(lp.sense_ != linh::ObjSense::kMinimize),
               lp.non_zero_cost_count(false), lp.non_zero_cost_count(true));
+    // LINH's writers write the model the solver holds.
     const std::string model_file = linh_param::get_string(linh_param::write_model_file);
-    if (!model_file.empty() && m_lp_readers)
-        m_lp_readers->save_to_file(m_lp_storage, model_file, zb::kova::parser_type::unknown);
+    if (!model_file.empty() && solver->writeModel(model_file) == linh::HgStatus::kError) {
+        ZB_LOG_TO(linh, error, "Write LP model to file failed: file <%s>", model_file);
+        return false;
+    }
     return true;
 }
 

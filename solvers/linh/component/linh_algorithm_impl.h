@@ -31,6 +31,8 @@ public:
 
     // Reads the LP file into the storage, the component's model and the solver.
     bool load_file_data_to_storage();
+    // The system's readers into the storage, the model and the solver.
+    bool load_with_zb_reader(const std::string& name);
     // Checks the loaded model and logs its size.
     bool check_storage();
     // Solves the loaded model and writes the result into the component's model.

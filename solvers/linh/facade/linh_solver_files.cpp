@@ -66,10 +66,9 @@ HgStatus linh_solver::passModel(HgModel model) {
     hessian = std::move(model.hessian_);
     lp.origin_name_ = "original";
     if (lp.num_col_ == 0 || lp.num_row_ == 0) {
-        if (lp.a_matrix_.numNz() > 0 || lp.num_col_ != lp.a_matrix_.num_col_ || lp.num_row_ != lp.a_matrix_.num_row_)
-            hgLogUser(log_options, HgLogType::kInfo,
-                      "Model has either no columns or no rows, so ignoring user constraint matrix data and "
-                      "initialising empty matrix\n");
+        hgLogUser(log_options, HgLogType::kInfo,
+                  "Model has either no columns or no rows, so ignoring user constraint matrix data and "
+                  "initialising empty matrix\n");
         lp.a_matrix_.format_ = MatrixFormat::kColwise;
         lp.a_matrix_.start_.assign(sz(std::max(lp.num_col_, 0)) + 1, 0);
         lp.a_matrix_.index_.clear();
@@ -218,37 +217,28 @@ HgStatus linh_solver::passHessian(int dim, int num_nz, int format, const int* st
     return passHessian(std::move(hessian));
 }
 
-HgStatus linh_solver::passColName(int col, const std::string& name) {
-    HgLp& lp = model_.lp_;
-    if (col < 0 || col >= lp.num_col_) {
-        hgLogUser(options_.log_options, HgLogType::kError,
-                  "Index %d for column name %s is outside the range [0, num_col = %d)", col, name.c_str(), lp.num_col_);
-        return HgStatus::kError;
-    }
-    if (name.empty()) {
-        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define empty column names");
-        return HgStatus::kError;
-    }
-    lp.col_names_.resize(sz(lp.num_col_));
-    lp.col_hash_.update(col, lp.col_names_[sz(col)], name);
-    lp.col_names_[sz(col)] = name;
-    return HgStatus::kOk;
-}
+HgStatus linh_solver::passColName(int col, const std::string& name) { return passName(true, col, name); }
 
-HgStatus linh_solver::passRowName(int row, const std::string& name) {
+HgStatus linh_solver::passRowName(int row, const std::string& name) { return passName(false, row, name); }
+
+HgStatus linh_solver::passName(bool column, int index, const std::string& name) {
     HgLp& lp = model_.lp_;
-    if (row < 0 || row >= lp.num_row_) {
+    const int count = column ? lp.num_col_ : lp.num_row_;
+    const char* kind = column ? "column" : "row";
+    if (index < 0 || index >= count) {
         hgLogUser(options_.log_options, HgLogType::kError,
-                  "Index %d for row name %s is outside the range [0, num_row = %d)", row, name.c_str(), lp.num_row_);
+                  "Index %d for %s name %s is outside the range [0, num_%s = %d)", index, kind, name.c_str(),
+                  column ? "col" : "row", count);
         return HgStatus::kError;
     }
     if (name.empty()) {
-        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define empty row names");
+        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define empty %s names", kind);
         return HgStatus::kError;
     }
-    lp.row_names_.resize(sz(lp.num_row_));
-    lp.row_hash_.update(row, lp.row_names_[sz(row)], name);
-    lp.row_names_[sz(row)] = name;
+    std::vector<std::string>& names = column ? lp.col_names_ : lp.row_names_;
+    names.resize(sz(count));
+    (column ? lp.col_hash_ : lp.row_hash_).update(index, names[sz(index)], name);
+    names[sz(index)] = name;
     return HgStatus::kOk;
 }
 
@@ -272,8 +262,13 @@ HgStatus linh_solver::readModel(const std::string& filename) {
         return HgStatus::kError;
     }
     HgModel model;
-    const FilereaderRetcode code = reader->readModelFromFile(options_, filename, model);
+    // A read during which an error was reported has dropped or misread part
+    // of the file: it fails rather than pass on a model that is not the file's.
+    const std::uint64_t errors_before = hgUserErrorCount();
+    FilereaderRetcode code = reader->readModelFromFile(options_, filename, model);
     reader.reset();
+    if ((code == FilereaderRetcode::kOk || code == FilereaderRetcode::kWarning) && hgUserErrorCount() != errors_before)
+        code = FilereaderRetcode::kParserError;
     HgStatus return_status = HgStatus::kOk;
     if (code != FilereaderRetcode::kOk) {
         interpretFilereaderRetcode(log_options, filename, code);
@@ -376,6 +371,70 @@ void linh_solver::reportModel(const HgModel& model) {
     if (model.hessian_.dim_ != 0)
         hgLogUser(options_.log_options, HgLogType::kInfo, "Hessian of dimension %d has %d nonzeros",
                   model.hessian_.dim_, model.hessian_.numNz());
+}
+
+void linh_solver::reportModelStats() const {
+    if (!options_.output_flag) return;
+    const HgLogOptions& log_options = options_.log_options;
+    const HgLp& lp = model_.lp_;
+    const HgHessian& hessian = model_.hessian_;
+    int num_integer = 0;
+    int num_binary = 0;
+    int num_semi_continuous = 0;
+    int num_semi_integer = 0;
+    for (size_t col = 0; col < lp.integrality_.size(); col++) {
+        switch (lp.integrality_[col]) {
+            case HgVarType::kInteger: {
+                num_integer++;
+                const double lower = lp.col_lower_[col];
+                const double upper = lp.col_upper_[col];
+                if ((lower == 0 && (upper == 0 || upper == 1)) || (lower == 1 && upper == 1)) num_binary++;
+                break;
+            }
+            case HgVarType::kSemiContinuous: num_semi_continuous++; break;
+            case HgVarType::kSemiInteger: num_semi_integer++; break;
+            default: break;
+        }
+    }
+    const bool discrete = num_integer + num_semi_continuous + num_semi_integer > 0;
+    const char* kind = hessian.dim_ != 0 ? (discrete ? "MIQP" : "QP") : (discrete ? "MIP" : "LP");
+    const int a_num_nz = lp.a_matrix_.numNz();
+    const int q_num_nz = hessian.dim_ > 0 ? hessian.numNz() : 0;
+    if (options_.log_dev_level != 0) {
+        hgLogUser(log_options, HgLogType::kInfo, "   %6s model = %s\n", (std::string("[") + kind + "]").c_str(),
+                  lp.model_name_.c_str());
+        hgLogUser(log_options, HgLogType::kInfo, "           Rows = %d\n", lp.num_row_);
+        hgLogUser(log_options, HgLogType::kInfo, "        Columns = %d\n", lp.num_col_);
+        if (q_num_nz > 0) {
+            hgLogDev(log_options, HgLogType::kInfo, "Matrix Non-zero = %d\n", a_num_nz);
+            hgLogDev(log_options, HgLogType::kInfo, "Hessian Non-zer = %d\n", q_num_nz);
+        } else {
+            hgLogUser(log_options, HgLogType::kInfo, "      Non-zeros = %d\n", a_num_nz);
+        }
+        if (num_integer > 0)
+            hgLogDev(log_options, HgLogType::kInfo, "   Integer vars = %d (including %d binary)\n", num_integer,
+                     num_binary);
+        if (num_semi_continuous > 0)
+            hgLogDev(log_options, HgLogType::kInfo, " SemiConts vars = %d\n", num_semi_continuous);
+        if (num_semi_integer > 0) hgLogDev(log_options, HgLogType::kInfo, "  Semi-int vars = %d\n", num_semi_integer);
+        return;
+    }
+    std::string text = std::string("Solution method : [") + kind + "]; algorithm param <" + options_.solver + ">";
+    if (!lp.model_name_.empty())
+        text += " Model <" + lp.model_name_ + "> has " + std::to_string(lp.num_row_) + " rows, " +
+                std::to_string(lp.num_col_) + " cols";
+    text += ", ";
+    if (q_num_nz > 0) {
+        text += std::to_string(a_num_nz) + " matrix nonzeros, " + std::to_string(q_num_nz) + " Hessian nonzeros";
+    } else {
+        text += std::to_string(a_num_nz) + " nonzeros";
+    }
+    if (num_integer > 0)
+        text += ", " + std::to_string(num_integer) + " integer variables (including " + std::to_string(num_binary) +
+                " binary)";
+    if (num_semi_continuous > 0) text += ", " + std::to_string(num_semi_continuous) + " semi-continuous variables";
+    if (num_semi_integer > 0) text += ", " + std::to_string(num_semi_integer) + " semi-integer variables";
+    hgLogUser(log_options, HgLogType::kInfo, "%s\n", text.c_str());
 }
 
 void linh_solver::newHgBasis() { kernel_->updateStatus(LpAction::kLpActionNewBasis); }

@@ -280,28 +280,18 @@ bool readsAsOneName(const std::string& name) {
     return keywords.find(lower) == keywords.end();
 }
 
-// The names as the writer writes them: a name the reader would split or
-// take for something else becomes a legal one ("_" for every illegal
-// character, "_" in front of a name that may not begin the way it does),
-// kept apart from every other name by further leading "_".
-std::vector<std::string> writableNames(const std::vector<std::string>& names) {
-    std::vector<std::string> result = names;
-    std::unordered_set<std::string> used;
-    bool any = false;
-    for (const std::string& name : names) {
-        used.insert(name);
-        any = any || !readsAsOneName(name);
-    }
-    if (!any) return result;
-    for (std::string& name : result) {
-        if (readsAsOneName(name)) continue;
-        for (char& c : name)
-            if (!isLegalLpNameChar(static_cast<unsigned char>(c))) c = '_';
-        if (!readsAsOneName(name)) name.insert(0, "_");
-        while (used.count(name) > 0) name.insert(0, "_");
-        used.insert(name);
-    }
-    return result;
+// A name the LP reader reads as one name: "_" for every illegal character,
+// "_" in front of a name that may not begin the way it does.
+std::string repairedLpName(const std::string& name) {
+    std::string repaired = name;
+    for (char& c : repaired)
+        if (!isLegalLpNameChar(static_cast<unsigned char>(c))) c = '_';
+    if (!readsAsOneName(repaired)) repaired.insert(0, "_");
+    return repaired;
+}
+
+std::vector<std::string> writableLpNames(const std::vector<std::string>& names) {
+    return writableNames(names, readsAsOneName, repairedLpName);
 }
 
 }  // namespace
@@ -351,8 +341,8 @@ HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string fi
     const HgLp& lp = model.lp_;
     const HgHessian& hessian = model.hessian_;
     if (!lp.okNames()) return HgStatus::kError;
-    const std::vector<std::string> col_names = writableNames(lp.col_names_);
-    const std::vector<std::string> row_names = writableNames(lp.row_names_);
+    const std::vector<std::string> col_names = writableLpNames(lp.col_names_);
+    const std::vector<std::string> row_names = writableLpNames(lp.row_names_);
     HgSparseMatrix ar = lp.a_matrix_;
     ar.num_col_ = lp.num_col_;
     ar.num_row_ = lp.num_row_;
@@ -425,13 +415,36 @@ HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string fi
         }
     }
 
+    // Columns that no other line names: the objective, the matrix, the
+    // Hessian and the type sections.
+    std::vector<bool> named(static_cast<size_t>(lp.num_col_), false);
+    for (int j = 0; j < lp.num_col_; j++)
+        named[static_cast<size_t>(j)] =
+            lp.col_cost_[static_cast<size_t>(j)] != 0 ||
+            (!lp.integrality_.empty() && lp.integrality_[static_cast<size_t>(j)] != HgVarType::kContinuous);
+    for (int k = 0; k < ar.numNz(); k++) named[static_cast<size_t>(ar.index_[static_cast<size_t>(k)])] = true;
+    for (int i = 0; i < hessian.dim_; i++)
+        for (int k = hessian.start_[static_cast<size_t>(i)]; k < hessian.start_[static_cast<size_t>(i) + 1]; k++) {
+            const int r = hessian.index_[static_cast<size_t>(k)];
+            if (r < i || hessian.value_[static_cast<size_t>(k)] == 0) continue;
+            named[static_cast<size_t>(i)] = true;
+            named[static_cast<size_t>(r)] = true;
+        }
+
     writeToFile("bounds");
     writeToFileLineEnd();
     for (int j = 0; j < lp.num_col_; j++) {
         const double lower = lp.col_lower_[static_cast<size_t>(j)];
         const double upper = lp.col_upper_[static_cast<size_t>(j)];
         const std::string& name = col_names[static_cast<size_t>(j)];
-        if (lower == 0 && upper == kHgInf) continue;
+        if (lower == 0 && upper == kHgInf) {
+            // A column named nowhere else keeps its place in the file.
+            if (named[static_cast<size_t>(j)]) continue;
+            writeToFileVar(name);
+            writeToFile(" >= 0");
+            writeToFileLineEnd();
+            continue;
+        }
         if (lower == -kHgInf && upper == kHgInf) {
             writeToFileVar(name);
             writeToFile(" free");

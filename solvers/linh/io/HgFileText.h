@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace linh {
 
@@ -21,6 +23,25 @@ inline void appendDouble15(std::string& out, double value, bool force_sign = fal
 inline void appendPadded(std::string& out, const std::string& name, size_t width) {
     out += name;
     if (name.size() < width) out.append(width - name.size(), ' ');
+}
+
+// The names as a writer writes them: a name that `readable` refuses becomes
+// `repair(name)`, then gets leading "_" until it differs from every other
+// name, so that a reader gets back one distinct name for each.
+template <typename Readable, typename Repair>
+std::vector<std::string> writableNames(const std::vector<std::string>& names, Readable readable, Repair repair) {
+    std::vector<std::string> result = names;
+    bool any = false;
+    for (const std::string& name : names) any = any || !readable(name);
+    if (!any) return result;
+    std::unordered_set<std::string> used(names.begin(), names.end());
+    for (std::string& name : result) {
+        if (readable(name)) continue;
+        name = repair(name);
+        while (used.count(name) > 0) name.insert(0, "_");
+        used.insert(name);
+    }
+    return result;
 }
 
 }  // namespace linh

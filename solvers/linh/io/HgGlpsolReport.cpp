@@ -66,8 +66,9 @@ struct GlpsolReport {
     bool is_mip = false;
     bool have_duals = false;
     std::string objective_name;
-    double objective = 0;
-    int cost_row = 0;  // position among the reported rows, from 1; 0: not reported
+    double objective = 0;       // 0 when the model has no objective
+    double cost_row_value = 0;  // the information record's objective
+    int cost_row = 0;           // position among the reported rows, from 1; 0: not reported
 
     void put(const std::string& text) const { hgFprintfString(file, log_options, text); }
 
@@ -115,7 +116,7 @@ struct GlpsolReport {
     }
 
     void costRow(int number) const {
-        writeGlpsolCostRow(file, log_options, raw, is_mip, number, objective_name, objective);
+        writeGlpsolCostRow(file, log_options, raw, is_mip, number, objective_name, cost_row_value);
     }
 
     void rows() const {
@@ -180,7 +181,7 @@ void writeGlpsolSolution(FILE* file, const HgOptions& options, const HgModel& mo
                          const HgSolution& solution, HgModelStatus model_status, const HgInfo& info, bool raw) {
     const HgLogOptions& log_options = options.log_options;
     const HgLp& lp = model.lp_;
-    GlpsolReport report{file, log_options, lp, basis, solution, raw, false, false, std::string(), 0.0, 0};
+    GlpsolReport report{file, log_options, lp, basis, solution, raw, false, false, std::string(), 0.0, 0.0, 0};
     const int cost_nonzeros =
         static_cast<int>(std::count_if(lp.col_cost_.begin(), lp.col_cost_.end(), [](double c) { return c != 0; }));
     const bool empty_cost_row = cost_nonzeros == 0;
@@ -199,6 +200,7 @@ void writeGlpsolSolution(FILE* file, const HgOptions& options, const HgModel& mo
     report.have_duals = solution.dual_valid;
     report.objective_name = lp.objective_name_;
     report.objective = has_objective ? info.objective_function_value : 0;
+    report.cost_row_value = info.objective_function_value;
     const int m = lp.num_row_;
     const int location = options.glpsol_cost_row_location;
     if (artificial_cost_row)

@@ -1,5 +1,6 @@
 #include "solvers/linh/io/HgMPSIO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -44,13 +45,13 @@ public:
         if (pending_) {
             pending_ = false;
             name2 = field(39, 8);
-            return readValue(49, std::string::npos) ? Kind::kData : Kind::kError;
+            return readValue(49) ? Kind::kData : Kind::kError;
         }
         while (true) {
             if (!std::getline(file_, line)) return Kind::kEnd;
             rtrim(line);
             if (line.size() <= 1 || line[0] == '*') continue;
-            if (line[0] != ' ') {
+            if (!is_empty(line[0])) {
                 header = line.substr(0, line.find_first_of(default_non_chars));
                 return Kind::kHeader;
             }
@@ -72,8 +73,11 @@ public:
             trim(type);
             name1 = field(4, 8);
             name2 = field(14, 8);
-            pending_ = line.size() > 39;
-            return readValue(24, 15) ? Kind::kData : Kind::kError;
+            if (!readValue(24)) return Kind::kError;
+            // A second pair follows when text starts after the value and
+            // the line reaches the third name field.
+            pending_ = line.size() > 39 && !is_end(line, value_end_);
+            return Kind::kData;
         }
     }
 
@@ -85,12 +89,14 @@ private:
         return text;
     }
 
-    // The number in the field; a missing number reads as 0.
-    bool readValue(size_t pos, size_t length) {
-        std::string text = pos < line.size() ? line.substr(pos, length) : std::string();
-        trim(text);
+    // The number that starts at or after `pos`, which must be a number as a
+    // whole; a missing number reads as 0.
+    bool readValue(size_t pos) {
         value = 0.0;
-        if (text.empty()) return true;
+        value_end_ = line.size();
+        if (is_end(line, pos)) return true;
+        const std::string text = first_word(line, pos);
+        value_end_ = first_word_end(line, pos);
         if (parseMpsNumber(text, value) && !std::isnan(value)) return true;
         hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n", text.c_str());
         return false;
@@ -99,6 +105,7 @@ private:
     std::istream& file_;
     const HgLogOptions& log_options_;
     bool pending_ = false;
+    size_t value_end_ = 0;
 };
 
 bool isN(char type) { return type == 'N'; }
@@ -462,10 +469,41 @@ FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& fi
 
 // ---- writer ----
 
+namespace {
+
+bool hasBlank(const std::string& name) { return name.find_first_of(default_non_chars) != std::string::npos; }
+
+// Column names that the free reader takes for a section keyword when they
+// begin a line.
+bool isLineKeyword(const std::string& name) {
+    std::string upper = name;
+    toupper(upper);
+    return upper == "NAME" || upper == "OBJSENSE" || upper == "QSECTION" || upper == "QCMATRIX" || upper == "CSECTION";
+}
+
+bool isMarker(const std::string& name) { return name.compare(0, 7, "'MARKER") == 0; }
+
+std::string repairedMpsName(const std::string& name) {
+    std::string repaired = name;
+    for (char& c : repaired)
+        if (is_empty(c)) c = '_';
+    if (isLineKeyword(repaired) || isMarker(repaired)) repaired.insert(0, "_");
+    return repaired;
+}
+
+}  // namespace
+
 HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, const HgModel& model, bool free) {
     const HgLp& lp = model.lp_;
     if (!lp.okNames()) return HgStatus::kError;
-    const int max_name_length = maxNameLength(lp);
+    // Names that a reader would split or take for something else are
+    // written repaired.
+    const std::vector<std::string> col_names = writableNames(
+        lp.col_names_, [](const std::string& name) { return !hasBlank(name) && !isLineKeyword(name); },
+        repairedMpsName);
+    const std::vector<std::string> row_names = writableNames(
+        lp.row_names_, [](const std::string& name) { return !hasBlank(name) && !isMarker(name); }, repairedMpsName);
+    const int max_name_length = std::max(maxNameLength(col_names), maxNameLength(row_names));
     bool use_free_format = free;
     bool switched = false;
     if (!free && max_name_length > 8) {
@@ -475,7 +513,8 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         switched = true;
     }
     const std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
-    const HgStatus status = writeMps(options.log_options, filename, model, objective_name, use_free_format);
+    const HgStatus status =
+        writeMps(options.log_options, filename, model, col_names, row_names, objective_name, use_free_format);
     if (status == HgStatus::kOk && switched) return HgStatus::kWarning;
     return status;
 }
@@ -532,6 +571,7 @@ private:
 }  // namespace
 
 HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, const HgModel& model,
+                  const std::vector<std::string>& col_names, const std::vector<std::string>& row_names,
                   const std::string& objective_name, bool use_free_format) {
     const HgLp& lp = model.lp_;
     const HgHessian& hessian = model.hessian_;
@@ -542,7 +582,7 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         return HgStatus::kError;
     }
     hgLogDev(log_options, HgLogType::kInfo, "writeMPS: Opened file  OK\n");
-    const int max_name_length = maxNameLength(lp);
+    const int max_name_length = std::max(maxNameLength(col_names), maxNameLength(row_names));
     if (!use_free_format && max_name_length > 8) {
         hgLogUser(log_options, HgLogType::kError, "Cannot write fixed MPS with names of length (up to) %d",
                   max_name_length);
@@ -594,9 +634,9 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
 
     // Set names that no row or column is called, so that readers never take
     // them for one.
-    const std::string rhs_set = freeSetName("RHS_V", lp.row_names_);
-    const std::string range_set = freeSetName("RANGE", lp.row_names_);
-    const std::string bound_set = freeSetName("BOUND", lp.col_names_);
+    const std::string rhs_set = freeSetName("RHS_V", row_names);
+    const std::string range_set = freeSetName("RANGE", row_names);
+    const std::string bound_set = freeSetName("BOUND", col_names);
 
     MpsText text(file);
     std::string& out = text.out();
@@ -618,7 +658,7 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         out += ' ';
         out += row_type[i];
         out += "  ";
-        appendPadded(out, lp.row_names_[i], 8);
+        appendPadded(out, row_names[i], 8);
         text.line();
     }
     out += "COLUMNS";
@@ -654,12 +694,12 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         if (cost == 0 && from == to) {
             num_zero_columns++;
             if (has_bounds && (lp.col_lower_[j] != 0 || lp.col_upper_[j] < kHgInf)) num_zero_columns_with_bounds++;
-            text.entry("    ", lp.col_names_[j], objective_name, 0.0);
+            text.entry("    ", col_names[j], objective_name, 0.0);
             continue;
         }
-        if (cost != 0) text.entry("    ", lp.col_names_[j], objective_name, cost);
+        if (cost != 0) text.entry("    ", col_names[j], objective_name, cost);
         for (int k = from; k < to; k++)
-            text.entry("    ", lp.col_names_[j], lp.row_names_[static_cast<size_t>(a.index_[static_cast<size_t>(k)])],
+            text.entry("    ", col_names[j], row_names[static_cast<size_t>(a.index_[static_cast<size_t>(k)])],
                        a.value_[static_cast<size_t>(k)]);
     }
     if (integer_block) markerLine("INTEND");
@@ -669,14 +709,14 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
     const std::string rhs_prefix = "    " + rhs_set + std::string(rhs_set.size() < 10 ? 10 - rhs_set.size() : 1, ' ');
     if (lp.offset_ != 0) text.pair(rhs_prefix, objective_name, -lp.offset_);
     for (size_t i = 0; i < num_row; i++)
-        if (rhs[i] != 0) text.pair(rhs_prefix, lp.row_names_[i], rhs[i]);
+        if (rhs[i] != 0) text.pair(rhs_prefix, row_names[i], rhs[i]);
     if (has_ranges) {
         out += "RANGES";
         text.line();
         const std::string range_prefix =
             "    " + range_set + std::string(range_set.size() < 10 ? 10 - range_set.size() : 1, ' ');
         for (size_t i = 0; i < num_row; i++)
-            if (range[i] != 0) text.pair(range_prefix, lp.row_names_[i], range[i]);
+            if (range[i] != 0) text.pair(range_prefix, row_names[i], range[i]);
     }
     if (has_bounds) {
         out += "BOUNDS";
@@ -697,7 +737,7 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         for (size_t j = 0; j < num_col; j++) {
             const double l = lp.col_lower_[j];
             const double u = lp.col_upper_[j];
-            const std::string& name = lp.col_names_[j];
+            const std::string& name = col_names[j];
             const HgVarType t = type(j);
             const bool lower_infinite = -l >= kHgInf;
             const bool upper_infinite = u >= kHgInf;
@@ -756,8 +796,8 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
             for (int k = hessian.start_[static_cast<size_t>(j)]; k < hessian.start_[static_cast<size_t>(j) + 1]; k++) {
                 const double value = hessian.value_[static_cast<size_t>(k)];
                 if (value == 0) continue;
-                text.entry("    ", lp.col_names_[static_cast<size_t>(j)],
-                           lp.col_names_[static_cast<size_t>(hessian.index_[static_cast<size_t>(k)])], value);
+                text.entry("    ", col_names[static_cast<size_t>(j)],
+                           col_names[static_cast<size_t>(hessian.index_[static_cast<size_t>(k)])], value);
             }
         }
     }

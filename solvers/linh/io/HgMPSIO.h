@@ -3,6 +3,7 @@
 // blanks) and the MPS writer (fixed columns; names longer than 8 characters
 // push the following fields to the right, which only the free reader reads).
 #include <string>
+#include <vector>
 
 #include "solvers/linh/io/Filereader.h"
 #include "solvers/linh/lp/HgHessian.h"
@@ -21,7 +22,9 @@ FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& fi
 // free (a warning when `free` is false).
 HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, const HgModel& model, bool free);
 
+// The model with the given column and row names (complete, without blanks).
 HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, const HgModel& model,
+                  const std::vector<std::string>& col_names, const std::vector<std::string>& row_names,
                   const std::string& objective_name, bool use_free_format);
 
 }  // namespace linh

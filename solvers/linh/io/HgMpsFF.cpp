@@ -77,6 +77,34 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// The words of a line: maximal runs of characters that are not blanks.
+// Tab, line feed, vertical tab, form feed, carriage return and space: the
+// blanks of the string utilities.
+inline bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void splitWords(const std::string& line, std::vector<std::string_view>& words) {
+    words.clear();
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end) {
+        while (p < end && isBlank(*p)) p++;
+        const char* word = p;
+        while (p < end && !isBlank(*p)) p++;
+        if (p > word) words.emplace_back(word, static_cast<size_t>(p - word));
+    }
+}
+
+// The words at or after `pos` as a (name, value) pair; `value_end` is where
+// the value ends. False when no value follows the name.
+bool readPair(const std::string& line, size_t pos, std::string& name, std::string& value, size_t& value_end) {
+    name = first_word(line, pos);
+    const size_t name_end = first_word_end(line, pos);
+    if (is_end(line, name_end)) return false;
+    value = first_word(line, name_end);
+    value_end = first_word_end(line, name_end);
+    return true;
+}
+
 }  // namespace
 
 double getWallTime() {
@@ -90,11 +118,16 @@ bool HgMpsFF::timeout() const { return time_limit > 0 && getWallTime() - start_t
 
 bool HgMpsFF::getMpsLine(std::istream& file, std::string& line, bool& skip) {
     if (!std::getline(file, line)) return false;
-    if (is_empty(line) || line[0] == '*') {
+    size_t first = 0;
+    size_t last = line.size();
+    while (first < last && isBlank(line[first])) first++;
+    if (first == last || line[0] == '*') {
         skip = true;
         return true;
     }
-    trim(line);
+    while (isBlank(line[last - 1])) last--;
+    if (last < line.size()) line.erase(last);
+    if (first > 0) line.erase(0, first);
     skip = false;
     return true;
 }
@@ -107,15 +140,22 @@ HgMpsFF::Parsekey HgMpsFF::checkFirstWord(const std::string& line, size_t& start
         word = line.substr(start, 1);
         return Parsekey::kNone;
     }
-    end = first_word_end(line, start);
+    end = start;
+    while (end < line.size() && !isBlank(line[end])) end++;
     word = line.substr(start, end - start);
+    const bool alone = is_end(line, end);
+    std::string prefix = word.substr(0, 3);
+    toupper(prefix);
+    if (prefix == "MAX" || prefix == "MIN")
+        return !alone ? Parsekey::kNone : prefix == "MAX" ? Parsekey::kMax : Parsekey::kMin;
+    // Every other keyword is made of 3 to 11 letters.
+    if (word.size() < 3 || word.size() > 11 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+        return Parsekey::kNone;
     std::string upper = word;
     toupper(upper);
     if (upper == "NAME") return Parsekey::kName;
     if (upper == "OBJSENSE") return Parsekey::kObjsense;
-    const bool alone = is_end(line, end);
-    if (upper.size() >= 3 && (upper.compare(0, 3, "MAX") == 0 || upper.compare(0, 3, "MIN") == 0))
-        return !alone ? Parsekey::kNone : upper[1] == 'A' ? Parsekey::kMax : Parsekey::kMin;
     const auto& table = keywordTable();
     const auto it = table.find(upper);
     if (it == table.end()) return Parsekey::kNone;
@@ -128,16 +168,17 @@ HgMpsFF::Parsekey HgMpsFF::checkFirstWord(const std::string& line, size_t& start
 
 HgMpsFF::Parsekey HgMpsFF::nextLine(std::istream& file, std::string& line, size_t& start, size_t& end,
                                     std::string& word) {
-    bool skip = false;
-    if (!getMpsLine(file, line, skip)) return Parsekey::kFail;
-    if (skip) return Parsekey::kComment;
+    bool skip = true;
+    while (skip)
+        if (!getMpsLine(file, line, skip)) return Parsekey::kFail;
     if (timeout()) return Parsekey::kTimeout;
     return checkFirstWord(line, start, end, word);
 }
 
-bool HgMpsFF::getValue(const HgLogOptions& log_options, const std::string& word, double& value, bool& is_nan) {
+bool HgMpsFF::getValue(const HgLogOptions& log_options, std::string_view word, double& value, bool& is_nan) {
     if (!parseMpsNumber(word, value)) {
-        hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n", word.c_str());
+        hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n",
+                  std::string(word).c_str());
         return false;
     }
     is_nan = std::isnan(value);
@@ -311,7 +352,6 @@ HgMpsFF::Parsekey HgMpsFF::parseObjsense(const HgLogOptions& log_options, std::i
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key == Parsekey::kMax) {
             obj_sense_ = ObjSense::kMaximize;
@@ -334,7 +374,6 @@ HgMpsFF::Parsekey HgMpsFF::parseRows(const HgLogOptions& log_options, std::istre
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kTimeout) return key;
         if (key == Parsekey::kFail) {
             hgLogUser(log_options, HgLogType::kError, "MPS file ends in the ROWS section\n");
@@ -424,12 +463,12 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
         col_cost = 0.0;
     };
     // One (row, value) pair of the current column; false after an error.
-    auto take = [&](const std::string& rowname, const std::string& value_word) {
+    auto take = [&](std::string_view rowname, std::string_view value_word) {
         const auto it = rowname2idx_.find(rowname);
         if (it == rowname2idx_.end()) {
             if (undefined.next())
                 hgLogUser(log_options, HgLogType::kWarning,
-                          "Row name \"%s\" in COLUMNS section is not defined: ignored\n", rowname.c_str());
+                          "Row name \"%s\" in COLUMNS section is not defined: ignored\n", std::string(rowname).c_str());
             return true;
         }
         double value = 0.0;
@@ -447,7 +486,7 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
                 if (duplicate_value.next())
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Column \"%s\" has duplicate nonzero %g in row \"%s\": ignored\n", colname.c_str(), value,
-                              rowname.c_str());
+                              std::string(rowname).c_str());
             } else {
                 stored = value;
                 rows_in_column.push_back(row);
@@ -458,7 +497,7 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
                 if (duplicate_cost.next())
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Column \"%s\" has duplicate nonzero %g in objective row \"%s\": ignored\n",
-                              colname.c_str(), value, rowname.c_str());
+                              colname.c_str(), value, std::string(rowname).c_str());
             } else {
                 col_cost = value;
             }
@@ -470,7 +509,6 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             finish();
@@ -484,12 +522,14 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read COLUMNS OK\n");
             return key;
         }
-        const std::string& name = word;
-        const bool has_second = !is_end(line, end);
-        const std::string second = has_second ? first_word(line, end) : std::string();
-        const size_t second_end = has_second ? first_word_end(line, end) : line.size();
+        // The line's words: the column, then (row, value) pairs.
+        splitWords(line, words_);
+        const std::string_view name = words_[0];
+        const std::string_view second = words_.size() > 1 ? words_[1] : std::string_view();
+        const size_t second_end =
+            words_.size() > 1 ? static_cast<size_t>(second.data() - line.data()) + second.size() : line.size();
         if (second == "'MARKER'") {
-            const std::string third = is_end(line, second_end) ? std::string() : first_word(line, second_end);
+            const std::string_view third = words_.size() > 2 ? words_[2] : std::string_view();
             if (!integral && third == "'INTORG'") {
                 integral = true;
             } else if (integral && third == "'INTEND'") {
@@ -530,21 +570,13 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
             col_lower_.push_back(0.0);
             col_upper_.push_back(kHgInf);
         }
-        if (is_end(line, second_end)) {
+        // One or two pairs; words after the second pair are ignored.
+        if (words_.size() < 3 || words_.size() == 4) {
             hgLogUser(log_options, HgLogType::kError, "No coefficient given for column \"%s\"\n", colname.c_str());
             return Parsekey::kFail;
         }
-        const std::string value_word = first_word(line, second_end);
-        const size_t value_end = first_word_end(line, second_end);
-        if (!take(second, value_word)) return Parsekey::kFail;
-        if (is_end(line, value_end)) continue;
-        const std::string row2 = first_word(line, value_end);
-        const size_t row2_end = first_word_end(line, value_end);
-        if (is_end(line, row2_end)) {
-            hgLogUser(log_options, HgLogType::kError, "No coefficient given for column \"%s\"\n", colname.c_str());
-            return Parsekey::kFail;
-        }
-        if (!take(row2, first_word(line, row2_end))) return Parsekey::kFail;
+        if (!take(words_[1], words_[2])) return Parsekey::kFail;
+        if (words_.size() > 4 && !take(words_[3], words_[4])) return Parsekey::kFail;
     }
 }
 
@@ -599,7 +631,6 @@ HgMpsFF::Parsekey HgMpsFF::parseRhs(const HgLogOptions& log_options, std::istrea
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone && key != Parsekey::kRhs) {
             if (undefined.count != 0 || duplicate.count != 0) {
@@ -635,14 +666,14 @@ HgMpsFF::Parsekey HgMpsFF::parseRhs(const HgLogOptions& log_options, std::istrea
         }
         if (!take(rowname, value_word)) return Parsekey::kFail;
         if (is_end(line, value_end)) continue;
-        const std::string row2 = first_word(line, value_end);
-        const size_t row2_end = first_word_end(line, value_end);
-        if (is_end(line, row2_end)) {
+        std::string row2, value2;
+        size_t value2_end = 0;
+        if (!readPair(line, value_end, row2, value2, value2_end)) {
             hgLogUser(log_options, HgLogType::kError, "No coefficient given for rhs of row \"%s\"\n",
                       trimmed(row2).c_str());
             return Parsekey::kFail;
         }
-        if (!take(row2, first_word(line, row2_end))) return Parsekey::kFail;
+        if (!take(row2, value2)) return Parsekey::kFail;
     }
 }
 
@@ -694,7 +725,6 @@ HgMpsFF::Parsekey HgMpsFF::parseRanges(const HgLogOptions& log_options, std::ist
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             if (undefined.count != 0 || duplicate.count != 0) {
@@ -706,26 +736,20 @@ HgMpsFF::Parsekey HgMpsFF::parseRanges(const HgLogOptions& log_options, std::ist
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read RANGES  OK\n");
             return key;
         }
-        const std::string rowname = is_end(line, end) ? std::string() : first_word(line, end);
-        const size_t rowname_end = is_end(line, end) ? line.size() : first_word_end(line, end);
-        if (is_end(line, rowname_end)) {
-            hgLogUser(log_options, HgLogType::kError, "No range given for row \"%s\"\n", trimmed(rowname).c_str());
-            return Parsekey::kFail;
+        // One or two (row, range) pairs after the set name, nothing after them.
+        size_t pos = end;
+        std::string rowname;
+        for (int pair = 0; pair < 2 && (pair == 0 || !is_end(line, pos)); pair++) {
+            std::string value_word;
+            if (!readPair(line, pos, rowname, value_word, pos)) {
+                hgLogUser(log_options, HgLogType::kError, "No range given for row \"%s\"\n", trimmed(rowname).c_str());
+                return Parsekey::kFail;
+            }
+            if (!take(rowname, value_word)) return Parsekey::kFail;
         }
-        const size_t value_end = first_word_end(line, rowname_end);
-        if (!take(rowname, first_word(line, rowname_end))) return Parsekey::kFail;
-        if (is_end(line, value_end)) continue;
-        const std::string row2 = first_word(line, value_end);
-        const size_t row2_end = first_word_end(line, value_end);
-        if (is_end(line, row2_end)) {
-            hgLogUser(log_options, HgLogType::kError, "No range given for row \"%s\"\n", trimmed(row2).c_str());
-            return Parsekey::kFail;
-        }
-        const size_t value2_end = first_word_end(line, row2_end);
-        if (!take(row2, first_word(line, row2_end))) return Parsekey::kFail;
-        if (!is_end(line, value2_end)) {
+        if (!is_end(line, pos)) {
             hgLogUser(log_options, HgLogType::kError, "Unknown specifiers in RANGES section for row \"%s\"\n",
-                      row2.c_str());
+                      rowname.c_str());
             return Parsekey::kFail;
         }
     }
@@ -786,11 +810,17 @@ bool isFractionalIntegerBound(MpsBoundKind kind, double value) {
     return !(value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value)));
 }
 
-bool parseMpsNumber(const std::string& word, double& value) {
-    std::string text = word;
-    size_t d = text.find('D');
-    if (d == std::string::npos) d = text.find('d');
-    if (d != std::string::npos) text[d] = 'E';
+bool parseMpsNumber(std::string_view word, double& value) {
+    // An exponent written with D (the first D, else the first d) reads as E.
+    size_t d = word.find('D');
+    if (d == std::string_view::npos) d = word.find('d');
+    std::string copy;
+    std::string_view text = word;
+    if (d != std::string_view::npos) {
+        copy.assign(word);
+        copy[d] = 'E';
+        text = copy;
+    }
     const char* first = text.data();
     const char* last = first + text.size();
     if (last - first > 1 && *first == '+' && first[1] != '-') first++;
@@ -800,7 +830,7 @@ bool parseMpsNumber(const std::string& word, double& value) {
         // Beyond the range of doubles: an infinity or a zero of the number's sign.
         const bool negative = *first == '-';
         const size_t e = text.find_first_of("eE");
-        const bool large = e != std::string::npos && e + 1 < text.size() && text[e + 1] != '-';
+        const bool large = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] != '-';
         value = large ? (negative ? -kHgInf : kHgInf) : (negative ? -0.0 : 0.0);
         return true;
     }
@@ -818,7 +848,6 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             for (size_t k = 0; k < counted.size(); k++)
@@ -903,7 +932,6 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s OK\n", section_name);
@@ -944,7 +972,7 @@ HgMpsFF::Parsekey HgMpsFF::skipSection(const HgLogOptions& log_options, std::ist
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment || key == Parsekey::kNone) continue;
+        if (key == Parsekey::kNone) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s  OK\n", section_name);
         return key;
@@ -1005,7 +1033,6 @@ HgMpsFF::Parsekey HgMpsFF::parseCones(const HgLogOptions& log_options, std::istr
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read CSECTION OK\n");
@@ -1020,7 +1047,6 @@ HgMpsFF::Parsekey HgMpsFF::parseSos(const HgLogOptions& log_options, std::istrea
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
-        if (key == Parsekey::kComment) continue;
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read SETS    OK\n");

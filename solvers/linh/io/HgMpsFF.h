@@ -8,6 +8,7 @@
 #include <array>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +51,7 @@ bool isFractionalIntegerBound(MpsBoundKind kind, double value);
 // The number that the whole word states: an exponent may be written with D;
 // a value beyond the range of doubles is an infinity or a zero. False for
 // anything that is not entirely a number.
-bool parseMpsNumber(const std::string& word, double& value);
+bool parseMpsNumber(std::string_view word, double& value);
 
 class HgMpsFF {
 public:
@@ -127,7 +128,7 @@ private:
     int getColIdx(const std::string& name, bool create);
     // The number in `word`, whole; false (after an error message) when the
     // word is not a number.
-    bool getValue(const HgLogOptions& log_options, const std::string& word, double& value, bool& is_nan);
+    bool getValue(const HgLogOptions& log_options, std::string_view word, double& value, bool& is_nan);
     bool timeout() const;
 
     bool warning_issued_ = false;
@@ -178,8 +179,16 @@ private:
     std::vector<ConeType> cone_type_;
     std::vector<double> cone_param_;
     std::vector<std::vector<int>> cone_entries_;
-    std::unordered_map<std::string, int> rowname2idx_;
-    std::unordered_map<std::string, int> colname2idx_;
+    // Names looked up by views of the line, without copies.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using NameMap = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+    NameMap rowname2idx_;
+    NameMap colname2idx_;
+    // The words of the current data line.
+    std::vector<std::string_view> words_;
     std::string section_args_;
 };
 

@@ -9,4 +9,5 @@ list(APPEND LINH_IO_SOURCES
 list(APPEND LINH_IO_TEST_SOURCES
   tests/frame_test.cpp
   tests/names_test.cpp
-  tests/solution_file_test.cpp)
+  tests/solution_file_test.cpp
+  tests/solution_writer_test.cpp)

@@ -6,3 +6,12 @@ list(APPEND LINH_IO_SOURCES
   HgLpFileReader.cpp
   HgMPSIO.cpp
   HgMpsFF.cpp)
+list(APPEND LINH_IO_TEST_SOURCES
+  tests/lp_file_test.cpp
+  tests/mps_file_test.cpp)
+# The MPS readers against the tree's reader on the netlib LPs of the corpus:
+# a test of its own, since it reads the corpus with the tree's reader.
+velmar_test(linh_io_netlib
+  SOURCES tests/mps_netlib_test.cpp
+  DEPS velmar::linh_io velmar::formats velmar::testing velmar::testing_services
+  TIMEOUT 300)

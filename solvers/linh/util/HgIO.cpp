@@ -1,6 +1,7 @@
 #include "solvers/linh/util/HgIO.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -90,7 +91,19 @@ bool hgLogOutputSwitch() {
     return value != 0;
 }
 
+namespace {
+
+std::uint64_t& userErrorCount() {
+    thread_local std::uint64_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+std::uint64_t hgUserErrorCount() { return userErrorCount(); }
+
 void hgLogUser(const HgLogOptions& log_options, HgLogType type, const char* format, ...) {
+    if (type == HgLogType::kError) ++userErrorCount();
     if (!flagOn(log_options.output_flag) || !hasOutput(log_options, false)) return;
     va_list args;
     va_start(args, format);

@@ -11,6 +11,7 @@
 // busy solver threads do not queue on the parameter store's lock.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -63,6 +64,11 @@ inline constexpr zb::store::param kLinhOutputFlagParam = 5019;
 void hgLogStartRun();
 // The switch as last read.
 bool hgLogOutputSwitch();
+
+// Error messages issued through hgLogUser on the calling thread so far,
+// whether or not the settings let them reach the log: a file reader notes
+// the count before a read and fails the read when it has risen.
+std::uint64_t hgUserErrorCount();
 
 void hgLogUser(const HgLogOptions& log_options, HgLogType type, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

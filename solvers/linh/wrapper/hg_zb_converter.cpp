@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/services/log.h"
@@ -132,6 +133,54 @@ bool hg_zb_converter::read_hg_model_from_lp_model(const zb::lp::lp_model& model,
     matrix.start_[n] = static_cast<int>(z);
     matrix.ensureColwise();
     return true;
+}
+
+bool hg_zb_converter::read_lp_model_from_hg_lp(const linh::HgLp& lp, const std::string& file_name,
+                                               zb::lp::lp_model& model) const {
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_file_name(file_name);
+    storage->set_model_name(lp.model_name_);
+    storage->set_objective_name(lp.objective_name_);
+    storage->set_maximization(lp.sense_ == linh::ObjSense::kMaximize);
+    storage->set_objective_offset(lp.offset_);
+    const std::size_t n = static_cast<std::size_t>(lp.num_col_);
+    const std::size_t m = static_cast<std::size_t>(lp.num_row_);
+    const bool col_names = lp.col_names_.size() == n;
+    const bool row_names = lp.row_names_.size() == m;
+    storage->update_objective_size(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const zb::u64 index = storage->add_var(cut_name(col_names ? lp.col_names_[j] : "var_" + std::to_string(j)));
+        zb::lp::column_info& column = storage->col_info(index);
+        column.set_var_bound(lp.col_lower_[j], lp.col_upper_[j]);
+        if (j < lp.integrality_.size()) column.set_var_type(convert_hg_var_type(lp.integrality_[j]));
+        if (lp.col_cost_[j] != 0) storage->add_objective_item(index, lp.col_cost_[j]);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const zb::u64 row = storage->add_row_info(zb::lp::ineq_type::unknown,
+                                                  cut_name(row_names ? lp.row_names_[i] : "row_" + std::to_string(i)));
+        storage->set_row_borders(row, lp.row_lower_[i], lp.row_upper_[i]);
+    }
+    storage->create_ineq_type_by_borders();
+    linh::HgSparseMatrix matrix = lp.a_matrix_;
+    matrix.ensureColwise();
+    const bool no_cells = matrix.numNz() == 0;
+    // A model without a single cell passes the model builder's emptiness
+    // test with one placeholder cell, which is taken out again.
+    if (no_cells) {
+        storage->add_cell(0, 0, 1.0);
+    } else {
+        for (std::size_t j = 0; j < n; ++j)
+            for (int k = matrix.start_[j]; k < matrix.start_[j + 1]; ++k)
+                storage->add_cell(static_cast<zb::u64>(matrix.index_[static_cast<std::size_t>(k)]),
+                                  static_cast<zb::u64>(j), matrix.value_[static_cast<std::size_t>(k)]);
+    }
+    storage->validate_data();
+    if (!model.init_from_storage(storage, false)) return false;
+    if (no_cells) {
+        model.clear_constraint_matrix();
+        storage->clear_cells();
+    }
+    return model.rebuild_constraint_matrix_mesh();
 }
 
 bool hg_zb_converter::convert_to_lp_solution(const linh::HgSolution& solution, zb::lp::lp_solution& out) const {

@@ -4,6 +4,8 @@
 // names, column kinds, the column-wise matrix); primal values travel both
 // ways. Every failure is logged on the "linh" module and answers false.
 
+#include <string>
+
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_types.h"
@@ -23,6 +25,10 @@ public:
     // `out` must come in as constructed. False without cells in the matrix
     // (no message) or when the cells do not add up to the model's count.
     bool read_hg_model_from_lp_model(const zb::lp::lp_model& model, linh::HgLp& out) const;
+    // The portfolio's model of an HgLp (a model LINH's own readers read):
+    // storage and model are made afresh in `model`. False when the model
+    // cannot be built from the storage.
+    bool read_lp_model_from_hg_lp(const linh::HgLp& lp, const std::string& file_name, zb::lp::lp_model& model) const;
     // Column values only; the objective is left for lp_model::set_solution.
     bool convert_to_lp_solution(const linh::HgSolution& solution, zb::lp::lp_solution& out) const;
     bool convert_to_hg_solution(const zb::lp::lp_solution& solution, linh::HgSolution& out) const;

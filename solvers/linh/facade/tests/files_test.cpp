@@ -135,6 +135,55 @@ TEST(linh_files, arrays_row_wise_or_empty_give_the_column_wise_model) {
               (std::vector<HgVarType>{HgVarType::kContinuous, HgVarType::kImplicitInteger}));
 }
 
+TEST(linh_files, a_model_without_rows_or_nonzeros_keeps_no_matrix_data) {
+    testing::linh_log_root root;
+    linh_solver solver;
+    HgModel model;
+    model.lp_ = testing::denseLp({1, 1}, {0, 0}, {1, 1}, {}, {}, {});
+    model.lp_.a_matrix_.start_ = {0, 1, 2};
+    model.lp_.a_matrix_.index_ = {0, 0};
+    model.lp_.a_matrix_.value_ = {1, 1};
+    model.hessian_.dim_ = 2;
+    model.hessian_.start_ = {0, 0, 0};
+    EXPECT_EQ(solver.passModel(std::move(model)), HgStatus::kOk);
+    EXPECT_EQ(solver.getLp().a_matrix_.start_, (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(solver.getLp().a_matrix_.index_.empty());
+    EXPECT_EQ(solver.getModel().hessian_.dim_, 0);
+    EXPECT_TRUE(
+        root.log().contains("Model has either no columns or no rows, so ignoring user constraint matrix data "
+                            "and initialising empty matrix"));
+    EXPECT_TRUE(root.log().contains("Hessian has dimension 2 but no nonzeros, so is ignored"));
+
+    const int start[] = {0};
+    EXPECT_EQ(solver.passHessian(3, 0, 1, start, nullptr, nullptr), HgStatus::kError);
+    HgHessian bad;
+    bad.dim_ = 2;
+    bad.start_ = {0, 1, 2};
+    bad.index_ = {0, 5};
+    bad.value_ = {1, 1};
+    EXPECT_EQ(solver.passHessian(bad), HgStatus::kError);
+    EXPECT_TRUE(root.log().contains("Hessian of dimension 2 is not a valid Hessian for 2 columns"));
+}
+
+TEST(linh_files, model_statistics_line) {
+    testing::linh_log_root root;
+    linh_solver solver;
+    HgLp lp = testing::smallLp();
+    lp.model_name_ = "small";
+    lp.integrality_ = {HgVarType::kInteger, HgVarType::kContinuous};
+    lp.col_upper_[0] = 1;
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    root.log().reset();
+    solver.reportModelStats();
+    EXPECT_EQ(root.log().lines_with("Solution method"),
+              std::vector<std::string>{"Solution method : [MIP]; algorithm param <auto> Model <small> has 2 rows, "
+                                       "2 cols, 4 nonzeros, 1 integer variables (including 1 binary)"});
+    ASSERT_EQ(solver.setOptionValue("output_flag", false), HgStatus::kOk);
+    root.log().reset();
+    solver.reportModelStats();
+    EXPECT_TRUE(root.log().entries().empty());
+}
+
 TEST(linh_files, names_are_checked_before_they_are_stored) {
     testing::linh_log_root root;
     linh_solver solver;

@@ -1,0 +1,19 @@
+NAME t
+ROWS
+ N obj
+ L c
+COLUMNS
+ x c 1
+QCMATRIX c
+ x x 1
+CSECTION c1 2.5 PPOW
+ x
+SOS
+ S1 s1
+ x 1
+SETS
+ S2 s2
+ s2 x 1
+INDICATORS
+ IF c x 1
+ENDATA
