@@ -258,6 +258,12 @@ public:
     // compaction and flags the rows and columns that survive.
     void computeIntermediateMatrix(std::vector<int>& rowFlags, std::vector<int>& colFlags, std::size_t& numReductions);
     static constexpr int kPresolveRuleTestColStuffing = 18;
+    // Bisection over the reductions of a presolve of lp for the first one
+    // whose undo leaves the carried-back optimal basis non-optimal; a
+    // developer's aid that logs to the developer channel only. It solves
+    // with the facade's solver and is defined with the facade, so only
+    // programs that link the facade can call it.
+    static void debug(const HgLp& lp, const HgOptions& options);
     // The time limit of the dependent-equation search from time_limit.
     static double dependentEquationsTimeLimit(double timeLimit);
 
@@ -299,16 +305,28 @@ private:
     Result forcingRow(HgPostsolveStack& postsolveStack, int row, int dir, double side);
     Result presolvePendingSingletonRows(HgPostsolveStack& postsolveStack);
     Result presolveShortEquations(HgPostsolveStack& postsolveStack);
+    void addEquationToRows(HgPostsolveStack& postsolveStack, int eq,
+                           const std::vector<HgPostsolveStack::Nonzero>& additions);
+    // Records the column fixed at value (with the basis status its undo
+    // gives, kNonbasic for the side by the reduced cost) and removes it.
+    void removeColumnAt(HgPostsolveStack& postsolveStack, int col, double value, HgBasisStatus status);
     Result fixColumnAt(HgPostsolveStack& postsolveStack, int col, double value);
     Result dualBoundsFromImpliedColBound(int col, int direction);
     bool canMove(int col, int direction, int ignoredRow) const;
     Result dualFixingEquation(HgPostsolveStack& postsolveStack, int row);
     Result binarySubstitution(HgPostsolveStack& postsolveStack, int col, int row, int direction, double bound,
                               double otherBound);
+    Result fixDominatedCol(HgPostsolveStack& postsolveStack, int col, int d, bool handleSingletonRows);
     Result dominatedColumnStrict(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
                                  bool handleSingletonRows);
     Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
                                double otherBound, const HgCDouble& dynamism, bool handleSingletonRows);
+    struct ParallelScan;
+    void scanForParallels(ParallelScan& scan) const;
+    Result parallelColumnPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
+    Result parallelRowPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
+    Result mergeParallelColumns(HgPostsolveStack& postsolveStack, ParallelScan& scan, int colA, int colB, double scale,
+                                bool& merged);
     Result removeDuplicateRow(HgPostsolveStack& postsolveStack, int r, int c, double scale,
                               const HgIntVector<int>& positions);
 

@@ -15,12 +15,7 @@ HgPresolve::Result HgPresolve::colPresolve(HgPostsolveStack& postsolve, int col)
     if (gap <= primalFeasTol && (gap <= options->small_matrix_value || getMaxAbsColVal(col) * gap <= primalFeasTol)) {
         if (gap < -primalFeasTol) return Result::kPrimalInfeasible;
         if (lb == -kHgInf) return Result::kDualInfeasible;
-        const bool logging = analysis.loggingOn;
-        if (logging) analysis.startPresolveRuleLog(kPresolveRuleFixedCol);
-        postsolve.removedFixedCol(col, lb, colCost(col), getColumnVector(col));
-        removeFixedCol(col, lb);
-        analysis.loggingOn = logging;
-        if (logging) analysis.stopPresolveRuleLog(kPresolveRuleFixedCol);
+        HPRESOLVE_CHECKED_CALL(fixColumnAt(postsolve, col, lb));
         return checkLimits(postsolve);
     }
 
@@ -158,37 +153,39 @@ HgPresolve::Result HgPresolve::singletonCol(HgPostsolveStack& postsolve, int col
     return checkLimits(postsolve);
 }
 
-HgPresolve::Result HgPresolve::fixColToLower(HgPostsolveStack& postsolve, int col) {
-    const double lb = colLower(col);
-    if (lb == -kHgInf) return Result::kDualInfeasible;
+void HgPresolve::removeColumnAt(HgPostsolveStack& postsolve, int col, double value, HgBasisStatus status) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleFixedCol);
-    postsolve.fixedColAtLower(col, lb, colCost(col), getColumnVector(col));
-    removeFixedCol(col, lb);
+    switch (status) {
+        case HgBasisStatus::kLower: postsolve.fixedColAtLower(col, value, colCost(col), getColumnVector(col)); break;
+        case HgBasisStatus::kUpper: postsolve.fixedColAtUpper(col, value, colCost(col), getColumnVector(col)); break;
+        case HgBasisStatus::kZero: postsolve.fixedColAtZero(col, colCost(col), getColumnVector(col)); break;
+        default: postsolve.removedFixedCol(col, value, colCost(col), getColumnVector(col)); break;
+    }
+    removeFixedCol(col, value);
     analysis.loggingOn = logging;
     if (logging) analysis.stopPresolveRuleLog(kPresolveRuleFixedCol);
+}
+
+HgPresolve::Result HgPresolve::fixColumnAt(HgPostsolveStack& postsolve, int col, double value) {
+    removeColumnAt(postsolve, col, value, HgBasisStatus::kNonbasic);
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::fixColToLower(HgPostsolveStack& postsolve, int col) {
+    if (colLower(col) == -kHgInf) return Result::kDualInfeasible;
+    removeColumnAt(postsolve, col, colLower(col), HgBasisStatus::kLower);
     return Result::kOk;
 }
 
 HgPresolve::Result HgPresolve::fixColToUpper(HgPostsolveStack& postsolve, int col) {
-    const double ub = colUpper(col);
-    if (ub == kHgInf) return Result::kDualInfeasible;
-    const bool logging = analysis.loggingOn;
-    if (logging) analysis.startPresolveRuleLog(kPresolveRuleFixedCol);
-    postsolve.fixedColAtUpper(col, ub, colCost(col), getColumnVector(col));
-    removeFixedCol(col, ub);
-    analysis.loggingOn = logging;
-    if (logging) analysis.stopPresolveRuleLog(kPresolveRuleFixedCol);
+    if (colUpper(col) == kHgInf) return Result::kDualInfeasible;
+    removeColumnAt(postsolve, col, colUpper(col), HgBasisStatus::kUpper);
     return Result::kOk;
 }
 
 void HgPresolve::fixColToZero(HgPostsolveStack& postsolve, int col) {
-    const bool logging = analysis.loggingOn;
-    if (logging) analysis.startPresolveRuleLog(kPresolveRuleFixedCol);
-    postsolve.fixedColAtZero(col, colCost(col), getColumnVector(col));
-    removeFixedCol(col, 0.0);
-    analysis.loggingOn = logging;
-    if (logging) analysis.stopPresolveRuleLog(kPresolveRuleFixedCol);
+    removeColumnAt(postsolve, col, 0.0, HgBasisStatus::kZero);
 }
 
 void HgPresolve::computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower,

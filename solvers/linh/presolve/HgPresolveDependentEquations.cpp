@@ -112,11 +112,11 @@ HgPresolve::Result HgPresolve::removeSlacks(HgPostsolveStack& postsolve) {
         const int pos = colHead[col];
         const int row = nzRow[pos];
         if (rowLower(row) != rowUpper(row)) continue;
-        // The undo takes the row's dual unchanged and gives the slack the
-        // reduced cost -dual / coefficient. That is exact only for a slack of
-        // zero cost and unit coefficient; others stay in the model rather
-        // than come back dual infeasible.
-        if (colCost(col) != 0.0 || std::fabs(nzValue[pos]) != 1.0) continue;
+        // The undo takes the row's dual unchanged: exact for a slack of zero
+        // cost, whereas a cost moved onto the row's columns would shift that
+        // dual. Such slacks stay in the model rather than come back dual
+        // infeasible.
+        if (colCost(col) != 0.0) continue;
         const double cost = colCost(col);
         const double lb = colLower(col);
         const double ub = colUpper(col);

@@ -230,12 +230,13 @@ HgPresolve::Result HgPresolve::dominatedColumnStrict(HgPostsolveStack& postsolve
                                                      double colBound, bool handleSingletonRows) {
     if (options->dual_feasibility_tolerance >= d * bound) return Result::kOk;
     if (d * colBound == -kHgInf) return Result::kDualInfeasible;
+    return fixDominatedCol(postsolve, col, d, handleSingletonRows);
+}
+
+HgPresolve::Result HgPresolve::fixDominatedCol(HgPostsolveStack& postsolve, int col, int d, bool handleSingletonRows) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleDominatedCol);
-    if (d > 0)
-        HPRESOLVE_CHECKED_CALL(fixColToLower(postsolve, col));
-    else
-        HPRESOLVE_CHECKED_CALL(fixColToUpper(postsolve, col));
+    HPRESOLVE_CHECKED_CALL(d > 0 ? fixColToLower(postsolve, col) : fixColToUpper(postsolve, col));
     analysis.loggingOn = logging;
     if (logging) analysis.stopPresolveRuleLog(kPresolveRuleDominatedCol);
     if (handleSingletonRows) HPRESOLVE_CHECKED_CALL(presolvePendingSingletonRows(postsolve));
@@ -247,19 +248,7 @@ HgPresolve::Result HgPresolve::dominatedColumnWeak(HgPostsolveStack& postsolve, 
                                                    bool handleSingletonRows) {
     const double dualTol = options->dual_feasibility_tolerance;
     if (d * bound < -dualTol) return Result::kOk;
-    if (!std::isinf(colBound)) {
-        if (d * colBound == -kHgInf) return Result::kDualInfeasible;
-        const bool logging = analysis.loggingOn;
-        if (logging) analysis.startPresolveRuleLog(kPresolveRuleDominatedCol);
-        if (d > 0)
-            HPRESOLVE_CHECKED_CALL(fixColToLower(postsolve, col));
-        else
-            HPRESOLVE_CHECKED_CALL(fixColToUpper(postsolve, col));
-        analysis.loggingOn = logging;
-        if (logging) analysis.stopPresolveRuleLog(kPresolveRuleDominatedCol);
-        if (handleSingletonRows) HPRESOLVE_CHECKED_CALL(presolvePendingSingletonRows(postsolve));
-        return checkLimits(postsolve);
-    }
+    if (!std::isinf(colBound)) return fixDominatedCol(postsolve, col, d, handleSingletonRows);
     if (!analysis.allow[kPresolveRuleForcingCol]) return Result::kOk;
     const double cost = colCost(col);
     const double b0 =

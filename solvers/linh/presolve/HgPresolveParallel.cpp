@@ -26,29 +26,59 @@ uint64_t valueCode(double x) {
 
 double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.49999999999999994, x)); }
 
-struct MaxEntry {
-    double value = 0.0;
-    int index = 0;
-};
-
 // Buckets of equal hash values: each hash keeps its entries in the order
 // they were entered, which the candidate walks rely on.
 using Buckets = std::unordered_map<uint64_t, std::vector<int>>;
 
 }  // namespace
 
+// What one detection pass finds before it compares anything: the signed
+// coefficient of largest magnitude of every row and column (with its column
+// or row), the hashes over the normalised coefficients, and per row the
+// number of its entries in singleton columns.
+struct HgPresolve::ParallelScan {
+    struct MaxEntry {
+        double value = 0.0;
+        int index = 0;
+    };
+    HgIntVector<MaxEntry> rowMax;
+    HgIntVector<MaxEntry> colMax;
+    HgIntVector<uint64_t> rowHash;
+    HgIntVector<uint64_t> colHash;
+    HgHashTable<int, int> numSingletons;
+    Buckets buckets;
+
+    int singletonCount(int row) const {
+        const int* count = numSingletons.find(row);
+        return count == nullptr ? 0 : *count;
+    }
+};
+
 HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& postsolve) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
+    ParallelScan scan;
+    scanForParallels(scan);
+    HPRESOLVE_CHECKED_CALL(parallelColumnPhase(postsolve, scan));
+    scan.buckets.clear();
+    HPRESOLVE_CHECKED_CALL(parallelRowPhase(postsolve, scan));
+    analysis.loggingOn = logging;
+    if (logging) analysis.stopPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
+    return Result::kOk;
+}
 
+void HgPresolve::scanForParallels(ParallelScan& scan) const {
     const int numRow = model->num_row_;
     const int numCol = model->num_col_;
     const double coefTol = options->small_matrix_value;
-    HgIntVector<MaxEntry> rowMax(static_cast<size_t>(numRow));
-    HgIntVector<MaxEntry> colMax(static_cast<size_t>(numCol));
-    HgHashTable<int, int> numSingletons;
-    HgIntVector<uint64_t> rowHash(static_cast<size_t>(numRow));
-    HgIntVector<uint64_t> colHash(static_cast<size_t>(numCol));
+    HgIntVector<ParallelScan::MaxEntry>& rowMax = scan.rowMax;
+    HgIntVector<ParallelScan::MaxEntry>& colMax = scan.colMax;
+    HgIntVector<uint64_t>& rowHash = scan.rowHash;
+    HgIntVector<uint64_t>& colHash = scan.colHash;
+    rowMax.assign(static_cast<size_t>(numRow), ParallelScan::MaxEntry());
+    colMax.assign(static_cast<size_t>(numCol), ParallelScan::MaxEntry());
+    rowHash.resize(static_cast<size_t>(numRow));
+    colHash.resize(static_cast<size_t>(numCol));
     for (int i = 0; i < numRow; ++i) rowHash[i] = static_cast<uint64_t>(rowSize[i]);
     for (int j = 0; j < numCol; ++j) colHash[j] = static_cast<uint64_t>(colSize[j]);
 
@@ -61,7 +91,7 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
         if (colSize[col] == 1) {
             colMax[col].value = v;
             rowHash[row] -= 1;
-            numSingletons[row] += 1;
+            scan.numSingletons[row] += 1;
             continue;
         }
         const double absV = std::fabs(v);
@@ -82,28 +112,28 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
         HgHashHelpers::sparse_combine(rowHash[row], col, valueCode(v / rowMax[row].value));
         HgHashHelpers::sparse_combine(colHash[col], row, valueCode(v / colMax[col].value));
     }
-    auto singletonCount = [&](int row) {
-        const int* count = numSingletons.find(row);
-        return count == nullptr ? 0 : *count;
-    };
-    auto decrementSingletonOfColumn = [&](int col) {
-        if (colSize[col] == 1) numSingletons[nzRow[colHead[col]]] -= 1;
-    };
+}
 
-    Buckets buckets;
+HgPresolve::Result HgPresolve::parallelColumnPhase(HgPostsolveStack& postsolve, ParallelScan& scan) {
+    const int numCol = model->num_col_;
+    const double coefTol = options->small_matrix_value;
+    const HgIntVector<ParallelScan::MaxEntry>& colMax = scan.colMax;
+    auto decrementSingletonOfColumn = [&](int col) {
+        if (colSize[col] == 1) scan.numSingletons[nzRow[colHead[col]]] -= 1;
+    };
+    Buckets& buckets = scan.buckets;
     const bool mip = mipsolver != nullptr;
     auto lowerTest = [&](int col) { return mip ? isLowerImplied(col) : isLowerStrictlyImplied(col); };
     auto upperTest = [&](int col) { return mip ? isUpperImplied(col) : isUpperStrictlyImplied(col); };
     const double dualTol = options->dual_feasibility_tolerance;
 
-    // Column phase.
     for (int i = 0; i < numCol; ++i) {
         if (colDeleted[i]) continue;
         if (colSize[i] == 0) {
             HPRESOLVE_CHECKED_CALL(colPresolve(postsolve, i));
             continue;
         }
-        std::vector<int>& run = buckets[colHash[i]];
+        std::vector<int>& run = buckets[scan.colHash[i]];
         bool reduced = false;
         for (size_t e = 0; e < run.size(); ++e) {
             const int j = run[e];
@@ -191,33 +221,9 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
 
             int removed;
             if (action == Action::kMerge) {
-                if (!postsolve.duplicateColumn(scale, lowerB, upperB, lowerA, upperA, colB, colA, intB, intA,
-                                               options->mip_feasibility_tolerance))
-                    continue;
-                const bool relaxed = intB && !intA;
-                if (relaxed) integrality(colB) = HgVarType::kContinuous;
-                markChangedCol(colB);
-                decrementSingletonOfColumn(colA);
-                const double newLower = scale > 0 ? lowerB + scale * lowerA : lowerB + scale * upperA;
-                const double newUpper = scale > 0 ? upperB + scale * upperA : upperB + scale * lowerA;
-                HPRESOLVE_CHECKED_CALL(changeColBounds(colB, newLower, newUpper));
-                markColDeleted(colA);
-                for (int pos = colHead[colA]; pos != -1;) {
-                    const int next = colNext[pos];
-                    const int row = nzRow[pos];
-                    if (relaxed) rowSizeInteger[row] -= 1;
-                    unlink(pos);
-                    reinsertEquation(row);
-                    pos = next;
-                }
-                colCost(colA) = 0.0;
-                if (!colDeleted[colB]) {
-                    if (implColLowerRow[colB] != -1) changeImplColLower(colB, -kHgInf, -1);
-                    if (implColUpperRow[colB] != -1) changeImplColUpper(colB, kHgInf, -1);
-                }
-                if (relaxed && integrality(colA) == HgVarType::kImplicitInteger) {
-                    if (isImpliedInteger(colB)) HPRESOLVE_CHECKED_CALL(convertImpliedInteger(colB, -1, true).second);
-                }
+                bool merged = false;
+                HPRESOLVE_CHECKED_CALL(mergeParallelColumns(postsolve, scan, colA, colB, scale, merged));
+                if (!merged) continue;
                 removed = colA;
             } else {
                 const bool fixA = action == Action::kFixALower || action == Action::kFixAUpper;
@@ -235,8 +241,56 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
         if (!reduced) run.push_back(i);
     }
 
-    // Row phase.
-    buckets.clear();
+    return Result::kOk;
+}
+
+// Merges column A into column B, which then stands for B + scale * A; merged
+// stays false when postsolve could not split a merged value back.
+HgPresolve::Result HgPresolve::mergeParallelColumns(HgPostsolveStack& postsolve, ParallelScan& scan, int colA, int colB,
+                                                    double scale, bool& merged) {
+    const double lowerA = colLower(colA);
+    const double upperA = colUpper(colA);
+    const double lowerB = colLower(colB);
+    const double upperB = colUpper(colB);
+    const bool intA = integrality(colA) == HgVarType::kInteger;
+    const bool intB = integrality(colB) == HgVarType::kInteger;
+    if (!postsolve.duplicateColumn(scale, lowerB, upperB, lowerA, upperA, colB, colA, intB, intA,
+                                   options->mip_feasibility_tolerance))
+        return Result::kOk;
+    merged = true;
+    const bool relaxed = intB && !intA;
+    if (relaxed) integrality(colB) = HgVarType::kContinuous;
+    markChangedCol(colB);
+    if (colSize[colA] == 1) scan.numSingletons[nzRow[colHead[colA]]] -= 1;
+    const double newLower = scale > 0 ? lowerB + scale * lowerA : lowerB + scale * upperA;
+    const double newUpper = scale > 0 ? upperB + scale * upperA : upperB + scale * lowerA;
+    HPRESOLVE_CHECKED_CALL(changeColBounds(colB, newLower, newUpper));
+    markColDeleted(colA);
+    for (int pos = colHead[colA]; pos != -1;) {
+        const int next = colNext[pos];
+        const int row = nzRow[pos];
+        if (relaxed) rowSizeInteger[row] -= 1;
+        unlink(pos);
+        reinsertEquation(row);
+        pos = next;
+    }
+    colCost(colA) = 0.0;
+    if (!colDeleted[colB]) {
+        if (implColLowerRow[colB] != -1) changeImplColLower(colB, -kHgInf, -1);
+        if (implColUpperRow[colB] != -1) changeImplColUpper(colB, kHgInf, -1);
+    }
+    if (relaxed && integrality(colA) == HgVarType::kImplicitInteger) {
+        if (isImpliedInteger(colB)) HPRESOLVE_CHECKED_CALL(convertImpliedInteger(colB, -1, true).second);
+    }
+    return Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::parallelRowPhase(HgPostsolveStack& postsolve, ParallelScan& scan) {
+    const int numRow = model->num_row_;
+    const double coefTol = options->small_matrix_value;
+    const HgIntVector<ParallelScan::MaxEntry>& rowMax = scan.rowMax;
+    Buckets& buckets = scan.buckets;
+    const bool mip = mipsolver != nullptr;
     const bool skipSingletonRows = !mip && options->lp_presolve_requires_basis_postsolve;
     HgIntVector<int> positions;
     for (int r = 0; r < numRow; ++r) {
@@ -245,16 +299,16 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
             HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, r));
             continue;
         }
-        const int n = singletonCount(r);
+        const int n = scan.singletonCount(r);
         if (skipSingletonRows && n != 0) continue;
-        std::vector<int>& run = buckets[rowHash[r]];
+        std::vector<int>& run = buckets[scan.rowHash[r]];
         if (!run.empty()) getRowPositions(r, positions);
         int modifiedRow = -1;
         bool removedDuplicate = false;
         for (size_t e = 0; e < run.size() && !rowDeleted[r]; ++e) {
             const int c = run[e];
             if (rowDeleted[c]) continue;
-            const int m = singletonCount(c);
+            const int m = scan.singletonCount(c);
             if (skipSingletonRows && m != 0) continue;
             if (rowSize[r] - n != rowSize[c] - m) continue;
             if (m > 1 || n > 1) {
@@ -306,8 +360,6 @@ HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& posts
         HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
     }
 
-    analysis.loggingOn = logging;
-    if (logging) analysis.stopPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
     return Result::kOk;
 }
 
@@ -322,19 +374,20 @@ HgPresolve::Result HgPresolve::removeDuplicateRow(HgPostsolveStack& postsolve, i
     const double newLo = scale * (scale > 0 ? lowerR : upperR);
     bool upperTightened = false;
     bool lowerTightened = false;
+    // A side of c tightened from r: the dual bound of that side moves between
+    // the rows (scaled, since c is scale times r); for a negative scale it
+    // comes from r's opposite side.
+    auto moveDualBounds = [&](HgIntVector<double>& side, HgIntVector<double>& opposite) {
+        HgIntVector<double>& fromR = scale > 0 ? side : opposite;
+        const double old = fromR[r];
+        fromR[r] = side[c] * scale;
+        side[c] = old / scale;
+    };
     if (upperC > newUp) {
         if (newUp < lowerC - eps) return Result::kPrimalInfeasible;
         const double t = newUp > lowerC + eps ? newUp : lowerC;
         if (upperC > t) {
-            if (scale > 0) {
-                const double old = rowDualLower[r];
-                rowDualLower[r] = rowDualLower[c] * scale;
-                rowDualLower[c] = old / scale;
-            } else {
-                const double old = rowDualUpper[r];
-                rowDualUpper[r] = rowDualLower[c] * scale;
-                rowDualLower[c] = old / scale;
-            }
+            moveDualBounds(rowDualLower, rowDualUpper);
             upperC = t;
             upperTightened = true;
         }
@@ -343,15 +396,7 @@ HgPresolve::Result HgPresolve::removeDuplicateRow(HgPostsolveStack& postsolve, i
         if (newLo > upperC + eps) return Result::kPrimalInfeasible;
         const double t = newLo < upperC - eps ? newLo : upperC;
         if (t > lowerC) {
-            if (scale > 0) {
-                const double old = rowDualUpper[r];
-                rowDualUpper[r] = rowDualUpper[c] * scale;
-                rowDualUpper[c] = old / scale;
-            } else {
-                const double old = rowDualLower[r];
-                rowDualLower[r] = rowDualUpper[c] * scale;
-                rowDualUpper[c] = old / scale;
-            }
+            moveDualBounds(rowDualUpper, rowDualLower);
             lowerC = t;
             lowerTightened = true;
         }

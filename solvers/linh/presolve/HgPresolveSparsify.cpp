@@ -25,6 +25,22 @@ HgPresolve::Result HgPresolve::presolveShortEquations(HgPostsolveStack& postsolv
     return Result::kOk;
 }
 
+// Records and adds the equation eq, whose positions are the stored row, to
+// each (row, scale) of the list.
+void HgPresolve::addEquationToRows(HgPostsolveStack& postsolve, int eq,
+                                   const std::vector<HgPostsolveStack::Nonzero>& additions) {
+    postsolve.equalityRowAdditions(eq, getStoredRow(), additions);
+    const double rhs = rowLower(eq);
+    for (const HgPostsolveStack::Nonzero& add : additions) {
+        const int r = add.index;
+        const double scale = add.value;
+        if (rowLower(r) != -kHgInf) rowLower(r) += scale * rhs;
+        if (rowUpper(r) != kHgInf) rowUpper(r) += scale * rhs;
+        for (const int q : rowPositions) addToMatrix(r, nzCol[q], nzValue[q] * scale);
+        reinsertEquation(r);
+    }
+}
+
 HgPresolve::Result HgPresolve::sparsify(HgPostsolveStack& postsolve) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleSparsify);
@@ -161,16 +177,7 @@ HgPresolve::Result HgPresolve::sparsify(HgPostsolveStack& postsolve) {
         }
         if (additions.empty()) continue;
 
-        postsolve.equalityRowAdditions(eq, getStoredRow(), additions);
-        const double rhs = rowLower(eq);
-        for (const HgPostsolveStack::Nonzero& add : additions) {
-            const int r = add.index;
-            const double scale = add.value;
-            if (rowLower(r) != -kHgInf) rowLower(r) += scale * rhs;
-            if (rowUpper(r) != kHgInf) rowUpper(r) += scale * rhs;
-            for (const int q : rowPositions) addToMatrix(r, nzCol[q], nzValue[q] * scale);
-            reinsertEquation(r);
-        }
+        addEquationToRows(postsolve, eq, additions);
         HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
         HPRESOLVE_CHECKED_CALL(presolvePendingSingletonRows(postsolve));
         HPRESOLVE_CHECKED_CALL(presolveShortEquations(postsolve));

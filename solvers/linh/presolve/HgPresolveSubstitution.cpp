@@ -15,16 +15,6 @@ double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.499999999
 
 }  // namespace
 
-HgPresolve::Result HgPresolve::fixColumnAt(HgPostsolveStack& postsolve, int col, double value) {
-    postsolve.removedFixedCol(col, value, colCost(col), getColumnVector(col));
-    const bool logging = analysis.loggingOn;
-    if (logging) analysis.startPresolveRuleLog(kPresolveRuleFixedCol);
-    removeFixedCol(col, value);
-    analysis.loggingOn = logging;
-    if (logging) analysis.stopPresolveRuleLog(kPresolveRuleFixedCol);
-    return Result::kOk;
-}
-
 HgPresolve::Result HgPresolve::singletonRow(HgPostsolveStack& postsolve, int row) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleSingletonRow);

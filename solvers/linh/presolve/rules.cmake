@@ -12,3 +12,5 @@ list(APPEND LINH_PRESOLVE_SOURCES
   HgPresolveRuleTest.cpp
   HgPresolveSparsify.cpp
   HgPresolveSubstitution.cpp)
+list(APPEND LINH_PRESOLVE_TEST_SOURCES
+  tests/rules_test.cpp)

@@ -15,39 +15,12 @@
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/lp/HgLpUtils.h"
+#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/simplex/HgSpx.h"
 
 namespace linh::testing {
-
-// An LP from dense rows: rows[i][j] is the coefficient of column j in row i.
-inline HgLp denseLp(const std::vector<double>& cost, const std::vector<double>& colLower,
-                    const std::vector<double>& colUpper, const std::vector<std::vector<double>>& rows,
-                    const std::vector<double>& rowLower, const std::vector<double>& rowUpper) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(cost.size());
-    lp.num_row_ = static_cast<int>(rows.size());
-    lp.col_cost_ = cost;
-    lp.col_lower_ = colLower;
-    lp.col_upper_ = colUpper;
-    lp.row_lower_ = rowLower;
-    lp.row_upper_ = rowUpper;
-    lp.integrality_.assign(cost.size(), HgVarType::kContinuous);
-    lp.a_matrix_.format_ = MatrixFormat::kColwise;
-    lp.a_matrix_.num_col_ = lp.num_col_;
-    lp.a_matrix_.num_row_ = lp.num_row_;
-    lp.a_matrix_.start_.assign(1, 0);
-    for (size_t j = 0; j < cost.size(); ++j) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i][j] == 0.0) continue;
-            lp.a_matrix_.index_.push_back(static_cast<int>(i));
-            lp.a_matrix_.value_.push_back(rows[i][j]);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
-    return lp;
-}
 
 // One simplex solve of an LP, from the given basis when it is valid.
 struct SimplexRun {

@@ -1,0 +1,61 @@
+"""LINH's presolve through the manager: every LP is presolved by default and
+its solution carried back; "linh.presolve"=false and a reduction limit of 0
+give the same results, and "linh.presolve_rule_off" names the rules it can
+and cannot switch off."""
+
+from __future__ import annotations
+
+import pytest
+
+from test_manager import stopped_log
+
+PLAN = "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n"
+INFEASIBLE = "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 1\nBounds\n 1 <= x <= 5\n 1 <= y <= 5\nEnd\n"
+UNBOUNDED = "Minimize\n obj: - x - y\nSubject To\n c1: x - y <= 1\nEnd\n"
+CHAIN = "Minimize\n obj: x + y + z\nSubject To\n c1: x - y = 0\n c2: y + z >= 4\n c3: z >= 1\nEnd\n"
+
+PRESOLVE_SETTINGS = [
+    pytest.param({}, id="presolve_on"),
+    pytest.param({"linh.presolve": "false"}, id="presolve_off"),
+    pytest.param({"linh.presolve_reduction_limit": "0"}, id="no_reductions"),
+]
+
+
+@pytest.mark.parametrize("settings", PRESOLVE_SETTINGS)
+@pytest.mark.parametrize(
+    ("text", "keys", "code", "objective", "x"),
+    [
+        pytest.param(PLAN, {}, 30, 2.8, [1.6, 1.2], id="plan"),
+        pytest.param(INFEASIBLE, {}, 20, None, None, id="infeasible"),
+        pytest.param(UNBOUNDED, {}, 22, None, None, id="unbounded"),
+        pytest.param(CHAIN, {}, 30, 4.0, [0.0, 0.0, 4.0], id="chain"),
+        pytest.param(PLAN, {"linh.time_limit": "0"}, 102, None, None, id="time_limit_0"),
+    ],
+)
+def test_lps_solve_alike_with_and_without_presolve(brisel, manager, quiet_keys, workdir, settings, text, keys, code,
+                                                   objective, x):
+    (workdir / "model.lp").write_text(text)
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **settings, **keys})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == code
+    if objective is None:
+        return
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    values = [solution.get_x(j) for j in range(solution.get_x_size())]
+    assert values == pytest.approx(x, abs=1e-9)
+    assert solution.get_objective_value() == pytest.approx(objective, abs=1e-9)
+    if text == CHAIN:
+        assert abs(values[0] - values[1]) <= 1e-9
+    # Presolve starts unless it is switched off.
+    log = stopped_log(manager, workdir)
+    assert ("Presolvng model : started" in log) == (settings != {"linh.presolve": "false"})
+
+
+def test_rule_off_names_the_rules_it_cannot_and_can_switch_off(manager, quiet_keys, workdir):
+    (workdir / "model.lp").write_text(CHAIN)
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.presolve_rule_off": "8193"})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == 30
+    log = stopped_log(manager, workdir)
+    assert "Cannot disallow rule  0 (bit  0 =     1): Empty row" in log
+    assert "   Rule 13 (set bit 13 =  8192): Parallel rows and columns" in log
