@@ -7,7 +7,13 @@ list(APPEND LINH_IPM_SOURCES
   model.cpp
   model_transform.cpp
   model_evaluate.cpp
-  kkt_solver.cpp)
+  normal_matrix.cpp
+  iterate.cpp
+  kkt_solver.cpp
+  diagonal_precond.cpp
+  conjugate_residuals.cpp
+  kkt_solver_diag.cpp
+  ipm.cpp)
 # Control and information record (shared by every part of the solver).
 list(APPEND LINH_IPM_SOURCES
   control.cpp)
@@ -15,4 +21,6 @@ list(APPEND LINH_IPM_TEST_SOURCES
   tests/utils_test.cpp
   tests/sparse_matrix_test.cpp
   tests/model_test.cpp
-  tests/model_transform_test.cpp)
+  tests/model_transform_test.cpp
+  tests/iterate_test.cpp
+  tests/kkt_test.cpp)
