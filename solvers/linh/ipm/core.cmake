@@ -23,4 +23,5 @@ list(APPEND LINH_IPM_TEST_SOURCES
   tests/model_test.cpp
   tests/model_transform_test.cpp
   tests/iterate_test.cpp
-  tests/kkt_test.cpp)
+  tests/kkt_test.cpp
+  tests/ipm_test.cpp)
