@@ -29,8 +29,6 @@ enum IptError : int {
     IPT_ERROR_invalid_matrix = 104,
     IPT_ERROR_invalid_vector = 105,
     IPT_ERROR_invalid_basis = 107,
-    IPT_ERROR_basis_singular = 301,
-    IPT_ERROR_basis_update = 306,
     IPT_ERROR_starting_point_dualized = 901,
     IPT_ERROR_interrupt_callback = 998,
     IPT_ERROR_interrupt_time = 999,
