@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "solvers/linh/ipm/sparselu_kernel.h"
+#include "solvers/linh/ipt/sparselu_kernel.h"
 
 namespace linh {
 namespace ipt {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "solvers/linh/ipm/sparselu_internal.h"
+#include "solvers/linh/ipt/sparselu_internal.h"
 
 namespace linh {
 namespace ipt {

@@ -1,11 +1,11 @@
 # The sparse LU kernel, the LU classes on it, the basis with its
 # factorisation, exchanges, construction and repair.
-list(APPEND LINH_IPM_SOURCES
+list(APPEND LINH_IPT_SOURCES
   indexed_vector.cpp
   sparselu_store.cpp
   sparselu_factor.cpp
   sparselu_solve.cpp
   sparselu_update.cpp
   sparselu_object.cpp)
-list(APPEND LINH_IPM_TEST_SOURCES
+list(APPEND LINH_IPT_TEST_SOURCES
   tests/sparselu_test.cpp)

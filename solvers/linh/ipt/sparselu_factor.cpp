@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "solvers/linh/ipm/sparselu_internal.h"
+#include "solvers/linh/ipt/sparselu_internal.h"
 
 namespace linh {
 namespace ipt {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/ipm/sparselu_kernel.h"
-#include "solvers/linh/ipm/tests/lu_reference.h"
+#include "solvers/linh/ipt/sparselu_kernel.h"
+#include "solvers/linh/ipt/tests/lu_reference.h"
 
 namespace linh {
 namespace ipt {

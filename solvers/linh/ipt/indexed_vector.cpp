@@ -1,4 +1,4 @@
-#include "solvers/linh/ipm/indexed_vector.h"
+#include "solvers/linh/ipt/indexed_vector.h"
 
 #include <algorithm>
 #include <stdexcept>
