@@ -6,6 +6,12 @@ list(APPEND LINH_IPT_SOURCES
   sparselu_factor.cpp
   sparselu_solve.cpp
   sparselu_update.cpp
-  sparselu_object.cpp)
+  sparselu_object.cpp
+  sparselu_wrapper.cpp
+  lu_update.cpp
+  forrest_tomlin.cpp
+  basis.cpp
+  symbolic_invert.cpp)
 list(APPEND LINH_IPT_TEST_SOURCES
-  tests/sparselu_test.cpp)
+  tests/sparselu_test.cpp
+  tests/lu_classes_test.cpp)
