@@ -31,7 +31,25 @@ void Xpby(const Vector& r, double beta, Vector& p) {
     for (int i = 0; i < p.size(); i++) pv[i] = rv[i] + beta * pv[i];
 }
 
+// r = rhs - C lhs; a zero starting guess saves the product.
+void InitialResidual(LinearOperator& C, const Vector& rhs, const Vector& lhs, Vector& r) {
+    if (Infnorm(lhs) == 0.0) {
+        r = rhs;
+        return;
+    }
+    C.Apply(lhs, r, nullptr);
+    for (int i = 0; i < r.size(); i++) r[i] = rhs[i] - r[i];
+}
+
 }  // namespace
+
+bool ConjugateResiduals::LimitReached(const char* method, int iter, int limit, double rn, double tol) {
+    if (iter != limit) return false;
+    control_.Debug(3, std::string(" ") + method + " method not converged in " + std::to_string(limit) +
+                          " iterations. residual = " + Sci(rn) + ", tolerance = " + Sci(tol));
+    errflag_ = kCrIterationLimit;
+    return true;
+}
 
 void ConjugateResiduals::Solve(LinearOperator& C, const Vector& rhs, double tol, const double* scales, int maxiter,
                                Vector& lhs) {
@@ -43,12 +61,7 @@ void ConjugateResiduals::Solve(LinearOperator& C, const Vector& rhs, double tol,
     const int limit = maxiter < 0 ? k + 100 : maxiter;
 
     Vector r(k), p(k), Cp(k), Cr(k);
-    if (Infnorm(lhs) == 0.0) {
-        r = rhs;
-    } else {
-        C.Apply(lhs, r, nullptr);
-        for (int i = 0; i < k; i++) r[i] = rhs[i] - r[i];
-    }
+    InitialResidual(C, rhs, lhs, r);
     double rho = 0.0;
     C.Apply(r, Cr, &rho);
     p = r;
@@ -57,12 +70,7 @@ void ConjugateResiduals::Solve(LinearOperator& C, const Vector& rhs, double tol,
     while (true) {
         const double rn = ResidualNorm(r, scales);
         if (rn <= tol) break;
-        if (iter_ == limit) {
-            control_.Debug(3, " CR method not converged in " + std::to_string(limit) +
-                                  " iterations. residual = " + Sci(rn) + ", tolerance = " + Sci(tol));
-            errflag_ = kCrIterationLimit;
-            break;
-        }
+        if (LimitReached("CR", iter_, limit, rn, tol)) break;
         if (rho <= 0.0) {
             errflag_ = kCrOperatorIndefinite;
             break;
@@ -98,12 +106,7 @@ void ConjugateResiduals::Solve(LinearOperator& C, LinearOperator& P, const Vecto
 
     // q and Cs share one vector: q is consumed before Cs is computed.
     Vector r(k), s(k), p(k), Cp(k), work(k);
-    if (Infnorm(lhs) == 0.0) {
-        r = rhs;
-    } else {
-        C.Apply(lhs, r, nullptr);
-        for (int i = 0; i < k; i++) r[i] = rhs[i] - r[i];
-    }
+    InitialResidual(C, rhs, lhs, r);
     double sigma = 0.0;
     P.Apply(r, s, &sigma);
     double gamma = 0.0;
@@ -114,12 +117,7 @@ void ConjugateResiduals::Solve(LinearOperator& C, LinearOperator& P, const Vecto
     while (true) {
         const double rn = ResidualNorm(r, scales);
         if (rn <= tol) break;
-        if (iter_ == limit) {
-            control_.Debug(3, " PCR method not converged in " + std::to_string(limit) +
-                                  " iterations. residual = " + Sci(rn) + ", tolerance = " + Sci(tol));
-            errflag_ = kCrIterationLimit;
-            break;
-        }
+        if (LimitReached("PCR", iter_, limit, rn, tol)) break;
         if (gamma <= 0.0) {
             control_.Debug(3, " matrix in PCR method not posdef. cdot = " + Sci(gamma) + ", infnorm(sresidual) = " +
                                   Sci(Infnorm(s)) + ", infnorm(residual) = " + Sci(Infnorm(r)));

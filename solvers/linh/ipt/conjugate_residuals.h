@@ -33,6 +33,9 @@ public:
     double time() const { return time_; }
 
 private:
+    // At the iteration limit: logs, sets the flag and returns true.
+    bool LimitReached(const char* method, int iter, int limit, double rn, double tol);
+
     const Control& control_;
     int errflag_ = 0;
     int iter_ = 0;

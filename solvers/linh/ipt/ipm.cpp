@@ -34,6 +34,21 @@ void StepToBoundary(const Vector& v, const Vector& dv, double* alpha, int* block
     *block = b;
 }
 
+// Complementarity targets of the barrier terms: target(x, z, dx, dz) for
+// every lower pair (xl, zl) and upper pair (xu, zu); 0 elsewhere.
+template <class Target>
+void Targets(const Iterate& it, const Vector& dxl, const Vector& dzl, const Vector& dxu, const Vector& dzu, Vector& tl,
+             Vector& tu, Target target) {
+    const Vector& xl = it.xl();
+    const Vector& xu = it.xu();
+    const Vector& zl = it.zl();
+    const Vector& zu = it.zu();
+    for (int j = 0; j < tl.size(); j++) {
+        if (it.has_barrier_lb(j)) tl[j] = target(xl[j], zl[j], dxl[j], dzl[j]);
+        if (it.has_barrier_ub(j)) tu[j] = target(xu[j], zu[j], dxu[j], dzu[j]);
+    }
+}
+
 }  // namespace
 
 IPM::Step::Step(int m, int n) : dx(n + m), dxl(n + m), dxu(n + m), dy(m), dzl(n + m), dzu(n + m) {}
@@ -319,125 +334,99 @@ void IPM::SolveNewtonSystem(const double* rb, const double* rc, const double* rl
     }
 }
 
-void IPM::Predictor(Step& step) {
-    const int nn = iterate_->x().size();
+IPM::BoundarySteps IPM::StepsToBoundary(const Step& step) const {
+    BoundarySteps b;
+    StepToBoundary(iterate_->xl(), step.dxl, &b.axl, &b.bxl);
+    StepToBoundary(iterate_->xu(), step.dxu, &b.axu, &b.bxu);
+    StepToBoundary(iterate_->zl(), step.dzl, &b.azl, &b.bzl);
+    StepToBoundary(iterate_->zu(), step.dzu, &b.azu, &b.bzu);
+    return b;
+}
+
+double IPM::MeanProductAfterStep(const Step& step, double ap, double ad) const {
     const Vector& xl = iterate_->xl();
     const Vector& xu = iterate_->xu();
     const Vector& zl = iterate_->zl();
     const Vector& zu = iterate_->zu();
-    Vector tl(nn), tu(nn);
-    for (int j = 0; j < nn; j++) {
-        if (iterate_->has_barrier_lb(j)) tl[j] = -xl[j] * zl[j];
-        if (iterate_->has_barrier_ub(j)) tu[j] = -xu[j] * zu[j];
+    double sum = 0.0;
+    int terms = 0;
+    for (int j = 0; j < xl.size(); j++) {
+        if (iterate_->has_barrier_lb(j)) {
+            sum += (xl[j] + ap * step.dxl[j]) * (zl[j] + ad * step.dzl[j]);
+            terms++;
+        }
+        if (iterate_->has_barrier_ub(j)) {
+            sum += (xu[j] + ap * step.dxu[j]) * (zu[j] + ad * step.dzu[j]);
+            terms++;
+        }
     }
+    return terms > 0 ? sum / terms : 0.0;
+}
+
+void IPM::SolveForTargets(const Vector& tl, const Vector& tu, Step& step) {
     SolveNewtonSystem(iterate_->rb().data(), iterate_->rc().data(), iterate_->rl().data(), iterate_->ru().data(),
                       tl.data(), tu.data(), step);
+}
+
+void IPM::Predictor(Step& step) {
+    const int nn = iterate_->x().size();
+    Vector tl(nn), tu(nn);
+    Targets(*iterate_, step.dxl, step.dzl, step.dxu, step.dzu, tl, tu,
+            [](double x, double z, double, double) { return -x * z; });
+    SolveForTargets(tl, tu, step);
 }
 
 void IPM::AddCorrector(Step& step) {
     const int nn = iterate_->x().size();
-    const Vector& xl = iterate_->xl();
-    const Vector& xu = iterate_->xu();
-    const Vector& zl = iterate_->zl();
-    const Vector& zu = iterate_->zu();
     const double mu = iterate_->mu();
-
-    double axl = 0.0, axu = 0.0, azl = 0.0, azu = 0.0;
-    int block = 0;
-    StepToBoundary(xl, step.dxl, &axl, &block);
-    StepToBoundary(xu, step.dxu, &axu, &block);
-    StepToBoundary(zl, step.dzl, &azl, &block);
-    StepToBoundary(zu, step.dzu, &azu, &block);
-    const double ap = std::min(axl, axu);
-    const double ad = std::min(azl, azu);
-
-    double sum = 0.0;
-    int terms = 0;
-    for (int j = 0; j < nn; j++) {
-        if (iterate_->has_barrier_lb(j)) {
-            sum += (xl[j] + ap * step.dxl[j]) * (zl[j] + ad * step.dzl[j]);
-            terms++;
-        }
-        if (iterate_->has_barrier_ub(j)) {
-            sum += (xu[j] + ap * step.dxu[j]) * (zu[j] + ad * step.dzu[j]);
-            terms++;
-        }
-    }
-    const double mu_aff = terms > 0 ? sum / terms : 0.0;
+    const BoundarySteps b = StepsToBoundary(step);
+    const double mu_aff = MeanProductAfterStep(step, b.ap(), b.ad());
     const double ratio = mu_aff / mu;
     const double sigma_mu = ratio * ratio * ratio * mu;
-
     Vector tl(nn), tu(nn);
-    for (int j = 0; j < nn; j++) {
-        if (iterate_->has_barrier_lb(j)) tl[j] = sigma_mu - xl[j] * zl[j] - step.dxl[j] * step.dzl[j];
-        if (iterate_->has_barrier_ub(j)) tu[j] = sigma_mu - xu[j] * zu[j] - step.dxu[j] * step.dzu[j];
-    }
-    SolveNewtonSystem(iterate_->rb().data(), iterate_->rc().data(), iterate_->rl().data(), iterate_->ru().data(),
-                      tl.data(), tu.data(), step);
+    Targets(*iterate_, step.dxl, step.dzl, step.dxu, step.dzu, tl, tu,
+            [sigma_mu](double x, double z, double dx, double dz) { return sigma_mu - x * z - dx * dz; });
+    SolveForTargets(tl, tu, step);
 }
 
 void IPM::Centring(Step& step, double mu) {
     const int nn = iterate_->x().size();
-    const Vector& xl = iterate_->xl();
-    const Vector& xu = iterate_->xu();
-    const Vector& zl = iterate_->zl();
-    const Vector& zu = iterate_->zu();
     Vector tl(nn), tu(nn);
-    for (int j = 0; j < nn; j++) {
-        if (iterate_->has_barrier_lb(j)) tl[j] = mu - xl[j] * zl[j];
-        if (iterate_->has_barrier_ub(j)) tu[j] = mu - xu[j] * zu[j];
-    }
-    SolveNewtonSystem(iterate_->rb().data(), iterate_->rc().data(), iterate_->rl().data(), iterate_->ru().data(),
-                      tl.data(), tu.data(), step);
+    Targets(*iterate_, step.dxl, step.dzl, step.dxu, step.dzu, tl, tu,
+            [mu](double x, double z, double, double) { return mu - x * z; });
+    SolveForTargets(tl, tu, step);
 }
 
 void IPM::StepSizes(const Step& step, bool centring) {
-    const int nn = iterate_->x().size();
     const Vector& xl = iterate_->xl();
     const Vector& xu = iterate_->xu();
     const Vector& zl = iterate_->zl();
     const Vector& zu = iterate_->zu();
-    double axl = 0.0, axu = 0.0, azl = 0.0, azu = 0.0;
-    int bxl = -1, bxu = -1, bzl = -1, bzu = -1;
-    StepToBoundary(xl, step.dxl, &axl, &bxl);
-    StepToBoundary(xu, step.dxu, &axu, &bxu);
-    StepToBoundary(zl, step.dzl, &azl, &bzl);
-    StepToBoundary(zu, step.dzu, &azu, &bzu);
-    const double ap = std::min(axl, axu);
-    const double ad = std::min(azl, azu);
-
-    double sum = 0.0;
-    int terms = 0;
-    for (int j = 0; j < nn; j++) {
-        if (iterate_->has_barrier_lb(j)) {
-            sum += (xl[j] + ap * step.dxl[j]) * (zl[j] + ad * step.dzl[j]);
-            terms++;
-        }
-        if (iterate_->has_barrier_ub(j)) {
-            sum += (xu[j] + ap * step.dxu[j]) * (zu[j] + ad * step.dzu[j]);
-            terms++;
-        }
-    }
-    const double mu_full = terms > 0 ? sum / terms : 0.0;
-    const double mu_target = mu_full / (1.0 / (1.0 - 0.9));
-
+    const BoundarySteps b = StepsToBoundary(step);
+    const double ap = b.ap();
+    const double ad = b.ad();
+    // The target: a tenth of the mean product after the full steps (the
+    // divisor is the double nearest to 1/(1-0.9)).
+    const double mu_target = MeanProductAfterStep(step, ap, ad) / (1.0 / (1.0 - 0.9));
+    // The step that brings the blocking product to the target, but at least
+    // 0.9 of the step to the boundary: v is the blocking side, partner the
+    // other side of its pair after the full step of that side.
+    auto blocking_step = [mu_target](double alpha, double v, double dv, double partner) {
+        return std::min(1.0, std::max(0.9 * alpha, (v - mu_target / partner) / -dv));
+    };
     double sp = 1.0;
     if (ap < 1.0) {
-        const bool lower = axl <= axu;
-        const int k = lower ? bxl : bxu;
-        const double v = lower ? xl[k] : xu[k];
-        const double dv = lower ? step.dxl[k] : step.dxu[k];
-        const double z = lower ? zl[k] + ad * step.dzl[k] : zu[k] + ad * step.dzu[k];
-        sp = std::min(1.0, std::max(0.9 * ap, (v - mu_target / z) / -dv));
+        if (b.axl <= b.axu)
+            sp = blocking_step(ap, xl[b.bxl], step.dxl[b.bxl], zl[b.bxl] + ad * step.dzl[b.bxl]);
+        else
+            sp = blocking_step(ap, xu[b.bxu], step.dxu[b.bxu], zu[b.bxu] + ad * step.dzu[b.bxu]);
     }
     double sd = 1.0;
     if (ad < 1.0) {
-        const bool lower = azl <= azu;
-        const int k = lower ? bzl : bzu;
-        const double v = lower ? zl[k] : zu[k];
-        const double dv = lower ? step.dzl[k] : step.dzu[k];
-        const double x = lower ? xl[k] + ap * step.dxl[k] : xu[k] + ap * step.dxu[k];
-        sd = std::min(1.0, std::max(0.9 * ad, (v - mu_target / x) / -dv));
+        if (b.azl <= b.azu)
+            sd = blocking_step(ad, zl[b.bzl], step.dzl[b.bzl], xl[b.bzl] + ap * step.dxl[b.bzl]);
+        else
+            sd = blocking_step(ad, zu[b.bzu], step.dzu[b.bzu], xu[b.bzu] + ap * step.dxu[b.bzu]);
     }
     if (centring) {
         primal_step_ = sp * control_.centring_step_fraction();

@@ -34,7 +34,19 @@ private:
         Vector dx, dxl, dxu, dy, dzl, dzu;
     };
 
+    // Steps to the boundary of xl, xu, zl, zu and their blocking indices.
+    struct BoundarySteps {
+        double axl = 1.0, axu = 1.0, azl = 1.0, azu = 1.0;
+        int bxl = -1, bxu = -1, bzl = -1, bzu = -1;
+        double ap() const { return axl < axu ? axl : axu; }
+        double ad() const { return azl < azu ? azl : azu; }
+    };
+
     void ComputeStartingPoint();
+    BoundarySteps StepsToBoundary(const Step& step) const;
+    // Mean barrier product after primal step ap and dual step ad.
+    double MeanProductAfterStep(const Step& step, double ap, double ad) const;
+    void SolveForTargets(const Vector& tl, const Vector& tu, Step& step);
     void Predictor(Step& step);
     void AddCorrector(Step& step);
     void Centring(Step& step, double mu);

@@ -1,6 +1,7 @@
 // Points, solutions and bases between the caller's program, the scaled user
 // form and the solver form.
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "solvers/linh/ipt/model.h"
@@ -20,6 +21,16 @@ Vector CopyOrZero(const double* values, int n) {
     return v;
 }
 
+// v[i] /= s[i] for every v of `divide` and v[i] *= s[i] for every v of
+// `multiply`; nothing when s is empty (the program was not scaled).
+void DivideMultiply(const Vector& s, std::initializer_list<Vector*> divide, std::initializer_list<Vector*> multiply) {
+    if (s.size() == 0) return;
+    for (Vector* v : divide)
+        for (int i = 0; i < s.size(); i++) (*v)[i] /= s[i];
+    for (Vector* v : multiply)
+        for (int i = 0; i < s.size(); i++) (*v)[i] *= s[i];
+}
+
 void CopyOut(const Vector& v, double* out) {
     if (out == nullptr) return;
     for (int i = 0; i < v.size(); i++) out[i] = v[i];
@@ -28,18 +39,8 @@ void CopyOut(const Vector& v, double* out) {
 }  // namespace
 
 void Model::ScalePoint(Vector& x, Vector& slack, Vector& y, Vector& z) const {
-    if (colscale_.size() > 0) {
-        for (int j = 0; j < num_var_; j++) {
-            x[j] /= colscale_[j];
-            z[j] *= colscale_[j];
-        }
-    }
-    if (rowscale_.size() > 0) {
-        for (int i = 0; i < num_constr_; i++) {
-            y[i] /= rowscale_[i];
-            slack[i] *= rowscale_[i];
-        }
-    }
+    DivideMultiply(colscale_, {&x}, {&z});
+    DivideMultiply(rowscale_, {&y}, {&slack});
     for (int j : flipped_vars_) {
         x[j] = -x[j];
         z[j] = -z[j];
@@ -47,21 +48,8 @@ void Model::ScalePoint(Vector& x, Vector& slack, Vector& y, Vector& z) const {
 }
 
 void Model::ScalePoint(Vector& x, Vector& xl, Vector& xu, Vector& slack, Vector& y, Vector& zl, Vector& zu) const {
-    if (colscale_.size() > 0) {
-        for (int j = 0; j < num_var_; j++) {
-            x[j] /= colscale_[j];
-            xl[j] /= colscale_[j];
-            xu[j] /= colscale_[j];
-            zl[j] *= colscale_[j];
-            zu[j] *= colscale_[j];
-        }
-    }
-    if (rowscale_.size() > 0) {
-        for (int i = 0; i < num_constr_; i++) {
-            y[i] /= rowscale_[i];
-            slack[i] *= rowscale_[i];
-        }
-    }
+    DivideMultiply(colscale_, {&x, &xl, &xu}, {&zl, &zu});
+    DivideMultiply(rowscale_, {&y}, {&slack});
     for (int j : flipped_vars_) {
         x[j] = -x[j];
         xl[j] = xu[j];
@@ -73,21 +61,8 @@ void Model::ScalePoint(Vector& x, Vector& xl, Vector& xu, Vector& slack, Vector&
 
 void Model::ScaleBackInteriorSolution(Vector& x, Vector& xl, Vector& xu, Vector& slack, Vector& y, Vector& zl,
                                       Vector& zu) const {
-    if (colscale_.size() > 0) {
-        for (int j = 0; j < num_var_; j++) {
-            x[j] *= colscale_[j];
-            xl[j] *= colscale_[j];
-            xu[j] *= colscale_[j];
-            zl[j] /= colscale_[j];
-            zu[j] /= colscale_[j];
-        }
-    }
-    if (rowscale_.size() > 0) {
-        for (int i = 0; i < num_constr_; i++) {
-            y[i] *= rowscale_[i];
-            slack[i] /= rowscale_[i];
-        }
-    }
+    DivideMultiply(colscale_, {&zl, &zu}, {&x, &xl, &xu});
+    DivideMultiply(rowscale_, {&slack}, {&y});
     for (int j : flipped_vars_) {
         x[j] = -x[j];
         xu[j] = xl[j];
@@ -98,15 +73,8 @@ void Model::ScaleBackInteriorSolution(Vector& x, Vector& xl, Vector& xu, Vector&
 }
 
 void Model::ScaleBackResiduals(Vector& rb, Vector& rc, Vector& rl, Vector& ru) const {
-    if (colscale_.size() > 0) {
-        for (int j = 0; j < num_var_; j++) {
-            rc[j] /= colscale_[j];
-            rl[j] *= colscale_[j];
-            ru[j] *= colscale_[j];
-        }
-    }
-    if (rowscale_.size() > 0)
-        for (int i = 0; i < num_constr_; i++) rb[i] /= rowscale_[i];
+    DivideMultiply(colscale_, {&rc}, {&rl, &ru});
+    DivideMultiply(rowscale_, {&rb}, {});
     for (int j : flipped_vars_) {
         rc[j] = -rc[j];
         ru[j] = -rl[j];
@@ -115,18 +83,8 @@ void Model::ScaleBackResiduals(Vector& rb, Vector& rc, Vector& rl, Vector& ru) c
 }
 
 void Model::ScaleBackBasicSolution(Vector& x, Vector& slack, Vector& y, Vector& z) const {
-    if (colscale_.size() > 0) {
-        for (int j = 0; j < num_var_; j++) {
-            x[j] *= colscale_[j];
-            z[j] /= colscale_[j];
-        }
-    }
-    if (rowscale_.size() > 0) {
-        for (int i = 0; i < num_constr_; i++) {
-            y[i] *= rowscale_[i];
-            slack[i] /= rowscale_[i];
-        }
-    }
+    DivideMultiply(colscale_, {&z}, {&x});
+    DivideMultiply(rowscale_, {&slack}, {&y});
     for (int j : flipped_vars_) {
         x[j] = -x[j];
         z[j] = -z[j];
