@@ -14,4 +14,5 @@ list(APPEND LINH_IPT_SOURCES
   symbolic_invert.cpp)
 list(APPEND LINH_IPT_TEST_SOURCES
   tests/sparselu_test.cpp
-  tests/lu_classes_test.cpp)
+  tests/lu_classes_test.cpp
+  tests/basis_test.cpp)
