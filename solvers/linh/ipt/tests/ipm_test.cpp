@@ -124,6 +124,27 @@ INSTANTIATE_TEST_SUITE_P(
                        IPT_STATUS_primal_infeas}),
     [](const auto& param_info) { return param_info.param.name; });
 
+TEST(ipt_ipm, zero_costs_start_with_equal_bound_duals) {
+    // min 0 s.t. x + y <= 4, x free, y >= 0.
+    const Program p = Program::FromRows({{1.0, 1.0}}, {4.0}, {'<'}, {0.0, 0.0}, {-kInf, 0.0}, {kInf, kInf});
+    const Control control = ControlWith(0);
+    Model model;
+    ASSERT_EQ(p.Load(model, control), 0);
+    Iterate iterate(model);
+    KKTSolverDiag kkt(control, model);
+    IPM ipm(control);
+    Info info;
+    ipm.StartingPoint(&kkt, &iterate, &info);
+    ASSERT_EQ(info.status_ipm, IPT_STATUS_not_run);
+    // Every finite bound had dual 1 before the balancing added the same
+    // amount to each; the free column has none.
+    EXPECT_GT(iterate.zl()[1], 1.0);
+    EXPECT_EQ(iterate.zl()[1], iterate.zl()[2]);
+    EXPECT_EQ(iterate.zl()[0], 0.0);
+    EXPECT_EQ(iterate.zu()[0], 0.0);
+    EXPECT_GT(ipm.lowest_complementarity(), 0.0);
+}
+
 TEST(ipt_ipm, iteration_limit_and_optimal_start) {
     const Control control = ControlWith(0);
     Model model;

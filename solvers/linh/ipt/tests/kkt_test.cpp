@@ -233,6 +233,38 @@ INSTANTIATE_TEST_SUITE_P(
             "precond_exact_inverse", {{2, 0}, {0, 4}}, {1.0, 1.0}, 1e-12, {}, -1, true, {{0.5, 0}, {0, 0.25}}, 0, 1}),
     [](const auto& param_info) { return param_info.param.name; });
 
+TEST(ipt_conjugate_residuals, stall_test_waits_for_the_fifth_iteration) {
+    // Four iterations: one preconditioner product to start and one per
+    // iteration, none for the stall test.
+    DenseOperator C({{4, 1, 0, 0}, {1, 3, 1, 0}, {0, 1, 2, 0.5}, {0, 0, 0.5, 1}});
+    DenseOperator P({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    Vector lhs(4);
+    const Control control = ControlWith(-1);
+    ConjugateResiduals cr(control);
+    cr.Solve(C, P, Vector{1.0, 2.0, 3.0, 4.0}, 1e-10, nullptr, -1, lhs);
+    EXPECT_EQ(cr.errflag(), 0);
+    ASSERT_LT(cr.iter(), 5);
+    EXPECT_EQ(P.applications, 1 + cr.iter());
+    EXPECT_EQ(C.applications, 1 + cr.iter());
+    // With a limit of five the stall test runs once after the fifth.
+    DenseOperator C6({{6, 1, 0, 0, 0, 0},
+                      {1, 5, 1, 0, 0, 0},
+                      {0, 1, 4, 1, 0, 0},
+                      {0, 0, 1, 3, 1, 0},
+                      {0, 0, 0, 1, 2, 0.5},
+                      {0, 0, 0, 0, 0.5, 1}});
+    DenseOperator P6({{1, 0, 0, 0, 0, 0},
+                      {0, 1, 0, 0, 0, 0},
+                      {0, 0, 1, 0, 0, 0},
+                      {0, 0, 0, 1, 0, 0},
+                      {0, 0, 0, 0, 1, 0},
+                      {0, 0, 0, 0, 0, 1}});
+    Vector lhs6(6);
+    cr.Solve(C6, P6, Vector{1.0, -1.0, 2.0, -2.0, 3.0, -3.0}, 0.0, nullptr, 5, lhs6);
+    EXPECT_EQ(cr.iter(), 5);
+    EXPECT_EQ(P6.applications, 1 + 5 + 1);
+}
+
 TEST(ipt_conjugate_residuals, time_limit_stops_after_an_iteration) {
     Control control = ControlWith(-1);
     Parameters params = control.parameters();
