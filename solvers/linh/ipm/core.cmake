@@ -1,2 +1,0 @@
-# Vector utilities, the sparse matrix, model loading and transforms,
-# solution evaluation, the iterate, the iteration and the KKT solvers.
