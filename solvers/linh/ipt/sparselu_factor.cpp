@@ -46,6 +46,7 @@ int lu_singletons(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
         if (Bend[j] < Bbegin[j]) return sparselu_invalid_argument;
         nzl += Bend[j] - Bbegin[j];
     }
+    // The file needs a multiple of the entries; beyond this it overflows.
     if (nzl > 2147483647L / 4) return sparselu_invalid_argument;
     const int nz = static_cast<int>(nzl);
     if (s.mem_L < nz) s.more_L = nz - s.mem_L;
@@ -61,7 +62,7 @@ int lu_singletons(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     for (int j = 0; j < m; ++j)
         for (int p = Bbegin[j]; p < Bend[j]; ++p) {
             const int i = Bi[p];
-            if (i < 0 || i >= m) return sparselu_invalid_argument;
+            if (i < 0 || i >= m || !std::isfinite(Bx[p])) return sparselu_invalid_argument;
             rbeg[i + 1]++;
         }
     for (int i = 0; i < m; ++i) rbeg[i + 1] += rbeg[i];

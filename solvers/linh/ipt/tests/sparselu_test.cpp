@@ -321,6 +321,7 @@ TEST(sparselu, resume_without_a_pending_factorization_is_refused) {
 struct BadMatrixCase {
     const char* name;
     std::vector<int> begin, end, index;
+    std::vector<double> value = {};  // all 1 when empty
 };
 
 class SparseluBadMatrix : public ::testing::TestWithParam<BadMatrixCase> {};
@@ -332,7 +333,7 @@ TEST_P(SparseluBadMatrix, is_refused_as_invalid) {
     b.begin = c.begin;
     b.end = c.end;
     b.index = c.index;
-    b.value = filled(static_cast<int>(c.index.size()), 1.0);
+    b.value = c.value.empty() ? filled(static_cast<int>(c.index.size()), 1.0) : c.value;
     Kernel k(2, 100);
     EXPECT_EQ(k.factorize(b), sparselu_invalid_argument);
     // No factorisation: solves are refused.
@@ -346,7 +347,9 @@ INSTANTIATE_TEST_SUITE_P(sparselu, SparseluBadMatrix,
                          ::testing::Values(BadMatrixCase{"duplicate_row", {0, 2}, {2, 3}, {1, 1, 0}},
                                            BadMatrixCase{"row_out_of_range", {0, 1}, {1, 2}, {0, 2}},
                                            BadMatrixCase{"negative_row", {0, 1}, {1, 2}, {-1, 1}},
-                                           BadMatrixCase{"end_before_begin", {0, 1}, {1, 0}, {0}}),
+                                           BadMatrixCase{"end_before_begin", {0, 1}, {1, 0}, {0}},
+                                           BadMatrixCase{"nan_entry", {0, 1}, {1, 2}, {0, 1}, {1.0, NAN}},
+                                           BadMatrixCase{"infinite_entry", {0, 1}, {1, 2}, {0, 1}, {INFINITY, 1.0}}),
                          [](const ::testing::TestParamInfo<BadMatrixCase>& c) { return c.param.name; });
 
 TEST(sparselu, calls_check_the_stores_and_their_arguments) {
@@ -551,6 +554,22 @@ TEST(sparselu, row_eta_updates_stop_at_the_dimension_and_factors_are_refused_aft
         sparselu_get_factors(k.is.data(), k.rs.data(), k.Li.data(), k.Lx.data(), k.Ui.data(), k.Ux.data(), k.Wi.data(),
                              k.Wx.data(), rowperm, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
         sparselu_invalid_call);
+}
+
+TEST(sparselu, transposed_solve_for_update_of_a_column_with_an_empty_row_of_u_gives_its_inverse_pivot) {
+    const CscMatrix b = FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}});
+    Kernel k(3);
+    ASSERT_EQ(k.factorize(b), sparselu_ok);
+    std::vector<double> lhs = filled(3, 0.0);
+    std::vector<int> ilhs = filled(3, 0);
+    int nz = 0;
+    const int col = 1;
+    ASSERT_EQ(sparselu_solve_for_update(k.is.data(), k.rs.data(), k.Li.data(), k.Lx.data(), k.Ui.data(), k.Ux.data(),
+                                        k.Wi.data(), k.Wx.data(), 0, &col, nullptr, &nz, ilhs.data(), lhs.data(), 'T'),
+              sparselu_ok);
+    EXPECT_EQ(nz, 1);
+    EXPECT_EQ(at(ilhs, 0), 1);
+    EXPECT_EQ(lhs, (std::vector<double>{0.0, 0.25, 0.0}));
 }
 
 TEST(sparselu, forward_solve_for_update_without_room_asks_for_it_and_leaves_work_clean) {
