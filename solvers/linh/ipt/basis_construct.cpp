@@ -66,18 +66,10 @@ void Basis::CrashFactorize(int* num_dropped) {
 }
 
 void Basis::CrashExchange(int jb, int jn, double tableau_entry, int sys, int* num_dropped) {
-    if (sys > 0) SolveForUpdate(jn);
-    if (sys < 0) SolveForUpdate(jb);
-    const int p = PositionOf(jb);
-    basic_vars_[usz(p)] = jn;
-    position_code_[usz(jn)] = p;
-    position_code_[usz(jb)] = -1;
-    ++num_updates_;
-    factorization_fresh_ = false;
+    CompletePreparation(jb, jn, sys);
+    SwapInArrays(jb, jn);
     if (num_dropped) *num_dropped = 0;
-    Timer timer;
-    const int status = lu_->Update(tableau_entry);
-    time_update_ += timer.Elapsed();
+    const int status = TimedUpdate(tableau_entry);
     if (status != 0 || lu_->NeedFreshFactorization()) {
         control_.Debug(3, " refactorization required in CrashExchange()");
         CrashFactorize(num_dropped);
