@@ -701,15 +701,15 @@ int lu_build_factors(lu_state& s) {
 
 // ---- estimates ----
 
-void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
+namespace {
+
+// 1-norm and infinity-norm of the factorised matrix (unit columns at the
+// dependent positions).
+void lu_matrix_norm(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
     const int m = s.m;
     const int* pcol = s.pivot_col;
     const int* prow = s.pivot_row;
-    const int* pc_of_row = s.pivotcol_of_row;
     double* w0 = s.work0;
-    double* w1 = s.work1;
-
-    // Norms of the factorised matrix (unit columns at dependent positions).
     s.onenorm = 0;
     std::fill(w0, w0 + m, 0.0);
     for (int k = 0; k < m; ++k) {
@@ -729,7 +729,16 @@ void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     s.infnorm = 0;
     for (int i = 0; i < m; ++i) s.infnorm = std::max(s.infnorm, w0[i]);
     std::fill(w0, w0 + m, 0.0);
+}
 
+// Norms of L and U and estimates of the norms of their inverses: one solve
+// with signs chosen to make the solution grow, then one with the result.
+void lu_condest(lu_state& s) {
+    const int m = s.m;
+    const int* pcol = s.pivot_col;
+    const int* prow = s.pivot_row;
+    const int* pc_of_row = s.pivotcol_of_row;
+    double* w1 = s.work1;
     // Norms of the factors and estimates of their inverses: one solve with
     // signs chosen to make the solution grow, then one with the result.
     s.norm_L = 1;
@@ -793,8 +802,17 @@ void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     }
     s.condest_L = s.norm_L * s.normest_Linv;
     s.condest_U = s.norm_U * s.normest_Uinv;
+}
 
-    // Residual test. Forward: L U x = b with b chosen as the solve goes;
+// Relative residuals of L U x = b and (L U)' y = c for sign-chosen b, c.
+void lu_residual_test(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
+    const int m = s.m;
+    const int* pcol = s.pivot_col;
+    const int* prow = s.pivot_row;
+    const int* pc_of_row = s.pivotcol_of_row;
+    double* w0 = s.work0;
+    double* w1 = s.work1;
+    // Forward: L U x = b with b chosen as the solve goes;
     // sums are kept at the column of each row's pivot.
     double r1 = 0, x1 = 0;
     for (int k = 0; k < m; ++k) {
@@ -857,6 +875,14 @@ void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     const double e1 = r1 / (x1 * s.onenorm + m);
     const double e2 = r2 / (y1 * s.infnorm + m);
     s.residual_test = std::max(e1, e2);
+}
+
+}  // namespace
+
+void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
+    lu_matrix_norm(s, Bbegin, Bend, Bi, Bx);
+    lu_condest(s);
+    lu_residual_test(s, Bbegin, Bend, Bi, Bx);
 }
 
 }  // namespace ipt
