@@ -173,6 +173,24 @@ TEST(ipt_construct_basis, fixed_slacks_leave_the_basis_unless_their_row_is_depen
     EXPECT_EQ(info.updates_start, 1);
 }
 
+TEST(ipt_construct_basis, a_rank_deficient_crash_guess_gets_slacks_for_its_dependent_columns) {
+    // Columns 0 and 1 are parallel and the heaviest: the guess matches both,
+    // the factorisation keeps one and puts a slack in place of the other.
+    Fixture f(MakeControl(1), MakeProgram({{1, 2, 0}, {2, 4, 1}, {0, 0, 1}}, {1, 1, 1}));
+    Basis basis(f.control, f.model);
+    const std::vector<double> w = {10.0, 10.0, 1.0, 0.0, 0.0, 0.0};
+    basis.CrashBasis(w.data());
+    EXPECT_EQ(basis.IsBasic(0) + basis.IsBasic(1), 1);
+    EXPECT_TRUE(basis.IsBasic(2));
+    int slacks = 0;
+    for (int i = 0; i < 3; ++i) slacks += basis.IsBasic(3 + i);
+    EXPECT_EQ(slacks, 1);
+    EXPECT_GT(basis.MinSingularValue(), 1e-3);
+    Info info;
+    basis.Repair(&info);
+    EXPECT_EQ(info.basis_repairs, 0);
+}
+
 TEST(ipt_construct_basis, repair_swaps_slacks_into_an_ill_conditioned_crash_basis) {
     // Upper bidiagonal with -10 above the diagonal: B^-1 holds 10^5.
     const int m = 6;
