@@ -423,6 +423,20 @@ int lu_pivot(bump_view& b) {
             }
         }
     }
+    if (cj > 1 && ri > 1) {
+        // Give every line that may receive fill room for all of it now, so
+        // that the moves stay within the room counted above.
+        for (int p = b.beg[j]; p < b.end[j]; ++p) {
+            const int r = s.Wi[p];
+            if (r != i && b.room_after(m + r) < ri - 1)
+                b.move_to_end(m + r, floor_int((ri - 1 + b.row_count(r)) * s.line_growth + ri - 1 + s.line_pad));
+        }
+        for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
+            const int c = s.Wi[p];
+            if (c != j && b.room_after(c) < cj - 1)
+                b.move_to_end(c, floor_int((cj - 1 + b.col_count(c)) * s.line_growth + cj - 1 + s.line_pad));
+        }
+    }
     double piv = 0;
     for (int p = b.beg[j]; p < b.end[j]; ++p)
         if (s.Wi[p] == i) piv = s.Wx[p];
@@ -486,12 +500,8 @@ int lu_pivot(bump_view& b) {
                 if (r == i || s.work1[r] == stamp) continue;
                 const double f = -s.work0[r] * u;
                 if (!(std::fabs(f) > s.drop_tol)) continue;
-                if (b.room_after(c) < 1)
-                    b.move_to_end(c, floor_int((cj - 1 + b.col_count(c)) * s.line_growth + cj - 1 + s.line_pad));
                 s.Wi[b.end[c]] = r;
                 s.Wx[b.end[c]++] = f;
-                if (b.room_after(m + r) < 1)
-                    b.move_to_end(m + r, floor_int((ri - 1 + b.row_count(r)) * s.line_growth + ri - 1 + s.line_pad));
                 s.Wi[b.end[m + r]++] = c;
             }
             for (int q = b.beg[j]; q < b.end[j]; ++q) s.work1[s.Wi[q]] = 0;

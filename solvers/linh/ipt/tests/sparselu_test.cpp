@@ -290,15 +290,27 @@ TEST(sparselu, dense_solve_accepts_the_same_array_in_and_out) {
     }
 }
 
-TEST(sparselu, factorization_from_empty_arrays_asks_for_room_and_resumes) {
-    const CscMatrix b = RandomSparse(60, 5, 9);
+struct GrowthCase {
+    const char* name;
+    int line_pad;
+    double line_growth;
+};
+
+class SparseluGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+// Arrays grown only by the shortfall each time, so that every stage stops
+// and resumes, with tight line padding so that lines move and the file is
+// compacted during the elimination.
+TEST_P(SparseluGrowth, factorization_from_empty_arrays_asks_for_room_and_resumes) {
+    const CscMatrix b = RandomSparse(80, 6, 9);
     const int nz = static_cast<int>(b.index.size());
-    Kernel k(60);
+    Kernel k(80);
+    k.set(lu_slot_line_pad, GetParam().line_pad);
+    k.set(lu_slot_line_growth, GetParam().line_growth);
     ASSERT_EQ(k.factorize_once(b, 0), sparselu_reallocate);
     EXPECT_EQ(k.islot(lu_slot_more_L), nz);
     EXPECT_EQ(k.islot(lu_slot_more_U), nz);
     EXPECT_EQ(k.islot(lu_slot_more_W), nz);
-    // Grow only a little at a time so that every stage has to stop.
     int status = sparselu_reallocate, rounds = 0;
     while (status == sparselu_reallocate) {
         k.resize(k.islot(lu_slot_mem_L) + k.islot(lu_slot_more_L), k.islot(lu_slot_mem_U) + k.islot(lu_slot_more_U),
@@ -307,10 +319,20 @@ TEST(sparselu, factorization_from_empty_arrays_asks_for_room_and_resumes) {
         ASSERT_LT(++rounds, 1000);
     }
     ASSERT_EQ(status, sparselu_ok);
-    const std::vector<double> x = RandomVector(60, 2);
-    EXPECT_LT(MaxAbsDiff(k.solve_dense(b.multiply(x, false), 'N'), x), 1e-10);
+    EXPECT_GT(rounds, 2);
+    if (GetParam().line_pad == 0) {
+        EXPECT_GT(k.slot(lu_slot_line_moves), 0);
+        EXPECT_GT(k.slot(lu_slot_file_compressions), 0);
+    }
+    const std::vector<double> x = RandomVector(80, 2);
+    EXPECT_LT(MaxAbsDiff(k.solve_dense(b.multiply(x, false), 'N'), x), 1e-9);
     ExpectFactorsReproduce(k, b);
 }
+
+INSTANTIATE_TEST_SUITE_P(sparselu, SparseluGrowth,
+                         ::testing::Values(GrowthCase{"default_padding", 4, 0.3}, GrowthCase{"no_padding", 0, 0.0},
+                                           GrowthCase{"one_entry_padding", 1, 0.0}),
+                         [](const ::testing::TestParamInfo<GrowthCase>& c) { return c.param.name; });
 
 TEST(sparselu, resume_without_a_pending_factorization_is_refused) {
     const CscMatrix b = RandomSparse(4, 2, 1);
