@@ -413,11 +413,20 @@ private:
     void getCoefficientInterface(int row, int col, double& value) const;
     void deleteColsInterface(HgIndexCollection& index_collection);
     void deleteRowsInterface(HgIndexCollection& index_collection);
+    void deleteInterface(HgIndexCollection& index_collection, bool columns);
     HgStatus scaleColInterface(int col, double scale);
     HgStatus scaleRowInterface(int row, double scale);
+    HgStatus scaleInterface(int index, double scale, bool columns);
     HgStatus basisSolveInterface(const std::vector<double>& rhs, double* solution_vector, int* solution_num_nz,
                                  int* solution_indices, bool transpose);
     HgStatus getBasicVariablesInterface(int* basic_variables);
+    HgStatus switchCallback(int callback_type, bool start);
+    // The checks and the solve of getBasisInverseRow (transpose) and getBasisInverseCol.
+    HgStatus unitBasisSolve(int index, double* solution_vector, int* solution_num_nz, int* solution_indices,
+                            bool transpose);
+    // The checks and the solve of getBasisTransposeSolve (transpose) and getBasisSolve.
+    HgStatus checkedBasisSolve(const double* rhs, double* solution_vector, int* solution_num_nz, int* solution_indices,
+                               bool transpose);
     HgStatus getDualRayInterface(bool& has_dual_ray, double* dual_ray_value);
     HgStatus getPrimalRayInterface(bool& has_primal_ray, double* primal_ray_value);
     // The user scaling of run: applied to the model and the solution before the solve, removed after it.
@@ -425,6 +434,7 @@ private:
     HgStatus userScaleModel(HgUserScaleData& data);
     bool userScaleSolution(HgUserScaleData& data, bool unscale = false);
     HgStatus userUnscale(HgUserScaleData& data);
+    void applyUserScale(HgUserScaleData& data);
     // ---- end of private: model edits ----
 
     // ---- private: files (linh_solver_files.cpp) ----

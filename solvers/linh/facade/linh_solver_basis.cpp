@@ -229,34 +229,29 @@ HgStatus linh_solver::setCallback(HgCCallbackType c_callback, void* user_callbac
     return setCallback(std::move(adapter), user_callback_data);
 }
 
-HgStatus linh_solver::startCallback(int callback_type) {
-    if (callback_type < kCallbackMin || callback_type > kCallbackMax) return HgStatus::kError;
-    if (!callback_.user_callback) {
-        hgLogUser(options_.log_options, HgLogType::kError, "Cannot start callback when user_callback not defined\n");
-        return HgStatus::kError;
-    }
-    callback_.active[at(callback_type)] = true;
-    if (callback_type == kCallbackLogging) options_.log_options.user_callback_active = true;
-    return HgStatus::kOk;
-}
+HgStatus linh_solver::startCallback(int callback_type) { return switchCallback(callback_type, true); }
 
 HgStatus linh_solver::startCallback(HgCallbackType callback_type) {
-    return startCallback(static_cast<int>(callback_type));
+    return switchCallback(static_cast<int>(callback_type), true);
 }
 
-HgStatus linh_solver::stopCallback(int callback_type) {
-    if (callback_type < kCallbackMin || callback_type > kCallbackMax) return HgStatus::kError;
-    if (!callback_.user_callback) {
-        hgLogUser(options_.log_options, HgLogType::kWarning, "Cannot stop callback when user_callback not defined\n");
-        return HgStatus::kWarning;
-    }
-    callback_.active[at(callback_type)] = false;
-    if (callback_type == kCallbackLogging) options_.log_options.user_callback_active = false;
-    return HgStatus::kOk;
-}
+HgStatus linh_solver::stopCallback(int callback_type) { return switchCallback(callback_type, false); }
 
 HgStatus linh_solver::stopCallback(HgCallbackType callback_type) {
-    return stopCallback(static_cast<int>(callback_type));
+    return switchCallback(static_cast<int>(callback_type), false);
+}
+
+HgStatus linh_solver::switchCallback(int callback_type, bool start) {
+    if (callback_type < kCallbackMin || callback_type > kCallbackMax) return HgStatus::kError;
+    if (!callback_.user_callback) {
+        // Stopping what never started is only a warning.
+        hgLogUser(options_.log_options, start ? HgLogType::kError : HgLogType::kWarning,
+                  "Cannot %s callback when user_callback not defined\n", start ? "start" : "stop");
+        return start ? HgStatus::kError : HgStatus::kWarning;
+    }
+    callback_.active[at(callback_type)] = start;
+    if (callback_type == kCallbackLogging) options_.log_options.user_callback_active = start;
+    return HgStatus::kOk;
 }
 
 // ---- basis queries and solves ----
@@ -320,67 +315,57 @@ std::vector<double> unitVector(int dimension, int position, double value = 1.0) 
 }  // namespace
 
 HgStatus linh_solver::getBasisInverseRow(int row, double* row_vector, int* row_num_nz, int* row_indices) {
-    const HgLogOptions& log_options = options_.log_options;
-    const int num_row = model_.lp_.num_row_;
-    if (row_vector == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "getBasisInverseRow: row_vector is NULL\n");
-        return HgStatus::kError;
-    }
-    if (row < 0 || row >= num_row) {
-        hgLogUser(log_options, HgLogType::kError, "Row index %d out of range [0, %d] in getBasisInverseRow\n", row,
-                  num_row - 1);
-        return HgStatus::kError;
-    }
-    if (!hasInvert()) return invertRequirementError("getBasisInverseRow");
-    return basisSolveInterface(unitVector(num_row, row), row_vector, row_num_nz, row_indices, true);
+    return unitBasisSolve(row, row_vector, row_num_nz, row_indices, true);
 }
 
 HgStatus linh_solver::getBasisInverseCol(int col, double* col_vector, int* col_num_nz, int* col_indices) {
+    return unitBasisSolve(col, col_vector, col_num_nz, col_indices, false);
+}
+
+HgStatus linh_solver::unitBasisSolve(int index, double* solution_vector, int* solution_num_nz, int* solution_indices,
+                                     bool transpose) {
     const HgLogOptions& log_options = options_.log_options;
     const int num_row = model_.lp_.num_row_;
-    if (col_vector == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "getBasisInverseCol: col_vector is NULL\n");
+    const char* method = transpose ? "getBasisInverseRow" : "getBasisInverseCol";
+    if (solution_vector == nullptr) {
+        hgLogUser(log_options, HgLogType::kError, "%s: %s is NULL\n", method, transpose ? "row_vector" : "col_vector");
         return HgStatus::kError;
     }
-    if (col < 0 || col >= num_row) {
-        hgLogUser(log_options, HgLogType::kError, "Column index %d out of range [0, %d] in getBasisInverseCol\n", col,
-                  num_row - 1);
+    if (index < 0 || index >= num_row) {
+        hgLogUser(log_options, HgLogType::kError, "%s index %d out of range [0, %d] in %s\n",
+                  transpose ? "Row" : "Column", index, num_row - 1, method);
         return HgStatus::kError;
     }
-    if (!hasInvert()) return invertRequirementError("getBasisInverseCol");
-    return basisSolveInterface(unitVector(num_row, col), col_vector, col_num_nz, col_indices, false);
+    if (!hasInvert()) return invertRequirementError(method);
+    return basisSolveInterface(unitVector(num_row, index), solution_vector, solution_num_nz, solution_indices,
+                               transpose);
 }
 
 HgStatus linh_solver::getBasisSolve(const double* rhs, double* solution_vector, int* solution_num_nz,
                                     int* solution_indices) {
-    const HgLogOptions& log_options = options_.log_options;
-    if (rhs == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "getBasisSolve: Xrhs is NULL\n");
-        return HgStatus::kError;
-    }
-    if (solution_vector == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "getBasisSolve: solution_vector is NULL\n");
-        return HgStatus::kError;
-    }
-    if (!hasInvert()) return invertRequirementError("getBasisSolve");
-    const std::vector<double> local_rhs(rhs, rhs + model_.lp_.num_row_);
-    return basisSolveInterface(local_rhs, solution_vector, solution_num_nz, solution_indices, false);
+    return checkedBasisSolve(rhs, solution_vector, solution_num_nz, solution_indices, false);
 }
 
 HgStatus linh_solver::getBasisTransposeSolve(const double* rhs, double* solution_vector, int* solution_num_nz,
                                              int* solution_indices) {
+    return checkedBasisSolve(rhs, solution_vector, solution_num_nz, solution_indices, true);
+}
+
+HgStatus linh_solver::checkedBasisSolve(const double* rhs, double* solution_vector, int* solution_num_nz,
+                                        int* solution_indices, bool transpose) {
     const HgLogOptions& log_options = options_.log_options;
+    const char* method = transpose ? "getBasisTransposeSolve" : "getBasisSolve";
     if (rhs == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "getBasisTransposeSolve: Xrhs is NULL\n");
+        hgLogUser(log_options, HgLogType::kError, "%s: Xrhs is NULL\n", method);
         return HgStatus::kError;
     }
     if (solution_vector == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "getBasisTransposeSolve: solution_vector is NULL\n");
+        hgLogUser(log_options, HgLogType::kError, "%s: solution_vector is NULL\n", method);
         return HgStatus::kError;
     }
-    if (!hasInvert()) return invertRequirementError("getBasisTransposeSolve");
+    if (!hasInvert()) return invertRequirementError(method);
     const std::vector<double> local_rhs(rhs, rhs + model_.lp_.num_row_);
-    return basisSolveInterface(local_rhs, solution_vector, solution_num_nz, solution_indices, true);
+    return basisSolveInterface(local_rhs, solution_vector, solution_num_nz, solution_indices, transpose);
 }
 
 HgStatus linh_solver::getReducedRow(int row, double* row_vector, int* row_num_nz, int* row_indices,

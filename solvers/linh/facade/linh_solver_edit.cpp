@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
@@ -110,6 +112,35 @@ bool createSortedSet(const HgLogOptions& log_options, HgIndexCollection& collect
     const int code = create(collection, num_set_entries, sorted_set.data(), dimension);
     if (code == 0) return true;
     reportSetFailure(log_options, code, method, num_set_entries, collection.set_, dimension, true);
+    return false;
+}
+
+// A selection as the caller gives it: an interval, a set or a mask.
+struct Selection {
+    enum class Form { kInterval, kSet, kMask } form;
+    int from = 0;
+    int to = -1;
+    int num_set_entries = 0;
+    const int* set = nullptr;
+    const int* mask = nullptr;
+
+    static Selection interval(int from, int to) { return {Form::kInterval, from, to, 0, nullptr, nullptr}; }
+    static Selection ofSet(int num_set_entries, const int* set) {
+        return {Form::kSet, 0, -1, num_set_entries, set, nullptr};
+    }
+    static Selection ofMask(const int* mask) { return {Form::kMask, 0, -1, 0, nullptr, mask}; }
+};
+
+// The collection of a query or deletion (the caller's set must be strictly increasing); false after logging.
+bool buildSelection(const HgLogOptions& log_options, HgIndexCollection& collection, const Selection& selection,
+                    int dimension, const char* method) {
+    switch (selection.form) {
+        case Selection::Form::kInterval:
+            return createInterval(log_options, collection, selection.from, selection.to, dimension, method);
+        case Selection::Form::kSet:
+            return createSet(log_options, collection, selection.num_set_entries, selection.set, dimension, method);
+        case Selection::Form::kMask: return createMask(log_options, collection, selection.mask, dimension, method);
+    }
     return false;
 }
 
@@ -481,64 +512,53 @@ HgStatus linh_solver::changeRowBounds(int row, double lower, double upper) {
 
 namespace {
 
-// The frames of the three selection forms for the cost and bound families. `change` runs the family's
-// interface on a selection and the data in selection order.
+// The frame of the cost and bound families for all three selection forms: the data arrays are checked, the
+// family's derived data dropped, the selection built (a set sorted, its data permuted alike) and `change` run on
+// the selection and the data in selection order.
 template <typename Solver, typename Change>
-HgStatus changeByInterval(Solver& solver, const HgLogOptions& log_options, ChangeFamily family, int from, int to,
-                          int dimension, const ChangeData& data, const std::vector<const char*>& null_words,
-                          Change change) {
+HgStatus changeSelection(Solver& solver, const HgLogOptions& log_options, ChangeFamily family,
+                         const Selection& selection, int dimension, const ChangeData& data,
+                         const std::vector<const char*>& null_words, Change change) {
+    const bool is_set = selection.form == Selection::Form::kSet;
+    if (is_set && selection.num_set_entries == 0) return HgStatus::kOk;
+    const bool two_arrays = null_words.size() > 1;
     if (doubleUserDataNotNull(log_options, data.data0, null_words[0])) return HgStatus::kError;
-    if (null_words.size() > 1 && doubleUserDataNotNull(log_options, data.data1, null_words[1])) return HgStatus::kError;
-    dropBeforeChange(solver, family);
-    HgIndexCollection selection;
-    if (!createInterval(log_options, selection, from, to, dimension, setName(family))) return HgStatus::kError;
-    const HgStatus status =
-        interpretCallStatus(log_options, change(selection, data.data0, data.data1), HgStatus::kOk, foldName(family));
-    if (status == HgStatus::kError) return status;
-    return solver.returnFromHg(status);
-}
-
-template <typename Solver, typename Change>
-HgStatus changeBySet(Solver& solver, const HgLogOptions& log_options, ChangeFamily family, int num_set_entries,
-                     const int* set, int dimension, const ChangeData& data, const std::vector<const char*>& null_words,
-                     Change change) {
-    if (num_set_entries == 0) return HgStatus::kOk;
-    if (doubleUserDataNotNull(log_options, data.data0, null_words[0])) return HgStatus::kError;
-    if (null_words.size() > 1 && doubleUserDataNotNull(log_options, data.data1, null_words[1])) return HgStatus::kError;
+    if (two_arrays && doubleUserDataNotNull(log_options, data.data1, null_words[1])) return HgStatus::kError;
     dropBeforeChange(solver, family);
     const char* method = setName(family);
-    if (num_set_entries < 0) {
-        reportSetFailure(log_options, 1, method, num_set_entries, {}, dimension, true);
+    HgIndexCollection collection;
+    const double* data0 = data.data0;
+    const double* data1 = data.data1;
+    std::vector<double> sorted0;
+    std::vector<double> sorted1;
+    if (is_set) {
+        const int num_set_entries = selection.num_set_entries;
+        if (num_set_entries < 0) {
+            reportSetFailure(log_options, 1, method, num_set_entries, {}, dimension, true);
+            return HgStatus::kError;
+        }
+        if (selection.set == nullptr) {
+            hgLogUser(log_options, HgLogType::kError, "Set supplied to linh_solver::%s is NULL\n", method);
+            return HgStatus::kError;
+        }
+        std::vector<int> sorted_set(selection.set, selection.set + num_set_entries);
+        sorted0.resize(at(num_set_entries));
+        if (two_arrays) sorted1.resize(at(num_set_entries));
+        sortSetData(num_set_entries, sorted_set, data.data0, two_arrays ? data.data1 : nullptr, nullptr, sorted0.data(),
+                    two_arrays ? sorted1.data() : nullptr, nullptr);
+        if (!createSortedSet(log_options, collection, sorted_set, dimension, method)) return HgStatus::kError;
+        data0 = sorted0.data();
+        data1 = sorted1.data();
+    } else if (!buildSelection(log_options, collection, selection, dimension, method)) {
         return HgStatus::kError;
     }
-    if (set == nullptr) {
-        hgLogUser(log_options, HgLogType::kError, "Set supplied to linh_solver::%s is NULL\n", method);
-        return HgStatus::kError;
+    HgStatus change_status = HgStatus::kOk;
+    if constexpr (std::is_invocable_v<Change, Solver&, HgIndexCollection&, const double*>) {
+        change_status = std::invoke(change, solver, collection, data0);
+    } else {
+        change_status = std::invoke(change, solver, collection, data0, data1);
     }
-    std::vector<int> sorted_set(set, set + num_set_entries);
-    std::vector<double> sorted0(at(num_set_entries));
-    std::vector<double> sorted1(null_words.size() > 1 ? at(num_set_entries) : 0);
-    sortSetData(num_set_entries, sorted_set, data.data0, null_words.size() > 1 ? data.data1 : nullptr, nullptr,
-                sorted0.data(), null_words.size() > 1 ? sorted1.data() : nullptr, nullptr);
-    HgIndexCollection selection;
-    if (!createSortedSet(log_options, selection, sorted_set, dimension, method)) return HgStatus::kError;
-    const HgStatus status = interpretCallStatus(log_options, change(selection, sorted0.data(), sorted1.data()),
-                                                HgStatus::kOk, foldName(family));
-    if (status == HgStatus::kError) return status;
-    return solver.returnFromHg(status);
-}
-
-template <typename Solver, typename Change>
-HgStatus changeByMask(Solver& solver, const HgLogOptions& log_options, ChangeFamily family, const int* mask,
-                      int dimension, const ChangeData& data, const std::vector<const char*>& null_words,
-                      Change change) {
-    if (doubleUserDataNotNull(log_options, data.data0, null_words[0])) return HgStatus::kError;
-    if (null_words.size() > 1 && doubleUserDataNotNull(log_options, data.data1, null_words[1])) return HgStatus::kError;
-    dropBeforeChange(solver, family);
-    HgIndexCollection selection;
-    if (!createMask(log_options, selection, mask, dimension, setName(family))) return HgStatus::kError;
-    const HgStatus status =
-        interpretCallStatus(log_options, change(selection, data.data0, data.data1), HgStatus::kOk, foldName(family));
+    const HgStatus status = interpretCallStatus(log_options, change_status, HgStatus::kOk, foldName(family));
     if (status == HgStatus::kError) return status;
     return solver.returnFromHg(status);
 }
@@ -550,74 +570,50 @@ const std::vector<const char*> kRowBoundWords = {"row lower bounds", "row upper 
 }  // namespace
 
 HgStatus linh_solver::changeColsCost(int from_col, int to_col, const double* costs) {
-    return changeByInterval(*this, options_.log_options, ChangeFamily::kCosts, from_col, to_col, model_.lp_.num_col_,
-                            {costs, nullptr}, kCostWords,
-                            [this](HgIndexCollection& selection, const double* data0, const double*) {
-                                return changeCostsInterface(selection, data0);
-                            });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kCosts, Selection::interval(from_col, to_col),
+                           model_.lp_.num_col_, {costs, nullptr}, kCostWords, &linh_solver::changeCostsInterface);
 }
 
 HgStatus linh_solver::changeColsCost(int num_set_entries, const int* set, const double* costs) {
-    return changeBySet(*this, options_.log_options, ChangeFamily::kCosts, num_set_entries, set, model_.lp_.num_col_,
-                       {costs, nullptr}, kCostWords,
-                       [this](HgIndexCollection& selection, const double* data0, const double*) {
-                           return changeCostsInterface(selection, data0);
-                       });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kCosts, Selection::ofSet(num_set_entries, set),
+                           model_.lp_.num_col_, {costs, nullptr}, kCostWords, &linh_solver::changeCostsInterface);
 }
 
 HgStatus linh_solver::changeColsCost(const int* mask, const double* costs) {
-    return changeByMask(*this, options_.log_options, ChangeFamily::kCosts, mask, model_.lp_.num_col_, {costs, nullptr},
-                        kCostWords, [this](HgIndexCollection& selection, const double* data0, const double*) {
-                            return changeCostsInterface(selection, data0);
-                        });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kCosts, Selection::ofMask(mask),
+                           model_.lp_.num_col_, {costs, nullptr}, kCostWords, &linh_solver::changeCostsInterface);
 }
 
 HgStatus linh_solver::changeColsBounds(int from_col, int to_col, const double* lower, const double* upper) {
-    return changeByInterval(*this, options_.log_options, ChangeFamily::kColBounds, from_col, to_col,
-                            model_.lp_.num_col_, {lower, upper}, kColBoundWords,
-                            [this](HgIndexCollection& selection, const double* data0, const double* data1) {
-                                return changeColBoundsInterface(selection, data0, data1);
-                            });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kColBounds, Selection::interval(from_col, to_col),
+                           model_.lp_.num_col_, {lower, upper}, kColBoundWords, &linh_solver::changeColBoundsInterface);
 }
 
 HgStatus linh_solver::changeColsBounds(int num_set_entries, const int* set, const double* lower, const double* upper) {
-    return changeBySet(*this, options_.log_options, ChangeFamily::kColBounds, num_set_entries, set, model_.lp_.num_col_,
-                       {lower, upper}, kColBoundWords,
-                       [this](HgIndexCollection& selection, const double* data0, const double* data1) {
-                           return changeColBoundsInterface(selection, data0, data1);
-                       });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kColBounds,
+                           Selection::ofSet(num_set_entries, set), model_.lp_.num_col_, {lower, upper}, kColBoundWords,
+                           &linh_solver::changeColBoundsInterface);
 }
 
 HgStatus linh_solver::changeColsBounds(const int* mask, const double* lower, const double* upper) {
-    return changeByMask(*this, options_.log_options, ChangeFamily::kColBounds, mask, model_.lp_.num_col_,
-                        {lower, upper}, kColBoundWords,
-                        [this](HgIndexCollection& selection, const double* data0, const double* data1) {
-                            return changeColBoundsInterface(selection, data0, data1);
-                        });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kColBounds, Selection::ofMask(mask),
+                           model_.lp_.num_col_, {lower, upper}, kColBoundWords, &linh_solver::changeColBoundsInterface);
 }
 
 HgStatus linh_solver::changeRowsBounds(int from_row, int to_row, const double* lower, const double* upper) {
-    return changeByInterval(*this, options_.log_options, ChangeFamily::kRowBounds, from_row, to_row,
-                            model_.lp_.num_row_, {lower, upper}, kRowBoundWords,
-                            [this](HgIndexCollection& selection, const double* data0, const double* data1) {
-                                return changeRowBoundsInterface(selection, data0, data1);
-                            });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kRowBounds, Selection::interval(from_row, to_row),
+                           model_.lp_.num_row_, {lower, upper}, kRowBoundWords, &linh_solver::changeRowBoundsInterface);
 }
 
 HgStatus linh_solver::changeRowsBounds(int num_set_entries, const int* set, const double* lower, const double* upper) {
-    return changeBySet(*this, options_.log_options, ChangeFamily::kRowBounds, num_set_entries, set, model_.lp_.num_row_,
-                       {lower, upper}, kRowBoundWords,
-                       [this](HgIndexCollection& selection, const double* data0, const double* data1) {
-                           return changeRowBoundsInterface(selection, data0, data1);
-                       });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kRowBounds,
+                           Selection::ofSet(num_set_entries, set), model_.lp_.num_row_, {lower, upper}, kRowBoundWords,
+                           &linh_solver::changeRowBoundsInterface);
 }
 
 HgStatus linh_solver::changeRowsBounds(const int* mask, const double* lower, const double* upper) {
-    return changeByMask(*this, options_.log_options, ChangeFamily::kRowBounds, mask, model_.lp_.num_row_,
-                        {lower, upper}, kRowBoundWords,
-                        [this](HgIndexCollection& selection, const double* data0, const double* data1) {
-                            return changeRowBoundsInterface(selection, data0, data1);
-                        });
+    return changeSelection(*this, options_.log_options, ChangeFamily::kRowBounds, Selection::ofMask(mask),
+                           model_.lp_.num_row_, {lower, upper}, kRowBoundWords, &linh_solver::changeRowBoundsInterface);
 }
 
 HgStatus linh_solver::changeCostsInterface(HgIndexCollection& index_collection, const double* costs) {
@@ -777,76 +773,76 @@ HgStatus linh_solver::getObjectiveOffset(double& offset) const {
 
 int linh_solver::non_zero_cost_count(bool only_discrete) const { return model_.lp_.non_zero_cost_count(only_discrete); }
 
-HgStatus linh_solver::getCols(int from_col, int to_col, int& num_col, double* costs, double* lower, double* upper,
-                              int& num_nz, int* starts, int* indices, double* values) const {
-    if (to_col < from_col) {
-        num_col = 0;
+namespace {
+
+// The frame of the column and row queries: an empty interval or set gives zero counts and nothing else.
+template <typename Query>
+HgStatus querySelection(const HgLogOptions& log_options, const Selection& selection, int dimension, const char* method,
+                        int& num_vec, int& num_nz, Query query) {
+    const bool empty = (selection.form == Selection::Form::kInterval && selection.to < selection.from) ||
+                       (selection.form == Selection::Form::kSet && selection.num_set_entries == 0);
+    if (empty) {
+        num_vec = 0;
         num_nz = 0;
         return HgStatus::kOk;
     }
-    HgIndexCollection selection;
-    if (!createInterval(options_.log_options, selection, from_col, to_col, model_.lp_.num_col_, "getCols"))
-        return HgStatus::kError;
-    getColsInterface(selection, num_col, costs, lower, upper, num_nz, starts, indices, values);
+    HgIndexCollection collection;
+    if (!buildSelection(log_options, collection, selection, dimension, method)) return HgStatus::kError;
+    query(collection);
     return HgStatus::kOk;
+}
+
+}  // namespace
+
+HgStatus linh_solver::getCols(int from_col, int to_col, int& num_col, double* costs, double* lower, double* upper,
+                              int& num_nz, int* starts, int* indices, double* values) const {
+    return querySelection(options_.log_options, Selection::interval(from_col, to_col), model_.lp_.num_col_, "getCols",
+                          num_col, num_nz, [&](const HgIndexCollection& collection) {
+                              getColsInterface(collection, num_col, costs, lower, upper, num_nz, starts, indices,
+                                               values);
+                          });
 }
 
 HgStatus linh_solver::getCols(int num_set_entries, const int* set, int& num_col, double* costs, double* lower,
                               double* upper, int& num_nz, int* starts, int* indices, double* values) const {
-    if (num_set_entries == 0) {
-        num_col = 0;
-        num_nz = 0;
-        return HgStatus::kOk;
-    }
-    HgIndexCollection selection;
-    if (!createSet(options_.log_options, selection, num_set_entries, set, model_.lp_.num_col_, "getCols"))
-        return HgStatus::kError;
-    getColsInterface(selection, num_col, costs, lower, upper, num_nz, starts, indices, values);
-    return HgStatus::kOk;
+    return querySelection(options_.log_options, Selection::ofSet(num_set_entries, set), model_.lp_.num_col_, "getCols",
+                          num_col, num_nz, [&](const HgIndexCollection& collection) {
+                              getColsInterface(collection, num_col, costs, lower, upper, num_nz, starts, indices,
+                                               values);
+                          });
 }
 
 HgStatus linh_solver::getCols(const int* mask, int& num_col, double* costs, double* lower, double* upper, int& num_nz,
                               int* starts, int* indices, double* values) const {
-    HgIndexCollection selection;
-    if (!createMask(options_.log_options, selection, mask, model_.lp_.num_col_, "getCols")) return HgStatus::kError;
-    getColsInterface(selection, num_col, costs, lower, upper, num_nz, starts, indices, values);
-    return HgStatus::kOk;
+    return querySelection(options_.log_options, Selection::ofMask(mask), model_.lp_.num_col_, "getCols", num_col,
+                          num_nz, [&](const HgIndexCollection& collection) {
+                              getColsInterface(collection, num_col, costs, lower, upper, num_nz, starts, indices,
+                                               values);
+                          });
 }
 
 HgStatus linh_solver::getRows(int from_row, int to_row, int& num_row, double* lower, double* upper, int& num_nz,
                               int* starts, int* indices, double* values) const {
-    if (to_row < from_row) {
-        num_row = 0;
-        num_nz = 0;
-        return HgStatus::kOk;
-    }
-    HgIndexCollection selection;
-    if (!createInterval(options_.log_options, selection, from_row, to_row, model_.lp_.num_row_, "getRows"))
-        return HgStatus::kError;
-    getRowsInterface(selection, num_row, lower, upper, num_nz, starts, indices, values);
-    return HgStatus::kOk;
+    return querySelection(options_.log_options, Selection::interval(from_row, to_row), model_.lp_.num_row_, "getRows",
+                          num_row, num_nz, [&](const HgIndexCollection& collection) {
+                              getRowsInterface(collection, num_row, lower, upper, num_nz, starts, indices, values);
+                          });
 }
 
 HgStatus linh_solver::getRows(int num_set_entries, const int* set, int& num_row, double* lower, double* upper,
                               int& num_nz, int* starts, int* indices, double* values) const {
-    if (num_set_entries == 0) {
-        num_row = 0;
-        num_nz = 0;
-        return HgStatus::kOk;
-    }
-    HgIndexCollection selection;
-    if (!createSet(options_.log_options, selection, num_set_entries, set, model_.lp_.num_row_, "getRows"))
-        return HgStatus::kError;
-    getRowsInterface(selection, num_row, lower, upper, num_nz, starts, indices, values);
-    return HgStatus::kOk;
+    return querySelection(options_.log_options, Selection::ofSet(num_set_entries, set), model_.lp_.num_row_, "getRows",
+                          num_row, num_nz, [&](const HgIndexCollection& collection) {
+                              getRowsInterface(collection, num_row, lower, upper, num_nz, starts, indices, values);
+                          });
 }
 
 HgStatus linh_solver::getRows(const int* mask, int& num_row, double* lower, double* upper, int& num_nz, int* starts,
                               int* indices, double* values) const {
-    HgIndexCollection selection;
-    if (!createMask(options_.log_options, selection, mask, model_.lp_.num_row_, "getRows")) return HgStatus::kError;
-    getRowsInterface(selection, num_row, lower, upper, num_nz, starts, indices, values);
-    return HgStatus::kOk;
+    return querySelection(options_.log_options, Selection::ofMask(mask), model_.lp_.num_row_, "getRows", num_row,
+                          num_nz, [&](const HgIndexCollection& collection) {
+                              getRowsInterface(collection, num_row, lower, upper, num_nz, starts, indices, values);
+                          });
 }
 
 void linh_solver::getColsInterface(const HgIndexCollection& index_collection, int& num_col, double* costs,
@@ -1022,115 +1018,94 @@ void renumberMask(std::vector<int>& mask, int dimension) {
 
 }  // namespace
 
+namespace {
+
+// The frame of the deletions: derived model data dropped, the selection built, the deletion made, and for a mask
+// the new indices written back.
+template <typename Solver, typename Delete>
+HgStatus deleteSelection(Solver& solver, const HgLogOptions& log_options, const Selection& selection, int dimension,
+                         const char* method, int* mask, Delete delete_selected) {
+    if (selection.form == Selection::Form::kSet && selection.num_set_entries == 0) return HgStatus::kOk;
+    solver.clearDerivedModelProperties();
+    HgIndexCollection collection;
+    if (!buildSelection(log_options, collection, selection, dimension, method)) return HgStatus::kError;
+    delete_selected(collection);
+    if (mask != nullptr) std::copy(collection.mask_.begin(), collection.mask_.begin() + dimension, mask);
+    return solver.returnFromHg(HgStatus::kOk);
+}
+
+}  // namespace
+
 HgStatus linh_solver::deleteCols(int from_col, int to_col) {
-    clearDerivedModelProperties();
-    HgIndexCollection selection;
-    if (!createInterval(options_.log_options, selection, from_col, to_col, model_.lp_.num_col_, "deleteCols"))
-        return HgStatus::kError;
-    deleteColsInterface(selection);
-    return returnFromHg(HgStatus::kOk);
+    return deleteSelection(*this, options_.log_options, Selection::interval(from_col, to_col), model_.lp_.num_col_,
+                           "deleteCols", nullptr, [this](HgIndexCollection& c) { deleteColsInterface(c); });
 }
 
 HgStatus linh_solver::deleteCols(int num_set_entries, const int* set) {
-    if (num_set_entries == 0) return HgStatus::kOk;
-    clearDerivedModelProperties();
-    HgIndexCollection selection;
-    if (!createSet(options_.log_options, selection, num_set_entries, set, model_.lp_.num_col_, "deleteCols"))
-        return HgStatus::kError;
-    deleteColsInterface(selection);
-    return returnFromHg(HgStatus::kOk);
+    return deleteSelection(*this, options_.log_options, Selection::ofSet(num_set_entries, set), model_.lp_.num_col_,
+                           "deleteCols", nullptr, [this](HgIndexCollection& c) { deleteColsInterface(c); });
 }
 
 HgStatus linh_solver::deleteCols(int* mask) {
-    clearDerivedModelProperties();
-    const int old_num_col = model_.lp_.num_col_;
-    HgIndexCollection selection;
-    if (!createMask(options_.log_options, selection, mask, old_num_col, "deleteCols")) return HgStatus::kError;
-    deleteColsInterface(selection);
-    std::copy(selection.mask_.begin(), selection.mask_.begin() + old_num_col, mask);
-    return returnFromHg(HgStatus::kOk);
+    return deleteSelection(*this, options_.log_options, Selection::ofMask(mask), model_.lp_.num_col_, "deleteCols",
+                           mask, [this](HgIndexCollection& c) { deleteColsInterface(c); });
 }
 
 HgStatus linh_solver::deleteRows(int from_row, int to_row) {
-    clearDerivedModelProperties();
-    HgIndexCollection selection;
-    if (!createInterval(options_.log_options, selection, from_row, to_row, model_.lp_.num_row_, "deleteRows"))
-        return HgStatus::kError;
-    deleteRowsInterface(selection);
-    return returnFromHg(HgStatus::kOk);
+    return deleteSelection(*this, options_.log_options, Selection::interval(from_row, to_row), model_.lp_.num_row_,
+                           "deleteRows", nullptr, [this](HgIndexCollection& c) { deleteRowsInterface(c); });
 }
 
 HgStatus linh_solver::deleteRows(int num_set_entries, const int* set) {
-    if (num_set_entries == 0) return HgStatus::kOk;
-    clearDerivedModelProperties();
-    HgIndexCollection selection;
-    if (!createSet(options_.log_options, selection, num_set_entries, set, model_.lp_.num_row_, "deleteRows"))
-        return HgStatus::kError;
-    deleteRowsInterface(selection);
-    return returnFromHg(HgStatus::kOk);
+    return deleteSelection(*this, options_.log_options, Selection::ofSet(num_set_entries, set), model_.lp_.num_row_,
+                           "deleteRows", nullptr, [this](HgIndexCollection& c) { deleteRowsInterface(c); });
 }
 
 HgStatus linh_solver::deleteRows(int* mask) {
-    clearDerivedModelProperties();
-    const int old_num_row = model_.lp_.num_row_;
-    HgIndexCollection selection;
-    if (!createMask(options_.log_options, selection, mask, old_num_row, "deleteRows")) return HgStatus::kError;
-    deleteRowsInterface(selection);
-    std::copy(selection.mask_.begin(), selection.mask_.begin() + old_num_row, mask);
-    return returnFromHg(HgStatus::kOk);
+    return deleteSelection(*this, options_.log_options, Selection::ofMask(mask), model_.lp_.num_row_, "deleteRows",
+                           mask, [this](HgIndexCollection& c) { deleteRowsInterface(c); });
 }
 
-void linh_solver::deleteColsInterface(HgIndexCollection& index_collection) {
+void linh_solver::deleteColsInterface(HgIndexCollection& index_collection) { deleteInterface(index_collection, true); }
+
+void linh_solver::deleteRowsInterface(HgIndexCollection& index_collection) { deleteInterface(index_collection, false); }
+
+void linh_solver::deleteInterface(HgIndexCollection& index_collection, bool columns) {
     HgLp& lp = model_.lp_;
     lp.a_matrix_.ensureColwise();
-    const int old_num_col = lp.num_col_;
-    lp.deleteCols(index_collection);
-    model_.hessian_.deleteCols(index_collection);
-    if (lp.num_col_ != old_num_col) {
+    int& dimension = columns ? lp.num_col_ : lp.num_row_;
+    const int old_dimension = dimension;
+    if (columns) {
+        lp.deleteCols(index_collection);
+        model_.hessian_.deleteCols(index_collection);
+    } else {
+        lp.deleteRows(index_collection);
+    }
+    if (dimension != old_dimension) {
         model_status_ = HgModelStatus::kNotset;
         if (basis_.useful) {
             bool deleted_basic = false;
             bool deleted_nonbasic = false;
-            deleteBasisEntries(basis_.col_status, deleted_basic, deleted_nonbasic, index_collection, old_num_col);
-            // Fewer basic variables than rows are left.
-            if (deleted_basic) basis_.valid = false;
+            deleteBasisEntries(columns ? basis_.col_status : basis_.row_status, deleted_basic, deleted_nonbasic,
+                               index_collection, old_dimension);
+            // A basic column deleted leaves fewer basic variables than rows, a nonbasic row deleted more.
+            if (columns ? deleted_basic : deleted_nonbasic) basis_.valid = false;
         }
         if (lp.scale_.has_scaling) {
-            deleteScale(lp.scale_.col, index_collection);
-            lp.scale_.col.resize(at(lp.num_col_));
-            lp.scale_.num_col = lp.num_col_;
+            std::vector<double>& factors = columns ? lp.scale_.col : lp.scale_.row;
+            deleteScale(factors, index_collection);
+            factors.resize(at(dimension));
+            (columns ? lp.scale_.num_col : lp.scale_.num_row) = dimension;
         }
         invalidateModelStatusSolutionAndInfo();
-        kernel_->deleteCols(index_collection);
-    }
-    if (index_collection.is_mask_ && old_num_col > 0) renumberMask(index_collection.mask_, old_num_col);
-    if (lp.num_col_ != old_num_col) lp.col_hash_.clear();
-}
-
-void linh_solver::deleteRowsInterface(HgIndexCollection& index_collection) {
-    HgLp& lp = model_.lp_;
-    lp.a_matrix_.ensureColwise();
-    const int old_num_row = lp.num_row_;
-    lp.deleteRows(index_collection);
-    if (lp.num_row_ != old_num_row) {
-        model_status_ = HgModelStatus::kNotset;
-        if (basis_.useful) {
-            bool deleted_basic = false;
-            bool deleted_nonbasic = false;
-            deleteBasisEntries(basis_.row_status, deleted_basic, deleted_nonbasic, index_collection, old_num_row);
-            // More basic variables than rows are left.
-            if (deleted_nonbasic) basis_.valid = false;
+        if (columns) {
+            kernel_->deleteCols(index_collection);
+        } else {
+            kernel_->deleteRows(index_collection);
         }
-        if (lp.scale_.has_scaling) {
-            deleteScale(lp.scale_.row, index_collection);
-            lp.scale_.row.resize(at(lp.num_row_));
-            lp.scale_.num_row = lp.num_row_;
-        }
-        invalidateModelStatusSolutionAndInfo();
-        kernel_->deleteRows(index_collection);
     }
-    if (index_collection.is_mask_ && old_num_row > 0) renumberMask(index_collection.mask_, old_num_row);
-    if (lp.num_row_ != old_num_row) lp.row_hash_.clear();
+    if (index_collection.is_mask_ && old_dimension > 0) renumberMask(index_collection.mask_, old_dimension);
+    if (dimension != old_dimension) (columns ? lp.col_hash_ : lp.row_hash_).clear();
 }
 
 // ---- scaling one column or row ----
@@ -1161,41 +1136,30 @@ HgBasisStatus flippedSide(HgBasisStatus status) {
 
 }  // namespace
 
-HgStatus linh_solver::scaleColInterface(int col, double scale) {
-    HgLp& lp = model_.lp_;
-    lp.a_matrix_.ensureColwise();
-    if (col < 0 || scale == 0 || col >= lp.num_col_) return HgStatus::kError;
-    const HgStatus status = interpretCallStatus(options_.log_options, applyScalingToLpCol(lp, col, scale),
-                                                HgStatus::kOk, "applyScalingToLpCol");
-    if (status == HgStatus::kError) return status;
-    if (scale < 0) {
-        if (basis_.valid) basis_.col_status[at(col)] = flippedSide(basis_.col_status[at(col)]);
-        if (kernel_->status_.initialised_for_solve && kernel_->status_.has_basis) {
-            int8_t& move = kernel_->basis_.nonbasicMove_[at(col)];
-            move = static_cast<int8_t>(-move);
-        }
-    }
-    invalidateModelStatusSolutionAndInfo();
-    kernel_->updateStatus(kLpActionScaledCol);
-    return HgStatus::kOk;
-}
+HgStatus linh_solver::scaleColInterface(int col, double scale) { return scaleInterface(col, scale, true); }
 
-HgStatus linh_solver::scaleRowInterface(int row, double scale) {
+HgStatus linh_solver::scaleRowInterface(int row, double scale) { return scaleInterface(row, scale, false); }
+
+HgStatus linh_solver::scaleInterface(int index, double scale, bool columns) {
     HgLp& lp = model_.lp_;
     lp.a_matrix_.ensureColwise();
-    if (row < 0 || scale == 0 || row >= lp.num_row_) return HgStatus::kError;
-    const HgStatus status = interpretCallStatus(options_.log_options, applyScalingToLpRow(lp, row, scale),
-                                                HgStatus::kOk, "applyScalingToLpRow");
+    const int dimension = columns ? lp.num_col_ : lp.num_row_;
+    if (index < 0 || scale == 0 || index >= dimension) return HgStatus::kError;
+    const HgStatus status = interpretCallStatus(
+        options_.log_options, columns ? applyScalingToLpCol(lp, index, scale) : applyScalingToLpRow(lp, index, scale),
+        HgStatus::kOk, columns ? "applyScalingToLpCol" : "applyScalingToLpRow");
     if (status == HgStatus::kError) return status;
     if (scale < 0) {
-        if (basis_.valid) basis_.row_status[at(row)] = flippedSide(basis_.row_status[at(row)]);
+        // A negative scale swaps the bounds: the nonbasic side swaps with them.
+        std::vector<HgBasisStatus>& statuses = columns ? basis_.col_status : basis_.row_status;
+        if (basis_.valid) statuses[at(index)] = flippedSide(statuses[at(index)]);
         if (kernel_->status_.initialised_for_solve && kernel_->status_.has_basis) {
-            int8_t& move = kernel_->basis_.nonbasicMove_[at(lp.num_col_ + row)];
+            int8_t& move = kernel_->basis_.nonbasicMove_[at(columns ? index : lp.num_col_ + index)];
             move = static_cast<int8_t>(-move);
         }
     }
     invalidateModelStatusSolutionAndInfo();
-    kernel_->updateStatus(kLpActionScaledRow);
+    kernel_->updateStatus(columns ? kLpActionScaledCol : kLpActionScaledRow);
     return HgStatus::kOk;
 }
 

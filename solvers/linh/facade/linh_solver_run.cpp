@@ -63,6 +63,7 @@ HgStatus linh_solver::run() {
     hgLogUser(log_options, HgLogType::kInfo,
               "LINH has started ------------------------------------------------------------------------ %s",
               solver_name.c_str());
+    reportModelStats();
     HgUserScaleData user_scale_data;
     if (isError(userScale(user_scale_data))) return HgStatus::kError;
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);

@@ -6,6 +6,7 @@
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgKkt.h"
+#include "solvers/linh/simplex/HgSpx.h"
 
 namespace linh {
 
@@ -23,9 +24,18 @@ HgStatus linh_solver::userScaleModel(HgUserScaleData& data) {
     userScaleHessian(model_.hessian_, data, false);
     const HgStatus status = userScaleStatus(options_.log_options, data);
     if (status == HgStatus::kError) return status;
+    applyUserScale(data);
+    return status;
+}
+
+void linh_solver::applyUserScale(HgUserScaleData& data) {
     userScaleLp(model_.lp_, data, true);
     userScaleHessian(model_.hessian_, data, true);
-    return status;
+    // The kernel keeps its basis for a warm start, but not values of the model as they were.
+    if (data.user_objective_scale != 0 || data.user_bound_scale != 0) kernel_->updateStatus(kLpActionNewCosts);
+    if (data.user_bound_scale != 0) kernel_->updateStatus(kLpActionNewBounds);
+    // Entries of non-continuous columns change with the bound scale: the factor no longer fits.
+    if (data.user_bound_scale != 0 && model_.lp_.isMip()) kernel_->updateStatus(kLpActionNewMatrix);
 }
 
 bool linh_solver::userScaleSolution(HgUserScaleData& data, bool unscale) {
@@ -68,8 +78,7 @@ HgStatus linh_solver::userUnscale(HgUserScaleData& data) {
         hgLogUser(options_.log_options, HgLogType::kError,
                   "Unexpected error removing user scaling from the incumbent model\n");
     } else {
-        userScaleLp(model_.lp_, data, true);
-        userScaleHessian(model_.hessian_, data, true);
+        applyUserScale(data);
     }
     const bool has_kkt_failures = userScaleSolution(data, true);
     hgLogUser(options_.log_options, HgLogType::kInfo,

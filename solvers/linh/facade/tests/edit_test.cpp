@@ -460,6 +460,8 @@ bool provesInfeasibility(const HgLp& lp, const std::vector<double>& y, const std
 }
 
 TEST_F(linh_facade_edit, a_dual_ray_proves_infeasibility_and_is_computed_once) {
+    // The simplex method, not presolve, is to prove the infeasibility: it leaves the ray record.
+    ASSERT_EQ(solver.setOptionValue("presolve", "false"), HgStatus::kOk);
     ASSERT_EQ(solver.passModel(infeasibleLp()), HgStatus::kOk);
     solver.run();
     ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kInfeasible);
@@ -596,6 +598,44 @@ TEST_F(linh_facade_edit, additions_that_cannot_be_made_change_nothing) {
     EXPECT_EQ(solver.addCol(1, 0, 1, 1, bad_index, value), HgStatus::kError);
     EXPECT_EQ(solver.getLp().num_col_, 3);
     EXPECT_EQ(solver.getLp().a_matrix_.num_col_, 3);
+}
+
+TEST_F(linh_facade_edit, added_columns_get_zero_hessian_diagonals_and_scale_factors_of_their_own) {
+    HgModel model;
+    model.lp_ = coverLp();
+    HgHessian& hessian = model.hessian_;
+    hessian.dim_ = 3;
+    hessian.start_ = {0, 1, 2, 3};
+    hessian.index_ = {0, 1, 2};
+    hessian.value_ = {1, 1, 1};
+    ASSERT_EQ(solver.passModel(std::move(model)), HgStatus::kOk);
+    ASSERT_EQ(solver.getModel().hessian_.dim_, 3);
+    const double lower[] = {0, 0};
+    const double upper[] = {1, 1};
+    ASSERT_EQ(solver.addVars(2, lower, upper), HgStatus::kOk);
+    const HgHessian& grown = solver.getModel().hessian_;
+    EXPECT_EQ(grown.dim_, 5);
+    EXPECT_EQ(grown.start_, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(grown.index_[3], 3);
+    EXPECT_EQ(grown.index_[4], 4);
+    EXPECT_EQ(grown.value_[3], 0);
+    EXPECT_EQ(grown.value_[4], 0);
+
+    // A solved, badly scaled LP keeps its factors; a new column gets a power of two of its own.
+    HgLp badly_scaled =
+        denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {4e4, 6e-4}, {{1e4, 2e4}, {3e-4, 1e-4}});
+    ASSERT_EQ(solver.passModel(std::move(badly_scaled)), HgStatus::kOk);
+    solveOptimal(solver);
+    ASSERT_TRUE(solver.getLp().scale_.has_scaling);
+    const int index[] = {0, 1};
+    const double value[] = {1e4, 1e-4};
+    ASSERT_EQ(solver.addCol(-1, 0, 1, 2, index, value), HgStatus::kOk);
+    const HgScale& scale = solver.getLp().scale_;
+    ASSERT_EQ(scale.col.size(), 3u);
+    EXPECT_EQ(scale.num_col, 3);
+    int exponent = 0;
+    EXPECT_EQ(std::frexp(scale.col[2], &exponent), 0.5) << scale.col[2];
+    solveOptimal(solver);
 }
 
 TEST_F(linh_facade_edit, an_infinite_cost_sets_the_flag_for_good) {
@@ -948,6 +988,65 @@ TEST_F(linh_facade_edit, a_c_callback_sees_the_records_and_writes_the_input_back
     EXPECT_TRUE(input.user_interrupt);
     solver.getOptions().log_options.user_callback(kCallbackLogging, "line", &output, nullptr, &calls);
     EXPECT_EQ(calls, 2);
+}
+
+// ---- user scaling through run ----
+
+struct UserScaleCase {
+    const char* name;
+    int objective_scale;
+    int bound_scale;
+};
+
+class linh_facade_user_scale : public linh_facade_edit, public ::testing::WithParamInterface<UserScaleCase> {};
+
+TEST_P(linh_facade_user_scale, solves_the_scaled_model_and_gives_back_the_model_and_the_unscaled_solution) {
+    const UserScaleCase& c = GetParam();
+    HgLp lp = packingLp(12, 8);
+    lp.offset_ = 2;
+    linh_solver reference;
+    HgLp reference_lp = lp;
+    ASSERT_EQ(reference.passModel(std::move(reference_lp)), HgStatus::kOk);
+    const double expected = solveOptimal(reference);
+
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    const HgLp original = solver.getLp();
+    ASSERT_EQ(solver.setOptionValue("user_objective_scale", c.objective_scale), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("user_bound_scale", c.bound_scale), HgStatus::kOk);
+    for (int run = 0; run < 2; run++) {
+        EXPECT_NEAR(solveOptimal(solver), expected, 1e-8 * std::fabs(expected)) << "run " << run;
+        EXPECT_TRUE(solver.getLp().equalButForScalingAndNames(original)) << "the model is unscaled again";
+        EXPECT_EQ(solver.getLp().col_cost_, original.col_cost_);
+        EXPECT_EQ(solver.getLp().row_upper_, original.row_upper_);
+        const std::vector<double>& x = solver.getSolution().col_value;
+        const std::vector<double>& y = reference.getSolution().col_value;
+        ASSERT_EQ(x.size(), y.size());
+        for (std::size_t j = 0; j < x.size(); j++) EXPECT_NEAR(x[j], y[j], 1e-7) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(linh_facade_edit, linh_facade_user_scale,
+                         ::testing::Values(UserScaleCase{"costs", 3, 0}, UserScaleCase{"bounds", 0, -2},
+                                           UserScaleCase{"both", -1, 4}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(linh_facade_edit, a_user_scale_that_would_lose_values_is_refused_and_the_model_kept) {
+    HgLp lp = coverLp();
+    lp.row_lower_[0] = 1e-300;
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    const HgLp original = solver.getLp();
+    ASSERT_EQ(solver.setOptionValue("user_bound_scale", -100), HgStatus::kOk);
+    root.log().reset();
+    EXPECT_EQ(solver.run(), HgStatus::kError);
+    EXPECT_TRUE(root.log().contains("User scaling of 2**(-100) for bounds yields 1 nonzero value flushed to zero"));
+    EXPECT_EQ(solver.getLp(), original);
+
+    ASSERT_EQ(solver.setOptionValue("user_bound_scale", 0), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("user_objective_scale", 1023), HgStatus::kOk);
+    EXPECT_EQ(solver.run(), HgStatus::kError);
+    EXPECT_TRUE(
+        root.log().contains("User scaling of 2**(1023) for costs gives a zero, infinite or subnormal scale factor"));
+    EXPECT_EQ(solver.getLp(), original);
 }
 
 }  // namespace
