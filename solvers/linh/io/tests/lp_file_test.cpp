@@ -140,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         lp_refusal_case{"product_outside_brackets", "min obj: 3 * x end", ""},
         lp_refusal_case{"nan_coefficient", "min obj: nan x end", ""},
         lp_refusal_case{"nan_bound", "min obj: x bounds x <= NaN end", ""},
+        lp_refusal_case{"infinite_terms_of_both_signs", "min obj: inf x - inf x end",
+                        "LP file gives a value that is not a number"},
+        lp_refusal_case{"infinite_constant_moved_into_infinite_side", "min obj: x st c: x + inf >= inf end",
+                        "LP file gives a value that is not a number"},
+        lp_refusal_case{"infinite_entries_of_both_signs", "min obj: x st c: inf y - inf y >= 1 end",
+                        "LP file gives a value that is not a number"},
         lp_refusal_case{"number_before_bracket", "min obj: 2 [ x ^ 2 ] / 2 end", ""},
         lp_refusal_case{"sos_type_misspelt", "min obj: x sos s1: S3:: x:1 end", ""}),
     [](const ::testing::TestParamInfo<lp_refusal_case>& param) { return std::string(param.param.name); });
