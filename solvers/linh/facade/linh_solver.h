@@ -453,6 +453,9 @@ private:
     // ---- private: files (linh_solver_files.cpp) ----
     // A column or row name, checked, stored and hashed.
     HgStatus passName(bool column, int index, const std::string& name);
+    // Opens a basis or solution file (standard output for an empty name) and
+    // makes the model's names complete and usable, as for an MPS file.
+    HgStatus openFileWithNames(const std::string& filename, const std::string& method_name, FILE*& file);
     // ---- end of private: files ----
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----

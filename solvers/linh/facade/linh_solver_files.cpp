@@ -341,15 +341,21 @@ HgStatus linh_solver::writeLocalModel(HgModel& model, const std::string& filenam
     return returnFromHg(return_status);
 }
 
+HgStatus linh_solver::openFileWithNames(const std::string& filename, const std::string& method_name, FILE*& file) {
+    const HgLogOptions& log_options = options_.log_options;
+    HgFileType file_type = HgFileType::kNone;
+    const HgStatus return_status = interpretCallStatus(
+        log_options, openWriteFile(filename, method_name, file, file_type), HgStatus::kOk, "openWriteFile");
+    if (return_status == HgStatus::kError) return return_status;
+    return interpretCallStatus(log_options, normaliseNames(log_options, model_.lp_, HgFileType::kMps), return_status,
+                               "normaliseNames");
+}
+
 HgStatus linh_solver::writeBasis(const std::string& filename) {
     const HgLogOptions& log_options = options_.log_options;
     FILE* file = nullptr;
-    HgFileType file_type = HgFileType::kNone;
-    HgStatus return_status = interpretCallStatus(log_options, openWriteFile(filename, "writeBasis", file, file_type),
-                                                 HgStatus::kOk, "openWriteFile");
+    HgStatus return_status = openFileWithNames(filename, "writeBasis", file);
     if (return_status == HgStatus::kError) return return_status;
-    return_status = interpretCallStatus(log_options, normaliseNames(log_options, model_.lp_, HgFileType::kMps),
-                                        return_status, "normaliseNames");
     if (!filename.empty()) {
         if (basis_.valid) {
             hgLogUser(log_options, HgLogType::kInfo, "Writing the basis to %s", filename.c_str());
@@ -448,12 +454,8 @@ HgStatus linh_solver::readSolution(const std::string& filename, int style) {
 HgStatus linh_solver::writeSolution(const std::string& filename, int style) {
     const HgLogOptions& log_options = options_.log_options;
     FILE* file = nullptr;
-    HgFileType file_type = HgFileType::kNone;
-    HgStatus return_status = interpretCallStatus(log_options, openWriteFile(filename, "writeSolution", file, file_type),
-                                                 HgStatus::kOk, "openWriteFile");
+    HgStatus return_status = openFileWithNames(filename, "writeSolution", file);
     if (return_status == HgStatus::kError) return return_status;
-    return_status = interpretCallStatus(log_options, normaliseNames(log_options, model_.lp_, HgFileType::kMps),
-                                        return_status, "normaliseNames");
     if (!filename.empty()) hgLogUser(log_options, HgLogType::kInfo, "Writing solution to file: <%s>", filename.c_str());
     writeSolutionFile(file, options_, model_, basis_, solution_, info_, model_status_, style);
     if (style == 0) {

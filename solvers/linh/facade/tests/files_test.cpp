@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,6 @@ namespace linh {
 namespace {
 
 using testing::kInf;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The arrays of min -x - y s.t. x + 2y <= 4, 3x + y <= 6, 0 <= x, y, column-wise.
 struct ArrayModel {
@@ -221,7 +213,8 @@ TEST_F(linh_files_round_trip, re_solve_from_a_read_basis_takes_no_iteration) {
     const std::string path = dir / "small.bas";
     // The model has no names: they are made (a warning) before the write.
     EXPECT_EQ(solved.writeBasis(path), HgStatus::kWarning);
-    EXPECT_EQ(readAll(path), "Solver_basis_file v2\nValid\n# Columns 2\nc0 1\nc1 1\n# Rows 2\nr0 2\nr1 2\n");
+    EXPECT_EQ(zb::testing::read_bytes(path),
+              "Solver_basis_file v2\nValid\n# Columns 2\nc0 1\nc1 1\n# Rows 2\nr0 2\nr1 2\n");
     ASSERT_EQ(fresh.readBasis(path), HgStatus::kOk);
     EXPECT_TRUE(fresh.getBasis().valid);
     ASSERT_EQ(fresh.run(), HgStatus::kOk);
@@ -243,7 +236,7 @@ TEST_F(linh_files_round_trip, a_basis_file_that_is_no_basis_is_refused_and_the_o
 TEST_F(linh_files_round_trip, a_written_solution_reads_back_into_another_solver) {
     const std::string path = dir / "small.sol";
     EXPECT_EQ(solved.writeSolution(path, 0), HgStatus::kWarning);
-    const std::string text = readAll(path);
+    const std::string text = zb::testing::read_bytes(path);
     EXPECT_EQ(text.rfind("Model_name = \nModel_status = Optimal\n\n# Primal solution values\nFeasible\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("\n# Basis\nSolver_basis_file v2\nValid\n"), std::string::npos);
@@ -260,7 +253,7 @@ TEST_F(linh_files_round_trip, a_written_solution_reads_back_into_another_solver)
 
     const std::string sparse = dir / "small.sparse";
     EXPECT_EQ(solved.writeSolution(sparse, 4), HgStatus::kOk);
-    EXPECT_EQ(readAll(sparse).find("# Basis"), std::string::npos);
+    EXPECT_EQ(zb::testing::read_bytes(sparse).find("# Basis"), std::string::npos);
     ASSERT_EQ(fresh.readSolution(sparse, 4), HgStatus::kOk);
     EXPECT_NEAR(fresh.getSolution().row_value[1], 6, 1e-12);
 }
@@ -268,7 +261,7 @@ TEST_F(linh_files_round_trip, a_written_solution_reads_back_into_another_solver)
 TEST_F(linh_files_round_trip, without_a_basis_the_basis_file_says_none_with_a_warning) {
     const std::string path = dir / "none.bas";
     EXPECT_EQ(fresh.writeBasis(path), HgStatus::kWarning);
-    EXPECT_EQ(readAll(path), "Solver_basis_file v2\nNone\n");
+    EXPECT_EQ(zb::testing::read_bytes(path), "Solver_basis_file v2\nNone\n");
     EXPECT_TRUE(root.log().contains("No basis to write: generated null basis file " + path));
     EXPECT_EQ(fresh.writeBasis(dir / "no/such/folder.bas"), HgStatus::kError);
 }
@@ -277,7 +270,7 @@ TEST_F(linh_files_round_trip, options_file_written_and_read_back) {
     const std::string path = dir / "options.txt";
     ASSERT_EQ(solved.setOptionValue("time_limit", 30.0), HgStatus::kOk);
     EXPECT_EQ(solved.writeOptions(path, true), HgStatus::kOk);
-    EXPECT_EQ(readAll(path),
+    EXPECT_EQ(zb::testing::read_bytes(path),
               "\n# Time limit (seconds)\n# [type: double, advanced: false, range: [0, inf], default: "
               "inf]\ntime_limit = 30\n");
     EXPECT_EQ(fresh.readOptions(path), HgStatus::kOk);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/testing/file_fixtures.h"
 #include "solvers/linh/io/HgSolutionFiles.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
@@ -28,9 +28,9 @@ HgLp namedLp(bool names) {
     return lp;
 }
 
-std::string writeText(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "linh_solution_file_" + name;
-    std::ofstream(path) << text;
+std::string writeText(const zb::testing::temp_dir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir / name;
+    zb::testing::write_bytes(path, text);
     return path;
 }
 
@@ -64,7 +64,8 @@ TEST_P(linh_solution_read, reads_what_the_file_holds_or_changes_nothing) {
     basis.valid = true;
     basis.col_status = {HgBasisStatus::kBasic, HgBasisStatus::kUpper};
     const HgSolution before = solution;
-    const std::string path = writeText(c.id, c.text);
+    zb::testing::temp_dir dir("linh_solution_read");
+    const std::string path = writeText(dir, c.id, c.text);
     EXPECT_EQ(readSolutionFile(path, options, lp, basis, solution, 0), c.status);
     std::vector<std::string> expected(c.messages.begin(), c.messages.end());
     EXPECT_EQ(root.log().problems(), expected);
@@ -263,13 +264,13 @@ TEST(linh_solution_file, refuses_other_styles_and_missing_files) {
     HgLp lp = namedLp(true);
     HgSolution solution;
     HgBasis basis;
-    EXPECT_EQ(readSolutionFile(writeText("style", kPrimal), options, lp, basis, solution, 2), HgStatus::kError);
-    EXPECT_EQ(readSolutionFile(::testing::TempDir() + "no/such/file", options, lp, basis, solution, 4),
-              HgStatus::kError);
-    EXPECT_EQ(root.log().get_recent_errors(),
-              (std::vector<std::string>{
-                  "readSolutionFile: Cannot read file of style 2",
-                  "readSolutionFile: Cannot open readable file <" + ::testing::TempDir() + "no/such/file>"}));
+    zb::testing::temp_dir dir("linh_solution_file");
+    EXPECT_EQ(readSolutionFile(writeText(dir, "style", kPrimal), options, lp, basis, solution, 2), HgStatus::kError);
+    EXPECT_EQ(readSolutionFile(dir / "no/such/file", options, lp, basis, solution, 4), HgStatus::kError);
+    EXPECT_EQ(
+        root.log().get_recent_errors(),
+        (std::vector<std::string>{"readSolutionFile: Cannot read file of style 2",
+                                  "readSolutionFile: Cannot open readable file <" + (dir / "no/such/file") + ">"}));
 }
 
 TEST(linh_solution_file, name_lookup_reports_absent_and_repeated_names) {
@@ -302,15 +303,14 @@ TEST(linh_basis_file, valid_basis_round_trip_and_invalid_basis_file) {
     basis.valid = true;
     basis.col_status = {HgBasisStatus::kBasic, HgBasisStatus::kUpper};
     basis.row_status = {HgBasisStatus::kBasic, HgBasisStatus::kZero, HgBasisStatus::kBasic};
-    const std::string path = ::testing::TempDir() + "linh_basis_round_trip.bas";
+    zb::testing::temp_dir dir("linh_basis_file");
+    const std::string path = dir / "round_trip.bas";
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     writeBasisFile(file, options, lp, basis);
     std::fclose(file);
-    std::ifstream written(path);
-    std::stringstream text;
-    text << written.rdbuf();
-    EXPECT_EQ(text.str(), "Solver_basis_file v2\nValid\n# Columns 2\nx 1\ny 2\n# Rows 3\nr0 1\nr1 3\nr2 1\n");
+    EXPECT_EQ(zb::testing::read_bytes(path),
+              "Solver_basis_file v2\nValid\n# Columns 2\nx 1\ny 2\n# Rows 3\nr0 1\nr1 3\nr2 1\n");
     HgBasis read = sizedBasis();
     EXPECT_EQ(readBasisFile(root.options, lp, read, path), HgStatus::kOk);
     EXPECT_EQ(read.col_status, basis.col_status);

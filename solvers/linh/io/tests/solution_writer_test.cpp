@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/file_fixtures.h"
 #include "solvers/linh/io/HgModelUtils.h"
 #include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
@@ -48,17 +49,15 @@ struct Fixture {
     }
 
     std::string write(int style) {
-        FILE* file = std::tmpfile();
+        const std::string path = dir / "solution.txt";
+        FILE* file = std::fopen(path.c_str(), "w");
         EXPECT_NE(file, nullptr);
         writeSolutionFile(file, options, model, basis, solution, info, HgModelStatus::kOptimal, style);
-        std::rewind(file);
-        std::string text;
-        char buffer[4096];
-        size_t length = 0;
-        while ((length = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, length);
         std::fclose(file);
-        return text;
+        return zb::testing::read_bytes(path);
     }
+
+    zb::testing::temp_dir dir{"linh_solution_writer"};
 };
 
 const char* const kRawHead = "Model_name = m\nModel_status = Optimal\n";

@@ -87,16 +87,13 @@ TEST(linh_options_file, no_name_or_no_file) {
 }
 
 std::string report(const HgOptions& options, const HgLogOptions& log_options, bool deviations, HgFileType type) {
-    FILE* file = std::tmpfile();
+    zb::testing::temp_dir dir("linh_options_report");
+    const std::string path = dir / "report.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
     EXPECT_NE(file, nullptr);
     EXPECT_EQ(writeOptionsToFile(file, log_options, options.records, deviations, type), HgStatus::kOk);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t length = 0;
-    while ((length = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, length);
     std::fclose(file);
-    return text;
+    return zb::testing::read_bytes(path);
 }
 
 TEST(linh_options_report, full_file_documents_options_that_are_not_advanced_and_reads_back) {
