@@ -370,62 +370,33 @@ void VeriPb::infeasible(const Mapping& origCols, const Names& names) {
 
 void VeriPb::change_rhs(int r, double value, const SparseVectorView& view, const Names& names, const Mapping& origCols,
                         ArgumentType type) {
-    if (r == skip_rhs_row) {
-        skip_rhs_row = -1;
-        return;
-    }
-    ++last_id;
-    const int n = last_id;
-    const int o = rhs_id[at(r)];
-    const long long scale = row_scale[at(r)];
-    if (type == ArgumentType::kGcdRounding) {
-        put("pol ", o, " ", gcd_value, " d ", gcd_value, " *\n");
-        gcd_row = -1;
-        gcd_value = -1;
-    } else {
-        // The negated row, every positive coefficient moved onto the negated
-        // literal.
-        put("rup ");
-        long long s = 0;
-        for (int k = 0; k < view.length; ++k) {
-            const int j = view.indices[k];
-            long long c = rnd(view.values[k]);
-            if (const auto it = pending_coefs.find(j); it != pending_coefs.end()) {
-                c = it->second;
-                if (c == 0) continue;
-            }
-            if (k != 0) put(" +");
-            c *= scale;
-            put(absl(c), " ");
-            if (c > 0) {
-                put("~");
-                s += c;
-            }
-            put(names[at(origCols[at(j)])]);
-        }
-        put(" >=  ", s - rnd(value) * scale, ";\n");
-    }
-    put("core id -1\n", "delc ", o, "\n");
-    rhs_id[at(r)] = n;
+    change_side(true, r, value, view, names, origCols, type);
 }
 
 void VeriPb::change_lhs(int r, double value, const SparseVectorView& view, const Names& names, const Mapping& origCols,
                         ArgumentType type) {
-    if (r == skip_lhs_row) {
-        skip_lhs_row = -1;
+    change_side(false, r, value, view, names, origCols, type);
+}
+
+void VeriPb::change_side(bool right, int r, double value, const SparseVectorView& view, const Names& names,
+                         const Mapping& origCols, ArgumentType type) {
+    int& skip = right ? skip_rhs_row : skip_lhs_row;
+    if (r == skip) {
+        skip = -1;
         return;
     }
     ++last_id;
     const int n = last_id;
-    const int o = lhs_id[at(r)];
+    int& id = right ? rhs_id[at(r)] : lhs_id[at(r)];
+    const int o = id;
     const long long scale = row_scale[at(r)];
     if (type == ArgumentType::kGcdRounding) {
         put("pol ", o, " ", gcd_value, " d ", gcd_value, " *\n");
         gcd_row = -1;
         gcd_value = -1;
     } else {
-        // The row itself, every negative coefficient moved onto the negated
-        // literal.
+        // A right side is written as the negated row, a left side as the row;
+        // the coefficients of the wrong sign go onto negated literals.
         put("rup ");
         long long s = 0;
         for (int k = 0; k < view.length; ++k) {
@@ -438,16 +409,16 @@ void VeriPb::change_lhs(int r, double value, const SparseVectorView& view, const
             if (k != 0) put(" +");
             c *= scale;
             put(absl(c), " ");
-            if (c < 0) {
+            if (right ? c > 0 : c < 0) {
                 put("~");
                 s += c;
             }
             put(names[at(origCols[at(j)])]);
         }
-        put(" >=  ", rnd(value) * scale + absl(s), ";\n");
+        put(" >=  ", right ? s - rnd(value) * scale : rnd(value) * scale + absl(s), ";\n");
     }
     put("core id -1\n", "delc ", o, "\n");
-    lhs_id[at(r)] = n;
+    id = n;
 }
 
 void VeriPb::change_rhs_inf(int row) {
@@ -460,32 +431,44 @@ void VeriPb::change_lhs_inf(int row) {
     lhs_id[at(row)] = -1;
 }
 
+VeriPb::ParallelFactor VeriPb::parallel_factor(int r, int p, const Problem& problem) const {
+    ParallelFactor pf;
+    pf.a = row_scale[at(r)] * first_coefficient(problem, r);
+    pf.b = row_scale[at(p)] * first_coefficient(problem, p);
+    if (pf.b == 0.0) return pf;  // an empty source row has no factor
+    pf.valid = true;
+    pf.f = pf.a / pf.b;
+    pf.rho = std::fabs(pf.f - static_cast<double>(rnd(pf.f)));
+    pf.d = pf.rho <= num.epsilon ? pf.f : pf.a;
+    return pf;
+}
+
+bool VeriPb::share_parallel_side(int& id, int shared, int& alias, double f, const char* indent) {
+    if (std::fabs(f) != 1.0) return false;
+    if (id == -1) {
+        id = shared;
+    } else {
+        put("delc ", id);
+        id = shared;
+        put(" ; ; begin\n", indent, "pol ", id, " -1 + \nend -1");
+        last_id += 2;
+        put("\n");
+    }
+    alias = f > 0 ? id : -id;
+    return true;
+}
+
 void VeriPb::change_rhs_parallel_row(int r, double, int p, const Problem& problem, const Mapping&) {
-    const double a = row_scale[at(r)] * first_coefficient(problem, r);
-    const double b = row_scale[at(p)] * first_coefficient(problem, p);
-    if (b == 0.0) return;  // an empty source row has no factor
-    const double f = a / b;
     int& R = rhs_id[at(r)];
     int& L = lhs_id[at(r)];
-    if (std::fabs(f) == 1.0) {
-        const int shared = f == 1.0 ? rhs_id[at(p)] : lhs_id[at(p)];
-        if (R == -1) {
-            R = shared;
-        } else {
-            put("delc ", R);
-            R = shared;
-            put(" ; ; begin\n\t", "pol ", R, " -1 + \nend -1");
-            last_id += 2;
-            put("\n");
-        }
-        rhs_alias = f > 0 ? R : -R;
-        return;
-    }
-    ++last_id;
-    const int n = last_id;
+    const ParallelFactor pf = parallel_factor(r, p, problem);
+    if (!pf.valid || share_parallel_side(R, pf.f == 1.0 ? rhs_id[at(p)] : lhs_id[at(p)], rhs_alias, pf.f, "\t")) return;
+    const int n = ++last_id;
     put("pol ");
-    const double rho = std::fabs(f - static_cast<double>(rnd(f)));
-    const double d = rho <= num.epsilon ? f : a;
+    const double b = pf.b;
+    const double f = pf.f;
+    const double rho = pf.rho;
+    const double d = pf.d;
     const long long absB = absl(rnd(std::fabs(b)));
     if (f > 0) {
         put(rhs_id[at(p)], " ", trunc_int(d), " *\n", "core id -1\n");
@@ -527,31 +510,16 @@ void VeriPb::change_rhs_parallel_row(int r, double, int p, const Problem& proble
 }
 
 void VeriPb::change_lhs_parallel_row(int r, double, int p, const Problem& problem) {
-    const double a = row_scale[at(r)] * first_coefficient(problem, r);
-    const double b = row_scale[at(p)] * first_coefficient(problem, p);
-    if (b == 0.0) return;  // an empty source row has no factor
-    const double f = a / b;
     int& R = rhs_id[at(r)];
     int& L = lhs_id[at(r)];
-    if (std::fabs(f) == 1.0) {
-        const int shared = f == 1.0 ? lhs_id[at(p)] : rhs_id[at(p)];
-        if (L == -1) {
-            L = shared;
-        } else {
-            put("delc ", L);
-            L = shared;
-            put(" ; ; begin\n", "pol ", L, " -1 + \nend -1");
-            last_id += 2;
-            put("\n");
-        }
-        lhs_alias = f > 0 ? L : -L;
-        return;
-    }
-    ++last_id;
-    const int n = last_id;
+    const ParallelFactor pf = parallel_factor(r, p, problem);
+    if (!pf.valid || share_parallel_side(L, pf.f == 1.0 ? lhs_id[at(p)] : rhs_id[at(p)], lhs_alias, pf.f, "")) return;
+    const int n = ++last_id;
     put("pol ");
-    const double rho = std::fabs(f - static_cast<double>(rnd(f)));
-    const double d = rho <= num.epsilon ? f : a;
+    const double b = pf.b;
+    const double f = pf.f;
+    const double rho = pf.rho;
+    const double d = pf.d;
     if (f > 0) {
         put(lhs_id[at(p)], " ", trunc_int(d), " *\n", "core id -1\n");
         if (L == -1) {

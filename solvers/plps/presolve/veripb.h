@@ -115,6 +115,10 @@ public:
 private:
     template <typename... Args>
     void put(const Args&... args);
+    // A new right (or left) side of row r, by unit propagation or, for a
+    // pending gcd rounding, by division.
+    void change_side(bool right, int r, double value, const SparseVectorView& view, const Names& names,
+                     const Mapping& origCols, ArgumentType type);
     // Rewrites the finite sides of every row of `col` after a bound change;
     // `fixedToOne` selects the terms of a lower-bound change.
     void rewrite_rows_of_fixed_column(int col, int boundId, bool fixedToOne, const Problem& problem,
@@ -126,6 +130,22 @@ private:
     void update_objective(int col, const SparseVectorView& equality);
     void write_objective_line(int col, int row, double v, double a, const Problem& problem, const Mapping& origCols);
     void parallel_subproof(int row, int q, const Problem& problem);
+    // The factor f = a / b between row r (a = its scaled first coefficient)
+    // and the parallel row p (b); rho is f's distance to an integer and d
+    // the multiplier the derivation uses.
+    struct ParallelFactor {
+        bool valid = false;
+        double a = 0.0;
+        double b = 0.0;
+        double f = 0.0;
+        double rho = 0.0;
+        double d = 0.0;
+    };
+    ParallelFactor parallel_factor(int r, int p, const Problem& problem) const;
+    // For a factor of exactly +-1: the side `id` takes over the parallel
+    // row's constraint `shared` (deleting its own), and `alias` records it.
+    // False for any other factor.
+    bool share_parallel_side(int& id, int shared, int& alias, double f, const char* indent);
 };
 
 }  // namespace plps

@@ -18,13 +18,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/events/dispatcher.h"
-#include "core/fs/file_system.h"
-#include "core/store/param_manager.h"
 #include "core/testing/corpus.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/gunzip.h"
-#include "core/testing/test_root.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
@@ -32,7 +28,7 @@
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/plps/plps_wrapper.h"
-#include "solvers/plps/problem/plps_param.h"
+#include "solvers/plps/presolve/tests/plps_env.h"
 
 namespace plps::testing {
 namespace {
@@ -42,33 +38,12 @@ const char* const c_lps[] = {"afiro",   "sc50a",   "sc50b",    "sc105", "adlittl
                              "share2b", "boeing2", "israel",   "lotfi", "bore3d",   "capri",   "scagr7",  "e226",
                              "brandy",  "agg",     "stocfor1", "scsd1", "sctap1",   "vtpbase", "share1b", "scsd6"};
 
-// A root with a file system (the readers open files), the log capture, the
-// parameters of PLPS and KOVA and a dispatcher for the presolve's stop timer.
-class netlib_env {
-public:
-    netlib_env() : m_root(make_table()) {
-        m_params.init();
-        plps_param::init_map(m_params);
-        zb::kova::kova_param::init_map(m_params);
-        m_params.set_values_from_str_map({{"kova.time_limit", "60"}});
+// The presolver's test root with KOVA's parameters beside PLPS's.
+struct netlib_env : plps_env {
+    netlib_env() {
+        zb::kova::kova_param::init_map(params());
+        set({{"kova.time_limit", "60"}});
     }
-    void set(const std::map<std::string, std::string>& values) { m_params.set_values_from_str_map(values); }
-    bool contains_part(const std::string& text) const { return m_log.contains_part(text); }
-
-private:
-    zb::service_table make_table() {
-        zb::service_table table;
-        table.file_system = &m_files;
-        table.log_manager = &m_log;
-        table.param_manager = &m_params;
-        table.dispatcher = &m_dispatcher;
-        return table;
-    }
-    zb::fs::file_system m_files;
-    zb::testing::capture_log_manager m_log;
-    zb::store::param_manager m_params;
-    zb::events::dispatcher m_dispatcher;
-    zb::testing::test_root m_root;
 };
 
 // The expected optimum of every corpus file that states one.
