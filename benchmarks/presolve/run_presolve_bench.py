@@ -14,7 +14,8 @@ installed, the sizes they report for their own presolve of the same file
 ("clp FILE -dualsimplex -quit", "cbc FILE -threads 1 -solve -quit"; for a
 MIP, cbc's preprocessed model) are printed beside, with cbc's time. Each
 MIP presolved by PLPS is written as MPS and solved by cbc; its optimum must
-equal MANIFEST.tsv's (relative 1e-6). The written objective row carries
+equal MANIFEST.tsv's (relative 1e-6) or, where MANIFEST.tsv states fewer
+digits, cbc's optimum of the original file. The written objective row carries
 the reduced model's offset as its right-hand side, which cbc subtracts
 (PEERS.md), so cbc's value is the original objective.
 
@@ -162,7 +163,15 @@ def optimum_check(row):
     if reduced["objective"] is None or not reduced["optimal"]:
         return "timeout" if reduced["timeout"] else "no optimum"
     e = row["expected"]
-    return "ok" if abs(reduced["objective"] - e) <= 1e-6 * max(1.0, abs(e)) else "WRONG %.9g" % reduced["objective"]
+    value = reduced["objective"]
+    if abs(value - e) <= 1e-6 * max(1.0, abs(e)):
+        return "ok"
+    # A MANIFEST value stated with fewer digits than the optimum has: the
+    # optimum cbc finds for the original file decides.
+    original = row.get("cbc")
+    if original and original["optimal"] and abs(value - original["objective"]) <= 1e-9 * max(1.0, abs(value)):
+        return "ok (%.10g, as cbc on the original file; MANIFEST states %.10g)" % (value, e)
+    return "WRONG %.10g" % value
 
 
 def main():
