@@ -72,6 +72,21 @@ TinyModel doubleton() { return binary_model({0.0, 2.0, 0.0}, {{1, 1, 0}, {0, 1, 
 // which adding a multiple of row 0 cancelled x0.
 TinyModel sparsified() { return binary_model({0.0, 0.0, 0.0}, {{1, 1, 0}, {0, 1, 1}}, {1.0, -inf}, {1.0, 2.0}); }
 
+// Rows for most methods: a triangle of pairs (a clique), a row parallel to
+// one of them, a knapsack to strengthen, an equation of two columns and a
+// row with the common divisor 2.
+TinyModel many_reductions() {
+    return binary_model({-1, -2, -1, -3, -1, -2},
+                        {{1, 1, 0, 0, 0, 0},
+                         {0, 1, 1, 0, 0, 0},
+                         {1, 0, 1, 0, 0, 0},
+                         {2, 2, 0, 0, 0, 0},
+                         {0, 0, 0, 3, 5, 4},
+                         {0, 0, 0, 1, 0, 1},
+                         {0, 0, 2, 0, 4, 0}},
+                        {-inf, -inf, -inf, -inf, -inf, 1, 2}, {1, 1, 1, 2, 6, 1, inf});
+}
+
 struct Steps {
     VeriPb& proof;
     const Problem& problem;
@@ -423,6 +438,7 @@ TEST(VeriPbProof, CompressKeepsEveryRowAndColumnTableAligned) {
 // on; the row scale factors it keeps show which certificate ran.
 struct DriverCase {
     const char* name;
+    TinyModel (*model)();
     bool flagged;
     const char* veripb;
     bool proofLog;
@@ -434,24 +450,25 @@ TEST_P(VeriPbDriver, ChoosesTheCertificate) {
     const DriverCase& c = GetParam();
     plps_env env;
     env.set({{"plps.verify_veripb", c.veripb}, {"plps.max_threads", "1"}});
-    Problem problem = build(four_rows());
+    Problem problem = build(c.model());
     if (c.flagged) problem.set_flag(ProblemFlag::kPseudoBoolean);
+    // Every method runs, so that their reports reach the certificate through
+    // the problem update.
     Presolve presolve;
+    presolve.addDefaultPresolvers();
     const PresolveResult result = presolve.apply(problem, false);
-    EXPECT_NE(result.status, PresolveStatus::infeasible);
+    EXPECT_EQ(result.status, PresolveStatus::reduced);
     // The proof's factors follow the rows through compression; the empty
     // certificate has none.
-    const std::vector<int> expected = c.proofLog ? std::vector<int>(at(problem.getNRows()), 1) : std::vector<int>{};
-    EXPECT_EQ(presolve.getRowScalingFactors(), expected);
-    if (c.proofLog) {
-        EXPECT_GT(problem.getNRows(), 0);
-    }
+    EXPECT_EQ(presolve.getRowScalingFactors().size(), c.proofLog ? at(problem.getNRows()) : 0u);
+    for (const int factor : presolve.getRowScalingFactors()) EXPECT_GE(factor, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, VeriPbDriver,
-                         ::testing::Values(DriverCase{"PseudoBooleanWithSwitch", true, "true", true},
-                                           DriverCase{"PseudoBooleanWithoutSwitch", true, "false", false},
-                                           DriverCase{"SwitchWithoutFlag", false, "true", false}),
+                         ::testing::Values(DriverCase{"PseudoBooleanWithSwitch", four_rows, true, "true", true},
+                                           DriverCase{"ManyReductionsWithSwitch", many_reductions, true, "true", true},
+                                           DriverCase{"PseudoBooleanWithoutSwitch", four_rows, true, "false", false},
+                                           DriverCase{"SwitchWithoutFlag", four_rows, false, "true", false}),
                          [](const ::testing::TestParamInfo<DriverCase>& param) { return param.param.name; });
 
 }  // namespace
