@@ -1,14 +1,18 @@
 // plps_presolve: presolves one model file with PLPS and prints the sizes.
 //
-//   plps_presolve MODEL.mps [key=value ...]
+//   plps_presolve MODEL.mps [key=value ...] [write_mps=REDUCED.mps]
 //
-// Every key=value sets a parameter ("plps.max_threads=2", ...). Printed on
-// standard output, one "key: value" per line:
+// Every key=value sets a parameter ("plps.max_threads=2", "plps.show_stat=true",
+// "log_console_enable=true" to see the per-method table, ...); write_mps
+// names a file for the reduced model in MPS (its objective offset as the
+// objective row's right-hand side). Printed on standard output, one
+// "key: value" per line:
 //   status: <result status code>
 //   before: <rows> <columns> <nonzeros>
 //   after: <rows> <columns> <nonzeros>
 //   read_seconds: <time spent reading the file>
 //   presolve_seconds: <time of the presolve run, reading excluded>
+//   written: <REDUCED.mps>   (when it was asked for and written)
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +54,11 @@ int main(int argc, char** argv) {
         }
         settings[item.substr(0, eq)] = item.substr(eq + 1);
     }
+    std::string reduced_file;
+    if (const auto it = settings.find("write_mps"); it != settings.end()) {
+        reduced_file = it->second;
+        settings.erase(it);
+    }
 
     zb::application app;
     app.set_app_name("plps_presolve");
@@ -79,9 +88,12 @@ int main(int argc, char** argv) {
     const double presolve_seconds = seconds_since(start);
     std::printf("status: %d\n", static_cast<int>(plps->get_result_status()));
     const std::shared_ptr<zb::lp::lp_model> model = plps->get_lp_model();
-    if (model && plps->get_result_status() == zb::result_status::feasible)
-        std::printf("after: %zu %zu %zu\n", model->get_rows(), model->get_cols(), model->get_cells());
+    const bool reduced = model && plps->get_result_status() == zb::result_status::feasible;
+    if (reduced) std::printf("after: %zu %zu %zu\n", model->get_rows(), model->get_cols(), model->get_cells());
     std::printf("read_seconds: %.6f\npresolve_seconds: %.6f\n", read_seconds, presolve_seconds);
+    if (reduced && !reduced_file.empty() &&
+        readers.save_to_file(model->get_storage(), reduced_file, zb::kova::parser_type::mps))
+        std::printf("written: %s\n", reduced_file.c_str());
     plps->destroy();
     app.stop();
     return 0;

@@ -12,3 +12,9 @@ velmar_test(plps
     tests/plps_param_test.cpp
     tests/component_test.cpp
   DEPS velmar::plps velmar::testing_param_tables)
+
+# The small netlib LPs of the corpus: presolved, solved by KOVA, postsolved.
+velmar_test(plps_netlib
+  SOURCES
+    tests/netlib_test.cpp
+  DEPS velmar::plps velmar::kova velmar::formats)

@@ -32,6 +32,7 @@
 #include "solvers/plps/presolve/singleton_stuffing.h"
 #include "solvers/plps/presolve/sparsify.h"
 #include "solvers/plps/presolve/substitution.h"
+#include "solvers/plps/presolve/veripb.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -154,8 +155,11 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
                       "Please turn off the presolvers substitution and sparsify and componentsdetection to use "
                       "dual-postsolving. Continuing without dual-presolve");
     }
-    // The proof log writer comes with the methods' issue; a pseudo-Boolean
-    // problem is never marked by this build's frame.
+    // A pseudo-Boolean problem may be presolved with a VeriPB proof log.
+    if (plps_param::get_bool(plps_param::verify_veripb) && problem.test_flag(ProblemFlag::kPseudoBoolean)) {
+        m_certificate = std::make_unique<VeriPb>(problem, m_tolerances);
+        m_certificate->print_header();
+    }
 
     ZB_LOG_TO(plps, info, "Starting presolve of problem <%s> with dual-postsolve %sactivated:", problem.name,
               postsolve.postsolve_type == PostsolveType::dual ? "" : "de-");

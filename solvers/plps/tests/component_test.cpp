@@ -76,6 +76,38 @@ TEST(plps_component, a_feasible_lp_gives_its_presolved_model_with_status_10) {
     }
 }
 
+// A model whose rows all go but whose columns stay (no dual reductions, so
+// the columns left without rows are not fixed): the reduced storage has no
+// rows and keeps every column with its bounds, kind and cost.
+TEST(plps_component, a_model_reduced_to_columns_without_rows_keeps_them) {
+    plps_env env;
+    env.set({{"plps.dual_reduct_mode", "0"}});
+    const lp_case lp{"columns_only",
+                     false,
+                     0.0,
+                     {{0, 3, 1}, {1, 5, 0, zb::lp::var_type::integer}, {-2, lp_inf, -1}},
+                     {{-lp_inf, 100, {1, 1, 0}}, {-5, lp_inf, {0, 1, 1}}}};
+    component_run run;
+    EXPECT_EQ(run.run(lp.storage()), 10);
+    const std::shared_ptr<zb::lp::lp_model> model = run.impl.get_lp_model();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->get_storage());
+    const zb::lp::lp_storage& out = *model->get_storage();
+    EXPECT_EQ(out.get_row_count(), 0u);
+    ASSERT_EQ(out.get_col_count(), 3u);
+    const double lower[] = {0, 1, -2};
+    const double upper[] = {3, 5, lp_inf};
+    const double cost[] = {1, 0, -1};
+    for (std::size_t j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(std::string(out.get_var_name(j)), "x" + std::to_string(j));
+        EXPECT_EQ(out.get_lower_var_bound(j), lower[j]);
+        EXPECT_EQ(out.get_upper_var_bound(j), upper[j]);
+        EXPECT_EQ(out.get_objective_coef(j), cost[j]);
+    }
+    EXPECT_EQ(out.get_var_type(1), zb::lp::var_type::integer);
+}
+
 TEST(plps_component, refusals_and_definite_answers_without_a_model) {
     struct refusal_case {
         const char* name;

@@ -277,5 +277,47 @@ TEST(plps_status, names_delegators_statuses_and_successors) {
     EXPECT_EQ(max_status({}), PresolveStatus::unchanged);
 }
 
+// "plps.dual_reduct_mode" switches off, at initialisation, exactly the
+// methods that rest on dual arguments: all four in mode 0, the two that may
+// cut off optima in mode 1, none in mode 2 (clique merging is off by
+// construction whatever the mode).
+struct DualModeCase {
+    const char* mode;
+    std::vector<std::string> switchedOff;
+};
+
+class DualReductMode : public ::testing::TestWithParam<DualModeCase> {};
+
+TEST_P(DualReductMode, SwitchesOffExactlyItsMethods) {
+    plps_env env;
+    env.set({{"plps.dual_reduct_mode", GetParam().mode}});
+    // A mixed problem: an integral column, so that no method is off for
+    // the kind of problem.
+    TinyModel model = three_row_lp();
+    model.integral = {true, false};
+    const Problem problem = build(model);
+    Presolve presolve;
+    presolve.addDefaultPresolvers();
+    ASSERT_EQ(presolve.getMethods().size(), 18u);
+    std::vector<std::string> off;
+    for (const auto& method : presolve.getMethods()) {
+        if (method->getName() == "cliquemerging") {
+            EXPECT_FALSE(method->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(method->isEnabled()) << method->getName();
+        method->initialize(problem);
+        if (!method->isEnabled()) off.push_back(method->getName());
+    }
+    EXPECT_EQ(off, GetParam().switchedOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DualReductMode,
+                         ::testing::Values(DualModeCase{"0", {"parallelcols", "dualfix", "domcol", "dualinfer"}},
+                                           DualModeCase{"1", {"parallelcols", "domcol"}}, DualModeCase{"2", {}}),
+                         [](const ::testing::TestParamInfo<DualModeCase>& param) {
+                             return std::string("mode") + param.param.mode;
+                         });
+
 }  // namespace
 }  // namespace plps::testing

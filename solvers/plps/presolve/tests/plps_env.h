@@ -1,7 +1,8 @@
 #pragma once
 // The PLPS tests' process-wide root: a capturing log manager, a parameter
-// manager holding the "plps." table (set by key like a user sets them) and an
-// event dispatcher for the run's stop timer.
+// manager holding the "plps." table (set by key like a user sets them), an
+// event dispatcher for the run's stop timer and a file system for the tests
+// that read model files.
 //
 //   plps::testing::plps_env env;
 //   env.set({{"plps.max_threads", "1"}});
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/events/dispatcher.h"
+#include "core/fs/file_system.h"
 #include "core/store/param_manager.h"
 #include "core/testing/test_root.h"
 #include "solvers/plps/problem/plps_param.h"
@@ -46,11 +48,13 @@ private:
         table.log_manager = &m_log;
         table.param_manager = &m_params;
         table.dispatcher = &m_dispatcher;
+        table.file_system = &m_files;
         return table;
     }
     zb::testing::capture_log_manager m_log;
     zb::store::param_manager m_params;
     zb::events::dispatcher m_dispatcher;
+    zb::fs::file_system m_files;
     zb::testing::test_root m_root;
 };
 
