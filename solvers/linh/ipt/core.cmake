@@ -8,6 +8,7 @@ list(APPEND LINH_IPT_SOURCES
   model_transform.cpp
   model_evaluate.cpp
   normal_matrix.cpp
+  splitted_normal_matrix.cpp
   iterate.cpp
   kkt_solver.cpp
   diagonal_precond.cpp
@@ -24,4 +25,5 @@ list(APPEND LINH_IPT_TEST_SOURCES
   tests/model_transform_test.cpp
   tests/iterate_test.cpp
   tests/kkt_test.cpp
-  tests/ipm_test.cpp)
+  tests/ipm_test.cpp
+  tests/splitted_normal_matrix_test.cpp)

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "solvers/linh/ipt/basis.h"
+
 namespace linh::ipt {
 
 namespace {
@@ -519,7 +521,14 @@ void IPM::PrintOutput() {
     control_.Debug(1, "  " + Fix(primal_step_, 4, 2) + " " + Fix(dual_step_, 4, 2) + "  " +
                           Format(kkt_->basis_changes(), 7) + " " + Format(kkt_->iter(), 7));
     control_.Debug(1, "  " + Format(info_->dual_dropped, 7) + " " + Format(info_->primal_dropped, 7));
-    if (control_.is_debug(4)) {
+    if (!control_.is_debug(4)) return;
+    if (const Basis* basis = kkt_->basis()) {
+        control_.Debug(4, "  " + Fix(basis->MinSingularValue(), 0, 6));
+        const Timer timer;
+        const double density = basis->DensityInverse();
+        info_->time_symb_invert += timer.Elapsed();
+        control_.Debug(4, "  " + Fix(density, 0, 6));
+    } else {
         control_.Debug(4, "  " + Format("-", 9));
         control_.Debug(4, "  " + Format("-", 8));
     }

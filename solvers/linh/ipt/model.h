@@ -132,6 +132,11 @@ private:
     void LoadDual();
     void FindDenseColumns();
     void PrintPreprocessingLog(const Control& control) const;
+    // A basic solution of the solver form in the scaled user form, snapped
+    // to the user statuses it is given with.
+    void BasicSolutionToScaledUser(const Vector& x_solver, const Vector& y_solver, const Vector& z_solver,
+                                   const std::vector<int>& basic_status_solver, Vector& x, Vector& slack, Vector& y,
+                                   Vector& z, std::vector<int>& cbasis, std::vector<int>& vbasis) const;
 
     // Solver form.
     bool dualized_ = false;

@@ -93,9 +93,7 @@ void Model::EvaluateBasicSolution(const Vector& x_solver, const Vector& y_solver
     const int n = num_var_;
     Vector x(n), slack(m), y(m), z(n);
     std::vector<int> cbasis(usz(m)), vbasis(usz(n));
-    DualizeBackBasicSolution(x_solver, y_solver, z_solver, x, slack, y, z);
-    DualizeBackBasis(basic_status_solver, cbasis, vbasis);
-    CorrectScaledBasicSolution(x, slack, y, z, cbasis, vbasis);
+    BasicSolutionToScaledUser(x_solver, y_solver, z_solver, basic_status_solver, x, slack, y, z, cbasis, vbasis);
 
     const double objective = Dot(scaled_obj_, x);
     Vector xinfeas(n), sinfeas(m), yinfeas(m), zinfeas(n);

@@ -369,6 +369,14 @@ void Model::PostsolveInteriorSolution(const Vector& x_solver, const Vector& xl_s
     CopyOut(zu, zu_user);
 }
 
+void Model::BasicSolutionToScaledUser(const Vector& x_solver, const Vector& y_solver, const Vector& z_solver,
+                                      const std::vector<int>& basic_status_solver, Vector& x, Vector& slack, Vector& y,
+                                      Vector& z, std::vector<int>& cbasis, std::vector<int>& vbasis) const {
+    DualizeBackBasicSolution(x_solver, y_solver, z_solver, x, slack, y, z);
+    DualizeBackBasis(basic_status_solver, cbasis, vbasis);
+    CorrectScaledBasicSolution(x, slack, y, z, cbasis, vbasis);
+}
+
 void Model::PostsolveBasicSolution(const Vector& x_solver, const Vector& y_solver, const Vector& z_solver,
                                    const std::vector<int>& basic_status_solver, double* x_user, double* slack_user,
                                    double* y_user, double* z_user) const {
@@ -376,9 +384,7 @@ void Model::PostsolveBasicSolution(const Vector& x_solver, const Vector& y_solve
     const int n = num_var_;
     Vector x(n), slack(m), y(m), z(n);
     std::vector<int> cbasis(usz(m)), vbasis(usz(n));
-    DualizeBackBasicSolution(x_solver, y_solver, z_solver, x, slack, y, z);
-    DualizeBackBasis(basic_status_solver, cbasis, vbasis);
-    CorrectScaledBasicSolution(x, slack, y, z, cbasis, vbasis);
+    BasicSolutionToScaledUser(x_solver, y_solver, z_solver, basic_status_solver, x, slack, y, z, cbasis, vbasis);
     ScaleBackBasicSolution(x, slack, y, z);
     CopyOut(x, x_user);
     CopyOut(slack, slack_user);

@@ -2,6 +2,7 @@
 // programs: convergence, infeasibility, limits, centring and the log.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,26 @@ Program FiveRows() {
                              {1, 1}, {-kInf, -kInf}, {kInf, kInf});
 }
 
+// A model with its iterate, diagonal KKT solver and iteration, the
+// starting point computed.
+struct Phase1 {
+    Phase1(const Program& p, const Control& control) : ipm(control) {
+        EXPECT_EQ(p.Load(model, control), 0);
+        iterate = std::make_unique<Iterate>(model);
+        kkt = std::make_unique<KKTSolverDiag>(control, model);
+        ipm.StartingPoint(kkt.get(), iterate.get(), &info);
+    }
+    void Drive(int maxiter) {
+        ipm.maxiter(maxiter);
+        ipm.Driver(kkt.get(), iterate.get(), &info);
+    }
+    Model model;
+    std::unique_ptr<Iterate> iterate;
+    std::unique_ptr<KKTSolverDiag> kkt;
+    IPM ipm;
+    Info info;
+};
+
 struct IpmRun {
     Info info;
     double pobj = 0.0;
@@ -41,20 +62,16 @@ struct IpmRun {
 // call per iteration so that the complementarity can be recorded.
 IpmRun Solve(const Program& p, const Control& control, int maxiter = 100) {
     IpmRun run;
-    Model model;
-    EXPECT_EQ(p.Load(model, control), 0);
-    Iterate iterate(model);
-    KKTSolverDiag kkt(control, model);
-    IPM ipm(control);
-    ipm.StartingPoint(&kkt, &iterate, &run.info);
-    EXPECT_EQ(run.info.status_ipm, IPT_STATUS_not_run);
+    Phase1 phase(p, control);
+    EXPECT_EQ(phase.info.status_ipm, IPT_STATUS_not_run);
+    const Iterate& iterate = *phase.iterate;
     run.complementarity.push_back(iterate.complementarity());
     for (int k = 1; k <= maxiter; k++) {
-        ipm.maxiter(k);
-        ipm.Driver(&kkt, &iterate, &run.info);
+        phase.Drive(k);
         run.complementarity.push_back(iterate.complementarity());
-        if (run.info.status_ipm != IPT_STATUS_iter_limit) break;
+        if (phase.info.status_ipm != IPT_STATUS_iter_limit) break;
     }
+    run.info = phase.info;
     // Objectives of the caller's program (the dual form negates them).
     Info evaluated;
     iterate.EvaluatePostsolved(&evaluated);
@@ -124,27 +141,35 @@ INSTANTIATE_TEST_SUITE_P(
                        IPT_STATUS_primal_infeas}),
     [](const auto& param_info) { return param_info.param.name; });
 
+TEST(ipt_ipm, zero_costs_start_with_equal_bound_duals) {
+    // min 0 s.t. x + y <= 4, x free, y >= 0.
+    const Program p = Program::FromRows({{1.0, 1.0}}, {4.0}, {'<'}, {0.0, 0.0}, {-kInf, 0.0}, {kInf, kInf});
+    const Control control = ControlWith(0);
+    Phase1 phase(p, control);
+    ASSERT_EQ(phase.info.status_ipm, IPT_STATUS_not_run);
+    const Iterate& iterate = *phase.iterate;
+    // Every finite bound had dual 1 before the balancing added the same
+    // amount to each; the free column has none.
+    EXPECT_GT(iterate.zl()[1], 1.0);
+    EXPECT_EQ(iterate.zl()[1], iterate.zl()[2]);
+    EXPECT_EQ(iterate.zl()[0], 0.0);
+    EXPECT_EQ(iterate.zu()[0], 0.0);
+    EXPECT_GT(phase.ipm.lowest_complementarity(), 0.0);
+}
+
 TEST(ipt_ipm, iteration_limit_and_optimal_start) {
     const Control control = ControlWith(0);
-    Model model;
-    ASSERT_EQ(SmallLp().Load(model, control), 0);
-    Iterate iterate(model);
-    KKTSolverDiag kkt(control, model);
-    IPM ipm(control);
-    Info info;
-    ipm.StartingPoint(&kkt, &iterate, &info);
-    ipm.maxiter(0);
-    ipm.Driver(&kkt, &iterate, &info);
-    EXPECT_EQ(info.status_ipm, IPT_STATUS_iter_limit);
-    EXPECT_EQ(info.iter, 0);
-    ipm.maxiter(100);
-    ipm.Driver(&kkt, &iterate, &info);
-    ASSERT_EQ(info.status_ipm, IPT_STATUS_optimal);
-    const int iterations = info.iter;
+    Phase1 phase(SmallLp(), control);
+    phase.Drive(0);
+    EXPECT_EQ(phase.info.status_ipm, IPT_STATUS_iter_limit);
+    EXPECT_EQ(phase.info.iter, 0);
+    phase.Drive(100);
+    ASSERT_EQ(phase.info.status_ipm, IPT_STATUS_optimal);
+    const int iterations = phase.info.iter;
     // Already optimal: no further iteration.
-    ipm.Driver(&kkt, &iterate, &info);
-    EXPECT_EQ(info.status_ipm, IPT_STATUS_optimal);
-    EXPECT_EQ(info.iter, iterations);
+    phase.Drive(100);
+    EXPECT_EQ(phase.info.status_ipm, IPT_STATUS_optimal);
+    EXPECT_EQ(phase.info.iter, iterations);
 }
 
 TEST(ipt_ipm, time_limit_ends_with_its_status_and_clears_the_flag) {
@@ -153,20 +178,13 @@ TEST(ipt_ipm, time_limit_ends_with_its_status_and_clears_the_flag) {
     params.time_limit = 0.0;
     control.parameters(params);
     control.SetTimerOffset(1.0);
-    Model model;
-    ASSERT_EQ(SmallLp().Load(model, control), 0);
-    Iterate iterate(model);
-    KKTSolverDiag kkt(control, model);
-    IPM ipm(control);
-    Info info;
-    ipm.StartingPoint(&kkt, &iterate, &info);
-    EXPECT_EQ(info.status_ipm, IPT_STATUS_time_limit);
-    EXPECT_EQ(info.errflag, 0);
-    ipm.maxiter(100);
-    ipm.Driver(&kkt, &iterate, &info);
-    EXPECT_EQ(info.status_ipm, IPT_STATUS_time_limit);
-    EXPECT_EQ(info.errflag, 0);
-    EXPECT_EQ(info.iter, 0);
+    Phase1 phase(SmallLp(), control);
+    EXPECT_EQ(phase.info.status_ipm, IPT_STATUS_time_limit);
+    EXPECT_EQ(phase.info.errflag, 0);
+    phase.Drive(100);
+    EXPECT_EQ(phase.info.status_ipm, IPT_STATUS_time_limit);
+    EXPECT_EQ(phase.info.errflag, 0);
+    EXPECT_EQ(phase.info.iter, 0);
 }
 
 // The LINH log lines of a run with logging on.
@@ -234,17 +252,11 @@ TEST(ipt_ipm_log, centring_steps_bring_the_products_together) {
     params.centring_ratio_tolerance = 2.5;
     params.kkt_tolerance_factor = 1e-12;
     logged.control.parameters(params);
-    Model model;
-    ASSERT_EQ(SmallLp().Load(model, logged.control), 0);
-    Iterate iterate(model);
-    iterate.feasibility_tol(1e-1);
-    iterate.optimality_tol(1e-1);
-    KKTSolverDiag kkt(logged.control, model);
-    IPM ipm(logged.control);
-    Info info;
-    ipm.StartingPoint(&kkt, &iterate, &info);
-    ipm.maxiter(100);
-    ipm.Driver(&kkt, &iterate, &info);
+    Phase1 phase(SmallLp(), logged.control);
+    phase.iterate->feasibility_tol(1e-1);
+    phase.iterate->optimality_tol(1e-1);
+    phase.Drive(100);
+    const Info& info = phase.info;
     ASSERT_EQ(info.status_ipm, IPT_STATUS_optimal);
     EXPECT_EQ(info.centring_attempted, 1);
     const std::vector<std::string> lines = logged.lines();

@@ -127,7 +127,8 @@ TEST(ipt_conjugate_residuals, spd_system_converges_within_its_size) {
     DenseOperator C({{4, 1, 0, 0}, {1, 3, 1, 0}, {0, 1, 2, 0.5}, {0, 0, 0.5, 1}});
     const Vector rhs = {1.0, 2.0, 3.0, 4.0};
     Vector lhs(4);
-    ConjugateResiduals cr(ControlWith(-1));
+    const Control control = ControlWith(-1);
+    ConjugateResiduals cr(control);
     cr.Solve(C, rhs, 1e-10, nullptr, -1, lhs);
     EXPECT_EQ(cr.errflag(), 0);
     EXPECT_LE(cr.iter(), 5);  // four in exact arithmetic
@@ -144,7 +145,8 @@ TEST(ipt_conjugate_residuals, consistent_semidefinite_system_converges) {
     const Vector x = {1.0, 2.0, 0.0};
     const Vector rhs = Apply(C, x);
     Vector lhs(3);
-    ConjugateResiduals cr(ControlWith(-1));
+    const Control control = ControlWith(-1);
+    ConjugateResiduals cr(control);
     cr.Solve(C, rhs, 1e-10, nullptr, -1, lhs);
     EXPECT_EQ(cr.errflag(), 0);
     EXPECT_LE(cr.iter(), 3);
@@ -156,7 +158,8 @@ TEST(ipt_conjugate_residuals, consistent_semidefinite_system_converges) {
 TEST(ipt_conjugate_residuals, starting_guess_is_used) {
     DenseOperator C({{2, 0}, {0, 3}});
     Vector lhs = {0.5, 1.0 / 3.0};  // exact solution of rhs (1, 1)
-    ConjugateResiduals cr(ControlWith(-1));
+    const Control control = ControlWith(-1);
+    ConjugateResiduals cr(control);
     cr.Solve(C, Vector{1.0, 1.0}, 1e-12, nullptr, -1, lhs);
     EXPECT_EQ(cr.errflag(), 0);
     EXPECT_EQ(cr.iter(), 0);
@@ -181,7 +184,8 @@ TEST_P(ipt_conjugate_residuals_stop, with_its_flag_and_iterations) {
     const CrStopCase& c = GetParam();
     DenseOperator C(c.a);
     Vector lhs(c.rhs.size());
-    ConjugateResiduals cr(ControlWith(-1));
+    const Control control = ControlWith(-1);
+    ConjugateResiduals cr(control);
     const double* scales = c.scales.empty() ? nullptr : c.scales.data();
     if (c.preconditioned) {
         DenseOperator P(c.p);
@@ -229,20 +233,36 @@ INSTANTIATE_TEST_SUITE_P(
             "precond_exact_inverse", {{2, 0}, {0, 4}}, {1.0, 1.0}, 1e-12, {}, -1, true, {{0.5, 0}, {0, 0.25}}, 0, 1}),
     [](const auto& param_info) { return param_info.param.name; });
 
-TEST(ipt_conjugate_residuals, default_limit_is_size_plus_100) {
-    // An operator that never reduces the residual: 1e-300 scaling makes the
-    // steps negligible, so the limit decides.
-    class Slow : public LinearOperator {
-        void _Apply(const Vector& rhs, Vector& lhs, double* dot) override {
-            for (int i = 0; i < rhs.size(); i++) lhs[i] = rhs[i] * (i == 0 ? 1.0 : 1e-150);
-            if (dot != nullptr) *dot = Dot(rhs, lhs);
-        }
-    } C;
-    Vector lhs(3);
-    ConjugateResiduals cr(ControlWith(-1));
-    cr.Solve(C, Vector{0.0, 1.0, 1.0}, 1e-3, nullptr, -1, lhs);
-    EXPECT_LE(cr.iter(), 103);
-    EXPECT_NE(cr.errflag(), 0);
+TEST(ipt_conjugate_residuals, stall_test_waits_for_the_fifth_iteration) {
+    // Four iterations: one preconditioner product to start and one per
+    // iteration, none for the stall test.
+    DenseOperator C({{4, 1, 0, 0}, {1, 3, 1, 0}, {0, 1, 2, 0.5}, {0, 0, 0.5, 1}});
+    DenseOperator P({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    Vector lhs(4);
+    const Control control = ControlWith(-1);
+    ConjugateResiduals cr(control);
+    cr.Solve(C, P, Vector{1.0, 2.0, 3.0, 4.0}, 1e-10, nullptr, -1, lhs);
+    EXPECT_EQ(cr.errflag(), 0);
+    ASSERT_LT(cr.iter(), 5);
+    EXPECT_EQ(P.applications, 1 + cr.iter());
+    EXPECT_EQ(C.applications, 1 + cr.iter());
+    // With a limit of five the stall test runs once after the fifth.
+    DenseOperator C6({{6, 1, 0, 0, 0, 0},
+                      {1, 5, 1, 0, 0, 0},
+                      {0, 1, 4, 1, 0, 0},
+                      {0, 0, 1, 3, 1, 0},
+                      {0, 0, 0, 1, 2, 0.5},
+                      {0, 0, 0, 0, 0.5, 1}});
+    DenseOperator P6({{1, 0, 0, 0, 0, 0},
+                      {0, 1, 0, 0, 0, 0},
+                      {0, 0, 1, 0, 0, 0},
+                      {0, 0, 0, 1, 0, 0},
+                      {0, 0, 0, 0, 1, 0},
+                      {0, 0, 0, 0, 0, 1}});
+    Vector lhs6(6);
+    cr.Solve(C6, P6, Vector{1.0, -1.0, 2.0, -2.0, 3.0, -3.0}, 0.0, nullptr, 5, lhs6);
+    EXPECT_EQ(cr.iter(), 5);
+    EXPECT_EQ(P6.applications, 1 + 5 + 1);
 }
 
 TEST(ipt_conjugate_residuals, time_limit_stops_after_an_iteration) {
