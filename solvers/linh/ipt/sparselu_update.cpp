@@ -65,6 +65,30 @@ void compact_U(lu_state& s) {
     s.U_begin[m] = put;
 }
 
+// Forrest-Tomlin: row i leaves U, the prepared eta keeps its nonzeros.
+void forrest_tomlin(lu_state& s, int j, int i) {
+    const int ft = s.ft_updates;
+    for (int p = s.W_begin[j]; p < s.W_end[j]; ++p) {
+        const int c = s.Wi[p];
+        if (column_remove(s, s.U_begin[s.pivotrow_of_col[c]], i)) s.nz_U -= 1;
+    }
+    s.W_end[j] = s.W_begin[j];
+    const int eb = s.R_begin[ft], ee = s.R_begin[ft + 1];
+    int put = eb;
+    double emax = 0;
+    for (int p = eb; p < ee; ++p) {
+        if (s.Lx[p] == 0) continue;
+        s.Li[put] = s.Li[p];
+        s.Lx[put++] = s.Lx[p];
+        emax = std::max(emax, std::fabs(s.Lx[p]));
+    }
+    s.R_begin[ft + 1] = put;
+    s.nz_R += put - eb;
+    s.max_eta = std::max(s.max_eta, emax);
+    s.ft_updates += 1;
+    s.ft_updates_total += 1;
+}
+
 // Position of index idx in a row-file line, -1 when absent.
 int line_find(const lu_state& s, int line, int idx) {
     for (int p = s.W_begin[line]; p < s.W_end[line]; ++p)
@@ -342,9 +366,9 @@ int lu_update(lu_state& s, double pivot_in) {
     int* pairs_row = s.iwork + m;
     int npairs = 0;
     int top = m;
-    const bool cyclic = !has_diag && cyclic_update(s, j, &top);
-    if (cyclic) {
-        // The moved columns in their new order, each with its new pivot row.
+    if (!has_diag && cyclic_update(s, j, &top)) {
+        // No eta: the moved columns in their new order, each with its new
+        // pivot row.
         pairs_col = s.iwork + top;
         npairs = m - top;
         for (int t = 0; t < npairs; ++t) pairs_row[t] = s.pivotrow_of_col[pairs_col[t]];
@@ -353,36 +377,16 @@ int lu_update(lu_state& s, double pivot_in) {
         s.max_pivot = std::max(s.max_pivot, std::fabs(piv));
         pairs_col[npairs] = j;
         pairs_row[npairs++] = i;
-    }
-    if (cyclic) {
-        // No eta: the permuted U is triangular in the new order.
-    } else if (has_diag && !overlap) {
-        for (int p = eb; p < ee; ++p) {
-            const int r = s.Li[p];
-            pairs_col[npairs] = s.pivotcol_of_row[r];
-            pairs_row[npairs++] = r;
+        if (has_diag && !overlap) {
+            for (int p = eb; p < ee; ++p) {
+                const int r = s.Li[p];
+                pairs_col[npairs] = s.pivotcol_of_row[r];
+                pairs_row[npairs++] = r;
+            }
+            s.perm_updates_total += 1;
+        } else {
+            forrest_tomlin(s, j, i);
         }
-        s.perm_updates_total += 1;
-    } else {
-        // Forrest-Tomlin: row i leaves U, the eta keeps its nonzeros.
-        for (int p = s.W_begin[j]; p < s.W_end[j]; ++p) {
-            const int c = s.Wi[p];
-            if (column_remove(s, s.U_begin[s.pivotrow_of_col[c]], i)) s.nz_U -= 1;
-        }
-        s.W_end[j] = s.W_begin[j];
-        int put = eb;
-        double emax = 0;
-        for (int p = eb; p < ee; ++p) {
-            if (s.Lx[p] == 0) continue;
-            s.Li[put] = s.Li[p];
-            s.Lx[put++] = s.Lx[p];
-            emax = std::max(emax, std::fabs(s.Lx[p]));
-        }
-        s.R_begin[ft + 1] = put;
-        s.nz_R += put - eb;
-        s.max_eta = std::max(s.max_eta, emax);
-        s.ft_updates += 1;
-        s.ft_updates_total += 1;
     }
     // 9. The pivot sequence.
     if (s.pivot_len + npairs > 2 * m) lu_garbage_perm(s);
