@@ -247,7 +247,8 @@ bool cyclic_permute(lu_state& s, int j, int* p_top, int* p_len) {
     s.W_begin[j] = carry[0], s.W_end[j] = carry[1], s.W_next[j] = carry[2], s.W_prev[j] = carry[3];
     for (int t = 0; t <= k; ++t) s.marked[at(t)] = -1 - t;
     const auto on_path = [&](int x) { return x < m && s.marked[x] < 0; };
-    const auto rename = [&](int x) { return on_path(x) ? at((-1 - s.marked[x] + 1) % (k + 1)) : x; };
+    // The storage of line c_t now belongs to line c_{t+1} (ck's to j).
+    const auto rename = [&](int x) { return on_path(x) ? at(-s.marked[x] % (k + 1)) : x; };
     for (int t = 0; t <= k; ++t) {
         const int c = at(t);
         s.W_next[c] = rename(s.W_next[c]);
