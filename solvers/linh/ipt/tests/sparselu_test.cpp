@@ -455,6 +455,7 @@ TEST(sparselu, row_singletons_first_when_asked) {
 // Applies a sequence of random replacements and checks after each that
 // solves agree with the explicitly updated matrix.
 TEST(sparselu, replacements_solve_like_a_fresh_factorization) {
+    int cyclic = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         const int m = 10 + static_cast<int>(seed * 13 % 60);
         Dense a = RandomSparseDense(m, 3, seed);
@@ -462,7 +463,7 @@ TEST(sparselu, replacements_solve_like_a_fresh_factorization) {
         ASSERT_EQ(k.factorize(FromDense(a)), sparselu_ok);
         std::mt19937 gen(seed);
         std::uniform_int_distribution<int> pick(0, m - 1);
-        int done = 0;
+        int done = 0, accepted = 0;
         for (int step = 0; step < 2 * m; ++step) {
             const int col = pick(gen);
             const Dense candidate = RandomSparseDense(m, 2, seed * 1000 + static_cast<unsigned>(step));
@@ -476,6 +477,7 @@ TEST(sparselu, replacements_solve_like_a_fresh_factorization) {
             if (status == sparselu_max_updates) break;
             if (status == sparselu_singular_update) continue;
             ASSERT_EQ(status, sparselu_ok) << "seed " << seed << " step " << step;
+            ++accepted;
             double fmax = 0;
             for (double v : ftran) fmax = std::max(fmax, std::fabs(v));
             if (std::fabs(at(ftran, col)) < 0.1 * fmax) {
@@ -502,9 +504,13 @@ TEST(sparselu, replacements_solve_like_a_fresh_factorization) {
             EXPECT_LE(k.islot(lu_slot_update_count), step + 1);
         }
         EXPECT_GT(done, 0);
-        EXPECT_EQ(k.islot(lu_slot_update_count_total),
-                  k.islot(lu_slot_ft_updates_total) + k.islot(lu_slot_perm_updates_total));
+        // Replacements of the cyclic kind are the ones neither total counts.
+        EXPECT_EQ(k.islot(lu_slot_update_count_total), accepted);
+        const int counted = k.islot(lu_slot_ft_updates_total) + k.islot(lu_slot_perm_updates_total);
+        EXPECT_LE(counted, accepted);
+        cyclic += accepted - counted;
     }
+    EXPECT_GT(cyclic, 0);
 }
 
 TEST(sparselu, replacing_a_column_by_itself_keeps_its_pivot) {
@@ -522,23 +528,120 @@ TEST(sparselu, replacing_a_column_by_itself_keeps_its_pivot) {
     EXPECT_LT(MaxAbsDiff(k.solve_dense(b.multiply(x, false), 'N'), x), 1e-10);
 }
 
-TEST(sparselu, a_new_column_without_an_entry_in_the_pivot_row_is_eliminated_by_its_row_eta) {
-    // Column 0's pivot row 0 also holds U's entry in column 1; the new
-    // column (0, 1, 0) has nothing in row 0.
-    Kernel k(3);
-    ASSERT_EQ(k.factorize(FromDense({{2, 1, 0}, {0, 3, 0}, {0, 0, 4}})), sparselu_ok);
-    std::vector<double> ftran;
-    ASSERT_EQ(k.replace(0, {1}, {1.0}, &ftran), sparselu_ok);
-    EXPECT_NEAR(at(ftran, 0), -1.0 / 6, 1e-15);
-    EXPECT_LT(k.slot(lu_slot_pivot_error), 1e-15);
-    const CscMatrix b = FromDense({{0, 1, 0}, {1, 3, 0}, {0, 0, 4}});
-    const std::vector<double> x = {1.0, -2.0, 3.0};
-    for (char trans : {'N', 'T'}) {
-        const std::vector<double> rhs = b.multiply(x, trans == 'T');
-        EXPECT_LT(MaxAbsDiff(k.solve_dense(rhs, trans), x), 1e-14) << trans;
-        EXPECT_LT(MaxAbsDiff(k.solve_sparse(rhs, trans), x), 1e-14) << trans;
+// Replacements whose new column has no entry in the replaced column's pivot
+// row. Where a path through U lets the pivots move around a cycle and U
+// stays triangular, no row eta is stored; otherwise the row eta eliminates
+// the row. Each replacement is checked against the changed matrix: B^-1 a
+// against the matrix before it, solves after it against the new matrix and
+// against a fresh factorisation of it.
+enum class UpdateKind { cyclic, row_eta };
+
+struct Replacement {
+    int col;
+    std::vector<double> column;
+    UpdateKind kind;
+};
+
+struct CyclicCase {
+    std::string name;
+    Dense b;
+    std::vector<Replacement> steps;
+};
+
+class SparseluCyclic : public ::testing::TestWithParam<CyclicCase> {};
+
+// Identity plus a superdiagonal: U's rows form the path 0 -> 1 -> ... -> m-1.
+Dense Bidiagonal(int m) {
+    Dense a = Zeros(m);
+    for (int j = 0; j < m; ++j) {
+        entry(a, j, j) = 2.0 + j;
+        if (j + 1 < m) entry(a, j, j + 1) = 1.0;
+    }
+    return a;
+}
+
+std::vector<double> UnitColumn(int m, int i, double v) {
+    std::vector<double> e = filled(m, 0.0);
+    at(e, i) = v;
+    return e;
+}
+
+std::vector<CyclicCase> CyclicCases() {
+    const Dense bi = Bidiagonal(6);
+    return {
+        // Row 0 of U holds column 1's entry; the new column lives in row 1.
+        {"path_of_one_step", {{2, 1, 0}, {0, 3, 0}, {0, 0, 4}}, {{0, {0, 1, 0}, UpdateKind::cyclic}}},
+        // The path runs through every row of U; the next replacements take
+        // paths through the already permuted factors.
+        {"long_paths_in_sequence",
+         bi,
+         {{0, UnitColumn(6, 5, 1.5), UpdateKind::cyclic},
+          {5, {2, 0, 0, 0, 0, 7}, UpdateKind::cyclic},
+          {0, UnitColumn(6, 4, 2.0), UpdateKind::cyclic}}},
+        // Row 0 reaches column 2 also through column 1: moving column 2 to
+        // row 0 would leave U without a triangular order.
+        {"second_path_to_the_successor", {{1, 1, 1}, {0, 1, 2}, {0, 0, 1}}, {{0, {0, 0, 1}, UpdateKind::row_eta}}},
+        // The new column also has an entry in row 2, whose column follows
+        // the path's last column.
+        {"new_column_behind_the_path", {{1, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, {0, 1, 2}, UpdateKind::row_eta}}},
+        // The first and the third case side by side: a cyclic replacement,
+        // then one that needs the row eta.
+        {"cyclic_then_row_eta",
+         {{2, 1, 0, 0, 0, 0},
+          {0, 3, 0, 0, 0, 0},
+          {0, 0, 4, 0, 0, 0},
+          {0, 0, 0, 1, 1, 1},
+          {0, 0, 0, 0, 1, 2},
+          {0, 0, 0, 0, 0, 1}},
+         {{0, {0, 1, 0, 0, 0, 0}, UpdateKind::cyclic}, {3, {0, 0, 0, 0, 0, 1}, UpdateKind::row_eta}}},
+    };
+}
+
+TEST_P(SparseluCyclic, solves_like_the_changed_matrix) {
+    const CyclicCase& c = GetParam();
+    Dense a = c.b;
+    const int m = static_cast<int>(a.size());
+    Kernel k(m);
+    ASSERT_EQ(k.factorize(FromDense(a)), sparselu_ok);
+    int step = 0;
+    for (const Replacement& r : c.steps) {
+        SCOPED_TRACE("step " + std::to_string(step++));
+        std::vector<int> ai;
+        std::vector<double> ax;
+        for (int i = 0; i < m; ++i)
+            if (at(r.column, i) != 0) ai.push_back(i), ax.push_back(at(r.column, i));
+        const int ft = k.islot(lu_slot_ft_updates), perm = k.islot(lu_slot_perm_updates_total);
+        const int nz_R = k.islot(lu_slot_nz_R);
+        std::vector<double> ftran;
+        ASSERT_EQ(k.replace(r.col, ai, ax, &ftran), sparselu_ok);
+        // B^-1 a of the matrix before the replacement.
+        EXPECT_LT(MaxAbsDiff(FromDense(a).multiply(ftran, false), r.column), 1e-13);
+        EXPECT_LT(k.slot(lu_slot_pivot_error), 1e-13);
+        EXPECT_EQ(k.islot(lu_slot_perm_updates_total), perm);
+        if (r.kind == UpdateKind::cyclic) {
+            EXPECT_EQ(k.islot(lu_slot_ft_updates), ft);
+            EXPECT_EQ(k.islot(lu_slot_nz_R), nz_R);
+        } else {
+            EXPECT_EQ(k.islot(lu_slot_ft_updates), ft + 1);
+        }
+        for (int i = 0; i < m; ++i) entry(a, i, r.col) = at(r.column, i);
+        const CscMatrix b = FromDense(a);
+        Kernel fresh(m);
+        ASSERT_EQ(fresh.factorize(b), sparselu_ok);
+        const std::vector<double> x = RandomVector(m, static_cast<unsigned>(step));
+        for (char trans : {'N', 'T'}) {
+            SCOPED_TRACE(std::string(1, trans));
+            const std::vector<double> rhs = b.multiply(x, trans == 'T');
+            const std::vector<double> sparse = k.solve_sparse(rhs, trans);
+            EXPECT_LT(MaxAbsDiff(sparse, x), 1e-12);
+            EXPECT_LT(MaxAbsDiff(k.solve_dense(rhs, trans), x), 1e-12);
+            EXPECT_LT(MaxAbsDiff(sparse, fresh.solve_sparse(rhs, trans)), 1e-12);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(sparselu, SparseluCyclic, ::testing::ValuesIn(CyclicCases()),
+                         [](const ::testing::TestParamInfo<CyclicCase>& c) { return c.param.name; });
 
 TEST(sparselu, results_at_or_below_the_drop_tolerance_are_left_out) {
     const CscMatrix b = RandomSparse(40, 3, 41);
