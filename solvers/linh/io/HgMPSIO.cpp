@@ -561,7 +561,12 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         use_free_format = true;
         switched = true;
     }
-    const std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
+    // The objective's name, readable and apart from every row name, so that
+    // no entry of a row is taken for the objective.
+    std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
+    if (hasBlank(objective_name) || isMarker(objective_name)) objective_name = repairedMpsName(objective_name);
+    const std::unordered_set<std::string> row_set(row_names.begin(), row_names.end());
+    while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
     const HgStatus status =
         writeMps(options.log_options, filename, model, col_names, row_names, objective_name, use_free_format);
     if (status == HgStatus::kOk && switched) return HgStatus::kWarning;

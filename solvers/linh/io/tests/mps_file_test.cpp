@@ -413,8 +413,12 @@ TEST(linh_mps_write, names_readers_would_misread_are_renamed) {
     renamed.lp_.col_names_[0] = "_name";
     renamed.lp_.col_names_[2] = "q_x";
     renamed.lp_.row_names_[2] = "_'MARKER";
-    for (const bool free : {false, true}) {
+    // An objective named like a row or like a marker.
+    for (const auto& [free, objective] :
+         {std::pair<bool, const char*>{false, "r1"}, {true, "r1"}, {false, "'MARKER"}}) {
+        SCOPED_TRACE(objective);
         SCOPED_TRACE(free);
+        model.lp_.objective_name_ = objective;
         model_files files;
         files.options.mps_parser_type_free = free;
         const std::string file = files.path("renamed.mps");
