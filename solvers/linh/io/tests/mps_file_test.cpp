@@ -254,6 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1", "c1", "2") +
                      "ENDATA\n",
                  kWarning, "min off=0 | x[0,inf] || c1[-inf,0]: x=1"},
+        mps_case{"marker_text_outside_columns",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "'MARKER'", "obj", "1") + "BOUNDS\n" +
+                     fx("UP", "BND", "'MARKER'", "4") + "ENDATA\n",
+                 kOk, "min off=0 | 'MARKER'[0,4] c=1"},
         mps_case{"second_quadratic_section",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
                      fx("", "x", "x", "2") + "QUADOBJ\n" + fx("", "x", "x", "3") + "ENDATA\n",
