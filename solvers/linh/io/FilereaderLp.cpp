@@ -68,6 +68,28 @@ void fillHessian(const lp_file::Expression& objective, int num_col, HgHessian& h
     }
 }
 
+// Row names: made up for unnamed rows unless a name of the file has the
+// same prefix.
+void nameRows(const HgLogOptions& log_options, HgLp& lp) {
+    bool created = false;
+    bool clash = false;
+    for (int i = 0; i < lp.num_row_; i++) {
+        std::string& name = lp.row_names_[static_cast<size_t>(i)];
+        if (name.compare(0, 6, kRowNamePrefix) == 0) {
+            hgLogUser(log_options, HgLogType::kWarning, "Name %s begins with <LINH_R>", name.c_str());
+            clash = true;
+        } else if (name.empty()) {
+            name = kRowNamePrefix + std::to_string(i);
+            created = true;
+        }
+    }
+    if (created && clash) {
+        lp.row_names_.clear();
+        hgLogUser(log_options, HgLogType::kWarning,
+                  "Cannot create row name beginning \"LINH_R\" due to others with same prefix: row names cleared\n");
+    }
+}
+
 FilereaderRetcode convert(const HgOptions& options, const lp_file::Model& m, HgModel& model) {
     const HgLogOptions& log_options = options.log_options;
     if (!m.sos_sets.empty()) {
@@ -121,25 +143,7 @@ FilereaderRetcode convert(const HgOptions& options, const lp_file::Model& m, HgM
         }
     }
 
-    // Row names: made up for unnamed rows unless a name of the file has the
-    // same prefix.
-    bool created = false;
-    bool clash = false;
-    for (int i = 0; i < num_row; i++) {
-        std::string& name = lp.row_names_[static_cast<size_t>(i)];
-        if (name.compare(0, 6, kRowNamePrefix) == 0) {
-            hgLogUser(log_options, HgLogType::kWarning, "Name %s begins with <LINH_R>", name.c_str());
-            clash = true;
-        } else if (name.empty()) {
-            name = kRowNamePrefix + std::to_string(i);
-            created = true;
-        }
-    }
-    if (created && clash) {
-        lp.row_names_.clear();
-        hgLogUser(log_options, HgLogType::kWarning,
-                  "Cannot create row name beginning \"LINH_R\" due to others with same prefix: row names cleared\n");
-    }
+    nameRows(log_options, lp);
 
     // The matrix, column-wise, in the order rows and terms are met.
     HgSparseMatrix& a = lp.a_matrix_;

@@ -32,6 +32,9 @@ public:
     FixedLines(std::istream& file, const HgLogOptions& log_options) : file_(file), log_options_(log_options) {}
 
     HgVarType marker = HgVarType::kContinuous;
+    // Integer markers count in the COLUMNS section only; elsewhere a name
+    // field may hold the text 'MARKER.
+    bool markers = false;
     std::string line;
     // Header: its first word. Data: the type field (positions 1 and 2,
     // trimmed), the name fields (8 characters, blanks kept) and the value.
@@ -55,7 +58,7 @@ public:
                 header = line.substr(0, line.find_first_of(default_non_chars));
                 return Kind::kHeader;
             }
-            if (field(14, 7) == "'MARKER") {
+            if (markers && field(14, 7) == "'MARKER") {
                 const size_t quote = line.find('\'', 22);
                 const std::string word = quote == std::string::npos ? std::string() : line.substr(quote + 1, 6);
                 if (word == "INTORG") {
@@ -172,6 +175,7 @@ private:
         in_quadratic_ = false;
         endColumns();
         section_ = lines_.header;
+        lines_.markers = section_ == "COLUMNS";
         if (section_ == "NAME") {
             hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read NAME    OK\n");
         } else if (section_ == "OBJSENSE") {
@@ -561,7 +565,12 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         use_free_format = true;
         switched = true;
     }
-    const std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
+    // The objective's name, readable and apart from every row name, so that
+    // no entry of a row is taken for the objective.
+    std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
+    if (hasBlank(objective_name) || isMarker(objective_name)) objective_name = repairedMpsName(objective_name);
+    const std::unordered_set<std::string> row_set(row_names.begin(), row_names.end());
+    while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
     const HgStatus status =
         writeMps(options.log_options, filename, model, col_names, row_names, objective_name, use_free_format);
     if (status == HgStatus::kOk && switched) return HgStatus::kWarning;

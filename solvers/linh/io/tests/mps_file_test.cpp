@@ -254,6 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1", "c1", "2") +
                      "ENDATA\n",
                  kWarning, "min off=0 | x[0,inf] || c1[-inf,0]: x=1"},
+        mps_case{"marker_text_outside_columns",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "'MARKER'", "obj", "1") + "BOUNDS\n" +
+                     fx("UP", "BND", "'MARKER'", "4") + "ENDATA\n",
+                 kOk, "min off=0 | 'MARKER'[0,4] c=1"},
         mps_case{"second_quadratic_section",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
                      fx("", "x", "x", "2") + "QUADOBJ\n" + fx("", "x", "x", "3") + "ENDATA\n",
@@ -413,8 +417,12 @@ TEST(linh_mps_write, names_readers_would_misread_are_renamed) {
     renamed.lp_.col_names_[0] = "_name";
     renamed.lp_.col_names_[2] = "q_x";
     renamed.lp_.row_names_[2] = "_'MARKER";
-    for (const bool free : {false, true}) {
+    // An objective named like a row or like a marker.
+    for (const auto& [free, objective] :
+         {std::pair<bool, const char*>{false, "r1"}, {true, "r1"}, {false, "'MARKER"}}) {
+        SCOPED_TRACE(objective);
         SCOPED_TRACE(free);
+        model.lp_.objective_name_ = objective;
         model_files files;
         files.options.mps_parser_type_free = free;
         const std::string file = files.path("renamed.mps");
