@@ -274,25 +274,38 @@ void Basis::TableauRow(int jb, IndexedVector& btran, IndexedVector& row, bool ig
     row.MarkPatternUnknown();
 }
 
-int Basis::ExchangeIfStable(int jb, int jn, double tableau_entry, int sys, bool* exchanged) {
+void Basis::CompletePreparation(int jb, int jn, int sys) {
     if (sys > 0) SolveForUpdate(jn);
     if (sys < 0) SolveForUpdate(jb);
-    *exchanged = false;
-    Timer timer;
-    const int status = lu_->Update(tableau_entry);
-    time_update_ += timer.Elapsed();
-    if (status != 0) {
-        if (factorization_fresh_ && !TightenLuPivotTol()) return IPT_ERROR_basis_too_ill;
-        control_.Debug(
-            3, " stability check forced refactorization after " + std::to_string(lu_->updates() - 1) + " updates");
-        return Factorize();
-    }
+}
+
+void Basis::SwapInArrays(int jb, int jn) {
     const int p = PositionOf(jb);
     basic_vars_[usz(p)] = jn;
     position_code_[usz(jn)] = p;
     position_code_[usz(jb)] = -1;
     ++num_updates_;
     factorization_fresh_ = false;
+}
+
+int Basis::TimedUpdate(double tableau_entry) {
+    Timer timer;
+    const int status = lu_->Update(tableau_entry);
+    time_update_ += timer.Elapsed();
+    return status;
+}
+
+int Basis::ExchangeIfStable(int jb, int jn, double tableau_entry, int sys, bool* exchanged) {
+    CompletePreparation(jb, jn, sys);
+    *exchanged = false;
+    const int status = TimedUpdate(tableau_entry);
+    if (status != 0) {
+        if (factorization_fresh_ && !TightenLuPivotTol()) return IPT_ERROR_basis_too_ill;
+        control_.Debug(
+            3, " stability check forced refactorization after " + std::to_string(lu_->updates() - 1) + " updates");
+        return Factorize();
+    }
+    SwapInArrays(jb, jn);
     *exchanged = true;
     if (lu_->NeedFreshFactorization()) return Factorize();
     return 0;

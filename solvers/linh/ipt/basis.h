@@ -109,6 +109,12 @@ private:
     void CrashFactorize(int* num_dropped);
     void CrashExchange(int jb, int jn, double tableau_entry, int sys, int* num_dropped);
     void InstallSlackBasis();
+    // The solve an exchange still misses: sys > 0 the FTRAN of jn, < 0 the
+    // BTRAN of jb.
+    void CompletePreparation(int jb, int jn, int sys);
+    // jn takes the position of jb as plain basic, jb becomes plain nonbasic.
+    void SwapInArrays(int jb, int jn);
+    int TimedUpdate(double tableau_entry);
     // Column starts and ends of the basic columns in [A I] (empty for an
     // empty position); returns the number of entries.
     int BasisColumns(std::vector<int>& begin, std::vector<int>& end) const;

@@ -31,7 +31,7 @@ int ForrestTomlin::_Factorize(const int* Bbegin, const int* Bend, const int* Bi,
                               ", stability = " + Format(factorization_->stability(), 0, 2, std::ios_base::scientific));
     }
     int flags = 0;
-    if (factorization_->stability() > 1e-12) flags |= kLuUnstable;
+    if (!(factorization_->stability() <= 1e-12)) flags |= kLuUnstable;
     if (!dependent_cols_.empty()) flags |= kLuSingular;
     return flags;
 }
@@ -196,7 +196,7 @@ int ForrestTomlin::_Update(double pivot) {
     for (int p = R_.begin(K); p < R_.end(K); ++p) max_eta = std::max(max_eta, std::fabs(R_.value(p)));
     if (max_eta > 1e10) control_.Debug(3, " max eta = " + Format(max_eta, 0, 2, std::ios_base::scientific));
     const double relerr = std::fabs((new_diag - (spike_diag - dot)) / new_diag);
-    if (relerr > 1e-8) {
+    if (!(relerr <= 1e-8)) {
         control_.Debug(
             3, " relative error in new diagonal entry of U = " + Format(relerr, 0, 2, std::ios_base::scientific));
         return 1;

@@ -43,7 +43,7 @@ public:
     template <typename F>
     void for_each_nonzero(F f) const {
         if (sparse()) {
-            for (int k = 0; k < nnz_; ++k) f(pattern_[k]);
+            for (int k = 0; k < nnz_; ++k) f(pattern_.data()[k]);
         } else {
             for (int p = 0; p < size(); ++p) f(p);
         }

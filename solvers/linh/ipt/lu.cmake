@@ -11,8 +11,12 @@ list(APPEND LINH_IPT_SOURCES
   lu_update.cpp
   forrest_tomlin.cpp
   basis.cpp
-  symbolic_invert.cpp)
+  symbolic_invert.cpp
+  guess_basis.cpp
+  basis_construct.cpp
+  starting_basis.cpp)
 list(APPEND LINH_IPT_TEST_SOURCES
   tests/sparselu_test.cpp
   tests/lu_classes_test.cpp
-  tests/basis_test.cpp)
+  tests/basis_test.cpp
+  tests/basis_construct_test.cpp)

@@ -46,6 +46,7 @@ int lu_singletons(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
         if (Bend[j] < Bbegin[j]) return sparselu_invalid_argument;
         nzl += Bend[j] - Bbegin[j];
     }
+    // The file needs a multiple of the entries; beyond this it overflows.
     if (nzl > 2147483647L / 4) return sparselu_invalid_argument;
     const int nz = static_cast<int>(nzl);
     if (s.mem_L < nz) s.more_L = nz - s.mem_L;
@@ -61,7 +62,7 @@ int lu_singletons(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     for (int j = 0; j < m; ++j)
         for (int p = Bbegin[j]; p < Bend[j]; ++p) {
             const int i = Bi[p];
-            if (i < 0 || i >= m) return sparselu_invalid_argument;
+            if (i < 0 || i >= m || !std::isfinite(Bx[p])) return sparselu_invalid_argument;
             rbeg[i + 1]++;
         }
     for (int i = 0; i < m; ++i) rbeg[i + 1] += rbeg[i];
@@ -422,6 +423,20 @@ int lu_pivot(bump_view& b) {
             }
         }
     }
+    if (cj > 1 && ri > 1) {
+        // Give every line that may receive fill room for all of it now, so
+        // that the moves stay within the room counted above.
+        for (int p = b.beg[j]; p < b.end[j]; ++p) {
+            const int r = s.Wi[p];
+            if (r != i && b.room_after(m + r) < ri - 1)
+                b.move_to_end(m + r, floor_int((ri - 1 + b.row_count(r)) * s.line_growth + ri - 1 + s.line_pad));
+        }
+        for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
+            const int c = s.Wi[p];
+            if (c != j && b.room_after(c) < cj - 1)
+                b.move_to_end(c, floor_int((cj - 1 + b.col_count(c)) * s.line_growth + cj - 1 + s.line_pad));
+        }
+    }
     double piv = 0;
     for (int p = b.beg[j]; p < b.end[j]; ++p)
         if (s.Wi[p] == i) piv = s.Wx[p];
@@ -485,12 +500,8 @@ int lu_pivot(bump_view& b) {
                 if (r == i || s.work1[r] == stamp) continue;
                 const double f = -s.work0[r] * u;
                 if (!(std::fabs(f) > s.drop_tol)) continue;
-                if (b.room_after(c) < 1)
-                    b.move_to_end(c, floor_int((cj - 1 + b.col_count(c)) * s.line_growth + cj - 1 + s.line_pad));
                 s.Wi[b.end[c]] = r;
                 s.Wx[b.end[c]++] = f;
-                if (b.room_after(m + r) < 1)
-                    b.move_to_end(m + r, floor_int((ri - 1 + b.row_count(r)) * s.line_growth + ri - 1 + s.line_pad));
                 s.Wi[b.end[m + r]++] = c;
             }
             for (int q = b.beg[j]; q < b.end[j]; ++q) s.work1[s.Wi[q]] = 0;
@@ -700,15 +711,15 @@ int lu_build_factors(lu_state& s) {
 
 // ---- estimates ----
 
-void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
+namespace {
+
+// 1-norm and infinity-norm of the factorised matrix (unit columns at the
+// dependent positions).
+void lu_matrix_norm(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
     const int m = s.m;
     const int* pcol = s.pivot_col;
     const int* prow = s.pivot_row;
-    const int* pc_of_row = s.pivotcol_of_row;
     double* w0 = s.work0;
-    double* w1 = s.work1;
-
-    // Norms of the factorised matrix (unit columns at dependent positions).
     s.onenorm = 0;
     std::fill(w0, w0 + m, 0.0);
     for (int k = 0; k < m; ++k) {
@@ -728,7 +739,16 @@ void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     s.infnorm = 0;
     for (int i = 0; i < m; ++i) s.infnorm = std::max(s.infnorm, w0[i]);
     std::fill(w0, w0 + m, 0.0);
+}
 
+// Norms of L and U and estimates of the norms of their inverses: one solve
+// with signs chosen to make the solution grow, then one with the result.
+void lu_condest(lu_state& s) {
+    const int m = s.m;
+    const int* pcol = s.pivot_col;
+    const int* prow = s.pivot_row;
+    const int* pc_of_row = s.pivotcol_of_row;
+    double* w1 = s.work1;
     // Norms of the factors and estimates of their inverses: one solve with
     // signs chosen to make the solution grow, then one with the result.
     s.norm_L = 1;
@@ -792,8 +812,17 @@ void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     }
     s.condest_L = s.norm_L * s.normest_Linv;
     s.condest_U = s.norm_U * s.normest_Uinv;
+}
 
-    // Residual test. Forward: L U x = b with b chosen as the solve goes;
+// Relative residuals of L U x = b and (L U)' y = c for sign-chosen b, c.
+void lu_residual_test(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
+    const int m = s.m;
+    const int* pcol = s.pivot_col;
+    const int* prow = s.pivot_row;
+    const int* pc_of_row = s.pivotcol_of_row;
+    double* w0 = s.work0;
+    double* w1 = s.work1;
+    // Forward: L U x = b with b chosen as the solve goes;
     // sums are kept at the column of each row's pivot.
     double r1 = 0, x1 = 0;
     for (int k = 0; k < m; ++k) {
@@ -856,6 +885,14 @@ void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi
     const double e1 = r1 / (x1 * s.onenorm + m);
     const double e2 = r2 / (y1 * s.infnorm + m);
     s.residual_test = std::max(e1, e2);
+}
+
+}  // namespace
+
+void lu_estimates(lu_state& s, const int* Bbegin, const int* Bend, const int* Bi, const double* Bx) {
+    lu_matrix_norm(s, Bbegin, Bend, Bi, Bx);
+    lu_condest(s);
+    lu_residual_test(s, Bbegin, Bend, Bi, Bx);
 }
 
 }  // namespace ipt

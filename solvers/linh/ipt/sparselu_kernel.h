@@ -17,7 +17,8 @@
 //
 // B is passed column-wise: column j holds Bi[p], Bx[p] for
 // Bbegin[j] <= p < Bend[j]. A singular B is factorised completely with unit
-// columns in its dependent positions (status `singular`).
+// columns in its dependent positions (status `singular`); a B with an
+// infinite or NaN entry is refused as an invalid argument.
 
 namespace linh {
 namespace ipt {

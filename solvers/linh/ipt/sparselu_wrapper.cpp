@@ -71,7 +71,8 @@ int SparseLu::_Factorize(const int* Bbegin, const int* Bend, const int* Bi, cons
                           Sci(slot(lu_slot_normest_Uinv)) + ", stability = " + Sci(slot(lu_slot_residual_test)));
     int flags = 0;
     if (status == sparselu_singular) flags |= kLuSingular;
-    if (slot(lu_slot_residual_test) > 1e-12) flags |= kLuUnstable;
+    // A residual that is not a number (overflow in the factors) is unstable.
+    if (!(slot(lu_slot_residual_test) <= 1e-12)) flags |= kLuUnstable;
     return flags;
 }
 
@@ -141,7 +142,7 @@ int SparseLu::_Update(double pivot) {
     const double max_eta = slot(lu_slot_max_eta);
     if (max_eta > 1e10 && max_eta > max_eta_old) control_.Debug(3, " max eta = " + Sci(max_eta));
     const double pivot_error = slot(lu_slot_pivot_error);
-    if (pivot_error > 1e-8) {
+    if (!(pivot_error <= 1e-8)) {
         control_.Debug(3, " relative error in new diagonal entry of U = " + Sci(pivot_error));
         return 1;
     }

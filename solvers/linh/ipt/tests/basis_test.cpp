@@ -206,7 +206,17 @@ INSTANTIATE_TEST_SUITE_P(ipt, BasisTableau,
                          ::testing::Values(TableauCase{"sparse_road", 30, 300}, TableauCase{"dense_road", 6, 8}),
                          [](const ::testing::TestParamInfo<TableauCase>& c) { return c.param.name; });
 
-TEST_F(BasisTest, exchanges_keep_the_factorization_in_step_with_the_basis) {
+// Both LU updates: the kernel's own (lu_kernel 0) and Forrest-Tomlin (1).
+class BasisExchange : public BasisTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        Parameters p = control_.parameters();
+        p.lu_kernel = GetParam();
+        control_.parameters(p);
+    }
+};
+
+TEST_P(BasisExchange, exchanges_keep_the_factorization_in_step_with_the_basis) {
     LoadModel(RandomRows(8, 12, 3, 11));
     Basis basis(control_, model_);
     IndexedVector ftran(8);
@@ -233,7 +243,7 @@ TEST_F(BasisTest, exchanges_keep_the_factorization_in_step_with_the_basis) {
     EXPECT_FALSE(std::isnan(basis.frac_ftran_sparse()));
 }
 
-TEST_F(BasisTest, rejected_updates_tighten_the_pivot_tolerance_then_give_up) {
+TEST_P(BasisExchange, rejected_updates_tighten_the_pivot_tolerance_then_give_up) {
     LoadModel(RandomRows(5, 6, 2, 13));
     Basis basis(control_, model_);
     IndexedVector ftran(5);
@@ -257,6 +267,10 @@ TEST_F(BasisTest, rejected_updates_tighten_the_pivot_tolerance_then_give_up) {
         EXPECT_EQ(status, attempt < 2 ? 0 : static_cast<int>(IPT_ERROR_basis_too_ill)) << attempt;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ipt, BasisExchange, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& k) {
+    return k.param == 0 ? std::string("kernel_update") : std::string("forrest_tomlin");
+});
 
 TEST_F(BasisTest, basic_solution_satisfies_the_equations_and_the_reduced_costs) {
     LoadModel(RandomRows(5, 9, 2, 17));

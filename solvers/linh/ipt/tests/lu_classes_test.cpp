@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,13 @@ TEST_P(LuClasses, update_with_a_wrong_pivot_fails_its_stability_check) {
     lu->FtranForUpdate(static_cast<int>(ai.size()), ai.data(), ax.data());
     lu->BtranForUpdate(4);
     EXPECT_EQ(lu->Update(1.5), 1);
+}
+
+TEST_P(LuClasses, a_matrix_with_a_nan_entry_raises_a_logic_error) {
+    Dense a = RandomSparseDense(6, 2, 31);
+    entry(a, 2, 4) = std::nan("");
+    auto lu = GetParam().make(control_, 6);
+    EXPECT_THROW(Factorize(*lu, FromDense(a)), std::logic_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(ipt, LuClasses, ::testing::ValuesIn(LuKinds()),

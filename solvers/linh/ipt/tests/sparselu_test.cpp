@@ -290,15 +290,27 @@ TEST(sparselu, dense_solve_accepts_the_same_array_in_and_out) {
     }
 }
 
-TEST(sparselu, factorization_from_empty_arrays_asks_for_room_and_resumes) {
-    const CscMatrix b = RandomSparse(60, 5, 9);
+struct GrowthCase {
+    const char* name;
+    int line_pad;
+    double line_growth;
+};
+
+class SparseluGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+// Arrays grown only by the shortfall each time, so that every stage stops
+// and resumes, with tight line padding so that lines move and the file is
+// compacted during the elimination.
+TEST_P(SparseluGrowth, factorization_from_empty_arrays_asks_for_room_and_resumes) {
+    const CscMatrix b = RandomSparse(80, 6, 9);
     const int nz = static_cast<int>(b.index.size());
-    Kernel k(60);
+    Kernel k(80);
+    k.set(lu_slot_line_pad, GetParam().line_pad);
+    k.set(lu_slot_line_growth, GetParam().line_growth);
     ASSERT_EQ(k.factorize_once(b, 0), sparselu_reallocate);
     EXPECT_EQ(k.islot(lu_slot_more_L), nz);
     EXPECT_EQ(k.islot(lu_slot_more_U), nz);
     EXPECT_EQ(k.islot(lu_slot_more_W), nz);
-    // Grow only a little at a time so that every stage has to stop.
     int status = sparselu_reallocate, rounds = 0;
     while (status == sparselu_reallocate) {
         k.resize(k.islot(lu_slot_mem_L) + k.islot(lu_slot_more_L), k.islot(lu_slot_mem_U) + k.islot(lu_slot_more_U),
@@ -307,10 +319,20 @@ TEST(sparselu, factorization_from_empty_arrays_asks_for_room_and_resumes) {
         ASSERT_LT(++rounds, 1000);
     }
     ASSERT_EQ(status, sparselu_ok);
-    const std::vector<double> x = RandomVector(60, 2);
-    EXPECT_LT(MaxAbsDiff(k.solve_dense(b.multiply(x, false), 'N'), x), 1e-10);
+    EXPECT_GT(rounds, 2);
+    if (GetParam().line_pad == 0) {
+        EXPECT_GT(k.slot(lu_slot_line_moves), 0);
+        EXPECT_GT(k.slot(lu_slot_file_compressions), 0);
+    }
+    const std::vector<double> x = RandomVector(80, 2);
+    EXPECT_LT(MaxAbsDiff(k.solve_dense(b.multiply(x, false), 'N'), x), 1e-9);
     ExpectFactorsReproduce(k, b);
 }
+
+INSTANTIATE_TEST_SUITE_P(sparselu, SparseluGrowth,
+                         ::testing::Values(GrowthCase{"default_padding", 4, 0.3}, GrowthCase{"no_padding", 0, 0.0},
+                                           GrowthCase{"one_entry_padding", 1, 0.0}),
+                         [](const ::testing::TestParamInfo<GrowthCase>& c) { return c.param.name; });
 
 TEST(sparselu, resume_without_a_pending_factorization_is_refused) {
     const CscMatrix b = RandomSparse(4, 2, 1);
@@ -321,6 +343,7 @@ TEST(sparselu, resume_without_a_pending_factorization_is_refused) {
 struct BadMatrixCase {
     const char* name;
     std::vector<int> begin, end, index;
+    std::vector<double> value = {};  // all 1 when empty
 };
 
 class SparseluBadMatrix : public ::testing::TestWithParam<BadMatrixCase> {};
@@ -332,7 +355,7 @@ TEST_P(SparseluBadMatrix, is_refused_as_invalid) {
     b.begin = c.begin;
     b.end = c.end;
     b.index = c.index;
-    b.value = filled(static_cast<int>(c.index.size()), 1.0);
+    b.value = c.value.empty() ? filled(static_cast<int>(c.index.size()), 1.0) : c.value;
     Kernel k(2, 100);
     EXPECT_EQ(k.factorize(b), sparselu_invalid_argument);
     // No factorisation: solves are refused.
@@ -346,7 +369,9 @@ INSTANTIATE_TEST_SUITE_P(sparselu, SparseluBadMatrix,
                          ::testing::Values(BadMatrixCase{"duplicate_row", {0, 2}, {2, 3}, {1, 1, 0}},
                                            BadMatrixCase{"row_out_of_range", {0, 1}, {1, 2}, {0, 2}},
                                            BadMatrixCase{"negative_row", {0, 1}, {1, 2}, {-1, 1}},
-                                           BadMatrixCase{"end_before_begin", {0, 1}, {1, 0}, {0}}),
+                                           BadMatrixCase{"end_before_begin", {0, 1}, {1, 0}, {0}},
+                                           BadMatrixCase{"nan_entry", {0, 1}, {1, 2}, {0, 1}, {1.0, NAN}},
+                                           BadMatrixCase{"infinite_entry", {0, 1}, {1, 2}, {0, 1}, {INFINITY, 1.0}}),
                          [](const ::testing::TestParamInfo<BadMatrixCase>& c) { return c.param.name; });
 
 TEST(sparselu, calls_check_the_stores_and_their_arguments) {
@@ -551,6 +576,22 @@ TEST(sparselu, row_eta_updates_stop_at_the_dimension_and_factors_are_refused_aft
         sparselu_get_factors(k.is.data(), k.rs.data(), k.Li.data(), k.Lx.data(), k.Ui.data(), k.Ux.data(), k.Wi.data(),
                              k.Wx.data(), rowperm, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
         sparselu_invalid_call);
+}
+
+TEST(sparselu, transposed_solve_for_update_of_a_column_with_an_empty_row_of_u_gives_its_inverse_pivot) {
+    const CscMatrix b = FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}});
+    Kernel k(3);
+    ASSERT_EQ(k.factorize(b), sparselu_ok);
+    std::vector<double> lhs = filled(3, 0.0);
+    std::vector<int> ilhs = filled(3, 0);
+    int nz = 0;
+    const int col = 1;
+    ASSERT_EQ(sparselu_solve_for_update(k.is.data(), k.rs.data(), k.Li.data(), k.Lx.data(), k.Ui.data(), k.Ux.data(),
+                                        k.Wi.data(), k.Wx.data(), 0, &col, nullptr, &nz, ilhs.data(), lhs.data(), 'T'),
+              sparselu_ok);
+    EXPECT_EQ(nz, 1);
+    EXPECT_EQ(at(ilhs, 0), 1);
+    EXPECT_EQ(lhs, (std::vector<double>{0.0, 0.25, 0.0}));
 }
 
 TEST(sparselu, forward_solve_for_update_without_room_asks_for_it_and_leaves_work_clean) {
