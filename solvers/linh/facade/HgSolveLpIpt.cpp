@@ -61,7 +61,8 @@ const char* iptStatusName(int status) {
 // The first status of `forbidden` that `status` matches is logged; true then.
 bool illegalStatus(const HgOptions& options, int status, std::initializer_list<int> forbidden, const char* message) {
     for (int value : forbidden)
-        if (status == value) return iptStatusError(true, options, "Ipm solver", std::string(message) + iptStatusName(value));
+        if (status == value)
+            return iptStatusError(true, options, "Ipm solver", std::string(message) + iptStatusName(value));
     return false;
 }
 
@@ -85,11 +86,13 @@ ipt::Parameters iptParametersFromOptions(const HgOptions& options, const HgInfo&
     if (options.run_crossover == "false" || options.run_centring)
         p.start_crossover_tolerance = -1;
     else
-        p.start_crossover_tolerance = own_kkt_tolerance ? 0.1 * options.kkt_tolerance : options.start_crossover_tolerance;
+        p.start_crossover_tolerance =
+            own_kkt_tolerance ? 0.1 * options.kkt_tolerance : options.start_crossover_tolerance;
     p.timeless_log = options.timeless_log;
     p.time_limit = options.time_limit;
     p.report_basis_data = (options.analysis_level & 16) != 0;
-    p.ipm_iteration_limit = options.ipm_iteration_limit - info.ipm_iteration_count;
+    // An invalidated record counts -1 iterations: none were made.
+    p.ipm_iteration_limit = options.ipm_iteration_limit - std::max(info.ipm_iteration_count, 0);
     p.run_centring = options.run_centring ? 1 : 0;
     p.max_centring_steps = options.max_centring_steps;
     p.centring_ratio_tolerance = options.centring_ratio_tolerance;
@@ -134,8 +137,7 @@ HgStatus solveLpByIpm(HgLpSolverObject& solver_object, HgStatus return_status,
 
 HgStatus solveLpIpt(HgLpSolverObject& solver_object) {
     return solveLpIpt(solver_object.options, solver_object.timer, solver_object.lp, solver_object.basis,
-                      solver_object.solution, solver_object.model_status, solver_object.info,
-                      solver_object.callback);
+                      solver_object.solution, solver_object.model_status, solver_object.info, solver_object.callback);
 }
 
 HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, HgBasis& basis, HgSolution& solution,
@@ -145,6 +147,9 @@ HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, Hg
     solution.value_valid = false;
     solution.dual_valid = false;
     resetModelStatusAndHgInfo(model_status, info);
+    // The reset marks the counts unknown (-1); this solve counts from 0.
+    info.ipm_iteration_count = std::max(info.ipm_iteration_count, 0);
+    info.crossover_iteration_count = std::max(info.crossover_iteration_count, 0);
 
     ipt::LpSolver solver;
     solver.SetTimerOffset(timer.read(HgTimer::kRunClock));
@@ -172,8 +177,7 @@ HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, Hg
     info.ipm_iteration_count += ipt_info.iter;
     info.crossover_iteration_count += ipt_info.updates_crossover;
 
-    if (solve_status != ipt::IPT_STATUS_solved &&
-        reportIptSolveStatus(options, solve_status, ipt_info.errflag) == -1) {
+    if (solve_status != ipt::IPT_STATUS_solved && reportIptSolveStatus(options, solve_status, ipt_info.errflag) == -1) {
         model_status = HgModelStatus::kSolveError;
         return HgStatus::kError;
     }
@@ -210,7 +214,7 @@ HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, Hg
     if (illegalIptSolvedStatus(ipt_info, options)) return HgStatus::kError;
     if (ipt_info.status_ipm == ipt::IPT_STATUS_primal_infeas || ipt_info.status_ipm == ipt::IPT_STATUS_dual_infeas) {
         model_status = ipt_info.status_ipm == ipt::IPT_STATUS_primal_infeas ? HgModelStatus::kInfeasible
-                                                                              : HgModelStatus::kUnboundedOrInfeasible;
+                                                                            : HgModelStatus::kUnboundedOrInfeasible;
         getHgNonVertexSolution(options, lp, num_col, num_row, rhs, constraint_type, solver, model_status, solution);
         return HgStatus::kOk;
     }
@@ -225,8 +229,8 @@ HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, Hg
                        ipt_info.status_crossover);
         return HgStatus::kError;
     }
-    const bool imprecise = ipt_info.status_crossover == ipt::IPT_STATUS_imprecise ||
-                           ipt_info.status_ipm == ipt::IPT_STATUS_imprecise;
+    const bool imprecise =
+        ipt_info.status_crossover == ipt::IPT_STATUS_imprecise || ipt_info.status_ipm == ipt::IPT_STATUS_imprecise;
     if (ipt_info.status_crossover == ipt::IPT_STATUS_not_run) {
         getHgNonVertexSolution(options, lp, num_col, num_row, rhs, constraint_type, solver, model_status, solution);
     } else {
@@ -285,9 +289,8 @@ void fillInRhsAndConstraints(const HgLp& lp, std::vector<double>& rhs, std::vect
 }
 
 void fillInIptData(const HgLp& lp, int& num_col, int& num_row, double& offset, std::vector<double>& obj,
-                   std::vector<double>& col_lb, std::vector<double>& col_ub, std::vector<int>& Ap,
-                   std::vector<int>& Ai, std::vector<double>& Ax, std::vector<double>& rhs,
-                   std::vector<char>& constraint_type) {
+                   std::vector<double>& col_lb, std::vector<double>& col_ub, std::vector<int>& Ap, std::vector<int>& Ai,
+                   std::vector<double>& Ax, std::vector<double>& rhs, std::vector<char>& constraint_type) {
     const int n = lp.num_col_, m = lp.num_row_;
     std::vector<int> ranged_rows, row_map(static_cast<std::size_t>(m), -1);
     int kept = 0;
@@ -394,9 +397,7 @@ int reportIptIpmCrossoverStatus(const HgOptions& options, int status, bool ipm) 
         case ipt::IPT_STATUS_iter_limit:
             hgLogUser(log, HgLogType::kWarning, "Ipm: %s reached iteration limit\n", name);
             return 1;
-        case ipt::IPT_STATUS_no_progress:
-            hgLogUser(log, HgLogType::kWarning, "Ipm: %s no progress\n", name);
-            return 1;
+        case ipt::IPT_STATUS_no_progress: hgLogUser(log, HgLogType::kWarning, "Ipm: %s no progress\n", name); return 1;
         case ipt::IPT_STATUS_failed: hgLogUser(log, HgLogType::kError, "Ipm: %s failed\n", name); return -1;
         case ipt::IPT_STATUS_debug: hgLogUser(log, HgLogType::kError, "Ipm: %s debug\n", name); return -1;
         default: hgLogUser(log, HgLogType::kError, "Ipm: %s unrecognised status\n", name); return -1;

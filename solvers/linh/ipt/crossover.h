@@ -29,8 +29,7 @@ public:
     // Primal phase over listed nonbasic variables; variables with nonzero z
     // must stay at a bound.
     void PushPrimal(Basis* basis, Vector& x, const std::vector<int>& variables, const Vector& z, Info* info);
-    void PushPrimal(Basis* basis, Vector& x, const std::vector<int>& variables, const bool* fixed_at_bound,
-                    Info* info);
+    void PushPrimal(Basis* basis, Vector& x, const std::vector<int>& variables, const bool* fixed_at_bound, Info* info);
 
     // Position of the blocking basic variable or -1.
     int PrimalRatioTest(const Vector& xbasic, const IndexedVector& ftran, const Vector& lbbasic, const Vector& ubbasic,

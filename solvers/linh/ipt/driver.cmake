@@ -10,3 +10,5 @@ list(APPEND LINH_IPT_TEST_SOURCES
   tests/info_test.cpp
   tests/crossover_test.cpp
   tests/lp_solver_test.cpp)
+# The control reads the process's stop timer.
+list(APPEND LINH_IPT_DEPS velmar::events)

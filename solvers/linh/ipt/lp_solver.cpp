@@ -19,12 +19,10 @@ std::string Fixed(double value, int precision) { return Format(value, 0, precisi
 
 }  // namespace
 
-int LpSolver::LoadModel(int num_var, double offset, const double* c, const double* lb, const double* ub,
-                        int num_constr, const int* Ap, const int* Ai, const double* Ax, const double* rhs,
-                        const char* constr_type) {
+int LpSolver::LoadModel(int num_var, double offset, const double* c, const double* lb, const double* ub, int num_constr,
+                        const int* Ap, const int* Ai, const double* Ax, const double* rhs, const char* constr_type) {
     ClearModel();
-    const int errflag =
-        model_.Load(control_, num_constr, num_var, Ap, Ai, Ax, rhs, constr_type, offset, c, lb, ub);
+    const int errflag = model_.Load(control_, num_constr, num_var, Ap, Ai, Ax, rhs, constr_type, offset, c, lb, ub);
     model_.GetInfo(&info_);
     return errflag;
 }
@@ -86,7 +84,8 @@ int LpSolver::Solve() {
         InteriorPointSolve();
         const int run_crossover = control_.parameters().run_crossover;
         bool crossover = false;
-        if (run_crossover == 1 && (info_.status_ipm == IPT_STATUS_optimal || info_.status_ipm == IPT_STATUS_imprecise)) {
+        if (run_crossover == 1 &&
+            (info_.status_ipm == IPT_STATUS_optimal || info_.status_ipm == IPT_STATUS_imprecise)) {
             control_.hLog("Running crossover as requested\n");
             crossover = true;
         } else if (run_crossover == -1 && info_.status_ipm == IPT_STATUS_imprecise) {
@@ -108,12 +107,11 @@ int LpSolver::Solve() {
             info_.max_fill = basis_->max_fill();
         }
         const int last = info_.status_crossover != IPT_STATUS_not_run ? info_.status_crossover : info_.status_ipm;
-        const bool infeasible = info_.status_ipm == IPT_STATUS_primal_infeas ||
-                                info_.status_ipm == IPT_STATUS_dual_infeas ||
-                                info_.status_crossover == IPT_STATUS_primal_infeas ||
-                                info_.status_crossover == IPT_STATUS_dual_infeas;
+        const bool infeasible =
+            info_.status_ipm == IPT_STATUS_primal_infeas || info_.status_ipm == IPT_STATUS_dual_infeas ||
+            info_.status_crossover == IPT_STATUS_primal_infeas || info_.status_crossover == IPT_STATUS_dual_infeas;
         info_.status = infeasible || last == IPT_STATUS_optimal || last == IPT_STATUS_imprecise ? IPT_STATUS_solved
-                                                                                               : IPT_STATUS_stopped;
+                                                                                                : IPT_STATUS_stopped;
         PrintSummary();
     } catch (const std::bad_alloc&) {
         control_.hLog(" out of memory\n");
@@ -278,8 +276,8 @@ void LpSolver::RunCrossover() {
         basic_statuses_[usz(j)] = status;
     }
     control_.Debug(1, "Bound violation of basic solution: " + Sci(PrimalInfeasibility(model_, x_crossover_)));
-    control_.Debug(1, "Dual sign violation of basic solution: " +
-                          Sci(DualInfeasibility(model_, x_crossover_, z_crossover_)));
+    control_.Debug(
+        1, "Dual sign violation of basic solution: " + Sci(DualInfeasibility(model_, x_crossover_, z_crossover_)));
     control_.Debug(1, "Minimum singular value of basis matrix: " + Sci(basis_->MinSingularValue()));
     model_.EvaluateBasicSolution(x_crossover_, y_crossover_, z_crossover_, basic_statuses_, &info_);
     if (info_.primal_infeas > control_.parameters().crossover_primal_tolerance ||

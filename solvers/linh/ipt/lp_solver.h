@@ -22,14 +22,13 @@ public:
     int LoadModel(int num_var, double offset, const double* c, const double* lb, const double* ub, int num_constr,
                   const int* Ap, const int* Ai, const double* Ax, const double* rhs, const char* constr_type);
     void ClearModel();
-    int LoadIPMStartingPoint(const double* x, const double* xl, const double* xu, const double* slack,
-                             const double* y, const double* zl, const double* zu);
+    int LoadIPMStartingPoint(const double* x, const double* xl, const double* xu, const double* slack, const double* y,
+                             const double* zl, const double* zu);
     void ClearIPMStartingPoint();
     // Returns the solve status (IPT_STATUS_solved and so on).
     int Solve();
     Info GetInfo() const { return info_; }
-    int GetInteriorSolution(double* x, double* xl, double* xu, double* slack, double* y, double* zl,
-                            double* zu) const;
+    int GetInteriorSolution(double* x, double* xl, double* xu, double* slack, double* y, double* zl, double* zu) const;
     int GetBasicSolution(double* x, double* slack, double* y, double* z, int* cbasis, int* vbasis) const;
     Parameters GetParameters() const { return control_.parameters(); }
     void SetParameters(const Parameters& parameters) { control_.parameters(parameters); }

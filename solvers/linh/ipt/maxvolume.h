@@ -16,13 +16,13 @@ public:
     // Work space of the heuristic method for one run.
     struct Slice {
         Slice(int m, int n);
-        Vector colweights;            // weight of each candidate column (status nonbasic), else 0
-        Vector invscale_basic;        // 1/weight at positions of status basic, else 0
-        std::vector<bool> in_slice;   // positions of the current slice
-        Vector alpha;                 // per column the summed scaled tableau entries over the slice
-        IndexedVector lhs;            // solve results
-        IndexedVector row;            // tableau rows
-        Vector work;                  // transposed-solve work space
+        Vector colweights;           // weight of each candidate column (status nonbasic), else 0
+        Vector invscale_basic;       // 1/weight at positions of status basic, else 0
+        std::vector<bool> in_slice;  // positions of the current slice
+        Vector alpha;                // per column the summed scaled tableau entries over the slice
+        IndexedVector lhs;           // solve results
+        IndexedVector row;           // tableau rows
+        Vector work;                 // transposed-solve work space
     };
 
     explicit Maxvolume(const Control& control) : control_(control) {}

@@ -58,9 +58,9 @@ struct IptData {
 
 TEST(fill_in_ipt_data, free_rows_are_left_out_and_ranged_rows_get_a_slack_in_their_kept_position) {
     // rows: 0 free, 1 ranged [1, 3], 2 equation 2, 3 lower only >= 0, 4 upper only <= 5
-    linh::HgLp lp = MakeLp({1.0, -2.0}, {0, 0}, {10, c_inf}, {-c_inf, 1.0, 2.0, 0.0, -c_inf},
-                           {c_inf, 3.0, 2.0, c_inf, 5.0},
-                           {{{0, 1.0}, {1, 1.0}, {2, 1.0}}, {{0, 4.0}, {3, 1.0}, {4, 2.0}}});
+    linh::HgLp lp =
+        MakeLp({1.0, -2.0}, {0, 0}, {10, c_inf}, {-c_inf, 1.0, 2.0, 0.0, -c_inf}, {c_inf, 3.0, 2.0, c_inf, 5.0},
+               {{{0, 1.0}, {1, 1.0}, {2, 1.0}}, {{0, 4.0}, {3, 1.0}, {4, 2.0}}});
     lp.sense_ = linh::ObjSense::kMaximize;
     lp.offset_ = 7.0;
     const IptData d(lp);
@@ -134,6 +134,11 @@ TEST(ipt_parameters, come_from_the_options) {
         EXPECT_EQ(p.ipm_iteration_limit, 70);
         EXPECT_TRUE(p.linh_logging);
     }
+    // an invalidated record (-1 iterations) leaves the whole limit
+    linh::HgInfo invalid;
+    invalid.invalidate();
+    options.ipm_iteration_limit = std::numeric_limits<int>::max();
+    EXPECT_EQ(linh::iptParametersFromOptions(options, invalid).ipm_iteration_limit, std::numeric_limits<int>::max());
 }
 
 struct solve_case {
@@ -149,8 +154,7 @@ TEST(solve_lp_ipt, model_status_solution_and_basis_follow_the_outcome) {
     linh::testing::linh_log_root root;
     // max x + y s.t. 2x + y <= 4, y <= 1, a free row and a ranged row
     // 0 <= x - y <= 10: optimum 2.5 at (1.5, 1)
-    linh::HgLp lp = MakeLp({1.0, 1.0}, {0, 0}, {c_inf, c_inf}, {-c_inf, -c_inf, -c_inf, 0.0},
-                           {4.0, 1.0, c_inf, 10.0},
+    linh::HgLp lp = MakeLp({1.0, 1.0}, {0, 0}, {c_inf, c_inf}, {-c_inf, -c_inf, -c_inf, 0.0}, {4.0, 1.0, c_inf, 10.0},
                            {{{0, 2.0}, {2, 1.0}, {3, 1.0}}, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, -1.0}}});
     lp.sense_ = linh::ObjSense::kMaximize;
     const solve_case cases[] = {
@@ -186,6 +190,7 @@ TEST(solve_lp_ipt, model_status_solution_and_basis_follow_the_outcome) {
         ASSERT_EQ(solution.row_value.size(), 4u);
         EXPECT_NEAR(solution.row_value[3], solution.col_value[0] - solution.col_value[1], 1e-6);
         EXPECT_GT(info.ipm_iteration_count, 0);
+        EXPECT_EQ(info.crossover_iteration_count >= 0, true);
     }
 }
 

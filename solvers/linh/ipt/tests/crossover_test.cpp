@@ -52,14 +52,13 @@ TEST_P(PrimalRatio, PicksTheBlockingPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrimalRatio,
-    ::testing::Values(
-        PrimalRatioCase{"no_block", {1, 1}, {1, -1}, {0, 0}, {kInf, kInf}, 0.5, -1, true},
-        PrimalRatioCase{"lower", {1, 1}, {1, -1}, {0, 0}, {kInf, kInf}, 2.0, 1, true},
-        PrimalRatioCase{"upper", {1, 1}, {1, -1}, {0, 0}, {2, kInf}, 2.0, 0, false},
-        // both reach their bound within the step: the larger pivot wins
-        PrimalRatioCase{"larger_pivot", {1, 2}, {-1, -2}, {0, 0}, {kInf, kInf}, 1.5, 1, true},
-        // tiny pivots never block
-        PrimalRatioCase{"tiny_pivot", {1, 1}, {1e-6, -1}, {0, 0}, {1, kInf}, 0.5, -1, true}),
+    ::testing::Values(PrimalRatioCase{"no_block", {1, 1}, {1, -1}, {0, 0}, {kInf, kInf}, 0.5, -1, true},
+                      PrimalRatioCase{"lower", {1, 1}, {1, -1}, {0, 0}, {kInf, kInf}, 2.0, 1, true},
+                      PrimalRatioCase{"upper", {1, 1}, {1, -1}, {0, 0}, {2, kInf}, 2.0, 0, false},
+                      // both reach their bound within the step: the larger pivot wins
+                      PrimalRatioCase{"larger_pivot", {1, 2}, {-1, -2}, {0, 0}, {kInf, kInf}, 1.5, 1, true},
+                      // tiny pivots never block
+                      PrimalRatioCase{"tiny_pivot", {1, 1}, {1e-6, -1}, {0, 0}, {1, kInf}, 0.5, -1, true}),
     [](const ::testing::TestParamInfo<PrimalRatioCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(DualRatio, BothSignBitsBlockAtZeroUnlessALargerPivotExists) {
@@ -82,8 +81,7 @@ struct TwoByTwo {
         p.dualize = 0;
         p.scale = 0;
         control.parameters(p);
-        const Program prog =
-            Program::FromRows({{1, 1}, {1, -1}}, {1, 1}, {'>', '<'}, {1, 1}, {0, 0}, {10, 10});
+        const Program prog = Program::FromRows({{1, 1}, {1, -1}}, {1, 1}, {'>', '<'}, {1, 1}, {0, 0}, {10, 10});
         EXPECT_EQ(prog.Load(model, control), 0);
         basis_ptr = std::make_unique<Basis>(control, model);
     }

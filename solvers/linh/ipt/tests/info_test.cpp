@@ -20,16 +20,13 @@ class StatusStringTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusStringTest, GivesTheStatusText) { EXPECT_EQ(StatusString(GetParam().status), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, StatusStringTest,
-                         ::testing::Values(StatusCase{IPT_STATUS_not_run, "not run"},
-                                           StatusCase{IPT_STATUS_primal_infeas, "primal infeas"},
-                                           StatusCase{IPT_STATUS_user_interrupt, "unknown"},
-                                           StatusCase{IPT_STATUS_time_limit, "time limit"},
-                                           StatusCase{IPT_STATUS_debug, "debug"},
-                                           StatusCase{IPT_STATUS_solved, "solved"},
-                                           StatusCase{1001, "unknown"},
-                                           StatusCase{IPT_STATUS_out_of_memory, "out of memory"},
-                                           StatusCase{IPT_STATUS_no_model, "no model"}, StatusCase{-1, "unknown"}));
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StatusStringTest,
+    ::testing::Values(StatusCase{IPT_STATUS_not_run, "not run"}, StatusCase{IPT_STATUS_primal_infeas, "primal infeas"},
+                      StatusCase{IPT_STATUS_user_interrupt, "unknown"}, StatusCase{IPT_STATUS_time_limit, "time limit"},
+                      StatusCase{IPT_STATUS_debug, "debug"}, StatusCase{IPT_STATUS_solved, "solved"},
+                      StatusCase{1001, "unknown"}, StatusCase{IPT_STATUS_out_of_memory, "out of memory"},
+                      StatusCase{IPT_STATUS_no_model, "no model"}, StatusCase{-1, "unknown"}));
 
 std::string LineOf(const std::string& dump, const std::string& prefix) {
     std::istringstream in(dump);

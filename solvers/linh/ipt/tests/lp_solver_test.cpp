@@ -34,9 +34,7 @@ Program FiveRows() {
 }
 
 // x + y <= 1 and x + y >= 2.
-Program Infeasible() {
-    return Program::FromRows({{1, 1}, {1, 1}}, {1, 2}, {'<', '>'}, {1, 1}, {0, 0}, {kInf, kInf});
-}
+Program Infeasible() { return Program::FromRows({{1, 1}, {1, 1}}, {1, 2}, {'<', '>'}, {1, 1}, {0, 0}, {kInf, kInf}); }
 
 // min -x - y s.t. x - y <= 1, x, y >= 0.
 Program Unbounded() { return Program::FromRows({{1, -1}}, {1}, {'<'}, {-1, -1}, {0, 0}, {kInf, kInf}); }
@@ -48,7 +46,8 @@ Program RandomLp(unsigned seed, int m, int n) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> val(-1.0, 1.0);
     std::uniform_int_distribution<int> pick(0, 3);
-    std::vector<std::vector<double>> rows(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n)));
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(m),
+                                          std::vector<double>(static_cast<std::size_t>(n)));
     std::vector<double> x0(static_cast<std::size_t>(n));
     for (auto& v : x0) v = 1.0 + val(gen);
     std::vector<double> rhs, obj, lb, ub;
