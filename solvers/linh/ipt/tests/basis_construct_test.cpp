@@ -59,6 +59,28 @@ TEST(ipt_guess_basis, zero_weights_give_the_slacks_in_row_order) {
     EXPECT_EQ(GuessBasis(f.control, f.model, w.data()), (std::vector<int>{3, 4}));
 }
 
+struct SingletonCase {
+    const char* name;
+    double singleton_weight;  // of the singleton in row 0, beside an entry weighing 10
+    std::vector<int> guess;
+};
+
+class GuessSingletons : public ::testing::TestWithParam<SingletonCase> {};
+
+TEST_P(GuessSingletons, takes_a_singleton_only_when_it_weighs_half_its_row) {
+    // Column 0 has 10 in row 0 (weight 1), column 1 is a singleton in row 0,
+    // column 2 a singleton in row 1 (weighted 0.5 beside column 0's 1).
+    Fixture f(MakeControl(1), MakeProgram({{10, 1, 0}, {1, 0, 1}}, {1, 1, 1}));
+    const std::vector<double> w = {1.0, GetParam().singleton_weight, 0.5, 0.0, 0.0};
+    EXPECT_EQ(GuessBasis(f.control, f.model, w.data()), GetParam().guess);
+}
+
+// A singleton taken in the second phase comes before the matched columns.
+INSTANTIATE_TEST_SUITE_P(ipt, GuessSingletons,
+                         ::testing::Values(SingletonCase{"below_half", 4.0, {2, 1}},
+                                           SingletonCase{"at_half", 5.0, {1, 2}}),
+                         [](const ::testing::TestParamInfo<SingletonCase>& c) { return c.param.name; });
+
 struct FreeColumnCase {
     const char* name;
     std::vector<std::vector<double>> rows;

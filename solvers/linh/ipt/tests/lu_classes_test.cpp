@@ -177,6 +177,27 @@ TEST_P(LuClasses, update_that_makes_the_matrix_singular_returns_minus_one) {
     EXPECT_EQ(lu->updates(), 1);
 }
 
+TEST_P(LuClasses, a_new_column_without_an_entry_at_the_replaced_position_of_u_is_accepted) {
+    // Column 0 of an upper triangular B replaced by (0, 1, 0): the spike
+    // has nothing at the replaced position, the row eta makes the pivot.
+    auto lu = GetParam().make(control_, 3);
+    ASSERT_EQ(Factorize(*lu, FromDense({{2, 1, 0}, {0, 3, 0}, {0, 0, 4}})), 0);
+    const int ai = 1;
+    const double ax = 1.0;
+    IndexedVector ftran(3);
+    lu->FtranForUpdate(1, &ai, &ax, ftran);
+    EXPECT_NEAR(ftran[0], -1.0 / 6, 1e-15);
+    lu->BtranForUpdate(0);
+    EXPECT_EQ(lu->Update(ftran[0]), 0);
+    const CscMatrix b = FromDense({{0, 1, 0}, {1, 3, 0}, {0, 0, 4}});
+    const std::vector<double> x = {1.0, -2.0, 3.0};
+    for (char trans : {'N', 'T'}) {
+        Vector rhs = ToVector(b.multiply(x, trans == 'T'));
+        lu->SolveDense(rhs, rhs, trans);
+        EXPECT_LT(MaxDiff(rhs, x), 1e-14) << trans;
+    }
+}
+
 TEST_P(LuClasses, update_with_a_wrong_pivot_fails_its_stability_check) {
     const int m = 10;
     const CscMatrix b = FromDense(RandomSparseDense(m, 2, 29));

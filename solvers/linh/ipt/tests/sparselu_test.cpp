@@ -522,6 +522,42 @@ TEST(sparselu, replacing_a_column_by_itself_keeps_its_pivot) {
     EXPECT_LT(MaxAbsDiff(k.solve_dense(b.multiply(x, false), 'N'), x), 1e-10);
 }
 
+TEST(sparselu, a_new_column_without_an_entry_in_the_pivot_row_is_eliminated_by_its_row_eta) {
+    // Column 0's pivot row 0 also holds U's entry in column 1; the new
+    // column (0, 1, 0) has nothing in row 0.
+    Kernel k(3);
+    ASSERT_EQ(k.factorize(FromDense({{2, 1, 0}, {0, 3, 0}, {0, 0, 4}})), sparselu_ok);
+    std::vector<double> ftran;
+    ASSERT_EQ(k.replace(0, {1}, {1.0}, &ftran), sparselu_ok);
+    EXPECT_NEAR(at(ftran, 0), -1.0 / 6, 1e-15);
+    EXPECT_LT(k.slot(lu_slot_pivot_error), 1e-15);
+    const CscMatrix b = FromDense({{0, 1, 0}, {1, 3, 0}, {0, 0, 4}});
+    const std::vector<double> x = {1.0, -2.0, 3.0};
+    for (char trans : {'N', 'T'}) {
+        const std::vector<double> rhs = b.multiply(x, trans == 'T');
+        EXPECT_LT(MaxAbsDiff(k.solve_dense(rhs, trans), x), 1e-14) << trans;
+        EXPECT_LT(MaxAbsDiff(k.solve_sparse(rhs, trans), x), 1e-14) << trans;
+    }
+}
+
+TEST(sparselu, results_at_or_below_the_drop_tolerance_are_left_out) {
+    const CscMatrix b = RandomSparse(40, 3, 41);
+    Kernel k(40);
+    ASSERT_EQ(k.factorize(b), sparselu_ok);
+    k.set(lu_slot_drop_tol, 0.05);
+    for (char trans : {'N', 'T'}) {
+        std::vector<double> rhs = filled(40, 0.0);
+        at(rhs, 7) = 1.0;
+        const std::vector<double> x = k.solve_sparse(rhs, trans);  // checks the pattern
+        int kept = 0;
+        for (double v : x) {
+            EXPECT_TRUE(v == 0.0 || std::fabs(v) > 0.05) << v;
+            kept += v != 0.0;
+        }
+        EXPECT_GT(kept, 0);
+    }
+}
+
 TEST(sparselu, a_wrong_pivot_from_the_caller_shows_in_the_pivot_error) {
     const CscMatrix b = RandomSparse(20, 3, 4);
     Kernel k(20);
