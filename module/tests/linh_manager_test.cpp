@@ -214,9 +214,13 @@ TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
     global->limit_us = 1;
     const std::string file = path("model.lp");
     write_bytes(file, c_tiny_min);
-    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}})));
-    m_manager->run();
-    EXPECT_EQ(status(), 102);
+    for (const char* solver : {"simplex", "ipm"}) {
+        SCOPED_TRACE(solver);
+        ASSERT_TRUE(m_manager->init(keys(
+            {{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}, {"linh.solver", solver}})));
+        m_manager->run();
+        EXPECT_EQ(status(), 102);
+    }
     dispatcher->delete_timer("global_timer");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "solvers/linh/facade/HgSolveLpIpt.h"
+#include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/util/HgOptions.h"
@@ -192,6 +193,37 @@ TEST(solve_lp_ipt, model_status_solution_and_basis_follow_the_outcome) {
         EXPECT_GT(info.ipm_iteration_count, 0);
         EXPECT_EQ(info.crossover_iteration_count >= 0, true);
     }
+}
+
+// The crossover basis is optimal for the simplex: solving again from it
+// takes no simplex iteration and gives the same objective.
+TEST(solve_lp_ipt, the_crossover_basis_needs_no_simplex_iteration) {
+    linh::testing::linh_log_root root;
+    // min 2x + 3y + z s.t. x + y + z >= 2, x - y <= 1, y + 2z >= 1, x, y, z in [0, 5]
+    linh::HgLp lp = MakeLp({2.0, 3.0, 1.0}, {0, 0, 0}, {5, 5, 5}, {2.0, -c_inf, 1.0}, {c_inf, 1.0, c_inf},
+                           {{{0, 1.0}, {1, 1.0}}, {{0, 1.0}, {1, -1.0}, {2, 1.0}}, {{0, 1.0}, {2, 2.0}}});
+    linh::linh_solver solver;
+    ASSERT_EQ(solver.setOptionValue("output_flag", false), linh::HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("solver", "ipm"), linh::HgStatus::kOk);
+    ASSERT_EQ(solver.passModel(std::move(lp)), linh::HgStatus::kOk);
+    ASSERT_EQ(solver.run(), linh::HgStatus::kOk);
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    ASSERT_TRUE(solver.getBasis().valid);
+    EXPECT_EQ(solver.getSubSolverCallTime().num_call[static_cast<std::size_t>(linh::HgSubSolverKind::kIpm)], 1);
+    const std::vector<double>& x = solver.getSolution().col_value;
+    ASSERT_EQ(x.size(), 3u);
+    const double ipm_objective = 2.0 * x[0] + 3.0 * x[1] + x[2];
+    EXPECT_NEAR(ipm_objective, 2.0, 1e-9);
+    // the simplex counts on from the count it finds in the record
+    const int iterations_before = solver.getInfo().simplex_iteration_count;
+
+    ASSERT_EQ(solver.setOptionValue("solver", "simplex"), linh::HgStatus::kOk);
+    ASSERT_EQ(solver.run(), linh::HgStatus::kOk);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    EXPECT_EQ(solver.getInfo().simplex_iteration_count, iterations_before);
+    EXPECT_EQ(
+        solver.getSubSolverCallTime().num_call[static_cast<std::size_t>(linh::HgSubSolverKind::kSimplexDualBasis)], 1);
+    EXPECT_NEAR(solver.getInfo().objective_function_value, ipm_objective, 1e-9);
 }
 
 }  // namespace
