@@ -156,6 +156,18 @@ HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, Hg
     solver.SetParameters(iptParametersFromOptions(options, info));
     solver.SetCallback(&callback);
 
+    // The solver indexes with 32-bit ints: the matrix with the slack entries
+    // of the ranged rows must stay below 2^31 entries.
+    long long solver_entries = lp.a_matrix_.start_.empty() ? 0 : lp.a_matrix_.start_.back();
+    for (int row = 0; row < lp.num_row_; row++) solver_entries += rowClass(lp, row) == IptRowClass::kRanged;
+    if (solver_entries > std::numeric_limits<int>::max()) {
+        hgLogUser(log_options, HgLogType::kError,
+                  "IPM model has %lld nonzeros: the interior point solver takes at most %d\n", solver_entries,
+                  std::numeric_limits<int>::max());
+        model_status = HgModelStatus::kSolveError;
+        return HgStatus::kError;
+    }
+
     int num_col = 0, num_row = 0;
     double offset = 0;
     std::vector<double> obj, col_lb, col_ub, Ax, rhs;
