@@ -43,7 +43,7 @@ from corpus import corpus_dir  # noqa: E402
 REL_TOL = 1e-6
 
 
-def read_manifest(bench):
+def read_manifest(bench, group=""):
     expected = {}
     path = os.path.join(bench, "MANIFEST.tsv")
     with open(path, newline="") as handle:
@@ -51,7 +51,7 @@ def read_manifest(bench):
             if line.startswith("#") or not line.strip():
                 continue
             cols = line.rstrip("\n").split("\t")
-            if len(cols) < 5 or cols[1] != "lp":
+            if len(cols) < 5 or cols[1] != "lp" or (group and cols[2] != group):
                 continue
             name = os.path.basename(cols[0])
             try:
@@ -119,17 +119,19 @@ def own_runner(binary, prefix, settings):
     return run
 
 
-def clp_runner(presolve):
+def clp_runner(presolve, method="-dualsimplex"):
     def run(mps, timeout, workdir, constant):
         argv = ["clp", mps, "-sec", str(int(timeout))]
         if not presolve:
             argv += ["-presolve", "off"]
-        out, elapsed = run_process(argv + ["-dualsimplex", "-quit"], timeout, workdir)
+        out, elapsed = run_process(argv + [method, "-quit"], timeout, workdir)
         if out is None:
             return "TIMEOUT", None, elapsed
-        # "Optimal - objective value 5501.8458883"
-        status = re.search(r"^(Optimal|Primal infeasible|Dual infeasible|Stopped)[^\n]*?objective value\s+(\S+)",
-                           out, re.M | re.I)
+        # "Optimal - objective value 5501.8458883"; the barrier reports its
+        # crossover and clean-up after it, so the last such line counts.
+        matches = list(re.finditer(
+            r"^(Optimal|Primal infeasible|Dual infeasible|Stopped)[^\n]*?objective value\s+(\S+)", out, re.M | re.I))
+        status = matches[-1] if matches else None
         if not status:
             return "ERROR", None, elapsed
         if not status.group(1).lower().startswith("optimal"):
@@ -172,6 +174,10 @@ def main():
     parser.add_argument("--shift", type=float, default=1.0, help="shift of the geometric mean (s)")
     parser.add_argument("--only", default="", help="comma-separated instance names (e.g. afiro,sc50a)")
     parser.add_argument("--no-peers", action="store_true", help="run our solvers only (no clp, no glpsol)")
+    parser.add_argument("--ipm", action="store_true",
+                        help="interior point: LINH with linh.solver=ipm beside clp -barrier (crossover on in both)")
+    parser.add_argument("--group", default="",
+                        help="only the instances of this manifest group (e.g. netlib-large)")
     parser.add_argument("--csv", default="", help="write the per-instance results to this CSV file")
     parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
                         help="a setting for every run of our solvers (repeatable), given to the runner its prefix "
@@ -179,24 +185,34 @@ def main():
     args = parser.parse_args()
 
     solvers = []
-    if args.linh:
-        solvers.append(("linh", own_runner(args.linh, "linh", [s for s in args.set if s.startswith("linh.")])))
-    if not args.no_peers and shutil.which("clp"):
+    linh_settings = [s for s in args.set if s.startswith("linh.")]
+    if args.ipm:
+        if not args.linh:
+            parser.error("--ipm needs --linh")
+        solvers.append(("linh-ipm", own_runner(args.linh, "linh", linh_settings + ["linh.solver=ipm"])))
+        if not args.no_peers and shutil.which("clp"):
+            solvers.append(("clp-barrier", clp_runner(True, "-barrier")))
+    elif args.linh:
+        solvers.append(("linh", own_runner(args.linh, "linh", linh_settings)))
+    if not args.ipm and not args.no_peers and shutil.which("clp"):
         solvers.append(("clp", clp_runner(True)))
         solvers.append(("clp-nopre", clp_runner(False)))
-    if not args.no_peers and shutil.which("glpsol"):
+    if not args.ipm and not args.no_peers and shutil.which("glpsol"):
         solvers.append(("glpsol", glpsol_runner()))
     if args.kova:
         solvers.append(("kova", own_runner(args.kova, "kova", [s for s in args.set if s.startswith("kova.")])))
     if not solvers:
         parser.error("nothing to run: give --linh or --kova (clp and glpsol run where installed)")
-    missing = [peer for peer in ("clp", "glpsol") if not args.no_peers and not shutil.which(peer)]
+    peers = ("clp",) if args.ipm else ("clp", "glpsol")
+    missing = [peer for peer in peers if not args.no_peers and not shutil.which(peer)]
     if missing:
         print("not found, left out: %s (install: apt-get install -y coinor-clp glpk-utils)" % ", ".join(missing))
 
-    expected = read_manifest(args.bench)
+    expected = read_manifest(args.bench, args.group)
     lp_dir = os.path.join(args.bench, "lp")
     files = sorted(f for f in os.listdir(lp_dir) if f.endswith(".mps.gz") or f.endswith(".mps"))
+    if args.group:
+        files = [f for f in files if f in expected]
     if args.only:
         wanted = {w.strip() for w in args.only.split(",") if w.strip()}
         files = [f for f in files if f.split(".")[0].replace("netlib_", "") in wanted or f.split(".")[0] in wanted]
@@ -238,7 +254,7 @@ def main():
     # Unsolved instances count with the time limit.
     times = {solver: [r[solver + "_time"] if r[solver + "_status"] == "OPTIMUM" else args.timeout for r in rows]
              for solver, _ in solvers}
-    base = "clp-nopre" if "clp-nopre" in times else ("glpsol" if "glpsol" in times else None)
+    base = next((b for b in ("clp-barrier", "clp-nopre", "glpsol") if b in times), None)
     for solver, _ in solvers:
         solved = sum(1 for r in rows if r[solver + "_status"] == "OPTIMUM")
         right = sum(1 for r in rows if r[solver + "_ref_ok"])

@@ -61,6 +61,7 @@ protected:
         const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
         return solution ? solution->get_objective_value() : std::nan("");
     }
+    void solve_small_netlib(const std::vector<std::string>& keys);
     static bool has_line(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -155,6 +156,53 @@ TEST_F(linh_manager_test, outcomes_without_an_optimum_and_under_limits) {
     }
 }
 
+// The interior point solver through the command, presolve off.
+TEST_F(linh_manager_test, the_interior_point_solver_reaches_the_outcomes_of_the_simplex) {
+    // max x + y s.t. x + x + y <= 4, y <= 1: optimum 2.5 at (1.5, 1).
+    const char* doubled = "Maximize\n obj: x + y\nSubject To\n c1: x + x + y <= 4\n c2: y <= 1\nEnd\n";
+    // min x + y over five rows with free columns: optimum 3.
+    const char* five_rows =
+        "Minimize\n obj: x + y\nSubject To\n r1: x >= 1\n r2: y >= 1\n r3: x + y >= 3\n r4: x - y <= 1\n"
+        " r5: - x + y <= 1\nBounds\n x free\n y free\nEnd\n";
+    const char* infeasible = "Minimize\n obj: x\nSubject To\n c1: x + y >= 3\nBounds\n x <= 1\n y <= 1\nEnd\n";
+    const char* unbounded = "Maximize\n obj: x + y\nSubject To\n c1: x - y <= 1\nEnd\n";
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> keys;
+        int status;
+        double objective;  // checked when the status is 30
+    } cases[] = {
+        {"optimum", doubled, {}, 30, 2.5},
+        {"time limit 0", doubled, {"-linh.time_limit=0"}, 102, 0},
+        {"dualized", five_rows, {"-linh.ipt_dualize_strategy=1"}, 30, 3.0},
+        {"primal kept", five_rows, {"-linh.ipt_dualize_strategy=3"}, 30, 3.0},
+        {"no crossover", doubled, {"-linh.run_crossover=false"}, 30, 2.5},
+        {"infeasible", infeasible, {}, 20, 0},
+        {"unbounded", unbounded, {}, 22, 0},
+        // without the simplex clean-up the interior point cannot tell
+        // unbounded from infeasible: never reported infeasible
+        {"unbounded without crossover", unbounded, {"-linh.run_crossover=false"}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> keys = {"-linh.solver=ipm", "-linh.presolve=false"};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        if (std::none_of(keys.begin(), keys.end(), [](const std::string& k) { return k.find("time_limit") != k.npos; }))
+            keys.push_back("-linh.time_limit=60");
+        solve_text(c.text, keys);
+        EXPECT_EQ(status(), c.status);
+        if (c.status != 30) continue;
+        EXPECT_NEAR(objective(), c.objective, 1e-6);
+        const std::vector<double> x = values();
+        ASSERT_EQ(x.size(), 2u);
+        if (c.text == five_rows) {
+            const double rows[5][3] = {{1, 0, 1}, {0, 1, 1}, {1, 1, 3}, {-1, 1, -1}, {1, -1, -1}};
+            for (const auto& r : rows) EXPECT_GE(r[0] * x[0] + r[1] * x[1], r[2] - 1e-6);  // each row as >=
+        }
+    }
+}
+
 TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
     make_manager();
     events::i_dispatcher* dispatcher = m_manager->get_root()->dispatcher();
@@ -166,9 +214,13 @@ TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
     global->limit_us = 1;
     const std::string file = path("model.lp");
     write_bytes(file, c_tiny_min);
-    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}})));
-    m_manager->run();
-    EXPECT_EQ(status(), 102);
+    for (const char* solver : {"simplex", "ipm"}) {
+        SCOPED_TRACE(solver);
+        ASSERT_TRUE(m_manager->init(keys(
+            {{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}, {"linh.solver", solver}})));
+        m_manager->run();
+        EXPECT_EQ(status(), 102);
+    }
     dispatcher->delete_timer("global_timer");
 }
 
@@ -179,18 +231,16 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
         std::vector<std::string> keys;
         const char* reason;
     } cases[] = {
-        {"interior point",
-         c_tiny_min,
-         {"-linh.solver=ipm"},
-         "error: LINH solver <ipm> is not available in this build: LINH solves LPs by simplex only."},
         {"first order",
          c_tiny_min,
          {"-linh.solver=pdlp"},
-         "error: LINH solver <pdlp> is not available in this build: LINH solves LPs by simplex only."},
+         "error: LINH solver <pdlp> is not available in this build: LINH solves LPs by simplex or interior point "
+         "only."},
         {"dual first order",
          c_tiny_min,
          {"-linh.solver=duzero"},
-         "error: LINH solver <duzero> is not available in this build: LINH solves LPs by simplex only."},
+         "error: LINH solver <duzero> is not available in this build: LINH solves LPs by simplex or interior point "
+         "only."},
         {"integer column",
          "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
          {},
@@ -211,8 +261,9 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
     }
 }
 
-// The small netlib LPs of the benchmark set, unpacked into the test folder.
-TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) {
+// The small netlib LPs of the benchmark set, unpacked into the test folder,
+// solved with the given keys.
+void linh_manager_test::solve_small_netlib(const std::vector<std::string>& keys) {
     ZB_REQUIRE_CORPUS("lp");
     std::ifstream manifest(corpus_path("MANIFEST.tsv"));
     ASSERT_TRUE(manifest);
@@ -228,7 +279,7 @@ TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) {
         const double expected = std::strtod(fields[4].c_str(), nullptr);
         const std::string mps = path("netlib.mps");
         ASSERT_TRUE(gunzip(corpus_path(fields[0]), mps));
-        solve_file(mps, {"-linh.time_limit=60"});
+        solve_file(mps, keys);
         EXPECT_EQ(status(), 30);
         if (status() == 30) {
             // The stated optima leave out an objective constant (e226 has one).
@@ -332,6 +383,10 @@ TEST_F(linh_manager_test, the_model_is_written_with_linh_writers_and_reads_back)
         ASSERT_EQ(status(), 30);
         EXPECT_NEAR(objective(), 0.5, 1e-9);
     }
+TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }
+
+TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima_by_interior_point) {
+    solve_small_netlib({"-linh.time_limit=60", "-linh.solver=ipm", "-linh.presolve=false"});
 }
 
 }  // namespace

@@ -60,6 +60,18 @@ def test_the_production_plan_is_solved(brisel, manager, quiet_keys, source):
     assert solution.get_objective_value() == pytest.approx(36.0, abs=1e-9)
 
 
+@pytest.mark.parametrize("crossover", ["true", "false"])
+def test_the_interior_point_solver_is_chosen_from_manager_init(brisel, manager, quiet_keys, crossover):
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60",
+                         "linh.solver": "ipm", "linh.run_crossover": crossover,
+                         "linh.ipm_iteration_limit": "100", "linh.ipt_dualize_strategy": "1"})
+    manager.set_lp_file(PRODUCTION)
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    assert [solution.get_x(j) for j in range(solution.get_x_size())] == pytest.approx([2.0, 6.0], abs=1e-6)
+    assert solution.get_objective_value() == pytest.approx(36.0, abs=1e-6)
+
+
 def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
     assert manager.init({**quiet_keys, "linh.algorithm_enable": "true"})
     model = LinearModel(manager, "diet")
@@ -74,10 +86,9 @@ def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
 @pytest.mark.parametrize(
     ("keys", "text", "reason"),
     [
-        pytest.param({"linh.solver": "ipm"}, None,
-                     "LINH solver <ipm> is not available in this build: LINH solves LPs by simplex only.", id="ipm"),
         pytest.param({"linh.solver": "pdlp"}, None,
-                     "LINH solver <pdlp> is not available in this build: LINH solves LPs by simplex only.", id="pdlp"),
+                     "LINH solver <pdlp> is not available in this build: "
+                     "LINH solves LPs by simplex or interior point only.", id="pdlp"),
         pytest.param({}, "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
                      "has integer columns: LINH solves LPs by simplex only in this build.", id="integer"),
     ],

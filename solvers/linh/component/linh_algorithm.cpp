@@ -173,8 +173,10 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
 
 bool linh_algorithm_impl::check_supported() {
     const std::string solver = linh_param::get_string(linh_param::solver);
-    if (solver == "ipm" || solver == "pdlp" || solver == "duzero") {
-        ZB_LOG_TO(linh, error, "LINH solver <%s> is not available in this build: LINH solves LPs by simplex only.",
+    if (solver == "pdlp" || solver == "duzero") {
+        ZB_LOG_TO(linh, error,
+                  "LINH solver <%s> is not available in this build: LINH solves LPs by simplex or interior point "
+                  "only.",
                   solver);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "solvers/linh/facade/HgSolveLpIpt.h"
 #include "solvers/linh/facade/HgSolveLpSimplex.h"
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/lp/HgBasisRepair.h"
@@ -33,7 +34,7 @@ HgStatus runSimplex(HgLpSolverObject& solver_object) {
     return return_status;
 }
 
-// Interior point and the first-order methods come with later builds: the
+// The first-order methods come with later builds: the
 // solve is refused with a reason the caller can show.
 HgStatus unavailableMethod(HgLpSolverObject& solver_object, const char* method) {
     hgLogUser(solver_object.options.log_options, HgLogType::kError,
@@ -63,7 +64,8 @@ HgStatus solveLp(HgLpSolverObject& solver_object, const std::string message) {
                                             "solveUnconstrainedLp");
         if (isError(return_status)) return return_status;
     } else if (use_ipm) {
-        return unavailableMethod(solver_object, "interior point");
+        return_status = solveLpByIpm(solver_object, return_status, runSimplex);
+        if (isError(return_status)) return return_status;
     } else if (options.solver == kPdlpString || options.solver == "duzero") {
         return unavailableMethod(solver_object, options.solver == kPdlpString ? "PDLP" : "DuZERO");
     } else {

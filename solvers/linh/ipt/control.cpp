@@ -2,6 +2,11 @@
 
 #include <sstream>
 
+#include "core/base/time.h"
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "core/services/global_root.h"
+
 #include "solvers/linh/ipt/info.h"
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/util/HgSplitDeque.h"
@@ -9,7 +14,16 @@
 
 namespace linh::ipt {
 
-Control::Control() = default;
+Control::Control() {
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer_ = root->dispatcher()->find_timer("global_timer");
+}
+
+bool Control::GlobalTimerExpired() const {
+    const zb::events::timer* g = global_timer_.get();
+    if (g == nullptr || g->limit_us == 0 || !g->running) return false;
+    return zb::get_system_time() + g->total_us >= g->start_us + g->limit_us;
+}
 
 void Control::hLog(const std::string& text) const {
     if (parameters_.linh_logging && parameters_.log_options != nullptr)
@@ -31,7 +45,8 @@ void Control::Debug(int level, const std::string& text) const {
 
 int Control::InterruptCheck(int ipm_iteration) const {
     if (HgSplitDeque* deque = HgTaskExecutor::threadLocalWorkerDequePtr()) deque->throwIfCancelled();
-    if (parameters_.time_limit >= 0.0 && Elapsed() > parameters_.time_limit) return IPT_ERROR_interrupt_time;
+    if ((parameters_.time_limit >= 0.0 && Elapsed() > parameters_.time_limit) || GlobalTimerExpired())
+        return IPT_ERROR_interrupt_time;
     if (callback_ != nullptr && callback_->callbackActive(kCallbackIpmInterrupt)) {
         callback_->clearHgCallbackOutput();
         callback_->data_out.ipm_iteration_count = ipm_iteration;

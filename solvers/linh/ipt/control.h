@@ -4,11 +4,15 @@
 // the solver's log and debug output and the interrupt check.
 
 #include <ios>
+#include <memory>
 #include <string>
 
 #include "solvers/linh/ipt/utils.h"
 #include "solvers/linh/util/HgIO.h"
 
+namespace zb::events {
+class timer;
+}
 namespace linh {
 class HgCallback;
 }
@@ -92,8 +96,13 @@ public:
     double centring_step_fraction() const { return parameters_.centring_step_fraction; }
 
 private:
+    // The process's stop timer ("global_timer"), when the dispatcher has one;
+    // its expiry counts as the time limit.
+    bool GlobalTimerExpired() const;
+
     Parameters parameters_;
     HgCallback* callback_ = nullptr;
+    std::shared_ptr<zb::events::timer> global_timer_;
     Timer run_timer_;
     mutable Timer interval_timer_;
 };

@@ -15,9 +15,6 @@ list(APPEND LINH_IPT_SOURCES
   conjugate_residuals.cpp
   kkt_solver_diag.cpp
   ipm.cpp)
-# Control and information record (shared by every part of the solver).
-list(APPEND LINH_IPT_SOURCES
-  control.cpp)
 list(APPEND LINH_IPT_TEST_SOURCES
   tests/utils_test.cpp
   tests/sparse_matrix_test.cpp

@@ -2,6 +2,9 @@
 // The result record of one interior point solve, with the status values,
 // error flags and basic statuses the whole solver uses.
 
+#include <iosfwd>
+#include <string>
+
 namespace linh::ipt {
 
 enum IptStatus : int {
@@ -118,5 +121,10 @@ struct Info {
 
     void clear() { *this = Info(); }
 };
+
+// The text of a status value; "unknown" for any value without one.
+std::string StatusString(int status);
+// One line "info.<field><value>" per field of the record.
+std::ostream& operator<<(std::ostream& os, const Info& info);
 
 }  // namespace linh::ipt
