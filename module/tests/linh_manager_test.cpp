@@ -383,6 +383,8 @@ TEST_F(linh_manager_test, the_model_is_written_with_linh_writers_and_reads_back)
         ASSERT_EQ(status(), 30);
         EXPECT_NEAR(objective(), 0.5, 1e-9);
     }
+}
+
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima_by_interior_point) {
