@@ -21,6 +21,7 @@
 // and checks that the retained solver data still fit it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,40 @@ private:
 
     // The model dispatch and its return step.
     HgStatus calledOptimizeModel();
+    // The dispatch's steps. A step that answers an outcome ends the dispatch
+    // with it; an empty answer goes on to the next step.
+    struct LpRoad;
+    // The calling thread's task executor, the thread count and the check
+    // that the previous dispatch has returned.
+    HgStatus setUpDispatchThreads();
+    // Infinite costs fixed, the model resized, the records reset and the run
+    // clock started.
+    HgStatus prepareModelForDispatch(bool& undo_mods);
+    // Empty models, crossing bounds, large matrix values, the debug checks
+    // and the semi-variables.
+    std::optional<HgStatus> checkModelBeforeDispatch(bool& undo_mods, HgStatus& return_status);
+    // Models with a Hessian or integer columns, unless the LP relaxation is
+    // solved.
+    std::optional<HgStatus> dispatchQpOrMip(bool& undo_mods, HgStatus return_status);
+    // The LP road: a solve without presolve, or presolve, the solve of what
+    // it leaves, postsolve and the clean-up solve; then the KKT check.
+    HgStatus solveLpRoad(bool undo_mods, HgStatus return_status);
+    // One LP solve of the road, timed on the solve clock into `time`.
+    void timedLpSolve(LpRoad& road, HgLp& lp, const std::string& message, double& time);
+    std::optional<HgStatus> solveLpWithoutPresolve(LpRoad& road);
+    void presolveLp(LpRoad& road);
+    std::optional<HgStatus> solveAfterPresolve(LpRoad& road);
+    // Presolve found the LP unbounded or infeasible: accepted as such, or
+    // the incumbent LP solved with primal simplex to tell which.
+    HgStatus settleUnboundedOrInfeasibleFromPresolve(LpRoad& road);
+    std::optional<HgStatus> solvePresolvedLp(LpRoad& road);
+    // Presolve removed everything: an empty optimal solution and basis.
+    void acceptEmptyPresolvedLp();
+    std::optional<HgStatus> postsolveLp(LpRoad& road);
+    // The simplex solve of the incumbent LP from the postsolved basis.
+    std::optional<HgStatus> cleanUpAfterPostsolve(LpRoad& road);
+    HgStatus finishLpRoad(const LpRoad& road);
+    void reportLpRoadTimes(const LpRoad& road);
     HgStatus returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods);
     HgStatus callSolveLp(HgLp& lp, const std::string& message);
     HgStatus callSolveQp();
