@@ -15,7 +15,7 @@ import textwrap
 import numpy as np
 import pytest
 
-from cli_helpers import command_env, command_line
+from cli_helpers import command_env, command_line, velmar
 from fennox.linear_parser.linear_model import LinearModel
 from test_manager import stopped_log
 from test_scip import _interrupt
@@ -91,6 +91,29 @@ def test_what_this_build_cannot_solve_is_an_error_with_its_reason(manager, quiet
     manager.set_lp_file(model)
     assert manager.run() == 101
     assert reason in stopped_log(manager, workdir)
+
+
+RANGED_MPS = "NAME ranged\nROWS\n N obj\n E r1\nCOLUMNS\n x obj 1 r1 1\nRHS\n rhs r1 5\n rhs obj 10\n" \
+    "RANGES\n rng r1 -2\nBOUNDS\n UP bnd x 10\n"
+
+
+@pytest.mark.parametrize(
+    ("name", "text", "code", "out"),
+    [
+        pytest.param("model.mps", RANGED_MPS + "ENDATA\n", 0, ["outcome: OPTIMUM (30)", "objective: -7", "x = 3"],
+                     id="ranged-mps"),
+        pytest.param("model.lp", "Maximize\n obj: x + y\nSubject To\n c1: x + x + y <= 4\n c2: y <= 1\nEnd\n", 0,
+                     ["outcome: OPTIMUM (30)", "objective: 2.5", "x = 1.5", "y = 1"], id="summed-lp"),
+        pytest.param("model.mps", RANGED_MPS, 1, ["outcome: ERROR (101)"], id="no-endata"),
+    ],
+)
+def test_the_command_reads_with_linh_readers(tmp_path, name, text, code, out):
+    (tmp_path / name).write_text(text)
+    done = velmar([f"-lp={name}", "-linh.algorithm_enable=true", "-linh.use_zb_reader=false", "-c=(no)"], tmp_path)
+    assert done.returncode == code, done.stderr
+    assert done.stdout.splitlines() == out
+    if code:
+        assert f"Load LP model from file failed: file <{name}>" in done.stderr
 
 
 def _slow_lp(folder):
