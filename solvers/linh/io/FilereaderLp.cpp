@@ -337,6 +337,75 @@ void FilereaderLp::writeToFileMatrixRow(int row, const HgSparseMatrix& row_matri
     }
 }
 
+void FilereaderLp::writeRows(const HgLp& lp, const HgSparseMatrix& ar, const std::vector<std::string>& col_names,
+                             const std::vector<std::string>& row_names) {
+    writeToFile("st");
+    writeToFileLineEnd();
+    for (int i = 0; i < lp.num_row_; i++) {
+        const double lower = lp.row_lower_[static_cast<size_t>(i)];
+        const double upper = lp.row_upper_[static_cast<size_t>(i)];
+        const std::string& name = row_names[static_cast<size_t>(i)];
+        auto constraint = [&](const char* suffix, const char* comparison, double rhs) {
+            writeToFileVar(name);
+            writeToFile(suffix);
+            writeToFileMatrixRow(i, ar, col_names);
+            writeToFile(comparison);
+            writeToFileValue(rhs, true);
+            writeToFileLineEnd();
+        };
+        if (lower == upper) {
+            constraint(":", " =", lower);
+        } else if (lower > -kHgInf) {
+            const bool ranged = upper < kHgInf;
+            constraint(ranged ? "lo:" : ":", " >=", lower);
+            if (ranged) constraint("up:", " <=", upper);
+        } else if (upper < kHgInf) {
+            constraint(":", " <=", upper);
+        } else {
+            // A free row keeps its place in the file.
+            constraint(":", " >=", -kHgInf);
+        }
+    }
+}
+
+void FilereaderLp::writeBounds(const HgLp& lp, const std::vector<bool>& named,
+                               const std::vector<std::string>& col_names) {
+    writeToFile("bounds");
+    writeToFileLineEnd();
+    for (int j = 0; j < lp.num_col_; j++) {
+        const double lower = lp.col_lower_[static_cast<size_t>(j)];
+        const double upper = lp.col_upper_[static_cast<size_t>(j)];
+        const std::string& name = col_names[static_cast<size_t>(j)];
+        if (lower == 0 && upper == kHgInf) {
+            // A column named nowhere else keeps its place in the file.
+            if (named[static_cast<size_t>(j)]) continue;
+            writeToFileVar(name);
+            writeToFile(" >= 0");
+            writeToFileLineEnd();
+            continue;
+        }
+        if (lower == -kHgInf && upper == kHgInf) {
+            writeToFileVar(name);
+            writeToFile(" free");
+        } else if (lower == upper) {
+            writeToFileVar(name);
+            writeToFile(" =");
+            writeToFileValue(upper, false);
+        } else {
+            if (lower != 0) {
+                writeToFileValue(lower, false);
+                writeToFile(" <=");
+            }
+            writeToFileVar(name);
+            if (upper < kHgInf) {
+                writeToFile(" <=");
+                writeToFileValue(upper, false);
+            }
+        }
+        writeToFileLineEnd();
+    }
+}
+
 HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string filename, const HgModel& model) {
     const HgLp& lp = model.lp_;
     const HgHessian& hessian = model.hessian_;
@@ -387,34 +456,7 @@ HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string fi
     if (lp.offset_ != 0) writeToFileValue(lp.offset_, true);
     writeToFileLineEnd();
 
-    writeToFile("st");
-    writeToFileLineEnd();
-    for (int i = 0; i < lp.num_row_; i++) {
-        const double lower = lp.row_lower_[static_cast<size_t>(i)];
-        const double upper = lp.row_upper_[static_cast<size_t>(i)];
-        const std::string& name = row_names[static_cast<size_t>(i)];
-        auto constraint = [&](const char* suffix, const char* comparison, double rhs) {
-            writeToFileVar(name);
-            writeToFile(suffix);
-            writeToFileMatrixRow(i, ar, col_names);
-            writeToFile(comparison);
-            writeToFileValue(rhs, true);
-            writeToFileLineEnd();
-        };
-        if (lower == upper) {
-            constraint(":", " =", lower);
-        } else if (lower > -kHgInf) {
-            const bool ranged = upper < kHgInf;
-            constraint(ranged ? "lo:" : ":", " >=", lower);
-            if (ranged) constraint("up:", " <=", upper);
-        } else if (upper < kHgInf) {
-            constraint(":", " <=", upper);
-        } else {
-            // A free row keeps its place in the file.
-            constraint(":", " >=", -kHgInf);
-        }
-    }
-
+    writeRows(lp, ar, col_names, row_names);
     // Columns that no other line names: the objective, the matrix, the
     // Hessian and the type sections.
     std::vector<bool> named(static_cast<size_t>(lp.num_col_), false);
@@ -431,41 +473,7 @@ HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string fi
             named[static_cast<size_t>(r)] = true;
         }
 
-    writeToFile("bounds");
-    writeToFileLineEnd();
-    for (int j = 0; j < lp.num_col_; j++) {
-        const double lower = lp.col_lower_[static_cast<size_t>(j)];
-        const double upper = lp.col_upper_[static_cast<size_t>(j)];
-        const std::string& name = col_names[static_cast<size_t>(j)];
-        if (lower == 0 && upper == kHgInf) {
-            // A column named nowhere else keeps its place in the file.
-            if (named[static_cast<size_t>(j)]) continue;
-            writeToFileVar(name);
-            writeToFile(" >= 0");
-            writeToFileLineEnd();
-            continue;
-        }
-        if (lower == -kHgInf && upper == kHgInf) {
-            writeToFileVar(name);
-            writeToFile(" free");
-        } else if (lower == upper) {
-            writeToFileVar(name);
-            writeToFile(" =");
-            writeToFileValue(upper, false);
-        } else {
-            if (lower != 0) {
-                writeToFileValue(lower, false);
-                writeToFile(" <=");
-            }
-            writeToFileVar(name);
-            if (upper < kHgInf) {
-                writeToFile(" <=");
-                writeToFileValue(upper, false);
-            }
-        }
-        writeToFileLineEnd();
-    }
-
+    writeBounds(lp, named, col_names);
     if (!lp.integrality_.empty()) {
         auto section = [&](const char* keyword, auto select) {
             writeToFile(keyword);

@@ -4,11 +4,13 @@
 // writer writes an HgModel as an LP file that the reader reads back.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "solvers/linh/io/Filereader.h"
 
 namespace linh {
 
+class HgLp;
 class HgSparseMatrix;
 
 class FilereaderLp : public Filereader {
@@ -30,6 +32,11 @@ private:
     void writeToFileVar(const std::string& name);
     void writeToFileMatrixRow(int row, const HgSparseMatrix& row_matrix, const std::vector<std::string>& col_names);
     bool flush(bool force);
+    // The constraints (a ranged row as two, a free row with the bound
+    // -inf) and the bounds of the columns.
+    void writeRows(const HgLp& lp, const HgSparseMatrix& ar, const std::vector<std::string>& col_names,
+                   const std::vector<std::string>& row_names);
+    void writeBounds(const HgLp& lp, const std::vector<bool>& named, const std::vector<std::string>& col_names);
 };
 
 }  // namespace linh

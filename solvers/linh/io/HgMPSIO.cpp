@@ -110,19 +110,401 @@ private:
 
 bool isN(char type) { return type == 'N'; }
 
+// One read of a fixed-format file: sections in any order, each data line
+// handled by the routine of its section.
+class FixedMpsReader {
+public:
+    FixedMpsReader(const HgLogOptions& log_options, std::istream& file, HgModel& model, int mxNumRow, int mxNumCol,
+                   int keep_n_rows)
+        : log_options_(log_options),
+          lines_(file, log_options),
+          lp_(model.lp_),
+          hessian_(model.hessian_),
+          mxNumRow_(mxNumRow),
+          mxNumCol_(mxNumCol),
+          keep_n_rows_(keep_n_rows) {}
+
+    FilereaderRetcode read(bool& warning_issued) {
+        lp_.num_row_ = 0;
+        lp_.num_col_ = 0;
+        lp_.cost_row_location_ = -1;
+        lp_.offset_ = 0.0;
+        lp_.sense_ = ObjSense::kMinimize;
+        lp_.objective_name_.clear();
+        bool ok = true;
+        while (ok && !done_) {
+            const FixedLines::Kind kind = lines_.next();
+            if (kind == FixedLines::Kind::kError) return FilereaderRetcode::kParserError;
+            if (kind == FixedLines::Kind::kEnd) break;
+            if (kind == FixedLines::Kind::kHeader) {
+                ok = header();
+            } else if (section_ == "ROWS") {
+                ok = rowLine();
+            } else if (section_ == "COLUMNS") {
+                ok = columnLine();
+            } else if (section_ == "RHS") {
+                rhsLine();
+            } else if (section_ == "RANGES") {
+                rangeLine();
+            } else if (section_ == "BOUNDS") {
+                ok = boundLine();
+            } else if (in_quadratic_) {
+                ok = quadraticLine();
+            }
+            // Data lines before ROWS (under NAME) carry nothing.
+        }
+        ok = ok && finishQuadratic();
+        if (!ok) return FilereaderRetcode::kParserError;
+        endColumns();
+        finish();
+        warning_issued = warning_issued_;
+        return FilereaderRetcode::kOk;
+    }
+
+private:
+    void warn(const char* format, int count) {
+        warning_issued_ = true;
+        hgLogUser(log_options_, HgLogType::kWarning, format, count);
+    }
+
+    bool header() {
+        if (!finishQuadratic()) return false;
+        in_quadratic_ = false;
+        endColumns();
+        section_ = lines_.header;
+        if (section_ == "NAME") {
+            hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read NAME    OK\n");
+        } else if (section_ == "OBJSENSE") {
+            // The sense on the header line, or at positions 2 to 4 of the
+            // next line.
+            std::string sense = lines_.line.size() > 8 ? first_word(lines_.line, 8) : std::string();
+            if (sense.empty()) {
+                if (lines_.next() != FixedLines::Kind::kData) return false;
+                sense = lines_.line.size() >= 5 ? lines_.line.substr(2, 3) : std::string();
+            }
+            if (sense != "MAX" && sense != "MIN") return false;
+            lp_.sense_ = sense == "MAX" ? ObjSense::kMaximize : ObjSense::kMinimize;
+            hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read OBJSENSE OK\n");
+        } else if (section_ == "COLUMNS") {
+            in_columns_ = true;
+            previous_col_.clear();
+        } else if (section_[0] == 'Q') {
+            if (has_quadratic_) {
+                hgLogUser(log_options_, HgLogType::kError, "MPS file has a second quadratic section %s\n",
+                          section_.c_str());
+                return false;
+            }
+            warning_issued_ = true;
+            hgLogUser(log_options_, HgLogType::kWarning,
+                      "Quadratic section: under development. Assumes QUADOBJ/QSECTION section\n");
+            in_quadratic_ = true;
+            has_quadratic_ = true;
+            hessian_.dim_ = num_col_;
+            hessian_.start_.clear();
+            hessian_.index_.clear();
+            hessian_.value_.clear();
+        } else if (section_ == "ENDATA") {
+            hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read ENDATA  OK\n");
+            done_ = true;
+        } else if (section_ != "ROWS" && section_ != "RHS" && section_ != "RANGES" && section_ != "BOUNDS") {
+            hgLogUser(log_options_, HgLogType::kError, "MPS file reader cannot parse %s section\n", section_.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    bool rowLine() {
+        const std::string& t = lines_.type;
+        if (t.size() != 1 || (t[0] != 'N' && t[0] != 'E' && t[0] != 'L' && t[0] != 'G')) {
+            hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in ROWS section of MPS file is unidentified\n",
+                      t.c_str());
+            return false;
+        }
+        std::string name = lines_.name1;
+        trim(name);
+        if (isN(t[0]) && !has_objective_) {
+            has_objective_ = true;
+            objective_field_ = lines_.name1;
+            lp_.objective_name_ = name;
+            lp_.cost_row_location_ = num_row_;
+            return true;
+        }
+        if (isN(t[0]) && keep_n_rows_ == -1) return true;
+        if (mxNumRow_ > 0 && num_row_ >= mxNumRow_) return false;
+        const auto [it, inserted] = row_index_.emplace(lines_.name1, num_row_);
+        if (!inserted && duplicate_row_.empty()) duplicate_row_ = name;
+        row_type_.push_back(t[0]);
+        row_mark_.push_back(-1);
+        lp_.row_names_.push_back(name);
+        num_row_++;
+        return true;
+    }
+
+    bool columnLine() {
+        if (previous_col_.empty() || lines_.name1 != previous_col_) {
+            if (mxNumCol_ > 0 && num_col_ >= mxNumCol_) return false;
+            std::string name = lines_.name1;
+            trim(name);
+            const auto [it, inserted] = col_index_.emplace(lines_.name1, num_col_);
+            if (!inserted && duplicate_col_.empty()) duplicate_col_ = name;
+            num_col_++;
+            lp_.col_cost_.push_back(0.0);
+            a_start_.push_back(static_cast<int>(a_index_.size()));
+            lp_.integrality_.push_back(lines_.marker);
+            binary_default_.push_back(lines_.marker == HgVarType::kInteger);
+            lp_.col_names_.push_back(name);
+            previous_col_ = lines_.name1;
+        }
+        const int col = num_col_ - 1;
+        if (has_objective_ && lines_.name2 == objective_field_) {
+            lp_.col_cost_[static_cast<size_t>(col)] = lines_.value;
+            return true;
+        }
+        if (lines_.value == 0) return true;
+        const auto it = row_index_.find(lines_.name2);
+        if (it == row_index_.end()) {
+            unknown_cols_rows_++;
+            hgLogDev(log_options_, HgLogType::kInfo,
+                     "COLUMNS section contains row %-8s not in ROWS    section, line: %s\n", lines_.name2.c_str(),
+                     lines_.line.c_str());
+            return true;
+        }
+        const size_t row = static_cast<size_t>(it->second);
+        if (row_mark_[row] == col) {
+            duplicate_entries_++;
+        } else if (!(isN(row_type_[row]) && keep_n_rows_ == 0)) {
+            row_mark_[row] = col;
+            a_index_.push_back(it->second);
+            a_value_.push_back(lines_.value);
+        }
+        return true;
+    }
+
+    void endColumns() {
+        if (!in_columns_) return;
+        in_columns_ = false;
+        if (unknown_cols_rows_ > 0)
+            warn("COLUMNS section entries contain %8d with row not in ROWS    section: ignored\n", unknown_cols_rows_);
+        if (duplicate_entries_ > 0) warn("COLUMNS section: ignored %d duplicate matrix values\n", duplicate_entries_);
+        unknown_cols_rows_ = 0;
+        duplicate_entries_ = 0;
+        hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read COLUMNS OK\n");
+    }
+
+    void rhsLine() {
+        rhs_.resize(static_cast<size_t>(num_row_), 0.0);
+        if (has_objective_ && lines_.name2 == objective_field_) {
+            hgLogDev(log_options_, HgLogType::kInfo,
+                     "Using RHS value of %g for N-row in MPS file as negated objective offset\n", lines_.value);
+            lp_.offset_ = -lines_.value;
+            return;
+        }
+        const auto it = row_index_.find(lines_.name2);
+        if (it == row_index_.end()) {
+            unknown_rhs_rows_++;
+            hgLogUser(log_options_, HgLogType::kInfo,
+                      "RHS     section contains row %-8s not in ROWS    section, line: %s\n", lines_.name2.c_str(),
+                      lines_.line.c_str());
+            return;
+        }
+        rhs_[static_cast<size_t>(it->second)] = lines_.value;
+    }
+
+    void rangeLine() {
+        range_.resize(static_cast<size_t>(num_row_), 0.0);
+        has_range_.resize(static_cast<size_t>(num_row_), false);
+        const auto it = row_index_.find(lines_.name2);
+        if (it == row_index_.end()) {
+            unknown_range_rows_++;
+            hgLogDev(log_options_, HgLogType::kInfo,
+                     "RANGES  section contains row %-8s not in ROWS    section, line: %s\n", lines_.name2.c_str(),
+                     lines_.line.c_str());
+            return;
+        }
+        range_[static_cast<size_t>(it->second)] = lines_.value;
+        has_range_[static_cast<size_t>(it->second)] = true;
+    }
+
+    bool boundLine() {
+        lp_.col_lower_.resize(static_cast<size_t>(num_col_), 0.0);
+        lp_.col_upper_.resize(static_cast<size_t>(num_col_), kHgInf);
+        const MpsBound* bound = findMpsBound(lines_.type);
+        if (bound == nullptr) {
+            hgLogUser(log_options_, HgLogType::kError, "Entry in BOUNDS section of MPS file is of type \"%s\"\n",
+                      lines_.type.c_str());
+            return false;
+        }
+        const auto it = col_index_.find(lines_.name2);
+        if (it == col_index_.end()) {
+            unknown_bound_cols_++;
+            hgLogDev(log_options_, HgLogType::kInfo,
+                     "BOUNDS  section contains col %-8s not in COLUMNS section, line: %s\n", lines_.name2.c_str(),
+                     lines_.line.c_str());
+            return true;
+        }
+        const size_t c = static_cast<size_t>(it->second);
+        binary_default_[c] = bound->kind == MpsBoundKind::kBv;
+        free_format_parser::applyMpsBound(bound->kind, lines_.value, lp_.col_lower_[c], lp_.col_upper_[c],
+                                          lp_.integrality_[c]);
+        if (free_format_parser::isFractionalIntegerBound(bound->kind, lines_.value)) {
+            warning_issued_ = true;
+            hgLogUser(log_options_, HgLogType::kWarning, "Bound for LI/UI/SI column \"%s\" is %g: not integer\n",
+                      lp_.col_names_[c].c_str(), lines_.value);
+        }
+        return true;
+    }
+
+    // A lower-triangle entry; columns in order, each with its diagonal.
+    bool quadraticLine() {
+        const auto jt = col_index_.find(lines_.name1);
+        const auto it = col_index_.find(lines_.name2);
+        if (jt == col_index_.end() || it == col_index_.end()) {
+            hgLogUser(log_options_, HgLogType::kError, "Quadratic section entry names an undefined column\n");
+            return false;
+        }
+        const int j = jt->second;
+        const int i = it->second;
+        if (j < q_previous_ || i < j || j >= hessian_.dim_) return false;
+        if (j > q_previous_) {
+            if (q_previous_ >= 0 && !q_diagonal_) return false;
+            for (int k = q_previous_ + 1; k <= j; k++) hessian_.start_.push_back(q_count_);
+            q_previous_ = j;
+            q_diagonal_ = false;
+        }
+        if (i == j) q_diagonal_ = true;
+        if (lines_.value != 0) {
+            hessian_.index_.push_back(i);
+            hessian_.value_.push_back(lines_.value);
+            q_count_++;
+        }
+        return true;
+    }
+
+    bool finishQuadratic() {
+        if (!in_quadratic_) return true;
+        if (q_previous_ >= 0 && !q_diagonal_) return false;
+        for (int j = q_previous_ + 1; j <= hessian_.dim_; j++) hessian_.start_.push_back(q_count_);
+        return true;
+    }
+
+    void finish() {
+        lp_.num_row_ = num_row_;
+        lp_.num_col_ = num_col_;
+        a_start_.push_back(static_cast<int>(a_index_.size()));
+        HgSparseMatrix& a = lp_.a_matrix_;
+        a.format_ = MatrixFormat::kColwise;
+        a.num_col_ = num_col_;
+        a.num_row_ = num_row_;
+        a.start_ = std::move(a_start_);
+        a.index_ = std::move(a_index_);
+        a.value_ = std::move(a_value_);
+        finishRows();
+        lp_.col_lower_.resize(static_cast<size_t>(num_col_), 0.0);
+        lp_.col_upper_.resize(static_cast<size_t>(num_col_), kHgInf);
+        int num_int = 0;
+        for (size_t j = 0; j < static_cast<size_t>(num_col_); j++) {
+            if (binary_default_[j]) {
+                lp_.col_lower_[j] = 0.0;
+                lp_.col_upper_[j] = 1.0;
+            }
+            if (lp_.integrality_[j] != HgVarType::kContinuous) num_int++;
+        }
+        if (unknown_bound_cols_ > 0)
+            warn("BOUNDS  section entries contain %8d with col not in COLUMNS section: ignored\n", unknown_bound_cols_);
+        if (!duplicate_row_.empty()) {
+            warning_issued_ = true;
+            hgLogUser(log_options_, HgLogType::kWarning, "Row name \"%s\" occurs more than once: row names dropped\n",
+                      duplicate_row_.c_str());
+            lp_.row_names_.clear();
+        }
+        if (!duplicate_col_.empty()) {
+            warning_issued_ = true;
+            hgLogUser(log_options_, HgLogType::kWarning,
+                      "Column name \"%s\" occurs more than once: column names dropped\n", duplicate_col_.c_str());
+            lp_.col_names_.clear();
+        }
+        hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Model has %d rows and %d columns with %d integer\n",
+                 num_row_, num_col_, num_int);
+        if (num_int == 0) lp_.integrality_.clear();
+    }
+
+    // Row bounds from the types, right-hand sides and ranges.
+    void finishRows() {
+        const size_t num_row = static_cast<size_t>(num_row_);
+        rhs_.resize(num_row, 0.0);
+        range_.resize(num_row, 0.0);
+        has_range_.resize(num_row, false);
+        lp_.row_lower_.resize(num_row);
+        lp_.row_upper_.resize(num_row);
+        for (size_t i = 0; i < num_row; i++) {
+            const double b = rhs_[i];
+            const char t = row_type_[i];
+            double& lower = lp_.row_lower_[i];
+            double& upper = lp_.row_upper_[i];
+            if (has_range_[i]) {
+                const double r = std::fabs(range_[i]);
+                const bool below = t == 'L' || (t == 'E' && range_[i] < 0);
+                lower = below ? b - r : b;
+                upper = below ? b : b + r;
+            } else {
+                lower = t == 'E' || t == 'G' ? b : -kHgInf;
+                upper = t == 'E' || t == 'L' ? b : kHgInf;
+            }
+        }
+        if (unknown_rhs_rows_ > 0)
+            warn("RHS     section entries contain %8d with row not in ROWS    section: ignored\n", unknown_rhs_rows_);
+        if (unknown_range_rows_ > 0)
+            warn("RANGES  section entries contain %8d with row not in ROWS    section: ignored\n", unknown_range_rows_);
+    }
+
+    const HgLogOptions& log_options_;
+    FixedLines lines_;
+    HgLp& lp_;
+    HgHessian& hessian_;
+    const int mxNumRow_;
+    const int mxNumCol_;
+    const int keep_n_rows_;
+    bool warning_issued_ = false;
+    bool done_ = false;
+    std::string section_;
+    std::unordered_map<std::string, int> row_index_;
+    std::unordered_map<std::string, int> col_index_;
+    std::string objective_field_;
+    bool has_objective_ = false;
+    std::vector<char> row_type_;
+    std::vector<double> rhs_;
+    std::vector<double> range_;
+    std::vector<bool> has_range_;
+    std::vector<bool> binary_default_;
+    // Per row, the last column with an entry in it.
+    std::vector<int> row_mark_;
+    std::vector<int> a_start_;
+    std::vector<int> a_index_;
+    std::vector<double> a_value_;
+    int num_row_ = 0;
+    int num_col_ = 0;
+    std::string previous_col_;
+    int unknown_cols_rows_ = 0;
+    int unknown_rhs_rows_ = 0;
+    int unknown_range_rows_ = 0;
+    int unknown_bound_cols_ = 0;
+    int duplicate_entries_ = 0;
+    std::string duplicate_row_;
+    std::string duplicate_col_;
+    bool in_columns_ = false;
+    bool in_quadratic_ = false;
+    bool has_quadratic_ = false;
+    // The quadratic section: the column before, whether it had its diagonal.
+    int q_previous_ = -1;
+    bool q_diagonal_ = false;
+    int q_count_ = 0;
+};
+
 }  // namespace
 
 FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& filename, int mxNumRow, int mxNumCol,
                           HgModel& model, bool& warning_issued, int keep_n_rows) {
     warning_issued = false;
-    HgLp& lp = model.lp_;
-    HgHessian& hessian = model.hessian_;
-    lp.num_row_ = 0;
-    lp.num_col_ = 0;
-    lp.cost_row_location_ = -1;
-    lp.offset_ = 0.0;
-    lp.sense_ = ObjSense::kMinimize;
-    lp.objective_name_.clear();
     hgLogDev(log_options, HgLogType::kInfo, "readMPS: Trying to open file %s\n", filename.c_str());
     std::ifstream file(filename, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
@@ -130,341 +512,8 @@ FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& fi
         return FilereaderRetcode::kFileNotFound;
     }
     hgLogDev(log_options, HgLogType::kInfo, "readMPS: Opened file  OK\n");
-
-    FixedLines lines(file, log_options);
-    std::unordered_map<std::string, int> row_index;
-    std::unordered_map<std::string, int> col_index;
-    std::string objective_field;
-    bool has_objective = false;
-    std::vector<char> row_type;
-    std::vector<double> rhs;
-    std::vector<double> range;
-    std::vector<bool> has_range;
-    std::vector<bool> binary_default;
-    std::vector<int> row_mark;
-    std::vector<int> a_start;
-    std::vector<int> a_index;
-    std::vector<double> a_value;
-    int num_row = 0;
-    int num_col = 0;
-    std::string previous_col;
-    int unknown_cols_rows = 0, unknown_rhs_rows = 0, unknown_range_rows = 0, unknown_bound_cols = 0;
-    int duplicate_entries = 0;
-    std::string duplicate_row, duplicate_col;
-    bool in_columns = false;
-    std::string section;
-    // The quadratic section: the column before, whether it had its diagonal.
-    int q_previous = -1;
-    bool q_diagonal = false;
-    int q_count = 0;
-    bool has_q = false;
-
-    auto finishQuadratic = [&]() {
-        if (!has_q) return true;
-        if (q_previous >= 0 && !q_diagonal) return false;
-        for (int j = q_previous + 1; j <= hessian.dim_; j++) hessian.start_.push_back(q_count);
-        return true;
-    };
-    auto endColumns = [&]() {
-        if (!in_columns) return;
-        in_columns = false;
-        a_start.push_back(static_cast<int>(a_index.size()));
-        if (unknown_cols_rows > 0) {
-            warning_issued = true;
-            hgLogUser(log_options, HgLogType::kWarning,
-                      "COLUMNS section entries contain %8d with row not in ROWS    section: ignored\n",
-                      unknown_cols_rows);
-        }
-        if (duplicate_entries > 0) {
-            warning_issued = true;
-            hgLogUser(log_options, HgLogType::kWarning,
-                      "COLUMNS section: ignored %d undefined rows %d duplicate cost values and %d duplicate matrix "
-                      "values\n",
-                      0, 0, duplicate_entries);
-        }
-        hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read COLUMNS OK\n");
-    };
-
-    FilereaderRetcode result = FilereaderRetcode::kOk;
-    bool done = false;
-    while (!done) {
-        const FixedLines::Kind kind = lines.next();
-        if (kind == FixedLines::Kind::kError) return FilereaderRetcode::kParserError;
-        if (kind == FixedLines::Kind::kEnd) break;
-        if (kind == FixedLines::Kind::kHeader) {
-            if (!finishQuadratic()) return FilereaderRetcode::kParserError;
-            has_q = false;
-            endColumns();
-            section = lines.header;
-            if (section == "NAME") {
-                hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read NAME    OK\n");
-            } else if (section == "OBJSENSE") {
-                // The sense on the header line, or at positions 2 to 4 of
-                // the next line.
-                std::string sense = lines.line.size() > 8 ? first_word(lines.line, 8) : std::string();
-                if (sense.empty()) {
-                    if (lines.next() != FixedLines::Kind::kData) return FilereaderRetcode::kParserError;
-                    sense = lines.line.size() >= 5 ? lines.line.substr(2, 3) : std::string();
-                }
-                if (sense == "MAX") {
-                    lp.sense_ = ObjSense::kMaximize;
-                } else if (sense == "MIN") {
-                    lp.sense_ = ObjSense::kMinimize;
-                } else {
-                    return FilereaderRetcode::kParserError;
-                }
-                hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read OBJSENSE OK\n");
-            } else if (section == "COLUMNS") {
-                in_columns = true;
-                previous_col.clear();
-            } else if (section[0] == 'Q') {
-                warning_issued = true;
-                hgLogUser(log_options, HgLogType::kWarning,
-                          "Quadratic section: under development. Assumes QUADOBJ/QSECTION section\n");
-                has_q = true;
-                hessian.dim_ = num_col;
-                hessian.start_.clear();
-                hessian.index_.clear();
-                hessian.value_.clear();
-                q_previous = -1;
-                q_diagonal = false;
-                q_count = 0;
-            } else if (section == "ENDATA") {
-                hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read ENDATA  OK\n");
-                done = true;
-            } else if (section != "ROWS" && section != "RHS" && section != "RANGES" && section != "BOUNDS") {
-                hgLogUser(log_options, HgLogType::kError, "MPS file reader cannot parse %s section\n", section.c_str());
-                return FilereaderRetcode::kParserError;
-            }
-            continue;
-        }
-        if (section == "ROWS") {
-            const std::string& t = lines.type;
-            if (t.size() != 1 || (t[0] != 'N' && t[0] != 'E' && t[0] != 'L' && t[0] != 'G')) {
-                hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in ROWS section of MPS file is unidentified\n",
-                          t.c_str());
-                return FilereaderRetcode::kParserError;
-            }
-            if (isN(t[0]) && !has_objective) {
-                has_objective = true;
-                objective_field = lines.name1;
-                std::string name = lines.name1;
-                lp.objective_name_ = trim(name);
-                lp.cost_row_location_ = num_row;
-                continue;
-            }
-            if (isN(t[0]) && keep_n_rows == -1) continue;
-            if (mxNumRow > 0 && num_row >= mxNumRow) return FilereaderRetcode::kParserError;
-            const auto [it, inserted] = row_index.emplace(lines.name1, num_row);
-            if (!inserted && duplicate_row.empty()) duplicate_row = lines.name1;
-            row_type.push_back(t[0]);
-            row_mark.push_back(-1);
-            std::string name = lines.name1;
-            lp.row_names_.push_back(trim(name));
-            num_row++;
-        } else if (section == "COLUMNS") {
-            if (previous_col.empty() || lines.name1 != previous_col) {
-                if (mxNumCol > 0 && num_col >= mxNumCol) return FilereaderRetcode::kParserError;
-                const auto [it, inserted] = col_index.emplace(lines.name1, num_col);
-                if (!inserted && duplicate_col.empty()) duplicate_col = lines.name1;
-                num_col++;
-                lp.col_cost_.push_back(0.0);
-                a_start.push_back(static_cast<int>(a_index.size()));
-                lp.integrality_.push_back(lines.marker);
-                binary_default.push_back(lines.marker == HgVarType::kInteger);
-                std::string name = lines.name1;
-                lp.col_names_.push_back(trim(name));
-                previous_col = lines.name1;
-            }
-            const int col = num_col - 1;
-            if (has_objective && lines.name2 == objective_field) {
-                lp.col_cost_[static_cast<size_t>(col)] = lines.value;
-            } else if (lines.value != 0) {
-                const auto it = row_index.find(lines.name2);
-                if (it == row_index.end()) {
-                    unknown_cols_rows++;
-                    hgLogDev(log_options, HgLogType::kInfo,
-                             "COLUMNS section contains row %-8s not in ROWS    section, line: %s\n",
-                             lines.name2.c_str(), lines.line.c_str());
-                } else {
-                    const int row = it->second;
-                    if (row_mark[static_cast<size_t>(row)] == col) {
-                        duplicate_entries++;
-                    } else if (!(isN(row_type[static_cast<size_t>(row)]) && keep_n_rows == 0)) {
-                        row_mark[static_cast<size_t>(row)] = col;
-                        a_index.push_back(row);
-                        a_value.push_back(lines.value);
-                    }
-                }
-            }
-        } else if (section == "RHS") {
-            rhs.resize(static_cast<size_t>(num_row), 0.0);
-            if (has_objective && lines.name2 == objective_field) {
-                hgLogDev(log_options, HgLogType::kInfo,
-                         "Using RHS value of %g for N-row in MPS file as negated objective offset\n", lines.value);
-                lp.offset_ = -lines.value;
-                continue;
-            }
-            const auto it = row_index.find(lines.name2);
-            if (it == row_index.end()) {
-                unknown_rhs_rows++;
-                hgLogUser(log_options, HgLogType::kInfo,
-                          "RHS     section contains row %-8s not in ROWS    section, line: %s\n", lines.name2.c_str(),
-                          lines.line.c_str());
-                continue;
-            }
-            rhs[static_cast<size_t>(it->second)] = lines.value;
-        } else if (section == "RANGES") {
-            range.resize(static_cast<size_t>(num_row), 0.0);
-            has_range.resize(static_cast<size_t>(num_row), false);
-            const auto it = row_index.find(lines.name2);
-            if (it == row_index.end()) {
-                unknown_range_rows++;
-                hgLogDev(log_options, HgLogType::kInfo,
-                         "RANGES  section contains row %-8s not in ROWS    section, line: %s\n", lines.name2.c_str(),
-                         lines.line.c_str());
-                continue;
-            }
-            range[static_cast<size_t>(it->second)] = lines.value;
-            has_range[static_cast<size_t>(it->second)] = true;
-        } else if (section == "BOUNDS") {
-            lp.col_lower_.resize(static_cast<size_t>(num_col), 0.0);
-            lp.col_upper_.resize(static_cast<size_t>(num_col), kHgInf);
-            const MpsBound* bound = findMpsBound(lines.type);
-            if (bound == nullptr) {
-                hgLogUser(log_options, HgLogType::kError, "Entry in BOUNDS section of MPS file is of type \"%s\"\n",
-                          lines.type.c_str());
-                return FilereaderRetcode::kParserError;
-            }
-            const auto it = col_index.find(lines.name2);
-            if (it == col_index.end()) {
-                unknown_bound_cols++;
-                hgLogDev(log_options, HgLogType::kInfo,
-                         "BOUNDS  section contains col %-8s not in COLUMNS section, line: %s\n", lines.name2.c_str(),
-                         lines.line.c_str());
-                continue;
-            }
-            const size_t c = static_cast<size_t>(it->second);
-            binary_default[c] = bound->kind == MpsBoundKind::kBv;
-            free_format_parser::applyMpsBound(bound->kind, lines.value, lp.col_lower_[c], lp.col_upper_[c],
-                                              lp.integrality_[c]);
-            if (free_format_parser::isFractionalIntegerBound(bound->kind, lines.value)) {
-                warning_issued = true;
-                hgLogUser(log_options, HgLogType::kWarning, "Bound for LI/UI/SI column \"%s\" is %g: not integer\n",
-                          lp.col_names_[c].c_str(), lines.value);
-            }
-        } else if (has_q) {
-            const auto jt = col_index.find(lines.name1);
-            const auto it = col_index.find(lines.name2);
-            if (jt == col_index.end() || it == col_index.end()) {
-                hgLogUser(log_options, HgLogType::kError, "Quadratic section entry names an undefined column\n");
-                return FilereaderRetcode::kParserError;
-            }
-            const int j = jt->second;
-            const int i = it->second;
-            if (j < q_previous || i < j || j >= hessian.dim_) return FilereaderRetcode::kParserError;
-            if (j > q_previous) {
-                if (q_previous >= 0 && !q_diagonal) return FilereaderRetcode::kParserError;
-                for (int k = q_previous + 1; k <= j; k++) hessian.start_.push_back(q_count);
-                q_previous = j;
-                q_diagonal = false;
-            }
-            if (i == j) q_diagonal = true;
-            if (lines.value != 0) {
-                hessian.index_.push_back(i);
-                hessian.value_.push_back(lines.value);
-                q_count++;
-            }
-        }
-        // Data lines before ROWS (under NAME) carry nothing.
-    }
-    if (!finishQuadratic()) return FilereaderRetcode::kParserError;
-    endColumns();
-
-    lp.num_row_ = num_row;
-    lp.num_col_ = num_col;
-    if (a_start.empty()) a_start.push_back(0);
-    a_start.resize(static_cast<size_t>(num_col) + 1, static_cast<int>(a_index.size()));
-    lp.a_matrix_.format_ = MatrixFormat::kColwise;
-    lp.a_matrix_.num_col_ = num_col;
-    lp.a_matrix_.num_row_ = num_row;
-    lp.a_matrix_.start_ = std::move(a_start);
-    lp.a_matrix_.index_ = std::move(a_index);
-    lp.a_matrix_.value_ = std::move(a_value);
-    rhs.resize(static_cast<size_t>(num_row), 0.0);
-    range.resize(static_cast<size_t>(num_row), 0.0);
-    has_range.resize(static_cast<size_t>(num_row), false);
-    lp.row_lower_.resize(static_cast<size_t>(num_row));
-    lp.row_upper_.resize(static_cast<size_t>(num_row));
-    for (size_t i = 0; i < static_cast<size_t>(num_row); i++) {
-        const double b = rhs[i];
-        const char t = row_type[i];
-        double& lower = lp.row_lower_[i];
-        double& upper = lp.row_upper_[i];
-        if (has_range[i]) {
-            const double r = std::fabs(range[i]);
-            if (t == 'L' || (t == 'E' && range[i] < 0)) {
-                lower = b - r;
-                upper = b;
-            } else {
-                lower = b;
-                upper = b + r;
-            }
-        } else if (t == 'E') {
-            lower = b;
-            upper = b;
-        } else if (t == 'G') {
-            lower = b;
-            upper = kHgInf;
-        } else if (t == 'L') {
-            lower = -kHgInf;
-            upper = b;
-        } else {
-            lower = -kHgInf;
-            upper = kHgInf;
-        }
-    }
-    if (unknown_rhs_rows > 0) {
-        warning_issued = true;
-        hgLogUser(log_options, HgLogType::kWarning,
-                  "RHS     section entries contain %8d with row not in ROWS    section: ignored\n", unknown_rhs_rows);
-    }
-    if (unknown_range_rows > 0) {
-        warning_issued = true;
-        hgLogUser(log_options, HgLogType::kWarning,
-                  "RANGES  section entries contain %8d with row not in ROWS    section: ignored\n", unknown_range_rows);
-    }
-    lp.col_lower_.resize(static_cast<size_t>(num_col), 0.0);
-    lp.col_upper_.resize(static_cast<size_t>(num_col), kHgInf);
-    int num_int = 0;
-    for (size_t j = 0; j < static_cast<size_t>(num_col); j++) {
-        if (binary_default[j]) {
-            lp.col_lower_[j] = 0.0;
-            lp.col_upper_[j] = 1.0;
-        }
-        if (lp.integrality_[j] != HgVarType::kContinuous) num_int++;
-    }
-    if (unknown_bound_cols > 0) {
-        warning_issued = true;
-        hgLogUser(log_options, HgLogType::kWarning,
-                  "BOUNDS  section entries contain %8d with col not in COLUMNS section: ignored\n", unknown_bound_cols);
-    }
-    if (!duplicate_row.empty()) {
-        warning_issued = true;
-        hgLogUser(log_options, HgLogType::kWarning, "Row name \"%s\" occurs more than once: row names dropped\n",
-                  trim(duplicate_row).c_str());
-        lp.row_names_.clear();
-    }
-    if (!duplicate_col.empty()) {
-        warning_issued = true;
-        hgLogUser(log_options, HgLogType::kWarning, "Column name \"%s\" occurs more than once: column names dropped\n",
-                  trim(duplicate_col).c_str());
-        lp.col_names_.clear();
-    }
-    hgLogDev(log_options, HgLogType::kInfo, "readMPS: Model has %d rows and %d columns with %d integer\n", num_row,
-             num_col, num_int);
-    if (num_int == 0) lp.integrality_.clear();
-    return result;
+    FixedMpsReader reader(log_options, file, model, mxNumRow, mxNumCol, keep_n_rows);
+    return reader.read(warning_issued);
 }
 
 // ---- writer ----
@@ -568,6 +617,131 @@ private:
     bool ok_ = true;
 };
 
+bool isInt32(double value) {
+    return value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value));
+}
+
+// The BOUNDS lines of the columns whose bounds differ from [0, +infinity]
+// or that are integer-like.
+void writeMpsBounds(MpsText& text, const HgLogOptions& log_options, const HgLp& lp,
+                    const std::vector<std::string>& col_names, const std::string& bound_set) {
+    std::string& out = text.out();
+    const size_t num_col = static_cast<size_t>(lp.num_col_);
+    const std::string set = bound_set + std::string(bound_set.size() < 10 ? 10 - bound_set.size() : 1, ' ');
+    auto boundLine = [&](const char* kind, const std::string& name, const double* value) {
+        out += ' ';
+        out += kind;
+        out += ' ';
+        out += set;
+        appendPadded(out, name, 8);
+        if (value != nullptr) {
+            out += "  ";
+            appendDouble15(out, *value);
+        }
+        text.line();
+    };
+    for (size_t j = 0; j < num_col; j++) {
+        const double l = lp.col_lower_[j];
+        const double u = lp.col_upper_[j];
+        const std::string& name = col_names[j];
+        const HgVarType t = lp.integrality_.empty() ? HgVarType::kContinuous : lp.integrality_[j];
+        const bool lower_infinite = -l >= kHgInf;
+        const bool upper_infinite = u >= kHgInf;
+        if (t == HgVarType::kInteger || t == HgVarType::kSemiInteger) {
+            if (!lower_infinite && !isInt32(l))
+                hgLogUser(log_options, HgLogType::kWarning,
+                          "Lower bound for integer or semi-integer column <%s> is %g: not integer\n", name.c_str(), l);
+            if (!upper_infinite && !isInt32(u))
+                hgLogUser(log_options, HgLogType::kWarning,
+                          "Upper bound for integer or semi-integer column <%s> is %g: not integer\n", name.c_str(), u);
+        }
+        if (l == u) {
+            boundLine("FX", name, &l);
+        } else if (lower_infinite && upper_infinite) {
+            boundLine("FR", name, nullptr);
+        } else if (t == HgVarType::kSemiContinuous || t == HgVarType::kSemiInteger) {
+            double lower = l;
+            double upper = u;
+            if (lower_infinite) {
+                lower = -1e30;
+                hgLogUser(log_options, HgLogType::kWarning, "Lower bound for semi-variable <%s> is %g but writing %g\n",
+                          name.c_str(), l, lower);
+            }
+            if (upper_infinite) {
+                upper = 1e30;
+                hgLogUser(log_options, HgLogType::kWarning, "Upper bound for semi-variable <%s> is %g but writing %g\n",
+                          name.c_str(), u, upper);
+            }
+            boundLine("LO", name, &lower);
+            boundLine(t == HgVarType::kSemiContinuous ? "SC" : "SI", name, &upper);
+        } else if (t == HgVarType::kInteger && l == 0 && u == 1) {
+            boundLine("BV", name, nullptr);
+        } else if (t == HgVarType::kInteger) {
+            if (lower_infinite) {
+                boundLine("MI", name, nullptr);
+            } else if (l != 0 || upper_infinite) {
+                boundLine("LI", name, &l);
+            }
+            if (!upper_infinite) boundLine("UI", name, &u);
+        } else {
+            if (lower_infinite) {
+                boundLine("MI", name, nullptr);
+            } else if (l != 0) {
+                boundLine("LO", name, &l);
+            }
+            if (!upper_infinite) boundLine("UP", name, &u);
+        }
+    }
+}
+
+// The COLUMNS lines, integer columns between markers; counts the columns
+// without cost and entries (and those of them with bounds to write).
+void writeMpsColumns(MpsText& text, const HgLp& lp, const std::vector<std::string>& col_names,
+                     const std::vector<std::string>& row_names, const std::string& objective_name, bool has_integer,
+                     bool has_bounds, int& num_zero_columns, int& num_zero_columns_with_bounds) {
+    std::string& out = text.out();
+    const size_t num_col = static_cast<size_t>(lp.num_col_);
+    auto type = [&](size_t j) { return lp.integrality_.empty() ? HgVarType::kContinuous : lp.integrality_[j]; };
+    const auto& a = lp.a_matrix_;
+    bool integer_block = false;
+    int marker = 0;
+    auto markerLine = [&](const char* word) {
+        std::string number = std::to_string(marker++);
+        if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+        out += "    MARK";
+        out += number;
+        out += "  'MARKER'                 '";
+        out += word;
+        out += "'";
+        text.line();
+    };
+    for (size_t j = 0; j < num_col; j++) {
+        if (has_integer) {
+            if (type(j) == HgVarType::kInteger) {
+                if (!integer_block) markerLine("INTORG");
+                integer_block = true;
+            } else if (integer_block) {
+                markerLine("INTEND");
+                integer_block = false;
+            }
+        }
+        const double cost = lp.col_cost_[j];
+        const int from = a.start_[j];
+        const int to = a.start_[j + 1];
+        if (cost == 0 && from == to) {
+            num_zero_columns++;
+            if (has_bounds && (lp.col_lower_[j] != 0 || lp.col_upper_[j] < kHgInf)) num_zero_columns_with_bounds++;
+            text.entry("    ", col_names[j], objective_name, 0.0);
+            continue;
+        }
+        if (cost != 0) text.entry("    ", col_names[j], objective_name, cost);
+        for (int k = from; k < to; k++)
+            text.entry("    ", col_names[j], row_names[static_cast<size_t>(a.index_[static_cast<size_t>(k)])],
+                       a.value_[static_cast<size_t>(k)]);
+    }
+    if (integer_block) markerLine("INTEND");
+}
+
 }  // namespace
 
 HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, const HgModel& model,
@@ -663,46 +837,10 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
     }
     out += "COLUMNS";
     text.line();
-    const auto& a = lp.a_matrix_;
-    bool integer_block = false;
-    int marker = 0;
-    auto markerLine = [&](const char* word) {
-        std::string number = std::to_string(marker++);
-        if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-        out += "    MARK";
-        out += number;
-        out += "  'MARKER'                 '";
-        out += word;
-        out += "'";
-        text.line();
-    };
     int num_zero_columns = 0;
     int num_zero_columns_with_bounds = 0;
-    for (size_t j = 0; j < num_col; j++) {
-        if (has_integer) {
-            if (type(j) == HgVarType::kInteger) {
-                if (!integer_block) markerLine("INTORG");
-                integer_block = true;
-            } else if (integer_block) {
-                markerLine("INTEND");
-                integer_block = false;
-            }
-        }
-        const double cost = lp.col_cost_[j];
-        const int from = a.start_[j];
-        const int to = a.start_[j + 1];
-        if (cost == 0 && from == to) {
-            num_zero_columns++;
-            if (has_bounds && (lp.col_lower_[j] != 0 || lp.col_upper_[j] < kHgInf)) num_zero_columns_with_bounds++;
-            text.entry("    ", col_names[j], objective_name, 0.0);
-            continue;
-        }
-        if (cost != 0) text.entry("    ", col_names[j], objective_name, cost);
-        for (int k = from; k < to; k++)
-            text.entry("    ", col_names[j], row_names[static_cast<size_t>(a.index_[static_cast<size_t>(k)])],
-                       a.value_[static_cast<size_t>(k)]);
-    }
-    if (integer_block) markerLine("INTEND");
+    writeMpsColumns(text, lp, col_names, row_names, objective_name, has_integer, has_bounds, num_zero_columns,
+                    num_zero_columns_with_bounds);
 
     out += "RHS";
     text.line();
@@ -721,73 +859,7 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
     if (has_bounds) {
         out += "BOUNDS";
         text.line();
-        const std::string set = bound_set + std::string(bound_set.size() < 10 ? 10 - bound_set.size() : 1, ' ');
-        auto boundLine = [&](const char* kind, const std::string& name, const double* value) {
-            out += ' ';
-            out += kind;
-            out += ' ';
-            out += set;
-            appendPadded(out, name, 8);
-            if (value != nullptr) {
-                out += "  ";
-                appendDouble15(out, *value);
-            }
-            text.line();
-        };
-        for (size_t j = 0; j < num_col; j++) {
-            const double l = lp.col_lower_[j];
-            const double u = lp.col_upper_[j];
-            const std::string& name = col_names[j];
-            const HgVarType t = type(j);
-            const bool lower_infinite = -l >= kHgInf;
-            const bool upper_infinite = u >= kHgInf;
-            if (t == HgVarType::kInteger || t == HgVarType::kSemiInteger) {
-                if (!lower_infinite && l != static_cast<double>(static_cast<int>(l)))
-                    hgLogUser(log_options, HgLogType::kWarning,
-                              "Lower bound for integer or semi-integer column <%s> is %g: not integer\n", name.c_str(),
-                              l);
-                if (!upper_infinite && u != static_cast<double>(static_cast<int>(u)))
-                    hgLogUser(log_options, HgLogType::kWarning,
-                              "Upper bound for integer or semi-integer column <%s> is %g: not integer\n", name.c_str(),
-                              u);
-            }
-            if (l == u) {
-                boundLine("FX", name, &l);
-            } else if (lower_infinite && upper_infinite) {
-                boundLine("FR", name, nullptr);
-            } else if (t == HgVarType::kSemiContinuous || t == HgVarType::kSemiInteger) {
-                double lower = l;
-                double upper = u;
-                if (lower_infinite) {
-                    lower = -1e30;
-                    hgLogUser(log_options, HgLogType::kWarning,
-                              "Lower bound for semi-variable <%s> is %g but writing %g\n", name.c_str(), l, lower);
-                }
-                if (upper_infinite) {
-                    upper = 1e30;
-                    hgLogUser(log_options, HgLogType::kWarning,
-                              "Upper bound for semi-variable <%s> is %g but writing %g\n", name.c_str(), u, upper);
-                }
-                boundLine("LO", name, &lower);
-                boundLine(t == HgVarType::kSemiContinuous ? "SC" : "SI", name, &upper);
-            } else if (t == HgVarType::kInteger && l == 0 && u == 1) {
-                boundLine("BV", name, nullptr);
-            } else if (t == HgVarType::kInteger) {
-                if (lower_infinite) {
-                    boundLine("MI", name, nullptr);
-                } else if (l != 0 || upper_infinite) {
-                    boundLine("LI", name, &l);
-                }
-                if (!upper_infinite) boundLine("UI", name, &u);
-            } else {
-                if (lower_infinite) {
-                    boundLine("MI", name, nullptr);
-                } else if (l != 0) {
-                    boundLine("LO", name, &l);
-                }
-                if (!upper_infinite) boundLine("UP", name, &u);
-            }
-        }
+        writeMpsBounds(text, log_options, lp, col_names, bound_set);
     }
     if (hessian.dim_ != 0) {
         out += "QUADOBJ";

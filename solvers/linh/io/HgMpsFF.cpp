@@ -114,7 +114,10 @@ double getWallTime() {
            1e9;
 }
 
-bool HgMpsFF::timeout() const { return time_limit > 0 && getWallTime() - start_time_ > time_limit; }
+bool HgMpsFF::timeout() const {
+    // Without a finite limit the clock is not read.
+    return time_limit > 0 && time_limit < kHgInf && getWallTime() - start_time_ > time_limit;
+}
 
 bool HgMpsFF::getMpsLine(std::istream& file, std::string& line, bool& skip) {
     if (!std::getline(file, line)) return false;

@@ -245,6 +245,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + fx("", "y", "obj", "1") +
                      "QUADOBJ\n" + fx("", "x", "x", "2") + fx("", "y", "y", "2") + fx("", "y", "x", "1") + "ENDATA\n",
                  kParserError, ""},
+        mps_case{"columns_in_two_sections",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + fx("L", "c2") + "COLUMNS\n" +
+                     fx("", "x", "c1", "1") + "RHS\n" + fx("", "RHS", "c1", "4") + "COLUMNS\n" +
+                     fx("", "y", "c2", "2") + fx("", "z", "c1", "3") + "ENDATA\n",
+                 kOk, "min off=0 | x[0,inf] | y[0,inf] | z[0,inf] || c1[-inf,4]: x=1 z=3 || c2[-inf,0]: y=2"},
+        mps_case{"duplicate_entry_keeps_the_first",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1", "c1", "2") +
+                     "ENDATA\n",
+                 kWarning, "min off=0 | x[0,inf] || c1[-inf,0]: x=1"},
+        mps_case{"second_quadratic_section",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
+                     fx("", "x", "x", "2") + "QUADOBJ\n" + fx("", "x", "x", "3") + "ENDATA\n",
+                 kParserError, "MPS file has a second quadratic section QUADOBJ"},
         mps_case{"section_it_cannot_read",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "SOS\n" +
                      fx("S1", "SOS", "s1") + "ENDATA\n",
