@@ -254,6 +254,15 @@ struct HgHotStart {
 
 // Running maxima and saved duals of the kernel's consistency checks; one
 // record per kernel, so that two kernels never see each other's state.
+// Infeasibilities recounted by the iterate check: how many exceed the
+// tolerance, the largest and their sum.
+struct HgInfeasibilityRecount {
+    int num = 0;
+    double max = 0;
+    double sum = 0;
+    void add(double infeasibility, double tolerance);
+};
+
 struct HgKernelDebugState {
     double max_max_basic_dual = 0;
     double max_max_primal_residual = 0;
@@ -581,6 +590,25 @@ private:
     // Classes the largest basic dual and reports it when it more than
     // doubles the largest reported so far.
     HgDebugStatus debugReportMaxBasicDual(const std::string& message, double max_basic_dual);
+    // Classes the largest measure of one kind (basic dual, primal or dual
+    // residual) as excessive, large or OK and reports it when it more than
+    // doubles the running maximum, which then takes the new value.
+    HgDebugStatus debugReportMaxMeasure(const std::string& message, const char* measure, double max_measure,
+                                        double excessive, double& running_max) const;
+    // The largest primal residual |A x + x_logical| over the rows and dual
+    // residual |c + A^T y - d| over the columns of the current iterate.
+    HgDebugStatus debugSimplexResiduals(const std::string& message);
+    // The steps of the iterate check: the nonbasic variables (flags, values
+    // at their bounds, moves; recounts the dual infeasibilities), the basic
+    // ones (flags, moves, bounds, primal phase 1 costs; recounts the primal
+    // infeasibilities and the largest basic dual), and the recorded
+    // infeasibilities of one kind against the recount. Each logs the first
+    // fault it finds and returns false.
+    bool debugSimplexNonbasic(const char* text, HgInfeasibilityRecount& dual_recount) const;
+    bool debugSimplexBasic(const char* text, SimplexAlgorithm algorithm, int phase,
+                           HgInfeasibilityRecount& primal_recount, double& max_basic_dual) const;
+    bool debugSimplexRecords(const char* text, const char* kind, int recorded_num, double recorded_max,
+                             double recorded_sum, const HgInfeasibilityRecount& recount) const;
     // Gives an undualized basis exactly num_row basic variables.
     void repairUndualizedBasis();
     // The logical of row i has bounds [-row_upper, -row_lower].

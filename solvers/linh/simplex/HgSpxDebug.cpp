@@ -16,6 +16,9 @@ namespace linh {
 namespace {
 constexpr double kExcessiveBasicDual = 1e-6;
 constexpr double kExcessiveResidualError = 1e-6;
+// Allowed difference between a recorded and a recounted infeasibility maximum
+// or sum.
+constexpr double kInfeasibilityRecordTolerance = 0.001;
 constexpr double kLargeBasicDual = 1e-12;
 constexpr double kUpdatedDualSmallRelativeError = 1e-12;
 constexpr double kUpdatedDualSmallAbsoluteError = 1e-6;
@@ -490,49 +493,84 @@ bool SimplexDataK::debugOneNonbasicMoveVsWorkArraysOk(int variable) const {
     return true;
 }
 
-HgDebugStatus SimplexDataK::debugReportMaxBasicDual(const std::string& message, double max_basic_dual) {
-    const HgLogOptions& log_options = options_->log_options;
-    const char* text = message.c_str();
+HgDebugStatus SimplexDataK::debugReportMaxMeasure(const std::string& message, const char* measure, double max_measure,
+                                                  double excessive, double& running_max) const {
     HgDebugStatus return_status = HgDebugStatus::kOk;
     const char* adjective = "OK";
     HgLogType report_type = HgLogType::kVerbose;
-    if (max_basic_dual > kExcessiveBasicDual) {
+    if (max_measure > excessive) {
         adjective = "Excessive";
         report_type = HgLogType::kInfo;
         return_status = HgDebugStatus::kError;
-    } else if (max_basic_dual > kLargeBasicDual) {
+    } else if (max_measure > kLargeBasicDual) {
         adjective = "Large";
         report_type = HgLogType::kDetailed;
         return_status = HgDebugStatus::kWarning;
     }
-    if (max_basic_dual > 2 * debug_state_.max_max_basic_dual) {
-        hgLogDev(log_options, report_type, "debugSimplex - %s: Iteration %d %-9s max   basic dual = %9.4g\n", text,
-                 iteration_count_, adjective, max_basic_dual);
-        debug_state_.max_max_basic_dual = max_basic_dual;
+    if (max_measure > 2 * running_max) {
+        hgLogDev(options_->log_options, report_type, "debugSimplex - %s: Iteration %d %-9s %s = %9.4g\n",
+                 message.c_str(), iteration_count_, adjective, measure, max_measure);
+        running_max = max_measure;
     }
     return return_status;
 }
 
-HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgorithm algorithm, int phase,
-                                         bool initialise) {
-    if (options_->debug_level < 1) return HgDebugStatus::kNotChecked;
-    if (initialise) {
-        debug_state_.max_max_basic_dual = 0;
-        debug_state_.max_max_primal_residual = 0;
-        debug_state_.max_max_dual_residual = 0;
-        return HgDebugStatus::kOk;
-    }
-    const HgLogOptions& log_options = options_->log_options;
-    const char* text = message.c_str();
+HgDebugStatus SimplexDataK::debugReportMaxBasicDual(const std::string& message, double max_basic_dual) {
+    return debugReportMaxMeasure(message, "max   basic dual", max_basic_dual, kExcessiveBasicDual,
+                                 debug_state_.max_max_basic_dual);
+}
+
+HgDebugStatus SimplexDataK::debugSimplexResiduals(const std::string& message) {
     const int num_col = lp_.num_col_;
     const int num_row = lp_.num_row_;
-    const int num_tot = num_col + num_row;
-    const double primal_tolerance = options_->primal_feasibility_tolerance;
-    const double dual_tolerance = options_->dual_feasibility_tolerance;
-    int num_dual_infeasibility = 0;
-    double max_dual_infeasibility = 0, sum_dual_infeasibility = 0;
-    int num_primal_infeasibility = 0;
-    double max_primal_infeasibility = 0, sum_primal_infeasibility = 0;
+    const size_t num_tot = static_cast<size_t>(num_col + num_row);
+    // Primal values with the basic variables' values put in; dual values
+    // with minus the cost for basic variables.
+    std::vector<double> primal = info_.workValue_;
+    std::vector<double> dual = info_.workDual_;
+    primal.resize(num_tot, 0);
+    dual.resize(num_tot, 0);
+    for (int iRow = 0; iRow < num_row; iRow++) {
+        const size_t v = static_cast<size_t>(basis_.basicIndex_[static_cast<size_t>(iRow)]);
+        primal[v] = info_.baseValue_[static_cast<size_t>(iRow)];
+        dual[v] = -info_.workCost_[v];
+    }
+    std::vector<double> row_activity(static_cast<size_t>(num_row), 0);
+    double max_dual_residual = 0;
+    const HgSparseMatrix& a = lp_.a_matrix_;
+    for (int iCol = 0; iCol < num_col; iCol++) {
+        const size_t j = static_cast<size_t>(iCol);
+        double dual_sum = info_.workCost_[j] - info_.workDual_[j];
+        for (int k = a.start_[j]; k < a.start_[j + 1]; k++) {
+            const int iRow = a.index_[static_cast<size_t>(k)];
+            const double value = a.value_[static_cast<size_t>(k)];
+            row_activity[static_cast<size_t>(iRow)] += value * primal[j];
+            dual_sum += value * dual[static_cast<size_t>(num_col + iRow)];
+        }
+        max_dual_residual = std::max(max_dual_residual, std::fabs(dual_sum));
+    }
+    double max_primal_residual = 0;
+    for (int iRow = 0; iRow < num_row; iRow++)
+        max_primal_residual = std::max(max_primal_residual, std::fabs(row_activity[static_cast<size_t>(iRow)] +
+                                                                      primal[static_cast<size_t>(num_col + iRow)]));
+    const HgDebugStatus primal_status =
+        debugReportMaxMeasure(message, "max primal residual", max_primal_residual, kExcessiveResidualError,
+                              debug_state_.max_max_primal_residual);
+    const HgDebugStatus dual_status = debugReportMaxMeasure(
+        message, "max   dual residual", max_dual_residual, kExcessiveResidualError, debug_state_.max_max_dual_residual);
+    return debugWorseStatus(primal_status, dual_status);
+}
+
+void HgInfeasibilityRecount::add(double infeasibility, double tolerance) {
+    if (infeasibility <= 0) return;
+    if (infeasibility > tolerance) num++;
+    max = std::max(max, infeasibility);
+    sum += infeasibility;
+}
+
+bool SimplexDataK::debugSimplexNonbasic(const char* text, HgInfeasibilityRecount& dual_recount) const {
+    const HgLogOptions& log_options = options_->log_options;
+    const int num_tot = lp_.num_col_ + lp_.num_row_;
     for (int variable = 0; variable < num_tot; variable++) {
         const size_t v = static_cast<size_t>(variable);
         const int flag = basis_.nonbasicFlag_[v];
@@ -540,7 +578,7 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Variable %d has nonbasic flag = %d\n", text, iteration_count_,
                      variable, flag);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (!flag) continue;
         const double lower = info_.workLower_[v];
@@ -568,23 +606,25 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Nonbasic variable %d has primal error = %g for [%g, %g, %g]\n",
                      text, iteration_count_, variable, primal_error, lower, value, upper);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (basis_.nonbasicMove_[v] != expected_move) {
             hgLogDev(
                 log_options, HgLogType::kError,
                 "debugSimplex - %s: Iteration %d Nonbasic variable %d has move error [%d <> %d] for [%g, %g, %g]\n",
                 text, iteration_count_, variable, expected_move, basis_.nonbasicMove_[v], lower, value, upper);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
-        if (dual_infeasibility > 0) {
-            if (dual_infeasibility > dual_tolerance) num_dual_infeasibility++;
-            max_dual_infeasibility = std::max(max_dual_infeasibility, dual_infeasibility);
-            sum_dual_infeasibility += dual_infeasibility;
-        }
+        dual_recount.add(dual_infeasibility, options_->dual_feasibility_tolerance);
     }
-    double max_basic_dual = 0;
-    for (int iRow = 0; iRow < num_row; iRow++) {
+    return true;
+}
+
+bool SimplexDataK::debugSimplexBasic(const char* text, SimplexAlgorithm algorithm, int phase,
+                                     HgInfeasibilityRecount& primal_recount, double& max_basic_dual) const {
+    const HgLogOptions& log_options = options_->log_options;
+    const double primal_tolerance = options_->primal_feasibility_tolerance;
+    for (int iRow = 0; iRow < lp_.num_row_; iRow++) {
         const size_t i = static_cast<size_t>(iRow);
         const int variable = basis_.basicIndex_[i];
         const size_t v = static_cast<size_t>(variable);
@@ -592,13 +632,13 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicFlag = %d\n", text,
                      iteration_count_, variable, 1);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (basis_.nonbasicMove_[v]) {
             hgLogDev(log_options, HgLogType::kError,
                      "debugSimplex - %s: Iteration %d Basic variable %d has nonbasicMove = %d\n", text,
                      iteration_count_, variable, basis_.nonbasicMove_[v]);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         if (info_.workLower_[v] != info_.baseLower_[i] || info_.workUpper_[v] != info_.baseUpper_[i]) {
             hgLogDev(log_options, HgLogType::kError,
@@ -606,51 +646,104 @@ HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgo
                      "workBound [%g, %g]\n",
                      text, iteration_count_, variable, iRow, info_.baseLower_[i], info_.baseUpper_[i],
                      info_.workLower_[v], info_.workUpper_[v]);
-            return HgDebugStatus::kLogicalError;
+            return false;
         }
         const double value = info_.baseValue_[i];
         double infeasibility = 0;
-        if (value < info_.baseLower_[i] - primal_tolerance)
+        int direction = 0;
+        if (value < info_.baseLower_[i] - primal_tolerance) {
             infeasibility = info_.baseLower_[i] - value;
-        else if (value > info_.baseUpper_[i] + primal_tolerance)
+            direction = -1;
+        } else if (value > info_.baseUpper_[i] + primal_tolerance) {
             infeasibility = value - info_.baseUpper_[i];
-        if (infeasibility > 0) {
-            if (infeasibility > primal_tolerance) num_primal_infeasibility++;
-            max_primal_infeasibility = std::max(max_primal_infeasibility, infeasibility);
-            sum_primal_infeasibility += infeasibility;
+            direction = 1;
         }
+        if (algorithm == kSimplexAlgorithmPrimal && phase == 1) {
+            // Phase 1 of the primal prices a basic variable by the direction
+            // of its infeasibility, perturbed when the multiplier asks for it.
+            double expected_cost = direction;
+            const double multiplier = info_.primal_simplex_phase1_cost_perturbation_multiplier;
+            if (multiplier != 0) expected_cost *= 1 + info_.numTotRandomValue_[i] * multiplier * 5e-7;
+            if (info_.workCost_[v] != expected_cost) {
+                hgLogDev(log_options, HgLogType::kError,
+                         "debugSimplex - %s: Iteration %d Basic variable %d (in row %d) has primal phase 1 cost %g "
+                         "for [%g, %g, %g]\n",
+                         text, iteration_count_, variable, iRow, info_.workCost_[v], info_.baseLower_[i], value,
+                         info_.baseUpper_[i]);
+                return false;
+            }
+        }
+        primal_recount.add(infeasibility, primal_tolerance);
         max_basic_dual = std::max(max_basic_dual, std::fabs(info_.workDual_[v]));
     }
-    const HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
-    if (info_.num_primal_infeasibilities >= 0 && info_.num_primal_infeasibilities != num_primal_infeasibility) {
+    return true;
+}
+
+bool SimplexDataK::debugSimplexRecords(const char* text, const char* kind, int recorded_num, double recorded_max,
+                                       double recorded_sum, const HgInfeasibilityRecount& recount) const {
+    // Each record is compared only when it is known; maxima and sums may
+    // differ by rounding.
+    const HgLogOptions& log_options = options_->log_options;
+    if (recorded_num >= 0 && recorded_num != recount.num) {
         hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %d not %d primal infeasibilities\n", text,
-                 iteration_count_, num_primal_infeasibility, info_.num_primal_infeasibilities);
-        return HgDebugStatus::kLogicalError;
+                 "debugSimplex - %s: Iteration %d Should have %d not %d %s infeasibilities\n", text, iteration_count_,
+                 recount.num, recorded_num, kind);
+        return false;
     }
-    if (info_.num_dual_infeasibilities >= 0 && info_.num_dual_infeasibilities != num_dual_infeasibility) {
+    if (std::isfinite(recorded_max) && std::fabs(recorded_max - recount.max) > kInfeasibilityRecordTolerance) {
         hgLogDev(log_options, HgLogType::kError,
-                 "debugSimplex - %s: Iteration %d Should have %d not %d dual infeasibilities\n", text, iteration_count_,
-                 num_dual_infeasibility, info_.num_dual_infeasibilities);
-        return HgDebugStatus::kLogicalError;
+                 "debugSimplex - %s: Iteration %d Should have %g not %g max %s infeasibility\n", text, iteration_count_,
+                 recount.max, recorded_max, kind);
+        return false;
     }
-    if (num_primal_infeasibility > 0 &&
+    if (std::isfinite(recorded_sum) && std::fabs(recorded_sum - recount.sum) > kInfeasibilityRecordTolerance) {
+        hgLogDev(log_options, HgLogType::kError,
+                 "debugSimplex - %s: Iteration %d Should have %g not %g sum %s infeasibilities\n", text,
+                 iteration_count_, recount.sum, recorded_sum, kind);
+        return false;
+    }
+    return true;
+}
+
+HgDebugStatus SimplexDataK::debugSimplex(const std::string& message, SimplexAlgorithm algorithm, int phase,
+                                         bool initialise) {
+    if (options_->debug_level < 1) return HgDebugStatus::kNotChecked;
+    if (initialise) {
+        debug_state_.max_max_basic_dual = 0;
+        debug_state_.max_max_primal_residual = 0;
+        debug_state_.max_max_dual_residual = 0;
+        return HgDebugStatus::kOk;
+    }
+    const HgLogOptions& log_options = options_->log_options;
+    const char* text = message.c_str();
+    HgInfeasibilityRecount primal, dual;
+    double max_basic_dual = 0;
+    if (!debugSimplexNonbasic(text, dual) || !debugSimplexBasic(text, algorithm, phase, primal, max_basic_dual))
+        return HgDebugStatus::kLogicalError;
+    HgDebugStatus return_status = debugReportMaxBasicDual(message, max_basic_dual);
+    if (!debugSimplexRecords(text, "primal", info_.num_primal_infeasibilities, info_.max_primal_infeasibility,
+                             info_.sum_primal_infeasibilities, primal) ||
+        !debugSimplexRecords(text, "dual", info_.num_dual_infeasibilities, info_.max_dual_infeasibility,
+                             info_.sum_dual_infeasibilities, dual))
+        return HgDebugStatus::kLogicalError;
+    if (primal.num > 0 &&
         ((algorithm == kSimplexAlgorithmPrimal && phase != 1) || (algorithm == kSimplexAlgorithmDual && phase == 0))) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should be primal feasible, but num / max / sum primal infeasibility "
                  "is %d / %g / %g\n",
-                 text, iteration_count_, num_primal_infeasibility, max_primal_infeasibility, sum_primal_infeasibility);
+                 text, iteration_count_, primal.num, primal.max, primal.sum);
         return HgDebugStatus::kLogicalError;
     }
-    if (num_dual_infeasibility > 0 && (phase == 0 || (algorithm == kSimplexAlgorithmDual && status_.has_fresh_rebuild &&
-                                                      info_.allow_cost_perturbation))) {
+    if (dual.num > 0 && (phase == 0 || (algorithm == kSimplexAlgorithmDual && status_.has_fresh_rebuild &&
+                                        info_.allow_cost_perturbation))) {
         hgLogDev(log_options, HgLogType::kError,
                  "debugSimplex - %s: Iteration %d Should be dual feasible, but num / max / sum dual infeasibility is "
                  "%d / %g / %g; Phase = %d; status = %s\n",
-                 text, iteration_count_, num_dual_infeasibility, max_dual_infeasibility, sum_dual_infeasibility, phase,
+                 text, iteration_count_, dual.num, dual.max, dual.sum, phase,
                  utilModelStatusToString(model_status_).c_str());
         return HgDebugStatus::kLogicalError;
     }
+    if (options_->debug_level >= 2) return_status = debugWorseStatus(return_status, debugSimplexResiduals(message));
     return return_status;
 }
 

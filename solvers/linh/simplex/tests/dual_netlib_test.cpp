@@ -33,8 +33,11 @@ namespace {
 using testing::manifestObjectives;
 using testing::readLp;
 
-TEST(linh_dual_netlib, small_lps_reach_the_stated_optimum) {
-    ZB_REQUIRE_CORPUS("lp");
+// Solves each named corpus LP with the serial dual simplex at the given
+// debug level and checks the stated optimum; `inspect` sees each kernel
+// after its solve.
+template <typename Inspect>
+void solveCorpusLps(std::initializer_list<const char*> names, int debug_level, Inspect inspect) {
     zb::fs::file_system files;
     zb::store::param_manager params;
     zb::service_table services;
@@ -44,8 +47,7 @@ TEST(linh_dual_netlib, small_lps_reach_the_stated_optimum) {
     params.init();
     const std::map<std::string, double> objectives = manifestObjectives();
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_linh_dual_netlib");
-    for (const char* name : {"afiro", "sc50a", "sc50b", "sc105", "adlittle", "blend", "kb2", "recipe", "share2b",
-                             "boeing2", "scagr7", "stocfor1", "agg", "bore3d", "capri", "sctap1"}) {
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string relative = std::string("lp/netlib_") + name + ".mps.gz";
         const auto expected = objectives.find(relative);
@@ -55,6 +57,7 @@ TEST(linh_dual_netlib, small_lps_reach_the_stated_optimum) {
         HgOptions options;
         options.output_flag = false;
         options.time_limit = 60;
+        options.debug_level = debug_level;
         HgTimer timer;
         HgCallback callback;
         SimplexDataK kernel;
@@ -65,8 +68,33 @@ TEST(linh_dual_netlib, small_lps_reach_the_stated_optimum) {
         EXPECT_EQ(kernel.model_status_, HgModelStatus::kOptimal);
         const double objective = kernel.info_.primal_objective_value;
         EXPECT_NEAR(objective, expected->second, 1e-6 * std::max(1.0, std::fabs(expected->second)));
+        inspect(kernel);
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST(linh_dual_netlib, small_lps_reach_the_stated_optimum) {
+    ZB_REQUIRE_CORPUS("lp");
+    solveCorpusLps({"afiro", "sc50a", "sc50b", "sc105", "adlittle", "blend", "kb2", "recipe", "share2b", "boeing2",
+                    "scagr7", "stocfor1", "agg", "bore3d", "capri", "sctap1"},
+                   0, [](const SimplexDataK&) {});
+}
+
+// With the costly checks on, every iterate of a real solve is checked
+// against its recorded infeasibilities and its residuals: none may be
+// reported as a logical error, and the residuals stay at rounding level
+// (updated values drift between rebuilds, to about 1e-5 on share2b, whose
+// entries run to the thousands; a wrong sign or a missed term gives O(1)).
+TEST(linh_dual_netlib, iterate_checks_hold_over_real_solves) {
+    ZB_REQUIRE_CORPUS("lp");
+    double largest_residual = 0;
+    solveCorpusLps({"afiro", "sc50a", "adlittle", "blend", "share2b"}, 2, [&](const SimplexDataK& kernel) {
+        EXPECT_LE(kernel.debug_state_.max_max_primal_residual, 1e-4);
+        EXPECT_LE(kernel.debug_state_.max_max_dual_residual, 1e-4);
+        largest_residual = std::max(
+            {largest_residual, kernel.debug_state_.max_max_primal_residual, kernel.debug_state_.max_max_dual_residual});
+    });
+    EXPECT_GT(largest_residual, 0);  // the residuals were measured
 }
 
 }  // namespace

@@ -406,6 +406,52 @@ TEST(simplex_kernel, check_state_belongs_to_each_kernel) {
     EXPECT_EQ(env_b.kernel.debug_state_.max_max_basic_dual, 0.6);
 }
 
+// The iterate check against its records and, at the costly level, its
+// residuals. Records start unknown so that each case shows one fault.
+TEST(simplex_kernel, iterate_check_finds_record_and_residual_faults) {
+    constexpr double kUnknown = kHgInf;
+    struct Case {
+        const char* name;
+        int debug_level;
+        void (*fault)(SimplexDataK&);
+        HgDebugStatus expected;
+        const char* line;  // part of the developer line the fault gives, if kept
+    };
+    const Case cases[] = {
+        {"clean iterate", 2, [](SimplexDataK&) {}, HgDebugStatus::kOk, nullptr},
+        {"recorded max primal infeasibility", 1, [](SimplexDataK& k) { k.info_.max_primal_infeasibility = 5; },
+         HgDebugStatus::kLogicalError, "Should have 0 not 5 max primal infeasibility"},
+        {"recorded sum of dual infeasibilities", 1, [](SimplexDataK& k) { k.info_.sum_dual_infeasibilities = 123; },
+         HgDebugStatus::kLogicalError, "not 123 sum dual infeasibilities"},
+        {"dual residual at the costly level", 2, [](SimplexDataK& k) { k.info_.workDual_[0] += 1e-3; },
+         HgDebugStatus::kError, "Excessive max   dual residual =     0.001"},
+        {"basic value residual at the costly level", 2, [](SimplexDataK& k) { k.info_.baseValue_[0] += 1e-9; },
+         HgDebugStatus::kWarning, nullptr},  // "Large" goes to the detailed log, which is not kept
+        {"residuals unchecked below the costly level", 1, [](SimplexDataK& k) { k.info_.workDual_[0] += 1e-3; },
+         HgDebugStatus::kOk, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KernelEnv env;
+        env.options.debug_level = c.debug_level;
+        env.options.log_dev_level = 3;
+        env.prepare(testing::twoByTwoLp());
+        SimplexDataK& k = env.kernel;
+        k.status_.has_fresh_rebuild = false;
+        k.info_.num_primal_infeasibilities = -1;
+        k.info_.max_primal_infeasibility = kUnknown;
+        k.info_.sum_primal_infeasibilities = kUnknown;
+        k.info_.num_dual_infeasibilities = -1;
+        k.info_.max_dual_infeasibility = kUnknown;
+        k.info_.sum_dual_infeasibilities = kUnknown;
+        c.fault(k);
+        EXPECT_EQ(k.debugSimplex("check", kSimplexAlgorithmDual, 2), c.expected);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(env.root.log().contains_part(c.line)) << c.line;
+        }
+    }
+}
+
 TEST(simplex_kernel, iterate_store_and_restore) {
     KernelEnv env;
     env.prepare(testing::twoByTwoLp());

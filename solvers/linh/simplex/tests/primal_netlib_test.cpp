@@ -34,8 +34,17 @@ TEST(linh_primal_netlib, small_lps_reach_the_stated_optimum) {
     const std::map<std::string, double> objectives = testing::manifestObjectives();
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_linh_primal_netlib");
     for (const char* name : {"afiro", "sc50a", "sc50b", "sc105", "adlittle", "blend", "kb2", "share2b", "stocfor1"}) {
-        for (const int edge_weight_strategy : {-1, 2}) {
-            SCOPED_TRACE(std::string(name) + (edge_weight_strategy == 2 ? " steepest edge" : " devex"));
+        // Devex and steepest edge, and steepest edge with the costly iterate
+        // checks, whose logical errors (records, phase 1 costs, residuals)
+        // would fail the solve.
+        const struct {
+            int edge_weight_strategy;
+            int debug_level;
+            const char* label;
+        } configurations[] = {{-1, 0, " devex"}, {2, 0, " steepest edge"}, {2, 2, " steepest edge, checked"}};
+        for (const auto& configuration : configurations) {
+            const int edge_weight_strategy = configuration.edge_weight_strategy;
+            SCOPED_TRACE(std::string(name) + configuration.label);
             const std::string relative = std::string("lp/netlib_") + name + ".mps.gz";
             const auto expected = objectives.find(relative);
             ASSERT_NE(expected, objectives.end());
@@ -46,6 +55,7 @@ TEST(linh_primal_netlib, small_lps_reach_the_stated_optimum) {
             options.time_limit = 60;
             options.simplex_strategy = kSimplexStrategyPrimal;
             options.simplex_primal_edge_weight_strategy = edge_weight_strategy;
+            options.debug_level = configuration.debug_level;
             HgTimer timer;
             HgCallback callback;
             SimplexDataK kernel;
