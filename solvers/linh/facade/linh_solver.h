@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
+#include "solvers/linh/io/HgRanging.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
@@ -43,6 +44,20 @@
 namespace linh {
 
 class SimplexDataK;
+
+// One of several linear objectives: weight (blending; in the lexicographic
+// mode a positive weight minimises, else maximises), offset, one cost per
+// column, the tolerances of the constraint that keeps it after its solve
+// (negative: none) and its priority (higher first).
+struct HgLinearObjective {
+    double weight = 0;
+    double offset = 0;
+    std::vector<double> coefficients;
+    double abs_tol = 0;
+    double rel_tol = 0;
+    int priority = 0;
+    void clear() { *this = HgLinearObjective(); }
+};
 
 class linh_solver {
 public:
@@ -338,6 +353,30 @@ public:
     // ---- presolve control and postsolve of a caller's solution (linh_solver_presolve.cpp) ----
     // ---- end of presolve control ----
 
+    // ---- analyses (linh_solver_analyses.cpp) ----
+    // Ranging of the last simplex solve (kError without an optimal basis);
+    // the record is copied out also when the computation fails.
+    HgStatus getRanging(HgRanging& ranging);
+    HgStatus getRangingInterface();
+    double getGap() const { return info_.mip_gap; }
+    // The incumbent MIP with every integer column fixed at its solution value.
+    HgStatus getFixedLp(HgLp& lp) const;
+    HgStatus getDualObjectiveValue(double& dual_objective_value) const;
+    // The incumbent LP as min c'x + offset, A x = b, x >= 0 (formed on demand
+    // and kept until the model changes). Each array is written when given.
+    HgStatus getStandardFormLp(int& num_col, int& num_row, int& num_nz, double& offset, double* cost = nullptr,
+                               double* rhs = nullptr, int* start = nullptr, int* index = nullptr,
+                               double* value = nullptr);
+    HgStatus formStandardFormLp();
+    // Several linear objectives: blended by weight or solved by priority.
+    HgStatus passLinearObjectives(int num_linear_objective, const HgLinearObjective* linear_objective);
+    HgStatus addLinearObjective(const HgLinearObjective& linear_objective, int iObj = -1);
+    HgStatus clearLinearObjectives();
+    bool validLinearObjective(const HgLinearObjective& linear_objective, int iObj) const;
+    bool hasRepeatedLinearObjectivePriorities(const HgLinearObjective* linear_objective = nullptr) const;
+    HgStatus multiobjectiveSolve();
+    // ---- end of analyses ----
+
 private:
     // Tests reach the records through it.
     friend struct linh_solver_test_access;
@@ -444,6 +483,13 @@ private:
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----
     // ---- end of private: presolve control ----
+
+    // ---- private: analyses (linh_solver_analyses.cpp) ----
+    HgRanging ranging_;
+    std::vector<HgLinearObjective> multi_linear_objective_;
+    HgStatus returnFromLexicographicOptimization(HgStatus return_status, int base_num_row);
+    void setLinearObjective(double offset, const std::vector<double>& cost, ObjSense sense);
+    // ---- end of private: analyses ----
 };
 
 }  // namespace linh

@@ -69,7 +69,7 @@ HgStatus linh_solver::run() {
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
-    HgStatus status = calledOptimizeModel();
+    HgStatus status = multi_linear_objective_.empty() ? calledOptimizeModel() : multiobjectiveSolve();
     if (options_.log_dev_level > 0) reportSubSolverCallTime(log_options, sub_solver_call_time_);
     // The scaling comes off whatever the solve gave, so that the model is
     // never left scaled for the next run.
@@ -88,7 +88,10 @@ HgStatus linh_solver::run() {
     return status;
 }
 
-HgStatus linh_solver::optimizeHg() { return optimizeLp(); }
+HgStatus linh_solver::optimizeHg() {
+    if (!multi_linear_objective_.empty()) return multiobjectiveSolve();
+    return optimizeLp();
+}
 
 HgStatus linh_solver::optimizeLp() {
     if (!options_.use_warm_start) clearSolver();
