@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/linh/facade/HgIis.h"
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/io/HgRanging.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
@@ -375,6 +376,22 @@ public:
     bool validLinearObjective(const HgLinearObjective& linear_objective, int iObj) const;
     bool hasRepeatedLinearObjectivePriorities(const HgLinearObjective* linear_objective = nullptr) const;
     HgStatus multiobjectiveSolve();
+    // Least weighted violation of the bounds: column lower and upper bounds
+    // and row bounds are relaxed at the given penalties (per entry from the
+    // arrays when given; negative: not relaxed). The model is restored; the
+    // solution, info and IIS record describe the relaxation.
+    HgStatus feasibilityRelaxation(double default_lower_penalty, double default_upper_penalty,
+                                   double default_row_penalty, const double* lower_penalties = nullptr,
+                                   const double* upper_penalties = nullptr, const double* row_penalties = nullptr);
+    HgStatus elasticityFilter(double default_lower_penalty, double default_upper_penalty, double default_row_penalty,
+                              const double* lower_penalties, const double* upper_penalties,
+                              const double* row_penalties, bool find_infeasible_rows);
+    // An irreducible infeasible subsystem of the incumbent model, computed
+    // once per model (kError when infeasibility cannot be established).
+    HgStatus getIis(HgIis& iis);
+    HgStatus getIisInterface();
+    HgStatus extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds, int* row_bounds) const;
+    const HgIis& getIisRecord() const { return iis_; }
     // ---- end of analyses ----
 
 private:
@@ -489,6 +506,27 @@ private:
     std::vector<HgLinearObjective> multi_linear_objective_;
     HgStatus returnFromLexicographicOptimization(HgStatus return_status, int base_num_row);
     void setLinearObjective(double offset, const std::vector<double>& cost, ObjSense sense);
+    HgIis iis_;
+    // The model data the elasticity filter saves at entry and restores.
+    struct ElasticEntry {
+        std::string model_name;
+        HgModelStatus model_status = HgModelStatus::kNotset;
+        int num_col = 0;
+        int num_row = 0;
+        std::vector<double> cost;
+        std::vector<double> lower;
+        std::vector<double> upper;
+        std::vector<HgVarType> integrality;
+    };
+    HgStatus elasticitySolve(HgIis& working);
+    HgStatus elasticityFilterReturn(HgStatus status, const ElasticEntry& entry);
+    // The cheap IIS tests: crossing bounds or an empty row that excludes 0,
+    // then a row whose activity range misses its bounds.
+    bool iisTrivial();
+    bool iisRowValueBounds();
+    // Drops every bound of the listed rows and their columns that the rest
+    // does not need to stay infeasible (solves on a private solver).
+    HgStatus iisDeletionFilter();
     // ---- end of private: analyses ----
 };
 
