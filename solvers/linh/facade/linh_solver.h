@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solvers/linh/facade/HgIis.h"
@@ -45,6 +46,19 @@
 namespace linh {
 
 class SimplexDataK;
+
+// One entry of an ill-conditioning analysis: a row (constraint view) or a
+// position in the basic-variable list (column view), with its multiplier
+// divided by the 1-norm of all multipliers.
+struct HgIllConditioningRecord {
+    int index = 0;
+    double multiplier = 0;
+};
+
+struct HgIllConditioning {
+    std::vector<HgIllConditioningRecord> record;
+    void clear() { record.clear(); }
+};
 
 // One of several linear objectives: weight (blending; in the lexicographic
 // mode a positive weight minimises, else maximises), offset, one cost per
@@ -384,14 +398,25 @@ public:
                                    double default_row_penalty, const double* lower_penalties = nullptr,
                                    const double* upper_penalties = nullptr, const double* row_penalties = nullptr);
     HgStatus elasticityFilter(double default_lower_penalty, double default_upper_penalty, double default_row_penalty,
-                              const double* lower_penalties, const double* upper_penalties,
-                              const double* row_penalties, bool find_infeasible_rows);
+                              const double* lower_penalties, const double* upper_penalties, const double* row_penalties,
+                              bool find_infeasible_rows);
     // An irreducible infeasible subsystem of the incumbent model, computed
     // once per model (kError when infeasibility cannot be established).
     HgStatus getIis(HgIis& iis);
     HgStatus getIisInterface();
     HgStatus extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds, int* row_bounds) const;
     const HgIis& getIisRecord() const { return iis_; }
+    // How close the basis matrix is to singularity, and the rows (constraint
+    // view) or basic variables (column view) of the near dependency. Method
+    // 0 minimises the residual; method 1 bounds it by ill_conditioning_bound
+    // and minimises the multipliers.
+    HgStatus getIllConditioning(HgIllConditioning& ill_conditioning, bool constraint, int method = 0,
+                                double ill_conditioning_bound = 1e-4);
+    HgStatus computeIllConditioning(HgIllConditioning& ill_conditioning, bool constraint, int method,
+                                    double ill_conditioning_bound);
+    void formIllConditioningLp0(HgLp& ill_lp, std::vector<int>& basic_variables, bool constraint);
+    void formIllConditioningLp1(HgLp& ill_lp, std::vector<int>& basic_variables, bool constraint,
+                                double ill_conditioning_bound);
     // ---- end of analyses ----
 
 private:
@@ -527,6 +552,10 @@ private:
     // Drops every bound of the listed rows and their columns that the rest
     // does not need to stay infeasible (solves on a private solver).
     HgStatus iisDeletionFilter();
+    void illConditioningMatrix(std::vector<std::vector<std::pair<int, double>>>& columns,
+                               std::vector<int>& basic_variables, bool constraint);
+    void reportIllConditioning(const HgIllConditioning& ill_conditioning, const std::vector<int>& basic_variables,
+                               bool constraint);
     // ---- end of private: analyses ----
 };
 

@@ -300,3 +300,78 @@ TEST(linh_multi_objective_refusals, a_stage_without_an_optimum_stops_with_a_warn
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+struct IllCase {
+    const char* name;
+    bool constraint;
+    // The two rows of x, y >= 0 whose only point is x = y = 1.
+    std::vector<std::vector<double>> rows;
+    std::vector<double> rhs;
+};
+
+// Columns (constraint view: rows) nearly opposite: half of each nearly cancels.
+const IllCase kIllCases[] = {
+    {"column_view", false, {{1, -1}, {1, -1.0001}}, {0, -0.0001}},
+    {"constraint_view", true, {{1, 1}, {-1, -1.0001}}, {2, -2.0001}},
+};
+
+class linh_ill_conditioning : public ::testing::TestWithParam<IllCase> {};
+
+TEST_P(linh_ill_conditioning, two_nearly_parallel_columns_are_reported) {
+    const IllCase& c = GetParam();
+    testing::linh_log_root root;
+    linh_solver solver;
+    solver.setOptionValue("output_flag", true);
+    ASSERT_EQ(solver.passModel(denseLp({1, 1}, {0, 0}, {kInf, kInf}, c.rhs, c.rhs, c.rows)), HgStatus::kOk);
+    ASSERT_NE(solver.run(), HgStatus::kError);
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    ASSERT_EQ(solver.getBasis().col_status, std::vector<HgBasisStatus>(2, HgBasisStatus::kBasic));
+    for (const int method : {0, 1}) {
+        SCOPED_TRACE(method);
+        HgIllConditioning result;
+        ASSERT_EQ(solver.getIllConditioning(result, c.constraint, method, 1e-3), HgStatus::kOk);
+        ASSERT_EQ(result.record.size(), 2u);
+        EXPECT_NEAR(std::fabs(result.record[0].multiplier), 0.5, 1e-3);
+        EXPECT_NEAR(std::fabs(result.record[1].multiplier), 0.5, 1e-3);
+        EXPECT_NE(result.record[0].index, result.record[1].index);
+    }
+    const std::string view = c.constraint ? "Constraint" : "Column";
+    const auto lines = root.log().lines_with(view + " view ill-conditioning analysis: 1-norm distance");
+    ASSERT_EQ(lines.size(), 2u);
+    // About half the difference of the two columns: 5e-5.
+    const std::string marker = "estimated to be ";
+    const std::size_t where = lines[0].find(marker);
+    ASSERT_NE(where, std::string::npos) << lines[0];
+    EXPECT_NEAR(std::stod(lines[0].substr(where + marker.size())), 5e-5, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(views, linh_ill_conditioning, ::testing::ValuesIn(kIllCases),
+                         [](const ::testing::TestParamInfo<IllCase>& param_info) { return param_info.param.name; });
+
+TEST(linh_ill_conditioning_edges, the_all_slack_basis_is_at_distance_one_and_a_small_bound_admits_nothing) {
+    testing::linh_log_root root;
+    linh_solver solver;
+    solver.setOptionValue("output_flag", true);
+    HgIllConditioning result;
+    ASSERT_EQ(solver.passModel(testing::smallLp()), HgStatus::kOk);
+    EXPECT_EQ(solver.getIllConditioning(result, false), HgStatus::kError) << "no basis yet";
+    EXPECT_EQ(root.log().lines_with("Cannot get ill-conditioning without a valid basis").size(), 1u);
+    // With zero costs the all-slack basis is optimal.
+    solver.changeColsCost(0, 1, std::vector<double>{0, 0}.data());
+    ASSERT_NE(solver.run(), HgStatus::kError);
+    ASSERT_EQ(solver.getBasis().row_status, std::vector<HgBasisStatus>(2, HgBasisStatus::kBasic));
+    for (const bool constraint : {false, true}) {
+        ASSERT_EQ(solver.getIllConditioning(result, constraint, 0), HgStatus::kOk);
+        EXPECT_FALSE(result.record.empty());
+        ASSERT_EQ(solver.getIllConditioning(result, constraint, 1, 0.5), HgStatus::kOk);
+        EXPECT_TRUE(result.record.empty());
+    }
+    EXPECT_EQ(root.log().lines_with("singularity is estimated to be 1").size(), 2u);
+    EXPECT_EQ(root.log().lines_with("ill-conditioning bound of 0.5 is insufficient for analysis: try 5").size(), 2u);
+}
+
+}  // namespace
+}  // namespace linh
