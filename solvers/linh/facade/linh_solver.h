@@ -377,6 +377,15 @@ public:
     // The incumbent MIP with every integer column fixed at its solution value.
     HgStatus getFixedLp(HgLp& lp) const;
     HgStatus getDualObjectiveValue(double& dual_objective_value) const;
+    // The user scaling the options' range assessment suggests for the
+    // incumbent model; the model and options stay as they are.
+    HgStatus getObjectiveBoundScaling(int& suggested_objective_scale, int& suggested_bound_scale);
+    HgStatus assessPrimalSolution(bool& valid, bool& integral, bool& feasible) const;
+    void zeroIterationCounts();
+    std::string solutionStatusToString(int solution_status) const { return utilSolutionStatusToString(solution_status); }
+    std::string basisStatusToString(HgBasisStatus status) const { return utilBasisStatusToString(status); }
+    std::string basisValidityToString(int basis_validity) const { return utilBasisValidityToString(basis_validity); }
+    std::string presolveRuleTypeToString(int rule_type) const { return utilPresolveRuleTypeToString(rule_type); }
     // The incumbent LP as min c'x + offset, A x = b, x >= 0 (formed on demand
     // and kept until the model changes). Each array is written when given.
     HgStatus getStandardFormLp(int& num_col, int& num_row, int& num_nz, double& offset, double* cost = nullptr,

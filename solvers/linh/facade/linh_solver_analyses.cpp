@@ -11,6 +11,7 @@
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
+#include "solvers/linh/lp/HgScaleAssess.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgIO.h"
 
@@ -86,6 +87,28 @@ HgStatus linh_solver::getDualObjectiveValue(double& dual_objective_value) const 
     const bool ok =
         computeDualObjectiveValue(has_hessian ? gradient.data() : nullptr, model_.lp_, solution_, dual_objective_value);
     return ok ? HgStatus::kOk : HgStatus::kError;
+}
+
+HgStatus linh_solver::getObjectiveBoundScaling(int& suggested_objective_scale, int& suggested_bound_scale) {
+    logHeader();
+    HgUserScaleData data;
+    initialiseUserScaleData(options_, data);
+    assessExcessiveObjectiveBoundScaling(options_.log_options, model_, data);
+    suggested_objective_scale = data.suggested_user_objective_scale;
+    suggested_bound_scale = data.suggested_user_bound_scale;
+    return HgStatus::kOk;
+}
+
+HgStatus linh_solver::assessPrimalSolution(bool& valid, bool& integral, bool& feasible) const {
+    return assessLpPrimalSolution("", options_, model_.lp_, solution_, valid, integral, feasible);
+}
+
+void linh_solver::zeroIterationCounts() {
+    info_.simplex_iteration_count = 0;
+    info_.ipm_iteration_count = 0;
+    info_.crossover_iteration_count = 0;
+    info_.pdlp_iteration_count = 0;
+    info_.qp_iteration_count = 0;
 }
 
 // ---- standard form ----
@@ -400,7 +423,7 @@ HgStatus linh_solver::multiobjectiveSolve() {
                 return returnFromLexicographicOptimization(HgStatus::kError, base_num_row);
             }
             bool valid = false, integral = false, feasible = false;
-            assessLpPrimalSolution("", options_, lp, solution_, valid, integral, feasible);
+            assessPrimalSolution(valid, integral, feasible);
             if (!(valid && integral && feasible))
                 hgLogUser(log_options, HgLogType::kWarning,
                           "Failure to use one MIP to provide an integer feasible solution of the next: status is "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/facade/tests/solve_fixture.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
@@ -18,25 +19,6 @@ using testing::denseLp;
 using testing::kInf;
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
-
-struct Solved {
-    HgStatus status = HgStatus::kError;
-    HgModelStatus model_status = HgModelStatus::kNotset;
-    double objective = 0;
-    std::vector<double> col_value;
-};
-
-Solved solve(HgLp lp) {
-    linh_solver solver;
-    solver.setOptionValue("output_flag", false);
-    Solved solved;
-    if (solver.passModel(std::move(lp)) == HgStatus::kError) return solved;
-    solved.status = solver.run();
-    solved.model_status = solver.getModelStatus();
-    solved.objective = solver.getInfo().objective_function_value;
-    solved.col_value = solver.getSolution().col_value;
-    return solved;
-}
 
 // Columns of all five kinds (free, lower, upper, boxed, fixed) and rows of
 // all five kinds (free, lower, upper, boxed, equality).
@@ -68,7 +50,7 @@ class linh_standard_form : public ::testing::TestWithParam<FormCase> {};
 TEST_P(linh_standard_form, has_the_optimum_of_the_original) {
     HgLp lp = GetParam().make();
     const double sense = lp.sense_ == ObjSense::kMinimize ? 1.0 : -1.0;
-    const Solved original = solve(lp);
+    const testing::FreshSolve original = testing::solveFresh(lp);
     ASSERT_EQ(original.model_status, HgModelStatus::kOptimal);
 
     linh_solver solver;
@@ -96,7 +78,7 @@ TEST_P(linh_standard_form, has_the_optimum_of_the_original) {
     standard.a_matrix_.start_ = start;
     standard.a_matrix_.index_ = index;
     standard.a_matrix_.value_ = value;
-    const Solved formed = solve(std::move(standard));
+    const testing::FreshSolve formed = testing::solveFresh(std::move(standard));
     ASSERT_EQ(formed.model_status, HgModelStatus::kOptimal);
     EXPECT_NEAR(formed.objective, sense * original.objective, 1e-7 * std::max(1.0, std::fabs(original.objective)));
 }
@@ -156,6 +138,16 @@ TEST(linh_other_queries, dual_objective_and_gap_of_a_solved_lp) {
     ASSERT_EQ(solver.getDualObjectiveValue(dual_objective), HgStatus::kOk);
     EXPECT_NEAR(dual_objective, -2.8, 1e-9);
     EXPECT_EQ(solver.getGap(), kInf) << "an LP has no MIP bound";
+    bool valid = false, integral = false, feasible = false;
+    EXPECT_EQ(solver.assessPrimalSolution(valid, integral, feasible), HgStatus::kOk);
+    EXPECT_TRUE(valid && integral && feasible) << "an LP solution is integral by definition";
+    EXPECT_GT(solver.getInfo().simplex_iteration_count, 0);
+    solver.zeroIterationCounts();
+    EXPECT_EQ(solver.getInfo().simplex_iteration_count, 0);
+    int objective_scale = -1, bound_scale = -1;
+    EXPECT_EQ(solver.getObjectiveBoundScaling(objective_scale, bound_scale), HgStatus::kOk);
+    EXPECT_EQ(objective_scale, 0) << "costs of 1 need no scaling";
+    EXPECT_EQ(bound_scale, 0);
     HgLp fixed;
     EXPECT_EQ(solver.getFixedLp(fixed), HgStatus::kError) << "an LP is no MIP";
     EXPECT_EQ(fixed.num_col_, 0) << "the output is left alone";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/facade/tests/solve_fixture.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
@@ -152,14 +153,6 @@ HgLp subsystemLp(const HgLp& lp, const HgIis& iis) {
     return denseLp(std::vector<double>(at(lp.num_col_), 0.0), col_lower, col_upper, row_lower, row_upper, dense);
 }
 
-HgModelStatus solveStatus(HgLp lp) {
-    linh_solver solver;
-    solver.setOptionValue("output_flag", false);
-    if (solver.passModel(std::move(lp)) == HgStatus::kError) return HgModelStatus::kModelError;
-    solver.run();
-    return solver.getModelStatus();
-}
-
 class linh_iis : public ::testing::TestWithParam<std::tuple<IisCase, int>> {};
 
 TEST_P(linh_iis, is_infeasible_and_every_member_is_needed) {
@@ -181,7 +174,7 @@ TEST_P(linh_iis, is_infeasible_and_every_member_is_needed) {
     EXPECT_TRUE(solver.getLp() == before) << "the incumbent model is untouched";
 
     HgLp sub = subsystemLp(original, iis);
-    EXPECT_EQ(solveStatus(sub), HgModelStatus::kInfeasible);
+    EXPECT_EQ(testing::solveFresh(sub).model_status, HgModelStatus::kInfeasible);
     // Drop each member bound in turn: the rest is feasible.
     int members = 0;
     for (const bool rows : {true, false}) {
@@ -197,7 +190,7 @@ TEST_P(linh_iis, is_infeasible_and_every_member_is_needed) {
                 members++;
                 SCOPED_TRACE(std::string(rows ? "row " : "column ") + std::to_string(k) +
                              (lower_side ? " lower" : " upper"));
-                EXPECT_EQ(solveStatus(std::move(dropped)), HgModelStatus::kOptimal);
+                EXPECT_EQ(testing::solveFresh(std::move(dropped)).model_status, HgModelStatus::kOptimal);
             }
         }
     }

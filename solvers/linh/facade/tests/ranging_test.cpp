@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/facade/tests/solve_fixture.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
@@ -53,28 +54,8 @@ const RangingLp kRangingLps[] = {
      }},
 };
 
-struct Outcome {
-    bool optimal = false;
-    double objective = 0;
-    std::vector<HgBasisStatus> col_status;
-    std::vector<HgBasisStatus> row_status;
-};
-
-Outcome solveFresh(HgLp lp) {
-    linh_solver solver;
-    solver.setOptionValue("output_flag", false);
-    Outcome outcome;
-    if (solver.passModel(std::move(lp)) == HgStatus::kError) return outcome;
-    if (solver.run() == HgStatus::kError) return outcome;
-    outcome.optimal = solver.getModelStatus() == HgModelStatus::kOptimal;
-    outcome.objective = solver.getInfo().objective_function_value;
-    outcome.col_status = solver.getBasis().col_status;
-    outcome.row_status = solver.getBasis().row_status;
-    return outcome;
-}
-
-bool sameBasis(const Outcome& a, const Outcome& b) {
-    return a.optimal && b.optimal && a.col_status == b.col_status && a.row_status == b.row_status;
+bool sameBasis(const testing::FreshSolve& a, const testing::FreshSolve& b) {
+    return a.optimal() && b.optimal() && a.col_status == b.col_status && a.row_status == b.row_status;
 }
 
 class linh_ranging : public ::testing::TestWithParam<RangingLp> {
@@ -86,8 +67,8 @@ protected:
         ASSERT_EQ(solver.passModel(std::move(copy)), HgStatus::kOk);
         ASSERT_NE(solver.run(), HgStatus::kError);
         ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
-        base = solveFresh(lp);
-        ASSERT_TRUE(base.optimal);
+        base = testing::solveFresh(lp);
+        ASSERT_TRUE(base.optimal());
         ASSERT_EQ(solver.getRanging(ranging), HgStatus::kOk);
         ASSERT_TRUE(ranging.valid);
     }
@@ -105,17 +86,17 @@ protected:
         apply(inside, value - toward * step);
         apply(outside, value + toward * step);
         apply(at_limit, value);
-        EXPECT_TRUE(sameBasis(base, solveFresh(inside))) << "just inside keeps the basis";
-        EXPECT_FALSE(sameBasis(base, solveFresh(outside))) << "just outside changes the basis";
-        const Outcome limit = solveFresh(at_limit);
-        ASSERT_TRUE(limit.optimal);
+        EXPECT_TRUE(sameBasis(base, testing::solveFresh(inside))) << "just inside keeps the basis";
+        EXPECT_FALSE(sameBasis(base, testing::solveFresh(outside))) << "just outside changes the basis";
+        const testing::FreshSolve limit = testing::solveFresh(at_limit);
+        ASSERT_TRUE(limit.optimal());
         EXPECT_NEAR(limit.objective, objective, 1e-7 * std::max(1.0, std::fabs(objective)));
         checked++;
     }
 
     HgLp lp;
     linh_solver solver;
-    Outcome base;
+    testing::FreshSolve base;
     HgRanging ranging;
     int checked = 0;
 };
