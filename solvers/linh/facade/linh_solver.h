@@ -382,7 +382,9 @@ public:
     HgStatus getObjectiveBoundScaling(int& suggested_objective_scale, int& suggested_bound_scale);
     HgStatus assessPrimalSolution(bool& valid, bool& integral, bool& feasible) const;
     void zeroIterationCounts();
-    std::string solutionStatusToString(int solution_status) const { return utilSolutionStatusToString(solution_status); }
+    std::string solutionStatusToString(int solution_status) const {
+        return utilSolutionStatusToString(solution_status);
+    }
     std::string basisStatusToString(HgBasisStatus status) const { return utilBasisStatusToString(status); }
     std::string basisValidityToString(int basis_validity) const { return utilBasisValidityToString(basis_validity); }
     std::string presolveRuleTypeToString(int rule_type) const { return utilPresolveRuleTypeToString(rule_type); }
