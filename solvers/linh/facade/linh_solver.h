@@ -417,6 +417,10 @@ public:
     HgStatus getIisInterface();
     HgStatus extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds, int* row_bounds) const;
     const HgIis& getIisRecord() const { return iis_; }
+    // The subsystem as an LP model (the listed rows and columns with the
+    // bounds that take part), and that model written to a file.
+    HgModel iisModel() const;
+    HgStatus writeIisModel(const std::string& filename);
     // How close the basis matrix is to singularity, and the rows (constraint
     // view) or basic variables (column view) of the near dependency. Method
     // 0 minimises the residual; method 1 bounds it by ill_conditioning_bound

@@ -626,6 +626,58 @@ HgStatus linh_solver::getIisInterface() {
     return finish(result);
 }
 
+HgModel linh_solver::iisModel() const {
+    const HgLp& lp = model_.lp_;
+    HgSparseMatrix a = lp.a_matrix_;
+    a.ensureColwise();
+    std::vector<int> position(at(lp.num_row_), -1);
+    HgModel model;
+    HgLp& sub = model.lp_;
+    sub.model_name_ = lp.model_name_.empty() ? "iis" : lp.model_name_ + "_iis";
+    sub.sense_ = lp.sense_;
+    const bool col_names = lp.col_names_.size() == at(lp.num_col_);
+    const bool row_names = lp.row_names_.size() == at(lp.num_row_);
+    auto keeps_lower = [](IisBoundStatus s) { return s == IisBoundStatus::kLower || s == IisBoundStatus::kBoxed; };
+    auto keeps_upper = [](IisBoundStatus s) { return s == IisBoundStatus::kUpper || s == IisBoundStatus::kBoxed; };
+    for (std::size_t k = 0; k < iis_.row_index.size(); k++) {
+        const int row = iis_.row_index[k];
+        position[at(row)] = static_cast<int>(k);
+        sub.row_lower_.push_back(keeps_lower(iis_.row_bound[k]) ? lp.row_lower_[at(row)] : -kHgInf);
+        sub.row_upper_.push_back(keeps_upper(iis_.row_bound[k]) ? lp.row_upper_[at(row)] : kHgInf);
+        if (row_names) sub.row_names_.push_back(lp.row_names_[at(row)]);
+    }
+    HgSparseMatrix& m = sub.a_matrix_;
+    m.start_.assign(1, 0);
+    m.index_.clear();
+    m.value_.clear();
+    for (std::size_t k = 0; k < iis_.col_index.size(); k++) {
+        const int col = iis_.col_index[k];
+        sub.col_cost_.push_back(lp.col_cost_[at(col)]);
+        sub.col_lower_.push_back(keeps_lower(iis_.col_bound[k]) ? lp.col_lower_[at(col)] : -kHgInf);
+        sub.col_upper_.push_back(keeps_upper(iis_.col_bound[k]) ? lp.col_upper_[at(col)] : kHgInf);
+        if (col_names) sub.col_names_.push_back(lp.col_names_[at(col)]);
+        for (int e = a.start_[at(col)]; e < a.start_[at(col) + 1]; e++) {
+            const int row = position[at(a.index_[at(e)])];
+            if (row < 0) continue;
+            m.index_.push_back(row);
+            m.value_.push_back(a.value_[at(e)]);
+        }
+        m.start_.push_back(static_cast<int>(m.index_.size()));
+    }
+    sub.num_col_ = static_cast<int>(iis_.col_index.size());
+    sub.num_row_ = static_cast<int>(iis_.row_index.size());
+    m.num_col_ = sub.num_col_;
+    m.num_row_ = sub.num_row_;
+    return model;
+}
+
+HgStatus linh_solver::writeIisModel(const std::string& filename) {
+    const HgStatus status = getIisInterface();
+    if (status == HgStatus::kError) return status;
+    HgModel model = iisModel();
+    return worseStatus(status, writeLocalModel(model, filename));
+}
+
 HgStatus linh_solver::extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds,
                                  int* row_bounds) const {
     col_count = static_cast<int>(iis_.col_index.size());

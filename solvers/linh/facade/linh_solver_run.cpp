@@ -75,10 +75,8 @@ HgStatus linh_solver::run() {
     // never left scaled for the next run.
     const HgStatus unscale_status = userUnscale(user_scale_data);
     if (isError(status) || isError(unscale_status)) return HgStatus::kError;
-    if (!options_.write_iis_model_file.empty()) {
-        hgLogUser(log_options, HgLogType::kError, "No IIS model to write: IIS are not available in this build\n");
-        status = HgStatus::kError;
-    }
+    if (!options_.write_iis_model_file.empty())
+        status = worseStatus(status, writeIisModel(options_.write_iis_model_file));
     if (!options_.write_solution_file.empty())
         status = worseStatus(status, writeSolution(options_.write_solution_file, options_.write_solution_style));
     if (!options_.write_basis_file.empty()) status = worseStatus(status, writeBasis(options_.write_basis_file));

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/facade/tests/solve_fixture.h"
@@ -255,6 +258,26 @@ TEST(linh_iis_edges, an_edit_drops_the_record) {
     EXPECT_FALSE(solver.getIisRecord().valid);
     EXPECT_EQ(solver.getIis(iis), HgStatus::kOk);
     EXPECT_EQ(iis.status, IisModelStatus::kFeasible) << "the edited model is feasible";
+}
+
+TEST(linh_iis_edges, run_writes_the_subsystem_model_which_reads_back_infeasible) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("linh_iis_" + std::to_string(::getpid()) + ".lp");
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    solver.setOptionValue("iis_strategy", 4);
+    solver.setOptionValue("write_iis_model_file", file.string());
+    ASSERT_EQ(solver.passModel(kIisCases[1].make()), HgStatus::kOk);
+    EXPECT_NE(solver.run(), HgStatus::kError);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kInfeasible);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    linh_solver reader;
+    reader.setOptionValue("output_flag", false);
+    ASSERT_NE(reader.readModel(file.string()), HgStatus::kError);
+    EXPECT_EQ(reader.getLp().num_row_, 3) << "the three rows that clash";
+    reader.run();
+    EXPECT_EQ(reader.getModelStatus(), HgModelStatus::kInfeasible);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
