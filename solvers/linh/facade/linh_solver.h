@@ -559,7 +559,15 @@ private:
         std::vector<HgVarType> integrality;
     };
     HgStatus elasticitySolve(HgIis& working);
+    void elasticColumnRelaxation(const ElasticEntry& entry, double default_lower_penalty, double default_upper_penalty,
+                                 const double* lower_penalties, const double* upper_penalties, bool has_col_names,
+                                 std::vector<int>& col_of_elastic);
+    void elasticRowRelaxation(const ElasticEntry& entry, double default_row_penalty, const double* row_penalties,
+                              bool has_row_names, std::vector<int>& row_of_elastic,
+                              std::vector<bool>& elastic_is_lower);
     HgStatus elasticityFilterReturn(HgStatus status, const ElasticEntry& entry);
+    void completeElasticIis(HgIis& working, const ElasticEntry& entry, const std::vector<int>& row_of_elastic,
+                            const std::vector<bool>& elastic_is_lower, int first_row_elastic);
     // The cheap IIS tests: crossing bounds or an empty row that excludes 0,
     // then a row whose activity range misses its bounds.
     bool iisTrivial();

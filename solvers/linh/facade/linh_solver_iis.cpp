@@ -41,6 +41,103 @@ HgStatus linh_solver::elasticitySolve(HgIis& working) {
     return status;
 }
 
+// Column relaxation: a bound row [l, u] per relaxed column, holding the
+// column and its elastic columns (+1 relaxes the lower bound, -1 the upper).
+void linh_solver::elasticColumnRelaxation(const ElasticEntry& entry, double default_lower_penalty,
+                                          double default_upper_penalty, const double* lower_penalties,
+                                          const double* upper_penalties, bool has_col_names,
+                                          std::vector<int>& col_of_elastic) {
+    HgLp& lp = model_.lp_;
+    const int num_col = entry.num_col;
+    const int num_row = entry.num_row;
+    std::vector<double> new_lower = entry.lower, new_upper = entry.upper;
+    std::vector<double> e_cost, bound_lower, bound_upper;
+    std::vector<int> bound_start{0}, bound_index;
+    std::vector<double> bound_value;
+    std::vector<std::string> e_names, bound_names;
+    for (int col = 0; col < num_col; col++) {
+        const auto j = at(col);
+        const double lower = entry.lower[j];
+        const double upper = entry.upper[j];
+        const double lower_penalty = lower_penalties != nullptr ? lower_penalties[j] : default_lower_penalty;
+        const double upper_penalty = upper_penalties != nullptr ? upper_penalties[j] : default_upper_penalty;
+        if (lower == -kHgInf && upper == kHgInf) continue;
+        if (lower_penalty < 0 && upper == kHgInf) continue;
+        if (lower == -kHgInf && upper_penalty < 0) continue;
+        const std::string name = has_col_names ? lp.col_names_[j] : std::string();
+        bound_lower.push_back(lower);
+        bound_upper.push_back(upper);
+        bound_names.push_back("row_" + std::to_string(col) + "_" + name + "_erow");
+        bound_index.push_back(col);
+        bound_value.push_back(1.0);
+        if (lower != -kHgInf && lower_penalty >= 0) {
+            col_of_elastic.push_back(col);
+            e_cost.push_back(lower_penalty);
+            e_names.push_back("col_" + std::to_string(col) + "_" + name + "_lower");
+            bound_index.push_back(num_col + static_cast<int>(e_cost.size()) - 1);
+            bound_value.push_back(1.0);
+            new_lower[j] = -kHgInf;
+        }
+        if (upper != kHgInf && upper_penalty >= 0) {
+            col_of_elastic.push_back(col);
+            e_cost.push_back(upper_penalty);
+            e_names.push_back("col_" + std::to_string(col) + "_" + name + "_upper");
+            bound_index.push_back(num_col + static_cast<int>(e_cost.size()) - 1);
+            bound_value.push_back(-1.0);
+            new_upper[j] = kHgInf;
+        }
+        bound_start.push_back(static_cast<int>(bound_index.size()));
+    }
+    if (num_col > 0) changeColsBounds(0, num_col - 1, new_lower.data(), new_upper.data());
+    const int num_e = static_cast<int>(e_cost.size());
+    const std::vector<double> e_lower(at(num_e), 0.0), e_upper(at(num_e), kHgInf);
+    addCols(num_e, e_cost.data(), e_lower.data(), e_upper.data(), 0, nullptr, nullptr, nullptr);
+    const int num_bound_row = static_cast<int>(bound_lower.size());
+    addRows(num_bound_row, bound_lower.data(), bound_upper.data(), static_cast<int>(bound_index.size()),
+            bound_start.data(), bound_index.data(), bound_value.data());
+    if (has_col_names) {
+        for (int k = 0; k < num_e; k++) passColName(num_col + k, e_names[at(k)]);
+        for (int k = 0; k < num_bound_row; k++) passRowName(num_row + k, bound_names[at(k)]);
+    }
+}
+
+// Row relaxation: per relaxed own row, elastic columns +1 (lower) and -1
+// (upper) in that row.
+void linh_solver::elasticRowRelaxation(const ElasticEntry& entry, double default_row_penalty,
+                                       const double* row_penalties, bool has_row_names,
+                                       std::vector<int>& row_of_elastic, std::vector<bool>& elastic_is_lower) {
+    HgLp& lp = model_.lp_;
+    const int num_row = entry.num_row;
+    const int first_row_elastic = lp.num_col_;
+    std::vector<double> e_cost;
+    std::vector<int> e_start{0}, e_index;
+    std::vector<double> e_value;
+    std::vector<std::string> e_names;
+    for (int row = 0; row < num_row; row++) {
+        const auto i = at(row);
+        const double penalty = row_penalties != nullptr ? row_penalties[i] : default_row_penalty;
+        if (penalty < 0) continue;
+        const std::string name = has_row_names ? lp.row_names_[i] : std::string();
+        for (const bool lower_side : {true, false}) {
+            const double bound = lower_side ? lp.row_lower_[i] : lp.row_upper_[i];
+            if (bound == (lower_side ? -kHgInf : kHgInf)) continue;
+            row_of_elastic.push_back(row);
+            elastic_is_lower.push_back(lower_side);
+            e_cost.push_back(penalty);
+            e_index.push_back(row);
+            e_value.push_back(lower_side ? 1.0 : -1.0);
+            e_start.push_back(static_cast<int>(e_index.size()));
+            e_names.push_back("row_" + std::to_string(row) + "_" + name + (lower_side ? "_lower" : "_upper"));
+        }
+    }
+    const int num_e = static_cast<int>(e_cost.size());
+    const std::vector<double> e_lower(at(num_e), 0.0), e_upper(at(num_e), kHgInf);
+    addCols(num_e, e_cost.data(), e_lower.data(), e_upper.data(), static_cast<int>(e_index.size()), e_start.data(),
+            e_index.data(), e_value.data());
+    if (has_row_names)
+        for (int k = 0; k < num_e; k++) passColName(first_row_elastic + k, e_names[at(k)]);
+}
+
 HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double default_upper_penalty,
                                        double default_row_penalty, const double* lower_penalties,
                                        const double* upper_penalties, const double* row_penalties,
@@ -73,99 +170,19 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
     }
     const bool has_col_names = !lp.col_names_.empty();
     const bool has_row_names = !lp.row_names_.empty();
-
-    // Column relaxation: a bound row [l, u] per relaxed column, holding the
-    // column and its elastic columns (+1 relaxes the lower bound, -1 the upper).
+    std::vector<int> col_of_elastic;
     const bool relax_cols = lower_penalties != nullptr || upper_penalties != nullptr || default_lower_penalty >= 0 ||
                             default_upper_penalty >= 0;
-    std::vector<int> col_of_elastic;
-    if (relax_cols) {
-        std::vector<double> new_lower = entry.lower, new_upper = entry.upper;
-        std::vector<double> e_cost, bound_lower, bound_upper;
-        std::vector<int> bound_start{0}, bound_index;
-        std::vector<double> bound_value;
-        std::vector<std::string> e_names, bound_names;
-        for (int col = 0; col < num_col; col++) {
-            const auto j = at(col);
-            const double lower = entry.lower[j];
-            const double upper = entry.upper[j];
-            const double lower_penalty = lower_penalties != nullptr ? lower_penalties[j] : default_lower_penalty;
-            const double upper_penalty = upper_penalties != nullptr ? upper_penalties[j] : default_upper_penalty;
-            if (lower == -kHgInf && upper == kHgInf) continue;
-            if (lower_penalty < 0 && upper == kHgInf) continue;
-            if (lower == -kHgInf && upper_penalty < 0) continue;
-            const std::string name = has_col_names ? lp.col_names_[j] : std::string();
-            bound_lower.push_back(lower);
-            bound_upper.push_back(upper);
-            bound_names.push_back("row_" + std::to_string(col) + "_" + name + "_erow");
-            bound_index.push_back(col);
-            bound_value.push_back(1.0);
-            if (lower != -kHgInf && lower_penalty >= 0) {
-                col_of_elastic.push_back(col);
-                e_cost.push_back(lower_penalty);
-                e_names.push_back("col_" + std::to_string(col) + "_" + name + "_lower");
-                bound_index.push_back(num_col + static_cast<int>(e_cost.size()) - 1);
-                bound_value.push_back(1.0);
-                new_lower[j] = -kHgInf;
-            }
-            if (upper != kHgInf && upper_penalty >= 0) {
-                col_of_elastic.push_back(col);
-                e_cost.push_back(upper_penalty);
-                e_names.push_back("col_" + std::to_string(col) + "_" + name + "_upper");
-                bound_index.push_back(num_col + static_cast<int>(e_cost.size()) - 1);
-                bound_value.push_back(-1.0);
-                new_upper[j] = kHgInf;
-            }
-            bound_start.push_back(static_cast<int>(bound_index.size()));
-        }
-        if (num_col > 0) changeColsBounds(0, num_col - 1, new_lower.data(), new_upper.data());
-        const int num_e = static_cast<int>(e_cost.size());
-        const std::vector<double> e_lower(at(num_e), 0.0), e_upper(at(num_e), kHgInf);
-        addCols(num_e, e_cost.data(), e_lower.data(), e_upper.data(), 0, nullptr, nullptr, nullptr);
-        const int num_bound_row = static_cast<int>(bound_lower.size());
-        addRows(num_bound_row, bound_lower.data(), bound_upper.data(), static_cast<int>(bound_index.size()),
-                bound_start.data(), bound_index.data(), bound_value.data());
-        if (has_col_names) {
-            for (int k = 0; k < num_e; k++) passColName(num_col + k, e_names[at(k)]);
-            for (int k = 0; k < num_bound_row; k++) passRowName(num_row + k, bound_names[at(k)]);
-        }
-    }
-
-    // Row relaxation: per relaxed own row, elastic columns +1 (lower) and -1
-    // (upper) in that row.
-    const bool relax_rows = row_penalties != nullptr || default_row_penalty >= 0;
+    if (relax_cols)
+        elasticColumnRelaxation(entry, default_lower_penalty, default_upper_penalty, lower_penalties, upper_penalties,
+                                has_col_names, col_of_elastic);
     std::vector<int> row_of_elastic;
     std::vector<bool> elastic_is_lower;
     const int first_row_elastic = lp.num_col_;
-    if (relax_rows) {
-        std::vector<double> e_cost;
-        std::vector<int> e_start{0}, e_index;
-        std::vector<double> e_value;
-        std::vector<std::string> e_names;
-        for (int row = 0; row < num_row; row++) {
-            const auto i = at(row);
-            const double penalty = row_penalties != nullptr ? row_penalties[i] : default_row_penalty;
-            if (penalty < 0) continue;
-            const std::string name = has_row_names ? lp.row_names_[i] : std::string();
-            for (const bool lower_side : {true, false}) {
-                const double bound = lower_side ? lp.row_lower_[i] : lp.row_upper_[i];
-                if (bound == (lower_side ? -kHgInf : kHgInf)) continue;
-                row_of_elastic.push_back(row);
-                elastic_is_lower.push_back(lower_side);
-                e_cost.push_back(penalty);
-                e_index.push_back(row);
-                e_value.push_back(lower_side ? 1.0 : -1.0);
-                e_start.push_back(static_cast<int>(e_index.size()));
-                e_names.push_back("row_" + std::to_string(row) + "_" + name + (lower_side ? "_lower" : "_upper"));
-            }
-        }
-        const int num_e = static_cast<int>(e_cost.size());
-        const std::vector<double> e_lower(at(num_e), 0.0), e_upper(at(num_e), kHgInf);
-        addCols(num_e, e_cost.data(), e_lower.data(), e_upper.data(), static_cast<int>(e_index.size()), e_start.data(),
-                e_index.data(), e_value.data());
-        if (has_row_names)
-            for (int k = 0; k < num_e; k++) passColName(first_row_elastic + k, e_names[at(k)]);
-    }
+    const bool relax_rows = row_penalties != nullptr || default_row_penalty >= 0;
+    if (relax_rows)
+        elasticRowRelaxation(entry, default_row_penalty, row_penalties, has_row_names, row_of_elastic,
+                             elastic_is_lower);
 
     if (find_infeasible_rows)
         hgLogUser(log_options, HgLogType::kInfo,
@@ -247,7 +264,18 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
         iis_ = working;
         return elasticityFilterReturn(HgStatus::kOk, entry);
     }
-    // The columns with an entry in a listed row, with their current bounds.
+    completeElasticIis(working, entry, row_of_elastic, elastic_is_lower, first_row_elastic);
+    iis_ = working;
+    return elasticityFilterReturn(HgStatus::kOk, entry);
+}
+
+// The columns of the rows the elasticity filter listed, with their bounds,
+// and which bounds of those rows take part.
+void linh_solver::completeElasticIis(HgIis& working, const ElasticEntry& entry, const std::vector<int>& row_of_elastic,
+                                     const std::vector<bool>& elastic_is_lower, int first_row_elastic) {
+    HgLp& lp = model_.lp_;
+    const int num_col = entry.num_col;
+    const int num_row = entry.num_row;
     std::vector<int> position(at(num_row), -1);
     for (std::size_t k = 0; k < working.row_index.size(); k++) position[at(working.row_index[k])] = static_cast<int>(k);
     lp.a_matrix_.ensureColwise();
@@ -274,8 +302,6 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
                     ? (elastic_is_lower[k] ? IisBoundStatus::kLower : IisBoundStatus::kUpper)
                     : IisBoundStatus::kBoxed;
     }
-    iis_ = working;
-    return elasticityFilterReturn(HgStatus::kOk, entry);
 }
 
 HgStatus linh_solver::elasticityFilterReturn(HgStatus status, const ElasticEntry& entry) {
