@@ -99,6 +99,7 @@ void linh_solver::invalidateSolverData() {
 void linh_solver::clearDerivedModelProperties() {
     clearPresolve();
     clearStandardFormLp();
+    iis_.clear();
     kernel_->clearRayRecords();
 }
 

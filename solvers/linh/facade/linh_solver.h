@@ -23,9 +23,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "solvers/linh/facade/HgIis.h"
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
+#include "solvers/linh/io/HgRanging.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
@@ -45,6 +48,33 @@
 namespace linh {
 
 class SimplexDataK;
+
+// One entry of an ill-conditioning analysis: a row (constraint view) or a
+// position in the basic-variable list (column view), with its multiplier
+// divided by the 1-norm of all multipliers.
+struct HgIllConditioningRecord {
+    int index = 0;
+    double multiplier = 0;
+};
+
+struct HgIllConditioning {
+    std::vector<HgIllConditioningRecord> record;
+    void clear() { record.clear(); }
+};
+
+// One of several linear objectives: weight (blending; in the lexicographic
+// mode a positive weight minimises, else maximises), offset, one cost per
+// column, the tolerances of the constraint that keeps it after its solve
+// (negative: none) and its priority (higher first).
+struct HgLinearObjective {
+    double weight = 0;
+    double offset = 0;
+    std::vector<double> coefficients;
+    double abs_tol = 0;
+    double rel_tol = 0;
+    int priority = 0;
+    void clear() { *this = HgLinearObjective(); }
+};
 
 class linh_solver {
 public:
@@ -352,6 +382,72 @@ public:
     const PresolveComponent& getPresolveComponent() const { return presolve_; }
     // ---- end of presolve control ----
 
+    // ---- analyses (linh_solver_analyses.cpp) ----
+    // Ranging of the last simplex solve (kError without an optimal basis);
+    // the record is copied out also when the computation fails.
+    HgStatus getRanging(HgRanging& ranging);
+    HgStatus getRangingInterface();
+    double getGap() const { return info_.mip_gap; }
+    // The incumbent MIP with every integer column fixed at its solution value.
+    HgStatus getFixedLp(HgLp& lp) const;
+    HgStatus getDualObjectiveValue(double& dual_objective_value) const;
+    // The user scaling the options' range assessment suggests for the
+    // incumbent model; the model and options stay as they are.
+    HgStatus getObjectiveBoundScaling(int& suggested_objective_scale, int& suggested_bound_scale);
+    HgStatus assessPrimalSolution(bool& valid, bool& integral, bool& feasible) const;
+    void zeroIterationCounts();
+    std::string solutionStatusToString(int solution_status) const {
+        return utilSolutionStatusToString(solution_status);
+    }
+    std::string basisStatusToString(HgBasisStatus status) const { return utilBasisStatusToString(status); }
+    std::string basisValidityToString(int basis_validity) const { return utilBasisValidityToString(basis_validity); }
+    std::string presolveRuleTypeToString(int rule_type) const { return utilPresolveRuleTypeToString(rule_type); }
+    // The incumbent LP as min c'x + offset, A x = b, x >= 0 (formed on demand
+    // and kept until the model changes). Each array is written when given.
+    HgStatus getStandardFormLp(int& num_col, int& num_row, int& num_nz, double& offset, double* cost = nullptr,
+                               double* rhs = nullptr, int* start = nullptr, int* index = nullptr,
+                               double* value = nullptr);
+    HgStatus formStandardFormLp();
+    // Several linear objectives: blended by weight or solved by priority.
+    HgStatus passLinearObjectives(int num_linear_objective, const HgLinearObjective* linear_objective);
+    HgStatus addLinearObjective(const HgLinearObjective& linear_objective, int iObj = -1);
+    HgStatus clearLinearObjectives();
+    bool validLinearObjective(const HgLinearObjective& linear_objective, int iObj) const;
+    bool hasRepeatedLinearObjectivePriorities(const HgLinearObjective* linear_objective = nullptr) const;
+    HgStatus multiobjectiveSolve();
+    // Least weighted violation of the bounds: column lower and upper bounds
+    // and row bounds are relaxed at the given penalties (per entry from the
+    // arrays when given; negative: not relaxed). The model is restored; the
+    // solution, info and IIS record describe the relaxation.
+    HgStatus feasibilityRelaxation(double default_lower_penalty, double default_upper_penalty,
+                                   double default_row_penalty, const double* lower_penalties = nullptr,
+                                   const double* upper_penalties = nullptr, const double* row_penalties = nullptr);
+    HgStatus elasticityFilter(double default_lower_penalty, double default_upper_penalty, double default_row_penalty,
+                              const double* lower_penalties, const double* upper_penalties, const double* row_penalties,
+                              bool find_infeasible_rows);
+    // An irreducible infeasible subsystem of the incumbent model, computed
+    // once per model (kError when infeasibility cannot be established).
+    HgStatus getIis(HgIis& iis);
+    HgStatus getIisInterface();
+    HgStatus extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds, int* row_bounds) const;
+    const HgIis& getIisRecord() const { return iis_; }
+    // The subsystem as an LP model (the listed rows and columns with the
+    // bounds that take part), and that model written to a file.
+    HgModel iisModel() const;
+    HgStatus writeIisModel(const std::string& filename);
+    // How close the basis matrix is to singularity, and the rows (constraint
+    // view) or basic variables (column view) of the near dependency. Method
+    // 0 minimises the residual; method 1 bounds it by ill_conditioning_bound
+    // and minimises the multipliers.
+    HgStatus getIllConditioning(HgIllConditioning& ill_conditioning, bool constraint, int method = 0,
+                                double ill_conditioning_bound = 1e-4);
+    HgStatus computeIllConditioning(HgIllConditioning& ill_conditioning, bool constraint, int method,
+                                    double ill_conditioning_bound);
+    void formIllConditioningLp0(HgLp& ill_lp, std::vector<int>& basic_variables, bool constraint);
+    void formIllConditioningLp1(HgLp& ill_lp, std::vector<int>& basic_variables, bool constraint,
+                                double ill_conditioning_bound);
+    // ---- end of analyses ----
+
 private:
     // Tests reach the records through it.
     friend struct linh_solver_test_access;
@@ -498,6 +594,46 @@ private:
     presolve::HgPresolveLog presolve_log_;
     HgStatus callRunPostsolve(const HgSolution& solution, const HgBasis& basis);
     // ---- end of private: presolve control ----
+
+    // ---- private: analyses (linh_solver_analyses.cpp) ----
+    HgRanging ranging_;
+    std::vector<HgLinearObjective> multi_linear_objective_;
+    HgStatus returnFromLexicographicOptimization(HgStatus return_status, int base_num_row);
+    void setLinearObjective(double offset, const std::vector<double>& cost, ObjSense sense);
+    HgIis iis_;
+    // The model data the elasticity filter saves at entry and restores.
+    struct ElasticEntry {
+        std::string model_name;
+        HgModelStatus model_status = HgModelStatus::kNotset;
+        int num_col = 0;
+        int num_row = 0;
+        std::vector<double> cost;
+        std::vector<double> lower;
+        std::vector<double> upper;
+        std::vector<HgVarType> integrality;
+    };
+    HgStatus elasticitySolve(HgIis& working);
+    void elasticColumnRelaxation(const ElasticEntry& entry, double default_lower_penalty, double default_upper_penalty,
+                                 const double* lower_penalties, const double* upper_penalties, bool has_col_names,
+                                 std::vector<int>& col_of_elastic);
+    void elasticRowRelaxation(const ElasticEntry& entry, double default_row_penalty, const double* row_penalties,
+                              bool has_row_names, std::vector<int>& row_of_elastic,
+                              std::vector<bool>& elastic_is_lower);
+    HgStatus elasticityFilterReturn(HgStatus status, const ElasticEntry& entry);
+    void completeElasticIis(HgIis& working, const ElasticEntry& entry, const std::vector<int>& row_of_elastic,
+                            const std::vector<bool>& elastic_is_lower, int first_row_elastic);
+    // The cheap IIS tests: crossing bounds or an empty row that excludes 0,
+    // then a row whose activity range misses its bounds.
+    bool iisTrivial();
+    bool iisRowValueBounds();
+    // Drops every bound of the listed rows and their columns that the rest
+    // does not need to stay infeasible (solves on a private solver).
+    HgStatus iisDeletionFilter();
+    void illConditioningMatrix(std::vector<std::vector<std::pair<int, double>>>& columns,
+                               std::vector<int>& basic_variables, bool constraint);
+    void reportIllConditioning(const HgIllConditioning& ill_conditioning, const std::vector<int>& basic_variables,
+                               bool constraint);
+    // ---- end of private: analyses ----
 };
 
 }  // namespace linh

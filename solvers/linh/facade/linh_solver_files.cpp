@@ -463,14 +463,18 @@ HgStatus linh_solver::writeSolution(const std::string& filename, int style) {
         writeBasisFile(file, options_, model_.lp_, basis_);
     }
     if (style != 4 && options_.ranging == kHgTrueString) {
-        // Ranging is not part of this build: the solution is written, the
-        // ranging section is refused.
         if (model_.lp_.isMip() || model_.hessian_.dim_ != 0) {
             hgLogUser(log_options, HgLogType::kError, "Cannot determine ranging information for MIP or QP\n");
+            return_status = HgStatus::kError;
         } else {
-            hgLogUser(log_options, HgLogType::kError, "Ranging information is not available in this build\n");
+            return_status =
+                interpretCallStatus(log_options, getRangingInterface(), return_status, "getRangingInterface");
+            if (return_status != HgStatus::kError) {
+                hgFprintfString(file, log_options, "\n# Ranging\n");
+                writeRangingFile(file, log_options, model_.lp_, info_.objective_function_value, basis_, solution_,
+                                 ranging_, style);
+            }
         }
-        return_status = HgStatus::kError;
     }
     if (file != stdout) std::fclose(file);
     return return_status;

@@ -70,16 +70,14 @@ HgStatus linh_solver::run() {
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
-    HgStatus status = calledOptimizeModel();
+    HgStatus status = multi_linear_objective_.empty() ? calledOptimizeModel() : multiobjectiveSolve();
     if (options_.log_dev_level > 0) reportSubSolverCallTime(log_options, sub_solver_call_time_);
     // The scaling comes off whatever the solve gave, so that the model is
     // never left scaled for the next run.
     const HgStatus unscale_status = userUnscale(user_scale_data);
     if (isError(status) || isError(unscale_status)) return HgStatus::kError;
-    if (!options_.write_iis_model_file.empty()) {
-        hgLogUser(log_options, HgLogType::kError, "No IIS model to write: IIS are not available in this build\n");
-        status = HgStatus::kError;
-    }
+    if (!options_.write_iis_model_file.empty())
+        status = worseStatus(status, writeIisModel(options_.write_iis_model_file));
     if (!options_.write_solution_file.empty())
         status = worseStatus(status, writeSolution(options_.write_solution_file, options_.write_solution_style));
     if (!options_.write_basis_file.empty()) status = worseStatus(status, writeBasis(options_.write_basis_file));
@@ -89,7 +87,10 @@ HgStatus linh_solver::run() {
     return status;
 }
 
-HgStatus linh_solver::optimizeHg() { return optimizeLp(); }
+HgStatus linh_solver::optimizeHg() {
+    if (!multi_linear_objective_.empty()) return multiobjectiveSolve();
+    return optimizeLp();
+}
 
 HgStatus linh_solver::optimizeLp() {
     if (!options_.use_warm_start) clearSolver();

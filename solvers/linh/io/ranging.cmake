@@ -1,0 +1,3 @@
+# The ranging records and their text form in solution files.
+list(APPEND LINH_IO_SOURCES
+  HgRanging.cpp)
