@@ -17,7 +17,10 @@ constexpr int kNearOptimalMaxPrimalInfeasibilities = 999;
 constexpr double kNearOptimalMaxPrimalInfeasibility = 1e-3;
 }  // namespace
 
-HgSpxDual::HgSpxDual(SimplexDataK& kernel_) : kernel(kernel_) { initialiseInstance(); }
+HgSpxDual::HgSpxDual(SimplexDataK& kernel_) : kernel(kernel_) {
+    initialiseInstance();
+    if (kernel.info_.simplex_strategy != kSimplexStrategyDualPlain) initialiseInstanceParallel(kernel);
+}
 
 void HgSpxDual::initialiseInstance() {
     const HgLp& lp = kernel.lp_;
@@ -335,7 +338,11 @@ bool HgSpxDual::rebuildAndIterate() {
                 solve_phase = kSolvePhaseError;
                 return false;
             }
-            iterate();
+            switch (kernel.info_.simplex_strategy) {
+                case kSimplexStrategyDualTasks: iterateTasks(); break;
+                case kSimplexStrategyDualMulti: iterateMulti(); break;
+                default: iterate();
+            }
             if (kernel.bailout()) break;
             if (phase2) {
                 if (bailoutOnDualObjective()) break;

@@ -236,6 +236,10 @@ void HgSpxDual::updateFtran() {
 
 void HgSpxDual::updateFtranDSE(HgVectorBase<double>* vector) {
     if (rebuild_reason) return;
+    ftranDSE(vector);
+}
+
+void HgSpxDual::ftranDSE(HgVectorBase<double>* vector) {
     HgSimplexInfo& info = kernel.info_;
     startClock(FtranDseClock);
     kernel.simplex_nla_.unapplyBasisMatrixRowScale(*vector);
@@ -259,6 +263,10 @@ void HgSpxDual::updateDual() {
         shiftCost(variable_in, -info.workDual_[static_cast<size_t>(variable_in)]);
     } else {
         dualRow.updateDual(theta_dual);
+        // A sliced choice packed the structural part of the row into the
+        // slices.
+        if (slice_price)
+            for (int k = 0; k < slice_num; k++) slice_dual_row[static_cast<size_t>(k)].updateDual(theta_dual);
     }
     const size_t q = static_cast<size_t>(variable_in);
     info.updated_dual_objective_value -=
