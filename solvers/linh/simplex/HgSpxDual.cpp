@@ -497,6 +497,10 @@ void HgSpxDual::rebuild() {
     const bool refactor = kernel.rebuildRefactor(rebuild_reason);
     const int reason_for_rebuild = rebuild_reason;
     rebuild_reason = kRebuildReasonNo;
+    // Multiple pricing: the candidates' values and rows predate the rebuild
+    // (which may keep the factor, and so the update count), so the next
+    // iteration chooses rows afresh.
+    multi_choose_again = 1;
     if (refactor) {
         if (!kernel.getNonsingularInverse(solve_phase)) {
             solve_phase = kSolvePhaseError;

@@ -97,6 +97,8 @@ void HgSpxDual::majorChooseRow() {
             // major iteration may be pivoted on.
             for (int s = 0; s < multi_num; s++) multi_candidate[s].row_out = -1;
             kernel.unapplyTabooRowOut(dualRHS.workInfeasibility);
+            // Whatever the rebuild finds next, rows are chosen afresh.
+            multi_choose_again = 1;
             return;
         }
         int num_kept = 0;
