@@ -131,14 +131,15 @@ HgStatus linh_solver::callSolveMip() {
     return HgStatus::kError;
 }
 
+int linh_solver::defaultThreadCount() { return (static_cast<int>(std::thread::hardware_concurrency()) + 1) / 2; }
+
 HgStatus linh_solver::calledOptimizeModel() {
     const HgLogOptions& log_options = options_.log_options;
     HgLp& lp = model_.lp_;
 
     // A. Preamble: the calling thread's task executor and the thread count.
     if (options_.debug_level < 0) options_.debug_level = 0;
-    const int threads =
-        options_.threads != 0 ? options_.threads : (static_cast<int>(std::thread::hardware_concurrency()) + 1) / 2;
+    const int threads = options_.threads != 0 ? options_.threads : defaultThreadCount();
     HgTaskExecutor::createGlobal(threads);
     max_threads_ = HgTaskExecutor::globalExecutorHandle().executor->workerCount();
     if (options_.threads != 0 && options_.threads != max_threads_) {

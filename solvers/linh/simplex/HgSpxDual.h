@@ -95,6 +95,10 @@ public:
     void chooseRow();
     void chooseColumn(HgVectorBase<double>* row_ep_);
     void improveChooseColumnRow(HgVectorBase<double>* row_ep_);
+    // Takes the ratio test's choice (variable_in, alpha_row, theta_dual) and
+    // the Devex weight of the row, summed over the first num_slice_rows
+    // slice rows as well; rebuild reason 9 when there is none.
+    void takeChosenColumn(int num_slice_rows);
     bool isBadBasisChange();
     void updateFtranBFRT();
     void updateFtran();

@@ -166,6 +166,10 @@ void HgSpxDual::chooseColumn(HgVectorBase<double>* row_ep_) {
         dualRow.enteringVariable = -1;
         if (dualRow.packedCount <= 0) break;
     }
+    takeChosenColumn(0);
+}
+
+void HgSpxDual::takeChosenColumn(int num_slice_rows) {
     startClock(Chuzc5Clock);
     dualRow.deleteFreemove();
     stopClock(Chuzc5Clock);
@@ -183,7 +187,13 @@ void HgSpxDual::chooseColumn(HgVectorBase<double>* row_ep_) {
     if (edge_weight_mode == kEdgeWeightModeDevex && !new_devex_framework) {
         startClock(DevexWtClock);
         dualRow.computeDevexWeight();
-        computed_edge_weight = std::max(1.0, dualRow.devexWeight);
+        double weight = dualRow.devexWeight;
+        for (int k = 0; k < num_slice_rows; k++) {
+            HgSpxDualRow& slice_dual = slice_dual_row[static_cast<size_t>(k)];
+            slice_dual.computeDevexWeight();
+            weight += slice_dual.devexWeight;
+        }
+        computed_edge_weight = std::max(1.0, weight);
         stopClock(DevexWtClock);
     }
 }

@@ -478,7 +478,8 @@ void HgSpxDual::majorUpdateFtranParallel() {
         for (int k = 0; k < multi_nFinish; k++) {
             vectors.push_back(multi_pivot[k].row_ep);
             densities.push_back(info.row_DSE_density);
-            if (record) analysis.operationRecordBefore(kSimplexNlaFtranDse, *multi_pivot[k].row_ep, info.row_DSE_density);
+            if (record)
+                analysis.operationRecordBefore(kSimplexNlaFtranDse, *multi_pivot[k].row_ep, info.row_DSE_density);
         }
     }
     for (int k = 0; k < multi_nFinish; k++) {

@@ -162,7 +162,7 @@ void HgSpxDual::chooseColumnSlice(HgVectorBase<double>* row_ep_) {
                         slice_a_matrix[s].priceByColumn(false, slice_row, *row_ep_);
                     else if (use_row_price_w_switch)
                         slice_ar_matrix[s].priceByRowWithSwitch(false, slice_row, *row_ep_, row_ap_density, 0,
-                                                                 kSliceRowPriceSwitchDensity);
+                                                                kSliceRowPriceSwitchDensity);
                     else
                         slice_ar_matrix[s].priceByRow(false, slice_row, *row_ep_);
                     // Basic columns take no part in the ratio test, and
@@ -203,29 +203,8 @@ void HgSpxDual::chooseColumnSlice(HgVectorBase<double>* row_ep_) {
         return;
     }
 
-    startClock(Chuzc5Clock);
-    dualRow.deleteFreemove();
-    stopClock(Chuzc5Clock);
-    variable_in = dualRow.enteringVariable;
-    alpha_row = dualRow.enteringAlpha;
-    theta_dual = dualRow.dualStep;
-    if (variable_in < 0) {
-        rebuild_reason = kRebuildReasonChooseColumnFail;
-        return;
-    }
-
-    if (edge_weight_mode == kEdgeWeightModeDevex && !new_devex_framework) {
-        startClock(DevexWtClock);
-        dualRow.computeDevexWeight();
-        double weight = dualRow.devexWeight;
-        for (int k = 0; k < slice_num; k++) {
-            HgSpxDualRow& slice_dual = slice_dual_row[static_cast<size_t>(k)];
-            slice_dual.computeDevexWeight();
-            weight += slice_dual.devexWeight;
-        }
-        computed_edge_weight = std::max(1.0, weight);
-        stopClock(DevexWtClock);
-    }
+    // The logicals' part and every slice hold a share of the Devex weight.
+    takeChosenColumn(slice_num);
 }
 
 }  // namespace linh

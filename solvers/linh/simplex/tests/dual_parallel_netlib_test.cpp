@@ -72,8 +72,7 @@ TEST(linh_parallel_netlib, strategies_and_threads_give_the_serial_result) {
                              std::to_string(threads));
                 const Outcome parallel = solveWith(lp, strategy);
                 EXPECT_EQ(parallel.status, serial.status);
-                EXPECT_NEAR(parallel.objective, serial.objective,
-                            1e-6 * std::max(1.0, std::fabs(serial.objective)));
+                EXPECT_NEAR(parallel.objective, serial.objective, 1e-6 * std::max(1.0, std::fabs(serial.objective)));
             }
         }
     }

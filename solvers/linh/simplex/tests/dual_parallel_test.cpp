@@ -28,7 +28,8 @@ constexpr double kInfinity = kHgInf;
 // min -sum x s.t. A x <= b, 0 <= x <= 10, with nonnegative A of about a
 // third nonzeros, so that pivotal rows are dense enough to be sliced.
 HgLp patternLp(int num_row, int num_col) {
-    std::vector<std::vector<double>> rows(static_cast<size_t>(num_row), std::vector<double>(static_cast<size_t>(num_col), 0.0));
+    std::vector<std::vector<double>> rows(static_cast<size_t>(num_row),
+                                          std::vector<double>(static_cast<size_t>(num_col), 0.0));
     uint32_t state = 12345;
     for (auto& row : rows)
         for (double& a : row) {
@@ -69,11 +70,18 @@ const LpCase kLpCases[] = {
     {"two_by_two", [] { return testing::twoByTwoLp(); }},
     // Boxed columns and a ranged row: bound flips in the ratio test.
     {"boxed_ranged",
-     [] { return lpFromRows({-1, -2, -3}, {0, 0, 0}, {1, 1, 1}, {{1, 1, 1}}, {1}, {2}); }},
+     [] {
+         return lpFromRows({-1, -2, -3}, {0, 0, 0}, {1, 1, 1}, {{1, 1, 1}}, {1}, {2});
+     }},
     // Rows that start infeasible from the logical basis.
-    {"covering", [] { return lpFromRows({1, 1}, {0, 0}, {kInfinity, kInfinity}, {{1, 2}, {3, 1}}, {4, 6},
-                                        {kInfinity, kInfinity}); }},
-    {"infeasible", [] { return lpFromRows({1, 1}, {0, 0}, {1, 1}, {{1, 1}}, {5}, {kInfinity}); }},
+    {"covering",
+     [] {
+         return lpFromRows({1, 1}, {0, 0}, {kInfinity, kInfinity}, {{1, 2}, {3, 1}}, {4, 6}, {kInfinity, kInfinity});
+     }},
+    {"infeasible",
+     [] {
+         return lpFromRows({1, 1}, {0, 0}, {1, 1}, {{1, 1}}, {5}, {kInfinity});
+     }},
     {"pattern_30x40", [] { return patternLp(30, 40); }},
     {"covering_40x25",
      [] {
@@ -108,17 +116,15 @@ TEST_P(linh_dual_parallel, small_lps_give_the_serial_status_and_objective) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, linh_dual_parallel,
-                         ::testing::Values(ParallelCase{kSimplexStrategyDualTasks, 1},
-                                           ParallelCase{kSimplexStrategyDualTasks, 2},
-                                           ParallelCase{kSimplexStrategyDualTasks, 4},
-                                           ParallelCase{kSimplexStrategyDualMulti, 1},
-                                           ParallelCase{kSimplexStrategyDualMulti, 2},
-                                           ParallelCase{kSimplexStrategyDualMulti, 4}),
-                         [](const ::testing::TestParamInfo<ParallelCase>& param) {
-                             return std::string(param.param.strategy == kSimplexStrategyDualTasks ? "sliced" : "multi") +
-                                    "_threads_" + std::to_string(param.param.threads);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    cases, linh_dual_parallel,
+    ::testing::Values(ParallelCase{kSimplexStrategyDualTasks, 1}, ParallelCase{kSimplexStrategyDualTasks, 2},
+                      ParallelCase{kSimplexStrategyDualTasks, 4}, ParallelCase{kSimplexStrategyDualMulti, 1},
+                      ParallelCase{kSimplexStrategyDualMulti, 2}, ParallelCase{kSimplexStrategyDualMulti, 4}),
+    [](const ::testing::TestParamInfo<ParallelCase>& param) {
+        return std::string(param.param.strategy == kSimplexStrategyDualTasks ? "sliced" : "multi") + "_threads_" +
+               std::to_string(param.param.threads);
+    });
 
 // The kernel's LP prepared for a dual built with the given strategy and
 // concurrency.
@@ -151,9 +157,8 @@ TEST_P(linh_dual_slices, partition_covers_every_column_once) {
     for (size_t j = 0; j < c.column_counts.size(); j++)
         for (int i = 0; i < c.column_counts[j]; i++) rows[static_cast<size_t>(i)][j] = 1;
     const size_t n = c.column_counts.size();
-    const HgLp lp = lpFromRows(std::vector<double>(n, 1.0), std::vector<double>(n, 0.0),
-                               std::vector<double>(n, 1.0), rows,
-                               std::vector<double>(static_cast<size_t>(num_row), -kInfinity),
+    const HgLp lp = lpFromRows(std::vector<double>(n, 1.0), std::vector<double>(n, 0.0), std::vector<double>(n, 1.0),
+                               rows, std::vector<double>(static_cast<size_t>(num_row), -kInfinity),
                                std::vector<double>(static_cast<size_t>(num_row), 1e3));
     PreparedDual prepared(lp, c.strategy, c.concurrency);
     HgSpxDual dual(prepared.env.kernel);
@@ -173,18 +178,14 @@ TEST_P(linh_dual_slices, partition_covers_every_column_once) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_dual_slices,
-    ::testing::Values(SliceCase{"sliced_concurrency_8_gives_6", kSimplexStrategyDualTasks, 8,
-                                std::vector<int>(24, 2), 6},
-                      SliceCase{"multi_concurrency_8_gives_7", kSimplexStrategyDualMulti, 8, std::vector<int>(21, 2), 7},
-                      SliceCase{"multi_concurrency_1_gives_1", kSimplexStrategyDualMulti, 1, std::vector<int>(5, 1), 1},
-                      // Sparse first columns and one dense last column: the
-                      // quotas are passed early, so fewer slices remain.
-                      SliceCase{"dense_last_column_gives_fewer",
-                                kSimplexStrategyDualTasks,
-                                8,
-                                {4, 4, 4, 4, 40},
-                                2},
-                      SliceCase{"more_slices_than_columns", kSimplexStrategyDualTasks, 8, {3, 3}, 2}),
+    ::testing::Values(
+        SliceCase{"sliced_concurrency_8_gives_6", kSimplexStrategyDualTasks, 8, std::vector<int>(24, 2), 6},
+        SliceCase{"multi_concurrency_8_gives_7", kSimplexStrategyDualMulti, 8, std::vector<int>(21, 2), 7},
+        SliceCase{"multi_concurrency_1_gives_1", kSimplexStrategyDualMulti, 1, std::vector<int>(5, 1), 1},
+        // Sparse first columns and one dense last column: the
+        // quotas are passed early, so fewer slices remain.
+        SliceCase{"dense_last_column_gives_fewer", kSimplexStrategyDualTasks, 8, {4, 4, 4, 4, 40}, 2},
+        SliceCase{"more_slices_than_columns", kSimplexStrategyDualTasks, 8, {3, 3}, 2}),
     [](const ::testing::TestParamInfo<SliceCase>& param) { return std::string(param.param.name); });
 
 TEST(linh_dual_slices_limit, more_than_eight_slices_are_cut_to_eight) {
@@ -195,9 +196,9 @@ TEST(linh_dual_slices_limit, more_than_eight_slices_are_cut_to_eight) {
     EXPECT_LE(dual.slice_num, 2);
     EXPECT_EQ(dual.slice_start[static_cast<size_t>(dual.slice_num)], 2);
     const std::vector<std::vector<double>> ones(4, std::vector<double>(40, 1.0));
-    const HgLp wide_lp = lpFromRows(std::vector<double>(40, 1.0), std::vector<double>(40, 0.0),
-                                    std::vector<double>(40, 1.0), ones, std::vector<double>(4, -kInfinity),
-                                    std::vector<double>(4, 1e3));
+    const HgLp wide_lp =
+        lpFromRows(std::vector<double>(40, 1.0), std::vector<double>(40, 0.0), std::vector<double>(40, 1.0), ones,
+                   std::vector<double>(4, -kInfinity), std::vector<double>(4, 1e3));
     PreparedDual wide(wide_lp, kSimplexStrategyDualTasks, 8);
     HgSpxDual wide_dual(wide.env.kernel);
     wide_dual.initSlice(12);
@@ -214,8 +215,8 @@ TEST(linh_dual_multi_rollback, restores_basis_hash_and_iteration_count) {
     // min x + y s.t. x + 2y >= 4, 3x + y >= 6 from the logical basis: both
     // rows are infeasible and chosen together; one minor iteration pivots,
     // then the major iteration is rolled back.
-    const HgLp lp = lpFromRows({1, 1}, {0, 0}, {kInfinity, kInfinity}, {{1, 2}, {3, 1}}, {4, 6},
-                               {kInfinity, kInfinity});
+    const HgLp lp =
+        lpFromRows({1, 1}, {0, 0}, {kInfinity, kInfinity}, {{1, 2}, {3, 1}}, {4, 6}, {kInfinity, kInfinity});
     PreparedDual prepared(lp, kSimplexStrategyDualMulti, 2);
     SimplexDataK& kernel = prepared.env.kernel;
     HgSpxDual dual(kernel);
