@@ -343,7 +343,16 @@ bool HgSpxDual::rebuildAndIterate() {
                 case kSimplexStrategyDualMulti: iterateMulti(); break;
                 default: iterate();
             }
-            if (kernel.bailout()) break;
+            if (kernel.bailout()) {
+                // A stop between minor iterations of multiple pricing
+                // completes the major iteration, so that the basic values,
+                // weights and factor match the basis left behind.
+                if (multi_major_pending) {
+                    multi_choose_again = 1;
+                    majorUpdate();
+                }
+                break;
+            }
             if (phase2) {
                 if (bailoutOnDualObjective()) break;
                 if (rebuild_reason == kRebuildReasonPossiblyDualUnbounded) assessPossiblyDualUnbounded();

@@ -236,6 +236,8 @@ public:
     int multi_nFinish = 0;
     int multi_iteration = 0;
     int multi_choose_again = 1;
+    // Minor iterations have pivoted since the last major update.
+    bool multi_major_pending = false;
     MChoice multi_candidate[kHgSlicedLimit];
     MPivot multi_pivot[kHgSlicedLimit];
 

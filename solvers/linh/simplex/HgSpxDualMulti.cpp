@@ -238,6 +238,7 @@ void HgSpxDual::minorUpdate() {
     kernel.status_.has_primal_objective_value = false;
     if (minor_new_devex_framework) minorInitialiseDevexFramework();
     multi_nFinish++;
+    multi_major_pending = true;
 
     // Analysis of the minor iteration.
     alpha_col = alpha_row;
@@ -394,6 +395,7 @@ void HgSpxDual::majorUpdate() {
     if (rebuild_reason) multi_choose_again = 1;
     if (!multi_choose_again) return;
 
+    multi_major_pending = false;
     majorUpdateFtranPrepare();
     majorUpdateFtranParallel();
     majorUpdateFtranFinal();
