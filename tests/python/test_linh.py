@@ -104,6 +104,36 @@ def test_what_this_build_cannot_solve_is_an_error_with_its_reason(manager, quiet
     assert reason in stopped_log(manager, workdir)
 
 
+TWO_BY_TWO_LP = "Minimize\n obj: - x - y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n"
+PARALLEL_KEYS = [
+    pytest.param({"linh.parallel": "true"}, "PAMI", id="parallel"),
+    pytest.param({"linh.simplex_strategy": "2"}, "SIP", id="sliced-pricing"),
+    pytest.param({"linh.simplex_strategy": "3", "linh.threads": "2"}, "PAMI", id="multiple-pricing"),
+]
+
+
+@pytest.mark.parametrize(("keys", "variant"), PARALLEL_KEYS)
+def test_the_parallel_dual_runs_from_the_manager(brisel, manager, quiet_keys, workdir, keys, variant):
+    (workdir / "model.lp").write_text(TWO_BY_TWO_LP)
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **keys})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    assert [solution.get_x(j) for j in range(solution.get_x_size())] == pytest.approx([1.6, 1.2], abs=1e-9)
+    assert solution.get_objective_value() == pytest.approx(-2.8, abs=1e-9)
+    assert f"Using parallel dual simplex solver - {variant}" in stopped_log(manager, workdir)
+
+
+@pytest.mark.parametrize(("keys", "variant"), PARALLEL_KEYS)
+def test_the_parallel_dual_runs_from_the_command(tmp_path, keys, variant):
+    (tmp_path / "model.lp").write_text(TWO_BY_TWO_LP)
+    options = [f"-{key}={value}" for key, value in keys.items()]
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-linh.time_limit=60", *options, "-c=(no)"],
+                  tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["outcome: OPTIMUM (30)", "objective: -2.8", "x = 1.6", "y = 1.2"]
+
+
 RANGED_MPS = "NAME ranged\nROWS\n N obj\n E r1\nCOLUMNS\n x obj 1 r1 1\nRHS\n rhs r1 5\n rhs obj 10\n" \
     "RANGES\n rng r1 -2\nBOUNDS\n UP bnd x 10\n"
 

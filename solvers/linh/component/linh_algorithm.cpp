@@ -13,6 +13,7 @@
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/component/linh_algorithm_impl.h"
+#include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
@@ -233,9 +234,12 @@ int linh_algorithm_impl::finish(zb::result_status status) {
 bool linh_algorithm_impl::solve() {
     ZB_LOG_TO(linh, info, "LINH time limit : %.3f (sec); presolve = <%s>;",
               linh_param::get_double(linh_param::time_limit), linh_param::get_string(linh_param::presolve));
-    // The solve runs on this thread; the executor it may use is made here.
+    // The solve runs on this thread; the executor it may use is made here,
+    // with the workers "linh.threads" asks for (0: the solver's own choice,
+    // about half the cores), so that the parallel dual gets them.
     if (!executor_made) {
-        linh::HgTaskExecutor::createGlobal(1);
+        const int threads = static_cast<int>(linh_param::get_int64(linh_param::threads));
+        linh::HgTaskExecutor::createGlobal(threads > 0 ? threads : linh::linh_solver::defaultThreadCount());
         executor_made = true;
     }
     stopwatch watch;

@@ -166,6 +166,8 @@ public:
     // Drops the calling thread's task executor; the next solve on the thread
     // makes a new one with the then current "threads" option.
     static void resetGlobalScheduler(bool blocking);
+    // Workers of the task executor when the option threads is 0.
+    static int defaultThreadCount();
     HgStatus openLogFile(const std::string& log_file);
 
     // Refuses a claimed optimum when the KKT measures found infeasibilities.

@@ -153,6 +153,8 @@ struct linh_solver::LpRoad {
     int postsolve_iterations = -1;
 };
 
+int linh_solver::defaultThreadCount() { return (static_cast<int>(std::thread::hardware_concurrency()) + 1) / 2; }
+
 HgStatus linh_solver::calledOptimizeModel() {
     HgStatus status = setUpDispatchThreads();
     if (status != HgStatus::kOk) return status;
@@ -168,8 +170,7 @@ HgStatus linh_solver::calledOptimizeModel() {
 HgStatus linh_solver::setUpDispatchThreads() {
     const HgLogOptions& log_options = options_.log_options;
     if (options_.debug_level < 0) options_.debug_level = 0;
-    const int threads =
-        options_.threads != 0 ? options_.threads : (static_cast<int>(std::thread::hardware_concurrency()) + 1) / 2;
+    const int threads = options_.threads != 0 ? options_.threads : defaultThreadCount();
     HgTaskExecutor::createGlobal(threads);
     max_threads_ = HgTaskExecutor::globalExecutorHandle().executor->workerCount();
     if (options_.threads != 0 && options_.threads != max_threads_) {

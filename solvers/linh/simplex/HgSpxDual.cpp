@@ -17,7 +17,10 @@ constexpr int kNearOptimalMaxPrimalInfeasibilities = 999;
 constexpr double kNearOptimalMaxPrimalInfeasibility = 1e-3;
 }  // namespace
 
-HgSpxDual::HgSpxDual(SimplexDataK& kernel_) : kernel(kernel_) { initialiseInstance(); }
+HgSpxDual::HgSpxDual(SimplexDataK& kernel_) : kernel(kernel_) {
+    initialiseInstance();
+    if (kernel.info_.simplex_strategy != kSimplexStrategyDualPlain) initialiseInstanceParallel(kernel);
+}
 
 void HgSpxDual::initialiseInstance() {
     const HgLp& lp = kernel.lp_;
@@ -335,8 +338,21 @@ bool HgSpxDual::rebuildAndIterate() {
                 solve_phase = kSolvePhaseError;
                 return false;
             }
-            iterate();
-            if (kernel.bailout()) break;
+            switch (kernel.info_.simplex_strategy) {
+                case kSimplexStrategyDualTasks: iterateTasks(); break;
+                case kSimplexStrategyDualMulti: iterateMulti(); break;
+                default: iterate();
+            }
+            if (kernel.bailout()) {
+                // A stop between minor iterations of multiple pricing
+                // completes the major iteration, so that the basic values,
+                // weights and factor match the basis left behind.
+                if (multi_major_pending) {
+                    multi_choose_again = 1;
+                    majorUpdate();
+                }
+                break;
+            }
             if (phase2) {
                 if (bailoutOnDualObjective()) break;
                 if (rebuild_reason == kRebuildReasonPossiblyDualUnbounded) assessPossiblyDualUnbounded();
@@ -490,6 +506,10 @@ void HgSpxDual::rebuild() {
     const bool refactor = kernel.rebuildRefactor(rebuild_reason);
     const int reason_for_rebuild = rebuild_reason;
     rebuild_reason = kRebuildReasonNo;
+    // Multiple pricing: the candidates' values and rows predate the rebuild
+    // (which may keep the factor, and so the update count), so the next
+    // iteration chooses rows afresh.
+    multi_choose_again = 1;
     if (refactor) {
         if (!kernel.getNonsingularInverse(solve_phase)) {
             solve_phase = kSolvePhaseError;

@@ -13,9 +13,18 @@
 // optimal; perturbations and shifts are removed at the end, and a primal
 // simplex cleans up any dual infeasibility that this leaves.
 //
-// Strategies 2 and 3 run the serial iteration.
+// Strategy 2 (sliced pricing) prices the pivotal row by column slices in
+// parallel and overlaps the extra FTRANs with the column choice; strategy 3
+// (multiple pricing) chooses several rows per major iteration, pivots them
+// one by one on their rows only and defers the FTRANs, primal, weight and
+// factor updates to one major update. Both run their tasks on the calling
+// thread's task executor: every task writes its own vectors or row ranges and
+// every task group is joined before the iteration goes on.
 
 #include <string>
+#include <vector>
+
+#include "solvers/linh/la/HgSparseMatrix.h"
 
 #include "solvers/linh/simplex/HgSpxDualRHS.h"
 #include "solvers/linh/simplex/HgSpxDualRow.h"
@@ -42,6 +51,10 @@ enum HgDualSolvePhase : int {
 
 // Rebuild reason of the dual only: an updated primal value became excessive.
 inline constexpr int kRebuildReasonExcessivePrimalValue = 11;
+
+// Most column slices (sliced pricing) and candidate rows (multiple pricing)
+// of one iteration.
+inline constexpr int kHgSlicedLimit = 8;
 
 class HgSpxDual {
 public:
@@ -82,10 +95,17 @@ public:
     void chooseRow();
     void chooseColumn(HgVectorBase<double>* row_ep_);
     void improveChooseColumnRow(HgVectorBase<double>* row_ep_);
+    // Takes the ratio test's choice (variable_in, alpha_row, theta_dual) and
+    // the Devex weight of the row, summed over the first num_slice_rows
+    // slice rows as well; rebuild reason 9 when there is none.
+    void takeChosenColumn(int num_slice_rows);
     bool isBadBasisChange();
     void updateFtranBFRT();
     void updateFtran();
     void updateFtranDSE(HgVectorBase<double>* vector);
+    // The DSE FTRAN without the rebuild test (a task may not read
+    // rebuild_reason while the column choice can set it).
+    void ftranDSE(HgVectorBase<double>* vector);
     void updateVerify();
     void updateDual();
     void updatePrimal(HgVectorBase<double>* dse_vector);
@@ -97,6 +117,33 @@ public:
     bool acceptDualSteepestEdgeWeight(double updated_edge_weight);
     void iterationAnalysis();
     void iterationAnalysisData();
+
+    // Sliced pricing: set-up, partition, one iteration and the sliced
+    // column choice.
+    void initialiseInstanceParallel(SimplexDataK& kernel_);
+    void initSlice(int initial_num_slice);
+    void iterateTasks();
+    void chooseColumnSlice(HgVectorBase<double>* row_ep_);
+
+    // Multiple pricing: one minor iteration (and the major update when due).
+    void iterateMulti();
+    void majorChooseRow();
+    void majorChooseRowBtran();
+    void minorChooseRow();
+    void minorUpdate();
+    void minorUpdateDual();
+    void minorUpdatePrimal();
+    void minorUpdatePivots();
+    void minorUpdateRows();
+    void minorInitialiseDevexFramework();
+    void majorUpdate();
+    void majorUpdateFtranPrepare();
+    void majorUpdateFtranParallel();
+    void majorUpdateFtranFinal();
+    void majorRollback();
+    void majorUpdatePrimal();
+    void majorUpdateFactor();
+    bool checkNonUnitWeightError(const std::string& message) const;
 
     // Dual infeasibilities and the objective bound.
     void computeDualInfeasibilitiesWithFixedVariableFlips();
@@ -143,6 +190,56 @@ public:
     double alpha_row = 0;
     double numerical_trouble = 0;
     double computed_edge_weight = 0;
+
+    // Column slices of sliced pricing.
+    int slice_num = 0;
+    bool slice_price = false;
+    std::vector<int> slice_start;
+    std::vector<HgSparseMatrix> slice_a_matrix;
+    std::vector<HgSparseMatrix> slice_ar_matrix;
+    std::vector<HgVectorBase<double>> slice_row_ap;
+    std::vector<HgSpxDualRow> slice_dual_row;
+
+    // One candidate row of multiple pricing.
+    struct MChoice {
+        int row_out = -1;
+        double value = 0;
+        double lower = 0;
+        double upper = 0;
+        double infeasibility = 0;
+        double edgeWeight = 0;
+        double infeasibilityLimit = 0;
+        HgVectorBase<double> row_ep;
+        HgVectorBase<double> col_aq;
+        HgVectorBase<double> col_BFRT;
+    };
+    // One finished minor iteration of multiple pricing.
+    struct MPivot {
+        int8_t enteringMove = 0;
+        double leavingShift = 0;
+        std::vector<int> flips;
+        int row_out = -1;
+        int variable_out = -1;
+        int variable_in = -1;
+        double alpha_row = 0;
+        double theta_primal = 0;
+        double leavingBound = 0;
+        double enteringValue = 0;
+        double edgeWeight = 0;
+        HgVectorBase<double>* row_ep = nullptr;
+        HgVectorBase<double>* col_aq = nullptr;
+        HgVectorBase<double>* col_BFRT = nullptr;
+    };
+    int multi_num = 0;
+    int multi_nChosen = 0;
+    int multi_current = -1;
+    int multi_nFinish = 0;
+    int multi_iteration = 0;
+    int multi_choose_again = 1;
+    // Minor iterations have pivoted since the last major update.
+    bool multi_major_pending = false;
+    MChoice multi_candidate[kHgSlicedLimit];
+    MPivot multi_pivot[kHgSlicedLimit];
 
 private:
     void startClock(int clock);

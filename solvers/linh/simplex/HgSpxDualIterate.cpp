@@ -166,6 +166,10 @@ void HgSpxDual::chooseColumn(HgVectorBase<double>* row_ep_) {
         dualRow.enteringVariable = -1;
         if (dualRow.packedCount <= 0) break;
     }
+    takeChosenColumn(0);
+}
+
+void HgSpxDual::takeChosenColumn(int num_slice_rows) {
     startClock(Chuzc5Clock);
     dualRow.deleteFreemove();
     stopClock(Chuzc5Clock);
@@ -183,7 +187,13 @@ void HgSpxDual::chooseColumn(HgVectorBase<double>* row_ep_) {
     if (edge_weight_mode == kEdgeWeightModeDevex && !new_devex_framework) {
         startClock(DevexWtClock);
         dualRow.computeDevexWeight();
-        computed_edge_weight = std::max(1.0, dualRow.devexWeight);
+        double weight = dualRow.devexWeight;
+        for (int k = 0; k < num_slice_rows; k++) {
+            HgSpxDualRow& slice_dual = slice_dual_row[static_cast<size_t>(k)];
+            slice_dual.computeDevexWeight();
+            weight += slice_dual.devexWeight;
+        }
+        computed_edge_weight = std::max(1.0, weight);
         stopClock(DevexWtClock);
     }
 }
@@ -236,6 +246,10 @@ void HgSpxDual::updateFtran() {
 
 void HgSpxDual::updateFtranDSE(HgVectorBase<double>* vector) {
     if (rebuild_reason) return;
+    ftranDSE(vector);
+}
+
+void HgSpxDual::ftranDSE(HgVectorBase<double>* vector) {
     HgSimplexInfo& info = kernel.info_;
     startClock(FtranDseClock);
     kernel.simplex_nla_.unapplyBasisMatrixRowScale(*vector);
@@ -259,6 +273,10 @@ void HgSpxDual::updateDual() {
         shiftCost(variable_in, -info.workDual_[static_cast<size_t>(variable_in)]);
     } else {
         dualRow.updateDual(theta_dual);
+        // A sliced choice packed the structural part of the row into the
+        // slices.
+        if (slice_price)
+            for (int k = 0; k < slice_num; k++) slice_dual_row[static_cast<size_t>(k)].updateDual(theta_dual);
     }
     const size_t q = static_cast<size_t>(variable_in);
     info.updated_dual_objective_value -=

@@ -5,23 +5,14 @@
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/simplex/tests/kernel_fixture.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh {
 namespace {
 
-// A fresh executor of the calling thread for one test, reset at its end.
-class executor_scope {
-public:
-    explicit executor_scope(int threads) { HgTaskExecutor::createGlobal(threads); }
-    ~executor_scope() {
-        HgTaskExecutor::stopWorkerThreads(true);
-        HgTaskExecutor::globalExecutorHandle().dispose();
-    }
-    executor_scope(const executor_scope&) = delete;
-    executor_scope& operator=(const executor_scope&) = delete;
-};
+using testing::executor_scope;
 
 // An analysis record on its own timer, set up for a 100-row, 50-column LP
 // with the given analysis level and the log options of the fixture.

@@ -164,7 +164,7 @@ TEST(linh_dual_solve_status, iteration_limit_zero_stops_before_moving) {
     EXPECT_EQ(run.kernel.iteration_count_, 0);
 }
 
-TEST(linh_dual_solve_status, strategies_two_and_three_run_the_serial_dual) {
+TEST(linh_dual_solve_status, strategies_two_and_three_solve_without_a_task_executor) {
     for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
         DualRun run;
         run.options.simplex_strategy = strategy;

@@ -9,6 +9,7 @@
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/util/HgTimer.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
@@ -29,6 +30,18 @@ inline HgLp twoByTwoLp(ObjSense sense = ObjSense::kMinimize) {
     const double c = sense == ObjSense::kMinimize ? -1.0 : 1.0;
     return lpFromRows({c, c}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}, sense);
 }
+
+// A fresh executor of the calling thread for one test, reset at its end.
+class executor_scope {
+public:
+    explicit executor_scope(int threads) { HgTaskExecutor::createGlobal(threads); }
+    ~executor_scope() {
+        HgTaskExecutor::stopWorkerThreads(true);
+        HgTaskExecutor::globalExecutorHandle().dispose();
+    }
+    executor_scope(const executor_scope&) = delete;
+    executor_scope& operator=(const executor_scope&) = delete;
+};
 
 // A kernel holding an LP, with the options, timer and callback it points at.
 struct KernelEnv {

@@ -1,0 +1,83 @@
+// Small netlib LPs of the benchmark corpus solved by the parallel dual
+// simplex (sliced and multiple pricing) on 1, 2 and 4 threads: each gives
+// the serial dual's model status and objective. Paths may differ with the
+// thread count, so iteration counts are never compared.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "core/fs/file_system.h"
+#include "core/store/param_manager.h"
+#include "core/testing/corpus.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/gunzip.h"
+#include "core/testing/test_root.h"
+#include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/linh/simplex/tests/kernel_fixture.h"
+#include "solvers/linh/simplex/tests/netlib_fixture.h"
+#include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/HgTimer.h"
+
+namespace linh {
+namespace {
+
+struct Outcome {
+    HgModelStatus status = HgModelStatus::kNotset;
+    double objective = 0;
+};
+
+Outcome solveWith(const HgLp& lp, int strategy) {
+    HgOptions options;
+    options.output_flag = false;
+    options.time_limit = 120;
+    options.simplex_strategy = strategy;
+    HgTimer timer;
+    HgCallback callback;
+    SimplexDataK kernel;
+    kernel.setPointers(&callback, &options, &timer);
+    kernel.lp_ = lp;
+    timer.start(HgTimer::kRunClock);
+    kernel.solve();
+    return {kernel.model_status_, kernel.info_.primal_objective_value};
+}
+
+TEST(linh_parallel_netlib, strategies_and_threads_give_the_serial_result) {
+    ZB_REQUIRE_CORPUS("lp");
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services;
+    services.file_system = &files;
+    services.param_manager = &params;
+    zb::testing::test_root root(services);
+    params.init();
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_linh_parallel_netlib");
+    for (const char* name : {"afiro", "sc50a", "sc50b", "sc105", "adlittle", "blend", "kb2", "recipe", "share2b",
+                             "boeing2", "scagr7", "stocfor1", "agg", "bore3d", "capri", "sctap1"}) {
+        const std::string relative = std::string("lp/netlib_") + name + ".mps.gz";
+        const std::string mps = (folder / (std::string(name) + ".mps")).string();
+        ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(relative), mps)) << name;
+        const HgLp lp = testing::readLp(mps);
+        ASSERT_GT(lp.num_row_, 0) << name;
+        for (const int threads : {1, 2, 4}) {
+            testing::executor_scope executor(threads);
+            const Outcome serial = solveWith(lp, kSimplexStrategyDualPlain);
+            ASSERT_EQ(serial.status, HgModelStatus::kOptimal) << name;
+            for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+                SCOPED_TRACE(std::string(name) + " strategy " + std::to_string(strategy) + " threads " +
+                             std::to_string(threads));
+                const Outcome parallel = solveWith(lp, strategy);
+                EXPECT_EQ(parallel.status, serial.status);
+                EXPECT_NEAR(parallel.objective, serial.objective, 1e-6 * std::max(1.0, std::fabs(serial.objective)));
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace linh

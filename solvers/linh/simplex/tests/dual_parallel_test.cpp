@@ -1,0 +1,256 @@
+// The parallel dual simplex: sliced pricing and multiple pricing give the
+// serial dual's status and objective on every thread count, the column
+// partition covers every column once, and a rolled-back major iteration
+// leaves the basis, its hash and the iteration count of its start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/linh/simplex/HgSpxDual.h"
+#include "solvers/linh/simplex/tests/kernel_fixture.h"
+#include "solvers/linh/util/HgHashHelpers.h"
+
+namespace linh {
+namespace {
+
+using testing::executor_scope;
+using testing::KernelEnv;
+using testing::lpFromRows;
+
+constexpr double kInfinity = kHgInf;
+
+// A feasible, bounded LP of the given size with a deterministic pattern:
+// min -sum x s.t. A x <= b, 0 <= x <= 10, with nonnegative A of about a
+// third nonzeros, so that pivotal rows are dense enough to be sliced.
+HgLp patternLp(int num_row, int num_col) {
+    std::vector<std::vector<double>> rows(static_cast<size_t>(num_row),
+                                          std::vector<double>(static_cast<size_t>(num_col), 0.0));
+    uint32_t state = 12345;
+    for (auto& row : rows)
+        for (double& a : row) {
+            state = state * 1664525u + 1013904223u;
+            if ((state >> 16) % 3 == 0) a = 1 + static_cast<double>((state >> 8) % 9);
+        }
+    std::vector<double> cost(static_cast<size_t>(num_col));
+    for (size_t j = 0; j < cost.size(); j++) cost[j] = -1.0 - static_cast<double>(j % 4);
+    return lpFromRows(cost, std::vector<double>(cost.size(), 0.0), std::vector<double>(cost.size(), 10.0), rows,
+                      std::vector<double>(static_cast<size_t>(num_row), -kInfinity),
+                      std::vector<double>(static_cast<size_t>(num_row), 50.0));
+}
+
+struct KernelSolve {
+    HgModelStatus status = HgModelStatus::kNotset;
+    double objective = 0;
+};
+
+// Solves lp on a fresh kernel with the given strategy.
+KernelSolve solveWith(const HgLp& lp, int strategy) {
+    KernelEnv env;
+    env.options.output_flag = false;
+    env.options.simplex_strategy = strategy;
+    env.options.time_limit = 60;
+    env.kernel.setPointers(&env.callback, &env.options, &env.timer);
+    env.kernel.lp_ = lp;
+    env.kernel.solve();
+    return {env.kernel.model_status_, env.kernel.info_.primal_objective_value};
+}
+
+struct LpCase {
+    const char* name;
+    HgLp (*make)();
+};
+
+const LpCase kLpCases[] = {
+    // Optimum (1.6, 1.2), -2.8.
+    {"two_by_two", [] { return testing::twoByTwoLp(); }},
+    // Boxed columns and a ranged row: bound flips in the ratio test.
+    {"boxed_ranged",
+     [] {
+         return lpFromRows({-1, -2, -3}, {0, 0, 0}, {1, 1, 1}, {{1, 1, 1}}, {1}, {2});
+     }},
+    // Rows that start infeasible from the logical basis.
+    {"covering",
+     [] {
+         return lpFromRows({1, 1}, {0, 0}, {kInfinity, kInfinity}, {{1, 2}, {3, 1}}, {4, 6}, {kInfinity, kInfinity});
+     }},
+    {"infeasible",
+     [] {
+         return lpFromRows({1, 1}, {0, 0}, {1, 1}, {{1, 1}}, {5}, {kInfinity});
+     }},
+    {"pattern_30x40", [] { return patternLp(30, 40); }},
+    {"covering_40x25",
+     [] {
+         HgLp lp = patternLp(40, 25);
+         // Turn every row into a covering row: sum a x >= 20 with cost +1.
+         for (double& c : lp.col_cost_) c = 1;
+         lp.row_lower_.assign(static_cast<size_t>(lp.num_row_), 20.0);
+         lp.row_upper_.assign(static_cast<size_t>(lp.num_row_), kInfinity);
+         return lp;
+     }},
+};
+
+struct ParallelCase {
+    int strategy;
+    int threads;
+};
+
+class linh_dual_parallel : public ::testing::TestWithParam<ParallelCase> {};
+
+TEST_P(linh_dual_parallel, small_lps_give_the_serial_status_and_objective) {
+    const ParallelCase& c = GetParam();
+    executor_scope executor(c.threads);
+    for (const LpCase& lp_case : kLpCases) {
+        SCOPED_TRACE(lp_case.name);
+        const HgLp lp = lp_case.make();
+        const KernelSolve serial = solveWith(lp, kSimplexStrategyDualPlain);
+        const KernelSolve parallel = solveWith(lp, c.strategy);
+        EXPECT_EQ(parallel.status, serial.status);
+        if (serial.status == HgModelStatus::kOptimal) {
+            EXPECT_NEAR(parallel.objective, serial.objective, 1e-6 * std::max(1.0, std::fabs(serial.objective)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, linh_dual_parallel,
+    ::testing::Values(ParallelCase{kSimplexStrategyDualTasks, 1}, ParallelCase{kSimplexStrategyDualTasks, 2},
+                      ParallelCase{kSimplexStrategyDualTasks, 4}, ParallelCase{kSimplexStrategyDualMulti, 1},
+                      ParallelCase{kSimplexStrategyDualMulti, 2}, ParallelCase{kSimplexStrategyDualMulti, 4}),
+    [](const ::testing::TestParamInfo<ParallelCase>& param) {
+        return std::string(param.param.strategy == kSimplexStrategyDualTasks ? "sliced" : "multi") + "_threads_" +
+               std::to_string(param.param.threads);
+    });
+
+// The kernel's LP prepared for a dual built with the given strategy and
+// concurrency.
+struct PreparedDual {
+    KernelEnv env;
+    explicit PreparedDual(const HgLp& lp, int strategy, int concurrency) {
+        env.options.output_flag = false;
+        env.prepare(lp);
+        env.kernel.info_.simplex_strategy = strategy;
+        env.kernel.info_.num_concurrency = concurrency;
+    }
+};
+
+struct SliceCase {
+    const char* name;
+    int strategy;
+    int concurrency;
+    // Nonzeros of each column.
+    std::vector<int> column_counts;
+    int expected_slices;
+};
+
+class linh_dual_slices : public ::testing::TestWithParam<SliceCase> {};
+
+TEST_P(linh_dual_slices, partition_covers_every_column_once) {
+    const SliceCase& c = GetParam();
+    const int num_row = *std::max_element(c.column_counts.begin(), c.column_counts.end());
+    std::vector<std::vector<double>> rows(static_cast<size_t>(num_row),
+                                          std::vector<double>(c.column_counts.size(), 0.0));
+    for (size_t j = 0; j < c.column_counts.size(); j++)
+        for (int i = 0; i < c.column_counts[j]; i++) rows[static_cast<size_t>(i)][j] = 1;
+    const size_t n = c.column_counts.size();
+    const HgLp lp = lpFromRows(std::vector<double>(n, 1.0), std::vector<double>(n, 0.0), std::vector<double>(n, 1.0),
+                               rows, std::vector<double>(static_cast<size_t>(num_row), -kInfinity),
+                               std::vector<double>(static_cast<size_t>(num_row), 1e3));
+    PreparedDual prepared(lp, c.strategy, c.concurrency);
+    HgSpxDual dual(prepared.env.kernel);
+    EXPECT_EQ(dual.slice_num, c.expected_slices);
+    ASSERT_GE(dual.slice_num, 1);
+    EXPECT_EQ(dual.slice_start[0], 0);
+    EXPECT_EQ(dual.slice_start[static_cast<size_t>(dual.slice_num)], static_cast<int>(n));
+    int nonzeros = 0;
+    for (int k = 0; k < dual.slice_num; k++) {
+        const size_t s = static_cast<size_t>(k);
+        EXPECT_LT(dual.slice_start[s], dual.slice_start[s + 1]) << "slice " << k << " is empty";
+        EXPECT_EQ(dual.slice_a_matrix[s].num_col_, dual.slice_start[s + 1] - dual.slice_start[s]);
+        nonzeros += dual.slice_a_matrix[s].numNz();
+    }
+    EXPECT_EQ(nonzeros, lp.a_matrix_.numNz());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, linh_dual_slices,
+    ::testing::Values(
+        SliceCase{"sliced_concurrency_8_gives_6", kSimplexStrategyDualTasks, 8, std::vector<int>(24, 2), 6},
+        SliceCase{"multi_concurrency_8_gives_7", kSimplexStrategyDualMulti, 8, std::vector<int>(21, 2), 7},
+        SliceCase{"multi_concurrency_1_gives_1", kSimplexStrategyDualMulti, 1, std::vector<int>(5, 1), 1},
+        // Sparse first columns and one dense last column: the
+        // quotas are passed early, so fewer slices remain.
+        SliceCase{"dense_last_column_gives_fewer", kSimplexStrategyDualTasks, 8, {4, 4, 4, 4, 40}, 2},
+        SliceCase{"more_slices_than_columns", kSimplexStrategyDualTasks, 8, {3, 3}, 2}),
+    [](const ::testing::TestParamInfo<SliceCase>& param) { return std::string(param.param.name); });
+
+TEST(linh_dual_slices_limit, more_than_eight_slices_are_cut_to_eight) {
+    PreparedDual prepared(testing::twoByTwoLp(), kSimplexStrategyDualTasks, 8);
+    HgSpxDual dual(prepared.env.kernel);
+    dual.initSlice(12);
+    // Two columns: at most two slices, however many are asked for.
+    EXPECT_LE(dual.slice_num, 2);
+    EXPECT_EQ(dual.slice_start[static_cast<size_t>(dual.slice_num)], 2);
+    const std::vector<std::vector<double>> ones(4, std::vector<double>(40, 1.0));
+    const HgLp wide_lp =
+        lpFromRows(std::vector<double>(40, 1.0), std::vector<double>(40, 0.0), std::vector<double>(40, 1.0), ones,
+                   std::vector<double>(4, -kInfinity), std::vector<double>(4, 1e3));
+    PreparedDual wide(wide_lp, kSimplexStrategyDualTasks, 8);
+    HgSpxDual wide_dual(wide.env.kernel);
+    wide_dual.initSlice(12);
+    EXPECT_EQ(wide_dual.slice_num, kHgSlicedLimit);
+}
+
+uint64_t hashOfBasis(const std::vector<int>& basic_index) {
+    uint64_t hash = 0;
+    for (const int variable : basic_index) HgHashHelpers::sparse_combine(hash, variable);
+    return hash;
+}
+
+TEST(linh_dual_multi_rollback, restores_basis_hash_and_iteration_count) {
+    // min x + y s.t. x + 2y >= 4, 3x + y >= 6 from the logical basis: both
+    // rows are infeasible and chosen together; one minor iteration pivots,
+    // then the major iteration is rolled back.
+    const HgLp lp =
+        lpFromRows({1, 1}, {0, 0}, {kInfinity, kInfinity}, {{1, 2}, {3, 1}}, {4, 6}, {kInfinity, kInfinity});
+    PreparedDual prepared(lp, kSimplexStrategyDualMulti, 2);
+    SimplexDataK& kernel = prepared.env.kernel;
+    HgSpxDual dual(kernel);
+    dual.initialiseSolve();
+    kernel.dual_edge_weight_.assign(static_cast<size_t>(lp.num_row_), 1.0);
+    kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(lp.num_col_ + lp.num_row_));
+    dual.edge_weight_mode = kEdgeWeightModeDantzig;
+    dual.solve_phase = kSolvePhase2;
+    dual.rebuild();
+    ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
+
+    const SimplexBasis start = kernel.basis_;
+    const int start_iterations = kernel.iteration_count_;
+    ASSERT_EQ(start.hash, hashOfBasis(start.basicIndex_));
+
+    dual.majorChooseRow();
+    ASSERT_EQ(dual.multi_nChosen, 2);
+    dual.minorChooseRow();
+    ASSERT_GE(dual.row_out, 0);
+    dual.chooseColumn(dual.multi_pivot[0].row_ep);
+    ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
+    dual.minorUpdate();
+    ASSERT_EQ(dual.multi_nFinish, 1);
+    ASSERT_NE(kernel.basis_.basicIndex_, start.basicIndex_);
+    ASSERT_NE(kernel.basis_.hash, start.hash);
+
+    dual.majorRollback();
+    EXPECT_EQ(kernel.basis_.basicIndex_, start.basicIndex_);
+    EXPECT_EQ(kernel.basis_.nonbasicFlag_, start.nonbasicFlag_);
+    EXPECT_EQ(kernel.basis_.nonbasicMove_, start.nonbasicMove_);
+    EXPECT_EQ(kernel.basis_.hash, hashOfBasis(kernel.basis_.basicIndex_));
+    EXPECT_EQ(kernel.basis_.hash, start.hash);
+    EXPECT_EQ(kernel.iteration_count_, start_iterations);
+}
+
+}  // namespace
+}  // namespace linh
