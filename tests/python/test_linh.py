@@ -63,7 +63,7 @@ def test_the_production_plan_is_solved(brisel, manager, quiet_keys, source):
 @pytest.mark.parametrize("crossover", ["true", "false"])
 def test_the_interior_point_solver_is_chosen_from_manager_init(brisel, manager, quiet_keys, crossover):
     assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60",
-                         "linh.solver": "ipm", "linh.run_crossover": crossover,
+                         "linh.solver": "ipm", "linh.run_crossover": crossover, "linh.presolve": "false",
                          "linh.ipm_iteration_limit": "100", "linh.ipt_dualize_strategy": "1"})
     manager.set_lp_file(PRODUCTION)
     assert manager.run() == 30

@@ -37,47 +37,33 @@ using testing::readLp;
 // debug level and checks the stated optimum; `inspect` sees each kernel
 // after its solve.
 template <typename Inspect>
-void solveCorpusLps(std::initializer_list<const char*> names, int debug_level, Inspect inspect) {
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    zb::testing::test_root root(services);
-    params.init();
+void solveCorpusLps(const std::vector<const char*>& names, int debug_level, Inspect inspect) {
     const std::map<std::string, double> objectives = manifestObjectives();
-    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_linh_dual_netlib");
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const std::string relative = std::string("lp/netlib_") + name + ".mps.gz";
-        const auto expected = objectives.find(relative);
-        ASSERT_NE(expected, objectives.end());
-        const std::string mps = (folder / (std::string(name) + ".mps")).string();
-        ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(relative), mps));
-        HgOptions options;
-        options.output_flag = false;
-        options.time_limit = 60;
-        options.debug_level = debug_level;
-        HgTimer timer;
-        HgCallback callback;
-        SimplexDataK kernel;
-        kernel.setPointers(&callback, &options, &timer);
-        kernel.lp_ = readLp(mps);
-        ASSERT_GT(kernel.lp_.num_row_, 0);
-        EXPECT_EQ(kernel.solve(), HgStatus::kOk);
-        EXPECT_EQ(kernel.model_status_, HgModelStatus::kOptimal);
-        const double objective = kernel.info_.primal_objective_value;
-        EXPECT_NEAR(objective, expected->second, 1e-6 * std::max(1.0, std::fabs(expected->second)));
-        inspect(kernel);
-    }
-    std::filesystem::remove_all(folder);
+    testing::forEachNetlibLp(
+        names, "velmar_linh_dual_netlib", [&](const char* name, const std::string& relative, const HgLp& lp) {
+            SCOPED_TRACE(name);
+            const auto expected = objectives.find(relative);
+            ASSERT_NE(expected, objectives.end());
+            HgOptions options;
+            options.output_flag = false;
+            options.time_limit = 60;
+            options.debug_level = debug_level;
+            HgTimer timer;
+            HgCallback callback;
+            SimplexDataK kernel;
+            kernel.setPointers(&callback, &options, &timer);
+            kernel.lp_ = lp;
+            EXPECT_EQ(kernel.solve(), HgStatus::kOk);
+            EXPECT_EQ(kernel.model_status_, HgModelStatus::kOptimal);
+            const double objective = kernel.info_.primal_objective_value;
+            EXPECT_NEAR(objective, expected->second, 1e-6 * std::max(1.0, std::fabs(expected->second)));
+            inspect(kernel);
+        });
 }
 
 TEST(linh_dual_netlib, small_lps_reach_the_stated_optimum) {
     ZB_REQUIRE_CORPUS("lp");
-    solveCorpusLps({"afiro", "sc50a", "sc50b", "sc105", "adlittle", "blend", "kb2", "recipe", "share2b", "boeing2",
-                    "scagr7", "stocfor1", "agg", "bore3d", "capri", "sctap1"},
-                   0, [](const SimplexDataK&) {});
+    solveCorpusLps(testing::smallNetlibLps(), 0, [](const SimplexDataK&) {});
 }
 
 // With the costly checks on, every iterate of a real solve is checked

@@ -48,35 +48,22 @@ Outcome solveWith(const HgLp& lp, int strategy) {
 
 TEST(linh_parallel_netlib, strategies_and_threads_give_the_serial_result) {
     ZB_REQUIRE_CORPUS("lp");
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    zb::testing::test_root root(services);
-    params.init();
-    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_linh_parallel_netlib");
-    for (const char* name : {"afiro", "sc50a", "sc50b", "sc105", "adlittle", "blend", "kb2", "recipe", "share2b",
-                             "boeing2", "scagr7", "stocfor1", "agg", "bore3d", "capri", "sctap1"}) {
-        const std::string relative = std::string("lp/netlib_") + name + ".mps.gz";
-        const std::string mps = (folder / (std::string(name) + ".mps")).string();
-        ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(relative), mps)) << name;
-        const HgLp lp = testing::readLp(mps);
-        ASSERT_GT(lp.num_row_, 0) << name;
-        for (const int threads : {1, 2, 4}) {
-            testing::executor_scope executor(threads);
-            const Outcome serial = solveWith(lp, kSimplexStrategyDualPlain);
-            ASSERT_EQ(serial.status, HgModelStatus::kOptimal) << name;
-            for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
-                SCOPED_TRACE(std::string(name) + " strategy " + std::to_string(strategy) + " threads " +
-                             std::to_string(threads));
-                const Outcome parallel = solveWith(lp, strategy);
-                EXPECT_EQ(parallel.status, serial.status);
-                EXPECT_NEAR(parallel.objective, serial.objective, 1e-6 * std::max(1.0, std::fabs(serial.objective)));
-            }
-        }
-    }
-    std::filesystem::remove_all(folder);
+    testing::forEachNetlibLp(testing::smallNetlibLps(), "velmar_linh_parallel_netlib",
+                             [](const char* name, const std::string&, const HgLp& lp) {
+                                 for (const int threads : {1, 2, 4}) {
+                                     testing::executor_scope executor(threads);
+                                     const Outcome serial = solveWith(lp, kSimplexStrategyDualPlain);
+                                     ASSERT_EQ(serial.status, HgModelStatus::kOptimal) << name;
+                                     for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+                                         SCOPED_TRACE(std::string(name) + " strategy " + std::to_string(strategy) +
+                                                      " threads " + std::to_string(threads));
+                                         const Outcome parallel = solveWith(lp, strategy);
+                                         EXPECT_EQ(parallel.status, serial.status);
+                                         EXPECT_NEAR(parallel.objective, serial.objective,
+                                                     1e-6 * std::max(1.0, std::fabs(serial.objective)));
+                                     }
+                                 }
+                             });
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // objectives that the corpus manifest states, and an MPS file read with the
 // tree's reader into LINH's form (minimisation, column-wise matrix).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,7 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/fs/file_system.h"
+#include "core/store/param_manager.h"
 #include "core/testing/corpus.h"
+#include "core/testing/file_fixtures.h"
+#include "core/testing/gunzip.h"
+#include "core/testing/test_root.h"
 #include "formats/mps_parser.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/lp/HgLp.h"
@@ -78,6 +86,39 @@ inline HgLp readLp(const std::string& file) {
         a.start_.push_back(static_cast<int>(a.index_.size()));
     }
     return lp;
+}
+
+// The small netlib LPs of the corpus that the LINH tests solve.
+inline const std::vector<const char*>& smallNetlibLps() {
+    static const std::vector<const char*> names = {"afiro", "sc50a",  "sc50b",   "sc105",   "adlittle", "blend",
+                                                   "kb2",   "recipe", "share2b", "boeing2", "scagr7",   "stocfor1",
+                                                   "agg",   "bore3d", "capri",   "sctap1"};
+    return names;
+}
+
+// Reads each named netlib LP of the corpus, unpacked into a scratch folder
+// under the services a corpus read needs, and calls visit(name, relative
+// corpus path, lp) for it; the folder is removed afterwards. A file that
+// cannot be unpacked or read fails the test.
+template <typename Visit>
+void forEachNetlibLp(const std::vector<const char*>& names, const char* folder_name, Visit visit) {
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services;
+    services.file_system = &files;
+    services.param_manager = &params;
+    zb::testing::test_root root(services);
+    params.init();
+    const std::filesystem::path folder = zb::testing::make_test_folder(folder_name);
+    for (const char* name : names) {
+        const std::string relative = std::string("lp/netlib_") + name + ".mps.gz";
+        const std::string mps = (folder / (std::string(name) + ".mps")).string();
+        EXPECT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(relative), mps)) << name;
+        const HgLp lp = readLp(mps);
+        EXPECT_GT(lp.num_row_, 0) << name;
+        if (lp.num_row_ > 0) visit(name, relative, lp);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace linh::testing
