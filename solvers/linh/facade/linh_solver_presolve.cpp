@@ -12,6 +12,20 @@
 
 namespace linh {
 
+namespace {
+
+// Presolve minimises: a maximising LP is reduced with its costs negated, so
+// the postsolved duals are those of the negated LP. Negating every column
+// and row dual gives the duals of the maximising LP in its own sense, which
+// a basis-free postsolve (no clean-up simplex) hands to the caller as they
+// are.
+void negateDualsOfMinimisation(HgSolution& solution) {
+    for (double& dual : solution.col_dual) dual = -dual;
+    for (double& dual : solution.row_dual) dual = -dual;
+}
+
+}  // namespace
+
 std::string linh_solver::presolveStatusToString(HgPresolveStatus status) {
     switch (status) {
         case HgPresolveStatus::kNotPresolved: return "Not presolved";
@@ -108,7 +122,7 @@ bool linh_solver::runPostsolve() {
     const bool dual_valid = solution.dual_valid;
     presolve_.data.postsolveStack.undo(options_, solution, presolve_.data.postsolveBasis, -1, false);
     calculateRowValuesQuad(model_.lp_, solution, -1);
-    if (dual_valid && model_.lp_.sense_ == ObjSense::kMaximize) presolve_.negateReducedLpColDuals();
+    if (dual_valid && model_.lp_.sense_ == ObjSense::kMaximize) negateDualsOfMinimisation(solution);
     presolve_.postsolveStatus = 1;
     return true;
 }
@@ -241,7 +255,7 @@ HgStatus linh_solver::callRunPostsolve(const HgSolution& solution, const HgBasis
         result_basis.valid = basis_present;
         presolve_.data.postsolveStack.undo(options_, result, result_basis, -1, false);
         calculateRowValuesQuad(lp, result, -1);
-        if (result.dual_valid && lp.sense_ == ObjSense::kMaximize) presolve_.negateReducedLpColDuals();
+        if (result.dual_valid && lp.sense_ == ObjSense::kMaximize) negateDualsOfMinimisation(result);
         presolve_.postsolveStatus = 1;
         hgLogDev(log_options, HgLogType::kVerbose, "Postsolve finished\n");
         solution_.clear();

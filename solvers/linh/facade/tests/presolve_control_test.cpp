@@ -63,6 +63,57 @@ TEST(presolve_control, a_callers_optimum_of_the_presolved_lp_postsolves_to_the_o
     }
 }
 
+HgLp maximising(HgLp lp) {
+    lp.sense_ = ObjSense::kMaximize;
+    return lp;
+}
+
+// Presolve minimises, so a maximising LP is reduced with negated costs; its
+// postsolved duals must come back in its own sense. Without a basis (the
+// interior point without crossover) no clean-up simplex repairs them, and the
+// final optimality check would turn wrong signs into Unknown.
+TEST(presolve_control, a_maximising_lp_postsolved_without_a_basis_keeps_its_optimum) {
+    linh::testing::linh_log_root root;
+    const struct {
+        const char* name;
+        HgLp lp;
+        HgPresolveStatus presolved;
+        double objective;
+    } cases[] = {
+        // max 3x1 + 5x2 over x1 <= 4, 2x2 <= 12, 3x1 + 2x2 <= 18: singleton
+        // rows and fixed columns reduce it to nothing.
+        {"reduced to empty",
+         maximising(denseLp({3, 5}, {0, 0}, {inf, inf}, {-inf, -inf, -inf}, {4, 12, 18}, {{1, 0}, {0, 2}, {3, 2}})),
+         HgPresolveStatus::kReducedToEmpty, 36},
+        // max -(x + 2y + z + w) over the reducible LP above.
+        {"reduced",
+         maximising(denseLp({-1, -2, -1, -1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {3, 1, 2}, {inf, inf, inf},
+                            {{1, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}})),
+         HgPresolveStatus::kReduced, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HgOptions options;
+        options.output_flag = false;
+        const testing::SimplexRun direct = testing::solveBySimplex(c.lp, options);
+        ASSERT_EQ(direct.status, HgModelStatus::kOptimal);
+        linh_solver solver;
+        solver.setOptionValue("output_flag", false);
+        solver.setOptionValue("solver", "ipm");
+        solver.setOptionValue("run_crossover", "false");
+        HgLp lp = c.lp;
+        ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+        EXPECT_NE(solver.run(), HgStatus::kError);
+        EXPECT_EQ(solver.getPresolveStatus(), c.presolved);
+        EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+        const double optimum = testing::objectiveOf(c.lp, direct.solution.col_value);
+        if (c.objective != 0) {
+            EXPECT_NEAR(optimum, c.objective, 1e-9);
+        }
+        EXPECT_NEAR(testing::objectiveOf(c.lp, solver.getSolution().col_value), optimum, 1e-6);
+    }
+}
+
 TEST(presolve_control, postsolve_refuses_wrong_sizes_and_an_infeasible_presolve) {
     linh::testing::linh_log_root root;
     linh_solver solver;
