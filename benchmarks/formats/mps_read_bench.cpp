@@ -142,8 +142,33 @@ double current_rss_mb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Throughput, file size, model size and memory of a reader's runs.
-void report_read(benchmark::State& state, std::size_t size, std::size_t cells, double kept) {
+// Times a reader on the model file: `fresh` frees the previous model
+// before each run (not part of a read), `read` reads the file and returns
+// the model's cell count, or -1 when the model did not read. Reports
+// throughput, file size, model size and memory.
+template <typename Fresh, typename Read>
+void time_reads(benchmark::State& state, Fresh fresh, Read read) {
+    make_root();
+    const std::string& path = model_file();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the model file");
+        return;
+    }
+    const std::size_t size = file_size(path);
+    double kept = 0.0;
+    long long cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh();
+        const double before = current_rss_mb();
+        state.ResumeTiming();
+        cells = read(path);
+        if (cells < 0) {
+            state.SkipWithError("the model did not read");
+            return;
+        }
+        kept = current_rss_mb() - before;
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
     state.counters["file_mb"] = static_cast<double>(size) / (1024.0 * 1024.0);
     state.counters["cells"] = static_cast<double>(cells);
@@ -152,63 +177,30 @@ void report_read(benchmark::State& state, std::size_t size, std::size_t cells, d
 }
 
 void mps_read(benchmark::State& state) {
-    make_root();
-    const std::string& path = model_file();
-    if (path.empty()) {
-        state.SkipWithError("cannot write the model file");
-        return;
-    }
-    const std::size_t size = file_size(path);
-    double kept = 0.0;
-    std::size_t cells = 0;
     auto parser = std::make_unique<zb::kova::mps_parser>();
-    for (auto _ : state) {
-        // Freeing the previous model is not part of a read.
-        state.PauseTiming();
-        parser = std::make_unique<zb::kova::mps_parser>();
-        const double before = current_rss_mb();
-        state.ResumeTiming();
-        if (!parser->parse_file_data(path)) {
-            state.SkipWithError("the model did not read");
-            return;
-        }
-        kept = current_rss_mb() - before;
-        cells = parser->storage->get_cell_count();
-        benchmark::DoNotOptimize(parser->storage);
-    }
-    report_read(state, size, cells, kept);
+    time_reads(
+        state, [&] { parser = std::make_unique<zb::kova::mps_parser>(); },
+        [&](const std::string& path) -> long long {
+            if (!parser->parse_file_data(path)) return -1;
+            benchmark::DoNotOptimize(parser->storage);
+            return static_cast<long long>(parser->storage->get_cell_count());
+        });
 }
 
 // LINH's MPS reader (free format, its default) on the same file.
 void linh_mps_read(benchmark::State& state) {
-    make_root();
-    const std::string& path = model_file();
-    if (path.empty()) {
-        state.SkipWithError("cannot write the model file");
-        return;
-    }
-    const std::size_t size = file_size(path);
     linh::HgOptions options;
     options.output_flag = false;
-    double kept = 0.0;
-    std::size_t cells = 0;
     auto model = std::make_unique<linh::HgModel>();
-    for (auto _ : state) {
-        state.PauseTiming();
-        model = std::make_unique<linh::HgModel>();
-        const double before = current_rss_mb();
-        state.ResumeTiming();
-        linh::FilereaderMps reader;
-        const linh::FilereaderRetcode code = reader.readModelFromFile(options, path, *model);
-        if (code != linh::FilereaderRetcode::kOk && code != linh::FilereaderRetcode::kWarning) {
-            state.SkipWithError("the model did not read");
-            return;
-        }
-        kept = current_rss_mb() - before;
-        cells = static_cast<std::size_t>(model->lp_.a_matrix_.numNz());
-        benchmark::DoNotOptimize(model.get());
-    }
-    report_read(state, size, cells, kept);
+    time_reads(
+        state, [&] { model = std::make_unique<linh::HgModel>(); },
+        [&](const std::string& path) -> long long {
+            linh::FilereaderMps reader;
+            const linh::FilereaderRetcode code = reader.readModelFromFile(options, path, *model);
+            if (code != linh::FilereaderRetcode::kOk && code != linh::FilereaderRetcode::kWarning) return -1;
+            benchmark::DoNotOptimize(model.get());
+            return static_cast<long long>(model->lp_.a_matrix_.numNz());
+        });
 }
 
 // The physical floor: the file read in blocks and its line feeds counted.
