@@ -5,16 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
-#include "core/fs/file_system.h"
-#include "core/store/param_manager.h"
 #include "core/testing/corpus.h"
-#include "core/testing/file_fixtures.h"
-#include "core/testing/gunzip.h"
-#include "core/testing/test_root.h"
 #include "solvers/linh/facade/tests/presolve_round_trip.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
 

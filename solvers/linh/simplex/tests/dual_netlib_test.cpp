@@ -7,20 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "core/fs/file_system.h"
-#include "core/store/param_manager.h"
 #include "core/testing/corpus.h"
-#include "core/testing/file_fixtures.h"
-#include "core/testing/gunzip.h"
-#include "core/testing/test_root.h"
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
 #include "solvers/linh/simplex/HgSpx.h"

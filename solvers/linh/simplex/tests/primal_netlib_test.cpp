@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
-#include "core/fs/file_system.h"
-#include "core/store/param_manager.h"
-#include "core/testing/file_fixtures.h"
-#include "core/testing/gunzip.h"
-#include "core/testing/test_root.h"
+#include "core/testing/corpus.h"
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
