@@ -9,6 +9,7 @@ list(APPEND LINH_IPT_SOURCES
 list(APPEND LINH_IPT_TEST_SOURCES
   tests/info_test.cpp
   tests/crossover_test.cpp
-  tests/lp_solver_test.cpp)
+  tests/lp_solver_test.cpp
+  tests/maxvolume_test.cpp)
 # The control reads the process's stop timer.
 list(APPEND LINH_IPT_DEPS velmar::events)
