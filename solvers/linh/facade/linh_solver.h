@@ -32,6 +32,7 @@
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgLp.h"
@@ -514,6 +515,8 @@ private:
     HgStatus returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods);
     HgStatus callSolveLp(HgLp& lp, const std::string& message);
     HgStatus callSolveQp();
+    // Runs the installed QP solver and checks its solution.
+    HgStatus solveQpWith(HgQpSolveFunction solve_qp);
     HgStatus callSolveMip();
     void callLpKktCheck(const HgLp& lp, const std::string& message);
     void reportSolvedLpQpStats();
