@@ -188,8 +188,7 @@ bool hg_zb_converter::read_lp_model_from_hg_model(const linh::HgModel& hg_model,
         for (int k = hessian.start_[c]; k < hessian.start_[c + 1]; ++k) {
             const std::size_t r = static_cast<std::size_t>(hessian.index_[static_cast<std::size_t>(k)]);
             const double v = hessian.value_[static_cast<std::size_t>(k)];
-            const double cell =
-                square ? v / 2 + storage->get_objective_quad_item(r, c) : (r == c ? v / 2 : v);
+            const double cell = square ? v / 2 + storage->get_objective_quad_item(r, c) : (r == c ? v / 2 : v);
             if (storage->set_objective_quad_item(r, c, cell)) ++accepted;
         }
     }

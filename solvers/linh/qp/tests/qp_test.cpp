@@ -10,6 +10,7 @@
 #include "solvers/linh/qp/QpCholeskyFactor.h"
 #include "solvers/linh/qp/QpDriver.h"
 #include "solvers/linh/qp/QpEntry.h"
+#include "solvers/linh/qp/QpPricing.h"
 #include "solvers/linh/qp/QpRatiotest.h"
 
 namespace linh::qp {
@@ -295,6 +296,44 @@ TEST(linh_qp, cholesky_factor_updates_match_a_rebuild) {
     // applied to (1, 2) is (1, 9) / 14.
     EXPECT_NEAR(copy[0], 1.0 / 14.0, 1e-12);
     EXPECT_NEAR(copy[1], 9.0 / 14.0, 1e-12);
+}
+
+TEST(linh_qp, working_set_changes_keep_the_basis_consistent) {
+    // No rows: constraint j is the bound of variable j. x2 active at its
+    // lower bound, x0 and x1 span the null space.
+    const DenseQp qp{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, {}, {}, {}};
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    Basis basis(runtime, {2}, {BasisStatus::kActiveAtLower}, {0, 1});
+    Gradient gradient(runtime);
+    ReducedCosts reducedcosts(runtime, basis, gradient);
+    DantzigPricing pricing(runtime, basis, reducedcosts);
+    EXPECT_EQ(basis.position(0), 0);
+    EXPECT_EQ(basis.position(1), 1);
+    EXPECT_EQ(basis.position(2), 2);
+    // An active constraint cannot enter again: refused, nothing changes.
+    EXPECT_EQ(basis.activate(runtime.settings, 2, BasisStatus::kActiveAtUpper, 0, pricing), 2);
+    EXPECT_EQ(basis.status(2), BasisStatus::kActiveAtLower);
+    // Released and re-entered in its own place: no factor update.
+    basis.deactivate(2);
+    EXPECT_EQ(basis.status(2), BasisStatus::kInactiveInBasis);
+    EXPECT_EQ(basis.activate(runtime.settings, 2, BasisStatus::kActiveAtUpper, 2, pricing), 0);
+    EXPECT_EQ(basis.status(2), BasisStatus::kActiveAtUpper);
+    EXPECT_EQ(basis.active_list, std::vector<int>{2});
+    EXPECT_EQ(basis.inactive_in_basis_list, (std::vector<int>{0, 1}));
+    // Z'e_2 has no null-space coordinate.
+    QpVector e2(3);
+    e2.unit(2);
+    QpVector z(3);
+    basis.Ztprod(e2, z);
+    EXPECT_EQ(z.dim, 2);
+    EXPECT_EQ(z.num_nz, 0);
+    // x0 enters at its upper bound in the place of null-space coordinate 0:
+    // the vertex is then (1, free, -1) with x1 still in the null space.
+    basis.Ztprod(e2, z, true, 0);
+    EXPECT_EQ(basis.activate(runtime.settings, 0, BasisStatus::kActiveAtUpper, 0, pricing), 0);
+    EXPECT_EQ(basis.inactive_in_basis_list, std::vector<int>{1});
+    EXPECT_EQ(basis.position(0), 0);
 }
 
 struct RatioCase {
