@@ -165,19 +165,28 @@ void CholeskyFactor::reduce(const QpVector& d, int pos, bool in_null_space) {
 }
 
 void CholeskyFactor::solve_forward(QpVector& b) const {
-    for (int i = 0; i < dim; i++) {
-        double sum = b[i];
-        for (int j = 0; j < i; j++) sum -= b[j] * at(j, i);
-        b[i] = sum / at(i, i);
+    // U'x = b by rows of U (contiguous in storage): once x_j is known, row j
+    // updates the later entries; a zero x_j costs nothing.
+    for (int j = 0; j < dim; j++) {
+        if (b[j] == 0.0) continue;
+        const double xj = b[j] / at(j, j);
+        b[j] = xj;
+        const double* row = &factor[static_cast<size_t>(j) * static_cast<size_t>(capacity)];
+        for (int i = j + 1; i < dim; i++) b[i] -= xj * row[i];
     }
 }
 
 void CholeskyFactor::solve_backward(QpVector& b) const {
     // Never past the stored factor, whatever the vector's dimension.
     for (int j = std::min(b.dim, dim) - 1; j >= 0; j--) {
-        double sum = b[j];
-        for (int x = j + 1; x < dim; x++) sum -= b[x] * at(j, x);
-        b[j] = sum / at(j, j);
+        const double* row = &factor[static_cast<size_t>(j) * static_cast<size_t>(capacity)];
+        // Four partial sums break the dependency chain of one long sum.
+        double partial[4] = {0.0, 0.0, 0.0, 0.0};
+        int x = j + 1;
+        for (; x + 3 < dim; x += 4)
+            for (int k = 0; k < 4; k++) partial[k] += b[x + k] * row[x + k];
+        for (; x < dim; x++) partial[0] += b[x] * row[x];
+        b[j] = (b[j] - ((partial[0] + partial[1]) + (partial[2] + partial[3]))) / row[j];
     }
 }
 
