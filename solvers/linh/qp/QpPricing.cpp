@@ -14,16 +14,20 @@ size_t sz(int value) { return static_cast<size_t>(value); }
 
 int Pricing::price() { return chooseconstrainttodrop(reducedcosts.get()); }
 
+int Pricing::positionInFactor(int c) const {
+    const int position = basis.position(c);
+    // An active constraint outside the factor has no multiplier to read.
+    if (position < 0) inner_log_w("error");
+    return position;
+}
+
 int Pricing::chooseWeighted(const QpVector& lambda, const std::vector<double>& weights) const {
     const double tolerance = runtime.settings.multiplier_tolerance;
     int best = -1;
     double maxval = 0.0;
     for (const int c : basis.active_list) {
-        const int position = basis.position(c);
-        if (position < 0) {
-            inner_log_w("error");
-            continue;
-        }
+        const int position = positionInFactor(c);
+        if (position < 0) continue;
         const double v = lambda[position];
         const double score = v * v / weights[sz(position)];
         if (!(score > maxval) || !(std::fabs(v) > tolerance)) continue;
@@ -40,11 +44,8 @@ int DantzigPricing::chooseconstrainttodrop(const QpVector& lambda) {
     int best = -1;
     double maxval = 0.0;
     for (const int c : basis.active_list) {
-        const int position = basis.position(c);
-        if (position < 0) {
-            inner_log_w("error");
-            continue;
-        }
+        const int position = positionInFactor(c);
+        if (position < 0) continue;
         const BasisStatus status = basis.status(c);
         if (status == BasisStatus::kActiveAtLower && -lambda[position] > maxval) {
             best = c;

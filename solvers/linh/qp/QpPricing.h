@@ -23,6 +23,9 @@ protected:
     virtual int chooseconstrainttodrop(const QpVector& lambda) = 0;
     // The weighted rule of steepest edge and Devex.
     int chooseWeighted(const QpVector& lambda, const std::vector<double>& weights) const;
+    // The position of an active constraint in the factor; -1 (logged) when
+    // it has none.
+    int positionInFactor(int c) const;
 
     Runtime& runtime;
     Basis& basis;

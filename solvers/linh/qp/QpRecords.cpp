@@ -19,6 +19,14 @@ double infeasibility(double value, double lower, double upper, double tolerance)
     return 0.0;
 }
 
+// Counts a violation (beyond the tolerance), its maximum and its sum.
+void account(double violation, double tolerance, int& count, double& max, double& sum) {
+    if (!(violation > 0)) return;
+    if (violation > tolerance) count++;
+    max = std::max(violation, max);
+    sum += violation;
+}
+
 }  // namespace
 
 const char* qpModelStatusToString(QpModelStatus status) {
@@ -60,24 +68,16 @@ QpPrimalFeasibility assessQpPrimalFeasibility(const Instance& instance, double t
     const MatrixBase& a = instance.constraint_matrix.mat;
     for (int col = 0; col < instance.var_count; col++) {
         const double x = col_value[sz(col)];
-        const double violation = infeasibility(x, instance.var_lower[sz(col)], instance.var_upper[sz(col)], tolerance);
-        if (violation > 0) {
-            if (violation > tolerance) result.num_var_infeasibilities++;
-            result.max_var_infeasibility = std::max(violation, result.max_var_infeasibility);
-            result.sum_var_infeasibilities += violation;
-        }
+        account(infeasibility(x, instance.var_lower[sz(col)], instance.var_upper[sz(col)], tolerance), tolerance,
+                result.num_var_infeasibilities, result.max_var_infeasibility, result.sum_var_infeasibilities);
         if (a.start.empty()) continue;
         for (int el = a.start[sz(col)]; el < a.start[sz(col) + 1]; el++)
             activity[sz(a.index[sz(el)])] += a.value[sz(el)] * x;
     }
     for (int row = 0; row < instance.con_count; row++) {
         const double r = row_value[sz(row)];
-        const double violation = infeasibility(r, instance.con_lower[sz(row)], instance.con_upper[sz(row)], tolerance);
-        if (violation > 0) {
-            if (violation > tolerance) result.num_con_infeasibilities++;
-            result.max_con_infeasibility = std::max(violation, result.max_con_infeasibility);
-            result.sum_con_infeasibilities += violation;
-        }
+        account(infeasibility(r, instance.con_lower[sz(row)], instance.con_upper[sz(row)], tolerance), tolerance,
+                result.num_con_infeasibilities, result.max_con_infeasibility, result.sum_con_infeasibilities);
         const double residual = std::fabs(r - static_cast<double>(activity[sz(row)]));
         result.max_con_residual = std::max(residual, result.max_con_residual);
         result.sum_con_residuals += residual;

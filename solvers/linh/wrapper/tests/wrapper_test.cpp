@@ -168,7 +168,9 @@ TEST(hg_zb_converter, the_quadratic_objective_doubles_its_diagonal_on_the_way_in
     EXPECT_EQ(hg_model.hessian_.index_, (std::vector<int>{0, 1}));
     EXPECT_EQ(hg_model.hessian_.value_, (std::vector<double>{6.0, 3.0}));
     // Both forms give one objective value at x = (1, 2): 3 + 6 = 9.
-    EXPECT_DOUBLE_EQ(hg_model.hessian_.objectiveValue({1.0, 2.0}), 9.0);
+    std::vector<double> qx;
+    hg_model.hessian_.product({1.0, 2.0}, qx);
+    EXPECT_DOUBLE_EQ(0.5 * (qx[0] * 1.0 + qx[1] * 2.0), 9.0);
 
     zb::lp::lp_model back;
     ASSERT_TRUE(linhg::hg_zb_converter().read_lp_model_from_hg_model(hg_model, "back", back));
