@@ -12,9 +12,11 @@
 // run() reads the optional solution and basis files, applies the user
 // scaling, solves through the model dispatch (bounds check, infinite costs,
 // the LP road with its KKT check) and writes the optional files; every exit
-// removes the user scaling again. optimizeLp() is the solve alone. Models
-// with integer columns or a Hessian are refused with an error-level reason
-// in this build.
+// removes the user scaling again. optimizeLp() is the solve alone. A model
+// with a Hessian goes to the QP solver that the layer above installs
+// (HgQpEntry.h), after a convexity test of the Hessian's diagonal; without
+// one, and for models with integer columns, the solve is refused with an
+// error-level reason.
 //
 // Every public operation that changes the model, the solution or the basis
 // ends with returnFromHg, which sizes the solution and basis to the model
