@@ -158,6 +158,25 @@ INSTANTIATE_TEST_SUITE_P(
                0}),
     [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
 
+TEST(linh_qp, a_second_run_starts_hot_from_the_first_optimum) {
+    installQpSolver();
+    const DenseQp qp{kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}};
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    solver.setOptionValue("time_limit", 60.0);
+    ASSERT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
+    ASSERT_EQ(solver.run(), HgStatus::kOk);
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    ASSERT_TRUE(solver.getBasis().valid);
+    // The optimum and its basis are a feasible start: no feasibility LP, and
+    // the iteration finds the point optimal as it stands.
+    ASSERT_EQ(solver.run(), HgStatus::kOk);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    EXPECT_EQ(solver.getInfo().simplex_iteration_count, 0);
+    EXPECT_NEAR(solver.getSolution().col_value[0], 0.5, 1e-6);
+    EXPECT_NEAR(solver.getSolution().col_value[1], 2.0, 1e-6);
+}
+
 TEST(linh_qp, negative_diagonal_is_refused_with_its_reason) {
     const DenseQp qp{{{-1, 0}, {0, 2}}, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}};
     const Solved solved = solve(qp);
