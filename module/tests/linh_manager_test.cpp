@@ -245,10 +245,10 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
          "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
          {},
          "has integer columns: LINH solves LPs by simplex only in this build."},
-        {"quadratic objective",
-         "Minimize\n obj: x + [ x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
+        {"non-convex quadratic objective",
+         "Minimize\n obj: x + [ - x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
          {},
-         "has a quadratic objective part (1 cells): LINH solves LPs by simplex only in this build."},
+         "Hessian has 1 diagonal entries in [-1, 0) so is not positive semidefinite for minimization"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

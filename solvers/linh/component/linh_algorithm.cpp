@@ -134,7 +134,7 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
         // model made of it carries the results.
         const std::shared_ptr<linh::linh_solver> solver = wrapper.solver;
         if (!solver || solver->readModel(name) == linh::HgStatus::kError ||
-            !hg_zb_converter().read_lp_model_from_hg_lp(solver->getLp(), name, *m_lp_model)) {
+            !hg_zb_converter().read_lp_model_from_hg_model(solver->getModel(), name, *m_lp_model)) {
             ZB_LOG_TO(linh, error, "Load LP model from file failed: file <%s>", name);
             return false;
         }
@@ -179,13 +179,6 @@ bool linh_algorithm_impl::check_supported() {
                   "LINH solver <%s> is not available in this build: LINH solves LPs by simplex or interior point "
                   "only.",
                   solver);
-        return false;
-    }
-    if (m_lp_model->get_objective_quad_count() != 0) {
-        ZB_LOG_TO(linh, error,
-                  "Model <%s> has a quadratic objective part (%zd cells): LINH solves LPs by simplex only in this "
-                  "build.",
-                  m_lp_file_name, m_lp_model->get_objective_quad_count());
         return false;
     }
     const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage();

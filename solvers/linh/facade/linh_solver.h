@@ -12,9 +12,11 @@
 // run() reads the optional solution and basis files, applies the user
 // scaling, solves through the model dispatch (bounds check, infinite costs,
 // the LP road with its KKT check) and writes the optional files; every exit
-// removes the user scaling again. optimizeLp() is the solve alone. Models
-// with integer columns or a Hessian are refused with an error-level reason
-// in this build.
+// removes the user scaling again. optimizeLp() is the solve alone. A model
+// with a Hessian goes to the QP solver that the layer above installs
+// (HgQpEntry.h), after a convexity test of the Hessian's diagonal; without
+// one, and for models with integer columns, the solve is refused with an
+// error-level reason.
 //
 // Every public operation that changes the model, the solution or the basis
 // ends with returnFromHg, which sizes the solution and basis to the model
@@ -32,6 +34,7 @@
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgLp.h"
@@ -514,6 +517,8 @@ private:
     HgStatus returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods);
     HgStatus callSolveLp(HgLp& lp, const std::string& message);
     HgStatus callSolveQp();
+    // Runs the installed QP solver and checks its solution.
+    HgStatus solveQpWith(HgQpSolveFunction solve_qp);
     HgStatus callSolveMip();
     void callLpKktCheck(const HgLp& lp, const std::string& message);
     void reportSolvedLpQpStats();

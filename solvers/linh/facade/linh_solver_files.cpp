@@ -7,6 +7,7 @@
 #include "solvers/linh/io/Filereader.h"
 #include "solvers/linh/io/HgModelUtils.h"
 #include "solvers/linh/io/HgSolutionFiles.h"
+#include "solvers/linh/lp/HgHessianUtils.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgOptionsFile.h"
 #include "solvers/linh/util/HgUtils.h"
@@ -84,7 +85,8 @@ HgStatus linh_solver::passModel(HgModel model) {
     HgStatus return_status = interpretCallStatus(log_options, assessLp(lp, options_), HgStatus::kOk, "assessLp");
     if (return_status == HgStatus::kError) return return_status;
     lp.a_matrix_.ensureColwise();
-    if (!hessianStructureOk(log_options, hessian, lp.num_col_)) return HgStatus::kError;
+    if (!hessianStructureOk(log_options, hessian, lp.num_col_) || assessHessian(hessian, options_) == HgStatus::kError)
+        return HgStatus::kError;
     clearZeroHessian();
     if (hessian.dim_ != 0) completeHessian(lp.num_col_, hessian);
     return_status = interpretCallStatus(log_options, clearSolver(), return_status, "clearSolver");
@@ -184,7 +186,9 @@ HgStatus linh_solver::passHessian(HgHessian hessian) {
     logHeader();
     const HgLogOptions& log_options = options_.log_options;
     model_.hessian_ = std::move(hessian);
-    if (!hessianStructureOk(log_options, model_.hessian_, model_.lp_.num_col_)) return HgStatus::kError;
+    if (!hessianStructureOk(log_options, model_.hessian_, model_.lp_.num_col_) ||
+        assessHessian(model_.hessian_, options_) == HgStatus::kError)
+        return HgStatus::kError;
     clearZeroHessian();
     if (model_.hessian_.dim_ != 0) completeHessian(model_.lp_.num_col_, model_.hessian_);
     return returnFromHg(interpretCallStatus(log_options, clearSolver(), HgStatus::kOk, "clearSolver"));

@@ -5,9 +5,11 @@
 #include <optional>
 #include <thread>
 
+#include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/facade/HgSolveLp.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgBasisRepair.h"
+#include "solvers/linh/lp/HgHessianUtils.h"
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/lp/HgScaleAssess.h"
@@ -111,18 +113,35 @@ HgStatus linh_solver::callSolveLp(HgLp& lp, const std::string& message) {
 HgStatus linh_solver::callSolveQp() {
     const HgLogOptions& log_options = options_.log_options;
     const HgLp& lp = model_.lp_;
+    const HgQpSolveFunction solve_qp = qpSolveFunction();
     if (model_.hessian_.dim_ > lp.num_col_) {
         hgLogDev(log_options, HgLogType::kError, "Hessian dimension = %d is incompatible with matrix dimension = %d\n",
                  model_.hessian_.dim_, lp.num_col_);
     } else if (options_.solver == "vodo" || options_.solver == "ipm") {
         hgLogUser(log_options, HgLogType::kError, "VoDO is not available in this build.\n");
-    } else {
+    } else if (solve_qp == nullptr) {
         hgLogUser(log_options, HgLogType::kError, "The QP solver is not available in this build\n");
+    } else if (okHessianDiagonal(options_, model_.hessian_, lp.sense_)) {
+        return solveQpWith(solve_qp);
     }
     model_status_ = HgModelStatus::kModelError;
     solution_.value_valid = false;
     solution_.dual_valid = false;
     return HgStatus::kError;
+}
+
+HgStatus linh_solver::solveQpWith(HgQpSolveFunction solve_qp) {
+    HgQpRun run{model_, options_, timer_, model_status_, basis_, solution_};
+    const int result = solve_qp(run);
+    if (result == 2) return HgStatus::kError;
+    info_.simplex_iteration_count += run.phase1_iterations;
+    info_.qp_iteration_count += run.qp_iterations;
+    info_.objective_function_value = model_.objectiveValue(solution_.col_value);
+    std::vector<double> gradient;
+    model_.objectiveGradient(solution_.col_value, gradient);
+    getKktFailures(options_, true, model_.lp_, gradient, solution_, info_, true);
+    if (model_status_ == HgModelStatus::kOptimal) checkOptimality("QP");
+    return result == 1 ? HgStatus::kWarning : HgStatus::kOk;
 }
 
 HgStatus linh_solver::callSolveMip() {

@@ -1,5 +1,6 @@
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -132,6 +133,74 @@ bool hg_zb_converter::read_hg_model_from_lp_model(const zb::lp::lp_model& model,
     }
     matrix.start_[n] = static_cast<int>(z);
     matrix.ensureColwise();
+    return true;
+}
+
+bool hg_zb_converter::read_hg_model_from_lp_model(const zb::lp::lp_model& model, linh::HgModel& out) const {
+    if (!read_hg_model_from_lp_model(model, out.lp_)) return false;
+    const std::size_t q = model.get_objective_quad_count();
+    if (q == 0) return true;
+    const std::size_t n = static_cast<std::size_t>(out.lp_.num_col_);
+    if (q > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        ZB_LOG_TO(linh, warning, "HG-ZB converter: quadratic objective of %zd cells is too large", q);
+        return false;
+    }
+    linh::HgHessian& hessian = out.hessian_;
+    hessian.dim_ = out.lp_.num_col_;
+    hessian.format_ = linh::HgHessianFormat::kTriangular;
+    hessian.start_.assign(n + 1, 0);
+    hessian.index_.assign(q, 0);
+    hessian.value_.assign(q, 0.0);
+    const auto& columns = model.get_objective_quad().get_columns();
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        hessian.start_[j] = static_cast<int>(std::min(k, q));
+        if (j >= columns.size()) continue;
+        for (const auto& cell : columns[j].cells) {
+            if (k < q) {
+                hessian.index_[k] = static_cast<int>(cell.row);
+                hessian.value_[k] = cell.row == j ? 2.0 * cell.value : cell.value;
+            }
+            ++k;
+        }
+    }
+    if (k != q) ZB_LOG_TO(linh, warning, "HG-ZB converter: Quadratic cell count (%zd) != last index (%zd)", q, k);
+    hessian.start_[n] = static_cast<int>(q);
+    return true;
+}
+
+bool hg_zb_converter::read_lp_model_from_hg_model(const linh::HgModel& hg_model, const std::string& file_name,
+                                                  zb::lp::lp_model& model) const {
+    if (!read_lp_model_from_hg_lp(hg_model.lp_, file_name, model)) return false;
+    const linh::HgHessian& hessian = hg_model.hessian_;
+    if (hessian.dim_ == 0) return true;
+    const std::size_t n = static_cast<std::size_t>(hg_model.lp_.num_col_);
+    const std::size_t d = static_cast<std::size_t>(hessian.dim_);
+    if (d != n) {
+        ZB_LOG_TO(linh, warning, "Input Hg-model has Hessian dim (%zd) != vars (%zd)", d, n);
+        return true;
+    }
+    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
+    if (!storage || !storage->init_objective_quad(d)) return true;
+    int accepted = 0;
+    const bool square = hessian.format_ == linh::HgHessianFormat::kSquare;
+    for (std::size_t c = 0; c < d; ++c) {
+        for (int k = hessian.start_[c]; k < hessian.start_[c + 1]; ++k) {
+            const std::size_t r = static_cast<std::size_t>(hessian.index_[static_cast<std::size_t>(k)]);
+            const double v = hessian.value_[static_cast<std::size_t>(k)];
+            const double cell = square ? v / 2 + storage->get_objective_quad_item(r, c) : (r == c ? v / 2 : v);
+            if (storage->set_objective_quad_item(r, c, cell)) ++accepted;
+        }
+    }
+    if (static_cast<std::size_t>(accepted) != storage->get_objective_quad_count())
+        ZB_LOG_TO(linh, warning, "HG-ZB converter: input Hg quadratic cells (%d) != LP storage non-zero cells (%d)",
+                  accepted, static_cast<int>(storage->get_objective_quad_count()));
+    // The model takes its quadratic part from the storage.
+    for (std::size_t c = 0; c < d; ++c)
+        for (int k = hessian.start_[c]; k < hessian.start_[c + 1]; ++k) {
+            const std::size_t r = static_cast<std::size_t>(hessian.index_[static_cast<std::size_t>(k)]);
+            model.set_objective_quad_item(r, c, storage->get_objective_quad_item(r, c));
+        }
     return true;
 }
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include "core/base/stru.h"
 #include "core/services/global_root.h"
 #include "core/store/param_desc.h"
 #include "core/services/log.h"
+#include "solvers/linh/qp/QpEntry.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
@@ -34,6 +36,12 @@ double default_double(const std::string& text) {
 std::uint64_t non_negative(int count) { return count < 0 ? 0 : static_cast<std::uint64_t>(count); }
 
 std::string status_text(HgStatus status) { return linh::hgStatusToString(status); }
+
+// The active-set QP solver behind LINH's QP entry, installed once.
+void install_qp_solver() {
+    static std::once_flag once;
+    std::call_once(once, linh::installQpSolver);
+}
 
 }  // namespace
 
@@ -135,9 +143,9 @@ void linh_wrapper::set_time_limit(double seconds) { solver->setOptionValue("time
 void linh_wrapper::clear_solver_model() { solver->clear(); }
 
 bool linh_wrapper::set_model_from_lp_model(const zb::lp::lp_model& model) {
-    linh::HgLp lp;
-    if (!hg_zb_converter().read_hg_model_from_lp_model(model, lp)) return false;
-    return solver->passModel(std::move(lp)) != HgStatus::kError;
+    linh::HgModel hg_model;
+    if (!hg_zb_converter().read_hg_model_from_lp_model(model, hg_model)) return false;
+    return solver->passModel(std::move(hg_model)) != HgStatus::kError;
 }
 
 bool linh_wrapper::do_solve() {
@@ -146,6 +154,7 @@ bool linh_wrapper::do_solve() {
         ZB_LOG_TO(linh, warning, "Unable to solve model because LINH model is empty.");
         return false;
     }
+    install_qp_solver();
     const HgStatus status = solver->run();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH solver <%s> solution status = %s (%d)", solver->solver_name, status_text(status),

@@ -1,4 +1,4 @@
-"""Fixtures of the modelling-package suites: a KOVA manager and a fresh model."""
+"""Fixtures of the modelling-package suites: KOVA and LINH managers and fresh models."""
 
 from __future__ import annotations
 
@@ -18,6 +18,21 @@ def model(kova_manager, brisel):
     from fennox import LinearModel
 
     return LinearModel(kova_manager, "test", brisel.algorithm_type.kova)
+
+
+@pytest.fixture
+def linh_manager(manager, quiet_keys):
+    """A manager initialised with LINH enabled (it also solves convex QPs)."""
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60"})
+    return manager
+
+
+@pytest.fixture
+def linh_model(linh_manager, brisel):
+    """An empty linear model whose results come from LINH."""
+    from fennox import LinearModel
+
+    return LinearModel(linh_manager, "test", brisel.algorithm_type.linh)
 
 
 @pytest.fixture

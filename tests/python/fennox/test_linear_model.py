@@ -137,6 +137,21 @@ def test_quadratic_objective_coefficient_convention(model):
     assert model.solve() == int(bw.result_status.error)
 
 
+@pytest.mark.parametrize("build, point, objective", [
+    # The off-diagonal term x y is one cell; halved or doubled, the optimum moves.
+    (lambda x, y: x * x + x * y + y * y - 3 * x - 3 * y, (1.0, 1.0), -3.0),
+    (lambda x, y: x * x + y * y - 2 * x - 4 * y, (1.0, 2.0), -5.0),
+], ids=["coupled", "separable"])
+def test_convex_quadratic_objective_is_solved_by_linh(linh_model, build, point, objective):
+    x = linh_model.add_var("x", lower_bound=-math.inf)
+    y = linh_model.add_var("y", lower_bound=-math.inf)
+    linh_model.add_constraint(x + y <= 10)
+    assert linh_model.minimize(build(x, y))
+    solve_ok(linh_model)
+    assert (x.value, y.value) == pytest.approx(point, abs=1e-6)
+    assert linh_model.get_objective_value() == pytest.approx(objective, abs=1e-6)
+
+
 def test_pure_quadratic_objective_is_stored(model):
     x, y = model.add_var("x"), model.add_var("y")
     assert model.minimize(x * y)

@@ -154,6 +154,42 @@ TEST(hg_zb_converter, an_lp_model_becomes_a_column_wise_hg_lp) {
     EXPECT_EQ(lp.a_matrix_.value_, (std::vector<double>{1.0, 1.0, 1.0}));
 }
 
+TEST(hg_zb_converter, the_quadratic_objective_doubles_its_diagonal_on_the_way_in_and_halves_it_out) {
+    wrapper_env env;
+    // Cells (0, 0) = 3 and (1, 0) = 3: the objective term 3 x0^2 + 3 x0 x1.
+    std::shared_ptr<zb::lp::lp_model> model = small_model();
+    model->set_objective_quad_item(0, 0, 3.0);
+    model->set_objective_quad_item(1, 0, 3.0);
+    linh::HgModel hg_model;
+    ASSERT_TRUE(linhg::hg_zb_converter().read_hg_model_from_lp_model(*model, hg_model));
+    EXPECT_EQ(hg_model.hessian_.dim_, 2);
+    EXPECT_EQ(hg_model.hessian_.format_, linh::HgHessianFormat::kTriangular);
+    EXPECT_EQ(hg_model.hessian_.start_, (std::vector<int>{0, 2, 2}));
+    EXPECT_EQ(hg_model.hessian_.index_, (std::vector<int>{0, 1}));
+    EXPECT_EQ(hg_model.hessian_.value_, (std::vector<double>{6.0, 3.0}));
+    // Both forms give one objective value at x = (1, 2): 3 + 6 = 9.
+    std::vector<double> qx;
+    hg_model.hessian_.product({1.0, 2.0}, qx);
+    EXPECT_DOUBLE_EQ(0.5 * (qx[0] * 1.0 + qx[1] * 2.0), 9.0);
+
+    zb::lp::lp_model back;
+    ASSERT_TRUE(linhg::hg_zb_converter().read_lp_model_from_hg_model(hg_model, "back", back));
+    EXPECT_EQ(back.get_objective_quad_item(0, 0), 3.0);
+    EXPECT_EQ(back.get_objective_quad_item(1, 0), 3.0);
+    EXPECT_EQ(back.get_objective_quad_count(), 2u);
+
+    // A square Hessian keeps each symmetric pair in one cell.
+    linh::HgModel square = hg_model;
+    square.hessian_.format_ = linh::HgHessianFormat::kSquare;
+    square.hessian_.start_ = {0, 1, 2};
+    square.hessian_.index_ = {1, 0};
+    square.hessian_.value_ = {4.0, 4.0};
+    zb::lp::lp_model from_square;
+    ASSERT_TRUE(linhg::hg_zb_converter().read_lp_model_from_hg_model(square, "square", from_square));
+    EXPECT_EQ(from_square.get_objective_quad_item(1, 0), 4.0);
+    EXPECT_TRUE(env.logged("HG-ZB converter: input Hg quadratic cells (2) != LP storage non-zero cells (1)"));
+}
+
 TEST(hg_zb_converter, column_kinds_travel_both_ways) {
     wrapper_env env;
     const struct {

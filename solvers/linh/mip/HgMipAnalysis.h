@@ -1,0 +1,8 @@
+#pragma once
+
+namespace linh {
+
+// Placeholder: the class is declared here when its code lands.
+class HgMipAnalysis {};
+
+}  // namespace linh

@@ -1,0 +1,392 @@
+#include "solvers/linh/qp/QpDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/qp/QpBasis.h"
+#include "solvers/linh/qp/Quass.h"
+
+namespace linh::qp {
+
+namespace {
+
+size_t sz(int value) { return static_cast<size_t>(value); }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A pivot of the regularised Hessian this close to what the regularisation
+// alone gives means Q is singular (or indefinite) in that direction: the
+// bounded start cannot tell a minimiser from an unbounded ray there.
+bool pivotSafe(double pivot, double diagonal, double regularization) {
+    return pivot > 10.0 * regularization + 1e-12 * std::fabs(diagonal) && std::isfinite(pivot);
+}
+
+// The start from the unconstrained minimiser projected onto the bounds.
+QpModelStatus boundedStart(const Instance& instance, const Settings& settings, QpHotstartInformation& start) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    std::vector<double> res;
+    if (!unconstrainedMinimiser(instance, settings.regularization_value, res)) return QpModelStatus::kNotSet;
+    const double t = 0.5 / settings.regularization_value;
+    QpVector x0(n);
+    std::vector<int> active;
+    std::vector<int> inactive;
+    std::vector<BasisStatus> status;
+    for (int i = 0; i < n; i++) {
+        const double l = instance.var_lower[sz(i)];
+        const double u = instance.var_upper[sz(i)];
+        const double c = instance.costs[i];
+        // A minimiser this far out on a side without bound: the descent
+        // goes on for ever, on either side.
+        if ((res[sz(i)] > t && u == kInf && c < 0) || (res[sz(i)] < -t && l == -kInf && c > 0))
+            return QpModelStatus::kUnbounded;
+        if (l >= res[sz(i)]) {
+            res[sz(i)] = l;
+            active.push_back(m + i);
+            status.push_back(BasisStatus::kActiveAtLower);
+        } else if (res[sz(i)] >= u) {
+            res[sz(i)] = u;
+            active.push_back(m + i);
+            status.push_back(BasisStatus::kActiveAtUpper);
+        } else {
+            inactive.push_back(m + i);
+        }
+        if (std::fabs(res[sz(i)]) > 1e-4) {
+            x0[i] = res[sz(i)];
+            x0.index[sz(x0.num_nz++)] = i;
+        }
+    }
+    const QpModelStatus result = active.empty() ? QpModelStatus::kOptimal : QpModelStatus::kUndetermined;
+    start.status = std::move(status);
+    start.active = std::move(active);
+    start.inactive = std::move(inactive);
+    start.primal = std::move(x0);
+    start.row_activity = QpVector(0);
+    return result;
+}
+
+// The feasibility LP of the constrained start, solved by an inner LINH
+// solver; its status (NotSet when optimal) and, then, its basis and solution.
+QpModelStatus feasibilityLp(const Instance& instance, const Settings& settings, Statistics& statistics, HgTimer& timer,
+                            HgBasis& basis, HgSolution& solution) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    linh_solver solver;
+    solver.solver_name = "inner_QP_solver";
+    solver.setOptionValue("output_flag", settings.phase1_output);
+    solver.setOptionValue("presolve", std::string("true"));
+    solver.setOptionValue("time_limit", std::max(0.001, settings.time_limit - timer.read(HgTimer::kRunClock)));
+    HgLp lp;
+    lp.num_col_ = n;
+    lp.num_row_ = m;
+    lp.col_cost_.assign(sz(n), 0.0);
+    lp.col_lower_ = instance.var_lower;
+    lp.col_upper_ = instance.var_upper;
+    lp.row_lower_ = instance.con_lower;
+    lp.row_upper_ = instance.con_upper;
+    const MatrixBase& a = instance.constraint_matrix.mat;
+    lp.a_matrix_.format_ = MatrixFormat::kColwise;
+    lp.a_matrix_.num_col_ = n;
+    lp.a_matrix_.num_row_ = m;
+    lp.a_matrix_.start_ = a.start.empty() ? std::vector<int>(sz(n) + 1, 0) : a.start;
+    lp.a_matrix_.index_ = a.index;
+    lp.a_matrix_.value_ = a.value;
+    const auto free = [&](int j) { return lp.col_lower_[sz(j)] <= -kInf && lp.col_upper_[sz(j)] >= kInf; };
+    if (n > 0 && settings.phase1_bound_free_vars) {
+        for (int j = 0; j < n; j++) {
+            if (!free(j)) continue;
+            lp.col_lower_[sz(j)] = -1e5;
+            lp.col_upper_[sz(j)] = 1e5;
+        }
+    }
+    std::vector<bool> free_column(sz(n));
+    for (int j = 0; j < n; j++) free_column[sz(j)] = free(j);
+    solver.passModel(std::move(lp));
+    if (settings.phase1_free_vars_basic) {
+        HgBasis start;
+        start.valid = false;
+        start.alien = true;
+        start.row_status.assign(sz(m), HgBasisStatus::kNonbasic);
+        start.col_status.assign(sz(n), HgBasisStatus::kNonbasic);
+        for (int j = 0; j < n; j++)
+            if (free_column[sz(j)]) start.col_status[sz(j)] = HgBasisStatus::kBasic;
+        solver.setBasis(start, "");
+        solver.setOptionValue("simplex_strategy", 4);
+    }
+    if (solver.run() == HgStatus::kError) return QpModelStatus::kError;
+    statistics.phase1_iterations = solver.getInfo().simplex_iteration_count;
+    switch (solver.getModelStatus()) {
+        case HgModelStatus::kOptimal:
+            basis = solver.getBasis();
+            solution = solver.getSolution();
+            return QpModelStatus::kNotSet;
+        case HgModelStatus::kInfeasible: return QpModelStatus::kInfeasible;
+        case HgModelStatus::kTimeLimit: return QpModelStatus::kTimeLimit;
+        case HgModelStatus::kInterrupt: return QpModelStatus::kInterrupted;
+        default: return QpModelStatus::kError;
+    }
+}
+
+QpModelStatus constrainedStart(const Instance& instance, const Settings& settings, Statistics& statistics,
+                               HgBasis& caller_basis, HgSolution& caller_solution, HgTimer& timer,
+                               QpHotstartInformation& start) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    HgBasis basis;
+    HgSolution solution;
+    double threshold = 0.0;
+    bool hot = false;
+    if (caller_solution.value_valid && caller_basis.valid && caller_solution.col_value.size() == sz(n) &&
+        caller_solution.row_value.size() == sz(m) && caller_basis.col_status.size() == sz(n) &&
+        caller_basis.row_status.size() == sz(m)) {
+        const QpPrimalFeasibility feasibility = assessQpPrimalFeasibility(
+            instance, settings.multiplier_tolerance, caller_solution.col_value, caller_solution.row_value);
+        hot = feasibility.num_var_infeasibilities == 0 && feasibility.num_con_infeasibilities == 0;
+    }
+    QpModelStatus status = QpModelStatus::kNotSet;
+    if (hot) {
+        basis = caller_basis;
+        solution = caller_solution;
+    } else {
+        status = feasibilityLp(instance, settings, statistics, timer, basis, solution);
+        threshold = 1e-4;
+    }
+    if (status != QpModelStatus::kNotSet) return status;
+    QpVector x0(n);
+    for (int j = 0; j < n && sz(j) < solution.col_value.size(); j++) {
+        if (std::fabs(solution.col_value[sz(j)]) <= threshold) continue;
+        x0[j] = solution.col_value[sz(j)];
+        x0.index[sz(x0.num_nz++)] = j;
+    }
+    QpVector ra(m);
+    for (int i = 0; i < m && sz(i) < solution.row_value.size(); i++) {
+        if (std::fabs(solution.row_value[sz(i)]) <= threshold) continue;
+        ra[i] = solution.row_value[sz(i)];
+        ra.index[sz(ra.num_nz++)] = i;
+    }
+    std::vector<int> active;
+    std::vector<int> inactive;
+    std::vector<BasisStatus> status_list;
+    const auto place = [&](int c, HgBasisStatus hg_status, bool free) {
+        if (hg_status == HgBasisStatus::kBasic) return;
+        if ((hg_status == HgBasisStatus::kLower || hg_status == HgBasisStatus::kUpper) && !free) {
+            active.push_back(c);
+            status_list.push_back(hg_status == HgBasisStatus::kLower ? BasisStatus::kActiveAtLower
+                                                                     : BasisStatus::kActiveAtUpper);
+        } else {
+            inactive.push_back(c);
+        }
+    };
+    for (int i = 0; i < m && sz(i) < basis.row_status.size(); i++) place(i, basis.row_status[sz(i)], false);
+    for (int j = 0; j < n && sz(j) < basis.col_status.size(); j++) {
+        const bool free = instance.var_lower[sz(j)] <= -kInf && instance.var_upper[sz(j)] >= kInf;
+        place(m + j, basis.col_status[sz(j)], free);
+    }
+    if (active.size() + inactive.size() != sz(n)) return QpModelStatus::kError;
+    start.status = std::move(status_list);
+    start.active = std::move(active);
+    start.inactive = std::move(inactive);
+    start.primal = std::move(x0);
+    start.row_activity = std::move(ra);
+    return QpModelStatus::kNotSet;
+}
+
+void solveqp_actual(Instance& instance, Settings& settings, QpHotstartInformation& start, Statistics& statistics,
+                    QpModelStatus& status, QpSolution& qp_solution, HgTimer& timer) {
+    Runtime runtime(instance, statistics);
+    runtime.settings = settings;
+    Quass quass(runtime);
+    Basis basis(runtime, start.active, start.status, start.inactive);
+    quass.solve(start.primal, start.row_activity, basis, timer);
+    status = runtime.status;
+    qp_solution.status_var = runtime.status_var;
+    qp_solution.status_con = runtime.status_con;
+    qp_solution.primal = runtime.primal;
+    qp_solution.row_activity = runtime.row_activity;
+    qp_solution.dual_var = runtime.dual_var;
+    qp_solution.dual_con = runtime.dual_con;
+}
+
+HgBasisStatus toHgBasisStatus(BasisStatus status) {
+    switch (status) {
+        case BasisStatus::kActiveAtLower: return HgBasisStatus::kLower;
+        case BasisStatus::kActiveAtUpper: return HgBasisStatus::kUpper;
+        case BasisStatus::kInactiveInBasis: return HgBasisStatus::kNonbasic;
+        case BasisStatus::kInactive: break;
+    }
+    return HgBasisStatus::kBasic;
+}
+
+int quass_to_hg(const Instance& instance, Settings& settings, QpModelStatus& status, const QpSolution& qp_solution,
+                HgModelStatus& model_status, HgBasis& basis, HgSolution& solution) {
+    settings.status_event.fire(status);
+    int result = 2;
+    switch (status) {
+        case QpModelStatus::kOptimal:
+            model_status = HgModelStatus::kOptimal;
+            result = 0;
+            break;
+        case QpModelStatus::kUnbounded:
+            model_status = HgModelStatus::kUnbounded;
+            result = 0;
+            break;
+        case QpModelStatus::kInfeasible:
+            model_status = HgModelStatus::kInfeasible;
+            result = 0;
+            break;
+        case QpModelStatus::kIterationLimit:
+            model_status = HgModelStatus::kIterationLimit;
+            result = 1;
+            break;
+        case QpModelStatus::kTimeLimit:
+            model_status = HgModelStatus::kTimeLimit;
+            result = 1;
+            break;
+        case QpModelStatus::kInterrupted:
+            model_status = HgModelStatus::kInterrupt;
+            result = 1;
+            break;
+        case QpModelStatus::kUndetermined:
+        case QpModelStatus::kLargeNullspace:
+        case QpModelStatus::kError: model_status = HgModelStatus::kSolveError; break;
+        case QpModelStatus::kNotSet: model_status = HgModelStatus::kNotset; break;
+    }
+    if (result == 2) return result;
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    const double sense = static_cast<double>(instance.sense);
+    solution.col_value.assign(qp_solution.primal.value.begin(), qp_solution.primal.value.begin() + n);
+    solution.col_dual.resize(sz(n));
+    for (int j = 0; j < n; j++) solution.col_dual[sz(j)] = qp_solution.dual_var[j] * sense;
+    solution.row_value.assign(qp_solution.row_activity.value.begin(), qp_solution.row_activity.value.begin() + m);
+    solution.row_dual.resize(sz(m));
+    for (int i = 0; i < m; i++) solution.row_dual[sz(i)] = qp_solution.dual_con[i] * sense;
+    solution.value_valid = true;
+    solution.dual_valid = true;
+    basis.col_status.resize(sz(n));
+    basis.row_status.resize(sz(m));
+    for (int j = 0; j < n; j++) basis.col_status[sz(j)] = toHgBasisStatus(qp_solution.status_var[sz(j)]);
+    for (int i = 0; i < m; i++) basis.row_status[sz(i)] = toHgBasisStatus(qp_solution.status_con[sz(i)]);
+    basis.valid = true;
+    basis.alien = false;
+    basis.useful = true;
+    return result;
+}
+
+}  // namespace
+
+bool unconstrainedMinimiser(const Instance& instance, double regularization, std::vector<double>& x) {
+    const int n = instance.var_count;
+    const MatrixBase& q = instance.hessian.mat;
+    // Elimination tree of the pattern of Q (upper part of each column).
+    std::vector<int> parent(sz(n), -1);
+    std::vector<int> ancestor(sz(n), -1);
+    for (int k = 0; k < n; k++) {
+        for (int el = q.start[sz(k)]; el < q.start[sz(k) + 1]; el++) {
+            int i = q.index[sz(el)];
+            if (i >= k || q.value[sz(el)] == 0.0) continue;
+            while (i != -1 && i < k) {
+                const int next = ancestor[sz(i)];
+                ancestor[sz(i)] = k;
+                if (next == -1) {
+                    parent[sz(i)] = k;
+                    break;
+                }
+                i = next;
+            }
+        }
+    }
+    // Up-looking factorisation Q = L L', row k of L from a sparse triangular
+    // solve over the reach of column k's pattern in the tree. Column i of L
+    // keeps its off-diagonal entries (rows > i, increasing) in l_row/l_value.
+    std::vector<std::vector<int>> l_row(sz(n));
+    std::vector<std::vector<double>> l_value(sz(n));
+    std::vector<double> l_diag(sz(n), 0.0);
+    std::vector<double> work(sz(n), 0.0);
+    std::vector<int> mark(sz(n), -1);
+    std::vector<int> stack(sz(n));
+    std::vector<int> path(sz(n));
+    for (int k = 0; k < n; k++) {
+        int top = n;
+        double diagonal = 0.0;
+        mark[sz(k)] = k;
+        for (int el = q.start[sz(k)]; el < q.start[sz(k) + 1]; el++) {
+            int i = q.index[sz(el)];
+            const double value = q.value[sz(el)];
+            if (i > k || value == 0.0) continue;
+            if (i == k) {
+                diagonal += value;
+                continue;
+            }
+            work[sz(i)] += value;
+            int length = 0;
+            while (i != -1 && i < k && mark[sz(i)] != k) {
+                path[sz(length++)] = i;
+                mark[sz(i)] = k;
+                i = parent[sz(i)];
+            }
+            while (length > 0) stack[sz(--top)] = path[sz(--length)];
+        }
+        double pivot = diagonal;
+        for (int p = top; p < n; p++) {
+            const int i = stack[sz(p)];
+            const double lki = work[sz(i)] / l_diag[sz(i)];
+            work[sz(i)] = 0.0;
+            if (lki == 0.0) continue;
+            const std::vector<int>& rows = l_row[sz(i)];
+            const std::vector<double>& values = l_value[sz(i)];
+            for (size_t e = 0; e < rows.size(); e++) work[sz(rows[e])] -= values[e] * lki;
+            pivot -= lki * lki;
+            l_row[sz(i)].push_back(k);
+            l_value[sz(i)].push_back(lki);
+        }
+        if (!pivotSafe(pivot, diagonal, regularization)) return false;
+        l_diag[sz(k)] = std::sqrt(pivot);
+    }
+    x.assign(sz(n), 0.0);
+    const QpVector& c = instance.costs;
+    for (int e = 0; e < c.num_nz; e++) x[sz(c.listed(e))] = -c[c.listed(e)];
+    for (int j = 0; j < n; j++) {
+        x[sz(j)] /= l_diag[sz(j)];
+        const double xj = x[sz(j)];
+        if (xj == 0.0) continue;
+        for (size_t e = 0; e < l_row[sz(j)].size(); e++) x[sz(l_row[sz(j)][e])] -= l_value[sz(j)][e] * xj;
+    }
+    for (int j = n - 1; j >= 0; j--) {
+        double sum = x[sz(j)];
+        for (size_t e = 0; e < l_row[sz(j)].size(); e++) sum -= l_value[sz(j)][e] * x[sz(l_row[sz(j)][e])];
+        x[sz(j)] = sum / l_diag[sz(j)];
+    }
+    return true;
+}
+
+int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgModelStatus& model_status, HgBasis& basis,
+            HgSolution& solution, HgTimer& timer) {
+    QpSolution qp_solution(instance);
+    QpModelStatus status = QpModelStatus::kUndetermined;
+    MatrixBase& q = instance.hessian.mat;
+    for (int col = 0; col < q.num_col; col++)
+        for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
+            if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;
+    QpHotstartInformation start(instance.var_count, instance.con_count);
+    bool bounded = instance.con_count == 0 && instance.var_count <= kBoundedStartMaxVars;
+    if (bounded) {
+        status = boundedStart(instance, settings, start);
+        // A factor pivot that is not safely positive: the constrained start
+        // and the active-set iteration decide instead.
+        bounded = status != QpModelStatus::kNotSet;
+    }
+    if (!bounded) status = constrainedStart(instance, settings, statistics, basis, solution, timer, start);
+    if (status == QpModelStatus::kOptimal) {
+        qp_solution.primal = start.primal;
+    } else if ((bounded && status == QpModelStatus::kUndetermined) || (!bounded && status == QpModelStatus::kNotSet)) {
+        solveqp_actual(instance, settings, start, statistics, status, qp_solution, timer);
+    }
+    return quass_to_hg(instance, settings, status, qp_solution, model_status, basis, solution);
+}
+
+}  // namespace linh::qp

@@ -1,0 +1,22 @@
+#pragma once
+// Installs the active-set QP solver as the facade's QP entry; safe to call
+// more than once and from several threads.
+#include "solvers/linh/facade/HgQpEntry.h"
+#include "solvers/linh/qp/QpRecords.h"
+
+namespace linh {
+
+void installQpSolver();
+
+namespace qp {
+
+// The QP problem of a LINH model: Hessian made square, a maximisation
+// negated (costs and Hessian).
+Instance makeInstance(const HgModel& model);
+// The solver's controls from LINH's options.
+Settings makeSettings(const HgOptions& options);
+// The facade's QP call: instance, settings and log writers, then solveqp.
+int solveQpRun(HgQpRun& run);
+
+}  // namespace qp
+}  // namespace linh

@@ -1,0 +1,367 @@
+#include "solvers/linh/qp/Quass.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "core/services/global_root.h"
+#include "solvers/linh/qp/QpCholeskyFactor.h"
+#include "solvers/linh/qp/QpGradient.h"
+#include "solvers/linh/qp/QpPricing.h"
+#include "solvers/linh/qp/QpRatiotest.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh::qp {
+
+namespace {
+
+size_t sz(int value) { return static_cast<size_t>(value); }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+int64_t steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One row of the iteration log in the statistics.
+void loginformation(Runtime& runtime, const Basis& basis, const CholeskyFactor& factor, HgTimer& timer) {
+    Statistics& statistics = runtime.statistics;
+    const Instance& instance = runtime.instance;
+    statistics.logged_iteration.push_back(statistics.iteration_count);
+    statistics.logged_nullspace_dim.push_back(instance.var_count - basis.numActive());
+    statistics.logged_objective.push_back(instance.objval(runtime.primal));
+    statistics.logged_time.push_back(timer.read(HgTimer::kRunClock));
+    double sum = 0.0;
+    int count = 0;
+    auto violation = [&](double value, double lower, double upper) {
+        if (value < lower) {
+            sum += lower - value;
+            count++;
+        } else if (value > upper) {
+            sum += value - upper;
+            count++;
+        }
+    };
+    for (int i = 0; i < instance.con_count; i++)
+        violation(runtime.row_activity[i], instance.con_lower[sz(i)], instance.con_upper[sz(i)]);
+    for (int j = 0; j < instance.var_count; j++)
+        violation(runtime.primal[j], instance.var_lower[sz(j)], instance.var_upper[sz(j)]);
+    statistics.logged_primal_infeasibility_sum.push_back(sum);
+    statistics.logged_primal_infeasibility_count.push_back(count);
+    statistics.logged_dual_infeasibility_sum.push_back(0.0);
+    statistics.logged_factor_density.push_back(factor.density());
+}
+
+// rowmove = A p with the components of active constraints set to zero.
+void computeRowmove(Runtime& runtime, const Basis& basis, QpVector& p, QpVector& rowmove) {
+    runtime.instance.constraint_matrix.mat.mat_vec(p, rowmove);
+    const int m = runtime.instance.con_count;
+    for (const int a : basis.active_list) {
+        if (a < m)
+            rowmove[a] = 0.0;
+        else
+            p[a - m] = 0.0;
+    }
+}
+
+// Curvature p'Qp of a direction that only the regularisation of Q's
+// diagonal gives (relative to |p|^2), or none at all: along it the
+// unregularised objective falls without end unless a bound stops the step.
+bool zeroCurvature(double kappa, double norm2, const Settings& settings) {
+    if (std::fabs(kappa) <= settings.curvature_zero) return true;
+    return kappa - settings.regularization_value * norm2 <= settings.curvature_zero * norm2;
+}
+
+// The state of one solve.
+struct Iteration {
+    Iteration(Runtime& runtime, Basis& basis)
+        : gradient(runtime),
+          reducedcosts(runtime, basis, gradient),
+          reducedgradient(runtime, basis, gradient),
+          factor(runtime, basis),
+          p(runtime.instance.var_count),
+          rowmove(runtime.instance.con_count),
+          yp(runtime.instance.var_count),
+          gyp(runtime.instance.var_count),
+          l(runtime.instance.var_count),
+          w(runtime.instance.var_count),
+          qp(runtime.instance.var_count),
+          aq(runtime.instance.var_count),
+          a(runtime.instance.var_count) {}
+
+    Gradient gradient;
+    ReducedCosts reducedcosts;
+    ReducedGradient reducedgradient;
+    CholeskyFactor factor;
+    std::unique_ptr<Pricing> pricing;
+    QpVector p;
+    QpVector rowmove;
+    QpVector yp;
+    QpVector gyp;
+    QpVector l;
+    QpVector w;
+    QpVector qp;
+    QpVector aq;
+    QpVector a;
+    bool stationary = false;
+    bool factor_unchanged = false;
+    double alphamax = 0.0;
+};
+
+// Outcome of one pass: go on, close with the runtime's status, or return.
+enum class Pass { kContinue, kClose, kReturn };
+
+Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
+    const Instance& instance = runtime.instance;
+    const int n = instance.var_count;
+    const int c = it.pricing->price();
+    if (c == -1) {
+        status = QpModelStatus::kOptimal;
+        return Pass::kClose;
+    }
+    runtime.statistics.iteration_count++;
+    QpVector unit(n);
+    unit.unit(basis.position(c));
+    basis.btran(unit, it.yp, true, c);
+    const int k = basis.numInactiveInBasis();
+    it.l.reserve(k);
+    it.w.reserve(k);
+    it.l.dim = k;
+    it.w.dim = k;
+    instance.hessian.mat.mat_vec(it.yp, it.gyp);
+    const QpVector& g = it.gradient.get();
+    if (basis.numActive() < n) {
+        basis.Ztprod(it.gyp, it.w);
+        it.l.assign(it.w);
+        if (!it.factor.valid) it.factor.recompute();
+        if (it.factor.dim == it.l.dim)
+            it.factor.solve_forward(it.l);
+        else
+            inner_log_w("dimension mismatch");
+        it.w.assign(it.l);
+        it.factor.solve_backward(it.w);
+        it.w.rebuild_index();
+        basis.Zprod(it.w, it.p);
+        double s = 0.0;
+        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
+        it.p.negate();
+        it.p.drop_zeros();
+        it.p.add_scaled(s < 0 ? 1.0 : -1.0, it.yp);
+        it.p.rebuild_index();
+    } else {
+        it.p.assign(it.yp);
+        double s = 0.0;
+        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
+        it.p.scale(-s);
+    }
+    basis.deactivate(c);
+    computeRowmove(runtime, basis, it.p, it.rowmove);
+    instance.hessian.mat.mat_vec(it.p, it.qp);
+    const double kappa = it.p.dot(it.qp);
+    if (zeroCurvature(kappa, it.p.norm2(), runtime.settings)) {
+        it.alphamax = kInf;
+        it.factor_unchanged = true;
+    } else {
+        it.factor_unchanged = false;
+        const double sigma = it.p.dot(it.gradient.get());
+        const int failed = it.factor.expand(it.yp, it.gyp, it.l);
+        it.alphamax = sigma <= 0 ? -sigma / kappa : 0.0;
+        if (failed != 0) {
+            status = QpModelStatus::kUndetermined;
+            return Pass::kReturn;
+        }
+    }
+    it.reducedgradient.expand(it.yp);
+    return Pass::kContinue;
+}
+
+void newton(Runtime& runtime, Basis& basis, Iteration& it) {
+    const QpVector& rg = it.reducedgradient.get();
+    QpVector v(rg.dim);
+    for (int e = 0; e < rg.num_nz; e++) {
+        v.index[sz(v.num_nz++)] = rg.listed(e);
+        v[rg.listed(e)] = -rg[rg.listed(e)];
+    }
+    v.drop_small(1e-14);
+    it.factor.solve(v);
+    v.drop_small(1e-14);
+    basis.Zprod(v, it.p);
+    computeRowmove(runtime, basis, it.p, it.rowmove);
+    runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
+    it.alphamax = 1.0;
+    it.factor_unchanged = false;
+    // A Newton step of regularisation-only curvature is a descent ray of the
+    // unregularised problem: taken as far as a bound allows.
+    if (zeroCurvature(it.p.dot(it.qp), it.p.norm2(), runtime.settings) && it.p.dot(it.gradient.get()) < 0)
+        it.alphamax = kInf;
+}
+
+Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
+    if (it.p.norm2() < runtime.settings.direction_norm_zero || it.alphamax == 0.0) {
+        it.stationary = true;
+        return Pass::kContinue;
+    }
+    runtime.statistics.iteration_count++;
+    const RatiotestResult ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
+    const int n = runtime.instance.var_count;
+    if (ratio.limitingconstraint == -1) {
+        if (ratio.alpha >= kInf) {
+            status = QpModelStatus::kUnbounded;
+            return Pass::kReturn;
+        }
+        it.reducedgradient.valid = false;
+        it.stationary = false;
+    } else {
+        const int c = ratio.limitingconstraint;
+        const bool in_null_space = basis.inInactiveList(c);
+        int leaving = c;
+        int coordinate = 0;
+        if (in_null_space) {
+            const auto& list = basis.inactive_in_basis_list;
+            for (size_t e = 0; e < list.size(); e++)
+                if (list[e] == c) coordinate = static_cast<int>(e);
+            it.aq.reset();
+            it.aq.reserve(basis.numInactiveInBasis());
+            it.aq.dim = basis.numInactiveInBasis();
+            it.aq.unit(coordinate);
+        } else {
+            runtime.instance.constraint_matrix.rows().extractcol(c, it.a);
+            it.aq.reserve(basis.numInactiveInBasis());
+            basis.Ztprod(it.a, it.aq, true, c);
+            for (int e = 0; e < it.aq.num_nz; e++)
+                if (std::fabs(it.aq[it.aq.listed(e)]) > std::fabs(it.aq[coordinate])) coordinate = it.aq.listed(e);
+            leaving = basis.inactive_in_basis_list[sz(coordinate)];
+            if (std::fabs(it.aq[coordinate]) < runtime.settings.pivot_zero) {
+                std::pair<int, double> degeneracy(coordinate, std::log10(std::fabs(it.aq[coordinate])));
+                runtime.settings.degeneracy_event.fire(degeneracy);
+                status = QpModelStatus::kUndetermined;
+                return Pass::kReturn;
+            }
+        }
+        if (!it.factor_unchanged) it.factor.reduce(it.aq, coordinate, in_null_space);
+        it.reducedgradient.valid = false;
+        const BasisStatus entering = ratio.nowactiveatlower ? BasisStatus::kActiveAtLower : BasisStatus::kActiveAtUpper;
+        if (basis.activate(runtime.settings, c, entering, leaving, *it.pricing) != 0) {
+            status = QpModelStatus::kUndetermined;
+            return Pass::kReturn;
+        }
+        it.stationary = it.stationary && basis.numActive() == n;
+    }
+    runtime.primal.drop_zeros();
+    runtime.primal.add_scaled(ratio.alpha, it.p);
+    runtime.primal.rebuild_index();
+    runtime.row_activity.drop_zeros();
+    runtime.row_activity.add_scaled(ratio.alpha, it.rowmove);
+    runtime.row_activity.rebuild_index();
+    it.gradient.update(it.qp, ratio.alpha);
+    it.reducedcosts.valid = false;
+    return Pass::kContinue;
+}
+
+}  // namespace
+
+void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTimer& timer) {
+    Statistics& statistics = runtime.statistics;
+    Settings& settings = runtime.settings;
+    Instance& instance = runtime.instance;
+    const int n = instance.var_count;
+    statistics.start_time = steadyNow();
+    runtime.primal.assign(x0);
+    Iteration it(runtime, basis);
+    instance.constraint_matrix.mat.mat_vec(runtime.primal, runtime.row_activity);
+    it.pricing = makePricing(runtime, basis, it.reducedcosts);
+    if (settings.regularize_in_solver) {
+        MatrixBase& q = instance.hessian.mat;
+        for (int col = 0; col < q.num_col; col++)
+            for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
+                if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;
+    }
+    runtime.ratiotest_instance = ratiotest_relax_instance(runtime);
+    it.stationary = basis.numActive() == n;
+    double log_interval = 10.0;
+    double last_log_time = 0.0;
+    int last_logged_iteration = statistics.iteration_count - 1;
+    if (settings.report_frequency < 1) settings.report_frequency = 1;
+    // The process's stop signal (Ctrl-C) ends the solve as its time limit.
+    std::shared_ptr<zb::events::timer> global_timer;
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer = root->dispatcher()->find_timer("global_timer");
+
+    QpModelStatus status = QpModelStatus::kIterationLimit;
+    if (statistics.iteration_count < settings.iteration_limit) {
+        while (true) {
+            double t = timer.read(HgTimer::kRunClock);
+            if (t >= settings.time_limit || (global_timer && global_timer->is_expired())) {
+                status = QpModelStatus::kTimeLimit;
+                break;
+            }
+            if (settings.nullspace_limit < basis.numInactiveInBasis()) {
+                int limit = settings.nullspace_limit;
+                settings.nullspace_limit_event.fire(limit);
+                runtime.status = QpModelStatus::kLargeNullspace;
+                return;
+            }
+            const int i = statistics.iteration_count;
+            if ((i % settings.report_frequency == 0 || t - last_log_time > log_interval) && i > last_logged_iteration) {
+                if (i > 10 * settings.report_frequency) {
+                    settings.report_frequency *= 10;
+                } else {
+                    loginformation(runtime, basis, it.factor, timer);
+                    settings.iteration_event.fire(statistics);
+                    last_log_time = t;
+                    last_logged_iteration = i;
+                }
+                if (10 * log_interval < t) log_interval *= 2;
+            }
+            if (basis.refactor_hint) {
+                basis.rebuild();
+                it.factor.recompute();
+                it.gradient.recompute();
+                it.reducedcosts.valid = false;
+                it.reducedcosts.get();
+                it.reducedgradient.valid = false;
+                it.reducedgradient.get();
+            }
+            Pass pass = Pass::kContinue;
+            if (it.stationary)
+                pass = dropping(runtime, basis, it, status);
+            else
+                newton(runtime, basis, it);
+            if (pass == Pass::kContinue) pass = step(runtime, basis, it, status);
+            if (pass == Pass::kReturn) {
+                runtime.status = status;
+                return;
+            }
+            if (pass == Pass::kClose) break;
+            if (statistics.iteration_count >= settings.iteration_limit) {
+                status = QpModelStatus::kIterationLimit;
+                break;
+            }
+        }
+    }
+    // Closing steps.
+    runtime.status = status;
+    loginformation(runtime, basis, it.factor, timer);
+    settings.iteration_event.fire(statistics);
+    const QpVector& lambda = it.reducedcosts.get();
+    const int m = instance.con_count;
+    for (const int a : basis.active_list) {
+        const double multiplier = lambda[basis.position(a)];
+        if (a < m)
+            runtime.dual_con[a] = multiplier;
+        else
+            runtime.dual_var[a - m] = multiplier;
+    }
+    runtime.dual_con.rebuild_index();
+    runtime.dual_var.rebuild_index();
+    for (int j = 0; j < n; j++) runtime.status_var[sz(j)] = basis.status(m + j);
+    for (int i = 0; i < m; i++) runtime.status_con[sz(i)] = basis.status(i);
+    if (basis.numActive() == n) runtime.primal = basis.recomputex(instance);
+    statistics.end_time = steadyNow();
+}
+
+}  // namespace linh::qp

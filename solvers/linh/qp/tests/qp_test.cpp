@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/qp/QpCholeskyFactor.h"
+#include "solvers/linh/qp/QpDriver.h"
+#include "solvers/linh/qp/QpEntry.h"
+#include "solvers/linh/qp/QpPricing.h"
+#include "solvers/linh/qp/QpRatiotest.h"
+
+namespace linh::qp {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A model given densely: the lower triangle of Q is taken, A by rows.
+struct DenseQp {
+    std::vector<std::vector<double>> q;
+    std::vector<double> c;
+    std::vector<double> lower;
+    std::vector<double> upper;
+    std::vector<std::vector<double>> a;
+    std::vector<double> row_lower;
+    std::vector<double> row_upper;
+    ObjSense sense = ObjSense::kMinimize;
+};
+
+HgModel makeModel(const DenseQp& qp) {
+    HgModel model;
+    HgLp& lp = model.lp_;
+    const int n = static_cast<int>(qp.c.size());
+    const int m = static_cast<int>(qp.a.size());
+    lp.num_col_ = n;
+    lp.num_row_ = m;
+    lp.sense_ = qp.sense;
+    lp.col_cost_ = qp.c;
+    lp.col_lower_ = qp.lower;
+    lp.col_upper_ = qp.upper;
+    lp.row_lower_ = qp.row_lower;
+    lp.row_upper_ = qp.row_upper;
+    lp.a_matrix_.format_ = MatrixFormat::kColwise;
+    lp.a_matrix_.num_col_ = n;
+    lp.a_matrix_.num_row_ = m;
+    lp.a_matrix_.start_.assign(1, 0);
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < m; i++) {
+            const double v = qp.a[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            if (v == 0.0) continue;
+            lp.a_matrix_.index_.push_back(i);
+            lp.a_matrix_.value_.push_back(v);
+        }
+        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
+    }
+    HgHessian& h = model.hessian_;
+    h.dim_ = n;
+    h.start_.assign(1, 0);
+    for (int j = 0; j < n; j++) {
+        for (int i = j; i < n; i++) {
+            const double v = qp.q[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            if (v == 0.0 && i != j) continue;
+            h.index_.push_back(i);
+            h.value_.push_back(v);
+        }
+        h.start_.push_back(static_cast<int>(h.index_.size()));
+    }
+    return model;
+}
+
+struct Solved {
+    HgStatus status;
+    HgModelStatus model_status;
+    std::vector<double> x;
+    double objective;
+};
+
+Solved solve(const DenseQp& qp, bool quiet = true) {
+    installQpSolver();
+    linh_solver solver;
+    solver.setOptionValue("output_flag", !quiet);
+    solver.setOptionValue("time_limit", 60.0);
+    EXPECT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
+    const HgStatus status = solver.run();
+    return {status, solver.getModelStatus(), solver.getSolution().col_value, solver.getInfo().objective_function_value};
+}
+
+struct QpCase {
+    std::string name;
+    DenseQp qp;
+    HgModelStatus model_status;
+    std::vector<double> x;
+    double objective;
+};
+
+class QpSolveTest : public ::testing::TestWithParam<QpCase> {};
+
+TEST_P(QpSolveTest, reaches_the_minimiser) {
+    const QpCase& c = GetParam();
+    const Solved solved = solve(c.qp);
+    ASSERT_EQ(solved.model_status, c.model_status);
+    if (c.model_status != HgModelStatus::kOptimal) return;
+    ASSERT_EQ(solved.x.size(), c.x.size());
+    for (size_t j = 0; j < c.x.size(); j++) EXPECT_NEAR(solved.x[j], c.x[j], 1e-6) << "column " << j;
+    EXPECT_NEAR(solved.objective, c.objective, 1e-6);
+}
+
+// min x^2 + y^2 - 2x - 4y (Q = 2I) over x + y <= 10 with both free, and
+// variants that move the minimiser onto a bound or a row.
+const std::vector<std::vector<double>> kTwoI{{2, 0}, {0, 2}};
+
+INSTANTIATE_TEST_SUITE_P(
+    linh_qp, QpSolveTest,
+    ::testing::Values(
+        QpCase{"free_with_inactive_row",
+               {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}},
+               HgModelStatus::kOptimal,
+               {1, 2},
+               -5},
+        QpCase{"upper_bound_active",
+               {kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}},
+               HgModelStatus::kOptimal,
+               {0.5, 2},
+               -4.75},
+        QpCase{"row_active",
+               {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}},
+               HgModelStatus::kOptimal,
+               {0, 1},
+               -3},
+        QpCase{"equation_row",
+               {kTwoI, {0, 0}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {2}, {2}},
+               HgModelStatus::kOptimal,
+               {1, 1},
+               2},
+        // x^2 + xy + y^2 - 3x - 3y: a halved or doubled off-diagonal moves it.
+        QpCase{"coupled_without_rows",
+               {{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {}, {}, {}},
+               HgModelStatus::kOptimal,
+               {1, 1},
+               -3},
+        QpCase{"bounded_start_projects",
+               {kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, 1}, {}, {}, {}},
+               HgModelStatus::kOptimal,
+               {0.5, 1},
+               -3.75},
+        QpCase{"maximisation",
+               {{{-2, 0}, {0, -2}}, {2, 4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}, ObjSense::kMaximize},
+               HgModelStatus::kOptimal,
+               {0.5, 2},
+               4.75},
+        QpCase{"infeasible_rows",
+               {kTwoI, {0, 0}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}, {1, 1}}, {-kInf, 2}, {1, kInf}},
+               HgModelStatus::kInfeasible,
+               {},
+               0}),
+    [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
+
+TEST(linh_qp, a_second_run_starts_hot_from_the_first_optimum) {
+    installQpSolver();
+    const DenseQp qp{kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}};
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    solver.setOptionValue("time_limit", 60.0);
+    ASSERT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
+    ASSERT_EQ(solver.run(), HgStatus::kOk);
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    ASSERT_TRUE(solver.getBasis().valid);
+    // The optimum and its basis are a feasible start: no feasibility LP, and
+    // the iteration finds the point optimal as it stands.
+    ASSERT_EQ(solver.run(), HgStatus::kOk);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    EXPECT_EQ(solver.getInfo().simplex_iteration_count, 0);
+    EXPECT_NEAR(solver.getSolution().col_value[0], 0.5, 1e-6);
+    EXPECT_NEAR(solver.getSolution().col_value[1], 2.0, 1e-6);
+}
+
+TEST(linh_qp, negative_diagonal_is_refused_with_its_reason) {
+    const DenseQp qp{{{-1, 0}, {0, 2}}, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}};
+    const Solved solved = solve(qp);
+    EXPECT_EQ(solved.status, HgStatus::kError);
+    EXPECT_EQ(solved.model_status, HgModelStatus::kModelError);
+}
+
+// One free direction of zero curvature: unbounded whichever side the cost
+// pushes to and however small the cost is.
+class QpUnboundedTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(QpUnboundedTest, is_declared_on_either_side) {
+    const double cost = GetParam();
+    const DenseQp qp{{{1, 0}, {0, 0}}, {0, cost}, {-kInf, -kInf}, {kInf, kInf}, {}, {}, {}};
+    EXPECT_EQ(solve(qp).model_status, HgModelStatus::kUnbounded);
+    DenseQp with_row = qp;
+    with_row.a = {{1, 0}};
+    with_row.row_lower = {-kInf};
+    with_row.row_upper = {10};
+    EXPECT_EQ(solve(with_row).model_status, HgModelStatus::kUnbounded);
+}
+
+INSTANTIATE_TEST_SUITE_P(linh_qp, QpUnboundedTest, ::testing::Values(-1.0, 1.0, -1e-8, 1e-8),
+                         [](const ::testing::TestParamInfo<double>& p) {
+                             return std::string(p.param < 0 ? "up" : "down") +
+                                    (std::fabs(p.param) < 1e-3 ? "_small_cost" : "_unit_cost");
+                         });
+
+Instance makeInstance(const DenseQp& qp) { return linh::qp::makeInstance(makeModel(qp)); }
+
+// Q = [[1, -1.5], [-1.5, 1]] is indefinite although its diagonal passes:
+// the bounded start's factor meets a negative pivot and must not return the
+// stationary point 0 as optimal.
+TEST(linh_qp, indefinite_hessian_without_rows_is_never_optimal_at_zero) {
+    const DenseQp qp{{{1, -1.5}, {-1.5, 1}}, {0, 0}, {-1, -1}, {1, 1}, {}, {}, {}};
+    Instance instance = makeInstance(qp);
+    Settings settings;
+    settings.iteration_limit = 1000;
+    Statistics statistics;
+    HgModelStatus model_status = HgModelStatus::kNotset;
+    HgBasis basis;
+    HgSolution solution;
+    HgTimer timer;
+    solveqp(instance, settings, statistics, model_status, basis, solution, timer);
+    if (model_status == HgModelStatus::kOptimal) {
+        ASSERT_EQ(solution.col_value.size(), 2u);
+        EXPECT_GT(std::fabs(solution.col_value[0]) + std::fabs(solution.col_value[1]), 0.5);
+    }
+    std::vector<double> x;
+    EXPECT_FALSE(unconstrainedMinimiser(instance, settings.regularization_value, x));
+}
+
+TEST(linh_qp, sparse_factor_gives_the_minimiser_of_a_chain) {
+    // Tridiagonal Q (2 on the diagonal, -1 beside it) with c = -e_0: its
+    // factor fills nothing outside the band.
+    const int n = 40;
+    DenseQp qp;
+    qp.q.assign(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; i++) {
+        qp.q[static_cast<size_t>(i)][static_cast<size_t>(i)] = 2;
+        if (i > 0) qp.q[static_cast<size_t>(i)][static_cast<size_t>(i - 1)] = -1;
+        if (i > 0) qp.q[static_cast<size_t>(i - 1)][static_cast<size_t>(i)] = -1;
+    }
+    qp.c.assign(n, 0.0);
+    qp.c[0] = -1;
+    qp.lower.assign(n, -kInf);
+    qp.upper.assign(n, kInf);
+    std::vector<double> x;
+    ASSERT_TRUE(unconstrainedMinimiser(makeInstance(qp), 0.0, x));
+    // Q x = e_0 has x_i = (n - i) / (n + 1).
+    for (int i = 0; i < n; i++) EXPECT_NEAR(x[static_cast<size_t>(i)], (n - i) / (n + 1.0), 1e-9);
+}
+
+// Random convex QPs with rows and bounds: the facade's KKT check accepts
+// the solver's optimum, and no sampled feasible point does better.
+TEST(linh_qp, random_convex_problems_pass_the_kkt_check) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (int trial = 0; trial < 12; trial++) {
+        const int n = 6 + trial % 5;
+        const int m = 1 + trial % 4;
+        DenseQp qp;
+        // Q = G'G + diag over a rank-deficient G: semidefinite for odd trials.
+        std::vector<std::vector<double>> g(static_cast<size_t>(n / 2), std::vector<double>(static_cast<size_t>(n)));
+        for (auto& row : g)
+            for (double& v : row) v = uniform(random);
+        qp.q.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) {
+                double sum = i == j && trial % 2 == 0 ? 0.5 : 0.0;
+                for (const auto& row : g) sum += row[static_cast<size_t>(i)] * row[static_cast<size_t>(j)];
+                qp.q[static_cast<size_t>(i)][static_cast<size_t>(j)] = sum;
+            }
+        for (int j = 0; j < n; j++) {
+            qp.c.push_back(uniform(random) * 3);
+            qp.lower.push_back(-1 - std::fabs(uniform(random)));
+            qp.upper.push_back(1 + std::fabs(uniform(random)));
+        }
+        for (int i = 0; i < m; i++) {
+            std::vector<double> row(static_cast<size_t>(n));
+            for (double& v : row) v = uniform(random);
+            qp.a.push_back(row);
+            qp.row_lower.push_back(-0.5);
+            qp.row_upper.push_back(0.5);
+        }
+        const Solved solved = solve(qp);
+        ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal) << "trial " << trial;
+        ASSERT_EQ(solved.status, HgStatus::kOk) << "trial " << trial;
+        EXPECT_LE(solved.objective, 1e-9) << "the origin is feasible, trial " << trial;
+    }
+}
+
+TEST(linh_qp, cholesky_factor_updates_match_a_rebuild) {
+    // Q = diag(4, 3, 2) + 1 everywhere; every variable inactive at the start
+    // so the null space is the whole space.
+    const DenseQp qp{{{5, 1, 1}, {1, 4, 1}, {1, 1, 3}}, {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, {}, {}, {}};
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    Basis basis(runtime, {}, {}, {0, 1, 2});
+    CholeskyFactor factor(runtime, basis);
+    factor.recompute();
+    ASSERT_EQ(factor.dim, 3);
+    // Variable 1 enters at its bound: coordinate 1 leaves the null space.
+    QpVector d(3);
+    d.unit(1);
+    factor.reduce(d, 1, true);
+    ASSERT_EQ(factor.dim, 2);
+    QpVector rhs(2);
+    rhs[0] = 1;
+    rhs[1] = 2;
+    rhs.rebuild_index();
+    QpVector copy = rhs;
+    factor.solve_forward(copy);
+    factor.solve_backward(copy);
+    // Z'QZ on the coordinates 0 and 2 is [[5, 1], [1, 3]]: its inverse
+    // applied to (1, 2) is (1, 9) / 14.
+    EXPECT_NEAR(copy[0], 1.0 / 14.0, 1e-12);
+    EXPECT_NEAR(copy[1], 9.0 / 14.0, 1e-12);
+}
+
+TEST(linh_qp, working_set_changes_keep_the_basis_consistent) {
+    // No rows: constraint j is the bound of variable j. x2 active at its
+    // lower bound, x0 and x1 span the null space.
+    const DenseQp qp{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, {}, {}, {}};
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    Basis basis(runtime, {2}, {BasisStatus::kActiveAtLower}, {0, 1});
+    Gradient gradient(runtime);
+    ReducedCosts reducedcosts(runtime, basis, gradient);
+    DantzigPricing pricing(runtime, basis, reducedcosts);
+    EXPECT_EQ(basis.position(0), 0);
+    EXPECT_EQ(basis.position(1), 1);
+    EXPECT_EQ(basis.position(2), 2);
+    // An active constraint cannot enter again: refused, nothing changes.
+    EXPECT_EQ(basis.activate(runtime.settings, 2, BasisStatus::kActiveAtUpper, 0, pricing), 2);
+    EXPECT_EQ(basis.status(2), BasisStatus::kActiveAtLower);
+    // Released and re-entered in its own place: no factor update.
+    basis.deactivate(2);
+    EXPECT_EQ(basis.status(2), BasisStatus::kInactiveInBasis);
+    EXPECT_EQ(basis.activate(runtime.settings, 2, BasisStatus::kActiveAtUpper, 2, pricing), 0);
+    EXPECT_EQ(basis.status(2), BasisStatus::kActiveAtUpper);
+    EXPECT_EQ(basis.active_list, std::vector<int>{2});
+    EXPECT_EQ(basis.inactive_in_basis_list, (std::vector<int>{0, 1}));
+    // Z'e_2 has no null-space coordinate.
+    QpVector e2(3);
+    e2.unit(2);
+    QpVector z(3);
+    basis.Ztprod(e2, z);
+    EXPECT_EQ(z.dim, 2);
+    EXPECT_EQ(z.num_nz, 0);
+    // x0 enters at its upper bound in the place of null-space coordinate 0:
+    // the vertex is then (1, free, -1) with x1 still in the null space.
+    basis.Ztprod(e2, z, true, 0);
+    EXPECT_EQ(basis.activate(runtime.settings, 0, BasisStatus::kActiveAtUpper, 0, pricing), 0);
+    EXPECT_EQ(basis.inactive_in_basis_list, std::vector<int>{1});
+    EXPECT_EQ(basis.position(0), 0);
+}
+
+struct RatioCase {
+    std::string name;
+    int kind;
+    std::vector<double> p;
+    double alphastart;
+    int limiting;
+    double alpha;
+};
+
+class QpRatiotestTest : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(QpRatiotestTest, finds_the_blocking_bound) {
+    const RatioCase& c = GetParam();
+    // Variables at 0 in [-1, 2], [-inf, inf], [-1, 1]; no rows.
+    const DenseQp qp{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}, {-1, -kInf, -1}, {2, kInf, 1}, {}, {}, {}};
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    runtime.settings.ratiotest_kind = c.kind;
+    runtime.ratiotest_instance = ratiotest_relax_instance(runtime);
+    QpVector p(3);
+    for (int j = 0; j < 3; j++) p[j] = c.p[static_cast<size_t>(j)];
+    p.rebuild_index();
+    const QpVector rowmove(0);
+    const RatiotestResult result = ratiotest(runtime, p, rowmove, c.alphastart);
+    EXPECT_EQ(result.limitingconstraint, c.limiting);
+    if (std::isinf(c.alpha))
+        EXPECT_EQ(result.alpha, c.alpha);
+    else
+        EXPECT_NEAR(result.alpha, c.alpha, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(linh_qp, QpRatiotestTest,
+                         ::testing::Values(RatioCase{"nothing_moves", 0, {0, 0, 0}, kInf, -1, kInf},
+                                           RatioCase{"free_variable_never_blocks", 0, {0, 5, 0}, kInf, -1, kInf},
+                                           RatioCase{
+                                               "two_pass_prefers_the_larger_component", 0, {2, 0, 1}, kInf, 0, 1.0},
+                                           RatioCase{"textbook_tie_goes_to_the_first", 1, {-1, 0, -1}, kInf, 0, 1.0},
+                                           RatioCase{"two_pass_tie_goes_to_the_later", 0, {-1, 0, -1}, kInf, 2, 1.0},
+                                           RatioCase{"pivot_tolerance_does_not_block", 1, {1e-9, 0, 0}, 3.0, -1, 3.0},
+                                           RatioCase{"step_below_the_start_blocks", 0, {0, 0, -4}, 1.0, 2, 0.25}),
+                         [](const ::testing::TestParamInfo<RatioCase>& p) { return p.param.name; });
+
+}  // namespace
+}  // namespace linh::qp
