@@ -121,8 +121,8 @@ TEST_P(MaxvolumeRun, gains_the_volume_it_reports) {
     const Vector weights = RandomWeights(c.m, c.n, c.seed + 1);
     const double before = Log2ScaledVolume(basis, weights);
     Maxvolume maxvolume(control);
-    const int errflag = c.heuristic ? maxvolume.RunHeuristic(weights.data(), basis)
-                                    : maxvolume.RunSequential(weights.data(), basis);
+    const int errflag =
+        c.heuristic ? maxvolume.RunHeuristic(weights.data(), basis) : maxvolume.RunSequential(weights.data(), basis);
     ASSERT_EQ(errflag, 0);
     EXPECT_GT(maxvolume.updates(), 0);
     const double after = Log2ScaledVolume(basis, weights);
@@ -162,8 +162,7 @@ TEST(ipt_maxvolume, a_basis_already_of_maximal_volume_is_left_alone) {
 // An interior iterate of the random program: every variable strictly
 // inside its bounds with positive duals (slacks of '=' rows are fixed at 0
 // in the model and get a box around it).
-void InteriorIterate(const Model& model, Iterate& it, unsigned seed, Vector& xl, Vector& xu, Vector& zl,
-                     Vector& zu) {
+void InteriorIterate(const Model& model, Iterate& it, unsigned seed, Vector& xl, Vector& xu, Vector& zl, Vector& zu) {
     const int m = model.rows(), nn = model.rows() + model.cols();
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.5, 2.0);
@@ -218,10 +217,9 @@ TEST_P(KktBasisSolve, satisfies_both_block_rows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ipt, KktBasisSolve, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& c) {
-                             return std::string(c.param ? "heuristic" : "sequential") + "_maxvolume";
-                         });
+INSTANTIATE_TEST_SUITE_P(ipt, KktBasisSolve, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& c) {
+    return std::string(c.param ? "heuristic" : "sequential") + "_maxvolume";
+});
 
 // A basic variable that has converged to its bound (x tiny, its dual large)
 // leaves the basis or is freed; a nonbasic variable whose dual has
