@@ -16,7 +16,7 @@ namespace linh {
 
 class HgConflictPool {
 public:
-    using Frontier = std::set<HgDomain::ConflictSet::LocalDomChg>;
+    using Frontier = HgDomain::ConflictSet::Frontier;
 
     HgConflictPool(int ageLimit, int softLimit);
     HgConflictPool(const HgConflictPool&) = delete;
