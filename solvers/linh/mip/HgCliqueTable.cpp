@@ -6,8 +6,8 @@ HgCliqueTable::HgCliqueTable(int numCol)
     : largeCliqueSets(2 * static_cast<std::size_t>(numCol)),
       pairCliqueSets(2 * static_cast<std::size_t>(numCol)),
       literalCliqueCount(2 * static_cast<std::size_t>(numCol)),
-      colSubstitution(numCol),
-      colRetired(numCol) {}
+      colSubstitution(static_cast<std::size_t>(numCol)),
+      colRetired(static_cast<std::size_t>(numCol)) {}
 
 HgCliqueTable::~HgCliqueTable() = default;
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/presolve/HgIntVector.h"
 #include "solvers/linh/util/HgHashTable.h"
 #include "solvers/linh/util/HgHashTree.h"
 #include "solvers/linh/util/HgRandom.h"
@@ -39,6 +40,9 @@ class HgPostsolveStack;
 
 class HgCliqueTable {
 public:
+    template <typename T>
+    using IntVector = presolve::HgIntVector<T>;
+
     // A binary literal: column (bits 0-30) and the value (bit 31) for which the
     // literal is true. Compared and hashed as one word.
     struct CliqueVar {
@@ -47,14 +51,19 @@ public:
 
         CliqueVar() : col(0), val(0) {}
         CliqueVar(int column, int value)
-            : col(static_cast<std::uint32_t>(column)), val(static_cast<std::uint32_t>(value)) {}
+            : col(static_cast<std::uint32_t>(column) & 0x7fffffffu), val(static_cast<std::uint32_t>(value) & 1u) {}
 
         // 2 * col + val: the index of all per-literal arrays.
-        int index() const { return static_cast<int>(2 * col + val); }
-        CliqueVar complement() const { return CliqueVar(static_cast<int>(col), 1 - static_cast<int>(val)); }
+        int index() const { return 2 * col + static_cast<int>(val); }
+        CliqueVar complement() const { return CliqueVar(col, 1 - static_cast<int>(val)); }
         // Weight of the literal under a point: x[col] for value 1, 1 - x[col] for value 0.
-        double weight(const std::vector<double>& sol) const { return val ? sol[col] : 1.0 - sol[col]; }
-        std::uint32_t word() const { return static_cast<std::uint32_t>(col) | (static_cast<std::uint32_t>(val) << 31); }
+        double weight(const std::vector<double>& sol) const {
+            const double x = sol[static_cast<std::size_t>(col)];
+            return val ? x : 1.0 - x;
+        }
+        std::uint32_t word() const {
+            return static_cast<std::uint32_t>(col) | (static_cast<std::uint32_t>(val) << 31u);
+        }
 
         bool operator==(const CliqueVar& other) const { return word() == other.word(); }
         bool operator!=(const CliqueVar& other) const { return word() != other.word(); }
@@ -172,9 +181,9 @@ public:
     int getNumFixings() const { return numFixings; }
     std::int64_t getNumQueries() const { return numQueries; }
     void addNumQueries(std::int64_t n) { numQueries += n; }
-    int numCliques() const { return static_cast<int>(cliques.size() - freeIds.size()); }
-    int numCliqueRecords() const { return static_cast<int>(cliques.size()); }
-    int numCols() const { return static_cast<int>(colSubstitution.size()); }
+    int numCliques() const { return cliques.ssize() - freeIds.ssize(); }
+    int numCliqueRecords() const { return cliques.ssize(); }
+    int numCols() const { return colSubstitution.ssize(); }
     const std::vector<int>& getLiteralCliqueCount() const { return literalCliqueCount; }
     int numCliquesOfLiteral(CliqueVar v) const { return literalCliqueCount[v.index()]; }
     const std::vector<int>& getColSubstitution() const { return colSubstitution; }
@@ -209,23 +218,23 @@ private:
     void growExtension(std::vector<CliqueVar>& clique, int extensionStart);
     void shuffle(CliqueVar* vars, int n);
 
-    std::vector<CliqueVar> entries;
-    std::vector<HgHashTree<int, int>> largeCliqueSets;
-    std::vector<HgHashTree<int, void>> pairCliqueSets;
+    IntVector<CliqueVar> entries;
+    IntVector<HgHashTree<int, int>> largeCliqueSets;
+    IntVector<HgHashTree<int, void>> pairCliqueSets;
     HgHashTable<std::pair<CliqueVar, CliqueVar>, int> pairIndex;
     std::set<std::pair<int, int>> freeRanges;
-    std::vector<int> freeIds;
-    std::vector<Clique> cliques;
-    std::vector<int> literalCliqueCount;
-    std::vector<CliqueVar> falseLiteralQueue;
-    std::vector<int> colSubstitution;
-    std::vector<Substitution> substitutions;
-    std::vector<int> removedOrigins;
-    std::vector<std::pair<int, CliqueVar>> originExtensions;
-    std::vector<std::uint8_t> literalMarks;
-    std::vector<std::uint8_t> colRetired;
-    std::vector<int> hitCount;
-    std::vector<int> hitIds;
+    IntVector<int> freeIds;
+    IntVector<Clique> cliques;
+    IntVector<int> literalCliqueCount;
+    IntVector<CliqueVar> falseLiteralQueue;
+    IntVector<int> colSubstitution;
+    IntVector<Substitution> substitutions;
+    IntVector<int> removedOrigins;
+    IntVector<std::pair<int, CliqueVar>> originExtensions;
+    IntVector<std::uint8_t> literalMarks;
+    IntVector<std::uint8_t> colRetired;
+    IntVector<int> hitCount;
+    IntVector<int> hitIds;
     HgRandom rng;
     int numFixings = 0;
     int numEntries = 0;
@@ -235,8 +244,8 @@ private:
     std::int64_t numQueries = 0;
     std::function<bool()> limitReached;
     // Scratch kept across calls: neighbourhood-query results and literal lists.
-    std::vector<int> scratchInds;
-    std::vector<CliqueVar> scratchVars;
+    IntVector<int> scratchInds;
+    IntVector<CliqueVar> scratchVars;
 };
 
 }  // namespace linh

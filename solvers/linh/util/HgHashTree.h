@@ -63,8 +63,8 @@ private:
         static constexpr int kCapacity = 16 * S - 10;
         std::uint64_t occupation = 0;
         int size = 0;
-        std::uint64_t hashes[kCapacity + 1];
-        Entry entries[kCapacity];
+        std::uint64_t hashes[static_cast<std::size_t>(kCapacity) + 1];
+        Entry entries[static_cast<std::size_t>(kCapacity)];
 
         InnerLeaf() { hashes[0] = 0; }
         // Takes over the entries of a leaf of another class that fits.
@@ -366,14 +366,15 @@ private:
         if (branchBytes(n + 1) != branchBytes(n)) {
             target = allocateBranch(n + 1);
             target->occupation = branch->occupation;
-            std::memcpy(static_cast<void*>(target->children()), branch->children(), sizeof(NodePtr) * location);
+            std::memcpy(static_cast<void*>(target->children()), branch->children(),
+                        sizeof(NodePtr) * static_cast<std::size_t>(location));
             std::memcpy(static_cast<void*>(target->children() + location + 1), branch->children() + location,
-                        sizeof(NodePtr) * (n - location));
+                        sizeof(NodePtr) * static_cast<std::size_t>(n - location));
             freeBranch(branch);
             *slot = NodePtr(target);
         } else {
             std::memmove(static_cast<void*>(target->children() + location + 1), target->children() + location,
-                         sizeof(NodePtr) * (n - location));
+                         sizeof(NodePtr) * static_cast<std::size_t>(n - location));
         }
         new (&target->children()[location]) NodePtr();
         target->occupation |= std::uint64_t{1} << c;
@@ -491,14 +492,15 @@ private:
         if (branchBytes(n) < branchBytes(n + 1)) {
             BranchNode* target = allocateBranch(n);
             target->occupation = branch->occupation;
-            std::memcpy(static_cast<void*>(target->children()), children, sizeof(NodePtr) * location);
+            std::memcpy(static_cast<void*>(target->children()), children,
+                        sizeof(NodePtr) * static_cast<std::size_t>(location));
             std::memcpy(static_cast<void*>(target->children() + location), children + location + 1,
-                        sizeof(NodePtr) * (n - location));
+                        sizeof(NodePtr) * static_cast<std::size_t>(n - location));
             freeBranch(branch);
             return NodePtr(target);
         }
         std::memmove(static_cast<void*>(children + location), children + location + 1,
-                     sizeof(NodePtr) * (n - location));
+                     sizeof(NodePtr) * static_cast<std::size_t>(n - location));
         return NodePtr(branch);
     }
 
