@@ -4,8 +4,6 @@
 // hi. Everything here relies on strict IEEE double arithmetic: the build
 // compiles with -ffp-contract=off so no step is fused into an FMA.
 
-#include <cmath>
-
 namespace linh {
 
 struct HgCDouble {
@@ -113,20 +111,6 @@ struct HgCDouble {
 };
 
 inline HgCDouble abs(const HgCDouble& x) { return x.value() < 0 ? -x : x; }
-
-// Exact floor and ceiling. After renormalising, a high part with a fraction
-// decides alone (the low part is smaller than its last place); an integral
-// high part adds the floor of the low part.
-inline HgCDouble floor(const HgCDouble& x) {
-    double h, l;
-    HgCDouble::twoSum(x.hi, x.lo, h, l);
-    const double fh = std::floor(h);
-    if (fh != h) return HgCDouble(fh);
-    double s, e;
-    HgCDouble::twoSum(fh, std::floor(l), s, e);
-    return HgCDouble(s, e);
-}
-inline HgCDouble ceil(const HgCDouble& x) { return -floor(-x); }
 
 // Uniform access to a value as double for both value types.
 inline double toDouble(double v) { return v; }

@@ -55,28 +55,6 @@ TEST(hg_cdouble, sums_keep_what_doubles_lose) {
     EXPECT_EQ(linh::abs(HgCDouble(-2.0, 0.5)).value(), 1.5);
 }
 
-// Floor and ceiling see the low part: a value a hair below an integer whose
-// double rounding is that integer still floors below it.
-TEST(hg_cdouble, floor_and_ceiling_are_exact) {
-    struct Case {
-        HgCDouble x;
-        double floor;
-        double ceil;
-    };
-    const double big = 1e17;  // above 2^53: the high part alone is integral
-    for (const Case& c : {Case{HgCDouble(0.5), 0.0, 1.0}, Case{HgCDouble(-0.5), -1.0, -0.0},
-                          Case{HgCDouble(3.0, -1e-20), 2.0, 3.0}, Case{HgCDouble(3.0, 1e-20), 3.0, 4.0},
-                          Case{HgCDouble(-3.0, 1e-20), -3.0, -2.0}, Case{HgCDouble(0.0, -1e-300), -1.0, 0.0},
-                          Case{HgCDouble(big, 0.5), big, big + 2.0}, Case{HgCDouble(7.0), 7.0, 7.0}}) {
-        EXPECT_EQ(linh::floor(c.x).value(), c.floor) << c.x.hi << " + " << c.x.lo;
-        EXPECT_EQ(linh::ceil(c.x).value(), c.ceil) << c.x.hi << " + " << c.x.lo;
-    }
-    // The low part survives where the double sum would drop it.
-    const HgCDouble f = linh::floor(HgCDouble(big, -0.5));
-    EXPECT_EQ(f.hi, big);
-    EXPECT_EQ(f.lo, -1.0);
-}
-
 // Clearing is sparse up to 30% fill: an unlisted stale value survives a
 // sparse clear and is wiped by a dense one.
 TEST(hg_vector_base, clear_goes_dense_only_above_thirty_percent) {
