@@ -1,4 +1,4 @@
-# domain: sources, tests and extra links of this area.
+# domain: the MIP domain (bounds, change stack, row activities and propagation) and the objective data.
 list(APPEND LINH_MIP_SOURCES)
-list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_TEST_SOURCES tests/domain_test.cpp)
 list(APPEND LINH_MIP_DEPS)
