@@ -193,6 +193,9 @@ public:
     HgModelStatus getModelStatus() const { return model_status_; }
     HgPresolveStatus getPresolveStatus() const { return presolve_status_; }
     const HgSolution& getSolution() const { return solution_; }
+    // The solution in place, for the MIP's LP relaxation, which raises the duals of degenerate basic columns
+    // and installs a repaired primal point without dropping the basis.
+    HgSolution& getSolutionMutable() { return solution_; }
     const HgBasis& getBasis() const { return basis_; }
     const HgInfo& getInfo() const { return info_; }
     const HgSubSolverCallTime& getSubSolverCallTime() const { return sub_solver_call_time_; }

@@ -9,6 +9,7 @@
 // change but the activity data stay at the bounds in force before `infeasiblePos`.
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,72 @@ public:
         void propagateConflict(int conflict);
     };
 
+    // One conflict analysis of a local domain against the global domain: walks the change stack back level by
+    // level, replacing bound changes by the changes that caused them, and stores the resulting conflicts.
+    class ConflictSet {
+    public:
+        // A bound change of the local domain; its value may be weaker than the stack's change at stackPos.
+        struct LocalDomChg {
+            int stackPos = -1;
+            HgDomainChange change;
+            bool operator<(const LocalDomChg& other) const { return stackPos < other.stackPos; }
+        };
+        // A local bound that moves the activity bound of the row being explained.
+        struct ResolveCandidate {
+            double activityDelta = 0.0;
+            double referenceBound = 0.0;
+            double priority = 0.0;
+            int stackPos = -1;
+            int entryIndex = -1;
+            // Highest priority first, then the earlier stack position.
+            bool operator<(const ResolveCandidate& other) const {
+                if (priority != other.priority) return priority > other.priority;
+                return stackPos < other.stackPos;
+            }
+        };
+        using Frontier = std::set<LocalDomChg>;
+
+        explicit ConflictSet(HgDomain& localdom);
+
+        void conflictAnalysis(HgConflictPool& conflictPool);
+        void conflictAnalysis(const int* proofinds, const double* proofvals, int len, double proofrhs,
+                              HgConflictPool& conflictPool);
+        void conflictAnalyzeReconvergence(const HgDomainChange& change, const int* proofinds, const double* proofvals,
+                                          int len, double proofrhs, HgConflictPool& conflictPool);
+
+        bool explainInfeasibility();
+        bool explainInfeasibilityLeq(const int* inds, const double* vals, int len, double rhs, double minActivity);
+        bool explainInfeasibilityGeq(const int* inds, const double* vals, int len, double rhs, double maxActivity);
+        bool explainInfeasibilityConflict(const HgDomainChange* entries, int len);
+        bool explainBoundChange(const Frontier& frontier, const LocalDomChg& change);
+        bool explainBoundChangeLeq(const Frontier& frontier, const LocalDomChg& change, const int* inds,
+                                   const double* vals, int len, double rhs, double minActivity);
+        bool explainBoundChangeGeq(const Frontier& frontier, const LocalDomChg& change, const int* inds,
+                                   const double* vals, int len, double rhs, double maxActivity);
+        bool explainBoundChangeConflict(const LocalDomChg& change, const HgDomainChange* entries, int len);
+        bool resolveLinearLeq(HgCDouble activity, double rhs, const double* vals);
+        bool resolveLinearGeq(HgCDouble activity, double rhs, const double* vals);
+        // Resolves the frontier's elements of one depth level; the number resolved, -1 when the level is unusable.
+        int resolveDepth(Frontier& frontier, int depthLevel, int stopSize, int minResolve = 0,
+                         bool increaseConflictScore = false);
+        // Conflicts stored for one depth level (0, 1 or 2), -1 when the level is unusable.
+        int computeCuts(int depthLevel, HgConflictPool& conflictPool);
+
+        void pushQueue(Frontier::iterator element);
+        Frontier::iterator popQueue();
+        void clearQueue() { pendingQueue.clear(); }
+        int queueSize() const { return static_cast<int>(pendingQueue.size()); }
+        bool resolvable(int stackPos) const;
+
+        HgDomain& localDomain;
+        HgDomain& globalDomain;
+        Frontier conflictFrontier;
+        Frontier reconvergenceSet;
+        std::vector<Frontier::iterator> pendingQueue;
+        std::vector<LocalDomChg> explanation;
+        std::vector<ResolveCandidate> candidates;
+    };
+
     void addCutpool(HgCutPool& cutpool);
     void addConflictPool(HgConflictPool& conflictPool);
     // Queues the cut or conflict a pool reason names; fixed kinds are ignored.
@@ -143,6 +210,11 @@ public:
     void conflictAnalysis(HgConflictPool& conflictPool);
     void conflictAnalysis(const int* proofinds, const double* proofvals, int len, double proofrhs,
                           HgConflictPool& conflictPool);
+    // Stores a reconvergence conflict for a bound change that the proof row implies in this domain.
+    void conflictAnalyzeReconvergence(const HgDomainChange& change, const int* proofinds, const double* proofvals,
+                                      int len, double proofrhs, HgConflictPool& conflictPool);
+    // Coefficient tightening of the row sum vals*x <= rhs against this domain's bounds.
+    void tightenCoefficients(int* inds, double* vals, int len, double& rhs) const;
     // ---- end of pool propagation and conflict analysis ----
 
     // Objective propagation: the objective cutoff as a constraint, with the binary cost columns that form

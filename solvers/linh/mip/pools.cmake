@@ -1,4 +1,7 @@
-# pools: sources, tests and extra links of this area.
-list(APPEND LINH_MIP_SOURCES)
-list(APPEND LINH_MIP_TEST_SOURCES)
+# pools: the dynamic row matrix, the cut and conflict pools, the domain's
+# pool propagation and conflict analysis, reduced-cost fixing.
+list(APPEND LINH_MIP_SOURCES
+  HgDynamicRowMatrix.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/rowmatrix_test.cpp)
 list(APPEND LINH_MIP_DEPS)

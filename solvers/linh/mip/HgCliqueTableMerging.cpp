@@ -1,0 +1,3 @@
+#include "solvers/linh/mip/HgCliqueTable.h"
+
+namespace linh {}  // namespace linh
