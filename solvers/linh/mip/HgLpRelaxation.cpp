@@ -33,10 +33,10 @@ void HgLpRelaxation::LpRow::get(const HgMipSolver& mipsolver, int& len, const in
         }
         case kCutPool: {
             const HgCutPool& pool = mipdata.cutPool;
-            const int start = pool.getRowStart(index);
-            len = pool.getRowEnd(index) - start;
-            inds = pool.getEntryColumns() + start;
-            vals = pool.getEntryValues() + start;
+            const int start = pool.getMatrix().getRowStart(index);
+            len = pool.getMatrix().getRowEnd(index) - start;
+            inds = pool.getMatrix().getARindex() + start;
+            vals = pool.getMatrix().getARvalue() + start;
             return;
         }
     }
@@ -48,7 +48,7 @@ int HgLpRelaxation::LpRow::getRowLen(const HgMipSolver& mipsolver) const {
         case kModel:
             return mipdata.rowStart[static_cast<size_t>(index) + 1] - mipdata.rowStart[static_cast<size_t>(index)];
         case kCutPool:
-            return mipdata.cutPool.getRowEnd(index) - mipdata.cutPool.getRowStart(index);
+            return mipdata.cutPool.getMatrix().getRowEnd(index) - mipdata.cutPool.getMatrix().getRowStart(index);
     }
     return -1;
 }
@@ -77,8 +77,8 @@ double HgLpRelaxation::LpRow::getMaxAbsVal(const HgMipSolver& mipsolver) const {
 
 // ---- construction and loading ----
 
-HgLpRelaxation::HgLpRelaxation(const HgMipSolver& mipsolver)
-    : mipsolver(mipsolver),
+HgLpRelaxation::HgLpRelaxation(const HgMipSolver& solver)
+    : mipsolver(solver),
       dualProofRhs(kHgInf),
       hasDualProof(false),
       objective(-kHgInf),
@@ -444,7 +444,7 @@ void HgLpRelaxation::setStoredBasis(std::shared_ptr<const HgBasis> basis) {
 }
 
 void HgLpRelaxation::setObjectiveLimit(double objlim) {
-    const double scale = data(mipsolver).objectiveFunction.integralScale();
+    const double scale = data(mipsolver).objectiveFunction.getCostScale();
     double margin;
     if (scale != 0.0)
         margin = 0.5 / scale;

@@ -98,7 +98,7 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
     rhs = upper.value();
     const int len = static_cast<int>(inds.size());
     globaldomain.tightenCoefficients(inds.data(), vals.data(), len, rhs);
-    if (extractCliques) mipdata.cliqueTable.extractCliquesFromCut(mipsolver, inds.data(), vals.data(), len, rhs);
+    if (extractCliques) data(mipsolver).cliqueTable.extractCliquesFromCut(mipsolver, inds.data(), vals.data(), len, rhs);
     return true;
 }
 
@@ -179,7 +179,7 @@ void HgLpRelaxation::storeDualInfProof() {
     dualProofRhs = upper.value();
     const int len = static_cast<int>(dualProofColumns.size());
     globaldom.tightenCoefficients(dualProofColumns.data(), dualProofValues.data(), len, dualProofRhs);
-    mipdata.cliqueTable.extractCliquesFromCut(mipsolver, dualProofColumns.data(), dualProofValues.data(), len,
+    data(mipsolver).cliqueTable.extractCliquesFromCut(mipsolver, dualProofColumns.data(), dualProofValues.data(), len,
                                               dualProofRhs);
 }
 
