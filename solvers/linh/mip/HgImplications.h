@@ -11,6 +11,7 @@
 namespace linh {
 
 class HgMipSolver;
+class HgDomain;
 class HgLpRelaxation;
 class HgCutPool;
 struct HgSolution;
@@ -28,6 +29,8 @@ public:
 
     // Takes over the variable bounds of another store (none here).
     void buildFrom(const HgImplications& init) {}
+    // Applies the implications of fixing binary column col to val to the domain (none stored here).
+    void applyImplications(HgDomain& domain, int col, bool val) {}
     // Checks the variable bounds of a column against its global bounds.
     void cleanupVarbounds(int col) {}
     // Adds violated implied-bound cuts to the pool (none without bounds).

@@ -1,4 +1,7 @@
-# cuts: sources, tests and extra links of this area.
-list(APPEND LINH_MIP_SOURCES)
-list(APPEND LINH_MIP_TEST_SOURCES)
+# cuts: integral scaling, the LP aggregator, the transformed LP, cut
+# generation and the separation driver.
+list(APPEND LINH_MIP_SOURCES
+  HgIntegers.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/cuts_test.cpp)
 list(APPEND LINH_MIP_DEPS)
