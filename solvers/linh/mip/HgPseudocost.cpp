@@ -75,7 +75,7 @@ double HgPseudocost::getScore(int col, double upCost, double downCost) const {
     const double averageRate = averageCutoffRate();
     const double cutoffRatio = std::max(cutoffRateUp(col), kMinRatio) * std::max(cutoffRateDown(col), kMinRatio) /
                                std::max(averageRate * averageRate, kMinRatio);
-    const double averageConflict = conflictScoreTotal / (conflictScoreUp.size() * conflictWeight);
+    const double averageConflict = conflictScoreTotal / (numCol() * conflictWeight);
     const double conflictRatio = std::max(conflictScoreUp[c] / conflictWeight, kMinRatio) *
                                  std::max(conflictScoreDown[c] / conflictWeight, kMinRatio) /
                                  std::max(averageConflict * averageConflict, kMinRatio);
@@ -90,7 +90,7 @@ double HgPseudocost::getScoreUp(int col, double value) const {
     const double inferenceRatio = inferencesUp[c] / std::max(averageInferences, kMinRatio);
     const double cutoffRatio = cutoffRateUp(col) / std::max(averageCutoffRate(), kMinRatio);
     const double conflictRatio = (conflictScoreUp[c] / conflictWeight) /
-                                 std::max(conflictScoreTotal / (conflictScoreUp.size() * conflictWeight), kMinRatio);
+                                 std::max(conflictScoreTotal / (numCol() * conflictWeight), kMinRatio);
     return 0.01 * saturate(conflictRatio) + 0.0001 * (saturate(inferenceRatio) + saturate(cutoffRatio)) +
            saturate(costRatio);
 }
@@ -101,7 +101,7 @@ double HgPseudocost::getScoreDown(int col, double value) const {
     const double inferenceRatio = inferencesDown[c] / std::max(averageInferences, kMinRatio);
     const double cutoffRatio = cutoffRateDown(col) / std::max(averageCutoffRate(), kMinRatio);
     const double conflictRatio = (conflictScoreDown[c] / conflictWeight) /
-                                 std::max(conflictScoreTotal / (conflictScoreDown.size() * conflictWeight), kMinRatio);
+                                 std::max(conflictScoreTotal / (numCol() * conflictWeight), kMinRatio);
     return 0.01 * saturate(conflictRatio) + 0.0001 * (saturate(inferenceRatio) + saturate(cutoffRatio)) +
            saturate(costRatio);
 }
