@@ -4,8 +4,8 @@
 namespace linh {
 
 void HgDomain::conflictAnalysis(HgConflictPool& /*conflictPool*/) {}
-void HgDomain::conflictAnalysis(const int* /*proofinds*/, const double* /*proofvals*/, int /*len*/,
-                                double /*proofrhs*/, HgConflictPool& /*conflictPool*/) {}
+void HgDomain::conflictAnalysis(const int* /*proofinds*/, const double* /*proofvals*/, int /*len*/, double /*proofrhs*/,
+                                HgConflictPool& /*conflictPool*/) {}
 void HgDomain::conflictAnalyzeReconvergence(const HgDomainChange& /*change*/, const int* /*proofinds*/,
                                             const double* /*proofvals*/, int /*len*/, double /*proofrhs*/,
                                             HgConflictPool& /*conflictPool*/) {}

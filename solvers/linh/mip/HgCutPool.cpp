@@ -23,8 +23,8 @@ uint64_t computeCutHash(const int* index, const double* value, double maxAbs, in
         int exponent = 0;
         const double fraction = std::frexp(value[i] * scale * 0.6180339887498948, &exponent);
         const auto mantissa = static_cast<int32_t>(std::ldexp(fraction, 15));
-        codes[static_cast<std::size_t>(i)] = (static_cast<uint32_t>(exponent) << 16) |
-                                             (static_cast<uint32_t>(mantissa) & 0xffffu);
+        codes[static_cast<std::size_t>(i)] =
+            (static_cast<uint32_t>(exponent) << 16) | (static_cast<uint32_t>(mantissa) & 0xffffu);
     }
     const auto n = static_cast<std::size_t>(len);
     return HgHashHelpers::vector_hash(index, n) ^ (HgHashHelpers::vector_hash(codes.data(), n) >> 32);
@@ -170,8 +170,7 @@ int HgCutPool::addCut(const HgMipSolver& mipsolver, int* index, double* value, i
     const int modelNnz = model.a_matrix_.numNz();
     bool linked = false;
     if (propagate) {
-        const double lengthLimit =
-            std::max(lengthLimitBase_, 2.0 * modelNnz / std::max(model.num_row_, 1));
+        const double lengthLimit = std::max(lengthLimitBase_, 2.0 * modelNnz / std::max(model.num_row_, 1));
         if (isConflict)
             linked = (propagatingNnz_ + len) / (numPropagatingCuts_ + 1.0) <= lengthLimit;
         else
@@ -297,8 +296,7 @@ void HgCutPool::separate(const std::vector<double>& sol, HgDomain& domain, HgCut
             movableSquare += value[p] * value[p];
         }
         changeAge(cut, 0);
-        const double score =
-            numMovable == 0 ? kHgInf : violation / (std::sqrt(movableSquare.value()) * numMovable);
+        const double score = numMovable == 0 ? kHgInf : violation / (std::sqrt(movableSquare.value()) * numMovable);
         candidates.emplace_back(score, cut);
     }
     if (candidates.empty()) return;
@@ -307,13 +305,14 @@ void HgCutPool::separate(const std::vector<double>& sol, HgDomain& domain, HgCut
     auto tieHash = [numCandidates](int cut) {
         return HgHashHelpers::hash(std::make_pair(numCandidates, static_cast<uint32_t>(cut)));
     };
-    std::sort(candidates.begin(), candidates.end(), [&](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-        if (a.first != b.first) return a.first > b.first;
-        const uint64_t ha = tieHash(a.second);
-        const uint64_t hb = tieHash(b.second);
-        if (ha != hb) return ha > hb;
-        return a.second > b.second;
-    });
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+                  if (a.first != b.first) return a.first > b.first;
+                  const uint64_t ha = tieHash(a.second);
+                  const uint64_t hb = tieHash(b.second);
+                  if (ha != hb) return ha > hb;
+                  return a.second > b.second;
+              });
 
     bestScore_ = std::max(bestScore_, candidates.front().first);
     const double minScore = scoreFactor_ * bestScore_;

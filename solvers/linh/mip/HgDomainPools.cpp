@@ -64,8 +64,8 @@ void HgDomain::CutpoolPropagation::cutAdded(int cut, bool propagate) {
     }
     propagateCutFlags[cut] &= static_cast<uint8_t>(~2u);
     const HgDynamicRowMatrix& matrix = cutPool->getMatrix();
-    domain->computeMinActivity(matrix.getRowStart(cut), matrix.getRowEnd(cut), matrix.getARindex(),
-                               matrix.getARvalue(), activityCutsInf[cut], activityCuts[cut]);
+    domain->computeMinActivity(matrix.getRowStart(cut), matrix.getRowEnd(cut), matrix.getARindex(), matrix.getARvalue(),
+                               activityCutsInf[cut], activityCuts[cut]);
     if (!propagate) return;
     recomputeCapacityThreshold(cut);
     markPropagateCut(cut);
@@ -79,8 +79,8 @@ void HgDomain::CutpoolPropagation::cutDeleted(int cut, bool onlyUnlinked) {
 void HgDomain::CutpoolPropagation::markPropagateCut(int cut) {
     if (cut >= propagateCutFlags.ssize() || propagateCutFlags[cut] != 0) return;
     if (activityCutsInf[cut] == 1 ||
-        capacityThreshold[cut] >= (HgCDouble(cutPool->getRhs()[static_cast<std::size_t>(cut)]) - activityCuts[cut])
-                                       .value()) {
+        capacityThreshold[cut] >=
+            (HgCDouble(cutPool->getRhs()[static_cast<std::size_t>(cut)]) - activityCuts[cut]).value()) {
         propagateCutInds.push_back(cut);
         propagateCutFlags[cut] |= 1;
     }
@@ -157,8 +157,7 @@ void updateCutActivities(HgDomain::CutpoolPropagation& prop, int col, double old
     for (int p = first(true); p != -1; p = next(true, p)) {
         const int cut = owner[p];
         if (cut < known)
-            prop.activityCuts[cut] +=
-                computeDelta(value[p], newBound, oldBound, kMissing, prop.activityCutsInf[cut]);
+            prop.activityCuts[cut] += computeDelta(value[p], newBound, oldBound, kMissing, prop.activityCutsInf[cut]);
         if (p == violatedAt) break;
     }
 }
@@ -196,8 +195,7 @@ HgDomain::ConflictPoolPropagation::ConflictPoolPropagation(const ConflictPoolPro
     conflictPool->addPropagationDomain(this);
 }
 
-HgDomain::ConflictPoolPropagation& HgDomain::ConflictPoolPropagation::operator=(
-    const ConflictPoolPropagation& other) {
+HgDomain::ConflictPoolPropagation& HgDomain::ConflictPoolPropagation::operator=(const ConflictPoolPropagation& other) {
     if (this == &other) return *this;
     if (conflictPool != nullptr) conflictPool->removePropagationDomain(this);
     conflictPoolIndex = other.conflictPoolIndex;
