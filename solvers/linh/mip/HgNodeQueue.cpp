@@ -78,12 +78,10 @@ void HgNodeQueue::ChangeSetPool::release(void* p, std::size_t size) {
 
 class HgNodeQueue::NodeLowerRbTree : public linhg::CacheMinRbTree<NodeLowerRbTree> {
 public:
-    explicit NodeLowerRbTree(HgNodeQueue* queue)
-        : linhg::CacheMinRbTree<NodeLowerRbTree>(queue->boundTreeRoot, queue->boundTreeFirst), queue(queue) {}
+    explicit NodeLowerRbTree(HgNodeQueue* owner)
+        : linhg::CacheMinRbTree<NodeLowerRbTree>(owner->boundTreeRoot, owner->boundTreeFirst), queue(owner) {}
     linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) { return node(n).boundTreeLinks; }
-    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const {
-        return node(n).boundTreeLinks;
-    }
+    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const { return node(n).boundTreeLinks; }
     // Bound, then the shallower stack, then the estimate, then the index.
     bool lessThan(std::int64_t a, std::int64_t b) const {
         const OpenNode& x = node(a);
@@ -105,13 +103,10 @@ private:
 
 class HgNodeQueue::NodeHybridEstimRbTree : public linhg::CacheMinRbTree<NodeHybridEstimRbTree> {
 public:
-    explicit NodeHybridEstimRbTree(HgNodeQueue* queue)
-        : linhg::CacheMinRbTree<NodeHybridEstimRbTree>(queue->estimTreeRoot, queue->estimTreeFirst),
-          queue(queue) {}
+    explicit NodeHybridEstimRbTree(HgNodeQueue* owner)
+        : linhg::CacheMinRbTree<NodeHybridEstimRbTree>(owner->estimTreeRoot, owner->estimTreeFirst), queue(owner) {}
     linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) { return node(n).estimTreeLinks; }
-    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const {
-        return node(n).estimTreeLinks;
-    }
+    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const { return node(n).estimTreeLinks; }
     // Mean of bound and estimate, then the deeper stack, then the index.
     bool lessThan(std::int64_t a, std::int64_t b) const {
         const OpenNode& x = node(a);
@@ -132,13 +127,10 @@ private:
 // two trees only.
 class HgNodeQueue::SuboptimalNodeRbTree : public linhg::CacheMinRbTree<SuboptimalNodeRbTree> {
 public:
-    explicit SuboptimalNodeRbTree(HgNodeQueue* queue)
-        : linhg::CacheMinRbTree<SuboptimalNodeRbTree>(queue->suboptTreeRoot, queue->suboptTreeFirst),
-          queue(queue) {}
+    explicit SuboptimalNodeRbTree(HgNodeQueue* owner)
+        : linhg::CacheMinRbTree<SuboptimalNodeRbTree>(owner->suboptTreeRoot, owner->suboptTreeFirst), queue(owner) {}
     linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) { return node(n).boundTreeLinks; }
-    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const {
-        return node(n).boundTreeLinks;
-    }
+    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const { return node(n).boundTreeLinks; }
     bool lessThan(std::int64_t a, std::int64_t b) const {
         const double lx = clamp(node(a).lowerBound);
         const double ly = clamp(node(b).lowerBound);
@@ -337,8 +329,7 @@ double HgNodeQueue::performBounding(double upperLimit) {
     return treeWeight.hi + treeWeight.lo;
 }
 
-void HgNodeQueue::checkGlobalBounds(int col, double globalLb, double globalUb, double feastol,
-                                    HgCDouble& treeWeight) {
+void HgNodeQueue::checkGlobalBounds(int col, double globalLb, double globalUb, double feastol, HgCDouble& treeWeight) {
     std::vector<std::int64_t>& nodes = pruneScratch;
     nodes.clear();
     const NodeSet& lowerSet = lowerChangeSets[static_cast<std::size_t>(col)];
@@ -369,10 +360,10 @@ double HgNodeQueue::pruneInfeasibleNodes(HgDomain& globalDomain, double feastol)
         lastGlobalUpper.assign(numCol, std::numeric_limits<double>::infinity());
     }
     while (!globalDomain.infeasible) {
-        const std::size_t oldStackSize = globalDomain.getDomainChangeStack().size();
+        const std::size_t oldStackSize = globalDomain.changeStack.size();
         for (std::size_t j = 0; j < numCol; ++j) {
-            const double lb = globalDomain.col_lower_[j];
-            const double ub = globalDomain.col_upper_[j];
+            const double lb = globalDomain.colLower[j];
+            const double ub = globalDomain.colUpper[j];
             if (cleanCol[j] && lb == lastGlobalLower[j] && ub == lastGlobalUpper[j]) continue;
             checkGlobalBounds(static_cast<int>(j), lb, ub, feastol, treeWeight);
             cleanCol[j] = 1;
@@ -384,14 +375,15 @@ double HgNodeQueue::pruneInfeasibleNodes(HgDomain& globalDomain, double feastol)
         for (std::size_t j = 0; j < numCol; ++j) {
             const NodeSet& lowerSet = lowerChangeSets[j];
             if (static_cast<std::int64_t>(lowerSet.size()) == numOpen &&
-                lowerSet.begin()->first > globalDomain.col_lower_[j]) {
-                globalDomain.changeBound(HgDomainChange{lowerSet.begin()->first, static_cast<int>(j), HgBoundType::kLower},
-                                         HgDomain::Reason::unspecified());
+                lowerSet.begin()->first > globalDomain.colLower[j]) {
+                globalDomain.changeBound(
+                    HgDomainChange{lowerSet.begin()->first, static_cast<int>(j), HgBoundType::kLower},
+                    HgDomain::Reason::unspecified());
                 if (globalDomain.infeasible) break;
             }
             const NodeSet& upperSet = upperChangeSets[j];
             if (static_cast<std::int64_t>(upperSet.size()) == numOpen &&
-                upperSet.rbegin()->first < globalDomain.col_upper_[j]) {
+                upperSet.rbegin()->first < globalDomain.colUpper[j]) {
                 globalDomain.changeBound(
                     HgDomainChange{upperSet.rbegin()->first, static_cast<int>(j), HgBoundType::kUpper},
                     HgDomain::Reason::unspecified());
@@ -399,7 +391,7 @@ double HgNodeQueue::pruneInfeasibleNodes(HgDomain& globalDomain, double feastol)
             }
         }
         globalDomain.propagate();
-        if (globalDomain.getDomainChangeStack().size() == oldStackSize) break;
+        if (globalDomain.changeStack.size() == oldStackSize) break;
     }
     return treeWeight.hi + treeWeight.lo;
 }
@@ -415,8 +407,7 @@ double HgNodeQueue::pruneNode(std::int64_t node) {
 double HgNodeQueue::getBestLowerBound() const {
     double best = std::numeric_limits<double>::infinity();
     if (boundTreeFirst != -1) best = nodeSlots[static_cast<std::size_t>(boundTreeFirst)].lowerBound;
-    if (suboptTreeFirst != -1)
-        best = std::min(best, nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].lowerBound);
+    if (suboptTreeFirst != -1) best = std::min(best, nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].lowerBound);
     return best;
 }
 
@@ -425,8 +416,8 @@ int HgNodeQueue::getBestBoundDomchgStackSize() const {
     if (boundTreeFirst != -1)
         best = static_cast<int>(nodeSlots[static_cast<std::size_t>(boundTreeFirst)].boundChanges.size());
     if (suboptTreeFirst != -1)
-        best = std::min(best,
-                        static_cast<int>(nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].boundChanges.size()));
+        best =
+            std::min(best, static_cast<int>(nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].boundChanges.size()));
     return best;
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "solvers/linh/presolve/HgIntVector.h"
+
 namespace linh {
 
 class HgMipSolver;
@@ -71,12 +73,8 @@ public:
     // boundType 0 (a lower-bound change) counts upwards, else downwards.
     void bumpConflictScore(int col, int boundType);
 
-    double upCostEstimate(int col) const {
-        return samplesUp[col] > 0 ? pseudocostUp[col] : averageCost;
-    }
-    double downCostEstimate(int col) const {
-        return samplesDown[col] > 0 ? pseudocostDown[col] : averageCost;
-    }
+    double upCostEstimate(int col) const { return samplesUp[col] > 0 ? pseudocostUp[col] : averageCost; }
+    double downCostEstimate(int col) const { return samplesDown[col] > 0 ? pseudocostDown[col] : averageCost; }
     double weightedUpCost(int col) const { return weightedCost(pseudocostUp[col], samplesUp[col]); }
     double weightedDownCost(int col) const { return weightedCost(pseudocostDown[col], samplesDown[col]); }
 
@@ -93,18 +91,21 @@ public:
     double cutoffRateDown(int col) const;
     double averageCutoffRate() const;
 
-    std::vector<double> pseudocostUp;
-    std::vector<double> pseudocostDown;
-    std::vector<int> samplesUp;
-    std::vector<int> samplesDown;
-    std::vector<double> inferencesUp;
-    std::vector<double> inferencesDown;
-    std::vector<int> inferenceSamplesUp;
-    std::vector<int> inferenceSamplesDown;
-    std::vector<int> cutoffsUp;
-    std::vector<int> cutoffsDown;
-    std::vector<double> conflictScoreUp;
-    std::vector<double> conflictScoreDown;
+    template <typename T>
+    using IntVector = presolve::HgIntVector<T>;
+
+    IntVector<double> pseudocostUp;
+    IntVector<double> pseudocostDown;
+    IntVector<int> samplesUp;
+    IntVector<int> samplesDown;
+    IntVector<double> inferencesUp;
+    IntVector<double> inferencesDown;
+    IntVector<int> inferenceSamplesUp;
+    IntVector<int> inferenceSamplesDown;
+    IntVector<int> cutoffsUp;
+    IntVector<int> cutoffsDown;
+    IntVector<double> conflictScoreUp;
+    IntVector<double> conflictScoreDown;
     double conflictWeight = 1.0;
     double conflictScoreTotal = 0.0;
     double averageCost = 0.0;
