@@ -16,10 +16,13 @@
 #include "solvers/linh/presolve/HgIntVector.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgHashTable.h"
+#include "solvers/linh/util/HgRbTree.h"
 
 namespace linh {
 
 class HgMipSolver;
+class HgMipSolverData;
+class HgLp;
 class HgCutPool;
 class HgConflictPool;
 class HgObjectiveFunction;
@@ -232,8 +235,7 @@ public:
             double contribution = 0.0;
             int column = 0;
             int partition = 0;
-            int child[2] = {0, 0};
-            uint32_t parentAndColor = 0;
+            linhg::RbTreeLinks<int> links;
         };
         struct PartitionCliqueData {
             double maxContribution = 0.0;
@@ -266,13 +268,6 @@ public:
         // literals of skipColumn are left out of the clique strengthening.
         void getPropagationConstraint(int stackPos, const double*& values, const int*& indices, int& length,
                                       double& rhs, int skipColumn = -1);
-
-    private:
-        void treeLink(int partition, int node);
-        void treeUnlink(int partition, int node);
-        int treeSuccessor(int node) const;
-        int treeLast(int partition) const;
-        void setInfeasible();
     };
 
     // ---- data (read by the rest of the MIP solver; bounds change only through changeBound) ----
@@ -375,14 +370,24 @@ public:
     double getObjectiveLowerBound() const;
 
 private:
+    const HgLp& model() const;
+    HgMipSolverData& mipData() const;
     bool hasPropagationWork() const;
     void repointPropagators();
+    // Empties the stack, keeping the current bounds as its base.
+    void forgetStack();
     // Undoes the stack entry at position k (restoring its position and bound) and clears an infeasibility found
     // at that position.
     void undoStackEntry(int k);
+    void propagateConflictPools();
+    void propagateModelRows(HgDomainChange* buffer);
+    void propagateCutPools(HgDomainChange* buffer);
 
-    // Buffer of the changes one propagation round derives; sized on demand, kept across calls, never copied.
+    // Scratch of propagate(): the change buffer and the batches taken from the queues. Sized on demand, kept
+    // across calls, never copied.
     IntVector<HgDomainChange> propagationBuffer;
+    IntVector<int> rowBatch;
+    IntVector<int> poolBatch;
 };
 
 // Change of one activity contribution when a bound moves from oldBound to newBound; infinity is the value a
