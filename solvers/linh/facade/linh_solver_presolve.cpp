@@ -84,8 +84,8 @@ HgPresolveStatus linh_solver::runPresolve(bool force_lp_presolve, bool force_pre
         // A MIP is presolved by the MIP solver's own presolve.
         const HgMipEntry* entry = mipEntry();
         if (entry == nullptr) {
-            hgLogUser(log_options, HgLogType::kError,
-                      "Model <%s> has integer columns: no MIP presolve in this build\n", lp.model_name_.c_str());
+            hgLogUser(log_options, HgLogType::kError, "Model <%s> has integer columns: no MIP presolve in this build\n",
+                      lp.model_name_.c_str());
             return HgPresolveStatus::kNotPresolved;
         }
         HgMipPresolveOutcome outcome = entry->presolve(options_, lp, options_.presolve_reduction_limit);

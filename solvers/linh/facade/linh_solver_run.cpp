@@ -188,8 +188,7 @@ HgStatus linh_solver::callSolveMip() {
     info_.objective_function_value = outcome.solution_objective;
     const double primal_feasibility_tolerance = options_.primal_feasibility_tolerance;
     options_.primal_feasibility_tolerance = options_.mip_feasibility_tolerance;
-    if (solution_.value_valid)
-        getKktFailures(options_, false, lp, lp.col_cost_, solution_, info_, false);
+    if (solution_.value_valid) getKktFailures(options_, false, lp, lp.col_cost_, solution_, info_, false);
     info_.mip_node_count = outcome.node_count;
     info_.mip_dual_bound = outcome.dual_bound;
     info_.mip_gap = outcome.gap;
