@@ -118,9 +118,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
 
     const HgModelStatus modelStatus = lpSolver.getModelStatus();
     switch (modelStatus) {
-        case HgModelStatus::kOptimal:
-            countSolve();
-            return solvedStatus(false);
+        case HgModelStatus::kOptimal: countSolve(); return solvedStatus(false);
         case HgModelStatus::kUnknown:
             if (info.basis_validity == kBasisValidityInvalid) return Status::kError;
             countSolve();
@@ -145,8 +143,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
                                             dualProofRhs, true);
             if (!hasDualProof) dualProofRhs = kHgInf;
             return Status::kInfeasible;
-        case HgModelStatus::kTimeLimit:
-            return Status::kError;
+        case HgModelStatus::kTimeLimit: return Status::kError;
         case HgModelStatus::kIterationLimit:
             if (resolve_on_error && !mipsolver.submip) return runIpmStart();
             return Status::kError;
@@ -223,7 +220,8 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                 int k = j;
                 while (colSubstitution[static_cast<size_t>(k)] != 0) {
                     const HgCliqueTable::Substitution& subst =
-                        cliqueTable.getSubstitutions()[static_cast<size_t>(colSubstitution[static_cast<size_t>(k)] - 1)];
+                        cliqueTable
+                            .getSubstitutions()[static_cast<size_t>(colSubstitution[static_cast<size_t>(k)] - 1)];
                     const int r = static_cast<int>(subst.replacement.col);
                     const bool positive = subst.replacement.val != 0;
                     const double y = positive ? x : 1.0 - x;
@@ -259,8 +257,7 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                     // A column of an orbitope with packing rows is branched through the orbitope's choice.
                     const int* orbitope = mipdata.symmetries.columnToOrbitope.find(col);
                     if (orbitope != nullptr) {
-                        const HgOrbitopeMatrix& matrix =
-                            mipdata.symmetries.orbitopes[static_cast<size_t>(*orbitope)];
+                        const HgOrbitopeMatrix& matrix = mipdata.symmetries.orbitopes[static_cast<size_t>(*orbitope)];
                         if (matrix.numPackingRows != 0)
                             col = matrix.getBranchingColumn(lp.col_lower_, lp.col_upper_, col);
                     }
@@ -268,7 +265,8 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                 std::pair<double, int>& entry = fracTable[col];
                 entry.first += x;
                 entry.second += 1;
-            } else if (basis.col_status.size() > jj && basis.col_status[jj] != HgBasisStatus::kBasic &&
+            } else if (basis.col_status.size() > jj && lp.a_matrix_.isColwise() &&
+                       basis.col_status[jj] != HgBasisStatus::kBasic &&
                        std::min(rawValue - globaldom.colLower[j], globaldom.colUpper[j] - rawValue) > feastol) {
                 // j sits at a local bound: the cut rows binding at it are in use.
                 const HgSparseMatrix& a = lp.a_matrix_;
@@ -317,8 +315,7 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
         for (int col = 0; col < mipModel.num_col_; ++col)
             lpObjective += cost[static_cast<size_t>(col)] * sol.col_value[static_cast<size_t>(col)];
 
-        if (fractionalIntegers.empty() &&
-            (status == Status::kDualFeasibleOnly || status == Status::kNeitherFeasible)) {
+        if (fractionalIntegers.empty() && (status == Status::kDualFeasibleOnly || status == Status::kNeitherFeasible)) {
             // Unscaled primal infeasibilities: try the point pushed into its bounds and rounded.
             std::vector<double> repaired = sol.col_value;
             for (int col = 0; col < mipModel.num_col_; ++col) {
