@@ -3,8 +3,10 @@
 # symmetry, timing analysis).
 list(APPEND LINH_MIP_SOURCES
   HgMipSolver.cpp
+  HgMipSolverRun.cpp
   HgMipSolverEntry.cpp
   HgMipSolverData.cpp
+  HgMipSolverDataSetup.cpp
   HgMipSolverDataDisplay.cpp
   HgMipSolverDataIncumbent.cpp
   HgMipSolverDataLimits.cpp
