@@ -11,5 +11,6 @@ list(APPEND LINH_MIP_SOURCES
   HgMipSolverDataIncumbent.cpp
   HgMipSolverDataLimits.cpp
   HgMipSolverDataRestart.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/driver_test.cpp)
 list(APPEND LINH_MIP_DEPS)
