@@ -21,7 +21,7 @@ namespace {
 
 using LocalDomChg = HgDomain::ConflictSet::LocalDomChg;
 
-HgMipSolverData& mipData(const HgDomain& domain) { return *domain.mipsolver->mipData; }
+HgMipSolverData& dataOf(const HgDomain& domain) { return *domain.mipsolver->mipData; }
 
 // A branching entry that moved its bound starts a depth level of its own.
 bool branchingChangedBound(const HgDomain& domain, int pos) {
@@ -50,13 +50,13 @@ int earliestSupport(const HgDomain& domain, HgBoundType type, int pos, double va
 
 // Open nodes of the queue that carry a change of the same bound kind.
 double openNodesWithChange(const HgDomain& domain, HgBoundType type, int column) {
-    const HgNodeQueue& queue = mipData(domain).nodeQueue;
+    const HgNodeQueue& queue = dataOf(domain).nodeQueue;
     return static_cast<double>(type == HgBoundType::kLower ? queue.numNodesUp(column) : queue.numNodesDown(column));
 }
 
 bool tooLong(const HgDomain& domain, std::size_t explanationSize) {
     return 10.0 * static_cast<double>(explanationSize) >
-           3.0 * static_cast<double>(mipData(domain).integralCols.size()) + 1000.0;
+           3.0 * static_cast<double>(dataOf(domain).integralCols.size()) + 1000.0;
 }
 
 }  // namespace
@@ -321,7 +321,7 @@ bool HgDomain::ConflictSet::explainBoundChangeConflict(const LocalDomChg& change
 bool HgDomain::ConflictSet::explainInfeasibility() {
     const Reason reason = localDomain.infeasibleReason;
     const int numCutpools = static_cast<int>(localDomain.cutpoolPropagation.size());
-    HgMipSolverData& data = mipData(localDomain);
+    HgMipSolverData& data = dataOf(localDomain);
     if (reason.isPool()) {
         if (reason.type < numCutpools) {
             const HgCutPool& pool = *localDomain.cutpoolPropagation[static_cast<std::size_t>(reason.type)].cutPool;
@@ -391,7 +391,7 @@ bool HgDomain::ConflictSet::explainInfeasibility() {
 bool HgDomain::ConflictSet::explainBoundChange(const Frontier& frontier, const LocalDomChg& change) {
     const Reason reason = localDomain.changeReasons[change.stackPos];
     const int numCutpools = static_cast<int>(localDomain.cutpoolPropagation.size());
-    HgMipSolverData& data = mipData(localDomain);
+    HgMipSolverData& data = dataOf(localDomain);
     if (reason.isPool()) {
         if (reason.type < numCutpools) {
             const HgCutPool& pool = *localDomain.cutpoolPropagation[static_cast<std::size_t>(reason.type)].cutPool;
@@ -480,7 +480,7 @@ int HgDomain::ConflictSet::resolveDepth(Frontier& frontier, int depthLevel, int 
     }
     if (!levelHasElements) return -1;
 
-    HgPseudocost& pseudocost = mipData(localDomain).pseudocost;
+    HgPseudocost& pseudocost = dataOf(localDomain).pseudocost;
     int resolved = 0;
     while (true) {
         if (queueSize() <= stopSize && (resolved >= minResolve || queueSize() == 0)) return resolved;
@@ -546,7 +546,7 @@ void HgDomain::ConflictSet::conflictAnalysis(const int* proofinds, const double*
 }
 
 void HgDomain::ConflictSet::analyseExplanation(HgConflictPool& conflictPool) {
-    HgPseudocost& pseudocost = mipData(localDomain).pseudocost;
+    HgPseudocost& pseudocost = dataOf(localDomain).pseudocost;
     pseudocost.bumpConflictWeight();
     for (const LocalDomChg& element : explanation)
         pseudocost.bumpConflictScore(element.change.column, element.change.boundType == HgBoundType::kLower ? 0 : 1);
