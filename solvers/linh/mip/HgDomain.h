@@ -144,7 +144,8 @@ public:
         // A bound change of the local domain; its value may be weaker than the stack's change at stackPos.
         struct LocalDomChg {
             int stackPos = -1;
-            HgDomainChange change;
+            // Not part of the ordering: a frontier may weaken an element's value in place.
+            mutable HgDomainChange change;
             bool operator<(const LocalDomChg& other) const { return stackPos < other.stackPos; }
         };
         // A local bound that moves the activity bound of the row being explained.
@@ -171,14 +172,16 @@ public:
                                           int len, double proofrhs, HgConflictPool& conflictPool);
 
         bool explainInfeasibility();
-        bool explainInfeasibilityLeq(const int* inds, const double* vals, int len, double rhs, double minActivity);
-        bool explainInfeasibilityGeq(const int* inds, const double* vals, int len, double rhs, double maxActivity);
+        bool explainInfeasibilityLeq(const int* inds, const double* vals, int len, double rhs,
+                                     const HgCDouble& minActivity);
+        bool explainInfeasibilityGeq(const int* inds, const double* vals, int len, double rhs,
+                                     const HgCDouble& maxActivity);
         bool explainInfeasibilityConflict(const HgDomainChange* entries, int len);
         bool explainBoundChange(const Frontier& frontier, const LocalDomChg& change);
         bool explainBoundChangeLeq(const Frontier& frontier, const LocalDomChg& change, const int* inds,
-                                   const double* vals, int len, double rhs, double minActivity);
+                                   const double* vals, int len, double rhs, const HgCDouble& minActivity);
         bool explainBoundChangeGeq(const Frontier& frontier, const LocalDomChg& change, const int* inds,
-                                   const double* vals, int len, double rhs, double maxActivity);
+                                   const double* vals, int len, double rhs, const HgCDouble& maxActivity);
         bool explainBoundChangeConflict(const LocalDomChg& change, const HgDomainChange* entries, int len);
         bool resolveLinearLeq(HgCDouble activity, double rhs, const double* vals);
         bool resolveLinearGeq(HgCDouble activity, double rhs, const double* vals);
@@ -193,6 +196,9 @@ public:
         void clearQueue() { pendingQueue.clear(); }
         int queueSize() const { return static_cast<int>(pendingQueue.size()); }
         bool resolvable(int stackPos) const;
+        // Scores the explanation and runs the depth loop that stores the conflicts.
+        void analyseExplanation(HgConflictPool& conflictPool);
+        bool relaxElement(std::size_t k, const ResolveCandidate& cand, HgCDouble& activity, double rhs, double coef);
 
         HgDomain& localDomain;
         HgDomain& globalDomain;

@@ -50,6 +50,8 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
                                       std::vector<double>& vals, double& rhs, bool extractCliques) const {
     const HgLp& lp = lpSolver.getLp();
     const HgSolution& sol = lpSolver.getSolution();
+    // The solve leaves the matrix column-wise; rows added since then leave no duals to prove with.
+    if (!lp.a_matrix_.isColwise() || static_cast<int>(sol.row_dual.size()) < lp.num_row_) return false;
     const HgMipSolverData& mipdata = data(mipsolver);
     const double feastol = mipdata.feasibilityTolerance;
     const double zeroTolerance = options(mipsolver).small_matrix_value;

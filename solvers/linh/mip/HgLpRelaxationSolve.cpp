@@ -265,7 +265,8 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                 std::pair<double, int>& entry = fracTable[col];
                 entry.first += x;
                 entry.second += 1;
-            } else if (basis.col_status.size() > jj && basis.col_status[jj] != HgBasisStatus::kBasic &&
+            } else if (basis.col_status.size() > jj && lp.a_matrix_.isColwise() &&
+                       basis.col_status[jj] != HgBasisStatus::kBasic &&
                        std::min(rawValue - globaldom.colLower[j], globaldom.colUpper[j] - rawValue) > feastol) {
                 // j sits at a local bound: the cut rows binding at it are in use.
                 const HgSparseMatrix& a = lp.a_matrix_;
