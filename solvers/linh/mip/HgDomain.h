@@ -93,7 +93,7 @@ public:
 
         CutpoolPropagation(int cutpoolIndex, HgDomain* domain, HgCutPool& cutPool);
         CutpoolPropagation(const CutpoolPropagation& other);
-        CutpoolPropagation& operator=(const CutpoolPropagation& other) = default;
+        CutpoolPropagation& operator=(const CutpoolPropagation& other);
         ~CutpoolPropagation();
 
         void cutAdded(int cut, bool propagate);

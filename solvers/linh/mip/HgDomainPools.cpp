@@ -14,12 +14,6 @@ namespace linh {
 
 namespace {
 
-void setPoolInfeasible(HgDomain& domain, int poolNumber, int entry) {
-    domain.infeasible = true;
-    domain.infeasibleReason = HgDomain::Reason::pool(poolNumber, entry);
-    domain.infeasiblePos = domain.changeStack.ssize();
-}
-
 bool literalHolds(const HgDomain& domain, const HgDomainChange& literal) {
     if (literal.boundType == HgBoundType::kLower) return domain.colLower[literal.column] >= literal.boundValue;
     return domain.colUpper[literal.column] <= literal.boundValue;
@@ -49,6 +43,24 @@ HgDomain::CutpoolPropagation::CutpoolPropagation(const CutpoolPropagation& other
       propagateCutInds(other.propagateCutInds),
       capacityThreshold(other.capacityThreshold) {
     cutPool->addPropagationDomain(this);
+}
+
+// Copies the data; the registration moves only when the pool differs.
+HgDomain::CutpoolPropagation& HgDomain::CutpoolPropagation::operator=(const CutpoolPropagation& other) {
+    if (this == &other) return *this;
+    if (cutPool != other.cutPool) {
+        cutPool->removePropagationDomain(this);
+        other.cutPool->addPropagationDomain(this);
+    }
+    cutpoolIndex = other.cutpoolIndex;
+    domain = other.domain;
+    cutPool = other.cutPool;
+    activityCuts = other.activityCuts;
+    activityCutsInf = other.activityCutsInf;
+    propagateCutFlags = other.propagateCutFlags;
+    propagateCutInds = other.propagateCutInds;
+    capacityThreshold = other.capacityThreshold;
+    return *this;
 }
 
 HgDomain::CutpoolPropagation::~CutpoolPropagation() { cutPool->removePropagationDomain(this); }
@@ -144,7 +156,7 @@ void updateCutActivities(HgDomain::CutpoolPropagation& prop, int col, double old
         }
         if (prop.activityCutsInf[cut] == 0 &&
             (prop.activityCuts[cut] - rhs[static_cast<std::size_t>(cut)]).value() > feastol) {
-            setPoolInfeasible(domain, prop.cutpoolIndex, cut);
+            domain.setInfeasible(HgDomain::Reason::pool(prop.cutpoolIndex, cut));
             violatedAt = p;
             break;
         }
@@ -394,7 +406,7 @@ void HgDomain::ConflictPoolPropagation::propagateConflict(int conflict) {
         if (oppositeHolds) return;
         domain->changeBound(opposite, Reason::pool(poolNumber, conflict));
     } else {
-        setPoolInfeasible(*domain, poolNumber, conflict);
+        domain->setInfeasible(Reason::pool(poolNumber, conflict));
     }
     conflictPool->resetAge(conflict);
 }
