@@ -46,12 +46,11 @@ public:
     // A binary literal: column (bits 0-30) and the value (bit 31) for which the
     // literal is true. Compared and hashed as one word.
     struct CliqueVar {
-        std::uint32_t col : 31;
+        int col : 31;
         std::uint32_t val : 1;
 
         CliqueVar() : col(0), val(0) {}
-        CliqueVar(int column, int value)
-            : col(static_cast<std::uint32_t>(column) & 0x7fffffffu), val(static_cast<std::uint32_t>(value) & 1u) {}
+        CliqueVar(int column, int value) : col(column & 0x3fffffff), val(static_cast<std::uint32_t>(value) & 1u) {}
 
         // 2 * col + val: the index of all per-literal arrays.
         int index() const { return 2 * col + static_cast<int>(val); }
@@ -68,6 +67,8 @@ public:
         bool operator==(const CliqueVar& other) const { return word() == other.word(); }
         bool operator!=(const CliqueVar& other) const { return word() != other.word(); }
     };
+
+    static_assert(sizeof(CliqueVar) == 4);
 
     struct Clique {
         int start = -1;    // first position in `entries`; -1 while the id is free
@@ -214,9 +215,17 @@ private:
     int cliqueLength(int id) const { return cliques[id].end - cliques[id].start; }
     bool edgeScan(const HgMipSolver& mipsolver, CliqueVar* cliquevars, int n, bool& newEdge);
     void pruneNodesOfEdge(const HgMipSolver& mipsolver, CliqueVar a, CliqueVar b);
-    // Greedy growth of clique[first..) inside the conflict graph, as merging and separation use it.
-    void growExtension(std::vector<CliqueVar>& clique, int extensionStart);
+    // Appends to the first `given` literals of clique the literals of the anchor's cliques that are adjacent to
+    // all of them, grown greedily (in random order) into a clique.
+    void growExtension(const HgDomain& domain, std::vector<CliqueVar>& clique, std::size_t given, CliqueVar anchor);
+    // The merging pass over the stored row cliques, ending once the table holds entryLimit entries.
+    void mergeStoredCliques(HgDomain& domain, int entryLimit);
     void shuffle(CliqueVar* vars, int n);
+    void applyImplications(HgDomain& domain, int col, int val);
+    // Makes literal v true in the domain (raising or lowering the column's bound); false on infeasibility.
+    bool makeTrue(HgDomain& domain, CliqueVar v, bool propagateAfterLower);
+    // Works off the false-literal queue without the final propagation.
+    void drainFalseLiterals(HgDomain& domain);
 
     IntVector<CliqueVar> entries;
     IntVector<HgHashTree<int, int>> largeCliqueSets;
@@ -243,6 +252,9 @@ private:
     bool inPresolve = false;
     std::int64_t numQueries = 0;
     std::function<bool()> limitReached;
+    // Fixings whose implications are still to be applied (calls arriving while one is being worked off).
+    IntVector<std::pair<int, int>> implicationQueue;
+    HgDomain* implicationDomain = nullptr;
     // Scratch kept across calls: neighbourhood-query results and literal lists.
     IntVector<int> scratchInds;
     IntVector<CliqueVar> scratchVars;

@@ -96,6 +96,15 @@ private:
     double initialScale = 1.0;
     std::vector<int> integerIndices;
     std::vector<double> deltas;
+    // Copies of the base row kept while the cover cut is tried.
+    std::vector<int> savedInds;
+    std::vector<double> savedVals;
+    std::vector<std::uint8_t> savedComplementation;
+    std::vector<double> savedSolval;
+
+    double evaluateDelta(double delta, double contAct, double contNorm) const;
+    bool coverCompareLp(int a, int b, std::uint32_t r) const;
+    bool coverCompareConflict(int a, int b, std::uint32_t r) const;
 };
 
 }  // namespace linh

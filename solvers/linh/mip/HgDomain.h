@@ -16,10 +16,13 @@
 #include "solvers/linh/presolve/HgIntVector.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgHashTable.h"
+#include "solvers/linh/util/HgRbTree.h"
 
 namespace linh {
 
 class HgMipSolver;
+class HgMipSolverData;
+class HgLp;
 class HgCutPool;
 class HgConflictPool;
 class HgObjectiveFunction;
@@ -90,7 +93,7 @@ public:
 
         CutpoolPropagation(int cutpoolIndex, HgDomain* domain, HgCutPool& cutPool);
         CutpoolPropagation(const CutpoolPropagation& other);
-        CutpoolPropagation& operator=(const CutpoolPropagation& other) = default;
+        CutpoolPropagation& operator=(const CutpoolPropagation& other);
         ~CutpoolPropagation();
 
         void cutAdded(int cut, bool propagate);
@@ -141,7 +144,8 @@ public:
         // A bound change of the local domain; its value may be weaker than the stack's change at stackPos.
         struct LocalDomChg {
             int stackPos = -1;
-            HgDomainChange change;
+            // Not part of the ordering: a frontier may weaken an element's value in place.
+            mutable HgDomainChange change;
             bool operator<(const LocalDomChg& other) const { return stackPos < other.stackPos; }
         };
         // A local bound that moves the activity bound of the row being explained.
@@ -168,14 +172,16 @@ public:
                                           int len, double proofrhs, HgConflictPool& conflictPool);
 
         bool explainInfeasibility();
-        bool explainInfeasibilityLeq(const int* inds, const double* vals, int len, double rhs, double minActivity);
-        bool explainInfeasibilityGeq(const int* inds, const double* vals, int len, double rhs, double maxActivity);
+        bool explainInfeasibilityLeq(const int* inds, const double* vals, int len, double rhs,
+                                     const HgCDouble& minActivity);
+        bool explainInfeasibilityGeq(const int* inds, const double* vals, int len, double rhs,
+                                     const HgCDouble& maxActivity);
         bool explainInfeasibilityConflict(const HgDomainChange* entries, int len);
         bool explainBoundChange(const Frontier& frontier, const LocalDomChg& change);
         bool explainBoundChangeLeq(const Frontier& frontier, const LocalDomChg& change, const int* inds,
-                                   const double* vals, int len, double rhs, double minActivity);
+                                   const double* vals, int len, double rhs, const HgCDouble& minActivity);
         bool explainBoundChangeGeq(const Frontier& frontier, const LocalDomChg& change, const int* inds,
-                                   const double* vals, int len, double rhs, double maxActivity);
+                                   const double* vals, int len, double rhs, const HgCDouble& maxActivity);
         bool explainBoundChangeConflict(const LocalDomChg& change, const HgDomainChange* entries, int len);
         bool resolveLinearLeq(HgCDouble activity, double rhs, const double* vals);
         bool resolveLinearGeq(HgCDouble activity, double rhs, const double* vals);
@@ -190,6 +196,9 @@ public:
         void clearQueue() { pendingQueue.clear(); }
         int queueSize() const { return static_cast<int>(pendingQueue.size()); }
         bool resolvable(int stackPos) const;
+        // Scores the explanation and runs the depth loop that stores the conflicts.
+        void analyseExplanation(HgConflictPool& conflictPool);
+        bool relaxElement(std::size_t k, const ResolveCandidate& cand, HgCDouble& activity, double rhs, double coef);
 
         HgDomain& localDomain;
         HgDomain& globalDomain;
@@ -226,8 +235,7 @@ public:
             double contribution = 0.0;
             int column = 0;
             int partition = 0;
-            int child[2] = {0, 0};
-            uint32_t parentAndColor = 0;
+            linhg::RbTreeLinks<int> links;
         };
         struct PartitionCliqueData {
             double maxContribution = 0.0;
@@ -260,13 +268,6 @@ public:
         // literals of skipColumn are left out of the clique strengthening.
         void getPropagationConstraint(int stackPos, const double*& values, const int*& indices, int& length,
                                       double& rhs, int skipColumn = -1);
-
-    private:
-        void treeLink(int partition, int node);
-        void treeUnlink(int partition, int node);
-        int treeSuccessor(int node) const;
-        int treeLast(int partition) const;
-        void setInfeasible();
     };
 
     // ---- data (read by the rest of the MIP solver; bounds change only through changeBound) ----
@@ -369,14 +370,24 @@ public:
     double getObjectiveLowerBound() const;
 
 private:
+    const HgLp& model() const;
+    HgMipSolverData& mipData() const;
     bool hasPropagationWork() const;
     void repointPropagators();
+    // Empties the stack, keeping the current bounds as its base.
+    void forgetStack();
     // Undoes the stack entry at position k (restoring its position and bound) and clears an infeasibility found
     // at that position.
     void undoStackEntry(int k);
+    void propagateConflictPools();
+    void propagateModelRows(HgDomainChange* buffer);
+    void propagateCutPools(HgDomainChange* buffer);
 
-    // Buffer of the changes one propagation round derives; sized on demand, kept across calls, never copied.
+    // Scratch of propagate(): the change buffer and the batches taken from the queues. Sized on demand, kept
+    // across calls, never copied.
     IntVector<HgDomainChange> propagationBuffer;
+    IntVector<int> rowBatch;
+    IntVector<int> poolBatch;
 };
 
 // Change of one activity contribution when a bound moves from oldBound to newBound; infinity is the value a

@@ -20,8 +20,7 @@ using lprelax::options;
 
 // ---- rows ----
 
-void HgLpRelaxation::LpRow::get(const HgMipSolver& mipsolver, int& len, const int*& inds,
-                                const double*& vals) const {
+void HgLpRelaxation::LpRow::get(const HgMipSolver& mipsolver, int& len, const int*& inds, const double*& vals) const {
     const HgMipSolverData& mipdata = data(mipsolver);
     switch (origin) {
         case kModel: {
@@ -33,10 +32,10 @@ void HgLpRelaxation::LpRow::get(const HgMipSolver& mipsolver, int& len, const in
         }
         case kCutPool: {
             const HgCutPool& pool = mipdata.cutPool;
-            const int start = pool.getRowStart(index);
-            len = pool.getRowEnd(index) - start;
-            inds = pool.getEntryColumns() + start;
-            vals = pool.getEntryValues() + start;
+            const int start = pool.getMatrix().getRowStart(index);
+            len = pool.getMatrix().getRowEnd(index) - start;
+            inds = pool.getMatrix().getARindex() + start;
+            vals = pool.getMatrix().getARvalue() + start;
             return;
         }
     }
@@ -48,7 +47,7 @@ int HgLpRelaxation::LpRow::getRowLen(const HgMipSolver& mipsolver) const {
         case kModel:
             return mipdata.rowStart[static_cast<size_t>(index) + 1] - mipdata.rowStart[static_cast<size_t>(index)];
         case kCutPool:
-            return mipdata.cutPool.getRowEnd(index) - mipdata.cutPool.getRowStart(index);
+            return mipdata.cutPool.getMatrix().getRowEnd(index) - mipdata.cutPool.getMatrix().getRowStart(index);
     }
     return -1;
 }
@@ -56,10 +55,8 @@ int HgLpRelaxation::LpRow::getRowLen(const HgMipSolver& mipsolver) const {
 bool HgLpRelaxation::LpRow::isIntegral(const HgMipSolver& mipsolver) const {
     const HgMipSolverData& mipdata = data(mipsolver);
     switch (origin) {
-        case kModel:
-            return mipdata.rowIntegral[static_cast<size_t>(index)] != 0;
-        case kCutPool:
-            return mipdata.cutPool.cutIsIntegral(index);
+        case kModel: return mipdata.rowIntegral[static_cast<size_t>(index)] != 0;
+        case kCutPool: return mipdata.cutPool.cutIsIntegral(index);
     }
     return false;
 }
@@ -67,18 +64,16 @@ bool HgLpRelaxation::LpRow::isIntegral(const HgMipSolver& mipsolver) const {
 double HgLpRelaxation::LpRow::getMaxAbsVal(const HgMipSolver& mipsolver) const {
     const HgMipSolverData& mipdata = data(mipsolver);
     switch (origin) {
-        case kModel:
-            return mipdata.maxAbsRowCoef[static_cast<size_t>(index)];
-        case kCutPool:
-            return mipdata.cutPool.getMaxAbsCutCoef(index);
+        case kModel: return mipdata.maxAbsRowCoef[static_cast<size_t>(index)];
+        case kCutPool: return mipdata.cutPool.getMaxAbsCutCoef(index);
     }
     return 0.0;
 }
 
 // ---- construction and loading ----
 
-HgLpRelaxation::HgLpRelaxation(const HgMipSolver& mipsolver)
-    : mipsolver(mipsolver),
+HgLpRelaxation::HgLpRelaxation(const HgMipSolver& solver)
+    : mipsolver(solver),
       dualProofRhs(kHgInf),
       hasDualProof(false),
       objective(-kHgInf),
@@ -179,9 +174,8 @@ void HgLpRelaxation::addCuts(HgCutSet& cutset) {
     storedBasis.reset();
     lpRows.reserve(lpRows.size() + static_cast<size_t>(numCuts));
     for (int cut : cutset.cutIndices) lpRows.push_back(LpRow::cut(cut));
-    lpSolver.addRows(numCuts, cutset.rowLower.data(), cutset.rowUpper.data(),
-                     static_cast<int>(cutset.rowValue.size()), cutset.rowStart.data(), cutset.rowIndex.data(),
-                     cutset.rowValue.data());
+    lpSolver.addRows(numCuts, cutset.rowLower.data(), cutset.rowUpper.data(), static_cast<int>(cutset.rowValue.size()),
+                     cutset.rowStart.data(), cutset.rowIndex.data(), cutset.rowValue.data());
     cutset.cutIndices.clear();
     cutset.rowUpper.clear();
     cutset.rowStart.clear();
@@ -351,8 +345,7 @@ double HgLpRelaxation::slackLower(int row) const {
             if (mipdata.domain.activityMinInf[lprow.index] != 0) return -kHgInf;
             return mipdata.domain.activityMin[lprow.index].value();
         }
-        case LpRow::kCutPool:
-            return mipdata.domain.getMinCutActivity(mipdata.cutPool, lprow.index);
+        case LpRow::kCutPool: return mipdata.domain.getMinCutActivity(mipdata.cutPool, lprow.index);
     }
     return -kHgInf;
 }
@@ -361,8 +354,7 @@ double HgLpRelaxation::slackUpper(int row) const {
     const LpRow& lprow = lpRows[static_cast<size_t>(row)];
     const double rowUpper = lpSolver.getLp().row_upper_[static_cast<size_t>(row)];
     switch (lprow.origin) {
-        case LpRow::kCutPool:
-            return rowUpper;
+        case LpRow::kCutPool: return rowUpper;
         case LpRow::kModel: {
             if (rowUpper != kHgInf) return rowUpper;
             const HgDomain& globaldom = data(mipsolver).domain;
@@ -404,7 +396,8 @@ void HgLpRelaxation::getCutPool(int& num_col, int& num_cut, std::vector<double>&
     cut_matrix.num_row_ = num_cut;
     cut_matrix.start_.assign(static_cast<size_t>(num_cut) + 1, 0);
     for (int col = 0; col < num_col; ++col)
-        for (int k = colwise->start_[static_cast<size_t>(col)]; k < colwise->start_[static_cast<size_t>(col) + 1]; ++k) {
+        for (int k = colwise->start_[static_cast<size_t>(col)]; k < colwise->start_[static_cast<size_t>(col) + 1];
+             ++k) {
             const int cut = cutPosition[static_cast<size_t>(colwise->index_[static_cast<size_t>(k)])];
             if (cut >= 0) ++cut_matrix.start_[static_cast<size_t>(cut) + 1];
         }
@@ -415,7 +408,8 @@ void HgLpRelaxation::getCutPool(int& num_col, int& num_cut, std::vector<double>&
     cut_matrix.value_.resize(numNz);
     std::vector<int> next(cut_matrix.start_.begin(), cut_matrix.start_.end() - 1);
     for (int col = 0; col < num_col; ++col)
-        for (int k = colwise->start_[static_cast<size_t>(col)]; k < colwise->start_[static_cast<size_t>(col) + 1]; ++k) {
+        for (int k = colwise->start_[static_cast<size_t>(col)]; k < colwise->start_[static_cast<size_t>(col) + 1];
+             ++k) {
             const int cut = cutPosition[static_cast<size_t>(colwise->index_[static_cast<size_t>(k)])];
             if (cut < 0) continue;
             const size_t pos = static_cast<size_t>(next[static_cast<size_t>(cut)]++);
@@ -444,7 +438,7 @@ void HgLpRelaxation::setStoredBasis(std::shared_ptr<const HgBasis> basis) {
 }
 
 void HgLpRelaxation::setObjectiveLimit(double objlim) {
-    const double scale = data(mipsolver).objectiveFunction.integralScale();
+    const double scale = data(mipsolver).objectiveFunction.getCostScale();
     double margin;
     if (scale != 0.0)
         margin = 0.5 / scale;

@@ -15,9 +15,7 @@ inline const HgLp& model(const HgMipSolver& mipsolver) { return *mipsolver.model
 inline HgMipSolverData& data(const HgMipSolver& mipsolver) { return *mipsolver.mipData; }
 // The relaxation holds its solver by const reference (several relaxations
 // share one); the timing records it adds to are the solver's own.
-inline HgMipAnalysis& analysis(const HgMipSolver& mipsolver) {
-    return const_cast<HgMipSolver&>(mipsolver).analysis;
-}
+inline HgMipAnalysis& analysis(const HgMipSolver& mipsolver) { return const_cast<HgMipSolver&>(mipsolver).analysis; }
 
 // Nearest integer, halves away from zero.
 inline double roundHalfAway(double v) { return std::trunc(v + std::copysign(0.49999999999999994, v)); }

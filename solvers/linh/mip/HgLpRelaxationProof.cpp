@@ -50,6 +50,8 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
                                       std::vector<double>& vals, double& rhs, bool extractCliques) const {
     const HgLp& lp = lpSolver.getLp();
     const HgSolution& sol = lpSolver.getSolution();
+    // The solve leaves the matrix column-wise; rows added since then leave no duals to prove with.
+    if (!lp.a_matrix_.isColwise() || static_cast<int>(sol.row_dual.size()) < lp.num_row_) return false;
     const HgMipSolverData& mipdata = data(mipsolver);
     const double feastol = mipdata.feasibilityTolerance;
     const double zeroTolerance = options(mipsolver).small_matrix_value;
@@ -98,7 +100,8 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
     rhs = upper.value();
     const int len = static_cast<int>(inds.size());
     globaldomain.tightenCoefficients(inds.data(), vals.data(), len, rhs);
-    if (extractCliques) mipdata.cliqueTable.extractCliquesFromCut(mipsolver, inds.data(), vals.data(), len, rhs);
+    if (extractCliques)
+        data(mipsolver).cliqueTable.extractCliquesFromCut(mipsolver, inds.data(), vals.data(), len, rhs);
     return true;
 }
 
@@ -179,8 +182,8 @@ void HgLpRelaxation::storeDualInfProof() {
     dualProofRhs = upper.value();
     const int len = static_cast<int>(dualProofColumns.size());
     globaldom.tightenCoefficients(dualProofColumns.data(), dualProofValues.data(), len, dualProofRhs);
-    mipdata.cliqueTable.extractCliquesFromCut(mipsolver, dualProofColumns.data(), dualProofValues.data(), len,
-                                              dualProofRhs);
+    data(mipsolver).cliqueTable.extractCliquesFromCut(mipsolver, dualProofColumns.data(), dualProofValues.data(), len,
+                                                      dualProofRhs);
 }
 
 bool HgLpRelaxation::checkDualProof() const {
@@ -311,9 +314,8 @@ void HgLpRelaxation::computeBasicDegenerateDuals(double threshold, HgDomain* loc
             proofValues.resize(static_cast<size_t>(numKept));
             for (int k = 0; k < numKept; ++k)
                 proofValues[static_cast<size_t>(k)] = mark * proofAccumulator.getValue(listed[static_cast<size_t>(k)]);
-            const HgDomainChange change =
-                mark == 1.0 ? HgDomainChange{lp.col_lower_[vv], var, HgBoundType::kUpper}
-                            : HgDomainChange{lp.col_upper_[vv], var, HgBoundType::kLower};
+            const HgDomainChange change = mark == 1.0 ? HgDomainChange{lp.col_lower_[vv], var, HgBoundType::kUpper}
+                                                      : HgDomainChange{lp.col_upper_[vv], var, HgBoundType::kLower};
             localdom->conflictAnalyzeReconvergence(change, listed.data(), proofValues.data(), numKept,
                                                    activityBound.value(), data(mipsolver).conflictPool);
             continue;
@@ -356,10 +358,10 @@ double HgLpRelaxation::computeLPDegneracy(const HgDomain& localdomain) const {
     const double dualDegeneracy =
         n >= 1 ? 1.0 - static_cast<double>(numNonbasicColsWithDual + numNonbasicRowsWithDual) / n : 0.0;
     const double ratio = lp.num_row_ > 0 ? static_cast<double>(numInequalities + numBasicEqualities + lp.num_col_ -
-                                                              numNonbasicRowsWithDual - numFixedNonbasicCols -
-                                                              numNonbasicColsWithDual) /
-                                                lp.num_row_
-                                          : 1.0;
+                                                               numNonbasicRowsWithDual - numFixedNonbasicCols -
+                                                               numNonbasicColsWithDual) /
+                                               lp.num_row_
+                                         : 1.0;
     const double factor = dualDegeneracy < 0.8 ? 1.0 : std::pow(10.0, (dualDegeneracy - 0.7) * 10.0);
     return (ratio < 2.0 ? 1.0 : 10.0 * ratio) * factor;
 }
@@ -373,8 +375,8 @@ double HgLpRelaxation::computeBestEstimate(const HgPseudocost& ps) const {
     for (const auto& [col, value] : fractionalIntegers) {
         const double upCost = ps.weightedUpCost(col);
         const double downCost = ps.weightedDownCost(col);
-        estimate += std::min((downCost + offset) * (value - std::floor(value)),
-                             (upCost + offset) * (std::ceil(value) - value));
+        estimate +=
+            std::min((downCost + offset) * (value - std::floor(value)), (upCost + offset) * (std::ceil(value) - value));
     }
     return estimate.value();
 }

@@ -46,7 +46,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
     lpSolver.setOptionValue("time_limit", std::max(0.0, lpSolver.getRunTime() + mipOptions.time_limit - mipTime));
 
     const bool withBasis = lpSolver.getBasis().valid;
-    const bool timeFirstSolve = mipsolver.analysis.analyse_mip_time && !mipsolver.submip && !firstSolveTimed;
+    const bool timeFirstSolve = mipsolver.analysis.analyseMipTime && !mipsolver.submip && !firstSolveTimed;
     if (timeFirstSolve)
         hgLogDev(logOptions, HgLogType::kInfo, "MIP-Timing: %11.2g - start first LP solve (with%s basis)\n",
                  mipsolver.timer.read(HgTimer::kRunClock), withBasis ? "" : "out");
@@ -72,7 +72,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
     std::string presolveValue;
     lpSolver.getStringOptionValues("presolve", &presolveValue);
     addCallTimes(mipsolver, lpSolver, withBasis, presolveValue != "false");
-    if (mipsolver.analysis.analyse_mip_time && !mipsolver.submip && !firstSolveTimed)
+    if (mipsolver.analysis.analyseMipTime && !mipsolver.submip && !firstSolveTimed)
         hgLogDev(logOptions, HgLogType::kInfo, "MIP-Timing: %11.2g - finish first LP solve\n",
                  mipsolver.timer.read(HgTimer::kRunClock));
     firstSolveTimed = true;
@@ -118,9 +118,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
 
     const HgModelStatus modelStatus = lpSolver.getModelStatus();
     switch (modelStatus) {
-        case HgModelStatus::kOptimal:
-            countSolve();
-            return solvedStatus(false);
+        case HgModelStatus::kOptimal: countSolve(); return solvedStatus(false);
         case HgModelStatus::kUnknown:
             if (info.basis_validity == kBasisValidityInvalid) return Status::kError;
             countSolve();
@@ -145,8 +143,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
                                             dualProofRhs, true);
             if (!hasDualProof) dualProofRhs = kHgInf;
             return Status::kInfeasible;
-        case HgModelStatus::kTimeLimit:
-            return Status::kError;
+        case HgModelStatus::kTimeLimit: return Status::kError;
         case HgModelStatus::kIterationLimit:
             if (resolve_on_error && !mipsolver.submip) return runIpmStart();
             return Status::kError;
@@ -180,6 +177,7 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
     HgMipSolverData& mipdata = data(mipsolver);
     const HgLp& mipModel = model(mipsolver);
     const HgCliqueTable& cliqueTable = mipdata.cliqueTable;
+    const auto& colSubstitution = cliqueTable.getColSubstitution();
     const double feastol = mipdata.feasibilityTolerance;
 
     const auto stopInfeasible = [&]() {
@@ -220,9 +218,10 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                 double x = value;
                 if (roundable) roundable = mipdata.upLocks[jj] == 0 || mipdata.downLocks[jj] == 0;
                 int k = j;
-                while (cliqueTable.getColSubstitution(k) != 0) {
+                while (colSubstitution[static_cast<size_t>(k)] != 0) {
                     const HgCliqueTable::Substitution& subst =
-                        cliqueTable.getSubstitutions()[static_cast<size_t>(cliqueTable.getColSubstitution(k) - 1)];
+                        cliqueTable
+                            .getSubstitutions()[static_cast<size_t>(colSubstitution[static_cast<size_t>(k)] - 1)];
                     const int r = static_cast<int>(subst.replacement.col);
                     const bool positive = subst.replacement.val != 0;
                     const double y = positive ? x : 1.0 - x;
@@ -254,12 +253,11 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                     x = y;
                     k = r;
                 }
-                if (mapToOrbitopeBranching && !mipdata.symmetries.orbitopeOfColumn.empty()) {
+                if (mapToOrbitopeBranching && !mipdata.symmetries.columnToOrbitope.empty()) {
                     // A column of an orbitope with packing rows is branched through the orbitope's choice.
-                    const int* orbitope = mipdata.symmetries.orbitopeOfColumn.find(col);
+                    const int* orbitope = mipdata.symmetries.columnToOrbitope.find(col);
                     if (orbitope != nullptr) {
-                        const HgOrbitopeMatrix& matrix =
-                            mipdata.symmetries.orbitopeMatrices[static_cast<size_t>(*orbitope)];
+                        const HgOrbitopeMatrix& matrix = mipdata.symmetries.orbitopes[static_cast<size_t>(*orbitope)];
                         if (matrix.numPackingRows != 0)
                             col = matrix.getBranchingColumn(lp.col_lower_, lp.col_upper_, col);
                     }
@@ -267,7 +265,8 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
                 std::pair<double, int>& entry = fracTable[col];
                 entry.first += x;
                 entry.second += 1;
-            } else if (basis.col_status.size() > jj && basis.col_status[jj] != HgBasisStatus::kBasic &&
+            } else if (basis.col_status.size() > jj && lp.a_matrix_.isColwise() &&
+                       basis.col_status[jj] != HgBasisStatus::kBasic &&
                        std::min(rawValue - globaldom.colLower[j], globaldom.colUpper[j] - rawValue) > feastol) {
                 // j sits at a local bound: the cut rows binding at it are in use.
                 const HgSparseMatrix& a = lp.a_matrix_;
@@ -316,8 +315,7 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
         for (int col = 0; col < mipModel.num_col_; ++col)
             lpObjective += cost[static_cast<size_t>(col)] * sol.col_value[static_cast<size_t>(col)];
 
-        if (fractionalIntegers.empty() &&
-            (status == Status::kDualFeasibleOnly || status == Status::kNeitherFeasible)) {
+        if (fractionalIntegers.empty() && (status == Status::kDualFeasibleOnly || status == Status::kNeitherFeasible)) {
             // Unscaled primal infeasibilities: try the point pushed into its bounds and rounded.
             std::vector<double> repaired = sol.col_value;
             for (int col = 0; col < mipModel.num_col_; ++col) {

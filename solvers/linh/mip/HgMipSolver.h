@@ -133,6 +133,14 @@ public:
     // Text of the gap for the report, at most 127 characters.
     static std::string getGapString(double gap, double primalBound, const HgOptions* options);
     void clockOff(HgMipAnalysis& mipAnalysis) const {}
+
+private:
+    // The branch-and-bound loop after the root; true when the tree asks for
+    // a restart, false when the solve has been cleaned up.
+    bool runSearch();
 };
+
+// Installs the MIP road into the facade (once; later calls do nothing).
+void installMipSolver();
 
 }  // namespace linh

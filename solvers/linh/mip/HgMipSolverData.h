@@ -88,6 +88,10 @@ struct HgPrimaDualIntegral {
     void initialise();
 };
 
+// A point of the original model in the columns of the presolved model.
+std::vector<double> reducedPrimalSolution(const presolve::HgPostsolveStack& stack,
+                                          const std::vector<double>& originalPoint);
+
 // Square root of a double-double: one Newton step from the double root.
 HgCDouble sqrt(const HgCDouble& x);
 
@@ -202,6 +206,10 @@ public:
     void checkObjIntegrality();
     void updateLowerBound(double newLowerBound);
     const std::vector<double>& getSolution() const { return incumbent; }
+
+    // The row-wise copy of the model matrix and the rows' largest |coefficient|.
+    void buildRowMatrix();
+    void computeMaxAbsRowCoef();
 
     // ---- restarts and solution transformation ----
     void performRestart();

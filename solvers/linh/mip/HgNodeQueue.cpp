@@ -81,9 +81,7 @@ public:
     explicit NodeLowerRbTree(HgNodeQueue* owner)
         : linhg::CacheMinRbTree<NodeLowerRbTree>(owner->boundTreeRoot, owner->boundTreeFirst), queue(owner) {}
     linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) { return node(n).boundTreeLinks; }
-    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const {
-        return node(n).boundTreeLinks;
-    }
+    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const { return node(n).boundTreeLinks; }
     // Bound, then the shallower stack, then the estimate, then the index.
     bool lessThan(std::int64_t a, std::int64_t b) const {
         const OpenNode& x = node(a);
@@ -106,12 +104,9 @@ private:
 class HgNodeQueue::NodeHybridEstimRbTree : public linhg::CacheMinRbTree<NodeHybridEstimRbTree> {
 public:
     explicit NodeHybridEstimRbTree(HgNodeQueue* owner)
-        : linhg::CacheMinRbTree<NodeHybridEstimRbTree>(owner->estimTreeRoot, owner->estimTreeFirst),
-          queue(owner) {}
+        : linhg::CacheMinRbTree<NodeHybridEstimRbTree>(owner->estimTreeRoot, owner->estimTreeFirst), queue(owner) {}
     linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) { return node(n).estimTreeLinks; }
-    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const {
-        return node(n).estimTreeLinks;
-    }
+    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const { return node(n).estimTreeLinks; }
     // Mean of bound and estimate, then the deeper stack, then the index.
     bool lessThan(std::int64_t a, std::int64_t b) const {
         const OpenNode& x = node(a);
@@ -133,12 +128,9 @@ private:
 class HgNodeQueue::SuboptimalNodeRbTree : public linhg::CacheMinRbTree<SuboptimalNodeRbTree> {
 public:
     explicit SuboptimalNodeRbTree(HgNodeQueue* owner)
-        : linhg::CacheMinRbTree<SuboptimalNodeRbTree>(owner->suboptTreeRoot, owner->suboptTreeFirst),
-          queue(owner) {}
+        : linhg::CacheMinRbTree<SuboptimalNodeRbTree>(owner->suboptTreeRoot, owner->suboptTreeFirst), queue(owner) {}
     linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) { return node(n).boundTreeLinks; }
-    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const {
-        return node(n).boundTreeLinks;
-    }
+    const linhg::RbTreeLinks<std::int64_t>& getRbTreeLinks(std::int64_t n) const { return node(n).boundTreeLinks; }
     bool lessThan(std::int64_t a, std::int64_t b) const {
         const double lx = clamp(node(a).lowerBound);
         const double ly = clamp(node(b).lowerBound);
@@ -337,8 +329,7 @@ double HgNodeQueue::performBounding(double upperLimit) {
     return treeWeight.hi + treeWeight.lo;
 }
 
-void HgNodeQueue::checkGlobalBounds(int col, double globalLb, double globalUb, double feastol,
-                                    HgCDouble& treeWeight) {
+void HgNodeQueue::checkGlobalBounds(int col, double globalLb, double globalUb, double feastol, HgCDouble& treeWeight) {
     std::vector<std::int64_t>& nodes = pruneScratch;
     nodes.clear();
     const NodeSet& lowerSet = lowerChangeSets[static_cast<std::size_t>(col)];
@@ -385,8 +376,9 @@ double HgNodeQueue::pruneInfeasibleNodes(HgDomain& globalDomain, double feastol)
             const NodeSet& lowerSet = lowerChangeSets[j];
             if (static_cast<std::int64_t>(lowerSet.size()) == numOpen &&
                 lowerSet.begin()->first > globalDomain.colLower[j]) {
-                globalDomain.changeBound(HgDomainChange{lowerSet.begin()->first, static_cast<int>(j), HgBoundType::kLower},
-                                         HgDomain::Reason::unspecified());
+                globalDomain.changeBound(
+                    HgDomainChange{lowerSet.begin()->first, static_cast<int>(j), HgBoundType::kLower},
+                    HgDomain::Reason::unspecified());
                 if (globalDomain.infeasible) break;
             }
             const NodeSet& upperSet = upperChangeSets[j];
@@ -415,8 +407,7 @@ double HgNodeQueue::pruneNode(std::int64_t node) {
 double HgNodeQueue::getBestLowerBound() const {
     double best = std::numeric_limits<double>::infinity();
     if (boundTreeFirst != -1) best = nodeSlots[static_cast<std::size_t>(boundTreeFirst)].lowerBound;
-    if (suboptTreeFirst != -1)
-        best = std::min(best, nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].lowerBound);
+    if (suboptTreeFirst != -1) best = std::min(best, nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].lowerBound);
     return best;
 }
 
@@ -425,8 +416,8 @@ int HgNodeQueue::getBestBoundDomchgStackSize() const {
     if (boundTreeFirst != -1)
         best = static_cast<int>(nodeSlots[static_cast<std::size_t>(boundTreeFirst)].boundChanges.size());
     if (suboptTreeFirst != -1)
-        best = std::min(best,
-                        static_cast<int>(nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].boundChanges.size()));
+        best =
+            std::min(best, static_cast<int>(nodeSlots[static_cast<std::size_t>(suboptTreeFirst)].boundChanges.size()));
     return best;
 }
 

@@ -80,8 +80,8 @@ double HgPseudocost::averageCutoffRate() const {
 
 double HgPseudocost::getScore(int col, double upCost, double downCost) const {
     const std::size_t c = static_cast<std::size_t>(col);
-    const double costRatio = std::max(upCost, kMinRatio) * std::max(downCost, kMinRatio) /
-                             std::max(averageCost * averageCost, kMinRatio);
+    const double costRatio =
+        std::max(upCost, kMinRatio) * std::max(downCost, kMinRatio) / std::max(averageCost * averageCost, kMinRatio);
     const double inferenceRatio = std::max(inferencesUp[c], kMinRatio) * std::max(inferencesDown[c], kMinRatio) /
                                   std::max(averageInferences * averageInferences, kMinRatio);
     const double averageRate = averageCutoffRate();
@@ -101,8 +101,8 @@ double HgPseudocost::getScoreUp(int col, double value) const {
     const double costRatio = (std::ceil(value) - value) * upCostEstimate(col) / std::max(averageCost, kMinRatio);
     const double inferenceRatio = inferencesUp[c] / std::max(averageInferences, kMinRatio);
     const double cutoffRatio = cutoffRateUp(col) / std::max(averageCutoffRate(), kMinRatio);
-    const double conflictRatio = (conflictScoreUp[c] / conflictWeight) /
-                                 std::max(conflictScoreTotal / (numCol() * conflictWeight), kMinRatio);
+    const double conflictRatio =
+        (conflictScoreUp[c] / conflictWeight) / std::max(conflictScoreTotal / (numCol() * conflictWeight), kMinRatio);
     return 0.01 * saturate(conflictRatio) + 0.0001 * (saturate(inferenceRatio) + saturate(cutoffRatio)) +
            saturate(costRatio);
 }
@@ -112,8 +112,8 @@ double HgPseudocost::getScoreDown(int col, double value) const {
     const double costRatio = (value - std::floor(value)) * downCostEstimate(col) / std::max(averageCost, kMinRatio);
     const double inferenceRatio = inferencesDown[c] / std::max(averageInferences, kMinRatio);
     const double cutoffRatio = cutoffRateDown(col) / std::max(averageCutoffRate(), kMinRatio);
-    const double conflictRatio = (conflictScoreDown[c] / conflictWeight) /
-                                 std::max(conflictScoreTotal / (numCol() * conflictWeight), kMinRatio);
+    const double conflictRatio =
+        (conflictScoreDown[c] / conflictWeight) / std::max(conflictScoreTotal / (numCol() * conflictWeight), kMinRatio);
     return 0.01 * saturate(conflictRatio) + 0.0001 * (saturate(inferenceRatio) + saturate(cutoffRatio)) +
            saturate(costRatio);
 }
@@ -239,8 +239,8 @@ HgPseudocostInitialization::HgPseudocostInitialization(const HgPseudocost& pscos
     resizeArrays(*this, static_cast<std::size_t>(postsolveStack.getOrigNumCol()));
     const std::size_t n = static_cast<std::size_t>(pscost.numCol());
     for (std::size_t i = 0; i < n; ++i)
-        condenseColumn(pscost, i, static_cast<std::size_t>(postsolveStack.originalCol(static_cast<int>(i))),
-                       maxCount, true, *this);
+        condenseColumn(pscost, i, static_cast<std::size_t>(postsolveStack.originalCol(static_cast<int>(i))), maxCount,
+                       true, *this);
     condenseScalars(pscost, *this);
 }
 

@@ -73,12 +73,8 @@ public:
     // boundType 0 (a lower-bound change) counts upwards, else downwards.
     void bumpConflictScore(int col, int boundType);
 
-    double upCostEstimate(int col) const {
-        return samplesUp[col] > 0 ? pseudocostUp[col] : averageCost;
-    }
-    double downCostEstimate(int col) const {
-        return samplesDown[col] > 0 ? pseudocostDown[col] : averageCost;
-    }
+    double upCostEstimate(int col) const { return samplesUp[col] > 0 ? pseudocostUp[col] : averageCost; }
+    double downCostEstimate(int col) const { return samplesDown[col] > 0 ? pseudocostDown[col] : averageCost; }
     double weightedUpCost(int col) const { return weightedCost(pseudocostUp[col], samplesUp[col]); }
     double weightedDownCost(int col) const { return weightedCost(pseudocostDown[col], samplesDown[col]); }
 

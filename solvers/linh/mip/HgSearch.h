@@ -42,12 +42,12 @@ public:
     enum class ChildSelectionRule : std::int32_t {
         kUp = 0,
         kDown = 1,
-        kRootSol = 2,        // inference averages weighted by a reference LP point
-        kObj = 3,            // by the sign of the objective coefficient
+        kRootSol = 2,  // inference averages weighted by a reference LP point
+        kObj = 3,      // by the sign of the objective coefficient
         kRandom = 4,
-        kBestCost = 5,       // smaller reliability-weighted pseudocost estimate
-        kWorstCost = 6,      // larger pseudocost estimate
-        kDisjunction = 7,    // balance of the open queue nodes on the column
+        kBestCost = 5,             // smaller reliability-weighted pseudocost estimate
+        kWorstCost = 6,            // larger pseudocost estimate
+        kDisjunction = 7,          // balance of the open queue nodes on the column
         kHybridInferenceCost = 8,  // inferences per weighted pseudocost estimate
     };
 

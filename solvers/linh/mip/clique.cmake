@@ -3,7 +3,8 @@ list(APPEND LINH_MIP_SOURCES
   HgCliqueTable.cpp
   HgCliqueTableAdd.cpp
   HgCliqueTableSeparation.cpp
-  HgCliqueTableMerging.cpp)
+  HgCliqueTableMerging.cpp
+  HgCliqueTableMip.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
   tests/clique_test.cpp)
 list(APPEND LINH_MIP_DEPS)

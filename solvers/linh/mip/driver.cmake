@@ -3,6 +3,11 @@
 # symmetry, timing analysis).
 list(APPEND LINH_MIP_SOURCES
   HgMipSolver.cpp
-  HgMipSolverData.cpp)
+  HgMipSolverEntry.cpp
+  HgMipSolverData.cpp
+  HgMipSolverDataDisplay.cpp
+  HgMipSolverDataIncumbent.cpp
+  HgMipSolverDataLimits.cpp
+  HgMipSolverDataRestart.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES)
 list(APPEND LINH_MIP_DEPS)

@@ -316,14 +316,6 @@ private:
         const std::uint64_t mask = leaf->occupation | (std::uint64_t{1} << c);
         const int n = std::popcount(mask);
         auto childIndex = [mask](std::uint64_t chunk) { return std::popcount(mask >> chunk) - 1; };
-        if (n == 1) {
-            BranchNode* branch = allocateBranch(1);
-            branch->occupation = mask;
-            leaf->rehash(level + 1);
-            branch->children()[0] = NodePtr(leaf);
-            *slot = NodePtr(branch);
-            return insert_recurse(&branch->children()[0], h, level + 1, std::move(entry));
-        }
         BranchNode* branch = allocateBranch(n);
         branch->occupation = mask;
         NodePtr* children = branch->children();
@@ -335,6 +327,12 @@ private:
                 pushToList(&children[childIndex(leaf->hashes[i] >> 10)], std::move(leaf->entries[i]));
             delete leaf;
             return {pushToList(&children[childIndex(c)], std::move(entry)), true};
+        }
+        if (n == 1) {
+            // Everything shares this level's chunk: the leaf moves one level down and splits there if needed.
+            leaf->rehash(level + 1);
+            children[0] = NodePtr(leaf);
+            return insert_recurse(&children[0], h, level + 1, std::move(entry));
         }
         if (n >= kMaxLeafSize - kMinLeafSize + 2) {
             for (int i = 0; i < n; ++i) children[i] = NodePtr(new InnerLeaf<1>());

@@ -32,9 +32,7 @@ struct RbTreeLinks {
     Word parentAndColour = 0;
 
     T getParent() const { return static_cast<T>(parentAndColour & ~kRedBit) - 1; }
-    void setParent(T parent) {
-        parentAndColour = (parentAndColour & kRedBit) | static_cast<Word>(parent + 1);
-    }
+    void setParent(T parent) { parentAndColour = (parentAndColour & kRedBit) | static_cast<Word>(parent + 1); }
     bool isRed() const { return (parentAndColour & kRedBit) != 0; }
     bool isBlack() const { return !isRed(); }
     void makeRed() { parentAndColour |= kRedBit; }

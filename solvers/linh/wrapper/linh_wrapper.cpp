@@ -8,6 +8,7 @@
 #include "core/services/global_root.h"
 #include "core/store/param_desc.h"
 #include "core/services/log.h"
+#include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
@@ -146,6 +147,9 @@ bool linh_wrapper::do_solve() {
         ZB_LOG_TO(linh, warning, "Unable to solve model because LINH model is empty.");
         return false;
     }
+    // Models with integer columns reach LINH's MIP solver through the entry
+    // the facade declares; it is installed once per process.
+    linh::installMipSolver();
     const HgStatus status = solver->run();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH solver <%s> solution status = %s (%d)", solver->solver_name, status_text(status),

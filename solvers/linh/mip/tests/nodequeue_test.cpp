@@ -19,8 +19,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 HgDomainChange lowerChange(int col, double value) { return HgDomainChange{value, col, HgBoundType::kLower}; }
 HgDomainChange upperChange(int col, double value) { return HgDomainChange{value, col, HgBoundType::kUpper}; }
 
-double emplace(HgNodeQueue& queue, double lb, double estimate, int depth,
-               std::vector<HgDomainChange> changes = {}) {
+double emplace(HgNodeQueue& queue, double lb, double estimate, int depth, std::vector<HgDomainChange> changes = {}) {
     return queue.emplaceNode(std::move(changes), {}, lb, estimate, depth);
 }
 

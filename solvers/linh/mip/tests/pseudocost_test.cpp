@@ -47,8 +47,11 @@ TEST(linh_pseudocost, weighted_costs_move_from_the_average_to_the_own_cost_with_
         int samples;
         double expected;
     };
-    const Case cases[] = {{0, 1.0}, {1, (0.9 + 0.1 / 8) * 5.0 + (0.1 - 0.1 / 8)}, {7, (0.9 + 0.7 / 8) * 5.0 + (0.1 - 0.7 / 8)},
-                          {8, 5.0}, {20, 5.0}};
+    const Case cases[] = {{0, 1.0},
+                          {1, (0.9 + 0.1 / 8) * 5.0 + (0.1 - 0.1 / 8)},
+                          {7, (0.9 + 0.7 / 8) * 5.0 + (0.1 - 0.7 / 8)},
+                          {8, 5.0},
+                          {20, 5.0}};
     for (const Case& c : cases) {
         pscost.samplesUp[0] = c.samples;
         EXPECT_DOUBLE_EQ(pscost.weightedUpCost(0), c.expected) << c.samples;
@@ -145,7 +148,7 @@ TEST(linh_pseudocost, restart_initialization_goes_through_the_original_columns) 
     ASSERT_EQ(init.pseudocostUp.size(), 4u);
     EXPECT_EQ(init.samplesUp[0], 5);
     EXPECT_EQ(init.samplesUp[2], 0);
-    EXPECT_EQ(init.inferenceSamplesUp[2], 0);  // the removed column
+    EXPECT_EQ(init.inferenceSamplesUp[2], 0);    // the removed column
     EXPECT_EQ(init.inferenceSamplesDown[0], 1);  // every carried column gets one
     EXPECT_DOUBLE_EQ(init.inferencesUp[3], 4.0);
 
