@@ -44,9 +44,7 @@ void expectActivitiesMatchRecomputation(const HgDomain& dom, const char* where) 
 }
 
 // x0 in [0, 10] integer, x1 in [0, 10] continuous, x2 in [-inf, inf] continuous; one row x0 + x1 <= 10.
-TinyMip twoColumnRow() {
-    return {{0, 0, 0}, {0, 0, -kInf}, {10, 10, kInf}, {kI, kC, kC}, {{1, 1, 0}}, {-kInf}, {10}};
-}
+TinyMip twoColumnRow() { return {{0, 0, 0}, {0, 0, -kInf}, {10, 10, kInf}, {kI, kC, kC}, {{1, 1, 0}}, {-kInf}, {10}}; }
 
 class hg_domain : public ::testing::Test {
 protected:
@@ -218,7 +216,7 @@ TEST_F(hg_domain, derived_bounds_are_rounded_and_accepted_only_when_they_tighten
     for (const Case& c : cases) {
         bool accept;
         const double bound = c.type == HgBoundType::kUpper ? dom.adjustedUb(c.col, c.value, accept)
-                                                            : dom.adjustedLb(c.col, c.value, accept);
+                                                           : dom.adjustedLb(c.col, c.value, accept);
         EXPECT_EQ(bound, c.bound) << c.name;
         EXPECT_EQ(accept, c.accept) << c.name;
     }
@@ -360,7 +358,8 @@ TEST(hg_domain_enumeration, propagation_never_cuts_off_a_feasible_point) {
             auto checkBox = [&]() {
                 for (const auto& x : feasible) {
                     bool inBox = objective(x) <= data.cutoffBound;
-                    for (std::size_t c = 0; c < numCol; ++c) inBox = inBox && x[c] >= boxLower[c] && x[c] <= boxUpper[c];
+                    for (std::size_t c = 0; c < numCol; ++c)
+                        inBox = inBox && x[c] >= boxLower[c] && x[c] <= boxUpper[c];
                     if (!inBox) continue;
                     ASSERT_FALSE(dom.infeasible) << "trial " << trial << " cut off every point of the box";
                     for (std::size_t c = 0; c < numCol; ++c) {
