@@ -27,6 +27,8 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
         presolvedModel.sense_ = ObjSense::kMinimize;
     }
     mipSolver.model = &presolvedModel;
+    // The objective data describe the model the solver works on.
+    objectiveFunction = HgObjectiveFunction(mipSolver);
     presolveStatus = HgPresolveStatus::kNotReduced;
     inMipPresolve = false;
     const HgOptions& options = *mipSolver.options;
