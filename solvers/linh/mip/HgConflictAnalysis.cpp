@@ -82,7 +82,14 @@ bool tooLong(const HgDomain& domain, std::size_t explanationSize) {
 }  // namespace
 
 HgDomain::ConflictSet::ConflictSet(HgDomain& localdom)
-    : localDomain(localdom), globalDomain(localdom.mipsolver->mipData->domain) {
+    : localDomain(localdom),
+      globalDomain(localdom.mipsolver->mipData->domain),
+      pendingQueue(localdom.conflictBuffers.pendingQueue),
+      explanation(localdom.conflictBuffers.explanation),
+      candidates(localdom.conflictBuffers.candidates) {
+    pendingQueue.clear();
+    explanation.clear();
+    candidates.clear();
     explanation.reserve(localdom.changeStack.size());
 }
 
