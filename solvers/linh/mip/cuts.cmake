@@ -10,5 +10,6 @@ list(APPEND LINH_MIP_SOURCES
   HgSeparator.cpp
   HgSeparation.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
-  tests/cuts_test.cpp)
+  tests/cuts_test.cpp
+  tests/cuts_generation_test.cpp)
 list(APPEND LINH_MIP_DEPS)
