@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgDomain.h"
 #include "solvers/linh/mip/HgLpRelaxation.h"
@@ -122,6 +123,47 @@ TEST(hg_lp_relaxation, resolve_lists_fractional_columns_and_offers_the_safely_ro
     EXPECT_TRUE(mip.data().checkSolution(mip.data().incumbent));
     // An LP bound from the relaxation never exceeds the integral optimum.
     EXPECT_LE(lp.getObjective(), -9.0 + 1e-9);
+}
+
+TEST(hg_lp_relaxation, fractional_columns_are_listed_under_the_column_that_substitutes_them) {
+    // min -x0 - x1 s.t. x0 + 1.5 x1 <= 2, binary (LP optimum (1, 2/3)); the clique table learns x1 = 1 - x0,
+    // which the LP does not know.
+    const auto substituted = [](MipFixture& mip) {
+        HgCliqueTable& cliques = mip.data().cliqueTable;
+        HgCliqueTable::CliqueVar both[2] = {{0, 1}, {1, 1}};
+        HgCliqueTable::CliqueVar neither[2] = {{0, 0}, {1, 0}};
+        cliques.addClique(mip.mip(), both, 2);
+        cliques.addClique(mip.mip(), neither, 2);
+        ASSERT_EQ(cliques.getSubstitutions().size(), 1u);
+        ASSERT_EQ(cliques.getSubstitutions()[0].column, 1);
+    };
+    const HgLp model = tinyMip({{-1, -1}, {0, 0}, {1, 1}, {kI, kI}, {{1, 1.5}}, {-kInf}, {2}});
+    {
+        SCOPED_TRACE("without_a_domain");
+        MipFixture mip(model);
+        substituted(mip);
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        ASSERT_EQ(lp.resolveLp(nullptr), Status::kOptimal);
+        ASSERT_EQ(lp.getFractionalIntegers().size(), 1u);
+        EXPECT_EQ(lp.getFractionalIntegers()[0].first, 0);
+        EXPECT_NEAR(lp.getFractionalIntegers()[0].second, 1.0 / 3.0, 1e-12);
+    }
+    {
+        SCOPED_TRACE("with_the_substituting_column_fixed");
+        MipFixture mip(model);
+        substituted(mip);
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        HgDomain local(mip.data().domain);
+        local.changeBound(HgBoundType::kLower, 0, 1.0, HgDomain::Reason::branching());
+        ASSERT_EQ(lp.resolveLp(&local), Status::kOptimal);
+        // x1 = 1 - x0 = 0 went into the domain and the LP, which was solved again.
+        EXPECT_EQ(local.colUpper[1], 0.0);
+        EXPECT_EQ(lp.getLp().col_upper_[1], 0.0);
+        EXPECT_TRUE(lp.getFractionalIntegers().empty());
+        EXPECT_DOUBLE_EQ(lp.getObjective(), -1.0);
+    }
 }
 
 struct ProofCase {
