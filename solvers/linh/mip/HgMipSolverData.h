@@ -6,8 +6,10 @@
 // internal space: a minimisation without the objective offset.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "solvers/linh/lp/HgBasis.h"
@@ -239,7 +241,41 @@ public:
     void queryExternalSolution(double objectiveValue, ExternalMipSolutionQueryOrigin origin);
 
     // ---- root node (mip-search) ----
+    // The tasks the root runs beside its LP (symmetry detection, the
+    // analytic centre); inline when the thread has no task executor.
+    class RootTasks {
+    public:
+        RootTasks();
+        RootTasks(const RootTasks&) = delete;
+        RootTasks& operator=(const RootTasks&) = delete;
+        template <typename F>
+        void spawn(F&& f) {
+            if (group)
+                group->spawn(std::forward<F>(f));
+            else
+                f();
+        }
+        // Runs or waits for the newest task of the group.
+        void syncNewest();
+        // Cancels what has not started and waits for the rest.
+        void cancelAndWait();
+
+    private:
+        std::optional<linhg::parallel::TaskGroup> group;
+    };
+
+    // Processes the root: LP, separation rounds, root heuristics, and queues
+    // the root node unless it closed the solve.
     void evaluateRootNode();
+    // Propagates the global domain and re-solves the root LP until nothing
+    // changes; kInfeasible when the root is closed.
+    HgLpRelaxation::Status evaluateRootLp();
+    // One separation round; true when the root became infeasible.
+    bool rootSeparationRound(HgSeparation& separation, int& nCuts, HgLpRelaxation::Status& lpStatus);
+    void startAnalyticCenterComputation(RootTasks& tasks);
+    void finishAnalyticCenterComputation(RootTasks& tasks);
+    void startSymmetryDetection(RootTasks& tasks, std::unique_ptr<SymmetryDetectionData>& symData);
+    void finishSymmetryDetection(RootTasks& tasks, std::unique_ptr<SymmetryDetectionData>& symData);
     // ---- end of root node ----
 
     // ---- incumbents and objective limits ----

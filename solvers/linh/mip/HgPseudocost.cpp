@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 
 namespace linh {
@@ -26,6 +28,16 @@ HgPseudocost::HgPseudocost(int numColumns, int minReliability)
       conflictScoreUp(static_cast<std::size_t>(numColumns)),
       conflictScoreDown(static_cast<std::size_t>(numColumns)),
       minReliable(minReliability) {}
+
+HgPseudocost::HgPseudocost(const HgMipSolver& mipsolver)
+    : HgPseudocost(mipsolver.model->num_col_, mipsolver.options->mip_pscost_minreliable) {
+    if (mipsolver.pscostInit == nullptr) return;
+    // The initialization is indexed by the columns before this solve's
+    // presolve.
+    const std::vector<int>& originalCol = mipsolver.mipData->postsolveStack.getOrigColsIndex();
+    initialize(*mipsolver.pscostInit, static_cast<int>(originalCol.size()) == numCol() ? originalCol
+                                                                                      : std::vector<int>());
+}
 
 void HgPseudocost::initialize(const HgPseudocostInitialization& init, const std::vector<int>& originalCol) {
     const int n = numCol();

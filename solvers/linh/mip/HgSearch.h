@@ -13,6 +13,7 @@
 
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/mip/HgDomain.h"
+#include "solvers/linh/mip/HgLpRelaxation.h"
 #include "solvers/linh/mip/HgNodeQueue.h"
 #include "solvers/linh/mip/HgSymmetry.h"
 #include "solvers/linh/util/HgCDouble.h"
@@ -23,7 +24,7 @@
 namespace linh {
 
 class HgMipSolver;
-class HgLpRelaxation;
+class HgMipSolverData;
 class HgPseudocost;
 
 class HgSearch {
@@ -134,23 +135,41 @@ public:
     double getTreeWeight() const { return static_cast<double>(treeWeight); }
 
 private:
-    struct StrongBranchScores;
+    struct CandidateScores;
 
-    NodeOutcome evaluateNodeRound(NodeData& node);
-    // One strong-branching child; true when the search branched already.
-    bool strongBranch(int k, bool upward, StrongBranchScores& scores, bool& playgroundActive);
-    void branchOtherDirection(int col, bool upBranchMeasured, double value);
-    bool chooseUpwards(int col, double value, const NodeData& node);
-    void clearStrongBranchResults();
+    HgMipSolverData& data() const;
+    bool isModelBinary(int col) const;
+    bool isModelInteger(int col) const;
+    static double nodeWeight(int depth);
+
+    // Node evaluation and branching.
     void closeNode(NodeData& node);
-    void restoreChangedCols(std::size_t length);
-    void flipDecision(NodeData& node, std::shared_ptr<const StabilizerOrbits>& childOrbits, int& stackPosition);
+    NodeOutcome closeInfeasibleNode(NodeData& node);
+    void recordCutoffObservation();
+    void pushChild(double lowerBound, bool passOrbits, int stackPosition);
+    void createChild(double lowerBound);
+    bool chooseUpwards(int col, double value, const NodeData& node, ChildSelectionRule rule);
+    bool branchOnUnfixedColumn();
+    NodeOutcome evaluateWithFixedIntegers();
+    void learnConflictFromProof(double rhs);
+    void clearStrongBranchResults();
+    NodeOutcome diveFromCurrentNode();
+
+    // Strong branching of one direction of candidate k; true when the search
+    // has branched already.
+    bool strongBranch(int k, bool upward, CandidateScores& scores, HgLpRelaxation::Playground& playground);
+    // Tentatively moves the bound of a column the child LP solution already
+    // satisfies; false when the move is infeasible or contradicts x.
+    bool impliedChildConsistent(const HgDomainChange& change, const std::vector<double>& x);
+    void branchOtherDirection(int col, bool upMeasured, double value);
+
+    // Leaving nodes.
+    void restoreChangedCols(int length);
+    bool flipCurrentNode(bool& passOrbits, int& stackPosition);
     void popNode();
     bool reviveCurrentNode();
-    void pushChild(double lowerBound, const std::shared_ptr<const StabilizerOrbits>& orbits, int stackPosition);
-    void nodeToQueue(HgNodeQueue& nodeQueue);
-    void learnConflictFromProof(double rhs);
-    double objectiveLowerBound() const;
+    bool backtrackImpl(bool recoverBasis, HgNodeQueue* nodeQueue);
+    void handNodeToQueue(HgNodeQueue& nodeQueue);
 
     HgMipSolver& mipsolver;
     HgLpRelaxation* lp;

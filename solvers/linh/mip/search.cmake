@@ -2,7 +2,11 @@
 # the root node evaluation of the solver data.
 list(APPEND LINH_MIP_SOURCES
   HgNodeQueue.cpp
-  HgPseudocost.cpp)
+  HgPseudocost.cpp
+  HgSearch.cpp
+  HgSearchBranching.cpp
+  HgSearchBacktrack.cpp
+  HgMipSolverDataRoot.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
   tests/nodequeue_test.cpp
   tests/pseudocost_test.cpp)

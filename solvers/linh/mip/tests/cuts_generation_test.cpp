@@ -22,6 +22,7 @@
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/HgSeparation.h"
 #include "solvers/linh/mip/HgTransformedLp.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {
 namespace {
@@ -33,23 +34,15 @@ using Status = HgLpRelaxation::Status;
 const HgVarType kI = HgVarType::kInteger;
 const HgVarType kC = HgVarType::kContinuous;
 
-// A MIP solver with its data set up (no search) over the given model.
-struct Mip {
-    HgOptions options;
-    HgCallback callback;
-    HgLp lp;
-    std::unique_ptr<HgMipSolver> solver;
+HgLp withTypes(HgLp lp, const std::vector<HgVarType>& types) {
+    lp.integrality_ = types;
+    return lp;
+}
 
-    Mip(HgLp model, const std::vector<HgVarType>& types) : lp(std::move(model)) {
-        lp.integrality_ = types;
-        options.time_limit = 60.0;
-        solver = std::make_unique<HgMipSolver>(callback, options, lp, HgSolution(), false, 0);
-        solver->mipData = std::make_unique<HgMipSolverData>(*solver);
-        solver->mipData->init();
-        solver->mipData->runSetup();
-    }
-    HgMipSolverData& data() { return *solver->mipData; }
-    HgLpRelaxation& relaxation() { return solver->mipData->lpRelaxation; }
+// A MIP solver with its data set up (no search) over the given model.
+struct Mip : testing::MipFixture {
+    Mip(HgLp model, const std::vector<HgVarType>& types) : testing::MipFixture(withTypes(std::move(model), types)) {}
+    HgLpRelaxation& relaxation() { return data().lpRelaxation; }
     Status solveLp() { return relaxation().resolveLp(); }
 };
 
