@@ -128,6 +128,8 @@ public:
     const HgSymmetries& getSymmetries() const;
     const NodeData* getParentNodeData() const;
     bool hasNode() const { return !nodeStack.empty(); }
+    // The current node has no open child left (closed or fully branched).
+    bool currentNodePruned() const { return nodeStack.back().openSubtrees == 0; }
     int getCurrentDepth() const { return depthOffset + static_cast<int>(nodeStack.size()); }
     double getCurrentLowerBound() const { return nodeStack.back().lowerBound; }
     double getCurrentEstimate() const { return nodeStack.back().estimate; }
