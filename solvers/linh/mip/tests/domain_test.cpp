@@ -248,6 +248,26 @@ TEST_F(hg_domain, row_violation_beyond_tolerance_makes_infeasible_and_keeps_acti
     expectActivitiesMatchRecomputation(dom, "backtracked");
 }
 
+TEST_F(hg_domain, assigning_an_infeasible_domain_carries_its_infeasibility_position) {
+    // The source turns infeasible at stack position 1, after a change the activities include; the target is a
+    // fresh copy whose position is 0. Undoing everything on the target must restore exact activity data.
+    TinyMip spec = twoColumnRow();
+    spec.type[0] = kC;
+    build(spec);
+    HgDomain source = global();
+    source.changeBound(lower(1, 10.0), Reason::branching());
+    source.changeBound(lower(0, 1e-5), Reason::branching());
+    ASSERT_TRUE(source.infeasible);
+    ASSERT_EQ(source.infeasiblePos, 1);
+    HgDomain target = global();
+    target = source;
+    EXPECT_EQ(target.infeasiblePos, 1);
+    target.backtrackToGlobal();
+    EXPECT_FALSE(target.infeasible);
+    EXPECT_EQ(target.colLower[1], 0.0);
+    expectActivitiesMatchRecomputation(target, "assigned and undone");
+}
+
 TEST_F(hg_domain, row_with_one_infinite_contribution_bounds_only_that_column) {
     // x0 + x1 + x2 <= 10 with x2 free: nothing from the upper side while x2 is free, x2 <= 10 once x2 is the
     // only unbounded term (x0, x1 >= 0), computed from the finite part alone.
