@@ -274,10 +274,9 @@ TEST_F(hg_domain, row_with_one_infinite_contribution_bounds_only_that_column) {
     TinyMip spec = twoColumnRow();
     spec.rows = {{1, 1, 1}};
     build(spec);
-    HgDomain dom = global();
-    EXPECT_EQ(dom.activityMinInf[0], 1);
-    EXPECT_EQ(dom.colUpper[2], 10.0);
-    EXPECT_EQ(dom.colUpper[0], 10.0);
+    EXPECT_EQ(global().activityMinInf[0], 1);
+    EXPECT_EQ(global().colUpper[2], 10.0);
+    EXPECT_EQ(global().colUpper[0], 10.0);
     // With two infinite contributions nothing is derived.
     spec.lower[1] = -kInf;
     build(spec);
