@@ -22,7 +22,7 @@ namespace {
 using CliqueVar = HgCliqueTable::CliqueVar;
 using testing::MipFixture;
 using testing::TinyMip;
-constexpr int kNoRow = std::numeric_limits<int>::max();
+constexpr int kNoRow = HgCliqueTable::kNoRow;
 
 CliqueVar pos(int col) { return CliqueVar(col, 1); }
 CliqueVar neg(int col) { return CliqueVar(col, 0); }
@@ -59,6 +59,12 @@ struct Table {
     }
     MipFixture fixture;
 };
+
+void storeTriangle(Table& t) {
+    t.store({pos(0), pos(1)});
+    t.store({pos(1), pos(2)});
+    t.store({pos(0), pos(2)});
+}
 
 TEST(linh_clique_mip, offered_cliques_fix_substitute_or_are_stored) {
     struct Case {
@@ -99,28 +105,8 @@ TEST(linh_clique_mip, offered_cliques_fix_substitute_or_are_stored) {
          5,
          "00--",
          0},
-        {"known_edges_without_a_row_store_nothing",
-         3,
-         [](Table& t) {
-             t.store({pos(0), pos(1)});
-             t.store({pos(1), pos(2)});
-             t.store({pos(0), pos(2)});
-         },
-         {pos(0), pos(1), pos(2)},
-         kNoRow,
-         "---",
-         3},
-        {"known_edges_with_a_row_are_stored",
-         3,
-         [](Table& t) {
-             t.store({pos(0), pos(1)});
-             t.store({pos(1), pos(2)});
-             t.store({pos(0), pos(2)});
-         },
-         {pos(0), pos(1), pos(2)},
-         4,
-         "---",
-         4},
+        {"known_edges_without_a_row_store_nothing", 3, storeTriangle, {pos(0), pos(1), pos(2)}, kNoRow, "---", 3},
+        {"known_edges_with_a_row_are_stored", 3, storeTriangle, {pos(0), pos(1), pos(2)}, 4, "---", 4},
         {"a_new_clique_is_stored", 4, [](Table&) {}, {pos(0), neg(1), pos(3)}, kNoRow, "----", 1},
     };
     for (const Case& c : cases) {
