@@ -13,6 +13,7 @@
 
 #include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgCutPool.h"
+#include "solvers/linh/mip/HgNodeQueue.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 
@@ -128,6 +129,29 @@ TEST(linh_clique_mip, long_cliques_without_a_row_are_not_scanned) {
     clique.pop_back();
     t.add(clique);
     EXPECT_EQ(t.table().numCliques(), 1);
+}
+
+TEST(linh_clique_mip, a_new_edge_prunes_the_open_nodes_where_both_literals_hold) {
+    Table t(4);
+    // Column 0 already has a clique, so the new edge is examined pair by pair.
+    t.store({pos(0), pos(3)});
+    HgNodeQueue& queue = t.fixture.data().nodeQueue;
+    auto node = [&](std::vector<HgDomainChange> changes) {
+        std::vector<int> branching;
+        for (int k = 0; k < static_cast<int>(changes.size()); ++k) branching.push_back(k);
+        queue.emplaceNode(std::move(changes), std::move(branching), 0.0, 0.0, 2);
+    };
+    // x0 = 1 and x1 = 0 (not x1 true) in the first node, x0 = 1 and x1 = 1 in the second, x2 = 1 in the third.
+    node({{1.0, 0, HgBoundType::kLower}, {0.0, 1, HgBoundType::kUpper}});
+    node({{1.0, 0, HgBoundType::kLower}, {1.0, 1, HgBoundType::kLower}});
+    node({{1.0, 2, HgBoundType::kLower}});
+    ASSERT_EQ(queue.openNodeCount(), 3);
+    const double weightBefore = static_cast<double>(t.fixture.data().prunedTreeWeight);
+    t.add({pos(0), neg(1)});
+    EXPECT_EQ(queue.openNodeCount(), 2);
+    EXPECT_EQ(queue.numNodesDown(1), 0);  // the pruned node held the only upper-bound change of x1
+    EXPECT_EQ(queue.numNodesUp(1), 1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(t.fixture.data().prunedTreeWeight) - weightBefore, 0.5);
 }
 
 TEST(linh_clique_mip, complementary_pairs_become_a_substitution) {
