@@ -48,14 +48,15 @@ struct Mip : testing::MipFixture {
     Status solveLp() { return relaxation().resolveLp(); }
 };
 
-// Every point of the integer columns within their bounds (all columns must be
-// integer and bounded) that satisfies the model's rows.
+// Every point within the (finite) column bounds that satisfies the model's
+// rows: integer columns at every integer, continuous ones on a grid of 1/4.
 std::vector<std::vector<double>> feasiblePoints(const HgLp& lp) {
     std::vector<std::vector<double>> points{std::vector<double>(static_cast<size_t>(lp.num_col_))};
     for (size_t j = 0; j < static_cast<size_t>(lp.num_col_); ++j) {
         std::vector<std::vector<double>> next;
+        const double step = lp.integrality_[j] == HgVarType::kContinuous ? 0.25 : 1.0;
         for (const std::vector<double>& p : points)
-            for (double v = lp.col_lower_[j]; v <= lp.col_upper_[j]; v += 1.0) {
+            for (double v = lp.col_lower_[j]; v <= lp.col_upper_[j]; v += step) {
                 next.push_back(p);
                 next.back()[j] = v;
             }
@@ -212,6 +213,48 @@ TEST(cut_generation, generated_cuts_cut_off_the_lp_point_and_keep_every_integer_
         }
         EXPECT_GT(numGenerated, 0) << c.name;
         EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << c.name;
+        expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+    }
+}
+
+TEST(cut_generation, cuts_from_aggregated_rows_of_mixed_models_keep_every_feasible_point) {
+    struct Case {
+        std::string name;
+        HgLp lp;
+        std::vector<HgVarType> types;
+    };
+    std::vector<Case> cases{
+        // max 5x0 + 4x1 + 3x2 - y/2 s.t. 4x0 + 3x1 + 3x2 - y <= 4, y + x0 <= 2; x binary, y in [0, 4].
+        {"binaries_and_a_continuous",
+         denseLp({-5, -4, -3, 0.5}, {0, 0, 0, 0}, {1, 1, 1, 4}, {-kInf, -kInf}, {4, 2}, {{4, 3, 3, -1}, {1, 0, 0, 1}}),
+         {kI, kI, kI, kC}},
+        // max 4x0 + 3x1 + y s.t. 3x0 + 2x1 - y <= 7.5, x0 + 2x1 + y <= 8; x in [0, 4] integer, y in [0, 3].
+        {"general_integers_and_a_continuous",
+         denseLp({-4, -3, -1}, {0, 0, 0}, {4, 4, 3}, {-kInf, -kInf}, {7.5, 8}, {{3, 2, -1}, {1, 2, 1}}),
+         {kI, kI, kC}},
+    };
+    const std::vector<std::pair<double, double>> weights{{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 3}};
+    for (Case& c : cases) {
+        Mip mip(c.lp, c.types);
+        ASSERT_EQ(mip.solveLp(), Status::kOptimal) << c.name;
+        const std::vector<double> x = mip.relaxation().getSolution().col_value;
+        HgTransformedLp transLp(mip.relaxation(), mip.data().implications);
+        HgLpAggregator aggregator(mip.relaxation());
+        HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
+        int numGenerated = 0;
+        for (const auto& [w0, w1] : weights) {
+            aggregator.addRow(0, w0);
+            aggregator.addRow(1, w1);
+            std::vector<int> inds;
+            std::vector<double> vals;
+            aggregator.getCurrentAggregation(inds, vals, false);
+            aggregator.clear();
+            double rhs = 0.0;
+            if (!generator.generateCut(transLp, inds, vals, rhs)) continue;
+            ++numGenerated;
+            EXPECT_GT(activityOf(inds, vals, x), rhs + 1e-6) << c.name;
+        }
+        EXPECT_GT(numGenerated, 0) << c.name;
         expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
     }
 }
