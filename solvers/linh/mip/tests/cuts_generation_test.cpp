@@ -185,45 +185,55 @@ TEST(cut_generation, postprocessing_scales_integral_cuts_and_normalises_mixed_on
     EXPECT_FALSE(generator.cutHasIntegralCoefficients());
 }
 
+// Solves the LP, aggregates the model rows with each set of weights and
+// generates a cut from each aggregation; every cut added must cut off the LP
+// point, and every cut of the pool must hold at every feasible point.
+void expectValidCutsFromAggregations(Mip& mip, const std::vector<std::vector<double>>& weightSets,
+                                     const std::string& name) {
+    ASSERT_EQ(mip.solveLp(), Status::kOptimal) << name;
+    const std::vector<double> x = mip.relaxation().getSolution().col_value;
+    HgTransformedLp transLp(mip.relaxation(), mip.data().implications);
+    HgLpAggregator aggregator(mip.relaxation());
+    HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
+    int numGenerated = 0;
+    for (const std::vector<double>& weights : weightSets) {
+        for (size_t row = 0; row < weights.size(); ++row)
+            if (weights[row] != 0.0) aggregator.addRow(static_cast<int>(row), weights[row]);
+        std::vector<int> inds;
+        std::vector<double> vals;
+        aggregator.getCurrentAggregation(inds, vals, false);
+        aggregator.clear();
+        double rhs = 0.0;
+        if (!generator.generateCut(transLp, inds, vals, rhs)) continue;
+        ++numGenerated;
+        EXPECT_GT(activityOf(inds, vals, x), rhs + 1e-6) << name;
+    }
+    EXPECT_GT(numGenerated, 0) << name;
+    EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << name;
+    expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+}
+
+struct ModelCase {
+    std::string name;
+    HgLp lp;
+    std::vector<HgVarType> types;
+};
+
 TEST(cut_generation, generated_cuts_cut_off_the_lp_point_and_keep_every_integer_point) {
-    struct Case {
-        std::string name;
-        HgLp lp;
-        std::vector<HgVarType> types;
-    };
-    for (Case& c : std::vector<Case>{{"binary_knapsack", knapsack(), {kI, kI, kI, kI}},
-                                     {"general_integers", generalIntegers(), {kI, kI, kI}}}) {
+    for (ModelCase& c : std::vector<ModelCase>{{"binary_knapsack", knapsack(), {kI, kI, kI, kI}},
+                                               {"general_integers", generalIntegers(), {kI, kI, kI}}}) {
         Mip mip(c.lp, c.types);
-        ASSERT_EQ(mip.solveLp(), Status::kOptimal) << c.name;
-        const std::vector<double> x = mip.relaxation().getSolution().col_value;
-        HgTransformedLp transLp(mip.relaxation(), mip.data().implications);
-        HgLpAggregator aggregator(mip.relaxation());
-        HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
-        int numGenerated = 0;
+        std::vector<std::vector<double>> single;
         for (int row = 0; row < mip.lp.num_row_; ++row) {
-            aggregator.addRow(row, 1.0);
-            std::vector<int> inds;
-            std::vector<double> vals;
-            aggregator.getCurrentAggregation(inds, vals, false);
-            aggregator.clear();
-            double rhs = 0.0;
-            if (!generator.generateCut(transLp, inds, vals, rhs)) continue;
-            ++numGenerated;
-            EXPECT_GT(activityOf(inds, vals, x), rhs + 1e-6) << c.name << " row " << row;
+            single.emplace_back(static_cast<size_t>(mip.lp.num_row_), 0.0);
+            single.back()[static_cast<size_t>(row)] = 1.0;
         }
-        EXPECT_GT(numGenerated, 0) << c.name;
-        EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << c.name;
-        expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+        expectValidCutsFromAggregations(mip, single, c.name);
     }
 }
 
 TEST(cut_generation, cuts_from_aggregated_rows_of_mixed_models_keep_every_feasible_point) {
-    struct Case {
-        std::string name;
-        HgLp lp;
-        std::vector<HgVarType> types;
-    };
-    std::vector<Case> cases{
+    std::vector<ModelCase> cases{
         // max 5x0 + 4x1 + 3x2 - y/2 s.t. 4x0 + 3x1 + 3x2 - y <= 4, y + x0 <= 2; x binary, y in [0, 4].
         {"binaries_and_a_continuous",
          denseLp({-5, -4, -3, 0.5}, {0, 0, 0, 0}, {1, 1, 1, 4}, {-kInf, -kInf}, {4, 2}, {{4, 3, 3, -1}, {1, 0, 0, 1}}),
@@ -233,29 +243,9 @@ TEST(cut_generation, cuts_from_aggregated_rows_of_mixed_models_keep_every_feasib
          denseLp({-4, -3, -1}, {0, 0, 0}, {4, 4, 3}, {-kInf, -kInf}, {7.5, 8}, {{3, 2, -1}, {1, 2, 1}}),
          {kI, kI, kC}},
     };
-    const std::vector<std::pair<double, double>> weights{{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 3}};
-    for (Case& c : cases) {
+    for (ModelCase& c : cases) {
         Mip mip(c.lp, c.types);
-        ASSERT_EQ(mip.solveLp(), Status::kOptimal) << c.name;
-        const std::vector<double> x = mip.relaxation().getSolution().col_value;
-        HgTransformedLp transLp(mip.relaxation(), mip.data().implications);
-        HgLpAggregator aggregator(mip.relaxation());
-        HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
-        int numGenerated = 0;
-        for (const auto& [w0, w1] : weights) {
-            aggregator.addRow(0, w0);
-            aggregator.addRow(1, w1);
-            std::vector<int> inds;
-            std::vector<double> vals;
-            aggregator.getCurrentAggregation(inds, vals, false);
-            aggregator.clear();
-            double rhs = 0.0;
-            if (!generator.generateCut(transLp, inds, vals, rhs)) continue;
-            ++numGenerated;
-            EXPECT_GT(activityOf(inds, vals, x), rhs + 1e-6) << c.name;
-        }
-        EXPECT_GT(numGenerated, 0) << c.name;
-        expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+        expectValidCutsFromAggregations(mip, {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 3}}, c.name);
     }
 }
 
