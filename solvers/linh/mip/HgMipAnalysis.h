@@ -56,7 +56,7 @@ enum HgMipClock : int {
 class HgMipAnalysis {
 public:
     // Attaches the analysis to the solver's timer and call-time record.
-    void setup(const HgLp& lp, const HgOptions& options);
+    void setup(const HgLp& lp, const HgOptions& options) {}
     void mipTimerStart(int clock) const {}
     void mipTimerStop(int clock) const {}
     bool mipTimerRunning(int clock) const { return false; }

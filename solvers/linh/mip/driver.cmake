@@ -3,11 +3,14 @@
 # symmetry, timing analysis).
 list(APPEND LINH_MIP_SOURCES
   HgMipSolver.cpp
+  HgMipSolverRun.cpp
   HgMipSolverEntry.cpp
   HgMipSolverData.cpp
+  HgMipSolverDataSetup.cpp
   HgMipSolverDataDisplay.cpp
   HgMipSolverDataIncumbent.cpp
   HgMipSolverDataLimits.cpp
   HgMipSolverDataRestart.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/driver_test.cpp)
 list(APPEND LINH_MIP_DEPS)

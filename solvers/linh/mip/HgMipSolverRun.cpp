@@ -1,0 +1,361 @@
+// The MIP solve itself: presolve, setup, the start heuristics, the root
+// node and the branch-and-bound loop with its plunges and node selection.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgSearch.h"
+#include "solvers/linh/mip/HgSeparation.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh {
+
+namespace {
+
+// The current node of the search has no open subtree left.
+bool currentNodePruned(const HgSearch& search) {
+    return !search.hasNode() || search.getNodeStack().back().openSubtrees == 0;
+}
+
+// The LP iteration limit of one dive.
+int diveIterationLimit(const HgMipSolverData& data) {
+    const double average = std::max(data.lpRelaxation.getAvgSolveIters(), data.averageLpIterations);
+    const int64_t limit =
+        std::max<int64_t>({10000, static_cast<int64_t>(10 * average), (3 * data.firstRootLpIterations) / 2});
+    return static_cast<int>(std::min<int64_t>(limit, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void HgMipSolver::runMipPresolve(int presolveReductionLimit) {
+    mipData = std::make_unique<HgMipSolverData>(*this);
+    mipData->init();
+    mipData->runMipPresolve(presolveReductionLimit);
+}
+
+const HgLp& HgMipSolver::getPresolvedModel() const { return mipData->presolvedModel; }
+
+HgPresolveStatus HgMipSolver::getPresolveStatus() const { return mipData->presolveStatus; }
+
+presolve::HgPostsolveStack HgMipSolver::getPostsolveStack() const { return mipData->postsolveStack; }
+
+void HgMipSolver::run() {
+    modelStatus = HgModelStatus::kNotset;
+    hgLogDev(options->log_options, HgLogType::kDetailed, "Mip solver run  : <%zu> call (global restart)\n",
+             static_cast<std::size_t>(runCallCount));
+    ++runCallCount;
+    if (submip) {
+        analysis.analyseMipTime = false;
+        analysis.analyseLpSolveTime = false;
+    } else {
+        analysis.timer = &timer;
+        analysis.subSolverCallTime = &subSolverCallTime;
+        analysis.setup(*origModel, *options);
+    }
+    if (!timer.running(HgTimer::kRunClock)) timer.start(HgTimer::kRunClock);
+
+    improvingSolutionFile = nullptr;
+    if (!submip && !options->mip_improving_solution_file.empty())
+        improvingSolutionFile = std::fopen(options->mip_improving_solution_file.c_str(), "w");
+
+    mipData = std::make_unique<HgMipSolverData>(*this);
+    HgMipSolverData& data = *mipData;
+    analysis.mipTimerStart(kMipClockPresolve);
+    analysis.mipTimerStart(kMipClockInit);
+    data.init();
+    analysis.mipTimerStop(kMipClockInit);
+    analysis.mipTimerStart(kMipClockRunPresolve);
+    data.runMipPresolve(options->presolve_reduction_limit);
+    analysis.mipTimerStop(kMipClockRunPresolve);
+    analysis.mipTimerStop(kMipClockPresolve);
+
+    if (modelStatus == HgModelStatus::kNotset && options->time_limit < kHgInf &&
+        timer.read(HgTimer::kRunClock) >= options->time_limit)
+        modelStatus = HgModelStatus::kTimeLimit;
+    if (modelStatus != HgModelStatus::kNotset) {
+        hgLogUser(options->log_options, HgLogType::kInfo, "Presolve: %s\n",
+                  utilModelStatusToString(modelStatus).c_str());
+        if (modelStatus == HgModelStatus::kOptimal) {
+            data.lowerBound = 0;
+            data.upperBound = 0;
+            data.transformNewIntegerFeasibleSolution(std::vector<double>(), true);
+            data.saveReportMipSolution(-kHgInf);
+        }
+        cleanupSolve();
+        return;
+    }
+
+    analysis.mipTimerStart(kMipClockSolve);
+    analysis.mipTimerStart(kMipClockRunSetup);
+    data.runSetup();
+    analysis.mipTimerStop(kMipClockRunSetup);
+
+    for (int64_t restarts = 0;; ++restarts) {
+        if (restarts > 0)
+            hgLogUser(options->log_options, HgLogType::kInfo, "MIP solver run  : local restarts = %zd\n",
+                      static_cast<std::ptrdiff_t>(restarts));
+        if (modelStatus != HgModelStatus::kNotset) break;
+        if (data.checkLimits()) break;
+        if (!submip) data.queryExternalSolution(solutionObjective, ExternalMipSolutionQueryOrigin::kAfterSetup);
+
+        analysis.mipTimerStart(kMipClockTrivialHeuristics);
+        const HgModelStatus trivial = data.trivialHeuristics();
+        analysis.mipTimerStop(kMipClockTrivialHeuristics);
+        if (trivial == HgModelStatus::kInfeasible && modelStatus == HgModelStatus::kNotset) {
+            modelStatus = HgModelStatus::kInfeasible;
+            break;
+        }
+        if (data.checkLimits()) break;
+        if (options->mip_heuristic_run_ls_mip) lsMIP();
+        if (data.checkLimits()) break;
+        if (options->mip_heuristic_run_feasibility_jump) {
+            feasibilityJump();
+            if (modelStatus == HgModelStatus::kInfeasible) return;
+        }
+        if (data.checkLimits()) break;
+        chooseLmFj();
+        if (data.checkLimits()) break;
+        if (options->mip_heuristic_run_feasibility_jump) {
+            analysis.mipTimerStart(kMipClockFeasibilityJump);
+            const HgModelStatus jump = data.feasibilityJump();
+            analysis.mipTimerStop(kMipClockFeasibilityJump);
+            if (jump == HgModelStatus::kInfeasible && modelStatus == HgModelStatus::kNotset) {
+                modelStatus = HgModelStatus::kInfeasible;
+                break;
+            }
+        }
+
+        analysis.mipTimerStart(kMipClockEvaluateRootNode);
+        data.evaluateRootNode();
+        analysis.mipTimerStop(kMipClockEvaluateRootNode);
+        if (terminationStatus != HgModelStatus::kNotset) {
+            modelStatus = terminationStatus;
+            break;
+        }
+        analysis.mipTimerStart(kMipClockPerformAging0);
+        for (int k = 0; k < 5; ++k) data.cutPool.performAging();
+        analysis.mipTimerStop(kMipClockPerformAging0);
+        if (data.nodeQueue.activeNodeCount() == 0 || data.checkLimits()) break;
+
+        if (!runSearch()) return;
+        // runSearch returns true only when the tree asks for a restart.
+        hgLogDev(options->log_options, HgLogType::kInfo, "Restarting search from the root node\n");
+        data.performRestart();
+    }
+    cleanupSolve();
+}
+
+bool HgMipSolver::runSearch() {
+    HgMipSolverData& data = *mipData;
+    HgSearch search(*this, data.pseudocost);
+    search.setLpRelaxation(&data.lpRelaxation);
+    HgSeparation separation(*this);
+    separation.setLpRelaxation(&data.lpRelaxation);
+
+    data.updateLowerBound(data.nodeQueue.getBestLowerBound());
+    data.printDisplayLine();
+    search.installNode(data.nodeQueue.popBestBoundNode());
+
+    int64_t nextCheck = data.numNodes;
+    int64_t nodesLastCheck = data.numNodes;
+    HgCDouble treeweightLastCheck = 0.0;
+    double cutoffLastCheck = data.cutoffBound;
+    double lowerBoundLastCheck = data.lowerBound;
+    int64_t hugeTreeCount = 0;
+    int64_t queueLeaves = 0;
+    int64_t lastBestBoundLeaf = 0;
+    int64_t stallNodes = 0;
+    analysis.mipTimerStart(kMipClockSearch);
+
+    // Propagates the global domain, prunes the queue by it and closes the
+    // tree when the domain became infeasible; false then.
+    const auto propagateGlobal = [&]() {
+        data.domain.propagate();
+        data.prunedTreeWeight += data.nodeQueue.pruneInfeasibleNodes(data.domain, data.feasibilityTolerance);
+        if (!data.domain.infeasible) return true;
+        data.nodeQueue.clear();
+        data.prunedTreeWeight = 1.0;
+        data.updateLowerBound(data.upperBound);
+        return false;
+    };
+    // Global bound changes reach the clique table, the variable bounds and
+    // the search's local domain.
+    const auto applyGlobalChanges = [&]() {
+        if (data.domain.changedCols.empty()) return;
+        hgLogDev(options->log_options, HgLogType::kInfo, "added %d global bound changes\n",
+                 static_cast<int>(data.domain.changedCols.size()));
+        data.cliqueTable.cleanupFixed(data.domain);
+        for (const int col : data.domain.changedCols) data.implications.cleanupVarbounds(col);
+        data.domain.setDomainChangeStack(std::vector<HgDomainChange>());
+        search.resetLocalDomain();
+        data.domain.clearChangedCols();
+        data.removeFixedIndices();
+    };
+
+    while (search.hasNode()) {
+        if (!submip) data.queryExternalSolution(solutionObjective, ExternalMipSolutionQueryOrigin::kBeforeDive);
+        data.conflictPool.performAging();
+        data.lpRelaxation.getLpSolver().setOptionValue("simplex_iteration_limit", diveIterationLimit(data));
+
+        const int64_t plungeStart = data.numNodes;
+        bool limitReached = false;
+        bool suboptimal = false;
+        if (data.moreHeuristicsAllowed()) {
+            if (search.evaluateNode() == HgSearch::NodeOutcome::kSuboptimal) {
+                suboptimal = true;
+            } else if (currentNodePruned(search)) {
+                ++data.numLeaves;
+                search.flushStatistics();
+            } else {
+                const std::vector<double>& lpValues = data.lpRelaxation.getSolution().col_value;
+                if (data.incumbent.empty()) data.primalHeuristics.randomizedRounding(lpValues);
+                if (data.incumbent.empty()) {
+                    if (options->mip_heuristic_run_rens) data.primalHeuristics.RENS(lpValues);
+                } else if (options->mip_heuristic_run_rins) {
+                    data.primalHeuristics.RINS(lpValues);
+                }
+                data.primalHeuristics.flushStatistics();
+            }
+            if (data.terminatorTerminated()) {
+                cleanupSolve();
+                return false;
+            }
+        }
+
+        while (!suboptimal) {
+            if (data.domain.infeasible) break;
+            if (!currentNodePruned(search)) {
+                if (search.dive() == HgSearch::NodeOutcome::kSuboptimal) break;
+                ++data.numLeaves;
+                search.flushStatistics();
+            }
+            if (data.checkLimits()) {
+                limitReached = true;
+                break;
+            }
+            if (static_cast<int>(data.numNodes) - static_cast<int>(plungeStart) >= 100) break;
+            if (!search.backtrackPlunge(data.nodeQueue)) break;
+            if (data.conflictPool.getNumConflicts() > options->mip_pool_soft_limit) data.conflictPool.performAging();
+            search.flushStatistics();
+            data.printDisplayLine();
+        }
+
+        search.openNodesToQueue(data.nodeQueue);
+        search.flushStatistics();
+        if (limitReached) {
+            data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
+            data.printDisplayLine();
+            break;
+        }
+        if (!propagateGlobal()) {
+            data.printDisplayLine();
+            break;
+        }
+        data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
+        data.printDisplayLine();
+        if (data.nodeQueue.activeNodeCount() == 0) break;
+        applyGlobalChanges();
+
+        if (!submip && data.numNodes >= nextCheck) {
+            // The tree-size estimate that decides restarts; restarts come
+            // with the MIP presolve rules, so the verdict is only recorded.
+            const double ratioBase = 1.0 - data.percentageInactiveIntegers() / 100.0;
+            const double ratio = ratioBase * ratioBase;
+            HgCDouble remaining = 1.0;
+            remaining -= data.prunedTreeWeight;
+            HgCDouble progress = data.prunedTreeWeight;
+            progress -= treeweightLastCheck;
+            const double nodeEstimate = static_cast<double>(nodesLastCheck - data.numNodesBeforeRun) +
+                                        static_cast<double>(data.numNodes - nodesLastCheck) *
+                                            static_cast<double>(remaining) /
+                                            std::max(data.zeroTolerance, static_cast<double>(progress));
+            const double gapReduction = data.cutoffBound == kHgInf ? 1.0
+                                                                   : (cutoffLastCheck - lowerBoundLastCheck) /
+                                                                         (data.cutoffBound - data.lowerBound);
+            if (gapReduction < 1.0 + 0.05 / ratio &&
+                nodeEstimate >= ratio * 20 * static_cast<double>(data.numNodes - data.numNodesBeforeRun)) {
+                nextCheck = data.numNodes + 100;
+                ++hugeTreeCount;
+            } else {
+                hugeTreeCount = 0;
+                treeweightLastCheck = data.prunedTreeWeight;
+                nodesLastCheck = data.numNodes;
+                cutoffLastCheck = data.cutoffBound;
+                lowerBoundLastCheck = data.lowerBound;
+            }
+        }
+
+        while (data.nodeQueue.activeNodeCount() > 0) {
+            if (queueLeaves - lastBestBoundLeaf >= 10) {
+                search.installNode(data.nodeQueue.popBestBoundNode());
+                lastBestBoundLeaf = queueLeaves;
+            } else {
+                const int bestStackSize = data.nodeQueue.getBestBoundDomchgStackSize();
+                const double bestLowerBound = data.nodeQueue.getBestLowerBound();
+                HgNodeQueue::OpenNode node = data.nodeQueue.popBestNode();
+                if (node.lowerBound == bestLowerBound && static_cast<int>(node.boundChanges.size()) == bestStackSize)
+                    lastBestBoundLeaf = queueLeaves;
+                search.installNode(std::move(node));
+            }
+            ++queueLeaves;
+            if (search.getCurrentEstimate() >= data.cutoffBound) {
+                ++stallNodes;
+                if (options->mip_max_stall_nodes != 2147483647 && stallNodes >= options->mip_max_stall_nodes) {
+                    modelStatus = HgModelStatus::kSolutionLimit;
+                    limitReached = true;
+                    break;
+                }
+            } else {
+                stallNodes = 0;
+            }
+            if (search.evaluateNode() == HgSearch::NodeOutcome::kSuboptimal) search.currentNodeToQueue(data.nodeQueue);
+            if (currentNodePruned(search)) {
+                search.backtrack(true);
+                ++data.numNodes;
+                ++data.numLeaves;
+                search.flushStatistics();
+                if (!propagateGlobal()) break;
+                if (data.checkLimits()) {
+                    limitReached = true;
+                    break;
+                }
+                data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
+                data.printDisplayLine();
+                applyGlobalChanges();
+                continue;
+            }
+            if (options->mip_allow_cut_separation_at_nodes)
+                separation.separate(search.getLocalDomain());
+            else
+                data.cutPool.performAging();
+            if (data.domain.infeasible) {
+                search.cutoffNode();
+                search.openNodesToQueue(data.nodeQueue);
+                data.nodeQueue.clear();
+                data.prunedTreeWeight = 1.0;
+                data.updateLowerBound(data.upperBound);
+                break;
+            }
+            HgLpRelaxation& relaxation = data.lpRelaxation;
+            if (relaxation.getStatus() != HgLpRelaxation::Status::kNotSet &&
+                relaxation.getStatus() != HgLpRelaxation::Status::kError)
+                relaxation.storeBasis();
+            std::shared_ptr<const HgBasis> basis = relaxation.getStoredBasis();
+            if (!basis || !isBasisConsistent(relaxation.getLpSolver().getLp(), *basis)) {
+                auto fromRoot = std::make_shared<HgBasis>(data.firstRootBasis);
+                fromRoot->row_status.resize(static_cast<std::size_t>(relaxation.numRows()), HgBasisStatus::kBasic);
+                relaxation.setStoredBasis(std::move(fromRoot));
+            }
+            break;
+        }
+        if (limitReached) break;
+    }
+    analysis.mipTimerStop(kMipClockSearch);
+    cleanupSolve();
+    return false;
+}
+
+}  // namespace linh
