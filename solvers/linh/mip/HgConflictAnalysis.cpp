@@ -54,6 +54,26 @@ double openNodesWithChange(const HgDomain& domain, HgBoundType type, int column)
     return static_cast<double>(type == HgBoundType::kLower ? queue.numNodesUp(column) : queue.numNodesDown(column));
 }
 
+// Inserts an element into a frontier; an element already at the same stack
+// position keeps the stronger of the two values (two entries of one conflict
+// can rest on the same change). Returns the element and whether it is new.
+std::pair<HgDomain::ConflictSet::Frontier::iterator, bool> insertStronger(HgDomain::ConflictSet::Frontier& frontier,
+                                                                          const LocalDomChg& element) {
+    auto inserted = frontier.insert(element);
+    if (!inserted.second) {
+        HgDomainChange& kept = inserted.first->change;
+        if (kept.boundType == HgBoundType::kUpper)
+            kept.boundValue = std::min(kept.boundValue, element.change.boundValue);
+        else
+            kept.boundValue = std::max(kept.boundValue, element.change.boundValue);
+    }
+    return inserted;
+}
+
+void insertAll(HgDomain::ConflictSet::Frontier& frontier, const std::vector<LocalDomChg>& elements) {
+    for (const LocalDomChg& element : elements) insertStronger(frontier, element);
+}
+
 bool tooLong(const HgDomain& domain, std::size_t explanationSize) {
     return 10.0 * static_cast<double>(explanationSize) >
            3.0 * static_cast<double>(dataOf(domain).integralCols.size()) + 1000.0;
@@ -488,15 +508,8 @@ int HgDomain::ConflictSet::resolveDepth(Frontier& frontier, int depthLevel, int 
         if (!explainBoundChange(frontier, *pos)) continue;
         frontier.erase(pos);
         for (const LocalDomChg& element : explanation) {
-            auto inserted = frontier.insert(element);
-            if (!inserted.second) {
-                HgDomainChange& kept = inserted.first->change;
-                if (kept.boundType == HgBoundType::kUpper)
-                    kept.boundValue = std::min(kept.boundValue, element.change.boundValue);
-                else
-                    kept.boundValue = std::max(kept.boundValue, element.change.boundValue);
-                continue;
-            }
+            const auto inserted = insertStronger(frontier, element);
+            if (!inserted.second) continue;
             if (increaseConflictScore) {
                 const HgDomainChange& stackChange = localDomain.changeStack[element.stackPos];
                 pseudocost.bumpConflictScore(stackChange.column, stackChange.boundType == HgBoundType::kLower ? 0 : 1);
@@ -553,7 +566,7 @@ void HgDomain::ConflictSet::analyseExplanation(HgConflictPool& conflictPool) {
     if (tooLong(localDomain, explanation.size())) return;
 
     conflictFrontier.clear();
-    conflictFrontier.insert(explanation.begin(), explanation.end());
+    insertAll(conflictFrontier, explanation);
 
     const int numBranchings = localDomain.branchPos.ssize();
     int totalCuts = 0;
@@ -583,7 +596,7 @@ void HgDomain::ConflictSet::conflictAnalyzeReconvergence(const HgDomainChange& c
     const LocalDomChg implied{localDomain.changeStack.ssize(), change};
     if (!explainBoundChangeLeq(reconvergenceSet, implied, proofinds, proofvals, len, proofrhs, activity)) return;
     if (tooLong(localDomain, explanation.size())) return;
-    reconvergenceSet.insert(explanation.begin(), explanation.end());
+    insertAll(reconvergenceSet, explanation);
     int depth = localDomain.branchPos.ssize();
     while (depth > 0 && !branchingChangedBound(localDomain, localDomain.branchPos[depth - 1])) --depth;
     resolveDepth(reconvergenceSet, depth, 0, 0, false);
