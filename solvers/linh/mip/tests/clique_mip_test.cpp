@@ -253,6 +253,7 @@ void impliedByRecursion(HgCliqueTable& table, CliqueVar v, std::set<int>& trueLi
 }
 
 TEST(linh_clique_mip, implications_of_a_fixing_match_the_recursive_closure) {
+    int informative = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         const int n = 30;
         Table t(n);
@@ -275,7 +276,9 @@ TEST(linh_clique_mip, implications_of_a_fixing_match_the_recursive_closure) {
         for (int c = 0; c < n; ++c)
             if (t.domain().isFixed(c)) fixed.insert(CliqueVar(c, t.domain().colLower[c] == 1.0 ? 1 : 0).index());
         EXPECT_EQ(fixed, expected) << "seed " << seed;
+        if (expected.size() >= 3) ++informative;
     }
+    EXPECT_GE(informative, 4);
 }
 
 TEST(linh_clique_mip, merging_grows_row_cliques_and_reports_rows_to_presolve) {
