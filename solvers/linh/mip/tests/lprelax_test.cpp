@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgDomain.h"
@@ -62,23 +63,11 @@ std::vector<std::vector<double>> integerPoints(const HgLp& lp) {
 }
 
 bool satisfiesRows(const HgLp& lp, const std::vector<double>& x) {
-    std::vector<double> activity(static_cast<size_t>(lp.num_row_), 0.0);
-    for (int j = 0; j < lp.num_col_; ++j)
-        for (int p = lp.a_matrix_.start_[static_cast<size_t>(j)]; p < lp.a_matrix_.start_[static_cast<size_t>(j) + 1];
-             ++p)
-            activity[static_cast<size_t>(lp.a_matrix_.index_[static_cast<size_t>(p)])] +=
-                lp.a_matrix_.value_[static_cast<size_t>(p)] * x[static_cast<size_t>(j)];
-    for (int i = 0; i < lp.num_row_; ++i) {
-        const size_t ii = static_cast<size_t>(i);
-        if (activity[ii] < lp.row_lower_[ii] - 1e-9 || activity[ii] > lp.row_upper_[ii] + 1e-9) return false;
-    }
+    std::vector<double> activity;
+    if (calculateRowValuesQuad(lp, x, activity) != HgStatus::kOk) return false;
+    for (size_t i = 0; i < activity.size(); ++i)
+        if (activity[i] < lp.row_lower_[i] - 1e-9 || activity[i] > lp.row_upper_[i] + 1e-9) return false;
     return true;
-}
-
-double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double z = 0;
-    for (int j = 0; j < lp.num_col_; ++j) z += lp.col_cost_[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
-    return z;
 }
 
 double proofActivity(const std::vector<int>& inds, const std::vector<double>& vals, const std::vector<double>& x) {
@@ -116,7 +105,7 @@ TEST(hg_lp_relaxation, resolve_lists_fractional_columns_and_offers_the_safely_ro
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, fractional);
-    EXPECT_NEAR(lp.getObjective(), objectiveOf(mip.lp, x), 1e-9);
+    EXPECT_NEAR(lp.getObjective(), mip.lp.objectiveValue(x), 1e-9);
     // Only <= rows with positive coefficients: every column rounds down safely, so the rounded point is an
     // incumbent.
     EXPECT_LT(mip.data().upperBound, kInf);
@@ -222,7 +211,7 @@ TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff)
         double rhs = 0;
         ASSERT_TRUE(lp.computeDualProof(mip.data().domain, cutoff, inds, vals, rhs, false));
         for (const std::vector<double>& point : integerPoints(mip.lp))
-            if (satisfiesRows(mip.lp, point) && objectiveOf(mip.lp, point) <= cutoff) {
+            if (satisfiesRows(mip.lp, point) && mip.lp.objectiveValue(point) <= cutoff) {
                 EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
             }
     }
