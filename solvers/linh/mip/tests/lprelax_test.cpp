@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -239,6 +240,25 @@ TEST(hg_lp_relaxation, objective_bound_lies_half_a_step_above_an_integral_cutoff
         relaxation(mip).setObjectiveLimit(100.0);
         EXPECT_NEAR(relaxation(mip).getLpSolver().getOptions().objective_bound, c.bound, 1e-12);
     }
+}
+
+TEST(hg_lp_relaxation, a_first_solve_without_basis_may_use_the_interior_point_without_counting_iterations) {
+    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_solver = "ipm"; });
+    HgLpRelaxation& lp = relaxation(mip);
+    lp.loadModel();
+    ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
+    EXPECT_EQ(lp.getNumLpIterations(), 0);
+    EXPECT_NEAR(lp.getObjective(), -32.0 / 3.0, 1e-6);  // (1, 2/3, 1)
+    std::string solver;
+    lp.getLpSolver().getStringOptionValues("solver", &solver);
+    EXPECT_EQ(solver, "auto");  // the choice of the run is put back
+    // With the basis the interior point left behind, the next solve is the simplex method's.
+    const double zero = 0.0;
+    const int col = lp.getFractionalIntegers().front().first;
+    lp.getLpSolver().changeColsBounds(1, &col, &zero, &zero);
+    ASSERT_TRUE(lp.getLpSolver().getBasis().valid);
+    ASSERT_TRUE(HgLpRelaxation::scaledOptimal(lp.resolveLp(nullptr)));
+    EXPECT_GT(lp.getNumLpIterations(), 0);
 }
 
 TEST(hg_lp_relaxation, unbounded_lp_is_unbounded) {
