@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "solvers/linh/mip/HgConflictPool.h"
@@ -82,16 +83,39 @@ TinyMip randomModel(unsigned seed) {
     return m;
 }
 
+std::string describe(const HgConflictPool& pool, int c) {
+    std::string text;
+    const std::pair<int, int> block = pool.getConflictRanges()[static_cast<std::size_t>(c)];
+    for (int k = block.first; k < block.second; ++k) {
+        const HgDomainChange& e = pool.getConflictEntryVector()[static_cast<std::size_t>(k)];
+        text += " x" + std::to_string(e.column) + (e.boundType == HgBoundType::kLower ? ">=" : "<=") +
+                std::to_string(e.boundValue);
+    }
+    return text;
+}
+
 // Random dives over models whose integer points can be listed: every
 // conflict learned from an infeasible node must exclude no feasible point.
 TEST(linh_conflict_analysis, conflicts_from_infeasible_nodes_hold_for_every_feasible_point) {
     int modelsWithConflicts = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
         const TinyMip model = randomModel(seed);
         const std::vector<std::vector<double>> points = feasiblePoints(model);
         MipFixture f(tinyMip(model));
         if (f.domain().infeasible) continue;
         HgConflictPool& pool = f.data().conflictPool;
+        // The sum of the two <= rows is valid: as a pool cut it propagates
+        // and explains bound changes too.
+        std::vector<int> cutIndex;
+        std::vector<double> cutValue;
+        for (std::size_t j = 0; j < model.cost.size(); ++j) {
+            const double a = model.rows[0][j] + model.rows[2][j];
+            if (a == 0.0) continue;
+            cutIndex.push_back(static_cast<int>(j));
+            cutValue.push_back(a);
+        }
+        f.data().cutPool.addCut(f.mip(), cutIndex.data(), cutValue.data(), static_cast<int>(cutIndex.size()),
+                                model.rowUpper[0] + model.rowUpper[2], true, true, false);
         std::mt19937 rng(seed * 7919u);
         for (int dive = 0; dive < 30; ++dive) {
             HgDomain local(f.domain());
@@ -120,7 +144,7 @@ TEST(linh_conflict_analysis, conflicts_from_infeasible_nodes_hold_for_every_feas
                 bool allHold = true;
                 for (int k = block.first; k < block.second && allHold; ++k)
                     allHold = literalHoldsAt(pool.getConflictEntryVector()[static_cast<std::size_t>(k)], point);
-                EXPECT_FALSE(allHold) << "seed " << seed << " conflict " << c;
+                EXPECT_FALSE(allHold) << "seed " << seed << " conflict " << c << describe(pool, c);
             }
         }
         if (live > 0) ++modelsWithConflicts;
