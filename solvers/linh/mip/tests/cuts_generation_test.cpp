@@ -63,8 +63,8 @@ std::vector<std::vector<double>> feasiblePoints(const HgLp& lp) {
     for (const std::vector<double>& p : points) {
         std::vector<double> activity(static_cast<size_t>(lp.num_row_), 0.0);
         for (int j = 0; j < lp.num_col_; ++j)
-            for (int k = lp.a_matrix_.start_[static_cast<size_t>(j)]; k < lp.a_matrix_.start_[static_cast<size_t>(j) + 1];
-                 ++k)
+            for (int k = lp.a_matrix_.start_[static_cast<size_t>(j)];
+                 k < lp.a_matrix_.start_[static_cast<size_t>(j) + 1]; ++k)
                 activity[static_cast<size_t>(lp.a_matrix_.index_[static_cast<size_t>(k)])] +=
                     lp.a_matrix_.value_[static_cast<size_t>(k)] * p[static_cast<size_t>(j)];
         bool ok = true;
@@ -100,9 +100,7 @@ void expectPoolCutsValid(const HgCutPool& pool, const std::vector<std::vector<do
 
 // max 5x1 + 4x2 + 3x3 + 6x4 s.t. 5x1 + 4x2 + 3x3 + 6x4 <= 8, binary: the LP
 // optimum is fractional.
-HgLp knapsack() {
-    return denseLp({-5, -4, -3, -6}, {0, 0, 0, 0}, {1, 1, 1, 1}, {-kInf}, {8}, {{5, 4, 3, 6}});
-}
+HgLp knapsack() { return denseLp({-5, -4, -3, -6}, {0, 0, 0, 0}, {1, 1, 1, 1}, {-kInf}, {8}, {{5, 4, 3, 6}}); }
 
 // max 2x + 3y + z s.t. 3x + 5y + 2z <= 11, 2x - y + 3z <= 7, x, y in [0, 3], z in [0, 2], integer.
 HgLp generalIntegers() {
@@ -262,7 +260,6 @@ TEST(cut_generation, conflicts_from_infeasible_local_domains_hold_for_every_feas
         expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
     }
 }
-
 
 // min -y1 - f s.t. y0 + x2 >= 1, f - y1 <= 3, y0 in [1, 5] and y1 in [0, 4]
 // continuous, x2 in [0, 3] integer, x3 fixed at 2, f free: the LP puts y0 at
