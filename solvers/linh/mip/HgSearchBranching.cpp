@@ -67,7 +67,7 @@ bool HgSearch::impliedChildConsistent(const HgDomainChange& change, const std::v
             const HgDomainChange& implied = localDomain.changeStack[p];
             const double value = x[static_cast<std::size_t>(implied.column)];
             if (implied.boundType == HgBoundType::kLower ? implied.boundValue > value + tol
-                                                          : implied.boundValue < value - tol) {
+                                                         : implied.boundValue < value - tol) {
                 consistent = false;
                 break;
             }
@@ -88,12 +88,12 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
     const double up = std::ceil(value);
 
     const std::shared_ptr<const StabilizerOrbits> orbits = nodeStack.back().stabilizerOrbits;
-    const bool useOrbits = orbits && (orbits->orbitCols.empty() || orbits->isStabilized(col) ||
-                                      (!upward && isModelBinary(col)));
+    const bool useOrbits =
+        orbits && (orbits->orbitCols.empty() || orbits->isStabilized(col) || (!upward && isModelBinary(col)));
     const int stackBefore = static_cast<int>(localDomain.changeStack.size());
-    localDomain.changeBound(upward ? HgDomainChange{up, col, HgBoundType::kLower}
-                                   : HgDomainChange{down, col, HgBoundType::kUpper},
-                            HgDomain::Reason::branching());
+    localDomain.changeBound(
+        upward ? HgDomainChange{up, col, HgBoundType::kLower} : HgDomainChange{down, col, HgBoundType::kUpper},
+        HgDomain::Reason::branching());
     localDomain.propagate();
     if (!localDomain.infeasible) {
         if (useOrbits)
@@ -109,8 +109,7 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
         branchOtherDirection(col, upward, value);
         return true;
     }
-    pseudocost.recordInferences(col, upward,
-                                static_cast<int>(localDomain.changeStack.size()) - stackBefore - 1);
+    pseudocost.recordInferences(col, upward, static_cast<int>(localDomain.changeStack.size()) - stackBefore - 1);
 
     const std::int64_t itersBefore = lp->getNumLpIterations();
     if (playground.isActive()) {
@@ -184,8 +183,8 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
 
         if (HgLpRelaxation::unscaledPrimalFeasible(status) && integral) {
             const double cutoffBefore = mipdata.cutoffBound;
-            mipdata.addIncumbent(x, objective, inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceBranching,
-                                 true, false);
+            mipdata.addIncumbent(x, objective, inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceBranching, true,
+                                 false);
             if (mipdata.cutoffBound < cutoffBefore) lp->setObjectiveLimit(mipdata.cutoffBound);
         }
 
