@@ -107,6 +107,7 @@ TEST(linh_search, tiny_models_are_solved_to_the_optimum_of_their_enumeration) {
                 m.rowUpper.push_back(rhs);
             }
         }
+        m.maximise = rng() % 2 == 0;
         const double expected = bruteForceOptimum(m);
         const SolveResult result = solve(m);
         SCOPED_TRACE(::testing::Message() << "trial " << trial);
@@ -134,19 +135,20 @@ TEST(linh_search, branching_cases) {
     };
     const Case cases[] = {
         {"binary_knapsack",
-         {{-5, -4, -3},
+         {{5, 4, 3},
           {0, 0, 0},
           {1, 1, 1},
           {kInt, kInt, kInt},
           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
           {-kInf, -kInf, -kInf},
-          {5, 11, 8}},
+          {5, 11, 8},
+          true},
          HgModelStatus::kOptimal,
-         -9.0},
+         9.0},
         {"general_integers",
-         {{-5, -4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}},
+         {{5, 4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}, true},
          HgModelStatus::kOptimal,
-         -20.0},
+         20.0},
         {"parity", {{1, 1}, {0, 0}, {10, 10}, {kInt, kInt}, {{2, 2}}, {3}, {3}}, HgModelStatus::kInfeasible, 0.0},
         {"mixed",
          {{-1, -1, -0.5},
