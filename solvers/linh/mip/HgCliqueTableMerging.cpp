@@ -6,17 +6,6 @@
 
 namespace linh {
 
-namespace {
-
-constexpr int kNoRow = std::numeric_limits<int>::max();
-
-bool isFalseIn(const HgDomain& domain, HgCliqueTable::CliqueVar v) {
-    const double other = 1.0 - static_cast<double>(v.val);
-    return domain.colLower[v.col] == other && domain.colUpper[v.col] == other;
-}
-
-}  // namespace
-
 void HgCliqueTable::collectCliques(const std::vector<CliqueVar>& clique) {
     if (hitCount.ssize() < cliques.ssize()) hitCount.resize(cliques.size(), 0);
     auto hit = [&](int id) {
@@ -132,9 +121,15 @@ void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit) {
     const int numIds = cliques.ssize();
     bool unattachedSeen = false;
     std::vector<CliqueVar> merged;
+    // Cliques stored by this pass may take ids of the range (freed ids are reused); they are not visited.
+    std::vector<std::uint8_t> storedByPass(static_cast<std::size_t>(numIds), 0);
+    auto storeMerged = [&](int origin) {
+        if (!freeIds.empty() && freeIds.back() < numIds) storedByPass[static_cast<std::size_t>(freeIds.back())] = 1;
+        doAddClique(merged.data(), static_cast<int>(merged.size()), false, origin);
+    };
     for (int id = 0; id < numIds; ++id) {
         const Clique& stored = cliques[id];
-        if (stored.start == -1 || stored.end == stored.start) continue;
+        if (storedByPass[static_cast<std::size_t>(id)] || stored.start == -1 || stored.end == stored.start) continue;
         if (stored.origin == kNoRow && !stored.isEquality) continue;
         if (stored.origin == -1) {
             unattachedSeen = true;
@@ -173,7 +168,7 @@ void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit) {
                 merged.erase(
                     std::remove_if(merged.begin(), merged.end(), [&](CliqueVar v) { return isFalseIn(domain, v); }),
                     merged.end());
-                if (merged.size() >= 2) doAddClique(merged.data(), static_cast<int>(merged.size()), false, row);
+                if (merged.size() >= 2) storeMerged(row);
             }
         }
         processInfeasibleVertices(domain);
@@ -182,11 +177,11 @@ void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit) {
     if (!unattachedSeen) return;
     for (int id = 0; id < numIds; ++id) {
         const Clique& stored = cliques[id];
-        if (stored.start == -1 || stored.origin != -1) continue;
+        if (storedByPass[static_cast<std::size_t>(id)] || stored.start == -1 || stored.origin != -1) continue;
         merged.assign(entries.begin() + stored.start, entries.begin() + stored.end);
         removeClique(id);
         runCliqueMerging(domain, merged, false);
-        if (merged.size() >= 2) doAddClique(merged.data(), static_cast<int>(merged.size()), false, kNoRow);
+        if (merged.size() >= 2) storeMerged(kNoRow);
     }
 }
 

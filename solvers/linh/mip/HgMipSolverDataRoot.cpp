@@ -112,8 +112,7 @@ void HgMipSolverData::startSymmetryDetection(RootTasks& tasks, std::unique_ptr<S
     tasks.spawn([detection]() {
         const auto start = std::chrono::steady_clock::now();
         detection->symDetection.run(detection->symmetries);
-        detection->detectionTime =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        detection->detectionTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
 }
 
@@ -127,9 +126,9 @@ void HgMipSolverData::finishSymmetryDetection(RootTasks& tasks, std::unique_ptr<
     } else if (symmetries.orbitopes.empty()) {
         report = hgFormatToString("Found generators = %d", symmetries.numGenerators);
     } else if (symmetries.numPerms != 0) {
-        report = hgFormatToString("Found generators = %d;  full orbitopes = %d;  acting on %d columns",
-                                  symmetries.numPerms, static_cast<int>(symmetries.orbitopes.size()),
-                                  symmetries.numOrbitopeColumns());
+        report =
+            hgFormatToString("Found generators = %d;  full orbitopes = %d;  acting on %d columns", symmetries.numPerms,
+                             static_cast<int>(symmetries.orbitopes.size()), symmetries.numOrbitopeColumns());
     } else {
         report = hgFormatToString("Found full orbitopes = %d  acting on %d columns",
                                   static_cast<int>(symmetries.orbitopes.size()), symmetries.numOrbitopeColumns());
@@ -152,8 +151,7 @@ void raiseLowerBound(HgMipSolverData& data, double bound) {
     if (!(bound > data.lowerBound)) return;
     const double previous = data.lowerBound;
     data.lowerBound = bound;
-    if (!data.mipSolver.submip)
-        data.updatePrimalDualIntegral(previous, bound, data.upperBound, data.upperBound);
+    if (!data.mipSolver.submip) data.updatePrimalDualIntegral(previous, bound, data.upperBound, data.upperBound);
 }
 
 // The root is closed: infeasible, pruned or solved.
@@ -202,8 +200,7 @@ HgLpRelaxation::Status HgMipSolverData::evaluateRootLp() {
                     closeRoot(*this, true);
                     return Status::kInfeasible;
                 }
-                if (options.mip_heuristic_run_zi_round)
-                    primalHeuristics.ziRound(lpRelaxation.getSolution().col_value);
+                if (options.mip_heuristic_run_zi_round) primalHeuristics.ziRound(lpRelaxation.getSolution().col_value);
             } else if (status == Status::kUnbounded) {
                 mipSolver.modelStatus =
                     incumbent.empty() ? HgModelStatus::kUnboundedOrInfeasible : HgModelStatus::kUnbounded;
@@ -471,8 +468,7 @@ RootEvaluation::End RootEvaluation::run() {
         d.firstRootBasis = basis;
     } else {
         d.firstRootBasis.clear();
-        d.firstRootBasis.col_status.assign(static_cast<std::size_t>(solver.model->num_col_),
-                                           HgBasisStatus::kNonbasic);
+        d.firstRootBasis.col_status.assign(static_cast<std::size_t>(solver.model->num_col_), HgBasisStatus::kNonbasic);
         d.firstRootBasis.row_status.assign(static_cast<std::size_t>(solver.model->num_row_), HgBasisStatus::kBasic);
         d.firstRootBasis.valid = true;
         d.firstRootBasis.useful = true;

@@ -35,8 +35,8 @@ HgPseudocost::HgPseudocost(const HgMipSolver& mipsolver)
     // The initialization is indexed by the columns before this solve's
     // presolve.
     const std::vector<int>& originalCol = mipsolver.mipData->postsolveStack.getOrigColsIndex();
-    initialize(*mipsolver.pscostInit, static_cast<int>(originalCol.size()) == numCol() ? originalCol
-                                                                                      : std::vector<int>());
+    initialize(*mipsolver.pscostInit,
+               static_cast<int>(originalCol.size()) == numCol() ? originalCol : std::vector<int>());
 }
 
 void HgPseudocost::initialize(const HgPseudocostInitialization& init, const std::vector<int>& originalCol) {

@@ -179,8 +179,7 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
             if (HgLpRelaxation::unscaledPrimalFeasible(status) && lp->getFractionalIntegers().empty()) {
                 const double cutoffBefore = mipdata.cutoffBound;
                 mipdata.addIncumbent(lp->getSolution().col_value, lp->getObjective(),
-                                     inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceEvaluateNode, true,
-                                     false);
+                                     inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceEvaluateNode, true, false);
                 if (mipdata.cutoffBound < cutoffBefore) lp->setObjectiveLimit(mipdata.cutoffBound);
                 if (status == Status::kOptimal) {
                     addBoundExceedingConflict();
@@ -271,20 +270,20 @@ bool HgSearch::orbitsValidInChildNode(const HgDomainChange& branchChg) const {
     return branchChg.boundType == HgBoundType::kUpper && isModelBinary(branchChg.column);
 }
 
-void HgSearch::branchUpwards(int col, double newLb, double branchPoint) {
+void HgSearch::branchWith(const HgDomainChange& decision, double branchPoint) {
     NodeData& node = nodeStack.back();
     node.openSubtrees = 1;
     node.branchingPoint = branchPoint;
-    node.branchingDecision = HgDomainChange{newLb, col, HgBoundType::kLower};
+    node.branchingDecision = decision;
     createChild(node.lowerBound);
 }
 
+void HgSearch::branchUpwards(int col, double newLb, double branchPoint) {
+    branchWith(HgDomainChange{newLb, col, HgBoundType::kLower}, branchPoint);
+}
+
 void HgSearch::branchDownwards(int col, double newUb, double branchPoint) {
-    NodeData& node = nodeStack.back();
-    node.openSubtrees = 1;
-    node.branchingPoint = branchPoint;
-    node.branchingDecision = HgDomainChange{newUb, col, HgBoundType::kUpper};
-    createChild(node.lowerBound);
+    branchWith(HgDomainChange{newUb, col, HgBoundType::kUpper}, branchPoint);
 }
 
 bool HgSearch::chooseUpwards(int col, double value, const NodeData& node, ChildSelectionRule rule) {
@@ -370,8 +369,8 @@ HgSearch::NodeOutcome HgSearch::branch() {
             } else {
                 const std::int64_t half = maxSbIterations >> 1;
                 if (sbIterations > half) {
-                    const double share = static_cast<double>(sbIterations - half) /
-                                         static_cast<double>(maxSbIterations - half);
+                    const double share =
+                        static_cast<double>(sbIterations - half) / static_cast<double>(maxSbIterations - half);
                     const double lowered = minReliableBefore - share * (minReliableBefore - 1);
                     pseudocost.setMinReliable(std::min(minReliableBefore, static_cast<int>(lowered)));
                 }
@@ -437,9 +436,8 @@ bool HgSearch::branchOnUnfixedColumn() {
         const double upper = localDomain.colUpper[col];
         if (upper - lower < 0.5) continue;
         const double value = lower > -kHgInf ? lower + 0.5 : (upper == kHgInf ? 0.5 : upper - 0.5);
-        const double score =
-            pseudocost.getScore(col, (std::ceil(value) - value) * pseudocost.upCostEstimate(col),
-                                (value - std::floor(value)) * pseudocost.downCostEstimate(col));
+        const double score = pseudocost.getScore(col, (std::ceil(value) - value) * pseudocost.upCostEstimate(col),
+                                                 (value - std::floor(value)) * pseudocost.downCostEstimate(col));
         if (!(score > bestScore)) continue;
         bestCol = col;
         bestScore = score;
@@ -621,8 +619,7 @@ double HgSearch::checkSol(const std::vector<double>& x, bool& integerFeasible) c
     integerFeasible = true;
     for (std::size_t c = 0; c < static_cast<std::size_t>(model.num_col_); ++c) {
         objective += model.col_cost_[c] * x[c];
-        if (integerFeasible && model.integrality_[c] == HgVarType::kInteger &&
-            std::fabs(x[c] - std::round(x[c])) > tol)
+        if (integerFeasible && model.integrality_[c] == HgVarType::kInteger && std::fabs(x[c] - std::round(x[c])) > tol)
             integerFeasible = false;
     }
     return static_cast<double>(objective);

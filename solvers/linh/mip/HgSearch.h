@@ -150,6 +150,8 @@ private:
     void recordCutoffObservation();
     void pushChild(double lowerBound, bool passOrbits, int stackPosition);
     void createChild(double lowerBound);
+    // Stores the decision in the current node and pushes its child.
+    void branchWith(const HgDomainChange& decision, double branchPoint);
     bool chooseUpwards(int col, double value, const NodeData& node, ChildSelectionRule rule);
     bool branchOnUnfixedColumn();
     NodeOutcome evaluateWithFixedIntegers();
@@ -163,6 +165,7 @@ private:
     // Tentatively moves the bound of a column the child LP solution already
     // satisfies; false when the move is infeasible or contradicts x.
     bool impliedChildConsistent(const HgDomainChange& change, const std::vector<double>& x);
+    void recordImpliedMeasurements(int col, double gain, const std::vector<double>& x, CandidateScores& scores);
     void branchOtherDirection(int col, bool upMeasured, double value);
 
     // Leaving nodes.

@@ -126,8 +126,7 @@ bool HgSearch::backtrackImpl(bool recoverBasis, HgNodeQueue* nodeQueue) {
                     const NodeData& ancestor = nodeStack[i];
                     if (ancestor.openSubtrees == 0) continue;
                     const HgDomainChange& decision = ancestor.branchingDecision;
-                    const double point =
-                        decision.boundValue == ancestor.branchingPoint ? 0.5 : ancestor.branchingPoint;
+                    const double point = decision.boundValue == ancestor.branchingPoint ? 0.5 : ancestor.branchingPoint;
                     const double downScore = pseudocost.getScoreDown(decision.column, point);
                     const double upScore = pseudocost.getScoreUp(decision.column, point);
                     const bool downExplored = decision.boundType == HgBoundType::kUpper;
@@ -140,8 +139,8 @@ bool HgSearch::backtrackImpl(bool recoverBasis, HgNodeQueue* nodeQueue) {
             if (toQueue) {
                 std::vector<int> branchPositions;
                 std::vector<HgDomainChange> changes = localDomain.getReducedDomainChangeStack(branchPositions);
-                const double weight = nodeQueue->emplaceNode(std::move(changes), std::move(branchPositions),
-                                                             lowerBound, node.estimate, getCurrentDepth() + 1);
+                const double weight = nodeQueue->emplaceNode(std::move(changes), std::move(branchPositions), lowerBound,
+                                                             node.estimate, getCurrentDepth() + 1);
                 if (countTreeWeight) treeWeight += weight;
                 localDomain.backtrack();
                 restoreChangedCols(changedLength);
@@ -200,10 +199,9 @@ void HgSearch::handNodeToQueue(HgNodeQueue& nodeQueue) {
         if (!localDomain.infeasible) {
             std::vector<int> branchPositions;
             std::vector<HgDomainChange> changes = localDomain.getReducedDomainChangeStack(branchPositions);
-            const double weight =
-                nodeQueue.emplaceNode(std::move(changes), std::move(branchPositions),
-                                      std::max(localDomain.getObjectiveLowerBound(), node.lowerBound), node.estimate,
-                                      depth);
+            const double weight = nodeQueue.emplaceNode(std::move(changes), std::move(branchPositions),
+                                                        std::max(localDomain.getObjectiveLowerBound(), node.lowerBound),
+                                                        node.estimate, depth);
             if (countTreeWeight) treeWeight += weight;
         } else {
             localDomain.conflictAnalysis(data().conflictPool);

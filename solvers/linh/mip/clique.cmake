@@ -6,5 +6,6 @@ list(APPEND LINH_MIP_SOURCES
   HgCliqueTableMerging.cpp
   HgCliqueTableMip.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
-  tests/clique_test.cpp)
+  tests/clique_test.cpp
+  tests/clique_mip_test.cpp)
 list(APPEND LINH_MIP_DEPS)
