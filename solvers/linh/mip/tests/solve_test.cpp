@@ -88,6 +88,18 @@ TEST(mip_solve, the_solving_report_states_the_model_status) {
     EXPECT_EQ(root.log().count("      Primal bound = 9"), 1u);
 }
 
+TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
+    installMipSolver();
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
+              HgStatus::kError);
+    EXPECT_EQ(solver.presolve(), HgStatus::kOk);
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotReduced);
+    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 2);
+    EXPECT_TRUE(solver.getPresolvedModel().lp_.isMip());
+}
+
 TEST(mip_solve, models_without_an_integer_point_are_infeasible) {
     const struct {
         const char* name;
