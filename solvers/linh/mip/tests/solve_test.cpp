@@ -80,8 +80,9 @@ TEST(mip_solve, small_models_reach_their_optima) {
 
 TEST(mip_solve, the_solving_report_states_the_model_status) {
     linh_log_root root;
-    const TinyMip knapsack{{5, 4, 3},          {0, 0, 0},          {1, 1, 1}, {kInt, kInt, kInt},
-                           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf}, {5, 11, 8}, true};
+    const TinyMip knapsack{
+        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
+        {5, 11, 8}, true};
     const Solved s = solve(knapsack, [](linh_solver& solver) { solver.setOptionValue("output_flag", true); });
     EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
     EXPECT_EQ(root.log().count("      Model status = Optimal(7)"), 1u);
