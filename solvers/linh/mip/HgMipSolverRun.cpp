@@ -147,84 +147,81 @@ void HgMipSolver::run() {
     cleanupSolve();
 }
 
-bool HgMipSolver::runSearch() {
-    HgMipSolverData& data = *mipData;
-    HgSearch search(*this, data.pseudocost);
-    search.setLpRelaxation(&data.lpRelaxation);
-    HgSeparation separation(*this);
-    separation.setLpRelaxation(&data.lpRelaxation);
+namespace {
 
-    data.updateLowerBound(data.nodeQueue.getBestLowerBound());
-    data.printDisplayLine();
-    search.installNode(data.nodeQueue.popBestBoundNode());
+// The branch-and-bound loop after the root: plunges from the installed node,
+// the global bookkeeping between plunges, the restart test and the choice of
+// the next node from the queue.
+class NodeLoop {
+public:
+    NodeLoop(HgMipSolver& solver, HgSearch& nodeSearch, HgSeparation& nodeSeparation)
+        : mip(solver),
+          data(*solver.mipData),
+          options(*solver.options),
+          search(nodeSearch),
+          separation(nodeSeparation),
+          nextCheck(data.numNodes),
+          nodesLastCheck(data.numNodes),
+          cutoffLastCheck(data.cutoffBound),
+          lowerBoundLastCheck(data.lowerBound) {}
 
-    int64_t nextCheck = data.numNodes;
-    int64_t nodesLastCheck = data.numNodes;
-    HgCDouble treeweightLastCheck = 0.0;
-    double cutoffLastCheck = data.cutoffBound;
-    double lowerBoundLastCheck = data.lowerBound;
-    int64_t hugeTreeCount = 0;
-    int64_t queueLeaves = 0;
-    int64_t lastBestBoundLeaf = 0;
-    int64_t stallNodes = 0;
-    analysis.mipTimerStart(kMipClockSearch);
+    enum class End { kSolved, kStopped, kRestart };
 
-    // Propagates the global domain, prunes the queue by it and closes the
-    // tree when the domain became infeasible; false then.
-    const auto propagateGlobal = [&]() {
-        data.domain.propagate();
-        data.prunedTreeWeight += data.nodeQueue.pruneInfeasibleNodes(data.domain, data.feasibilityTolerance);
-        if (!data.domain.infeasible) return true;
-        data.nodeQueue.clear();
-        data.prunedTreeWeight = 1.0;
-        data.updateLowerBound(data.upperBound);
-        return false;
-    };
-    // Global bound changes reach the clique table, the variable bounds and
-    // the search's local domain.
-    const auto applyGlobalChanges = [&]() {
-        if (data.domain.changedCols.empty()) return;
-        hgLogDev(options->log_options, HgLogType::kInfo, "added %d global bound changes\n",
-                 static_cast<int>(data.domain.changedCols.size()));
-        data.cliqueTable.cleanupFixed(data.domain);
-        for (const int col : data.domain.changedCols) data.implications.cleanupVarbounds(col);
-        data.domain.setDomainChangeStack(std::vector<HgDomainChange>());
-        search.resetLocalDomain();
-        data.domain.clearChangedCols();
-        data.removeFixedIndices();
-    };
+    End run() {
+        while (search.hasNode()) {
+            if (!mip.submip)
+                data.queryExternalSolution(mip.solutionObjective, ExternalMipSolutionQueryOrigin::kBeforeDive);
+            data.conflictPool.performAging();
+            data.lpRelaxation.getLpSolver().setOptionValue("simplex_iteration_limit", diveIterationLimit(data));
+            if (!plunge()) return End::kStopped;
+            search.openNodesToQueue(data.nodeQueue);
+            search.flushStatistics();
+            if (limitReached) {
+                data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
+                data.printDisplayLine();
+                return End::kSolved;
+            }
+            if (!propagateGlobal()) {
+                data.printDisplayLine();
+                return End::kSolved;
+            }
+            data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
+            data.printDisplayLine();
+            if (data.nodeQueue.activeNodeCount() == 0) return End::kSolved;
+            applyGlobalChanges();
+            if (!mip.submip && data.numNodes >= nextCheck && restartTest()) return End::kRestart;
+            selectNode();
+            if (limitReached) return End::kSolved;
+        }
+        return End::kSolved;
+    }
 
-    while (search.hasNode()) {
-        if (!submip) data.queryExternalSolution(solutionObjective, ExternalMipSolutionQueryOrigin::kBeforeDive);
-        data.conflictPool.performAging();
-        data.lpRelaxation.getLpSolver().setOptionValue("simplex_iteration_limit", diveIterationLimit(data));
-
+private:
+    // Heuristics at the installed node, then dives and backtracks of at most
+    // 100 nodes; false when another instance stopped the solve.
+    bool plunge() {
         const int64_t plungeStart = data.numNodes;
-        bool limitReached = false;
-        bool suboptimal = false;
         if (data.moreHeuristicsAllowed()) {
-            if (search.evaluateNode() == HgSearch::NodeOutcome::kSuboptimal) {
-                suboptimal = true;
-            } else if (search.currentNodePruned()) {
+            if (search.evaluateNode() == HgSearch::NodeOutcome::kSuboptimal) return true;
+            if (search.currentNodePruned()) {
                 ++data.numLeaves;
                 search.flushStatistics();
             } else {
                 const std::vector<double>& lpValues = data.lpRelaxation.getSolution().col_value;
                 if (data.incumbent.empty()) data.primalHeuristics.randomizedRounding(lpValues);
                 if (data.incumbent.empty()) {
-                    if (options->mip_heuristic_run_rens) data.primalHeuristics.RENS(lpValues);
-                } else if (options->mip_heuristic_run_rins) {
+                    if (options.mip_heuristic_run_rens) data.primalHeuristics.RENS(lpValues);
+                } else if (options.mip_heuristic_run_rins) {
                     data.primalHeuristics.RINS(lpValues);
                 }
                 data.primalHeuristics.flushStatistics();
             }
             if (data.terminatorTerminated()) {
-                cleanupSolve();
+                mip.cleanupSolve();
                 return false;
             }
         }
-
-        while (!suboptimal) {
+        for (;;) {
             if (data.domain.infeasible) break;
             if (!search.currentNodePruned()) {
                 if (search.dive() == HgSearch::NodeOutcome::kSuboptimal) break;
@@ -237,65 +234,78 @@ bool HgMipSolver::runSearch() {
             }
             if (static_cast<int>(data.numNodes) - static_cast<int>(plungeStart) >= 100) break;
             if (!search.backtrackPlunge(data.nodeQueue)) break;
-            if (data.conflictPool.getNumConflicts() > options->mip_pool_soft_limit) data.conflictPool.performAging();
+            if (data.conflictPool.getNumConflicts() > options.mip_pool_soft_limit) data.conflictPool.performAging();
             search.flushStatistics();
             data.printDisplayLine();
         }
+        return true;
+    }
 
-        search.openNodesToQueue(data.nodeQueue);
-        search.flushStatistics();
-        if (limitReached) {
-            data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
-            data.printDisplayLine();
-            break;
-        }
-        if (!propagateGlobal()) {
-            data.printDisplayLine();
-            break;
-        }
-        data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
-        data.printDisplayLine();
-        if (data.nodeQueue.activeNodeCount() == 0) break;
-        applyGlobalChanges();
+    // Propagates the global domain, prunes the queue by it and closes the
+    // tree when the domain became infeasible; false then.
+    bool propagateGlobal() {
+        data.domain.propagate();
+        data.prunedTreeWeight += data.nodeQueue.pruneInfeasibleNodes(data.domain, data.feasibilityTolerance);
+        if (!data.domain.infeasible) return true;
+        data.nodeQueue.clear();
+        data.prunedTreeWeight = 1.0;
+        data.updateLowerBound(data.upperBound);
+        return false;
+    }
 
-        if (!submip && data.numNodes >= nextCheck) {
-            // The tree-size estimate that decides restarts.
-            const double ratioBase = 1.0 - data.percentageInactiveIntegers() / 100.0;
-            const double ratio = ratioBase * ratioBase;
-            HgCDouble remaining = 1.0;
-            remaining -= data.prunedTreeWeight;
-            HgCDouble progress = data.prunedTreeWeight;
-            progress -= treeweightLastCheck;
-            const double nodeEstimate = static_cast<double>(nodesLastCheck - data.numNodesBeforeRun) +
-                                        static_cast<double>(data.numNodes - nodesLastCheck) *
-                                            static_cast<double>(remaining) /
-                                            std::max(data.zeroTolerance, static_cast<double>(progress));
-            const double gapReduction = data.cutoffBound == kHgInf ? 1.0
-                                                                   : (cutoffLastCheck - lowerBoundLastCheck) /
-                                                                         (data.cutoffBound - data.lowerBound);
-            if (gapReduction < 1.0 + 0.05 / ratio &&
-                nodeEstimate >= ratio * 20 * static_cast<double>(data.numNodes - data.numNodesBeforeRun)) {
-                nextCheck = data.numNodes + 100;
-                ++hugeTreeCount;
-            } else {
-                hugeTreeCount = 0;
-                treeweightLastCheck = data.prunedTreeWeight;
-                nodesLastCheck = data.numNodes;
-                cutoffLastCheck = data.cutoffBound;
-                lowerBoundLastCheck = data.lowerBound;
-            }
-            if (kRestartsBuilt && options->mip_allow_restart) {
-                const int treeRestarts = data.numRestarts - data.numRootRestarts;
-                const double minHuge =
-                    std::round(ratio * static_cast<double>(10 + (data.numLeaves - data.numLeavesBeforeRun) / 1000) *
-                               std::pow(1.5, treeRestarts));
-                if (static_cast<double>(hugeTreeCount) >= minHuge) {
-                    analysis.mipTimerStop(kMipClockSearch);
-                    return true;
-                }
-            }
-        }
+    // Global bound changes reach the clique table, the variable bounds and
+    // the search's local domain.
+    void applyGlobalChanges() {
+        if (data.domain.changedCols.empty()) return;
+        hgLogDev(options.log_options, HgLogType::kInfo, "added %d global bound changes\n",
+                 static_cast<int>(data.domain.changedCols.size()));
+        data.cliqueTable.cleanupFixed(data.domain);
+        for (const int col : data.domain.changedCols) data.implications.cleanupVarbounds(col);
+        data.domain.setDomainChangeStack(std::vector<HgDomainChange>());
+        search.resetLocalDomain();
+        data.domain.clearChangedCols();
+        data.removeFixedIndices();
+    }
 
+    // The tree-size estimate: true when the tree grows so large that the
+    // solve should restart from the root.
+    bool restartTest() {
+        const double ratioBase = 1.0 - data.percentageInactiveIntegers() / 100.0;
+        const double ratio = ratioBase * ratioBase;
+        HgCDouble remaining = 1.0;
+        remaining -= data.prunedTreeWeight;
+        HgCDouble progress = data.prunedTreeWeight;
+        progress -= treeweightLastCheck;
+        const double nodeEstimate = static_cast<double>(nodesLastCheck - data.numNodesBeforeRun) +
+                                    static_cast<double>(data.numNodes - nodesLastCheck) *
+                                        static_cast<double>(remaining) /
+                                        std::max(data.zeroTolerance, static_cast<double>(progress));
+        const double gapReduction =
+            data.cutoffBound == kHgInf ? 1.0
+                                       : (cutoffLastCheck - lowerBoundLastCheck) / (data.cutoffBound - data.lowerBound);
+        if (gapReduction < 1.0 + 0.05 / ratio &&
+            nodeEstimate >= ratio * 20 * static_cast<double>(data.numNodes - data.numNodesBeforeRun)) {
+            nextCheck = data.numNodes + 100;
+            ++hugeTreeCount;
+        } else {
+            hugeTreeCount = 0;
+            treeweightLastCheck = data.prunedTreeWeight;
+            nodesLastCheck = data.numNodes;
+            cutoffLastCheck = data.cutoffBound;
+            lowerBoundLastCheck = data.lowerBound;
+        }
+        if (!kRestartsBuilt || !options.mip_allow_restart) return false;
+        const int treeRestarts = data.numRestarts - data.numRootRestarts;
+        const double minHuge =
+            std::round(ratio * static_cast<double>(10 + (data.numLeaves - data.numLeavesBeforeRun) / 1000) *
+                       std::pow(1.5, treeRestarts));
+        return static_cast<double>(hugeTreeCount) >= minHuge;
+    }
+
+    // Installs the next node: best estimate, with a best-bound node every 10
+    // leaves; evaluates it, closes it when pruned and tries the next, else
+    // separates there and stores a basis for the dive.
+    void selectNode() {
         while (data.nodeQueue.activeNodeCount() > 0) {
             if (queueLeaves - lastBestBoundLeaf >= 10) {
                 search.installNode(data.nodeQueue.popBestBoundNode());
@@ -311,10 +321,10 @@ bool HgMipSolver::runSearch() {
             ++queueLeaves;
             if (search.getCurrentEstimate() >= data.cutoffBound) {
                 ++stallNodes;
-                if (options->mip_max_stall_nodes != 2147483647 && stallNodes >= options->mip_max_stall_nodes) {
-                    modelStatus = HgModelStatus::kSolutionLimit;
+                if (options.mip_max_stall_nodes != 2147483647 && stallNodes >= options.mip_max_stall_nodes) {
+                    mip.modelStatus = HgModelStatus::kSolutionLimit;
                     limitReached = true;
-                    break;
+                    return;
                 }
             } else {
                 stallNodes = 0;
@@ -325,17 +335,17 @@ bool HgMipSolver::runSearch() {
                 ++data.numNodes;
                 ++data.numLeaves;
                 search.flushStatistics();
-                if (!propagateGlobal()) break;
+                if (!propagateGlobal()) return;
                 if (data.checkLimits()) {
                     limitReached = true;
-                    break;
+                    return;
                 }
                 data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
                 data.printDisplayLine();
                 applyGlobalChanges();
                 continue;
             }
-            if (options->mip_allow_cut_separation_at_nodes)
+            if (options.mip_allow_cut_separation_at_nodes)
                 separation.separate(search.getLocalDomain());
             else
                 data.cutPool.performAging();
@@ -345,24 +355,63 @@ bool HgMipSolver::runSearch() {
                 data.nodeQueue.clear();
                 data.prunedTreeWeight = 1.0;
                 data.updateLowerBound(data.upperBound);
-                break;
+                return;
             }
-            HgLpRelaxation& relaxation = data.lpRelaxation;
-            if (relaxation.getStatus() != HgLpRelaxation::Status::kNotSet &&
-                relaxation.getStatus() != HgLpRelaxation::Status::kError)
-                relaxation.storeBasis();
-            std::shared_ptr<const HgBasis> basis = relaxation.getStoredBasis();
-            if (!basis || !isBasisConsistent(relaxation.getLpSolver().getLp(), *basis)) {
-                auto fromRoot = std::make_shared<HgBasis>(data.firstRootBasis);
-                fromRoot->row_status.resize(static_cast<std::size_t>(relaxation.numRows()), HgBasisStatus::kBasic);
-                relaxation.setStoredBasis(std::move(fromRoot));
-            }
-            break;
+            storeDiveBasis();
+            return;
         }
-        if (limitReached) break;
     }
+
+    // The basis the dive starts from: the LP's, else the first root basis
+    // with the cut rows basic.
+    void storeDiveBasis() {
+        HgLpRelaxation& relaxation = data.lpRelaxation;
+        if (relaxation.getStatus() != HgLpRelaxation::Status::kNotSet &&
+            relaxation.getStatus() != HgLpRelaxation::Status::kError)
+            relaxation.storeBasis();
+        const std::shared_ptr<const HgBasis> basis = relaxation.getStoredBasis();
+        if (basis && isBasisConsistent(relaxation.getLpSolver().getLp(), *basis)) return;
+        auto fromRoot = std::make_shared<HgBasis>(data.firstRootBasis);
+        fromRoot->row_status.resize(static_cast<std::size_t>(relaxation.numRows()), HgBasisStatus::kBasic);
+        relaxation.setStoredBasis(std::move(fromRoot));
+    }
+
+    HgMipSolver& mip;
+    HgMipSolverData& data;
+    const HgOptions& options;
+    HgSearch& search;
+    HgSeparation& separation;
+    int64_t nextCheck;
+    int64_t nodesLastCheck;
+    HgCDouble treeweightLastCheck = 0.0;
+    double cutoffLastCheck;
+    double lowerBoundLastCheck;
+    int64_t hugeTreeCount = 0;
+    int64_t queueLeaves = 0;
+    int64_t lastBestBoundLeaf = 0;
+    int64_t stallNodes = 0;
+    bool limitReached = false;
+};
+
+}  // namespace
+
+bool HgMipSolver::runSearch() {
+    HgMipSolverData& data = *mipData;
+    HgSearch search(*this, data.pseudocost);
+    search.setLpRelaxation(&data.lpRelaxation);
+    HgSeparation separation(*this);
+    separation.setLpRelaxation(&data.lpRelaxation);
+
+    data.updateLowerBound(data.nodeQueue.getBestLowerBound());
+    data.printDisplayLine();
+    search.installNode(data.nodeQueue.popBestBoundNode());
+    analysis.mipTimerStart(kMipClockSearch);
+    NodeLoop loop(*this, search, separation);
+    const NodeLoop::End end = loop.run();
     analysis.mipTimerStop(kMipClockSearch);
-    cleanupSolve();
+    if (end == NodeLoop::End::kRestart) return true;
+    // A solve stopped by another instance is cleaned up already.
+    if (end == NodeLoop::End::kSolved) cleanupSolve();
     return false;
 }
 
