@@ -277,21 +277,7 @@ bool HgCutGeneration::generateCut(HgTransformedLp& transLp, std::vector<int>& ro
     inds = rowInds.data();
     vals = rowVals.data();
     rhs = rowRhs;
-    if (!postprocessCut()) return false;
-    rowRhs = rhs.value();
-    rowInds.resize(static_cast<size_t>(rowLength));
-    rowVals.resize(static_cast<size_t>(rowLength));
-
-    const std::vector<double>& x = lpRelaxation.getSolution().col_value;
-    HgCDouble violation = -rowRhs;
-    for (int i = 0; i < rowLength; ++i) violation += HgCDouble(x[static_cast<size_t>(inds[i])]) * vals[i];
-    if (violation.value() <= 10 * feastol) return false;
-
-    const HgMipSolver& mipsolver = lpRelaxation.getMipSolver();
-    mipsolver.mipData->domain.tightenCoefficients(inds, vals, rowLength, rowRhs);
-    const int cutIndex = cutPool.addCut(mipsolver, inds, vals, rowLength, rowRhs,
-                                        integralSupport && integralCoefficients, true, true, false);
-    return cutIndex != -1;
+    return finishCut(rowInds, rowVals, rowRhs, false);
 }
 
 }  // namespace linh

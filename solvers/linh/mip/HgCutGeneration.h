@@ -74,6 +74,13 @@ private:
     void updateViolationAndNorm(int index, double aj, double& violation, double& norm) const;
     double cutEfficacy() const;
     void removeZeros();
+    // Post-processes the cut in the row arrays, copies it into the vectors
+    // and adds it to the pool; a cut that is no conflict must be violated by
+    // more than 10 * feastol at the LP solution.
+    bool finishCut(std::vector<int>& rowInds, std::vector<double>& rowVals, double& rowRhs, bool isConflict);
+    // A continuous entry of a lifted cover cut: a negative coefficient stays
+    // (and the cut loses its integral support), a positive one is dropped.
+    void liftContinuousEntry(int index);
 
     const HgLpRelaxation& lpRelaxation;
     HgCutPool& cutPool;

@@ -210,6 +210,27 @@ bool HgCutGeneration::postprocessCut() {
     return true;
 }
 
+bool HgCutGeneration::finishCut(std::vector<int>& rowInds, std::vector<double>& rowVals, double& rowRhs,
+                                bool isConflict) {
+    if (!postprocessCut()) return false;
+    rowRhs = rhs.value();
+    rowInds.resize(static_cast<size_t>(rowLength));
+    rowVals.resize(static_cast<size_t>(rowLength));
+
+    if (!isConflict) {
+        const std::vector<double>& x = lpRelaxation.getSolution().col_value;
+        HgCDouble violation = -rowRhs;
+        for (int i = 0; i < rowLength; ++i) violation += HgCDouble(x[static_cast<size_t>(inds[i])]) * vals[i];
+        if (violation.value() <= 10 * feastol) return false;
+    }
+
+    const HgMipSolver& mipsolver = lpRelaxation.getMipSolver();
+    mipsolver.mipData->domain.tightenCoefficients(inds, vals, rowLength, rowRhs);
+    const int cutIndex = cutPool.addCut(mipsolver, inds, vals, rowLength, rowRhs,
+                                        integralSupport && integralCoefficients, true, true, isConflict);
+    return cutIndex != -1;
+}
+
 bool HgCutGeneration::finalizeAndAddCut(std::vector<int>& rowInds, std::vector<double>& rowVals, double& rowRhs) {
     complementation.clear();
     rowLength = static_cast<int>(rowInds.size());
@@ -231,21 +252,7 @@ bool HgCutGeneration::finalizeAndAddCut(std::vector<int>& rowInds, std::vector<d
     rowInds.resize(static_cast<size_t>(rowLength));
     rowVals.resize(static_cast<size_t>(rowLength));
 
-    if (!postprocessCut()) return false;
-    rowRhs = rhs.value();
-    rowInds.resize(static_cast<size_t>(rowLength));
-    rowVals.resize(static_cast<size_t>(rowLength));
-
-    const std::vector<double>& x = lpRelaxation.getSolution().col_value;
-    HgCDouble violation = -rowRhs;
-    for (int i = 0; i < rowLength; ++i) violation += HgCDouble(x[static_cast<size_t>(inds[i])]) * vals[i];
-    if (violation.value() <= 10 * feastol) return false;
-
-    const HgMipSolver& mipsolver = lpRelaxation.getMipSolver();
-    mipsolver.mipData->domain.tightenCoefficients(inds, vals, rowLength, rowRhs);
-    const int cutIndex = cutPool.addCut(mipsolver, inds, vals, rowLength, rowRhs,
-                                        integralSupport && integralCoefficients, true, true, false);
-    return cutIndex != -1;
+    return finishCut(rowInds, rowVals, rowRhs, false);
 }
 
 bool HgCutGeneration::generateConflict(HgDomain& localdom, std::vector<int>& proofInds, std::vector<double>& proofVals,
@@ -311,14 +318,7 @@ bool HgCutGeneration::generateConflict(HgDomain& localdom, std::vector<int>& pro
         }
     }
 
-    if (!postprocessCut()) return false;
-    proofInds.resize(static_cast<size_t>(rowLength));
-    proofVals.resize(static_cast<size_t>(rowLength));
-    proofRhs = rhs.value();
-    globaldom.tightenCoefficients(inds, vals, rowLength, proofRhs);
-    const int cutIndex = cutPool.addCut(mipsolver, inds, vals, rowLength, proofRhs,
-                                        integralSupport && integralCoefficients, true, true, true);
-    return cutIndex != -1;
+    return finishCut(proofInds, proofVals, proofRhs, true);
 }
 
 }  // namespace linh

@@ -24,6 +24,13 @@ std::uint64_t tieBreakKey(int column, std::uint32_t r) {
 
 }  // namespace
 
+void HgCutGeneration::liftContinuousEntry(int index) {
+    if (vals[index] < 0)
+        integralSupport = false;
+    else
+        vals[index] = 0.0;
+}
+
 bool HgCutGeneration::coverCompareLp(int a, int b, std::uint32_t r) const {
     const size_t ka = static_cast<size_t>(a);
     const size_t kb = static_cast<size_t>(b);
@@ -200,10 +207,7 @@ bool HgCutGeneration::separateLiftedMixedBinaryCover() {
         if (ai == 0.0) continue;
         const size_t k2 = static_cast<size_t>(i);
         if (!integralEntry[k2]) {
-            if (ai < 0)
-                integralSupport = false;
-            else
-                vals[i] = 0.0;
+            liftContinuousEntry(i);
             continue;
         }
         if (inCover[k2]) {
@@ -314,10 +318,7 @@ bool HgCutGeneration::separateLiftedMixedIntegerCover() {
         if (ai == 0.0) continue;
         const size_t ki = static_cast<size_t>(i);
         if (!integralEntry[ki]) {
-            if (ai < 0)
-                integralSupport = false;
-            else
-                vals[i] = 0.0;
+            liftContinuousEntry(i);
             continue;
         }
         if (inCover[ki]) {

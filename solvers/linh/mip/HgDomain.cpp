@@ -70,6 +70,9 @@ HgDomain& HgDomain::operator=(const HgDomain& other) {
     conflictPoolPropagation = other.conflictPoolPropagation;
     infeasible = other.infeasible;
     infeasibleReason = other.infeasibleReason;
+    // The position belongs to the flag and the stack copied with it: an infeasible copy must know which bounds
+    // its activity data describe.
+    infeasiblePos = other.infeasiblePos;
     colLowerPos = other.colLowerPos;
     colUpperPos = other.colUpperPos;
     branchPos = other.branchPos;
@@ -200,48 +203,48 @@ bool HgDomain::checkChangeBound(HgBoundType type, int column, HgCDouble value, R
     return true;
 }
 
-double HgDomain::adjustedUb(int column, HgCDouble value, bool& accept) const {
-    const double tol = feastol();
-    const double ub = colUpper[column];
-    const double lb = colLower[column];
-    if (isIntegral(column)) {
-        const double bound = floor(value + tol).value();
-        accept = bound < ub && ub - bound > 1000.0 * tol * std::fabs(bound);
+namespace {
+
+// Rounds a derived bound of a column and decides whether it tightens enough to be worth applying. For an upper
+// bound `current` is the upper and `other` the lower bound, for a lower bound the other way round; `shrink` is
+// how much the bound moves inwards. Integral columns round (after the tolerance) and need any real move;
+// continuous ones snap to the opposite bound within epsilon and must cut off at least 30% of a finite range.
+double adjustedBound(bool integral, bool upper, double current, double other, HgCDouble value, double tol, double eps,
+                     bool& accept) {
+    double bound;
+    if (integral) {
+        bound = (upper ? floor(value + tol) : ceil(value - tol)).value();
+        const double shrink = upper ? current - bound : bound - current;
+        accept = shrink > 0 && shrink > 1000.0 * tol * std::fabs(bound);
         return bound;
     }
-    double bound = value.value();
-    if (std::fabs(bound - lb) <= epsilon()) bound = lb;
-    if (ub == kHgInf) {
+    bound = value.value();
+    if (std::fabs(bound - other) <= eps) bound = other;
+    if (std::isinf(current)) {
         accept = true;
-    } else if (ub > bound + 1000.0 * tol) {
-        const double range = lb > -kHgInf ? ub - lb : std::max(std::fabs(bound), std::fabs(ub));
-        accept = (ub - bound) / range >= 0.3;
+        return bound;
+    }
+    const double shrink = upper ? current - bound : bound - current;
+    if (shrink > 1000.0 * tol) {
+        const double range =
+            std::isinf(other) ? std::max(std::fabs(bound), std::fabs(current)) : std::fabs(current - other);
+        accept = shrink / range >= 0.3;
     } else {
         accept = false;
     }
     return bound;
 }
 
+}  // namespace
+
+double HgDomain::adjustedUb(int column, HgCDouble value, bool& accept) const {
+    return adjustedBound(isIntegral(column), true, colUpper[column], colLower[column], value, feastol(), epsilon(),
+                         accept);
+}
+
 double HgDomain::adjustedLb(int column, HgCDouble value, bool& accept) const {
-    const double tol = feastol();
-    const double ub = colUpper[column];
-    const double lb = colLower[column];
-    if (isIntegral(column)) {
-        const double bound = ceil(value - tol).value();
-        accept = bound > lb && bound - lb > 1000.0 * tol * std::fabs(bound);
-        return bound;
-    }
-    double bound = value.value();
-    if (std::fabs(bound - ub) <= epsilon()) bound = ub;
-    if (lb == -kHgInf) {
-        accept = true;
-    } else if (bound - 1000.0 * tol > lb) {
-        const double range = ub < kHgInf ? ub - lb : std::max(std::fabs(bound), std::fabs(lb));
-        accept = (bound - lb) / range >= 0.3;
-    } else {
-        accept = false;
-    }
-    return bound;
+    return adjustedBound(isIntegral(column), false, colLower[column], colUpper[column], value, feastol(), epsilon(),
+                         accept);
 }
 
 HgDomainChange HgDomain::flip(const HgDomainChange& change) const {

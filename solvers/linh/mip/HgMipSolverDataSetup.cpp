@@ -19,7 +19,16 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
     const HgLp& model = *mipSolver.model;
     if (&model != &presolvedModel) presolvedModel = model;
     presolvedModel.a_matrix_.ensureColwise();
+    // The solver works on a minimisation: a maximised objective is negated,
+    // its offset with it.
+    if (presolvedModel.sense_ == ObjSense::kMaximize) {
+        for (double& cost : presolvedModel.col_cost_) cost = -cost;
+        presolvedModel.offset_ = -presolvedModel.offset_;
+        presolvedModel.sense_ = ObjSense::kMinimize;
+    }
     mipSolver.model = &presolvedModel;
+    // The objective data describe the model the solver works on.
+    objectiveFunction = HgObjectiveFunction(mipSolver);
     presolveStatus = HgPresolveStatus::kNotReduced;
     inMipPresolve = false;
     const HgOptions& options = *mipSolver.options;

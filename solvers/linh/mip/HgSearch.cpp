@@ -270,20 +270,20 @@ bool HgSearch::orbitsValidInChildNode(const HgDomainChange& branchChg) const {
     return branchChg.boundType == HgBoundType::kUpper && isModelBinary(branchChg.column);
 }
 
-void HgSearch::branchUpwards(int col, double newLb, double branchPoint) {
+void HgSearch::branchWith(const HgDomainChange& decision, double branchPoint) {
     NodeData& node = nodeStack.back();
     node.openSubtrees = 1;
     node.branchingPoint = branchPoint;
-    node.branchingDecision = HgDomainChange{newLb, col, HgBoundType::kLower};
+    node.branchingDecision = decision;
     createChild(node.lowerBound);
 }
 
+void HgSearch::branchUpwards(int col, double newLb, double branchPoint) {
+    branchWith(HgDomainChange{newLb, col, HgBoundType::kLower}, branchPoint);
+}
+
 void HgSearch::branchDownwards(int col, double newUb, double branchPoint) {
-    NodeData& node = nodeStack.back();
-    node.openSubtrees = 1;
-    node.branchingPoint = branchPoint;
-    node.branchingDecision = HgDomainChange{newUb, col, HgBoundType::kUpper};
-    createChild(node.lowerBound);
+    branchWith(HgDomainChange{newUb, col, HgBoundType::kUpper}, branchPoint);
 }
 
 bool HgSearch::chooseUpwards(int col, double value, const NodeData& node, ChildSelectionRule rule) {

@@ -150,6 +150,8 @@ private:
     void recordCutoffObservation();
     void pushChild(double lowerBound, bool passOrbits, int stackPosition);
     void createChild(double lowerBound);
+    // Stores the decision in the current node and pushes its child.
+    void branchWith(const HgDomainChange& decision, double branchPoint);
     bool chooseUpwards(int col, double value, const NodeData& node, ChildSelectionRule rule);
     bool branchOnUnfixedColumn();
     NodeOutcome evaluateWithFixedIntegers();

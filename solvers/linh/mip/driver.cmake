@@ -12,5 +12,6 @@ list(APPEND LINH_MIP_SOURCES
   HgMipSolverDataLimits.cpp
   HgMipSolverDataRestart.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
-  tests/driver_test.cpp)
+  tests/driver_test.cpp
+  tests/solve_test.cpp)
 list(APPEND LINH_MIP_DEPS)

@@ -3,5 +3,5 @@ list(APPEND LINH_MIP_SOURCES
   HgLpRelaxation.cpp
   HgLpRelaxationSolve.cpp
   HgLpRelaxationProof.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_TEST_SOURCES tests/lprelax_test.cpp)
 list(APPEND LINH_MIP_DEPS)

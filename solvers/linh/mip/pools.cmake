@@ -8,5 +8,8 @@ list(APPEND LINH_MIP_SOURCES
   HgConflictAnalysis.cpp
   HgRedcostFixing.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
-  tests/rowmatrix_test.cpp)
+  tests/rowmatrix_test.cpp
+  tests/pools_test.cpp
+  tests/conflict_test.cpp
+  tests/redcost_test.cpp)
 list(APPEND LINH_MIP_DEPS)

@@ -9,5 +9,6 @@ list(APPEND LINH_MIP_SOURCES
   HgMipSolverDataRoot.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
   tests/nodequeue_test.cpp
-  tests/pseudocost_test.cpp)
+  tests/pseudocost_test.cpp
+  tests/search_test.cpp)
 list(APPEND LINH_MIP_DEPS)

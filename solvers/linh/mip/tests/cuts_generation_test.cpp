@@ -41,19 +41,22 @@ HgLp withTypes(HgLp lp, const std::vector<HgVarType>& types) {
 
 // A MIP solver with its data set up (no search) over the given model.
 struct Mip : testing::MipFixture {
-    Mip(HgLp model, const std::vector<HgVarType>& types) : testing::MipFixture(withTypes(std::move(model), types)) {}
+    Mip(HgLp model, const std::vector<HgVarType>& types) : testing::MipFixture(withTypes(std::move(model), types)) {
+        relaxation().loadModel();
+    }
     HgLpRelaxation& relaxation() { return data().lpRelaxation; }
     Status solveLp() { return relaxation().resolveLp(); }
 };
 
-// Every point of the integer columns within their bounds (all columns must be
-// integer and bounded) that satisfies the model's rows.
+// Every point within the (finite) column bounds that satisfies the model's
+// rows: integer columns at every integer, continuous ones on a grid of 1/4.
 std::vector<std::vector<double>> feasiblePoints(const HgLp& lp) {
     std::vector<std::vector<double>> points{std::vector<double>(static_cast<size_t>(lp.num_col_))};
     for (size_t j = 0; j < static_cast<size_t>(lp.num_col_); ++j) {
         std::vector<std::vector<double>> next;
+        const double step = lp.integrality_[j] == HgVarType::kContinuous ? 0.25 : 1.0;
         for (const std::vector<double>& p : points)
-            for (double v = lp.col_lower_[j]; v <= lp.col_upper_[j]; v += 1.0) {
+            for (double v = lp.col_lower_[j]; v <= lp.col_upper_[j]; v += step) {
                 next.push_back(p);
                 next.back()[j] = v;
             }
@@ -98,9 +101,9 @@ void expectPoolCutsValid(const HgCutPool& pool, const std::vector<std::vector<do
     }
 }
 
-// max 5x1 + 4x2 + 3x3 + 6x4 s.t. 5x1 + 4x2 + 3x3 + 6x4 <= 8, binary: the LP
+// max 6x1 + 4x2 + 3x3 + 7x4 s.t. 5x1 + 4x2 + 3x3 + 6x4 <= 8, binary: the LP
 // optimum is fractional.
-HgLp knapsack() { return denseLp({-5, -4, -3, -6}, {0, 0, 0, 0}, {1, 1, 1, 1}, {-kInf}, {8}, {{5, 4, 3, 6}}); }
+HgLp knapsack() { return denseLp({-6, -4, -3, -7}, {0, 0, 0, 0}, {1, 1, 1, 1}, {-kInf}, {8}, {{5, 4, 3, 6}}); }
 
 // max 2x + 3y + z s.t. 3x + 5y + 2z <= 11, 2x - y + 3z <= 7, x, y in [0, 3], z in [0, 2], integer.
 HgLp generalIntegers() {
@@ -159,6 +162,30 @@ TEST(cut_generation, no_cover_when_the_row_cannot_be_violated) {
     EXPECT_FALSE(generator.preprocessBaseInequality(unboundedInts, generalInts, continuous));
 }
 
+TEST(cut_generation, cmir_rounds_small_fractions_down_and_drops_positive_continuous_entries) {
+    // x0, x1 integer in [0, 3]; y, z continuous in [0, 4].
+    Mip mip(denseLp({-1, -1, -1, -1}, {0, 0, 0, 0}, {3, 3, 4, 4}, {-kInf}, {10}, {{1, 1, 1, 1}}), {kI, kI, kC, kC});
+    HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
+    // x0 + x1/4 + y/2 - z <= 1.5 at x0 = 1.5, everything else 0.
+    std::vector<int> inds{0, 1, 2, 3};
+    std::vector<double> vals{1, 0.25, 0.5, -1};
+    generator.loadRow(inds, vals, {3, 3, 4, 4}, {1.5, 0, 0, 0}, 1.5);
+    bool unboundedInts = false;
+    bool generalInts = false;
+    bool continuous = false;
+    ASSERT_TRUE(generator.preprocessBaseInequality(unboundedInts, generalInts, continuous));
+    EXPECT_TRUE(continuous);
+    ASSERT_EQ(generator.getRowLength(), 3);  // y with its positive coefficient is gone
+    ASSERT_TRUE(generator.cmirCutGenerationHeuristic(0.0, true));
+    std::vector<std::pair<int, double>> cut;
+    for (int i = 0; i < generator.getRowLength(); ++i)
+        cut.emplace_back(inds[static_cast<size_t>(i)], vals[static_cast<size_t>(i)] / generator.getRhs());
+    std::sort(cut.begin(), cut.end());
+    // With divisor 1 (f0 = 1/2, g = 2): x0 keeps 1, x1's 1/4 rounds down to 0 and z's -1 becomes -2:
+    // x0 - 2z <= 1.
+    EXPECT_EQ(cut, (std::vector<std::pair<int, double>>{{0, 1.0}, {1, 0.0}, {3, -2.0}}));
+}
+
 TEST(cut_generation, postprocessing_scales_integral_cuts_and_normalises_mixed_ones) {
     // Columns 0, 1 integer, 2 continuous.
     Mip mip(denseLp({-1, -1, -1}, {0, 0, 0}, {4, 4, 4}, {-kInf}, {10}, {{1, 1, 1}}), {kI, kI, kC});
@@ -182,35 +209,67 @@ TEST(cut_generation, postprocessing_scales_integral_cuts_and_normalises_mixed_on
     EXPECT_FALSE(generator.cutHasIntegralCoefficients());
 }
 
+// Solves the LP, aggregates the model rows with each set of weights and
+// generates a cut from each aggregation; every cut added must cut off the LP
+// point, and every cut of the pool must hold at every feasible point.
+void expectValidCutsFromAggregations(Mip& mip, const std::vector<std::vector<double>>& weightSets,
+                                     const std::string& name) {
+    ASSERT_EQ(mip.solveLp(), Status::kOptimal) << name;
+    const std::vector<double> x = mip.relaxation().getSolution().col_value;
+    HgTransformedLp transLp(mip.relaxation(), mip.data().implications);
+    HgLpAggregator aggregator(mip.relaxation());
+    HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
+    int numGenerated = 0;
+    for (const std::vector<double>& weights : weightSets) {
+        for (size_t row = 0; row < weights.size(); ++row)
+            if (weights[row] != 0.0) aggregator.addRow(static_cast<int>(row), weights[row]);
+        std::vector<int> inds;
+        std::vector<double> vals;
+        aggregator.getCurrentAggregation(inds, vals, false);
+        aggregator.clear();
+        double rhs = 0.0;
+        if (!generator.generateCut(transLp, inds, vals, rhs)) continue;
+        ++numGenerated;
+        EXPECT_GT(activityOf(inds, vals, x), rhs + 1e-6) << name;
+    }
+    EXPECT_GT(numGenerated, 0) << name;
+    EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << name;
+    expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+}
+
+struct ModelCase {
+    std::string name;
+    HgLp lp;
+    std::vector<HgVarType> types;
+};
+
 TEST(cut_generation, generated_cuts_cut_off_the_lp_point_and_keep_every_integer_point) {
-    struct Case {
-        std::string name;
-        HgLp lp;
-        std::vector<HgVarType> types;
-    };
-    for (Case& c : std::vector<Case>{{"binary_knapsack", knapsack(), {kI, kI, kI, kI}},
-                                     {"general_integers", generalIntegers(), {kI, kI, kI}}}) {
+    for (ModelCase& c : std::vector<ModelCase>{{"binary_knapsack", knapsack(), {kI, kI, kI, kI}},
+                                               {"general_integers", generalIntegers(), {kI, kI, kI}}}) {
         Mip mip(c.lp, c.types);
-        ASSERT_EQ(mip.solveLp(), Status::kOptimal) << c.name;
-        const std::vector<double> x = mip.relaxation().getSolution().col_value;
-        HgTransformedLp transLp(mip.relaxation(), mip.data().implications);
-        HgLpAggregator aggregator(mip.relaxation());
-        HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
-        int numGenerated = 0;
+        std::vector<std::vector<double>> single;
         for (int row = 0; row < mip.lp.num_row_; ++row) {
-            aggregator.addRow(row, 1.0);
-            std::vector<int> inds;
-            std::vector<double> vals;
-            aggregator.getCurrentAggregation(inds, vals, false);
-            aggregator.clear();
-            double rhs = 0.0;
-            if (!generator.generateCut(transLp, inds, vals, rhs)) continue;
-            ++numGenerated;
-            EXPECT_GT(activityOf(inds, vals, x), rhs + 1e-6) << c.name << " row " << row;
+            single.emplace_back(static_cast<size_t>(mip.lp.num_row_), 0.0);
+            single.back()[static_cast<size_t>(row)] = 1.0;
         }
-        EXPECT_GT(numGenerated, 0) << c.name;
-        EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << c.name;
-        expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+        expectValidCutsFromAggregations(mip, single, c.name);
+    }
+}
+
+TEST(cut_generation, cuts_from_aggregated_rows_of_mixed_models_keep_every_feasible_point) {
+    std::vector<ModelCase> cases{
+        // max 5x0 + 4x1 + 3x2 - y/2 s.t. 4x0 + 3x1 + 3x2 - y <= 4, y + x0 <= 2; x binary, y in [0, 4].
+        {"binaries_and_a_continuous",
+         denseLp({-5, -4, -3, 0.5}, {0, 0, 0, 0}, {1, 1, 1, 4}, {-kInf, -kInf}, {4, 2}, {{4, 3, 3, -1}, {1, 0, 0, 1}}),
+         {kI, kI, kI, kC}},
+        // max 4x0 + 3x1 + y s.t. 3x0 + 2x1 - y <= 7.5, x0 + 2x1 + y <= 8; x in [0, 4] integer, y in [0, 3].
+        {"general_integers_and_a_continuous",
+         denseLp({-4, -3, -1}, {0, 0, 0}, {4, 4, 3}, {-kInf, -kInf}, {7.5, 8}, {{3, 2, -1}, {1, 2, 1}}),
+         {kI, kI, kC}},
+    };
+    for (ModelCase& c : cases) {
+        Mip mip(c.lp, c.types);
+        expectValidCutsFromAggregations(mip, {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 3}}, c.name);
     }
 }
 
@@ -261,12 +320,11 @@ TEST(cut_generation, conflicts_from_infeasible_local_domains_hold_for_every_feas
     }
 }
 
-// min -y1 - f s.t. y0 + x2 >= 1, f - y1 <= 3, y0 in [1, 5] and y1 in [0, 4]
-// continuous, x2 in [0, 3] integer, x3 fixed at 2, f free: the LP puts y0 at
-// its lower bound and y1 at its upper bound.
+// min -y1 s.t. y0 + x2 >= 1, y0 in [1, 5] and y1 in [0, 4] continuous, x2 in
+// [0, 3] integer, x3 fixed at 2, f free and in no row: the LP puts y0 at its
+// lower bound and y1 at its upper bound.
 struct TransformFixture {
-    Mip mip{denseLp({0, -1, 0, 0, -1}, {1, 0, 0, 2, -kInf}, {5, 4, 3, 2, kInf}, {1, -kInf}, {kInf, 3},
-                    {{1, 0, 1, 0, 0}, {0, -1, 0, 0, 1}}),
+    Mip mip{denseLp({0, -1, 0, 0, 0}, {1, 0, 0, 2, -kInf}, {5, 4, 3, 2, kInf}, {1}, {kInf}, {{1, 0, 1, 0, 0}}),
             {kC, kC, kI, kI, kC}};
     std::unique_ptr<HgTransformedLp> transLp;
 

@@ -8,47 +8,29 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/lp/tests/lp_fixture.h"
+#include "solvers/linh/lp/HgLpUtils.h"
+#include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgDomain.h"
 #include "solvers/linh/mip/HgLpRelaxation.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/HgPseudocost.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {
 namespace {
 
-using testing::denseLp;
-using testing::kInf;
+using testing::MipFixture;
+using testing::tinyMip;
+constexpr double kInf = kHgInf;
 using Status = HgLpRelaxation::Status;
 
-// A MIP solver with its data set up (no search) over the given model.
-struct Mip {
-    HgOptions options;
-    HgCallback callback;
-    HgLp lp;
-    std::unique_ptr<HgMipSolver> solver;
-
-    explicit Mip(HgLp model, const std::function<void(HgOptions&)>& tweak = {}) : lp(std::move(model)) {
-        options.time_limit = 60.0;
-        if (tweak) tweak(options);
-        solver = std::make_unique<HgMipSolver>(callback, options, lp, HgSolution(), false, 0);
-        solver->mipData = std::make_unique<HgMipSolverData>(*solver);
-        solver->mipData->init();
-        solver->mipData->runSetup();
-    }
-    HgMipSolverData& data() { return *solver->mipData; }
-    HgLpRelaxation& relaxation() { return solver->mipData->lpRelaxation; }
-};
-
-HgLp withIntegrality(HgLp lp, const std::vector<HgVarType>& types) {
-    lp.integrality_ = types;
-    return lp;
-}
+HgLpRelaxation& relaxation(MipFixture& fx) { return fx.data().lpRelaxation; }
 
 const HgVarType kI = HgVarType::kInteger;
 const HgVarType kC = HgVarType::kContinuous;
@@ -56,9 +38,13 @@ const HgVarType kC = HgVarType::kContinuous;
 // max 5x1 + 4x2 + 3x3 (as min of the negation) s.t. 2x1 + 3x2 + x3 <= 5, 4x1 + x2 + 2x3 <= 11,
 // 3x1 + 4x2 + 2x3 <= 8, binary: integral optimum -9 at (1, 1, 0); the LP optimum is fractional.
 HgLp knapsack() {
-    return withIntegrality(denseLp({-5, -4, -3}, {0, 0, 0}, {1, 1, 1}, {-kInf, -kInf, -kInf}, {5, 11, 8},
-                                   {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}),
-                           {kI, kI, kI});
+    return tinyMip({{-5, -4, -3},
+                    {0, 0, 0},
+                    {1, 1, 1},
+                    {kI, kI, kI},
+                    {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
+                    {-kInf, -kInf, -kInf},
+                    {5, 11, 8}});
 }
 
 // Every integer point of the (bounded) integer columns, continuous columns at lower bound.
@@ -78,23 +64,11 @@ std::vector<std::vector<double>> integerPoints(const HgLp& lp) {
 }
 
 bool satisfiesRows(const HgLp& lp, const std::vector<double>& x) {
-    std::vector<double> activity(static_cast<size_t>(lp.num_row_), 0.0);
-    for (int j = 0; j < lp.num_col_; ++j)
-        for (int p = lp.a_matrix_.start_[static_cast<size_t>(j)]; p < lp.a_matrix_.start_[static_cast<size_t>(j) + 1];
-             ++p)
-            activity[static_cast<size_t>(lp.a_matrix_.index_[static_cast<size_t>(p)])] +=
-                lp.a_matrix_.value_[static_cast<size_t>(p)] * x[static_cast<size_t>(j)];
-    for (int i = 0; i < lp.num_row_; ++i) {
-        const size_t ii = static_cast<size_t>(i);
-        if (activity[ii] < lp.row_lower_[ii] - 1e-9 || activity[ii] > lp.row_upper_[ii] + 1e-9) return false;
-    }
+    std::vector<double> activity;
+    if (calculateRowValuesQuad(lp, x, activity) != HgStatus::kOk) return false;
+    for (size_t i = 0; i < activity.size(); ++i)
+        if (activity[i] < lp.row_lower_[i] - 1e-9 || activity[i] > lp.row_upper_[i] + 1e-9) return false;
     return true;
-}
-
-double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double z = 0;
-    for (int j = 0; j < lp.num_col_; ++j) z += lp.col_cost_[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
-    return z;
 }
 
 double proofActivity(const std::vector<int>& inds, const std::vector<double>& vals, const std::vector<double>& x) {
@@ -104,20 +78,20 @@ double proofActivity(const std::vector<int>& inds, const std::vector<double>& va
 }
 
 // Puts the given cuts into the pool and from there into the LP.
-void addLpCuts(Mip& mip, std::vector<std::pair<std::vector<int>, std::vector<double>>> cuts,
+void addLpCuts(MipFixture& mip, std::vector<std::pair<std::vector<int>, std::vector<double>>> cuts,
                const std::vector<double>& rhs) {
     for (size_t c = 0; c < cuts.size(); ++c)
-        ASSERT_GE(mip.data().cutPool.addCut(*mip.solver, cuts[c].first.data(), cuts[c].second.data(),
+        ASSERT_GE(mip.data().cutPool.addCut(mip.mip(), cuts[c].first.data(), cuts[c].second.data(),
                                             static_cast<int>(cuts[c].first.size()), rhs[c], false, false, false, false),
                   0);
     HgCutSet cutset;
     mip.data().cutPool.separateLpCutsAfterRestart(cutset);
-    mip.relaxation().addCuts(cutset);
+    relaxation(mip).addCuts(cutset);
 }
 
 TEST(hg_lp_relaxation, resolve_lists_fractional_columns_and_offers_the_safely_rounded_point) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
     const std::vector<double>& x = lp.getSolution().col_value;
@@ -132,13 +106,54 @@ TEST(hg_lp_relaxation, resolve_lists_fractional_columns_and_offers_the_safely_ro
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, fractional);
-    EXPECT_NEAR(lp.getObjective(), objectiveOf(mip.lp, x), 1e-9);
+    EXPECT_NEAR(lp.getObjective(), mip.lp.objectiveValue(x), 1e-9);
     // Only <= rows with positive coefficients: every column rounds down safely, so the rounded point is an
     // incumbent.
     EXPECT_LT(mip.data().upperBound, kInf);
     EXPECT_TRUE(mip.data().checkSolution(mip.data().incumbent));
     // An LP bound from the relaxation never exceeds the integral optimum.
     EXPECT_LE(lp.getObjective(), -9.0 + 1e-9);
+}
+
+TEST(hg_lp_relaxation, fractional_columns_are_listed_under_the_column_that_substitutes_them) {
+    // min -x0 - x1 s.t. x0 + 1.5 x1 <= 2, binary (LP optimum (1, 2/3)); the clique table learns x1 = 1 - x0,
+    // which the LP does not know.
+    const auto substituted = [](MipFixture& mip) {
+        HgCliqueTable& cliques = mip.data().cliqueTable;
+        HgCliqueTable::CliqueVar both[2] = {{0, 1}, {1, 1}};
+        HgCliqueTable::CliqueVar neither[2] = {{0, 0}, {1, 0}};
+        cliques.addClique(mip.mip(), both, 2);
+        cliques.addClique(mip.mip(), neither, 2);
+        ASSERT_EQ(cliques.getSubstitutions().size(), 1u);
+        ASSERT_EQ(cliques.getSubstitutions()[0].column, 1);
+    };
+    const HgLp model = tinyMip({{-1, -1}, {0, 0}, {1, 1}, {kI, kI}, {{1, 1.5}}, {-kInf}, {2}});
+    {
+        SCOPED_TRACE("without_a_domain");
+        MipFixture mip(model);
+        substituted(mip);
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        ASSERT_EQ(lp.resolveLp(nullptr), Status::kOptimal);
+        ASSERT_EQ(lp.getFractionalIntegers().size(), 1u);
+        EXPECT_EQ(lp.getFractionalIntegers()[0].first, 0);
+        EXPECT_NEAR(lp.getFractionalIntegers()[0].second, 1.0 / 3.0, 1e-12);
+    }
+    {
+        SCOPED_TRACE("with_the_substituting_column_fixed");
+        MipFixture mip(model);
+        substituted(mip);
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        HgDomain local(mip.data().domain);
+        local.changeBound(HgBoundType::kLower, 0, 1.0, HgDomain::Reason::branching());
+        ASSERT_EQ(lp.resolveLp(&local), Status::kOptimal);
+        // x1 = 1 - x0 = 0 went into the domain and the LP, which was solved again.
+        EXPECT_EQ(local.colUpper[1], 0.0);
+        EXPECT_EQ(lp.getLp().col_upper_[1], 0.0);
+        EXPECT_TRUE(lp.getFractionalIntegers().empty());
+        EXPECT_DOUBLE_EQ(lp.getObjective(), -1.0);
+    }
 }
 
 struct ProofCase {
@@ -153,15 +168,15 @@ TEST(hg_lp_relaxation, infeasible_node_lp_gives_a_proof_that_every_feasible_inte
         {"knapsack_with_x1_x2_fixed_to_one_and_x3_too", knapsack, {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}}},
         {"covering_with_all_but_one_column_off",
          [] {
-             return withIntegrality(
-                 denseLp({1, 1, 1}, {0, 0, 0}, {3, 3, 3}, {4, 2}, {kInf, kInf}, {{1, 1, 1}, {1, 0, 2}}), {kI, kI, kI});
+             return tinyMip(
+                 {{1, 1, 1}, {0, 0, 0}, {3, 3, 3}, {kI, kI, kI}, {{1, 1, 1}, {1, 0, 2}}, {4, 2}, {kInf, kInf}});
          },
          {{0, 0, 0}, {1, 0, 0}}},
     };
     for (const ProofCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Mip mip(c.model());
-        HgLpRelaxation& lp = mip.relaxation();
+        MipFixture mip(c.model());
+        HgLpRelaxation& lp = relaxation(mip);
         lp.loadModel();
         HgDomain local(mip.data().domain);
         for (const auto& [col, lower, upper] : c.localBounds) {
@@ -178,13 +193,15 @@ TEST(hg_lp_relaxation, infeasible_node_lp_gives_a_proof_that_every_feasible_inte
         EXPECT_TRUE(lp.checkDualProof());
         // ... and every point of the model satisfies it.
         for (const std::vector<double>& point : integerPoints(mip.lp))
-            if (satisfiesRows(mip.lp, point)) EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
+            if (satisfiesRows(mip.lp, point)) {
+                EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
+            }
     }
 }
 
 TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
     const double lpBound = lp.getObjective();
@@ -195,14 +212,15 @@ TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff)
         double rhs = 0;
         ASSERT_TRUE(lp.computeDualProof(mip.data().domain, cutoff, inds, vals, rhs, false));
         for (const std::vector<double>& point : integerPoints(mip.lp))
-            if (satisfiesRows(mip.lp, point) && objectiveOf(mip.lp, point) <= cutoff)
+            if (satisfiesRows(mip.lp, point) && mip.lp.objectiveValue(point) <= cutoff) {
                 EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
+            }
     }
 }
 
 TEST(hg_lp_relaxation, an_lp_above_the_objective_bound_is_infeasible) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     lp.setObjectiveLimit(-20.0);
     EXPECT_EQ(lp.resolveLp(&mip.data().domain), Status::kInfeasible);
@@ -218,15 +236,34 @@ TEST(hg_lp_relaxation, objective_bound_lies_half_a_step_above_an_integral_cutoff
     const Case cases[] = {{"integral_costs", {1, 2}, 100.5}, {"fractional_costs", {1.5, std::sqrt(2.0)}, 100.001}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mip mip(withIntegrality(denseLp(c.cost, {0, 0}, {5, 5}, {1}, {kInf}, {{1, 1}}), {kI, kI}));
-        mip.relaxation().setObjectiveLimit(100.0);
-        EXPECT_NEAR(mip.relaxation().getLpSolver().getOptions().objective_bound, c.bound, 1e-12);
+        MipFixture mip(tinyMip({c.cost, {0, 0}, {5, 5}, {kI, kI}, {{1, 1}}, {1}, {kInf}}));
+        relaxation(mip).setObjectiveLimit(100.0);
+        EXPECT_NEAR(relaxation(mip).getLpSolver().getOptions().objective_bound, c.bound, 1e-12);
     }
 }
 
+TEST(hg_lp_relaxation, a_first_solve_without_basis_may_use_the_interior_point_without_counting_iterations) {
+    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_solver = "ipm"; });
+    HgLpRelaxation& lp = relaxation(mip);
+    lp.loadModel();
+    ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
+    EXPECT_EQ(lp.getNumLpIterations(), 0);
+    EXPECT_NEAR(lp.getObjective(), -32.0 / 3.0, 1e-6);  // (1, 2/3, 1)
+    std::string solver;
+    lp.getLpSolver().getStringOptionValues("solver", &solver);
+    EXPECT_EQ(solver, "auto");  // the choice of the run is put back
+    // With the basis the interior point left behind, the next solve is the simplex method's.
+    const double zero = 0.0;
+    const int col = lp.getFractionalIntegers().front().first;
+    lp.getLpSolver().changeColsBounds(1, &col, &zero, &zero);
+    ASSERT_TRUE(lp.getLpSolver().getBasis().valid);
+    ASSERT_TRUE(HgLpRelaxation::scaledOptimal(lp.resolveLp(nullptr)));
+    EXPECT_GT(lp.getNumLpIterations(), 0);
+}
+
 TEST(hg_lp_relaxation, unbounded_lp_is_unbounded) {
-    Mip mip(withIntegrality(denseLp({-1, 0}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, {{1, -1}}), {kI, kC}));
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(tinyMip({{-1, 0}, {0, 0}, {kInf, kInf}, {kI, kC}, {{1, -1}}, {-kInf}, {1}}));
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     EXPECT_EQ(lp.resolveLp(nullptr), Status::kUnbounded);
     EXPECT_EQ(lp.getNumCountedSolves(), 0);
@@ -234,8 +271,8 @@ TEST(hg_lp_relaxation, unbounded_lp_is_unbounded) {
 
 TEST(hg_lp_relaxation, cut_rows_age_out_on_the_schedule_of_the_age_limit) {
     // A cut that is never binding at the LP optimum stays basic and ages each pass with basis information.
-    Mip mip(knapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
     ASSERT_EQ(lp.numRows(), 4);
@@ -246,15 +283,35 @@ TEST(hg_lp_relaxation, cut_rows_age_out_on_the_schedule_of_the_age_limit) {
     for (int pass = 1; pass <= 15; ++pass) {
         lp.performAging(true);
         ASSERT_EQ(lp.numRows(), pass < 15 ? 4 : 3) << pass;
-        if (pass < 15) EXPECT_EQ(lp.getLpRow(3).age, pass);
+        if (pass < 15) {
+            EXPECT_EQ(lp.getLpRow(3).age, pass);
+        }
     }
     EXPECT_EQ(mip.data().cutPool.getNumLpCuts(), 0);
     EXPECT_EQ(static_cast<int>(lp.getLpRows().size()), 3);
 }
 
+TEST(hg_lp_relaxation, an_early_pass_uses_its_own_number_as_the_age_limit) {
+    // A copy counts its passes from 0 but keeps the ages: a cut of age 3 reaches age 8 in the copy's fifth
+    // pass, whose limit is 5, not the option's 10.
+    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
+    HgLpRelaxation& lp = relaxation(mip);
+    lp.loadModel();
+    addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
+    ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
+    for (int pass = 1; pass <= 3; ++pass) lp.performAging(true);
+    HgLpRelaxation copy(lp);
+    ASSERT_EQ(copy.getLpRow(3).age, 3);
+    ASSERT_EQ(copy.resolveLp(nullptr), Status::kOptimal);
+    for (int pass = 1; pass <= 4; ++pass) copy.performAging(true);
+    EXPECT_EQ(copy.numRows(), 4);
+    copy.performAging(true);
+    EXPECT_EQ(copy.numRows(), 3);
+}
+
 TEST(hg_lp_relaxation, aging_without_basis_information_needs_new_iterations_and_a_started_age) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -277,8 +334,8 @@ TEST(hg_lp_relaxation, aging_without_basis_information_needs_new_iterations_and_
 }
 
 TEST(hg_lp_relaxation, removing_cut_rows_keeps_rows_origins_and_pool_in_step) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1}, {1, 1}}, {{1, 2}, {1, 1}}, {{0, 2}, {1, 1}}}, {2, 2, 2});
     ASSERT_EQ(lp.numRows(), 6);
@@ -291,6 +348,8 @@ TEST(hg_lp_relaxation, removing_cut_rows_keeps_rows_origins_and_pool_in_step) {
     EXPECT_EQ(lp.getLpRow(4).origin, HgLpRelaxation::LpRow::kCutPool);
     EXPECT_EQ(lp.getLpRow(4).index, lastCut);
     EXPECT_EQ(lp.getLpSolver().getModelStatus(), HgModelStatus::kOptimal);
+    // The deleted cut was not binding: the carried basis is still optimal.
+    EXPECT_EQ(lp.getLpSolver().getInfo().simplex_iteration_count, 0);
     // The rows left in the LP are the model rows and the two kept cuts, in that order.
     EXPECT_EQ(lp.getLp().row_upper_, (std::vector<double>{5, 11, 8, 2, 2}));
 
@@ -300,8 +359,8 @@ TEST(hg_lp_relaxation, removing_cut_rows_keeps_rows_origins_and_pool_in_step) {
 }
 
 TEST(hg_lp_relaxation, cut_export_is_row_wise_with_ascending_columns) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     int numCol = -1;
     int numCut = -1;
@@ -327,13 +386,11 @@ TEST(hg_lp_relaxation, cut_export_is_row_wise_with_ascending_columns) {
 }
 
 TEST(hg_lp_relaxation, flushing_a_local_domain_moves_only_integer_columns_unless_asked) {
-    const auto model = [] {
-        return withIntegrality(denseLp({1, 1}, {0, 0}, {10, 10}, {1}, {kInf}, {{1, 1}}), {kI, kC});
-    };
+    const auto model = [] { return tinyMip({{1, 1}, {0, 0}, {10, 10}, {kI, kC}, {{1, 1}}, {1}, {kInf}}); };
     for (const bool continuous : {false, true}) {
         SCOPED_TRACE(continuous);
-        Mip mip(model());
-        HgLpRelaxation& lp = mip.relaxation();
+        MipFixture mip(model());
+        HgLpRelaxation& lp = relaxation(mip);
         lp.loadModel();
         HgDomain local(mip.data().domain);
         local.changeBound(HgBoundType::kUpper, 0, 4.0, HgDomain::Reason::branching());
@@ -346,8 +403,8 @@ TEST(hg_lp_relaxation, flushing_a_local_domain_moves_only_integer_columns_unless
         EXPECT_EQ(local.changedColFlags[1], 0);
     }
     // The global domain's changes all reach the LP.
-    Mip mip(model());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(model());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     mip.data().domain.changeBound(HgBoundType::kUpper, 1, 6.0, HgDomain::Reason::unspecified());
     lp.flushDomain(mip.data().domain, false);
@@ -356,18 +413,18 @@ TEST(hg_lp_relaxation, flushing_a_local_domain_moves_only_integer_columns_unless
 
 TEST(hg_lp_relaxation, slack_bounds_of_model_rows_come_from_the_sides_or_the_global_activities) {
     // Row 0: x + y >= 1 (no upper side; y has no upper bound); row 1: x - y <= 3 (no lower side).
-    Mip mip(withIntegrality(denseLp({1, 1}, {0, -2}, {4, kInf}, {1, -kInf}, {kInf, 3}, {{1, 1}, {1, -1}}), {kI, kC}));
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(tinyMip({{1, 1}, {0, -2}, {4, kInf}, {kI, kC}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}}));
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     EXPECT_EQ(lp.slackLower(0), 1.0);
     EXPECT_EQ(lp.slackUpper(0), kInf);   // y unbounded above: infinite maximal activity
     EXPECT_EQ(lp.slackLower(1), -kInf);  // -y unbounded below
     EXPECT_EQ(lp.slackUpper(1), 3.0);
     // With y bounded the missing side is the activity bound.
-    Mip bounded(withIntegrality(denseLp({1, 1}, {0, -2}, {4, 5}, {1, -kInf}, {kInf, 3}, {{1, 1}, {1, -1}}), {kI, kC}));
-    bounded.relaxation().loadModel();
-    EXPECT_EQ(bounded.relaxation().slackUpper(0), 9.0);
-    EXPECT_EQ(bounded.relaxation().slackLower(1), -5.0);
+    MipFixture bounded(tinyMip({{1, 1}, {0, -2}, {4, 5}, {kI, kC}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}}));
+    relaxation(bounded).loadModel();
+    EXPECT_EQ(relaxation(bounded).slackUpper(0), 9.0);
+    EXPECT_EQ(relaxation(bounded).slackLower(1), -5.0);
 }
 
 TEST(hg_lp_relaxation, degenerate_basic_integer_column_gets_the_dual_of_its_cheapest_move) {
@@ -375,8 +432,8 @@ TEST(hg_lp_relaxation, degenerate_basic_integer_column_gets_the_dual_of_its_chea
     // bound trades x against y at a rate of 2 per unit.
     for (const double threshold : {1e-6, 3.0}) {
         SCOPED_TRACE(threshold);
-        Mip mip(withIntegrality(denseLp({-1, -3}, {0, 0}, {1, 1}, {-kInf}, {1}, {{1, 1}}), {kI, kI}));
-        HgLpRelaxation& lp = mip.relaxation();
+        MipFixture mip(tinyMip({{-1, -3}, {0, 0}, {1, 1}, {kI, kI}, {{1, 1}}, {-kInf}, {1}}));
+        HgLpRelaxation& lp = relaxation(mip);
         lp.loadModel();
         ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
         const HgBasis& basis = lp.getLpSolver().getBasis();
@@ -391,8 +448,8 @@ TEST(hg_lp_relaxation, degenerate_basic_integer_column_gets_the_dual_of_its_chea
 }
 
 TEST(hg_lp_relaxation, degeneracy_and_estimate_of_a_plain_lp) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     EXPECT_EQ(lp.computeBestEstimate(mip.data().pseudocost), lp.getObjective());  // nothing fractional yet
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -406,8 +463,8 @@ TEST(hg_lp_relaxation, degeneracy_and_estimate_of_a_plain_lp) {
 }
 
 TEST(hg_lp_relaxation, playground_restores_the_node_iterate_when_it_ends) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
     const std::vector<double> nodeSolution = lp.getSolution().col_value;
@@ -429,8 +486,8 @@ TEST(hg_lp_relaxation, playground_restores_the_node_iterate_when_it_ends) {
 }
 
 TEST(hg_lp_relaxation, copy_shares_the_stored_basis_and_solves_the_same_lp) {
-    Mip mip(knapsack());
-    HgLpRelaxation& lp = mip.relaxation();
+    MipFixture mip(knapsack());
+    HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
     lp.storeBasis();
