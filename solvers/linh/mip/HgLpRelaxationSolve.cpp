@@ -125,12 +125,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
             return Status::kUnbounded;
         case HgModelStatus::kObjectiveBound:
             countSolve();
-            dualProofColumns.clear();
-            dualProofValues.clear();
-            hasDualProof = lpSolver.getSolution().dual_valid &&
-                           computeDualProof(mipdata.domain, mipdata.cutoffBound, dualProofColumns, dualProofValues,
-                                            dualProofRhs, true);
-            if (!hasDualProof) dualProofRhs = kHgInf;
+            storeDualUBProof();
             return Status::kInfeasible;
         case HgModelStatus::kTimeLimit: return Status::kError;
         case HgModelStatus::kIterationLimit:
