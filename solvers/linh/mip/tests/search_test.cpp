@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -107,6 +108,7 @@ TEST(linh_search, tiny_models_are_solved_to_the_optimum_of_their_enumeration) {
                 m.rowUpper.push_back(rhs);
             }
         }
+        m.maximise = rng() % 2 == 0;
         const double expected = bruteForceOptimum(m);
         const SolveResult result = solve(m);
         SCOPED_TRACE(::testing::Message() << "trial " << trial);
@@ -134,19 +136,20 @@ TEST(linh_search, branching_cases) {
     };
     const Case cases[] = {
         {"binary_knapsack",
-         {{-5, -4, -3},
+         {{5, 4, 3},
           {0, 0, 0},
           {1, 1, 1},
           {kInt, kInt, kInt},
           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
           {-kInf, -kInf, -kInf},
-          {5, 11, 8}},
+          {5, 11, 8},
+          true},
          HgModelStatus::kOptimal,
-         -9.0},
+         9.0},
         {"general_integers",
-         {{-5, -4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}},
+         {{5, 4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}, true},
          HgModelStatus::kOptimal,
-         -20.0},
+         20.0},
         {"parity", {{1, 1}, {0, 0}, {10, 10}, {kInt, kInt}, {{2, 2}}, {3}, {3}}, HgModelStatus::kInfeasible, 0.0},
         {"mixed",
          {{-1, -1, -0.5},
@@ -220,6 +223,97 @@ TEST(linh_search, a_node_with_an_infeasible_domain_closes_with_its_weight_and_ba
     EXPECT_EQ(search.getDomain().colLower[1], 0.0);
     search.flushStatistics();
     EXPECT_EQ(static_cast<double>(data.prunedTreeWeight), 0.25);
+}
+
+// A search over the fixture's data with the LP relaxation loaded.
+struct SearchFixture {
+    explicit SearchFixture(const TinyMip& m) : fx(tinyMip(m)) {
+        fx.data().lpRelaxation.loadModel();
+        search = std::make_unique<HgSearch>(fx.mip(), fx.data().pseudocost);
+        search->setLpRelaxation(&fx.data().lpRelaxation);
+    }
+    void install(std::vector<HgDomainChange> changes, double lowerBound, int depth) {
+        std::vector<int> positions;
+        for (std::size_t k = 0; k < changes.size(); ++k) positions.push_back(static_cast<int>(k));
+        search->installNode(
+            HgNodeQueue::OpenNode(std::move(changes), std::move(positions), lowerBound, lowerBound, depth));
+    }
+    MipFixture fx;
+    std::unique_ptr<HgSearch> search;
+};
+
+const TinyMip kTwoColumns{{1, 1}, {0, 0}, {4, 4}, {kInt, kInt}, {{1, 1}}, {-kInf}, {6}};
+
+TEST(linh_search, suboptimal_nodes_are_left_alone_outside_heuristics) {
+    SearchFixture sf(kTwoColumns);
+    sf.fx.data().optimalityBound = 1.0;
+    sf.install({HgDomainChange{3.0, 0, HgBoundType::kLower}}, 5.0, 2);
+    const std::size_t stackBefore = sf.search->getDomain().changeStack.size();
+    EXPECT_EQ(sf.search->evaluateNode(), HgSearch::NodeOutcome::kSuboptimal);
+    EXPECT_EQ(sf.search->getDomain().changeStack.size(), stackBefore);
+    EXPECT_FALSE(sf.search->currentNodePruned());
+    // inside a heuristic the same node is evaluated: its LP is integral here
+    sf.search->setInHeuristic(true);
+    EXPECT_EQ(sf.search->evaluateNode(), HgSearch::NodeOutcome::kPrunedByBound);
+    EXPECT_FALSE(sf.fx.data().incumbent.empty());
+}
+
+TEST(linh_search, branch_only_acts_on_a_fresh_node_and_falls_back_to_an_unfixed_integer_column) {
+    // column 0 fixed at 2, column 1 free in [3, 7]: no LP solved, so no
+    // fractional candidate; the branching point is 3.5
+    SearchFixture sf({{1, 1}, {2, 3}, {2, 7}, {kInt, kInt}, {{1, 1}}, {-kInf}, {20}});
+    sf.install({}, 0.0, 1);
+    sf.search->cutoffNode();
+    EXPECT_EQ(sf.search->branch(), HgSearch::NodeOutcome::kOpen);
+    EXPECT_EQ(sf.search->getNodeStack().size(), 1u);
+
+    sf.search->createNewNode();
+    ASSERT_EQ(sf.search->branch(), HgSearch::NodeOutcome::kBranched);
+    ASSERT_EQ(sf.search->getNodeStack().size(), 3u);
+    const HgSearch::NodeData& parent = *sf.search->getParentNodeData();
+    EXPECT_EQ(parent.branchingDecision.column, 1);
+    EXPECT_EQ(parent.openSubtrees, 1);
+    EXPECT_EQ(parent.branchingPoint, parent.branchingDecision.boundValue);
+    if (parent.branchingDecision.boundType == HgBoundType::kLower) {
+        EXPECT_EQ(parent.branchingDecision.boundValue, 4.0);
+        EXPECT_EQ(sf.search->getDomain().colLower[1], 4.0);
+    } else {
+        EXPECT_EQ(parent.branchingDecision.boundValue, 3.0);
+        EXPECT_EQ(sf.search->getDomain().colUpper[1], 3.0);
+    }
+}
+
+TEST(linh_search, backtracking_closes_a_sibling_above_the_cutoff_and_plunging_hands_children_to_the_queue) {
+    SearchFixture sf(kTwoColumns);
+    HgMipSolverData& data = sf.fx.data();
+    data.cutoffBound = 10.0;
+    // installed at depth 3 with a bound above the cutoff: the child of a
+    // branching has depth 4
+    sf.install({}, 11.0, 3);
+    sf.search->branchUpwards(0, 1.0, 0.5);
+    sf.search->cutoffNode();
+    EXPECT_FALSE(sf.search->backtrack(false));
+    // the other child (depth 4) was closed without a look
+    EXPECT_EQ(sf.search->getTreeWeight(), 0.125);
+    EXPECT_EQ(sf.search->getDomain().colLower[0], 0.0);
+
+    // with the sibling below the cutoff but above the optimality bound,
+    // plunging hands it to the queue instead
+    data.optimalityBound = 5.0;
+    data.nodeQueue.clear();
+    sf.install({}, 7.0, 3);
+    sf.search->branchDownwards(1, 2.0, 2.5);
+    sf.search->cutoffNode();
+    EXPECT_FALSE(sf.search->backtrackPlunge(data.nodeQueue));
+    ASSERT_EQ(data.nodeQueue.openNodeCount(), 1);
+    const HgNodeQueue::OpenNode queued = data.nodeQueue.popBestBoundNode();
+    EXPECT_EQ(queued.depth, 4);
+    EXPECT_EQ(queued.lowerBound, 7.0);
+    // the branching change and what the row x0 + x1 <= 6 implies from it
+    ASSERT_EQ(queued.boundChanges.size(), 2u);
+    EXPECT_EQ(queued.boundChanges[0], (HgDomainChange{3.0, 1, HgBoundType::kLower}));
+    EXPECT_EQ(queued.boundChanges[1], (HgDomainChange{3.0, 0, HgBoundType::kUpper}));
+    EXPECT_EQ(queued.branchPositions, std::vector<int>{0});
 }
 
 TEST(linh_search, integral_sol_check_sums_the_objective_and_tests_integrality) {
