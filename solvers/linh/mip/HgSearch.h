@@ -165,6 +165,7 @@ private:
     // Tentatively moves the bound of a column the child LP solution already
     // satisfies; false when the move is infeasible or contradicts x.
     bool impliedChildConsistent(const HgDomainChange& change, const std::vector<double>& x);
+    void recordImpliedMeasurements(int col, double gain, const std::vector<double>& x, CandidateScores& scores);
     void branchOtherDirection(int col, bool upMeasured, double value);
 
     // Leaving nodes.

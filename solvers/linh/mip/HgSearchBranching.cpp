@@ -78,9 +78,42 @@ bool HgSearch::impliedChildConsistent(const HgDomainChange& change, const std::v
     return consistent;
 }
 
+// The child LP solution x of a strong-branching measurement also tells
+// about the children of other candidates whose side x already lies on.
+void HgSearch::recordImpliedMeasurements(int col, double gain, const std::vector<double>& x, CandidateScores& scores) {
+    const double tol = data().feasibilityTolerance;
+    const std::vector<std::pair<int, double>>& fractional = lp->getFractionalIntegers();
+    for (std::size_t i = 0; i < fractional.size(); ++i) {
+        const int other = fractional[i].first;
+        if (other == col) continue;
+        const double w = fractional[i].second;
+        const double otherDown = std::floor(w);
+        const double otherUp = std::ceil(w);
+        const double y = x[static_cast<std::size_t>(other)];
+        if (y <= otherDown + tol) {
+            if (otherDown + tol < localDomain.colUpper[other] &&
+                !impliedChildConsistent(HgDomainChange{otherDown, other, HgBoundType::kUpper}, x))
+                continue;
+            if (gain <= tol) {
+                pseudocost.recordCost(other, otherDown - w, gain);
+                strongBranchResults[other] |= kDownMeasured;
+            }
+            scores.downScore[i] = std::min(scores.downScore[i], gain);
+        } else if (y >= otherUp - tol) {
+            if (otherUp - tol > localDomain.colLower[other] &&
+                !impliedChildConsistent(HgDomainChange{otherUp, other, HgBoundType::kLower}, x))
+                continue;
+            if (gain <= tol) {
+                pseudocost.recordCost(other, otherUp - w, gain);
+                strongBranchResults[other] |= kUpMeasured;
+            }
+            scores.upScore[i] = std::min(scores.upScore[i], gain);
+        }
+    }
+}
+
 bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRelaxation::Playground& playground) {
     HgMipSolverData& mipdata = data();
-    const double tol = mipdata.feasibilityTolerance;
     const std::vector<std::pair<int, double>>& fractional = lp->getFractionalIntegers();
     const int col = fractional[static_cast<std::size_t>(k)].first;
     const double value = fractional[static_cast<std::size_t>(k)].second;
@@ -151,35 +184,7 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
             pseudocost.recordCost(col, down - value, gain);
         }
 
-        // The same child LP tells about the children of other candidates
-        // whose side x already lies on.
-        for (std::size_t i = 0; i < fractional.size(); ++i) {
-            const int other = fractional[i].first;
-            if (other == col) continue;
-            const double w = fractional[i].second;
-            const double otherDown = std::floor(w);
-            const double otherUp = std::ceil(w);
-            const double y = x[static_cast<std::size_t>(other)];
-            if (y <= otherDown + tol) {
-                if (otherDown + tol < localDomain.colUpper[other] &&
-                    !impliedChildConsistent(HgDomainChange{otherDown, other, HgBoundType::kUpper}, x))
-                    continue;
-                if (gain <= tol) {
-                    pseudocost.recordCost(other, otherDown - w, gain);
-                    strongBranchResults[other] |= kDownMeasured;
-                }
-                scores.downScore[i] = std::min(scores.downScore[i], gain);
-            } else if (y >= otherUp - tol) {
-                if (otherUp - tol > localDomain.colLower[other] &&
-                    !impliedChildConsistent(HgDomainChange{otherUp, other, HgBoundType::kLower}, x))
-                    continue;
-                if (gain <= tol) {
-                    pseudocost.recordCost(other, otherUp - w, gain);
-                    strongBranchResults[other] |= kUpMeasured;
-                }
-                scores.upScore[i] = std::min(scores.upScore[i], gain);
-            }
-        }
+        recordImpliedMeasurements(col, gain, x, scores);
 
         if (HgLpRelaxation::unscaledPrimalFeasible(status) && integral) {
             const double cutoffBefore = mipdata.cutoffBound;

@@ -316,6 +316,60 @@ TEST(linh_search, backtracking_closes_a_sibling_above_the_cutoff_and_plunging_ha
     EXPECT_EQ(queued.branchPositions, std::vector<int>{0});
 }
 
+TEST(linh_root, an_integral_root_lp_solves_the_model_and_a_fractional_one_queues_the_root) {
+    {
+        // min x0 + x1 s.t. x0 + x1 >= 2: the LP optimum is integral
+        MipFixture fx(tinyMip({{1, 1}, {0, 0}, {4, 4}, {kInt, kInt}, {{1, 1}}, {2}, {kInf}}));
+        fx.data().evaluateRootNode();
+        EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kOptimal);
+        EXPECT_EQ(fx.data().nodeQueue.openNodeCount(), 0);
+        EXPECT_EQ(static_cast<double>(fx.data().prunedTreeWeight), 1.0);
+        EXPECT_EQ(fx.data().lowerBound, 2.0);
+        EXPECT_EQ(fx.data().upperBound, 2.0);
+    }
+    {
+        // max 5x + 4y s.t. 6x + 4y <= 24, x + 2y <= 6: the root LP point (3, 1.5) is fractional. Either the
+        // root closes the model, or it leaves exactly the root node at depth 1 with the root's bound.
+        MipFixture fx(
+            tinyMip({{-5, -4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}}));
+        fx.data().evaluateRootNode();
+        if (fx.mip().modelStatus != HgModelStatus::kNotset) {
+            EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kOptimal);
+            EXPECT_EQ(fx.data().nodeQueue.openNodeCount(), 0);
+            EXPECT_NEAR(fx.data().upperBound, -20.0, 1e-9);
+            return;
+        }
+        ASSERT_EQ(fx.data().nodeQueue.openNodeCount(), 1);
+        EXPECT_GE(fx.data().lowerBound, -21.0);
+        EXPECT_EQ(fx.data().firstLpObjective, -21.0);
+        EXPECT_TRUE(fx.data().firstRootBasis.valid);
+        EXPECT_EQ(fx.data().rootLpSolution.size(), 2u);
+        const HgNodeQueue::OpenNode root = fx.data().nodeQueue.popBestBoundNode();
+        EXPECT_EQ(root.depth, 1);
+        EXPECT_TRUE(root.boundChanges.empty());
+        EXPECT_EQ(root.lowerBound, fx.data().lowerBound);
+    }
+}
+
+TEST(linh_root, the_analytic_centre_fixes_columns_every_feasible_point_has_at_a_bound) {
+    // x0 + x1 + x2 <= 1 and x1 + x2 >= 1 leave x0 = 0 only, which no single
+    // row shows; x1 and x2 keep their range
+    MipFixture fx(tinyMip(
+        {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {kInt, kCont, kCont}, {{1, 1, 1}, {0, 1, 1}}, {-kInf, 1}, {1, kInf}}));
+    HgMipSolverData& data = fx.data();
+    ASSERT_EQ(data.domain.colUpper[0], 1.0);
+    {
+        HgMipSolverData::RootTasks tasks;
+        data.startAnalyticCenterComputation(tasks);
+        data.finishAnalyticCenterComputation(tasks);
+    }
+    EXPECT_TRUE(data.analyticCenterComputed);
+    ASSERT_EQ(data.analyticCenterStatus, HgModelStatus::kOptimal);
+    EXPECT_EQ(data.domain.colUpper[0], 0.0);
+    EXPECT_EQ(data.domain.colLower[2], 0.0);
+    EXPECT_EQ(data.domain.colUpper[2], 1.0);
+}
+
 TEST(linh_search, integral_sol_check_sums_the_objective_and_tests_integrality) {
     MipFixture fx(tinyMip({{1, 2, 3}, {0, 0, 0}, {4, 4, 4}, {kInt, kCont, kInt}, {{1, 1, 1}}, {-kInf}, {12}}));
     HgSearch search(fx.mip(), fx.data().pseudocost);
