@@ -214,6 +214,10 @@ public:
     // The row-wise copy of the model matrix and the rows' largest |coefficient|.
     void buildRowMatrix();
     void computeMaxAbsRowCoef();
+    // Steps of runSetup.
+    void takeStartSolution();
+    void computeLocksAndRowData();
+    bool classifyColumns(int& numBinary, int& numDomainFixed);
 
     // ---- restarts and solution transformation ----
     void performRestart();

@@ -52,69 +52,49 @@ void HgMipSolverData::computeMaxAbsRowCoef() {
             maxAbsRowCoef[i] = std::max(std::fabs(rowValue[k]), maxAbsRowCoef[i]);
 }
 
-void HgMipSolverData::runSetup() {
-    HgLp& model = presolvedModel;
+// The solver's start solution, mapped into the presolved space, becomes the
+// incumbent vector and, when feasible and better, the incumbent.
+void HgMipSolverData::takeStartSolution() {
+    const HgLp& model = presolvedModel;
     const HgOptions& options = *mipSolver.options;
     const HgLogOptions& log_options = options.log_options;
     const HgLp& origModel = *mipSolver.origModel;
-
-    lpRelaxation.setFirstSolveTimed(false);
-    displayTime = 0;
-    lastDisplayTime = -kHgInf;
-
-    cutoffBound -= model.offset_;
-    optimalityBound -= model.offset_;
-    lowerBound -= model.offset_;
-    upperBound -= model.offset_;
-
-    if (mipSolver.solutionObjective != kHgInf) {
-        incumbent = reducedPrimalSolution(postsolveStack, mipSolver.solution);
-        const double sense = origModel.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
-        const double objective = sense * mipSolver.solutionObjective - model.offset_;
-        const bool feasible = mipSolver.boundViolation <= feasibilityTolerance &&
-                              mipSolver.integralityViolation <= feasibilityTolerance &&
-                              mipSolver.rowViolation <= feasibilityTolerance;
-        if (numRestarts == 0)
-            hgLogUser(log_options, HgLogType::kInfo, "\nMIP start solution is %s, objective value is %.12g\n",
-                      feasible ? "feasible" : "infeasible", mipSolver.solutionObjective);
-        if (feasible && objective < upperBound) {
-            const double previous = upperBound;
-            upperBound = objective;
-            if (!mipSolver.submip && previous != upperBound)
-                updatePrimalDualIntegral(lowerBound, lowerBound, previous, upperBound);
-            const double candidate = computeNewUpperLimit(objective, 0.0, 0.0);
-            saveReportMipSolution(candidate);
-            if (candidate < cutoffBound) {
-                cutoffBound = candidate;
-                optimalityBound = computeNewUpperLimit(objective, options.mip_abs_gap, options.mip_rel_gap);
-                nodeQueue.setSuboptimalLimit(optimalityBound);
-            }
-        }
-        HgCallback& callback = *mipSolver.callback;
-        if (feasible && !mipSolver.submip && callback.user_callback &&
-            callback.callbackActive(kCallbackMipFeasibleSolution)) {
-            callback.clearHgCallbackOutput();
-            callback.data_out.mip_solution = mipSolver.solution;
-            setCallbackDataOut(mipSolver.solutionObjective);
-            callback.callbackAction(kCallbackMipFeasibleSolution, "Feasible solution");
+    incumbent = reducedPrimalSolution(postsolveStack, mipSolver.solution);
+    const double sense = origModel.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
+    const double objective = sense * mipSolver.solutionObjective - model.offset_;
+    const bool feasible = mipSolver.boundViolation <= feasibilityTolerance &&
+                          mipSolver.integralityViolation <= feasibilityTolerance &&
+                          mipSolver.rowViolation <= feasibilityTolerance;
+    if (numRestarts == 0)
+        hgLogUser(log_options, HgLogType::kInfo, "\nMIP start solution is %s, objective value is %.12g\n",
+                  feasible ? "feasible" : "infeasible", mipSolver.solutionObjective);
+    if (feasible && objective < upperBound) {
+        const double previous = upperBound;
+        upperBound = objective;
+        if (!mipSolver.submip && previous != upperBound)
+            updatePrimalDualIntegral(lowerBound, lowerBound, previous, upperBound);
+        const double candidate = computeNewUpperLimit(objective, 0.0, 0.0);
+        saveReportMipSolution(candidate);
+        if (candidate < cutoffBound) {
+            cutoffBound = candidate;
+            optimalityBound = computeNewUpperLimit(objective, options.mip_abs_gap, options.mip_rel_gap);
+            nodeQueue.setSuboptimalLimit(optimalityBound);
         }
     }
+    HgCallback& callback = *mipSolver.callback;
+    if (feasible && !mipSolver.submip && callback.user_callback &&
+        callback.callbackActive(kCallbackMipFeasibleSolution)) {
+        callback.clearHgCallbackOutput();
+        callback.data_out.mip_solution = mipSolver.solution;
+        setCallbackDataOut(mipSolver.solutionObjective);
+        callback.callbackAction(kCallbackMipFeasibleSolution, "Feasible solution");
+    }
+}
 
-    if (model.num_col_ == 0) addIncumbent(std::vector<double>(), 0, kSolutionSourceEmptyMip);
-
-    redcostFixing = HgRedcostFixing();
-    pseudocost = HgPseudocost(mipSolver);
-    nodeQueue.setNumCol(model.num_col_);
-    nodeQueue.setSuboptimalLimit(optimalityBound);
-
-    continuousCols.clear();
-    integerCols.clear();
-    impliedIntegerCols.clear();
-    integralCols.clear();
-    rowMatrixBuilt = true;
-
-    buildRowMatrix();
-
+// Per column its up and down locks; per row its largest |coefficient| and
+// whether it is integral, an integral row's sides rounded inwards.
+void HgMipSolverData::computeLocksAndRowData() {
+    HgLp& model = presolvedModel;
     const auto numCol = static_cast<std::size_t>(model.num_col_);
     const auto numRow = static_cast<std::size_t>(model.num_row_);
     upLocks.assign(numCol, 0);
@@ -162,6 +142,86 @@ void HgMipSolverData::runSetup() {
         }
         rowIntegral[i] = integral ? 1 : 0;
     }
+}
+
+// The column lists by type, the tree size estimate and the counts of
+// binaries and domain-fixed columns; false (infeasible) when a fixed integer
+// column is fractional.
+bool HgMipSolverData::classifyColumns(int& numBinary, int& numDomainFixed) {
+    const HgLp& model = presolvedModel;
+    const HgLogOptions& log_options = mipSolver.options->log_options;
+    const bool hasIntegrality = !model.integrality_.empty();
+    for (int col = 0; col < model.num_col_; ++col) {
+        const auto j = static_cast<std::size_t>(col);
+        const double lower = domain.colLower[col];
+        const double upper = domain.colUpper[col];
+        const HgVarType type = hasIntegrality ? model.integrality_[j] : HgVarType::kContinuous;
+        if (type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger) {
+            hgLogUser(log_options, HgLogType::kError,
+                      "Semicontinuous or semiinteger variables should have been reformulated away before "
+                      "HgMipSolverData::runSetup() is called.");
+            throw std::logic_error("Unexpected variable type");
+        }
+        if (lower == upper) {
+            ++numDomainFixed;
+            if (type == HgVarType::kInteger && std::fabs(lower - std::round(lower)) > feasibilityTolerance) {
+                mipSolver.modelStatus = HgModelStatus::kInfeasible;
+                updateLowerBound(kHgInf);
+                prunedTreeWeight = 1.0;
+                return false;
+            }
+            continue;
+        }
+        switch (type) {
+            case HgVarType::kContinuous: continuousCols.push_back(col); break;
+            case HgVarType::kInteger: {
+                integerCols.push_back(col);
+                integralCols.push_back(col);
+                const double range = std::min(1024.0, model.col_upper_[j] + 1.0 - model.col_lower_[j]);
+                treeSizeLog2 += static_cast<int>(std::ceil(std::log2(range)));
+                if (model.col_lower_[j] == 0.0 && model.col_upper_[j] == 1.0) ++numBinary;
+                break;
+            }
+            default:
+                impliedIntegerCols.push_back(col);
+                integralCols.push_back(col);
+                break;
+        }
+    }
+    return true;
+}
+
+void HgMipSolverData::runSetup() {
+    HgLp& model = presolvedModel;
+    const HgLogOptions& log_options = mipSolver.options->log_options;
+
+    lpRelaxation.setFirstSolveTimed(false);
+    displayTime = 0;
+    lastDisplayTime = -kHgInf;
+
+    cutoffBound -= model.offset_;
+    optimalityBound -= model.offset_;
+    lowerBound -= model.offset_;
+    upperBound -= model.offset_;
+
+    if (mipSolver.solutionObjective != kHgInf) takeStartSolution();
+
+    if (model.num_col_ == 0) addIncumbent(std::vector<double>(), 0, kSolutionSourceEmptyMip);
+
+    redcostFixing = HgRedcostFixing();
+    pseudocost = HgPseudocost(mipSolver);
+    nodeQueue.setNumCol(model.num_col_);
+    nodeQueue.setSuboptimalLimit(optimalityBound);
+
+    continuousCols.clear();
+    integerCols.clear();
+    impliedIntegerCols.clear();
+    integralCols.clear();
+    rowMatrixBuilt = true;
+
+    buildRowMatrix();
+
+    computeLocksAndRowData();
 
     if (checkLimits()) return;
     cliqueTable.setLimitReached([this]() { return checkLimits(); });
@@ -196,43 +256,7 @@ void HgMipSolverData::runSetup() {
 
     int numBinary = 0;
     int numDomainFixed = 0;
-    for (int col = 0; col < model.num_col_; ++col) {
-        const auto j = static_cast<std::size_t>(col);
-        const double lower = domain.colLower[col];
-        const double upper = domain.colUpper[col];
-        const HgVarType type = hasIntegrality ? model.integrality_[j] : HgVarType::kContinuous;
-        if (type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger) {
-            hgLogUser(log_options, HgLogType::kError,
-                      "Semicontinuous or semiinteger variables should have been reformulated away before "
-                      "HgMipSolverData::runSetup() is called.");
-            throw std::logic_error("Unexpected variable type");
-        }
-        if (lower == upper) {
-            ++numDomainFixed;
-            if (type == HgVarType::kInteger && std::fabs(lower - std::round(lower)) > feasibilityTolerance) {
-                mipSolver.modelStatus = HgModelStatus::kInfeasible;
-                updateLowerBound(kHgInf);
-                prunedTreeWeight = 1.0;
-                return;
-            }
-            continue;
-        }
-        switch (type) {
-            case HgVarType::kContinuous: continuousCols.push_back(col); break;
-            case HgVarType::kInteger: {
-                integerCols.push_back(col);
-                integralCols.push_back(col);
-                const double range = std::min(1024.0, model.col_upper_[j] + 1.0 - model.col_lower_[j]);
-                treeSizeLog2 += static_cast<int>(std::ceil(std::log2(range)));
-                if (model.col_lower_[j] == 0.0 && model.col_upper_[j] == 1.0) ++numBinary;
-                break;
-            }
-            default:
-                impliedIntegerCols.push_back(col);
-                integralCols.push_back(col);
-                break;
-        }
-    }
+    if (!classifyColumns(numBinary, numDomainFixed)) return;
 
     if (checkLimits()) return;
     basisTransfer();
