@@ -14,8 +14,6 @@ namespace linh {
 
 namespace {
 
-constexpr int kNoRow = std::numeric_limits<int>::max();
-
 // One worker's share of a parallel neighbourhood query, on its own cache line.
 struct alignas(64) NeighbourhoodSlot {
     bool initialized = false;
@@ -169,12 +167,18 @@ void HgCliqueTable::addImplications(HgDomain& domain, int col, int val) {
     implicationQueue.emplace_back(col, val);
     if (implicationDomain != nullptr) return;
     implicationDomain = &domain;
+    // Leaves the table ready for the next fixing also when a bound change throws.
+    struct Reset {
+        HgCliqueTable& table;
+        ~Reset() {
+            table.implicationQueue.clear();
+            table.implicationDomain = nullptr;
+        }
+    } reset{*this};
     for (std::size_t next = 0; next < implicationQueue.size() && !domain.infeasible; ++next) {
         const auto [fixedCol, fixedVal] = implicationQueue[next];
         applyImplications(domain, fixedCol, fixedVal);
     }
-    implicationQueue.clear();
-    implicationDomain = nullptr;
 }
 
 void HgCliqueTable::applyImplications(HgDomain& domain, int col, int val) {

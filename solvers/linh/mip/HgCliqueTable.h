@@ -70,6 +70,9 @@ public:
 
     static_assert(sizeof(CliqueVar) == 4);
 
+    // Origin of a clique that comes from no row.
+    static constexpr int kNoRow = std::numeric_limits<int>::max();
+
     struct Clique {
         int start = -1;    // first position in `entries`; -1 while the id is free
         int end = -1;      // one past the last position
@@ -222,6 +225,8 @@ private:
     void mergeStoredCliques(HgDomain& domain, int entryLimit);
     void shuffle(CliqueVar* vars, int n);
     void applyImplications(HgDomain& domain, int col, int val);
+    // The literal's column is fixed to the other value.
+    static bool isFalseIn(const HgDomain& domain, CliqueVar v);
     // Makes literal v true in the domain (raising or lowering the column's bound); false on infeasibility.
     bool makeTrue(HgDomain& domain, CliqueVar v, bool propagateAfterLower);
     // Works off the false-literal queue without the final propagation.

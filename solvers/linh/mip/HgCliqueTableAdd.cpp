@@ -8,17 +8,15 @@ namespace linh {
 
 namespace {
 
-constexpr int kNoRow = std::numeric_limits<int>::max();
-
 // Threshold of false literals from which a long clique is stored again without them.
 int rebuildThreshold(int length) { return length > 21 ? length / 2 : 10; }
 
-bool isFalseIn(const HgDomain& domain, HgCliqueTable::CliqueVar v) {
+}  // namespace
+
+bool HgCliqueTable::isFalseIn(const HgDomain& domain, CliqueVar v) {
     const double other = 1.0 - static_cast<double>(v.val);
     return domain.colLower[v.col] == other && domain.colUpper[v.col] == other;
 }
-
-}  // namespace
 
 void HgCliqueTable::doAddClique(const CliqueVar* cliquevars, int numcliquevars, bool equality, int origin) {
     const int n = numcliquevars;

@@ -6,17 +6,6 @@
 
 namespace linh {
 
-namespace {
-
-constexpr int kNoRow = std::numeric_limits<int>::max();
-
-bool isFalseIn(const HgDomain& domain, HgCliqueTable::CliqueVar v) {
-    const double other = 1.0 - static_cast<double>(v.val);
-    return domain.colLower[v.col] == other && domain.colUpper[v.col] == other;
-}
-
-}  // namespace
-
 void HgCliqueTable::collectCliques(const std::vector<CliqueVar>& clique) {
     if (hitCount.ssize() < cliques.ssize()) hitCount.resize(cliques.size(), 0);
     auto hit = [&](int id) {

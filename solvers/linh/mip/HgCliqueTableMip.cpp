@@ -14,7 +14,6 @@ namespace linh {
 
 namespace {
 
-constexpr int kNoRow = std::numeric_limits<int>::max();
 constexpr int kMaxPairwiseScan = 100;
 
 bool isTrueIn(const HgDomain& domain, HgCliqueTable::CliqueVar v) {

@@ -82,7 +82,14 @@ bool tooLong(const HgDomain& domain, std::size_t explanationSize) {
 }  // namespace
 
 HgDomain::ConflictSet::ConflictSet(HgDomain& localdom)
-    : localDomain(localdom), globalDomain(localdom.mipsolver->mipData->domain) {
+    : localDomain(localdom),
+      globalDomain(localdom.mipsolver->mipData->domain),
+      pendingQueue(localdom.conflictBuffers.pendingQueue),
+      explanation(localdom.conflictBuffers.explanation),
+      candidates(localdom.conflictBuffers.candidates) {
+    pendingQueue.clear();
+    explanation.clear();
+    candidates.clear();
     explanation.reserve(localdom.changeStack.size());
 }
 
@@ -338,143 +345,126 @@ bool HgDomain::ConflictSet::explainBoundChangeConflict(const LocalDomChg& change
 
 // ------------------------------------------------------------ reasons
 
+namespace {
+
+// The linear row behind a reason: a pool cut, a model row or the objective
+// cutoff row, with the global domain's activity bound on the side it
+// propagated (minimal for a <= row, maximal for a >= row).
+struct ReasonRow {
+    const int* inds = nullptr;
+    const double* vals = nullptr;
+    int len = 0;
+    double rhs = 0.0;
+    HgCDouble activity;
+    bool leq = true;
+};
+
+// The literals of a conflict-pool reason; false when the conflict is gone.
+bool conflictEntries(const HgDomain& local, HgDomain::Reason reason, const HgDomainChange*& entries, int& len) {
+    const int numCutpools = static_cast<int>(local.cutpoolPropagation.size());
+    const HgDomain::ConflictPoolPropagation& prop =
+        local.conflictPoolPropagation[static_cast<std::size_t>(reason.type - numCutpools)];
+    if (prop.conflictFlags[reason.index] & 8) return false;
+    const std::pair<int, int> block = prop.conflictPool->getConflictRanges()[static_cast<std::size_t>(reason.index)];
+    if (block.first == -1) return false;
+    entries = prop.conflictPool->getConflictEntryVector().data() + block.first;
+    len = block.second - block.first;
+    return true;
+}
+
+// The row of a cut-pool, model-row or objective reason; false for any other
+// reason and for a removed cut. skipColumn is left out of the objective
+// row's clique strengthening.
+bool reasonRow(HgDomain& local, const HgDomain& global, HgDomain::Reason reason, int stackPos, int skipColumn,
+               ReasonRow& row) {
+    if (reason.isPool()) {
+        const HgCutPool& pool = *local.cutpoolPropagation[static_cast<std::size_t>(reason.type)].cutPool;
+        const HgDynamicRowMatrix& matrix = pool.getMatrix();
+        const int start = matrix.getRowStart(reason.index);
+        if (start == -1) return false;
+        row.inds = matrix.getARindex() + start;
+        row.vals = matrix.getARvalue() + start;
+        row.len = matrix.getRowEnd(reason.index) - start;
+        row.rhs = pool.getRhs()[static_cast<std::size_t>(reason.index)];
+        row.activity = global.getMinCutActivity(pool, reason.index);
+        return true;
+    }
+    if (reason.type == HgDomain::Reason::kObjectiveBound) {
+        local.objProp.getPropagationConstraint(stackPos, row.vals, row.inds, row.len, row.rhs, skipColumn);
+        int numInf;
+        global.computeMinActivity(0, row.len, row.inds, row.vals, numInf, row.activity);
+        if (numInf != 0) row.activity = -kHgInf;
+        return true;
+    }
+    if (reason.type != HgDomain::Reason::kRowUpper && reason.type != HgDomain::Reason::kRowLower) return false;
+    const HgMipSolverData& data = dataOf(local);
+    const int r = reason.index;
+    const std::size_t rr = static_cast<std::size_t>(r);
+    const int start = data.rowStart[rr];
+    row.inds = data.rowIndex.data() + start;
+    row.vals = data.rowValue.data() + start;
+    row.len = data.rowStart[rr + 1] - start;
+    row.leq = reason.type == HgDomain::Reason::kRowUpper;
+    if (row.leq) {
+        row.rhs = local.mipsolver->model->row_upper_[rr];
+        row.activity = global.activityMinInf[r] == 0 ? global.activityMin[r] : HgCDouble(-kHgInf);
+    } else {
+        row.rhs = local.mipsolver->model->row_lower_[rr];
+        row.activity = global.activityMaxInf[r] == 0 ? global.activityMax[r] : HgCDouble(kHgInf);
+    }
+    return true;
+}
+
+bool isConflictPoolReason(const HgDomain& local, HgDomain::Reason reason) {
+    return reason.isPool() && reason.type >= static_cast<int>(local.cutpoolPropagation.size());
+}
+
+}  // namespace
+
 bool HgDomain::ConflictSet::explainInfeasibility() {
     const Reason reason = localDomain.infeasibleReason;
-    const int numCutpools = static_cast<int>(localDomain.cutpoolPropagation.size());
-    HgMipSolverData& data = dataOf(localDomain);
-    if (reason.isPool()) {
-        if (reason.type < numCutpools) {
-            const HgCutPool& pool = *localDomain.cutpoolPropagation[static_cast<std::size_t>(reason.type)].cutPool;
-            const HgDynamicRowMatrix& matrix = pool.getMatrix();
-            const int start = matrix.getRowStart(reason.index);
-            if (start == -1) return false;
-            return explainInfeasibilityLeq(matrix.getARindex() + start, matrix.getARvalue() + start,
-                                           matrix.getRowEnd(reason.index) - start,
-                                           pool.getRhs()[static_cast<std::size_t>(reason.index)],
-                                           globalDomain.getMinCutActivity(pool, reason.index));
-        }
-        const ConflictPoolPropagation& prop =
-            localDomain.conflictPoolPropagation[static_cast<std::size_t>(reason.type - numCutpools)];
-        if (prop.conflictFlags[reason.index] & 8) return false;
-        const std::pair<int, int> block =
-            prop.conflictPool->getConflictRanges()[static_cast<std::size_t>(reason.index)];
-        if (block.first == -1) return false;
-        return explainInfeasibilityConflict(prop.conflictPool->getConflictEntryVector().data() + block.first,
-                                            block.second - block.first);
+    if (isConflictPoolReason(localDomain, reason)) {
+        const HgDomainChange* entries;
+        int len;
+        return conflictEntries(localDomain, reason, entries, len) && explainInfeasibilityConflict(entries, len);
     }
-    switch (reason.type) {
-        case Reason::kObjectiveBound: {
-            const double* vals;
-            const int* inds;
-            int len;
-            double rhs;
-            localDomain.objProp.getPropagationConstraint(localDomain.infeasiblePos, vals, inds, len, rhs);
-            int numInf;
-            HgCDouble activity;
-            globalDomain.computeMinActivity(0, len, inds, vals, numInf, activity);
-            if (numInf != 0) return false;
-            return explainInfeasibilityLeq(inds, vals, len, rhs, activity);
-        }
-        case Reason::kBoundConflict: {
-            const int pos = reason.index;
-            const HgDomainChange& crossing = localDomain.changeStack[pos];
-            explanation.clear();
-            explanation.push_back({pos, crossing});
-            const HgBoundType other =
-                crossing.boundType == HgBoundType::kLower ? HgBoundType::kUpper : HgBoundType::kLower;
-            int otherPos;
-            boundAt(localDomain, other, crossing.column, pos, otherPos);
-            if (otherPos != -1) explanation.push_back({otherPos, localDomain.changeStack[otherPos]});
-            return true;
-        }
-        case Reason::kRowLower:
-        case Reason::kRowUpper: {
-            const int row = reason.index;
-            const std::size_t r = static_cast<std::size_t>(row);
-            const int start = data.rowStart[r];
-            const int len = data.rowStart[r + 1] - start;
-            const int* inds = data.rowIndex.data() + start;
-            const double* vals = data.rowValue.data() + start;
-            if (reason.type == Reason::kRowUpper) {
-                const HgCDouble activity =
-                    globalDomain.activityMinInf[row] == 0 ? globalDomain.activityMin[row] : HgCDouble(-kHgInf);
-                return explainInfeasibilityLeq(inds, vals, len, localDomain.mipsolver->model->row_upper_[r], activity);
-            }
-            const HgCDouble activity =
-                globalDomain.activityMaxInf[row] == 0 ? globalDomain.activityMax[row] : HgCDouble(kHgInf);
-            return explainInfeasibilityGeq(inds, vals, len, localDomain.mipsolver->model->row_lower_[r], activity);
-        }
-        default: return false;
+    if (reason.type == Reason::kBoundConflict) {
+        const int pos = reason.index;
+        const HgDomainChange& crossing = localDomain.changeStack[pos];
+        explanation.clear();
+        explanation.push_back({pos, crossing});
+        const HgBoundType other = crossing.boundType == HgBoundType::kLower ? HgBoundType::kUpper : HgBoundType::kLower;
+        int otherPos;
+        boundAt(localDomain, other, crossing.column, pos, otherPos);
+        if (otherPos != -1) explanation.push_back({otherPos, localDomain.changeStack[otherPos]});
+        return true;
     }
+    ReasonRow row;
+    if (!reasonRow(localDomain, globalDomain, reason, localDomain.infeasiblePos, -1, row)) return false;
+    return row.leq ? explainInfeasibilityLeq(row.inds, row.vals, row.len, row.rhs, row.activity)
+                   : explainInfeasibilityGeq(row.inds, row.vals, row.len, row.rhs, row.activity);
 }
 
 bool HgDomain::ConflictSet::explainBoundChange(const Frontier& frontier, const LocalDomChg& change) {
     const Reason reason = localDomain.changeReasons[change.stackPos];
-    const int numCutpools = static_cast<int>(localDomain.cutpoolPropagation.size());
-    HgMipSolverData& data = dataOf(localDomain);
-    if (reason.isPool()) {
-        if (reason.type < numCutpools) {
-            const HgCutPool& pool = *localDomain.cutpoolPropagation[static_cast<std::size_t>(reason.type)].cutPool;
-            const HgDynamicRowMatrix& matrix = pool.getMatrix();
-            const int start = matrix.getRowStart(reason.index);
-            if (start == -1) return false;
-            return explainBoundChangeLeq(frontier, change, matrix.getARindex() + start, matrix.getARvalue() + start,
-                                         matrix.getRowEnd(reason.index) - start,
-                                         pool.getRhs()[static_cast<std::size_t>(reason.index)],
-                                         globalDomain.getMinCutActivity(pool, reason.index));
-        }
-        const ConflictPoolPropagation& prop =
-            localDomain.conflictPoolPropagation[static_cast<std::size_t>(reason.type - numCutpools)];
-        if (prop.conflictFlags[reason.index] & 8) return false;
-        const std::pair<int, int> block =
-            prop.conflictPool->getConflictRanges()[static_cast<std::size_t>(reason.index)];
-        if (block.first == -1) return false;
-        return explainBoundChangeConflict(change, prop.conflictPool->getConflictEntryVector().data() + block.first,
-                                          block.second - block.first);
+    if (isConflictPoolReason(localDomain, reason)) {
+        const HgDomainChange* entries;
+        int len;
+        return conflictEntries(localDomain, reason, entries, len) && explainBoundChangeConflict(change, entries, len);
     }
-    switch (reason.type) {
-        case Reason::kObjectiveBound: {
-            const double* vals;
-            const int* inds;
-            int len;
-            double rhs;
-            localDomain.objProp.getPropagationConstraint(change.stackPos, vals, inds, len, rhs, change.change.column);
-            int numInf;
-            HgCDouble activity;
-            globalDomain.computeMinActivity(0, len, inds, vals, numInf, activity);
-            if (numInf != 0) return false;
-            return explainBoundChangeLeq(frontier, change, inds, vals, len, rhs, activity);
-        }
-        case Reason::kCliqueImplication: {
-            const int col = reason.index >> 1;
-            const HgBoundType type = (reason.index & 1) ? HgBoundType::kLower : HgBoundType::kUpper;
-            int pos;
-            boundAt(localDomain, type, col, change.stackPos, pos);
-            explanation.clear();
-            if (pos != -1) explanation.push_back({pos, localDomain.changeStack[pos]});
-            return true;
-        }
-        case Reason::kRowLower:
-        case Reason::kRowUpper: {
-            const int row = reason.index;
-            const std::size_t r = static_cast<std::size_t>(row);
-            const int start = data.rowStart[r];
-            const int len = data.rowStart[r + 1] - start;
-            const int* inds = data.rowIndex.data() + start;
-            const double* vals = data.rowValue.data() + start;
-            if (reason.type == Reason::kRowUpper) {
-                const HgCDouble activity =
-                    globalDomain.activityMinInf[row] == 0 ? globalDomain.activityMin[row] : HgCDouble(-kHgInf);
-                return explainBoundChangeLeq(frontier, change, inds, vals, len,
-                                             localDomain.mipsolver->model->row_upper_[r], activity);
-            }
-            const HgCDouble activity =
-                globalDomain.activityMaxInf[row] == 0 ? globalDomain.activityMax[row] : HgCDouble(kHgInf);
-            return explainBoundChangeGeq(frontier, change, inds, vals, len, localDomain.mipsolver->model->row_lower_[r],
-                                         activity);
-        }
-        default: return false;
+    if (reason.type == Reason::kCliqueImplication) {
+        const int col = reason.index >> 1;
+        const HgBoundType type = (reason.index & 1) ? HgBoundType::kLower : HgBoundType::kUpper;
+        int pos;
+        boundAt(localDomain, type, col, change.stackPos, pos);
+        explanation.clear();
+        if (pos != -1) explanation.push_back({pos, localDomain.changeStack[pos]});
+        return true;
     }
+    ReasonRow row;
+    if (!reasonRow(localDomain, globalDomain, reason, change.stackPos, change.change.column, row)) return false;
+    return row.leq ? explainBoundChangeLeq(frontier, change, row.inds, row.vals, row.len, row.rhs, row.activity)
+                   : explainBoundChangeGeq(frontier, change, row.inds, row.vals, row.len, row.rhs, row.activity);
 }
 
 // ------------------------------------------------------------ resolution

@@ -70,6 +70,9 @@ HgDomain& HgDomain::operator=(const HgDomain& other) {
     conflictPoolPropagation = other.conflictPoolPropagation;
     infeasible = other.infeasible;
     infeasibleReason = other.infeasibleReason;
+    // The position belongs to the flag and the stack copied with it: an infeasible copy must know which bounds
+    // its activity data describe.
+    infeasiblePos = other.infeasiblePos;
     colLowerPos = other.colLowerPos;
     colUpperPos = other.colUpperPos;
     branchPos = other.branchPos;

@@ -200,14 +200,27 @@ public:
         void analyseExplanation(HgConflictPool& conflictPool);
         bool relaxElement(std::size_t k, const ResolveCandidate& cand, HgCDouble& activity, double rhs, double coef);
 
+        // Scratch of the explain and resolve steps, kept by the domain across analyses and never copied.
+        struct Buffers {
+            std::vector<Frontier::iterator> pendingQueue;
+            std::vector<LocalDomChg> explanation;
+            std::vector<ResolveCandidate> candidates;
+
+            Buffers() = default;
+            Buffers(const Buffers&) {}
+            Buffers& operator=(const Buffers&) { return *this; }
+        };
+
         HgDomain& localDomain;
         HgDomain& globalDomain;
         Frontier conflictFrontier;
         Frontier reconvergenceSet;
-        std::vector<Frontier::iterator> pendingQueue;
-        std::vector<LocalDomChg> explanation;
-        std::vector<ResolveCandidate> candidates;
+        std::vector<Frontier::iterator>& pendingQueue;
+        std::vector<LocalDomChg>& explanation;
+        std::vector<ResolveCandidate>& candidates;
     };
+
+    ConflictSet::Buffers conflictBuffers;
 
     void addCutpool(HgCutPool& cutpool);
     void addConflictPool(HgConflictPool& conflictPool);

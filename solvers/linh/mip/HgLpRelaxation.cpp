@@ -72,21 +72,7 @@ double HgLpRelaxation::LpRow::getMaxAbsVal(const HgMipSolver& mipsolver) const {
 
 // ---- construction and loading ----
 
-HgLpRelaxation::HgLpRelaxation(const HgMipSolver& solver)
-    : mipsolver(solver),
-      dualProofRhs(kHgInf),
-      hasDualProof(false),
-      objective(-kHgInf),
-      basisSaved(false),
-      lpIterationCount(0),
-      lastAgingIterations(0),
-      averageSolveIterations(0.0),
-      countedSolves(0),
-      agingPasses(0),
-      maxFractionalCount(0),
-      status(Status::kNotSet),
-      mapToOrbitopeBranching(true),
-      firstSolveTimed(true) {
+HgLpRelaxation::HgLpRelaxation(const HgMipSolver& solver) : mipsolver(solver) {
     const HgOptions& mipOptions = options(mipsolver);
     lpSolver.setOptionValue("output_flag", false);
     lpSolver.setOptionValue("random_seed", mipOptions.random_seed);
@@ -106,20 +92,9 @@ HgLpRelaxation::HgLpRelaxation(const HgLpRelaxation& other)
     : mipsolver(other.mipsolver),
       lpRows(other.lpRows),
       fractionalIntegers(other.fractionalIntegers),
-      dualProofRhs(kHgInf),
-      hasDualProof(false),
-      objective(-kHgInf),
       storedBasis(other.storedBasis),
       basisSaved(other.basisSaved),
-      lpIterationCount(0),
-      lastAgingIterations(0),
-      averageSolveIterations(0.0),
-      countedSolves(0),
-      agingPasses(0),
-      maxFractionalCount(0),
-      status(Status::kNotSet),
-      mapToOrbitopeBranching(other.mapToOrbitopeBranching),
-      firstSolveTimed(true) {
+      mapToOrbitopeBranching(other.mapToOrbitopeBranching) {
     lpSolver.setOptionValue("output_flag", false);
     lpSolver.passOptions(other.lpSolver.getOptions());
     lpSolver.passModel(HgLp(other.lpSolver.getLp()));

@@ -23,6 +23,7 @@
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgSparseVectorSum.h"
 #include "solvers/linh/util/HgVectorBase.h"
 
@@ -208,20 +209,20 @@ private:
     std::vector<double> colUpperBuffer;
     HgVectorBase<double> dualRayVector;
     HgSparseVectorSum proofAccumulator;
-    double dualProofRhs;
-    bool hasDualProof;
-    double objective;
+    double dualProofRhs = kHgInf;
+    bool hasDualProof = false;
+    double objective = -kHgInf;
     std::shared_ptr<const HgBasis> storedBasis;
-    bool basisSaved;
-    int64_t lpIterationCount;
-    int64_t lastAgingIterations;
-    double averageSolveIterations;
-    int64_t countedSolves;
-    uint64_t agingPasses;
-    int maxFractionalCount;
-    Status status;
-    bool mapToOrbitopeBranching;
-    bool firstSolveTimed;
+    bool basisSaved = false;
+    int64_t lpIterationCount = 0;
+    int64_t lastAgingIterations = 0;
+    double averageSolveIterations = 0.0;
+    int64_t countedSolves = 0;
+    uint64_t agingPasses = 0;
+    int maxFractionalCount = 0;
+    Status status = Status::kNotSet;
+    bool mapToOrbitopeBranching = true;
+    bool firstSolveTimed = true;
 
     // Sizes dualRayVector, proofAccumulator and the proof vectors for the current LP.
     void sizeProofScratch();

@@ -37,6 +37,8 @@ HgTransformedLp::HgTransformedLp(const HgLpRelaxation& lp, HgImplications& impli
 
     const HgSolution& sol = lp.getSolution();
     const std::vector<double>& x = sol.col_value;
+    // Without an LP solution every position keeps distance 0.
+    if (x.size() < static_cast<size_t>(numCol) || sol.row_value.size() < static_cast<size_t>(numRow)) return;
 
     // Best variable bounds of column c; u and l start at the simple bounds.
     auto chooseVarBounds = [&](int c, double lb, double ub) {

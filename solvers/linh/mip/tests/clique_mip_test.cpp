@@ -13,6 +13,7 @@
 
 #include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgCutPool.h"
+#include "solvers/linh/mip/HgNodeQueue.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 
@@ -22,7 +23,7 @@ namespace {
 using CliqueVar = HgCliqueTable::CliqueVar;
 using testing::MipFixture;
 using testing::TinyMip;
-constexpr int kNoRow = std::numeric_limits<int>::max();
+constexpr int kNoRow = HgCliqueTable::kNoRow;
 
 CliqueVar pos(int col) { return CliqueVar(col, 1); }
 CliqueVar neg(int col) { return CliqueVar(col, 0); }
@@ -59,6 +60,12 @@ struct Table {
     }
     MipFixture fixture;
 };
+
+void storeTriangle(Table& t) {
+    t.store({pos(0), pos(1)});
+    t.store({pos(1), pos(2)});
+    t.store({pos(0), pos(2)});
+}
 
 TEST(linh_clique_mip, offered_cliques_fix_substitute_or_are_stored) {
     struct Case {
@@ -99,28 +106,8 @@ TEST(linh_clique_mip, offered_cliques_fix_substitute_or_are_stored) {
          5,
          "00--",
          0},
-        {"known_edges_without_a_row_store_nothing",
-         3,
-         [](Table& t) {
-             t.store({pos(0), pos(1)});
-             t.store({pos(1), pos(2)});
-             t.store({pos(0), pos(2)});
-         },
-         {pos(0), pos(1), pos(2)},
-         kNoRow,
-         "---",
-         3},
-        {"known_edges_with_a_row_are_stored",
-         3,
-         [](Table& t) {
-             t.store({pos(0), pos(1)});
-             t.store({pos(1), pos(2)});
-             t.store({pos(0), pos(2)});
-         },
-         {pos(0), pos(1), pos(2)},
-         4,
-         "---",
-         4},
+        {"known_edges_without_a_row_store_nothing", 3, storeTriangle, {pos(0), pos(1), pos(2)}, kNoRow, "---", 3},
+        {"known_edges_with_a_row_are_stored", 3, storeTriangle, {pos(0), pos(1), pos(2)}, 4, "---", 4},
         {"a_new_clique_is_stored", 4, [](Table&) {}, {pos(0), neg(1), pos(3)}, kNoRow, "----", 1},
     };
     for (const Case& c : cases) {
@@ -142,6 +129,29 @@ TEST(linh_clique_mip, long_cliques_without_a_row_are_not_scanned) {
     clique.pop_back();
     t.add(clique);
     EXPECT_EQ(t.table().numCliques(), 1);
+}
+
+TEST(linh_clique_mip, a_new_edge_prunes_the_open_nodes_where_both_literals_hold) {
+    Table t(4);
+    // Column 0 already has a clique, so the new edge is examined pair by pair.
+    t.store({pos(0), pos(3)});
+    HgNodeQueue& queue = t.fixture.data().nodeQueue;
+    auto node = [&](std::vector<HgDomainChange> changes) {
+        std::vector<int> branching;
+        for (int k = 0; k < static_cast<int>(changes.size()); ++k) branching.push_back(k);
+        queue.emplaceNode(std::move(changes), std::move(branching), 0.0, 0.0, 2);
+    };
+    // x0 = 1 and x1 = 0 (not x1 true) in the first node, x0 = 1 and x1 = 1 in the second, x2 = 1 in the third.
+    node({{1.0, 0, HgBoundType::kLower}, {0.0, 1, HgBoundType::kUpper}});
+    node({{1.0, 0, HgBoundType::kLower}, {1.0, 1, HgBoundType::kLower}});
+    node({{1.0, 2, HgBoundType::kLower}});
+    ASSERT_EQ(queue.openNodeCount(), 3);
+    const double weightBefore = static_cast<double>(t.fixture.data().prunedTreeWeight);
+    t.add({pos(0), neg(1)});
+    EXPECT_EQ(queue.openNodeCount(), 2);
+    EXPECT_EQ(queue.numNodesDown(1), 0);  // the pruned node held the only upper-bound change of x1
+    EXPECT_EQ(queue.numNodesUp(1), 1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(t.fixture.data().prunedTreeWeight) - weightBefore, 0.5);
 }
 
 TEST(linh_clique_mip, complementary_pairs_become_a_substitution) {

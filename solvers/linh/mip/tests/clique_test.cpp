@@ -14,7 +14,7 @@ namespace linh {
 namespace {
 
 using CliqueVar = HgCliqueTable::CliqueVar;
-constexpr int kNoRow = std::numeric_limits<int>::max();
+constexpr int kNoRow = HgCliqueTable::kNoRow;
 
 CliqueVar pos(int col) { return CliqueVar(col, 1); }
 CliqueVar neg(int col) { return CliqueVar(col, 0); }

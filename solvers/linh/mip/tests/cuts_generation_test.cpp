@@ -162,6 +162,30 @@ TEST(cut_generation, no_cover_when_the_row_cannot_be_violated) {
     EXPECT_FALSE(generator.preprocessBaseInequality(unboundedInts, generalInts, continuous));
 }
 
+TEST(cut_generation, cmir_rounds_small_fractions_down_and_drops_positive_continuous_entries) {
+    // x0, x1 integer in [0, 3]; y, z continuous in [0, 4].
+    Mip mip(denseLp({-1, -1, -1, -1}, {0, 0, 0, 0}, {3, 3, 4, 4}, {-kInf}, {10}, {{1, 1, 1, 1}}), {kI, kI, kC, kC});
+    HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
+    // x0 + x1/4 + y/2 - z <= 1.5 at x0 = 1.5, everything else 0.
+    std::vector<int> inds{0, 1, 2, 3};
+    std::vector<double> vals{1, 0.25, 0.5, -1};
+    generator.loadRow(inds, vals, {3, 3, 4, 4}, {1.5, 0, 0, 0}, 1.5);
+    bool unboundedInts = false;
+    bool generalInts = false;
+    bool continuous = false;
+    ASSERT_TRUE(generator.preprocessBaseInequality(unboundedInts, generalInts, continuous));
+    EXPECT_TRUE(continuous);
+    ASSERT_EQ(generator.getRowLength(), 3);  // y with its positive coefficient is gone
+    ASSERT_TRUE(generator.cmirCutGenerationHeuristic(0.0, true));
+    std::vector<std::pair<int, double>> cut;
+    for (int i = 0; i < generator.getRowLength(); ++i)
+        cut.emplace_back(inds[static_cast<size_t>(i)], vals[static_cast<size_t>(i)] / generator.getRhs());
+    std::sort(cut.begin(), cut.end());
+    // With divisor 1 (f0 = 1/2, g = 2): x0 keeps 1, x1's 1/4 rounds down to 0 and z's -1 becomes -2:
+    // x0 - 2z <= 1.
+    EXPECT_EQ(cut, (std::vector<std::pair<int, double>>{{0, 1.0}, {1, 0.0}, {3, -2.0}}));
+}
+
 TEST(cut_generation, postprocessing_scales_integral_cuts_and_normalises_mixed_ones) {
     // Columns 0, 1 integer, 2 continuous.
     Mip mip(denseLp({-1, -1, -1}, {0, 0, 0}, {4, 4, 4}, {-kInf}, {10}, {{1, 1, 1}}), {kI, kI, kC});

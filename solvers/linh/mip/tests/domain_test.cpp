@@ -248,16 +248,35 @@ TEST_F(hg_domain, row_violation_beyond_tolerance_makes_infeasible_and_keeps_acti
     expectActivitiesMatchRecomputation(dom, "backtracked");
 }
 
+TEST_F(hg_domain, assigning_an_infeasible_domain_carries_its_infeasibility_position) {
+    // The source turns infeasible at stack position 1, after a change the activities include; the target is a
+    // fresh copy whose position is 0. Undoing everything on the target must restore exact activity data.
+    TinyMip spec = twoColumnRow();
+    spec.type[0] = kC;
+    build(spec);
+    HgDomain source = global();
+    source.changeBound(lower(1, 10.0), Reason::branching());
+    source.changeBound(lower(0, 1e-5), Reason::branching());
+    ASSERT_TRUE(source.infeasible);
+    ASSERT_EQ(source.infeasiblePos, 1);
+    HgDomain target = global();
+    target = source;
+    EXPECT_EQ(target.infeasiblePos, 1);
+    target.backtrackToGlobal();
+    EXPECT_FALSE(target.infeasible);
+    EXPECT_EQ(target.colLower[1], 0.0);
+    expectActivitiesMatchRecomputation(target, "assigned and undone");
+}
+
 TEST_F(hg_domain, row_with_one_infinite_contribution_bounds_only_that_column) {
     // x0 + x1 + x2 <= 10 with x2 free: nothing from the upper side while x2 is free, x2 <= 10 once x2 is the
     // only unbounded term (x0, x1 >= 0), computed from the finite part alone.
     TinyMip spec = twoColumnRow();
     spec.rows = {{1, 1, 1}};
     build(spec);
-    HgDomain dom = global();
-    EXPECT_EQ(dom.activityMinInf[0], 1);
-    EXPECT_EQ(dom.colUpper[2], 10.0);
-    EXPECT_EQ(dom.colUpper[0], 10.0);
+    EXPECT_EQ(global().activityMinInf[0], 1);
+    EXPECT_EQ(global().colUpper[2], 10.0);
+    EXPECT_EQ(global().colUpper[0], 10.0);
     // With two infinite contributions nothing is derived.
     spec.lower[1] = -kInf;
     build(spec);
@@ -402,6 +421,15 @@ TEST_F(hg_domain, objective_with_one_unbounded_column_bounds_it_by_the_slack) {
     dom.propagate();
     EXPECT_EQ(dom.colUpper[0], 5.0);
     EXPECT_EQ(dom.changeReasons.back(), Reason::objectiveBound());
+    // Without clique partitions the propagation row is the cost row with the cutoff.
+    const double* values;
+    const int* indices;
+    int length;
+    double rhs;
+    dom.objProp.getPropagationConstraint(0, values, indices, length, rhs);
+    ASSERT_EQ(length, 2);
+    for (int k = 0; k < length; ++k) EXPECT_EQ(values[k], solver().model->col_cost_.data()[indices[k]]) << k;
+    EXPECT_EQ(rhs, 10.0);
 }
 
 TEST_F(hg_domain, objective_above_cutoff_makes_infeasible_and_leaves_the_bound_unchanged) {
@@ -437,6 +465,20 @@ TEST_F(hg_domain, clique_partition_of_the_objective_excludes_literals_beyond_the
     EXPECT_EQ(dom.colUpper[2], 0.0);
     EXPECT_EQ(dom.colUpper[0], 1.0);
     EXPECT_EQ(dom.colUpper[1], 1.0);
+    // The cutoff row plus 5 times the clique x0 + x1 + x2 <= 1 (5: the best literal still possible): every
+    // coefficient shrinks by 5; leaving column 0 out, by the best of the others (3).
+    const double* values;
+    const int* indices;
+    int length;
+    double rhs;
+    const int last = static_cast<int>(dom.changeStack.size()) - 1;
+    dom.objProp.getPropagationConstraint(last, values, indices, length, rhs);
+    ASSERT_EQ(length, 3);
+    for (int k = 0; k < length; ++k) EXPECT_EQ(values[k], solver().model->col_cost_.data()[indices[k]] + 5.0) << k;
+    EXPECT_EQ(rhs, 2.5);
+    dom.objProp.getPropagationConstraint(last, values, indices, length, rhs, 0);
+    for (int k = 0; k < length; ++k) EXPECT_EQ(values[k], solver().model->col_cost_.data()[indices[k]] + 3.0) << k;
+    EXPECT_EQ(rhs, 0.5);
     // Fixing the best literal's column to 0 raises the bound to -3 and keeps it consistent.
     dom.changeBound(upper(0, 0.0), Reason::branching());
     EXPECT_EQ(dom.getObjectiveLowerBound(), -3.0);

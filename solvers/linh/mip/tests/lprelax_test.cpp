@@ -8,9 +8,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgDomain.h"
@@ -62,23 +64,11 @@ std::vector<std::vector<double>> integerPoints(const HgLp& lp) {
 }
 
 bool satisfiesRows(const HgLp& lp, const std::vector<double>& x) {
-    std::vector<double> activity(static_cast<size_t>(lp.num_row_), 0.0);
-    for (int j = 0; j < lp.num_col_; ++j)
-        for (int p = lp.a_matrix_.start_[static_cast<size_t>(j)]; p < lp.a_matrix_.start_[static_cast<size_t>(j) + 1];
-             ++p)
-            activity[static_cast<size_t>(lp.a_matrix_.index_[static_cast<size_t>(p)])] +=
-                lp.a_matrix_.value_[static_cast<size_t>(p)] * x[static_cast<size_t>(j)];
-    for (int i = 0; i < lp.num_row_; ++i) {
-        const size_t ii = static_cast<size_t>(i);
-        if (activity[ii] < lp.row_lower_[ii] - 1e-9 || activity[ii] > lp.row_upper_[ii] + 1e-9) return false;
-    }
+    std::vector<double> activity;
+    if (calculateRowValuesQuad(lp, x, activity) != HgStatus::kOk) return false;
+    for (size_t i = 0; i < activity.size(); ++i)
+        if (activity[i] < lp.row_lower_[i] - 1e-9 || activity[i] > lp.row_upper_[i] + 1e-9) return false;
     return true;
-}
-
-double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double z = 0;
-    for (int j = 0; j < lp.num_col_; ++j) z += lp.col_cost_[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
-    return z;
 }
 
 double proofActivity(const std::vector<int>& inds, const std::vector<double>& vals, const std::vector<double>& x) {
@@ -116,7 +106,7 @@ TEST(hg_lp_relaxation, resolve_lists_fractional_columns_and_offers_the_safely_ro
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, fractional);
-    EXPECT_NEAR(lp.getObjective(), objectiveOf(mip.lp, x), 1e-9);
+    EXPECT_NEAR(lp.getObjective(), mip.lp.objectiveValue(x), 1e-9);
     // Only <= rows with positive coefficients: every column rounds down safely, so the rounded point is an
     // incumbent.
     EXPECT_LT(mip.data().upperBound, kInf);
@@ -222,7 +212,7 @@ TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff)
         double rhs = 0;
         ASSERT_TRUE(lp.computeDualProof(mip.data().domain, cutoff, inds, vals, rhs, false));
         for (const std::vector<double>& point : integerPoints(mip.lp))
-            if (satisfiesRows(mip.lp, point) && objectiveOf(mip.lp, point) <= cutoff) {
+            if (satisfiesRows(mip.lp, point) && mip.lp.objectiveValue(point) <= cutoff) {
                 EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
             }
     }
@@ -250,6 +240,25 @@ TEST(hg_lp_relaxation, objective_bound_lies_half_a_step_above_an_integral_cutoff
         relaxation(mip).setObjectiveLimit(100.0);
         EXPECT_NEAR(relaxation(mip).getLpSolver().getOptions().objective_bound, c.bound, 1e-12);
     }
+}
+
+TEST(hg_lp_relaxation, a_first_solve_without_basis_may_use_the_interior_point_without_counting_iterations) {
+    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_solver = "ipm"; });
+    HgLpRelaxation& lp = relaxation(mip);
+    lp.loadModel();
+    ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
+    EXPECT_EQ(lp.getNumLpIterations(), 0);
+    EXPECT_NEAR(lp.getObjective(), -32.0 / 3.0, 1e-6);  // (1, 2/3, 1)
+    std::string solver;
+    lp.getLpSolver().getStringOptionValues("solver", &solver);
+    EXPECT_EQ(solver, "auto");  // the choice of the run is put back
+    // With the basis the interior point left behind, the next solve is the simplex method's.
+    const double zero = 0.0;
+    const int col = lp.getFractionalIntegers().front().first;
+    lp.getLpSolver().changeColsBounds(1, &col, &zero, &zero);
+    ASSERT_TRUE(lp.getLpSolver().getBasis().valid);
+    ASSERT_TRUE(HgLpRelaxation::scaledOptimal(lp.resolveLp(nullptr)));
+    EXPECT_GT(lp.getNumLpIterations(), 0);
 }
 
 TEST(hg_lp_relaxation, unbounded_lp_is_unbounded) {

@@ -15,6 +15,7 @@
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh::testing {
 namespace {
@@ -75,6 +76,16 @@ TEST(mip_solve, small_models_reach_their_optima) {
         ASSERT_EQ(s.x.size(), c.x.size());
         for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(s.x[j], c.x[j], 1e-9);
     }
+}
+
+TEST(mip_solve, the_solving_report_states_the_model_status) {
+    linh_log_root root;
+    const TinyMip knapsack{{5, 4, 3},          {0, 0, 0},          {1, 1, 1}, {kInt, kInt, kInt},
+                           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf}, {5, 11, 8}, true};
+    const Solved s = solve(knapsack, [](linh_solver& solver) { solver.setOptionValue("output_flag", true); });
+    EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
+    EXPECT_EQ(root.log().count("      Model status = Optimal(7)"), 1u);
+    EXPECT_EQ(root.log().count("      Primal bound = 9"), 1u);
 }
 
 TEST(mip_solve, models_without_an_integer_point_are_infeasible) {
