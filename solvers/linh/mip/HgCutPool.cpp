@@ -18,10 +18,12 @@ namespace {
 uint64_t computeCutHash(const int* index, const double* value, double maxAbs, int len) {
     if (len <= 0) return 0;
     std::vector<uint32_t> codes(static_cast<std::size_t>(len));
-    const double scale = 1.0 / maxAbs;
+    const double scale = maxAbs > 0.0 ? 1.0 / maxAbs : 0.0;
     for (int i = 0; i < len; ++i) {
         int exponent = 0;
-        const double fraction = std::frexp(value[i] * scale * 0.6180339887498948, &exponent);
+        double scaled = value[i] * scale * 0.6180339887498948;
+        if (!std::isfinite(scaled)) scaled = 0.0;  // a value the hash cannot split codes as zero
+        const double fraction = std::frexp(scaled, &exponent);
         const auto mantissa = static_cast<int32_t>(std::ldexp(fraction, 15));
         codes[static_cast<std::size_t>(i)] =
             (static_cast<uint32_t>(exponent) << 16) | (static_cast<uint32_t>(mantissa) & 0xffffu);

@@ -9,18 +9,12 @@
 
 #include "solvers/linh/mip/HgConflictPool.h"
 #include "solvers/linh/mip/HgDomain.h"
-#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/mip/tests/pools_support.h"
 
 namespace linh {
 namespace {
 
-using testing::MipFixture;
-using testing::TinyMip;
-using testing::tinyMip;
-
-constexpr double kInf = kHgInf;
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using namespace pools_testing;  // NOLINT: test names
 
 bool literalHoldsAt(const HgDomainChange& literal, const std::vector<double>& point) {
     const double x = point[static_cast<std::size_t>(literal.column)];

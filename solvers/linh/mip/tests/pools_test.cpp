@@ -8,18 +8,12 @@
 #include "solvers/linh/mip/HgConflictPool.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgDomain.h"
-#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/mip/tests/pools_support.h"
 
 namespace linh {
 namespace {
 
-using testing::MipFixture;
-using testing::TinyMip;
-using testing::tinyMip;
-
-constexpr double kInf = kHgInf;
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using namespace pools_testing;  // NOLINT: test names
 
 // Four integer columns in [0, 5] and one continuous column in [0, 10], one
 // loose row so that nothing is fixed or reduced by the setup.

@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "solvers/linh/mip/HgRedcostFixing.h"
-#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/mip/tests/pools_support.h"
 
 namespace linh {
 namespace {
 
-using testing::MipFixture;
-using testing::TinyMip;
-using testing::tinyMip;
-
-constexpr double kInf = kHgInf;
-constexpr HgVarType kInt = HgVarType::kInteger;
+using namespace pools_testing;  // NOLINT: test names
 
 // One integer column with the given bounds beside a binary, in a loose row.
 // No dual bound yet, so that no lurking bound is filtered by it.
