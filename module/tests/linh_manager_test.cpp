@@ -204,6 +204,11 @@ TEST_F(linh_manager_test, the_interior_point_solver_reaches_the_outcomes_of_the_
     }
 }
 
+// max 5 x1 + 4 x2 + 3 x3 over binaries: 9 at (1, 1, 0).
+constexpr const char* c_binary_knapsack =
+    "Maximize\n obj: 5 x1 + 4 x2 + 3 x3\nSubject To\n c1: 2 x1 + 3 x2 + x3 <= 5\n c2: 4 x1 + x2 + 2 x3 <= 11\n"
+    " c3: 3 x1 + 4 x2 + 2 x3 <= 8\nBinary\n x1 x2 x3\nEnd\n";
+
 TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
     make_manager();
     events::i_dispatcher* dispatcher = m_manager->get_root()->dispatcher();
@@ -222,6 +227,11 @@ TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
         m_manager->run();
         EXPECT_EQ(status(), 102);
     }
+    // The branch and cut stops as well.
+    write_bytes(file, c_binary_knapsack);
+    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}})));
+    m_manager->run();
+    EXPECT_EQ(status(), 102);
     dispatcher->delete_timer("global_timer");
 }
 
@@ -258,12 +268,6 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
     }
 }
 
-// The MIPs of the MIP road: optima, infeasible and unbounded models, the
-// limits, and a bin packing with cut-pool age limit 0.
-constexpr const char* c_binary_knapsack =
-    "Maximize\n obj: 5 x1 + 4 x2 + 3 x3\nSubject To\n c1: 2 x1 + 3 x2 + x3 <= 5\n c2: 4 x1 + x2 + 2 x3 <= 11\n"
-    " c3: 3 x1 + 4 x2 + 2 x3 <= 8\nBinary\n x1 x2 x3\nEnd\n";
-
 // Items of sizes 3, 3, 2, 2 into three bins of capacity 5: two bins suffice.
 std::string bin_packing_text() {
     const int sizes[] = {3, 3, 2, 2};
@@ -282,6 +286,8 @@ std::string bin_packing_text() {
     return text + " y0 y1 y2\nEnd\n";
 }
 
+// The MIPs of the MIP road: optima, infeasible models, the limits, and a bin
+// packing with cut-pool age limit 0.
 TEST_F(linh_manager_test, mips_are_solved_by_branch_and_cut) {
     const struct {
         const char* name;

@@ -1,5 +1,8 @@
 #include "solvers/linh/mip/HgMipSolverData.h"
 
+#include "core/events/dispatcher.h"
+#include "core/services/global_root.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -80,6 +83,8 @@ HgMipSolverData::HgMipSolverData(HgMipSolver& solver)
       lsMipObjective(0) {
     domain.addCutpool(cutPool);
     domain.addConflictPool(conflictPool);
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        globalTimer = root->dispatcher()->find_timer("global_timer");
 }
 
 HgMipSolverData::~HgMipSolverData() = default;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/events/timer.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/lp/HgLpUtils.h"
@@ -188,6 +189,9 @@ public:
     double feasibilityJumpObjective;
     std::vector<double> lsMipSolution;
     double lsMipObjective;
+    // The process's stop signal (the dispatcher's "global_timer": Ctrl-C or
+    // the command's own limit), found when the data is made; null without one.
+    std::shared_ptr<zb::events::timer> globalTimer;
 
     explicit HgMipSolverData(HgMipSolver& solver);
     ~HgMipSolverData();

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "solvers/linh/mip/HgMipSolverData.h"
+
+#include "core/base/time.h"
 #include "solvers/linh/util/HgIO.h"
 
 namespace linh {
@@ -72,6 +74,12 @@ bool HgMipSolverData::checkLimits(int64_t nodeOffset) const {
     if (options.mip_max_improving_sols != kNoLimit && numImprovingSolutions >= options.mip_max_improving_sols)
         return stopWith(mipSolver, HgModelStatus::kSolutionLimit, "Reached improving solution limit\n");
     if (options.time_limit != kHgInf && mipSolver.timer.read(HgTimer::kRunClock) >= options.time_limit)
+        return stopWith(mipSolver, HgModelStatus::kTimeLimit, "Reached time limit\n");
+    // The process's stop signal ends the search as its time limit does, with
+    // the incumbent kept.
+    if (const zb::events::timer* stop = globalTimer.get(); stop != nullptr && stop->limit_us != 0 && stop->running &&
+                                                           zb::get_system_time() + stop->total_us >=
+                                                               stop->start_us + stop->limit_us)
         return stopWith(mipSolver, HgModelStatus::kTimeLimit, "Reached time limit\n");
     return false;
 }

@@ -15,3 +15,9 @@ list(APPEND LINH_MIP_TEST_SOURCES
   tests/driver_test.cpp
   tests/solve_test.cpp)
 list(APPEND LINH_MIP_DEPS)
+# Quick MIPLIB files of the benchmark corpus: a test of its own, since it
+# reads data files.
+velmar_test(linh_mip_miplib
+  SOURCES tests/miplib_test.cpp
+  DEPS velmar::linh_mip velmar::formats velmar::testing velmar::testing_services
+  TIMEOUT 900)
