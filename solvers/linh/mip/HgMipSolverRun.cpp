@@ -15,11 +15,6 @@ namespace linh {
 
 namespace {
 
-// The current node of the search has no open subtree left.
-bool currentNodePruned(const HgSearch& search) {
-    return !search.hasNode() || search.getNodeStack().back().openSubtrees == 0;
-}
-
 // The LP iteration limit of one dive.
 int diveIterationLimit(const HgMipSolverData& data) {
     const double average = std::max(data.lpRelaxation.getAvgSolveIters(), data.averageLpIterations);
@@ -206,7 +201,7 @@ bool HgMipSolver::runSearch() {
         if (data.moreHeuristicsAllowed()) {
             if (search.evaluateNode() == HgSearch::NodeOutcome::kSuboptimal) {
                 suboptimal = true;
-            } else if (currentNodePruned(search)) {
+            } else if (search.currentNodePruned()) {
                 ++data.numLeaves;
                 search.flushStatistics();
             } else {
@@ -227,7 +222,7 @@ bool HgMipSolver::runSearch() {
 
         while (!suboptimal) {
             if (data.domain.infeasible) break;
-            if (!currentNodePruned(search)) {
+            if (!search.currentNodePruned()) {
                 if (search.dive() == HgSearch::NodeOutcome::kSuboptimal) break;
                 ++data.numLeaves;
                 search.flushStatistics();
@@ -312,7 +307,7 @@ bool HgMipSolver::runSearch() {
                 stallNodes = 0;
             }
             if (search.evaluateNode() == HgSearch::NodeOutcome::kSuboptimal) search.currentNodeToQueue(data.nodeQueue);
-            if (currentNodePruned(search)) {
+            if (search.currentNodePruned()) {
                 search.backtrack(true);
                 ++data.numNodes;
                 ++data.numLeaves;
