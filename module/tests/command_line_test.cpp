@@ -468,7 +468,9 @@ TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_an
     const tie_case cases[] = {
         {"tied on a MIP", result_status::optimum, 2, {"outcome: OPTIMUM (30)", "solver: linh"}},
         {"tied on an LP", result_status::optimum, 0, {"outcome: OPTIMUM (30)", "solver: kova"}},
-        {"not tied on a MIP", result_status::timeout, 2,
+        {"not tied on a MIP",
+         result_status::timeout,
+         2,
          {"outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)", "solver: kova"}},
     };
     for (const auto& c : cases) {

@@ -77,9 +77,9 @@ bool HgMipSolverData::checkLimits(int64_t nodeOffset) const {
         return stopWith(mipSolver, HgModelStatus::kTimeLimit, "Reached time limit\n");
     // The process's stop signal ends the search as its time limit does, with
     // the incumbent kept.
-    if (const zb::events::timer* stop = globalTimer.get(); stop != nullptr && stop->limit_us != 0 && stop->running &&
-                                                           zb::get_system_time() + stop->total_us >=
-                                                               stop->start_us + stop->limit_us)
+    if (const zb::events::timer* stop = globalTimer.get();
+        stop != nullptr && stop->limit_us != 0 && stop->running &&
+        zb::get_system_time() + stop->total_us >= stop->start_us + stop->limit_us)
         return stopWith(mipSolver, HgModelStatus::kTimeLimit, "Reached time limit\n");
     return false;
 }

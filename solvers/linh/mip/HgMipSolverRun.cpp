@@ -15,6 +15,10 @@ namespace linh {
 
 namespace {
 
+// Restarts need the MIP presolve rules to shrink the model; until they exist
+// the driver keeps the tree-size bookkeeping but never restarts.
+constexpr bool kRestartsBuilt = false;
+
 // The LP iteration limit of one dive.
 int diveIterationLimit(const HgMipSolverData& data) {
     const double average = std::max(data.lpRelaxation.getAvgSolveIters(), data.averageLpIterations);
@@ -255,8 +259,7 @@ bool HgMipSolver::runSearch() {
         applyGlobalChanges();
 
         if (!submip && data.numNodes >= nextCheck) {
-            // The tree-size estimate that decides restarts; restarts come
-            // with the MIP presolve rules, so the verdict is only recorded.
+            // The tree-size estimate that decides restarts.
             const double ratioBase = 1.0 - data.percentageInactiveIntegers() / 100.0;
             const double ratio = ratioBase * ratioBase;
             HgCDouble remaining = 1.0;
@@ -280,6 +283,16 @@ bool HgMipSolver::runSearch() {
                 nodesLastCheck = data.numNodes;
                 cutoffLastCheck = data.cutoffBound;
                 lowerBoundLastCheck = data.lowerBound;
+            }
+            if (kRestartsBuilt && options->mip_allow_restart) {
+                const int treeRestarts = data.numRestarts - data.numRootRestarts;
+                const double minHuge =
+                    std::round(ratio * static_cast<double>(10 + (data.numLeaves - data.numLeavesBeforeRun) / 1000) *
+                               std::pow(1.5, treeRestarts));
+                if (static_cast<double>(hugeTreeCount) >= minHuge) {
+                    analysis.mipTimerStop(kMipClockSearch);
+                    return true;
+                }
             }
         }
 

@@ -80,12 +80,80 @@ TEST(mip_solve, small_models_reach_their_optima) {
 
 TEST(mip_solve, the_solving_report_states_the_model_status) {
     linh_log_root root;
-    const TinyMip knapsack{{5, 4, 3},          {0, 0, 0},          {1, 1, 1}, {kInt, kInt, kInt},
-                           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf}, {5, 11, 8}, true};
+    const TinyMip knapsack{
+        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
+        {5, 11, 8}, true};
     const Solved s = solve(knapsack, [](linh_solver& solver) { solver.setOptionValue("output_flag", true); });
     EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
     EXPECT_EQ(root.log().count("      Model status = Optimal(7)"), 1u);
     EXPECT_EQ(root.log().count("      Primal bound = 9"), 1u);
+}
+
+TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
+    installMipSolver();
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
+              HgStatus::kError);
+    EXPECT_EQ(solver.presolve(), HgStatus::kOk);
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotReduced);
+    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 2);
+    EXPECT_TRUE(solver.getPresolvedModel().lp_.isMip());
+}
+
+TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_points) {
+    const TinyMip knapsack{{5, 4, 3},          {0, 0, 0},          {1, 1, 1}, {kInt, kInt, kInt},
+                           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf}, {5, 11, 8}, true};
+    struct Heard {
+        int improving = 0;
+        int queries = 0;
+        double lastPrimalBound = 0;
+    };
+    const struct {
+        const char* name;
+        HgCallbackType type;
+        // What the callback answers: an interrupt, or a point for a query.
+        bool interrupt;
+        std::vector<double> offered;
+        HgModelStatus status;
+        double objective;
+    } cases[] = {
+        {"improving solutions", kCallbackMipImprovingSolution, false, {}, HgModelStatus::kOptimal, 9},
+        {"interrupt", kCallbackMipInterrupt, true, {}, HgModelStatus::kInterrupt, 0},
+        {"an offered optimum is taken", kCallbackMipUserSolution, false, {1, 1, 0}, HgModelStatus::kOptimal, 9},
+        {"an infeasible offer is dropped", kCallbackMipUserSolution, false, {1, 1, 1}, HgModelStatus::kOptimal, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Heard heard;
+        const Solved s = solve(knapsack, [&](linh_solver& solver) {
+            solver.setCallback(
+                [&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput* in, void*) {
+                    if (type == kCallbackMipImprovingSolution) {
+                        ++heard.improving;
+                        heard.lastPrimalBound = out->mip_primal_bound;
+                    }
+                    if (type == kCallbackMipInterrupt) in->user_interrupt = c.interrupt;
+                    if (type == kCallbackMipUserSolution && heard.queries++ == 0) {
+                        in->user_has_solution = true;
+                        in->user_solution = c.offered;
+                    }
+                });
+            solver.startCallback(c.type);
+        });
+        EXPECT_EQ(s.model_status, c.status);
+        if (c.status == HgModelStatus::kOptimal) {
+            EXPECT_NEAR(s.objective, c.objective, 1e-9);
+        }
+        if (c.type == kCallbackMipImprovingSolution) {
+            EXPECT_GE(heard.improving, 1);
+            // The bound of the maximised model, with its own sign.
+            EXPECT_NEAR(heard.lastPrimalBound, 9, 1e-9);
+        }
+        if (c.type == kCallbackMipUserSolution) {
+            EXPECT_GE(heard.queries, 1);
+        }
+    }
 }
 
 TEST(mip_solve, models_without_an_integer_point_are_infeasible) {
