@@ -195,7 +195,6 @@ public:
         return colSubstitution[col] ? &substitutions[colSubstitution[col] - 1] : nullptr;
     }
     const std::vector<Substitution>& getSubstitutions() const { return substitutions; }
-    std::vector<int>& getDeletedRows() { return removedOrigins; }
     std::vector<int>& getRemovedOrigins() { return removedOrigins; }
     std::vector<std::pair<int, CliqueVar>>& getOriginExtensions() { return originExtensions; }
     const std::vector<Clique>& getCliques() const { return cliques; }

@@ -76,14 +76,18 @@ void HgCutGeneration::removeZeros() {
     }
 }
 
-void HgCutGeneration::loadRow(std::vector<int>& rowInds, std::vector<double>& rowVals, const std::vector<double>& ub,
-                              const std::vector<double>& point, double rowRhs) {
+void HgCutGeneration::attachRow(std::vector<int>& rowInds, std::vector<double>& rowVals, double rowRhs) {
     rowLength = static_cast<int>(rowInds.size());
     inds = rowInds.data();
     vals = rowVals.data();
+    rhs = rowRhs;
+}
+
+void HgCutGeneration::loadRow(std::vector<int>& rowInds, std::vector<double>& rowVals, const std::vector<double>& ub,
+                              const std::vector<double>& point, double rowRhs) {
+    attachRow(rowInds, rowVals, rowRhs);
     upper = ub;
     solval = point;
-    rhs = rowRhs;
     complementation.clear();
     integralSupport = false;
     integralCoefficients = false;
@@ -244,10 +248,7 @@ bool HgCutGeneration::generateCut(HgTransformedLp& transLp, std::vector<int>& ro
     bool integralPositive = true;
     if (!transLp.transform(rowVals, upper, solval, rowInds, rowRhs, integralPositive, false)) return false;
 
-    rowLength = static_cast<int>(rowInds.size());
-    inds = rowInds.data();
-    vals = rowVals.data();
-    rhs = rowRhs;
+    attachRow(rowInds, rowVals, rowRhs);
     complementation.clear();
 
     bool hasUnboundedInts = false;
@@ -273,10 +274,7 @@ bool HgCutGeneration::generateCut(HgTransformedLp& transLp, std::vector<int>& ro
     rowVals.resize(static_cast<size_t>(rowLength));
     if (!transLp.untransform(rowVals, rowInds, rowRhs, false)) return false;
 
-    rowLength = static_cast<int>(rowInds.size());
-    inds = rowInds.data();
-    vals = rowVals.data();
-    rhs = rowRhs;
+    attachRow(rowInds, rowVals, rowRhs);
     return finishCut(rowInds, rowVals, rowRhs, false);
 }
 

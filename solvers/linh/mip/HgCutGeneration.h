@@ -74,6 +74,8 @@ private:
     void updateViolationAndNorm(int index, double aj, double& violation, double& norm) const;
     double cutEfficacy() const;
     void removeZeros();
+    // Points the row arrays at the vectors and takes the rhs.
+    void attachRow(std::vector<int>& rowInds, std::vector<double>& rowVals, double rowRhs);
     // Post-processes the cut in the row arrays, copies it into the vectors
     // and adds it to the pool; a cut that is no conflict must be violated by
     // more than 10 * feastol at the LP solution.

@@ -233,10 +233,7 @@ bool HgCutGeneration::finishCut(std::vector<int>& rowInds, std::vector<double>& 
 
 bool HgCutGeneration::finalizeAndAddCut(std::vector<int>& rowInds, std::vector<double>& rowVals, double& rowRhs) {
     complementation.clear();
-    rowLength = static_cast<int>(rowInds.size());
-    inds = rowInds.data();
-    vals = rowVals.data();
-    rhs = rowRhs;
+    attachRow(rowInds, rowVals, rowRhs);
     integralSupport = true;
     integralCoefficients = false;
 
@@ -260,10 +257,7 @@ bool HgCutGeneration::generateConflict(HgDomain& localdom, std::vector<int>& pro
     const HgMipSolver& mipsolver = lpRelaxation.getMipSolver();
     const HgDomain& globaldom = mipsolver.mipData->domain;
 
-    rowLength = static_cast<int>(proofInds.size());
-    inds = proofInds.data();
-    vals = proofVals.data();
-    rhs = proofRhs;
+    attachRow(proofInds, proofVals, proofRhs);
     complementation.assign(static_cast<size_t>(rowLength), 0);
     upper.resize(static_cast<size_t>(rowLength));
     solval.resize(static_cast<size_t>(rowLength));

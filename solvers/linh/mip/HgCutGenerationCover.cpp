@@ -22,6 +22,62 @@ std::uint64_t tieBreakKey(int column, std::uint32_t r) {
            (((c + 0xc8497d2a400d9551ull) * (s + 0x80c8963be3e4c2f3ull)) >> 32);
 }
 
+// The lifting function of the mixed-integer cover: pivot coefficient aStar,
+// remainder rr, bigP = u* - mu + 1, last = u* - mu, low = mu - u* - 1, over
+// the remaining cover (coefficients, upper bounds, prefix sums U and M).
+struct MixedIntegerLifting {
+    const std::vector<double>& coef;
+    const std::vector<double>& coverUpper;
+    const std::vector<HgCDouble>& prefixU;
+    const std::vector<HgCDouble>& prefixM;
+    double aStar;
+    double rr;
+    double bigP;
+    double last;
+    double low;
+
+    double slope() const { return aStar - rr; }
+
+    // phi(z) for a cover entry: flat pieces t * (aStar - rr) on [t aStar, t aStar + rr), slope 1 between.
+    double coverValue(double z) const {
+        for (double t = std::min(std::trunc(z / aStar), -1.0); t >= low; t -= 1.0) {
+            if (z >= t * aStar + rr) return z - (t + 1) * rr;
+            if (z >= t * aStar) return t * slope();
+        }
+        return low * slope();
+    }
+
+    // The lifted coefficient of an integer entry outside the cover.
+    double outsideValue(double z) const {
+        const int numCover = static_cast<int>(coef.size());
+        for (int l = 0; l < numCover; ++l) {
+            const double ul = coverUpper[static_cast<size_t>(l)];
+            if (!(ul <= INT_MAX)) continue;
+            const int ulInt = static_cast<int>(ul);
+            const double uPrefix = prefixU[static_cast<size_t>(l)].value();
+            for (int m = 0; m <= ulInt; ++m) {
+                const double y = (prefixM[static_cast<size_t>(l)] + HgCDouble(coef[static_cast<size_t>(l)]) * (m + 1) -
+                                  HgCDouble(aStar) * bigP)
+                                     .value();
+                if (z <= y) return slope() * (uPrefix + m) * bigP;
+                for (double h = std::trunc((z - y) / aStar); h - 1 <= last; h += 1.0) {
+                    if (z <= y + aStar * (h - 1) + rr) return slope() * ((uPrefix + m) * bigP + h - 1);
+                    if (z <= y + aStar * h) return slope() * (uPrefix + m) * bigP + (z - y) - h * rr;
+                }
+            }
+        }
+        const double mTotal = prefixM[static_cast<size_t>(numCover)].value();
+        const double uTotal = prefixU[static_cast<size_t>(numCover)].value();
+        // The first candidate h is at most one step below the match.
+        double h = std::trunc((z - mTotal) / aStar);
+        for (int step = 0; step < 3; ++step, h += 1.0) {
+            if (z <= mTotal + aStar * (h - 1) + rr) return slope() * (uTotal * bigP + h - 1);
+            if (z <= mTotal + aStar * h) return slope() * uTotal * bigP + (z - mTotal) - h * rr;
+        }
+        return slope() * uTotal * bigP + (z - mTotal) - (h - 2) * rr;
+    }
+};
+
 }  // namespace
 
 void HgCutGeneration::liftContinuousEntry(int index) {
@@ -300,18 +356,17 @@ bool HgCutGeneration::separateLiftedMixedIntegerCover() {
             prefixM[j] -= HgCDouble(aStar) * uStar;
         }
     }
-    const int nPrime = static_cast<int>(cover.size());
+    std::vector<double> coverUpper;
+    for (int pos : cover) coverUpper.push_back(upper[static_cast<size_t>(pos)]);
 
     const HgCDouble deltaStar = HgCDouble(aStar) * uStar - lambda;
     const double ratio = (deltaStar / aStar).value();
     const double mu = std::ceil(ratio);
     const double rr = std::max(0.0, (deltaStar - HgCDouble(aStar) * std::floor(ratio)).value());
-    const double bigP = uStar - mu + 1;
-    const double last = uStar - mu;
-    const double low = mu - uStar - 1;
-    const double slope = aStar - rr;
+    const MixedIntegerLifting lifting{coef, coverUpper,     prefixU,    prefixM,       aStar,
+                                      rr,   uStar - mu + 1, uStar - mu, mu - uStar - 1};
 
-    rhs = HgCDouble(last) * rr - lambda;
+    rhs = HgCDouble(uStar - mu) * rr - lambda;
     integralSupport = true;
     for (int i = 0; i < rowLength; ++i) {
         const double ai = vals[i];
@@ -322,73 +377,13 @@ bool HgCutGeneration::separateLiftedMixedIntegerCover() {
             continue;
         }
         if (inCover[ki]) {
-            // phi of the complemented cover variable, moved back.
-            const double z = -ai;
-            double phi = low * slope;
-            for (double t = std::min(std::trunc(z / aStar), -1.0); t >= low; t -= 1.0) {
-                if (z >= t * aStar + rr) {
-                    phi = z - (t + 1) * rr;
-                    break;
-                }
-                if (z >= t * aStar) {
-                    phi = t * slope;
-                    break;
-                }
-            }
+            // The complemented cover variable, moved back.
+            const double phi = lifting.coverValue(-ai);
             vals[i] = -phi;
             rhs += HgCDouble(upper[ki]) * -phi;
             continue;
         }
-
-        const double z = ai;
-        bool found = false;
-        double value = 0.0;
-        for (int l = 0; l < nPrime && !found; ++l) {
-            const double ul = upper[static_cast<size_t>(cover[static_cast<size_t>(l)])];
-            if (!(ul <= INT_MAX)) continue;
-            const int ulInt = static_cast<int>(ul);
-            const double uPrefix = prefixU[static_cast<size_t>(l)].value();
-            for (int m = 0; m <= ulInt && !found; ++m) {
-                const double y = (prefixM[static_cast<size_t>(l)] + HgCDouble(coef[static_cast<size_t>(l)]) * (m + 1) -
-                                  HgCDouble(aStar) * bigP)
-                                     .value();
-                if (z <= y) {
-                    value = slope * (uPrefix + m) * bigP;
-                    found = true;
-                    break;
-                }
-                for (double h = std::trunc((z - y) / aStar); h - 1 <= last; h += 1.0) {
-                    if (z <= y + aStar * (h - 1) + rr) {
-                        value = slope * ((uPrefix + m) * bigP + h - 1);
-                        found = true;
-                        break;
-                    }
-                    if (z <= y + aStar * h) {
-                        value = slope * (uPrefix + m) * bigP + (z - y) - h * rr;
-                        found = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (!found) {
-            const double mTotal = prefixM[static_cast<size_t>(nPrime)].value();
-            const double uTotal = prefixU[static_cast<size_t>(nPrime)].value();
-            // The first candidate h is at most one step below the match.
-            double h = std::trunc((z - mTotal) / aStar);
-            value = slope * uTotal * bigP + (z - mTotal) - (h + 1) * rr;
-            for (int step = 0; step < 3; ++step, h += 1.0) {
-                if (z <= mTotal + aStar * (h - 1) + rr) {
-                    value = slope * (uTotal * bigP + h - 1);
-                    break;
-                }
-                if (z <= mTotal + aStar * h) {
-                    value = slope * uTotal * bigP + (z - mTotal) - h * rr;
-                    break;
-                }
-            }
-        }
-        vals[i] = value;
+        vals[i] = lifting.outsideValue(ai);
     }
     return true;
 }

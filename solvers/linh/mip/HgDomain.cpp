@@ -294,10 +294,7 @@ void HgDomain::forgetStack() {
         else
             colUpperPos[change.column] = -1;
     }
-    changeStack.clear();
-    changeReasons.clear();
-    prevBounds.clear();
-    branchPos.clear();
+    clearStack();
 }
 
 namespace {
@@ -365,69 +362,60 @@ void HgDomain::undoStackEntry(int k) {
     else
         colUpperPos[change.column] = prev.second;
     if (prev.first != change.boundValue) doChangeBound({prev.first, change.column, change.boundType});
-    if (infeasible && infeasiblePos == k) {
-        infeasible = false;
-        infeasibleReason = Reason::unspecified();
-    }
+    if (infeasible && infeasiblePos == k) clearInfeasibility();
 }
 
-HgDomainChange HgDomain::backtrack() {
+void HgDomain::clearInfeasibility() {
+    infeasible = false;
+    infeasibleReason = Reason::unspecified();
+}
+
+int HgDomain::undoStack(bool stopAtBranching) {
     const int n = static_cast<int>(changeStack.size());
     const bool wasInfeasible = infeasible;
     const Reason oldReason = infeasibleReason;
-    if (infeasible && infeasiblePos == n) {
-        infeasible = false;
-        infeasibleReason = Reason::unspecified();
-    }
+    if (infeasible && infeasiblePos == n) clearInfeasibility();
     int k = n - 1;
     for (; k >= 0; --k) {
         undoStackEntry(k);
-        if (changeReasons[k].type == Reason::kBranching) {
+        if (stopAtBranching && changeReasons[k].type == Reason::kBranching) {
             branchPos.pop_back();
             break;
         }
     }
+    // The cuts and conflicts behind the infeasibility and behind the undone changes are looked at again.
     if (wasInfeasible) {
         markPropagateCut(oldReason);
-        infeasible = false;
-        infeasibleReason = Reason::unspecified();
+        clearInfeasibility();
     }
     for (int i = k + 1; i < n; ++i) markPropagateCut(changeReasons[i]);
+    return k;
+}
 
-    if (k >= 0) {
-        const HgDomainChange branching = changeStack[k];
-        const auto size = static_cast<std::size_t>(k);
-        changeStack.resize(size);
-        changeReasons.resize(size);
-        prevBounds.resize(size);
-        return branching;
-    }
+void HgDomain::clearStack() {
     changeStack.clear();
     changeReasons.clear();
     prevBounds.clear();
     branchPos.clear();
-    return {0.0, -1, HgBoundType::kLower};
+}
+
+HgDomainChange HgDomain::backtrack() {
+    const int k = undoStack(true);
+    if (k < 0) {
+        clearStack();
+        return {0.0, -1, HgBoundType::kLower};
+    }
+    const HgDomainChange branching = changeStack[k];
+    const auto size = static_cast<std::size_t>(k);
+    changeStack.resize(size);
+    changeReasons.resize(size);
+    prevBounds.resize(size);
+    return branching;
 }
 
 void HgDomain::backtrackToGlobal() {
-    const int n = static_cast<int>(changeStack.size());
-    const bool wasInfeasible = infeasible;
-    const Reason oldReason = infeasibleReason;
-    if (infeasible && infeasiblePos == n) {
-        infeasible = false;
-        infeasibleReason = Reason::unspecified();
-    }
-    for (int k = n - 1; k >= 0; --k) undoStackEntry(k);
-    if (wasInfeasible) {
-        markPropagateCut(oldReason);
-        infeasible = false;
-        infeasibleReason = Reason::unspecified();
-    }
-    for (int i = 0; i < n; ++i) markPropagateCut(changeReasons[i]);
-    changeStack.clear();
-    changeReasons.clear();
-    prevBounds.clear();
-    branchPos.clear();
+    undoStack(false);
+    clearStack();
 }
 
 std::vector<HgDomainChange> HgDomain::getReducedDomainChangeStack(std::vector<int>& branchPositions) const {

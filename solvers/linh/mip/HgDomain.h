@@ -389,6 +389,11 @@ private:
     void repointPropagators();
     // Empties the stack, keeping the current bounds as its base.
     void forgetStack();
+    void clearStack();
+    void clearInfeasibility();
+    // Undoes entries from the newest down, with stopAtBranching up to and including the newest branching entry,
+    // whose position it returns (-1 when it undid everything); clears the infeasibility.
+    int undoStack(bool stopAtBranching);
     // Undoes the stack entry at position k (restoring its position and bound) and clears an infeasibility found
     // at that position.
     void undoStackEntry(int k);

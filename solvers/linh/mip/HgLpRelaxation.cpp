@@ -180,11 +180,7 @@ void HgLpRelaxation::removeCuts(int ndelcuts, std::vector<int>& deletemask) {
         lpSolver.setBasis(basis, "");
     }
     lpSolver.optimizeLp();
-    if (!mipsolver.submip) {
-        HgMipAnalysis& analysis = lprelax::analysis(mipsolver);
-        analysis.addSubSolverCallTime(lpSolver.getSubSolverCallTime(), false);
-        analysis.mipTimerUpdate(lpSolver.getSubSolverCallTime(), true, false, false);
-    }
+    lprelax::addCallTimes(mipsolver, lpSolver, true, false);
 }
 
 void HgLpRelaxation::removeCuts() {

@@ -24,17 +24,6 @@ using lprelax::data;
 using lprelax::model;
 using lprelax::options;
 
-namespace {
-
-void addCallTimes(const HgMipSolver& mipsolver, const linh_solver& solver, bool validBasis, bool presolve) {
-    if (mipsolver.submip) return;
-    HgMipAnalysis& analysis = lprelax::analysis(mipsolver);
-    analysis.addSubSolverCallTime(solver.getSubSolverCallTime(), false);
-    analysis.mipTimerUpdate(solver.getSubSolverCallTime(), validBasis, presolve, false);
-}
-
-}  // namespace
-
 HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
     const HgOptions& mipOptions = options(mipsolver);
     HgMipSolverData& mipdata = data(mipsolver);
@@ -71,7 +60,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
 
     std::string presolveValue;
     lpSolver.getStringOptionValues("presolve", &presolveValue);
-    addCallTimes(mipsolver, lpSolver, withBasis, presolveValue != "false");
+    lprelax::addCallTimes(mipsolver, lpSolver, withBasis, presolveValue != "false");
     if (mipsolver.analysis.analyseMipTime && !mipsolver.submip && !firstSolveTimed)
         hgLogDev(logOptions, HgLogType::kInfo, "MIP-Timing: %11.2g - finish first LP solve\n",
                  mipsolver.timer.read(HgTimer::kRunClock));
@@ -136,12 +125,7 @@ HgLpRelaxation::Status HgLpRelaxation::run(bool resolve_on_error) {
             return Status::kUnbounded;
         case HgModelStatus::kObjectiveBound:
             countSolve();
-            dualProofColumns.clear();
-            dualProofValues.clear();
-            hasDualProof = lpSolver.getSolution().dual_valid &&
-                           computeDualProof(mipdata.domain, mipdata.cutoffBound, dualProofColumns, dualProofValues,
-                                            dualProofRhs, true);
-            if (!hasDualProof) dualProofRhs = kHgInf;
+            storeDualUBProof();
             return Status::kInfeasible;
         case HgModelStatus::kTimeLimit: return Status::kError;
         case HgModelStatus::kIterationLimit:
@@ -167,25 +151,157 @@ HgLpRelaxation::Status HgLpRelaxation::runIpmStart() {
         ipm.setOptionValue("simplex_iteration_limit", lpSolver.getInfo().simplex_iteration_count);
         ipm.copy_callback_data(*mipsolver.callback);
         ipm.optimizeLp();
-        addCallTimes(mipsolver, ipm, false, !mipOptions.mip_root_presolve_only);
+        lprelax::addCallTimes(mipsolver, ipm, false, !mipOptions.mip_root_presolve_only);
         if (ipm.getBasis().valid) lpSolver.setBasis(ipm.getBasis(), "HgLpRelaxation::run IPM basis");
     }
     return run(false);
 }
 
-HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
+bool HgLpRelaxation::collectFractionalIntegers(HgDomain* domain, bool& roundable) {
     HgMipSolverData& mipdata = data(mipsolver);
-    const HgLp& mipModel = model(mipsolver);
     const HgCliqueTable& cliqueTable = mipdata.cliqueTable;
     const auto& colSubstitution = cliqueTable.getColSubstitution();
     const double feastol = mipdata.feasibilityTolerance;
+    const HgLp& lp = lpSolver.getLp();
+    const HgSolution& sol = lpSolver.getSolution();
+    const HgBasis& basis = lpSolver.getBasis();
+    const HgDomain& globaldom = mipdata.domain;
+    const int numModelRows = getNumModelRows();
 
-    const auto stopInfeasible = [&]() {
-        objective = kHgInf;
-        status = Status::kInfeasible;
-        return Status::kInfeasible;
-    };
+    // Summed values and counts per column, sized from the largest count seen so that it rarely grows.
+    const int expected = std::max(128, 8 * maxFractionalCount / 7);
+    uint64_t capacity = 1;
+    while (capacity < static_cast<uint64_t>(expected)) capacity <<= 1;
+    HgHashTable<int, std::pair<double, int>> fracTable(capacity);
+    roundable = true;
 
+    for (int j : mipdata.integralCols) {
+        const size_t jj = static_cast<size_t>(j);
+        const double rawValue = sol.col_value[jj];
+        const double value = std::max(std::min(rawValue, lp.col_upper_[jj]), lp.col_lower_[jj]);
+        if (std::abs(value - lprelax::roundHalfAway(value)) > feastol) {
+            int col = j;
+            double x = value;
+            if (roundable) roundable = mipdata.upLocks[jj] == 0 || mipdata.downLocks[jj] == 0;
+            int k = j;
+            while (colSubstitution[static_cast<size_t>(k)] != 0) {
+                const HgCliqueTable::Substitution& subst =
+                    cliqueTable.getSubstitutions()[static_cast<size_t>(colSubstitution[static_cast<size_t>(k)] - 1)];
+                const int r = static_cast<int>(subst.replacement.col);
+                const bool positive = subst.replacement.val != 0;
+                const double y = positive ? x : 1.0 - x;
+                const size_t rr = static_cast<size_t>(r);
+                if (lp.col_lower_[rr] != lp.col_upper_[rr]) {
+                    if (domain == nullptr) {
+                        col = r;
+                        x = y;
+                        k = r;
+                        continue;
+                    }
+                } else {
+                    if (domain == nullptr) break;
+                    // The substituting column is fixed in the LP: so is the substituted one.
+                    const double fixval = positive ? lp.col_lower_[rr] : 1.0 - lp.col_lower_[rr];
+                    if (fixval > domain->colLower[k]) {
+                        domain->changeBound(HgBoundType::kLower, k, fixval, HgDomain::Reason::unspecified());
+                        if (domain->infeasible) return false;
+                        domain->propagate();
+                    }
+                    if (domain->infeasible) return false;
+                    if (fixval < domain->colUpper[k]) {
+                        domain->changeBound(HgBoundType::kUpper, k, fixval, HgDomain::Reason::unspecified());
+                        if (domain->infeasible) return false;
+                    }
+                }
+                if (y < domain->colLower[r] - feastol || y > domain->colUpper[r] + feastol) break;
+                col = r;
+                x = y;
+                k = r;
+            }
+            if (mapToOrbitopeBranching && !mipdata.symmetries.columnToOrbitope.empty()) {
+                // A column of an orbitope with packing rows is branched through the orbitope's choice.
+                const int* orbitope = mipdata.symmetries.columnToOrbitope.find(col);
+                if (orbitope != nullptr) {
+                    const HgOrbitopeMatrix& matrix = mipdata.symmetries.orbitopes[static_cast<size_t>(*orbitope)];
+                    if (matrix.numPackingRows != 0) col = matrix.getBranchingColumn(lp.col_lower_, lp.col_upper_, col);
+                }
+            }
+            std::pair<double, int>& entry = fracTable[col];
+            entry.first += x;
+            entry.second += 1;
+        } else if (basis.col_status.size() > jj && lp.a_matrix_.isColwise() &&
+                   basis.col_status[jj] != HgBasisStatus::kBasic &&
+                   std::min(rawValue - globaldom.colLower[j], globaldom.colUpper[j] - rawValue) > feastol) {
+            // j sits at a local bound: the cut rows binding at it are in use.
+            const HgSparseMatrix& a = lp.a_matrix_;
+            for (int p = a.start_[jj]; p < a.start_[jj + 1]; ++p) {
+                const int row = a.index_[static_cast<size_t>(p)];
+                if (row < numModelRows) continue;
+                LpRow& lprow = lpRows[static_cast<size_t>(row)];
+                if (lprow.age != 0 &&
+                    sol.row_value[static_cast<size_t>(row)] >= lp.row_upper_[static_cast<size_t>(row)] - feastol)
+                    lprow.age = 0;
+            }
+        }
+    }
+    maxFractionalCount = std::max(maxFractionalCount, static_cast<int>(fracTable.size()));
+    // Bounds that went into the domain call for another solve first.
+    if (domain != nullptr && !domain->changedCols.empty()) return true;
+    fractionalIntegers.reserve(fracTable.size());
+    fracTable.for_each([&](int col, const std::pair<double, int>& entry) {
+        fractionalIntegers.emplace_back(col, entry.first / entry.second);
+    });
+    return true;
+}
+
+void HgLpRelaxation::offerRoundedPoint() {
+    HgMipSolverData& mipdata = data(mipsolver);
+    const HgLp& mipModel = model(mipsolver);
+    const std::vector<double>& cost = mipModel.col_cost_;
+    const HgLp& lp = lpSolver.getLp();
+    const double feastol = mipdata.feasibilityTolerance;
+    // Every fractional column rounds towards a side without locks.
+    std::vector<double> roundsol = lpSolver.getSolution().col_value;
+    for (const auto& [col, x] : fractionalIntegers) {
+        const size_t cc = static_cast<size_t>(col);
+        if (mipdata.upLocks[cc] == 0 && (cost[cc] < 0 || mipdata.downLocks[cc] != 0))
+            roundsol[cc] = std::min(std::ceil(x - feastol), std::floor(lp.col_upper_[cc] + feastol));
+        else
+            roundsol[cc] = std::max(std::floor(x + feastol), std::ceil(lp.col_lower_[cc] - feastol));
+    }
+    const auto& substitutions = mipdata.cliqueTable.getSubstitutions();
+    for (auto it = substitutions.rbegin(); it != substitutions.rend(); ++it) {
+        const double replacementValue = roundsol[static_cast<size_t>(it->replacement.col)];
+        roundsol[static_cast<size_t>(it->column)] =
+            it->replacement.val != 0 ? replacementValue : 1.0 - replacementValue;
+    }
+    HgCDouble roundObjective = 0.0;
+    for (int col = 0; col < mipModel.num_col_; ++col)
+        roundObjective += cost[static_cast<size_t>(col)] * roundsol[static_cast<size_t>(col)];
+    mipdata.addIncumbent(roundsol, roundObjective.value(), kSolutionSourceSolveLp, true, false);
+}
+
+void HgLpRelaxation::repairPrimalSolution() {
+    const HgLp& mipModel = model(mipsolver);
+    const HgLp& lp = lpSolver.getLp();
+    // The point pushed into its bounds and rounded on the integer columns.
+    std::vector<double> repaired = lpSolver.getSolution().col_value;
+    for (int col = 0; col < mipModel.num_col_; ++col) {
+        const size_t cc = static_cast<size_t>(col);
+        if (repaired[cc] < lp.col_lower_[cc])
+            repaired[cc] = lp.col_lower_[cc];
+        else if (repaired[cc] > lp.col_upper_[cc])
+            repaired[cc] = lp.col_upper_[cc];
+        else if (mipModel.integrality_[cc] != HgVarType::kContinuous)
+            repaired[cc] = lprelax::roundHalfAway(repaired[cc]);
+    }
+    if (!data(mipsolver).checkSolution(repaired)) return;
+    lpSolver.getSolutionMutable().col_value = std::move(repaired);
+    status = status == Status::kDualFeasibleOnly ? Status::kOptimal : Status::kPrimalFeasibleOnly;
+}
+
+HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
+    const HgLp& mipModel = model(mipsolver);
     for (;;) {
         fractionalIntegers.clear();
         if (domain != nullptr) flushDomain(*domain, false);
@@ -196,142 +312,22 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
         }
         if (!scaledOptimal(status)) return status;
 
-        const HgLp& lp = lpSolver.getLp();
-        const HgSolution& sol = lpSolver.getSolution();
-        const HgBasis& basis = lpSolver.getBasis();
-        const HgDomain& globaldom = mipdata.domain;
-        const int numModelRows = getNumModelRows();
-
-        // Fractional columns, each under the column that substitutes it, with their summed values.
-        const int expected = std::max(128, 8 * maxFractionalCount / 7);
-        uint64_t capacity = 1;
-        while (capacity < static_cast<uint64_t>(expected)) capacity <<= 1;
-        HgHashTable<int, std::pair<double, int>> fracTable(capacity);
         bool roundable = true;
-
-        for (int j : mipdata.integralCols) {
-            const size_t jj = static_cast<size_t>(j);
-            const double rawValue = sol.col_value[jj];
-            const double value = std::max(std::min(rawValue, lp.col_upper_[jj]), lp.col_lower_[jj]);
-            if (std::abs(value - lprelax::roundHalfAway(value)) > feastol) {
-                int col = j;
-                double x = value;
-                if (roundable) roundable = mipdata.upLocks[jj] == 0 || mipdata.downLocks[jj] == 0;
-                int k = j;
-                while (colSubstitution[static_cast<size_t>(k)] != 0) {
-                    const HgCliqueTable::Substitution& subst =
-                        cliqueTable
-                            .getSubstitutions()[static_cast<size_t>(colSubstitution[static_cast<size_t>(k)] - 1)];
-                    const int r = static_cast<int>(subst.replacement.col);
-                    const bool positive = subst.replacement.val != 0;
-                    const double y = positive ? x : 1.0 - x;
-                    const size_t rr = static_cast<size_t>(r);
-                    if (lp.col_lower_[rr] != lp.col_upper_[rr]) {
-                        if (domain == nullptr) {
-                            col = r;
-                            x = y;
-                            k = r;
-                            continue;
-                        }
-                    } else {
-                        if (domain == nullptr) break;
-                        // The substituting column is fixed in the LP: so is the substituted one.
-                        const double fixval = positive ? lp.col_lower_[rr] : 1.0 - lp.col_lower_[rr];
-                        if (fixval > domain->colLower[k]) {
-                            domain->changeBound(HgBoundType::kLower, k, fixval, HgDomain::Reason::unspecified());
-                            if (domain->infeasible) return stopInfeasible();
-                            domain->propagate();
-                        }
-                        if (domain->infeasible) return stopInfeasible();
-                        if (fixval < domain->colUpper[k]) {
-                            domain->changeBound(HgBoundType::kUpper, k, fixval, HgDomain::Reason::unspecified());
-                            if (domain->infeasible) return stopInfeasible();
-                        }
-                    }
-                    if (y < domain->colLower[r] - feastol || y > domain->colUpper[r] + feastol) break;
-                    col = r;
-                    x = y;
-                    k = r;
-                }
-                if (mapToOrbitopeBranching && !mipdata.symmetries.columnToOrbitope.empty()) {
-                    // A column of an orbitope with packing rows is branched through the orbitope's choice.
-                    const int* orbitope = mipdata.symmetries.columnToOrbitope.find(col);
-                    if (orbitope != nullptr) {
-                        const HgOrbitopeMatrix& matrix = mipdata.symmetries.orbitopes[static_cast<size_t>(*orbitope)];
-                        if (matrix.numPackingRows != 0)
-                            col = matrix.getBranchingColumn(lp.col_lower_, lp.col_upper_, col);
-                    }
-                }
-                std::pair<double, int>& entry = fracTable[col];
-                entry.first += x;
-                entry.second += 1;
-            } else if (basis.col_status.size() > jj && lp.a_matrix_.isColwise() &&
-                       basis.col_status[jj] != HgBasisStatus::kBasic &&
-                       std::min(rawValue - globaldom.colLower[j], globaldom.colUpper[j] - rawValue) > feastol) {
-                // j sits at a local bound: the cut rows binding at it are in use.
-                const HgSparseMatrix& a = lp.a_matrix_;
-                for (int p = a.start_[jj]; p < a.start_[jj + 1]; ++p) {
-                    const int row = a.index_[static_cast<size_t>(p)];
-                    if (row < numModelRows) continue;
-                    LpRow& lprow = lpRows[static_cast<size_t>(row)];
-                    if (lprow.age != 0 &&
-                        sol.row_value[static_cast<size_t>(row)] >= lp.row_upper_[static_cast<size_t>(row)] - feastol)
-                        lprow.age = 0;
-                }
-            }
+        if (!collectFractionalIntegers(domain, roundable)) {
+            objective = kHgInf;
+            status = Status::kInfeasible;
+            return status;
         }
-        maxFractionalCount = std::max(maxFractionalCount, static_cast<int>(fracTable.size()));
         if (domain != nullptr && !domain->changedCols.empty()) continue;
 
-        fractionalIntegers.reserve(fracTable.size());
-        fracTable.for_each([&](int col, const std::pair<double, int>& entry) {
-            fractionalIntegers.emplace_back(col, entry.first / entry.second);
-        });
-
-        const std::vector<double>& cost = mipModel.col_cost_;
-        if (roundable && !fractionalIntegers.empty()) {
-            // Every fractional column may be rounded towards its unlocked side: offer the rounded point.
-            std::vector<double> roundsol = sol.col_value;
-            for (const auto& [col, x] : fractionalIntegers) {
-                const size_t cc = static_cast<size_t>(col);
-                if (mipdata.upLocks[cc] == 0 && (cost[cc] < 0 || mipdata.downLocks[cc] != 0))
-                    roundsol[cc] = std::min(std::ceil(x - feastol), std::floor(lp.col_upper_[cc] + feastol));
-                else
-                    roundsol[cc] = std::max(std::floor(x + feastol), std::ceil(lp.col_lower_[cc] - feastol));
-            }
-            const auto& substitutions = cliqueTable.getSubstitutions();
-            for (auto it = substitutions.rbegin(); it != substitutions.rend(); ++it) {
-                const double replacementValue = roundsol[static_cast<size_t>(it->replacement.col)];
-                roundsol[static_cast<size_t>(it->column)] =
-                    it->replacement.val != 0 ? replacementValue : 1.0 - replacementValue;
-            }
-            HgCDouble roundObjective = 0.0;
-            for (int col = 0; col < mipModel.num_col_; ++col)
-                roundObjective += cost[static_cast<size_t>(col)] * roundsol[static_cast<size_t>(col)];
-            mipdata.addIncumbent(roundsol, roundObjective.value(), kSolutionSourceSolveLp, true, false);
-        }
-
+        if (roundable && !fractionalIntegers.empty()) offerRoundedPoint();
+        const std::vector<double>& x = lpSolver.getSolution().col_value;
         HgCDouble lpObjective = 0.0;
         for (int col = 0; col < mipModel.num_col_; ++col)
-            lpObjective += cost[static_cast<size_t>(col)] * sol.col_value[static_cast<size_t>(col)];
-
-        if (fractionalIntegers.empty() && (status == Status::kDualFeasibleOnly || status == Status::kNeitherFeasible)) {
-            // Unscaled primal infeasibilities: try the point pushed into its bounds and rounded.
-            std::vector<double> repaired = sol.col_value;
-            for (int col = 0; col < mipModel.num_col_; ++col) {
-                const size_t cc = static_cast<size_t>(col);
-                if (repaired[cc] < lp.col_lower_[cc])
-                    repaired[cc] = lp.col_lower_[cc];
-                else if (repaired[cc] > lp.col_upper_[cc])
-                    repaired[cc] = lp.col_upper_[cc];
-                else if (mipModel.integrality_[cc] != HgVarType::kContinuous)
-                    repaired[cc] = lprelax::roundHalfAway(repaired[cc]);
-            }
-            if (mipdata.checkSolution(repaired)) {
-                lpSolver.getSolutionMutable().col_value = std::move(repaired);
-                status = status == Status::kDualFeasibleOnly ? Status::kOptimal : Status::kPrimalFeasibleOnly;
-            }
-        }
+            lpObjective += mipModel.col_cost_[static_cast<size_t>(col)] * x[static_cast<size_t>(col)];
+        // Unscaled primal infeasibilities: the objective stays that of the LP solution.
+        if (fractionalIntegers.empty() && (status == Status::kDualFeasibleOnly || status == Status::kNeitherFeasible))
+            repairPrimalSolution();
         objective = lpObjective.value();
         return status;
     }

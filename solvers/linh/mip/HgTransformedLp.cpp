@@ -100,29 +100,96 @@ HgTransformedLp::HgTransformedLp(const HgLpRelaxation& lp, HgImplications& impli
     }
 }
 
+double HgTransformedLp::lowerOf(int pos) const {
+    const int numCol = lpRelaxation.numCols();
+    return pos < numCol ? lpRelaxation.getMipSolver().mipData->domain.colLower[pos]
+                        : lpRelaxation.slackLower(pos - numCol);
+}
+
+double HgTransformedLp::upperOf(int pos) const {
+    const int numCol = lpRelaxation.numCols();
+    return pos < numCol ? lpRelaxation.getMipSolver().mipData->domain.colUpper[pos]
+                        : lpRelaxation.slackUpper(pos - numCol);
+}
+
+bool HgTransformedLp::isIntegral(int pos) const {
+    const int numCol = lpRelaxation.numCols();
+    return pos < numCol ? lpRelaxation.isColIntegral(pos)
+                        : lpRelaxation.getLpRow(pos - numCol).isIntegral(lpRelaxation.getMipSolver());
+}
+
+void HgTransformedLp::tightenStaleVarBounds(int pos, double lb, double ub, double feastol) {
+    HgImplications& implications = lpRelaxation.getMipSolver().mipData->implications;
+    const size_t k = static_cast<size_t>(pos);
+    bool redundant = false;
+    bool infeasible = false;
+    if (columnVub[k].first != -1) {
+        HgImplications::VarBound& vub = columnVub[k].second;
+        if ((HgCDouble(vub.constant) + std::max(vub.coef, 0.0)).value() > ub + feastol)
+            implications.cleanupVub(pos, columnVub[k].first, vub, ub, redundant, infeasible, false);
+    }
+    if (columnVlb[k].first != -1) {
+        HgImplications::VarBound& vlb = columnVlb[k].second;
+        if ((HgCDouble(vlb.constant) + std::min(vlb.coef, 0.0)).value() < lb - feastol)
+            implications.cleanupVlb(pos, columnVlb[k].first, vlb, lb, redundant, infeasible, false);
+    }
+}
+
+HgTransformedLp::BoundType HgTransformedLp::chooseBound(int pos, double a, bool integral, bool preferVbds,
+                                                        double feastol) const {
+    const size_t k = static_cast<size_t>(pos);
+    const bool hasVub = columnVub[k].first != -1;
+    const bool hasVlb = columnVlb[k].first != -1;
+    const double dl = lowerDistance[k];
+    const double du = upperDistance[k];
+    if (integral) {
+        if (!hasVlb || dl - feastol > du) return BoundType::kVariableUpper;
+        if (du - feastol > dl || !hasVub) return BoundType::kVariableLower;
+        return a > 0 ? BoundType::kVariableUpper : BoundType::kVariableLower;
+    }
+    if (du - feastol > dl)
+        return hasVlb && (preferVbds || a > 0 || simpleLowerDistance[k] > dl + feastol) ? BoundType::kVariableLower
+                                                                                        : BoundType::kSimpleLower;
+    if (dl - feastol > du)
+        return hasVub && (preferVbds || a < 0 || simpleUpperDistance[k] > du + feastol) ? BoundType::kVariableUpper
+                                                                                        : BoundType::kSimpleUpper;
+    if (a > 0)
+        return hasVlb                 ? BoundType::kVariableLower
+               : preferVbds && hasVub ? BoundType::kVariableUpper
+                                      : BoundType::kSimpleLower;
+    return hasVub                 ? BoundType::kVariableUpper
+           : preferVbds && hasVlb ? BoundType::kVariableLower
+                                  : BoundType::kSimpleUpper;
+}
+
+void HgTransformedLp::mergeVarBoundColumns(std::vector<double>& vals, std::vector<int>& inds, double tol) {
+    for (size_t i = 0; i < inds.size(); ++i)
+        if (vals[i] != 0.0) vectorSum.add(inds[i], vals[i]);
+    std::vector<int>& nz = vectorSum.nonzeroIndices;
+    for (size_t j = nz.size(); j-- > 0;) {
+        HgCDouble& v = vectorSum.values[static_cast<size_t>(nz[j])];
+        if (std::abs(v.value()) <= tol) {
+            v = HgCDouble();
+            nz[j] = nz.back();
+            nz.pop_back();
+        }
+    }
+    inds = nz;
+    vals.resize(inds.size());
+    for (size_t j = 0; j < inds.size(); ++j) vals[j] = vectorSum.getValue(inds[j]);
+    vectorSum.clear();
+}
+
 bool HgTransformedLp::transform(std::vector<double>& vals, std::vector<double>& upper, std::vector<double>& solval,
                                 std::vector<int>& inds, double& rhs, bool& integersPositive, bool preferVbds) {
     const HgMipSolver& mipsolver = lpRelaxation.getMipSolver();
-    const HgMipSolverData& mipdata = *mipsolver.mipData;
-    HgImplications& implications = mipsolver.mipData->implications;
-    const double feastol = mipdata.feasibilityTolerance;
+    const double feastol = mipsolver.mipData->feasibilityTolerance;
     const double tol = mipsolver.options->small_matrix_value;
-    const int numCol = lpRelaxation.numCols();
-
-    auto lowerOf = [&](int pos) {
-        return pos < numCol ? mipdata.domain.colLower[pos] : lpRelaxation.slackLower(pos - numCol);
-    };
-    auto upperOf = [&](int pos) {
-        return pos < numCol ? mipdata.domain.colUpper[pos] : lpRelaxation.slackUpper(pos - numCol);
-    };
-    auto isIntegral = [&](int pos) {
-        return pos < numCol ? lpRelaxation.isColIntegral(pos)
-                            : lpRelaxation.getLpRow(pos - numCol).isIntegral(mipsolver);
-    };
 
     HgCDouble tmpRhs = rhs;
     int numNz = static_cast<int>(inds.size());
 
+    // Bound shifts, complements and variable-bound substitutions per entry.
     for (int i = 0; i < numNz;) {
         const int col = inds[static_cast<size_t>(i)];
         const size_t k = static_cast<size_t>(col);
@@ -146,89 +213,37 @@ bool HgTransformedLp::transform(std::vector<double>& vals, std::vector<double>& 
             vectorSum.clear();
             return false;
         }
+        tightenStaleVarBounds(col, lb, ub, feastol);
 
-        if (columnVub[k].first != -1) {
-            HgImplications::VarBound& vub = columnVub[k].second;
-            if ((HgCDouble(vub.constant) + std::max(vub.coef, 0.0)).value() > ub + feastol) {
-                bool redundant = false;
-                bool infeasible = false;
-                implications.cleanupVub(col, columnVub[k].first, vub, ub, redundant, infeasible, false);
-            }
-        }
-        if (columnVlb[k].first != -1) {
-            HgImplications::VarBound& vlb = columnVlb[k].second;
-            if ((HgCDouble(vlb.constant) + std::min(vlb.coef, 0.0)).value() < lb - feastol) {
-                bool redundant = false;
-                bool infeasible = false;
-                implications.cleanupVlb(col, columnVlb[k].first, vlb, lb, redundant, infeasible, false);
-            }
-        }
-
-        const bool hasVub = columnVub[k].first != -1;
-        const bool hasVlb = columnVlb[k].first != -1;
-        const double dl = lowerDistance[k];
-        const double du = upperDistance[k];
-        BoundType type;
-        if (isIntegral(col)) {
+        const bool integral = isIntegral(col);
+        if (integral) {
             const bool onVarBoundOnly = ub - lb > 1.5 && boundDistance[k] == 0.0 && simpleLowerDistance[k] != 0.0 &&
-                                        simpleUpperDistance[k] != 0.0 && (hasVub || hasVlb);
+                                        simpleUpperDistance[k] != 0.0 &&
+                                        (columnVub[k].first != -1 || columnVlb[k].first != -1);
             if (!onVarBoundOnly) {
                 // Settled by the final bound choice below.
                 boundTypes[k] = BoundType::kSimpleLower;
                 ++i;
                 continue;
             }
-            if (!hasVlb || dl - feastol > du)
-                type = BoundType::kVariableUpper;
-            else if (du - feastol > dl || !hasVub)
-                type = BoundType::kVariableLower;
-            else
-                type = a > 0 ? BoundType::kVariableUpper : BoundType::kVariableLower;
-        } else {
-            if (du - feastol > dl) {
-                type = hasVlb && (preferVbds || a > 0 || simpleLowerDistance[k] > dl + feastol)
-                           ? BoundType::kVariableLower
-                           : BoundType::kSimpleLower;
-            } else if (dl - feastol > du) {
-                type = hasVub && (preferVbds || a < 0 || simpleUpperDistance[k] > du + feastol)
-                           ? BoundType::kVariableUpper
-                           : BoundType::kSimpleUpper;
-            } else if (a > 0) {
-                type = hasVlb                 ? BoundType::kVariableLower
-                       : preferVbds && hasVub ? BoundType::kVariableUpper
-                                              : BoundType::kSimpleLower;
-            } else {
-                type = hasVub                 ? BoundType::kVariableUpper
-                       : preferVbds && hasVlb ? BoundType::kVariableLower
-                                              : BoundType::kSimpleUpper;
-            }
-            if (type == BoundType::kSimpleLower && a > 0) {
-                tmpRhs -= HgCDouble(a) * lb;
-                drop();
-                continue;
-            }
-            if (type == BoundType::kSimpleUpper && a < 0) {
-                tmpRhs -= HgCDouble(a) * ub;
-                drop();
-                continue;
-            }
+        }
+        const BoundType type = chooseBound(col, a, integral, preferVbds, feastol);
+        if ((type == BoundType::kSimpleLower && a > 0) || (type == BoundType::kSimpleUpper && a < 0)) {
+            // The bound term moves to the rhs; the rest is relaxed away.
+            tmpRhs -= HgCDouble(a) * (a > 0 ? lb : ub);
+            drop();
+            continue;
         }
 
         boundTypes[k] = type;
-        if (type == BoundType::kVariableUpper) {
-            const std::pair<int, HgImplications::VarBound>& vub = columnVub[k];
-            tmpRhs -= HgCDouble(a) * vub.second.constant;
-            vectorSum.add(vub.first, a * vub.second.coef);
-            a = -a;
-            vals[static_cast<size_t>(i)] = a;
-            if (a > 0) {
-                drop();
-                continue;
+        if (type == BoundType::kVariableUpper || type == BoundType::kVariableLower) {
+            const VarBoundEntry& vbd = type == BoundType::kVariableUpper ? columnVub[k] : columnVlb[k];
+            tmpRhs -= HgCDouble(a) * vbd.second.constant;
+            vectorSum.add(vbd.first, a * vbd.second.coef);
+            if (type == BoundType::kVariableUpper) {
+                a = -a;
+                vals[static_cast<size_t>(i)] = a;
             }
-        } else if (type == BoundType::kVariableLower) {
-            const std::pair<int, HgImplications::VarBound>& vlb = columnVlb[k];
-            tmpRhs -= HgCDouble(a) * vlb.second.constant;
-            vectorSum.add(vlb.first, a * vlb.second.coef);
             if (a > 0) {
                 drop();
                 continue;
@@ -240,25 +255,8 @@ bool HgTransformedLp::transform(std::vector<double>& vals, std::vector<double>& 
     vals.resize(static_cast<size_t>(numNz));
 
     // Substituted variable bounds put their binary columns into the row.
-    if (!vectorSum.nonzeroIndices.empty()) {
-        for (int i = 0; i < numNz; ++i)
-            if (vals[static_cast<size_t>(i)] != 0.0)
-                vectorSum.add(inds[static_cast<size_t>(i)], vals[static_cast<size_t>(i)]);
-        std::vector<int>& nz = vectorSum.nonzeroIndices;
-        for (size_t j = nz.size(); j-- > 0;) {
-            HgCDouble& v = vectorSum.values[static_cast<size_t>(nz[j])];
-            if (std::abs(v.value()) <= tol) {
-                v = HgCDouble();
-                nz[j] = nz.back();
-                nz.pop_back();
-            }
-        }
-        inds = nz;
-        numNz = static_cast<int>(inds.size());
-        vals.resize(inds.size());
-        for (size_t j = 0; j < inds.size(); ++j) vals[j] = vectorSum.getValue(inds[j]);
-        vectorSum.clear();
-    }
+    if (!vectorSum.nonzeroIndices.empty()) mergeVarBoundColumns(vals, inds, tol);
+    numNz = static_cast<int>(inds.size());
 
     for (int i = 0; i < numNz; ++i) {
         const int col = inds[static_cast<size_t>(i)];

@@ -47,6 +47,19 @@ public:
 private:
     using VarBoundEntry = std::pair<int, HgImplications::VarBound>;
 
+    // Global bounds of a column or the slack bounds of a row.
+    double lowerOf(int pos) const;
+    double upperOf(int pos) const;
+    bool isIntegral(int pos) const;
+    // Tightens a chosen variable bound whose range leaves the simple bounds.
+    void tightenStaleVarBounds(int pos, double lb, double ub, double feastol);
+    // The bound an entry is measured from; for an integral entry one of its
+    // variable bounds (the caller has checked that it sits on one).
+    BoundType chooseBound(int pos, double a, bool integral, bool preferVbds, double feastol) const;
+    // Adds the remaining entries to the variable-bound columns summed so far
+    // and rebuilds the row from the sum, without negligible entries.
+    void mergeVarBoundColumns(std::vector<double>& vals, std::vector<int>& inds, double tol);
+
     const HgLpRelaxation& lpRelaxation;
     std::vector<VarBoundEntry> columnVub;
     std::vector<VarBoundEntry> columnVlb;

@@ -222,9 +222,13 @@ TEST(hg_lp_relaxation, an_lp_above_the_objective_bound_is_infeasible) {
     MipFixture mip(knapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
+    mip.data().cutoffBound = -20.0;
     lp.setObjectiveLimit(-20.0);
     EXPECT_EQ(lp.resolveLp(&mip.data().domain), Status::kInfeasible);
     EXPECT_EQ(lp.getObjective(), kInf);
+    // The proof against the cutoff is stored, and the LP bounds cannot satisfy it.
+    EXPECT_TRUE(lp.hasStoredDualProof());
+    EXPECT_TRUE(lp.checkDualProof());
 }
 
 TEST(hg_lp_relaxation, objective_bound_lies_half_a_step_above_an_integral_cutoff) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "solvers/linh/mip/HgLpRelaxation.h"
 #include "solvers/linh/mip/HgRedcostFixing.h"
 #include "solvers/linh/mip/tests/pools_support.h"
 
@@ -115,6 +116,62 @@ TEST(linh_redcost_fixing, columns_with_bounds_beyond_two_to_the_53_get_no_ladder
     HgRedcostFixing fixing;
     fixing.addRootRedcost(f.mip(), {1.0, 0.0}, 0.0);
     EXPECT_TRUE(fixing.getLurkingUpper()[0].empty());
+}
+
+// min 3 x0 + 5 z over a binary x0 and an integer z in [0, 10]: the LP sits at
+// 0 with reduced costs 3 and 5.
+HgLp nodeModel(double zUpper, double zCost) {
+    return tinyMip(TinyMip{{3, zCost}, {0, 0}, {1, zUpper}, {kInt, kInt}, {{1, 1}}, {-kInf}, {kInf}});
+}
+
+TEST(linh_redcost_fixing, node_fixing_tightens_general_integers_at_once_and_binaries_through_conflicts) {
+    struct Case {
+        double cutoff;
+        double wantX0Upper;
+        double wantZUpper;
+        bool binaryThroughConflict;
+    };
+    for (const Case c : {Case{6.0, 1.0, 1.0, false}, Case{2.5, 0.0, 0.0, true}}) {
+        MipFixture f(nodeModel(10, 5));
+        HgLpRelaxation& lp = f.data().lpRelaxation;
+        lp.loadModel();
+        ASSERT_EQ(lp.resolveLp(&f.domain()), HgLpRelaxation::Status::kOptimal);
+        f.data().cutoffBound = c.cutoff;
+        HgDomain local(f.domain());
+        const int conflictsBefore = f.data().conflictPool.getNumConflicts();
+        HgRedcostFixing::propagateRedCost(f.mip(), local, lp);
+        EXPECT_FALSE(local.infeasible);
+        EXPECT_EQ(local.colUpper[0], c.wantX0Upper) << c.cutoff;
+        EXPECT_EQ(local.colUpper[1], c.wantZUpper) << c.cutoff;
+        EXPECT_EQ(f.data().conflictPool.getNumConflicts() > conflictsBefore, c.binaryThroughConflict) << c.cutoff;
+        if (c.binaryThroughConflict) {
+            // The fixing rests on the global bounds alone: the conflict is the single literal x0 >= 1.
+            const HgConflictPool& pool = f.data().conflictPool;
+            const std::pair<int, int> block = pool.getConflictRanges()[static_cast<std::size_t>(conflictsBefore)];
+            ASSERT_EQ(block.second - block.first, 1);
+            EXPECT_EQ(pool.getConflictEntryVector()[static_cast<std::size_t>(block.first)],
+                      (HgDomainChange{1.0, 0, HgBoundType::kLower}));
+        }
+    }
+}
+
+// With a gap of 1e9 the tolerance is epsilon x gap = 1: smaller reduced costs
+// fix nothing even where the range would allow it.
+TEST(linh_redcost_fixing, node_fixing_ignores_reduced_costs_within_epsilon_times_the_gap) {
+    struct Case {
+        double zCost;
+        double wantZUpper;
+    };
+    for (const Case c : {Case{0.5, 1e10}, Case{2.0, 5e8}}) {
+        MipFixture f(nodeModel(1e10, c.zCost));
+        HgLpRelaxation& lp = f.data().lpRelaxation;
+        lp.loadModel();
+        ASSERT_EQ(lp.resolveLp(&f.domain()), HgLpRelaxation::Status::kOptimal);
+        f.data().cutoffBound = 1e9;
+        HgDomain local(f.domain());
+        HgRedcostFixing::propagateRedCost(f.mip(), local, lp);
+        EXPECT_EQ(local.colUpper[1], c.wantZUpper) << c.zCost;
+    }
 }
 
 }  // namespace

@@ -316,6 +316,51 @@ TEST(linh_search, backtracking_closes_a_sibling_above_the_cutoff_and_plunging_ha
     EXPECT_EQ(queued.branchPositions, std::vector<int>{0});
 }
 
+// min -5x - 4.1y s.t. 6x + 4y <= 24, x + 2y <= 6, x + y >= 3.5: the LP point
+// (3, 1.5) has y fractional and cannot be rounded; the child y >= 2 has the
+// integral LP point (2, 2) of objective -18.2.
+const TinyMip kStrongBranching{{-5, -4.1},          {0, 0},       {10, 10}, {kInt, kInt}, {{6, 4}, {1, 2}, {1, 1}},
+                               {-kInf, -kInf, 3.5}, {24, 6, kInf}};
+
+TEST(linh_search, strong_branching_measures_unreliable_candidates_within_its_budget) {
+    struct Case {
+        const char* name;
+        int minReliable;
+        std::int64_t maxSbIterations;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"unreliable", 8, 1000000, true}, {"all_reliable", 0, 1000000, false}, {"no_budget", 8, 0, false}};
+    for (const Case& c : cases) {
+        SearchFixture sf(kStrongBranching);
+        sf.install({}, -kInf, 1);
+        const HgSearch::NodeOutcome outcome = sf.search->evaluateNode();
+        ASSERT_EQ(outcome, HgSearch::NodeOutcome::kOpen) << c.name;
+        const auto& fractional = sf.fx.data().lpRelaxation.getFractionalIntegers();
+        ASSERT_EQ(fractional.size(), 1u) << c.name;
+        EXPECT_EQ(fractional[0].first, 1);
+        sf.search->setMinReliable(c.minReliable);
+        double downLb = sf.search->getCurrentLowerBound();
+        double upLb = downLb;
+        const int k = sf.search->selectBranchingCandidate(c.maxSbIterations, downLb, upLb);
+        EXPECT_EQ(sf.search->getStrongBranchingLpIterations() > 0, c.measured) << c.name;
+        if (!c.measured) {
+            EXPECT_EQ(k, 0) << c.name;
+            EXPECT_TRUE(sf.fx.data().incumbent.empty()) << c.name;
+            continue;
+        }
+        // the up child's integral LP point became the incumbent
+        EXPECT_NEAR(sf.fx.data().upperBound, -18.2, 1e-9) << c.name;
+        if (k == -1) {
+            // the search branched itself: the new node is the current one
+            EXPECT_EQ(sf.search->getNodeStack().size(), 2u) << c.name;
+        } else {
+            EXPECT_EQ(k, 0) << c.name;
+            EXPECT_NEAR(upLb, -18.2, 1e-9) << c.name;
+        }
+    }
+}
+
 TEST(linh_root, an_integral_root_lp_solves_the_model_and_a_fractional_one_queues_the_root) {
     {
         // min x0 + x1 s.t. x0 + x1 >= 2: the LP optimum is integral
