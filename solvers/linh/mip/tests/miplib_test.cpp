@@ -57,7 +57,8 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
         ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
         linh_solver solver;
         solver.setOptionValue("output_flag", false);
-        solver.setOptionValue("time_limit", 60.0);
+        // Generous: a sanitizer build runs many times slower than the release build.
+        solver.setOptionValue("time_limit", 300.0);
         ASSERT_NE(solver.readModel(mps), HgStatus::kError);
         const HgLp model = solver.getLp();
         ASSERT_TRUE(model.isMip());
