@@ -45,6 +45,14 @@ Solved solve(const TinyMip& model, const std::function<void(linh_solver&)>& conf
     return solved;
 }
 
+// max 5 x1 + 4 x2 + 3 x3 over binaries under three rows: 9 at (1, 1, 0); its
+// LP relaxation is fractional.
+TinyMip binaryKnapsack() {
+    return {
+        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
+        {5, 11, 8}, true};
+}
+
 TEST(mip_solve, small_models_reach_their_optima) {
     const struct {
         const char* name;
@@ -52,17 +60,7 @@ TEST(mip_solve, small_models_reach_their_optima) {
         double objective;
         std::vector<double> x;
     } cases[] = {
-        {"binary knapsack",
-         {{5, 4, 3},
-          {0, 0, 0},
-          {1, 1, 1},
-          {kInt, kInt, kInt},
-          {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
-          {-kInf, -kInf, -kInf},
-          {5, 11, 8},
-          true},
-         9,
-         {1, 1, 0}},
+        {"binary knapsack", binaryKnapsack(), 9, {1, 1, 0}},
         {"general integers",
          {{5, 4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}, true},
          20,
@@ -80,10 +78,7 @@ TEST(mip_solve, small_models_reach_their_optima) {
 
 TEST(mip_solve, the_solving_report_states_the_model_status) {
     linh_log_root root;
-    const TinyMip knapsack{
-        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
-        {5, 11, 8}, true};
-    const Solved s = solve(knapsack, [](linh_solver& solver) { solver.setOptionValue("output_flag", true); });
+    const Solved s = solve(binaryKnapsack(), [](linh_solver& solver) { solver.setOptionValue("output_flag", true); });
     EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
     EXPECT_EQ(root.log().count("      Model status = Optimal(7)"), 1u);
     EXPECT_EQ(root.log().count("      Primal bound = 9"), 1u);
@@ -102,8 +97,6 @@ TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
 }
 
 TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_points) {
-    const TinyMip knapsack{{5, 4, 3},          {0, 0, 0},          {1, 1, 1}, {kInt, kInt, kInt},
-                           {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf}, {5, 11, 8}, true};
     struct Heard {
         int improving = 0;
         int queries = 0;
@@ -126,7 +119,7 @@ TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_point
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Heard heard;
-        const Solved s = solve(knapsack, [&](linh_solver& solver) {
+        const Solved s = solve(binaryKnapsack(), [&](linh_solver& solver) {
             solver.setCallback(
                 [&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput* in, void*) {
                     if (type == kCallbackMipImprovingSolution) {
@@ -171,10 +164,6 @@ TEST(mip_solve, models_without_an_integer_point_are_infeasible) {
 }
 
 TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
-    // A knapsack whose root LP is fractional, so that the search is needed.
-    const TinyMip knapsack{
-        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
-        {5, 11, 8}, true};
     const struct {
         const char* name;
         TinyMip model;
@@ -182,11 +171,11 @@ TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
         std::vector<HgModelStatus> allowed;
     } cases[] = {
         {"time limit 0",
-         knapsack,
+         binaryKnapsack(),
          [](linh_solver& s) { s.setOptionValue("time_limit", 0.0); },
          {HgModelStatus::kTimeLimit}},
         {"node limit 0",
-         knapsack,
+         binaryKnapsack(),
          [](linh_solver& s) { s.setOptionValue("mip_max_nodes", 0); },
          {HgModelStatus::kSolutionLimit}},
         {"unbounded",
