@@ -13,6 +13,10 @@ namespace linh {
 HgConflictPool::HgConflictPool(int ageLimit, int softLimit)
     : ageLimit_(ageLimit), softLimit_(softLimit), ageCount_(static_cast<std::size_t>(std::max(ageLimit, 1)) + 1, 0) {}
 
+HgConflictPool::~HgConflictPool() {
+    for (HgDomain::ConflictPoolPropagation* propagator : propagators_) propagator->conflictPool = nullptr;
+}
+
 void HgConflictPool::removePropagationDomain(HgDomain::ConflictPoolPropagation* propagator) {
     for (auto it = propagators_.rbegin(); it != propagators_.rend(); ++it) {
         if (*it == propagator) {

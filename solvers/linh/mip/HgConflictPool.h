@@ -22,6 +22,9 @@ public:
     HgConflictPool(const HgConflictPool&) = delete;
     HgConflictPool& operator=(const HgConflictPool&) = delete;
     HgConflictPool(HgConflictPool&&) = default;
+    // The domains' propagation objects still registered forget the pool, so
+    // that either may go first.
+    ~HgConflictPool();
     HgConflictPool& operator=(HgConflictPool&&) = default;
 
     // Stores the frontier's bound changes (ascending stack position) as a conflict.

@@ -60,6 +60,10 @@ HgCutPool::HgCutPool(int numCol, int ageLimit, int softLimit)
       softLimit_(softLimit),
       ageCount_(static_cast<std::size_t>(std::max(ageLimit, 1)) + 1, 0) {}
 
+HgCutPool::~HgCutPool() {
+    for (HgDomain::CutpoolPropagation* propagator : propagators_) propagator->cutPool = nullptr;
+}
+
 void HgCutPool::removePropagationDomain(HgDomain::CutpoolPropagation* propagator) {
     for (auto it = propagators_.rbegin(); it != propagators_.rend(); ++it) {
         if (*it == propagator) {

@@ -44,6 +44,9 @@ public:
     HgCutPool(const HgCutPool&) = delete;
     HgCutPool& operator=(const HgCutPool&) = delete;
     HgCutPool(HgCutPool&&) = default;
+    // The domains' propagation objects still registered forget the pool, so
+    // that either may go first.
+    ~HgCutPool();
     // Installs a fresh pool in place of this one (presolve at a restart);
     // the registered propagators are moved along.
     HgCutPool& operator=(HgCutPool&&) = default;

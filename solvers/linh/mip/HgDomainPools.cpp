@@ -42,15 +42,15 @@ HgDomain::CutpoolPropagation::CutpoolPropagation(const CutpoolPropagation& other
       propagateCutFlags(other.propagateCutFlags),
       propagateCutInds(other.propagateCutInds),
       capacityThreshold(other.capacityThreshold) {
-    cutPool->addPropagationDomain(this);
+    if (cutPool != nullptr) cutPool->addPropagationDomain(this);
 }
 
 // Copies the data; the registration moves only when the pool differs.
 HgDomain::CutpoolPropagation& HgDomain::CutpoolPropagation::operator=(const CutpoolPropagation& other) {
     if (this == &other) return *this;
     if (cutPool != other.cutPool) {
-        cutPool->removePropagationDomain(this);
-        other.cutPool->addPropagationDomain(this);
+        if (cutPool != nullptr) cutPool->removePropagationDomain(this);
+        if (other.cutPool != nullptr) other.cutPool->addPropagationDomain(this);
     }
     cutpoolIndex = other.cutpoolIndex;
     domain = other.domain;
@@ -63,7 +63,9 @@ HgDomain::CutpoolPropagation& HgDomain::CutpoolPropagation::operator=(const Cutp
     return *this;
 }
 
-HgDomain::CutpoolPropagation::~CutpoolPropagation() { cutPool->removePropagationDomain(this); }
+HgDomain::CutpoolPropagation::~CutpoolPropagation() {
+    if (cutPool != nullptr) cutPool->removePropagationDomain(this);
+}
 
 void HgDomain::CutpoolPropagation::cutAdded(int cut, bool propagate) {
     if (!propagate && !domain->isGlobal()) return;
@@ -204,7 +206,7 @@ HgDomain::ConflictPoolPropagation::ConflictPoolPropagation(const ConflictPoolPro
       conflictFlags(other.conflictFlags),
       propagateConflictInds(other.propagateConflictInds),
       watchedLiterals(other.watchedLiterals) {
-    conflictPool->addPropagationDomain(this);
+    if (conflictPool != nullptr) conflictPool->addPropagationDomain(this);
 }
 
 HgDomain::ConflictPoolPropagation& HgDomain::ConflictPoolPropagation::operator=(const ConflictPoolPropagation& other) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -343,6 +344,28 @@ TEST(linh_pool_propagation, unlinking_keeps_the_global_activity_and_deletes_the_
     EXPECT_EQ(local.getMinCutActivity(pool, cut), -kInf);
     HgCutPool other(5, 30, 10000);
     EXPECT_EQ(local.getMinCutActivity(other, 0), -kInf);
+}
+
+TEST(linh_pool_propagation, a_pool_and_a_domain_registered_on_it_may_go_in_either_order) {
+    MipFixture f(fiveColumns());
+    for (const bool poolsFirst : {true, false}) {
+        auto local = std::make_unique<HgDomain>(f.domain());
+        auto cutPool = std::make_unique<HgCutPool>(5, 30, 10000);
+        auto conflictPool = std::make_unique<HgConflictPool>(30, 10000);
+        local->addCutpool(*cutPool);
+        local->addConflictPool(*conflictPool);
+        if (poolsFirst) {
+            cutPool.reset();
+            conflictPool.reset();
+            const HgDomain copy(*local);  // a copy registers with no pool that is gone
+            local.reset();
+        } else {
+            local.reset();
+            EXPECT_GE(addCut(*cutPool, f.mip(), {0, 1}, {1.0, 1.0}, 3.0), 0);  // no propagator left to tell
+            conflictPool->addConflictCut(f.domain(), {});
+            EXPECT_EQ(conflictPool->getNumConflicts(), 1);
+        }
+    }
 }
 
 }  // namespace
