@@ -448,6 +448,21 @@ answer best_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_s
     return best;
 }
 
+// Among the solvers tied on the chosen status, one that honours integrality
+// when the model has integer columns: the relaxation's optimum of a solver
+// that ignores them is no answer to the model.
+answer prefer_integral(const base_factory& manager, const answer& chosen) {
+    if (!ignores_integrality(chosen.type) || integer_column_count(manager, chosen.type) == 0) return chosen;
+    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
+    for (const algorithm_type type : manager.get_last_contenders()) {
+        if (is_sat_algorithm_type(type) || ignores_integrality(type)) continue;
+        auto it = algorithms.find(type);
+        if (it == algorithms.end() || !it->second) continue;
+        if (it->second->get_result_status() == chosen.status) return {chosen.status, type};
+    }
+    return chosen;
+}
+
 // Why a run without an answer has none, when a solver can tell: it stopped
 // at its iteration limit. Empty otherwise.
 std::string no_answer_cause(const base_factory& manager) {
@@ -528,7 +543,7 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     if (is_sat_algorithm_type(chosen.type) &&
         (chosen.status == result_status::sat || chosen.status == result_status::optimum))
         clauses = model_clauses(manager, keys);
-    chosen = best_answer(manager, clauses, chosen);
+    chosen = prefer_integral(manager, best_answer(manager, clauses, chosen));
     const result_status status = chosen.status;
     command_report report;
     for (const auto& [type, algorithm] : manager.get_algorithms()) {

@@ -51,26 +51,36 @@ REL_TOL = 1e-6
 SHIFT = 1.0
 UNITS = {"min": 60.0, "sec": 1.0, "ms": 1e-3, "mks": 1e-6}
 
-# One scip run in a process of its own; prints a JSON record.
+# One run of a velmar manager in a process of its own: the model file, the
+# component's algorithm type name and the init keys (JSON); prints a JSON
+# record of the status, the wall time of the run and the objective.
 RUN_SCRIPT = r"""
 import json, sys, time
 from velmar import brisel
-lib, model, road, limit, logs = sys.argv[1:6]
-keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs,
-        "scip.algorithm_enable": "true", "scip.lib_scip_path": lib, "scip.use_zb_reader": road,
-        "scip_limits/time": limit}
+model, algorithm, keys = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
 m = brisel.manager()
 m.init(keys)
 m.set_lp_file(model)
 start = time.perf_counter()
 status = m.run()
 wall = time.perf_counter() - start
-solution = m.get_lp_solution(brisel.algorithm_type.scip)
+solution = m.get_lp_solution(getattr(brisel.algorithm_type, algorithm))
 objective = None
 if solution is not None and solution.is_valid():
     objective = solution.get_objective_value()
 print(json.dumps({"status": int(status), "wall": wall, "objective": objective}))
 """
+
+
+def run_manager(model, algorithm, keys, limit):
+    """The record of one manager run, or None when it did not finish."""
+    try:
+        done = subprocess.run([sys.executable, "-P", "-c", RUN_SCRIPT, model, algorithm, json.dumps(keys)],
+                              capture_output=True, text=True, timeout=limit + 120)
+        return json.loads(done.stdout.strip().splitlines()[-1])
+    except (subprocess.TimeoutExpired, ValueError, IndexError):
+        return None
+
 
 SOLVED_IN = re.compile(r"successfully solved in ([0-9.]+) \((min|sec|ms|mks)\)")
 STAMP = re.compile(r"^\((\d+):(\d+):(\d+\.\d+)\)")
@@ -121,13 +131,14 @@ def read_log(log_folder):
 def run_scip(lib, model, road, limit, work):
     logs = tempfile.mkdtemp(dir=work)
     try:
-        done = subprocess.run([sys.executable, "-P", "-c", RUN_SCRIPT, lib, model, road, str(limit), logs],
-                              capture_output=True, text=True, timeout=limit + 120)
-        record = json.loads(done.stdout.strip().splitlines()[-1])
-        record["scip"], span = read_log(logs)
-        record["adapter"] = span - record["scip"] if span is not None else None
-    except (subprocess.TimeoutExpired, ValueError, IndexError):
-        record = {"status": -1, "wall": float(limit), "objective": None, "scip": float(limit), "adapter": None}
+        keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, "scip.algorithm_enable": "true",
+                "scip.lib_scip_path": lib, "scip.use_zb_reader": road, "scip_limits/time": str(limit)}
+        record = run_manager(model, "scip", keys, limit)
+        if record is None:
+            record = {"status": -1, "wall": float(limit), "objective": None, "scip": float(limit), "adapter": None}
+        else:
+            record["scip"], span = read_log(logs)
+            record["adapter"] = span - record["scip"] if span is not None else None
     finally:
         shutil.rmtree(logs, ignore_errors=True)
     return record

@@ -455,6 +455,49 @@ TEST_F(command, an_optimum_of_a_solver_that_ignores_integrality_is_called_a_rela
     }
 }
 
+// With KOVA and LINH both at OPTIMUM on a model with integer columns, the
+// command prints LINH's answer, which honours integrality; without a tie the
+// winner's answer stands.
+TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_answers) {
+    struct tie_case {
+        const char* name;
+        result_status linh;
+        int integer_columns;
+        std::vector<std::string> head;
+    };
+    const tie_case cases[] = {
+        {"tied on a MIP", result_status::optimum, 2, {"outcome: OPTIMUM (30)", "solver: linh"}},
+        {"tied on an LP", result_status::optimum, 0, {"outcome: OPTIMUM (30)", "solver: kova"}},
+        {"not tied on a MIP",
+         result_status::timeout,
+         2,
+         {"outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)", "solver: kova"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        auto storage = zb::testing::make_two_column_lp();
+        if (c.integer_columns > 0) storage->set_var_as_integer(0);
+        if (c.integer_columns > 1) storage->set_var_as_binary(1);
+        zb::lp::lp_solution solution;
+        solution.init(2);
+        solution.set_x(0, 1.0);
+        solution.set_objective_value(1.0);
+        solution.set_valid(true);
+        for (const algorithm_type type : {algorithm_type::kova, algorithm_type::linh}) {
+            auto model = std::make_shared<zb::lp::lp_model>();
+            ASSERT_TRUE(model->init_from_storage(storage, false));
+            ASSERT_TRUE(model->set_solution(solution, false));
+            plan(type, type == algorithm_type::kova ? result_status::optimum : c.linh)->model = model;
+        }
+        m_manager->set_input_lp_storage(storage);
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        ASSERT_GE(report.lines.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(report.lines.begin(), report.lines.begin() + 2), c.head);
+    }
+}
+
 TEST_F(command, show_parameters_lists_them_instead_of_running) {
     auto glcs = plan(algorithm_type::glcs, result_status::sat);
     const command_report report =

@@ -1,5 +1,6 @@
 // LINH through the real manager and the command: small LPs solved by the
 // dual (strategy 1) and the primal (strategy 4) simplex, dualized or not;
+// small MIPs by branch and cut, under its limits and beside KOVA;
 // badly scaled rows under every scale strategy; infeasible and unbounded
 // LPs; iteration and time limits; an expired "global_timer"; what this
 // build refuses with a reason the command prints; small netlib LPs against
@@ -203,6 +204,11 @@ TEST_F(linh_manager_test, the_interior_point_solver_reaches_the_outcomes_of_the_
     }
 }
 
+// max 5 x1 + 4 x2 + 3 x3 over binaries: 9 at (1, 1, 0).
+constexpr const char* c_binary_knapsack =
+    "Maximize\n obj: 5 x1 + 4 x2 + 3 x3\nSubject To\n c1: 2 x1 + 3 x2 + x3 <= 5\n c2: 4 x1 + x2 + 2 x3 <= 11\n"
+    " c3: 3 x1 + 4 x2 + 2 x3 <= 8\nBinary\n x1 x2 x3\nEnd\n";
+
 TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
     make_manager();
     events::i_dispatcher* dispatcher = m_manager->get_root()->dispatcher();
@@ -221,6 +227,11 @@ TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
         m_manager->run();
         EXPECT_EQ(status(), 102);
     }
+    // The branch and cut stops as well.
+    write_bytes(file, c_binary_knapsack);
+    ASSERT_TRUE(m_manager->init(keys({{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}})));
+    m_manager->run();
+    EXPECT_EQ(status(), 102);
     dispatcher->delete_timer("global_timer");
 }
 
@@ -241,10 +252,6 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
          {"-linh.solver=duzero"},
          "error: LINH solver <duzero> is not available in this build: LINH solves LPs by simplex or interior point "
          "only."},
-        {"integer column",
-         "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
-         {},
-         "has integer columns: LINH solves LPs by simplex only in this build."},
         {"non-convex quadratic objective",
          "Minimize\n obj: x + [ - x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
          {},
@@ -258,6 +265,95 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
         EXPECT_TRUE(std::any_of(report.details.begin(), report.details.end(), [&](const std::string& line) {
             return line.find(c.reason) != std::string::npos;
         })) << c.reason;
+    }
+}
+
+// Items of sizes 3, 3, 2, 2 into three bins of capacity 5: two bins suffice.
+std::string bin_packing_text() {
+    const int sizes[] = {3, 3, 2, 2};
+    const auto x = [](int i, int b) { return "x" + std::to_string(i) + "_" + std::to_string(b); };
+    std::string text = "Minimize\n obj: y0 + y1 + y2\nSubject To\n";
+    for (int i = 0; i < 4; ++i)
+        text += " item" + std::to_string(i) + ": " + x(i, 0) + " + " + x(i, 1) + " + " + x(i, 2) + " = 1\n";
+    for (int b = 0; b < 3; ++b) {
+        text += " bin" + std::to_string(b) + ":";
+        for (int i = 0; i < 4; ++i) text += " + " + std::to_string(sizes[i]) + " " + x(i, b);
+        text += " - 5 y" + std::to_string(b) + " <= 0\n";
+    }
+    text += "Binary\n";
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 3; ++b) text += " " + x(i, b);
+    return text + " y0 y1 y2\nEnd\n";
+}
+
+// The MIPs of the MIP road: optima, infeasible models, the limits, and a bin
+// packing with cut-pool age limit 0.
+TEST_F(linh_manager_test, mips_are_solved_by_branch_and_cut) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> keys;
+        int status;
+        double objective;
+        std::vector<double> x;
+    } cases[] = {
+        {"binary knapsack", c_binary_knapsack, {}, 30, 9, {1, 1, 0}},
+        {"general integers",
+         "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n",
+         {},
+         30,
+         20,
+         {4, 0}},
+        {"2x + 2y = 3 over integers",
+         "Minimize\n obj: x + y\nSubject To\n c1: 2 x + 2 y = 3\nBounds\n -10 <= x <= 10\n -10 <= y <= 10\n"
+         "General\n x y\nEnd\n",
+         {},
+         20,
+         0,
+         {}},
+        {"binaries with x + y = 1.5",
+         "Minimize\n obj: x + y\nSubject To\n c1: x + y = 1.5\nBinary\n x y\nEnd\n",
+         {},
+         20,
+         0,
+         {}},
+        {"time limit 0", c_binary_knapsack, {"-linh.time_limit=0"}, 102, 0, {}},
+        {"node limit 0", c_binary_knapsack, {"-linh.mip_max_nodes=0"}, 102, 0, {}},
+        {"bin packing, pool age limit 0", bin_packing_text(), {"-linh.mip_pool_age_limit=0"}, 30, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> keys = c.keys;
+        if (c.keys.empty() || c.keys[0].find("time_limit") == std::string::npos) keys.push_back("-linh.time_limit=60");
+        const cli::command_report report = solve_text(c.text, keys);
+        ASSERT_EQ(status(), c.status);
+        if (c.status != 30) continue;
+        EXPECT_NEAR(objective(), c.objective, 1e-9);
+        const std::vector<double> x = values();
+        for (std::size_t j = 0; j < c.x.size() && j < x.size(); ++j) EXPECT_NEAR(x[j], c.x[j], 1e-9);
+        EXPECT_TRUE(has_line(report.lines, "outcome: OPTIMUM (30)"));
+    }
+}
+
+TEST_F(linh_manager_test, an_unbounded_mip_is_never_called_infeasible) {
+    solve_text("Maximize\n obj: x + y\nSubject To\n c1: x - y <= 1\nGeneral\n x y\nEnd\n", {"-linh.time_limit=60"});
+    EXPECT_NE(status(), 20);
+    EXPECT_NE(status(), 30);
+}
+
+TEST_F(linh_manager_test, the_command_prints_linh_s_integral_optimum_also_beside_kova) {
+    for (const bool with_kova : {false, true}) {
+        SCOPED_TRACE(with_kova ? "LINH and KOVA" : "LINH alone");
+        std::vector<std::string> keys = {"-linh.time_limit=60"};
+        if (with_kova) keys.push_back("-kova.algorithm_enable=true");
+        const cli::command_report report = solve_text(c_binary_knapsack, keys);
+        EXPECT_TRUE(has_line(report.lines, "outcome: OPTIMUM (30)"));
+        EXPECT_TRUE(has_line(report.lines, "objective: 9"));
+        EXPECT_TRUE(has_line(report.lines, "x1 = 1"));
+        EXPECT_TRUE(has_line(report.lines, "x2 = 1"));
+        if (with_kova) {
+            EXPECT_TRUE(has_line(report.lines, "solver: linh"));
+        }
     }
 }
 

@@ -89,8 +89,6 @@ def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
         pytest.param({"linh.solver": "pdlp"}, None,
                      "LINH solver <pdlp> is not available in this build: "
                      "LINH solves LPs by simplex or interior point only.", id="pdlp"),
-        pytest.param({}, "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
-                     "has integer columns: LINH solves LPs by simplex only in this build.", id="integer"),
     ],
 )
 def test_what_this_build_cannot_solve_is_an_error_with_its_reason(manager, quiet_keys, workdir, keys, text, reason):

@@ -181,12 +181,6 @@ bool linh_algorithm_impl::check_supported() {
                   solver);
         return false;
     }
-    const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage();
-    if (storage && storage->is_mip()) {
-        ZB_LOG_TO(linh, error, "Model <%s> has integer columns: LINH solves LPs by simplex only in this build.",
-                  m_lp_file_name);
-        return false;
-    }
     return true;
 }
 

@@ -196,9 +196,13 @@ public:
     HgModelStatus getModelStatus() const { return model_status_; }
     HgPresolveStatus getPresolveStatus() const { return presolve_status_; }
     const HgSolution& getSolution() const { return solution_; }
+    // The solution in place, for the MIP's LP relaxation, which raises the duals of degenerate basic columns
+    // and installs a repaired primal point without dropping the basis.
+    HgSolution& getSolutionMutable() { return solution_; }
     const HgBasis& getBasis() const { return basis_; }
     const HgInfo& getInfo() const { return info_; }
     const HgSubSolverCallTime& getSubSolverCallTime() const { return sub_solver_call_time_; }
+    const std::vector<HgObjectiveSolution>& getSavedMipSolutions() const { return saved_objective_and_solution_; }
     std::string modelStatusToString(HgModelStatus status) const { return utilModelStatusToString(status); }
     // Seconds on the run clock, with the current run while it lasts.
     double getRunTime() const { return timer_.read(HgTimer::kRunClock); }
@@ -474,6 +478,8 @@ private:
     HgSparseMatrix sf_matrix_;
     std::unique_ptr<SimplexDataK> kernel_;
     HgSubSolverCallTime sub_solver_call_time_;
+    // The improving solutions a MIP solve saved (option mip_improving_solution_save).
+    std::vector<HgObjectiveSolution> saved_objective_and_solution_;
     int max_threads_ = 0;
     bool called_return_from_optimize_model_ = true;
     bool written_log_header_ = false;

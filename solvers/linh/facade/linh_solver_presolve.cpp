@@ -5,6 +5,8 @@
 #include <string>
 
 #include "solvers/linh/facade/linh_solver.h"
+
+#include "solvers/linh/facade/HgMipEntry.h"
 #include "solvers/linh/lp/HgBasisRepair.h"
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/simplex/HgSpx.h"
@@ -79,10 +81,17 @@ HgPresolveStatus linh_solver::runPresolve(bool force_lp_presolve, bool force_pre
         }
         status = presolve_.run();
     } else {
-        // A MIP is presolved by the MIP solver, which this build does not have.
-        hgLogUser(log_options, HgLogType::kError, "Model <%s> has integer columns: no MIP presolve in this build\n",
-                  lp.model_name_.c_str());
-        return HgPresolveStatus::kNotPresolved;
+        // A MIP is presolved by the MIP solver's own presolve.
+        const HgMipEntry* entry = mipEntry();
+        if (entry == nullptr) {
+            hgLogUser(log_options, HgLogType::kError, "Model <%s> has integer columns: no MIP presolve in this build\n",
+                      lp.model_name_.c_str());
+            return HgPresolveStatus::kNotPresolved;
+        }
+        HgMipPresolveOutcome outcome = entry->presolve(options_, lp, options_.presolve_reduction_limit);
+        presolve_.data.reducedLp = std::move(outcome.presolved_model);
+        presolve_.data.postsolveStack = std::move(outcome.postsolve_stack);
+        status = outcome.presolve_status;
     }
     hgLogDev(log_options, HgLogType::kVerbose, "presolve_.run() returns status: %s\n",
              presolveStatusToString(status).c_str());

@@ -8,6 +8,8 @@
 #include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/facade/HgSolveLp.h"
 #include "solvers/linh/facade/linh_solver.h"
+
+#include "solvers/linh/facade/HgMipEntry.h"
 #include "solvers/linh/lp/HgBasisRepair.h"
 #include "solvers/linh/lp/HgHessianUtils.h"
 #include "solvers/linh/lp/HgKkt.h"
@@ -145,11 +147,88 @@ HgStatus linh_solver::solveQpWith(HgQpSolveFunction solve_qp) {
 }
 
 HgStatus linh_solver::callSolveMip() {
-    hgLogUser(options_.log_options, HgLogType::kError,
-              "Model <%s> has integer columns: the MIP solver is not available in this build\n",
-              model_.lp_.model_name_.c_str());
-    setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kSolveError);
-    return HgStatus::kError;
+    const HgMipEntry* entry = mipEntry();
+    if (entry == nullptr) {
+        hgLogUser(options_.log_options, HgLogType::kError,
+                  "Model <%s> has integer columns: the MIP solver is not available in this build\n",
+                  model_.lp_.model_name_.c_str());
+        setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kSolveError);
+        return HgStatus::kError;
+    }
+    // The user's starting point survives the invalidation.
+    const bool user_values = solution_.value_valid;
+    std::vector<double> user_col_value;
+    std::vector<double> user_row_value;
+    if (user_values) {
+        user_col_value = solution_.col_value;
+        user_row_value = solution_.row_value;
+    }
+    invalidateSolverData();
+    if (user_values) {
+        solution_.col_value = std::move(user_col_value);
+        solution_.row_value = std::move(user_row_value);
+        solution_.value_valid = true;
+    }
+    const int log_dev_level = options_.log_dev_level;
+    HgLp& lp = model_.lp_;
+    HgLp without_semi;
+    const bool has_semi = lp.hasSemiVariables();
+    if (has_semi) without_semi = withoutSemiVariables(lp, solution_, options_.primal_feasibility_tolerance);
+    const HgLp& mip_lp = has_semi ? without_semi : lp;
+
+    HgMipRequest request;
+    request.callback = &callback_;
+    request.options = &options_;
+    request.lp = &mip_lp;
+    request.solution = &solution_;
+    request.solver_name = solver_name;
+    HgMipOutcome outcome = entry->solve(request);
+
+    options_.log_dev_level = log_dev_level;
+    HgStatus status = hgStatusFromHgModelStatus(outcome.model_status);
+    model_status_ = outcome.model_status;
+    sub_solver_call_time_.add(outcome.sub_solver_call_time, false);
+
+    const bool has_solution = outcome.solution_objective < kHgInf;
+    if (has_solution) {
+        solution_.col_value = std::move(outcome.solution);
+        saved_objective_and_solution_ = std::move(outcome.saved_objective_and_solution);
+        lp.a_matrix_.ensureColwise();
+        lp.a_matrix_.productQuad(solution_.row_value, solution_.col_value);
+        solution_.value_valid = true;
+    }
+    if (has_solution || solution_.value_valid) {
+        if (activeModifiedUpperBounds(options_, lp, solution_.col_value)) {
+            solution_.value_valid = false;
+            model_status_ = HgModelStatus::kSolveError;
+            status = HgStatus::kError;
+        }
+    }
+    info_.objective_function_value = outcome.solution_objective;
+    const double primal_feasibility_tolerance = options_.primal_feasibility_tolerance;
+    options_.primal_feasibility_tolerance = options_.mip_feasibility_tolerance;
+    if (solution_.value_valid) getKktFailures(options_, false, lp, lp.col_cost_, solution_, info_, false);
+    info_.mip_node_count = outcome.node_count;
+    info_.mip_dual_bound = outcome.dual_bound;
+    info_.mip_gap = outcome.gap;
+    info_.primal_dual_integral = outcome.primal_dual_integral;
+    info_.simplex_iteration_count =
+        outcome.total_lp_iterations < (int64_t{1} << 31) ? static_cast<int>(outcome.total_lp_iterations) : -1;
+    info_.valid = true;
+    if (model_status_ == HgModelStatus::kOptimal) status = checkOptimality("MIP");
+    if (has_solution) {
+        const double max_violation = std::max(outcome.bound_violation, outcome.row_violation);
+        const double difference = std::fabs(max_violation - info_.max_primal_infeasibility);
+        if (difference > 1e-12)
+            hgLogDev(options_.log_options, HgLogType::kWarning,
+                     "Inconsistent max bound violation: MIP solver (%.4g); LP (%.4g); Difference of %.4g",
+                     max_violation, info_.max_primal_infeasibility, difference);
+        info_.max_integrality_violation = outcome.integrality_violation;
+        if (info_.max_integrality_violation > options_.mip_feasibility_tolerance)
+            info_.primal_solution_status = kSolutionStatusInfeasible;
+    }
+    options_.primal_feasibility_tolerance = primal_feasibility_tolerance;
+    return status;
 }
 
 // The running state of the LP road: its statuses, the times of its steps

@@ -1,8 +1,81 @@
 #pragma once
+// Row-wise sparse store for rows that come and go all the time (the cut
+// pool's cuts). Nothing is ever moved or compacted: each row owns one
+// contiguous block of the shared entry arrays, a removed row's block goes to
+// a free set and is handed to a later row by best fit (shortest block that
+// fits, lowest start on ties), and removed row indices are reused last in,
+// first out. A row may also be threaded into per-column lists, one for
+// positive and one for non-positive coefficients, so that propagation can
+// visit exactly the rows whose activity bound a column's bound move changes.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace linh {
 
-// Placeholder: the class is declared here when its code lands.
-class HgDynamicRowMatrix {};
+// Best-fit reuse of freed entry blocks, shared by the row matrix and the
+// conflict pool: takes the shortest free block of at least len positions
+// (lowest start on ties) out of the set, puts the remainder back and returns
+// the block's start; -1 when no free block fits. Blocks are never merged.
+int hgTakeFreeBlock(std::set<std::pair<int, int>>& freeBlocks, int len);
+
+class HgDynamicRowMatrix {
+public:
+    explicit HgDynamicRowMatrix(int numCols);
+
+    // Stores a row (entries copied in the given order) and returns its index.
+    // With linkColumns the entries are put at the front of their column lists.
+    int addRow(const int* index, const double* value, int len, bool linkColumns = true);
+    // Removes a live row; its index and block become free.
+    void removeRow(int row);
+    // Takes a linked row out of the column lists; the row stays stored.
+    void unlinkColumns(int row);
+
+    // Number of row indices ever handed out (live and free).
+    int getNumRows() const { return static_cast<int>(rowRanges_.size()); }
+    int getNumDelRows() const { return static_cast<int>(freeRowIndices_.size()); }
+    int getNumLiveRows() const { return getNumRows() - getNumDelRows(); }
+    // Total number of entry positions ever handed out.
+    int getNumEntries() const { return static_cast<int>(entryColumn_.size()); }
+    int getNumCols() const { return static_cast<int>(columnFirstPos_.size()); }
+
+    // Block [start, end) of a row; (-1, -1) for a removed row.
+    int getRowStart(int row) const { return rowRanges_[static_cast<std::size_t>(row)].first; }
+    int getRowEnd(int row) const { return rowRanges_[static_cast<std::size_t>(row)].second; }
+    bool columnsLinked(int row) const { return rowColumnsLinked_[static_cast<std::size_t>(row)] != 0; }
+
+    const int* getARindex() const { return entryColumn_.data(); }
+    const double* getARvalue() const { return entryValue_.data(); }
+    const int* getARrow() const { return entryRow_.data(); }
+    const std::vector<double>& getValueVector() const { return entryValue_; }
+
+    // Column list walks: start at the head, follow the next links to -1.
+    int getColumnFirstPositive(int col) const { return columnFirstPos_[static_cast<std::size_t>(col)]; }
+    int getColumnFirstNonPositive(int col) const { return columnFirstNeg_[static_cast<std::size_t>(col)]; }
+    int getNextPositive(int pos) const { return nextPosInColumn_[static_cast<std::size_t>(pos)]; }
+    int getNextNonPositive(int pos) const { return nextNegInColumn_[static_cast<std::size_t>(pos)]; }
+
+    // Free entry blocks as (length, start), shortest first.
+    const std::set<std::pair<int, int>>& getFreeBlocks() const { return freeBlocks_; }
+
+private:
+    void unlinkPosition(int pos);
+
+    std::vector<std::pair<int, int>> rowRanges_;
+    std::vector<int> entryColumn_;
+    std::vector<double> entryValue_;
+    std::vector<int> entryRow_;
+    std::vector<int> nextPosInColumn_;
+    std::vector<int> prevPosInColumn_;
+    std::vector<int> nextNegInColumn_;
+    std::vector<int> prevNegInColumn_;
+    std::vector<int> columnFirstPos_;
+    std::vector<int> columnFirstNeg_;
+    std::vector<uint8_t> rowColumnsLinked_;
+    std::set<std::pair<int, int>> freeBlocks_;
+    std::vector<int> freeRowIndices_;
+};
 
 }  // namespace linh

@@ -1,4 +1,11 @@
 # clique: sources, tests and extra links of this area.
-list(APPEND LINH_MIP_SOURCES)
-list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_SOURCES
+  HgCliqueTable.cpp
+  HgCliqueTableAdd.cpp
+  HgCliqueTableSeparation.cpp
+  HgCliqueTableMerging.cpp
+  HgCliqueTableMip.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/clique_test.cpp
+  tests/clique_mip_test.cpp)
 list(APPEND LINH_MIP_DEPS)

@@ -1,4 +1,7 @@
-# lprelax: sources, tests and extra links of this area.
-list(APPEND LINH_MIP_SOURCES)
-list(APPEND LINH_MIP_TEST_SOURCES)
+# lprelax: the LP relaxation (rows and cuts, solves, dual proofs, degenerate duals and estimates).
+list(APPEND LINH_MIP_SOURCES
+  HgLpRelaxation.cpp
+  HgLpRelaxationSolve.cpp
+  HgLpRelaxationProof.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES tests/lprelax_test.cpp)
 list(APPEND LINH_MIP_DEPS)

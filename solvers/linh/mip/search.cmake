@@ -1,4 +1,14 @@
-# search: sources, tests and extra links of this area.
-list(APPEND LINH_MIP_SOURCES)
-list(APPEND LINH_MIP_TEST_SOURCES)
+# search: the branch-and-bound search, its node queue and pseudocosts, and
+# the root node evaluation of the solver data.
+list(APPEND LINH_MIP_SOURCES
+  HgNodeQueue.cpp
+  HgPseudocost.cpp
+  HgSearch.cpp
+  HgSearchBranching.cpp
+  HgSearchBacktrack.cpp
+  HgMipSolverDataRoot.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/nodequeue_test.cpp
+  tests/pseudocost_test.cpp
+  tests/search_test.cpp)
 list(APPEND LINH_MIP_DEPS)

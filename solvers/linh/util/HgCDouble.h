@@ -4,6 +4,8 @@
 // hi. Everything here relies on strict IEEE double arithmetic: the build
 // compiles with -ffp-contract=off so no step is fused into an FMA.
 
+#include <cmath>
+
 namespace linh {
 
 struct HgCDouble {
@@ -111,6 +113,19 @@ struct HgCDouble {
 };
 
 inline HgCDouble abs(const HgCDouble& x) { return x.value() < 0 ? -x : x; }
+
+// Exact floor: 0 or -1 below magnitude 1; otherwise the floor of the high part plus the floor of the rest,
+// so a low part that pulls a whole high part below an integer is not lost.
+inline HgCDouble floor(const HgCDouble& x) {
+    const double v = x.value();
+    if (std::fabs(v) < 1.0) return HgCDouble(v >= 0.0 ? 0.0 : -1.0);
+    const double floorHi = std::floor(x.hi);
+    const double floorRest = std::floor((x - floorHi).value());
+    HgCDouble r;
+    HgCDouble::twoSum(floorHi, floorRest, r.hi, r.lo);
+    return r;
+}
+inline HgCDouble ceil(const HgCDouble& x) { return -floor(-x); }
 
 // Uniform access to a value as double for both value types.
 inline double toDouble(double v) { return v; }

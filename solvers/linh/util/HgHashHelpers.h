@@ -52,6 +52,26 @@ struct HgHashHelpers {
         hash = fold_modM61(hash + (kM61 - sparse_term(index)));
     }
 
+    // Position-dependent hash of an array of 32-bit words; 0 for an empty
+    // array. Word pairs are mixed like a fixed-size key and chained, so equal
+    // arrays hash equal and reordered ones almost never do.
+    static uint64_t vector_hash(const uint32_t* words, size_t count) {
+        if (count == 0) return 0;
+        uint64_t h = count;
+        for (size_t k = 0; k < count; k += 2) {
+            const uint64_t lo = words[k];
+            const uint64_t hi = k + 1 < count ? words[k + 1] : 0;
+            const uint64_t mixed =
+                (((lo + c[k & 63]) * (hi + c[(k + 1) & 63])) >> 32) ^ ((lo + c[(k + 2) & 63]) * (hi + c[(k + 3) & 63]));
+            h = (h ^ mixed) * 0x9e3779b97f4a7c15ULL;
+        }
+        return h ^ (h >> 32);
+    }
+    static uint64_t vector_hash(const int* words, size_t count) {
+        static_assert(sizeof(int) == sizeof(uint32_t), "32-bit int expected");
+        return vector_hash(reinterpret_cast<const uint32_t*>(words), count);
+    }
+
     // Hash of a fixed-size key, read as 32-bit words (zero padded). Keys of at most 8 bytes are mixed as one
     // 64-bit word; longer keys word pair by word pair.
     template <typename K>

@@ -10,6 +10,7 @@
 #include "core/store/param_desc.h"
 #include "core/services/log.h"
 #include "solvers/linh/qp/QpEntry.h"
+#include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
@@ -154,6 +155,10 @@ bool linh_wrapper::do_solve() {
         ZB_LOG_TO(linh, warning, "Unable to solve model because LINH model is empty.");
         return false;
     }
+    // Models with integer columns reach LINH's MIP solver, models with a
+    // Hessian its QP solver, through the entries the facade declares; each is
+    // installed once per process.
+    linh::installMipSolver();
     install_qp_solver();
     const HgStatus status = solver->run();
     if (status == HgStatus::kError) {

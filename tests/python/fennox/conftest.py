@@ -46,3 +46,13 @@ def package_log(monkeypatch):
     records = []
     monkeypatch.setattr(native, "log_encoder", lambda text, level: records.append((level.name, text)))
     return records
+
+
+@pytest.fixture
+def linh_model(manager, quiet_keys, brisel):
+    """An empty linear model whose results come from LINH (the default solver),
+    which solves models with integer columns by branch and cut."""
+    from fennox import LinearModel
+
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60"})
+    return LinearModel(manager, "test")

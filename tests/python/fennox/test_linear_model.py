@@ -125,6 +125,44 @@ def test_mixed_integer_model_is_stored(model):
     assert model.get_upper_variable_bound(1) == 1.0 and model.get_variable_type(0) == bw.var_type.integer
 
 
+def _mixed_integer(model):
+    # max n + b0 + b1 s.t. n + b0 + b1 <= 4.5, n integer in [0, 10], b binary: 4.
+    n = model.add_var("n", bw.var_type.integer, 0, 10)
+    b = model.create_variable("b", shape=(2,), vtype=bw.var_type.binary)
+    model.add_constraint(n + b.sum() <= 4.5)
+    model.maximize(n + b.sum())
+    return 4.0, None
+
+
+def _binary_knapsack(model):
+    # Values 10, 13, 7 and weights 5, 8, 4 under capacity 10: items 0 and 2.
+    take = model.create_variable("take", shape=(3,), vtype=bw.var_type.binary)
+    model.add_constraint(take.dot(np.array([5.0, 8.0, 4.0])) <= 10, "weight")
+    model.maximize(take.dot(np.array([10.0, 13.0, 7.0])))
+    return 17.0, ("take", [1.0, 0.0, 1.0])
+
+
+def _general_integers(model):
+    # max 5x + 4y s.t. 6x + 4y <= 24, x + 2y <= 6 over integers: (4, 0).
+    x = model.create_variable("x", shape=(2,), vtype=bw.var_type.integer)
+    model.add_constraint(x.dot(np.array([6.0, 4.0])) <= 24)
+    model.add_constraint(x.dot(np.array([1.0, 2.0])) <= 6)
+    model.maximize(x.dot(np.array([5.0, 4.0])))
+    return 20.0, ("x", [4.0, 0.0])
+
+
+@pytest.mark.parametrize("build", [_mixed_integer, _binary_knapsack, _general_integers],
+                         ids=["mixed_integer", "binary_knapsack", "general_integers"])
+def test_milps_are_solved_to_their_optima_by_linh(linh_model, build):
+    optimum, values = build(linh_model)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", RelaxationWarning)
+        solve_ok(linh_model)
+    assert linh_model.get_objective_value() == pytest.approx(optimum, abs=1e-9)
+    if values is not None:
+        assert linh_model.get_result(values[0]) == pytest.approx(values[1], abs=1e-9)
+
+
 def test_quadratic_objective_coefficient_convention(model):
     x, y = model.add_var("x"), model.add_var("y")
     # x^2 + 3 x y: the product term is kept once, at (row max, col min), unhalved.

@@ -27,8 +27,9 @@
 
 namespace linh::testing {
 
-// The stated optimum of every LP file of the manifest, by file name.
-inline std::map<std::string, double> manifestObjectives() {
+// The stated optimum of every file of the manifest of the given class ("lp",
+// "mip"), by file name.
+inline std::map<std::string, double> manifestObjectives(const std::string& fileClass = "lp") {
     std::map<std::string, double> objectives;
     std::ifstream manifest(zb::testing::corpus_path("MANIFEST.tsv"));
     std::string line;
@@ -38,7 +39,7 @@ inline std::map<std::string, double> manifestObjectives() {
         std::stringstream stream(line);
         std::string field;
         while (std::getline(stream, field, '\t')) fields.push_back(field);
-        if (fields.size() < 5 || fields[1] != "lp" || fields[4].empty()) continue;
+        if (fields.size() < 5 || fields[1] != fileClass || fields[4].empty()) continue;
         objectives[fields[0]] = std::stod(fields[4]);
     }
     return objectives;

@@ -76,6 +76,18 @@ TEST(linh_hash, key_hash_mixes_the_words_of_the_key) {
     EXPECT_EQ(HgHashHelpers::hash(three), (((1 + c[0]) * (2 + c[1])) ^ (s >> 32)) * 0x9e3779b97f4a7c15ULL);
 }
 
+TEST(linh_hash, vector_hash_is_zero_when_empty_equal_for_equal_arrays_and_depends_on_order_and_length) {
+    EXPECT_EQ(HgHashHelpers::vector_hash(static_cast<const uint32_t*>(nullptr), 0), 0u);
+    const std::vector<int> a{3, 9, 12};
+    const std::vector<int> same{3, 9, 12};
+    const std::vector<int> swapped{9, 3, 12};
+    const std::vector<int> padded{3, 9, 12, 0};
+    EXPECT_EQ(HgHashHelpers::vector_hash(a.data(), a.size()), HgHashHelpers::vector_hash(same.data(), same.size()));
+    EXPECT_NE(HgHashHelpers::vector_hash(a.data(), a.size()),
+              HgHashHelpers::vector_hash(swapped.data(), swapped.size()));
+    EXPECT_NE(HgHashHelpers::vector_hash(a.data(), a.size()), HgHashHelpers::vector_hash(padded.data(), padded.size()));
+}
+
 // Drives the table and a std::unordered_map with the same random inserts, reads and erases, through growth and
 // back down through shrinking.
 TEST(linh_hash_table, agrees_with_unordered_map_under_growth_and_shrinking) {

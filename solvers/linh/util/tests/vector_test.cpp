@@ -43,6 +43,27 @@ TEST(hg_cdouble, two_sum_and_two_product_are_exact) {
     EXPECT_EQ(e, std::ldexp(1.0, -60));
 }
 
+TEST(hg_cdouble, floor_and_ceil_see_the_low_part) {
+    struct Case {
+        const char* name;
+        HgCDouble x;
+        HgCDouble floor;
+        HgCDouble ceil;
+    };
+    const Case cases[] = {
+        {"integer_with_tiny_deficit", HgCDouble(3.0, -1e-20), 2.0, 3.0},
+        {"integer_with_tiny_excess", HgCDouble(3.0, 1e-20), 3.0, 4.0},
+        {"half", HgCDouble(0.5), 0.0, 1.0},
+        {"minus_half", HgCDouble(-0.5), -1.0, -0.0},
+        {"large_with_half_in_low_part", HgCDouble(1e17, 0.5), 1e17, HgCDouble(1e17, 1.0)},
+        {"exact_negative_integer", HgCDouble(-4.0), -4.0, -4.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ((floor(c.x) - c.floor).value(), 0.0) << c.name;
+        EXPECT_EQ((ceil(c.x) - c.ceil).value(), 0.0) << c.name;
+    }
+}
+
 TEST(hg_cdouble, sums_keep_what_doubles_lose) {
     HgCDouble x(1e16);
     x += 1.0;

@@ -1,0 +1,5 @@
+# The facade's road to the MIP solver: the entry the MIP layer installs.
+list(APPEND LINH_FACADE_SOURCES
+  HgMipEntry.cpp)
+list(APPEND LINH_FACADE_TEST_SOURCES)
+list(APPEND LINH_FACADE_DEPS)

@@ -1,0 +1,157 @@
+// The bookkeeping of fixed columns, the root basis handed to a sub-MIP and
+// the way a point of the presolved model becomes a solution of the model the
+// solver was given (postsolve, check, one repair LP). Restarts of the search
+// come with the MIP presolve rules; performRestart keeps its place in the
+// driver and the root node and is not reached yet (the driver never asks
+// for it).
+#include <algorithm>
+#include <cmath>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh {
+
+std::vector<double> reducedPrimalSolution(const presolve::HgPostsolveStack& stack,
+                                          const std::vector<double>& originalPoint) {
+    // No MIP presolve rule records a reduction yet, so the stack holds no
+    // forward transformation: a reduced column takes its original's value.
+    const std::vector<int>& origCols = stack.getOrigColsIndex();
+    std::vector<double> reduced(origCols.size());
+    for (std::size_t i = 0; i < origCols.size(); ++i) {
+        const auto orig = static_cast<std::size_t>(origCols[i]);
+        reduced[i] = orig < originalPoint.size() ? originalPoint[orig] : 0.0;
+    }
+    return reduced;
+}
+
+double HgMipSolverData::percentageInactiveIntegers() const {
+    if (numIntegerCols == 0) return 0.0;
+    const auto active =
+        static_cast<double>(integerCols.size()) - static_cast<double>(cliqueTable.getSubstitutions().size());
+    return 100.0 * (1.0 - active / numIntegerCols);
+}
+
+void HgMipSolverData::removeFixedIndices() {
+    const auto fixed = [this](int col) { return domain.colLower[col] == domain.colUpper[col]; };
+    integralCols.erase(std::remove_if(integralCols.begin(), integralCols.end(), fixed), integralCols.end());
+    integerCols.erase(std::remove_if(integerCols.begin(), integerCols.end(), fixed), integerCols.end());
+    impliedIntegerCols.erase(std::remove_if(impliedIntegerCols.begin(), impliedIntegerCols.end(), fixed),
+                             impliedIntegerCols.end());
+    continuousCols.erase(std::remove_if(continuousCols.begin(), continuousCols.end(), fixed), continuousCols.end());
+}
+
+void HgMipSolverData::basisTransfer() {
+    const HgBasis* given = mipSolver.rootBasis;
+    if (given == nullptr) return;
+    const HgLp& model = *mipSolver.model;
+    firstRootBasis.col_status.assign(static_cast<std::size_t>(model.num_col_), HgBasisStatus::kNonbasic);
+    firstRootBasis.row_status.assign(static_cast<std::size_t>(model.num_row_), HgBasisStatus::kNonbasic);
+    firstRootBasis.valid = true;
+    firstRootBasis.alien = true;
+    firstRootBasis.useful = true;
+    for (int i = 0; i < model.num_row_; ++i)
+        firstRootBasis.row_status[static_cast<std::size_t>(i)] =
+            given->row_status[static_cast<std::size_t>(postsolveStack.originalRow(i))];
+    for (int i = 0; i < model.num_col_; ++i)
+        firstRootBasis.col_status[static_cast<std::size_t>(i)] =
+            given->col_status[static_cast<std::size_t>(postsolveStack.originalCol(i))];
+}
+
+void HgMipSolverData::performRestart() {
+    // Restarts need the MIP presolve rules to shrink the model; until they
+    // exist the driver's restart test never asks for one.
+}
+
+double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<double>& reducedPoint,
+                                                            bool possiblyStore) {
+    const HgOptions& options = *mipSolver.options;
+    const HgLp& origModel = *mipSolver.origModel;
+    HgSolution solution;
+    solution.col_value = reducedPoint;
+    solution.value_valid = true;
+    postsolveStack.undoPrimal(options, solution, -1, false);
+    calculateRowValuesQuad(origModel, solution);
+
+    bool allowRepair = true;
+    bool feasible = false;
+    double boundViolation = 0;
+    double integralityViolation = 0;
+    double rowViolation = 0;
+    HgCDouble objective = 0;
+    for (;;) {
+        feasible = mipSolver.solutionFeasible(&origModel, solution.col_value, &solution.row_value, boundViolation,
+                                              rowViolation, integralityViolation, objective);
+        if (feasible || !allowRepair) break;
+        // Repair: fix the integer columns at their rounded values and solve
+        // the LP over the others.
+        HgLp repair = origModel;
+        const bool hasIntegrality = !repair.integrality_.empty();
+        for (int col = 0; col < repair.num_col_ && hasIntegrality; ++col) {
+            const auto j = static_cast<std::size_t>(col);
+            if (repair.integrality_[j] != HgVarType::kInteger) continue;
+            const double rounded = std::round(solution.col_value[j]);
+            repair.col_lower_[j] = std::max(rounded, repair.col_lower_[j]);
+            repair.col_upper_[j] = std::min(rounded, repair.col_upper_[j]);
+        }
+        ++totalRepairLps;
+        linh_solver lpSolver;
+        lpSolver.setOptionValue("output_flag", false);
+        lpSolver.setOptionValue("time_limit",
+                                std::max(0.1, options.time_limit - mipSolver.timer.read(HgTimer::kRunClock)));
+        lpSolver.setOptionValue("primal_feasibility_tolerance", options.mip_feasibility_tolerance);
+        lpSolver.copy_callback_data(*mipSolver.callback);
+        lpSolver.setOptionValue("presolve", options.mip_root_presolve_only ? "false" : "auto");
+        repair.integrality_.clear();
+        lpSolver.passModel(std::move(repair));
+        lpSolver.setOptionValue("solver", "simplex");
+        lpSolver.run();
+        if (!mipSolver.submip) {
+            mipSolver.analysis.addSubSolverCallTime(lpSolver.getSubSolverCallTime(), false);
+            mipSolver.analysis.mipTimerUpdate(lpSolver.getSubSolverCallTime(), false, !options.mip_root_presolve_only,
+                                              false);
+        }
+        totalRepairLpIterations += lpSolver.getInfo().simplex_iteration_count;
+        if (lpSolver.getInfo().primal_solution_status != kSolutionStatusFeasible) break;
+        ++totalRepairLpsFeasible;
+        solution = lpSolver.getSolution();
+        allowRepair = false;
+    }
+
+    HgCallback& callback = *mipSolver.callback;
+    if (feasible && !mipSolver.submip && callback.user_callback &&
+        callback.callbackActive(kCallbackMipFeasibleSolution)) {
+        callback.clearHgCallbackOutput();
+        callback.data_out.mip_solution = solution.col_value;
+        setCallbackDataOut(static_cast<double>(objective));
+        callback.callbackAction(kCallbackMipFeasibleSolution, "Feasible solution");
+    }
+
+    const double sense = origModel.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
+    HgCDouble transformed = objective * sense;
+    transformed -= mipSolver.model->offset_;
+    double result = static_cast<double>(transformed);
+    if (possiblyStore && (result < upperBound || reducedPoint.empty())) {
+        const double tol = feasibilityTolerance;
+        const bool storeIt = feasible || !(mipSolver.solutionObjective != kHgInf && mipSolver.boundViolation <= tol &&
+                                           mipSolver.integralityViolation <= tol && mipSolver.rowViolation <= tol);
+        if (!feasible) {
+            hgLogUser(options.log_options, HgLogType::kWarning,
+                      "Solution with objective %g has untransformed violations: bound = %.4g; integrality = %.4g; "
+                      "row = %.4g\n",
+                      static_cast<double>(objective), boundViolation, integralityViolation, rowViolation);
+            result = kHgInf;
+        }
+        if (storeIt) {
+            mipSolver.boundViolation = boundViolation;
+            mipSolver.integralityViolation = integralityViolation;
+            mipSolver.rowViolation = rowViolation;
+            mipSolver.solution = solution.col_value;
+            mipSolver.solutionObjective = static_cast<double>(objective);
+        }
+    }
+    return result;
+}
+
+}  // namespace linh

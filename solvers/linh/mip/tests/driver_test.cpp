@@ -1,0 +1,204 @@
+// The MIP solver's data on tiny models: setup (row rounding, column lists,
+// infeasible fixings), the cutoff derived from an incumbent, gaps, limits,
+// the termination record, the trivial heuristics and the incumbent checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
+
+namespace linh::testing {
+namespace {
+
+constexpr HgVarType kInt = HgVarType::kInteger;
+constexpr HgVarType kCont = HgVarType::kContinuous;
+constexpr HgVarType kImpl = HgVarType::kImplicitInteger;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// min c x s.t. 2 x + 4 y <= 7.5 over two columns of the given types.
+HgLp roundingModel(HgVarType second, std::vector<double> cost = {1, 1}) {
+    return tinyMip({std::move(cost), {0, 0}, {10, 10}, {kInt, second}, {{2, 4}}, {-kInf}, {7.5}});
+}
+
+TEST(mip_setup, integral_rows_get_rounded_sides_and_the_columns_are_classified) {
+    struct Case {
+        const char* name;
+        HgVarType second;
+        double upper;
+        std::vector<int> integer, implied, continuous;
+    };
+    const Case cases[] = {
+        {"all integer", kInt, 7.0, {0, 1}, {}, {}},
+        {"implied integer", kImpl, 7.0, {0}, {1}, {}},
+        {"continuous column keeps the side", kCont, 7.5, {0}, {}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture fx(roundingModel(c.second));
+        EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kNotset);
+        EXPECT_EQ(fx.data().presolvedModel.row_upper_[0], c.upper);
+        EXPECT_EQ(fx.data().rowIntegral[0], c.upper == 7.0 ? 1 : 0);
+        EXPECT_EQ(fx.data().integerCols, c.integer);
+        EXPECT_EQ(fx.data().impliedIntegerCols, c.implied);
+        EXPECT_EQ(fx.data().continuousCols, c.continuous);
+        // The model the solver was given is never changed.
+        EXPECT_EQ(fx.lp.row_upper_[0], 7.5);
+    }
+}
+
+TEST(mip_setup, a_fractionally_fixed_integer_column_makes_the_model_infeasible) {
+    MipFixture fx(tinyMip({{1, 1}, {2.5, 0}, {2.5, 3}, {kInt, kInt}, {{1, 1}}, {-kInf}, {10}}));
+    EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kInfeasible);
+    EXPECT_EQ(fx.data().lowerBound, kInf);
+    EXPECT_EQ(static_cast<double>(fx.data().prunedTreeWeight), 1.0);
+}
+
+TEST(mip_setup, the_report_level_sets_the_display_frequency) {
+    for (const auto& [level, frequency] : {std::pair{0, 0}, {1, 2000}, {2, 100}}) {
+        MipFixture fx(roundingModel(kInt), [level = level](HgOptions& o) { o.mip_report_level = level; });
+        EXPECT_EQ(fx.data().displayFrequency, frequency) << level;
+    }
+}
+
+TEST(mip_incumbent, the_cutoff_and_the_optimality_bound_follow_the_objective_scale) {
+    struct Case {
+        const char* name;
+        std::vector<double> cost;
+        double incumbent, relGap, expected;
+    };
+    // Integral costs give scale 1: floor(10 - 0.5) + feastol; fractional
+    // ones have none: the value less feastol.
+    const Case cases[] = {
+        {"integral scale, cutoff", {1, 1}, 10, 0, 9 + 1e-6},
+        {"no scale, cutoff", {1.5, std::sqrt(2.0)}, 10, 0, 10 - 1e-6},
+        {"no scale, relative gap", {1.5, std::sqrt(2.0)}, 200, 0.01, 198},
+        {"integral scale, relative gap", {1, 1}, 200, 0.01, 198.000001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture fx(roundingModel(kInt, c.cost));
+        EXPECT_NEAR(fx.data().computeNewUpperLimit(c.incumbent, 0, c.relGap), c.expected, 1e-12);
+    }
+}
+
+TEST(mip_incumbent, a_new_incumbent_lowers_the_bounds_and_a_worse_one_changes_nothing) {
+    // max x + y s.t. 2x + 4y <= 7.5 (minimised as -x - y).
+    MipFixture fx(roundingModel(kInt, {-1, -1}));
+    HgMipSolverData& d = fx.data();
+    ASSERT_TRUE(d.trySolution({1, 1}, kSolutionSourceHeuristic));
+    EXPECT_EQ(d.upperBound, -2);
+    EXPECT_NEAR(d.cutoffBound, -3 + 1e-6, 1e-12);
+    EXPECT_EQ(d.numImprovingSolutions, 1);
+    EXPECT_EQ(fx.mip().solutionObjective, -2);
+    ASSERT_TRUE(d.trySolution({0, 1}, kSolutionSourceHeuristic));
+    EXPECT_EQ(d.upperBound, -2);
+    EXPECT_EQ(d.numImprovingSolutions, 1);
+    EXPECT_EQ(d.incumbent, (std::vector<double>{1, 1}));
+}
+
+TEST(mip_incumbent, points_are_checked_against_length_bounds_integrality_and_rows) {
+    MipFixture fx(roundingModel(kImpl));
+    HgMipSolverData& d = fx.data();
+    const struct {
+        const char* name;
+        std::vector<double> point;
+        bool accepted;
+    } cases[] = {
+        {"wrong length", {1}, false},
+        {"fractional integer column", {0.5, 1}, false},
+        {"fractional implied-integer column passes", {1, 0.5}, true},
+        {"row violated", {3, 1}, false},
+        {"bound violated", {-1, 0}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(d.trySolution(c.point, kSolutionSourceNone), c.accepted) << c.name;
+}
+
+TEST(mip_gap, gaps_use_the_reference_when_the_lower_bound_is_zero) {
+    MipFixture fx(roundingModel(kInt));
+    HgMipSolverData& d = fx.data();
+    double lower = 0;
+    double upper = 0;
+    EXPECT_EQ(d.limitsToGap(0, 5, lower, upper), 1.0);
+    d.gapReference = 10;
+    EXPECT_EQ(d.limitsToGap(0, 5, lower, upper), 0.5);
+    EXPECT_EQ(d.limitsToGap(-1, 0, lower, upper), kInf);
+    EXPECT_EQ(d.limitsToGap(0, 0, lower, upper), 0.0);
+    EXPECT_EQ(d.limitsToGap(1, kInf, lower, upper), kInf);
+}
+
+TEST(mip_gap, the_report_text_names_the_tolerance) {
+    HgOptions options;
+    options.mip_rel_gap = 0;
+    options.mip_abs_gap = 0;
+    EXPECT_EQ(HgMipSolver::getGapString(kInf, 1, &options), "inf");
+    EXPECT_EQ(HgMipSolver::getGapString(0.5, 1, &options), "50 %");
+    options.mip_abs_gap = 1;
+    EXPECT_EQ(HgMipSolver::getGapString(0.5, 0, &options), "50 % (tolerance: inf)");
+}
+
+TEST(mip_limits, the_node_limit_stops_once_and_keeps_its_status) {
+    MipFixture unlimited(roundingModel(kInt));
+    EXPECT_FALSE(unlimited.data().checkLimits());
+    MipFixture fx(roundingModel(kInt), [](HgOptions& o) { o.mip_max_nodes = 0; });
+    EXPECT_TRUE(fx.data().checkLimits());
+    EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kSolutionLimit);
+    fx.data().numNodes = 5;
+    fx.options.time_limit = 0;
+    EXPECT_TRUE(fx.data().checkLimits());
+    EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kSolutionLimit);
+}
+
+TEST(mip_limits, another_instance_in_the_termination_record_stops_the_solve) {
+    MipFixture fx(roundingModel(kInt));
+    HgTerminationRecord record = HgMipSolver::initialiseTerminatorRecord(2);
+    fx.mip().initialiseTerminator(2, 0, record.data());
+    EXPECT_FALSE(fx.data().checkLimits());
+    record[1].store(HgModelStatus::kOptimal);
+    EXPECT_TRUE(fx.data().checkLimits());
+    EXPECT_EQ(fx.mip().terminationStatus, HgModelStatus::kOptimal);
+    EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kNotset);
+    fx.mip().cleanupSolve();
+    EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kInterruptedBySolver);
+}
+
+TEST(mip_trivial, contradictory_rounded_bounds_make_the_model_infeasible) {
+    MipFixture fx(tinyMip({{1}, {0.5}, {0.7}, {kInt}, {{1}}, {-kInf}, {5}}));
+    EXPECT_EQ(fx.data().trivialHeuristics(), HgModelStatus::kInfeasible);
+}
+
+TEST(mip_trivial, the_trivial_points_offer_what_fits_the_rows) {
+    struct Case {
+        const char* name;
+        TinyMip model;
+        double upperBound;
+    };
+    const Case cases[] = {
+        // Zero fits: objective 0.
+        {"zero point", {{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {-kInf}, {4}}, 0},
+        // min -x - y with x + y <= 6 over [1, 3]: lower (2) and upper (6) fit, upper is better.
+        {"upper point", {{-1, -1}, {1, 1}, {3, 3}, {kInt, kInt}, {{1, 1}}, {-kInf}, {6}}, -6},
+        // x + y = 5 and x = y: no trial point fits (the lock point is (0, 3)).
+        {"nothing fits", {{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}, {1, -1}}, {5, 0}, {5, 0}}, kInf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture fx(tinyMip(c.model));
+        EXPECT_EQ(fx.data().trivialHeuristics(), HgModelStatus::kNotset);
+        EXPECT_EQ(fx.data().upperBound, c.upperBound);
+    }
+}
+
+TEST(mip_trivial, a_continuous_column_runs_no_trial) {
+    MipFixture fx(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kCont}, {{1, 1}}, {-kInf}, {4}}));
+    EXPECT_EQ(fx.data().trivialHeuristics(), HgModelStatus::kNotset);
+    EXPECT_EQ(fx.data().upperBound, kInf);
+}
+
+}  // namespace
+}  // namespace linh::testing

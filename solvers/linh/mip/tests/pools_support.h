@@ -1,0 +1,16 @@
+#pragma once
+// Names shared by the tests of the pools, conflict analysis and reduced-cost
+// fixing: the solver-data fixture and short names for model data.
+#include "solvers/linh/mip/tests/mip_fixture.h"
+
+namespace linh::pools_testing {
+
+using testing::MipFixture;
+using testing::TinyMip;
+using testing::tinyMip;
+
+constexpr double kInf = kHgInf;
+constexpr HgVarType kInt = HgVarType::kInteger;
+constexpr HgVarType kCont = HgVarType::kContinuous;
+
+}  // namespace linh::pools_testing

@@ -1,0 +1,336 @@
+// Whole MIP solves through the facade: optima, infeasible and unbounded
+// models, limits, and tiny models whose integer points can be listed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
+
+namespace linh::testing {
+namespace {
+
+constexpr HgVarType kInt = HgVarType::kInteger;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Solved {
+    HgStatus status = HgStatus::kError;
+    HgModelStatus model_status = HgModelStatus::kNotset;
+    double objective = 0;
+    std::vector<double> x;
+};
+
+Solved solve(const TinyMip& model, const std::function<void(linh_solver&)>& configure = {}) {
+    installMipSolver();
+    linh_solver solver;
+    solver.setOptionValue("output_flag", std::getenv("MIP_TEST_LOG") != nullptr);
+    solver.setOptionValue("time_limit", 60.0);
+    if (configure) configure(solver);
+    Solved solved;
+    if (solver.passModel(tinyMip(model)) == HgStatus::kError) return solved;
+    solved.status = solver.run();
+    solved.model_status = solver.getModelStatus();
+    solved.objective = solver.getInfo().objective_function_value;
+    if (solver.getSolution().value_valid) solved.x = solver.getSolution().col_value;
+    return solved;
+}
+
+// max 5 x1 + 4 x2 + 3 x3 over binaries under three rows: 9 at (1, 1, 0); its
+// LP relaxation is fractional.
+TinyMip binaryKnapsack() {
+    return {
+        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
+        {5, 11, 8}, true};
+}
+
+TEST(mip_solve, small_models_reach_their_optima) {
+    const struct {
+        const char* name;
+        TinyMip model;
+        double objective;
+        std::vector<double> x;
+    } cases[] = {
+        {"binary knapsack", binaryKnapsack(), 9, {1, 1, 0}},
+        {"general integers",
+         {{5, 4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}, true},
+         20,
+         {4, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Solved s = solve(c.model);
+        EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
+        EXPECT_NEAR(s.objective, c.objective, 1e-9);
+        ASSERT_EQ(s.x.size(), c.x.size());
+        for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(s.x[j], c.x[j], 1e-9);
+    }
+}
+
+TEST(mip_solve, the_solving_report_states_the_model_status) {
+    linh_log_root root;
+    const Solved s = solve(binaryKnapsack(), [](linh_solver& solver) { solver.setOptionValue("output_flag", true); });
+    EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
+    EXPECT_EQ(root.log().count("      Model status = Optimal(7)"), 1u);
+    EXPECT_EQ(root.log().count("      Primal bound = 9"), 1u);
+}
+
+TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
+    installMipSolver();
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
+              HgStatus::kError);
+    EXPECT_EQ(solver.presolve(), HgStatus::kOk);
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotReduced);
+    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 2);
+    EXPECT_TRUE(solver.getPresolvedModel().lp_.isMip());
+}
+
+TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_points) {
+    struct Heard {
+        int improving = 0;
+        int queries = 0;
+        double lastPrimalBound = 0;
+    };
+    const struct {
+        const char* name;
+        HgCallbackType type;
+        // What the callback answers: an interrupt, or a point for a query.
+        bool interrupt;
+        std::vector<double> offered;
+        HgModelStatus status;
+        double objective;
+    } cases[] = {
+        {"improving solutions", kCallbackMipImprovingSolution, false, {}, HgModelStatus::kOptimal, 9},
+        {"interrupt", kCallbackMipInterrupt, true, {}, HgModelStatus::kInterrupt, 0},
+        {"an offered optimum is taken", kCallbackMipUserSolution, false, {1, 1, 0}, HgModelStatus::kOptimal, 9},
+        {"an infeasible offer is dropped", kCallbackMipUserSolution, false, {1, 1, 1}, HgModelStatus::kOptimal, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Heard heard;
+        const Solved s = solve(binaryKnapsack(), [&](linh_solver& solver) {
+            solver.setCallback(
+                [&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput* in, void*) {
+                    if (type == kCallbackMipImprovingSolution) {
+                        ++heard.improving;
+                        heard.lastPrimalBound = out->mip_primal_bound;
+                    }
+                    if (type == kCallbackMipInterrupt) in->user_interrupt = c.interrupt;
+                    if (type == kCallbackMipUserSolution && heard.queries++ == 0) {
+                        in->user_has_solution = true;
+                        in->user_solution = c.offered;
+                    }
+                });
+            solver.startCallback(c.type);
+        });
+        EXPECT_EQ(s.model_status, c.status);
+        if (c.status == HgModelStatus::kOptimal) {
+            EXPECT_NEAR(s.objective, c.objective, 1e-9);
+        }
+        if (c.type == kCallbackMipImprovingSolution) {
+            EXPECT_GE(heard.improving, 1);
+            // The bound of the maximised model, with its own sign.
+            EXPECT_NEAR(heard.lastPrimalBound, 9, 1e-9);
+        }
+        if (c.type == kCallbackMipUserSolution) {
+            EXPECT_GE(heard.queries, 1);
+        }
+    }
+}
+
+TEST(mip_solve, models_without_an_integer_point_are_infeasible) {
+    const struct {
+        const char* name;
+        TinyMip model;
+    } cases[] = {
+        {"2x + 2y = 3", {{1, 1}, {-10, -10}, {10, 10}, {kInt, kInt}, {{2, 2}}, {3}, {3}}},
+        {"binaries with x + y = 1.5", {{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {1.5}, {1.5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(solve(c.model).model_status, HgModelStatus::kInfeasible);
+    }
+}
+
+TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
+    const struct {
+        const char* name;
+        TinyMip model;
+        std::function<void(linh_solver&)> configure;
+        std::vector<HgModelStatus> allowed;
+    } cases[] = {
+        {"time limit 0",
+         binaryKnapsack(),
+         [](linh_solver& s) { s.setOptionValue("time_limit", 0.0); },
+         {HgModelStatus::kTimeLimit}},
+        {"node limit 0",
+         binaryKnapsack(),
+         [](linh_solver& s) { s.setOptionValue("mip_max_nodes", 0); },
+         {HgModelStatus::kSolutionLimit}},
+        {"unbounded",
+         {{-1, -1}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{1, -1}}, {-kInf}, {1}},
+         {},
+         {HgModelStatus::kUnbounded, HgModelStatus::kUnboundedOrInfeasible}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HgModelStatus status = solve(c.model, c.configure).model_status;
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), status), c.allowed.end()) << static_cast<int>(status);
+    }
+}
+
+// Three items of sizes 3, 3, 2, 2 into three bins of capacity 5: x[i][b]
+// (item i in bin b), y[b] (bin b used); minimise the bins used.
+TinyMip binPacking() {
+    const std::vector<double> sizes = {3, 3, 2, 2};
+    const int items = 4;
+    const int bins = 3;
+    const int cols = items * bins + bins;
+    TinyMip m;
+    m.cost.assign(static_cast<std::size_t>(cols), 0.0);
+    for (int b = 0; b < bins; ++b) m.cost[static_cast<std::size_t>(items * bins + b)] = 1;
+    m.lower.assign(static_cast<std::size_t>(cols), 0.0);
+    m.upper.assign(static_cast<std::size_t>(cols), 1.0);
+    m.type.assign(static_cast<std::size_t>(cols), kInt);
+    for (int i = 0; i < items; ++i) {
+        std::vector<double> row(static_cast<std::size_t>(cols), 0.0);
+        for (int b = 0; b < bins; ++b) row[static_cast<std::size_t>(i * bins + b)] = 1;
+        m.rows.push_back(row);
+        m.rowLower.push_back(1);
+        m.rowUpper.push_back(1);
+    }
+    for (int b = 0; b < bins; ++b) {
+        std::vector<double> row(static_cast<std::size_t>(cols), 0.0);
+        for (int i = 0; i < items; ++i)
+            row[static_cast<std::size_t>(i * bins + b)] = sizes[static_cast<std::size_t>(i)];
+        row[static_cast<std::size_t>(items * bins + b)] = -5;
+        m.rows.push_back(row);
+        m.rowLower.push_back(-kInf);
+        m.rowUpper.push_back(0);
+    }
+    return m;
+}
+
+TEST(mip_solve, bin_packing_with_cut_pool_age_limit_zero_needs_two_bins) {
+    const Solved s = solve(binPacking(), [](linh_solver& solver) { solver.setOptionValue("mip_pool_age_limit", 0); });
+    EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
+    EXPECT_NEAR(s.objective, 2, 1e-9);
+}
+
+// Every integer point of a box, in lexicographic order.
+bool nextPoint(std::vector<double>& x, const std::vector<double>& lower, const std::vector<double>& upper) {
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (x[j] < upper[j]) {
+            x[j] += 1;
+            return true;
+        }
+        x[j] = lower[j];
+    }
+    return false;
+}
+
+bool feasible(const TinyMip& m, const std::vector<double>& x) {
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        double activity = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
+        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
+    }
+    return true;
+}
+
+double objectiveOf(const TinyMip& m, const std::vector<double>& x) {
+    double objective = m.offset;
+    for (std::size_t j = 0; j < x.size(); ++j) objective += m.cost[j] * x[j];
+    return objective;
+}
+
+// A point satisfies every bound change of a conflict.
+bool satisfiesAll(const std::vector<HgDomainChange>& changes, std::pair<int, int> range, const std::vector<double>& x) {
+    for (int k = range.first; k < range.second; ++k) {
+        const HgDomainChange& change = changes[static_cast<std::size_t>(k)];
+        const double value = x[static_cast<std::size_t>(change.column)];
+        if (change.boundType == HgBoundType::kLower ? value < change.boundValue : value > change.boundValue)
+            return false;
+    }
+    return true;
+}
+
+TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude_it) {
+    installMipSolver();
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> coefficient(-3, 5);
+    std::uniform_int_distribution<int> cost(-5, 5);
+    std::uniform_int_distribution<int> side(2, 12);
+    int solvedWithPoint = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        TinyMip m;
+        const int cols = 3 + trial % 2;
+        for (int j = 0; j < cols; ++j) {
+            m.cost.push_back(cost(random));
+            m.lower.push_back(0);
+            m.upper.push_back(j % 2 == 0 ? 1 : 3);
+            m.type.push_back(kInt);
+        }
+        for (int i = 0; i < 3; ++i) {
+            std::vector<double> row;
+            for (int j = 0; j < cols; ++j) row.push_back(coefficient(random));
+            m.rows.push_back(row);
+            const bool equality = trial % 7 == 0 && i == 0;
+            const double rhs = side(random);
+            m.rowLower.push_back(equality ? rhs : -kInf);
+            m.rowUpper.push_back(rhs);
+        }
+        m.maximise = trial % 3 == 0;
+        // The listed optimum.
+        std::vector<double> x = m.lower;
+        double best = kInf;
+        std::vector<std::vector<double>> points;
+        do {
+            if (!feasible(m, x)) continue;
+            points.push_back(x);
+            const double value = (m.maximise ? -1 : 1) * objectiveOf(m, x);
+            best = std::min(best, value);
+        } while (nextPoint(x, m.lower, m.upper));
+
+        HgOptions options;
+        options.output_flag = false;
+        options.setLogOptions();
+        HgCallback callback;
+        const HgLp lp = tinyMip(m);
+        HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
+        solver.run();
+        if (points.empty()) {
+            EXPECT_EQ(solver.modelStatus, HgModelStatus::kInfeasible);
+            continue;
+        }
+        ++solvedWithPoint;
+        ASSERT_EQ(solver.modelStatus, HgModelStatus::kOptimal);
+        EXPECT_NEAR((m.maximise ? -1 : 1) * solver.solutionObjective, best, 1e-9);
+        // No learnt conflict may exclude an optimal point.
+        const HgConflictPool& pool = solver.mipData->conflictPool;
+        for (const std::vector<double>& point : points) {
+            if ((m.maximise ? -1 : 1) * objectiveOf(m, point) > best + 1e-9) continue;
+            const auto& ranges = pool.getConflictRanges();
+            for (std::size_t c = 0; c < ranges.size(); ++c) {
+                if (ranges[c].first < 0) continue;
+                EXPECT_FALSE(satisfiesAll(pool.getConflictEntryVector(), ranges[c], point)) << "conflict " << c;
+            }
+        }
+    }
+    EXPECT_GT(solvedWithPoint, 20);
+}
+
+}  // namespace
+}  // namespace linh::testing
