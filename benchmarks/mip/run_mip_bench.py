@@ -1,30 +1,27 @@
 #!/usr/bin/env python3
-"""Runs MIP solvers on the bundled MIP instances and compares them: LINH
-(through its one-file runner), the scip component on both ways of reading a
-file ("scip.use_zb_reader" true and false), and Debian's cbc and glpsol
-beside them where installed (black-box references).
+"""Runs the scip component on the bundled MIP instances, on both ways of
+reading a file ("scip.use_zb_reader" true and false), and Debian's cbc
+beside it when installed (a black-box reference).
 
-    run_mip_bench.py [--linh build/bench/benchmarks/lp/linh_lp_solve] [--scip] \
-        [--lib LIBSCIP] [--bench CORPUS] [--timeout 60] [--only bell5,p0033] \
-        [--set linh.mip_rel_gap=0 ...] [--no-peers] [--csv out.csv]
+    run_mip_bench.py [--lib LIBSCIP] [--bench CORPUS] [--timeout 60] \
+        [--only bell5,p0033] [--csv out.csv]
 
-Without --linh the scip roads run (as with --scip). Each instance is
-gunzipped into a temporary folder before any clock starts; every solver
-runs as a process of its own under the same time limit. LINH's runner
-prints its status and objective. A scip run is a velmar manager with the
-component enabled, SCIP's time limit given as "scip_limits/time"; the
-script reads from the log SCIP's own solve time and the component's span
-(from its start line to its result line); the adapter's time is that span
-less SCIP's solve call. cbc runs as `cbc FILE -threads 1 -sec T -solve
--quit`, glpsol as `glpsol --mps FILE --tmlim T`.
+Each instance is gunzipped into a temporary folder before any clock starts.
+A scip run is one process of its own: a velmar manager with the component
+enabled, SCIP's time limit given as "scip_limits/time". The script times
+the manager's run and reads from the log SCIP's own solve time and the
+component's span (from its start line to its result line); the adapter's
+time is that span less SCIP's solve call: loading the library and setting
+up SCIP's instance, reading the file and building SCIP's problem (or SCIP
+reading it), and taking the solution back. cbc runs as
+`cbc FILE -threads 1 -solve -quit` under the same limit.
 
-Printed: one line per instance, then per solver the solved count, the
-objective agreement with MANIFEST.tsv (1e-6 relative) and every
-disagreement (a wrong answer), the shifted geometric mean (shift 1 s) of
-its time (unsolved: the limit) and its ratio to cbc's; for scip also the
-adapter's share of SCIP's solve time on instances whose solve took over 1 s.
+Printed: one line per instance, then the solved counts, the objective
+agreement with MANIFEST.tsv (1e-6 relative), the shifted geometric mean
+(shift 1 s) of the time ratio scip / cbc, and the adapter's share of SCIP's
+solve time on instances whose solve took over 1 s.
 
-Standard library plus, for the scip roads, the installed velmar package.
+Standard library plus the installed velmar package.
 """
 
 import argparse
@@ -160,45 +157,6 @@ def run_cbc(model, limit):
     return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
 
 
-def run_glpsol(model, limit, work):
-    glpsol = shutil.which("glpsol")
-    if glpsol is None:
-        return None
-    sol = os.path.join(work, "glpsol.sol")
-    start = time.perf_counter()
-    try:
-        subprocess.run([glpsol, "--mps", model, "--tmlim", str(limit), "-o", sol], capture_output=True, text=True,
-                       timeout=limit + 60)
-    except subprocess.TimeoutExpired:
-        return {"optimal": False, "wall": float(limit), "objective": None}
-    wall = time.perf_counter() - start
-    if not os.path.exists(sol):
-        return {"optimal": False, "wall": wall, "objective": None}
-    with open(sol) as handle:
-        text = handle.read()
-    os.remove(sol)
-    status = re.search(r"^Status:\s+(.*)$", text, re.M)
-    match = re.search(r"^Objective:\s+\S+\s+=\s+(\S+)", text, re.M)
-    optimal = bool(status) and status.group(1).strip() == "INTEGER OPTIMAL"
-    return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
-
-
-def run_linh(binary, model, limit, settings, work):
-    """LINH's one-file runner: status 30 (OPTIMUM) and the objective."""
-    start = time.perf_counter()
-    try:
-        done = subprocess.run([os.path.abspath(binary), model, "linh.time_limit=%d" % limit] + settings,
-                              capture_output=True, text=True, timeout=limit + 60, cwd=work)
-    except subprocess.TimeoutExpired:
-        return {"optimal": False, "wall": float(limit), "objective": None, "status": "TIMEOUT"}
-    wall = time.perf_counter() - start
-    status = re.search(r"^status: (\d+) (\S+)", done.stdout, re.M)
-    match = re.search(r"^objective: (\S+)", done.stdout, re.M)
-    name = status.group(2) if status else "ERROR"
-    return {"optimal": name == "OPTIMUM", "wall": wall, "status": name,
-            "objective": float(match.group(1)) if match and name == "OPTIMUM" else None}
-
-
 def agrees(value, reference):
     if value is None or reference is None:
         return False
@@ -213,32 +171,21 @@ def shifted_geomean(times):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--linh", default="", help="path of the linh_lp_solve executable")
-    parser.add_argument("--scip", action="store_true", help="also run the scip component (the default without --linh)")
-    parser.add_argument("--lib", default="")
+    parser.add_argument("--lib", default=find_scip_lib())
     parser.add_argument("--bench", default=corpus_dir())
     parser.add_argument("--timeout", type=int, default=60)
     parser.add_argument("--only", default="")
-    parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
-                        help="a setting for every LINH run (repeatable), e.g. --set linh.mip_rel_gap=0")
-    parser.add_argument("--no-peers", action="store_true", help="run our solvers only (no cbc, no glpsol)")
     parser.add_argument("--csv", default="")
     args = parser.parse_args()
-    run_scip_roads = args.scip or not args.linh
-    if run_scip_roads:
-        args.lib = args.lib or find_scip_lib()
-        if not args.lib:
-            sys.exit("no SCIP 10 library: install pyscipopt==6.3.0 or pass --lib (or run --linh alone)")
+    if not args.lib:
+        sys.exit("no SCIP 10 library: install pyscipopt==6.3.0 or pass --lib")
 
     expected = read_manifest(args.bench)
     names = sorted(expected)
     if args.only:
         wanted = set(args.only.split(","))
         names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
-    roads = [("A", "true"), ("B", "false")] if run_scip_roads else []
-    peers = [] if args.no_peers else [("cbc", lambda m, w: run_cbc(m, args.timeout)),
-                                      ("glpsol", lambda m, w: run_glpsol(m, args.timeout, w))]
-    others = ([("linh", lambda m, w: run_linh(args.linh, m, args.timeout, args.set, w))] if args.linh else []) + peers
+    roads = [("A", "true"), ("B", "false")]
     rows = []
     work = tempfile.mkdtemp(prefix="mip_bench_")
     try:
@@ -247,7 +194,6 @@ def main():
             with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
                 shutil.copyfileobj(src, dst)
             row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
-            cells = []
             for road, flag in roads:
                 r = run_scip(args.lib, model, flag, args.timeout, work)
                 row[f"{road}_status"] = r["status"]
@@ -255,20 +201,17 @@ def main():
                 row[f"{road}_wall"] = r["wall"]
                 row[f"{road}_scip"] = r["scip"]
                 row[f"{road}_adapter"] = r["adapter"]
-                cells.append(f"{road}: {r['status']:3d} obj={r['objective']} run={r['wall']:.2f}s "
-                             f"scip={r['scip']:.2f}s adapter={1000 * (r['adapter'] or 0):.0f}ms")
-            for solver, run in others:
-                r = run(model, work)
-                row[f"{solver}_wall"] = r["wall"] if r else None
-                row[f"{solver}_objective"] = r["objective"] if r else None
-                row[f"{solver}_optimal"] = r["optimal"] if r else None
-                if r:
-                    mark = "" if not r["optimal"] or expected[name] is None else (
-                        " ok" if agrees(r["objective"], expected[name]) else " DIFF")
-                    cells.append(f"{solver}: {'OPT' if r['optimal'] else r.get('status', 'open')} "
-                                 f"{r['wall']:.2f}s obj={r['objective']}{mark}")
+            cbc = run_cbc(model, args.timeout)
+            row["cbc_wall"] = cbc["wall"] if cbc else None
+            row["cbc_objective"] = cbc["objective"] if cbc else None
+            row["cbc_optimal"] = cbc["optimal"] if cbc else None
             rows.append(row)
-            print(f"{row['instance']:10s} " + " | ".join(cells), flush=True)
+            print(f"{row['instance']:10s} "
+                  + " ".join(f"{road}: {row[f'{road}_status']:3d} obj={row[f'{road}_objective']} "
+                             f"run={row[f'{road}_wall']:.2f}s scip={row[f'{road}_scip']:.2f}s "
+                             f"adapter={1000 * (row[f'{road}_adapter'] or 0):.0f}ms"
+                             for road, _ in roads)
+                  + (f" cbc: {row['cbc_wall']:.2f}s obj={row['cbc_objective']}" if cbc else ""), flush=True)
             os.remove(model)
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -282,32 +225,21 @@ def main():
         long = [r for r in rows if r[f"{road}_scip"] > 1.0 and r[f"{road}_adapter"] is not None]
         share = [r[f"{road}_adapter"] / r[f"{road}_scip"] for r in long]
         times = [r[f"{road}_wall"] if r[f"{road}_status"] == 30 else float(args.timeout) for r in rows]
-        print(f"scip road {road}: solved {len(solved)}/{len(rows)}, objective agrees with the manifest on "
-              f"{len(right)}" + (f", disagrees on {', '.join(wrong)}" if wrong else "")
+        print(f"road {road}: solved {len(solved)}/{len(rows)}, objective agrees with the manifest on {len(right)}"
+              + (f", disagrees on {', '.join(wrong)}" if wrong else "")
               + f"; shifted geometric mean {shifted_geomean(times):.2f} s"
               + (f"; adapter time / SCIP solve time on {len(long)} files over 1 s: max {100 * max(share):.2f}%, "
                  f"mean {100 * sum(share) / len(share):.2f}%" if share else ""))
-    with_cbc = [r for r in rows if r.get("cbc_wall") is not None]
-    cbc_mean = shifted_geomean([r["cbc_wall"] if r["cbc_optimal"] else float(args.timeout) for r in with_cbc])
-    for solver, _ in others:
-        ran = [r for r in rows if r[f"{solver}_wall"] is not None]
-        if not ran:
-            print(f"{solver}: not installed, left out")
-            continue
-        solved = [r for r in ran if r[f"{solver}_optimal"]]
-        right = [r for r in solved if agrees(r[f"{solver}_objective"], r["expected"])]
-        wrong = [r["instance"] for r in solved if r["expected"] is not None
-                 and not agrees(r[f"{solver}_objective"], r["expected"])]
-        mean = shifted_geomean([r[f"{solver}_wall"] if r[f"{solver}_optimal"] else float(args.timeout) for r in ran])
-        ratio = f"; ratio to cbc {mean / cbc_mean:.2f}" if with_cbc and solver != "cbc" and len(ran) == len(
-            with_cbc) else ""
-        print(f"{solver}: solved {len(solved)}/{len(ran)}, objective agrees with the manifest on {len(right)}"
-              + (f", WRONG on {', '.join(wrong)}" if wrong else "")
-              + f"; shifted geometric mean {mean:.2f} s{ratio}")
-    if roads and with_cbc:
+    with_cbc = [r for r in rows if r["cbc_wall"] is not None]
+    if with_cbc:
+        cbc_times = [r["cbc_wall"] if r["cbc_optimal"] else float(args.timeout) for r in with_cbc]
         scip_times = [r["A_wall"] if r["A_status"] == 30 else float(args.timeout) for r in with_cbc]
-        print(f"ratio scip/cbc {shifted_geomean(scip_times) / cbc_mean:.2f}")
-    if args.csv and rows:
+        print(f"cbc: solved {sum(1 for r in with_cbc if r['cbc_optimal'])}/{len(with_cbc)}; shifted geometric mean "
+              f"{shifted_geomean(cbc_times):.2f} s; ratio scip/cbc "
+              f"{shifted_geomean(scip_times) / shifted_geomean(cbc_times):.2f}")
+    else:
+        print("cbc: not installed, no side-by-side")
+    if args.csv:
         with open(args.csv, "w", newline="") as handle:
             writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
             writer.writeheader()
