@@ -526,6 +526,9 @@ private:
     // Runs the installed QP solver and checks its solution.
     HgStatus solveQpWith(HgQpSolveFunction solve_qp);
     HgStatus callSolveMip();
+    // Turns a user's partial assignment of a MIP's discrete columns into a
+    // full starting solution by a nested solve with those columns fixed.
+    HgStatus completeSolutionFromDiscreteAssignment();
     void callLpKktCheck(const HgLp& lp, const std::string& message);
     void reportSolvedLpQpStats();
     // Option save and restore around sub-solves: every value copied, the log

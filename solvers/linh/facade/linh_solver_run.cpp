@@ -301,6 +301,8 @@ HgStatus linh_solver::prepareModelForDispatch(bool& undo_mods) {
     }
     lp.exactResize();
     model_.hessian_.exactResize();
+    if (lp.isMip() && solution_.value_valid && completeSolutionFromDiscreteAssignment() != HgStatus::kOk)
+        return HgStatus::kError;
     called_return_from_optimize_model_ = false;
     model_status_ = HgModelStatus::kNotset;
     invalidateInfo();

@@ -13,7 +13,8 @@ list(APPEND LINH_MIP_SOURCES
   HgMipSolverDataRestart.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
   tests/driver_test.cpp
-  tests/solve_test.cpp)
+  tests/solve_test.cpp
+  tests/mip_start_test.cpp)
 list(APPEND LINH_MIP_DEPS)
 # Quick MIPLIB files of the benchmark corpus: a test of its own, since it
 # reads data files.
