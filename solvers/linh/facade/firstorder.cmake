@@ -1,0 +1,2 @@
+# The first-order LP solvers and QCrash, below the facade.
+list(APPEND LINH_FACADE_DEPS velmar::linh_pdlp velmar::linh_qcrash)
