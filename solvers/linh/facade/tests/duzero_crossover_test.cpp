@@ -1,0 +1,112 @@
+// DuZERO through linh_solver's run, and the crossover from a caller's point
+// to a basic solution.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/facade/tests/solve_fixture.h"
+
+namespace linh {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+HgLp makeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
+            std::vector<double> row_lower, std::vector<double> row_upper,
+            const std::vector<std::vector<std::pair<int, double>>>& columns) {
+    HgLp lp;
+    lp.num_col_ = static_cast<int>(cost.size());
+    lp.num_row_ = static_cast<int>(row_lower.size());
+    lp.col_cost_ = std::move(cost);
+    lp.col_lower_ = std::move(col_lower);
+    lp.col_upper_ = std::move(col_upper);
+    lp.row_lower_ = std::move(row_lower);
+    lp.row_upper_ = std::move(row_upper);
+    lp.a_matrix_.num_col_ = lp.num_col_;
+    lp.a_matrix_.num_row_ = lp.num_row_;
+    lp.a_matrix_.start_ = {0};
+    for (const auto& column : columns) {
+        for (const auto& [row, value] : column) {
+            lp.a_matrix_.index_.push_back(row);
+            lp.a_matrix_.value_.push_back(value);
+        }
+        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
+    }
+    return lp;
+}
+
+// min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
+HgLp twoRowLp() {
+    return makeLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{{0, 1}, {1, 3}}, {{0, 2}, {1, 1}}});
+}
+
+// min x + 2y s.t. 1 <= x + y <= 2, x - y <= 0.5, x, y in [0, 5]: optimum
+// (0.75, 0.25), 1.25, with the ranged row at its lower bound.
+HgLp rangedLp() { return makeLp({1, 2}, {0, 0}, {5, 5}, {1, -kInf}, {2, 0.5}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, -1}}}); }
+
+void quiet(linh_solver& solver) {
+    solver.setOptionValue("output_flag", false);
+    solver.setOptionValue("time_limit", 60.0);
+}
+
+TEST(duzero_run, the_solver_option_runs_duzero_to_the_optimum) {
+    linh_solver solver;
+    quiet(solver);
+    solver.setOptionValue("solver", "duzero");
+    ASSERT_EQ(solver.passModel(twoRowLp()), HgStatus::kOk);
+    solver.run();
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    EXPECT_NEAR(solver.getSolution().col_value[0], 0.8, 1e-4);
+    EXPECT_NEAR(solver.getSolution().col_value[1], 0.6, 1e-4);
+    EXPECT_NEAR(solver.getInfo().objective_function_value, 1.4, 1e-4);
+    EXPECT_GT(solver.getInfo().pdlp_iteration_count, 0);
+}
+
+TEST(duzero_run, an_infeasible_lp_ends_at_the_iteration_limit) {
+    linh_solver solver;
+    quiet(solver);
+    solver.setOptionValue("solver", "duzero");
+    solver.setOptionValue("presolve", "false");
+    solver.setOptionValue("pdlp_iteration_limit", 4000);
+    ASSERT_EQ(solver.passModel(
+                  makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}})),
+              HgStatus::kOk);
+    solver.run();
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kIterationLimit);
+    EXPECT_EQ(solver.getInfo().pdlp_iteration_count, 4000);
+}
+
+TEST(crossover_from_a_point, a_first_order_point_becomes_the_simplex_optimum) {
+    for (const auto& [name, lp] : {std::pair{"two >= rows", twoRowLp()}, std::pair{"ranged row", rangedLp()}}) {
+        SCOPED_TRACE(name);
+        const testing::FreshSolve simplex = testing::solveFresh(lp);
+        ASSERT_TRUE(simplex.optimal());
+        linh_solver first_order;
+        quiet(first_order);
+        first_order.setOptionValue("solver", "duzero");
+        first_order.setOptionValue("kkt_tolerance", 1e-4);
+        ASSERT_EQ(first_order.passModel(HgLp(lp)), HgStatus::kOk);
+        first_order.run();
+        HgSolution point = first_order.getSolution();
+        ASSERT_TRUE(point.value_valid);
+        // The first-order duals are not complementary to the point; the
+        // crossover starts from the column values alone. In the ranged case
+        // the row's slack column must start at the row's activity.
+        point.dual_valid = false;
+
+        linh_solver solver;
+        quiet(solver);
+        ASSERT_EQ(solver.passModel(HgLp(lp)), HgStatus::kOk);
+        EXPECT_EQ(solver.crossover(point), HgStatus::kOk);
+        EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+        EXPECT_TRUE(solver.getBasis().valid);
+        EXPECT_EQ(solver.getInfo().basis_validity, 1);
+        EXPECT_NEAR(solver.getInfo().objective_function_value, simplex.objective, 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace linh
