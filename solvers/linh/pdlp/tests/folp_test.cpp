@@ -261,15 +261,25 @@ TEST(folp_solve, row_duals_carry_the_sign_of_the_callers_rows_and_sense) {
     }
 }
 
-TEST(folp_solve, infeasible_rows_are_detected_before_the_iteration_limit) {
-    // x + y <= 1 and x + y >= 2.
+TEST(folp_solve, infeasible_rows_are_proved_infeasible_before_the_iteration_limit) {
+    // x + y <= 1 and x + y >= 2: a primal certificate alone proves it.
     const HgLp lp = makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}});
     HgOptions options = quietOptions();
     options.pdlp_iteration_limit = 4000;
     const FolpRun run = solve(lp, options);
     ASSERT_EQ(run.status, HgStatus::kOk);
-    EXPECT_EQ(run.model_status, HgModelStatus::kUnboundedOrInfeasible);
+    EXPECT_EQ(run.model_status, HgModelStatus::kInfeasible);
     EXPECT_LT(run.info.pdlp_iteration_count, 3999);
+}
+
+TEST(folp_solve, an_unbounded_lp_stays_unbounded_or_infeasible) {
+    // min -x - y s.t. x - y <= 1, x, y >= 0: a dual certificate only.
+    const HgLp lp = makeLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, {{{0, 1}}, {{0, -1}}});
+    HgOptions options = quietOptions();
+    options.pdlp_iteration_limit = 4000;
+    const FolpRun run = solve(lp, options);
+    ASSERT_EQ(run.status, HgStatus::kOk);
+    EXPECT_EQ(run.model_status, HgModelStatus::kUnboundedOrInfeasible);
 }
 
 TEST(folp_solve, limits_end_the_solve_with_their_own_status) {
