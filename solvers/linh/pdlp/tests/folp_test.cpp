@@ -3,21 +3,26 @@
 // result files it can leave.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/events/dispatcher.h"
+#include "core/testing/test_root.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/pdlp/FolpRecords.h"
 #include "solvers/linh/pdlp/FolpWrapper.h"
 #include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh::folp {
 namespace {
@@ -307,6 +312,24 @@ TEST(folp_solve, limits_end_the_solve_with_their_own_status) {
         EXPECT_EQ(run.model_status, c.expected);
         EXPECT_EQ(run.info.pdlp_iteration_count, c.iterations);
     }
+}
+
+TEST(folp_solve, the_process_stop_signal_ends_the_solve_as_its_time_limit) {
+    linh::testing::linh_log_root root;
+    zb::events::dispatcher events;
+    zb::service_table table;
+    table.log_manager = &root.log();
+    table.param_manager = &root.params();
+    table.dispatcher = &events;
+    zb::testing::test_root with_dispatcher(table);
+    auto global = events.create_timer("global_timer");
+    global->limit_us = 1;
+    global->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const FolpRun run = solve(twoRowLp(), quietOptions());
+    ASSERT_EQ(run.status, HgStatus::kOk);
+    EXPECT_EQ(run.model_status, HgModelStatus::kTimeLimit);
+    EXPECT_EQ(run.info.pdlp_iteration_count, 0);
 }
 
 TEST(folp_solve, an_optimal_starting_point_stops_at_the_first_check) {
