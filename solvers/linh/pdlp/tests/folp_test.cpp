@@ -18,6 +18,7 @@
 #include "core/testing/test_root.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgInfo.h"
+#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/pdlp/FolpRecords.h"
 #include "solvers/linh/pdlp/FolpWrapper.h"
@@ -27,36 +28,12 @@
 namespace linh::folp {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Columns given as (row, value) lists.
-HgLp makeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
-            std::vector<double> row_lower, std::vector<double> row_upper,
-            const std::vector<std::vector<std::pair<int, double>>>& columns) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(cost.size());
-    lp.num_row_ = static_cast<int>(row_lower.size());
-    lp.col_cost_ = std::move(cost);
-    lp.col_lower_ = std::move(col_lower);
-    lp.col_upper_ = std::move(col_upper);
-    lp.row_lower_ = std::move(row_lower);
-    lp.row_upper_ = std::move(row_upper);
-    lp.a_matrix_.num_col_ = lp.num_col_;
-    lp.a_matrix_.num_row_ = lp.num_row_;
-    lp.a_matrix_.start_ = {0};
-    for (const auto& column : columns) {
-        for (const auto& [row, value] : column) {
-            lp.a_matrix_.index_.push_back(row);
-            lp.a_matrix_.value_.push_back(value);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
-    return lp;
-}
+using linh::testing::denseLp;
+using linh::testing::kInf;
 
 // min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
 HgLp twoRowLp() {
-    return makeLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{{0, 1}, {1, 3}}, {{0, 2}, {1, 1}}});
+    return denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}});
 }
 
 HgOptions quietOptions() {
@@ -177,8 +154,8 @@ TEST(folp_scaling, factors_multiply_into_the_scale_vectors_and_leave_empty_colum
 
 TEST(folp_formulation, rows_become_equalities_first_then_greater_equal_rows) {
     // Rows: <= 4, free, [1, 3], = 2, >= 1; one column in every row.
-    const HgLp lp = makeLp({1, -2}, {0, -1e30}, {10, 1e30}, {-kInf, -kInf, 1, 2, 1}, {4, kInf, 3, 2, kInf},
-                           {{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{0, 2}, {4, 3}}});
+    const HgLp lp = denseLp({1, -2}, {0, -1e30}, {10, 1e30}, {-kInf, -kInf, 1, 2, 1}, {4, kInf, 3, 2, kInf},
+                           {{1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 3}});
     FolpFormulation f;
     formulateLP_hg(lp, f);
     EXPECT_EQ(f.constraint_type, (std::vector<int>{LEQ, BOUND, BOUND, EQ, GEQ}));
@@ -209,7 +186,7 @@ TEST(folp_solve, finds_the_optimum_of_small_lps_in_every_row_form) {
         {"two >= rows", twoRowLp(), {0.8, 0.6}, {2, 3}, 1.4},
         // The same rows written as -x - 2y <= -2, -3x - y <= -3.
         {"two <= rows",
-         makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{{0, -1}, {1, -3}}, {{0, -2}, {1, -1}}}),
+         denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{-1, -2}, {-3, -1}}),
          {0.8, 0.6},
          {-2, -3},
          1.4},
@@ -226,7 +203,7 @@ TEST(folp_solve, finds_the_optimum_of_small_lps_in_every_row_form) {
          -1.4},
         // min x s.t. 1 <= x + y <= 3, y <= 0.5: the two-sided row's value
         // comes back as its activity.
-        {"two-sided row", makeLp({1, 0}, {0, 0}, {kInf, 0.5}, {1}, {3}, {{{0, 1}}, {{0, 1}}}), {0.5, 0.5}, {1}, 0.5},
+        {"two-sided row", denseLp({1, 0}, {0, 0}, {kInf, 0.5}, {1}, {3}, {{1, 1}}), {0.5, 0.5}, {1}, 0.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +225,7 @@ TEST(folp_solve, row_duals_carry_the_sign_of_the_callers_rows_and_sense) {
     // At (0.8, 0.6) both rows are active: 1 = y1 + 3 y2, 1 = 2 y1 + y2 gives
     // y = (0.4, 0.2) for >= rows; <= rows and maximisation flip the sign.
     HgLp geq = twoRowLp();
-    HgLp leq = makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{{0, -1}, {1, -3}}, {{0, -2}, {1, -1}}});
+    HgLp leq = denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{-1, -2}, {-3, -1}});
     HgLp max = twoRowLp();
     max.sense_ = ObjSense::kMaximize;
     max.col_cost_ = {-1, -1};
@@ -268,7 +245,7 @@ TEST(folp_solve, row_duals_carry_the_sign_of_the_callers_rows_and_sense) {
 
 TEST(folp_solve, infeasible_rows_are_proved_infeasible_before_the_iteration_limit) {
     // x + y <= 1 and x + y >= 2: a primal certificate alone proves it.
-    const HgLp lp = makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}});
+    const HgLp lp = denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{1, 1}, {1, 1}});
     HgOptions options = quietOptions();
     options.pdlp_iteration_limit = 4000;
     const FolpRun run = solve(lp, options);
@@ -279,7 +256,7 @@ TEST(folp_solve, infeasible_rows_are_proved_infeasible_before_the_iteration_limi
 
 TEST(folp_solve, an_unbounded_lp_stays_unbounded_or_infeasible) {
     // min -x - y s.t. x - y <= 1, x, y >= 0: a dual certificate only.
-    const HgLp lp = makeLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, {{{0, 1}}, {{0, -1}}});
+    const HgLp lp = denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, {{1, -1}});
     HgOptions options = quietOptions();
     options.pdlp_iteration_limit = 4000;
     const FolpRun run = solve(lp, options);

@@ -9,44 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/qcrash/QCrash.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Columns given as (row, value) lists.
-HgLp makeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
-            std::vector<double> row_lower, std::vector<double> row_upper,
-            const std::vector<std::vector<std::pair<int, double>>>& columns) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(cost.size());
-    lp.num_row_ = static_cast<int>(row_lower.size());
-    lp.col_cost_ = std::move(cost);
-    lp.col_lower_ = std::move(col_lower);
-    lp.col_upper_ = std::move(col_upper);
-    lp.row_lower_ = std::move(row_lower);
-    lp.row_upper_ = std::move(row_upper);
-    lp.a_matrix_.num_col_ = lp.num_col_;
-    lp.a_matrix_.num_row_ = lp.num_row_;
-    lp.a_matrix_.start_ = {0};
-    for (const auto& column : columns) {
-        for (const auto& [row, value] : column) {
-            lp.a_matrix_.index_.push_back(row);
-            lp.a_matrix_.value_.push_back(value);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
-    return lp;
-}
+using testing::denseLp;
+using testing::kInf;
 
 // x + y = 2 with x, y in [0, 10], and a third column z in [1, 4] without
 // matrix entries.
-HgLp equalityLp() { return makeLp({1, 2, 3}, {0, 0, 1}, {10, 10, 4}, {2}, {2}, {{{0, 1}}, {{0, 1}}, {}}); }
+HgLp equalityLp() { return denseLp({1, 2, 3}, {0, 0, 1}, {10, 10, 4}, {2}, {2}, {{1, 1, 0}}); }
 
 // x <= 5 with x in [0, 1]: the residual never falls below 16.
-HgLp unreachableLp() { return makeLp({0}, {0}, {1}, {-kInf}, {5}, {{{0, 1}}}); }
+HgLp unreachableLp() { return denseLp({0}, {0}, {1}, {-kInf}, {5}, {{1}}); }
 
 QCrashOptions options(QCrashStrategy strategy, int iterations) {
     QCrashOptions o;
@@ -93,9 +70,9 @@ TEST(qcrash_run, refusals_and_failing_subproblems_end_with_an_error_and_an_unfil
         {"admm", equalityLp(), options(QCrashStrategy::kAdmm, 1), HgStatus::kError},
         // Every row is driven to its upper bound; an infinite one would
         // make every residual infinite, so such an LP is not crashed.
-        {"row without upper bound", makeLp({1}, {0}, {1}, {1}, {kInf}, {{{0, 1}}}), options(QCrashStrategy::kIca, 5),
+        {"row without upper bound", denseLp({1}, {0}, {1}, {1}, {kInf}, {{1}}), options(QCrashStrategy::kIca, 5),
          HgStatus::kWarning},
-        {"NaN column bound", makeLp({1}, {std::nan("")}, {std::nan("")}, {1}, {1}, {{{0, 1}}}),
+        {"NaN column bound", denseLp({1}, {std::nan("")}, {std::nan("")}, {1}, {1}, {{1}}),
          options(QCrashStrategy::kIca, 5), HgStatus::kError},
     };
     for (const auto& c : cases) {
@@ -136,7 +113,7 @@ TEST(qcrash_run, drives_the_rows_to_their_right_hand_sides) {
 TEST(qcrash_run, a_feasible_start_still_runs_one_iteration) {
     // x <= 0 with x in [0, 1]: the start x = 0 meets the row.
     QCrashInfo result;
-    ASSERT_EQ(callQCrash(makeLp({1}, {0}, {1}, {-kInf}, {0}, {{{0, 1}}}), options(QCrashStrategy::kIca, 30), result),
+    ASSERT_EQ(callQCrash(denseLp({1}, {0}, {1}, {-kInf}, {0}, {{1}}), options(QCrashStrategy::kIca, 30), result),
               HgStatus::kOk);
     EXPECT_EQ(result.iteration_count, 1);
     EXPECT_EQ(result.details.size(), 2u);
@@ -172,7 +149,7 @@ TEST(qcrash_step, a_positive_step_is_checked_against_the_upper_bound_only) {
     o.starting_weight = 1;
     o.approximate_minimization_iterations = 1;
     QCrashInfo result;
-    const HgStatus status = callQCrash(makeLp({1}, {1}, {5}, {-kInf}, {0.5}, {{{0, 1}}}), o, result);
+    const HgStatus status = callQCrash(denseLp({1}, {1}, {5}, {-kInf}, {0.5}, {{1}}), o, result);
     ASSERT_EQ(status, HgStatus::kOk);
     EXPECT_DOUBLE_EQ(result.column_values[0], 0.5);
 }
