@@ -68,6 +68,21 @@ std::string QCrashtrategyToString(QCrashStrategy strategy) {
     return "QCrashError: Unknown strategy.\n";
 }
 
+bool getQCrashOptions(const HgOptions& options, QCrashOptions& qcrash) {
+    qcrash.log_options = options.log_options;
+    if (!parseQCrashStrategy(options.qcrash_strategy, qcrash.strategy)) {
+        hgLogUser(options.log_options, HgLogType::kError, "QCrash error: unknown strategy.\n");
+        return false;
+    }
+    qcrash.dualize = options.qcrash_dualize;
+    qcrash.starting_weight = options.qcrash_starting_weight;
+    qcrash.iterations = options.qcrash_iterations;
+    qcrash.approximate_minimization_iterations = options.qcrash_approx_iter;
+    qcrash.exact = options.qcrash_exact;
+    qcrash.breakpoints = options.qcrash_breakpoints;
+    return true;
+}
+
 bool checkOptions(HgLp const&, QCrashOptions options) {
     const HgLogOptions& log = options.log_options;
     if (options.exact) {

@@ -13,6 +13,7 @@
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/util/HgIO.h"
+#include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgStatus.h"
 
 namespace linh {
@@ -76,6 +77,10 @@ struct Quadratic {
 // (strategy unchanged) for any other text.
 bool parseQCrashStrategy(std::string const& text, QCrashStrategy& strategy);
 std::string QCrashtrategyToString(QCrashStrategy strategy);
+// QCrash's options from LINH's "qcrash_..." options and log settings; false
+// (after the error "QCrash error: unknown strategy.") when
+// "qcrash_strategy" names no strategy.
+bool getQCrashOptions(const HgOptions& options, QCrashOptions& qcrash);
 
 // Runs QCrash on lp. An LP with a row whose upper bound is infinite is not
 // crashed (every row is driven to its upper bound): the result is a

@@ -32,9 +32,7 @@ using linh::testing::denseLp;
 using linh::testing::kInf;
 
 // min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() {
-    return denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}});
-}
+HgLp twoRowLp() { return denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
 
 HgOptions quietOptions() {
     HgOptions options;
@@ -155,7 +153,7 @@ TEST(folp_scaling, factors_multiply_into_the_scale_vectors_and_leave_empty_colum
 TEST(folp_formulation, rows_become_equalities_first_then_greater_equal_rows) {
     // Rows: <= 4, free, [1, 3], = 2, >= 1; one column in every row.
     const HgLp lp = denseLp({1, -2}, {0, -1e30}, {10, 1e30}, {-kInf, -kInf, 1, 2, 1}, {4, kInf, 3, 2, kInf},
-                           {{1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 3}});
+                            {{1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 3}});
     FolpFormulation f;
     formulateLP_hg(lp, f);
     EXPECT_EQ(f.constraint_type, (std::vector<int>{LEQ, BOUND, BOUND, EQ, GEQ}));

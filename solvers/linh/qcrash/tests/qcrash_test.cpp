@@ -54,6 +54,27 @@ TEST(qcrash_strategy, texts_parse_after_trimming_and_lower_casing) {
     EXPECT_EQ(QCrashtrategyToString(static_cast<QCrashStrategy>(9)), "QCrashError: Unknown strategy.\n");
 }
 
+TEST(qcrash_strategy, options_come_from_linh_options_and_an_unknown_strategy_is_refused) {
+    HgOptions linh_options;
+    linh_options.output_flag = false;
+    linh_options.qcrash_strategy = " Penalty ";
+    linh_options.qcrash_iterations = 7;
+    linh_options.qcrash_approx_iter = 3;
+    linh_options.qcrash_starting_weight = 0.5;
+    linh_options.qcrash_dualize = true;
+    QCrashOptions qcrash;
+    ASSERT_TRUE(getQCrashOptions(linh_options, qcrash));
+    EXPECT_EQ(qcrash.strategy, QCrashStrategy::kPenalty);
+    EXPECT_EQ(qcrash.iterations, 7);
+    EXPECT_EQ(qcrash.approximate_minimization_iterations, 3);
+    EXPECT_EQ(qcrash.starting_weight, 0.5);
+    EXPECT_TRUE(qcrash.dualize);
+    linh_options.qcrash_strategy = "anything";
+    QCrashOptions refused;
+    EXPECT_FALSE(getQCrashOptions(linh_options, refused));
+    EXPECT_EQ(refused.strategy, QCrashStrategy::kIca);
+}
+
 TEST(qcrash_run, refusals_and_failing_subproblems_end_with_an_error_and_an_unfilled_result) {
     QCrashOptions exact = options(QCrashStrategy::kIca, 5);
     exact.exact = true;
