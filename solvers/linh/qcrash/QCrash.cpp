@@ -3,9 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 #include <utility>
 
+#include "core/events/dispatcher.h"
+#include "core/events/timer.h"
+#include "core/services/global_root.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/qcrash/QCrashUtil.h"
 #include "solvers/linh/util/HgStringUtil.h"
@@ -256,8 +260,14 @@ HgStatus callQCrash(HgLp const& lp, QCrashOptions const& options, QCrashInfo& re
     state.details.push_back(fillDetails(0, state));
     const double growth_limit = 5 * state.residual_sum_squares;
     const auto start = std::chrono::steady_clock::now();
+    // The process's stop signal (Ctrl-C) ends the iterations early; the
+    // point reached so far is the result.
+    std::shared_ptr<zb::events::timer> global_timer;
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer = root->dispatcher()->find_timer("global_timer");
     int iteration = 0;
     for (int k = 1; k <= options.iterations; ++k) {
+        if (global_timer && global_timer->is_expired()) break;
         updateParameters(state, options, k);
         const auto subproblem_start = std::chrono::steady_clock::now();
         if (!solveSubproblem(state, options)) return HgStatus::kError;

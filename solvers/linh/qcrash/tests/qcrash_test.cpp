@@ -3,14 +3,19 @@
 // leave alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/events/dispatcher.h"
+#include "core/testing/test_root.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/qcrash/QCrash.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh {
 namespace {
@@ -161,6 +166,24 @@ TEST(qcrash_run, weights_follow_the_strategy_schedule) {
         // x = 1 is as close to the row's bound 5 as the column allows.
         EXPECT_DOUBLE_EQ(result.column_values[0], 1.0);
     }
+}
+
+TEST(qcrash_run, the_process_stop_signal_ends_the_iterations_with_the_point_so_far) {
+    testing::linh_log_root root;
+    zb::events::dispatcher events;
+    zb::service_table table;
+    table.log_manager = &root.log();
+    table.param_manager = &root.params();
+    table.dispatcher = &events;
+    zb::testing::test_root with_dispatcher(table);
+    auto global = events.create_timer("global_timer");
+    global->limit_us = 1;
+    global->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    QCrashInfo result;
+    ASSERT_EQ(callQCrash(unreachableLp(), options(QCrashStrategy::kIca, 30), result), HgStatus::kOk);
+    EXPECT_EQ(result.iteration_count, 0);
+    EXPECT_EQ(result.column_values, std::vector<double>{0});
 }
 
 TEST(qcrash_step, a_positive_step_is_checked_against_the_upper_bound_only) {
