@@ -174,10 +174,10 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
 
 bool linh_algorithm_impl::check_supported() {
     const std::string solver = linh_param::get_string(linh_param::solver);
-    if (solver == "pdlp" || solver == "duzero") {
+    if (solver == "duzero") {
         ZB_LOG_TO(linh, error,
-                  "LINH solver <%s> is not available in this build: LINH solves LPs by simplex or interior point "
-                  "only.",
+                  "LINH solver <%s> is not available in this build: LINH solves LPs by simplex, interior point or "
+                  "FOLP-C only.",
                   solver);
         return false;
     }

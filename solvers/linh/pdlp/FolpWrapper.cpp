@@ -156,12 +156,16 @@ void getUserParamsFromOptions(const HgOptions& options, bool* ifChangeIntParam, 
 
 namespace {
 
-HgModelStatus modelStatusOf(int code, int iterations, int iteration_limit, bool interrupted) {
+HgModelStatus modelStatusOf(int code, int iterations, int iteration_limit, bool interrupted, bool primal_only) {
     switch (code) {
         case OPTIMAL: return HgModelStatus::kOptimal;
         case INFEASIBLE: return HgModelStatus::kInfeasible;
         case UNBOUNDED: return HgModelStatus::kUnbounded;
-        case INFEASIBLE_OR_UNBOUNDED: return HgModelStatus::kUnboundedOrInfeasible;
+        case INFEASIBLE_OR_UNBOUNDED:
+            // A primal certificate alone (a ray y with A'y balanced by the
+            // bound multipliers and a positive objective) proves the rows
+            // infeasible; a dual one leaves unbounded or infeasible open.
+            return primal_only ? HgModelStatus::kInfeasible : HgModelStatus::kUnboundedOrInfeasible;
         case TIMELIMIT_OR_ITERLIMIT:
             // The process's stop signal counts as the time limit.
             return !interrupted && iterations >= iteration_limit - 1 ? HgModelStatus::kIterationLimit
@@ -171,7 +175,7 @@ HgModelStatus modelStatusOf(int code, int iterations, int iteration_limit, bool 
 }
 
 int runFolp(const HgOptions& options, const HgLp& lp, HgSolution& solution, const char* stats_path,
-            const char* solution_path, int& code, int& iterations, bool& interrupted) {
+            const char* solution_path, int& code, int& iterations, bool& interrupted, bool& primal_only) {
     bool int_flags[N_INT_USER_PARAM];
     int ints[N_INT_USER_PARAM] = {};
     bool double_flags[N_FLOAT_USER_PARAM];
@@ -223,6 +227,7 @@ int runFolp(const HgOptions& options, const HgLp& lp, HgSolution& solution, cons
                      solution.row_dual.data(), &value_valid, &dual_valid, solution_path != nullptr, solution_path,
                      f.constraint_new_idx.data(), f.constraint_type.data(), &code, &iterations);
     interrupted = solver->interrupted;
+    primal_only = solver->resobj->primalCode == INFEASIBLE && solver->resobj->dualCode == FEASIBLE;
     solution.value_valid = value_valid != 0;
     solution.dual_valid = dual_valid != 0;
     return result;
@@ -238,8 +243,9 @@ HgStatus solveLpFolpWithFiles(const HgOptions& options, const HgLp& lp, HgBasis&
     int iterations = 0;
     int result = 1;
     bool interrupted = false;
+    bool primal_only = false;
     try {
-        result = runFolp(options, lp, solution, stats_path, solution_path, code, iterations, interrupted);
+        result = runFolp(options, lp, solution, stats_path, solution_path, code, iterations, interrupted, primal_only);
     } catch (const std::bad_alloc&) {
         // A record FOLP-C could not allocate ends the solve as an error.
         hgLogUser(options.log_options, HgLogType::kError, "FOLP-C: out of memory\n");
@@ -251,7 +257,7 @@ HgStatus solveLpFolpWithFiles(const HgOptions& options, const HgLp& lp, HgBasis&
         model_status = HgModelStatus::kSolveError;
         return HgStatus::kError;
     }
-    model_status = modelStatusOf(code, iterations, options.pdlp_iteration_limit, interrupted);
+    model_status = modelStatusOf(code, iterations, options.pdlp_iteration_limit, interrupted, primal_only);
     return HgStatus::kOk;
 }
 

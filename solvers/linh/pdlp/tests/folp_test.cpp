@@ -3,56 +3,36 @@
 // result files it can leave.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/events/dispatcher.h"
+#include "core/testing/test_root.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgInfo.h"
+#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/pdlp/FolpRecords.h"
 #include "solvers/linh/pdlp/FolpWrapper.h"
 #include "solvers/linh/util/HgOptions.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh::folp {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Columns given as (row, value) lists.
-HgLp makeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
-            std::vector<double> row_lower, std::vector<double> row_upper,
-            const std::vector<std::vector<std::pair<int, double>>>& columns) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(cost.size());
-    lp.num_row_ = static_cast<int>(row_lower.size());
-    lp.col_cost_ = std::move(cost);
-    lp.col_lower_ = std::move(col_lower);
-    lp.col_upper_ = std::move(col_upper);
-    lp.row_lower_ = std::move(row_lower);
-    lp.row_upper_ = std::move(row_upper);
-    lp.a_matrix_.num_col_ = lp.num_col_;
-    lp.a_matrix_.num_row_ = lp.num_row_;
-    lp.a_matrix_.start_ = {0};
-    for (const auto& column : columns) {
-        for (const auto& [row, value] : column) {
-            lp.a_matrix_.index_.push_back(row);
-            lp.a_matrix_.value_.push_back(value);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
-    return lp;
-}
+using linh::testing::denseLp;
+using linh::testing::kInf;
 
 // min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() {
-    return makeLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{{0, 1}, {1, 3}}, {{0, 2}, {1, 1}}});
-}
+HgLp twoRowLp() { return denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
 
 HgOptions quietOptions() {
     HgOptions options;
@@ -172,8 +152,8 @@ TEST(folp_scaling, factors_multiply_into_the_scale_vectors_and_leave_empty_colum
 
 TEST(folp_formulation, rows_become_equalities_first_then_greater_equal_rows) {
     // Rows: <= 4, free, [1, 3], = 2, >= 1; one column in every row.
-    const HgLp lp = makeLp({1, -2}, {0, -1e30}, {10, 1e30}, {-kInf, -kInf, 1, 2, 1}, {4, kInf, 3, 2, kInf},
-                           {{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{0, 2}, {4, 3}}});
+    const HgLp lp = denseLp({1, -2}, {0, -1e30}, {10, 1e30}, {-kInf, -kInf, 1, 2, 1}, {4, kInf, 3, 2, kInf},
+                            {{1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 3}});
     FolpFormulation f;
     formulateLP_hg(lp, f);
     EXPECT_EQ(f.constraint_type, (std::vector<int>{LEQ, BOUND, BOUND, EQ, GEQ}));
@@ -204,7 +184,7 @@ TEST(folp_solve, finds_the_optimum_of_small_lps_in_every_row_form) {
         {"two >= rows", twoRowLp(), {0.8, 0.6}, {2, 3}, 1.4},
         // The same rows written as -x - 2y <= -2, -3x - y <= -3.
         {"two <= rows",
-         makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{{0, -1}, {1, -3}}, {{0, -2}, {1, -1}}}),
+         denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{-1, -2}, {-3, -1}}),
          {0.8, 0.6},
          {-2, -3},
          1.4},
@@ -221,7 +201,7 @@ TEST(folp_solve, finds_the_optimum_of_small_lps_in_every_row_form) {
          -1.4},
         // min x s.t. 1 <= x + y <= 3, y <= 0.5: the two-sided row's value
         // comes back as its activity.
-        {"two-sided row", makeLp({1, 0}, {0, 0}, {kInf, 0.5}, {1}, {3}, {{{0, 1}}, {{0, 1}}}), {0.5, 0.5}, {1}, 0.5},
+        {"two-sided row", denseLp({1, 0}, {0, 0}, {kInf, 0.5}, {1}, {3}, {{1, 1}}), {0.5, 0.5}, {1}, 0.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +223,7 @@ TEST(folp_solve, row_duals_carry_the_sign_of_the_callers_rows_and_sense) {
     // At (0.8, 0.6) both rows are active: 1 = y1 + 3 y2, 1 = 2 y1 + y2 gives
     // y = (0.4, 0.2) for >= rows; <= rows and maximisation flip the sign.
     HgLp geq = twoRowLp();
-    HgLp leq = makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{{0, -1}, {1, -3}}, {{0, -2}, {1, -1}}});
+    HgLp leq = denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {-2, -3}, {{-1, -2}, {-3, -1}});
     HgLp max = twoRowLp();
     max.sense_ = ObjSense::kMaximize;
     max.col_cost_ = {-1, -1};
@@ -261,15 +241,25 @@ TEST(folp_solve, row_duals_carry_the_sign_of_the_callers_rows_and_sense) {
     }
 }
 
-TEST(folp_solve, infeasible_rows_are_detected_before_the_iteration_limit) {
-    // x + y <= 1 and x + y >= 2.
-    const HgLp lp = makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}});
+TEST(folp_solve, infeasible_rows_are_proved_infeasible_before_the_iteration_limit) {
+    // x + y <= 1 and x + y >= 2: a primal certificate alone proves it.
+    const HgLp lp = denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{1, 1}, {1, 1}});
+    HgOptions options = quietOptions();
+    options.pdlp_iteration_limit = 4000;
+    const FolpRun run = solve(lp, options);
+    ASSERT_EQ(run.status, HgStatus::kOk);
+    EXPECT_EQ(run.model_status, HgModelStatus::kInfeasible);
+    EXPECT_LT(run.info.pdlp_iteration_count, 3999);
+}
+
+TEST(folp_solve, an_unbounded_lp_stays_unbounded_or_infeasible) {
+    // min -x - y s.t. x - y <= 1, x, y >= 0: a dual certificate only.
+    const HgLp lp = denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, {{1, -1}});
     HgOptions options = quietOptions();
     options.pdlp_iteration_limit = 4000;
     const FolpRun run = solve(lp, options);
     ASSERT_EQ(run.status, HgStatus::kOk);
     EXPECT_EQ(run.model_status, HgModelStatus::kUnboundedOrInfeasible);
-    EXPECT_LT(run.info.pdlp_iteration_count, 3999);
 }
 
 TEST(folp_solve, limits_end_the_solve_with_their_own_status) {
@@ -297,6 +287,24 @@ TEST(folp_solve, limits_end_the_solve_with_their_own_status) {
         EXPECT_EQ(run.model_status, c.expected);
         EXPECT_EQ(run.info.pdlp_iteration_count, c.iterations);
     }
+}
+
+TEST(folp_solve, the_process_stop_signal_ends_the_solve_as_its_time_limit) {
+    linh::testing::linh_log_root root;
+    zb::events::dispatcher events;
+    zb::service_table table;
+    table.log_manager = &root.log();
+    table.param_manager = &root.params();
+    table.dispatcher = &events;
+    zb::testing::test_root with_dispatcher(table);
+    auto global = events.create_timer("global_timer");
+    global->limit_us = 1;
+    global->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const FolpRun run = solve(twoRowLp(), quietOptions());
+    ASSERT_EQ(run.status, HgStatus::kOk);
+    EXPECT_EQ(run.model_status, HgModelStatus::kTimeLimit);
+    EXPECT_EQ(run.info.pdlp_iteration_count, 0);
 }
 
 TEST(folp_solve, an_optimal_starting_point_stops_at_the_first_check) {
