@@ -86,9 +86,6 @@ def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
 @pytest.mark.parametrize(
     ("keys", "text", "reason"),
     [
-        pytest.param({"linh.solver": "duzero"}, None,
-                     "LINH solver <duzero> is not available in this build: "
-                     "LINH solves LPs by simplex, interior point or FOLP-C only.", id="duzero"),
         pytest.param({}, "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nGeneral\n x\nEnd\n",
                      "has integer columns: LINH solves LPs by simplex only in this build.", id="integer"),
     ],

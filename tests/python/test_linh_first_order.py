@@ -28,7 +28,7 @@ def two_row_storage(brisel):
     return s
 
 
-@pytest.mark.parametrize("solver", ["pdlp"])
+@pytest.mark.parametrize("solver", ["pdlp", "duzero"])
 def test_a_small_lp_is_solved_to_the_first_order_tolerance(brisel, manager, quiet_keys, solver):
     assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60",
                          "linh.solver": solver})
@@ -42,10 +42,21 @@ def test_a_small_lp_is_solved_to_the_first_order_tolerance(brisel, manager, quie
 INFEASIBLE_LP = "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 1\n c2: x + y >= 2\nEnd\n"
 
 
-@pytest.mark.parametrize(("solver", "status"), [("pdlp", 20)])
+@pytest.mark.parametrize(("solver", "status"), [("pdlp", 20), ("duzero", 102)])
 def test_infeasible_rows_end_within_the_iteration_limit(tmp_path, solver, status):
-    # FOLP-C proves the rows infeasible by a primal certificate.
+    # FOLP-C proves the rows infeasible by a primal certificate; DuZERO has no
+    # infeasibility test, so its iteration limit ends the solve.
     (tmp_path / "model.lp").write_text(INFEASIBLE_LP)
     done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", f"-linh.solver={solver}", "-linh.presolve=false",
                    "-linh.pdlp_iteration_limit=4000", "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.stdout.splitlines()[0].endswith(f"({status})"), done.stdout + done.stderr
+
+
+def test_duzero_keeps_a_ranged_row_inside_its_range(tmp_path):
+    # min 0: the zero point meets the ranged row's equation with its slack
+    # but not the range; the answer's activity must lie in [1, 2].
+    (tmp_path / "model.lp").write_text("Minimize\n obj: 0 x\nSubject To\n c1: 1 <= x + y <= 2\n"
+                                       "Bounds\n 0 <= x <= 5\n 0 <= y <= 5\nEnd\n")
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-linh.solver=duzero", "-linh.time_limit=60",
+                   "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0].endswith("(30)"), done.stdout + done.stderr

@@ -173,14 +173,6 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
 }
 
 bool linh_algorithm_impl::check_supported() {
-    const std::string solver = linh_param::get_string(linh_param::solver);
-    if (solver == "duzero") {
-        ZB_LOG_TO(linh, error,
-                  "LINH solver <%s> is not available in this build: LINH solves LPs by simplex, interior point or "
-                  "FOLP-C only.",
-                  solver);
-        return false;
-    }
     const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage();
     if (storage && storage->is_mip()) {
         ZB_LOG_TO(linh, error, "Model <%s> has integer columns: LINH solves LPs by simplex only in this build.",
