@@ -52,11 +52,3 @@ def test_infeasible_rows_end_within_the_iteration_limit(tmp_path, solver, status
     assert done.stdout.splitlines()[0].endswith(f"({status})"), done.stdout + done.stderr
 
 
-def test_duzero_keeps_a_ranged_row_inside_its_range(tmp_path):
-    # min 0: the zero point meets the ranged row's equation with its slack
-    # but not the range; the answer's activity must lie in [1, 2].
-    (tmp_path / "model.lp").write_text("Minimize\n obj: 0 x\nSubject To\n c1: 1 <= x + y <= 2\n"
-                                       "Bounds\n 0 <= x <= 5\n 0 <= y <= 5\nEnd\n")
-    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-linh.solver=duzero", "-linh.time_limit=60",
-                   "-c=(no)"], tmp_path)
-    assert done.stdout.splitlines()[0].endswith("(30)"), done.stdout + done.stderr

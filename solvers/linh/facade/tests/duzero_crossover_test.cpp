@@ -8,44 +8,19 @@
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/facade/tests/solve_fixture.h"
+#include "solvers/linh/lp/tests/lp_fixture.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-HgLp makeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
-            std::vector<double> row_lower, std::vector<double> row_upper,
-            const std::vector<std::vector<std::pair<int, double>>>& columns) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(cost.size());
-    lp.num_row_ = static_cast<int>(row_lower.size());
-    lp.col_cost_ = std::move(cost);
-    lp.col_lower_ = std::move(col_lower);
-    lp.col_upper_ = std::move(col_upper);
-    lp.row_lower_ = std::move(row_lower);
-    lp.row_upper_ = std::move(row_upper);
-    lp.a_matrix_.num_col_ = lp.num_col_;
-    lp.a_matrix_.num_row_ = lp.num_row_;
-    lp.a_matrix_.start_ = {0};
-    for (const auto& column : columns) {
-        for (const auto& [row, value] : column) {
-            lp.a_matrix_.index_.push_back(row);
-            lp.a_matrix_.value_.push_back(value);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
-    return lp;
-}
+using testing::kInf;
 
 // min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() {
-    return makeLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{{0, 1}, {1, 3}}, {{0, 2}, {1, 1}}});
-}
+HgLp twoRowLp() { return testing::denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
 
 // min x + 2y s.t. 1 <= x + y <= 2, x - y <= 0.5, x, y in [0, 5]: optimum
 // (0.75, 0.25), 1.25, with the ranged row at its lower bound.
-HgLp rangedLp() { return makeLp({1, 2}, {0, 0}, {5, 5}, {1, -kInf}, {2, 0.5}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, -1}}}); }
+HgLp rangedLp() { return testing::denseLp({1, 2}, {0, 0}, {5, 5}, {1, -kInf}, {2, 0.5}, {{1, 1}, {1, -1}}); }
 
 void quiet(linh_solver& solver) {
     solver.setOptionValue("output_flag", false);
@@ -71,8 +46,7 @@ TEST(duzero_run, an_infeasible_lp_ends_at_the_iteration_limit) {
     solver.setOptionValue("solver", "duzero");
     solver.setOptionValue("presolve", "false");
     solver.setOptionValue("pdlp_iteration_limit", 4000);
-    ASSERT_EQ(solver.passModel(
-                  makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}})),
+    ASSERT_EQ(solver.passModel(testing::denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{1, 1}, {1, 1}})),
               HgStatus::kOk);
     solver.run();
     EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kIterationLimit);

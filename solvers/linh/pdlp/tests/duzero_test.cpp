@@ -14,6 +14,7 @@
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/pdlp/DuZeroWrapper.h"
 #include "solvers/linh/pdlp/linalg.h"
 #include "solvers/linh/pdlp/pdhg.h"
@@ -23,37 +24,10 @@
 namespace linh::duzero {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Columns given as (row, value) lists.
-HgLp makeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
-            std::vector<double> row_lower, std::vector<double> row_upper,
-            const std::vector<std::vector<std::pair<int, double>>>& columns) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(cost.size());
-    lp.num_row_ = static_cast<int>(row_lower.size());
-    lp.col_cost_ = std::move(cost);
-    lp.col_lower_ = std::move(col_lower);
-    lp.col_upper_ = std::move(col_upper);
-    lp.row_lower_ = std::move(row_lower);
-    lp.row_upper_ = std::move(row_upper);
-    lp.a_matrix_.num_col_ = lp.num_col_;
-    lp.a_matrix_.num_row_ = lp.num_row_;
-    lp.a_matrix_.start_ = {0};
-    for (const auto& column : columns) {
-        for (const auto& [row, value] : column) {
-            lp.a_matrix_.index_.push_back(row);
-            lp.a_matrix_.value_.push_back(value);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
-    return lp;
-}
+using testing::kInf;
 
 // min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() {
-    return makeLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{{0, 1}, {1, 3}}, {{0, 2}, {1, 1}}});
-}
+HgLp twoRowLp() { return testing::denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
 
 HgOptions quietOptions() {
     HgOptions options;
@@ -112,7 +86,7 @@ TEST(duzero_linalg, projections_norms_and_size_checks) {
     }
     EXPECT_THROW(linalg::diffTwoNorm({1}, {}), std::invalid_argument);
     EXPECT_THROW(linalg::vectorSubtract({1}, {}), std::invalid_argument);
-    HgLp lp = makeLp({0, 0}, {2, 2}, {1, 1}, {-kInf, 3, -4}, {kInf, kInf, kInf}, {{{1, 2.0}}, {}});
+    HgLp lp = testing::denseLp({0, 0}, {2, 2}, {1, 1}, {-kInf, 3, -4}, {kInf, kInf, kInf}, {{0, 0}, {2, 0}, {0, 0}});
     EXPECT_DOUBLE_EQ(linalg::computeRhsNorm(lp, 2), 5);
     EXPECT_DOUBLE_EQ(linalg::computeRhsNorm(lp, kInf), 4);
     EXPECT_EQ(linalg::computeColumnNorms(lp, 2), (std::vector<double>{2, 0}));
@@ -124,7 +98,7 @@ TEST(duzero_linalg, projections_norms_and_size_checks) {
 }
 
 TEST(duzero_scaling, ruiz_on_one_entry_and_the_round_trip_of_a_solution) {
-    HgLp lp = makeLp({6}, {1}, {kInf}, {-kInf}, {6}, {{{0, 4.0}}});
+    HgLp lp = testing::denseLp({6}, {1}, {kInf}, {-kInf}, {6}, {{4}});
     PrimalDualParams params;
     params.use_ruiz_scaling = true;
     Scaling scaling;
@@ -148,7 +122,7 @@ TEST(duzero_scaling, ruiz_on_one_entry_and_the_round_trip_of_a_solution) {
     EXPECT_EQ(y, (std::vector<double>{3}));
 
     // L2 on a column with entries 3 and 4 gives the factor sqrt(5).
-    HgLp l2 = makeLp({0}, {0}, {1}, {0, 0}, {0, 0}, {{{0, 3.0}, {1, 4.0}}});
+    HgLp l2 = testing::denseLp({0}, {0}, {1}, {0, 0}, {0, 0}, {{3}, {4}});
     PrimalDualParams l2_params;
     l2_params.use_l2_scaling = true;
     Scaling l2_scaling;
@@ -161,8 +135,8 @@ TEST(duzero_scaling, ruiz_on_one_entry_and_the_round_trip_of_a_solution) {
 
 TEST(duzero_preprocess, equations_first_then_greater_equal_rows_with_slacks_for_ranged_and_free_rows) {
     // Rows: x <= 5 (LEQ), 1 <= x + y <= 2 (BOUND), x = 1 (EQ), y >= 0 (GEQ), free.
-    HgLp lp = makeLp({1, 2}, {0, 0}, {kInf, kInf}, {-kInf, 1, 1, 0, -kInf}, {5, 2, 1, kInf, kInf},
-                     {{{0, 1}, {1, 1}, {2, 1}, {4, 1}}, {{1, 1}, {3, 1}, {4, 1}}});
+    HgLp lp = testing::denseLp({1, 2}, {0, 0}, {kInf, kInf}, {-kInf, 1, 1, 0, -kInf}, {5, 2, 1, kInf, kInf},
+                               {{1, 0}, {1, 1}, {1, 0}, {0, 1}, {1, 1}});
     lp.sense_ = ObjSense::kMaximize;
     PDLPSolver solver;
     HgTimer timer;
@@ -222,7 +196,7 @@ TEST(duzero_solve, finds_the_optimum_of_small_lps) {
          {0.8, 0.6},
          -1.4},
         {"<= rows and an equation",
-         makeLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf, 1}, {4, 1}, {{{0, 1}, {1, 1}}, {{0, 2}, {1, -1}}}),
+         testing::denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf, 1}, {4, 1}, {{1, 2}, {1, -1}}),
          {2, 1},
          -3},
     };
@@ -246,7 +220,7 @@ TEST(duzero_solve, finds_the_optimum_of_small_lps) {
 
 TEST(duzero_solve, row_duals_carry_the_sign_of_the_callers_rows) {
     // max x s.t. x <= 3: the row dual of the caller's sense is +1.
-    HgLp lp = makeLp({1}, {0}, {kInf}, {-kInf}, {3}, {{{0, 1}}});
+    HgLp lp = testing::denseLp({1}, {0}, {kInf}, {-kInf}, {3}, {{1}});
     lp.sense_ = ObjSense::kMaximize;
     const DuZeroRun run = solve(lp, quietOptions());
     ASSERT_EQ(run.model_status, HgModelStatus::kOptimal);
@@ -259,7 +233,7 @@ TEST(duzero_solve, a_ranged_row_without_cost_ends_inside_its_range) {
     // min 0 s.t. 1 <= x + y <= 2, x, y in [0, 5]: the zero point satisfies
     // the working LP's equation and has no gap, but its slack is outside
     // [1, 2]; it must never count as converged.
-    const HgLp lp = makeLp({0, 0}, {0, 0}, {5, 5}, {1}, {2}, {{{0, 1}}, {{0, 1}}});
+    const HgLp lp = testing::denseLp({0, 0}, {0, 0}, {5, 5}, {1}, {2}, {{1, 1}});
     const DuZeroRun run = solve(lp, quietOptions());
     ASSERT_EQ(run.status, HgStatus::kOk);
     EXPECT_EQ(run.model_status, HgModelStatus::kOptimal);
@@ -272,7 +246,7 @@ TEST(duzero_solve, a_ranged_row_without_cost_ends_inside_its_range) {
 TEST(duzero_solve, limits_stop_a_solve_that_cannot_converge) {
     // x + y <= 1 and x + y >= 2 have no solution; DuZERO has no
     // infeasibility test, so only its limits end the solve.
-    const HgLp lp = makeLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}});
+    const HgLp lp = testing::denseLp({1, 1}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf}, {{1, 1}, {1, 1}});
     const struct {
         const char* name;
         int iteration_limit;
@@ -303,7 +277,8 @@ TEST(duzero_solve, a_matrix_of_explicit_zeros_keeps_the_iterates_finite) {
     // Rows and columns but only zero entries: the power method finds no
     // singular value; the step sizes must stay finite.
     // min -x, x in [0, 1], with the row 0 x >= 0: optimum x = 1.
-    const HgLp lp = makeLp({-1}, {0}, {1}, {0}, {kInf}, {{{0, 0.0}}});
+    HgLp lp = testing::denseLp({-1}, {0}, {1}, {0}, {kInf}, {{1}});
+    lp.a_matrix_.value_[0] = 0.0;
     HgOptions options = quietOptions();
     options.pdlp_iteration_limit = 400;
     const DuZeroRun run = solve(lp, options);
