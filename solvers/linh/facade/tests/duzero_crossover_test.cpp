@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,14 +55,17 @@ TEST(duzero_run, an_infeasible_lp_ends_at_the_iteration_limit) {
 }
 
 TEST(crossover_from_a_point, a_first_order_point_becomes_the_simplex_optimum) {
-    for (const auto& [name, lp] : {std::pair{"two >= rows", twoRowLp()}, std::pair{"ranged row", rangedLp()}}) {
+    // FOLP-C runs at LINH's default tolerance 1e-7.
+    for (const auto& [name, lp, method, kkt_tolerance] :
+         {std::tuple{"two >= rows", twoRowLp(), "duzero", 1e-4}, std::tuple{"ranged row", rangedLp(), "duzero", 1e-4},
+          std::tuple{"two >= rows by FOLP-C", twoRowLp(), "pdlp", 1e-7}}) {
         SCOPED_TRACE(name);
         const testing::FreshSolve simplex = testing::solveFresh(lp);
         ASSERT_TRUE(simplex.optimal());
         linh_solver first_order;
         quiet(first_order);
-        first_order.setOptionValue("solver", "duzero");
-        first_order.setOptionValue("kkt_tolerance", 1e-4);
+        first_order.setOptionValue("solver", method);
+        first_order.setOptionValue("kkt_tolerance", kkt_tolerance);
         ASSERT_EQ(first_order.passModel(HgLp(lp)), HgStatus::kOk);
         first_order.run();
         HgSolution point = first_order.getSolution();
@@ -80,6 +84,36 @@ TEST(crossover_from_a_point, a_first_order_point_becomes_the_simplex_optimum) {
         EXPECT_EQ(solver.getInfo().basis_validity, 1);
         EXPECT_NEAR(solver.getInfo().objective_function_value, simplex.objective, 1e-9);
     }
+}
+
+// QCrash before the LP solve: crossed over to a basis, the solve then ends
+// at the simplex optimum; an LP with a row without a finite upper bound is
+// solved without QCrash.
+TEST(qcrash_run, the_lp_solve_follows_qcrash_and_its_crossover) {
+    // x + y = 2, x - y = 0.5 with x, y in [0, 5]: the one point (1.25, 0.75).
+    const HgLp equalities = testing::denseLp({1, 2}, {0, 0}, {5, 5}, {2, 0.5}, {2, 0.5}, {{1, 1}, {1, -1}});
+    for (const auto& [name, lp] : {std::pair{"equalities", equalities}, std::pair{"ranged row", rangedLp()},
+                                   std::pair{"row without upper bound", twoRowLp()}}) {
+        SCOPED_TRACE(name);
+        const testing::FreshSolve simplex = testing::solveFresh(lp);
+        ASSERT_TRUE(simplex.optimal());
+        linh_solver solver;
+        quiet(solver);
+        solver.setOptionValue("qcrash", true);
+        ASSERT_EQ(solver.passModel(HgLp(lp)), HgStatus::kOk);
+        EXPECT_EQ(solver.run(), HgStatus::kOk);
+        EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+        EXPECT_NEAR(solver.getInfo().objective_function_value, simplex.objective, 1e-9);
+    }
+}
+
+TEST(qcrash_run, an_unknown_strategy_ends_the_run_with_an_error) {
+    linh_solver solver;
+    quiet(solver);
+    solver.setOptionValue("qcrash", true);
+    solver.setOptionValue("qcrash_strategy", "anything");
+    ASSERT_EQ(solver.passModel(rangedLp()), HgStatus::kOk);
+    EXPECT_EQ(solver.run(), HgStatus::kError);
 }
 
 }  // namespace

@@ -584,7 +584,9 @@ TEST(linh_solver_run, user_scaling_comes_off_the_model_on_every_exit) {
         ASSERT_EQ(s.solver.setOptionValue("user_objective_scale", 2), HgStatus::kOk);
         ASSERT_EQ(s.solver.setOptionValue("user_bound_scale", -1), HgStatus::kOk);
         if (c.failing_option != nullptr) {
+            // QCrash with a strategy it does not know ends the run in an error.
             ASSERT_EQ(s.solver.setOptionValue(c.failing_option, true), HgStatus::kOk);
+            ASSERT_EQ(s.solver.setOptionValue("qcrash_strategy", "anything"), HgStatus::kOk);
             EXPECT_EQ(s.solver.run(), HgStatus::kError) << c.name;
             ASSERT_EQ(s.solver.setOptionValue(c.failing_option, false), HgStatus::kOk);
         } else {
