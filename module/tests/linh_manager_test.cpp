@@ -220,7 +220,7 @@ TEST_F(linh_manager_test, an_expired_global_timer_stops_the_solve) {
     global->limit_us = 1;
     const std::string file = path("model.lp");
     write_bytes(file, c_tiny_min);
-    for (const char* solver : {"simplex", "ipm"}) {
+    for (const char* solver : {"simplex", "ipm", "pdlp", "duzero"}) {
         SCOPED_TRACE(solver);
         ASSERT_TRUE(m_manager->init(keys(
             {{"linh.algorithm_enable", "true"}, {"lp", file}, {"linh.time_limit", "60"}, {"linh.solver", solver}})));
@@ -242,16 +242,6 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
         std::vector<std::string> keys;
         const char* reason;
     } cases[] = {
-        {"first order",
-         c_tiny_min,
-         {"-linh.solver=pdlp"},
-         "error: LINH solver <pdlp> is not available in this build: LINH solves LPs by simplex or interior point "
-         "only."},
-        {"dual first order",
-         c_tiny_min,
-         {"-linh.solver=duzero"},
-         "error: LINH solver <duzero> is not available in this build: LINH solves LPs by simplex or interior point "
-         "only."},
         {"non-convex quadratic objective",
          "Minimize\n obj: x + [ - x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
          {},

@@ -83,25 +83,6 @@ def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
     assert model.get_result("food") == pytest.approx([2.0, 3.0], abs=1e-9)
 
 
-@pytest.mark.parametrize(
-    ("keys", "text", "reason"),
-    [
-        pytest.param({"linh.solver": "pdlp"}, None,
-                     "LINH solver <pdlp> is not available in this build: "
-                     "LINH solves LPs by simplex or interior point only.", id="pdlp"),
-    ],
-)
-def test_what_this_build_cannot_solve_is_an_error_with_its_reason(manager, quiet_keys, workdir, keys, text, reason):
-    model = PRODUCTION
-    if text is not None:
-        (workdir / "model.lp").write_text(text)
-        model = "model.lp"
-    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", **keys})
-    manager.set_lp_file(model)
-    assert manager.run() == 101
-    assert reason in stopped_log(manager, workdir)
-
-
 TWO_BY_TWO_LP = "Minimize\n obj: - x - y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n"
 PARALLEL_KEYS = [
     pytest.param({"linh.parallel": "true"}, "PAMI", id="parallel"),

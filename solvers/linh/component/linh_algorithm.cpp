@@ -140,7 +140,6 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
         }
         m_lp_storage = m_lp_model->get_storage();
         if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
-        if (!check_supported()) return false;
     } else if (!load_with_zb_reader(name)) {
         return false;
     }
@@ -164,21 +163,8 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
     }
     if (!m_lp_model->init_from_storage(m_lp_storage, true)) return false;
     if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
-    if (!check_supported()) return false;
     if (!wrapper.set_model_from_lp_model(*m_lp_model)) {
         ZB_LOG_TO(linh, error, "Load model into wrapper from LP storage failed: file <%s>", name);
-        return false;
-    }
-    return true;
-}
-
-bool linh_algorithm_impl::check_supported() {
-    const std::string solver = linh_param::get_string(linh_param::solver);
-    if (solver == "pdlp" || solver == "duzero") {
-        ZB_LOG_TO(linh, error,
-                  "LINH solver <%s> is not available in this build: LINH solves LPs by simplex or interior point "
-                  "only.",
-                  solver);
         return false;
     }
     return true;
@@ -257,7 +243,6 @@ int linh_algorithm_impl::app_main() {
             return finish(zb::result_status::error);
         }
         if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
-        if (!check_supported()) return finish(zb::result_status::error);
         if (!wrapper.set_model_from_lp_model(*m_lp_model)) {
             ZB_LOG_TO(linh, error, "Set model for wrapper from LP storage failed: file <%s>", m_lp_file_name);
             return finish(zb::result_status::error);

@@ -47,8 +47,6 @@ private:
     linh_wrapper wrapper;
     bool executor_made = false;
 
-    // What this build cannot solve yet: refused with an error-level reason.
-    bool check_supported();
     int finish(zb::result_status status);
 };
 

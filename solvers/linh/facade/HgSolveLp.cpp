@@ -9,6 +9,8 @@
 #include "solvers/linh/lp/HgBasisRepair.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
+#include "solvers/linh/pdlp/DuZeroWrapper.h"
+#include "solvers/linh/pdlp/FolpWrapper.h"
 #include "solvers/linh/simplex/HgSimplex.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgOptionAccess.h"
@@ -34,13 +36,24 @@ HgStatus runSimplex(HgLpSolverObject& solver_object) {
     return return_status;
 }
 
-// The first-order methods come with later builds: the
-// solve is refused with a reason the caller can show.
-HgStatus unavailableMethod(HgLpSolverObject& solver_object, const char* method) {
-    hgLogUser(solver_object.options.log_options, HgLogType::kError,
-              "The %s solver is not available in this build: LINH solves LPs by simplex only\n", method);
-    solver_object.model_status = HgModelStatus::kSolveError;
-    return HgStatus::kError;
+// A first-order solve, counted and timed as "PDLP"; an exception from the
+// solver ends it as an error.
+HgStatus solveLpByFirstOrder(HgLpSolverObject& solver_object, HgStatus return_status) {
+    const HgLogOptions& log_options = solver_object.options.log_options;
+    const bool folp = solver_object.options.solver == kPdlpString;
+    HgSubSolverCallTime& call_time = solver_object.sub_solver_call_time;
+    ++call_time.calls(HgSubSolverKind::kPdlp);
+    call_time.time(HgSubSolverKind::kPdlp) -= solver_object.timer.read(HgTimer::kRunClock);
+    HgStatus call_status;
+    try {
+        call_status = folp ? solveLpFolp(solver_object) : solveLpDuZero(solver_object);
+    } catch (const std::exception& e) {
+        hgLogDev(log_options, HgLogType::kError, "Exception %s in %s\n", e.what(),
+                 folp ? "solveLpFolp" : "solveLpDuZero");
+        call_status = HgStatus::kError;
+    }
+    call_time.time(HgSubSolverKind::kPdlp) += solver_object.timer.read(HgTimer::kRunClock);
+    return interpretCallStatus(log_options, call_status, return_status, "solveLp-Pdlp");
 }
 
 }  // namespace
@@ -66,8 +79,9 @@ HgStatus solveLp(HgLpSolverObject& solver_object, const std::string message) {
     } else if (use_ipm) {
         return_status = solveLpByIpm(solver_object, return_status, runSimplex);
         if (isError(return_status)) return return_status;
-    } else if (options.solver == kPdlpString || options.solver == "duzero") {
-        return unavailableMethod(solver_object, options.solver == kPdlpString ? "PDLP" : "DuZERO");
+    } else if (options.solver == kPdlpString || options.solver == kDuZeroString) {
+        return_status = solveLpByFirstOrder(solver_object, return_status);
+        if (isError(return_status)) return return_status;
     } else {
         return_status = runSimplex(solver_object);
         if (isError(return_status)) return return_status;

@@ -28,13 +28,6 @@ HgStatus solveLpIpt(const HgOptions& options, HgTimer& timer, const HgLp& lp, Hg
 // far comes off the iteration limit).
 ipt::Parameters iptParametersFromOptions(const HgOptions& options, const HgInfo& info);
 
-// The LP in the solver's input form: free rows left out, ranged rows as
-// equations with a slack column carrying the row bounds.
-void fillInIptData(const HgLp& lp, int& num_col, int& num_row, double& offset, std::vector<double>& obj,
-                   std::vector<double>& col_lb, std::vector<double>& col_ub, std::vector<int>& Ap, std::vector<int>& Ai,
-                   std::vector<double>& Ax, std::vector<double>& rhs, std::vector<char>& constraint_type);
-void fillInRhsAndConstraints(const HgLp& lp, std::vector<double>& rhs, std::vector<char>& constraint_type);
-
 void getHgNonVertexSolution(const HgOptions& options, const HgLp& lp, int num_col, int num_row,
                             const std::vector<double>& rhs, const std::vector<char>& constraint_type,
                             const ipt::LpSolver& solver, HgModelStatus status, HgSolution& solution);

@@ -8,6 +8,7 @@
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
+#include "solvers/linh/qcrash/QCrashX.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
@@ -593,10 +594,12 @@ HgStatus linh_solver::crossover(const HgSolution& solution) {
         solution_.row_value = solution.row_value;
         solution_.row_dual = solution.row_dual;
     }
-    // Crossover from a point belongs to the interior point road, which this
-    // build does not have.
-    hgLogUser(options_.log_options, HgLogType::kError, "Crossover is not available in this build\n");
-    return HgStatus::kError;
+    const HgStatus call_status =
+        callCrossover(options_, model_.lp_, basis_, solution_, model_status_, info_, callback_);
+    if (call_status == HgStatus::kError) return HgStatus::kError;
+    info_.objective_function_value = computeObjectiveValue(model_.lp_, solution_);
+    getKktFailures(options_, false, model_.lp_, model_.lp_.col_cost_, solution_, info_, true);
+    return returnFromOptimizeModel(call_status, false);
 }
 
 HgStatus linh_solver::openLogFile(const std::string& log_file) {

@@ -17,6 +17,8 @@
 #include "solvers/linh/lp/HgScaleAssess.h"
 #include "solvers/linh/lp/HgUserScale.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
+#include "solvers/linh/qcrash/QCrash.h"
+#include "solvers/linh/qcrash/QCrashX.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
@@ -395,8 +397,23 @@ HgStatus linh_solver::solveLpRoad(bool undo_mods, HgStatus return_status) {
     road.no_basis_solver = (useIpm(options_.solver) && options_.run_crossover == "false") || options_.solver == "pdlp";
     const bool simplex_or_auto = options_.solver == "simplex" || options_.solver == "auto";
     if (options_.qcrash) {
-        hgLogUser(log_options, HgLogType::kError, "QCrash is not available in this build\n");
-        return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
+        QCrashOptions qcrash_options;
+        if (!getQCrashOptions(options_, qcrash_options))
+            return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
+        QCrashInfo qcrash_info;
+        const HgStatus qcrash_status = callQCrash(lp, qcrash_options, qcrash_info);
+        if (qcrash_status == HgStatus::kError) return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
+        // A warning is a skipped QCrash (a row without a finite upper
+        // bound): the LP solve goes on as without it.
+        if (qcrash_status == HgStatus::kOk) {
+            solution_.col_value = qcrash_info.column_values;
+            const HgStatus crossover_status =
+                callCrossover(options_, lp, basis_, solution_, model_status_, info_, callback_);
+            hgLogUser(log_options, HgLogType::kInfo,
+                      "Crossover following qCrash has return status of %s, and problem status is %s\n",
+                      hgStatusToString(crossover_status).c_str(), utilModelStatusToString(model_status_).c_str());
+            if (crossover_status == HgStatus::kError) return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
+        }
     }
     if (!simplex_or_auto) basis_.clear();
     const bool no_presolve =

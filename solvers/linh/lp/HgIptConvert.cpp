@@ -7,6 +7,17 @@ namespace linh {
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+IptRowClass classifyRow(double lower, double upper) {
+    if (lower == -kInf && upper == kInf) return IptRowClass::kFree;
+    if (lower == upper) return IptRowClass::kEquation;
+    if (upper == kInf) return IptRowClass::kLowerOnly;
+    if (lower == -kInf) return IptRowClass::kUpperOnly;
+    // Both bounds finite (or a contradictory infinite one) and different: a
+    // row with lower above upper lands here too, and its slack's bounds make
+    // the solver refuse the model as an invalid vector.
+    return IptRowClass::kRanged;
+}
+
 bool isFreeRow(const HgLp& lp, std::size_t row) { return lp.row_lower_[row] == -kInf && lp.row_upper_[row] == kInf; }
 bool isBoxedRow(const HgLp& lp, std::size_t row) {
     return lp.row_lower_[row] != -kInf && lp.row_upper_[row] != kInf && lp.row_lower_[row] < lp.row_upper_[row];
@@ -39,6 +50,11 @@ void negateDualsOfMaximisation(const HgLp& lp, HgSolution& solution) {
     for (double& dual : solution.row_dual) dual = -dual;
 }
 }  // namespace
+
+IptRowClass rowClass(const HgLp& lp, int row) {
+    const auto r = static_cast<std::size_t>(row);
+    return classifyRow(lp.row_lower_[r], lp.row_upper_[r]);
+}
 
 HgStatus iptSolutionToHgSolution(const HgOptions& /*options*/, const HgLp& lp, const std::vector<double>& rhs,
                                  const std::vector<char>& /*constraint_type*/, int /*ipt_num_col*/, int ipt_num_row,
@@ -193,6 +209,78 @@ HgStatus iptBasicSolutionToHgBasicSolution(const HgLogOptions& log_options, cons
     basis.valid = true;
     basis.useful = true;
     return HgStatus::kOk;
+}
+
+void fillInRhsAndConstraints(const HgLp& lp, std::vector<double>& rhs, std::vector<char>& constraint_type) {
+    for (int row = 0; row < lp.num_row_; row++) {
+        const auto r = static_cast<std::size_t>(row);
+        switch (rowClass(lp, row)) {
+            case IptRowClass::kFree: break;
+            case IptRowClass::kLowerOnly:
+                rhs.push_back(lp.row_lower_[r]);
+                constraint_type.push_back('>');
+                break;
+            case IptRowClass::kUpperOnly:
+                rhs.push_back(lp.row_upper_[r]);
+                constraint_type.push_back('<');
+                break;
+            case IptRowClass::kEquation:
+                rhs.push_back(lp.row_upper_[r]);
+                constraint_type.push_back('=');
+                break;
+            case IptRowClass::kRanged:
+                rhs.push_back(0);
+                constraint_type.push_back('=');
+                break;
+        }
+    }
+}
+
+void fillInIptData(const HgLp& lp, int& num_col, int& num_row, double& offset, std::vector<double>& obj,
+                   std::vector<double>& col_lb, std::vector<double>& col_ub, std::vector<int>& Ap, std::vector<int>& Ai,
+                   std::vector<double>& Ax, std::vector<double>& rhs, std::vector<char>& constraint_type) {
+    const int n = lp.num_col_, m = lp.num_row_;
+    std::vector<int> ranged_rows, row_map(static_cast<std::size_t>(m), -1);
+    int kept = 0;
+    for (int row = 0; row < m; row++) {
+        const IptRowClass c = rowClass(lp, row);
+        if (c == IptRowClass::kFree) continue;
+        if (c == IptRowClass::kRanged) ranged_rows.push_back(row);
+        row_map[static_cast<std::size_t>(row)] = kept++;
+    }
+    fillInRhsAndConstraints(lp, rhs, constraint_type);
+    num_row = kept;
+    num_col = n + static_cast<int>(ranged_rows.size());
+
+    const HgSparseMatrix& a = lp.a_matrix_;
+    Ap.assign(1, 0);
+    for (int col = 0; col < n; col++) {
+        const auto c = static_cast<std::size_t>(col);
+        for (int el = a.start_[c]; el < a.start_[c + 1]; el++) {
+            const auto e = static_cast<std::size_t>(el);
+            const int mapped = row_map[static_cast<std::size_t>(a.index_[e])];
+            if (mapped < 0) continue;
+            Ai.push_back(mapped);
+            Ax.push_back(a.value_[e]);
+        }
+        Ap.push_back(static_cast<int>(Ai.size()));
+    }
+    for (int row : ranged_rows) {
+        Ai.push_back(row_map[static_cast<std::size_t>(row)]);
+        Ax.push_back(-1.0);
+        Ap.push_back(static_cast<int>(Ai.size()));
+    }
+
+    const double sense = lp.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
+    col_lb.assign(lp.col_lower_.begin(), lp.col_lower_.end());
+    col_ub.assign(lp.col_upper_.begin(), lp.col_upper_.end());
+    for (int row : ranged_rows) {
+        col_lb.push_back(lp.row_lower_[static_cast<std::size_t>(row)]);
+        col_ub.push_back(lp.row_upper_[static_cast<std::size_t>(row)]);
+    }
+    offset = sense * lp.offset_;
+    for (double cost : lp.col_cost_) obj.push_back(sense * cost);
+    obj.resize(static_cast<std::size_t>(num_col), 0.0);
 }
 
 }  // namespace linh

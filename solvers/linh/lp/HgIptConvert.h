@@ -38,4 +38,16 @@ HgStatus iptBasicSolutionToHgBasicSolution(const HgLogOptions& log_options, cons
                                            const std::vector<double>& rhs, const std::vector<char>& constraint_type,
                                            const IptSolution& ipt_solution, HgBasis& basis, HgSolution& solution);
 
+// One class per LP row, used alike by the rhs, the types, the row map and
+// the slack columns so that they never disagree.
+enum class IptRowClass { kFree, kLowerOnly, kUpperOnly, kEquation, kRanged };
+IptRowClass rowClass(const HgLp& lp, int row);
+
+// The LP in the solver's input form: free rows left out, ranged rows as
+// equations with a slack column carrying the row bounds.
+void fillInIptData(const HgLp& lp, int& num_col, int& num_row, double& offset, std::vector<double>& obj,
+                   std::vector<double>& col_lb, std::vector<double>& col_ub, std::vector<int>& Ap, std::vector<int>& Ai,
+                   std::vector<double>& Ax, std::vector<double>& rhs, std::vector<char>& constraint_type);
+void fillInRhsAndConstraints(const HgLp& lp, std::vector<double>& rhs, std::vector<char>& constraint_type);
+
 }  // namespace linh

@@ -248,6 +248,9 @@ public:
     int pdlp_folpc_restart_method{};
     int pdlp_step_size_strategy{};
     double pdlp_optimality_tolerance{};
+    // PDLP feature switches without an option of their own (bit 0 scaling
+    // off, bit 1 restart off, bit 2 adaptive step sizes off).
+    int pdlp_features_off = 0;
     bool qp_allow_hot_start{};
     int qp_iteration_limit{};
     int qp_nullspace_limit{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "solvers/linh/facade/HgSolveLpIpt.h"
+#include "solvers/linh/lp/HgIptConvert.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgInfo.h"
