@@ -317,7 +317,8 @@ HgStatus linh_solver::solveLpRoad(bool undo_mods, HgStatus return_status) {
     const bool simplex_or_auto = options_.solver == "simplex" || options_.solver == "auto";
     if (options_.qcrash) {
         QCrashOptions qcrash_options;
-        if (!getQCrashOptions(options_, qcrash_options)) return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
+        if (!getQCrashOptions(options_, qcrash_options))
+            return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
         QCrashInfo qcrash_info;
         const HgStatus qcrash_status = callQCrash(lp, qcrash_options, qcrash_info);
         if (qcrash_status == HgStatus::kError) return returnFromOptimizeModel(HgStatus::kError, road.undo_mods);
