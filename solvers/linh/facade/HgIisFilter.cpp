@@ -15,6 +15,14 @@ std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// Sets the bounds of one row or column of the solver's model.
+void changeBounds(linh_solver& solver, bool is_row, int index, double lower, double upper) {
+    if (is_row)
+        solver.changeRowBounds(index, lower, upper);
+    else
+        solver.changeColBounds(index, lower, upper);
+}
+
 }  // namespace
 
 HgStatus HgIis::solveRecorded(linh_solver& solver) {
@@ -126,10 +134,7 @@ HgStatus HgIis::compute(const HgLp& lp, const HgOptions& options, const HgCallba
                 auto relax = [&](bool is_lower) {
                     const double new_lower = is_lower ? -kInf : lower;
                     const double new_upper = is_lower ? upper : kInf;
-                    if (is_row)
-                        solver.changeRowBounds(k, new_lower, new_upper);
-                    else
-                        solver.changeColBounds(k, new_lower, new_upper);
+                    changeBounds(solver, is_row, k, new_lower, new_upper);
                     solveRecorded(solver);
                     processBoundRelaxation(solver, is_row, is_lower, k, lower, upper, status, run_status);
                 };
@@ -174,10 +179,7 @@ HgStatus HgIis::compute(const HgLp& lp, const HgOptions& options, const HgCallba
 void HgIis::processBoundRelaxation(linh_solver& solver, bool is_row, bool is_lower, int index, double& lower,
                                    double& upper, int& status, HgStatus& run_status) {
     auto setBounds = [&](double new_lower, double new_upper) {
-        if (is_row)
-            solver.changeRowBounds(index, new_lower, new_upper);
-        else
-            solver.changeColBounds(index, new_lower, new_upper);
+        changeBounds(solver, is_row, index, new_lower, new_upper);
     };
     switch (solver.getModelStatus()) {
         case HgModelStatus::kTimeLimit:
@@ -235,10 +237,7 @@ bool HgIis::lpOk(const HgOptions& options) const {
             const double upper = is_row ? iis_lp.row_upper_[i] : iis_lp.col_upper_[i];
             const double new_lower = is_lower ? -kInf : lower;
             const double new_upper = is_lower ? upper : kInf;
-            if (is_row)
-                solver.changeRowBounds(k, new_lower, new_upper);
-            else
-                solver.changeColBounds(k, new_lower, new_upper);
+            changeBounds(solver, is_row, k, new_lower, new_upper);
             solver.optimizeLp();
             if (solver.getModelStatus() != HgModelStatus::kOptimal) {
                 const char* kind = is_row ? "row" : "column";
@@ -248,10 +247,7 @@ bool HgIis::lpOk(const HgOptions& options) const {
                           solver.modelStatusToString(solver.getModelStatus()).c_str());
                 return false;
             }
-            if (is_row)
-                solver.changeRowBounds(k, lower, upper);
-            else
-                solver.changeColBounds(k, lower, upper);
+            changeBounds(solver, is_row, k, lower, upper);
         }
     }
     return true;

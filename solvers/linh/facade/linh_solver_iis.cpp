@@ -236,7 +236,7 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
                 num_fixed++;
             }
         }
-        hgLogUser(log_options, HgLogType::kInfo, "Elasticity filter pass %d: %d rows fixed\n", pass, num_fixed_row);
+        working.reportIteration(options_, pass, num_fixed_row, pass == 0);
         pass++;
         if (num_fixed == 0) {
             working.status_ = kIisFeasible;
@@ -248,6 +248,7 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
         }
         if (model_status_ == HgModelStatus::kInfeasible) break;
     }
+    working.reportIteration(options_, pass, num_fixed_row, true);
     if (relax_rows) {
         for (std::size_t k = 0; k < row_of_elastic.size(); k++) {
             const int col = first_row_elastic + static_cast<int>(k);

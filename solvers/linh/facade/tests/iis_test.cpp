@@ -413,6 +413,79 @@ TEST(linh_iis_edges, a_filter_out_of_time_keeps_every_entry) {
     EXPECT_EQ(solver.getOptions().iis_time_limit, 0.0);
 }
 
+TEST(linh_iis_edges, the_iis_lp_check_names_the_first_bound_not_needed) {
+    // Rows x >= 1, x <= 0 and x <= -1, and the column bound x >= 1: claimed
+    // subsystems with a member that is not needed.
+    const HgLp lp = denseLp({0}, {1}, {kInf}, {1, -kInf, -kInf}, {kInf, 0, -1}, {{1}, {1}, {1}});
+    struct CheckCase {
+        const char* name;
+        std::vector<int> col_bound, rows, row_bounds;
+        int status;
+        bool ok;
+        const char* line;
+        zb::logs::level_type level;
+    };
+    const CheckCase cases[] = {
+        {"irreducible",
+         {kIisBoundFree},
+         {0, 1},
+         {kIisBoundLower, kIisBoundUpper},
+         kIisIrreducible,
+         true,
+         nullptr,
+         zb::logs::level_type::info},
+        {"row_bound_not_needed",
+         {kIisBoundFree},
+         {0, 1, 2},
+         {kIisBoundLower, kIisBoundUpper, kIisBoundUpper},
+         kIisIrreducible,
+         false,
+         "HgIis: IIS row 1 (LP row 1): relaxing upper bound of 0 yield IIS LP with status Infeasible",
+         zb::logs::level_type::error},
+        {"column_bound_not_needed",
+         {kIisBoundLower},
+         {0, 1},
+         {kIisBoundLower, kIisBoundUpper},
+         kIisIrreducible,
+         false,
+         "HgIis: IIS column 0 (LP column 0): relaxing lower bound of 1 yield IIS LP with status Infeasible",
+         zb::logs::level_type::warning},
+        {"reducible_is_only_checked_for_infeasibility",
+         {kIisBoundFree},
+         {0, 1, 2},
+         {kIisBoundLower, kIisBoundUpper, kIisBoundUpper},
+         kIisReducible,
+         true,
+         nullptr,
+         zb::logs::level_type::info},
+        {"not_infeasible",
+         {kIisBoundFree},
+         {1},
+         {kIisBoundUpper},
+         kIisIrreducible,
+         false,
+         "HgIis: Failed to prove infeasibility for IIS LP",
+         zb::logs::level_type::warning},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::linh_log_root root;
+        HgOptions options;
+        HgIis iis;
+        iis.valid_ = true;
+        iis.status_ = c.status;
+        iis.addCol(0, c.col_bound[0]);
+        for (std::size_t k = 0; k < c.rows.size(); k++) iis.addRow(c.rows[k], c.row_bounds[k]);
+        iis.setLp(lp);
+        ASSERT_TRUE(iis.lpDataOk(lp, options));
+        EXPECT_EQ(iis.lpOk(options), c.ok);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(root.log().contains(c.line));
+            EXPECT_EQ(root.log().level_of(c.line), c.level);
+        }
+    }
+}
+
 TEST(linh_iis_edges, a_new_strategy_or_an_edit_clears_the_record) {
     linh_solver solver;
     solver.setOptionValue("output_flag", false);

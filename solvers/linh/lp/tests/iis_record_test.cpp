@@ -38,6 +38,8 @@ struct FinderCase {
 std::vector<FinderCase> finderCases() {
     const HgLp crossing_column = denseLp({0, 0}, {0, 1}, {1, 0}, {-kInf, 1}, {kInf, 0}, {{1, 1}, {1, 0}});
     const HgLp short_row = denseLp({0, 0}, {0, 0}, {1, 1}, {3}, {kInf}, {{1, 1}});
+    HgLp named_short_row = short_row;
+    named_short_row.row_names_ = {"cap"};
     const HgLp over_row = denseLp({0, 0}, {0, 0}, {1, kInf}, {-kInf}, {-5}, {{-1, 1}});
     return {
         // Row 1's bounds cross too; rows come first unless bit 8 is set.
@@ -112,6 +114,16 @@ std::vector<FinderCase> finderCases() {
          {0},
          {kIisBoundLower},
          "LP row 0 has maximum row value of 2, below lower bound of 3"},
+        {"named_row_below_its_lower_bound",
+         named_short_row,
+         0,
+         false,
+         true,
+         {0, 1},
+         {kIisBoundUpper, kIisBoundUpper},
+         {0},
+         {kIisBoundLower},
+         "LP row 0 (cap)has maximum row value of 2, below lower bound of 3"},
         // -x + y <= -5 with 0 <= x <= 1, y >= 0: a negative entry takes the
         // other bound.
         {"row_above_its_upper_bound",
