@@ -416,7 +416,9 @@ HgStatus linh_solver::getIisInterface() {
             if (hasBit(strategy, kIisStrategyElasticity))
                 result = elasticityFilter(-1.0, -1.0, 1.0, nullptr, nullptr, nullptr, true);
             if (hasBit(strategy, kIisStrategyDeletion) && iis_.status_ != kIisTimeLimit) {
-                if (!iis_.valid_) {
+                // Every row is a candidate unless the elasticity filter named
+                // some: an empty list would give an empty "irreducible" IIS.
+                if (!iis_.valid_ || iis_.row_index_.empty()) {
                     iis_.valid_ = true;
                     iis_.status_ = kIisReducible;
                     iis_.row_index_.resize(at(lp.num_row_));
