@@ -1,7 +1,8 @@
 # The facade's analyses: ranging, the fixed LP, the dual objective, the
-# standard form and several linear objectives.
+# standard form, several linear objectives and the IIS search with its
+# deletion filter.
 list(APPEND LINH_FACADE_SOURCES
-  HgIis.cpp
+  HgIisFilter.cpp
   HgRangingData.cpp
   linh_solver_analyses.cpp
   linh_solver_iis.cpp

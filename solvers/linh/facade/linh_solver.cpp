@@ -456,7 +456,11 @@ void linh_solver::restoreInfCost(HgStatus& return_status) {
 }
 
 // There is no IIS record to bring in line with the options in this build.
-HgStatus linh_solver::optionChangeAction() { return HgStatus::kOk; }
+HgStatus linh_solver::optionChangeAction() {
+    // An IIS found under another strategy no longer answers.
+    if (iis_.valid_ && options_.iis_strategy != iis_.strategy_) iis_.clear();
+    return HgStatus::kOk;
+}
 
 bool linh_solver::aFormatOk(int num_nz, int format) {
     if (num_nz == 0 || format == 1 || format == 2) return true;

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/facade/HgIis.h"
+#include "solvers/linh/lp/HgIis.h"
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/io/HgRanging.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
@@ -438,6 +438,9 @@ public:
     // once per model (kError when infeasibility cannot be established).
     HgStatus getIis(HgIis& iis);
     HgStatus getIisInterface();
+    // The common exit of getIisInterface: puts back the options and the
+    // callback flags, then checks the IIS LP and the statuses and reports.
+    HgStatus getIisInterfaceReturn(HgStatus status, const HgOptions& options, const std::vector<bool>& callback_flags);
     HgStatus extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds, int* row_bounds) const;
     const HgIis& getIisRecord() const { return iis_; }
     // The subsystem as an LP model (the listed rows and columns with the
@@ -638,13 +641,6 @@ private:
     HgStatus elasticityFilterReturn(HgStatus status, const ElasticEntry& entry);
     void completeElasticIis(HgIis& working, const ElasticEntry& entry, const std::vector<int>& row_of_elastic,
                             const std::vector<bool>& elastic_is_lower, int first_row_elastic);
-    // The cheap IIS tests: crossing bounds or an empty row that excludes 0,
-    // then a row whose activity range misses its bounds.
-    bool iisTrivial();
-    bool iisRowValueBounds();
-    // Drops every bound of the listed rows and their columns that the rest
-    // does not need to stay infeasible (solves on a private solver).
-    HgStatus iisDeletionFilter();
     void illConditioningMatrix(std::vector<std::vector<std::pair<int, double>>>& columns,
                                std::vector<int>& basic_variables, bool constraint);
     void reportIllConditioning(const HgIllConditioning& ill_conditioning, const std::vector<int>& basic_variables,

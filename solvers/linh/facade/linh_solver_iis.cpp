@@ -36,7 +36,7 @@ HgStatus linh_solver::elasticitySolve(HgIis& working) {
     const double time0 = getRunTime();
     const int iterations0 = info_.simplex_iteration_count;
     const HgStatus status = optimizeLp();
-    working.info.update(getRunTime() - time0, info_.simplex_iteration_count - iterations0);
+    working.info_.update(getRunTime() - time0, info_.simplex_iteration_count - iterations0);
     setOptionValue("output_flag", output_flag);
     return status;
 }
@@ -191,22 +191,22 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
 
     auto fail = [&]() {
         if (model_status_ == HgModelStatus::kTimeLimit) {
-            working.status = IisModelStatus::kTimeLimit;
+            working.status_ = kIisTimeLimit;
             if (find_infeasible_rows)
                 hgLogUser(log_options, HgLogType::kError, "Elasticity filter failed because time limit was reached\n");
         } else {
-            working.status = IisModelStatus::kUnknown;
+            working.status_ = kIisUnknown;
             if (find_infeasible_rows)
                 hgLogUser(log_options, HgLogType::kError,
                           "Elasticity filter failed because it encountered an unknown model status\n");
         }
-        working.valid = false;
+        working.valid_ = false;
         iis_ = working;
         return elasticityFilterReturn(HgStatus::kError, entry);
     };
     if (elasticitySolve(working) != HgStatus::kOk) return fail();
-    working.valid = true;
-    working.status = info_.objective_function_value > 0 ? IisModelStatus::kReducible : IisModelStatus::kFeasible;
+    working.valid_ = true;
+    working.status_ = info_.objective_function_value > 0 ? kIisReducible : kIisFeasible;
     if (!find_infeasible_rows) {
         iis_ = working;
         return elasticityFilterReturn(HgStatus::kOk, entry);
@@ -236,10 +236,10 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
                 num_fixed++;
             }
         }
-        hgLogUser(log_options, HgLogType::kInfo, "Elasticity filter pass %d: %d rows fixed\n", pass, num_fixed_row);
+        working.reportIteration(options_, pass, num_fixed_row, pass == 0);
         pass++;
         if (num_fixed == 0) {
-            working.status = IisModelStatus::kFeasible;
+            working.status_ = kIisFeasible;
             break;
         }
         if (elasticitySolve(working) != HgStatus::kOk) {
@@ -248,19 +248,20 @@ HgStatus linh_solver::elasticityFilter(double default_lower_penalty, double defa
         }
         if (model_status_ == HgModelStatus::kInfeasible) break;
     }
+    working.reportIteration(options_, pass, num_fixed_row, true);
     if (relax_rows) {
         for (std::size_t k = 0; k < row_of_elastic.size(); k++) {
             const int col = first_row_elastic + static_cast<int>(k);
             if (lp.col_upper_[at(col)] != 0) continue;
-            if (working.row_index.empty() || working.row_index.back() != row_of_elastic[k])
-                working.row_index.push_back(row_of_elastic[k]);
+            if (working.row_index_.empty() || working.row_index_.back() != row_of_elastic[k])
+                working.row_index_.push_back(row_of_elastic[k]);
         }
     }
     hgLogUser(log_options, HgLogType::kInfo,
               "Elasticity filter after %d passes found an infeasible subset of %d rows\n", pass, num_fixed_row);
-    working.valid = true;
-    working.strategy = options_.iis_strategy;
-    if (working.status == IisModelStatus::kFeasible) {
+    working.valid_ = true;
+    working.strategy_ = options_.iis_strategy;
+    if (working.status_ == kIisFeasible) {
         iis_ = working;
         return elasticityFilterReturn(HgStatus::kOk, entry);
     }
@@ -277,7 +278,8 @@ void linh_solver::completeElasticIis(HgIis& working, const ElasticEntry& entry, 
     const int num_col = entry.num_col;
     const int num_row = entry.num_row;
     std::vector<int> position(at(num_row), -1);
-    for (std::size_t k = 0; k < working.row_index.size(); k++) position[at(working.row_index[k])] = static_cast<int>(k);
+    for (std::size_t k = 0; k < working.row_index_.size(); k++)
+        position[at(working.row_index_[k])] = static_cast<int>(k);
     lp.a_matrix_.ensureColwise();
     const HgSparseMatrix& a = lp.a_matrix_;
     for (int col = 0; col < num_col; col++) {
@@ -289,18 +291,16 @@ void linh_solver::completeElasticIis(HgIis& working, const ElasticEntry& entry, 
         if (!in_subset) continue;
         const bool has_lower = lp.col_lower_[at(col)] != -kHgInf;
         const bool has_upper = lp.col_upper_[at(col)] != kHgInf;
-        working.col_index.push_back(col);
-        working.col_bound.push_back(has_lower ? (has_upper ? IisBoundStatus::kBoxed : IisBoundStatus::kLower)
-                                              : (has_upper ? IisBoundStatus::kUpper : IisBoundStatus::kFree));
+        working.col_index_.push_back(col);
+        working.col_bound_.push_back(has_lower ? (has_upper ? kIisBoundBoxed : kIisBoundLower)
+                                               : (has_upper ? kIisBoundUpper : kIisBoundFree));
     }
-    working.row_bound.assign(working.row_index.size(), IisBoundStatus::kDropped);
+    working.row_bound_.assign(working.row_index_.size(), kIisBoundDropped);
     for (std::size_t k = 0; k < row_of_elastic.size(); k++) {
         const int col = first_row_elastic + static_cast<int>(k);
         if (lp.col_upper_[at(col)] != 0) continue;
-        IisBoundStatus& bound = working.row_bound[at(position[at(row_of_elastic[k])])];
-        bound = bound == IisBoundStatus::kDropped
-                    ? (elastic_is_lower[k] ? IisBoundStatus::kLower : IisBoundStatus::kUpper)
-                    : IisBoundStatus::kBoxed;
+        int& bound = working.row_bound_[at(position[at(row_of_elastic[k])])];
+        bound = bound == kIisBoundDropped ? (elastic_is_lower[k] ? kIisBoundLower : kIisBoundUpper) : kIisBoundBoxed;
     }
 }
 
@@ -336,232 +336,6 @@ HgStatus linh_solver::elasticityFilterReturn(HgStatus status, const ElasticEntry
 
 // ---- the IIS search ----
 
-namespace {
-
-// The sub-LP of the given rows and of the columns with an entry in them, with
-// the bounds a member list keeps (the others infinite); columns in the
-// sub-LP's order.
-struct IisCandidate {
-    std::vector<int> rows;
-    std::vector<int> cols;
-    std::vector<double> row_lower, row_upper, col_lower, col_upper;
-};
-
-HgLp candidateLp(const HgLp& lp, const IisCandidate& c) {
-    HgLp sub;
-    sub.num_col_ = static_cast<int>(c.cols.size());
-    sub.num_row_ = static_cast<int>(c.rows.size());
-    sub.col_cost_.assign(c.cols.size(), 0.0);
-    sub.col_lower_ = c.col_lower;
-    sub.col_upper_ = c.col_upper;
-    sub.row_lower_ = c.row_lower;
-    sub.row_upper_ = c.row_upper;
-    std::vector<int> position(at(lp.num_row_), -1);
-    for (std::size_t k = 0; k < c.rows.size(); k++) position[at(c.rows[k])] = static_cast<int>(k);
-    HgSparseMatrix& m = sub.a_matrix_;
-    m.num_col_ = sub.num_col_;
-    m.num_row_ = sub.num_row_;
-    m.start_.assign(1, 0);
-    m.index_.clear();
-    m.value_.clear();
-    const HgSparseMatrix& a = lp.a_matrix_;
-    for (const int col : c.cols) {
-        for (int k = a.start_[at(col)]; k < a.start_[at(col) + 1]; k++) {
-            const int row = position[at(a.index_[at(k)])];
-            if (row < 0) continue;
-            m.index_.push_back(row);
-            m.value_.push_back(a.value_[at(k)]);
-        }
-        m.start_.push_back(static_cast<int>(m.index_.size()));
-    }
-    return sub;
-}
-
-IisBoundStatus boundStatus(double lower, double upper) {
-    const bool has_lower = lower != -kHgInf;
-    const bool has_upper = upper != kHgInf;
-    if (has_lower && has_upper) return IisBoundStatus::kBoxed;
-    if (has_lower) return IisBoundStatus::kLower;
-    if (has_upper) return IisBoundStatus::kUpper;
-    return IisBoundStatus::kFree;
-}
-
-}  // namespace
-
-bool linh_solver::iisTrivial() {
-    const HgLp& lp = model_.lp_;
-    const double tolerance = 2 * options_.primal_feasibility_tolerance;
-    auto record = [this](bool column, int index, IisBoundStatus bound) {
-        iis_.clear();
-        (column ? iis_.col_index : iis_.row_index).push_back(index);
-        (column ? iis_.col_bound : iis_.row_bound).push_back(bound);
-        iis_.valid = true;
-        iis_.status = IisModelStatus::kIrreducible;
-        iis_.strategy = options_.iis_strategy;
-        return true;
-    };
-    const bool cols_first = hasBit(options_.iis_strategy, 8);
-    for (const bool column : {cols_first, !cols_first}) {
-        const int count = column ? lp.num_col_ : lp.num_row_;
-        const std::vector<double>& lower = column ? lp.col_lower_ : lp.row_lower_;
-        const std::vector<double>& upper = column ? lp.col_upper_ : lp.row_upper_;
-        for (int k = 0; k < count; k++)
-            if (lower[at(k)] - upper[at(k)] > tolerance) return record(column, k, IisBoundStatus::kBoxed);
-    }
-    // An empty row whose bounds exclude 0.
-    std::vector<int> row_count(at(lp.num_row_), 0);
-    HgSparseMatrix a = lp.a_matrix_;
-    a.ensureColwise();
-    for (int k = 0; k < a.numNz(); k++) row_count[at(a.index_[at(k)])]++;
-    for (int row = 0; row < lp.num_row_; row++) {
-        if (row_count[at(row)] > 0) continue;
-        const double lower = lp.row_lower_[at(row)];
-        const double upper = lp.row_upper_[at(row)];
-        if (lower > tolerance / 2) return record(false, row, IisBoundStatus::kLower);
-        if (upper < -tolerance / 2) return record(false, row, IisBoundStatus::kUpper);
-    }
-    return false;
-}
-
-bool linh_solver::iisRowValueBounds() {
-    HgLp& lp = model_.lp_;
-    lp.a_matrix_.ensureRowwise();
-    const HgSparseMatrix& a = lp.a_matrix_;
-    const double tolerance = options_.primal_feasibility_tolerance;
-    bool found = false;
-    for (int row = 0; row < lp.num_row_ && !found; row++) {
-        double min_value = 0, max_value = 0;
-        for (int k = a.start_[at(row)]; k < a.start_[at(row) + 1]; k++) {
-            const int col = a.index_[at(k)];
-            const double value = a.value_[at(k)];
-            const double lower = lp.col_lower_[at(col)];
-            const double upper = lp.col_upper_[at(col)];
-            min_value += value > 0 ? value * lower : value * upper;
-            max_value += value > 0 ? value * upper : value * lower;
-        }
-        const std::string name = lp.row_names_.size() == at(lp.num_row_) ? lp.row_names_[at(row)] + " " : "";
-        const bool below = max_value < lp.row_lower_[at(row)] - tolerance;
-        const bool above = min_value > lp.row_upper_[at(row)] + tolerance;
-        if (!below && !above) continue;
-        if (below) {
-            hgLogUser(options_.log_options, HgLogType::kInfo,
-                      "LP row %d %shas maximum row value of %g, below lower bound of %g\n", row, name.c_str(),
-                      max_value, lp.row_lower_[at(row)]);
-        } else {
-            hgLogUser(options_.log_options, HgLogType::kInfo,
-                      "LP row %d %shas minimum row value of %g, above upper bound of %g\n", row, name.c_str(),
-                      min_value, lp.row_upper_[at(row)]);
-        }
-        iis_.clear();
-        iis_.row_index.push_back(row);
-        iis_.row_bound.push_back(below ? IisBoundStatus::kLower : IisBoundStatus::kUpper);
-        for (int k = a.start_[at(row)]; k < a.start_[at(row) + 1]; k++) {
-            const int col = a.index_[at(k)];
-            const double value = a.value_[at(k)];
-            iis_.col_index.push_back(col);
-            // The bound that gives the row its extreme value.
-            iis_.col_bound.push_back((value > 0) == below ? IisBoundStatus::kUpper : IisBoundStatus::kLower);
-        }
-        iis_.valid = true;
-        iis_.status = IisModelStatus::kIrreducible;
-        iis_.strategy = options_.iis_strategy;
-        found = true;
-    }
-    lp.a_matrix_.ensureColwise();
-    return found;
-}
-
-HgStatus linh_solver::iisDeletionFilter() {
-    hgLogUser(options_.log_options, HgLogType::kInfo, "\nRunning deletion filter to identify an IIS\n");
-    const HgLp& lp = model_.lp_;
-    IisCandidate c;
-    c.rows = iis_.row_index;
-    std::vector<bool> in_rows(at(lp.num_row_), false);
-    for (const int row : c.rows) in_rows[at(row)] = true;
-    const HgSparseMatrix& a = lp.a_matrix_;
-    for (int col = 0; col < lp.num_col_; col++) {
-        for (int k = a.start_[at(col)]; k < a.start_[at(col) + 1]; k++) {
-            if (!in_rows[at(a.index_[at(k)])]) continue;
-            c.cols.push_back(col);
-            break;
-        }
-    }
-    for (const int row : c.rows) {
-        c.row_lower.push_back(lp.row_lower_[at(row)]);
-        c.row_upper.push_back(lp.row_upper_[at(row)]);
-    }
-    for (const int col : c.cols) {
-        c.col_lower.push_back(lp.col_lower_[at(col)]);
-        c.col_upper.push_back(lp.col_upper_[at(col)]);
-    }
-    // Every auxiliary solve runs on a private, silent solver: the incumbent
-    // is never touched.
-    linh_solver sub_solver;
-    sub_solver.setOptionValue("output_flag", false);
-    sub_solver.setOptionValue("time_limit", options_.time_limit);
-    HgStatus status = HgStatus::kOk;
-    auto infeasible = [&]() {
-        sub_solver.passModel(candidateLp(lp, c));
-        const double time0 = sub_solver.getRunTime();
-        const HgStatus run_status = sub_solver.run();
-        iis_.info.update(sub_solver.getRunTime() - time0, sub_solver.getInfo().simplex_iteration_count);
-        const HgModelStatus model_status = sub_solver.getModelStatus();
-        if (run_status == HgStatus::kError || model_status == HgModelStatus::kTimeLimit) status = HgStatus::kError;
-        return model_status == HgModelStatus::kInfeasible;
-    };
-    if (!infeasible()) {
-        hgLogUser(options_.log_options, HgLogType::kError, "The rows of the deletion filter are not infeasible\n");
-        return HgStatus::kError;
-    }
-    // Each finite bound is a member: dropped for good when the rest stays
-    // infeasible without it. Rows first, then columns.
-    for (const bool rows : {true, false}) {
-        std::vector<double>& lower = rows ? c.row_lower : c.col_lower;
-        std::vector<double>& upper = rows ? c.row_upper : c.col_upper;
-        for (std::size_t k = 0; k < lower.size() && status == HgStatus::kOk; k++) {
-            for (const bool lower_side : {true, false}) {
-                double& bound = lower_side ? lower[k] : upper[k];
-                const double infinite = lower_side ? -kHgInf : kHgInf;
-                if (bound == infinite) continue;
-                const double kept = bound;
-                bound = infinite;
-                if (!infeasible()) bound = kept;
-            }
-        }
-    }
-    if (status != HgStatus::kOk) {
-        iis_.status = IisModelStatus::kTimeLimit;
-        return status;
-    }
-    const std::vector<int> rows = c.rows;
-    const std::vector<int> cols = c.cols;
-    iis_.row_index.clear();
-    iis_.row_bound.clear();
-    iis_.col_index.clear();
-    iis_.col_bound.clear();
-    std::vector<bool> kept_row(at(lp.num_row_), false);
-    for (std::size_t k = 0; k < rows.size(); k++) {
-        const IisBoundStatus bound = boundStatus(c.row_lower[k], c.row_upper[k]);
-        if (bound == IisBoundStatus::kFree) continue;
-        kept_row[at(rows[k])] = true;
-        iis_.row_index.push_back(rows[k]);
-        iis_.row_bound.push_back(bound);
-    }
-    for (std::size_t k = 0; k < cols.size(); k++) {
-        const int col = cols[k];
-        bool in_kept_row = false;
-        for (int e = a.start_[at(col)]; e < a.start_[at(col) + 1]; e++) in_kept_row |= kept_row[at(a.index_[at(e)])];
-        const IisBoundStatus bound = boundStatus(c.col_lower[k], c.col_upper[k]);
-        if (!in_kept_row && bound == IisBoundStatus::kFree) continue;
-        iis_.col_index.push_back(col);
-        iis_.col_bound.push_back(bound);
-    }
-    iis_.valid = true;
-    iis_.status = IisModelStatus::kIrreducible;
-    iis_.strategy = options_.iis_strategy;
-    return HgStatus::kOk;
-}
-
 HgStatus linh_solver::getIis(HgIis& iis) {
     const HgStatus status = getIisInterface();
     iis = iis_;
@@ -570,38 +344,49 @@ HgStatus linh_solver::getIis(HgIis& iis) {
 
 HgStatus linh_solver::getIisInterface() {
     const HgLogOptions& log_options = options_.log_options;
+    std::vector<bool> own_flags(kNumCallbackType);
+    for (int type = 0; type < kNumCallbackType; type++) own_flags[at(type)] = callback_.active[at(type)];
     if (model_status_ == HgModelStatus::kOptimal || model_status_ == HgModelStatus::kUnbounded) {
         hgLogUser(log_options, HgLogType::kInfo,
                   "Calling linh_solver::getIis for a model that is known to be feasible\n");
         iis_.clear();
-        iis_.valid = true;
-        iis_.status = IisModelStatus::kFeasible;
-        return HgStatus::kOk;
+        iis_.valid_ = true;
+        iis_.status_ = kIisFeasible;
+        return getIisInterfaceReturn(HgStatus::kOk, options_, own_flags);
     }
-    if (iis_.valid) return HgStatus::kOk;
+    if (iis_.valid_) return getIisInterfaceReturn(HgStatus::kOk, options_, own_flags);
     iis_.clear();
-    if (iisTrivial()) return HgStatus::kOk;
     HgLp& lp = model_.lp_;
+    if (iis_.trivial(lp, options_)) return getIisInterfaceReturn(HgStatus::kOk, options_, own_flags);
     if (lp.num_row_ == 0) {
-        iis_.valid = true;
-        return HgStatus::kOk;
+        iis_.valid_ = true;
+        return getIisInterfaceReturn(HgStatus::kOk, options_, own_flags);
     }
-    if (iisRowValueBounds()) return HgStatus::kOk;
+    if (iis_.rowValueBounds(lp, options_)) return getIisInterfaceReturn(HgStatus::kOk, options_, own_flags);
     const int strategy = options_.iis_strategy;
-    if (strategy == 0) return HgStatus::kOk;
+    if (strategy == 0) {
+        // The light tests found nothing and no search is asked for: no
+        // result, every column and row maybe a member.
+        iis_.invalid(lp);
+        return getIisInterfaceReturn(HgStatus::kOk, options_, own_flags);
+    }
     iis_.clear();
-    // The search runs under its own limits; the options are put back on
-    // every exit.
+    // The search runs under its own limits, with only the log callbacks
+    // active and the clocks from zero; every exit puts the options and
+    // callbacks back.
     const HgOptions saved_options = options_;
+    const std::vector<bool> saved_flags = own_flags;
+    for (int type = kCallbackMin + 2; type <= kCallbackMax; type++)
+        if (callback_.active[at(type)]) stopCallback(type);
+    for (int clock = 0; clock < timer_.num_clock; clock++) {
+        timer_.call_count[at(clock)] = 0;
+        timer_.start_time[at(clock)] = timer_.initial_start;
+        timer_.total_time[at(clock)] = 0;
+    }
     setOptionValue("time_limit", options_.iis_time_limit);
     setOptionValue("simplex_iteration_limit", 2147483647);
     setOptionValue("objective_bound", kHgInf);
     setOptionValue("allow_unbounded_or_infeasible", false);
-    auto finish = [&](HgStatus status) {
-        restoreOptions(saved_options);
-        if (status != HgStatus::kError && static_cast<int>(iis_.status) > 0) model_status_ = HgModelStatus::kInfeasible;
-        return status;
-    };
     const HgModelStatus status0 = model_status_;
     if (status0 == HgModelStatus::kNotset || status0 == HgModelStatus::kUnboundedOrInfeasible ||
         status0 == HgModelStatus::kObjectiveBound || status0 == HgModelStatus::kTimeLimit ||
@@ -612,35 +397,38 @@ HgStatus linh_solver::getIisInterface() {
         const double time0 = getRunTime();
         const int iterations0 = info_.simplex_iteration_count;
         optimizeLp();
-        iis_.info.update(getRunTime() - time0, info_.simplex_iteration_count - iterations0);
+        iis_.info_.update(getRunTime() - time0, info_.simplex_iteration_count - iterations0);
     }
     HgStatus result = HgStatus::kOk;
     switch (model_status_) {
         case HgModelStatus::kOptimal:
         case HgModelStatus::kUnbounded:
             hgLogUser(log_options, HgLogType::kInfo, "Model became feasible\n");
-            iis_.valid = true;
-            iis_.status = IisModelStatus::kFeasible;
+            iis_.valid_ = true;
+            iis_.status_ = kIisFeasible;
             break;
         case HgModelStatus::kTimeLimit:
             hgLogUser(log_options, HgLogType::kError, "Time limit reached prior to establishing infeasibility\n");
-            iis_.status = IisModelStatus::kTimeLimit;
+            iis_.status_ = kIisTimeLimit;
             result = HgStatus::kError;
             break;
         case HgModelStatus::kInfeasible: {
             if (hasBit(strategy, kIisStrategyElasticity))
                 result = elasticityFilter(-1.0, -1.0, 1.0, nullptr, nullptr, nullptr, true);
-            if (hasBit(strategy, kIisStrategyDeletion) && iis_.status != IisModelStatus::kTimeLimit) {
-                if (!iis_.valid || iis_.row_index.empty()) {
-                    iis_.valid = true;
-                    iis_.status = IisModelStatus::kReducible;
-                    iis_.row_index.resize(at(lp.num_row_));
-                    for (int row = 0; row < lp.num_row_; row++) iis_.row_index[at(row)] = row;
+            if (hasBit(strategy, kIisStrategyDeletion) && iis_.status_ != kIisTimeLimit) {
+                // Every row is a candidate unless the elasticity filter named
+                // some: an empty list would give an empty "irreducible" IIS.
+                if (!iis_.valid_ || iis_.row_index_.empty()) {
+                    iis_.valid_ = true;
+                    iis_.status_ = kIisReducible;
+                    iis_.row_index_.resize(at(lp.num_row_));
+                    iis_.row_bound_.assign(at(lp.num_row_), kIisBoundNull);
+                    for (int row = 0; row < lp.num_row_; row++) iis_.row_index_[at(row)] = row;
                 }
                 lp.a_matrix_.ensureColwise();
-                result = iisDeletionFilter();
+                result = iis_.deduce(lp, options_, callback_, basis_);
             }
-            return finish(result);
+            return getIisInterfaceReturn(result, saved_options, saved_flags);
         }
         default:
             hgLogUser(log_options, HgLogType::kError, "Can not compute IIS for a model with status %s\n",
@@ -648,54 +436,45 @@ HgStatus linh_solver::getIisInterface() {
             result = HgStatus::kError;
             break;
     }
-    iis_.strategy = strategy;
-    return finish(result);
+    iis_.strategy_ = strategy;
+    return getIisInterfaceReturn(result, saved_options, saved_flags);
 }
 
-HgModel linh_solver::iisModel() const {
+HgStatus linh_solver::getIisInterfaceReturn(HgStatus status, const HgOptions& options,
+                                            const std::vector<bool>& callback_flags) {
+    if (&options != &options_) restoreOptions(options);
+    for (int type = kCallbackMin; type <= kCallbackMax; type++)
+        if (callback_flags[at(type)] && !callback_.active[at(type)]) startCallback(type);
+    if (status == HgStatus::kError) {
+        iis_.reportFinal(options_);
+        return HgStatus::kError;
+    }
+    if (iis_.status_ > kIisUnknown) model_status_ = HgModelStatus::kInfeasible;
+    HgOptions check_options = options_;
+    check_options.time_limit = kHgInf;
+    check_options.simplex_iteration_limit = 2147483647;
+    check_options.objective_bound = kHgInf;
     const HgLp& lp = model_.lp_;
-    HgSparseMatrix a = lp.a_matrix_;
-    a.ensureColwise();
-    std::vector<int> position(at(lp.num_row_), -1);
-    HgModel model;
-    HgLp& sub = model.lp_;
-    sub.model_name_ = lp.model_name_.empty() ? "iis" : lp.model_name_ + "_iis";
-    sub.sense_ = lp.sense_;
-    const bool col_names = lp.col_names_.size() == at(lp.num_col_);
-    const bool row_names = lp.row_names_.size() == at(lp.num_row_);
-    auto keeps_lower = [](IisBoundStatus s) { return s == IisBoundStatus::kLower || s == IisBoundStatus::kBoxed; };
-    auto keeps_upper = [](IisBoundStatus s) { return s == IisBoundStatus::kUpper || s == IisBoundStatus::kBoxed; };
-    for (std::size_t k = 0; k < iis_.row_index.size(); k++) {
-        const int row = iis_.row_index[k];
-        position[at(row)] = static_cast<int>(k);
-        sub.row_lower_.push_back(keeps_lower(iis_.row_bound[k]) ? lp.row_lower_[at(row)] : -kHgInf);
-        sub.row_upper_.push_back(keeps_upper(iis_.row_bound[k]) ? lp.row_upper_[at(row)] : kHgInf);
-        if (row_names) sub.row_names_.push_back(lp.row_names_[at(row)]);
-    }
-    HgSparseMatrix& m = sub.a_matrix_;
-    m.start_.assign(1, 0);
-    m.index_.clear();
-    m.value_.clear();
-    for (std::size_t k = 0; k < iis_.col_index.size(); k++) {
-        const int col = iis_.col_index[k];
-        sub.col_cost_.push_back(lp.col_cost_[at(col)]);
-        sub.col_lower_.push_back(keeps_lower(iis_.col_bound[k]) ? lp.col_lower_[at(col)] : -kHgInf);
-        sub.col_upper_.push_back(keeps_upper(iis_.col_bound[k]) ? lp.col_upper_[at(col)] : kHgInf);
-        if (col_names) sub.col_names_.push_back(lp.col_names_[at(col)]);
-        for (int e = a.start_[at(col)]; e < a.start_[at(col) + 1]; e++) {
-            const int row = position[at(a.index_[at(e)])];
-            if (row < 0) continue;
-            m.index_.push_back(row);
-            m.value_.push_back(a.value_[at(e)]);
+    if (!iis_.col_index_.empty() || !iis_.row_index_.empty()) {
+        iis_.setLp(lp);
+        if (!iis_.lpDataOk(lp, check_options)) {
+            iis_.reportFinal(options_);
+            return HgStatus::kError;
         }
-        m.start_.push_back(static_cast<int>(m.index_.size()));
+        if (!iis_.lpOk(check_options)) {
+            iis_.valid_ = false;
+            if (iis_.status_ != kIisTimeLimit) iis_.status_ = kIisUnknown;
+            iis_.reportFinal(options_);
+            return HgStatus::kWarning;
+        }
     }
-    sub.num_col_ = static_cast<int>(iis_.col_index.size());
-    sub.num_row_ = static_cast<int>(iis_.row_index.size());
-    m.num_col_ = sub.num_col_;
-    m.num_row_ = sub.num_row_;
-    return model;
+    iis_.setStatus(lp);
+    const bool status_ok = iis_.indexStatusOk(lp);
+    iis_.reportFinal(options_);
+    return status_ok ? status : HgStatus::kError;
 }
+
+HgModel linh_solver::iisModel() const { return iis_.model_; }
 
 HgStatus linh_solver::writeIisModel(const std::string& filename) {
     const HgStatus status = getIisInterface();
@@ -706,15 +485,15 @@ HgStatus linh_solver::writeIisModel(const std::string& filename) {
 
 HgStatus linh_solver::extractIis(int& col_count, int& row_count, int* cols, int* rows, int* col_bounds,
                                  int* row_bounds) const {
-    col_count = static_cast<int>(iis_.col_index.size());
-    row_count = static_cast<int>(iis_.row_index.size());
+    col_count = static_cast<int>(iis_.col_index_.size());
+    row_count = static_cast<int>(iis_.row_index_.size());
     for (int k = 0; k < col_count; k++) {
-        if (cols != nullptr) cols[k] = iis_.col_index[at(k)];
-        if (col_bounds != nullptr) col_bounds[k] = static_cast<int>(iis_.col_bound[at(k)]);
+        if (cols != nullptr) cols[k] = iis_.col_index_[at(k)];
+        if (col_bounds != nullptr) col_bounds[k] = iis_.col_bound_[at(k)];
     }
     for (int k = 0; k < row_count; k++) {
-        if (rows != nullptr) rows[k] = iis_.row_index[at(k)];
-        if (row_bounds != nullptr) row_bounds[k] = static_cast<int>(iis_.row_bound[at(k)]);
+        if (rows != nullptr) rows[k] = iis_.row_index_[at(k)];
+        if (row_bounds != nullptr) row_bounds[k] = iis_.row_bound_[at(k)];
     }
     return HgStatus::kOk;
 }
