@@ -24,6 +24,7 @@
 #include "solvers/linh/pdlp/FolpWrapper.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/linh/util/tests/stop_signal_fixture.h"
 
 namespace linh::folp {
 namespace {
@@ -291,16 +292,7 @@ TEST(folp_solve, limits_end_the_solve_with_their_own_status) {
 
 TEST(folp_solve, the_process_stop_signal_ends_the_solve_as_its_time_limit) {
     linh::testing::linh_log_root root;
-    zb::events::dispatcher events;
-    zb::service_table table;
-    table.log_manager = &root.log();
-    table.param_manager = &root.params();
-    table.dispatcher = &events;
-    zb::testing::test_root with_dispatcher(table);
-    auto global = events.create_timer("global_timer");
-    global->limit_us = 1;
-    global->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const linh::testing::expired_global_timer stop(root);
     const FolpRun run = solve(twoRowLp(), quietOptions());
     ASSERT_EQ(run.status, HgStatus::kOk);
     EXPECT_EQ(run.model_status, HgModelStatus::kTimeLimit);

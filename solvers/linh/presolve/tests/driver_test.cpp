@@ -9,6 +9,7 @@
 
 #include "solvers/linh/presolve/PresolveComponent.h"
 #include "solvers/linh/presolve/tests/presolve_fixture.h"
+#include "solvers/linh/util/tests/stop_signal_fixture.h"
 
 namespace linh::presolve {
 namespace {
@@ -100,16 +101,7 @@ TEST_F(presolve_driver, a_used_up_time_limit_stops_before_the_loop) {
 }
 
 TEST_F(presolve_driver, the_process_stop_signal_stops_presolve_as_its_time_limit) {
-    zb::events::dispatcher events;
-    zb::service_table table;
-    table.log_manager = &root.log();
-    table.param_manager = &root.params();
-    table.dispatcher = &events;
-    zb::testing::test_root withDispatcher(table);
-    auto global = events.create_timer("global_timer");
-    global->limit_us = 1;
-    global->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const linh::testing::expired_global_timer stop(root);
     HgLp model = denseLp({-1, -1}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {4, 6}, {{1, 2}, {3, 1}});
     EXPECT_EQ(run(model), HgModelStatus::kNotset);
     EXPECT_EQ(store->getPresolveStatus(), HgPresolveStatus::kNotReduced);

@@ -16,6 +16,7 @@
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/qcrash/QCrash.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/linh/util/tests/stop_signal_fixture.h"
 
 namespace linh {
 namespace {
@@ -170,16 +171,7 @@ TEST(qcrash_run, weights_follow_the_strategy_schedule) {
 
 TEST(qcrash_run, the_process_stop_signal_ends_the_iterations_with_the_point_so_far) {
     testing::linh_log_root root;
-    zb::events::dispatcher events;
-    zb::service_table table;
-    table.log_manager = &root.log();
-    table.param_manager = &root.params();
-    table.dispatcher = &events;
-    zb::testing::test_root with_dispatcher(table);
-    auto global = events.create_timer("global_timer");
-    global->limit_us = 1;
-    global->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const linh::testing::expired_global_timer stop(root);
     QCrashInfo result;
     ASSERT_EQ(callQCrash(unreachableLp(), options(QCrashStrategy::kIca, 30), result), HgStatus::kOk);
     EXPECT_EQ(result.iteration_count, 0);
