@@ -24,16 +24,14 @@ import gzip
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
-from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, shifted_geomean  # noqa: E402
+from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, run_peer, shifted_geomean  # noqa: E402
 
 def run_linh(model, limit, work):
     logs = tempfile.mkdtemp(dir=work)
@@ -51,15 +49,12 @@ def run_glpsol(model, limit):
     glpsol = shutil.which("glpsol")
     if glpsol is None:
         return None
-    start = time.perf_counter()
-    try:
-        done = subprocess.run([glpsol, "--freemps", model, "--tmlim", str(limit)],
-                              capture_output=True, text=True, timeout=limit + 60)
-    except subprocess.TimeoutExpired:
+    ran = run_peer([glpsol, "--freemps", model, "--tmlim", str(limit)], limit)
+    if ran is None:
         return {"optimal": False, "wall": float(limit), "objective": None}
-    wall = time.perf_counter() - start
-    optimal = "INTEGER OPTIMAL SOLUTION FOUND" in done.stdout
-    match = re.findall(r"^\+\s*\d+:\s+mip\s*=\s*([-+0-9.eE]+)", done.stdout, re.MULTILINE)
+    out, wall = ran
+    optimal = "INTEGER OPTIMAL SOLUTION FOUND" in out
+    match = re.findall(r"^\+\s*\d+:\s+mip\s*=\s*([-+0-9.eE]+)", out, re.MULTILINE)
     return {"optimal": optimal, "wall": wall, "objective": float(match[-1]) if match else None}
 
 

@@ -141,19 +141,27 @@ def run_scip(lib, model, road, limit, work):
     return record
 
 
+def run_peer(argv, limit):
+    """One run of a peer program: (its standard output, wall seconds), or None
+    when it overran the limit by a minute."""
+    start = time.perf_counter()
+    try:
+        done = subprocess.run(argv, capture_output=True, text=True, timeout=limit + 60)
+    except subprocess.TimeoutExpired:
+        return None
+    return done.stdout, time.perf_counter() - start
+
+
 def run_cbc(model, limit):
     cbc = shutil.which("cbc")
     if cbc is None:
         return None
-    start = time.perf_counter()
-    try:
-        done = subprocess.run([cbc, model, "-threads", "1", "-sec", str(limit), "-solve", "-quit"],
-                              capture_output=True, text=True, timeout=limit + 60)
-    except subprocess.TimeoutExpired:
+    ran = run_peer([cbc, model, "-threads", "1", "-sec", str(limit), "-solve", "-quit"], limit)
+    if ran is None:
         return {"optimal": False, "wall": float(limit), "objective": None}
-    wall = time.perf_counter() - start
-    optimal = "Optimal solution found" in done.stdout
-    match = re.search(r"Objective value:\s+([-+0-9.eE]+)", done.stdout)
+    out, wall = ran
+    optimal = "Optimal solution found" in out
+    match = re.search(r"Objective value:\s+([-+0-9.eE]+)", out)
     return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
 
 

@@ -18,6 +18,28 @@ using zb::result_status;
 using namespace zb::cli;
 using command = zb::testing::manager_fixture;
 
+// The two-column LP with `integer_columns` of its columns integral (the
+// first integer, the second binary).
+std::shared_ptr<zb::lp::lp_storage> two_column_lp_with_integers(int integer_columns) {
+    auto storage = zb::testing::make_two_column_lp();
+    if (integer_columns > 0) storage->set_var_as_integer(0);
+    if (integer_columns > 1) storage->set_var_as_binary(1);
+    return storage;
+}
+
+// A model of `storage` holding the point (1, 0) with objective 1, or null
+// when the model or its solution is refused.
+std::shared_ptr<zb::lp::lp_model> model_with_a_point(const std::shared_ptr<zb::lp::lp_storage>& storage) {
+    zb::lp::lp_solution solution;
+    solution.init(2);
+    solution.set_x(0, 1.0);
+    solution.set_objective_value(1.0);
+    solution.set_valid(true);
+    auto model = std::make_shared<zb::lp::lp_model>();
+    if (!model->init_from_storage(storage, false) || !model->set_solution(solution, false)) return nullptr;
+    return model;
+}
+
 TEST(command_line, arguments_become_the_key_map_of_the_command_line_parser) {
     const std::vector<std::string> args = {"velmar", "-cnf=model.cnf", "-glcs.algorithm_enable", "true",
                                            "-x=1",   "-x=2",           "--flag",                 "-neg",
@@ -434,17 +456,9 @@ TEST_F(command, an_optimum_of_a_solver_that_ignores_integrality_is_called_a_rela
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         make_manager();
-        auto storage = zb::testing::make_two_column_lp();
-        if (c.integer_columns > 0) storage->set_var_as_integer(0);
-        if (c.integer_columns > 1) storage->set_var_as_binary(1);
-        auto model = std::make_shared<zb::lp::lp_model>();
-        ASSERT_TRUE(model->init_from_storage(storage, false));
-        zb::lp::lp_solution solution;
-        solution.init(2);
-        solution.set_x(0, 1.0);
-        solution.set_objective_value(1.0);
-        solution.set_valid(true);
-        ASSERT_TRUE(model->set_solution(solution, false));
+        const auto storage = two_column_lp_with_integers(c.integer_columns);
+        const auto model = model_with_a_point(storage);
+        ASSERT_NE(model, nullptr);
         plan(c.winner, result_status::optimum)->model = model;
         m_manager->set_input_lp_storage(storage);
         const command_report report = run_command(
@@ -476,18 +490,10 @@ TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_an
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         make_manager();
-        auto storage = zb::testing::make_two_column_lp();
-        if (c.integer_columns > 0) storage->set_var_as_integer(0);
-        if (c.integer_columns > 1) storage->set_var_as_binary(1);
-        zb::lp::lp_solution solution;
-        solution.init(2);
-        solution.set_x(0, 1.0);
-        solution.set_objective_value(1.0);
-        solution.set_valid(true);
+        const auto storage = two_column_lp_with_integers(c.integer_columns);
         for (const algorithm_type type : {algorithm_type::kova, algorithm_type::linh}) {
-            auto model = std::make_shared<zb::lp::lp_model>();
-            ASSERT_TRUE(model->init_from_storage(storage, false));
-            ASSERT_TRUE(model->set_solution(solution, false));
+            const auto model = model_with_a_point(storage);
+            ASSERT_NE(model, nullptr);
             plan(type, type == algorithm_type::kova ? result_status::optimum : c.linh)->model = model;
         }
         m_manager->set_input_lp_storage(storage);
