@@ -1,32 +1,91 @@
 #pragma once
-// HgPrimalHeuristics: the primal heuristics of the MIP solver (rounding,
-// shifting, sub-MIP neighbourhoods, feasibility pump). The heuristics come
-// with a later stage of the solver; each member keeps its call site in the
-// driver, the root node and the search and finds nothing yet.
+// HgPrimalHeuristics: the primal heuristics of the MIP solver. Large
+// neighbourhoods (RENS, RINS, the root reduced-cost neighbourhood) dive with
+// a private search and solve what is left as a sub-MIP on the same thread;
+// the cheap heuristics (rounding, ZI round, line search, shifting, the
+// feasibility pump) turn fractional points into candidates. Every candidate
+// goes to the solver data's incumbent check; infeasible fixings become
+// conflicts; the LP iterations spent here are counted in `lpIterations` and
+// handed to the solver data by `flushStatistics`.
+#include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "solvers/linh/util/HgHashTable.h"
+#include "solvers/linh/util/HgRandom.h"
 
 namespace linh {
 
 class HgMipSolver;
+class HgDomain;
+class HgLp;
+class HgBasis;
+
+// The share of the integral columns fixed in a local domain, counted
+// incrementally from the domain's bound-change stack.
+class HeuristicNeighbourhood {
+public:
+    HeuristicNeighbourhood(HgMipSolver& mipsolver, HgDomain& localdom);
+
+    // Fraction of the integral columns that were free at construction and
+    // are fixed now; 0 without such columns.
+    double getFixingRate();
+    // Forgets the fixings seen after the domain backtracked.
+    void backtracked();
+
+    HgDomain& localdom;
+    int numFixedAtStart;
+    HgHashTable<int, void> fixedCols;
+    std::size_t startCheckedChanges;
+    std::size_t nCheckedChanges;
+    int numTotal;
+};
 
 class HgPrimalHeuristics {
 public:
-    explicit HgPrimalHeuristics(HgMipSolver& solver) : mipSolver(solver) {}
+    explicit HgPrimalHeuristics(HgMipSolver& solver);
 
-    // Orders the integer columns for the rounding heuristics.
-    void setupIntCols() {}
-    void randomizedRounding(const std::vector<double>& relaxationsol) {}
-    void centralRounding() {}
-    void ziRound(const std::vector<double>& relaxationsol) {}
-    void shifting(const std::vector<double>& relaxationsol) {}
-    void rootReducedCost() {}
-    void RENS(const std::vector<double>& relaxationsol) {}
-    void RINS(const std::vector<double>& relaxationsol) {}
-    void feasibilityPump() {}
-    // Adds the heuristics' LP iterations to the solve's counters.
-    void flushStatistics() {}
+    // Orders the integer columns for the rounding heuristics: most locked
+    // first, then most clique implications, then a fixed pseudo-random order.
+    void setupIntCols();
+    // The fixing rate the next neighbourhood heuristic aims at (one draw).
+    double determineTargetFixingRate();
+    // Solves the model restricted to the given bounds with a nested solver;
+    // false when the restriction was proved infeasible in fewer than 2
+    // nodes or the nested solve was terminated.
+    bool solveSubMip(const HgLp& lp, const HgBasis& basis, double fixingRate, std::vector<double> colLower,
+                     std::vector<double> colUpper, int maxleaves, int maxnodes, int stallnodes);
 
-    HgMipSolver& mipSolver;
+    void RENS(const std::vector<double>& point);
+    void RINS(const std::vector<double>& relaxationsol);
+    void rootReducedCost();
+    bool tryRoundedPoint(const std::vector<double>& point, int solutionSource);
+    void ziRound(const std::vector<double>& point);
+    bool linesearchRounding(const std::vector<double>& point1, const std::vector<double>& point2, int solutionSource);
+    void randomizedRounding(const std::vector<double>& point);
+    void centralRounding();
+    void shifting(const std::vector<double>& point);
+    void feasibilityPump();
+
+    // Adds the heuristics' counters to the solve's and zeroes them.
+    void flushStatistics();
+
+    HgMipSolver& mipsolver;
+    std::int64_t totalRepairLps;
+    std::int64_t totalRepairLpsFeasible;
+    std::int64_t totalRepairLpIterations;
+    std::int64_t lpIterations;
+    double successObservations;
+    int numSuccessObservations;
+    double infeasObservations;
+    int numInfeasObservations;
+    HgRandom randgen;
+    std::vector<int> intcols;
+
+private:
+    // RENS and RINS share the dive and the sub-MIP; `rins` selects the
+    // fixing phases.
+    void neighbourhoodDive(const std::vector<double>& relaxationsol, bool rins);
 };
 
 }  // namespace linh

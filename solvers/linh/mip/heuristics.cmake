@@ -1,2 +1,5 @@
 # The primal heuristics (rounding, shifting, RENS, RINS, feasibility pump)
 # and the MIP timing analysis.
+list(APPEND LINH_MIP_SOURCES
+  HgPrimalHeuristics.cpp
+  HgMipAnalysis.cpp)

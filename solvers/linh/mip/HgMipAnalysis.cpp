@@ -1,0 +1,119 @@
+// The MIP timing analysis: clock operations behind the `analyseMipTime`
+// switch, the accumulation of sub-solver call times, and the clock tables.
+#include "solvers/linh/mip/HgMipAnalysis.h"
+
+#include <cstddef>
+
+#include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/util/HgOptions.h"
+
+namespace linh {
+
+namespace {
+
+// The timer clock behind a MIP clock identifier, -1 when it has none.
+int timerClock(const HgTimerClock& clocks, int clock) {
+    if (clocks.timer_pointer_ == nullptr || clock < 0) return -1;
+    const auto k = static_cast<std::size_t>(clock);
+    return k < clocks.clock_.size() ? clocks.clock_[k] : -1;
+}
+
+}  // namespace
+
+void HgMipAnalysis::setup(const HgLp& lp, const HgOptions& options) {
+    modelName = lp.model_name_;
+    setupMipTime(options);
+}
+
+void HgMipAnalysis::setupMipTime(const HgOptions& /*options*/) {
+    if (subSolverCallTime != nullptr) subSolverCallTime->initialise();
+    analyseMipTime = false;
+}
+
+void HgMipAnalysis::mipTimerStart(int clock) const {
+    if (!analyseMipTime) return;
+    const int c = timerClock(mipClocks, clock);
+    if (c >= 0) mipClocks.timer_pointer_->start(c);
+}
+
+void HgMipAnalysis::mipTimerStop(int clock) const {
+    if (!analyseMipTime) return;
+    const int c = timerClock(mipClocks, clock);
+    if (c >= 0) mipClocks.timer_pointer_->stop(c);
+}
+
+void HgMipAnalysis::mipTimerAdd(int clock, int numCall, double time) const {
+    if (!analyseMipTime) return;
+    const int c = timerClock(mipClocks, clock);
+    if (c < 0) return;
+    const auto k = static_cast<std::size_t>(c);
+    mipClocks.timer_pointer_->call_count[k] += numCall;
+    mipClocks.timer_pointer_->total_time[k] += time;
+}
+
+bool HgMipAnalysis::mipTimerRunning(int clock) const {
+    if (!analyseMipTime) return false;
+    const int c = timerClock(mipClocks, clock);
+    return c >= 0 && mipClocks.timer_pointer_->running(c);
+}
+
+double HgMipAnalysis::mipTimerRead(int clock) const {
+    if (!analyseMipTime) return 0.0;
+    const int c = timerClock(mipClocks, clock);
+    return c >= 0 ? mipClocks.timer_pointer_->read(c) : 0.0;
+}
+
+int HgMipAnalysis::mipTimerNumCall(int clock) const {
+    if (!analyseMipTime) return 0;
+    const int c = timerClock(mipClocks, clock);
+    return c >= 0 ? mipClocks.timer_pointer_->call_count[static_cast<std::size_t>(c)] : 0;
+}
+
+int HgMipAnalysis::getSepaClockIndex(const std::string& name) const {
+    for (const auto& [sepaName, clock] : separatorClocks)
+        if (sepaName == name) return clock;
+    return -1;
+}
+
+void HgMipAnalysis::addSubSolverCallTime(const HgSubSolverCallTime& record, bool analytic_centre) const {
+    if (subSolverCallTime == nullptr) return;
+    const std::lock_guard<std::mutex> lock(recordMutex);
+    subSolverCallTime->add(record, analytic_centre);
+}
+
+void HgMipAnalysis::mipTimerUpdate(const HgSubSolverCallTime& /*record*/, bool /*valid_basis*/, bool /*presolve*/,
+                                   bool /*analytic_centre*/) const {}
+
+void HgMipAnalysis::checkSubSolverCallTime(const HgSubSolverCallTime& /*record*/) const {}
+
+void HgMipAnalysis::reportMipSolveLpClock(bool /*header*/) const {}
+
+void HgMipAnalysis::reportMipTimer() const {
+    if (!analyseMipTime) return;
+    MipTimer::reportMipCoreClock(mipClocks);
+}
+
+namespace MipTimer {
+
+void reportMipCoreClock(const HgTimerClock& mipClocks) {
+    const std::vector<int> core = {kMipClockPresolve, kMipClockSolve, kMipClockPostsolve};
+    reportMipClockList("MipCore_", core, mipClocks, kMipClockTotal, 0.0);
+}
+
+bool reportMipClockList(const char* grepStamp, const std::vector<int>& mipClockList, const HgTimerClock& mipClocks,
+                        int mipClockIdealTime, double toleranceReport) {
+    HgTimer* timer = mipClocks.timer_pointer_;
+    if (timer == nullptr) return false;
+    std::vector<int> clockList;
+    for (const int clock : mipClockList) {
+        const int c = timerClock(mipClocks, clock);
+        if (c >= 0) clockList.push_back(c);
+    }
+    const int idealClock = timerClock(mipClocks, mipClockIdealTime);
+    const double idealSumTime = idealClock >= 0 ? timer->read(idealClock) : 0.0;
+    return timer->reportOnTolerance(grepStamp, clockList, idealSumTime, toleranceReport);
+}
+
+}  // namespace MipTimer
+
+}  // namespace linh
