@@ -83,6 +83,11 @@ public:
     std::vector<int> intcols;
 
 private:
+    // A uniform double in [0, 1) from `randgen`.
+    double uniformFraction();
+    // Fixes `col` to `value` clipped into the domain (lower bound first,
+    // each change propagated); false when the domain became infeasible.
+    static bool fixColumn(HgDomain& domain, int col, double value);
     // RENS and RINS share the dive and the sub-MIP; `rins` selects the
     // fixing phases.
     void neighbourhoodDive(const std::vector<double>& relaxationsol, bool rins);

@@ -2,4 +2,7 @@
 # and the MIP timing analysis.
 list(APPEND LINH_MIP_SOURCES
   HgPrimalHeuristics.cpp
+  HgPrimalHeuristicsNeighbourhood.cpp
+  HgPrimalHeuristicsRounding.cpp
+  HgPrimalHeuristicsShifting.cpp
   HgMipAnalysis.cpp)
