@@ -143,7 +143,10 @@ bool HgPrimalHeuristics::solveSubMip(const HgLp& lp, const HgBasis& basis, doubl
 
     HgMipSolver sub(*mipsolver.callback, options, restricted, start, true, mipsolver.submipLevel + 1);
     sub.initialiseTerminator(mipsolver);
-    sub.rootBasis = &basis;
+    // Only a basis that fits the restricted model starts its root LP.
+    const bool basisFits = basis.valid && basis.col_status.size() == static_cast<std::size_t>(restricted.num_col_) &&
+                           basis.row_status.size() == static_cast<std::size_t>(restricted.num_row_);
+    sub.rootBasis = basisFits ? &basis : nullptr;
     const HgPseudocostInitialization pscostInit(data.pseudocost, 1);
     sub.pscostInit = &pscostInit;
     sub.cliqueTableInit = &data.cliqueTable;

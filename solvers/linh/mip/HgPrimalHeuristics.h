@@ -21,6 +21,10 @@ class HgDomain;
 class HgLp;
 class HgBasis;
 
+// The integer image of a rounded value: infinities and values beyond the
+// int range saturate, NaN gives 0.
+int heuristicIntImage(double value);
+
 // The share of the integral columns fixed in a local domain, counted
 // incrementally from the domain's bound-change stack.
 class HeuristicNeighbourhood {

@@ -12,16 +12,14 @@
 
 namespace linh {
 
-namespace {
-
-// The integer image of a rounded value; infinite and out-of-range values
-// saturate instead of overflowing the conversion.
-int saturatingInt(double value) {
+int heuristicIntImage(double value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(value);
 }
+
+namespace {
 
 struct ReferencePointHash {
     std::size_t operator()(const std::vector<int>& point) const {
@@ -212,7 +210,7 @@ void HgPrimalHeuristics::feasibilityPump() {
     pump.setObjectiveLimit(kHgInf);
     solver.setOptionValue("primal_simplex_bound_perturbation_multiplier", 0.0);
     const double perSolve = 5.0 * data.averageLpIterations;
-    solver.setOptionValue("simplex_iteration_limit", saturatingInt(perSolve));
+    solver.setOptionValue("simplex_iteration_limit", heuristicIntImage(perSolve));
 
     const std::vector<int>& integerCols = data.integerCols;
     std::unordered_set<std::vector<int>, ReferencePointHash> seen;
@@ -230,7 +228,7 @@ void HgPrimalHeuristics::feasibilityPump() {
             double r = std::floor(rounded[j] + 0.4 + 0.19999999999999996 * uniformFraction());
             r = std::min(localdom.colUpper[col], std::max(localdom.colLower[col], r));
             rounded[j] = r;
-            reference.push_back(saturatingInt(r));
+            reference.push_back(heuristicIntImage(r));
             if (!localdom.infeasible && !fixColumn(localdom, col, r)) localdom.conflictAnalysis(data.conflictPool);
         }
         if (!seen.insert(reference).second) {
@@ -250,7 +248,7 @@ void HgPrimalHeuristics::feasibilityPump() {
                         changed = rounded[j] < data.domain.colUpper[col] ? data.domain.colUpper[col]
                                                                          : data.domain.colLower[col];
                     rounded[j] = changed;
-                    reference[i] = saturatingInt(changed);
+                    reference[i] = heuristicIntImage(changed);
                 }
                 fresh = seen.insert(reference).second;
             }

@@ -6,3 +6,5 @@ list(APPEND LINH_MIP_SOURCES
   HgPrimalHeuristicsRounding.cpp
   HgPrimalHeuristicsShifting.cpp
   HgMipAnalysis.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/heuristics_test.cpp)

@@ -1,0 +1,384 @@
+// The primal heuristics: the frame (column order, fixing rates, the
+// neighbourhood measure, sub-MIP solves), the rounding and repair heuristics
+// on tiny models built to show each rule, and whole solves with one
+// heuristic switched on at a time whose every offered point is checked
+// against the model.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgPrimalHeuristics.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
+
+namespace linh::testing {
+namespace {
+
+constexpr HgVarType kInt = HgVarType::kInteger;
+constexpr HgVarType kCont = HgVarType::kContinuous;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Heuristic unit tests work on the model as given.
+void noPresolve(HgOptions& options) { options.presolve = "false"; }
+
+// min x0 + x1 + x2 over integers in [0, 4] with x0 + x1 + x2 >= 2 and
+// x0 + x2 >= 1: column 2 sits in both rows, column 1 in one.
+TinyMip threeIntegers() {
+    return {{1, 1, 1}, {0, 0, 0}, {4, 4, 4}, {kInt, kInt, kInt}, {{1, 1, 1}, {1, 0, 1}}, {2, 1}, {kInf, kInf}};
+}
+
+TEST(heuristics_frame, the_target_fixing_rate_follows_the_observations) {
+    const struct {
+        const char* name;
+        double infeas;
+        int numInfeas;
+        double success;
+        int numSuccess;
+        double low;
+        double high;
+    } cases[] = {
+        {"no observations: exactly 0.6", 0, 0, 0, 0, 0.6, 0.6},
+        {"one infeasible sub-MIP at 0.7", 0.7, 1, 0, 0, 0.6, 0.63},
+        {"one success at 0.8 raises the top", 0, 0, 0.8, 1, 0.6, 0.88},
+        {"a success at 0.5 lowers the bottom", 0, 0, 0.5, 1, 0.45, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f(tinyMip(threeIntegers()), noPresolve);
+        HgPrimalHeuristics& h = f.data().primalHeuristics;
+        h.infeasObservations = c.infeas;
+        h.numInfeasObservations = c.numInfeas;
+        h.successObservations = c.success;
+        h.numSuccessObservations = c.numSuccess;
+        for (int draw = 0; draw < 20; ++draw) {
+            const std::uint64_t before = h.randgen.state;
+            const double rate = h.determineTargetFixingRate();
+            EXPECT_NE(h.randgen.state, before) << "every call draws once";
+            EXPECT_GE(rate, c.low - 1e-12);
+            EXPECT_LE(rate, c.high + 1e-12);
+        }
+    }
+}
+
+TEST(heuristics_frame, integer_columns_come_most_locked_first) {
+    MipFixture f(tinyMip(threeIntegers()), noPresolve);
+    HgPrimalHeuristics& h = f.data().primalHeuristics;
+    h.setupIntCols();
+    ASSERT_EQ(h.intcols.size(), 3u);
+    // Columns 0 and 2 have two down-locks, column 1 one; the tie between 0
+    // and 2 is broken by the fixed hash order, the same on every run.
+    EXPECT_EQ(h.intcols.back(), 1);
+    std::vector<int> again = h.intcols;
+    h.setupIntCols();
+    EXPECT_EQ(h.intcols, again);
+}
+
+TEST(heuristics_frame, the_neighbourhood_counts_integral_columns_fixed_since_it_started) {
+    MipFixture f(tinyMip(threeIntegers()), noPresolve);
+    HgDomain local(f.domain());
+    HeuristicNeighbourhood neighbourhood(f.mip(), local);
+    EXPECT_EQ(neighbourhood.numTotal, 3);
+    EXPECT_EQ(neighbourhood.getFixingRate(), 0.0);
+    local.changeBound(HgBoundType::kUpper, 1, 0.0, HgDomain::Reason::branching());
+    EXPECT_NEAR(neighbourhood.getFixingRate(), 1.0 / 3, 1e-12);
+    // A bound change that fixes nothing counts nothing.
+    local.changeBound(HgBoundType::kUpper, 0, 2.0, HgDomain::Reason::branching());
+    EXPECT_NEAR(neighbourhood.getFixingRate(), 1.0 / 3, 1e-12);
+    local.backtrack();
+    local.backtrack();
+    neighbourhood.backtracked();
+    EXPECT_EQ(neighbourhood.getFixingRate(), 0.0);
+
+    // Without integral columns the rate is 0.
+    MipFixture continuous(tinyMip({{1}, {0}, {1}, {kCont}, {{1}}, {0}, {1}}), noPresolve);
+    HgDomain other(continuous.domain());
+    HeuristicNeighbourhood none(continuous.mip(), other);
+    EXPECT_EQ(none.numTotal, 0);
+    EXPECT_EQ(none.getFixingRate(), 0.0);
+}
+
+TEST(heuristics_frame, a_sub_mip_solves_the_restriction_and_learns_from_its_outcome) {
+    const struct {
+        const char* name;
+        std::vector<double> lower;
+        std::vector<double> upper;
+        bool result;
+        int successes;
+        int infeasibles;
+    } cases[] = {
+        {"a feasible restriction gives the parent an incumbent", {1, 0, 1}, {1, 0, 1}, true, 1, 0},
+        {"a restriction infeasible at the root", {0, 0, 0}, {0, 1, 0}, false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f(tinyMip(threeIntegers()), noPresolve);
+        HgMipSolverData& d = f.data();
+        HgPrimalHeuristics& h = d.primalHeuristics;
+        const bool result = h.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, c.lower, c.upper, 500, 200, 12);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(h.numSuccessObservations, c.successes);
+        EXPECT_EQ(h.numInfeasObservations, c.infeasibles);
+        if (c.successes > 0) {
+            ASSERT_EQ(d.incumbent.size(), 3u);
+            EXPECT_NEAR(d.upperBound, 2.0, 1e-9);
+            EXPECT_NEAR(h.successObservations, 0.5, 1e-12);
+        } else {
+            EXPECT_TRUE(d.incumbent.empty());
+            EXPECT_NEAR(h.infeasObservations, 0.5, 1e-12);
+        }
+    }
+}
+
+TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
+    linh_log_root root;
+    MipFixture f(tinyMip(threeIntegers()), [](HgOptions& options) {
+        noPresolve(options);
+        options.output_flag = true;
+        options.log_to_console = true;
+        options.log_dev_level = 1;
+        options.time_limit = 1e-9;
+    });
+    HgMipSolverData& d = f.data();
+    // The parent's clock has run past its limit: the sub-MIP's remaining
+    // time is 0, not the parent's whole limit.
+    while (f.mip().timer.read(HgTimer::kRunClock) <= 1e-9) {}
+    const bool result =
+        d.primalHeuristics.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, {1, 0, 1}, {1, 0, 1}, 500, 200, 12);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(root.log().count(
+                  "Sub-MIP heuristic START : parent = <>; level = 1; rows = 2; cols = 3; time_limit = 0.0 (sec)"),
+              1u);
+    EXPECT_TRUE(d.incumbent.empty()) << "the sub-MIP stopped at its time limit before finding a point";
+}
+
+TEST(heuristics_rounding, a_rounded_integral_point_of_a_pure_integer_model_is_offered_without_an_lp) {
+    const struct {
+        const char* name;
+        std::vector<double> point;
+        bool accepted;
+        std::vector<double> incumbent;
+    } cases[] = {
+        {"values within the tolerance of integers", {1.0000000001, 0.9999999999, 0}, true, {1, 1, 0}},
+        {"0.49999999999999994 rounds to 0", {2, 0.49999999999999994, 0}, true, {2, 0, 0}},
+        {"-0.0 and values at the bounds", {-0.0, 0, 4}, true, {0, 0, 4}},
+        {"an infeasible rounding is clipped by propagation", {0, 1, 0}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f(tinyMip(threeIntegers()), noPresolve);
+        HgMipSolverData& d = f.data();
+        EXPECT_EQ(d.primalHeuristics.tryRoundedPoint(c.point, kSolutionSourceShifting), c.accepted);
+        if (!c.incumbent.empty()) {
+            EXPECT_EQ(d.incumbent, c.incumbent);
+        }
+        // A column that propagation moved sits at its clipped value: the
+        // point stays feasible and keeps the value that was possible.
+        ASSERT_EQ(d.incumbent.size(), 3u);
+        EXPECT_TRUE(d.checkSolution(d.incumbent));
+        EXPECT_EQ(d.incumbent[1], std::round(c.point[1]));
+    }
+}
+
+TEST(heuristics_rounding, a_fractional_column_is_left_to_the_lp_over_the_free_columns) {
+    // x0 integer, x1 continuous: min x0 + x1, x0 + x1 >= 1.5, x0 <= 3.
+    MipFixture f(tinyMip({{1, 1}, {0, 0}, {3, 10}, {kInt, kCont}, {{1, 1}}, {1.5}, {kInf}}), noPresolve);
+    HgMipSolverData& d = f.data();
+    EXPECT_TRUE(d.primalHeuristics.tryRoundedPoint({1, 0.5}, kSolutionSourceShifting));
+    ASSERT_EQ(d.incumbent.size(), 2u);
+    EXPECT_NEAR(d.incumbent[0], 1, 1e-9);
+    EXPECT_NEAR(d.incumbent[1], 0.5, 1e-9);
+    EXPECT_NEAR(d.upperBound, 1.5, 1e-9);
+}
+
+TEST(heuristics_rounding, randomized_rounding_keeps_to_its_thresholds) {
+    // Both columns are locked both ways by the equality row, so only the
+    // random threshold in [0.1, 0.9) decides.
+    const struct {
+        const char* name;
+        std::vector<double> point;
+        std::vector<double> rounded;
+    } cases[] = {
+        {"fractional part 0.05 goes down", {1.05, 1.95}, {1, 2}},
+        {"fractional part 0.95 goes up", {2.95, 0.05}, {3, 0}},
+    };
+    for (const auto& c : cases) {
+        for (int seed = 0; seed < 8; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            MipFixture f(tinyMip({{1, 1}, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {3}, {3}}), [seed](HgOptions& o) {
+                noPresolve(o);
+                o.random_seed = seed;
+            });
+            HgMipSolverData& d = f.data();
+            d.primalHeuristics.setupIntCols();
+            d.primalHeuristics.randomizedRounding(c.point);
+            EXPECT_EQ(d.incumbent, c.rounded);
+        }
+    }
+}
+
+TEST(heuristics_rounding, zi_round_shifts_fractional_columns_within_their_slack) {
+    // min x0 + x1 over integers in [0, 10] with x0 + x1 >= 3 and
+    // x0 - x1 <= 1: at (1.5, 1.5) the first row has no slack downward, so
+    // only upward moves reduce the fractionality.
+    const TinyMip model{{1, 1}, {0, 0}, {10, 10}, {kInt, kInt}, {{1, 1}, {1, -1}}, {3, -kInf}, {kInf, 1}};
+    {
+        SCOPED_TRACE("a fractional point");
+        MipFixture f(tinyMip(model), noPresolve);
+        HgMipSolverData& d = f.data();
+        d.primalHeuristics.setupIntCols();
+        d.primalHeuristics.ziRound({1.5, 1.5});
+        ASSERT_EQ(d.incumbent.size(), 2u);
+        for (const double v : d.incumbent) EXPECT_EQ(v, std::round(v));
+        EXPECT_TRUE(d.checkSolution(d.incumbent));
+    }
+    {
+        SCOPED_TRACE("an integral point offers nothing");
+        MipFixture f(tinyMip(model), noPresolve);
+        HgMipSolverData& d = f.data();
+        d.primalHeuristics.setupIntCols();
+        d.primalHeuristics.ziRound({2, 1});
+        EXPECT_TRUE(d.incumbent.empty());
+    }
+}
+
+TEST(heuristics_shifting, shifting_repairs_points_by_the_rules_of_its_moves) {
+    // x0 integer in [0, 5], x1 continuous in [0, ub]; min cost0 x0 + x1
+    // with x0 + 2 x1 >= 7.
+    const struct {
+        const char* name;
+        double cost0;
+        double ub1;
+        std::vector<double> point;
+        std::vector<double> repaired;
+    } cases[] = {
+        {"a feasible integral point is offered as it is", 1, 10, {1, 3}, {1, 3}},
+        {"the continuous column moves by the violation over its coefficient", 1, 10, {1, 0}, {1, 3}},
+        {"a continuous column stops at its bound plus the tolerance", 1, 2, {1, 0}, {3, 2}},
+        {"an integer column moves by one, then its history favours another", -5, 10, {1, 0}, {2, 2.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f(tinyMip({{c.cost0, 1}, {0, 0}, {5, c.ub1}, {kInt, kCont}, {{1, 2}}, {7}, {kInf}}), noPresolve);
+        HgMipSolverData& d = f.data();
+        d.primalHeuristics.setupIntCols();
+        d.primalHeuristics.shifting(c.point);
+        ASSERT_EQ(d.incumbent.size(), 2u);
+        EXPECT_NEAR(d.incumbent[0], c.repaired[0], 1e-6);
+        EXPECT_NEAR(d.incumbent[1], c.repaired[1], 1e-6);
+        EXPECT_TRUE(d.checkSolution(d.incumbent));
+    }
+}
+
+TEST(heuristics_shifting, the_pump_offers_an_integral_lp_solution_at_once) {
+    // min x0 + x1, x0 + x1 >= 2 over integers: the LP optimum is integral.
+    MipFixture f(tinyMip({{1, 2}, {0, 0}, {4, 4}, {kInt, kInt}, {{1, 1}}, {2}, {kInf}}), noPresolve);
+    HgMipSolverData& d = f.data();
+    d.lpRelaxation.loadModel();
+    d.primalHeuristics.feasibilityPump();
+    ASSERT_EQ(d.incumbent.size(), 2u);
+    EXPECT_NEAR(d.upperBound, 2.0, 1e-9);
+}
+
+TEST(heuristics_shifting, rounded_values_saturate_when_they_become_integers) {
+    const struct {
+        double value;
+        int image;
+    } cases[] = {
+        {3.0, 3}, {-7.0, -7}, {kInf, INT_MAX}, {-kInf, INT_MIN}, {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::nan(""), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(heuristicIntImage(c.value), c.image);
+    }
+}
+
+// ---- whole solves, one heuristic at a time ----
+
+struct Offered {
+    std::vector<std::vector<double>> points;
+};
+
+// Whether x satisfies the model within tol.
+bool feasibleFor(const TinyMip& m, const std::vector<double>& x, double tol) {
+    if (x.size() != m.cost.size()) return false;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (x[j] < m.lower[j] - tol || x[j] > m.upper[j] + tol) return false;
+        if (m.type[j] == kInt && std::fabs(x[j] - std::round(x[j])) > tol) return false;
+    }
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        double activity = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
+        if (activity < m.rowLower[i] - tol || activity > m.rowUpper[i] + tol) return false;
+    }
+    return true;
+}
+
+TEST(heuristics_solve, each_heuristic_alone_offers_feasible_points_and_keeps_the_optimum) {
+    const char* switches[] = {"mip_heuristic_run_rins", "mip_heuristic_run_rens", "mip_heuristic_run_root_reduced_cost",
+                              "mip_heuristic_run_zi_round", "mip_heuristic_run_shifting"};
+    const struct {
+        const char* name;
+        TinyMip model;
+        double objective;
+    } models[] = {
+        {"binary knapsack",
+         {{5, 4, 3},
+          {0, 0, 0},
+          {1, 1, 1},
+          {kInt, kInt, kInt},
+          {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
+          {-kInf, -kInf, -kInf},
+          {5, 11, 8},
+          true},
+         9},
+        {"general integers with a continuous column",
+         {{-3, -2, -1}, {0, 0, 0}, {5, 5, 2.5}, {kInt, kInt, kCont}, {{2, 1, 1}, {1, 3, -1}}, {-kInf, -kInf}, {7.5, 9}},
+         -11.5},
+        {"covering with an offset",
+         {{3, 2, 4, 1},
+          {0, 0, 0, 0},
+          {3, 3, 3, 3},
+          {kInt, kInt, kInt, kInt},
+          {{1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 0}},
+          {2.5, 3.5, 1.5},
+          {kInf, kInf, kInf},
+          false,
+          10},
+         20},
+    };
+    for (const char* on : switches) {
+        for (const auto& m : models) {
+            SCOPED_TRACE(std::string(on) + " on " + m.name);
+            installMipSolver();
+            linh_solver solver;
+            solver.setOptionValue("output_flag", false);
+            solver.setOptionValue("time_limit", 30.0);
+            for (const char* name : switches) solver.setOptionValue(name, std::string(name) == on);
+            solver.setOptionValue("mip_heuristic_run_feasibility_jump", false);
+            solver.setOptionValue("mip_heuristic_run_ls_mip", false);
+            solver.setOptionValue("mip_heuristic_effort", 1.0);
+            Offered offered;
+            solver.setCallback([&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput*, void*) {
+                if (type == kCallbackMipImprovingSolution) offered.points.push_back(out->mip_solution);
+            });
+            solver.startCallback(kCallbackMipImprovingSolution);
+            ASSERT_NE(solver.passModel(tinyMip(m.model)), HgStatus::kError);
+            solver.run();
+            EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+            EXPECT_NEAR(solver.getInfo().objective_function_value, m.objective, 1e-9);
+            EXPECT_FALSE(offered.points.empty());
+            for (const auto& x : offered.points) EXPECT_TRUE(feasibleFor(m.model, x, 1e-6));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace linh::testing
