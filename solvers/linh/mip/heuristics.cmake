@@ -7,4 +7,5 @@ list(APPEND LINH_MIP_SOURCES
   HgPrimalHeuristicsShifting.cpp
   HgMipAnalysis.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
-  tests/heuristics_test.cpp)
+  tests/heuristics_test.cpp
+  tests/analysis_test.cpp)

@@ -1,5 +1,6 @@
 #include "solvers/linh/util/HgTimer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "solvers/linh/util/HgIO.h"
@@ -71,21 +72,29 @@ bool HgTimer::reportOnTolerance(const char* grep_stamp, std::vector<int>& clock_
     long sum_calls = 0;
     double sum_time = 0;
     for (const int clock : clock_list) {
+        if (running(clock) && clock != kRestartableClock0 && clock != kRestartableClock1)
+            inner_log_i(hgFormatToString("Clock %d - %s - still running", clock,
+                                         clock_name[static_cast<std::size_t>(clock)].c_str())
+                            .c_str());
         sum_calls += call_count[static_cast<std::size_t>(clock)];
         sum_time += read(clock);
     }
     if (sum_calls == 0 || sum_time <= 0) return false;
+    double max_share = 0;
+    for (const int clock : clock_list) max_share = std::max(max_share, 100 * read(clock) / sum_time);
+    if (max_share < tolerance_percent_report) return false;
     std::string table = hgFormatToString("%s-time  Operation                       :    Time     ( Total", grep_stamp);
     if (ideal_sum_time > 0) table += ";  Ideal";
     table += ";  Local):    Calls  Time/Call\n";
+    // Every listed clock counts in the sum, printed or not.
     double printed_sum = 0;
     for (const int clock : clock_list) {
         const std::size_t c = static_cast<std::size_t>(clock);
         const double time = read(clock);
         const int calls = call_count[c];
         const double share = 100 * time / sum_time;
-        if (calls <= 0 || share < tolerance_percent_report) continue;
         printed_sum += time;
+        if (calls <= 0 || (tolerance_percent_report > 0 && share < tolerance_percent_report)) continue;
         table += hgFormatToString("%s-time  %-32s: %11.4e (%5.1f%%", grep_stamp, clock_name[c].c_str(), time,
                                   run_time > 0 ? 100 * time / run_time : 0.0);
         if (ideal_sum_time > 0) table += hgFormatToString("; %5.1f%%", 100 * time / ideal_sum_time);
@@ -94,7 +103,7 @@ bool HgTimer::reportOnTolerance(const char* grep_stamp, std::vector<int>& clock_
     table += hgFormatToString("%s-time  SUM                             : %11.4e (%5.1f%%", grep_stamp, printed_sum,
                               run_time > 0 ? 100 * printed_sum / run_time : 0.0);
     if (ideal_sum_time > 0) table += hgFormatToString("; %5.1f%%", 100 * printed_sum / ideal_sum_time);
-    table += hgFormatToString("; %5.1f%%)\n", 100 * printed_sum / sum_time);
+    table += hgFormatToString("; %5.1f%%)\n", 100.0);
     table += hgFormatToString("%s-time  TOTAL                           : %11.4e", grep_stamp, run_time);
     // One log entry per line.
     std::size_t from = 0;

@@ -85,6 +85,15 @@ TEST(linh_timer, clock_table_on_tolerance_goes_to_the_log) {
     EXPECT_TRUE(root.log().contains_part("T-time  WORK"));
     // IDLE had no call: it is left out of the table.
     EXPECT_FALSE(root.log().contains_part("T-time  IDLE"));
+    // The sum covers every listed clock, so its local share is 100%.
+    EXPECT_TRUE(root.log().contains_part("(100.0%)"));
+    // A tolerance above every clock's local share prints no table, but a
+    // clock left running is still reported.
+    timer.start(idle);
+    EXPECT_FALSE(timer.reportOnTolerance("U", clocks, 0.0, 101.0));
+    EXPECT_FALSE(root.log().contains_part("U-time"));
+    EXPECT_TRUE(root.log().contains_part("Clock 5 - IDLE - still running"));
+    timer.stop(idle);
     // Switched off, the timer reports nothing.
     timer.report_clocks = false;
     EXPECT_FALSE(timer.reportOnTolerance("T", clocks, 0.0, 0.0));
