@@ -225,6 +225,10 @@ void HgPrimalHeuristics::neighbourhoodDive(const std::vector<double>& relaxation
             return;
         }
         for (;;) {
+            if (data.checkLimits()) {
+                lpIterations += search.getLocalLpIterations();
+                return;
+            }
             search.evaluateNode();
             if (search.currentNodePruned()) {
                 if (data.domain.infeasible) {

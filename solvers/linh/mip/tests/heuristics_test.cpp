@@ -329,16 +329,7 @@ TEST(heuristics_solve, each_heuristic_alone_offers_feasible_points_and_keeps_the
         TinyMip model;
         double objective;
     } models[] = {
-        {"binary knapsack",
-         {{5, 4, 3},
-          {0, 0, 0},
-          {1, 1, 1},
-          {kInt, kInt, kInt},
-          {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
-          {-kInf, -kInf, -kInf},
-          {5, 11, 8},
-          true},
-         9},
+        {"binary knapsack", binaryKnapsack(), 9},
         {"general integers with a continuous column",
          {{-3, -2, -1}, {0, 0, 0}, {5, 5, 2.5}, {kInt, kInt, kCont}, {{2, 1, 1}, {1, 3, -1}}, {-kInf, -kInf}, {7.5, 9}},
          -11.5},

@@ -4,6 +4,7 @@
 // presolve and runSetup done; no root node, no search), so that a test works
 // on real solver data: the global domain, the pools, the clique table, the
 // LP relaxation and the row-wise copy.
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -59,6 +60,15 @@ inline HgLp tinyMip(const TinyMip& m) {
         lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
     }
     return lp;
+}
+
+// max 5 x1 + 4 x2 + 3 x3 over binaries under three rows: 9 at (1, 1, 0); its
+// LP relaxation is fractional.
+inline TinyMip binaryKnapsack() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr HgVarType integer = HgVarType::kInteger;
+    return {{5, 4, 3},          {0, 0, 0},  {1, 1, 1}, {integer, integer, integer}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
+            {-inf, -inf, -inf}, {5, 11, 8}, true};
 }
 
 // An HgMipSolver over the model with its data set up. The options are

@@ -45,14 +45,6 @@ Solved solve(const TinyMip& model, const std::function<void(linh_solver&)>& conf
     return solved;
 }
 
-// max 5 x1 + 4 x2 + 3 x3 over binaries under three rows: 9 at (1, 1, 0); its
-// LP relaxation is fractional.
-TinyMip binaryKnapsack() {
-    return {
-        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
-        {5, 11, 8}, true};
-}
-
 TEST(mip_solve, small_models_reach_their_optima) {
     const struct {
         const char* name;
