@@ -29,6 +29,21 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Heuristic unit tests work on the model as given.
 void noPresolve(HgOptions& options) { options.presolve = "false"; }
 
+// Whether x satisfies the model within tol.
+bool feasibleFor(const TinyMip& m, const std::vector<double>& x, double tol) {
+    if (x.size() != m.cost.size()) return false;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (x[j] < m.lower[j] - tol || x[j] > m.upper[j] + tol) return false;
+        if (m.type[j] == kInt && std::fabs(x[j] - std::round(x[j])) > tol) return false;
+    }
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        double activity = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
+        if (activity < m.rowLower[i] - tol || activity > m.rowUpper[i] + tol) return false;
+    }
+    return true;
+}
+
 // min x0 + x1 + x2 over integers in [0, 4] with x0 + x1 + x2 >= 2 and
 // x0 + x2 >= 1: column 2 sits in both rows, column 1 in one.
 TinyMip threeIntegers() {
@@ -300,26 +315,68 @@ TEST(heuristics_shifting, rounded_values_saturate_when_they_become_integers) {
     }
 }
 
+// max sum v_j x_j over 16 binaries under one knapsack row and a row that
+// links the first and the last eight: the root LP is fractional in few
+// columns, so a dive fixes most of them and leaves a sub-MIP.
+TinyMip twoRowKnapsack() {
+    TinyMip m;
+    for (int j = 0; j < 16; ++j) {
+        m.cost.push_back(10 + (j * 7) % 11);
+        m.lower.push_back(0);
+        m.upper.push_back(1);
+        m.type.push_back(kInt);
+    }
+    std::vector<double> weights;
+    std::vector<double> link;
+    for (int j = 0; j < 16; ++j) {
+        weights.push_back(5 + (j * 5) % 9);
+        link.push_back(j < 8 ? 1 : -1);
+    }
+    m.rows = {weights, link};
+    m.rowLower = {-kInf, -2};
+    m.rowUpper = {47, 2};
+    m.maximise = true;
+    return m;
+}
+
+TEST(heuristics_neighbourhood, rens_and_rins_offer_only_points_of_the_model) {
+    for (const bool rins : {false, true}) {
+        SCOPED_TRACE(rins ? "RINS" : "RENS");
+        const TinyMip model = twoRowKnapsack();
+        MipFixture f(tinyMip(model), noPresolve);
+        HgMipSolverData& d = f.data();
+        d.lpRelaxation.loadModel();
+        ASSERT_NE(d.evaluateRootLp(), HgLpRelaxation::Status::kInfeasible);
+        d.rootLpSolution = d.lpRelaxation.getSolution().col_value;
+        if (rins) {
+            // An incumbent to agree with: nothing taken.
+            ASSERT_TRUE(d.trySolution(std::vector<double>(16, 0.0)));
+            d.primalHeuristics.RINS(d.rootLpSolution);
+        } else {
+            d.primalHeuristics.RENS(d.rootLpSolution);
+        }
+        d.primalHeuristics.flushStatistics();
+        ASSERT_EQ(d.incumbent.size(), 16u);
+        EXPECT_TRUE(feasibleFor(model, d.incumbent, 1e-9));
+        EXPECT_GE(f.mip().maxSubmipLevel, 1) << "the dive left a sub-MIP";
+    }
+}
+
+TEST(heuristics_neighbourhood, rins_needs_a_full_relaxation_point_and_an_incumbent) {
+    MipFixture f(tinyMip(twoRowKnapsack()), noPresolve);
+    HgMipSolverData& d = f.data();
+    d.lpRelaxation.loadModel();
+    d.primalHeuristics.RINS(std::vector<double>(3, 0.0));
+    d.primalHeuristics.RINS(std::vector<double>(16, 0.0));
+    EXPECT_EQ(d.primalHeuristics.lpIterations, 0);
+    EXPECT_TRUE(d.incumbent.empty());
+}
+
 // ---- whole solves, one heuristic at a time ----
 
 struct Offered {
     std::vector<std::vector<double>> points;
 };
-
-// Whether x satisfies the model within tol.
-bool feasibleFor(const TinyMip& m, const std::vector<double>& x, double tol) {
-    if (x.size() != m.cost.size()) return false;
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        if (x[j] < m.lower[j] - tol || x[j] > m.upper[j] + tol) return false;
-        if (m.type[j] == kInt && std::fabs(x[j] - std::round(x[j])) > tol) return false;
-    }
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        double activity = 0;
-        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
-        if (activity < m.rowLower[i] - tol || activity > m.rowUpper[i] + tol) return false;
-    }
-    return true;
-}
 
 TEST(heuristics_solve, each_heuristic_alone_offers_feasible_points_and_keeps_the_optimum) {
     const char* switches[] = {"mip_heuristic_run_rins", "mip_heuristic_run_rens", "mip_heuristic_run_root_reduced_cost",
