@@ -1,7 +1,8 @@
 #pragma once
-// HgPrimalHeuristics: the primal heuristics of the MIP solver. Large
-// neighbourhoods (RENS, RINS, the root reduced-cost neighbourhood) dive with
-// a private search and solve what is left as a sub-MIP on the same thread;
+// HgPrimalHeuristics: the primal heuristics of the MIP solver. The large
+// neighbourhoods fix integer columns (RENS and RINS by diving with a private
+// search, the root reduced-cost heuristic by applying reduced-cost bounds)
+// and solve what is left as a sub-MIP on the same thread;
 // the cheap heuristics (rounding, ZI round, line search, shifting, the
 // feasibility pump) turn fractional points into candidates. Every candidate
 // goes to the solver data's incumbent check; infeasible fixings become
