@@ -85,8 +85,19 @@ TEST(linh_timer, clock_table_on_tolerance_goes_to_the_log) {
     EXPECT_TRUE(root.log().contains_part("T-time  WORK"));
     // IDLE had no call: it is left out of the table.
     EXPECT_FALSE(root.log().contains_part("T-time  IDLE"));
-    // The sum covers every listed clock, so its local share is 100%.
-    EXPECT_TRUE(root.log().contains_part("(100.0%)"));
+    // The sum covers every listed clock, also one left out of the table
+    // for want of calls, so its local share is 100%.
+    timer.total_time[static_cast<std::size_t>(idle)] = timer.read(work);
+    ASSERT_TRUE(timer.reportOnTolerance("S", clocks, 0.0, 0.0));
+    bool sumLine = false;
+    for (const auto& entry : root.log().entries())
+        if (entry.text.rfind("S-time  SUM", 0) == 0) {
+            sumLine = true;
+            EXPECT_EQ(entry.text.substr(entry.text.size() - 9), "; 100.0%)") << entry.text;
+        }
+    EXPECT_TRUE(sumLine);
+    EXPECT_FALSE(root.log().contains_part("S-time  IDLE"));
+    timer.total_time[static_cast<std::size_t>(idle)] = 0.0;
     // A tolerance above every clock's local share prints no table, but a
     // clock left running is still reported.
     timer.start(idle);
