@@ -434,8 +434,7 @@ int main(int argc, char** argv) {
         const std::string n = p->name.substr(7);
         benchmark::RegisterBenchmark(("build/linh/" + n).c_str(), linhBuild, p)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("build/kova/" + n).c_str(), kovaBuild, p)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("build/ipt/" + n).c_str(), iptBuild, p, &p->basis)
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("build/ipt/" + n).c_str(), iptBuild, p, &p->basis)->Unit(benchmark::kMicrosecond);
         if (p->num_col >= p->num_row)
             benchmark::RegisterBenchmark(("bump/ipt/" + n).c_str(), iptBuild, p, &p->random_basis)
                 ->Unit(benchmark::kMicrosecond);

@@ -219,11 +219,8 @@ std::vector<FactorCase> FactorCases() {
     cases.push_back({"doubleton_cancellation", {{1, 1, 0}, {1, 1, 1}, {0, 1, 1}}, sparselu_ok, 3, {}});
     // Pivot (0, 0) on a column of three: column 1 cancels in rows 1 and 2,
     // column 3 fills both.
-    cases.push_back({"general_cancellation",
-                     {{1, 1, 0, 2}, {2, 2, 1, 0}, {3, 3, 4, 1}, {0, 1, 1, 5}},
-                     sparselu_ok,
-                     4,
-                     {}});
+    cases.push_back(
+        {"general_cancellation", {{1, 1, 0, 2}, {2, 2, 1, 0}, {3, 3, 4, 1}, {0, 1, 1, 5}}, sparselu_ok, 4, {}});
     // Pivot columns of more than 65 entries keep every fill entry.
     cases.push_back({"long_pivot_columns_80", RandomSparseDense(80, 75, 5), sparselu_ok, 80, {}});
     cases.push_back({"masked_pivot_columns_50", RandomSparseDense(50, 20, 9), sparselu_ok, 50, {}});
