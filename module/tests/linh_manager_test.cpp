@@ -351,20 +351,15 @@ TEST_F(linh_manager_test, the_command_prints_linh_s_integral_optimum_also_beside
 // solved with the given keys.
 void linh_manager_test::solve_small_netlib(const std::vector<std::string>& keys) {
     ZB_REQUIRE_CORPUS("lp");
-    std::ifstream manifest(corpus_path("MANIFEST.tsv"));
-    ASSERT_TRUE(manifest);
-    std::string line;
+    const std::vector<zb::testing::manifest_entry> rows = zb::testing::read_manifest();
+    ASSERT_FALSE(rows.empty());
     int solved = 0;
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> fields;
-        std::stringstream stream(line);
-        std::string field;
-        while (std::getline(stream, field, '\t')) fields.push_back(field);
-        if (fields.size() < 5 || fields[1] != "lp" || fields[2] != "netlib-small" || fields[4].empty()) continue;
-        SCOPED_TRACE(fields[0]);
-        const double expected = std::strtod(fields[4].c_str(), nullptr);
+    for (const zb::testing::manifest_entry& row : rows) {
+        if (row.file_class != "lp" || row.family != "netlib-small" || row.expected.empty()) continue;
+        SCOPED_TRACE(row.file);
+        const double expected = std::strtod(row.expected.c_str(), nullptr);
         const std::string mps = path("netlib.mps");
-        ASSERT_TRUE(gunzip(corpus_path(fields[0]), mps));
+        ASSERT_TRUE(gunzip(corpus_path(row.file), mps));
         solve_file(mps, keys);
         EXPECT_EQ(status(), 30);
         if (status() == 30) {
