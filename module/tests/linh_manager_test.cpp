@@ -427,6 +427,32 @@ TEST_F(linh_manager_test, linh_reader_road_solves_what_linh_read) {
     EXPECT_TRUE(m_log.contains_part("Column 0 (name \"x\") occurs 2 times in row 0 (name \"c1\"): values summed to 2"));
 }
 
+// min 0 s.t. 1 <= x + y <= 2 (a ranged row in free MPS), x, y in [0, 5]:
+// every point of the band is optimal. The first-order solvers (presolve
+// off, so that they see the row) give a point whose activity lies in the
+// band.
+TEST_F(linh_manager_test, first_order_solvers_keep_a_ranged_row_in_its_band) {
+    const std::string file = path("band.mps");
+    write_bytes(file,
+                "NAME band\nROWS\n N obj\n G r1\nCOLUMNS\n x obj 0 r1 1\n y obj 0 r1 1\nRHS\n rhs r1 1\n"
+                "RANGES\n rng r1 1\nBOUNDS\n UP bnd x 5\n UP bnd y 5\nENDATA\n");
+    for (const char* solver : {"duzero", "pdlp"}) {
+        SCOPED_TRACE(solver);
+        const cli::command_report report =
+            solve_file(file, {std::string("-linh.solver=") + solver, "-linh.presolve=false", "-linh.time_limit=60"});
+        ASSERT_EQ(status(), 30) << ::testing::PrintToString(report.details);
+        EXPECT_NEAR(objective(), 0.0, 1e-9);
+        const std::vector<double> x = values();
+        ASSERT_EQ(x.size(), 2u);
+        EXPECT_GE(x[0] + x[1], 1.0 - 1e-6);
+        EXPECT_LE(x[0] + x[1], 2.0 + 1e-6);
+        for (double v : x) {
+            EXPECT_GE(v, -1e-9);
+            EXPECT_LE(v, 5.0 + 1e-9);
+        }
+    }
+}
+
 TEST_F(linh_manager_test, linh_reader_road_refuses_files_it_cannot_read_whole) {
     const struct {
         const char* name;
