@@ -23,22 +23,6 @@
 #include "core/services/algorithm_types.h"
 #include "model/lp_model.h"
 
-// Reads the key=value arguments after the model file into `settings` (a
-// later value replaces an earlier one); false, with a message, on an
-// argument without a key.
-inline bool read_settings(int argc, char** argv, std::map<std::string, std::string>& settings) {
-    for (int i = 2; i < argc; ++i) {
-        const std::string item = argv[i];
-        const std::size_t eq = item.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            std::fprintf(stderr, "not a key=value setting: %s\n", item.c_str());
-            return false;
-        }
-        settings[item.substr(0, eq)] = item.substr(eq + 1);
-    }
-    return true;
-}
-
 // `prefix`: the component's key prefix ("kova"); `settings`: its quiet
 // defaults besides the enabling key and the time limit.
 template <typename Component>
@@ -54,7 +38,15 @@ int lp_solve_main(int argc, char** argv, const char* app_name, const std::string
                      {prefix + ".time_limit", "60"},
                      {"log_file_enable", "false"},
                      {"log_console_enable", "false"}});
-    if (!read_settings(argc, argv, settings)) return 2;
+    for (int i = 2; i < argc; ++i) {
+        const std::string item = argv[i];
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::fprintf(stderr, "not a key=value setting: %s\n", item.c_str());
+            return 2;
+        }
+        settings[item.substr(0, eq)] = item.substr(eq + 1);
+    }
 
     zb::application app;
     app.set_app_name(app_name);

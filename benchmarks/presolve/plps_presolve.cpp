@@ -21,7 +21,6 @@
 #include <string>
 
 #include "app/application.h"
-#include "benchmarks/lp/lp_solve_main.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
@@ -46,7 +45,15 @@ int main(int argc, char** argv) {
         {"log_file_enable", "false"},
         {"log_console_enable", "false"},
     };
-    if (!read_settings(argc, argv, settings)) return 2;
+    for (int i = 2; i < argc; ++i) {
+        const std::string item = argv[i];
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::fprintf(stderr, "not a key=value setting: %s\n", item.c_str());
+            return 2;
+        }
+        settings[item.substr(0, eq)] = item.substr(eq + 1);
+    }
     std::string reduced_file;
     if (const auto it = settings.find("write_mps"); it != settings.end()) {
         reduced_file = it->second;
