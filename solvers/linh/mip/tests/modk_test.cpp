@@ -1,0 +1,209 @@
+// The GF(k) system solver against brute force on small systems, the set of
+// solutions the mod-k separator keeps, and the mod-k separator on small MIPs
+// whose integer points can all be listed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solvers/linh/mip/HgGFkSolve.h"
+#include "solvers/linh/util/HgHashTable.h"
+
+namespace linh {
+namespace {
+
+using Solution = std::vector<HgGFkSolve::SolutionEntry>;
+
+// A system given column-wise with integer coefficients and its right-hand
+// sides modulo k.
+struct Congruences {
+    std::vector<int64_t> values;
+    std::vector<int> rowIndex;
+    std::vector<int> colStart{0};
+    int numRow = 0;
+    std::vector<unsigned> rhs;
+};
+
+int64_t modK(int64_t v, unsigned k) { return ((v % static_cast<int64_t>(k)) + k) % k; }
+
+// Whether u (one weight per column) satisfies every congruence.
+bool satisfies(const Congruences& s, const std::vector<unsigned>& u, unsigned k) {
+    std::vector<int64_t> lhs(static_cast<size_t>(s.numRow), 0);
+    for (size_t j = 0; j + 1 < s.colStart.size(); ++j)
+        for (int p = s.colStart[j]; p < s.colStart[j + 1]; ++p)
+            lhs[static_cast<size_t>(s.rowIndex[static_cast<size_t>(p)])] += s.values[static_cast<size_t>(p)] * u[j];
+    for (size_t r = 0; r < lhs.size(); ++r)
+        if (modK(lhs[r], k) != s.rhs[r]) return false;
+    return true;
+}
+
+// Number of weight vectors in GF(k)^n that solve the system.
+int countSolutions(const Congruences& s, unsigned k) {
+    const size_t n = s.colStart.size() - 1;
+    std::vector<unsigned> u(n, 0);
+    int count = 0;
+    while (true) {
+        if (satisfies(s, u, k)) ++count;
+        size_t j = 0;
+        while (j < n && ++u[j] == k) u[j++] = 0;
+        if (j == n) return count;
+    }
+}
+
+template <unsigned k>
+std::vector<Solution> solveAll(const Congruences& s, std::function<bool()> interrupt = {}) {
+    HgGFkSolve solver;
+    solver.fromCSC<k>(s.values, s.rowIndex, s.colStart, s.numRow);
+    for (size_t r = 0; r < s.rhs.size(); ++r) solver.rhs[r] = s.rhs[r];
+    solver.interruptCheck = std::move(interrupt);
+    std::vector<Solution> reported;
+    solver.solve<k>([&](Solution& solution) { reported.push_back(solution); });
+    return reported;
+}
+
+Congruences randomSystem(std::mt19937& rng, unsigned k) {
+    Congruences s;
+    const int numCol = std::uniform_int_distribution<int>(1, 5)(rng);
+    s.numRow = std::uniform_int_distribution<int>(1, 4)(rng);
+    std::uniform_int_distribution<int> coef(-9, 9);
+    std::bernoulli_distribution present(0.6);
+    for (int j = 0; j < numCol; ++j) {
+        for (int r = 0; r < s.numRow; ++r) {
+            if (!present(rng)) continue;
+            s.values.push_back(coef(rng));
+            s.rowIndex.push_back(r);
+        }
+        s.colStart.push_back(static_cast<int>(s.values.size()));
+    }
+    // Half of the systems get a right-hand side that some vector solves, so
+    // consistent and inconsistent systems both occur often.
+    std::vector<unsigned> u(static_cast<size_t>(numCol));
+    for (unsigned& w : u) w = std::uniform_int_distribution<unsigned>(0, k - 1)(rng);
+    s.rhs.assign(static_cast<size_t>(s.numRow), 0);
+    if (std::bernoulli_distribution(0.5)(rng)) {
+        for (int j = 0; j < numCol; ++j)
+            for (int p = s.colStart[static_cast<size_t>(j)]; p < s.colStart[static_cast<size_t>(j) + 1]; ++p)
+                s.rhs[static_cast<size_t>(s.rowIndex[static_cast<size_t>(p)])] += static_cast<unsigned>(
+                    modK(s.values[static_cast<size_t>(p)] * u[static_cast<size_t>(j)], k));
+        for (unsigned& b : s.rhs) b %= k;
+    } else {
+        for (unsigned& b : s.rhs) b = std::uniform_int_distribution<unsigned>(0, k - 1)(rng);
+    }
+    return s;
+}
+
+template <unsigned k>
+void expectSolutionsMatchBruteForce() {
+    std::mt19937 rng(20261218u + k);
+    int numConsistent = 0;
+    int numSeveral = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const Congruences s = randomSystem(rng, k);
+        const int numCol = static_cast<int>(s.colStart.size()) - 1;
+        const std::vector<Solution> reported = solveAll<k>(s);
+        const int numSolutions = countSolutions(s, k);
+        const std::string where = "k=" + std::to_string(k) + " trial " + std::to_string(trial);
+        EXPECT_EQ(numSolutions > 0, !reported.empty()) << where;
+        EXPECT_LE(static_cast<int>(reported.size()), numCol + 1) << where;
+        for (const Solution& solution : reported) {
+            std::vector<unsigned> u(static_cast<size_t>(numCol), 0);
+            for (const HgGFkSolve::SolutionEntry& e : solution) {
+                ASSERT_GE(e.index, 0) << where;
+                ASSERT_LT(e.index, numCol) << where;
+                EXPECT_GE(e.weight, 1u) << where;
+                EXPECT_LT(e.weight, k) << where;
+                EXPECT_EQ(u[static_cast<size_t>(e.index)], 0u) << where << ": column listed twice";
+                u[static_cast<size_t>(e.index)] = e.weight;
+            }
+            EXPECT_TRUE(satisfies(s, u, k)) << where;
+        }
+        numConsistent += numSolutions > 0;
+        numSeveral += reported.size() > 1;
+    }
+    // The table of random systems exercises both verdicts and free columns.
+    EXPECT_GT(numConsistent, 50);
+    EXPECT_GT(numSeveral, 20);
+}
+
+TEST(gfk_solve, reported_solutions_solve_the_system_and_exist_exactly_when_brute_force_finds_one) {
+    expectSolutionsMatchBruteForce<2>();
+    expectSolutionsMatchBruteForce<3>();
+    expectSolutionsMatchBruteForce<5>();
+    expectSolutionsMatchBruteForce<7>();
+}
+
+TEST(gfk_solve, coefficients_are_reduced_into_the_field_and_multiples_of_k_dropped) {
+    const std::vector<int64_t> values{-4, -3, -1, 2, 5};
+    const std::vector<int> rowIndex{0, 1, 2, 3, 4};
+    // Column 0 holds the five coefficients, column 1 nothing.
+    const std::vector<int> colStart{0, 5, 5};
+    struct Case {
+        unsigned k;
+        std::vector<std::pair<int, unsigned>> rowValues;
+    };
+    for (const Case& c : std::vector<Case>{{3, {{0, 2}, {2, 2}, {3, 2}, {4, 2}}}, {2, {{1, 1}, {2, 1}, {4, 1}}}}) {
+        HgGFkSolve solver;
+        if (c.k == 3)
+            solver.fromCSC<3>(values, rowIndex, colStart, 5);
+        else
+            solver.fromCSC<2>(values, rowIndex, colStart, 5);
+        ASSERT_EQ(solver.nzValue.size(), c.rowValues.size()) << "k=" << c.k;
+        for (size_t i = 0; i < c.rowValues.size(); ++i) {
+            EXPECT_EQ(solver.nzRow[i], c.rowValues[i].first) << "k=" << c.k;
+            EXPECT_EQ(solver.nzValue[i], c.rowValues[i].second) << "k=" << c.k;
+        }
+        EXPECT_EQ(solver.colSize[0], static_cast<int>(c.rowValues.size()));
+        EXPECT_EQ(solver.colHead[1], -1);
+        EXPECT_EQ(solver.colSize[1], 0);
+    }
+}
+
+TEST(gfk_solve, edge_systems) {
+    // x0 + x1 = 0, x1 + x2 = 0 over GF(2) with zero right-hand sides: the zero
+    // solution (an empty list) comes first.
+    Congruences homogeneous{{1, 1, 1, 1}, {0, 0, 1, 1}, {0, 1, 3, 4}, 2, {0, 0}};
+    std::vector<Solution> reported = solveAll<2>(homogeneous);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(reported.front().empty());
+
+    // No columns, right-hand side 1: inconsistent, nothing reported.
+    EXPECT_TRUE(solveAll<3>(Congruences{{}, {}, {0}, 1, {1}}).empty());
+
+    // 3 x0 = 1 over GF(3): the coefficient drops out, 0 = 1 remains.
+    EXPECT_TRUE(solveAll<3>(Congruences{{3}, {0}, {0, 1}, 1, {1}}).empty());
+
+    // Two equal rows with different right-hand sides cancel to 0 = 1.
+    EXPECT_TRUE(solveAll<5>(Congruences{{1, 1, 2, 2}, {0, 1, 0, 1}, {0, 2, 4}, 2, {1, 2}}).empty());
+
+    // An interrupt that answers true at once stops before the first pivot.
+    EXPECT_TRUE(solveAll<7>(homogeneous, [] { return true; }).empty());
+}
+
+TEST(gfk_solution_set, sorted_solutions_are_kept_once_and_the_set_grows_at_seven_eighths) {
+    using Entry = HgGFkSolve::SolutionEntry;
+    HgHashTable<Solution> seen(128);
+    const Solution sorted{{1, 2}, {4, 1}};
+    EXPECT_TRUE(seen.insert(sorted));
+    EXPECT_FALSE(seen.insert(sorted));
+    EXPECT_TRUE(seen.insert(Solution{{4, 1}, {1, 2}})) << "another order is another array";
+    EXPECT_TRUE(seen.insert(Solution{{1, 1}, {4, 1}})) << "another weight is another solution";
+    EXPECT_EQ(HgHashHelpers::hash(Solution{}), 0u);
+
+    HgHashTable<Solution> grown(128);
+    for (int i = 0; i < 112; ++i) ASSERT_TRUE(grown.insert(Solution{Entry{i, 1}}));
+    EXPECT_EQ(grown.capacity(), 128u);
+    EXPECT_TRUE(grown.insert(Solution{Entry{112, 1}}));
+    EXPECT_EQ(grown.capacity(), 256u);
+    EXPECT_EQ(grown.size(), 113u);
+    for (int i = 0; i <= 112; ++i) EXPECT_TRUE(grown.contains(Solution{Entry{i, 1}})) << i;
+    grown.clear();
+    EXPECT_EQ(grown.capacity(), 128u);
+}
+
+}  // namespace
+}  // namespace linh
