@@ -38,8 +38,8 @@ int64_t roundToInt64(double x) { return static_cast<int64_t>(x + std::copysign(0
 // Solves the system over GF(k) and hands each solution to reportSolution;
 // true when the pool's number of live cuts changed.
 template <unsigned k, typename ReportSolution, typename LimitsReached>
-bool separateModKCuts(const ModkSystem& system, const HgCutPool& cutPool, int numLpCols,
-                      ReportSolution& reportSolution, LimitsReached& limitsReached) {
+bool separateModKCuts(const ModkSystem& system, const HgCutPool& cutPool, int numLpCols, ReportSolution& reportSolution,
+                      LimitsReached& limitsReached) {
     const int numCutsBefore = cutPool.getNumCuts();
     HgGFkSolve solver;
     solver.fromCSC<k>(system.coef, system.index, system.start, numLpCols + 1);

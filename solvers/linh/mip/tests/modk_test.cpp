@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -11,7 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/lp/tests/lp_fixture.h"
+#include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgGFkSolve.h"
+#include "solvers/linh/mip/HgLpAggregator.h"
+#include "solvers/linh/mip/HgLpRelaxation.h"
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgModkSeparator.h"
+#include "solvers/linh/mip/HgSeparation.h"
+#include "solvers/linh/mip/HgTransformedLp.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/util/HgHashTable.h"
 
 namespace linh {
@@ -50,7 +62,10 @@ int countSolutions(const Congruences& s, unsigned k) {
     while (true) {
         if (satisfies(s, u, k)) ++count;
         size_t j = 0;
-        while (j < n && ++u[j] == k) u[j++] = 0;
+        while (j < n && ++u[j] == k) {
+            u[j] = 0;
+            ++j;
+        }
         if (j == n) return count;
     }
 }
@@ -88,8 +103,8 @@ Congruences randomSystem(std::mt19937& rng, unsigned k) {
     if (std::bernoulli_distribution(0.5)(rng)) {
         for (int j = 0; j < numCol; ++j)
             for (int p = s.colStart[static_cast<size_t>(j)]; p < s.colStart[static_cast<size_t>(j) + 1]; ++p)
-                s.rhs[static_cast<size_t>(s.rowIndex[static_cast<size_t>(p)])] += static_cast<unsigned>(
-                    modK(s.values[static_cast<size_t>(p)] * u[static_cast<size_t>(j)], k));
+                s.rhs[static_cast<size_t>(s.rowIndex[static_cast<size_t>(p)])] +=
+                    static_cast<unsigned>(modK(s.values[static_cast<size_t>(p)] * u[static_cast<size_t>(j)], k));
         for (unsigned& b : s.rhs) b %= k;
     } else {
         for (unsigned& b : s.rhs) b = std::uniform_int_distribution<unsigned>(0, k - 1)(rng);
@@ -203,6 +218,145 @@ TEST(gfk_solution_set, sorted_solutions_are_kept_once_and_the_set_grows_at_seven
     for (int i = 0; i <= 112; ++i) EXPECT_TRUE(grown.contains(Solution{Entry{i, 1}})) << i;
     grown.clear();
     EXPECT_EQ(grown.capacity(), 128u);
+}
+
+// Pure-integer models with finite bounds, small enough to list every integer
+// point. The rows of the first two are tight at a fractional LP optimum whose
+// violated mod-k inequality needs the modulus named.
+struct ModkModel {
+    std::string name;
+    HgLp lp;
+    // The cut the mod-k combination gives, as dense coefficients and a
+    // right-hand side (up to a positive factor); empty when no cut may be found.
+    std::vector<double> cut;
+    double cutRhs;
+};
+
+using testing::denseLp;
+using testing::kInf;
+
+std::vector<ModkModel> modkModels() {
+    return {
+        // max x + y + z s.t. x + y <= 3, y + z <= 3, x + z <= 3, in [0, 3]:
+        // LP 4.5 at 1.5 each; the sum of the rows halved gives x + y + z <= 4.
+        {"odd_cycle_mod_2",
+         denseLp({-1, -1, -1}, {0, 0, 0}, {3, 3, 3}, {-kInf, -kInf, -kInf}, {3, 3, 3},
+                 {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}),
+         {1, 1, 1},
+         4},
+        // max x + y + z s.t. 2x + y <= 4, 2y + z <= 4, x + 2z <= 5, in [0, 3]:
+        // LP 13/3 at (13, 10, 16)/9, off every bound. Modulo 2 each row keeps
+        // one odd column of its own, so no combination exists; the sum of the
+        // rows, 3(x + y + z) <= 13, gives x + y + z <= 4 modulo 3.
+        {"cycle_mod_3",
+         denseLp({-1, -1, -1}, {0, 0, 0}, {3, 3, 3}, {-kInf, -kInf, -kInf}, {4, 4, 5},
+                 {{2, 1, 0}, {0, 2, 1}, {1, 0, 2}}),
+         {1, 1, 1},
+         4},
+        // The odd cycle with fractional rows 0.5x + 0.5y <= 1.5, ...: each row
+        // is scaled to integers by 2 before it enters the system.
+        {"odd_cycle_of_scaled_rows",
+         denseLp({-1, -1, -1}, {0, 0, 0}, {3, 3, 3}, {-kInf, -kInf, -kInf}, {1.5, 1.5, 1.5},
+                 {{0.5, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}}),
+         {1, 1, 1},
+         4},
+        // max x + y s.t. x + y <= 10 with x, y in [0, 3]: the row is not tight.
+        {"no_tight_row", denseLp({-1, -1}, {0, 0}, {3, 3}, {-kInf}, {10}, {{1, 1}}), {}, 0},
+    };
+}
+
+HgLp allInteger(HgLp lp) {
+    lp.integrality_.assign(static_cast<size_t>(lp.num_col_), HgVarType::kInteger);
+    return lp;
+}
+
+// Every integer point within the column bounds that satisfies the rows.
+std::vector<std::vector<double>> integerPoints(const HgLp& lp) {
+    std::vector<std::vector<double>> points;
+    std::vector<double> x(lp.col_lower_);
+    const size_t n = x.size();
+    while (true) {
+        bool feasible = true;
+        for (int r = 0; r < lp.num_row_; ++r) {
+            double activity = 0.0;
+            for (size_t j = 0; j < n; ++j)
+                for (int p = lp.a_matrix_.start_[j]; p < lp.a_matrix_.start_[j + 1]; ++p)
+                    if (lp.a_matrix_.index_[static_cast<size_t>(p)] == r)
+                        activity += lp.a_matrix_.value_[static_cast<size_t>(p)] * x[j];
+            feasible = feasible && activity >= lp.row_lower_[static_cast<size_t>(r)] - 1e-9 &&
+                       activity <= lp.row_upper_[static_cast<size_t>(r)] + 1e-9;
+        }
+        if (feasible) points.push_back(x);
+        size_t j = 0;
+        while (j < n && ++x[j] > lp.col_upper_[j]) {
+            x[j] = lp.col_lower_[j];
+            ++j;
+        }
+        if (j == n) return points;
+    }
+}
+
+// Whether the pool holds a positive multiple of the dense cut (a x <= b).
+bool poolHoldsCut(const HgCutPool& pool, const std::vector<double>& a, double b) {
+    const HgDynamicRowMatrix& matrix = pool.getMatrix();
+    for (int cut = 0; cut < matrix.getNumRows(); ++cut) {
+        std::vector<double> dense(a.size(), 0.0);
+        for (int p = matrix.getRowStart(cut); p < matrix.getRowEnd(cut); ++p)
+            dense[static_cast<size_t>(matrix.getARindex()[static_cast<size_t>(p)])] =
+                matrix.getARvalue()[static_cast<size_t>(p)];
+        const double factor = pool.getRhs()[static_cast<size_t>(cut)] / b;
+        bool same = factor > 0;
+        for (size_t j = 0; j < a.size(); ++j) same = same && std::abs(dense[j] - factor * a[j]) <= 1e-9;
+        if (same) return true;
+    }
+    return false;
+}
+
+// Activity of every pool cut at x minus its right-hand side.
+std::vector<double> poolViolations(const HgCutPool& pool, const std::vector<double>& x) {
+    const HgDynamicRowMatrix& matrix = pool.getMatrix();
+    std::vector<double> violations;
+    for (int cut = 0; cut < matrix.getNumRows(); ++cut) {
+        const int start = matrix.getRowStart(cut);
+        const int end = matrix.getRowEnd(cut);
+        if (start == end) continue;
+        double sum = 0.0;
+        for (int p = start; p < end; ++p)
+            sum += matrix.getARvalue()[static_cast<size_t>(p)] *
+                   x[static_cast<size_t>(matrix.getARindex()[static_cast<size_t>(p)])];
+        violations.push_back(sum - pool.getRhs()[static_cast<size_t>(cut)]);
+    }
+    return violations;
+}
+
+TEST(modk_separator, cuts_hold_at_every_integer_point_and_cut_off_the_lp_point) {
+    for (ModkModel& m : modkModels()) {
+        SCOPED_TRACE(m.name);
+        testing::MipFixture mip(allInteger(m.lp));
+        HgLpRelaxation& relaxation = mip.data().lpRelaxation;
+        relaxation.loadModel();
+        ASSERT_EQ(relaxation.resolveLp(), HgLpRelaxation::Status::kOptimal);
+        const std::vector<double> lpPoint = relaxation.getSolution().col_value;
+
+        HgTransformedLp transLp(relaxation, mip.data().implications);
+        HgLpAggregator aggregator(relaxation);
+        HgModkSeparator separator(mip.mip());
+        HgCutPool& pool = mip.data().cutPool;
+        separator.run(relaxation, aggregator, transLp, pool);
+        EXPECT_TRUE(aggregator.empty());
+        EXPECT_EQ(separator.getNumCalls(), 1);
+        EXPECT_EQ(separator.getNumCutsFound(), pool.getNumCuts());
+
+        for (const std::vector<double>& x : integerPoints(mip.lp))
+            for (const double violation : poolViolations(pool, x)) EXPECT_LE(violation, 1e-9);
+        const std::vector<double> atLp = poolViolations(pool, lpPoint);
+        if (!m.cut.empty()) {
+            EXPECT_TRUE(std::any_of(atLp.begin(), atLp.end(), [](double v) { return v > 1e-6; }));
+            EXPECT_TRUE(poolHoldsCut(pool, m.cut, m.cutRhs));
+        } else {
+            EXPECT_TRUE(atLp.empty());
+        }
+    }
 }
 
 }  // namespace
