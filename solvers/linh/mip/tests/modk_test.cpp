@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgGFkSolve.h"
@@ -356,6 +357,31 @@ TEST(modk_separator, cuts_hold_at_every_integer_point_and_cut_off_the_lp_point) 
         } else {
             EXPECT_TRUE(atLp.empty());
         }
+    }
+}
+
+TEST(modk_separator, runs_last_in_the_separation_round_and_the_models_keep_their_optima) {
+    for (ModkModel& m : modkModels()) {
+        SCOPED_TRACE(m.name);
+        testing::MipFixture mip(allInteger(m.lp));
+        HgSeparation separation(mip.mip());
+        ASSERT_FALSE(separation.getSeparators().empty());
+        EXPECT_NE(dynamic_cast<const HgModkSeparator*>(separation.getSeparators().back().get()), nullptr);
+
+        installMipSolver();
+        linh_solver solver;
+        solver.setOptionValue("output_flag", false);
+        solver.setOptionValue("time_limit", 60.0);
+        ASSERT_NE(solver.passModel(allInteger(m.lp)), HgStatus::kError);
+        solver.run();
+        EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+        double best = -kInf;
+        for (const std::vector<double>& x : integerPoints(mip.lp)) {
+            double objective = 0.0;
+            for (size_t j = 0; j < x.size(); ++j) objective -= mip.lp.col_cost_[j] * x[j];
+            best = std::max(best, objective);
+        }
+        EXPECT_NEAR(-solver.getInfo().objective_function_value, best, 1e-9);
     }
 }
 
