@@ -6,6 +6,7 @@
 #include "solvers/linh/mip/HgLpAggregator.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgModkSeparator.h"
 #include "solvers/linh/mip/HgTransformedLp.h"
 
 namespace linh {
@@ -17,6 +18,7 @@ HgSeparation::HgSeparation(const HgMipSolver& mipsolver) {
     }
     // The tableau (kTableauSepaString), path aggregation (kPathAggrSepaString)
     // and mod-k (kModKSepaString) separators join the list here, in this order.
+    separatorList.push_back(std::make_unique<HgModkSeparator>(mipsolver));
 }
 
 HgSeparation::~HgSeparation() = default;
