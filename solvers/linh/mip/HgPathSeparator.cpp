@@ -25,10 +25,10 @@ constexpr int kMaxPathLength = 6;
 
 // How a row may take part in paths.
 enum RowType : std::int8_t {
-    kUnusable = -2,    // not tight, or the substitution row of a column
-    kAtLower = -1,     // tight at its lower side
+    kUnusable = -2,  // not tight, or the substitution row of a column
+    kAtLower = -1,   // tight at its lower side
     kEquality = 0,
-    kAtUpper = 1,      // tight at its upper side (or at both)
+    kAtUpper = 1,  // tight at its upper side (or at both)
 };
 
 struct Arc {
@@ -218,8 +218,9 @@ bool PathSearch::usable(const ArcList& list, int col) const {
 std::pair<int, double> PathSearch::chooseArc(const ArcList& list, const Candidate& candidate) {
     const int n = list.size(candidate.col);
     const int begin = list.start[static_cast<size_t>(candidate.col)];
-    const int offset =
-        n == 1 ? 0 : static_cast<int>(random.drawUniform(static_cast<unsigned>(n), HgRandom::bitWidth(static_cast<std::uint64_t>(n - 1))));
+    const int offset = n == 1 ? 0
+                              : static_cast<int>(random.drawUniform(
+                                    static_cast<unsigned>(n), HgRandom::bitWidth(static_cast<std::uint64_t>(n - 1))));
     for (int i = 0; i < n; ++i) {
         const Arc& arc = list.arcs[static_cast<size_t>(begin + (offset + i) % n)];
         if (onPath(arc.row)) continue;
@@ -264,7 +265,8 @@ bool PathSearch::runPath(int start, double weight) {
             if (path.size() == 1) {
                 const ArcList& other = isIn ? outArcs : inArcs;
                 const int n = other.size(col);
-                if (n > 1 || (n == 1 && other.arcs[static_cast<size_t>(other.start[static_cast<size_t>(col)])].row != start))
+                if (n > 1 ||
+                    (n == 1 && other.arcs[static_cast<size_t>(other.start[static_cast<size_t>(col)])].row != start))
                     reverse = true;
             }
             if (!usable(own, col)) continue;
@@ -339,7 +341,8 @@ void PathSearch::liftPath() {
         largest = std::max(largest, std::abs(t.rhs));
         for (size_t k = 0; k < t.inds.size(); ++k) {
             const int pos = t.inds[k];
-            const bool isIntegral = pos < numCol ? lp.isColIntegral(pos) : lp.getLpRow(pos - numCol).isIntegral(mipsolver);
+            const bool isIntegral =
+                pos < numCol ? lp.isColIntegral(pos) : lp.getLpRow(pos - numCol).isIntegral(mipsolver);
             if (isIntegral) largest = std::max(largest, std::abs(t.vals[k]));
             int& slot = positionOf[pos];
             if (slot != 0) continue;
@@ -396,7 +399,8 @@ void PathSearch::liftPath() {
         // Untransforming reads the bound types of the last transform: make
         // that the last accepted aggregation.
         if (!lastTransformAccepted) {
-            Transformed last{aggregations[accepted.size() - 1].first, aggregations[accepted.size() - 1].second, {}, 0.0};
+            Transformed last{
+                aggregations[accepted.size() - 1].first, aggregations[accepted.size() - 1].second, {}, 0.0};
             bool integersPositive = false;
             if (!transLp.transform(last.vals, upper, last.solval, last.inds, last.rhs, integersPositive, false)) return;
         }

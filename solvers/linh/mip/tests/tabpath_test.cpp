@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -64,23 +66,35 @@ std::vector<std::vector<double>> pointsToKeep(testing::MipFixture& mip) {
     return keep;
 }
 
+// Loads the model into the relaxation and, unless told not to, solves it.
+HgLpRelaxation& rootLp(testing::MipFixture& mip, bool solve = true) {
+    HgLpRelaxation& lp = mip.data().lpRelaxation;
+    lp.loadModel();
+    if (solve) {
+        EXPECT_EQ(lp.resolveLp(), Status::kOptimal);
+    }
+    return lp;
+}
+
+// Runs the separator once on the relaxation's current solution, into the
+// MIP's cut pool; it must leave the aggregator empty.
+void runOnce(testing::MipFixture& mip, HgSeparator& separator) {
+    HgLpRelaxation& lp = mip.data().lpRelaxation;
+    HgTransformedLp transLp(lp, mip.data().implications);
+    HgLpAggregator aggregator(lp);
+    separator.run(lp, aggregator, transLp, mip.data().cutPool);
+    EXPECT_TRUE(aggregator.empty());
+}
+
 // Solves the root LP and runs one separator once into the empty cut pool.
 // Returns the number of cuts it added; every one must be valid and cut off
 // the LP point.
 int runSeparator(testing::MipFixture& mip, Kind kind, const std::string& name) {
-    HgLpRelaxation& lp = mip.data().lpRelaxation;
-    lp.loadModel();
-    EXPECT_EQ(lp.resolveLp(), Status::kOptimal) << name;
-    const std::vector<double> x = lp.getSolution().col_value;
+    const std::vector<double> x = rootLp(mip).getSolution().col_value;
     HgCutPool& pool = mip.data().cutPool;
     const int before = pool.getNumCuts();
     std::unique_ptr<HgSeparator> separator = makeSeparator(kind, *mip.solver);
-    {
-        HgTransformedLp transLp(lp, mip.data().implications);
-        HgLpAggregator aggregator(lp);
-        separator->run(lp, aggregator, transLp, pool);
-        EXPECT_TRUE(aggregator.empty()) << name;
-    }
+    runOnce(mip, *separator);
     EXPECT_FALSE(mip.data().domain.infeasible) << name;
     testing::expectCutsValid(pool, 0, pointsToKeep(mip), &x, name);
     EXPECT_EQ(separator->getNumCalls(), 1) << name;
@@ -134,63 +148,43 @@ TEST(tabpath, separated_cuts_hold_for_every_feasible_point_and_cut_off_the_lp_po
     }
 }
 
-TEST(tabpath, the_tableau_separator_does_nothing_without_a_basis_or_over_the_pool_soft_limit) {
-    {
-        testing::MipFixture mip(typed(twoRows(), {kI, kI}));
-        HgLpRelaxation& lp = mip.data().lpRelaxation;
-        lp.loadModel();
-        ASSERT_FALSE(lp.getLpSolver().hasInvert());
-        HgTableauSeparator separator(*mip.solver);
-        HgTransformedLp transLp(lp, mip.data().implications);
-        HgLpAggregator aggregator(lp);
-        separator.run(lp, aggregator, transLp, mip.data().cutPool);
-        EXPECT_EQ(separator.getRowsTried(), 0);
-        EXPECT_EQ(mip.data().cutPool.getNumCuts(), 0);
-    }
-    {
+struct RowsTriedCase {
+    std::string name;
+    HgLp lp;
+    std::function<void(HgOptions&)> configure;
+    bool solve;
+    bool cutOutsideTheLp;
+    std::int64_t rowsTried;
+};
+
+TEST(tabpath, the_tableau_separator_tries_only_fractional_basic_rows_and_only_with_a_basis_under_the_soft_limit) {
+    auto none = [](HgOptions&) {};
+    std::vector<RowsTriedCase> cases{
+        // At (3, 1.5) both rows are tight and x, y are basic: only y is a
+        // fractional basic integral variable.
+        {"one_fractional_basic_column", twoRows(), none, true, false, 1},
+        {"no_factored_basis", twoRows(), none, false, false, 0},
         // One cut waits outside the LP, above a soft limit of 0.
-        testing::MipFixture mip(typed(twoRows(), {kI, kI}), [](HgOptions& o) { o.mip_pool_soft_limit = 0; });
-        std::vector<int> inds{0, 1};
-        std::vector<double> vals{1.0, 1.0};
-        mip.data().cutPool.addCut(*mip.solver, inds.data(), vals.data(), 2, 7.0);
-        HgLpRelaxation& lp = mip.data().lpRelaxation;
-        lp.loadModel();
-        ASSERT_EQ(lp.resolveLp(), Status::kOptimal);
+        {"over_the_pool_soft_limit", twoRows(), [](HgOptions& o) { o.mip_pool_soft_limit = 0; }, true, true, 0},
+        // max x + y s.t. x + y <= 4, x, y in [0, 3]: an integral LP point.
+        {"integral_lp_point", denseLp({-1, -1}, {0, 0}, {3, 3}, {-kInf}, {4}, {{1, 1}}), none, true, false, 0},
+    };
+    for (RowsTriedCase& c : cases) {
+        testing::MipFixture mip(typed(c.lp, {kI, kI}), c.configure);
+        if (c.cutOutsideTheLp) {
+            std::vector<int> inds{0, 1};
+            std::vector<double> vals{1.0, 1.0};
+            mip.data().cutPool.addCut(*mip.solver, inds.data(), vals.data(), 2, 7.0);
+        }
+        const int cutsBefore = mip.data().cutPool.getNumCuts();
+        EXPECT_EQ(rootLp(mip, c.solve).getLpSolver().hasInvert(), c.solve) << c.name;
         HgTableauSeparator separator(*mip.solver);
-        HgTransformedLp transLp(lp, mip.data().implications);
-        HgLpAggregator aggregator(lp);
-        separator.run(lp, aggregator, transLp, mip.data().cutPool);
-        EXPECT_EQ(separator.getRowsTried(), 0);
-        EXPECT_EQ(separator.getNumCutsFound(), 0);
+        runOnce(mip, separator);
+        EXPECT_EQ(separator.getRowsTried(), c.rowsTried) << c.name;
+        if (c.rowsTried == 0) {
+            EXPECT_EQ(mip.data().cutPool.getNumCuts(), cutsBefore) << c.name;
+        }
     }
-}
-
-TEST(tabpath, the_tableau_separator_counts_the_rows_it_tries_and_skips_integral_lp_points) {
-    // At (3, 1.5) both rows are tight and x, y are basic: only y is a
-    // fractional basic integral variable.
-    testing::MipFixture mip(typed(twoRows(), {kI, kI}));
-    HgLpRelaxation& lp = mip.data().lpRelaxation;
-    lp.loadModel();
-    ASSERT_EQ(lp.resolveLp(), Status::kOptimal);
-    HgTableauSeparator separator(*mip.solver);
-    {
-        HgTransformedLp transLp(lp, mip.data().implications);
-        HgLpAggregator aggregator(lp);
-        separator.run(lp, aggregator, transLp, mip.data().cutPool);
-    }
-    EXPECT_EQ(separator.getRowsTried(), 1);
-
-    // max x + y s.t. x + y <= 4, x, y in [0, 3]: an integral LP point.
-
-    testing::MipFixture integral(typed(denseLp({-1, -1}, {0, 0}, {3, 3}, {-kInf}, {4}, {{1, 1}}), {kI, kI}));
-    HgLpRelaxation& lp2 = integral.data().lpRelaxation;
-    lp2.loadModel();
-    ASSERT_EQ(lp2.resolveLp(), Status::kOptimal);
-    HgTableauSeparator none(*integral.solver);
-    HgTransformedLp transLp(lp2, integral.data().implications);
-    HgLpAggregator aggregator(lp2);
-    none.run(lp2, aggregator, transLp, integral.data().cutPool);
-    EXPECT_EQ(none.getRowsTried(), 0);
 }
 
 TEST(tabpath, the_separation_round_runs_tableau_then_path_and_keeps_every_feasible_point) {
@@ -199,9 +193,7 @@ TEST(tabpath, the_separation_round_runs_tableau_then_path_and_keeps_every_feasib
              {"three_columns", Kind::kTableau, threeColumns(), {kI, kI, kI}},
          }) {
         testing::MipFixture mip(typed(c.lp, c.types));
-        HgLpRelaxation& lp = mip.data().lpRelaxation;
-        lp.loadModel();
-        ASSERT_EQ(lp.resolveLp(), Status::kOptimal) << c.name;
+        HgLpRelaxation& lp = rootLp(mip);
         HgSeparation separation(*mip.solver);
         separation.setLpRelaxation(&lp);
         const std::vector<std::unique_ptr<HgSeparator>>& separators = separation.getSeparators();
