@@ -82,7 +82,8 @@ private:
     // The row and weight eliminating the column's value through one of its
     // arcs, scanned from a random offset; row -1 when no arc qualifies.
     std::pair<int, double> chooseArc(const ArcList& list, const Candidate& candidate);
-    bool tryCut(std::vector<int> inds, std::vector<double> vals);
+    // Hands a copy of the aggregation in inds/vals to cut generation.
+    bool tryCut();
     void liftPath();
 
     const HgMipSolver& mipsolver;
@@ -104,6 +105,8 @@ private:
     std::vector<std::pair<std::vector<int>, std::vector<double>>> aggregations;
     std::vector<int> inds;
     std::vector<double> vals;
+    std::vector<int> cutInds;
+    std::vector<double> cutVals;
 };
 
 void PathSearch::setup() {
@@ -231,7 +234,9 @@ std::pair<int, double> PathSearch::chooseArc(const ArcList& list, const Candidat
     return {-1, 0.0};
 }
 
-bool PathSearch::tryCut(std::vector<int> cutInds, std::vector<double> cutVals) {
+bool PathSearch::tryCut() {
+    cutInds.assign(inds.begin(), inds.end());
+    cutVals.assign(vals.begin(), vals.end());
     double rhs = 0.0;
     return cutGen.generateCut(transLp, cutInds, cutVals, rhs);
 }
@@ -280,10 +285,10 @@ bool PathSearch::runPath(int start, double weight) {
         }
 
         const bool hasCandidate = in.col != -1 || out.col != -1;
-        const bool found = tryCut(inds, vals);
+        const bool found = tryCut();
         aggregator.getCurrentAggregation(inds, vals, true);
         if (hasCandidate || !aggregations.empty()) aggregations.emplace_back(inds, vals);
-        const bool foundNegated = tryCut(inds, vals);
+        const bool foundNegated = tryCut();
         if (mipdata.domain.infeasible) return false;
         if (found || foundNegated || !hasCandidate) break;
 
@@ -387,8 +392,8 @@ void PathSearch::liftPath() {
         for (size_t p = 0; p < numPos; ++p) violation -= coef[p] * solval[p];
         if (static_cast<double>(violation) * scale <= 10.0 * feastol) continue;
 
-        std::vector<int> cutInds;
-        std::vector<double> cutVals;
+        cutInds.clear();
+        cutVals.clear();
         for (size_t p = 0; p < numPos; ++p) {
             const double v = -scale * coef[p];
             if (std::abs(v) <= mipdata.zeroTolerance) continue;
