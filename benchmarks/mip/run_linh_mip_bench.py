@@ -10,6 +10,11 @@ same time limit: LINH in a velmar manager of its own ("linh.time_limit"),
 `glpsol --freemps FILE --tmlim LIMIT` (the MIPLIB files have TABs in their
 comment lines and read as free MPS), each where it is installed.
 
+LINH runs with "linh.mip_rel_gap" 0, the relative gap cbc and glpsol close by
+default: with its own default (1e-4) a run may stop at a point up to 1e-4
+worse than the optimum and still report it optimal, which the 1e-6 agreement
+below would count as a wrong answer.
+
 Printed: one line per instance, then per solver the solved count, the
 objective agreement with MANIFEST.tsv (1e-6 relative) and the wrong answers,
 and the shifted geometric mean (shift 1 s) of the times with its ratio to
@@ -37,7 +42,7 @@ def run_linh(model, limit, work):
     logs = tempfile.mkdtemp(dir=work)
     try:
         keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, "linh.algorithm_enable": "true",
-                "linh.time_limit": str(limit)}
+                "linh.time_limit": str(limit), "linh.mip_rel_gap": "0"}
         record = run_manager(model, "linh", keys, limit) or {"status": -1, "wall": float(limit), "objective": None}
     finally:
         shutil.rmtree(logs, ignore_errors=True)
