@@ -17,20 +17,25 @@
 
 namespace linh {
 
-namespace {
-
-// One basic integral variable with a fractional value.
-struct FractionalInteger {
-    double fractionality;
-    double normSquared = 0.0;
-    double score = -1.0;
-    int basisIndex;
-    std::vector<std::pair<int, double>> rowMultipliers;
-
-    FractionalInteger(double frac, int index) : fractionality(frac), basisIndex(index) {}
-};
-
-}  // namespace
+void HgTableauSeparator::keepMostPromising(std::vector<FractionalInteger>& candidates, std::int64_t budget,
+                                           const double* dualEdgeWeights, std::int64_t seed) {
+    if (static_cast<std::int64_t>(candidates.size()) <= budget) return;
+    auto key = [dualEdgeWeights](const FractionalInteger& c) {
+        if (dualEdgeWeights == nullptr) return c.fractionality;
+        return (1.0 - c.fractionality) * c.fractionality / dualEdgeWeights[c.basisIndex];
+    };
+    // The hash moves with the seed, so that later calls take other
+    // candidates among equal ones.
+    auto before = [&](const FractionalInteger& a, const FractionalInteger& b) {
+        const double keyA = key(a);
+        const double keyB = key(b);
+        if (keyA != keyB) return keyA > keyB;
+        return HgHashHelpers::hash(static_cast<std::uint64_t>(seed + a.basisIndex)) >
+               HgHashHelpers::hash(static_cast<std::uint64_t>(seed + b.basisIndex));
+    };
+    std::nth_element(candidates.begin(), candidates.begin() + budget, candidates.end(), before);
+    candidates.erase(candidates.begin() + budget, candidates.end());
+}
 
 void HgTableauSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggregator& lpAggregator,
                                             HgTransformedLp& transLp, HgCutPool& cutpool) {
@@ -72,21 +77,7 @@ void HgTableauSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAg
     const double capBase = static_cast<double>(std::min(numRow, static_cast<int>(mipdata.integralCols.size())));
     budget = std::min(budget, static_cast<std::int64_t>(200 + static_cast<std::int64_t>(0.1 * capBase)));
 
-    if (static_cast<std::int64_t>(candidates.size()) > budget) {
-        // Equal keys are ordered by a hash that moves with rowsTried, so that
-        // later calls take other rows among equal ones.
-        const std::int64_t seed = rowsTried;
-        auto tieBreak = [seed](const FractionalInteger& a, const FractionalInteger& b) {
-            return HgHashHelpers::hash(static_cast<std::uint64_t>(seed + a.basisIndex)) >
-                   HgHashHelpers::hash(static_cast<std::uint64_t>(seed + b.basisIndex));
-        };
-        auto byFractionality = [&](const FractionalInteger& a, const FractionalInteger& b) {
-            if (a.fractionality != b.fractionality) return a.fractionality > b.fractionality;
-            return tieBreak(a, b);
-        };
-        std::nth_element(candidates.begin(), candidates.begin() + budget, candidates.end(), byFractionality);
-        candidates.erase(candidates.begin() + budget, candidates.end());
-    }
+    keepMostPromising(candidates, budget, lpSolver.getDualEdgeWeights(), rowsTried);
     rowsTried += static_cast<std::int64_t>(candidates.size());
 
     HgVectorBase<double> basisInverseRow;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -185,6 +186,57 @@ TEST(tabpath, the_tableau_separator_tries_only_fractional_basic_rows_and_only_wi
             EXPECT_EQ(mip.data().cutPool.getNumCuts(), cutsBefore) << c.name;
         }
     }
+}
+
+struct SelectionCase {
+    std::string name;
+    std::vector<double> fractionality;  // of basis positions 0, 1, ...
+    std::vector<double> dualEdgeWeights;  // empty: none
+    std::int64_t budget;
+    std::vector<int> kept;  // basis positions, in the order kept when nothing is dropped
+};
+
+TEST(tabpath, the_tableau_separator_keeps_the_rows_with_the_best_fractionality_per_dual_edge_weight) {
+    std::vector<SelectionCase> cases{
+        {"within_the_budget_all_stay_in_basis_order", {0.1, 0.4, 0.2}, {}, 3, {0, 1, 2}},
+        {"without_weights_the_most_fractional", {0.1, 0.4, 0.2, 0.3}, {}, 2, {1, 3}},
+        // Keys 0.25 / 100, 0.24 / 1 and 0.09 / 1: the most fractional row has
+        // the heaviest weight and goes.
+        {"with_weights_fractionality_per_weight", {0.5, 0.4, 0.1}, {100, 1, 1}, 2, {1, 2}},
+        {"with_unit_weights_the_most_fractional", {0.5, 0.4, 0.1}, {1, 1, 1}, 2, {0, 1}},
+    };
+    for (const SelectionCase& c : cases) {
+        std::vector<HgTableauSeparator::FractionalInteger> candidates;
+        for (size_t i = 0; i < c.fractionality.size(); ++i)
+            candidates.emplace_back(c.fractionality[i], static_cast<int>(i));
+        HgTableauSeparator::keepMostPromising(candidates, c.budget,
+                                              c.dualEdgeWeights.empty() ? nullptr : c.dualEdgeWeights.data(), 0);
+        std::vector<int> kept;
+        for (const HgTableauSeparator::FractionalInteger& candidate : candidates) kept.push_back(candidate.basisIndex);
+        if (c.kept.size() < c.fractionality.size()) std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+
+    // Equal keys: which one stays moves with the seed (the rows tried so far).
+    std::vector<int> keptCount(2, 0);
+    for (std::int64_t seed = 0; seed < 32; ++seed) {
+        std::vector<HgTableauSeparator::FractionalInteger> candidates{{0.5, 0}, {0.5, 1}};
+        HgTableauSeparator::keepMostPromising(candidates, 1, nullptr, seed);
+        ASSERT_EQ(candidates.size(), 1u);
+        ++keptCount[static_cast<size_t>(candidates[0].basisIndex)];
+    }
+    EXPECT_GT(keptCount[0], 0);
+    EXPECT_GT(keptCount[1], 0);
+}
+
+TEST(tabpath, the_lp_solver_gives_the_dual_edge_weights_of_its_basis_after_a_dual_simplex_solve) {
+    testing::MipFixture mip(typed(capacities(), {kI, kI, kC, kC}));
+    HgLpRelaxation& lp = rootLp(mip, false);
+    EXPECT_EQ(lp.getLpSolver().getDualEdgeWeights(), nullptr);
+    ASSERT_EQ(lp.resolveLp(), Status::kOptimal);
+    const double* weights = lp.getLpSolver().getDualEdgeWeights();
+    ASSERT_NE(weights, nullptr);
+    for (int i = 0; i < lp.numRows(); ++i) EXPECT_GT(weights[i], 0.0) << i;
 }
 
 TEST(tabpath, the_separation_round_runs_tableau_then_path_and_keeps_every_feasible_point) {
