@@ -190,7 +190,7 @@ TEST(tabpath, the_tableau_separator_tries_only_fractional_basic_rows_and_only_wi
 
 struct SelectionCase {
     std::string name;
-    std::vector<double> fractionality;  // of basis positions 0, 1, ...
+    std::vector<double> fractionality;    // of basis positions 0, 1, ...
     std::vector<double> dualEdgeWeights;  // empty: none
     std::int64_t budget;
     std::vector<int> kept;  // basis positions, in the order kept when nothing is dropped
