@@ -54,7 +54,7 @@ struct Candidate {
 class PathSearch {
 public:
     PathSearch(const HgMipSolver& solver, HgLpRelaxation& lpRelaxation, HgLpAggregator& lpAggregator,
-               HgTransformedLp& transformedLp, HgCutPool& cutpool, HgRandom& generator)
+               HgTransformedLp& transformedLp, HgCutPool& cutpool, HgRandom& generator, std::int64_t& liftedCuts)
         : mipsolver(solver),
           mipdata(*solver.mipData),
           lp(lpRelaxation),
@@ -62,6 +62,7 @@ public:
           transLp(transformedLp),
           cutGen(lpRelaxation, cutpool),
           random(generator),
+          numLiftedCuts(liftedCuts),
           feastol(mipdata.feasibilityTolerance),
           numCol(lp.numCols()),
           numRow(lp.numRows()) {}
@@ -93,6 +94,7 @@ private:
     HgTransformedLp& transLp;
     HgCutGeneration cutGen;
     HgRandom& random;
+    std::int64_t& numLiftedCuts;
     const double feastol;
     const int numCol;
     const int numRow;
@@ -409,7 +411,8 @@ void PathSearch::liftPath() {
             bool integersPositive = false;
             if (!transLp.transform(last.vals, upper, last.solval, last.inds, last.rhs, integersPositive, false)) return;
         }
-        if (transLp.untransform(cutVals, cutInds, cutRhs, false)) cutGen.finalizeAndAddCut(cutInds, cutVals, cutRhs);
+        if (transLp.untransform(cutVals, cutInds, cutRhs, false) && cutGen.finalizeAndAddCut(cutInds, cutVals, cutRhs))
+            ++numLiftedCuts;
         return;
     }
 }
@@ -420,7 +423,7 @@ void HgPathSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggre
                                          HgTransformedLp& transLp, HgCutPool& cutpool) {
     HgMipSolverData& mipdata = *mipsolver.mipData;
     if (mipdata.checkLimits()) return;
-    PathSearch search(mipsolver, lpRelaxation, lpAggregator, transLp, cutpool, random);
+    PathSearch search(mipsolver, lpRelaxation, lpAggregator, transLp, cutpool, random, numLiftedCuts);
     search.setup();
     search.run();
 }

@@ -22,8 +22,12 @@ public:
     void separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggregator& lpAggregator, HgTransformedLp& transLp,
                             HgCutPool& cutpool) override;
 
+    // Cuts that path lifting added to the pool over all calls.
+    std::int64_t getNumLiftedCuts() const { return numLiftedCuts; }
+
 private:
     HgRandom random;
+    std::int64_t numLiftedCuts = 0;
 };
 
 }  // namespace linh

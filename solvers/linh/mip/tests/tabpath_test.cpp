@@ -188,6 +188,24 @@ TEST(tabpath, the_tableau_separator_tries_only_fractional_basic_rows_and_only_wi
     }
 }
 
+// min -x0 - 4 y0 - 2 y1 s.t. -3 x0 + 2 x1 - 4 y0 - y1 <= 5.5,
+// 3 x0 - 3 x1 - 2 y0 >= 1.5, 2 x0 + 3 x1 - 4 y0 >= 1.5; x0 in [0, 3], x1 in
+// [0, 2] integer, y0, y1 in [0, 4]. A path gives two aggregations
+// whose combination cuts off the LP point.
+HgLp liftedPath() {
+    return denseLp({-1, 0, -4, -2}, {0, 0, 0, 0}, {3, 2, 4, 4}, {-kInf, 1.5, 1.5}, {5.5, kInf, kInf},
+                   {{-3, 2, -4, -1}, {3, -3, -2, 0}, {2, 3, -4, 0}});
+}
+
+TEST(tabpath, path_lifting_adds_a_cut_that_keeps_every_feasible_point) {
+    testing::MipFixture mip(typed(liftedPath(), {kI, kI, kC, kC}));
+    const std::vector<double> x = rootLp(mip).getSolution().col_value;
+    HgPathSeparator separator(*mip.solver, 0);
+    runOnce(mip, separator);
+    EXPECT_EQ(separator.getNumLiftedCuts(), 1);
+    testing::expectCutsValid(mip.data().cutPool, 0, pointsToKeep(mip), &x, "lifted_path");
+}
+
 struct SelectionCase {
     std::string name;
     std::vector<double> fractionality;    // of basis positions 0, 1, ...
