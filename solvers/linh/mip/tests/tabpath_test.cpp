@@ -24,6 +24,7 @@
 #include "solvers/linh/mip/HgTransformedLp.h"
 #include "solvers/linh/mip/tests/cut_validity.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/util/HgRandom.h"
 
 namespace linh {
 namespace {
@@ -204,6 +205,58 @@ TEST(tabpath, path_lifting_adds_a_cut_that_keeps_every_feasible_point) {
     runOnce(mip, separator);
     EXPECT_EQ(separator.getNumLiftedCuts(), 1);
     testing::expectCutsValid(mip.data().cutPool, 0, pointsToKeep(mip), &x, "lifted_path");
+}
+
+// A random tiny model: one to two integer columns in [0, 2] or [0, 3], two
+// to three continuous ones in [0, 3] (or integer ones, for a third of the
+// models), two to four rows with coefficients in -4..4 and half-integral
+// sides, each row <=, >= or =.
+HgLp randomTinyModel(HgRandom& random) {
+    const int numInt = 1 + static_cast<int>(random.integer(2));
+    const int numOther = 2 + static_cast<int>(random.integer(2));
+    const bool pureInteger = random.integer(3) == 0;
+    const int numCol = numInt + numOther;
+    const int numRow = 2 + static_cast<int>(random.integer(3));
+    std::vector<double> cost, lower(static_cast<size_t>(numCol), 0.0), upper, rowLower, rowUpper;
+    std::vector<HgVarType> types;
+    auto coefficient = [&random] { return static_cast<double>(random.integer(9)) - 4.0; };
+    for (int j = 0; j < numCol; ++j) {
+        const bool integer = j < numInt || pureInteger;
+        types.push_back(integer ? kI : kC);
+        upper.push_back(j < numInt ? 2.0 + random.integer(2) : 3.0);
+        cost.push_back(coefficient());
+    }
+    std::vector<std::vector<double>> rows(static_cast<size_t>(numRow));
+    for (std::vector<double>& row : rows) {
+        for (int j = 0; j < numCol; ++j) row.push_back(random.integer(3) == 0 ? 0.0 : coefficient());
+        const double side = static_cast<double>(random.integer(13)) - 3.0 + 0.5 * random.integer(2);
+        switch (random.integer(3)) {
+            case 0: rowLower.push_back(-kInf), rowUpper.push_back(side); break;
+            case 1: rowLower.push_back(side), rowUpper.push_back(kInf); break;
+            default: rowLower.push_back(side), rowUpper.push_back(side); break;
+        }
+    }
+    return typed(denseLp(cost, lower, upper, rowLower, rowUpper, rows), types);
+}
+
+TEST(tabpath, a_separation_round_on_random_tiny_models_keeps_every_feasible_point_better_than_the_incumbent) {
+    HgRandom random(2024);
+    int modelsWithCuts = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        testing::MipFixture mip(randomTinyModel(random));
+        HgLpRelaxation& lp = mip.data().lpRelaxation;
+        lp.loadModel();
+        if (lp.resolveLp() != Status::kOptimal) continue;
+        HgSeparation separation(*mip.solver);
+        separation.setLpRelaxation(&lp);
+        Status status = Status::kNotSet;
+        separation.separationRound(mip.data().domain, status);
+        if (mip.data().cutPool.getNumCuts() > 0) ++modelsWithCuts;
+        testing::expectCutsValid(mip.data().cutPool, 0, pointsToKeep(mip), nullptr, "trial " + std::to_string(trial));
+        if (::testing::Test::HasFailure()) break;
+    }
+    // The models must give the separators work.
+    EXPECT_GT(modelsWithCuts, 20);
 }
 
 struct SelectionCase {
