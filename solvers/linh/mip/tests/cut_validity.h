@@ -2,7 +2,8 @@
 // Checks for separators on models small enough to list their points: every
 // point of the model within its (finite) bounds, integer columns at each
 // integer and continuous ones on a grid of 1/4, that satisfies the rows; and
-// the cut pool's rows tested at those points and at the LP point.
+// the cut pool's rows tested at those points and at the LP point. Models
+// get their column types through withTypes.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -15,6 +16,12 @@
 #include "solvers/linh/mip/HgDynamicRowMatrix.h"
 
 namespace linh::testing {
+
+// The model with the given column types.
+inline HgLp withTypes(HgLp lp, const std::vector<HgVarType>& types) {
+    lp.integrality_ = types;
+    return lp;
+}
 
 inline std::vector<std::vector<double>> feasibleGridPoints(const HgLp& lp) {
     std::vector<std::vector<double>> points{std::vector<double>(static_cast<size_t>(lp.num_col_))};

@@ -45,11 +45,6 @@ struct SeparatorCase {
     std::vector<HgVarType> types;
 };
 
-HgLp typed(HgLp lp, const std::vector<HgVarType>& types) {
-    lp.integrality_ = types;
-    return lp;
-}
-
 std::unique_ptr<HgSeparator> makeSeparator(Kind kind, const HgMipSolver& solver) {
     if (kind == Kind::kTableau) return std::make_unique<HgTableauSeparator>(solver);
     return std::make_unique<HgPathSeparator>(solver, 0);
@@ -145,7 +140,7 @@ TEST(tabpath, separated_cuts_hold_for_every_feasible_point_and_cut_off_the_lp_po
         {"path_integers_and_a_continuous", Kind::kPath, integersAndAContinuous(), {kI, kI, kC}},
     };
     for (SeparatorCase& c : cases) {
-        testing::MipFixture mip(typed(c.lp, c.types));
+        testing::MipFixture mip(testing::withTypes(c.lp, c.types));
         EXPECT_GT(runSeparator(mip, c.kind, c.name), 0) << c.name;
     }
 }
@@ -172,7 +167,7 @@ TEST(tabpath, the_tableau_separator_tries_only_fractional_basic_rows_and_only_wi
         {"integral_lp_point", denseLp({-1, -1}, {0, 0}, {3, 3}, {-kInf}, {4}, {{1, 1}}), none, true, false, 0},
     };
     for (RowsTriedCase& c : cases) {
-        testing::MipFixture mip(typed(c.lp, {kI, kI}), c.configure);
+        testing::MipFixture mip(testing::withTypes(c.lp, {kI, kI}), c.configure);
         if (c.cutOutsideTheLp) {
             std::vector<int> inds{0, 1};
             std::vector<double> vals{1.0, 1.0};
@@ -199,7 +194,7 @@ HgLp liftedPath() {
 }
 
 TEST(tabpath, path_lifting_adds_a_cut_that_keeps_every_feasible_point) {
-    testing::MipFixture mip(typed(liftedPath(), {kI, kI, kC, kC}));
+    testing::MipFixture mip(testing::withTypes(liftedPath(), {kI, kI, kC, kC}));
     const std::vector<double> x = rootLp(mip).getSolution().col_value;
     HgPathSeparator separator(*mip.solver, 0);
     runOnce(mip, separator);
@@ -236,7 +231,7 @@ HgLp randomTinyModel(HgRandom& random) {
             default: rowLower.push_back(side), rowUpper.push_back(side); break;
         }
     }
-    return typed(denseLp(cost, lower, upper, rowLower, rowUpper, rows), types);
+    return testing::withTypes(denseLp(cost, lower, upper, rowLower, rowUpper, rows), types);
 }
 
 TEST(tabpath, a_separation_round_on_random_tiny_models_keeps_every_feasible_point_better_than_the_incumbent) {
@@ -301,7 +296,7 @@ TEST(tabpath, the_tableau_separator_keeps_the_rows_with_the_best_fractionality_p
 }
 
 TEST(tabpath, the_lp_solver_gives_the_dual_edge_weights_of_its_basis_after_a_dual_simplex_solve) {
-    testing::MipFixture mip(typed(capacities(), {kI, kI, kC, kC}));
+    testing::MipFixture mip(testing::withTypes(capacities(), {kI, kI, kC, kC}));
     HgLpRelaxation& lp = rootLp(mip, false);
     EXPECT_EQ(lp.getLpSolver().getDualEdgeWeights(), nullptr);
     ASSERT_EQ(lp.resolveLp(), Status::kOptimal);
@@ -315,7 +310,7 @@ TEST(tabpath, the_separation_round_runs_tableau_then_path_and_keeps_every_feasib
              {"capacities", Kind::kPath, capacities(), {kI, kI, kC, kC}},
              {"three_columns", Kind::kTableau, threeColumns(), {kI, kI, kI}},
          }) {
-        testing::MipFixture mip(typed(c.lp, c.types));
+        testing::MipFixture mip(testing::withTypes(c.lp, c.types));
         HgLpRelaxation& lp = rootLp(mip);
         HgSeparation separation(*mip.solver);
         separation.setLpRelaxation(&lp);
