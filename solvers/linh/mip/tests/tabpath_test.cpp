@@ -52,10 +52,12 @@ std::unique_ptr<HgSeparator> makeSeparator(Kind kind, const HgMipSolver& solver)
 
 // The feasible points a cut must keep: those better than the incumbent the
 // LP solves may have found (the solver minimises; the models have no offset).
+// They are points of the solver's model, the space cuts live in, which the
+// MIP's presolve and scaling may have changed from the model handed in.
 std::vector<std::vector<double>> pointsToKeep(testing::MipFixture& mip) {
     std::vector<std::vector<double>> keep;
     const std::vector<double>& cost = mip.solver->model->col_cost_;
-    for (std::vector<double>& x : testing::feasibleGridPoints(mip.lp)) {
+    for (std::vector<double>& x : testing::feasibleGridPoints(*mip.solver->model)) {
         double objective = 0.0;
         for (size_t j = 0; j < x.size(); ++j) objective += cost[j] * x[j];
         if (objective < mip.data().upperBound - 1e-6) keep.push_back(std::move(x));
