@@ -57,6 +57,9 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
         ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
         linh_solver solver;
         solver.setOptionValue("output_flag", false);
+        // The default relative gap (1e-4) lets a run end as optimal at a point
+        // that much worse than the optimum; the manifest comparison is 1e-6.
+        solver.setOptionValue("mip_rel_gap", 0.0);
         // Generous: a sanitizer build runs many times slower than the release build.
         solver.setOptionValue("time_limit", 300.0);
         ASSERT_NE(solver.readModel(mps), HgStatus::kError);

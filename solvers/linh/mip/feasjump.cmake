@@ -1,0 +1,1 @@
+# Feasibility jump and the driver's runs of feasibility jump and LS-MIP.

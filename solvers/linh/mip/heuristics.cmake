@@ -1,0 +1,2 @@
+# The primal heuristics (rounding, shifting, RENS, RINS, feasibility pump)
+# and the MIP timing analysis.

@@ -1,0 +1,3 @@
+# The MIP presolve step of the driver (LINH's presolve run on the MIP with
+# its MIP rules) and restarts with the transformation of solutions between
+# the original and the presolved model.

@@ -1,0 +1,2 @@
+# The presolve rules that work on the MIP solver's data: probing, lifting
+# for probing, enumeration of short binary rows and dominated column pairs.

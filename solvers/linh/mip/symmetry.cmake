@@ -1,0 +1,1 @@
+# Symmetry detection, orbitopes and orbital fixing.
