@@ -1,2 +1,7 @@
 # Probing implications, variable bounds, implied-bound cuts and the
 # extraction of cliques from rows and the objective.
+list(APPEND LINH_MIP_SOURCES
+  HgImplications.cpp
+  HgImplicationsVarBounds.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_DEPS)
