@@ -138,6 +138,8 @@ public:
 private:
     void resetStore(int ncols);
     void reportRedundantRows(HgDomain& globaldom, int col, bool val);
+    // getBestVub (direction +1) and getBestVlb (-1).
+    std::pair<int, VarBound> bestVarBound(int col, const HgSolution& sol, double& bound, int direction) const;
     bool isBinaryGlobally(int col) const;
 };
 

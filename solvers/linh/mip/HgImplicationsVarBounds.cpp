@@ -89,22 +89,8 @@ void HgImplications::addVLB(int col, int vlbcol, double vlbcoef, double vlbconst
     addVLB(col, vlbcol, vlbcoef, vlbconstant, globaldom.colLower[col], globaldom.isIntegral(col));
 }
 
-namespace {
-
-// The choice among the variable bounds of one column: tightest slack at the point first, then the bound on the
-// binary that most open nodes branch on, then the strongest bound, then the better reduced-cost ratio.
-struct BestVarBound {
-    double slack = kHgInf;
-    std::int64_t nodes = 0;
-    double extreme;
-    double rcRatio = 0.0;
-    std::pair<int, HgImplications::VarBound> result;
-};
-
-}  // namespace
-
-std::pair<int, HgImplications::VarBound> HgImplications::getBestVub(int col, const HgSolution& sol,
-                                                                    double& bound) const {
+std::pair<int, HgImplications::VarBound> HgImplications::bestVarBound(int col, const HgSolution& sol, double& bound,
+                                                                      int direction) const {
     const HgMipSolverData& mipdata = *mipsolver->mipData;
     const HgDomain& globaldom = mipdata.domain;
     const double feastol = mipdata.feasibilityTolerance;
@@ -112,95 +98,64 @@ std::pair<int, HgImplications::VarBound> HgImplications::getBestVub(int col, con
     const double scale = range == kHgInf ? 1.0 : 1.0 / range;
     const double x = solValue(sol, col);
     const int queueCols = mipdata.nodeQueue.getNumCol();
+    const double s = direction;
 
-    BestVarBound best;
-    best.extreme = bound;
-    best.result = {-1, VarBound{0.0, kHgInf}};
-    upperVarBounds[col].for_each([&](int y, const VarBound& vb) {
+    // The choice: the smallest slack at the point first, then the bound on the binary that most open nodes tighten
+    // towards the bound's tight end, then the strongest bound, then the better reduced-cost ratio.
+    double bestSlack = kHgInf;
+    std::int64_t bestNodes = 0;
+    double bestExtreme = bound;
+    double bestRcRatio = 0.0;
+    std::pair<int, VarBound> result{-1, VarBound{0.0, s * kHgInf}};
+    const HgHashTree<int, VarBound>& bounds = direction == 1 ? upperVarBounds[col] : lowerVarBounds[col];
+    bounds.for_each([&](int y, const VarBound& vb) {
         const double a = vb.coef;
-        if (a == kHgInf || globaldom.isFixed(y)) return;
+        if (a == s * kHgInf || globaldom.isFixed(y)) return;
         const double ySol = solValue(sol, y);
         const double value = a * ySol + vb.constant;
-        double slack = std::max(0.0, value - x);
-        const double dist = (a > 0 ? 1.0 - ySol : ySol) + feastol;
+        // Whether the bound on x tightens as y rises.
+        const bool tightensAsYRises = (a > 0) != (direction == 1);
+        double slack = std::max(0.0, s * (value - x));
+        const double dist = (tightensAsYRises ? ySol : 1.0 - ySol) + feastol;
         if (slack * slack > dist * dist * (a * a + 1.0)) return;
         slack *= scale;
-        if (slack > best.slack + feastol) return;
-        const std::int64_t nodes =
-            y < queueCols ? (a > 0 ? mipdata.nodeQueue.numNodesDown(y) : mipdata.nodeQueue.numNodesUp(y)) : 0;
-        const double minValue = minRhs(vb);
+        if (slack > bestSlack + feastol) return;
+        std::int64_t nodes = 0;
+        if (y < queueCols)
+            nodes = tightensAsYRises ? mipdata.nodeQueue.numNodesUp(y) : mipdata.nodeQueue.numNodesDown(y);
+        const double extreme = direction == 1 ? minRhs(vb) : maxRhs(vb);
         const double rcRatio = reducedCost(sol, y) / a;
 
         bool take;
-        if (slack < best.slack - feastol)
+        if (slack < bestSlack - feastol)
             take = true;
-        else if (nodes != best.nodes)
-            take = nodes > best.nodes;
-        else if (minValue < best.extreme - feastol)
+        else if (nodes != bestNodes)
+            take = nodes > bestNodes;
+        else if (s * extreme < s * bestExtreme - feastol)
             take = true;
-        else if (minValue > best.extreme + feastol)
+        else if (s * extreme > s * bestExtreme + feastol)
             take = false;
         else
-            take = best.result.first != -1 && rcRatio - best.rcRatio > feastol;
+            take = result.first != -1 && s * (rcRatio - bestRcRatio) > feastol;
         if (!take) return;
         bound = value;
-        best.extreme = minValue;
-        best.result = {y, vb};
-        best.nodes = nodes;
-        best.slack = slack;
-        best.rcRatio = rcRatio;
+        bestExtreme = extreme;
+        result = {y, vb};
+        bestNodes = nodes;
+        bestSlack = slack;
+        bestRcRatio = rcRatio;
     });
-    return best.result;
+    return result;
+}
+
+std::pair<int, HgImplications::VarBound> HgImplications::getBestVub(int col, const HgSolution& sol,
+                                                                    double& bound) const {
+    return bestVarBound(col, sol, bound, 1);
 }
 
 std::pair<int, HgImplications::VarBound> HgImplications::getBestVlb(int col, const HgSolution& sol,
                                                                     double& bound) const {
-    const HgMipSolverData& mipdata = *mipsolver->mipData;
-    const HgDomain& globaldom = mipdata.domain;
-    const double feastol = mipdata.feasibilityTolerance;
-    const double range = globaldom.colUpper[col] - globaldom.colLower[col];
-    const double scale = range == kHgInf ? 1.0 : 1.0 / range;
-    const double x = solValue(sol, col);
-    const int queueCols = mipdata.nodeQueue.getNumCol();
-
-    BestVarBound best;
-    best.extreme = bound;
-    best.result = {-1, VarBound{0.0, -kHgInf}};
-    lowerVarBounds[col].for_each([&](int y, const VarBound& vb) {
-        const double a = vb.coef;
-        if (a == -kHgInf || globaldom.isFixed(y)) return;
-        const double ySol = solValue(sol, y);
-        const double value = a * ySol + vb.constant;
-        double slack = std::max(0.0, x - value);
-        const double dist = (a > 0 ? ySol : 1.0 - ySol) + feastol;
-        if (slack * slack > dist * dist * (a * a + 1.0)) return;
-        slack *= scale;
-        if (slack > best.slack + feastol) return;
-        const std::int64_t nodes =
-            y < queueCols ? (a > 0 ? mipdata.nodeQueue.numNodesUp(y) : mipdata.nodeQueue.numNodesDown(y)) : 0;
-        const double maxValue = maxRhs(vb);
-        const double rcRatio = reducedCost(sol, y) / a;
-
-        bool take;
-        if (slack < best.slack - feastol)
-            take = true;
-        else if (nodes != best.nodes)
-            take = nodes > best.nodes;
-        else if (maxValue > best.extreme + feastol)
-            take = true;
-        else if (maxValue < best.extreme - feastol)
-            take = false;
-        else
-            take = best.result.first != -1 && rcRatio - best.rcRatio < -feastol;
-        if (!take) return;
-        bound = value;
-        best.extreme = maxValue;
-        best.result = {y, vb};
-        best.nodes = nodes;
-        best.slack = slack;
-        best.rcRatio = rcRatio;
-    });
-    return best.result;
+    return bestVarBound(col, sol, bound, -1);
 }
 
 void HgImplications::cleanupVub(int col, int vubCol, VarBound& vub, double ub, bool& redundant, bool& infeasible,

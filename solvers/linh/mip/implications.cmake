@@ -4,5 +4,7 @@ list(APPEND LINH_MIP_SOURCES
   HgImplications.cpp
   HgImplicationsVarBounds.cpp
   HgCliqueTableExtract.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/implications_test.cpp
+  tests/clique_extract_test.cpp)
 list(APPEND LINH_MIP_DEPS)
