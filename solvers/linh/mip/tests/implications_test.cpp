@@ -494,11 +494,12 @@ std::string violatedClaim(MipFixture& f, const std::vector<double>& x) {
     return "";
 }
 
-TEST(linh_implications, probing_and_clique_extraction_keep_every_feasible_point_of_tiny_models) {
+TEST(linh_implications, probing_clique_extraction_and_implied_bound_cuts_keep_every_feasible_point_of_tiny_models) {
     std::mt19937 random(20261218);
     std::uniform_int_distribution<int> coefficient(-4, 6);
     std::uniform_int_distribution<int> side(1, 9);
     int trialsWithPoints = 0;
+    int cutsChecked = 0;
     for (int trial = 0; trial < 80; ++trial) {
         SCOPED_TRACE(trial);
         Model b;
@@ -524,15 +525,58 @@ TEST(linh_implications, probing_and_clique_extraction_keep_every_feasible_point_
         ++trialsWithPoints;
 
         auto f = setUp(b);
+        HgMipSolverData& data = f->data();
         ASSERT_FALSE(f->domain().infeasible);
-        f->data().cliqueTable.extractCliques(f->mip(), true);
+        data.cliqueTable.extractCliques(f->mip(), true);
+        // Each side of each row, handed over as a cut.
+        for (std::size_t i = 0; i < b.m.rows.size(); ++i) {
+            std::vector<int> inds;
+            std::vector<double> vals;
+            for (int j = 0; j < cols; ++j) {
+                if (b.m.rows[i][static_cast<std::size_t>(j)] == 0.0) continue;
+                inds.push_back(j);
+                vals.push_back(b.m.rows[i][static_cast<std::size_t>(j)]);
+            }
+            const int len = static_cast<int>(inds.size());
+            if (b.m.rowUpper[i] < kInf)
+                data.cliqueTable.extractCliquesFromCut(f->mip(), inds.data(), vals.data(), len, b.m.rowUpper[i]);
+            for (double& v : vals) v = -v;
+            if (b.m.rowLower[i] > -kInf && !f->domain().infeasible)
+                data.cliqueTable.extractCliquesFromCut(f->mip(), inds.data(), vals.data(), len, -b.m.rowLower[i]);
+        }
         int reductions = 0;
-        for (int c = 0; c < cols && !f->domain().infeasible; ++c) f->data().implications.runProbing(c, reductions);
+        for (int c = 0; c < cols && !f->domain().infeasible; ++c) data.implications.runProbing(c, reductions);
         ASSERT_FALSE(f->domain().infeasible);
-        for (int c = 0; c < cols; ++c) f->data().implications.cleanupVarbounds(c);
+        for (int c = 0; c < cols; ++c) data.implications.cleanupVarbounds(c);
         for (const std::vector<double>& p : points) EXPECT_EQ(violatedClaim(*f, p), "");
+
+        // Implied-bound cuts at fractional points of the box: every cut keeps every feasible point.
+        std::uniform_real_distribution<double> fraction(0.0, 1.0);
+        for (int round = 0; round < 4; ++round) {
+            std::vector<double> sol(static_cast<std::size_t>(cols));
+            data.lpRelaxation.getFractionalIntegers().clear();
+            for (int c = 0; c < cols; ++c) {
+                const std::size_t cc = static_cast<std::size_t>(c);
+                sol[cc] = b.m.lower[cc] + fraction(random) * (b.m.upper[cc] - b.m.lower[cc]);
+                if (f->domain().isBinary(c)) data.lpRelaxation.getFractionalIntegers().emplace_back(c, sol[cc]);
+            }
+            data.implications.separateImpliedBounds(data.lpRelaxation, sol, data.cutPool, 1e-6);
+        }
+        const HgDynamicRowMatrix& matrix = data.cutPool.getMatrix();
+        for (int cut = 0; cut < matrix.getNumRows(); ++cut) {
+            if (matrix.getRowStart(cut) == -1) continue;
+            ++cutsChecked;
+            for (const std::vector<double>& p : points) {
+                double activity = 0.0;
+                for (int k = matrix.getRowStart(cut); k < matrix.getRowEnd(cut); ++k)
+                    activity += matrix.getARvalue()[k] * p[static_cast<std::size_t>(matrix.getARindex()[k])];
+                EXPECT_LE(activity, data.cutPool.getRhs()[static_cast<std::size_t>(cut)] + 1e-9) << "cut " << cut;
+            }
+        }
     }
     EXPECT_GT(trialsWithPoints, 30);
+    // The models are built so that probing finds implications that cut the sampled points.
+    EXPECT_GT(cutsChecked, 0);
 }
 
 }  // namespace
