@@ -223,25 +223,24 @@ void HgImplications::cleanupVarbounds(int col) {
     }
     const double ub = globaldom.colUpper[col];
     const double lb = globaldom.colLower[col];
+    // Cleans the bounds of one kind against the column's bound and drops the redundant ones.
     std::vector<int> redundantCols;
-    vubs.for_each([&](int y, VarBound& vb) {
-        bool redundant = false;
-        bool infeasible = false;
-        cleanupVub(col, y, vb, ub, redundant, infeasible, true);
-        if (redundant) redundantCols.push_back(y);
-    });
-    for (const int y : redundantCols) vubs.erase(y);
-    numVarBounds -= static_cast<std::int64_t>(redundantCols.size());
-
-    redundantCols.clear();
-    vlbs.for_each([&](int y, VarBound& vb) {
-        bool redundant = false;
-        bool infeasible = false;
-        cleanupVlb(col, y, vb, lb, redundant, infeasible, true);
-        if (redundant) redundantCols.push_back(y);
-    });
-    for (const int y : redundantCols) vlbs.erase(y);
-    numVarBounds -= static_cast<std::int64_t>(redundantCols.size());
+    auto cleanup = [&](HgHashTree<int, VarBound>& tree, bool upper) {
+        redundantCols.clear();
+        tree.for_each([&](int y, VarBound& vb) {
+            bool redundant = false;
+            bool infeasible = false;
+            if (upper)
+                cleanupVub(col, y, vb, ub, redundant, infeasible, true);
+            else
+                cleanupVlb(col, y, vb, lb, redundant, infeasible, true);
+            if (redundant) redundantCols.push_back(y);
+        });
+        for (const int y : redundantCols) tree.erase(y);
+        numVarBounds -= static_cast<std::int64_t>(redundantCols.size());
+    };
+    cleanup(vubs, true);
+    cleanup(vlbs, false);
 }
 
 void HgImplications::rebuild(int ncols, const std::vector<int>& cIndex, const std::vector<int>&) {
