@@ -61,6 +61,30 @@ inline HgLp tinyMip(const TinyMip& m) {
     return lp;
 }
 
+// Steps x to the next integer point of the box [lower, upper] in
+// lexicographic order (first column fastest); false after the last one.
+inline bool nextIntegerPoint(std::vector<double>& x, const std::vector<double>& lower,
+                             const std::vector<double>& upper) {
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (x[j] < upper[j]) {
+            x[j] += 1;
+            return true;
+        }
+        x[j] = lower[j];
+    }
+    return false;
+}
+
+// Whether x satisfies every row of the model (1e-9).
+inline bool satisfiesRows(const TinyMip& m, const std::vector<double>& x) {
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        double activity = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
+        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
+    }
+    return true;
+}
+
 // An HgMipSolver over the model with its data set up. The options are
 // silent; `configure` may change them before the solver is built.
 class MipFixture {

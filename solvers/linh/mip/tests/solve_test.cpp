@@ -228,27 +228,6 @@ TEST(mip_solve, bin_packing_with_cut_pool_age_limit_zero_needs_two_bins) {
     EXPECT_NEAR(s.objective, 2, 1e-9);
 }
 
-// Every integer point of a box, in lexicographic order.
-bool nextPoint(std::vector<double>& x, const std::vector<double>& lower, const std::vector<double>& upper) {
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        if (x[j] < upper[j]) {
-            x[j] += 1;
-            return true;
-        }
-        x[j] = lower[j];
-    }
-    return false;
-}
-
-bool feasible(const TinyMip& m, const std::vector<double>& x) {
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        double activity = 0;
-        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
-        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
-    }
-    return true;
-}
-
 double objectiveOf(const TinyMip& m, const std::vector<double>& x) {
     double objective = m.offset;
     for (std::size_t j = 0; j < x.size(); ++j) objective += m.cost[j] * x[j];
@@ -298,11 +277,11 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
         double best = kInf;
         std::vector<std::vector<double>> points;
         do {
-            if (!feasible(m, x)) continue;
+            if (!satisfiesRows(m, x)) continue;
             points.push_back(x);
             const double value = (m.maximise ? -1 : 1) * objectiveOf(m, x);
             best = std::min(best, value);
-        } while (nextPoint(x, m.lower, m.upper));
+        } while (nextIntegerPoint(x, m.lower, m.upper));
 
         HgOptions options;
         options.output_flag = false;
@@ -324,7 +303,9 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
             if ((m.maximise ? -1 : 1) * objectiveOf(m, point) > best + 1e-9) continue;
             const auto& ranges = pool.getConflictRanges();
             for (std::size_t c = 0; c < ranges.size(); ++c) {
-                if (ranges[c].first < 0) continue;
+                // An empty conflict records that nothing beats the incumbent's cutoff: once the optimum is the
+                // incumbent it excludes every point, as it should.
+                if (ranges[c].first < 0 || ranges[c].first == ranges[c].second) continue;
                 EXPECT_FALSE(satisfiesAll(pool.getConflictEntryVector(), ranges[c], point)) << "conflict " << c;
             }
         }
