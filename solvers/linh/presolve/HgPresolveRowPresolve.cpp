@@ -131,6 +131,9 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
 
     // 10. Implied column bounds from the row.
     HPRESOLVE_CHECKED_CALL(updateColImpliedBounds(row));
+    // 11. Variable bounds of a surviving row for the MIP's implication store.
+    if (mipRules != nullptr && mipRules->extractVarBounds != nullptr && !rowDeleted[row])
+        (this->*mipRules->extractVarBounds)(row);
     return checkLimits(postsolve);
 }
 

@@ -1,0 +1,136 @@
+// The presolve members that reach into the MIP solver: loading a MIP into
+// the presolve store, the MIP steps of the driver (clique table flag, pools,
+// cut rows of a restart, the interrupt, compaction of the MIP's structures)
+// and the table that makes them reachable from presolve.
+#include "solvers/linh/mip/HgPresolveMip.h"
+
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+
+namespace linh {
+
+const presolve::HgPresolveMipRules& mipPresolveRules() {
+    using presolve::HgPresolve;
+    static const presolve::HgPresolveMipRules rules = [] {
+        presolve::HgPresolveMipRules r;
+        r.beginPresolve = &HgPresolve::mipBeginPresolve;
+        r.finishRun = &HgPresolve::mipFinishRun;
+        r.emptyModelInfeasible = &HgPresolve::mipEmptyModelInfeasible;
+        r.interruptRequested = &HgPresolve::mipInterruptRequested;
+        r.cliqueCount = &HgPresolve::mipCliqueCount;
+        r.rebuildAfterShrink = &HgPresolve::mipRebuildAfterShrink;
+        // Probing, enumeration, dominated column pairs, conflict-graph
+        // substitutions and variable bounds join here as they are built.
+        return r;
+    }();
+    return rules;
+}
+
+}  // namespace linh
+
+namespace linh::presolve {
+
+bool HgPresolve::okSetInput(HgMipSolver& mipSolver, int presolveReductionLimit) {
+    mipsolver = &mipSolver;
+    mipRules = &mipPresolveRules();
+    HgMipSolverData& data = *mipSolver.mipData;
+    mipRestart = data.numRestarts > 0;
+    solverName = mipSolver.solverName;
+    probingBudget = 1000;
+    probingDeletedCols = 0;
+    probedCount = 0;
+    if (!okAssign(probeCount, static_cast<std::size_t>(mipSolver.model->num_col_), uint16_t{0})) return false;
+    if (mipSolver.model == &data.presolvedModel) {
+        // A restart presolves the model in place with the bounds the search
+        // proved globally.
+        data.presolvedModel.col_lower_.assign(data.domain.colLower.begin(), data.domain.colLower.end());
+        data.presolvedModel.col_upper_.assign(data.domain.colUpper.begin(), data.domain.colUpper.end());
+    } else {
+        data.presolvedModel = *mipSolver.model;
+        mipSolver.model = &data.presolvedModel;
+    }
+    return okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);
+}
+
+void HgPresolve::mipBeginPresolve() { mipsolver->mipData->cliqueTable.setPresolveFlag(true); }
+
+void HgPresolve::mipFinishRun(HgPostsolveStack& postsolveStack) {
+    HgMipSolverData& data = *mipsolver->mipData;
+    data.cliqueTable.setPresolveFlag(false);
+    data.cliqueTable.setMaxEntries(2000000 + 10 * liveNonzeros());
+    data.domain.addCutpool(data.cutPool);
+    data.domain.addConflictPool(data.conflictPool);
+    if (data.numRestarts == 0) return;
+
+    // The cut rows a restart appended sit at the end of the model: they go
+    // back to the cut pool.
+    const int origNumRow = mipsolver->origModel->num_row_;
+    int numCutRows = 0;
+    std::vector<int> index;
+    std::vector<double> value;
+    for (int row = model->num_row_ - 1; row >= 0; --row) {
+        if (postsolveStack.originalRow(row) < origNumRow) break;
+        ++numCutRows;
+        getRowPositions(row, rowPositions);
+        index.clear();
+        value.clear();
+        for (const int pos : rowPositions) {
+            index.push_back(nzCol[pos]);
+            value.push_back(nzValue[pos]);
+        }
+        const bool integral =
+            rowSizeInteger[row] + rowSizeImplInt[row] == rowSize[row] && rowCoefficientsIntegral(row, 1.0);
+        data.cutPool.addCut(*mipsolver, index.data(), value.data(), static_cast<int>(index.size()), rowUpper(row),
+                            integral, true, false, false);
+        if (rowLower(row) == rowUpper(row)) {
+            equationsBySize.erase(equationIter[row]);
+            equationIter[row] = equationsBySize.end();
+        }
+        changedRowFlag[row] = 1;
+        rowDeleted[row] = 1;
+        ++deletedRowCount;
+        for (const int pos : rowPositions) unlink(pos);
+    }
+    if (numCutRows == 0) return;
+    model->num_row_ -= numCutRows;
+    model->row_lower_.resize(static_cast<std::size_t>(model->num_row_));
+    model->row_upper_.resize(static_cast<std::size_t>(model->num_row_));
+    if (!model->row_names_.empty()) model->row_names_.resize(static_cast<std::size_t>(model->num_row_));
+}
+
+bool HgPresolve::mipEmptyModelInfeasible() {
+    HgMipSolverData& data = *mipsolver->mipData;
+    if (model->offset_ > data.cutoffBound) return true;
+    data.lowerBound = 0.0;
+    return false;
+}
+
+bool HgPresolve::mipInterruptRequested() {
+    HgCallback* callback = mipsolver->callback;
+    if (callback == nullptr || !callback->user_callback || !callback->callbackActive(kCallbackPresolveInterrupt))
+        return false;
+    return callback->callbackAction(kCallbackPresolveInterrupt, "HgPresolve interrupt check");
+}
+
+int HgPresolve::mipCliqueCount() const { return mipsolver->mipData->cliqueTable.numCliques(); }
+
+void HgPresolve::mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const std::vector<int>& newColIndex,
+                                       const std::vector<int>& newRowIndex) {
+    HgMipSolverData& data = *mipsolver->mipData;
+    const HgOptions& mipOptions = *mipsolver->options;
+    data.rowMatrixBuilt = false;
+    data.objectiveFunction = HgObjectiveFunction(*mipsolver);
+    data.domain = HgDomain(*mipsolver);
+    data.cliqueTable.rebuild(model->num_col_, postsolveStack, data.domain, newColIndex, newRowIndex);
+    data.cutPool = HgCutPool(model->num_col_, mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
+    data.conflictPool = HgConflictPool(5 * mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < newColIndex.size() && j < probeCount.size(); ++j) {
+        if (newColIndex[j] == -1) continue;
+        probeCount[static_cast<std::size_t>(newColIndex[j])] = probeCount[j];
+        ++kept;
+    }
+    probeCount.resize(kept);
+}
+
+}  // namespace linh::presolve
