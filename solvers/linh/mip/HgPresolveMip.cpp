@@ -19,8 +19,11 @@ const presolve::HgPresolveMipRules& mipPresolveRules() {
         r.interruptRequested = &HgPresolve::mipInterruptRequested;
         r.cliqueCount = &HgPresolve::mipCliqueCount;
         r.rebuildAfterShrink = &HgPresolve::mipRebuildAfterShrink;
-        // Probing, enumeration, dominated column pairs, conflict-graph
-        // substitutions and variable bounds join here as they are built.
+        r.runProbing = &HgPresolve::runProbing;
+        r.applyConflictGraphSubstitutions = &HgPresolve::applyConflictGraphSubstitutions;
+        r.dominatedColumns = &HgPresolve::dominatedColumns;
+        r.enumerateSolutions = &HgPresolve::enumerateSolutions;
+        // Variable bounds join here as they are built.
         return r;
     }();
     return rules;
