@@ -19,10 +19,7 @@
 
 namespace linh::presolve {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 HgPresolve::Result HgPresolve::dominatedColumns(HgPostsolveStack& postsolve) {
     HgCliqueTable& cliqueTable = mipsolver->mipData->cliqueTable;
@@ -186,9 +183,8 @@ HgPresolve::Result HgPresolve::dominatedColumns(HgPostsolveStack& postsolve) {
             if (!rowAllows(row, 0.0, dk * nzValue[pos])) return Result::kOk;
         }
         // j dominates k.
-        const bool jUnlimited = dirJ > 0
-                                    ? colUpper(j) == kHgInf || implColUpper[j] <= colUpper(j) + primalFeasTol
-                                    : colLower(j) == -kHgInf || implColLower[j] >= colLower(j) - primalFeasTol;
+        const bool jUnlimited = dirJ > 0 ? colUpper(j) == kHgInf || implColUpper[j] <= colUpper(j) + primalFeasTol
+                                         : colLower(j) == -kHgInf || implColLower[j] >= colLower(j) - primalFeasTol;
         if (fixing) {
             bool fix = jUnlimited;
             if (!fix && j != k && isBinary(j) && isBinary(k)) {

@@ -29,7 +29,6 @@ constexpr int kMaxAssignments = 1 << kMaxEnumerationCols;
 constexpr int kMaxEnumerationRows = 400;
 constexpr int kMaxRowsWithoutProgress = 5;
 
-
 }  // namespace
 
 HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
@@ -116,7 +115,8 @@ HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
             std::vector<int> fill(indexStart.begin(), indexStart.end() - 1);
             for (int i = 0; i < numCandidates; ++i)
                 for (int k = colStart[static_cast<std::size_t>(i)]; k < colStart[static_cast<std::size_t>(i) + 1]; ++k)
-                    indexCand[static_cast<std::size_t>(fill[static_cast<std::size_t>(candCols[static_cast<std::size_t>(k)])]++)] = i;
+                    indexCand[static_cast<std::size_t>(
+                        fill[static_cast<std::size_t>(candCols[static_cast<std::size_t>(k)])]++)] = i;
         }
         auto numColsOf = [&](int i) {
             return colStart[static_cast<std::size_t>(i) + 1] - colStart[static_cast<std::size_t>(i)];
@@ -137,8 +137,8 @@ HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
             for (int k = colStart[static_cast<std::size_t>(pivot)]; k < colStart[static_cast<std::size_t>(pivot) + 1];
                  ++k) {
                 const int col = candCols[static_cast<std::size_t>(k)];
-                for (int e = indexStart[static_cast<std::size_t>(col)]; e < indexStart[static_cast<std::size_t>(col) + 1];
-                     ++e) {
+                for (int e = indexStart[static_cast<std::size_t>(col)];
+                     e < indexStart[static_cast<std::size_t>(col) + 1]; ++e) {
                     const int other = indexCand[static_cast<std::size_t>(e)];
                     if (other <= pivot || removed[static_cast<std::size_t>(other)]) continue;
                     if (common[static_cast<std::size_t>(other)]++ == 0) touched.push_back(other);

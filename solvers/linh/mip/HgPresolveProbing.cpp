@@ -231,7 +231,8 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
     };
     int numDel = numSubstitutions();
     const int64_t liveNz = liveNonzeros();
-    int64_t splayContingent = cliqueTable.getNumQueries() + std::max<int64_t>(mipsolver->submip ? 0 : 100000, 10 * liveNz);
+    int64_t splayContingent =
+        cliqueTable.getNumQueries() + std::max<int64_t>(mipsolver->submip ? 0 : 100000, 10 * liveNz);
     const int64_t growthLimit = std::max<int64_t>(1000000, 2 * liveNz);
     const int64_t liftingLimit = std::max<int64_t>(100000, 10 * static_cast<int64_t>(model->num_row_));
 
@@ -269,7 +270,8 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
         }
         ++probed;
         if (progressLog && probed - 1 >= lastMessageCount && now - lastMessageTime > 5.0) {
-            const double rate = std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount));
+            const double rate =
+                std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount));
             const std::string rateText = " (rate " + hgTimeToString(rate * 1000) + "/ms";
             const std::string finishText =
                 " => expected probing finish time " + hgTimeSecondToString(rate * (numCandidates - probed) + now) + ")";

@@ -7,9 +7,9 @@
 namespace linh {
 
 inline unsigned signatureBit(int index) {
-    const std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) *
-                                std::uint64_t{0x8a183895eeac1536} +
-                            std::uint64_t{0x1da24fc66dd63e32};
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) * std::uint64_t{0x8a183895eeac1536} +
+        std::uint64_t{0x1da24fc66dd63e32};
     return static_cast<unsigned>(h >> 59);
 }
 

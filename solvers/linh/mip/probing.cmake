@@ -5,3 +5,5 @@ list(APPEND LINH_MIP_SOURCES
   HgPresolveLifting.cpp
   HgPresolveEnumeration.cpp
   HgPresolveDominatedPairs.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/probing_test.cpp)
