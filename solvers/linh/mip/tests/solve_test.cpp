@@ -91,9 +91,9 @@ TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
     ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
               HgStatus::kError);
     EXPECT_EQ(solver.presolve(), HgStatus::kOk);
-    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotReduced);
-    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 2);
-    EXPECT_TRUE(solver.getPresolvedModel().lp_.isMip());
+    // min x + y s.t. x + y >= 1 is decided by presolve alone.
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kReducedToEmpty);
+    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 0);
 }
 
 TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_points) {
