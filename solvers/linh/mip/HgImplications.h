@@ -64,7 +64,7 @@ public:
     template <typename T>
     using IntVector = presolve::HgIntVector<T>;
 
-    explicit HgImplications(const HgMipSolver& mipsolver);
+    explicit HgImplications(HgMipSolver& mipsolver);
 
     // ---- probing implications ----
     // Probes literal (col, val) on the global domain. True when the probe or the
@@ -128,7 +128,7 @@ public:
     std::int64_t maxVarBounds;
     IntVector<HgHashTree<int, VarBound>> upperVarBounds;
     IntVector<HgHashTree<int, VarBound>> lowerVarBounds;
-    const HgMipSolver* mipsolver;
+    HgMipSolver* mipsolver;
     // Filled by runProbing; presolve applies and then empties it.
     std::vector<HgSubstitution> probingSubstitutions;
     IntVector<std::uint8_t> probingSubstituted;
@@ -137,6 +137,7 @@ public:
 
 private:
     void resetStore(int ncols);
+    void reportRedundantRows(HgDomain& globaldom, int col, bool val);
     bool isBinaryGlobally(int col) const;
 };
 

@@ -2,6 +2,7 @@
 # extraction of cliques from rows and the objective.
 list(APPEND LINH_MIP_SOURCES
   HgImplications.cpp
-  HgImplicationsVarBounds.cpp)
+  HgImplicationsVarBounds.cpp
+  HgCliqueTableExtract.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES)
 list(APPEND LINH_MIP_DEPS)
