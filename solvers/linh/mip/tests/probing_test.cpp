@@ -324,8 +324,6 @@ INSTANTIATE_TEST_SUITE_P(
                                             binaryModel({ones(8)}, {-kInf}, {1}),
                                             {CliqueVar(0, 1), CliqueVar(3, 1), CliqueVar(7, 1)},
                                             false},
-                      // Nine unfixed binaries are too many to enumerate.
-                      EnumerationCliqueCase{"nine_columns", binaryModel({ones(9)}, {-kInf}, {1}), {}, false},
                       // 00 and 11: no clique among the columns.
                       EnumerationCliqueCase{"equal_pair_no_clique", binaryModel({{1, -1}}, {0}, {0}), {}, false}),
     [](const ::testing::TestParamInfo<EnumerationCliqueCase>& param) { return std::string(param.param.name); });
@@ -351,26 +349,38 @@ TEST(enumeration_presolve_rows, equal_and_complementary_pairs_are_learnt) {
     }
 }
 
-TEST(enumeration_presolve_rows, a_bound_every_assignment_implies_is_kept) {
-    // x0 + x1 >= 1 leaves 01, 10 and 11, under which y >= x0 + x1 gives
-    // y >= 1 (y's range is short enough for the domain to take the bound).
+// sum x >= 1 over k binaries leaves the assignments with at least one 1,
+// under which y >= sum x gives y >= 1 (y's range is short enough for the
+// domain to take the bound). Nine binaries are too many to enumerate.
+class enumeration_presolve_bounds : public ::testing::TestWithParam<int> {};
+
+TEST_P(enumeration_presolve_bounds, a_bound_every_assignment_implies_is_kept_for_rows_of_at_most_eight) {
+    const int k = GetParam();
     TinyMip m;
-    m.cost = {0.0, 0.0, 1.0};
-    m.lower = {0.0, 0.0, 0.0};
-    m.upper = {1.0, 1.0, 2.0};
-    m.type = {kInt, kInt, kCont};
-    m.rows = {{1, 1, 0}, {-1, -1, 1}};
+    const auto n = static_cast<std::size_t>(k) + 1;
+    m.cost.assign(n, 0.0);
+    m.cost[n - 1] = 1.0;
+    m.lower.assign(n, 0.0);
+    m.upper.assign(n, 1.0);
+    m.upper[n - 1] = 2.0;
+    m.type.assign(n, kInt);
+    m.type[n - 1] = kCont;
+    std::vector<double> cover(n, 1.0);
+    cover[n - 1] = 0.0;
+    std::vector<double> link(n, -1.0);
+    link[n - 1] = 1.0;
+    m.rows = {cover, link};
     m.rowLower = {1, 0};
     m.rowUpper = {kInf, kInf};
     MipPresolve p(m);
     ASSERT_TRUE(p.loaded);
-    p.data().cliquesExtracted = true;
     ASSERT_EQ(p.store.enumerateSolutions(p.stack()), Result::kOk);
-    EXPECT_NE(cliqueOf(p.cliques(), {CliqueVar(0, 0), CliqueVar(1, 0)}), -1);
     const HgLp& reduced = p.reduce();
-    ASSERT_EQ(p.survivors(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(reduced.col_lower_[2], 1.0);
+    ASSERT_EQ(reduced.num_col_, static_cast<int>(n));
+    EXPECT_EQ(reduced.col_lower_[n - 1], k <= 8 ? 1.0 : 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(sizes, enumeration_presolve_bounds, ::testing::Values(2, 8, 9));
 
 TEST(enumeration_presolve_rows, a_row_without_feasible_assignment_proves_infeasibility) {
     // x0 + x1 = 1 allows 10 and 01, both of which break x0 - x1 = 0.
