@@ -125,6 +125,7 @@ void HgPresolve::mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const s
     data.objectiveFunction = HgObjectiveFunction(*mipsolver);
     data.domain = HgDomain(*mipsolver);
     data.cliqueTable.rebuild(model->num_col_, postsolveStack, data.domain, newColIndex, newRowIndex);
+    data.implications.rebuild(model->num_col_, newColIndex, newRowIndex);
     data.cutPool = HgCutPool(model->num_col_, mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
     data.conflictPool = HgConflictPool(5 * mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
     std::size_t kept = 0;
