@@ -3,6 +3,9 @@
 // row redundant for both values of one column is removed; other rows gain
 // literal terms (x, or 1 - x) whose coefficients use up that slack, choosing
 // per row the single literal or clique of literals that changes the row most.
+// Lifting stays valid when the slack rests on bounds the probe derived from
+// the row itself: those bounds hold at every feasible point with the probed
+// value, and the lifted row implies the original one.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -64,7 +67,11 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
             if (pos == -1 && !allowNewEntries) return;
             literals.push_back(LiftingLiteral{CliqueVar(col, val), delta, pos == -1 ? 0.0 : nzValue[pos], pos == -1});
         });
-        if (redundant) {
+        // A probe may find the row redundant only through bounds it derived
+        // from the row itself (x0 = 1 in y + 2 x0 <= 2 gives y <= 0, after
+        // which the row looks redundant); dropping the row would lose them.
+        // The row goes only when the store's own bounds make it redundant.
+        if (redundant && isRedundant(row)) {
             postsolve.redundantRow(row);
             removeRow(row);
             ++removedRows;

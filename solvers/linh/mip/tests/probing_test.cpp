@@ -514,3 +514,126 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace linh
+
+namespace linh {
+namespace {
+
+// ---- probing and lifting ----
+
+// The presolve store of a MIP with the dev log captured.
+struct LoggedMip {
+    explicit LoggedMip(const TinyMip& m, const std::function<void(HgOptions&)>& configure = {})
+        : p(m, [&](HgOptions& options) {
+              options.output_flag = true;
+              options.log_to_console = true;
+              options.log_dev_level = 1;
+              if (configure) configure(options);
+          }) {}
+    testing::linh_log_root root;
+    MipPresolve p;
+};
+
+// y + x1 <= 2.5 has 1.5 to spare once x0 = 1 forces y to 0 through
+// y + 2 x0 <= 2 (x0 has no entry in it), and 0.5 once x1 = 0. y + 2 x0 <= 2
+// looks redundant under both probes of x0, but under x0 = 1 only through the
+// bound y <= 0 it gives itself: it stays. z, in no row, makes the model mixed.
+TinyMip liftingModel() {
+    TinyMip m;
+    m.cost = {-1.0, -1.0, -1.0, 0.0};
+    m.lower = {0.0, 0.0, 0.0, 0.0};
+    m.upper = {1.0, 1.0, 3.0, 1.0};
+    m.type = {kInt, kInt, kInt, kCont};
+    m.rows = {{0, 1, 1, 0}, {2, 0, 1, 0}};
+    m.rowLower = {-kInf, -kInf};
+    m.rowUpper = {2.5, 2.0};
+    return m;
+}
+
+struct LiftingCase {
+    const char* name;
+    int liftingOption;
+    const char* logLine;  // null: lifting does not run
+    int numRow;
+    // The first row afterwards: the coefficients of x0, x1, y, z and the upper side.
+    std::vector<double> lifted;
+};
+
+class probing_lifting : public ::testing::TestWithParam<LiftingCase> {};
+
+TEST_P(probing_lifting, removes_rows_redundant_either_way_and_lifts_the_slack_a_probe_leaves) {
+    const LiftingCase& c = GetParam();
+    LoggedMip run(liftingModel(), [&](HgOptions& options) { options.mip_lifting_for_probing = c.liftingOption; });
+    ASSERT_TRUE(run.p.loaded);
+    ASSERT_EQ(run.p.store.runProbing(run.p.stack()), Result::kOk);
+    const std::vector<std::string> lines = run.root.log().lines_with("Lifting for probing");
+    if (c.logLine == nullptr) {
+        EXPECT_TRUE(lines.empty());
+    } else {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.logLine), std::string::npos) << lines[0];
+    }
+    const HgLp& reduced = run.p.reduce();
+    ASSERT_EQ(reduced.num_row_, c.numRow);
+    ASSERT_EQ(reduced.num_col_, 4);
+    // The reduced model has exactly the original's points.
+    const HgLp original = tinyMip(liftingModel());
+    const std::vector<int> survivors = run.p.survivors();
+    for (const std::vector<double>& x : feasiblePoints(reduced)) EXPECT_TRUE(feasibleIn(original, run.p.postsolve(x)));
+    for (const std::vector<double>& x : feasiblePoints(original)) {
+        std::vector<double> restricted;
+        for (int col : survivors) restricted.push_back(x[static_cast<std::size_t>(col)]);
+        EXPECT_TRUE(feasibleIn(reduced, restricted));
+    }
+    std::vector<double> row(5, 0.0);
+    for (int j = 0; j < 4; ++j)
+        for (int k = reduced.a_matrix_.start_[static_cast<std::size_t>(j)];
+             k < reduced.a_matrix_.start_[static_cast<std::size_t>(j) + 1]; ++k)
+            if (reduced.a_matrix_.index_[static_cast<std::size_t>(k)] == 0)
+                row[static_cast<std::size_t>(j)] = reduced.a_matrix_.value_[static_cast<std::size_t>(k)];
+    row[4] = reduced.row_upper_[0];
+    EXPECT_EQ(row, c.lifted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    options, probing_lifting,
+    ::testing::Values(LiftingCase{"new_entries",
+                                  1,
+                                  "removed 0 and modified 2 row(s), added 1 new and modified 1 existing",
+                                  2,
+                                  {1.5, 1.0, 1.0, 0.0, 2.5}},
+                      LiftingCase{"existing_entries_only",
+                                  0,
+                                  "removed 0 and modified 2 row(s), added 0 new and modified 2 existing",
+                                  2,
+                                  {0.0, 0.5, 1.0, 0.0, 2.0}},
+                      LiftingCase{"off", -1, nullptr, 2, {0.0, 1.0, 1.0, 0.0, 2.5}}),
+    [](const ::testing::TestParamInfo<LiftingCase>& param) { return std::string(param.param.name); });
+
+TEST(probing_pass, a_model_without_binaries_is_not_probed) {
+    TinyMip m;
+    m.cost = {1.0, 1.0};
+    m.lower = {0.0, 0.0};
+    m.upper = {3.0, 3.0};
+    m.type = {kInt, kInt};
+    m.rows = {{1, 1}};
+    m.rowLower = {2};
+    m.rowUpper = {kInf};
+    LoggedMip run(m);
+    ASSERT_TRUE(run.p.loaded);
+    EXPECT_EQ(run.p.store.runProbing(run.p.stack()), Result::kOk);
+    EXPECT_TRUE(run.root.log().lines_with("probing evaluations").empty());
+
+    LoggedMip binary(liftingModel());
+    ASSERT_TRUE(binary.p.loaded);
+    EXPECT_EQ(binary.p.store.runProbing(binary.p.stack()), Result::kOk);
+    EXPECT_EQ(binary.root.log().lines_with("probing evaluations").size(), 1u);
+}
+
+TEST(probing_pass, stops_at_the_time_limit) {
+    MipPresolve p(liftingModel(), [](HgOptions& options) { options.time_limit = 0.0; });
+    ASSERT_TRUE(p.loaded);
+    EXPECT_EQ(p.store.runProbing(p.stack()), Result::kStopped);
+}
+
+}  // namespace
+}  // namespace linh
