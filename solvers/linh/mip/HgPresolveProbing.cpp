@@ -27,6 +27,41 @@ namespace {
 
 constexpr int kMipClockProbingPresolve = 13;
 
+// A probing candidate: (-score, -secondary score, random draw, column).
+using ProbingCandidate = std::tuple<int64_t, int, unsigned, int>;
+
+// The binary columns of the domain, best first: higher score, more
+// implications, then the random draw; counts the live and the continuous
+// columns on the way.
+std::vector<ProbingCandidate> rankBinaries(HgPresolve& presolve, const HgIntVector<uint8_t>& colDeleted,
+                                           const HgDomain& domain, HgRandom& random, int& numLiveCols,
+                                           int& numContinuous) {
+    std::vector<ProbingCandidate> candidates;
+    for (int col = 0; col < colDeleted.ssize(); ++col) {
+        if (colDeleted[col]) continue;
+        ++numLiveCols;
+        if (presolve.integrality(col) == HgVarType::kContinuous) {
+            ++numContinuous;
+            continue;
+        }
+        if (domain.colLower[col] != 0.0 || domain.colUpper[col] != 1.0) continue;
+        const auto [score, secondary] = presolve.computeProbingScore(col);
+        candidates.emplace_back(-score, -secondary, random.drawUniform(0x80000000u, 31), col);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    return candidates;
+}
+
+// The progress line of a long probing pass, rate in seconds per column.
+void logProbingProgress(const HgLogOptions& logOptions, int considered, int numCandidates, int probed, double now,
+                        double rate) {
+    const std::string rateText = " (rate " + hgTimeToString(rate * 1000) + "/ms";
+    const std::string finishText =
+        " => expected probing finish time " + hgTimeSecondToString(rate * (numCandidates - probed) + now) + ")";
+    hgLogUser(logOptions, HgLogType::kInfo, "   Considered %d / %d binaries; %d probed %s%s", considered, numCandidates,
+              probed, rateText.c_str(), finishText.c_str());
+}
+
 }  // namespace
 
 std::pair<int64_t, int> HgPresolve::computeProbingScore(int col) {
@@ -198,24 +233,12 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
     auto cliqueTableFull = [&] { return cliqueTable.getNumEntries() >= cliqueTable.getMaxEntries(); };
     if (cliqueTableFull()) return finish(checkLimits(postsolve));
 
-    // Candidates, best first: higher score, more implications, random draw.
     HgRandom random(static_cast<std::uint64_t>(options->random_seed));
-    std::vector<std::tuple<int64_t, int, unsigned, int>> candidates;
     int numLiveCols = 0;
     int numContinuous = 0;
-    for (int col = 0; col < model->num_col_; ++col) {
-        if (colDeleted[col]) continue;
-        ++numLiveCols;
-        if (integrality(col) == HgVarType::kContinuous) {
-            ++numContinuous;
-            continue;
-        }
-        if (domain.colLower[col] != 0.0 || domain.colUpper[col] != 1.0) continue;
-        const auto [score, secondary] = computeProbingScore(col);
-        candidates.emplace_back(-score, -secondary, random.drawUniform(0x80000000u, 31), col);
-    }
+    const std::vector<ProbingCandidate> candidates =
+        rankBinaries(*this, colDeleted, domain, random, numLiveCols, numContinuous);
     if (candidates.empty()) return finish(checkLimits(postsolve));
-    std::sort(candidates.begin(), candidates.end());
 
     std::size_t changedColsSeen = 0;
     auto countNewFixings = [&] {
@@ -270,13 +293,9 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
         }
         ++probed;
         if (progressLog && probed - 1 >= lastMessageCount && now - lastMessageTime > 5.0) {
-            const double rate =
-                std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount));
-            const std::string rateText = " (rate " + hgTimeToString(rate * 1000) + "/ms";
-            const std::string finishText =
-                " => expected probing finish time " + hgTimeSecondToString(rate * (numCandidates - probed) + now) + ")";
-            hgLogUser(options->log_options, HgLogType::kInfo, "   Considered %d / %d binaries; %d probed %s%s",
-                      considered, numCandidates, probed, rateText.c_str(), finishText.c_str());
+            logProbingProgress(
+                options->log_options, considered, numCandidates, probed, now,
+                std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount)));
             lastMessageTime = now;
             lastMessageCount = probed;
         }

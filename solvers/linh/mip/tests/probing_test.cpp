@@ -18,6 +18,7 @@
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/mip/HgCliqueTable.h"
+#include "solvers/linh/mip/HgImplications.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
@@ -461,6 +462,37 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
             continue;
         }
         ASSERT_EQ(result, Result::kOk);
+        // No implication or variable bound of the store cuts off a feasible point.
+        const HgImplications& implications = p.data().implications;
+        for (const std::vector<double>& x : points) {
+            for (int col = 0; col < original.num_col_; ++col) {
+                for (int val = 0; val <= 1; ++val) {
+                    if (!implications.implicationsCached(col, val == 1) || x[static_cast<std::size_t>(col)] != val)
+                        continue;
+                    for (const HgDomainChange& change :
+                         implications.implications[static_cast<std::size_t>(2 * col + val)].implics) {
+                        const double value = x[static_cast<std::size_t>(change.column)];
+                        if (change.boundType == HgBoundType::kLower) {
+                            EXPECT_GE(value, change.boundValue - 1e-9);
+                        } else {
+                            EXPECT_LE(value, change.boundValue + 1e-9);
+                        }
+                    }
+                }
+                const double xc = x[static_cast<std::size_t>(col)];
+                // A bound with an infinite coefficient says nothing.
+                implications.getVUBs(col).for_each([&](int binCol, const HgImplications::VarBound& vub) {
+                    if (std::isfinite(vub.coef)) {
+                        EXPECT_LE(xc, vub.coef * x[static_cast<std::size_t>(binCol)] + vub.constant + 1e-9);
+                    }
+                });
+                implications.getVLBs(col).for_each([&](int binCol, const HgImplications::VarBound& vlb) {
+                    if (std::isfinite(vlb.coef)) {
+                        EXPECT_GE(xc, vlb.coef * x[static_cast<std::size_t>(binCol)] + vlb.constant - 1e-9);
+                    }
+                });
+            }
+        }
         // No clique of the table cuts off a feasible point.
         const std::vector<HgCliqueTable::Clique>& cliques = p.cliques().getCliques();
         const std::vector<CliqueVar>& entries = p.cliques().getEntries();
