@@ -4,6 +4,7 @@
 // and the table that makes them reachable from presolve.
 #include "solvers/linh/mip/HgPresolveMip.h"
 
+#include "solvers/linh/mip/HgIntegers.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 
@@ -19,6 +20,9 @@ const presolve::HgPresolveMipRules& mipPresolveRules() {
         r.interruptRequested = &HgPresolve::mipInterruptRequested;
         r.cliqueCount = &HgPresolve::mipCliqueCount;
         r.rebuildAfterShrink = &HgPresolve::mipRebuildAfterShrink;
+        r.integralScale = [](const double* values, int numValues, double deltaDown, double deltaUp) {
+            return HgIntegers::integralScale(values, numValues, deltaDown, deltaUp);
+        };
         r.runProbing = &HgPresolve::runProbing;
         r.applyConflictGraphSubstitutions = &HgPresolve::applyConflictGraphSubstitutions;
         r.dominatedColumns = &HgPresolve::dominatedColumns;
@@ -38,6 +42,8 @@ bool HgPresolve::okSetInput(HgMipSolver& mipSolver, int presolveReductionLimit) 
     mipRules = &mipPresolveRules();
     HgMipSolverData& data = *mipSolver.mipData;
     mipRestart = data.numRestarts > 0;
+    mipPostsolveStack = &data.postsolveStack;
+    mipOrigNumRow = mipSolver.origModel->num_row_;
     solverName = mipSolver.solverName;
     probingBudget = 1000;
     probingDeletedCols = 0;

@@ -345,6 +345,11 @@ public:
     // Integer row reasoning on a row with integer entries (a step of
     // rowPresolve after the doubleton-equation test).
     Result integerRowReasoning(HgPostsolveStack& postsolveStack, int row);
+    Result integerEquation(HgPostsolveStack& postsolveStack, int row);
+    Result integerInequality(HgPostsolveStack& postsolveStack, int row);
+    // Lowers the coefficients of the integer columns of a one-sided row that
+    // exceed the gap between its activity bound and its side.
+    void tightenIntegerCoefficients(int row);
     // Strengthens the coefficients of one-sided knapsack-like rows in place.
     Result strengthenInequalities(HgPostsolveStack& postsolveStack, int& numStrengthened);
     // Scales the reduced MIP's rows and continuous columns by powers of 2.
@@ -406,6 +411,10 @@ private:
     const HgPresolveMipRules* mipRules = nullptr;
     // A MIP presolve after a restart logs nothing of its progress.
     bool mipRestart = false;
+    // The MIP's postsolve stack and the row count of the model the MIP
+    // solver was given: rows beyond it are cut rows of a restart.
+    const HgPostsolveStack* mipPostsolveStack = nullptr;
+    int mipOrigNumRow = 0;
     double primalFeasTol = 0.0;
     std::string solverName;
 
@@ -500,6 +509,9 @@ struct HgPresolveMipRules {
     int (HgPresolve::*cliqueCount)() const = nullptr;
     void (HgPresolve::*rebuildAfterShrink)(HgPostsolveStack&, const std::vector<int>&,
                                            const std::vector<int>&) = nullptr;
+    // A positive scale making every value integral within the tolerances
+    // (down, up), or 0 when there is none.
+    double (*integralScale)(const double* values, int numValues, double deltaDown, double deltaUp) = nullptr;
 };
 
 }  // namespace linh::presolve
