@@ -462,9 +462,13 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
             continue;
         }
         ASSERT_EQ(result, Result::kOk);
+        // The MIP's structures speak of the original columns unless presolve
+        // compacted the model.
+        bool sameColumns = p.data().presolvedModel.num_col_ == original.num_col_;
+        for (int j = 0; sameColumns && j < original.num_col_; ++j) sameColumns = p.stack().originalCol(j) == j;
         // No implication or variable bound of the store cuts off a feasible point.
         const HgImplications& implications = p.data().implications;
-        for (const std::vector<double>& x : points) {
+        for (const std::vector<double>& x : sameColumns ? points : std::vector<std::vector<double>>{}) {
             for (int col = 0; col < original.num_col_; ++col) {
                 for (int val = 0; val <= 1; ++val) {
                     if (!implications.implicationsCached(col, val == 1) || x[static_cast<std::size_t>(col)] != val)
@@ -497,7 +501,7 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
         const std::vector<HgCliqueTable::Clique>& cliques = p.cliques().getCliques();
         const std::vector<CliqueVar>& entries = p.cliques().getEntries();
         for (const HgCliqueTable::Clique& c : cliques) {
-            if (c.start == -1) continue;
+            if (c.start == -1 || !sameColumns) continue;
             for (const std::vector<double>& x : points) {
                 double sum = 0.0;
                 for (int k = c.start; k < c.end; ++k) {
@@ -541,7 +545,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.dominatedColumns(st); }, false},
         RuleCase{"enumeration", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.enumerateSolutions(st); },
                  true},
-        RuleCase{"probing", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true}),
+        RuleCase{"probing", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true},
+        // The presolve loop with every rule, the MIP rules among them.
+        RuleCase{"whole_presolve", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.presolve(st); },
+                 false}),
     [](const ::testing::TestParamInfo<RuleCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
@@ -666,6 +673,47 @@ TEST(probing_pass, stops_at_the_time_limit) {
     ASSERT_TRUE(p.loaded);
     EXPECT_EQ(p.store.runProbing(p.stack()), Result::kStopped);
 }
+
+}  // namespace
+}  // namespace linh
+
+namespace linh {
+namespace {
+
+// ---- the rule switches ----
+
+struct RuleSwitchCase {
+    const char* name;
+    int ruleOff;
+    bool probing;
+    bool enumeration;
+};
+
+class mip_presolve_rule_switches : public ::testing::TestWithParam<RuleSwitchCase> {};
+
+// A random model on which both rules find work in a full presolve.
+TEST_P(mip_presolve_rule_switches, probing_is_rule_15_and_enumeration_rule_16) {
+    const RuleSwitchCase& c = GetParam();
+    testing::linh_log_root root;
+    testing::MipFixture fixture(tinyMip(randomModel(1)), [&](HgOptions& options) {
+        options.output_flag = true;
+        options.log_to_console = true;
+        options.log_dev_level = 1;
+        options.presolve = "on";
+        options.presolve_rule_off = c.ruleOff;
+    });
+    EXPECT_EQ(!root.log().lines_with("probing evaluations").empty(), c.probing);
+    EXPECT_EQ(!root.log().lines_with("Enumeration presolve fixed").empty(), c.enumeration);
+}
+
+INSTANTIATE_TEST_SUITE_P(bits, mip_presolve_rule_switches,
+                         ::testing::Values(RuleSwitchCase{"all_on", 0, true, true},
+                                           RuleSwitchCase{"probing_off", 32768, false, true},
+                                           RuleSwitchCase{"enumeration_off", 65536, true, false},
+                                           RuleSwitchCase{"both_off", 98304, false, false}),
+                         [](const ::testing::TestParamInfo<RuleSwitchCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace linh
