@@ -4,6 +4,9 @@
 // and the table that makes them reachable from presolve.
 #include "solvers/linh/mip/HgPresolveMip.h"
 
+#include <cmath>
+
+#include "solvers/linh/mip/HgImplications.h"
 #include "solvers/linh/mip/HgIntegers.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
@@ -23,11 +26,11 @@ const presolve::HgPresolveMipRules& mipPresolveRules() {
         r.integralScale = [](const double* values, int numValues, double deltaDown, double deltaUp) {
             return HgIntegers::integralScale(values, numValues, deltaDown, deltaUp);
         };
+        r.extractVarBounds = &HgPresolve::extractVarBounds;
         r.runProbing = &HgPresolve::runProbing;
         r.applyConflictGraphSubstitutions = &HgPresolve::applyConflictGraphSubstitutions;
         r.dominatedColumns = &HgPresolve::dominatedColumns;
         r.enumerateSolutions = &HgPresolve::enumerateSolutions;
-        // Variable bounds join here as they are built.
         return r;
     }();
     return rules;
@@ -141,6 +144,60 @@ void HgPresolve::mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const s
         ++kept;
     }
     probeCount.resize(kept);
+}
+
+void HgPresolve::extractVarBounds(int row) {
+    if (mipsolver == nullptr || rowSize[row] <= 1 || rowSizeInteger[row] == 0) return;
+    const int numInfLower = rowActivityBounds.getNumInfSumLower(row);
+    const int numInfUpper = rowActivityBounds.getNumInfSumUpper(row);
+    const double lower = rowLower(row);
+    const double upper = rowUpper(row);
+    bool useUpper = numInfLower < 2 && upper != kHgInf;
+    bool useLower = numInfUpper < 2 && lower != -kHgInf;
+    if (!useUpper && !useLower) return;
+
+    // The row's only binary column that is not fixed.
+    int binCol = -1;
+    double binCoef = 0.0;
+    for (const HgSliceEntry& nz : getRowVector(row)) {
+        const int col = nz.index();
+        if (integrality(col) != HgVarType::kInteger || colLower(col) != 0.0 || colUpper(col) != 1.0) continue;
+        if (binCol != -1) return;
+        binCol = col;
+        binCoef = nz.value();
+    }
+    if (binCol == -1) return;
+
+    // L <= a_z z + a x + rest <= U bounds x by a line in z.
+    HgImplications& implications = mipsolver->mipData->implications;
+    for (const HgSliceEntry& nz : getRowVector(row)) {
+        const int col = nz.index();
+        if (col == binCol || colLower(col) == colUpper(col)) continue;
+        const double a = nz.value();
+        double v = -kHgInf;
+        double w = kHgInf;
+        if (useLower) {
+            const double maxRest = rowActivityBounds.getResidualSumUpper(row, col, a, binCol, binCoef, 0.0);
+            if (maxRest != kHgInf) {
+                v = double((HgCDouble(lower) - maxRest) / std::fabs(a));
+                useLower = numInfUpper == 0;
+            }
+        }
+        if (useUpper) {
+            const double minRest = rowActivityBounds.getResidualSumLower(row, col, a, binCol, binCoef, 0.0);
+            if (minRest != -kHgInf) {
+                w = double((HgCDouble(upper) - minRest) / std::fabs(a));
+                useUpper = numInfLower == 0;
+            }
+        }
+        const double coef = -binCoef / a;
+        const bool integral = integrality(col) != HgVarType::kContinuous;
+        const double vlbConstant = a < 0 ? -w : v;
+        if (vlbConstant > -kHgInf) implications.addVLB(col, binCol, coef, vlbConstant, colLower(col), integral);
+        const double vubConstant = a < 0 ? -v : w;
+        if (vubConstant < kHgInf) implications.addVUB(col, binCol, coef, vubConstant, colUpper(col), integral);
+        if (!useLower && !useUpper) break;
+    }
 }
 
 }  // namespace linh::presolve
