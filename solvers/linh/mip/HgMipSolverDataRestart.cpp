@@ -13,17 +13,10 @@
 
 namespace linh {
 
-std::vector<double> reducedPrimalSolution(const presolve::HgPostsolveStack& stack,
-                                          const std::vector<double>& originalPoint) {
-    // No MIP presolve rule records a reduction yet, so the stack holds no
-    // forward transformation: a reduced column takes its original's value.
-    const std::vector<int>& origCols = stack.getOrigColsIndex();
-    std::vector<double> reduced(origCols.size());
-    for (std::size_t i = 0; i < origCols.size(); ++i) {
-        const auto orig = static_cast<std::size_t>(origCols[i]);
-        reduced[i] = orig < originalPoint.size() ? originalPoint[orig] : 0.0;
-    }
-    return reduced;
+std::vector<double> reducedPrimalSolution(presolve::HgPostsolveStack& stack, const std::vector<double>& originalPoint) {
+    if (originalPoint.size() != static_cast<std::size_t>(stack.getOrigNumCol()))
+        return std::vector<double>(stack.getOrigColsIndex().size(), 0.0);
+    return stack.getReducedPrimalSolution(originalPoint);
 }
 
 double HgMipSolverData::percentageInactiveIntegers() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Tiny MIPs for unit tests: tinyMip builds an HgLp from dense rows, and
 // MipFixture builds an HgMipSolver over it with its data set up (init,
-// presolve and runSetup done; no root node, no search), so that a test works
+// presolve (off unless configured) and runSetup done; no root node, no
+// search), so that a test works
 // on real solver data: the global domain, the pools, the clique table, the
 // LP relaxation and the row-wise copy.
 #include <memory>
@@ -93,6 +94,9 @@ public:
     MipFixture(HgLp model, Configure&& configure) : lp(std::move(model)) {
         options.output_flag = false;
         options.log_to_console = false;
+        // The tests address the model's own rows and columns: presolve keeps
+        // them unless a test switches it on.
+        options.presolve = "false";
         options.setLogOptions();
         configure(options);
         solver = std::make_unique<HgMipSolver>(callback, options, lp, start, false, 0);

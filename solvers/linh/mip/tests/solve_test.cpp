@@ -91,9 +91,9 @@ TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
     ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
               HgStatus::kError);
     EXPECT_EQ(solver.presolve(), HgStatus::kOk);
-    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotReduced);
-    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 2);
-    EXPECT_TRUE(solver.getPresolvedModel().lp_.isMip());
+    // min x + y s.t. x + y >= 1 is decided by presolve alone.
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kReducedToEmpty);
+    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 0);
 }
 
 TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_points) {
@@ -120,6 +120,8 @@ TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_point
         SCOPED_TRACE(c.name);
         Heard heard;
         const Solved s = solve(binaryKnapsack(), [&](linh_solver& solver) {
+            // Presolve alone solves the knapsack: the search must run to be heard.
+            solver.setOptionValue("presolve", "false");
             solver.setCallback(
                 [&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput* in, void*) {
                     if (type == kCallbackMipImprovingSolution) {
@@ -176,7 +178,10 @@ TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
          {HgModelStatus::kTimeLimit}},
         {"node limit 0",
          binaryKnapsack(),
-         [](linh_solver& s) { s.setOptionValue("mip_max_nodes", 0); },
+         [](linh_solver& s) {
+             s.setOptionValue("presolve", "false");
+             s.setOptionValue("mip_max_nodes", 0);
+         },
          {HgModelStatus::kSolutionLimit}},
         {"unbounded",
          {{-1, -1}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{1, -1}}, {-kInf}, {1}},
