@@ -308,7 +308,8 @@ TEST_F(linh_manager_test, mips_are_solved_by_branch_and_cut) {
          0,
          {}},
         {"time limit 0", c_binary_knapsack, {"-linh.time_limit=0"}, 102, 0, {}},
-        {"node limit 0", c_binary_knapsack, {"-linh.mip_max_nodes=0"}, 102, 0, {}},
+        // Presolve alone solves the knapsack: the search must run to be stopped.
+        {"node limit 0", c_binary_knapsack, {"-linh.mip_max_nodes=0", "-linh.presolve=false"}, 102, 0, {}},
         {"bin packing, pool age limit 0", bin_packing_text(), {"-linh.mip_pool_age_limit=0"}, 30, 2, {}},
     };
     for (const auto& c : cases) {
