@@ -94,7 +94,7 @@ void HgPresolve::mipFinishRun(HgPostsolveStack& postsolveStack) {
             rowSizeInteger[row] + rowSizeImplInt[row] == rowSize[row] && rowCoefficientsIntegral(row, 1.0);
         data.cutPool.addCut(*mipsolver, index.data(), value.data(), static_cast<int>(index.size()), rowUpper(row),
                             integral, true, false, false);
-        if (rowLower(row) == rowUpper(row)) {
+        if (rowLower(row) == rowUpper(row) && equationIter[row] != equationsBySize.end()) {
             equationsBySize.erase(equationIter[row]);
             equationIter[row] = equationsBySize.end();
         }

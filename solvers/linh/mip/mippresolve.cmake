@@ -3,3 +3,5 @@
 # the original and the presolved model.
 list(APPEND LINH_MIP_SOURCES
   HgPresolveMip.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/mippresolve_test.cpp)
