@@ -179,7 +179,12 @@ void LsMIPSolver::TightenBoundVar(const model_con& con) {
     // checked once it has no terms. Rounding its bounds as an integer's could
     // only cross them.
     if (var.type == fixed) return;
-    const double bound = (con.RHS + settings.feasibility_tol) / a;
+    // The tolerance keeps an integral bound from being rounded past a value the
+    // row allows. A continuous bound is the row's own: widened by the
+    // tolerance, a start value on it would sit exactly where the row counts as
+    // violated, a distance smaller than any move the search makes.
+    const double slack = var.type == real ? 0.0 : settings.feasibility_tol;
+    const double bound = (con.RHS + slack) / a;
     if (a > 0 && bound < var.upperBound) var.SetUpperBound(bound);
     if (a < 0 && bound > var.lowerBound) var.SetLowerBound(bound);
 }

@@ -67,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
                     denseMip({1, -1}, {-6, -4}, {-2, 3}, {-kInf, -3}, {-5, kInf}, {{1, 1}, {1, -1}}, {I, I})}),
     [](const auto& param_info) { return std::string(param_info.param.id); });
 
+// Single-term rows on continuous columns become bounds of their own value:
+// widened by the tolerance, the start point would violate the row by exactly
+// the tolerance, which no move covers.
+TEST(ls_mip_search, single_term_rows_on_continuous_columns_leave_a_feasible_start) {
+    testing::linh_log_root root;
+    struct bound_row_case {
+        const char* id;
+        double lower;
+        double upper;
+    };
+    for (const bound_row_case& c : {bound_row_case{"at_least", 0.28, kInf}, bound_row_case{"equal", 0.31, 0.31},
+                                    bound_row_case{"at_most_negative", -kInf, -0.39}}) {
+        // y integer on [0, 3] with x + y >= 1 beside the single-term row on x in [-5, 5].
+        const HgLp lp = denseMip({1, 1}, {-5, 0}, {5, 3}, {c.lower, 1}, {c.upper, kInf}, {{1, 0}, {1, 1}}, {C, I});
+        LsMIPSolver solver(testing::quickSettings());
+        ASSERT_TRUE(solver.load_model(lp)) << c.id;
+        ASSERT_TRUE(solver.run(2823, -kInf)) << c.id;
+        std::vector<double> x;
+        solver.get_solution(x);
+        EXPECT_TRUE(testing::feasibleFor(lp, x)) << c.id;
+    }
+}
+
 // max x + y on integers with 2 <= x + y <= 5: only the row's upper side keeps
 // the lift moves from running both columns to their bounds of 10.
 TEST(ls_mip_search, a_ranged_row_limits_the_lift_from_both_sides) {
