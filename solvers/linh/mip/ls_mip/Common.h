@@ -9,8 +9,20 @@
 
 #include <cstddef>
 #include <deque>
+#include <vector>
+
+#include "core/base/ssb.h"
+#include "solvers/linh/util/HgIO.h"
 
 namespace linh {
+
+// The dumps' list form: the header line, then one info line per element,
+// formatted with its index and value.
+template <typename T>
+void printIndexed(const char* header, const char* lineFormat, const std::vector<T>& values) {
+    inner_log_i(header);
+    for (std::size_t i = 0; i < values.size(); ++i) inner_log_i(zb::ssb(lineFormat, i, values[i]).c_str());
+}
 
 struct common_settings {
     common_settings();

@@ -1,5 +1,7 @@
 #include "solvers/linh/mip/ls_mip/LocalCon.h"
 
+#include "solvers/linh/mip/ls_mip/Common.h"
+
 #include "core/base/ssb.h"
 #include "solvers/linh/util/HgIO.h"
 
@@ -49,15 +51,9 @@ void local_con_util::print() const {
         inner_log_i(zb::ssb("conSet[%zu]:", i).c_str());
         conSet[i].print();
     }
-    inner_log_i("unsatConIdxs:");
-    for (std::size_t i = 0; i < unsatConIdxs.size(); ++i)
-        inner_log_i(zb::ssb("unsatConIdxs[%zu] = %zu", i, unsatConIdxs[i]).c_str());
-    inner_log_i("tempUnsatConIdxs:");
-    for (std::size_t i = 0; i < tempUnsatConIdxs.size(); ++i)
-        inner_log_i(zb::ssb("tempUnsatConIdxs[%zu] = %zu", i, tempUnsatConIdxs[i]).c_str());
-    inner_log_i("tempSatConIdxs:");
-    for (std::size_t i = 0; i < tempSatConIdxs.size(); ++i)
-        inner_log_i(zb::ssb("tempSatConIdxs[%zu] = %zu", i, tempSatConIdxs[i]).c_str());
+    printIndexed("unsatConIdxs:", "unsatConIdxs[%zu] = %zu", unsatConIdxs);
+    printIndexed("tempUnsatConIdxs:", "tempUnsatConIdxs[%zu] = %zu", tempUnsatConIdxs);
+    printIndexed("tempSatConIdxs:", "tempSatConIdxs[%zu] = %zu", tempSatConIdxs);
     inner_log_i("sampleSet:");
 }
 

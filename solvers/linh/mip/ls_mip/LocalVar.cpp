@@ -1,5 +1,7 @@
 #include "solvers/linh/mip/ls_mip/LocalVar.h"
 
+#include "solvers/linh/mip/ls_mip/Common.h"
+
 #include "core/base/ssb.h"
 #include "solvers/linh/util/HgIO.h"
 
@@ -42,24 +44,14 @@ void local_var_util::print() const {
         inner_log_i(zb::ssb("varSet[%zu]:", i).c_str());
         varSet[i].print();
     }
-    inner_log_i("lowerDeltaInLiftMove:");
-    for (std::size_t i = 0; i < lowerDeltaInLiftMove.size(); ++i)
-        inner_log_i(zb::ssb("lowerDeltaInLiftMove[%zu] = %f", i, lowerDeltaInLiftMove[i]).c_str());
-    inner_log_i("upperDeltaInLifiMove:");
-    for (std::size_t i = 0; i < upperDeltaInLifiMove.size(); ++i)
-        inner_log_i(zb::ssb("upperDeltaInLifiMove[%zu] = %f", i, upperDeltaInLifiMove[i]).c_str());
-    inner_log_i("tempDeltas:");
-    for (std::size_t i = 0; i < tempDeltas.size(); ++i)
-        inner_log_i(zb::ssb("tempDeltas[%zu] = %f", i, tempDeltas[i]).c_str());
-    inner_log_i("tempVarIdxs:");
-    for (std::size_t i = 0; i < tempVarIdxs.size(); ++i)
-        inner_log_i(zb::ssb("tempVarIdxs[%zu] = %zu", i, tempVarIdxs[i]).c_str());
+    printIndexed("lowerDeltaInLiftMove:", "lowerDeltaInLiftMove[%zu] = %f", lowerDeltaInLiftMove);
+    printIndexed("upperDeltaInLifiMove:", "upperDeltaInLifiMove[%zu] = %f", upperDeltaInLifiMove);
+    printIndexed("tempDeltas:", "tempDeltas[%zu] = %f", tempDeltas);
+    printIndexed("tempVarIdxs:", "tempVarIdxs[%zu] = %zu", tempVarIdxs);
     inner_log_i("scoreTable:");
     for (std::size_t i = 0; i < scoreTable.size(); ++i)
         inner_log_i(zb::ssb("scoreTable[%zu] = %d", i, scoreTable[i] ? 1 : 0).c_str());
-    inner_log_i("binaryIdx:");
-    for (std::size_t i = 0; i < binaryIdx.size(); ++i)
-        inner_log_i(zb::ssb("binaryIdx[%zu] = %zu", i, binaryIdx[i]).c_str());
+    printIndexed("binaryIdx:", "binaryIdx[%zu] = %zu", binaryIdx);
     inner_log_i("affectedVar:");
 }
 

@@ -120,6 +120,8 @@ private:
     // the bound that lowers (raise = false) or raises its activity.
     double candidateDelta(local_con& con, const model_con& mcon, std::size_t k, bool raise);
     bool tabuAllows(std::size_t var, double delta) const;
+    // The candidates of every term of a constraint that the tabu marks allow.
+    void addTightCandidates(std::size_t con, bool raise);
     void addCandidate(std::size_t var, double delta);
     // Shuffles the first `limit` candidates into place when there are more;
     // returns how many to examine.

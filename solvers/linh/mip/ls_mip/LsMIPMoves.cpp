@@ -40,6 +40,14 @@ bool ls_mip::tabuAllows(std::size_t var, double delta) const {
     return !(settings->feasibility_tol > std::fabs(delta));
 }
 
+void ls_mip::addTightCandidates(std::size_t con, bool raise) {
+    const model_con& mcon = modelCons->conSet[con];
+    for (std::size_t k = 0; k < mcon.coeffSet.size(); ++k) {
+        const double delta = candidateDelta(localCons.conSet[con], mcon, k, raise);
+        if (tabuAllows(mcon.varIdxSet[k], delta)) addCandidate(mcon.varIdxSet[k], delta);
+    }
+}
+
 void ls_mip::addCandidate(std::size_t var, double delta) {
     // A move to an infinite bound would poison every activity it touches.
     if (!std::isfinite(delta)) return;
@@ -137,22 +145,9 @@ bool ls_mip::UnsatTightMove() {
             examined = sample.data();
             count = sampleUnsat;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t c = examined[i];
-            const model_con& mcon = modelCons->conSet[c];
-            for (std::size_t k = 0; k < mcon.coeffSet.size(); ++k) {
-                const double delta = candidateDelta(localCons.conSet[c], mcon, k, false);
-                if (tabuAllows(mcon.varIdxSet[k], delta)) addCandidate(mcon.varIdxSet[k], delta);
-            }
-        }
+        for (std::size_t i = 0; i < count; ++i) addTightCandidates(examined[i], false);
     }
-    if (isFoundFeasible && localCons.conSet[0].UNSAT()) {
-        const model_con& obj = modelCons->conSet[0];
-        for (std::size_t k = 0; k < obj.coeffSet.size(); ++k) {
-            const double delta = candidateDelta(localCons.conSet[0], obj, k, false);
-            if (tabuAllows(obj.varIdxSet[k], delta)) addCandidate(obj.varIdxSet[k], delta);
-        }
-    }
+    if (isFoundFeasible && localCons.conSet[0].UNSAT()) addTightCandidates(0, false);
     const std::size_t count = sampleCandidates(isFoundFeasible ? bmsUnsatFeas : bmsUnsatInfeas);
     bool result = false;
     std::size_t bestVar = 0;
@@ -186,13 +181,7 @@ bool ls_mip::SatTightMove(std::vector<bool>& scoreTable, std::vector<std::size_t
             localCons.tempSatConIdxs.push_back(c);
         }
     }
-    for (const std::size_t c : localCons.tempSatConIdxs) {
-        const model_con& mcon = modelCons->conSet[c];
-        for (std::size_t k = 0; k < mcon.coeffSet.size(); ++k) {
-            const double delta = candidateDelta(localCons.conSet[c], mcon, k, true);
-            if (tabuAllows(mcon.varIdxSet[k], delta)) addCandidate(mcon.varIdxSet[k], delta);
-        }
-    }
+    for (const std::size_t c : localCons.tempSatConIdxs) addTightCandidates(c, true);
     const std::size_t count = sampleCandidates(bmsSat);
     if (count == 0) return false;
     std::size_t bestVar = 0;
@@ -207,11 +196,8 @@ bool ls_mip::SatTightMove(std::vector<bool>& scoreTable, std::vector<std::size_t
 bool ls_mip::FlipMove(std::vector<bool>& scoreTable, std::vector<std::size_t>& visited) {
     const std::vector<std::size_t>& binaries = localVars.binaryIdx;
     if (binaries.empty() || bmsFlip == 0) return false;
-    std::int64_t best = 0;
-    std::int64_t bestSub = kNoSubscore;
-    bool remembered = false;
-    std::size_t bestVar = 0;
-    double bestDelta = 0.0;
+    localVars.tempVarIdxs.clear();
+    localVars.tempDeltas.clear();
     for (std::size_t s = 0; s < bmsFlip; ++s) {
         const std::size_t v = binaries[randomIndex(binaries.size())];
         if (scoreTable[v]) continue;
@@ -225,16 +211,14 @@ bool ls_mip::FlipMove(std::vector<bool>& scoreTable, std::vector<std::size_t>& v
         } else if (curStep < lv.allowIncStep) {
             continue;
         }
-        const std::int64_t score = TightScore(modelVars->varSet[v], delta);
-        if (score > best || (score == best && subscore > bestSub)) {
-            best = score;
-            bestSub = subscore;
-            bestVar = v;
-            bestDelta = delta;
-            remembered = true;
-        }
+        addCandidate(v, delta);
     }
-    if (!remembered || best <= 0) return false;
+    // Binaries were marked as drawn: the list is scored without the marks.
+    std::size_t bestVar = 0;
+    double bestDelta = 0.0;
+    std::int64_t best = 0;
+    if (!pickCandidate(localVars.tempVarIdxs.size(), 0, nullptr, nullptr, bestVar, bestDelta, best) || best <= 0)
+        return false;
     ++flipStep;
     ApplyMove(bestVar, bestDelta);
     return true;
@@ -258,13 +242,7 @@ void ls_mip::RandomTightMove() {
             addCandidate(v, delta);
         }
     }
-    if (isFoundFeasible && localCons.conSet[0].UNSAT()) {
-        const model_con& obj = modelCons->conSet[0];
-        for (std::size_t k = 0; k < obj.coeffSet.size(); ++k) {
-            const double delta = candidateDelta(localCons.conSet[0], obj, k, false);
-            if (tabuAllows(obj.varIdxSet[k], delta)) addCandidate(obj.varIdxSet[k], delta);
-        }
-    }
+    if (isFoundFeasible && localCons.conSet[0].UNSAT()) addTightCandidates(0, false);
     const std::size_t count = sampleCandidates(bmsRandom);
     if (count == 0) return;
     std::size_t bestVar = 0;

@@ -302,9 +302,7 @@ void LsMIPSolver::print_info() const {
     conUtil.print();
     varUtil.print();
     lsMip.print();
-    inner_log_i("fixedIdxs:");
-    for (std::size_t i = 0; i < fixedIdxs.size(); ++i)
-        inner_log_i(zb::ssb("fixedIdxs[ %zu ] = %zu", i, fixedIdxs[i]).c_str());
+    printIndexed("fixedIdxs:", "fixedIdxs[ %zu ] = %zu", fixedIdxs);
     inner_log_i(zb::ssb("deleteConNum = %zu", deleteConNum).c_str());
     inner_log_i(zb::ssb("deleteVarNum = %zu", deleteVarNum).c_str());
     inner_log_i(zb::ssb("inferVarNum = %zu", inferVarNum).c_str());

@@ -1,5 +1,7 @@
 #include "solvers/linh/mip/ls_mip/ModelCon.h"
 
+#include "solvers/linh/mip/ls_mip/Common.h"
+
 #include "core/base/ssb.h"
 #include "solvers/linh/util/HgIO.h"
 
@@ -26,15 +28,9 @@ void model_con::print() const {
     inner_log_i(zb::ssb("RHS = %f", RHS).c_str());
     inner_log_i(zb::ssb("inferSAT = %d", static_cast<int>(inferSAT)).c_str());
     inner_log_i(zb::ssb("termNum = %zu", termNum).c_str());
-    inner_log_i("coeffSet:");
-    for (std::size_t i = 0; i < coeffSet.size(); ++i)
-        inner_log_i(zb::ssb("coeffSet[ %zu ] = %f", i, coeffSet[i]).c_str());
-    inner_log_i("varIdxSet:");
-    for (std::size_t i = 0; i < varIdxSet.size(); ++i)
-        inner_log_i(zb::ssb("varIdxSet[ %zu ] = %zu", i, varIdxSet[i]).c_str());
-    inner_log_i("posInVar:");
-    for (std::size_t i = 0; i < posInVar.size(); ++i)
-        inner_log_i(zb::ssb("posInVar[ %zu ] = %zu", i, posInVar[i]).c_str());
+    printIndexed("coeffSet:", "coeffSet[ %zu ] = %f", coeffSet);
+    printIndexed("varIdxSet:", "varIdxSet[ %zu ] = %zu", varIdxSet);
+    printIndexed("posInVar:", "posInVar[ %zu ] = %zu", posInVar);
 }
 
 std::size_t model_con_util::MakeCon(const std::string& name) {

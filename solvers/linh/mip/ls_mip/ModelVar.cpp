@@ -1,5 +1,7 @@
 #include "solvers/linh/mip/ls_mip/ModelVar.h"
 
+#include "solvers/linh/mip/ls_mip/Common.h"
+
 #include <cmath>
 #include <limits>
 
@@ -50,12 +52,8 @@ void model_var::print() const {
     inner_log_i(zb::ssb("lowerBound = %f", lowerBound).c_str());
     inner_log_i(zb::ssb("termNum = %zu", termNum).c_str());
     inner_log_i(zb::ssb("type = %d", static_cast<int>(type)).c_str());
-    inner_log_i("conIdxSet:");
-    for (std::size_t i = 0; i < conIdxSet.size(); ++i)
-        inner_log_i(zb::ssb("conIdxSet[ %zu ] = %zu", i, conIdxSet[i]).c_str());
-    inner_log_i("posInCon:");
-    for (std::size_t i = 0; i < posInCon.size(); ++i)
-        inner_log_i(zb::ssb("posInCon[ %zu ] = %zu", i, posInCon[i]).c_str());
+    printIndexed("conIdxSet:", "conIdxSet[ %zu ] = %zu", conIdxSet);
+    printIndexed("posInCon:", "posInCon[ %zu ] = %zu", posInCon);
 }
 
 std::size_t model_var_util::MakeVar(std::size_t col, const std::string& name, bool isBinary, double tolerance) {
@@ -87,9 +85,7 @@ void model_var_util::print() const {
         inner_log_i(zb::ssb("varSet[ %zu ]:", i).c_str());
         varSet[i].print();
     }
-    inner_log_i("varIdx2ObjIdx:");
-    for (std::size_t i = 0; i < varIdx2ObjIdx.size(); ++i)
-        inner_log_i(zb::ssb("varIdx2ObjIdx[ %zu ] = %zu", i, varIdx2ObjIdx[i]).c_str());
+    printIndexed("varIdx2ObjIdx:", "varIdx2ObjIdx[ %zu ] = %zu", varIdx2ObjIdx);
     inner_log_i(zb::ssb("isBin = %d", static_cast<int>(isBin)).c_str());
     inner_log_i(zb::ssb("varNum = %zu", varNum).c_str());
     inner_log_i(zb::ssb("integerNum = %zu", integerNum).c_str());
