@@ -239,6 +239,33 @@ TEST(ls_mip_moves, the_random_tight_move_accepts_a_loss) {
     EXPECT_EQ(search.localCons.unsatConIdxs.size(), 1u);
 }
 
+TEST(ls_mip_moves, a_restart_draws_values_within_the_bounds_and_resets_the_state) {
+    testing::linh_log_root root;
+    // A binary, an integer on [-3, 4] and a continuous column on [2, 9]; x + y + z >= 20 is violated at the start.
+    const HgLp lp =
+        denseMip({1, 1, 1}, {0, -3, 2}, {1, 4, 9}, {20, -kInf}, {kInf, 30}, {{1, 1, 1}, {1, 1, 1}}, {I, I, C});
+    started_search s(lp);
+    ls_mip& search = s.search();
+    search.localCons.conSet[1].weight = 9;
+    search.curStep = 17;
+    for (int round = 0; round < 20; ++round) {
+        search.Restart();
+        const double b = search.localVars.varSet[s.solver.varUtil.col2var[0]].nowValue;
+        const double n = search.localVars.varSet[s.solver.varUtil.col2var[1]].nowValue;
+        const double z = search.localVars.varSet[s.solver.varUtil.col2var[2]].nowValue;
+        EXPECT_TRUE(b == 0.0 || b == 1.0);
+        EXPECT_EQ(n, std::round(n));
+        EXPECT_GE(n, -3.0);
+        EXPECT_LE(n, 4.0);
+        EXPECT_EQ(z, 2.0);
+        EXPECT_DOUBLE_EQ(search.localCons.conSet[1].LHS, -(b + n + z));
+        EXPECT_EQ(search.localCons.unsatConIdxs, std::vector<std::size_t>{1});
+        EXPECT_EQ(search.localCons.conSet[1].weight, 1u);
+        EXPECT_EQ(search.localVars.varSet[s.solver.varUtil.col2var[1]].lastIncStep, 17u);
+    }
+    EXPECT_EQ(search.restartTimes, 20u);
+}
+
 TEST(ls_mip_search, the_reported_point_writes_zero_not_negative_zero) {
     testing::linh_log_root root;
     // A best value of -0 (as a move from -1 by +1 can leave it) is reported as 0.
