@@ -13,7 +13,9 @@
 #include "solvers/linh/mip/HgFeasibilityJump.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh::testing {
 namespace {
@@ -345,6 +347,125 @@ TEST(feasibility_jump_data, the_run_starts_from_the_incumbent_clamped_into_the_b
         d.incumbent = c.incumbent;
         EXPECT_EQ(d.feasibilityJump(), HgModelStatus::kNotset);
         EXPECT_EQ(d.feasibilityJumpSolution, c.point);
+    }
+}
+
+// ---- the driver's choice between the two local-search points ----
+
+// min x + y + 100 with x + y >= 2 over integers in [0, 5], both local searches on.
+void bothSearches(HgOptions& options) {
+    options.presolve = "off";
+    options.output_flag = true;
+    options.log_to_console = true;
+    options.mip_heuristic_run_feasibility_jump = true;
+    options.mip_heuristic_run_ls_mip = true;
+}
+
+TEST(feasibility_jump_driver, both_points_are_tried_and_their_objectives_share_the_offset) {
+    struct Case {
+        const char* name;
+        std::vector<double> fj;
+        double fjObjective;  // with the offset
+        std::vector<double> lm;
+        double lmObjective;  // without it
+        double upperBound;   // of the incumbent, without the offset
+        const char* line;
+    };
+    const Case cases[] = {
+        // LS-MIP's point claims the lower objective but breaks the row: the
+        // feasibility-jump point is still tried.
+        {"an infeasible point of lower objective",
+         {1, 1},
+         102,
+         {0, 0},
+         0,
+         2,
+         "LM found better solution fj_obj_value = 102.000000, lm_obj_value = 100.000000"},
+        // Measured with the offset on both sides, 102 beats 104.
+        {"the offset is added to the LS-MIP objective",
+         {1, 1},
+         102,
+         {2, 2},
+         4,
+         2,
+         "FJ found better solution fj_obj_value = 102.000000, lm_obj_value = 104.000000"},
+        {"LS-MIP found nothing", {2, 1}, 103, {}, 0, 3, "Different solution sizes lm_sol.size = 0, fj_sol.size = 2"},
+        {"feasibility jump found nothing",
+         {},
+         0,
+         {1, 2},
+         3,
+         3,
+         "Different solution sizes lm_sol.size = 2, fj_sol.size = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        linh_log_root root;
+        MipFixture fx(tinyMip({{1, 1}, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {2}, {kInf}, false, 100}), bothSearches);
+        HgMipSolverData& d = fx.data();
+        d.feasibilityJumpSolution = c.fj;
+        d.feasibilityJumpObjective = c.fjObjective;
+        d.lsMipSolution = c.lm;
+        d.lsMipObjective = c.lmObjective;
+        fx.mip().chooseLmFj();
+        EXPECT_EQ(d.upperBound, c.upperBound);
+        EXPECT_EQ(root.log().lines_with(c.line).size(), 1u) << c.line;
+        EXPECT_TRUE(d.feasibilityJumpSolution.empty());
+        EXPECT_TRUE(d.lsMipSolution.empty());
+    }
+}
+
+TEST(feasibility_jump_driver, ls_mip_keeps_to_its_repeat_limit_and_leaves_the_log_switch_alone) {
+    MipFixture fx(tinyMip({{1, 1}, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {2}, {kInf}}), [](HgOptions& options) {
+        options.mip_heuristic_run_ls_mip = true;
+        options.mip_heuristic_ls_mip_repeat = 1;
+    });
+    fx.mip().lsMIP();
+    fx.mip().lsMIP();
+    EXPECT_EQ(fx.mip().lsMipCount, 1);
+    EXPECT_FALSE(fx.options.output_flag);
+}
+
+// Whole solves with feasibility jump alone, LS-MIP alone, both and neither
+// end at the same optimum.
+TEST(feasibility_jump_driver, the_local_searches_leave_the_optimum_unchanged) {
+    struct Model {
+        const char* name;
+        TinyMip model;
+        double optimum;
+    };
+    const Model models[] = {
+        {"binary knapsack",
+         {{5, 4, 3},
+          {0, 0, 0},
+          {1, 1, 1},
+          {kInt, kInt, kInt},
+          {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
+          {-kInf, -kInf, -kInf},
+          {5, 11, 8},
+          true},
+         9},
+        // min x + 2 y + z + 3, 5 <= x + y + z <= 7, 1 <= 2 x - y <= 3: 8 at (1, 0, 4).
+        {"ranged rows with a continuous column",
+         {{1, 2, 1}, {0, 0, 0}, {6, 6, 4}, {kInt, kInt, kCont}, {{1, 1, 1}, {2, -1, 0}}, {5, 1}, {7, 3}, false, 3},
+         8},
+    };
+    installMipSolver();
+    for (const Model& m : models) {
+        for (const bool fj : {false, true}) {
+            for (const bool lm : {false, true}) {
+                SCOPED_TRACE(std::string(m.name) + (fj ? " fj" : "") + (lm ? " lm" : ""));
+                linh_solver solver;
+                solver.setOptionValue("output_flag", false);
+                solver.setOptionValue("time_limit", 60.0);
+                solver.setOptionValue("mip_heuristic_run_feasibility_jump", fj);
+                solver.setOptionValue("mip_heuristic_run_ls_mip", lm);
+                ASSERT_NE(solver.passModel(tinyMip(m.model)), HgStatus::kError);
+                EXPECT_NE(solver.run(), HgStatus::kError);
+                EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+                EXPECT_NEAR(solver.getInfo().objective_function_value, m.optimum, 1e-9);
+            }
+        }
     }
 }
 
