@@ -89,8 +89,8 @@ void statistics::print() const {
         const double percent =
             100.0 * std::fabs(data[i].obj - data[i - 1].obj) / std::fabs(std::max(data[i].obj, data[i - 1].obj));
         const double d_t = data[i].t - data[i - 1].t;
-        inner_log_d(zb::ssb("LM: #%zu: obj = %-20f, t = %f, p = %f%%, d_t = %f, p/d_t = %f", i, data[i].obj,
-                            data[i].t, percent, d_t, percent / d_t)
+        inner_log_d(zb::ssb("LM: #%zu: obj = %-20f, t = %f, p = %f%%, d_t = %f, p/d_t = %f", i, data[i].obj, data[i].t,
+                            percent, d_t, percent / d_t)
                         .c_str());
     }
 }

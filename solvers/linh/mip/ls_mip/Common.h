@@ -9,8 +9,20 @@
 
 #include <cstddef>
 #include <deque>
+#include <vector>
+
+#include "core/base/ssb.h"
+#include "solvers/linh/util/HgIO.h"
 
 namespace linh {
+
+// The dumps' list form: the header line, then one info line per element,
+// formatted with its index and value.
+template <typename T>
+void printIndexed(const char* header, const char* lineFormat, const std::vector<T>& values) {
+    inner_log_i(header);
+    for (std::size_t i = 0; i < values.size(); ++i) inner_log_i(zb::ssb(lineFormat, i, values[i]).c_str());
+}
 
 struct common_settings {
     common_settings();
@@ -18,12 +30,12 @@ struct common_settings {
     // One info line per field, after the header "LsMIP settings:".
     void print() const;
 
-    double feasibility_tol;     // a row is violated from RHS + feasibility_tol on
-    double optimal_tol;         // a new best solution must improve by this much
-    double verify_tol;          // objective drift accepted by the final check
-    double relative_cutoff;     // seconds allowed without a new best solution
-    double absolute_cutoff;     // seconds allowed in total
-    double speed_lb;            // lowest average improvement speed, percent per second
+    double feasibility_tol;  // a row is violated from RHS + feasibility_tol on
+    double optimal_tol;      // a new best solution must improve by this much
+    double verify_tol;       // objective drift accepted by the final check
+    double relative_cutoff;  // seconds allowed without a new best solution
+    double absolute_cutoff;  // seconds allowed in total
+    double speed_lb;         // lowest average improvement speed, percent per second
     std::size_t break_step;
     std::size_t smooth_probability;  // weights smoothed when draw % 10000 <= this
     std::size_t tabu_base;

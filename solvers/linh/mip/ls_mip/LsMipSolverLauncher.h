@@ -24,9 +24,9 @@ class HgLp;
 
 // The launcher's results.
 struct ls_mip_status {
-    static constexpr int kSuccess = 0;       // a verified point was found
-    static constexpr int kLoadFailed = 1;    // the model cannot be loaded
-    static constexpr int kNotFound = 13;     // the search ended without a verified point
+    static constexpr int kSuccess = 0;     // a verified point was found
+    static constexpr int kLoadFailed = 1;  // the model cannot be loaded
+    static constexpr int kNotFound = 13;   // the search ended without a verified point
 };
 
 class ls_mip_solver_launcher {
