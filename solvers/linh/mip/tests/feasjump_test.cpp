@@ -412,14 +412,25 @@ TEST(feasibility_jump_driver, both_points_are_tried_and_their_objectives_share_t
     }
 }
 
-TEST(feasibility_jump_driver, ls_mip_keeps_to_its_repeat_limit_and_leaves_the_log_switch_alone) {
-    MipFixture fx(tinyMip({{1, 1}, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {2}, {kInf}}), [](HgOptions& options) {
-        options.mip_heuristic_run_ls_mip = true;
-        options.mip_heuristic_ls_mip_repeat = 1;
-    });
+// min -x - y + 7 with 2 <= x + y <= 3 over integers in [0, 5]: a point that
+// ignored the ranged row's upper side would reach (5, 5).
+TEST(feasibility_jump_driver, ls_mip_runs_within_its_repeat_limit_and_leaves_the_log_switch_alone) {
+    MipFixture fx(tinyMip({{-1, -1}, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {2}, {3}, false, 7}),
+                  [](HgOptions& options) {
+                      options.presolve = "off";
+                      options.mip_heuristic_run_ls_mip = true;
+                      options.mip_heuristic_ls_mip_repeat = 1;
+                      options.mip_heuristic_ls_mip_rel_timeout = 0.05;
+                  });
+    HgMipSolverData& d = fx.data();
     fx.mip().lsMIP();
+    ASSERT_EQ(d.lsMipSolution.size(), 2u);
+    EXPECT_TRUE(d.checkSolution(d.lsMipSolution));
+    EXPECT_EQ(d.lsMipObjective, -3);
+    d.lsMipSolution.clear();
     fx.mip().lsMIP();
     EXPECT_EQ(fx.mip().lsMipCount, 1);
+    EXPECT_TRUE(d.lsMipSolution.empty());
     EXPECT_FALSE(fx.options.output_flag);
 }
 
@@ -448,6 +459,7 @@ TEST(feasibility_jump_driver, the_local_searches_leave_the_optimum_unchanged) {
                 solver.setOptionValue("time_limit", 60.0);
                 solver.setOptionValue("mip_heuristic_run_feasibility_jump", fj);
                 solver.setOptionValue("mip_heuristic_run_ls_mip", lm);
+                solver.setOptionValue("mip_heuristic_ls_mip_rel_timeout", 0.05);
                 ASSERT_NE(solver.passModel(tinyMip(m.model)), HgStatus::kError);
                 EXPECT_NE(solver.run(), HgStatus::kError);
                 EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
