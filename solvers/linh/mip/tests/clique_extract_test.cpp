@@ -63,7 +63,7 @@ MipFixture* build(std::unique_ptr<MipFixture>& holder, const std::vector<Column>
     m.rows = rows;
     m.rowLower = lower;
     m.rowUpper = upper;
-    holder = std::make_unique<MipFixture>(testing::tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
+    holder = std::make_unique<MipFixture>(testing::tinyMip(m), [](HgOptions& o) { o.presolve = "false"; });
     return holder.get();
 }
 
@@ -233,7 +233,7 @@ TEST(linh_clique_extract, objective_cutoff_gives_cliques_of_expensive_binaries) 
         m.rows = {std::vector<double>(c.cost.size(), 1.0)};
         m.rowLower = {-kInf};
         m.rowUpper = {3.0};
-        MipFixture f(testing::tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
+        MipFixture f(testing::tinyMip(m), [](HgOptions& o) { o.presolve = "false"; });
         f.data().cutoffBound = c.cutoff;
         f.data().cliqueTable.extractObjCliques(f.mip());
         EXPECT_FALSE(f.domain().infeasible);

@@ -280,7 +280,7 @@ TinyMip binaryKnapsack(double offset) {
 }
 
 // The tests read the stored point in the columns of the model they built.
-void withoutPresolve(HgOptions& options) { options.presolve = "off"; }
+void withoutPresolve(HgOptions& options) { options.presolve = "false"; }
 
 TEST(feasibility_jump_data, contradictory_rounded_bounds_prove_the_model_infeasible) {
     MipFixture fx(tinyMip({{1, 1}, {0, 0.3}, {4, 0.7}, {kInt, kInt}, {{1, 1}}, {-kInf}, {5}}));
@@ -351,7 +351,7 @@ TEST(feasibility_jump_data, the_run_starts_from_the_incumbent_clamped_into_the_b
 
 // min x + y + 100 with x + y >= 2 over integers in [0, 5], both local searches on.
 void bothSearches(HgOptions& options) {
-    options.presolve = "off";
+    options.presolve = "false";
     options.output_flag = true;
     options.log_to_console = true;
     options.mip_heuristic_run_feasibility_jump = true;
@@ -417,7 +417,7 @@ TEST(feasibility_jump_driver, both_points_are_tried_and_their_objectives_share_t
 TEST(feasibility_jump_driver, ls_mip_runs_within_its_repeat_limit_and_leaves_the_log_switch_alone) {
     MipFixture fx(tinyMip({{-1, -1}, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {2}, {3}, false, 7}),
                   [](HgOptions& options) {
-                      options.presolve = "off";
+                      options.presolve = "false";
                       options.mip_heuristic_run_ls_mip = true;
                       options.mip_heuristic_ls_mip_repeat = 1;
                       options.mip_heuristic_ls_mip_rel_timeout = 0.05;

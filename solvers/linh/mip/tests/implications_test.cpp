@@ -53,7 +53,7 @@ struct Model {
 
 // Solver data over the model as given (no presolve).
 std::unique_ptr<MipFixture> setUp(const Model& model) {
-    return std::make_unique<MipFixture>(testing::tinyMip(model.m), [](HgOptions& o) { o.presolve = "off"; });
+    return std::make_unique<MipFixture>(testing::tinyMip(model.m), [](HgOptions& o) { o.presolve = "false"; });
 }
 
 std::string bounds(const HgDomain& dom, int col) {

@@ -591,7 +591,7 @@ TEST_P(mip_presolve_rule_switches, probing_is_rule_15_and_enumeration_rule_16) {
         options.output_flag = true;
         options.log_to_console = true;
         options.log_dev_level = 1;
-        options.presolve = "on";
+        options.presolve = "true";
         options.presolve_rule_off = c.ruleOff;
     });
     EXPECT_EQ(!root.log().lines_with("probing evaluations").empty(), c.probing);
