@@ -153,25 +153,50 @@ TEST(heuristics_frame, a_sub_mip_solves_the_restriction_and_learns_from_its_outc
 }
 
 TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
-    linh_log_root root;
-    MipFixture f(tinyMip(threeIntegers()), [](HgOptions& options) {
-        noPresolve(options);
-        options.output_flag = true;
-        options.log_to_console = true;
-        options.log_dev_level = 1;
-        options.time_limit = 1e-9;
-    });
-    HgMipSolverData& d = f.data();
-    // The parent's clock has run past its limit: the sub-MIP's remaining
-    // time is 0, not the parent's whole limit.
-    while (f.mip().timer.read(HgTimer::kRunClock) <= 1e-9) {}
-    const bool result =
-        d.primalHeuristics.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, {1, 0, 1}, {1, 0, 1}, 500, 200, 12);
-    EXPECT_TRUE(result);
-    EXPECT_EQ(root.log().count(
-                  "Sub-MIP heuristic START : parent = <>; level = 1; rows = 2; cols = 3; time_limit = 0.0 (sec)"),
-              1u);
-    EXPECT_TRUE(d.incumbent.empty()) << "the sub-MIP stopped at its time limit before finding a point";
+    // The parent's clock has run past its limit: the sub-MIP's remaining time
+    // is 0, not the parent's whole limit. Its presolve still runs first, so a
+    // restriction that presolve decides is solved; any other stops at its
+    // time limit. Either way the sub-MIP's limit is its own: the parent's
+    // status and termination status stay unset.
+    const struct {
+        const char* name;
+        std::vector<double> lower;
+        std::vector<double> upper;
+        const char* end;
+        bool incumbent;
+    } cases[] = {
+        {"a restriction left to the search stops at its time limit", {0, 0, 0}, {4, 4, 4}, "status = 13; nodes = 0",
+         false},
+        {"a restriction that presolve decides gives its point", {1, 0, 1}, {1, 0, 1}, "status = 7; nodes = 0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        linh_log_root root;
+        MipFixture f(tinyMip(threeIntegers()), [](HgOptions& options) {
+            noPresolve(options);
+            options.output_flag = true;
+            options.log_to_console = true;
+            options.log_dev_level = 1;
+            options.time_limit = 1e-9;
+        });
+        HgMipSolverData& d = f.data();
+        while (f.mip().timer.read(HgTimer::kRunClock) <= 1e-9) {}
+        const HgModelStatus parentStatus = f.mip().modelStatus;
+        EXPECT_TRUE(d.primalHeuristics.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, c.lower, c.upper, 500, 200,
+                                                   12));
+        EXPECT_EQ(root.log().count(
+                      "Sub-MIP heuristic START : parent = <>; level = 1; rows = 2; cols = 3; time_limit = 0.0 (sec)"),
+                  1u);
+        const std::vector<std::string> ends = root.log().lines_with("Sub-MIP heuristic END");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_NE(ends[0].find(c.end), std::string::npos) << ends[0];
+        EXPECT_EQ(f.mip().terminationStatus, HgModelStatus::kNotset);
+        EXPECT_EQ(f.mip().modelStatus, parentStatus);
+        EXPECT_EQ(d.incumbent.empty(), !c.incumbent);
+        if (c.incumbent) {
+            EXPECT_TRUE(feasibleFor(threeIntegers(), d.incumbent, 1e-9));
+        }
+    }
 }
 
 TEST(heuristics_rounding, a_rounded_integral_point_of_a_pure_integer_model_is_offered_without_an_lp) {
