@@ -165,7 +165,10 @@ TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
         const char* end;
         bool incumbent;
     } cases[] = {
-        {"a restriction left to the search stops at its time limit", {0, 0, 0}, {4, 4, 4}, "status = 13; nodes = 0",
+        {"a restriction left to the search stops at its time limit",
+         {0, 0, 0},
+         {4, 4, 4},
+         "status = 13; nodes = 0",
          false},
         {"a restriction that presolve decides gives its point", {1, 0, 1}, {1, 0, 1}, "status = 7; nodes = 0", true},
     };
@@ -182,8 +185,8 @@ TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
         HgMipSolverData& d = f.data();
         while (f.mip().timer.read(HgTimer::kRunClock) <= 1e-9) {}
         const HgModelStatus parentStatus = f.mip().modelStatus;
-        EXPECT_TRUE(d.primalHeuristics.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, c.lower, c.upper, 500, 200,
-                                                   12));
+        EXPECT_TRUE(
+            d.primalHeuristics.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, c.lower, c.upper, 500, 200, 12));
         EXPECT_EQ(root.log().count(
                       "Sub-MIP heuristic START : parent = <>; level = 1; rows = 2; cols = 3; time_limit = 0.0 (sec)"),
                   1u);
