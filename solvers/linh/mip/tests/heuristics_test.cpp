@@ -157,7 +157,8 @@ TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
     // is 0, not the parent's whole limit. Its presolve still runs first, so a
     // restriction that presolve decides is solved; any other stops at its
     // time limit. Either way the sub-MIP's limit is its own: the parent's
-    // status and termination status stay unset.
+    // status and termination status stay unset, and the termination record
+    // the parent shares with another instance is not marked.
     const struct {
         const char* name;
         std::vector<double> lower;
@@ -183,6 +184,8 @@ TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
             options.time_limit = 1e-9;
         });
         HgMipSolverData& d = f.data();
+        HgTerminationRecord record = HgMipSolver::initialiseTerminatorRecord(2);
+        f.mip().initialiseTerminator(2, 0, record.data());
         while (f.mip().timer.read(HgTimer::kRunClock) <= 1e-9) {}
         const HgModelStatus parentStatus = f.mip().modelStatus;
         EXPECT_TRUE(
@@ -194,6 +197,7 @@ TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_NE(ends[0].find(c.end), std::string::npos) << ends[0];
         EXPECT_EQ(f.mip().terminationStatus, HgModelStatus::kNotset);
+        for (const HgTerminationSlot& slot : record) EXPECT_EQ(slot.load(), HgModelStatus::kNotset);
         EXPECT_EQ(f.mip().modelStatus, parentStatus);
         EXPECT_EQ(d.incumbent.empty(), !c.incumbent);
         if (c.incumbent) {
