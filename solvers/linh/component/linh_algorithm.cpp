@@ -348,12 +348,10 @@ bool linh_algorithm_impl::solve_parallel() {
 bool linh_algorithm_impl::solve_direct() {
     const zb::lp::lp_solution& start = work_model->get_input_solution();
     if (linh_param::get_bool(linh_param::use_warm_start) && start.is_valid()) {
-        std::size_t non_zeros = 0;
-        for (unsigned long long j = 0; j < start.get_x_size(); ++j)
-            if (std::fabs(start.get_x(j)) > 4.440892098500626e-16) ++non_zeros;
         ZB_LOG_TO(linh, info,
                   "LINH warm start: seeding preliminary solution (X count = %zd, non-zeros = %zd, obj = %.f)",
-                  static_cast<std::size_t>(start.get_x_size()), non_zeros, start.get_objective_value());
+                  static_cast<std::size_t>(start.get_x_size()),
+                  static_cast<std::size_t>(start.calc_non_zero_x_count()), start.get_objective_value());
         if (!wrapper.set_preliminary_solution(start))
             ZB_LOG_TO(linh, warning, "LINH warm start: failed to seed preliminary solution; continuing cold");
     }

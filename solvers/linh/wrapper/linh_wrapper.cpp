@@ -41,14 +41,6 @@ constexpr int c_feasible_solution_status = 2;  // LINH's primal solution status 
 
 std::uint64_t non_negative(int count) { return count < 0 ? 0 : static_cast<std::uint64_t>(count); }
 
-// Values of magnitude above 2^-51.
-std::size_t count_non_zeros(const zb::lp::lp_solution& solution) {
-    std::size_t count = 0;
-    for (std::uint64_t j = 0; j < solution.get_x_size(); ++j)
-        if (std::fabs(solution.get_x(j)) > 4.440892098500626e-16) ++count;
-    return count;
-}
-
 std::string status_text(HgStatus status) { return linh::hgStatusToString(status); }
 
 // The active-set QP solver behind LINH's QP entry, installed once.
@@ -368,7 +360,8 @@ bool linh_wrapper::do_solve_ex(const zb::lp::lp_model& model) {
     if (linh_param::get_bool(linh_param::use_warm_start) && start.is_valid()) {
         ZB_LOG_TO(linh, info,
                   "LINH warm start: seeding preliminary solution (X count = %zd, non-zeros = %zd, obj = %f)",
-                  static_cast<std::size_t>(start.get_x_size()), count_non_zeros(start), start.get_objective_value());
+                  static_cast<std::size_t>(start.get_x_size()),
+                  static_cast<std::size_t>(start.calc_non_zero_x_count()), start.get_objective_value());
         if (!set_preliminary_solution(start))
             ZB_LOG_TO(linh, warning, "LINH warm start: failed to seed preliminary solution; continuing cold");
     }
