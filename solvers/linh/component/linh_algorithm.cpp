@@ -350,8 +350,8 @@ bool linh_algorithm_impl::solve_direct() {
     if (linh_param::get_bool(linh_param::use_warm_start) && start.is_valid()) {
         ZB_LOG_TO(linh, info,
                   "LINH warm start: seeding preliminary solution (X count = %zd, non-zeros = %zd, obj = %.f)",
-                  static_cast<std::size_t>(start.get_x_size()),
-                  static_cast<std::size_t>(start.calc_non_zero_x_count()), start.get_objective_value());
+                  static_cast<std::size_t>(start.get_x_size()), static_cast<std::size_t>(start.calc_non_zero_x_count()),
+                  start.get_objective_value());
         if (!wrapper.set_preliminary_solution(start))
             ZB_LOG_TO(linh, warning, "LINH warm start: failed to seed preliminary solution; continuing cold");
     }
