@@ -245,7 +245,7 @@ bool linh_wrapper::init(bool parallel_mode) {
         switch (row.type) {
             case zb::store::value_type::string_type: {
                 const std::string value = linh_param::get_string(row.id);
-                if (!default_text.empty() && value != default_text) solver->setOptionValue(name, value);
+                if (linh_param::text_option_passes(row.id, value, default_text)) solver->setOptionValue(name, value);
                 break;
             }
             case zb::store::value_type::bool_type: {
