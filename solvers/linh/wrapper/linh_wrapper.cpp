@@ -447,15 +447,14 @@ bool linh_wrapper::write_solution(const std::string& path) const {
 
 const zb::lp::lp_model& linh_wrapper::get_main_lp_model() const {
     if (!main_model.is_empty()) return main_model;
-    if (!hg_zb_converter().read_lp_model_from_hg_model(solver->getModel(), solver->solver_name, main_model))
+    if (!hg_zb_converter().convert_to_lp_model(solver->getModel(), main_model))
         ZB_LOG_TO(linh, warning, "Unable to get main LP model from LINH wrapper");
     return main_model;
 }
 
 const zb::lp::lp_model& linh_wrapper::get_presolved_lp_model() const {
     if (!presolved_model.is_empty()) return presolved_model;
-    if (!hg_zb_converter().read_lp_model_from_hg_model(solver->getPresolvedModel(), solver->solver_name,
-                                                       presolved_model))
+    if (!hg_zb_converter().convert_to_lp_model(solver->getPresolvedModel(), presolved_model))
         ZB_LOG_TO(linh, warning, "Unable to get presolved LP model from LINH wrapper");
     return presolved_model;
 }
