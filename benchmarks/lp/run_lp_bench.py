@@ -5,7 +5,7 @@ on the bundled netlib LPs, each where it is available.
     run_lp_bench.py --linh build/bench/benchmarks/lp/linh_lp_solve \
         --kova build/bench/benchmarks/lp/kova_lp_solve \
         [--bench CORPUS] [--timeout 60] [--only afiro,sc50a] [--csv out.csv] \
-        [--set kova.use_scaling=true ...] [--no-peers]
+        [--set kova.use_scaling=true ...] [--no-peers] [--plps]
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process with the
@@ -176,6 +176,8 @@ def main():
     parser.add_argument("--no-peers", action="store_true", help="run our solvers only (no clp, no glpsol)")
     parser.add_argument("--ipm", action="store_true",
                         help="interior point: LINH with linh.solver=ipm beside clp -barrier (crossover on in both)")
+    parser.add_argument("--plps", action="store_true",
+                        help="run LINH a second time with PLPS presolving inside the component (linh.plps_use=true)")
     parser.add_argument("--group", default="",
                         help="only the instances of this manifest group (e.g. netlib-large)")
     parser.add_argument("--csv", default="", help="write the per-instance results to this CSV file")
@@ -194,6 +196,8 @@ def main():
             solvers.append(("clp-barrier", clp_runner(True, "-barrier")))
     elif args.linh:
         solvers.append(("linh", own_runner(args.linh, "linh", linh_settings)))
+        if args.plps:
+            solvers.append(("linh-plps", own_runner(args.linh, "linh", linh_settings + ["linh.plps_use=true"])))
     if not args.ipm and not args.no_peers and shutil.which("clp"):
         solvers.append(("clp", clp_runner(True)))
         solvers.append(("clp-nopre", clp_runner(False)))

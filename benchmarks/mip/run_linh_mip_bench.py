@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Runs LINH's branch and cut, cbc and glpsol on the bundled MIP instances.
 
-    run_linh_mip_bench.py [--bench CORPUS] [--timeout 60] [--only p0033,lseu] [--csv out.csv]
+    run_linh_mip_bench.py [--bench CORPUS] [--timeout 60] [--only p0033,lseu] [--csv out.csv] [--plps]
+
+With --plps LINH runs a second time with PLPS presolving inside the linh
+component ("linh.plps_use", reported as linh-plps).
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process under the
@@ -74,12 +77,13 @@ def gap_closed(root_lp, root_bound, optimum):
     return (root_bound - root_lp) / (optimum - root_lp)
 
 
-def run_linh(model, limit, work):
+def run_linh(model, limit, work, extra=None):
     logs = tempfile.mkdtemp(dir=work)
     try:
         # A display line for every root round, so the log shows the bound when the root ends.
         keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, "linh.algorithm_enable": "true",
-                "linh.time_limit": str(limit), "linh.mip_rel_gap": "0", "linh.mip_min_logging_interval": "0"}
+                "linh.time_limit": str(limit), "linh.mip_rel_gap": "0", "linh.mip_min_logging_interval": "0",
+                **(extra or {})}
         record = run_manager(model, "linh", keys, limit) or {"status": -1, "wall": float(limit), "objective": None}
         record["root_lp"], record["root_bound"], record["nodes"] = read_linh_log(logs)
     finally:
@@ -107,6 +111,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=60)
     parser.add_argument("--only", default="")
     parser.add_argument("--csv", default="")
+    parser.add_argument("--plps", action="store_true", help="also run LINH with linh.plps_use=true")
     args = parser.parse_args()
 
     expected = read_manifest(args.bench)
@@ -114,7 +119,7 @@ def main():
     if args.only:
         wanted = set(args.only.split(","))
         names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
-    solvers = ["linh", "cbc", "glpsol"]
+    solvers = ["linh", "linh-plps", "cbc", "glpsol"] if args.plps else ["linh", "cbc", "glpsol"]
     rows = []
     work = tempfile.mkdtemp(prefix="linh_mip_bench_")
     try:
@@ -125,6 +130,8 @@ def main():
             row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
             results = {"linh": run_linh(model, args.timeout, work), "cbc": run_cbc(model, args.timeout),
                        "glpsol": run_glpsol(model, args.timeout)}
+            if args.plps:
+                results["linh-plps"] = run_linh(model, args.timeout, work, {"linh.plps_use": "true"})
             for solver, result in results.items():
                 row[f"{solver}_optimal"] = result["optimal"] if result else None
                 row[f"{solver}_objective"] = result["objective"] if result else None
@@ -164,7 +171,7 @@ def main():
                 + f"; shifted geometric mean {mean:.2f} s")
         print(line)
     if reference:
-        for solver in ("linh", "glpsol"):
+        for solver in [s for s in solvers if s != "cbc"]:
             ran = [r for r in rows if r[f"{solver}_wall"] is not None and r["cbc_wall"] is not None]
             if not ran:
                 continue

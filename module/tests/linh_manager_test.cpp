@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -22,7 +23,10 @@
 #include "core/testing/corpus.h"
 #include "core/testing/file_fixtures.h"
 #include "core/testing/gunzip.h"
+#include "formats/lp_parser_system.h"
+#include "model/lp_model.h"
 #include "model/lp_solution.h"
+#include "model/lp_storage.h"
 #include "module/command_line.h"
 #include "module/tests/manager_fixture.h"
 
@@ -63,6 +67,25 @@ protected:
         return solution ? solution->get_objective_value() : std::nan("");
     }
     void solve_small_netlib(const std::vector<std::string>& keys);
+    // Runs the manager on the storage read from an LP text, LINH enabled.
+    int solve_storage(const std::string& lp_text, const key_map& extra = {}, const std::string& name = "lp_file.lp") {
+        const std::string file = path(name);
+        write_bytes(file, lp_text);
+        kova::lp_parser_system readers;
+        EXPECT_TRUE(readers.init());
+        const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(file);
+        EXPECT_TRUE(storage);
+        make_manager();
+        key_map k = {{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}};
+        for (const auto& [key, value] : extra) k[key] = value;
+        EXPECT_TRUE(m_manager->init(keys(k)));
+        if (storage) m_manager->set_input_lp_storage(storage);
+        m_manager->run();
+        return status();
+    }
+    std::shared_ptr<lp::lp_model> linh_model() const {
+        return m_manager->get_algorithms().at(algorithm_type::linh)->get_lp_model();
+    }
     static bool has_line(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -492,6 +515,280 @@ TEST_F(linh_manager_test, the_model_is_written_with_linh_writers_and_reads_back)
         ASSERT_EQ(status(), 30);
         EXPECT_NEAR(objective(), 0.5, 1e-9);
     }
+}
+
+// max 5x + 4y s.t. 6x + 4y <= 24, x + 2y <= 6 over integers: 20 at (4, 0).
+constexpr const char* c_general_mip =
+    "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n";
+constexpr const char* c_infeasible_box =
+    "Minimize\n obj: x\nSubject To\n c1: x + y >= 3\nBounds\n x <= 1\n y <= 1\nEnd\n";
+constexpr const char* c_unbounded = "Maximize\n obj: x\nSubject To\n c1: x - y <= 1\nEnd\n";
+
+// The whole pipeline from a storage, with PLPS in front of LINH or not.
+TEST_F(linh_manager_test, storages_are_solved_with_and_without_plps) {
+    const struct {
+        const char* name;
+        const char* text;
+        int status;
+        double objective;
+        std::vector<double> x;
+    } cases[] = {
+        {"LP optimum", c_tiny_max, 30, 2.8, {1.6, 1.2}},
+        {"MIP optimum", c_general_mip, 30, 20, {4, 0}},
+        {"infeasible", c_infeasible_box, 20, 0, {}},
+        {"unbounded", c_unbounded, 22, 0, {}},
+    };
+    for (const char* plps : {"false", "true"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", plps_use " + plps);
+            ASSERT_EQ(solve_storage(c.text, {{"linh.plps_use", plps}}), c.status);
+            EXPECT_EQ(m_log.contains_part("PLPS started"), std::string(plps) == "true");
+            if (c.status != 30) {
+                EXPECT_FALSE(m_log.contains_part("  full solution : "));
+                continue;
+            }
+            EXPECT_NEAR(objective(), c.objective, 1e-9);
+            const std::vector<double> x = values();
+            ASSERT_EQ(x.size(), c.x.size());
+            for (std::size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], c.x[j], 1e-9);
+            EXPECT_TRUE(m_log.contains_part("  full solution : has 2 values"));
+            if (std::string(plps) == "true" && m_log.contains_part("PLPS presolve result  = OK")) {
+                EXPECT_TRUE(m_log.contains_part("PLPS postsolve result = <OK>"));
+            }
+        }
+}
+
+TEST_F(linh_manager_test, a_model_plps_solves_entirely_is_solved_by_linh_instead) {
+    // Presolve fixes every column of this LP: nothing is left for the solver.
+    ASSERT_EQ(solve_storage("Minimize\n obj: x + y\nSubject To\n c1: x >= 1\n c2: y >= 2\nEnd\n",
+                            {{"linh.plps_use", "true"}}),
+              30);
+    EXPECT_NEAR(objective(), 3.0, 1e-9);
+    EXPECT_TRUE(m_log.contains_part("Unable to presolve model. Original LP model will be used"));
+}
+
+TEST_F(linh_manager_test, contradictory_bounds_stop_before_the_solve_and_write_no_solution) {
+    const std::string folder = path("solutions");
+    std::filesystem::create_directories(folder);
+    for (const char* plps : {"false", "true"}) {
+        SCOPED_TRACE(plps);
+        EXPECT_EQ(solve_storage("Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\nBounds\n 2 <= x <= 1\nEnd\n",
+                                {{"linh.plps_use", plps}, {"linh.write_solution_dir", folder}}),
+                  20);
+        EXPECT_TRUE(
+            m_log.contains("Model <lp_file> is infeasible by its input data (contradictory bounds or borders): "
+                           "solving is not started."));
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+}
+
+TEST_F(linh_manager_test, the_solution_file_of_a_mip_names_its_outcome_and_objective) {
+    const std::string folder = path("solutions");
+    std::filesystem::create_directories(folder);
+    for (const char* plps : {"false", "true"}) {
+        SCOPED_TRACE(plps);
+        std::filesystem::remove(folder + "/solut_lp_file.sol");
+        ASSERT_EQ(solve_storage(c_general_mip, {{"linh.plps_use", plps}, {"linh.write_solution_dir", folder}}), 30);
+        std::ifstream in(folder + "/solut_lp_file.sol");
+        ASSERT_TRUE(in);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_TRUE(has_line(lines, "# Result_status = OPTIMUM (30)")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, "Objective 20.000000000000")) << ::testing::PrintToString(lines);
+    }
+}
+
+// "linh.pmip_use": which texts take the parallel path, and what it answers.
+TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_the_model) {
+    // A model whose only non-continuous column is semi-continuous.
+    const char* semi_only =
+        "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nBounds\n x <= 5\n"
+        "Semi-Continuous\n x\nEnd\n";
+    const struct {
+        const char* name;
+        const char* text;
+        const char* value;
+        bool parallel;
+        const char* first_line;
+        bool switched_off;
+    } cases[] = {
+        {"TRUE on a MIP", c_general_mip, "TRUE", true,
+         "  LP model type : MIP; <pmip_use> parameter = <true> (starting value = <true>)", false},
+        {"Auto on a MIP", c_general_mip, "Auto", true,
+         "  LP model type : MIP; <pmip_use> parameter = <true> (starting value = <auto>)", false},
+        {"yes on a MIP", c_general_mip, "yes", false,
+         "  LP model type : MIP; <pmip_use> parameter = <false> (starting value = <yes>)", false},
+        {"empty on a MIP", c_general_mip, "", false,
+         "  LP model type : MIP; <pmip_use> parameter = <false> (starting value = <>)", false},
+        {"auto on a semi-continuous model", semi_only, "auto", false,
+         "  LP model type : not MIP; <pmip_use> parameter = <false> (starting value = <auto>)", false},
+        {"true on an LP", c_tiny_max, "true", false,
+         "  LP model type : not MIP; <pmip_use> parameter = <true> (starting value = <true>)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int outcome = solve_storage(c.text, {{"linh.pmip_use", c.value}, {"linh.pmip_threads", "2"}});
+        EXPECT_TRUE(m_log.contains(c.first_line));
+        EXPECT_EQ(m_log.contains("Input LP model does not have integer variables; so <pmip_use> parameter will be "
+                                 "disabled (false)."),
+                  c.switched_off);
+        // The parallel path answers unknown until its search lands; the
+        // direct path solves.
+        EXPECT_EQ(outcome, c.parallel ? 0 : 30);
+        EXPECT_EQ(m_log.contains_part("Unable to solve LP model: "), c.parallel);
+        EXPECT_EQ(m_log.contains_part("  full solution : "), !c.parallel);
+    }
+}
+
+TEST_F(linh_manager_test, pmip_threads_0_takes_the_core_count_once) {
+    solve_storage(c_general_mip, {{"linh.pmip_use", "true"}, {"linh.pmip_threads", "0"}});
+    EXPECT_TRUE(m_log.contains_part("(= CPU cores) <-- due to automatic mode"));
+    EXPECT_GT(params().get_int(5011), 0) << "linh.pmip_threads holds the core count";
+}
+
+TEST_F(linh_manager_test, a_warm_start_is_seeded_or_refused_and_the_solve_goes_on) {
+    const struct {
+        const char* name;
+        std::vector<double> start;
+        bool seeded;
+        bool refused;
+    } cases[] = {
+        {"the optimum", {4, 0}, true, false},
+        {"a feasible point", {1, 1}, true, false},
+        // the model takes no start of the wrong length: nothing to seed
+        {"too short", {1}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("lp_file.lp");
+        write_bytes(file, c_general_mip);
+        kova::lp_parser_system readers;
+        ASSERT_TRUE(readers.init());
+        const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(file);
+        ASSERT_TRUE(storage);
+        math::vec_t<double> start(c.start.size());
+        for (std::size_t j = 0; j < c.start.size(); ++j) start.set(j, c.start[j]);
+        storage->set_input_solutionv(start, 0.0);
+        make_manager();
+        ASSERT_TRUE(m_manager->init(
+            keys({{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}, {"linh.use_warm_start", "true"}})));
+        m_manager->set_input_lp_storage(storage);
+        m_manager->run();
+        EXPECT_EQ(status(), 30);
+        EXPECT_NEAR(objective(), 20.0, 1e-9);
+        EXPECT_EQ(m_log.contains_part("LINH warm start: seeding preliminary solution (X count = "), c.seeded);
+        EXPECT_EQ(m_log.contains("LINH warm start: failed to seed preliminary solution; continuing cold"), c.refused);
+    }
+}
+
+// min -x0 - x1 - x2 + x3, x0 + x1 + x3 <= 3, x1 + x2 <= 2, x0 + x2 <= 2,
+// 2 x3 = 2, x in [0, 10]: PLPS fixes x3 and leaves three rows and columns.
+constexpr const char* c_partly_reducible =
+    "Minimize\n obj: - x0 - x1 - x2 + x3\nSubject To\n r0: x0 + x1 + x3 <= 3\n r1: x1 + x2 <= 2\n"
+    " r2: x0 + x2 <= 2\n r3: 2 x3 = 2\nBounds\n x0 <= 10\n x1 <= 10\n x2 <= 10\n x3 <= 10\nEnd\n";
+constexpr const char* c_partly_reducible_mip =
+    "Minimize\n obj: - x0 - x1 - x2 + x3\nSubject To\n r0: x0 + x1 + x3 <= 3\n r1: x1 + x2 <= 2\n"
+    " r2: x0 + x2 <= 2\n r3: 2 x3 = 2\nBounds\n x0 <= 10\n x1 <= 10\n x2 <= 10\n x3 <= 10\n"
+    "General\n x0 x1 x2\nEnd\n";
+
+// A presolved model whose solve left no solution keeps the solve's status:
+// nothing is postsolved, and no error is made of it.
+TEST_F(linh_manager_test, a_presolved_solve_without_a_solution_keeps_its_status) {
+    const struct {
+        const char* name;
+        const char* text;
+        key_map keys;
+        int status;
+        bool postsolved;
+    } cases[] = {
+        {"time limit 0 with a point", c_partly_reducible, {{"linh.time_limit", "0"}}, 102, true},
+        {"parallel path, which answers unknown", c_partly_reducible_mip, {{"linh.pmip_use", "true"}}, 0, false},
+        {"solved", c_partly_reducible, {}, 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_map k = c.keys;
+        k["linh.plps_use"] = "true";
+        EXPECT_EQ(solve_storage(c.text, k), c.status);
+        EXPECT_TRUE(m_log.contains_part("PLPS presolve result  = OK"));
+        EXPECT_EQ(m_log.contains_part("PLPS postsolve result = <OK>"), c.postsolved);
+        EXPECT_FALSE(m_log.contains_part("Postsolve of <PLPS wrapper> failed"));
+        if (c.status == 30) {
+            EXPECT_NEAR(objective(), -2.0, 1e-9);
+        }
+    }
+}
+
+// A solution that fails the component's own constraint check is never
+// reported as an optimum.
+TEST_F(linh_manager_test, a_solution_that_fails_the_constraint_check_is_not_an_optimum) {
+    // 0.1 x = 0.3 misses by a rounding error at x = 3 (fixed by its bounds,
+    // or integral).
+    const char* lp =
+        "Minimize\n obj: x + y\nSubject To\n c1: 0.1 x = 0.3\n c2: x + y >= 4\nBounds\n 3 <= x <= 3\nEnd\n";
+    const char* mip = "Minimize\n obj: x + y\nSubject To\n c1: 0.1 x = 0.3\n c2: x + y >= 4\nGeneral\n x y\nEnd\n";
+    const struct {
+        const char* name;
+        const char* text;
+        const char* tolerance;
+        int status;
+    } cases[] = {
+        {"LP, tolerance 1e-9", lp, "1e-9", 30},
+        {"LP, tolerance 0", lp, "0", 0},
+        {"MIP, tolerance 1e-9", mip, "1e-9", 30},
+        {"MIP, tolerance 0", mip, "0", 0},
+    };
+    for (const char* plps : {"false", "true"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", plps_use " + plps);
+            EXPECT_EQ(
+                solve_storage(c.text, {{"linh.plps_use", plps}, {"linh.constraint_check_tolerance", c.tolerance}}),
+                c.status);
+            const std::vector<std::string> lines = m_log.lines_with("fails the constraint check");
+            EXPECT_EQ(lines.size(), c.status == 30 ? 0u : 1u);
+        }
+}
+
+// The statistics unit is named after the path; its file is written when the
+// input statistics exist (LINH's own reader fills them).
+TEST_F(linh_manager_test, statistics_are_written_under_the_unit_of_the_path) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> keys;
+        const char* unit;
+        bool iterations;
+    } cases[] = {
+        {"LP directly", c_tiny_max, {}, "LINH", true},
+        {"MIP directly", c_general_mip, {}, "LINH", false},
+        {"MIP on the parallel path",
+         c_general_mip,
+         {"-linh.pmip_use=true", "-linh.pmip_threads=2"},
+         "PMIP+LINH",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = path("stats");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> k = c.keys;
+        for (const char* key : {"-linh.saving_statistics=true", c_linh_reader, "-linh.time_limit=60"}) k.push_back(key);
+        k.push_back("-linh.statistics_dir=" + folder);
+        solve_text(c.text, k);
+        EXPECT_TRUE(m_log.contains("statistics data : of LP storage has been successfully filled in."));
+        EXPECT_TRUE(m_log.contains("statistics data : for <" + std::string(c.unit) +
+                                   "> algorithm has been successfully filled in."));
+        std::ifstream in(folder + "/stat_model.json");
+        ASSERT_TRUE(in);
+        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(json.find("\"" + std::string(c.unit) + "\""), std::string::npos) << json;
+        EXPECT_EQ(json.find("\"prim_ph1_iters\"") != std::string::npos, c.iterations) << json;
+        EXPECT_EQ(json.find("\"pmip_nodes\"") != std::string::npos, std::string(c.unit) == "PMIP+LINH") << json;
+    }
+    // Without the switch nothing is filled in.
+    solve_storage(c_tiny_max, {{"linh.statistics_dir", path("stats")}});
+    EXPECT_FALSE(m_log.contains_part("algorithm has been successfully filled in."));
 }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }

@@ -1,10 +1,13 @@
 #include "solvers/linh/component/linh_algorithm.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <new>
 #include <string>
 
 #include "core/base/stru.h"
+#include "core/base/system_info.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
@@ -17,6 +20,8 @@
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/plps/plps_wrapper.h"
+#include "solvers/pmip/pmip_stub.h"
 
 namespace linhg {
 
@@ -36,6 +41,40 @@ struct stopwatch {
 bool usable(const std::shared_ptr<zb::lp::lp_storage>& storage) { return storage && !storage->is_empty(); }
 
 const char* sense_text(bool maximise) { return maximise ? "max" : "min"; }
+
+constexpr const char* c_plps_wrapper = "PLPS wrapper";
+constexpr const char* c_pmip_controller = "PMIP controller";
+constexpr const char* c_presolved_file_name = "plps";
+
+// Creates one per-run object; empty when memory runs out.
+template <typename T>
+std::shared_ptr<T> make_or_empty() {
+    try {
+        return std::make_shared<T>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    });
+    return text;
+}
+
+// "linh.pmip_use": "true" takes the parallel path, "auto" takes it for a
+// MIP, anything else (also "false") the direct path.
+bool wants_parallel_path(const std::string& lowered, bool mip) {
+    if (lowered == "true") return true;
+    if (lowered == "auto") return mip;
+    return false;
+}
+
+zb::logs::i_log_manager* log_manager() {
+    zb::global_root* root = zb::global_root::s_instance;
+    return root != nullptr ? root->log_manager() : nullptr;
+}
 
 }  // namespace
 
@@ -66,22 +105,22 @@ std::string linh_algorithm_impl::get_copyright() const { return "LINH linear sol
 
 bool linh_algorithm_impl::init_memory() {
     if (!zb::algorithm_general::init_memory()) return false;
-    m_lp_readers.reset();
-    try {
-        m_lp_readers = std::make_shared<zb::kova::lp_parser_system>();
-    } catch (const std::bad_alloc&) {
-        m_lp_readers.reset();
-    }
+    m_lp_readers = make_or_empty<zb::kova::lp_parser_system>();
     if (!m_lp_readers) {
         ZB_LOG_TO(linh, error, "Memory allocation error for LP parser system!");
         return false;
     }
-    m_lp_model.reset();
-    try {
-        m_lp_model = std::make_shared<zb::lp::lp_model>();
-    } catch (const std::bad_alloc&) {
-        m_lp_model.reset();
+    presolver = make_or_empty<plps::plps_wrapper>();
+    if (!presolver) {
+        ZB_LOG_TO(linh, error, "Memory allocation error for <%s>!", c_plps_wrapper);
+        return false;
     }
+    controller = make_or_empty<zb::kova::pmip::pm_controller>();
+    if (!controller) {
+        ZB_LOG_TO(linh, error, "Memory allocation error for <%s>!", c_pmip_controller);
+        return false;
+    }
+    m_lp_model = make_or_empty<zb::lp::lp_model>();
     if (!m_lp_model) {
         ZB_LOG_TO(linh, error, "Memory allocation error for <%s>!", "LP model");
         return false;
@@ -103,6 +142,7 @@ bool linh_algorithm_impl::init() {
         return false;
     }
     wrapper.set_solver_name("LINH_A");
+    pmip_in_use = false;
     m_running.exchange(true);
     return true;
 }
@@ -139,7 +179,11 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
             return false;
         }
         m_lp_storage = m_lp_model->get_storage();
+        if (m_lp_storage) m_lp_storage->set_file_name(name);
         if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
+        if (m_lp_storage && linh_param::get_bool(linh_param::saving_statistics))
+            ZB_LOG_TO(linh, info, "statistics data : of LP storage has been %s filled in.",
+                      m_lp_storage->save_input_statistics() ? "successfully" : "unsuccessfully");
     } else if (!load_with_zb_reader(name)) {
         return false;
     }
@@ -204,7 +248,113 @@ int linh_algorithm_impl::finish(zb::result_status status) {
     return status_code(status);
 }
 
+bool linh_algorithm_impl::presolve() {
+    if (!m_lp_model) {
+        ZB_LOG_TO(linh, error, "Input LP model is empty.");
+        return false;
+    }
+    presolver->load_from_lp_model(m_lp_model);
+    stopwatch watch;
+    watch.begin();
+    work_model = presolver->run_presolver();
+    watch.end();
+    if (!work_model) {
+        ZB_LOG_TO(linh, error, "PLPS presolve failed. Presolve duration = %s", zb::duration_text(watch.duration()));
+        return false;
+    }
+    // A model reduced entirely carries no rows for the solver: the original
+    // model is solved instead.
+    if (work_model->is_empty()) {
+        ZB_LOG_TO(linh, notice, "PLPS presolve left no rows or columns to solve. Presolve duration = %s",
+                  zb::duration_text(watch.duration()));
+        work_model.reset();
+        return false;
+    }
+    ZB_LOG_TO(linh, notice, "PLPS presolve result  = OK. Presolve duration = %s; solution LP model: %s",
+              zb::duration_text(watch.duration()), work_model->get_storage()->to_string_ex());
+    return true;
+}
+
 bool linh_algorithm_impl::solve() {
+    stopwatch watch;
+    watch.begin();
+    const std::shared_ptr<zb::lp::lp_storage>& storage = work_model->get_storage();
+    const bool presolved = storage && storage->get_file_name() == c_presolved_file_name;
+    const bool mip = storage && storage->is_mip();
+    const std::string lowered = lower_case(linh_param::get_string(linh_param::pmip_use));
+    pmip_in_use = wants_parallel_path(lowered, mip);
+    ZB_LOG_TO(linh, info, "  LP model type : %s; <pmip_use> parameter = <%s> (starting value = <%s>)",
+              mip ? "MIP" : "not MIP", pmip_in_use ? "true" : "false", lowered);
+    if (pmip_in_use && !mip) {
+        ZB_LOG_TO(linh, info,
+                  "Input LP model does not have integer variables; so <pmip_use> parameter will be disabled (false).");
+        pmip_in_use = false;
+    }
+    bool success = false;
+    if (pmip_in_use) {
+        success = solve_parallel();
+    } else if (!wrapper.set_model_from_lp_model(*work_model)) {
+        ZB_LOG_TO(linh, warning, "Unable to set model in LINH wrapper from solution LP model");
+        return false;
+    } else {
+        success = solve_direct();
+    }
+    watch.end();
+    const zb::lp::lp_solution& solution = work_model->get_solution();
+    ZB_LOG_TO(linh, info,
+              "solution result : %ssolution has %zd values; model objective value = %.9f {obj_sense=%s}; common "
+              "solving time = %s",
+              presolved ? "presolved " : "", static_cast<std::size_t>(solution.get_x_size()),
+              solution.get_objective_value(), sense_text(work_model->get_maximization()),
+              zb::duration_text(watch.duration()));
+    return success;
+}
+
+bool linh_algorithm_impl::solve_parallel() {
+    if (linh_param::get_bool(linh_param::pmip_solver_solo_file)) {
+        zb::logs::i_log_manager* logs = log_manager();
+        if (logs != nullptr) logs->mark_individual_file(zb::logs::module_type::linh);
+    }
+    auto threads = static_cast<std::uint32_t>(linh_param::get_int64(linh_param::pmip_threads));
+    if (threads == 0) {
+        threads = zb::user_and_system_info().get_cpu_cores();
+        ZB_LOG_TO(linh, info, "Number of MIP threads (LINH) will be set to %d (= CPU cores) <-- due to automatic mode",
+                  static_cast<int>(threads));
+        zb::global_root* root = zb::global_root::s_instance;
+        if (root != nullptr && root->param_manager() != nullptr)
+            root->param_manager()->set_int64(linh_param::pmip_threads, static_cast<std::int64_t>(threads));
+    }
+    zb::kova::pmip::work_desc desc;
+    desc.thread_count = threads;
+    desc.time_limit = linh_param::get_double(linh_param::time_limit);
+    desc.mip_rel_gap = linh_param::get_double(linh_param::mip_rel_gap);
+    desc.mip_abs_gap = linh_param::get_double(linh_param::mip_abs_gap);
+    desc.gap_threshold = linh_param::get_double(linh_param::pmip_gap_threshold);
+    const auto unsigned_value = [](zb::store::param id) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(linh_param::get_int64(id)));
+    };
+    desc.node_limit = unsigned_value(linh_param::pmip_node_limit);
+    desc.iteration_limit = unsigned_value(linh_param::pmip_iteration_limit);
+    desc.total_iter_limit = unsigned_value(linh_param::pmip_total_iter_limit);
+    desc.mip_log_iter_limit = unsigned_value(linh_param::pmip_mip_log_iter_limit);
+    desc.gap_best_use = linh_param::get_bool(linh_param::gap_best_use);
+    controller->init(desc);
+    controller->set_model(work_model);
+    m_result_status = controller->optimize();
+    return m_result_status == zb::result_status::feasible || m_result_status == zb::result_status::optimum ||
+           m_result_status == zb::result_status::timeout;
+}
+
+bool linh_algorithm_impl::solve_direct() {
+    const zb::lp::lp_solution& start = work_model->get_input_solution();
+    if (linh_param::get_bool(linh_param::use_warm_start) && start.is_valid()) {
+        ZB_LOG_TO(linh, info,
+                  "LINH warm start: seeding preliminary solution (X count = %zd, non-zeros = %zd, obj = %.f)",
+                  static_cast<std::size_t>(start.get_x_size()), static_cast<std::size_t>(start.calc_non_zero_x_count()),
+                  start.get_objective_value());
+        if (!wrapper.set_preliminary_solution(start))
+            ZB_LOG_TO(linh, warning, "LINH warm start: failed to seed preliminary solution; continuing cold");
+    }
     ZB_LOG_TO(linh, info, "LINH time limit : %.3f (sec); presolve = <%s>;",
               linh_param::get_double(linh_param::time_limit), linh_param::get_string(linh_param::presolve));
     // The solve runs on this thread; the executor it may use is made here,
@@ -217,21 +367,90 @@ bool linh_algorithm_impl::solve() {
     }
     stopwatch watch;
     watch.begin();
-    const bool success = wrapper.do_solve();
+    const bool ran = wrapper.run_loaded_model();
     watch.end();
     m_result_status = wrapper.get_result_status_from_model();
-    wrapper.fill_lp_solution(*m_lp_model);
-    zb::lp::lp_solution_info& info = m_lp_model->solution_info();
+    const bool success = ran && wrapper.fill_lp_solution(*work_model);
+    zb::lp::lp_solution_info& info = work_model->solution_info();
     info.result_status = m_result_status;
     info.solving_time = static_cast<double>(watch.duration()) / 1000000.0;
-    info.total_iterations = wrapper.get_simplex_total_iteration_count();
-    const zb::lp::lp_solution& solution = m_lp_model->get_solution();
-    ZB_LOG_TO(linh, info,
-              "solution result : %ssolution has %zd values; model objective value = %.9f {obj_sense=%s}; common "
-              "solving time = %s",
-              "", static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
-              sense_text(m_lp_model->get_maximization()), zb::duration_text(watch.duration()));
     return success;
+}
+
+bool linh_algorithm_impl::postsolve() {
+    if (!work_model) {
+        ZB_LOG_TO(linh, error, "Postsolve of <%s> failed because solution LP model is empty!", c_plps_wrapper);
+        return false;
+    }
+    if (!work_model->is_solution_valid()) {
+        ZB_LOG_TO(linh, warning, "Postsolve of <%s> failed because LP model solution is invalid!", c_plps_wrapper);
+        return false;
+    }
+    if (!m_lp_model) {
+        ZB_LOG_TO(linh, error, "Postsolve of <%s> failed because finished LP model is empty!", c_plps_wrapper);
+        return false;
+    }
+    stopwatch watch;
+    watch.begin();
+    const bool ok = presolver->run_postsolver(work_model->get_solution());
+    watch.end();
+    ZB_LOG_TO(linh, notice, "PLPS postsolve result = <%s>. Postsolve duration = %s; full solution size = %zd",
+              ok ? "OK" : "Fail", zb::duration_text(watch.duration()),
+              static_cast<std::size_t>(m_lp_model->get_solution().get_x_size()));
+    return ok;
+}
+
+void linh_algorithm_impl::run_pipeline() {
+    stopwatch run_watch;
+    run_watch.begin();
+    bool presolved = false;
+    if (linh_param::get_bool(linh_param::plps_use)) {
+        presolved = presolve();
+        if (!presolved)
+            ZB_LOG_TO(linh, warning, "Unable to presolve model. Original LP model will be used: %s",
+                      m_lp_storage->to_string_ex());
+    }
+    if (!presolved) work_model = m_lp_model;
+    const bool ok = solve();
+    if (!ok) ZB_LOG_TO(linh, warning, "Unable to solve LP model: %s", m_lp_storage->to_string());
+    // A solve that left no solution on the presolved model has nothing to
+    // map back: its status (timeout, unknown, infeasible) stays.
+    if (ok && presolved && work_model->is_solution_valid()) {
+        if (!postsolve()) {
+            m_result_status = zb::result_status::error;
+        } else if (work_model != m_lp_model) {
+            m_lp_model->set_solution_info(work_model->get_solution_info());
+        }
+    }
+    run_watch.end();
+    m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
+    m_lp_model->solution_info().result_status = m_result_status;
+    if (!ok) return;
+    const double tolerance = linh_param::get_double(linh_param::constraint_check_tolerance);
+    if (m_lp_model->is_solution_valid() && !m_lp_model->solution_verification(false, tolerance) &&
+        (m_result_status == zb::result_status::optimum || m_result_status == zb::result_status::feasible)) {
+        ZB_LOG_TO(linh, error,
+                  "Solution of model <%s> fails the constraint check with tolerance %g: result status %s (%d) "
+                  "becomes %s (%d).",
+                  m_lp_file_name, tolerance, zb::get_result_status_name(m_result_status),
+                  static_cast<int>(m_result_status), zb::get_result_status_name(zb::result_status::unknown),
+                  static_cast<int>(zb::result_status::unknown));
+        m_result_status = zb::result_status::unknown;
+        m_lp_model->solution_info().result_status = m_result_status;
+    }
+    const zb::lp::lp_solution& solution = m_lp_model->get_solution();
+    const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
+    ZB_LOG_TO(linh, notice,
+              "  full solution : has %zd values; model objective value = %.12f {obj_sense=%s}; final gap = %f %%; "
+              "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
+              static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
+              sense_text(m_lp_model->get_maximization()), info.solve_gap * 100.0, info.dual_bound,
+              zb::duration_text(run_watch.duration()), static_cast<std::size_t>(info.total_iterations),
+              m_lp_storage->get_model_name());
+    const std::string folder = linh_param::get_string(linh_param::write_solution_dir);
+    if (!folder.empty())
+        m_lp_model->save_solution(folder, linh_param::get_string(linh_param::write_solution_prefix),
+                                  linh_param::get_bool(linh_param::solut_only_non_zeros));
 }
 
 int linh_algorithm_impl::app_main() {
@@ -258,29 +477,7 @@ int linh_algorithm_impl::app_main() {
                   m_lp_file_name);
         return finish(zb::result_status::infeasible);
     }
-
-    stopwatch run_watch;
-    run_watch.begin();
-    const bool ok = solve();
-    if (!ok) ZB_LOG_TO(linh, warning, "Unable to solve LP model: %s", m_lp_storage->to_string());
-    run_watch.end();
-    m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
-    if (ok && (m_result_status == zb::result_status::optimum || m_result_status == zb::result_status::feasible)) {
-        m_lp_model->solution_verification(false, linh_param::get_double(linh_param::constraint_check_tolerance));
-        const zb::lp::lp_solution& solution = m_lp_model->get_solution();
-        const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
-        ZB_LOG_TO(linh, notice,
-                  "  full solution : has %zd values; model objective value = %.12f {obj_sense=%s}; final gap = %f %%; "
-                  "dual_bound = %f; total time = %s; total LP iterations = %zd; model name = <%s>",
-                  static_cast<std::size_t>(solution.get_x_size()), solution.get_objective_value(),
-                  sense_text(m_lp_model->get_maximization()), info.solve_gap * 100.0, info.dual_bound,
-                  zb::duration_text(run_watch.duration()), static_cast<std::size_t>(info.total_iterations),
-                  m_lp_storage->get_model_name());
-        const std::string folder = linh_param::get_string(linh_param::write_solution_dir);
-        if (!folder.empty())
-            m_lp_model->save_solution(folder, linh_param::get_string(linh_param::write_solution_prefix),
-                                      linh_param::get_bool(linh_param::solut_only_non_zeros));
-    }
+    run_pipeline();
     zb::global_root* root = zb::global_root::s_instance;
     if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
     save_linh_statistics();
@@ -289,13 +486,17 @@ int linh_algorithm_impl::app_main() {
 
 bool linh_algorithm_impl::save_linh_statistics() {
     if (!linh_param::get_bool(linh_param::saving_statistics)) return false;
-    const std::string name = m_name;
+    const std::string name = pmip_in_use ? "PMIP+" + m_name : m_name;
     if (!m_lp_model || !m_lp_model->save_output_statistics(name)) return false;
     zb::global_root* root = zb::global_root::s_instance;
     zb::stat::i_profiler* profiler = root != nullptr ? root->profiler() : nullptr;
     if (profiler == nullptr) return false;
     zb::stat::statistical_unit& unit = profiler->stat(name);
-    if (!wrapper.is_mip_model()) {
+    if (pmip_in_use) {
+        unit.int_values[zb::stat::ist::pmip_threads] = linh_param::get_int64(linh_param::pmip_threads);
+        unit.int_values[zb::stat::ist::pmip_nodes] = static_cast<std::int64_t>(controller->get_mip_node_count());
+        unit.int_values[zb::stat::ist::pmip_best_node] = static_cast<std::int64_t>(controller->get_best_mip_node_id());
+    } else if (!wrapper.is_mip_model()) {
         const simplex_result_info counts = wrapper.get_simplex_result_info();
         unit.int_values[zb::stat::ist::prim_ph1_iters] = static_cast<std::int64_t>(counts.primal_phase1_iterations);
         unit.int_values[zb::stat::ist::prim_ph2_iters] = static_cast<std::int64_t>(counts.primal_phase2_iterations);

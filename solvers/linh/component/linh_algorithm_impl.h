@@ -3,16 +3,27 @@
 // application's runner calls, on the calling thread, init_memory, init,
 // hands over the LP storage or the input LP file name, and calls app_main:
 // the storage (or the file, read through the LP parser system) becomes the
-// component's LP model, which the wrapper loads into LINH and solves; the
-// solution and its result status are written back into that model, where
-// the portfolio reads them. The LINH task executor is made on the thread
-// that runs app_main and reset by destroy.
+// component's LP model. The run then optionally presolves it with PLPS
+// ("linh.plps_use"), solves the work model directly through the wrapper or,
+// for a MIP when "linh.pmip_use" asks for it, through the parallel-MIP
+// controller, maps a presolved solution back, verifies the solution and
+// writes the solution and statistics files. The solution and its result
+// status end in the component's model, where the portfolio reads them. The
+// LINH task executor is made on the thread that runs app_main and reset by
+// destroy.
 
 #include <memory>
 #include <string>
 
 #include "app/algorithm_general.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
+
+namespace plps {
+class plps_wrapper;
+}
+namespace zb::kova::pmip {
+class pm_controller;
+}
 
 namespace linhg {
 
@@ -35,17 +46,33 @@ public:
     bool load_with_zb_reader(const std::string& name);
     // Checks the loaded model and logs its size.
     bool check_storage();
-    // Solves the loaded model and writes the result into the component's model.
+    // work_model := the PLPS-presolved copy of the component's model.
+    bool presolve();
+    // Solves work_model (directly or on the parallel path) and sets the
+    // result status; true when it left a solution.
     bool solve();
+    // Maps the solution of the presolved work_model onto the component's model.
+    bool postsolve();
     bool save_linh_statistics();
 
     static std::string get_name() { return "LINH"; }
 
     const linh_wrapper& get_wrapper() const { return wrapper; }
+    bool is_pmip_in_use() const { return pmip_in_use; }
 
 private:
+    std::shared_ptr<zb::kova::pmip::pm_controller> controller;
+    std::shared_ptr<plps::plps_wrapper> presolver;
     linh_wrapper wrapper;
+    std::shared_ptr<zb::lp::lp_model> work_model;
+    bool pmip_in_use = false;
     bool executor_made = false;
+
+    // The solve pipeline of app_main after the checks: presolve, solve,
+    // postsolve, verification, report and solution file.
+    void run_pipeline();
+    bool solve_parallel();
+    bool solve_direct();
 
     int finish(zb::result_status status);
 };

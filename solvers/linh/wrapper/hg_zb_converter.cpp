@@ -169,6 +169,111 @@ bool hg_zb_converter::read_hg_model_from_lp_model(const zb::lp::lp_model& model,
     return true;
 }
 
+namespace {
+
+// Stores LINH's Hessian as the storage's quadratic objective (the diagonal
+// halved for the triangular format; a square one adds each half onto the
+// symmetric cell) and warns when the accepted stores and the cells differ.
+void store_hessian(const linh::HgHessian& hessian, zb::lp::lp_storage& storage) {
+    const std::size_t d = static_cast<std::size_t>(hessian.dim_);
+    if (!storage.init_objective_quad(d)) return;
+    int accepted = 0;
+    const bool square = hessian.format_ == linh::HgHessianFormat::kSquare;
+    if (square || hessian.format_ == linh::HgHessianFormat::kTriangular)
+        for (std::size_t c = 0; c < d; ++c) {
+            for (int k = hessian.start_[c]; k < hessian.start_[c + 1]; ++k) {
+                const std::size_t r = static_cast<std::size_t>(hessian.index_[static_cast<std::size_t>(k)]);
+                const double v = hessian.value_[static_cast<std::size_t>(k)];
+                const double cell = square ? v / 2 + storage.get_objective_quad_item(r, c) : (r == c ? v / 2 : v);
+                if (storage.set_objective_quad_item(r, c, cell)) ++accepted;
+            }
+        }
+    if (static_cast<std::size_t>(accepted) != storage.get_objective_quad_count())
+        ZB_LOG_TO(linh, warning, "HG-ZB converter: input Hg quadratic cells (%d) != LP storage non-zero cells (%d)",
+                  accepted, static_cast<int>(storage.get_objective_quad_count()));
+}
+
+}  // namespace
+
+bool hg_zb_converter::convert_to_lp_model(const linh::HgModel& model, zb::lp::lp_model& out) const {
+    const linh::HgLp& lp = model.lp_;
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_model_name(lp.model_name_);
+    storage->set_objective_name(lp.objective_name_);
+    storage->set_maximization(lp.sense_ == linh::ObjSense::kMaximize);
+    storage->set_objective_offset(lp.offset_);
+    if (lp.num_col_ <= 0 || lp.num_row_ <= 0 || lp.col_cost_.empty() || lp.col_names_.empty() ||
+        lp.row_names_.empty()) {
+        ZB_LOG_TO(linh, error, "Input Hg-model is empty");
+        return false;
+    }
+    const std::size_t n = static_cast<std::size_t>(lp.num_col_);
+    const std::size_t m = static_cast<std::size_t>(lp.num_row_);
+    if (lp.col_cost_.size() < n || lp.col_lower_.size() < n || lp.col_upper_.size() < n || lp.row_lower_.size() < m ||
+        lp.row_upper_.size() < m) {
+        ZB_LOG_TO(linh, error, "Input Hg-model is empty");
+        return false;
+    }
+    storage->reserve_objective_memory(n);
+    const bool kinds = lp.integrality_.size() == n;
+    // Costs this small are noise of LINH's arithmetic and read as 0.
+    constexpr double c_tiny_cost = 0x1p-51;
+    for (std::size_t i = 0; i < n; ++i) {
+        const zb::u64 index = storage->add_var(cut_name(i < lp.col_names_.size() ? lp.col_names_[i] : std::string()));
+        zb::lp::column_info& column = storage->col_info(index);
+        column.set_var_bound(lp.col_lower_[i], lp.col_upper_[i]);
+        column.set_var_type(kinds ? convert_hg_var_type(lp.integrality_[i]) : var_type::floating);
+        storage->update_objective_size(i + 1);
+        const double cost = lp.col_cost_[i];
+        if (!(cost >= -c_tiny_cost && cost <= c_tiny_cost)) storage->add_objective_item(index, cost);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const zb::u64 row = storage->add_row_info(
+            zb::lp::ineq_type::unknown, cut_name(i < lp.row_names_.size() ? lp.row_names_[i] : std::string()));
+        storage->set_row_borders(row, lp.row_lower_[i], lp.row_upper_[i]);
+    }
+    double min_value = std::numeric_limits<double>::infinity();
+    double max_value = -std::numeric_limits<double>::infinity();
+    linh::HgSparseMatrix matrix = lp.a_matrix_;
+    matrix.ensureColwise();
+    matrix.range(min_value, max_value);
+    storage->set_variable_min(min_value);
+    storage->set_variable_max(max_value);
+    storage->create_ineq_type_by_borders();
+
+    const linh::HgHessian& hessian = model.hessian_;
+    if (hessian.dim_ != 0) {
+        if (static_cast<std::size_t>(hessian.dim_) != n)
+            ZB_LOG_TO(linh, warning, "Input Hg-model has Hessian dim (%zd) != vars (%zd)",
+                      static_cast<std::size_t>(hessian.dim_), n);
+        else
+            store_hessian(hessian, *storage);
+    }
+
+    // A model is built only from a storage with cells: one placeholder cell
+    // passes that test, then the matrix is loaded straight into the model's
+    // columns and its row mesh rebuilt once.
+    storage->add_cell(0, 0, 1.0);
+    storage->validate_data();
+    out.init_from_storage(storage, false);
+    out.clear_constraint_matrix();
+    storage->clear_cells();
+    const std::size_t z = static_cast<std::size_t>(matrix.numNz());
+    storage->reserve_cells_memory(z);
+    for (std::size_t c = 0; c < n; ++c)
+        for (int k = matrix.start_[c]; k < matrix.start_[c + 1]; ++k) {
+            const std::size_t r = static_cast<std::size_t>(matrix.index_[static_cast<std::size_t>(k)]);
+            const double v = matrix.value_[static_cast<std::size_t>(k)];
+            out.load_cell_to_constraint_matrix(r, c, v);
+            storage->add_cell(r, c, v);
+        }
+    if (!out.rebuild_constraint_matrix_mesh()) {
+        ZB_LOG_TO(linh, warning, "Error in rebuild constraint matrix mesh from model <%s>", lp.model_name_);
+        return false;
+    }
+    return true;
+}
+
 bool hg_zb_converter::read_lp_model_from_hg_model(const linh::HgModel& hg_model, const std::string& file_name,
                                                   zb::lp::lp_model& model) const {
     if (!read_lp_model_from_hg_lp(hg_model.lp_, file_name, model)) return false;
@@ -181,20 +286,8 @@ bool hg_zb_converter::read_lp_model_from_hg_model(const linh::HgModel& hg_model,
         return true;
     }
     const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
-    if (!storage || !storage->init_objective_quad(d)) return true;
-    int accepted = 0;
-    const bool square = hessian.format_ == linh::HgHessianFormat::kSquare;
-    for (std::size_t c = 0; c < d; ++c) {
-        for (int k = hessian.start_[c]; k < hessian.start_[c + 1]; ++k) {
-            const std::size_t r = static_cast<std::size_t>(hessian.index_[static_cast<std::size_t>(k)]);
-            const double v = hessian.value_[static_cast<std::size_t>(k)];
-            const double cell = square ? v / 2 + storage->get_objective_quad_item(r, c) : (r == c ? v / 2 : v);
-            if (storage->set_objective_quad_item(r, c, cell)) ++accepted;
-        }
-    }
-    if (static_cast<std::size_t>(accepted) != storage->get_objective_quad_count())
-        ZB_LOG_TO(linh, warning, "HG-ZB converter: input Hg quadratic cells (%d) != LP storage non-zero cells (%d)",
-                  accepted, static_cast<int>(storage->get_objective_quad_count()));
+    if (!storage) return true;
+    store_hessian(hessian, *storage);
     // The model takes its quadratic part from the storage.
     for (std::size_t c = 0; c < d; ++c)
         for (int k = hessian.start_[c]; k < hessian.start_[c + 1]; ++k) {

@@ -30,6 +30,12 @@ public:
     // is value * x_r * x_c, LINH's ½ x'Qx, so the diagonal is doubled and the
     // off-diagonal copied. `out` must come in empty.
     bool read_hg_model_from_lp_model(const zb::lp::lp_model& model, linh::HgModel& out) const;
+    // LINH's model (for instance its presolved model) as a new lp_model on a
+    // fresh storage: names cut to 250 characters, costs within +-2^-51 read
+    // as 0, the Hessian's diagonal halved. False, with "Input Hg-model is
+    // empty" at error level, for a model without columns, rows, costs or
+    // names, and when the matrix cannot be rebuilt.
+    bool convert_to_lp_model(const linh::HgModel& model, zb::lp::lp_model& out) const;
     // The portfolio's model of an HgLp (a model LINH's own readers read):
     // storage and model are made afresh in `model`. False when the model
     // cannot be built from the storage.

@@ -319,6 +319,13 @@ void linh_param::init_map(zb::store::i_param_manager& manager) { zb::store::regi
 
 zb::store::param_rows linh_param::rows() { return c_rows; }
 
+bool linh_param::text_option_passes(param id, const std::string& value, const std::string& default_text) {
+    if (!default_text.empty()) return value != default_text;
+    if (value.empty()) return false;
+    return id == read_solution_file || id == read_basis_file || id == write_basis_file ||
+           id == write_presolved_model_file;
+}
+
 bool linh_param::get_bool(param id) { return zb::store::read_bool(c_rows, id); }
 std::int64_t linh_param::get_int64(param id) { return zb::store::read_int64(c_rows, id); }
 double linh_param::get_double(param id) { return zb::store::read_double(c_rows, id); }

@@ -190,6 +190,13 @@ public:
     // The table's rows in id order.
     static zb::store::param_rows rows();
 
+    // Whether a text key's value reaches the solver as an option: a value
+    // other than the registered default; with an empty default only the
+    // solver's file options (read_solution_file, read_basis_file,
+    // write_basis_file, write_presolved_model_file) pass, when set. The
+    // other keys with empty defaults belong to the adapter.
+    static bool text_option_passes(param id, const std::string& value, const std::string& default_text);
+
     static bool get_bool(param id);
     static std::int64_t get_int64(param id);
     static double get_double(param id);

@@ -111,6 +111,12 @@ TsxResult ProblemUpdate::apply_parallel(int col, int kept) {
         return TsxResult::kConflict;
     setColState(col, kBoundsChanged);
     setColState(kept, kBoundsChanged);
+    // The merge takes the removed column out of every row it shares with the
+    // kept one, and the kept column now stands for both: a later transaction
+    // of the round that locks one of these rows was found on rows that no
+    // longer exist in this form, so the rows count as changed.
+    const SparseVectorView rows = m_problem.matrix.getColumnCoefficients(kept);
+    for (int k = 0; k < rows.length; ++k) setRowState(rows.indices[k], kChanged);
     const double scale =
         m_problem.matrix.getColumnCoefficients(col).values[0] / m_problem.matrix.getColumnCoefficients(kept).values[0];
     ++m_statistics.deleted_cols;

@@ -276,3 +276,23 @@ def test_a_model_of_bounds_and_an_objective_without_rows_is_solved(model, sense,
     solve_ok(model)
     assert model.get_objective_value() == pytest.approx(objective)
     assert model.get_result("x") == pytest.approx(values)
+
+
+@pytest.mark.parametrize("warm_start, seeded", [("true", True), ("false", False)],
+                         ids=["warm_start_on", "warm_start_off"])
+def test_an_input_solution_seeds_linh_only_with_warm_start(manager, quiet_keys, workdir, warm_start, seeded):
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60",
+                         "linh.use_warm_start": warm_start})
+    model = LinearModel(manager, "test")
+    optimum, _ = _general_integers(model)
+    start = bw.lp_solution()
+    start.init(2)
+    start.set_x(0, 4.0)
+    start.set_objective_value(20.0)
+    start.set_valid(True)
+    model.set_input_solution(start)
+    solve_ok(model)
+    assert model.get_objective_value() == pytest.approx(optimum, abs=1e-9)
+    log_text = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
+    line = "LINH warm start: seeding preliminary solution (X count = 2, non-zeros = 1, obj = 20)"
+    assert (line in log_text) == seeded

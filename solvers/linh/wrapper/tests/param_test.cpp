@@ -12,6 +12,7 @@
 
 #include "core/testing/param_table_sweep.h"
 #include "core/testing/service_env.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 
 namespace {
 
@@ -52,6 +53,54 @@ TEST(linh_param, registered_defaults_read_as_the_solver_expects) {
     EXPECT_EQ(linh_param::get_int64(linh_param::pmip_threads), 0);
     EXPECT_FALSE(linh_param::get_bool(linh_param::algorithm_enable));
     EXPECT_EQ(env.params().get_inverse_param("linh.time_limit"), linh_param::time_limit);
+}
+
+TEST(linh_param, every_id_of_the_block_resolves_to_its_key_and_back) {
+    zb::testing::service_env env(linh_param::rows());
+    for (zb::store::param id = linh_param::first_id; id <= linh_param::last_id; ++id) {
+        const std::string key = env.params().get_param_desc(id).name;
+        ASSERT_EQ(key.rfind("linh.", 0), 0u) << id;
+        EXPECT_EQ(env.params().get_inverse_param(key), id) << key;
+    }
+    EXPECT_EQ(zb::store::find_row(linh_param::rows(), linh_param::first_id - 1), nullptr);
+    EXPECT_EQ(zb::store::find_row(linh_param::rows(), linh_param::last_id + 1), nullptr);
+}
+
+// Text keys with an empty default: the solver's file options pass when set,
+// the adapter's own keys never reach the solver.
+TEST(linh_param, text_keys_with_empty_defaults_pass_only_as_solver_file_options) {
+    const struct {
+        const char* key;
+        const char* value;
+        std::string linh::HgOptions::*option;
+    } cases[] = {
+        {"linh.read_solution_file", "start.sol", &linh::HgOptions::read_solution_file},
+        {"linh.read_basis_file", "start.bas", &linh::HgOptions::read_basis_file},
+        {"linh.write_basis_file", "end.bas", &linh::HgOptions::write_basis_file},
+        {"linh.write_presolved_model_file", "pre.mps", &linh::HgOptions::write_presolved_model_file},
+        {"linh.write_model_file", "model.mps", nullptr},
+        {"linh.write_solution_dir", "out", nullptr},
+        {"linh.statistics_dir", "stats", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        zb::testing::service_env env(linh_param::rows());
+        env.params().set_values_from_str_map({{c.key, c.value}});
+        linhg::linh_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(false));
+        const linh::HgOptions& options = wrapper.solver->getOptions();
+        if (c.option != nullptr) {
+            EXPECT_EQ(options.*c.option, c.value);
+        } else {
+            EXPECT_EQ(options.write_model_file, linh::HgOptions().write_model_file);
+            EXPECT_FALSE(env.logged_part("is unknown")) << "an adapter key reached the solver";
+        }
+    }
+    // Left empty, nothing passes.
+    zb::testing::service_env env(linh_param::rows());
+    linhg::linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(false));
+    EXPECT_EQ(wrapper.solver->getOptions().read_basis_file, linh::HgOptions().read_basis_file);
 }
 
 TEST(linh_param, values_outside_a_row_are_clamped) {

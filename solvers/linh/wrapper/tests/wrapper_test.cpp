@@ -107,6 +107,53 @@ TEST(linh_wrapper, model_statuses_map_to_result_statuses) {
     }
 }
 
+// The result a tree node reads: an optimum first, then any feasible primal
+// point, then errors, infeasibility and timeouts; everything else unknown.
+TEST(linh_wrapper, model_statuses_map_to_node_results) {
+    const struct {
+        HgModelStatus status;
+        result_status without_point;
+    } cases[] = {
+        {HgModelStatus::kNotset, result_status::unknown},
+        {HgModelStatus::kLoadError, result_status::unknown},
+        {HgModelStatus::kModelError, result_status::error},
+        {HgModelStatus::kPresolveError, result_status::unknown},
+        {HgModelStatus::kSolveError, result_status::error},
+        {HgModelStatus::kPostsolveError, result_status::unknown},
+        {HgModelStatus::kModelEmpty, result_status::unknown},
+        {HgModelStatus::kOptimal, result_status::optimum},
+        {HgModelStatus::kInfeasible, result_status::infeasible},
+        {HgModelStatus::kUnboundedOrInfeasible, result_status::unknown},
+        {HgModelStatus::kUnbounded, result_status::unknown},
+        {HgModelStatus::kObjectiveBound, result_status::unknown},
+        {HgModelStatus::kObjectiveTarget, result_status::unknown},
+        {HgModelStatus::kTimeLimit, result_status::timeout},
+        {HgModelStatus::kIterationLimit, result_status::unknown},
+        {HgModelStatus::kUnknown, result_status::unknown},
+        {HgModelStatus::kSolutionLimit, result_status::unknown},
+        {HgModelStatus::kInterrupt, result_status::timeout},
+        {HgModelStatus::kMemoryLimit, result_status::unknown},
+        {HgModelStatus::kInterruptedBySolver, result_status::unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(linh::utilModelStatusToString(c.status));
+        EXPECT_EQ(linhg::node_status_from_model_status(c.status, false), c.without_point);
+        const result_status with_point =
+            c.status == HgModelStatus::kOptimal ? result_status::optimum : result_status::feasible;
+        EXPECT_EQ(linhg::node_status_from_model_status(c.status, true), with_point);
+    }
+}
+
+TEST(linh_wrapper, a_nan_value_differs_from_every_default_and_is_passed) {
+    wrapper_env env;
+    env.params().set_double(linh_param::mip_rel_gap, std::numeric_limits<double>::quiet_NaN());
+    linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(false));
+    // LINH is asked and judges the value itself: it refuses a NaN and keeps its default.
+    EXPECT_TRUE(env.logged_part("Value nan for option <mip_rel_gap> is not a number"));
+    EXPECT_EQ(wrapper.solver->getOptions().mip_rel_gap, linh::HgOptions().mip_rel_gap);
+}
+
 // min x0 + 2 x1 s.t. x0 + x1 >= 1 (r0), x1 <= 3 (r1), with `described` of
 // the two columns named in the storage.
 std::shared_ptr<zb::lp::lp_model> small_model(zb::lp::var_type kind = zb::lp::var_type::floating) {

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "core/events/timer.h"
+#include "solvers/plps/presolve/parallel_cols.h"
 #include "solvers/plps/presolve/postsolve.h"
 #include "solvers/plps/presolve/presolve.h"
+#include "solvers/plps/presolve/simplify_inequalities.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 #include "solvers/plps/problem/tests/tiny_models.h"
 
@@ -180,6 +182,44 @@ TEST(plps_driver, a_model_trivial_presolve_solves_is_postsolved_to_a_valid_solut
         env.contains("problem is solved [optimal solution found] [objective value = 4.000000000 (double "
                      "precision)]"));
     EXPECT_TRUE(env.contains_part("     columns    :         3 |        -3 |                0 |   0.0 %"));
+}
+
+// Binary x1 = 2 x0 column by column; min x0 + 2 x1 + 3 x2 with
+// 2 <= x0 + 2 x1 + 4 x2 <= 5 has its optimum 2 at x1 = 1, x2 = 0. In one
+// round the columns merge into x0 + 2 x1 in [0, 3] and the gcd rounding of
+// the >= row, found on the unmerged row, drops x0's entry: applied after the
+// merge it would force x2 = 1.
+TEST(plps_driver, a_rounding_found_before_a_parallel_column_merge_keeps_the_optimum) {
+    plps_env env;
+    env.set({{"plps.max_threads", "2"}});
+    const TinyModel m{
+        {1.0, 2.0, 3.0}, {0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {true, true, true}, {{1.0, 2.0, 4.0}, {-1.0, -2.0, -4.0}},
+        {-inf, -inf},    {5.0, -2.0},
+    };
+    Problem problem = build(m);
+    Presolve presolve;
+    presolve.addPresolveMethod(std::make_unique<ParallelColDetection>());
+    presolve.addPresolveMethod(std::make_unique<SimplifyInequalities>());
+    const PresolveResult result = presolve.apply(problem, false);
+    // x2 stays free to take 0, beside the merged column.
+    const std::vector<int>& original = result.postsolve.original_col_mapping;
+    ASSERT_EQ(original, (std::vector<int>{0, 2})) << "columns left";
+    EXPECT_EQ(problem.domains.lower_bounds[1], 0.0);
+    // The original optimum in the reduced columns, the merged column at 2 and
+    // x2 at 0, satisfies every row left.
+    const std::vector<double> point{2.0, 0.0};
+    for (int r = 0; r < problem.getNRows(); ++r) {
+        if (problem.matrix.rowFlagList[at(r)].test(RowFlag::kRedundantRow)) continue;
+        const SparseVectorView row = problem.matrix.getRowCoefficients(r);
+        double activity = 0.0;
+        for (int k = 0; k < row.length; ++k) activity += row.values[k] * point[at(row.indices[k])];
+        if (!problem.matrix.rowFlagList[at(r)].test(RowFlag::kLhsInfinite)) {
+            EXPECT_GE(activity, problem.matrix.leftSides[at(r)]) << "row " << r;
+        }
+        if (!problem.matrix.rowFlagList[at(r)].test(RowFlag::kRhsInfinite)) {
+            EXPECT_LE(activity, problem.matrix.rightSides[at(r)]) << "row " << r;
+        }
+    }
 }
 
 TEST(plps_driver, the_method_table_is_logged_only_with_show_stat) {

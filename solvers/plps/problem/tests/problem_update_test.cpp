@@ -415,6 +415,55 @@ TEST(plps_transactions, are_refused_by_their_locks_and_measured_by_the_statistic
     run.expect_activities_as_recomputed();
 }
 
+TEST(plps_transactions, a_parallel_column_merge_refuses_later_row_locked_transactions_on_its_rows) {
+    // x1 = 2 x0 column by column (objective too), all binary. Merged, x0
+    // stands for x0 + 2 x1 in [0, 3]. Rounding x0 + 2 x1 + 4 x2 <= 5 found on
+    // the unmerged row drops x0 and sets the side to 4; applied after the
+    // merge it would drop 2 x1 with it and cut off x1 = 1, x2 = 0.
+    const TinyModel m{{1.0, 2.0, 3.0},
+                      {0.0, 0.0, 0.0},
+                      {1.0, 1.0, 1.0},
+                      {true, true, true},
+                      {{1.0, 2.0, 4.0}, {-1.0, -2.0, -1.0}, {0.0, 0.0, 1.0}},
+                      {-inf, -inf, -inf},
+                      {5.0, -1.0, 1.0}};
+    PresolveRun run(m);
+    run.with_activities();
+    Reductions log;
+    const auto apply = [&](const std::function<void()>& record) {
+        log.startTransaction();
+        record();
+        log.closeTransaction();
+        const Reductions::Transaction t = log.transactions().back();
+        return run.update.applyTransaction(log.records().data() + t.start, log.records().data() + t.end,
+                                           ArgumentType::kPrimal);
+    };
+    ASSERT_EQ(apply([&] {
+                  log.lockCol(1);
+                  log.lockCol(0);
+                  log.mark_parallel_cols(1, 0);
+              }),
+              TsxResult::kApplied);
+    ASSERT_EQ(run.problem.domains.upper_bounds[0], 3.0);
+    struct RowCase {
+        int row;
+        TsxResult result;
+    };
+    for (const RowCase c :
+         {RowCase{0, TsxResult::kConflict}, RowCase{1, TsxResult::kConflict}, RowCase{2, TsxResult::kApplied}}) {
+        const double side = run.problem.matrix.rightSides[at(c.row)];
+        EXPECT_EQ(apply([&] {
+                      log.lockRow(c.row);
+                      if (c.row != 2) log.changeMatrixEntry(c.row, 0, 0.0);
+                      log.changeRowRHS(c.row, side - 1.0);
+                  }),
+                  c.result)
+            << "row " << c.row;
+    }
+    EXPECT_EQ(run.problem.matrix.rightSides[0], 5.0) << "a refused transaction changes nothing";
+    EXPECT_EQ(run.problem.matrix.rightSides[2], 0.0);
+}
+
 TEST(plps_transactions, set_row_sides_snapping_to_the_other_side_and_make_them_infinite_once) {
     PresolveRun run(testing::three_row_lp(), PostsolveType::dual);
     run.with_activities();
