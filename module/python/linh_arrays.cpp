@@ -63,6 +63,22 @@ py::tuple ray_result(int dimension, Call call) {
     return py::make_tuple(st, exists, to_array(values));
 }
 
+// (status, value) of a typed getter; text values become str (UTF-8).
+template <typename T, typename Get>
+py::tuple typed_value(Get get) {
+    T value{};
+    const int st = status(get(value));
+    return py::make_tuple(st, value);
+}
+
+bool interpreter_finalizing() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing() != 0;
+#else
+    return _Py_IsFinalizing() != 0;
+#endif
+}
+
 // The Python callable and user data of an installed callback, held by
 // counted references for as long as the solver holds the forwarding
 // function. They are called, under the interpreter lock, only on the thread
@@ -77,6 +93,12 @@ struct python_callback {
     python_callback(const python_callback&) = delete;
     python_callback& operator=(const python_callback&) = delete;
     ~python_callback() {
+        // A solver that outlives the interpreter leaves the references.
+        if (Py_IsInitialized() == 0 || interpreter_finalizing()) {
+            callable.release();
+            user_data.release();
+            return;
+        }
         // The solver may drop the forwarding function without the lock.
         py::gil_scoped_acquire lock;
         callable = py::object();
@@ -413,26 +435,13 @@ py::tuple linh_getOptionValue(linh_solver* h, const std::string& name) {
     const int type_status = status(h->getOptionType(name, &type));
     if (type_status != 0) return py::make_tuple(type_status, 0);
     switch (type) {
-        case linh::HgOptionType::kBool: {
-            bool value = false;
-            const int st = status(h->getBoolOptionValues(name, &value));
-            return py::make_tuple(st, value);
-        }
-        case linh::HgOptionType::kInt: {
-            int value = 0;
-            const int st = status(h->getIntOptionValues(name, &value));
-            return py::make_tuple(st, value);
-        }
-        case linh::HgOptionType::kDouble: {
-            double value = 0;
-            const int st = status(h->getDoubleOptionValues(name, &value));
-            return py::make_tuple(st, value);
-        }
-        case linh::HgOptionType::kString: {
-            std::string value;
-            const int st = status(h->getStringOptionValues(name, &value));
-            return py::make_tuple(st, py::str(value));
-        }
+        case linh::HgOptionType::kBool:
+            return typed_value<bool>([&](bool& v) { return h->getBoolOptionValues(name, &v); });
+        case linh::HgOptionType::kInt: return typed_value<int>([&](int& v) { return h->getIntOptionValues(name, &v); });
+        case linh::HgOptionType::kDouble:
+            return typed_value<double>([&](double& v) { return h->getDoubleOptionValues(name, &v); });
+        case linh::HgOptionType::kString:
+            return typed_value<std::string>([&](std::string& v) { return h->getStringOptionValues(name, &v); });
     }
     return py::make_tuple(c_error, 0);
 }
@@ -448,21 +457,10 @@ py::tuple linh_getInfoValue(linh_solver* h, const std::string& name) {
     const int type_status = status(h->getInfoType(name, type));
     if (type_status != 0) return py::make_tuple(type_status, 0);
     switch (type) {
-        case linh::HgInfoType::kDouble: {
-            double value = 0;
-            const int st = status(h->getInfoValue(name, value));
-            return py::make_tuple(st, value);
-        }
-        case linh::HgInfoType::kInt: {
-            int value = 0;
-            const int st = status(h->getInfoValue(name, value));
-            return py::make_tuple(st, value);
-        }
-        case linh::HgInfoType::kInt64: {
-            long long value = 0;
-            const int st = status(h->getInfoValue(name, value));
-            return py::make_tuple(st, value);
-        }
+        case linh::HgInfoType::kDouble: return typed_value<double>([&](double& v) { return h->getInfoValue(name, v); });
+        case linh::HgInfoType::kInt: return typed_value<int>([&](int& v) { return h->getInfoValue(name, v); });
+        case linh::HgInfoType::kInt64:
+            return typed_value<long long>([&](long long& v) { return h->getInfoValue(name, v); });
     }
     return py::make_tuple(c_error, 0);
 }
