@@ -381,9 +381,7 @@ py::tuple linh_getReducedColumnSparse(linh_solver* h, int col) {
 }
 
 py::tuple linh_getDualRayExist(linh_solver* h) {
-    bool exists = false;
-    const int st = status(h->getDualRay(exists, nullptr));
-    return py::make_tuple(st, exists);
+    return typed_value<bool>([&](bool& exists) { return h->getDualRay(exists, nullptr); });
 }
 
 py::tuple linh_getDualRay(linh_solver* h) {
@@ -391,9 +389,7 @@ py::tuple linh_getDualRay(linh_solver* h) {
 }
 
 py::tuple linh_getDualUnboundednessDirectionExist(linh_solver* h) {
-    bool exists = false;
-    const int st = status(h->getDualUnboundednessDirection(exists, nullptr));
-    return py::make_tuple(st, exists);
+    return typed_value<bool>([&](bool& exists) { return h->getDualUnboundednessDirection(exists, nullptr); });
 }
 
 py::tuple linh_getDualUnboundednessDirection(linh_solver* h) {
@@ -401,9 +397,7 @@ py::tuple linh_getDualUnboundednessDirection(linh_solver* h) {
 }
 
 py::tuple linh_getPrimalRayExist(linh_solver* h) {
-    bool exists = false;
-    const int st = status(h->getPrimalRay(exists, nullptr));
-    return py::make_tuple(st, exists);
+    return typed_value<bool>([&](bool& exists) { return h->getPrimalRay(exists, nullptr); });
 }
 
 py::tuple linh_getPrimalRay(linh_solver* h) {

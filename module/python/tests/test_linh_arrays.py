@@ -136,6 +136,12 @@ def test_solve_and_read_back_through_arrays(solver):
     st, index, values = la.linh_getRowEntries(solver, 0)
     assert (st, list(index), list(values)) == (0, [0, 1], [1.0, 1.0])
     assert la.linh_getObjectiveSense(solver) == (0, la.ObjSense.kMinimize)
+    # A bounded, feasible LP has no rays.
+    assert la.linh_getDualRayExist(solver) == (0, False)
+    assert la.linh_getPrimalRayExist(solver) == (0, False)
+    assert la.linh_getDualUnboundednessDirectionExist(solver) == (0, False)
+    st, exists, ray = la.linh_getPrimalRay(solver)
+    assert (st, exists, list(ray)) == (0, False, [0.0, 0.0])
 
 
 def test_option_and_info_values_by_their_type(solver):
