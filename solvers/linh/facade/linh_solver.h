@@ -289,6 +289,11 @@ public:
     HgStatus getIterate();
     HgStatus setCallback(HgUserCallback user_callback, void* user_callback_data = nullptr);
     HgStatus setCallback(HgCCallbackType c_callback, void* user_callback_data = nullptr);
+    // The user solution that a running callback hands back through `input`
+    // (dense or sparse form), checked against the model as the callback
+    // does. kError when `input` is not this solver's callback input.
+    HgStatus setCallbackSolution(HgCallbackInput* input, int num_entries, const double* values);
+    HgStatus setCallbackSolution(HgCallbackInput* input, int num_entries, const int* index, const double* values);
     HgStatus startCallback(int callback_type);
     HgStatus startCallback(HgCallbackType callback_type);
     HgStatus stopCallback(int callback_type);

@@ -211,6 +211,22 @@ HgStatus linh_solver::setCallback(HgUserCallback user_callback, void* user_callb
     return HgStatus::kOk;
 }
 
+HgStatus linh_solver::setCallbackSolution(HgCallbackInput* input, int num_entries, const double* values) {
+    if (input != &callback_.data_in) return HgStatus::kError;
+    // The callback checks the user's values against this solver's model.
+    callback_.model.lp = &model_.lp_;
+    callback_.model.options = &options_;
+    return callback_.setSolution(num_entries, values);
+}
+
+HgStatus linh_solver::setCallbackSolution(HgCallbackInput* input, int num_entries, const int* index,
+                                          const double* values) {
+    if (input != &callback_.data_in) return HgStatus::kError;
+    callback_.model.lp = &model_.lp_;
+    callback_.model.options = &options_;
+    return callback_.setSolution(num_entries, index, values);
+}
+
 HgStatus linh_solver::setCallback(HgCCallbackType c_callback, void* user_callback_data) {
     HgUserCallback adapter = [c_callback](int type, const std::string& message, const HgCallbackOutput* output,
                                           HgCallbackInput* input, void* data) {

@@ -990,6 +990,28 @@ TEST_F(linh_facade_edit, a_c_callback_sees_the_records_and_writes_the_input_back
     EXPECT_EQ(calls, 2);
 }
 
+TEST_F(linh_facade_edit, a_callback_hands_a_solution_back_only_through_its_own_input) {
+    HgLp lp = packingLp(4, 3);
+    const int num_col = lp.num_col_;
+    ASSERT_EQ(solver.passModel(std::move(lp)), HgStatus::kOk);
+    ASSERT_EQ(solver.setOptionValue("presolve", "false"), HgStatus::kOk);
+    std::vector<HgStatus> results;
+    HgCallbackInput foreign;
+    ASSERT_EQ(solver.setCallback([&](int, const std::string&, const HgCallbackOutput*, HgCallbackInput* input, void*) {
+        if (!results.empty() || input == nullptr) return;
+        const std::vector<double> values(static_cast<std::size_t>(num_col) + 1, 0.0);
+        results.push_back(solver.setCallbackSolution(&foreign, num_col, values.data()));
+        results.push_back(solver.setCallbackSolution(input, num_col + 1, values.data()));
+        results.push_back(solver.setCallbackSolution(input, num_col, values.data()));
+        results.push_back(input->user_has_solution ? HgStatus::kOk : HgStatus::kError);
+    }),
+              HgStatus::kOk);
+    ASSERT_EQ(solver.startCallback(kCallbackSimplexInterrupt), HgStatus::kOk);
+    solver.run();
+    EXPECT_EQ(results, (std::vector<HgStatus>{HgStatus::kError, HgStatus::kError, HgStatus::kOk, HgStatus::kOk}));
+    EXPECT_FALSE(foreign.user_has_solution);
+}
+
 // ---- user scaling through run ----
 
 struct UserScaleCase {
