@@ -1,1 +1,6 @@
 # Symmetry detection, orbitopes and orbital fixing.
+list(APPEND LINH_MIP_SOURCES
+  HgSymmetryDetection.cpp
+  HgSymmetrySearch.cpp
+  HgSymmetryComponents.cpp
+  HgSymmetryFixing.cpp)
