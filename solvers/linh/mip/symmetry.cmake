@@ -4,3 +4,5 @@ list(APPEND LINH_MIP_SOURCES
   HgSymmetrySearch.cpp
   HgSymmetryComponents.cpp
   HgSymmetryFixing.cpp)
+list(APPEND LINH_MIP_TEST_SOURCES
+  tests/symmetry_test.cpp)

@@ -1,0 +1,394 @@
+// Symmetry handling: colours and the model graph, refinement and the search
+// for automorphisms, orbitope recognition, orbitope and orbital fixing, the
+// limits that stop a detection, and whole solves of symmetric models whose
+// integer points can all be listed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/services/global_root.h"
+#include "core/events/dispatcher.h"
+#include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgSymmetry.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/linh/util/tests/stop_signal_fixture.h"
+
+namespace linh::testing {
+namespace {
+
+constexpr HgVarType kInt = HgVarType::kInteger;
+constexpr HgVarType kCont = HgVarType::kContinuous;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// `items` items of the given sizes into `bins` bins of one capacity: x(i, b)
+// at column i * bins + b, the bin's use y(b) after them; minimises the bins
+// used plus the item costs, which do not depend on the bin.
+TinyMip binPacking(const std::vector<double>& sizes, int bins, double capacity,
+                   const std::vector<double>& itemCost = {}) {
+    const int items = static_cast<int>(sizes.size());
+    const std::size_t cols = static_cast<std::size_t>(items * bins + bins);
+    TinyMip m;
+    m.cost.assign(cols, 0.0);
+    for (int i = 0; i < items && !itemCost.empty(); ++i)
+        for (int b = 0; b < bins; ++b)
+            m.cost[static_cast<std::size_t>(i * bins + b)] = itemCost[static_cast<std::size_t>(i)];
+    for (int b = 0; b < bins; ++b) m.cost[static_cast<std::size_t>(items * bins + b)] = 1;
+    m.lower.assign(cols, 0.0);
+    m.upper.assign(cols, 1.0);
+    m.type.assign(cols, kInt);
+    for (int i = 0; i < items; ++i) {
+        std::vector<double> row(cols, 0.0);
+        for (int b = 0; b < bins; ++b) row[static_cast<std::size_t>(i * bins + b)] = 1;
+        m.rows.push_back(row);
+        m.rowLower.push_back(1);
+        m.rowUpper.push_back(1);
+    }
+    for (int b = 0; b < bins; ++b) {
+        std::vector<double> row(cols, 0.0);
+        for (int i = 0; i < items; ++i)
+            row[static_cast<std::size_t>(i * bins + b)] = sizes[static_cast<std::size_t>(i)];
+        row[static_cast<std::size_t>(items * bins + b)] = -capacity;
+        m.rows.push_back(row);
+        m.rowLower.push_back(-kInf);
+        m.rowUpper.push_back(0);
+    }
+    return m;
+}
+
+// Detection on a model, as the root runs it, with the result.
+struct Detected {
+    bool initialised = false;
+    bool stopped = false;
+    HgSymmetries symmetries;
+};
+
+Detected detect(const HgLp& lp,
+                std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max(),
+                std::shared_ptr<zb::events::timer> stopSignal = nullptr) {
+    Detected d;
+    HgSymmetryDetection detection;
+    detection.setLimits(deadline, std::move(stopSignal));
+    detection.loadModelAsGraph(lp, 1e-9);
+    d.initialised = detection.initializeDetection();
+    if (d.initialised) detection.run(d.symmetries);
+    d.stopped = detection.stopped();
+    return d;
+}
+
+// The image of every column under a kept generator, as a full permutation of
+// the model's columns (columns outside the domain stay).
+std::vector<int> generatorOnColumns(const HgSymmetries& s, int generator, int numCol) {
+    std::vector<int> image(static_cast<std::size_t>(numCol));
+    for (int c = 0; c < numCol; ++c) image[static_cast<std::size_t>(c)] = c;
+    const std::size_t n = s.domainColumns.size();
+    for (std::size_t j = 0; j < n; ++j)
+        image[static_cast<std::size_t>(s.domainColumns[j])] = s.generators[static_cast<std::size_t>(generator) * n + j];
+    return image;
+}
+
+// True when permuting the columns maps the model onto itself: costs, bounds
+// and types agree and every row, with its columns permuted, is a row of the
+// model with the same sides.
+bool mapsModelOntoItself(const TinyMip& m, const std::vector<int>& image) {
+    const std::size_t n = m.cost.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        const std::size_t d = static_cast<std::size_t>(image[c]);
+        if (m.cost[c] != m.cost[d] || m.lower[c] != m.lower[d] || m.upper[c] != m.upper[d] || m.type[c] != m.type[d])
+            return false;
+    }
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        std::vector<double> permuted(n, 0.0);
+        for (std::size_t c = 0; c < n; ++c) permuted[static_cast<std::size_t>(image[c])] = m.rows[i][c];
+        bool found = false;
+        for (std::size_t k = 0; k < m.rows.size() && !found; ++k)
+            found = m.rows[k] == permuted && m.rowLower[k] == m.rowLower[i] && m.rowUpper[k] == m.rowUpper[i];
+        if (!found) return false;
+    }
+    return true;
+}
+
+// ---- colours and the graph ----
+
+TEST(symmetry_graph, colours_share_a_key_within_the_tolerance) {
+    HgMatrixColoring coloring(1e-6);
+    EXPECT_EQ(coloring.color(0.0), 1u);
+    EXPECT_EQ(coloring.color(1.0), 2u);
+    EXPECT_EQ(coloring.color(1.0 + 1e-7), 2u) << "a value just above 1 within the tolerance";
+    EXPECT_EQ(coloring.color(-kInf), 3u);
+    EXPECT_EQ(coloring.color(kInf), 4u);
+    const std::uint32_t five = coloring.color(5.0);
+    EXPECT_EQ(five, 5u) << "new colours start at 5";
+    EXPECT_EQ(coloring.color(5.0 - 5e-7), five);
+    EXPECT_EQ(coloring.color(7.0), 6u);
+    EXPECT_EQ(coloring.color(5.1), 7u);
+}
+
+TEST(symmetry_graph, integer_and_continuous_columns_of_equal_bounds_differ_and_binaries_come_first) {
+    // Columns: continuous in [0, 1], integer in [0, 1], integer in [0, 1];
+    // one row over all three.
+    const HgLp lp = tinyMip({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {kCont, kInt, kInt}, {{1, 1, 1}}, {-kInf}, {2}});
+    HgSymmetryDetection d;
+    d.loadModelAsGraph(lp, 1e-9);
+    // Cells: the two binaries, then the continuous column, then the row.
+    ASSERT_EQ(d.cellOrder.size(), 4u);
+    EXPECT_EQ(d.vertexCell[1], 0);
+    EXPECT_EQ(d.vertexCell[2], 0);
+    EXPECT_EQ(d.cellLink[0], 2);
+    EXPECT_EQ(d.vertexCell[0], 2);
+    EXPECT_EQ(d.vertexCell[3], 3);
+    // Every edge has its mirror with the same colour.
+    ASSERT_EQ(d.edges.size(), 6u);
+    for (int v = 0; v < 4; ++v)
+        for (int j = d.edgeBegin[static_cast<std::size_t>(v)]; j < d.edgeBegin[static_cast<std::size_t>(v) + 1]; ++j) {
+            const auto& e = d.edges[static_cast<std::size_t>(j)];
+            bool mirrored = false;
+            for (int k = d.edgeBegin[static_cast<std::size_t>(e.target)];
+                 k < d.edgeBegin[static_cast<std::size_t>(e.target) + 1]; ++k)
+                mirrored |= d.edges[static_cast<std::size_t>(k)].target == v &&
+                            d.edges[static_cast<std::size_t>(k)].color == e.color;
+            EXPECT_TRUE(mirrored) << "edge " << v << " -> " << e.target;
+        }
+}
+
+TEST(symmetry_graph, detection_starts_only_when_a_column_stays_in_a_larger_cell) {
+    const struct {
+        const char* name;
+        TinyMip model;
+        bool expected;
+    } cases[] = {
+        {"columns told apart by their costs", {{1, 2}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {-kInf}, {1}}, false},
+        {"columns told apart by their coefficients",
+         {{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 2}}, {-kInf}, {2}},
+         false},
+        {"two equal columns", {{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {-kInf}, {1}}, true},
+        {"no rows, equal columns", {{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {}, {}, {}}, true},
+        // Refinement splits the second pair apart through the rows.
+        {"equal classes, different neighbourhoods",
+         {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{1, 1, 0}, {0, 1, 1}}, {-kInf, -kInf}, {1, 2}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HgLp lp = tinyMip(c.model);
+        HgSymmetryDetection d;
+        d.loadModelAsGraph(lp, 1e-9);
+        EXPECT_EQ(d.initializeDetection(), c.expected);
+    }
+}
+
+// ---- the search ----
+
+TEST(symmetry_search, generators_map_the_model_onto_itself_and_orbitopes_take_their_columns) {
+    const struct {
+        const char* name;
+        TinyMip model;
+        int found;
+        int orbitopes;
+        int width;
+        int height;
+    } cases[] = {
+        // Two equal binaries: one exchange, a one-row orbitope of width 2.
+        {"two equal binaries", {{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {-kInf}, {1}}, 1, 1, 2, 1},
+        // Three equal binaries in one row: width 3.
+        {"three equal binaries",
+         {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{1, 1, 1}}, {-kInf}, {2}},
+         2,
+         1,
+         3,
+         1},
+        // Three bins, three distinct items: the bins' columns (x(i, b) for every i
+        // and y(b)) form one orbitope of width 3 and height 4.
+        {"bin packing of distinct items", binPacking({3, 2, 4}, 3, 5), 2, 1, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HgLp lp = tinyMip(c.model);
+        const Detected d = detect(lp);
+        ASSERT_TRUE(d.initialised);
+        EXPECT_FALSE(d.stopped);
+        EXPECT_EQ(d.symmetries.numFoundGenerators, c.found);
+        ASSERT_EQ(static_cast<int>(d.symmetries.orbitopeMatrices.size()), c.orbitopes);
+        const HgOrbitopeMatrix& o = d.symmetries.orbitopeMatrices[0];
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(d.symmetries.numOrbitopeColumns(), c.width * c.height);
+        // Exchanging any two matrix columns maps the model onto itself.
+        for (int a = 0; a < o.width; ++a)
+            for (int b = a + 1; b < o.width; ++b) {
+                std::vector<int> image(c.model.cost.size());
+                for (std::size_t k = 0; k < image.size(); ++k) image[k] = static_cast<int>(k);
+                for (int r = 0; r < o.height; ++r) {
+                    image[static_cast<std::size_t>(o.entry(r, a))] = o.entry(r, b);
+                    image[static_cast<std::size_t>(o.entry(r, b))] = o.entry(r, a);
+                }
+                EXPECT_TRUE(mapsModelOntoItself(c.model, image)) << "columns " << a << ", " << b;
+            }
+        // The orbitope took every column: no generator and no domain left.
+        EXPECT_EQ(d.symmetries.numKeptGenerators, 0);
+        EXPECT_TRUE(d.symmetries.domainColumns.empty());
+    }
+}
+
+TEST(symmetry_search, kept_generators_outside_orbitopes_are_automorphisms) {
+    // Equal bins and two pairs of equal items: exchanges of bins and of
+    // items move different numbers of columns of one component, so no
+    // orbitope is recognised and the generators stay.
+    const TinyMip packing = binPacking({3, 3, 2, 2}, 3, 5);
+    const int numCol = static_cast<int>(packing.cost.size());
+    const HgLp lp = tinyMip(packing);
+    const Detected d = detect(lp);
+    ASSERT_TRUE(d.initialised);
+    EXPECT_GT(d.symmetries.numKeptGenerators, 0);
+    EXPECT_TRUE(d.symmetries.orbitopeMatrices.empty());
+    std::vector<int> identity(static_cast<std::size_t>(numCol));
+    for (int c = 0; c < numCol; ++c) identity[static_cast<std::size_t>(c)] = c;
+    for (int g = 0; g < d.symmetries.numKeptGenerators; ++g) {
+        const std::vector<int> image = generatorOnColumns(d.symmetries, g, numCol);
+        EXPECT_TRUE(mapsModelOntoItself(packing, image)) << "generator " << g;
+        EXPECT_NE(image, identity) << "generator " << g << " moves nothing";
+    }
+    for (const int column : d.symmetries.domainColumns)
+        EXPECT_EQ(d.symmetries.columnSlot[static_cast<std::size_t>(column)],
+                  std::find(d.symmetries.domainColumns.begin(), d.symmetries.domainColumns.end(), column) -
+                      d.symmetries.domainColumns.begin());
+}
+
+TEST(symmetry_search, equal_continuous_columns_alone_give_no_generator) {
+    const HgLp lp = tinyMip({{1, 1}, {0, 0}, {1, 1}, {kCont, kCont}, {{1, 1}}, {-kInf}, {1}});
+    const Detected d = detect(lp);
+    ASSERT_TRUE(d.initialised);
+    EXPECT_EQ(d.symmetries.numFoundGenerators, 0);
+    EXPECT_TRUE(d.symmetries.generators.empty());
+}
+
+TEST(symmetry_search, a_split_past_the_end_of_the_best_certificate_is_never_refused) {
+    // Two equal binaries: after refinement one cell of two columns.
+    const HgLp lp = tinyMip({{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {-kInf}, {1}});
+    HgSymmetryDetection d;
+    d.loadModelAsGraph(lp, 1e-9);
+    ASSERT_TRUE(d.initializeDetection());
+    d.splitStack.clear();
+    d.certificate.assign({7u, 9u});
+    // The path matched the whole stored certificate; the storage behind the
+    // stored values holds a value below any certificate value, which a read
+    // past the end would take as a reason to refuse.
+    std::vector<std::uint32_t> stored{7u, 9u, 0u};
+    stored.pop_back();
+    d.firstLeafCertificate = stored;
+    d.bestLeafCertificate = std::move(stored);
+    d.firstLeafMatch = 2;
+    d.bestLeafMatch = 2;
+    const int cell = 0;
+    ASSERT_GT(d.cellLink[0] - cell, 1);
+    EXPECT_TRUE(d.splitCell(cell, d.cellLink[0] - 1));
+    EXPECT_EQ(d.certificate.size(), 3u);
+}
+
+TEST(symmetry_search, a_split_with_a_larger_value_than_the_best_leaf_is_refused) {
+    const HgLp lp = tinyMip({{1, 1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {-kInf}, {1}});
+    HgSymmetryDetection d;
+    d.loadModelAsGraph(lp, 1e-9);
+    ASSERT_TRUE(d.initializeDetection());
+    d.splitStack.clear();
+    d.certificate.clear();
+    // A stored leaf whose first value is 0: any new value differs and is larger.
+    d.firstLeafCertificate = {0u, 0u};
+    d.bestLeafCertificate = {0u, 0u};
+    d.firstLeafMatch = 0;
+    d.bestLeafMatch = 0;
+    const std::vector<int> before = d.cellLink;
+    EXPECT_FALSE(d.splitCell(0, d.cellLink[0] - 1));
+    EXPECT_EQ(d.cellLink, before) << "a refused split changes nothing";
+    EXPECT_TRUE(d.certificate.empty());
+}
+
+TEST(symmetry_search, components_of_exchanges_are_full_orbitopes_and_cycles_are_not) {
+    const HgLp binaries = tinyMip({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {}, {}, {}});
+    const HgLp integers = tinyMip({{1, 1}, {0, 0}, {2, 2}, {kInt, kInt}, {}, {}, {}});
+    // Generators on the active columns 0 .. n-1, one block of n images each.
+    const struct {
+        const char* name;
+        const HgLp* lp;
+        int numActive;
+        std::vector<int> generators;
+        bool orbitope;
+        int width;
+    } cases[] = {
+        {"one exchange", &binaries, 2, {1, 0}, true, 2},
+        {"exchanges (a b) and (b c)", &binaries, 3, {1, 0, 2, 0, 2, 1}, true, 3},
+        {"exchanges (a b) and (a c), through the fallback", &binaries, 3, {1, 0, 2, 2, 1, 0}, true, 3},
+        {"a cycle of three", &binaries, 3, {1, 2, 0}, false, 0},
+        {"general integers", &integers, 2, {1, 0}, false, 0},
+        {"moved counts differ", &binaries, 3, {1, 0, 2, 1, 2, 0}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HgSymmetryDetection d;
+        d.model = c.lp;
+        d.numColumns = c.lp->num_col_;
+        d.numActiveColumns = c.numActive;
+        for (int k = 0; k < c.numActive; ++k) {
+            d.groundSet.push_back(k);
+            d.groundIndex.push_back(k);
+        }
+        HgSymmetries s;
+        s.generators = c.generators;
+        s.numKeptGenerators = static_cast<int>(c.generators.size()) / c.numActive;
+        const HgSymmetryDetection::ComponentData data = d.computeComponentData(s);
+        ASSERT_EQ(data.componentStarts.size(), 2u);
+        EXPECT_EQ(d.isFullOrbitope(data, 0, s), c.orbitope);
+        if (!c.orbitope) {
+            EXPECT_TRUE(s.orbitopeMatrices.empty());
+            continue;
+        }
+        ASSERT_EQ(s.orbitopeMatrices.size(), 1u);
+        EXPECT_EQ(s.orbitopeMatrices[0].width, c.width);
+        EXPECT_EQ(s.orbitopeMatrices[0].height, 1);
+        EXPECT_EQ(static_cast<int>(s.orbitopeOfColumn.size()), c.width);
+    }
+}
+
+// ---- limits ----
+
+// Twenty equal bins of eight items: symmetric enough that the search takes
+// many leaves.
+TinyMip largeBinPacking() { return binPacking(std::vector<double>(8, 2.0), 20, 5.0); }
+
+TEST(symmetry_limits, an_expired_stop_signal_or_deadline_ends_detection_without_a_result) {
+    const HgLp lp = tinyMip(largeBinPacking());
+    {
+        const Detected free = detect(lp);
+        ASSERT_TRUE(free.initialised);
+        EXPECT_FALSE(free.stopped);
+        EXPECT_GT(free.symmetries.numFoundGenerators, 0) << "without a limit the model is symmetric";
+    }
+    {
+        const Detected late = detect(lp, std::chrono::steady_clock::now() - std::chrono::seconds(1));
+        EXPECT_TRUE(late.stopped);
+        EXPECT_EQ(late.symmetries.numFoundGenerators, 0);
+        EXPECT_TRUE(late.symmetries.orbitopeMatrices.empty());
+    }
+    {
+        linh_log_root root;
+        expired_global_timer expired(root);
+        std::shared_ptr<zb::events::timer> signal = zb::current_root()->dispatcher()->find_timer("global_timer");
+        ASSERT_NE(signal, nullptr);
+        const Detected stopped = detect(lp, std::chrono::steady_clock::time_point::max(), signal);
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(stopped.symmetries.numFoundGenerators, 0);
+        EXPECT_TRUE(stopped.symmetries.generators.empty());
+    }
+}
+
+}  // namespace
+}  // namespace linh::testing
