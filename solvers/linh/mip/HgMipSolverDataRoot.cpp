@@ -102,6 +102,16 @@ void HgMipSolverData::finishAnalyticCenterComputation(RootTasks& tasks) {
 
 void HgMipSolverData::startSymmetryDetection(RootTasks& tasks, std::unique_ptr<SymmetryDetectionData>& symData) {
     symData = std::make_unique<SymmetryDetectionData>();
+    // The detection task cannot read the MIP's clock: it gets the time left
+    // as a deadline, and the process's stop signal.
+    const double timeLimit = mipSolver.options->time_limit;
+    auto deadline = std::chrono::steady_clock::time_point::max();
+    if (timeLimit < kHgInf) {
+        const double left = std::max(0.0, timeLimit - mipSolver.timer.read(HgTimer::kRunClock));
+        deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(std::min(left, 1e9)));
+    }
+    symData->symDetection.setLimits(deadline, globalTimer);
     symData->symDetection.loadModelAsGraph(presolvedModel, mipSolver.options->small_matrix_value);
     symmetryDetectionEnabled = symData->symDetection.initializeDetection();
     if (!symmetryDetectionEnabled) {
