@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <tuple>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -388,6 +390,366 @@ TEST(symmetry_limits, an_expired_stop_signal_or_deadline_ends_detection_without_
         EXPECT_EQ(stopped.symmetries.numFoundGenerators, 0);
         EXPECT_TRUE(stopped.symmetries.generators.empty());
     }
+}
+
+// ---- orbitope fixing ----
+
+// Binaries 0 .. n-1 under one row that binds nothing, set up without presolve.
+MipFixture freeBinaries(int n, std::vector<std::vector<double>> rows = {}, std::vector<double> rowLower = {}) {
+    TinyMip m;
+    m.cost.assign(static_cast<std::size_t>(n), 1.0);
+    m.lower.assign(static_cast<std::size_t>(n), 0.0);
+    m.upper.assign(static_cast<std::size_t>(n), 1.0);
+    m.type.assign(static_cast<std::size_t>(n), kInt);
+    if (rows.empty()) {
+        rows.push_back(std::vector<double>(static_cast<std::size_t>(n), 1.0));
+        rowLower.push_back(-kInf);
+    }
+    m.rows = std::move(rows);
+    m.rowLower = std::move(rowLower);
+    m.rowUpper.assign(m.rows.size(), kInf);
+    if (m.rowLower[0] == -kInf) m.rowUpper[0] = n;
+    return MipFixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
+}
+
+HgOrbitopeMatrix orbitope(HgCliqueTable& cliques, int width, int height, std::vector<int> entries,
+                          std::vector<HgOrbitopeMatrix::RowPackingStatus> rowTypes) {
+    HgOrbitopeMatrix o;
+    o.width = width;
+    o.height = height;
+    o.entryColumns = std::move(entries);
+    o.determineOrbitopeType(cliques);
+    o.rowPacking = std::move(rowTypes);
+    o.numPackingRows = static_cast<int>(std::count_if(o.rowPacking.begin(), o.rowPacking.end(), [](auto status) {
+        return status == HgOrbitopeMatrix::kPacking || status == HgOrbitopeMatrix::kComplementPacking;
+    }));
+    return o;
+}
+
+struct Bound {
+    int column;
+    HgBoundType type;
+    double value;
+};
+
+TEST(symmetry_orbitopes, fixing_keeps_matrix_columns_in_decreasing_order_on_the_rows_branched_on) {
+    constexpr auto kUnknown = HgOrbitopeMatrix::kUnknown;
+    constexpr auto kPacking = HgOrbitopeMatrix::kPacking;
+    constexpr auto kLower = HgBoundType::kLower;
+    constexpr auto kUpper = HgBoundType::kUpper;
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        std::vector<int> entries;
+        std::vector<HgOrbitopeMatrix::RowPackingStatus> rowTypes;
+        std::vector<Bound> branching;
+        bool infeasible;
+        int count;
+        // Expected bounds (column, lower, upper) after the call.
+        std::vector<std::tuple<int, double, double>> bounds;
+    } cases[] = {
+        {"full row (free, 1, free): the first entry becomes 1, the last stays free",
+         3,
+         1,
+         {0, 1, 2},
+         {kUnknown},
+         {{1, kLower, 1}},
+         false,
+         1,
+         {{0, 1, 1}, {2, 0, 1}}},
+        {"full row (0, 1) has no ordered completion",
+         2,
+         1,
+         {0, 1},
+         {kUnknown},
+         {{0, kUpper, 0}, {1, kLower, 1}},
+         true,
+         0,
+         {}},
+        {"packing row marked in matrix column 2", 3, 1, {0, 1, 2}, {kPacking}, {{2, kLower, 1}}, true, 0, {}},
+        {"packing row marked in matrix column 0: the rest of the row is unmarked",
+         3,
+         1,
+         {0, 1, 2},
+         {kPacking},
+         {{0, kLower, 1}},
+         false,
+         2,
+         {{1, 0, 0}, {2, 0, 0}}},
+        // Rows (x0, x1) packing and (x2, x3) of neither kind: full fixing
+        // for both, which completes x1 = 1, x2 = 0 to columns (1, 0), (1, 0).
+        {"a packing row and a row of neither kind use full fixing",
+         2,
+         2,
+         {0, 2, 1, 3},
+         {kPacking, kUnknown},
+         {{1, kLower, 1}, {2, kUpper, 0}},
+         false,
+         2,
+         {{0, 1, 1}, {3, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f = freeBinaries(4);
+        HgDomain domain = f.domain();
+        const HgOrbitopeMatrix o = orbitope(f.data().cliqueTable, c.width, c.height, c.entries, c.rowTypes);
+        for (const Bound& b : c.branching)
+            domain.changeBound(HgDomainChange{b.value, b.column, b.type}, HgDomain::Reason::branching());
+        ASSERT_FALSE(domain.infeasible);
+        const int count = o.orbitalFixing(domain);
+        EXPECT_EQ(domain.infeasible, c.infeasible);
+        EXPECT_EQ(count, c.count);
+        for (const auto& [column, lower, upper] : c.bounds) {
+            EXPECT_EQ(domain.colLower[column], lower) << "column " << column;
+            EXPECT_EQ(domain.colUpper[column], upper) << "column " << column;
+        }
+    }
+}
+
+TEST(symmetry_orbitopes, branching_in_a_packing_row_moves_to_its_first_free_entry) {
+    MipFixture f = freeBinaries(4);
+    const HgOrbitopeMatrix o = orbitope(f.data().cliqueTable, 3, 1, {0, 1, 2}, {HgOrbitopeMatrix::kPacking});
+    const std::vector<double> lower{0, 0, 0, 0};
+    const std::vector<double> upper{0, 1, 1, 1};
+    EXPECT_EQ(o.getBranchingColumn(lower, upper, 2), 1) << "column 0 is fixed, column 1 free";
+    EXPECT_EQ(o.getBranchingColumn(lower, upper, 1), 1);
+    EXPECT_EQ(o.getBranchingColumn(lower, upper, 3), 3) << "a column outside the orbitope";
+    const HgOrbitopeMatrix full = orbitope(f.data().cliqueTable, 3, 1, {0, 1, 2}, {HgOrbitopeMatrix::kUnknown});
+    EXPECT_EQ(full.getBranchingColumn(lower, upper, 2), 2) << "a row of neither kind";
+}
+
+TEST(symmetry_orbitopes, a_row_is_a_packing_row_when_one_clique_holds_all_its_entries) {
+    MipFixture f = freeBinaries(6);
+    HgCliqueTable& cliques = f.data().cliqueTable;
+    using V = HgCliqueTable::CliqueVar;
+    // Row 0: x0, x1, x2 at most one is 1. Row 1: x3, x4, x5 at most one is 0.
+    std::vector<V> ones{V(0, 1), V(1, 1), V(2, 1)};
+    cliques.addClique(f.mip(), ones.data(), 3);
+    std::vector<V> zeros{V(3, 0), V(4, 0), V(5, 0)};
+    cliques.addClique(f.mip(), zeros.data(), 3);
+    HgOrbitopeMatrix o;
+    o.width = 3;
+    o.height = 2;
+    o.entryColumns = {0, 3, 1, 4, 2, 5};
+    o.determineOrbitopeType(cliques);
+    ASSERT_EQ(o.rowPacking.size(), 2u);
+    EXPECT_EQ(o.rowPacking[0], HgOrbitopeMatrix::kPacking);
+    EXPECT_EQ(o.rowPacking[1], HgOrbitopeMatrix::kComplementPacking);
+    EXPECT_EQ(o.numPackingRows, 2);
+    EXPECT_EQ(*o.rowOfColumn.find(4), 1);
+}
+
+// ---- stabiliser orbits ----
+
+// Generators (0 1) and (2 3) on the domain {0, 1, 2, 3, 4}; column 4 is a
+// general integer every generator fixes, column 5 is outside the domain.
+HgSymmetries twoExchanges() {
+    HgSymmetries s;
+    s.domainColumns = {0, 1, 2, 3, 4};
+    s.columnSlot = {0, 1, 2, 3, 4, -1};
+    s.generators = {1, 0, 2, 3, 4, 0, 1, 3, 2, 4};
+    s.numKeptGenerators = 2;
+    s.numFoundGenerators = 2;
+    return s;
+}
+
+MipFixture orbitModel(std::vector<std::vector<double>> rows = {}, std::vector<double> rowLower = {}) {
+    TinyMip m;
+    m.cost = {1, 1, 1, 1, 1, 1};
+    m.lower = {0, 0, 0, 0, 0, 0};
+    m.upper = {1, 1, 1, 1, 3, 1};
+    m.type.assign(6, kInt);
+    if (rows.empty()) {
+        rows = {{1, 1, 1, 1, 1, 1}};
+        rowLower = {-kInf};
+    }
+    m.rows = std::move(rows);
+    m.rowLower = std::move(rowLower);
+    m.rowUpper.assign(m.rows.size(), 20.0);
+    return MipFixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
+}
+
+TEST(symmetry_orbits, branched_columns_restrict_the_generators_that_count) {
+    const struct {
+        const char* name;
+        std::vector<Bound> branching;
+        std::vector<int> orbitColumns;
+        std::vector<int> stableColumns;
+    } cases[] = {
+        {"root: the orbits of the whole group", {}, {0, 1, 2, 3}, {4}},
+        {"a binary's upper bound lowered keeps every generator", {{0, HgBoundType::kUpper, 0}}, {0, 1, 2, 3}, {4}},
+        {"a binary's lower bound raised drops the generator moving it",
+         {{0, HgBoundType::kLower, 1}},
+         {2, 3},
+         {0, 1, 4}},
+        {"a general integer's upper bound lowered counts", {{4, HgBoundType::kUpper, 2}}, {0, 1, 2, 3}, {4}},
+    };
+    const HgSymmetries s = twoExchanges();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f = orbitModel();
+        HgDomain domain = f.domain();
+        for (const Bound& b : c.branching)
+            domain.changeBound(HgDomainChange{b.value, b.column, b.type}, HgDomain::Reason::branching());
+        StabilizerOrbitWorkspace workspace;
+        const std::shared_ptr<const StabilizerOrbits> orbits = s.computeStabilizerOrbits(domain, workspace);
+        std::vector<int> columns = orbits->orbitColumns;
+        std::sort(columns.begin(), columns.end());
+        EXPECT_EQ(columns, c.orbitColumns);
+        EXPECT_EQ(orbits->stableColumns, c.stableColumns);
+        for (const int column : c.stableColumns) EXPECT_TRUE(orbits->isStabilized(column)) << column;
+        for (const int column : c.orbitColumns) EXPECT_FALSE(orbits->isStabilized(column)) << column;
+        EXPECT_TRUE(orbits->isStabilized(5)) << "a column outside the symmetry domain";
+        // Orbits are contiguous ranges of two columns each.
+        ASSERT_EQ(orbits->orbitBegin.size(), c.orbitColumns.size() / 2 + 1);
+        for (std::size_t k = 0; k + 1 < orbits->orbitBegin.size(); ++k)
+            EXPECT_EQ(orbits->orbitBegin[k + 1] - orbits->orbitBegin[k], 2);
+    }
+}
+
+TEST(symmetry_orbits, a_fixed_column_fixes_its_whole_orbit) {
+    const HgSymmetries s = twoExchanges();
+    {
+        SCOPED_TRACE("fixed to 0");
+        MipFixture f = orbitModel();
+        HgDomain domain = f.domain();
+        StabilizerOrbitWorkspace workspace;
+        const auto orbits = s.computeStabilizerOrbits(domain, workspace);
+        domain.changeBound(HgBoundType::kUpper, 2, 0.0);
+        EXPECT_EQ(orbits->orbitalFixing(domain), 1);
+        EXPECT_FALSE(domain.infeasible);
+        EXPECT_EQ(domain.colUpper[3], 0.0);
+        EXPECT_EQ(domain.colUpper[0], 1.0) << "other orbits stay";
+    }
+    {
+        SCOPED_TRACE("fixed to 0 and to 1 in one orbit");
+        MipFixture f = orbitModel();
+        HgDomain domain = f.domain();
+        StabilizerOrbitWorkspace workspace;
+        const auto orbits = s.computeStabilizerOrbits(domain, workspace);
+        domain.changeBound(HgBoundType::kUpper, 2, 0.0);
+        domain.changeBound(HgBoundType::kLower, 3, 1.0);
+        ASSERT_FALSE(domain.infeasible);
+        orbits->orbitalFixing(domain);
+        EXPECT_TRUE(domain.infeasible);
+    }
+    {
+        // x0 + x3 >= 1: fixing x3 to 0 propagates x0 = 1 in the first
+        // orbit, so the scan starts again and fixes x1 too.
+        SCOPED_TRACE("propagation fixes an earlier orbit");
+        MipFixture f = orbitModel({{1, 0, 0, 1, 0, 0}}, {1.0});
+        HgDomain domain = f.domain();
+        StabilizerOrbitWorkspace workspace;
+        const auto orbits = s.computeStabilizerOrbits(domain, workspace);
+        domain.changeBound(HgBoundType::kUpper, 2, 0.0);
+        orbits->orbitalFixing(domain);
+        EXPECT_FALSE(domain.infeasible);
+        EXPECT_EQ(domain.colUpper[3], 0.0);
+        EXPECT_EQ(domain.colLower[0], 1.0);
+        EXPECT_EQ(domain.colLower[1], 1.0);
+    }
+}
+
+// ---- whole solves ----
+
+struct Solved {
+    HgModelStatus status = HgModelStatus::kNotset;
+    double objective = 0;
+    std::vector<double> x;
+    int generators = 0;
+    int orbitopes = 0;
+};
+
+Solved solveMip(const TinyMip& m, bool detectSymmetry) {
+    HgOptions options;
+    options.output_flag = false;
+    options.setLogOptions();
+    options.time_limit = 30;
+    options.mip_detect_symmetry = detectSymmetry;
+    HgCallback callback;
+    const HgLp lp = tinyMip(m);
+    HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
+    solver.run();
+    Solved s;
+    s.status = solver.modelStatus;
+    s.objective = solver.solutionObjective;
+    s.x = solver.solution;
+    if (solver.mipData) {
+        s.generators = solver.mipData->symmetries.numFoundGenerators;
+        s.orbitopes = static_cast<int>(solver.mipData->symmetries.orbitopeMatrices.size());
+    }
+    return s;
+}
+
+bool feasibleFor(const TinyMip& m, const std::vector<double>& x) {
+    if (x.size() != m.cost.size()) return false;
+    for (std::size_t j = 0; j < x.size(); ++j)
+        if (x[j] < m.lower[j] - 1e-9 || x[j] > m.upper[j] + 1e-9 || std::abs(x[j] - std::round(x[j])) > 1e-9)
+            return false;
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        double activity = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
+        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
+    }
+    return true;
+}
+
+TEST(symmetry_solve, bin_packing_needs_two_bins_with_and_without_symmetry_detection) {
+    installMipSolver();
+    const TinyMip packing = binPacking({3, 3, 2, 2}, 3, 5);
+    for (const bool detectSymmetry : {true, false}) {
+        SCOPED_TRACE(detectSymmetry ? "detection on" : "detection off");
+        linh_solver solver;
+        solver.setOptionValue("output_flag", false);
+        solver.setOptionValue("time_limit", 30.0);
+        solver.setOptionValue("mip_detect_symmetry", detectSymmetry);
+        ASSERT_NE(solver.passModel(tinyMip(packing)), HgStatus::kError);
+        solver.run();
+        EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+        EXPECT_NEAR(solver.getInfo().objective_function_value, 2, 1e-9);
+        EXPECT_TRUE(feasibleFor(packing, solver.getSolution().col_value));
+    }
+}
+
+TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital_fixing) {
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> size(1, 4);
+    std::uniform_int_distribution<int> capacity(3, 6);
+    std::uniform_int_distribution<int> cost(-3, 2);
+    int withSymmetry = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        // Three items into three equal bins; every third model packs items
+        // at most once, for a profit.
+        std::vector<double> sizes{static_cast<double>(size(random)), static_cast<double>(size(random)),
+                                  static_cast<double>(size(random))};
+        std::vector<double> itemCost{static_cast<double>(cost(random)), static_cast<double>(cost(random)),
+                                     static_cast<double>(cost(random))};
+        TinyMip m = binPacking(sizes, 3, capacity(random), itemCost);
+        if (trial % 3 == 0)
+            for (int i = 0; i < 3; ++i) m.rowLower[static_cast<std::size_t>(i)] = -kInf;
+        const std::size_t n = m.cost.size();
+        double best = kInf;
+        std::vector<double> x(n);
+        for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+            for (std::size_t j = 0; j < n; ++j) x[j] = (mask >> j) & 1u;
+            if (!feasibleFor(m, x)) continue;
+            double value = 0;
+            for (std::size_t j = 0; j < n; ++j) value += m.cost[j] * x[j];
+            best = std::min(best, value);
+        }
+        const Solved s = solveMip(m, true);
+        if (best == kInf) {
+            EXPECT_EQ(s.status, HgModelStatus::kInfeasible);
+            continue;
+        }
+        ASSERT_EQ(s.status, HgModelStatus::kOptimal);
+        EXPECT_NEAR(s.objective, best, 1e-9);
+        EXPECT_TRUE(feasibleFor(m, s.x));
+        if (s.generators > 0) ++withSymmetry;
+    }
+    EXPECT_GT(withSymmetry, 0) << "no model reached symmetry detection";
 }
 
 }  // namespace
