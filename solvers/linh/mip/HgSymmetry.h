@@ -132,6 +132,10 @@ struct HgMatrixColoring {
     std::uint32_t color(double value);
 };
 
+// Root of `element` in a union-find forest given by parent links; every
+// element on the way is pointed directly at the root.
+int hgFindRoot(std::vector<int>& parent, std::vector<int>& compressStack, int element);
+
 // Union-find over 0 .. n-1; unions are made by the callers.
 template <bool kMinimalRepresentative>
 struct HgDisjointSets;

@@ -12,17 +12,19 @@
 
 namespace linh {
 
-int HgDisjointSets<false>::getSet(int i) {
-    int root = i;
+int hgFindRoot(std::vector<int>& parent, std::vector<int>& compressStack, int element) {
+    int root = element;
     compressStack.clear();
-    while (setParent[static_cast<std::size_t>(root)] != root) {
+    while (parent[static_cast<std::size_t>(root)] != root) {
         compressStack.push_back(root);
-        root = setParent[static_cast<std::size_t>(root)];
+        root = parent[static_cast<std::size_t>(root)];
     }
-    for (const int x : compressStack) setParent[static_cast<std::size_t>(x)] = root;
+    for (const int x : compressStack) parent[static_cast<std::size_t>(x)] = root;
     compressStack.clear();
     return root;
 }
+
+int HgDisjointSets<false>::getSet(int i) { return hgFindRoot(setParent, compressStack, i); }
 
 HgSymmetryDetection::ComponentData HgSymmetryDetection::computeComponentData(const HgSymmetries& symmetries) {
     ComponentData data;

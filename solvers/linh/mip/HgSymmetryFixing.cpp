@@ -203,62 +203,45 @@ int HgOrbitopeMatrix::orbitalFixingForFullOrbitope(const std::vector<int>& rows,
             cell(fixed, c, i) = domain.colLower[x] == 1.0 ? 1 : domain.colUpper[x] == 0.0 ? 0 : kFree;
         }
 
-    // Smallest completion: the last column's free entries at 0, each earlier
-    // column the smallest one not below its right neighbour.
+    // The smallest ordered completion (raise 1) fills the last column's free
+    // entries with 0 and makes each earlier column the smallest one not below
+    // its right neighbour; the largest (raise 0) fills the first column's
+    // free entries with 1 and makes each later column the largest one not
+    // above its left neighbour. False when no completion exists.
+    auto complete = [&](std::vector<std::int8_t>& table, std::int8_t raise) {
+        const std::int8_t rest = static_cast<std::int8_t>(1 - raise);
+        const int first = raise == 1 ? n - 1 : 0;
+        const int step = raise == 1 ? -1 : 1;
+        for (int i = 0; i < m; ++i)
+            if (cell(table, first, i) == kFree) cell(table, first, i) = rest;
+        for (int c = first + step; c >= 0 && c < n; c += step) {
+            const int neighbour = c - step;
+            int differ = -1;
+            for (int i = 0; i < m && differ == -1; ++i)
+                if (cell(table, c, i) != kFree && cell(table, c, i) != cell(table, neighbour, i)) differ = i;
+            int k = differ;
+            if (differ != -1) {
+                while (k >= 0 && !(cell(table, c, k) != rest && cell(table, neighbour, k) == rest)) --k;
+                if (k < 0) return false;
+            }
+            for (int i = 0; i < m; ++i) {
+                std::int8_t& value = cell(table, c, i);
+                if (differ == -1 || i < k) {
+                    if (value == kFree) value = cell(table, neighbour, i);
+                } else if (i == k) {
+                    value = raise;
+                } else if (value == kFree) {
+                    value = rest;
+                }
+            }
+        }
+        return true;
+    };
     std::vector<std::int8_t> smallest = fixed;
-    for (int i = 0; i < m; ++i)
-        if (cell(smallest, n - 1, i) == kFree) cell(smallest, n - 1, i) = 0;
-    for (int c = n - 2; c >= 0; --c) {
-        int differ = -1;
-        for (int i = 0; i < m && differ == -1; ++i)
-            if (cell(smallest, c, i) != kFree && cell(smallest, c, i) != cell(smallest, c + 1, i)) differ = i;
-        int k = differ;
-        if (differ != -1) {
-            while (k >= 0 && !(cell(smallest, c, k) != 0 && cell(smallest, c + 1, k) == 0)) --k;
-            if (k < 0) {
-                domain.setInfeasible(Reason::unspecified());
-                return 0;
-            }
-        }
-        for (int i = 0; i < m; ++i) {
-            std::int8_t& value = cell(smallest, c, i);
-            if (differ == -1 || i < k) {
-                if (value == kFree) value = cell(smallest, c + 1, i);
-            } else if (i == k) {
-                value = 1;
-            } else if (value == kFree) {
-                value = 0;
-            }
-        }
-    }
-
-    // Largest completion: the first column's free entries at 1, each later
-    // column the largest one not above its left neighbour.
     std::vector<std::int8_t> largest = std::move(fixed);
-    for (int i = 0; i < m; ++i)
-        if (cell(largest, 0, i) == kFree) cell(largest, 0, i) = 1;
-    for (int c = 1; c < n; ++c) {
-        int differ = -1;
-        for (int i = 0; i < m && differ == -1; ++i)
-            if (cell(largest, c, i) != kFree && cell(largest, c, i) != cell(largest, c - 1, i)) differ = i;
-        int k = differ;
-        if (differ != -1) {
-            while (k >= 0 && !(cell(largest, c, k) != 1 && cell(largest, c - 1, k) == 1)) --k;
-            if (k < 0) {
-                domain.setInfeasible(Reason::unspecified());
-                return 0;
-            }
-        }
-        for (int i = 0; i < m; ++i) {
-            std::int8_t& value = cell(largest, c, i);
-            if (differ == -1 || i < k) {
-                if (value == kFree) value = cell(largest, c - 1, i);
-            } else if (i == k) {
-                value = 0;
-            } else if (value == kFree) {
-                value = 1;
-            }
-        }
+    if (!complete(smallest, 1) || !complete(largest, 0)) {
+        domain.setInfeasible(Reason::unspecified());
+        return 0;
     }
 
     // Entries where both completions agree, down each column while they do,
@@ -293,16 +276,7 @@ void HgSymmetries::clear() {
 
 int HgSymmetries::getOrbit(int column, std::vector<int>& orbitParent, std::vector<int>& compressStack) const {
     const int slot = getPosition(column);
-    if (slot == -1) return -1;
-    int root = slot;
-    compressStack.clear();
-    while (orbitParent[static_cast<std::size_t>(root)] != root) {
-        compressStack.push_back(root);
-        root = orbitParent[static_cast<std::size_t>(root)];
-    }
-    for (const int j : compressStack) orbitParent[static_cast<std::size_t>(j)] = root;
-    compressStack.clear();
-    return root;
+    return slot == -1 ? -1 : hgFindRoot(orbitParent, compressStack, slot);
 }
 
 void HgSymmetries::mergeOrbits(int column1, int column2, std::vector<int>& orbitParent, std::vector<int>& orbitSize,

@@ -35,15 +35,7 @@ void HgSymmetryDetection::initializeGroundSet() {
 }
 
 int HgSymmetryDetection::getOrbit(int vertex) {
-    int root = groundIndex[static_cast<std::size_t>(vertex)];
-    compressStack.clear();
-    while (orbitParent[static_cast<std::size_t>(root)] != root) {
-        compressStack.push_back(root);
-        root = orbitParent[static_cast<std::size_t>(root)];
-    }
-    for (const int g : compressStack) orbitParent[static_cast<std::size_t>(g)] = root;
-    compressStack.clear();
-    return root;
+    return hgFindRoot(orbitParent, compressStack, groundIndex[static_cast<std::size_t>(vertex)]);
 }
 
 bool HgSymmetryDetection::mergeOrbits(int v, int w) {

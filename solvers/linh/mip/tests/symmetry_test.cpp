@@ -394,23 +394,23 @@ TEST(symmetry_limits, an_expired_stop_signal_or_deadline_ends_detection_without_
 
 // ---- orbitope fixing ----
 
-// Binaries 0 .. n-1 under one row that binds nothing, set up without presolve.
-MipFixture freeBinaries(int n, std::vector<std::vector<double>> rows = {}, std::vector<double> rowLower = {}) {
+// Integer columns with the given upper bounds (lower bounds 0, costs 1)
+// under the given rows, set up without presolve.
+MipFixture integerFixture(std::vector<double> upper, std::vector<std::vector<double>> rows,
+                          std::vector<double> rowLower, std::vector<double> rowUpper) {
     TinyMip m;
-    m.cost.assign(static_cast<std::size_t>(n), 1.0);
-    m.lower.assign(static_cast<std::size_t>(n), 0.0);
-    m.upper.assign(static_cast<std::size_t>(n), 1.0);
-    m.type.assign(static_cast<std::size_t>(n), kInt);
-    if (rows.empty()) {
-        rows.push_back(std::vector<double>(static_cast<std::size_t>(n), 1.0));
-        rowLower.push_back(-kInf);
-    }
+    m.cost.assign(upper.size(), 1.0);
+    m.lower.assign(upper.size(), 0.0);
+    m.type.assign(upper.size(), kInt);
+    m.upper = std::move(upper);
     m.rows = std::move(rows);
     m.rowLower = std::move(rowLower);
-    m.rowUpper.assign(m.rows.size(), kInf);
-    if (m.rowLower[0] == -kInf) m.rowUpper[0] = n;
+    m.rowUpper = std::move(rowUpper);
     return MipFixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
 }
+
+// Binaries 0 .. 3 under one row that binds nothing.
+MipFixture freeBinaries() { return integerFixture({1, 1, 1, 1}, {{1, 1, 1, 1}}, {-kInf}, {4}); }
 
 HgOrbitopeMatrix orbitope(HgCliqueTable& cliques, int width, int height, std::vector<int> entries,
                           std::vector<HgOrbitopeMatrix::RowPackingStatus> rowTypes) {
@@ -491,7 +491,7 @@ TEST(symmetry_orbitopes, fixing_keeps_matrix_columns_in_decreasing_order_on_the_
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MipFixture f = freeBinaries(4);
+        MipFixture f = freeBinaries();
         HgDomain domain = f.domain();
         const HgOrbitopeMatrix o = orbitope(f.data().cliqueTable, c.width, c.height, c.entries, c.rowTypes);
         for (const Bound& b : c.branching)
@@ -508,7 +508,7 @@ TEST(symmetry_orbitopes, fixing_keeps_matrix_columns_in_decreasing_order_on_the_
 }
 
 TEST(symmetry_orbitopes, branching_in_a_packing_row_moves_to_its_first_free_entry) {
-    MipFixture f = freeBinaries(4);
+    MipFixture f = freeBinaries();
     const HgOrbitopeMatrix o = orbitope(f.data().cliqueTable, 3, 1, {0, 1, 2}, {HgOrbitopeMatrix::kPacking});
     const std::vector<double> lower{0, 0, 0, 0};
     const std::vector<double> upper{0, 1, 1, 1};
@@ -520,7 +520,7 @@ TEST(symmetry_orbitopes, branching_in_a_packing_row_moves_to_its_first_free_entr
 }
 
 TEST(symmetry_orbitopes, a_row_is_a_packing_row_when_one_clique_holds_all_its_entries) {
-    MipFixture f = freeBinaries(6);
+    MipFixture f = integerFixture({1, 1, 1, 1, 1, 1}, {{1, 1, 1, 1, 1, 1}}, {-kInf}, {6});
     HgCliqueTable& cliques = f.data().cliqueTable;
     using V = HgCliqueTable::CliqueVar;
     // Row 0: x0, x1, x2 at most one is 1. Row 1: x3, x4, x5 at most one is 0.
@@ -554,20 +554,10 @@ HgSymmetries twoExchanges() {
     return s;
 }
 
-MipFixture orbitModel(std::vector<std::vector<double>> rows = {}, std::vector<double> rowLower = {}) {
-    TinyMip m;
-    m.cost = {1, 1, 1, 1, 1, 1};
-    m.lower = {0, 0, 0, 0, 0, 0};
-    m.upper = {1, 1, 1, 1, 3, 1};
-    m.type.assign(6, kInt);
-    if (rows.empty()) {
-        rows = {{1, 1, 1, 1, 1, 1}};
-        rowLower = {-kInf};
-    }
-    m.rows = std::move(rows);
-    m.rowLower = std::move(rowLower);
-    m.rowUpper.assign(m.rows.size(), 20.0);
-    return MipFixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
+// Binaries 0 .. 3 and 5, general integer 4 in [0, 3], under one row that
+// binds nothing, or under the given one.
+MipFixture orbitModel(std::vector<double> row = {1, 1, 1, 1, 1, 1}, double rowLower = -kInf, double rowUpper = 20) {
+    return integerFixture({1, 1, 1, 1, 3, 1}, {std::move(row)}, {rowLower}, {rowUpper});
 }
 
 TEST(symmetry_orbits, branched_columns_restrict_the_generators_that_count) {
@@ -638,7 +628,7 @@ TEST(symmetry_orbits, a_fixed_column_fixes_its_whole_orbit) {
         // x0 + x3 >= 1: fixing x3 to 0 propagates x0 = 1 in the first
         // orbit, so the scan starts again and fixes x1 too.
         SCOPED_TRACE("propagation fixes an earlier orbit");
-        MipFixture f = orbitModel({{1, 0, 0, 1, 0, 0}}, {1.0});
+        MipFixture f = orbitModel({1, 0, 0, 1, 0, 0}, 1.0, kInf);
         HgDomain domain = f.domain();
         StabilizerOrbitWorkspace workspace;
         const auto orbits = s.computeStabilizerOrbits(domain, workspace);
