@@ -374,21 +374,41 @@ TEST(symmetry_limits, an_expired_stop_signal_or_deadline_ends_detection_without_
         EXPECT_FALSE(free.stopped);
         EXPECT_GT(free.symmetries.numFoundGenerators, 0) << "without a limit the model is symmetric";
     }
-    {
-        const Detected late = detect(lp, std::chrono::steady_clock::now() - std::chrono::seconds(1));
-        EXPECT_TRUE(late.stopped);
-        EXPECT_EQ(late.symmetries.numFoundGenerators, 0);
-        EXPECT_TRUE(late.symmetries.orbitopeMatrices.empty());
-    }
-    {
-        linh_log_root root;
-        expired_global_timer expired(root);
-        std::shared_ptr<zb::events::timer> signal = zb::current_root()->dispatcher()->find_timer("global_timer");
-        ASSERT_NE(signal, nullptr);
-        const Detected stopped = detect(lp, std::chrono::steady_clock::time_point::max(), signal);
-        EXPECT_TRUE(stopped.stopped);
-        EXPECT_EQ(stopped.symmetries.numFoundGenerators, 0);
-        EXPECT_TRUE(stopped.symmetries.generators.empty());
+    linh_log_root root;
+    expired_global_timer expired(root);
+    const std::shared_ptr<zb::events::timer> signal = zb::current_root()->dispatcher()->find_timer("global_timer");
+    ASSERT_NE(signal, nullptr);
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    const auto never = std::chrono::steady_clock::time_point::max();
+    // The limits are given before the refinement of the initial partition,
+    // or only once the search starts (the refinement is then done).
+    const struct {
+        const char* name;
+        std::chrono::steady_clock::time_point deadline;
+        std::shared_ptr<zb::events::timer> signal;
+        bool beforeRefinement;
+    } cases[] = {
+        {"deadline passed before refinement", past, nullptr, true},
+        {"stop signal before refinement", never, signal, true},
+        {"deadline passed before the search", past, nullptr, false},
+        {"stop signal before the search", never, signal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HgSymmetryDetection detection;
+        if (c.beforeRefinement) detection.setLimits(c.deadline, c.signal);
+        detection.loadModelAsGraph(lp, 1e-9);
+        const bool initialised = detection.initializeDetection();
+        EXPECT_NE(initialised, c.beforeRefinement) << "a stopped refinement finds no symmetry";
+        HgSymmetries symmetries;
+        if (initialised) {
+            detection.setLimits(c.deadline, c.signal);
+            detection.run(symmetries);
+        }
+        EXPECT_TRUE(detection.stopped());
+        EXPECT_EQ(symmetries.numFoundGenerators, 0);
+        EXPECT_TRUE(symmetries.generators.empty());
+        EXPECT_TRUE(symmetries.orbitopeMatrices.empty());
     }
 }
 
