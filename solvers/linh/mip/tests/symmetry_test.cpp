@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <tuple>
@@ -429,8 +430,11 @@ MipFixture integerFixture(std::vector<double> upper, std::vector<std::vector<dou
     return MipFixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
 }
 
-// Binaries 0 .. 3 under one row that binds nothing.
-MipFixture freeBinaries() { return integerFixture({1, 1, 1, 1}, {{1, 1, 1, 1}}, {-kInf}, {4}); }
+// Binaries 0 .. n-1 under one row that binds nothing.
+MipFixture freeBinaries(int n) {
+    const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    return integerFixture(ones, {ones}, {-kInf}, {static_cast<double>(n)});
+}
 
 HgOrbitopeMatrix orbitope(HgCliqueTable& cliques, int width, int height, std::vector<int> entries,
                           std::vector<HgOrbitopeMatrix::RowPackingStatus> rowTypes) {
@@ -497,6 +501,34 @@ TEST(symmetry_orbitopes, fixing_keeps_matrix_columns_in_decreasing_order_on_the_
          false,
          2,
          {{1, 0, 0}, {2, 0, 0}}},
+        // Packing rows (x0, x1, x2) and (x3, x4, x5), listed in this order.
+        {"two packing rows, nothing marked: the later matrix columns become unmarked",
+         3,
+         2,
+         {0, 3, 1, 4, 2, 5},
+         {kPacking, kPacking},
+         {{0, kUpper, 0}, {3, kUpper, 0}},
+         false,
+         4,
+         {{1, 0, 0}, {2, 0, 0}, {4, 0, 0}, {5, 0, 0}}},
+        {"two packing rows, the first marked in column 0: the second keeps column 1 free",
+         3,
+         2,
+         {0, 3, 1, 4, 2, 5},
+         {kPacking, kPacking},
+         {{0, kLower, 1}, {3, kUpper, 0}},
+         false,
+         3,
+         {{1, 0, 0}, {2, 0, 0}, {4, 0, 1}, {5, 0, 0}}},
+        {"two packing rows, the second marked where the first cannot follow",
+         3,
+         2,
+         {0, 3, 1, 4, 2, 5},
+         {kPacking, kPacking},
+         {{0, kUpper, 0}, {4, kLower, 1}},
+         true,
+         0,
+         {}},
         // Rows (x0, x1) packing and (x2, x3) of neither kind: full fixing
         // for both, which completes x1 = 1, x2 = 0 to columns (1, 0), (1, 0).
         {"a packing row and a row of neither kind use full fixing",
@@ -511,7 +543,7 @@ TEST(symmetry_orbitopes, fixing_keeps_matrix_columns_in_decreasing_order_on_the_
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MipFixture f = freeBinaries();
+        MipFixture f = freeBinaries(6);
         HgDomain domain = f.domain();
         const HgOrbitopeMatrix o = orbitope(f.data().cliqueTable, c.width, c.height, c.entries, c.rowTypes);
         for (const Bound& b : c.branching)
@@ -528,7 +560,7 @@ TEST(symmetry_orbitopes, fixing_keeps_matrix_columns_in_decreasing_order_on_the_
 }
 
 TEST(symmetry_orbitopes, branching_in_a_packing_row_moves_to_its_first_free_entry) {
-    MipFixture f = freeBinaries();
+    MipFixture f = freeBinaries(4);
     const HgOrbitopeMatrix o = orbitope(f.data().cliqueTable, 3, 1, {0, 1, 2}, {HgOrbitopeMatrix::kPacking});
     const std::vector<double> lower{0, 0, 0, 0};
     const std::vector<double> upper{0, 1, 1, 1};
@@ -540,7 +572,7 @@ TEST(symmetry_orbitopes, branching_in_a_packing_row_moves_to_its_first_free_entr
 }
 
 TEST(symmetry_orbitopes, a_row_is_a_packing_row_when_one_clique_holds_all_its_entries) {
-    MipFixture f = integerFixture({1, 1, 1, 1, 1, 1}, {{1, 1, 1, 1, 1, 1}}, {-kInf}, {6});
+    MipFixture f = freeBinaries(6);
     HgCliqueTable& cliques = f.data().cliqueTable;
     using V = HgCliqueTable::CliqueVar;
     // Row 0: x0, x1, x2 at most one is 1. Row 1: x3, x4, x5 at most one is 0.
@@ -669,9 +701,12 @@ struct Solved {
     std::vector<double> x;
     int generators = 0;
     int orbitopes = 0;
+    int packingRows = 0;
 };
 
-Solved solveMip(const TinyMip& m, bool detectSymmetry) {
+// Solves with or without symmetry detection; `cliques`, when given, is the
+// clique table the solve starts from.
+Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr) {
     HgOptions options;
     options.output_flag = false;
     options.setLogOptions();
@@ -680,6 +715,7 @@ Solved solveMip(const TinyMip& m, bool detectSymmetry) {
     HgCallback callback;
     const HgLp lp = tinyMip(m);
     HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
+    solver.cliqueTableInit = cliques;
     solver.run();
     Solved s;
     s.status = solver.modelStatus;
@@ -688,6 +724,7 @@ Solved solveMip(const TinyMip& m, bool detectSymmetry) {
     if (solver.mipData) {
         s.generators = solver.mipData->symmetries.numFoundGenerators;
         s.orbitopes = static_cast<int>(solver.mipData->symmetries.orbitopeMatrices.size());
+        for (const HgOrbitopeMatrix& o : solver.mipData->symmetries.orbitopeMatrices) s.packingRows += o.numPackingRows;
     }
     return s;
 }
@@ -704,6 +741,21 @@ bool feasibleFor(const TinyMip& m, const std::vector<double>& x) {
     }
     return true;
 }
+
+// The item rows of a bin packing as cliques, in the clique table of a
+// fixture over the model, to start a solve from.
+struct ItemCliques {
+    MipFixture fixture;
+
+    ItemCliques(const TinyMip& m, int items, int bins) : fixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; }) {
+        for (int i = 0; i < items; ++i) {
+            std::vector<HgCliqueTable::CliqueVar> clique;
+            for (int b = 0; b < bins; ++b) clique.emplace_back(i * bins + b, 1);
+            fixture.data().cliqueTable.addClique(fixture.mip(), clique.data(), bins);
+        }
+    }
+    const HgCliqueTable* table() { return &fixture.data().cliqueTable; }
+};
 
 TEST(symmetry_solve, bin_packing_needs_two_bins_with_and_without_symmetry_detection) {
     installMipSolver();
@@ -728,6 +780,7 @@ TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital
     std::uniform_int_distribution<int> capacity(3, 6);
     std::uniform_int_distribution<int> cost(-3, 2);
     int withSymmetry = 0;
+    int withPackingRows = 0;
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
         // Three items into three equal bins; every third model packs items
@@ -749,17 +802,59 @@ TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital
             for (std::size_t j = 0; j < n; ++j) value += m.cost[j] * x[j];
             best = std::min(best, value);
         }
-        const Solved s = solveMip(m, true);
-        if (best == kInf) {
-            EXPECT_EQ(s.status, HgModelStatus::kInfeasible);
-            continue;
+        // The item rows are cliques: given to the solve, they make the
+        // orbitope rows of the items packing rows.
+        ItemCliques itemCliques(m, 3, 3);
+        const std::array<const HgCliqueTable*, 2> startTables{nullptr, itemCliques.table()};
+        for (const HgCliqueTable* cliques : startTables) {
+            SCOPED_TRACE(cliques ? "item cliques given" : "no cliques given");
+            const Solved s = solveMip(m, true, cliques);
+            if (best == kInf) {
+                EXPECT_EQ(s.status, HgModelStatus::kInfeasible);
+                continue;
+            }
+            ASSERT_EQ(s.status, HgModelStatus::kOptimal);
+            EXPECT_NEAR(s.objective, best, 1e-9);
+            EXPECT_TRUE(feasibleFor(m, s.x));
+            if (s.generators > 0) ++withSymmetry;
+            if (s.packingRows > 0) ++withPackingRows;
         }
-        ASSERT_EQ(s.status, HgModelStatus::kOptimal);
-        EXPECT_NEAR(s.objective, best, 1e-9);
-        EXPECT_TRUE(feasibleFor(m, s.x));
-        if (s.generators > 0) ++withSymmetry;
     }
     EXPECT_GT(withSymmetry, 0) << "no model reached symmetry detection";
+    EXPECT_GT(withPackingRows, 0) << "no orbitope with packing rows";
+}
+
+TEST(symmetry_solve, searches_that_branch_reach_the_same_optimum_with_and_without_detection) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> size(1, 6);
+    std::uniform_int_distribution<int> cost(-4, 2);
+    int withOrbitopes = 0;
+    for (int trial = 0; trial < 100; ++trial) {
+        SCOPED_TRACE(trial);
+        // Five to eight items into three to five equal bins; odd trials pack
+        // items at most once, for a profit.
+        const int items = 5 + trial % 4;
+        const int bins = 3 + trial % 3;
+        std::vector<double> sizes;
+        std::vector<double> itemCost;
+        for (int i = 0; i < items; ++i) {
+            sizes.push_back(size(random));
+            itemCost.push_back(trial % 2 ? cost(random) : 0);
+        }
+        TinyMip m = binPacking(sizes, bins, 7 + trial % 4, itemCost);
+        if (trial % 2) {
+            for (int i = 0; i < items; ++i) m.rowLower[static_cast<std::size_t>(i)] = -kInf;
+        }
+        ItemCliques cliques(m, items, bins);
+        const Solved on = solveMip(m, true, cliques.table());
+        const Solved off = solveMip(m, false, cliques.table());
+        ASSERT_EQ(on.status, off.status);
+        if (on.status != HgModelStatus::kOptimal) continue;
+        EXPECT_NEAR(on.objective, off.objective, 1e-9);
+        EXPECT_TRUE(feasibleFor(m, on.x));
+        if (on.orbitopes > 0) ++withOrbitopes;
+    }
+    EXPECT_GT(withOrbitopes, 0);
 }
 
 }  // namespace
