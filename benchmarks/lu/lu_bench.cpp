@@ -14,6 +14,11 @@
 //            factor update, from a fresh factor.
 // Both run their Forrest-Tomlin update. Model files are read with the
 // tree's MPS reader from ../shared/bench/lp (or $VELMAR_CORPUS_DIR).
+//
+// The interior point's sparse LU kernel factorises the same basis
+// (build/ipt) and a basis of random structural columns only (bump/ipt),
+// whose large active submatrix exercises the Markowitz elimination; the
+// kernel takes rank-deficient bases out as dependent columns.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +45,7 @@
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/model/var_types.h"
+#include "solvers/linh/ipt/sparselu_kernel.h"
 #include "solvers/linh/la/HgFactor.h"
 
 namespace {
@@ -59,6 +65,7 @@ struct Model {
     std::vector<double> value;
     std::vector<int> basis;
     std::vector<int> entering;
+    std::vector<int> random_basis;
     std::shared_ptr<zb::kova::dual_model> kova_model;
     std::shared_ptr<zb::kova::variables_info> kova_variables;
 };
@@ -177,6 +184,13 @@ void makeBasis(Model& m) {
     std::fill(basic.begin(), basic.end(), 0);
     for (int v : m.basis)
         if (v < m.num_col) basic[static_cast<size_t>(v)] = 1;
+    std::vector<char> picked(static_cast<size_t>(m.num_col), 0);
+    for (int r = 0; r < n && r < m.num_col; r++) {
+        int j = static_cast<int>(rng() % static_cast<unsigned>(m.num_col));
+        while (picked[static_cast<size_t>(j)]) j = (j + 1) % m.num_col;
+        picked[static_cast<size_t>(j)] = 1;
+        m.random_basis.push_back(j);
+    }
     while (static_cast<int>(m.entering.size()) < kReplacements) {
         const int j = static_cast<int>(rng() % static_cast<unsigned>(m.num_col));
         if (!basic[static_cast<size_t>(j)] && m.start[static_cast<size_t>(j) + 1] > m.start[static_cast<size_t>(j)])
@@ -290,6 +304,39 @@ void linhUpdates(benchmark::State& state, const Model* m) {
     }
 }
 
+// ------------------------------------------------------- interior point LU
+
+// Factorises the given columns of the model (logicals, numbered after the
+// structurals, are unit columns) with the kernel's object interface.
+void iptBuild(benchmark::State& state, const Model* m, const std::vector<int>* cols) {
+    const int n = static_cast<int>(cols->size());
+    std::vector<int> begin, end, index;
+    std::vector<double> value;
+    for (int v : *cols) {
+        begin.push_back(static_cast<int>(index.size()));
+        if (v < m->num_col) {
+            for (int k = m->start[static_cast<size_t>(v)]; k < m->start[static_cast<size_t>(v) + 1]; k++) {
+                index.push_back(m->index[static_cast<size_t>(k)]);
+                value.push_back(m->value[static_cast<size_t>(k)]);
+            }
+        } else {
+            index.push_back(v - m->num_col);
+            value.push_back(1.0);
+        }
+        end.push_back(static_cast<int>(index.size()));
+    }
+    linh::ipt::lu_object obj;
+    if (linh::ipt::sparselu_obj_initialize(&obj, n) != linh::ipt::sparselu_ok) {
+        state.SkipWithError("kernel object not initialised");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            linh::ipt::sparselu_obj_factorize(&obj, begin.data(), end.data(), index.data(), value.data()));
+    state.counters["nz_LU"] = obj.real_store[linh::ipt::lu_slot_nz_L] + obj.real_store[linh::ipt::lu_slot_nz_U];
+    linh::ipt::sparselu_obj_free(&obj);
+}
+
 // ------------------------------------------------------------------- KOVA
 
 struct KovaFactor {
@@ -387,6 +434,10 @@ int main(int argc, char** argv) {
         const std::string n = p->name.substr(7);
         benchmark::RegisterBenchmark(("build/linh/" + n).c_str(), linhBuild, p)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("build/kova/" + n).c_str(), kovaBuild, p)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("build/ipt/" + n).c_str(), iptBuild, p, &p->basis)->Unit(benchmark::kMicrosecond);
+        if (p->num_col >= p->num_row)
+            benchmark::RegisterBenchmark(("bump/ipt/" + n).c_str(), iptBuild, p, &p->random_basis)
+                ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("solves/linh/" + n).c_str(), linhSolves, p)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("solves/kova/" + n).c_str(), kovaSolves, p)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("updates/linh/" + n).c_str(), linhUpdates, p)->Unit(benchmark::kMicrosecond);

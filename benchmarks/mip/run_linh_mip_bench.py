@@ -10,7 +10,14 @@ same time limit: LINH in a velmar manager of its own ("linh.time_limit"),
 `glpsol --freemps FILE --tmlim LIMIT` (the MIPLIB files have TABs in their
 comment lines and read as free MPS), each where it is installed.
 
-Printed: one line per instance, then per solver the solved count, the
+LINH runs with "linh.mip_rel_gap" 0, the relative gap cbc and glpsol close by
+default: with its own default (1e-4) a run may stop at a point up to 1e-4
+worse than the optimum and still report it optimal, which the 1e-6 agreement
+below would count as a wrong answer.
+
+Printed: one line per instance (with LINH's node count and the share of
+the gap between its root LP bound and the manifest optimum that its root
+node closes, read from its log), then per solver the solved count, the
 objective agreement with MANIFEST.tsv (1e-6 relative) and the wrong answers,
 and the shifted geometric mean (shift 1 s) of the times with its ratio to
 cbc (an unsolved instance counts with the time limit).
@@ -33,12 +40,48 @@ sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
 from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, run_peer, shifted_geomean  # noqa: E402
 
+# A row of LINH's MIP display: source, nodes, queued, leaves, explored,
+# cuts, cuts in the LP, conflicts, LP iterations, best bound, best solution.
+DISPLAY_ROW = re.compile(r"\|\s*[A-Za-z]?\s+(\d+)\s+\d+\s+\d+\s+[0-9.]+%\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\S+)\s")
+NODES = re.compile(r"\bNodes = (\d+)")
+
+
+def read_linh_log(log_folder):
+    """The root LP bound, the dual bound when the root node ends and the
+    node count, from LINH's log (None where the log does not tell)."""
+    root_lp = root_bound = nodes = None
+    for folder, _, files in os.walk(log_folder):
+        for name in files:
+            with open(os.path.join(folder, name), errors="replace") as handle:
+                for line in handle:
+                    row = DISPLAY_ROW.search(line)
+                    if row and int(row.group(1)) == 0 and int(row.group(2)) > 0:
+                        bound = float(row.group(3))
+                        if root_lp is None:
+                            root_lp = bound
+                        root_bound = bound
+                    match = NODES.search(line)
+                    if match:
+                        nodes = int(match.group(1))
+    return root_lp, root_bound, nodes
+
+
+def gap_closed(root_lp, root_bound, optimum):
+    """The share of the gap between the root LP bound and the optimum that
+    the root node's cuts and reductions close (a minimisation)."""
+    if None in (root_lp, root_bound, optimum) or abs(optimum - root_lp) <= 1e-9 * max(1.0, abs(optimum)):
+        return None
+    return (root_bound - root_lp) / (optimum - root_lp)
+
+
 def run_linh(model, limit, work):
     logs = tempfile.mkdtemp(dir=work)
     try:
+        # A display line for every root round, so the log shows the bound when the root ends.
         keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, "linh.algorithm_enable": "true",
-                "linh.time_limit": str(limit)}
+                "linh.time_limit": str(limit), "linh.mip_rel_gap": "0", "linh.mip_min_logging_interval": "0"}
         record = run_manager(model, "linh", keys, limit) or {"status": -1, "wall": float(limit), "objective": None}
+        record["root_lp"], record["root_bound"], record["nodes"] = read_linh_log(logs)
     finally:
         shutil.rmtree(logs, ignore_errors=True)
     record["optimal"] = record["status"] == 30
@@ -87,10 +130,15 @@ def main():
                 row[f"{solver}_objective"] = result["objective"] if result else None
                 row[f"{solver}_wall"] = result["wall"] if result else None
             row["linh_status"] = results["linh"]["status"]
+            row["linh_nodes"] = results["linh"]["nodes"]
+            closed = gap_closed(results["linh"]["root_lp"], results["linh"]["root_bound"], row["expected"])
+            row["linh_root_gap_closed"] = closed
             rows.append(row)
             print(f"{row['instance']:10s} expected={row['expected']} "
                   + " ".join(f"{s}: {'opt' if row[f'{s}_optimal'] else '---'} obj={row[f'{s}_objective']} "
-                             f"{row[f'{s}_wall']:.2f}s" for s in solvers if row[f"{s}_wall"] is not None),
+                             f"{row[f'{s}_wall']:.2f}s" for s in solvers if row[f"{s}_wall"] is not None)
+                  + f" linh nodes={row['linh_nodes']} root gap closed="
+                  + ("-" if closed is None else f"{100 * closed:.1f}%"),
                   flush=True)
             os.remove(model)
     finally:

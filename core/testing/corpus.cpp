@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <strings.h>
 
 #ifndef VELMAR_CORPUS_DIR
@@ -40,6 +42,32 @@ corpus_state check_corpus(const std::string& relative) {
                         " (set VELMAR_CORPUS_DIR, or configure with -DVELMAR_CORPUS_DIR=<folder>)";
     }
     return state;
+}
+
+std::vector<manifest_entry> read_manifest() {
+    std::vector<manifest_entry> rows;
+    std::ifstream in(corpus_path("MANIFEST.tsv"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        if (fields.size() < 5 || fields[0] == "file") continue;
+        rows.push_back({fields[0], fields[1], fields[2], fields[4]});
+    }
+    return rows;
+}
+
+std::map<std::string, double> manifest_optima(const std::string& file_class) {
+    std::map<std::string, double> optima;
+    for (const manifest_entry& row : read_manifest()) {
+        if (row.expected.empty() || (!file_class.empty() && row.file_class != file_class)) continue;
+        char* end = nullptr;
+        const double value = std::strtod(row.expected.c_str(), &end);
+        // Words (SAT, UNSAT) are not optima.
+        if (end != row.expected.c_str() && *end == '\0') optima[row.file] = value;
+    }
+    return optima;
 }
 
 }  // namespace zb::testing

@@ -10,7 +10,9 @@
 // (The macro is for GoogleTest bodies; this header itself needs no GoogleTest,
 // so benchmarks can find the corpus through it too.)
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace zb::testing {
 
@@ -26,6 +28,23 @@ struct corpus_state {
     bool required = false;
 };
 corpus_state check_corpus(const std::string& relative);
+
+// One row of the corpus's MANIFEST.tsv: the file (relative to the corpus
+// folder), its class ("lp", "mip", "sat", ...), its family and the expected
+// answer as written (a number, a word such as SAT, or "" when no source
+// states one).
+struct manifest_entry {
+    std::string file;
+    std::string file_class;
+    std::string family;
+    std::string expected;
+};
+// The rows of MANIFEST.tsv without its comment and header lines; empty when
+// the file cannot be read.
+std::vector<manifest_entry> read_manifest();
+// The stated optima (expected answers that are numbers) by file, of one
+// class or, for "", of every class.
+std::map<std::string, double> manifest_optima(const std::string& file_class = "");
 
 }  // namespace zb::testing
 

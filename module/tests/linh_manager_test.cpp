@@ -308,7 +308,9 @@ TEST_F(linh_manager_test, mips_are_solved_by_branch_and_cut) {
          0,
          {}},
         {"time limit 0", c_binary_knapsack, {"-linh.time_limit=0"}, 102, 0, {}},
-        {"node limit 0", c_binary_knapsack, {"-linh.mip_max_nodes=0"}, 102, 0, {}},
+        // MIP presolve alone solves the knapsack: without it the search is
+        // what the node limit stops.
+        {"node limit 0", c_binary_knapsack, {"-linh.mip_max_nodes=0", "-linh.presolve=false"}, 102, 0, {}},
         {"bin packing, pool age limit 0", bin_packing_text(), {"-linh.mip_pool_age_limit=0"}, 30, 2, {}},
     };
     for (const auto& c : cases) {
@@ -351,20 +353,15 @@ TEST_F(linh_manager_test, the_command_prints_linh_s_integral_optimum_also_beside
 // solved with the given keys.
 void linh_manager_test::solve_small_netlib(const std::vector<std::string>& keys) {
     ZB_REQUIRE_CORPUS("lp");
-    std::ifstream manifest(corpus_path("MANIFEST.tsv"));
-    ASSERT_TRUE(manifest);
-    std::string line;
+    const std::vector<zb::testing::manifest_entry> rows = zb::testing::read_manifest();
+    ASSERT_FALSE(rows.empty());
     int solved = 0;
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> fields;
-        std::stringstream stream(line);
-        std::string field;
-        while (std::getline(stream, field, '\t')) fields.push_back(field);
-        if (fields.size() < 5 || fields[1] != "lp" || fields[2] != "netlib-small" || fields[4].empty()) continue;
-        SCOPED_TRACE(fields[0]);
-        const double expected = std::strtod(fields[4].c_str(), nullptr);
+    for (const zb::testing::manifest_entry& row : rows) {
+        if (row.file_class != "lp" || row.family != "netlib-small" || row.expected.empty()) continue;
+        SCOPED_TRACE(row.file);
+        const double expected = std::strtod(row.expected.c_str(), nullptr);
         const std::string mps = path("netlib.mps");
-        ASSERT_TRUE(gunzip(corpus_path(fields[0]), mps));
+        ASSERT_TRUE(gunzip(corpus_path(row.file), mps));
         solve_file(mps, keys);
         EXPECT_EQ(status(), 30);
         if (status() == 30) {
@@ -430,6 +427,32 @@ TEST_F(linh_manager_test, linh_reader_road_solves_what_linh_read) {
     }
     solve_text("Maximize\n obj: x + y\nSubject To\n c1: x + x + y <= 4\n c2: y <= 1\nEnd\n", {c_linh_reader});
     EXPECT_TRUE(m_log.contains_part("Column 0 (name \"x\") occurs 2 times in row 0 (name \"c1\"): values summed to 2"));
+}
+
+// min 0 s.t. 1 <= x + y <= 2 (a ranged row in free MPS), x, y in [0, 5]:
+// every point of the band is optimal. The first-order solvers (presolve
+// off, so that they see the row) give a point whose activity lies in the
+// band.
+TEST_F(linh_manager_test, first_order_solvers_keep_a_ranged_row_in_its_band) {
+    const std::string file = path("band.mps");
+    write_bytes(file,
+                "NAME band\nROWS\n N obj\n G r1\nCOLUMNS\n x obj 0 r1 1\n y obj 0 r1 1\nRHS\n rhs r1 1\n"
+                "RANGES\n rng r1 1\nBOUNDS\n UP bnd x 5\n UP bnd y 5\nENDATA\n");
+    for (const char* solver : {"duzero", "pdlp"}) {
+        SCOPED_TRACE(solver);
+        const cli::command_report report =
+            solve_file(file, {std::string("-linh.solver=") + solver, "-linh.presolve=false", "-linh.time_limit=60"});
+        ASSERT_EQ(status(), 30) << ::testing::PrintToString(report.details);
+        EXPECT_NEAR(objective(), 0.0, 1e-9);
+        const std::vector<double> x = values();
+        ASSERT_EQ(x.size(), 2u);
+        EXPECT_GE(x[0] + x[1], 1.0 - 1e-6);
+        EXPECT_LE(x[0] + x[1], 2.0 + 1e-6);
+        for (double v : x) {
+            EXPECT_GE(v, -1e-9);
+            EXPECT_LE(v, 5.0 + 1e-9);
+        }
+    }
 }
 
 TEST_F(linh_manager_test, linh_reader_road_refuses_files_it_cannot_read_whole) {

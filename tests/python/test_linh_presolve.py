@@ -59,3 +59,40 @@ def test_rule_off_names_the_rules_it_cannot_and_can_switch_off(manager, quiet_ke
     log = stopped_log(manager, workdir)
     assert "Cannot disallow rule  0 (bit  0 =     1): Empty row" in log
     assert "   Rule 13 (set bit 13 =  8192): Parallel rows and columns" in log
+
+
+def bin_packing_lp(sizes=(3, 3, 2, 2), bins=3, capacity=5):
+    """Items of the given sizes into bins of one capacity, fewest bins used."""
+    lines = ["Minimize", " obj: " + " + ".join(f"y{b}" for b in range(bins)), "Subject To"]
+    for i in range(len(sizes)):
+        lines.append(f" item{i}: " + " + ".join(f"x{i}_{b}" for b in range(bins)) + " = 1")
+    for b in range(bins):
+        load = " + ".join(f"{size} x{i}_{b}" for i, size in enumerate(sizes))
+        lines.append(f" cap{b}: {load} - {capacity} y{b} <= 0")
+    names = [f"x{i}_{b}" for i in range(len(sizes)) for b in range(bins)] + [f"y{b}" for b in range(bins)]
+    lines += ["Binary", " " + " ".join(names), "End", ""]
+    return "\n".join(lines)
+
+
+@pytest.mark.parametrize(
+    "settings",
+    [
+        pytest.param({}, id="all_rules"),
+        pytest.param({"linh.presolve_rule_off": "98304"}, id="no_probing_no_enumeration"),
+        pytest.param({"linh.presolve_rule_off": "8192"}, id="no_parallel_rows_and_columns"),
+        pytest.param({"linh.presolve": "false"}, id="presolve_off"),
+        pytest.param({"linh.mip_allow_restart": "false"}, id="no_restarts"),
+    ],
+)
+def test_bin_packing_needs_two_bins_whatever_presolve_does(brisel, manager, quiet_keys, workdir, settings):
+    (workdir / "model.lp").write_text(bin_packing_lp())
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **settings})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    assert solution.get_objective_value() == pytest.approx(2, abs=1e-9)
+    x = [solution.get_x(j) for j in range(solution.get_x_size())]
+    # Binary values: four item assignments and two open bins.
+    assert len(x) == 15
+    assert all(min(abs(v), abs(v - 1)) <= 1e-6 for v in x)
+    assert sum(x) == pytest.approx(6, abs=1e-6)

@@ -299,6 +299,9 @@ public:
     // positions of the result.
     bool hasInvert() const;
     const int* getBasicVariablesArray() const;
+    // The kernel's dual steepest-edge weight of each basis position, or null
+    // when it holds no valid weights for the current basis.
+    const double* getDualEdgeWeights() const;
     HgStatus getBasicVariables(int* basic_variables);
     HgStatus getBasisInverseRowSparse(int row, HgVectorBase<double>& row_ep);
     HgStatus getBasisInverseRow(int row, double* row_vector, int* row_num_nz = nullptr, int* row_indices = nullptr);

@@ -260,6 +260,14 @@ bool linh_solver::hasInvert() const { return kernel_->status_.has_invert; }
 
 const int* linh_solver::getBasicVariablesArray() const { return kernel_->basis_.basicIndex_.data(); }
 
+const double* linh_solver::getDualEdgeWeights() const {
+    const std::vector<double>& weights = kernel_->dual_edge_weight_;
+    if (!kernel_->status_.has_dual_steepest_edge_weights || weights.empty() ||
+        weights.size() != kernel_->basis_.basicIndex_.size())
+        return nullptr;
+    return weights.data();
+}
+
 HgStatus linh_solver::getBasicVariables(int* basic_variables) {
     if (basic_variables == nullptr) {
         hgLogUser(options_.log_options, HgLogType::kError, "getBasicVariables: basic_variables is NULL\n");

@@ -2,6 +2,8 @@
 // elimination with threshold pivoting and the assembly of the factors.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "solvers/linh/ipt/sparselu_internal.h"
 
@@ -398,6 +400,305 @@ bool lu_markowitz(bump_view& b, int& prow, int& pcol) {
     return prow >= 0;
 }
 
+// Room in the file for the pivot's fill: each line that may grow gets room
+// for all of it. Compresses once when the free space at the end is short;
+// returns false (with more_W set) when even that is not enough.
+bool ensure_file_room(bump_view& b, int need) {
+    lu_state& s = b.s;
+    if (b.end[b.N] - b.beg[b.N] >= need) return true;
+    lu_file_compress(b.N, b.beg, b.end, s.file_next, s.Wi, s.Wx, s.line_growth, s.line_pad);
+    s.file_compressions += 1;
+    if (b.end[b.N] - b.beg[b.N] >= need) return true;
+    s.more_W = need - (b.end[b.N] - b.beg[b.N]);
+    return false;
+}
+
+// Swaps the entry with index idx to the front of a line.
+void to_front(bump_view& b, int line, int idx) {
+    lu_state& s = b.s;
+    const int front = b.beg[line];
+    for (int p = front; p < b.end[line]; ++p)
+        if (s.Wi[p] == idx) {
+            std::swap(s.Wi[p], s.Wi[front]);
+            std::swap(s.Wx[p], s.Wx[front]);
+            return;
+        }
+}
+
+// The cancellation mask of a column, kept in the bits of its row_pivot slot
+// while the bump is eliminated (row_pivot is written only when the factors
+// are assembled).
+std::uint64_t get_mask(const lu_state& s, int c) {
+    std::uint64_t mask;
+    std::memcpy(&mask, &s.row_pivot[c], sizeof mask);
+    return mask;
+}
+void set_mask(lu_state& s, int c, std::uint64_t mask) { std::memcpy(&s.row_pivot[c], &mask, sizeof mask); }
+
+// Pivot (i, j) where row i has no other entry: the L column is the rest of
+// column j, which leaves the lines of its rows.
+void pivot_row_singleton(bump_view& b, int i, int j, double piv, int& Lput) {
+    lu_state& s = b.s;
+    const int m = b.m;
+    for (int p = b.beg[j]; p < b.end[j]; ++p) {
+        const int r = s.Wi[p];
+        if (r == i) continue;
+        const double l = s.Wx[p] / piv;
+        if (std::fabs(l) > s.drop_tol) {
+            s.Li[Lput] = r;
+            s.Lx[Lput++] = l;
+        }
+        b.remove(m + r, j);
+        b.relink_row(r);
+    }
+}
+
+// Pivot (i, j) where column j has no other entry: row i's entries leave
+// their columns and form the U row.
+void pivot_col_singleton(bump_view& b, int i, int j, int& Uput) {
+    lu_state& s = b.s;
+    const int m = b.m;
+    for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
+        const int c = s.Wi[p];
+        if (c == j) continue;
+        double v = 0;
+        for (int q = b.beg[c]; q < b.end[c]; ++q)
+            if (s.Wi[q] == i) {
+                v = s.Wx[q];
+                --b.end[c];
+                s.Wi[q] = s.Wi[b.end[c]];
+                s.Wx[q] = s.Wx[b.end[c]];
+                break;
+            }
+        s.col_pivot[c] = b.col_max(c);
+        if (std::fabs(v) > s.drop_tol) {
+            s.Ui[Uput] = c;
+            s.Ux[Uput++] = v;
+        }
+        b.relink_col(c);
+    }
+}
+
+// Pivot (i, j) where column j has one other entry (k, a): row k takes
+// row i times l = a/piv away. A column of row i without an entry in row k
+// reuses row i's slot for its fill, so no column line grows; only row k's
+// line receives the fill columns.
+int pivot_doubleton(bump_view& b, int i, int j, double piv, int& Lput, int& Uput) {
+    lu_state& s = b.s;
+    const int m = b.m;
+    const int ri = b.row_count(i);
+    int k = -1;
+    double a = 0;
+    for (int p = b.beg[j]; p < b.end[j]; ++p)
+        if (s.Wi[p] != i) k = s.Wi[p], a = s.Wx[p];
+    if (!ensure_file_room(b, floor_int((1 + s.line_growth) * (ri - 1 + b.row_count(k)) + s.line_pad)))
+        return sparselu_reallocate;
+    const double l = a / piv;
+    // Marks on the columns of row i: 1 for a cancellation in row k, 2 for a
+    // fill entry that row k's line must receive.
+    int nfill = 0;
+    int cancellations = 0;
+    for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
+        const int c = s.Wi[p];
+        if (c == j) continue;
+        int at_i = -1, at_k = -1;
+        double cmax = 0;
+        for (int q = b.beg[c]; q < b.end[c]; ++q) {
+            const int r = s.Wi[q];
+            if (r == i)
+                at_i = q;
+            else if (r == k)
+                at_k = q;
+            else
+                cmax = std::max(cmax, std::fabs(s.Wx[q]));
+        }
+        const double v = s.Wx[at_i];
+        if (std::fabs(v) > s.drop_tol) {
+            s.Ui[Uput] = c;
+            s.Ux[Uput++] = v;
+        }
+        auto erase = [&](int q) {
+            --b.end[c];
+            s.Wi[q] = s.Wi[b.end[c]];
+            s.Wx[q] = s.Wx[b.end[c]];
+        };
+        if (at_k < 0) {
+            const double f = -v * l;
+            if (std::fabs(f) > s.drop_tol) {
+                s.Wi[at_i] = k;
+                s.Wx[at_i] = f;
+                cmax = std::max(cmax, std::fabs(f));
+                s.marked[c] = 2;
+                ++nfill;
+            } else {
+                erase(at_i);
+            }
+        } else {
+            const double w = s.Wx[at_k] - v * l;
+            if (std::fabs(w) > s.drop_tol) {
+                s.Wx[at_k] = w;
+                cmax = std::max(cmax, std::fabs(w));
+                erase(at_i);
+            } else {
+                // Remove the higher position first so the lower stays valid.
+                erase(std::max(at_i, at_k));
+                erase(std::min(at_i, at_k));
+                s.marked[c] = 1;
+                ++cancellations;
+            }
+        }
+        s.col_pivot[c] = cmax;
+        b.relink_col(c);
+    }
+    // Row k's line loses column j and the cancelled columns.
+    if (cancellations > 0) {
+        s.marked[j] = 1;
+        int put = b.beg[m + k];
+        for (int p = b.beg[m + k]; p < b.end[m + k]; ++p) {
+            const int c = s.Wi[p];
+            if (s.marked[c] == 1) {
+                s.marked[c] = 0;
+                continue;
+            }
+            s.Wi[put++] = c;
+        }
+        b.end[m + k] = put;
+    } else {
+        b.remove(m + k, j);
+    }
+    if (nfill > 0) {
+        if (b.room_after(m + k) < nfill) {
+            const int len = b.row_count(k) + nfill;
+            b.move_to_end(m + k, floor_int(s.line_growth * len + nfill + s.line_pad));
+        }
+        // The fill columns, in the order of row i's line.
+        for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
+            const int c = s.Wi[p];
+            if (s.marked[c] != 2) continue;
+            s.marked[c] = 0;
+            s.Wi[b.end[m + k]++] = c;
+        }
+    }
+    b.relink_row(k);
+    if (std::fabs(l) > s.drop_tol) {
+        s.Li[Lput] = k;
+        s.Lx[Lput++] = l;
+    }
+    return sparselu_ok;
+}
+
+// General pivot (i, j), column j with cj >= 3 entries and row i with
+// ri >= 2. The rows of column j are numbered by their place t = 1..cj-1;
+// each other column c of row i gathers its entries in those rows into work0
+// by place, adds the multiple of the pivot column there and appends the
+// results. For pivot columns of at most 65 entries, a result at or below the
+// drop tolerance is dropped and its place recorded in c's 64-bit mask, so
+// the rows' lines are rebuilt in one pass without searching for the
+// cancelled entries.
+int pivot_general(bump_view& b, int i, int j, double piv, int& Lput, int& Uput) {
+    lu_state& s = b.s;
+    const int m = b.m;
+    const int cj = b.col_count(j), ri = b.row_count(i);
+    to_front(b, j, i);
+    to_front(b, m + i, j);
+    int need = 0;
+    for (int p = b.beg[j] + 1; p < b.end[j]; ++p)
+        need += floor_int((1 + s.line_growth) * (ri - 1 + b.row_count(s.Wi[p])) + s.line_pad);
+    for (int p = b.beg[m + i] + 1; p < b.end[m + i]; ++p)
+        need += floor_int((1 + s.line_growth) * (cj - 1 + b.col_count(s.Wi[p])) + s.line_pad);
+    if (!ensure_file_room(b, need)) return sparselu_reallocate;
+
+    const bool masked = cj <= 65;
+    const int pj = b.beg[j];  // the pivot column's line (pivot first)
+    for (int t = 1; t < cj; ++t) s.marked[s.Wi[pj + t]] = t;
+
+    for (int p = b.beg[m + i] + 1; p < b.end[m + i]; ++p) {
+        const int c = s.Wi[p];
+        double u = 0;
+        double cmax = 0;
+        int put = b.beg[c];
+        int at_i = -1;
+        for (int q = b.beg[c]; q < b.end[c]; ++q) {
+            const int r = s.Wi[q];
+            const double v = s.Wx[q];
+            const int t = s.marked[r];
+            if (t > 0) {
+                s.work0[t] = v;
+                continue;
+            }
+            if (r == i) {
+                u = v;
+                at_i = put;
+            } else {
+                cmax = std::max(cmax, std::fabs(v));
+            }
+            s.Wi[put] = r;
+            s.Wx[put++] = v;
+        }
+        b.end[c] = put;
+        if (at_i > b.beg[c]) {
+            std::swap(s.Wi[at_i], s.Wi[b.beg[c]]);
+            std::swap(s.Wx[at_i], s.Wx[b.beg[c]]);
+        }
+        if (b.room_after(c) < cj - 1)
+            b.move_to_end(c, floor_int((cj - 1 + b.col_count(c)) * s.line_growth + cj - 1 + s.line_pad));
+        const double mult = -u / piv;
+        std::uint64_t mask = 0;
+        const int pjn = b.beg[j];
+        for (int t = 1; t < cj; ++t) {
+            const double x = s.work0[t] + mult * s.Wx[pjn + t];
+            s.work0[t] = 0;
+            if (masked && std::fabs(x) <= s.drop_tol) {
+                mask |= std::uint64_t{1} << (t - 1);
+                continue;
+            }
+            s.Wi[b.end[c]] = s.Wi[pjn + t];
+            s.Wx[b.end[c]++] = x;
+            cmax = std::max(cmax, std::fabs(x));
+        }
+        if (masked) set_mask(s, c, mask);
+        s.col_pivot[c] = cmax;
+        if (std::fabs(u) > s.drop_tol) {
+            s.Ui[Uput] = c;
+            s.Ux[Uput++] = u;
+        }
+        // Row i's entry leaves the column from the front.
+        b.beg[c] += 1;
+        b.relink_col(c);
+    }
+
+    for (int t = 1; t < cj; ++t) s.marked[s.Wi[b.beg[j] + t]] = 0;
+    for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) s.marked[s.Wi[p]] = 1;
+
+    for (int t = 1; t < cj; ++t) {
+        const int r = s.Wi[b.beg[j] + t];
+        int put = b.beg[m + r];
+        for (int p = b.beg[m + r]; p < b.end[m + r]; ++p)
+            if (!s.marked[s.Wi[p]]) s.Wi[put++] = s.Wi[p];
+        b.end[m + r] = put;
+        if (b.room_after(m + r) < ri - 1)
+            b.move_to_end(m + r, floor_int((ri - 1 + b.row_count(r)) * s.line_growth + ri - 1 + s.line_pad));
+        const std::uint64_t bit = masked ? std::uint64_t{1} << (t - 1) : 0;
+        for (int p = b.beg[m + i] + 1; p < b.end[m + i]; ++p) {
+            const int c = s.Wi[p];
+            if (get_mask(s, c) & bit) continue;
+            s.Wi[b.end[m + r]++] = c;
+        }
+        b.relink_row(r);
+    }
+    for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) s.marked[s.Wi[p]] = 0;
+
+    for (int t = 1; t < cj; ++t) {
+        const int q = b.beg[j] + t;
+        const double l = s.Wx[q] / piv;
+        if (std::fabs(l) > s.drop_tol) {
+            s.Li[Lput] = s.Wi[q];
+            s.Lx[Lput++] = l;
+        }
+    }
+    return sparselu_ok;
+}
+
 // Eliminates the pending pivot. Returns 1 (room) before changing anything.
 int lu_pivot(bump_view& b) {
     lu_state& s = b.s;
@@ -408,115 +709,25 @@ int lu_pivot(bump_view& b) {
     if (s.mem_L - s.L_begin_pos[rank] < cj) s.more_L = cj - (s.mem_L - s.L_begin_pos[rank]);
     if (s.mem_U - s.U_begin[rank] < ri - 1) s.more_U = ri - 1 - (s.mem_U - s.U_begin[rank]);
     if (s.more_L || s.more_U) return sparselu_reallocate;
-    if (cj > 1 && ri > 1) {
-        int need = 0;
-        for (int p = b.beg[j]; p < b.end[j]; ++p)
-            if (s.Wi[p] != i) need += floor_int((1 + s.line_growth) * (ri - 1 + b.row_count(s.Wi[p])) + s.line_pad);
-        for (int p = b.beg[m + i]; p < b.end[m + i]; ++p)
-            if (s.Wi[p] != j) need += floor_int((1 + s.line_growth) * (cj - 1 + b.col_count(s.Wi[p])) + s.line_pad);
-        if (b.end[b.N] - b.beg[b.N] < need) {
-            lu_file_compress(b.N, b.beg, b.end, s.file_next, s.Wi, s.Wx, s.line_growth, s.line_pad);
-            s.file_compressions += 1;
-            if (b.end[b.N] - b.beg[b.N] < need) {
-                s.more_W = need - (b.end[b.N] - b.beg[b.N]);
-                return sparselu_reallocate;
-            }
-        }
-    }
-    if (cj > 1 && ri > 1) {
-        // Give every line that may receive fill room for all of it now, so
-        // that the moves stay within the room counted above.
-        for (int p = b.beg[j]; p < b.end[j]; ++p) {
-            const int r = s.Wi[p];
-            if (r != i && b.room_after(m + r) < ri - 1)
-                b.move_to_end(m + r, floor_int((ri - 1 + b.row_count(r)) * s.line_growth + ri - 1 + s.line_pad));
-        }
-        for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
-            const int c = s.Wi[p];
-            if (c != j && b.room_after(c) < cj - 1)
-                b.move_to_end(c, floor_int((cj - 1 + b.col_count(c)) * s.line_growth + cj - 1 + s.line_pad));
-        }
-    }
     double piv = 0;
     for (int p = b.beg[j]; p < b.end[j]; ++p)
         if (s.Wi[p] == i) piv = s.Wx[p];
 
-    // Multipliers of the pivot column, scattered by row.
-    const int marker = s.next_marker();
     int Lput = s.L_begin_pos[rank];
-    for (int p = b.beg[j]; p < b.end[j]; ++p) {
-        const int r = s.Wi[p];
-        if (r == i) continue;
-        const double l = s.Wx[p] / piv;
-        s.work0[r] = l;
-        s.marked[r] = marker;
-        if (std::fabs(l) > s.drop_tol) {
-            s.Li[Lput] = r;
-            s.Lx[Lput++] = l;
-        }
+    int Uput = s.U_begin[rank];
+    if (ri == 1) {
+        pivot_row_singleton(b, i, j, piv, Lput);
+    } else if (cj == 1) {
+        pivot_col_singleton(b, i, j, Uput);
+    } else if (cj == 2) {
+        const int status = pivot_doubleton(b, i, j, piv, Lput, Uput);
+        if (status != sparselu_ok) return status;
+    } else {
+        const int status = pivot_general(b, i, j, piv, Lput, Uput);
+        if (status != sparselu_ok) return status;
     }
     s.Li[Lput] = -1;
 
-    int Uput = s.U_begin[rank];
-    for (int p = b.beg[m + i]; p < b.end[m + i]; ++p) {
-        const int c = s.Wi[p];
-        if (c == j) continue;
-        // Row i's entry leaves column c.
-        double u = 0;
-        for (int q = b.beg[c]; q < b.end[c]; ++q)
-            if (s.Wi[q] == i) {
-                u = s.Wx[q];
-                --b.end[c];
-                s.Wi[q] = s.Wi[b.end[c]];
-                s.Wx[q] = s.Wx[b.end[c]];
-                break;
-            }
-        if (std::fabs(u) > s.drop_tol) {
-            s.Ui[Uput] = c;
-            s.Ux[Uput++] = u;
-        }
-        if (cj > 1) {
-            // Update the entries of column c in the pivot column's rows.
-            const double stamp = c + 1.0;
-            for (int q = b.beg[c]; q < b.end[c];) {
-                const int r = s.Wi[q];
-                if (s.marked[r] == marker) {
-                    s.work1[r] = stamp;
-                    const double v = s.Wx[q] - s.work0[r] * u;
-                    if (std::fabs(v) <= s.drop_tol) {
-                        --b.end[c];
-                        s.Wi[q] = s.Wi[b.end[c]];
-                        s.Wx[q] = s.Wx[b.end[c]];
-                        b.remove(m + r, c);
-                        continue;
-                    }
-                    s.Wx[q] = v;
-                }
-                ++q;
-            }
-            // Fill in the rows of the pivot column that c did not have.
-            for (int q = b.beg[j]; q < b.end[j]; ++q) {
-                const int r = s.Wi[q];
-                if (r == i || s.work1[r] == stamp) continue;
-                const double f = -s.work0[r] * u;
-                if (!(std::fabs(f) > s.drop_tol)) continue;
-                s.Wi[b.end[c]] = r;
-                s.Wx[b.end[c]++] = f;
-                s.Wi[b.end[m + r]++] = c;
-            }
-            for (int q = b.beg[j]; q < b.end[j]; ++q) s.work1[s.Wi[q]] = 0;
-        }
-        s.col_pivot[c] = b.col_max(c);
-        b.relink_col(c);
-    }
-    // The pivot column leaves its rows.
-    for (int p = b.beg[j]; p < b.end[j]; ++p) {
-        const int r = s.Wi[p];
-        s.work0[r] = 0;
-        if (r == i) continue;
-        b.remove(m + r, j);
-        b.relink_row(r);
-    }
     s.col_pivot[j] = piv;
     s.U_begin[rank + 1] = Uput;
     s.L_begin_pos[rank + 1] = Lput + 1;

@@ -267,13 +267,4 @@ void HgCliqueTable::shuffle(CliqueVar* vars, int n) {
     }
 }
 
-// Clique extraction from rows, cuts and the objective cutoff comes with the MIP strength work; until then the
-// table learns cliques only from its other producers.
-void HgCliqueTable::extractCliques(const HgMipSolver&, std::vector<int>&, std::vector<double>&,
-                                   std::vector<signed char>&, double, int, std::vector<int>&, std::vector<CliqueVar>&,
-                                   double) {}
-void HgCliqueTable::extractCliques(HgMipSolver&, bool) {}
-void HgCliqueTable::extractCliquesFromCut(const HgMipSolver&, const int*, const double*, int, double) {}
-void HgCliqueTable::extractObjCliques(HgMipSolver&) {}
-
 }  // namespace linh

@@ -152,12 +152,18 @@ public:
     bool propagateAndCleanup(HgDomain& domain);
     void cleanupFixed(HgDomain& domain);
 
-    // ---- clique extraction (from rows, cuts and the objective cutoff; later) ----
+    // ---- clique extraction from rows, cuts and the objective cutoff (with variable bounds for the implication
+    // store) ----
+    // One capacity constraint: positive coefficients vals over the terms x - lb (complementation +1) or ub - x
+    // (-1), bounded by rhs.
     void extractCliques(const HgMipSolver& mipsolver, std::vector<int>& inds, std::vector<double>& vals,
                         std::vector<signed char>& complementation, double rhs, int nbin, std::vector<int>& perm,
                         std::vector<CliqueVar>& clique, double feastol);
+    // Every model row as given by the user (set-packing rows as such, the others as capacity constraints).
     void extractCliques(HgMipSolver& mipsolver, bool transformRows = true);
+    // A cut or proof vals * x <= rhs; also tightens integer column bounds.
     void extractCliquesFromCut(const HgMipSolver& mipsolver, const int* inds, const double* vals, int len, double rhs);
+    // The objective cutoff constraint.
     void extractObjCliques(HgMipSolver& mipsolver);
 
     // ---- clique separation, maximal cliques and partitions ----

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/ls_mip/LsMipSolverLauncher.h"
 #include "solvers/linh/util/HgIO.h"
 
 namespace linh {
@@ -304,12 +305,28 @@ void HgMipSolver::feasibilityJump() {
 }
 
 void HgMipSolver::lsMIP() {
-    // LS-MIP comes with a later stage; its repeat budget and log line keep
-    // their place so that the driver's order stays as it will be.
     if (lsMipCount >= options->mip_heuristic_ls_mip_repeat) return;
     ++lsMipCount;
+    // The run leaves the options, and so the log switch, as the caller set them.
     hgLogDev(options->log_options, HgLogType::kInfo, "Starting local MIP heuristics <%zd>\n",
              static_cast<std::ptrdiff_t>(lsMipCount));
+    analysis.mipTimerStart(kMipClockLsMip);
+    common_settings settings;
+    settings.feasibility_tol = options->mip_feasibility_tolerance;
+    settings.relative_cutoff = options->mip_heuristic_ls_mip_rel_timeout;
+    settings.absolute_cutoff = options->mip_heuristic_ls_mip_abs_timeout;
+    settings.speed_lb = options->mip_heuristic_ls_mip_speed_lb;
+    // The search never runs past the solve's own time limit.
+    if (options->time_limit < kHgInf)
+        settings.absolute_cutoff =
+            std::min(settings.absolute_cutoff, std::max(0.0, options->time_limit - timer.read(HgTimer::kRunClock)));
+    ls_mip_solver_launcher launcher(*model, settings);
+    const int result = launcher.run(mipData->lsMipObjective, mipData->lsMipSolution);
+    analysis.mipTimerStop(kMipClockLsMip);
+    if (result == ls_mip_status::kLoadFailed)
+        hgLogDev(options->log_options, HgLogType::kWarning, "Failed to load model for lsMIP\n");
+    else if (result == ls_mip_status::kNotFound)
+        hgLogDev(options->log_options, HgLogType::kInfo, "Time limit reached for lsMIP\n");
 }
 
 void HgMipSolver::chooseLmFj() {
@@ -327,8 +344,10 @@ void HgMipSolver::chooseLmFj() {
             hgLogUser(options->log_options, HgLogType::kInfo,
                       "Different solution sizes lm_sol.size = %zu, fj_sol.size = %zu\n", lm.size(), fj.size());
         if (!fj.empty() && lm.size() == fj.size()) {
+            // Feasibility jump reports its objective with the model's offset,
+            // LS-MIP without: both are compared with it.
             const double fjObjective = data.feasibilityJumpObjective;
-            const double lmObjective = data.lsMipObjective;
+            const double lmObjective = data.lsMipObjective + model->offset_;
             const double tolerance =
                 std::fabs(lmObjective - fjObjective) * 100 / std::fabs(std::max(fjObjective, lmObjective));
             double squares = 0;
@@ -340,19 +359,19 @@ void HgMipSolver::chooseLmFj() {
                 lmSquares += lm[i] * lm[i];
             }
             const double relNorm = 100 * std::sqrt(squares / std::max(lmSquares, fjSquares));
-            if (lmObjective > fjObjective) {
-                hgLogUser(options->log_options, HgLogType::kInfo,
-                          "FJ found better solution fj_obj_value = %f, lm_obj_value = %f, tolerance = %f %%, "
-                          "rel_norm = %f %%\n",
-                          fjObjective, lmObjective, tolerance, relNorm);
-                data.trySolution(fj, kSolutionSourceNone);
-            } else if (!lm.empty()) {
-                hgLogUser(options->log_options, HgLogType::kInfo,
-                          "LM found better solution fj_obj_value = %f, lm_obj_value = %f, tolerance = %f %%, "
-                          "rel_norm = %f %%\n",
-                          fjObjective, lmObjective, tolerance, relNorm);
-                data.trySolution(lm, kSolutionSourceNone);
-            }
+            const bool fjBetter = lmObjective > fjObjective;
+            hgLogUser(options->log_options, HgLogType::kInfo,
+                      "%s found better solution fj_obj_value = %f, lm_obj_value = %f, tolerance = %f %%, "
+                      "rel_norm = %f %%\n",
+                      fjBetter ? "FJ" : "LM", fjObjective, lmObjective, tolerance, relNorm);
+            // The better point goes first; the other is tried as well, since
+            // the incumbent check may refuse the first.
+            data.trySolution(fjBetter ? fj : lm, kSolutionSourceNone);
+            data.trySolution(fjBetter ? lm : fj, kSolutionSourceNone);
+        } else {
+            // A run that found nothing leaves the other's point to be tried.
+            if (!fj.empty()) data.trySolution(fj, kSolutionSourceNone);
+            if (!lm.empty()) data.trySolution(lm, kSolutionSourceNone);
         }
     }
     fj.clear();

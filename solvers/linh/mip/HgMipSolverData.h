@@ -89,9 +89,10 @@ struct HgPrimaDualIntegral {
     void initialise();
 };
 
-// A point of the original model in the columns of the presolved model.
-std::vector<double> reducedPrimalSolution(const presolve::HgPostsolveStack& stack,
-                                          const std::vector<double>& originalPoint);
+// A point of the original model in the columns of the presolved model: the
+// stack's linear transformations and column merges applied forwards, then
+// the kept columns picked out. A point of the wrong length gives zeros.
+std::vector<double> reducedPrimalSolution(presolve::HgPostsolveStack& stack, const std::vector<double>& originalPoint);
 
 // Square root of a double-double: one Newton step from the double root.
 HgCDouble sqrt(const HgCDouble& x);

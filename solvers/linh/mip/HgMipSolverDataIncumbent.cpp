@@ -265,10 +265,4 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
     return HgModelStatus::kNotset;
 }
 
-HgModelStatus HgMipSolverData::feasibilityJump() {
-    // The feasibility-jump heuristic comes with a later stage; it finds no
-    // point and proves nothing yet.
-    return HgModelStatus::kNotset;
-}
-
 }  // namespace linh

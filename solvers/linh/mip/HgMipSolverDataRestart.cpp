@@ -1,9 +1,7 @@
 // The bookkeeping of fixed columns, the root basis handed to a sub-MIP and
 // the way a point of the presolved model becomes a solution of the model the
-// solver was given (postsolve, check, one repair LP). Restarts of the search
-// come with the MIP presolve rules; performRestart keeps its place in the
-// driver and the root node and is not reached yet (the driver never asks
-// for it).
+// solver was given (postsolve, check, one repair LP), and restarts from the
+// root on a re-presolved model that keeps the relaxation's cuts.
 #include <algorithm>
 #include <cmath>
 
@@ -13,17 +11,10 @@
 
 namespace linh {
 
-std::vector<double> reducedPrimalSolution(const presolve::HgPostsolveStack& stack,
-                                          const std::vector<double>& originalPoint) {
-    // No MIP presolve rule records a reduction yet, so the stack holds no
-    // forward transformation: a reduced column takes its original's value.
-    const std::vector<int>& origCols = stack.getOrigColsIndex();
-    std::vector<double> reduced(origCols.size());
-    for (std::size_t i = 0; i < origCols.size(); ++i) {
-        const auto orig = static_cast<std::size_t>(origCols[i]);
-        reduced[i] = orig < originalPoint.size() ? originalPoint[orig] : 0.0;
-    }
-    return reduced;
+std::vector<double> reducedPrimalSolution(presolve::HgPostsolveStack& stack, const std::vector<double>& originalPoint) {
+    if (originalPoint.size() != static_cast<std::size_t>(stack.getOrigNumCol()))
+        return std::vector<double>(stack.getOrigColsIndex().size(), 0.0);
+    return stack.getReducedPrimalSolution(originalPoint);
 }
 
 double HgMipSolverData::percentageInactiveIntegers() const {
@@ -60,8 +51,93 @@ void HgMipSolverData::basisTransfer() {
 }
 
 void HgMipSolverData::performRestart() {
-    // Restarts need the MIP presolve rules to shrink the model; until they
-    // exist the driver's restart test never asks for one.
+    const HgOptions& options = *mipSolver.options;
+    HgBasis rootBasis;
+    HgPseudocostInitialization pscostInit(pseudocost, options.mip_pscost_minreliable, postsolveStack);
+    mipSolver.pscostInit = &pscostInit;
+
+    ++numRestarts;
+    numNodesBeforeRun = numNodes;
+    numLeavesBeforeRun = numLeaves;
+    totalLpIterationsBeforeRun = totalLpIterations;
+    heuristicLpIterationsBeforeRun = heuristicLpIterations;
+    separationLpIterationsBeforeRun = separationLpIterations;
+    strongBranchLpIterationsBeforeRun = strongBranchLpIterations;
+
+    // The cuts of the LP relaxation become rows of the model to presolve;
+    // they get original row indices beyond the model's own.
+    const int numCuts = lpRelaxation.numRows() - mipSolver.model->num_row_;
+    if (numCuts > 0) postsolveStack.appendCutsToModel(numCuts);
+
+    const double offset = mipSolver.model->offset_;
+    {
+        std::vector<HgVarType> integrality = std::move(presolvedModel.integrality_);
+        presolvedModel = lpRelaxation.getLp();
+        presolvedModel.integrality_ = std::move(integrality);
+        presolvedModel.offset_ = offset;
+        presolvedModel.sense_ = ObjSense::kMinimize;
+        presolvedModel.a_matrix_.ensureColwise();
+    }
+    mipSolver.model = &presolvedModel;
+
+    // The root basis in the original indices, for the presolved model that
+    // follows.
+    if (firstRootBasis.valid) {
+        rootBasis.col_status.assign(static_cast<std::size_t>(postsolveStack.getOrigNumCol()), HgBasisStatus::kLower);
+        rootBasis.row_status.assign(static_cast<std::size_t>(postsolveStack.getOrigNumRow()), HgBasisStatus::kBasic);
+        rootBasis.valid = true;
+        rootBasis.useful = true;
+        for (int i = 0; i < presolvedModel.num_col_; ++i)
+            rootBasis.col_status[static_cast<std::size_t>(postsolveStack.originalCol(i))] =
+                firstRootBasis.col_status[static_cast<std::size_t>(i)];
+        for (int i = 0; i < presolvedModel.num_row_ && static_cast<std::size_t>(i) < firstRootBasis.row_status.size();
+             ++i)
+            rootBasis.row_status[static_cast<std::size_t>(postsolveStack.originalRow(i))] =
+                firstRootBasis.row_status[static_cast<std::size_t>(i)];
+        mipSolver.rootBasis = &rootBasis;
+    }
+
+    // The bounds include the objective offset while presolve may change it.
+    cutoffBound += offset;
+    optimalityBound += offset;
+    lowerBound += offset;
+    upperBound += offset;
+
+    incumbent.clear();
+    prunedTreeWeight = 0;
+    nodeQueue.clear();
+    globalOrbits.reset();
+
+    const int limit = options.restart_presolve_reduction_limit < 0
+                          ? -1
+                          : options.restart_presolve_reduction_limit + static_cast<int>(postsolveStack.numReductions());
+    runMipPresolve(limit);
+
+    if (mipSolver.modelStatus != HgModelStatus::kNotset) {
+        const double newOffset = mipSolver.model->offset_;
+        cutoffBound -= newOffset;
+        optimalityBound -= newOffset;
+        const double oldLowerBound = lowerBound - offset;
+        if (mipSolver.modelStatus == HgModelStatus::kOptimal) {
+            upperBound = 0;
+            transformNewIntegerFeasibleSolution(std::vector<double>(), true);
+            lowerBound = upperBound;
+        } else {
+            upperBound -= newOffset;
+            lowerBound = upperBound;
+        }
+        if (!mipSolver.submip && lowerBound != oldLowerBound)
+            updatePrimalDualIntegral(oldLowerBound, lowerBound, lowerBound, lowerBound);
+        if (mipSolver.solutionObjective != kHgInf && mipSolver.modelStatus == HgModelStatus::kInfeasible)
+            mipSolver.modelStatus = HgModelStatus::kOptimal;
+    } else {
+        runSetup();
+        if (mipSolver.terminationStatus == HgModelStatus::kNotset && numCuts > 0)
+            postsolveStack.removeCutsFromModel(numCuts);
+    }
+
+    mipSolver.pscostInit = nullptr;
+    if (mipSolver.rootBasis == &rootBasis) mipSolver.rootBasis = nullptr;
 }
 
 double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<double>& reducedPoint,

@@ -20,11 +20,6 @@ namespace {
 
 using Status = HgLpRelaxation::Status;
 
-// A restart needs the MIP presolve to take the fixed and substituted columns
-// out of the model; both come with a later stage of the solver. Until then
-// the root keeps its restart decisions in place but never restarts.
-constexpr bool kRestartsAvailable = false;
-
 // Shares of inactive integer columns that make the root restart.
 constexpr double kEarlyRestartShare = 10.0;
 constexpr double kLateRestartShare = 2.5;
@@ -284,9 +279,7 @@ public:
     End run();
 
 private:
-    bool restartsAllowed() const {
-        return kRestartsAvailable && !solver.submip && options.mip_allow_restart && options.presolve != "false";
-    }
+    bool restartsAllowed() const { return !solver.submip && options.mip_allow_restart && options.presolve != "false"; }
     void setIterationLimitFromAverage() {
         lpSolver.setOptionValue("simplex_iteration_limit",
                                 std::max(10000, static_cast<int>(10.0 * d.averageLpIterations)));

@@ -1,36 +1,38 @@
-// The setup of a MIP solve: the presolve step (which hands the model through
-// unreduced in this build) and every structure derived from the presolved
-// model.
+// The setup of a MIP solve: the presolve step and every structure derived
+// from the presolved model.
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgUtils.h"
 
 namespace linh {
 
 void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
-    // The presolve of this build hands the model through unreduced: LINH's
-    // presolve refuses MIPs until its MIP rules exist. The solver then works
-    // on a copy of the model, whose integral rows runSetup may round.
+    // LINH's presolve with the MIP's rules reduces the solver's model into
+    // presolvedModel, recording every reduction on postsolveStack (which
+    // keeps the reductions of every restart as well).
+    HgTimer& timer = mipSolver.timer;
+    const int clock = timer.presolve_clock;
+    const bool startClock = clock >= 0 && !timer.running(clock);
+    if (startClock) timer.start(clock);
     inMipPresolve = true;
-    const HgLp& model = *mipSolver.model;
-    if (&model != &presolvedModel) presolvedModel = model;
-    presolvedModel.a_matrix_.ensureColwise();
-    // The solver works on a minimisation: a maximised objective is negated,
-    // its offset with it.
-    if (presolvedModel.sense_ == ObjSense::kMaximize) {
-        for (double& cost : presolvedModel.col_cost_) cost = -cost;
-        presolvedModel.offset_ = -presolvedModel.offset_;
-        presolvedModel.sense_ = ObjSense::kMinimize;
+    {
+        presolve::HgPresolve presolve;
+        if (!presolve.okSetInput(mipSolver, presolveReductionLimit)) {
+            mipSolver.modelStatus = HgModelStatus::kMemoryLimit;
+            presolveStatus = HgPresolveStatus::kOutOfMemory;
+        } else {
+            mipSolver.modelStatus = presolve.run(postsolveStack);
+            presolveStatus = presolve.getPresolveStatus();
+        }
     }
-    mipSolver.model = &presolvedModel;
-    // The objective data describe the model the solver works on.
-    objectiveFunction = HgObjectiveFunction(mipSolver);
-    presolveStatus = HgPresolveStatus::kNotReduced;
+    presolvedModel.a_matrix_.ensureColwise();
     inMipPresolve = false;
+    if (startClock) timer.stop(clock);
     const HgOptions& options = *mipSolver.options;
     if (options.presolve != "false" && numRestarts == 0)
         reportPresolveReductions(options.log_options, presolveStatus, *mipSolver.origModel, presolvedModel,

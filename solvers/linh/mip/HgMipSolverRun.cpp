@@ -15,10 +15,6 @@ namespace linh {
 
 namespace {
 
-// Restarts need the MIP presolve rules to shrink the model; until they exist
-// the driver keeps the tree-size bookkeeping but never restarts.
-constexpr bool kRestartsBuilt = false;
-
 // The LP iteration limit of one dive.
 int diveIterationLimit(const HgMipSolverData& data) {
     const double average = std::max(data.lpRelaxation.getAvgSolveIters(), data.averageLpIterations);
@@ -294,7 +290,7 @@ private:
             cutoffLastCheck = data.cutoffBound;
             lowerBoundLastCheck = data.lowerBound;
         }
-        if (!kRestartsBuilt || !options.mip_allow_restart) return false;
+        if (!options.mip_allow_restart) return false;
         const int treeRestarts = data.numRestarts - data.numRootRestarts;
         const double minHuge =
             std::round(ratio * static_cast<double>(10 + (data.numLeaves - data.numLeavesBeforeRun) / 1000) *

@@ -1,11 +1,15 @@
 #include "solvers/linh/mip/HgSeparation.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "solvers/linh/mip/HgDomain.h"
 #include "solvers/linh/mip/HgLpAggregator.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgModkSeparator.h"
+#include "solvers/linh/mip/HgPathSeparator.h"
+#include "solvers/linh/mip/HgTableauSeparator.h"
 #include "solvers/linh/mip/HgTransformedLp.h"
 
 namespace linh {
@@ -15,8 +19,12 @@ HgSeparation::HgSeparation(const HgMipSolver& mipsolver) {
         impliedBoundClockIndex = mipsolver.analysis.getSepaClockIndex(kImplboundSepaString);
         cliqueClockIndex = mipsolver.analysis.getSepaClockIndex(kCliqueSepaString);
     }
-    // The tableau (kTableauSepaString), path aggregation (kPathAggrSepaString)
-    // and mod-k (kModKSepaString) separators join the list here, in this order.
+    // The round runs the tableau, path-aggregation and mod-k separators in
+    // this order.
+    separatorList.push_back(std::make_unique<HgTableauSeparator>(mipsolver));
+    separatorList.push_back(
+        std::make_unique<HgPathSeparator>(mipsolver, static_cast<std::uint64_t>(mipsolver.options->random_seed)));
+    separatorList.push_back(std::make_unique<HgModkSeparator>(mipsolver));
 }
 
 HgSeparation::~HgSeparation() = default;

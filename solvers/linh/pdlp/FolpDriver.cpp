@@ -23,14 +23,16 @@ void timeText(const FOLP_SOLVER* solver, char* out, std::size_t size) {
         std::snprintf(out, size, "%6ds", static_cast<int>(t));
 }
 
-void printHeader() {
+}  // namespace
+
+void PDHG_Print_Header() {
     char line[folp_iter_line];
     std::snprintf(line, sizeof line, "%9s  %15s  %15s   %8s  %10s  %8s %7s", "Iter", "Primal.Obj", "Dual.Obj", "Gap",
                   "Primal.Inf", "Dual.Inf", "Time");
     logc_i(line);
 }
 
-void printIter(const FOLP_SOLVER* solver) {
+void PDHG_Print_Iter(const FOLP_SOLVER* solver) {
     const FOLP_RESOBJ& r = *solver->resobj;
     char time[32];
     timeText(solver, time, sizeof time);
@@ -40,6 +42,17 @@ void printIter(const FOLP_SOLVER* solver) {
                   r.dDualFeas / (1.0 + solver->scaling->dNormCost), time);
     logc_i(line);
 }
+
+void PDHG_Print_Iter_Average(const FOLP_SOLVER* solver) {
+    const FOLP_RESOBJ& r = *solver->resobj;
+    char line[folp_iter_line];
+    std::snprintf(line, sizeof line, "%9d  %+15.8e  %+15.8e  %+8.2e  %10.2e  %8.2e [A]\n", solver->timers->nIter,
+                  r.dPrimalObjAverage, r.dDualObjAverage, r.dRelDualityGapAverage,
+                  r.dPrimalFeasAverage / (1.0 + solver->scaling->dNormRhs),
+                  r.dDualFeasAverage / (1.0 + solver->scaling->dNormCost));
+}
+
+namespace {
 
 void printSummary(const FOLP_SOLVER* solver, bool time_up) {
     const FOLP_RESOBJ& r = *solver->resobj;
@@ -145,10 +158,10 @@ int PDHG_Solve(const int* warm_start, FOLP_SOLVER* solver) {
             PDHG_Compute_Infeas_Residuals(solver);
             if (s.nLogLevel > 0 && printed) {
                 if (s.nLogLevel >= 2 || header_count == 50) {
-                    printHeader();
+                    PDHG_Print_Header();
                     if (header_count == 50) header_count = 0;
                 }
-                if (s.nLogLevel >= 2 || n == 0) printIter(solver);
+                if (s.nLogLevel >= 2 || n == 0) PDHG_Print_Iter(solver);
                 ++header_count;
             }
             const int log = s.nLogLevel >= 2 && printed ? 1 : 0;
@@ -188,10 +201,10 @@ int PDHG_Solve(const int* warm_start, FOLP_SOLVER* solver) {
     }
     if (s.nLogLevel > 0 && t.nIter > 0) {
         if (s.nLogLevel >= 2) {
-            printHeader();
-            printIter(solver);
+            PDHG_Print_Header();
+            PDHG_Print_Iter(solver);
         } else if (r.terminationIterate == LAST_ITERATE) {
-            printIter(solver);
+            PDHG_Print_Iter(solver);
         }
     }
     if (s.nLogLevel > 0) printSummary(solver, time_up);

@@ -106,4 +106,43 @@ void debugPdlpRestartLog(FILE* file, int iteration, double current_score, double
                  average_score);
 }
 
+void debugPdlpDataInitialise(DebugPdlpData* data) { *data = DebugPdlpData{}; }
+
+void debugPdlpIterHeaderLog(FILE* file) {
+    if (file == nullptr) return;
+    std::fprintf(file,
+                 "  Iter      ||Ax||     ||Aty||  ||Ax_Avg|| ||Aty_Avg|| ||x_avg||   beta    PrimalStep   DualStep \n");
+}
+
+void debugPdlpIterLog(FILE* file, int iteration, const DebugPdlpData* norms, double beta, double primal_step,
+                      double dual_step) {
+    if (file == nullptr) return;
+    std::fprintf(file, "%6d %16.12g %16.12g %16.12g %16.12g %16.12g %16.12g %16.12g %16.12g\n", iteration,
+                 norms->ax_norm, norms->aty_norm, norms->ax_average_norm, norms->aty_average_norm,
+                 norms->x_average_norm, beta, primal_step, dual_step);
+}
+
+void debugPdlpFeasOptLog(FILE* file, int iteration, const char* label, double primal_obj, double dual_obj, double gap,
+                         double primal_feas, double dual_feas) {
+    if (file == nullptr) return;
+    std::fprintf(file,
+                 "%6d Feasibility-optimality %s\n  primal_obj  = %16.12g\n  dual_obj    = %16.12g\n  gap         = "
+                 "%16.12g\n  primal_feas = %16.12g\n  dual_feas   = %16.12g\n",
+                 iteration, label, primal_obj, dual_obj, gap, primal_feas, dual_feas);
+}
+
+void debugPdlpRestarScoretLog(FILE* file, double weight_squared, double primal_feas, double dual_feas, double gap) {
+    if (file == nullptr) return;
+    std::fprintf(file, "Restart Score: Weight^2 = %.6g, Primal Feas = %.6g, Dual Feas = %.6g, Obj Gap = %.6g\n",
+                 weight_squared, primal_feas, dual_feas, gap);
+}
+
+void debugPdlpFinalSolutionLog(FILE* file, const double* x, int nx, const double* y, int ny) {
+    if (file == nullptr) return;
+    std::fprintf(file, "Primal solution (x):\n");
+    for (int i = 0; i < nx; ++i) std::fprintf(file, "x[%d]=%g\n", i, x[i]);
+    std::fprintf(file, "Dual solution (y):\n");
+    for (int i = 0; i < ny; ++i) std::fprintf(file, "y[%d]=%g\n", i, y[i]);
+}
+
 }  // namespace linh::folp

@@ -16,127 +16,15 @@ int nxt(const FOLP_SOLVER* s) { return (s->timers->nIter + 1) % 2; }
 bool scaled(const FOLP_SOLVER* s) { return s->scaling != nullptr && s->scaling->ifScaled == 1; }
 double* d(FOLP_VEC& v) { return v.data.data(); }
 
-void clamp(FOLP_SOLVER* solver, double* x) {
-    const FOLP_PROBLEM& p = *solver->problem;
-    folp_projub(x, p.upper.data(), p.nCols);
-    folp_projlb(x, p.lower.data(), p.nCols);
-}
-
 // xN, axN, yN, atyN from the current slot with steps tau and sigma.
 void pdhgStep(FOLP_SOLVER* solver, double tau, double sigma) {
     FOLP_ITERATES& it = *solver->iterates;
-    const FOLP_PROBLEM& p = *solver->problem;
     const int c = cur(solver);
     const int n = nxt(solver);
-    const double* x = d(it.x[c]);
-    const double* aty = d(it.aty[c]);
-    double* xN = d(it.x[n]);
-    for (int j = 0; j < p.nCols; ++j) xN[j] = x[j] - tau * p.cost[static_cast<std::size_t>(j)] + tau * aty[j];
-    clamp(solver, xN);
+    PDHG_primalGradientStep(solver, d(it.x[n]), d(it.x[c]), d(it.aty[c]), tau);
     Ax(solver, &it.ax[n], &it.x[n]);
-    const double* y = d(it.y[c]);
-    const double* ax = d(it.ax[c]);
-    const double* axN = d(it.ax[n]);
-    double* yN = d(it.y[n]);
-    for (int i = 0; i < p.nRows; ++i)
-        yN[i] = y[i] + sigma * p.rhs[static_cast<std::size_t>(i)] - 2.0 * sigma * axN[i] + sigma * ax[i];
-    for (int i = p.nEqs; i < p.nRows; ++i) yN[i] = std::max(yN[i], 0.0);
+    PDHG_dualGradientStep(solver, d(it.y[n]), d(it.y[c]), d(it.ax[c]), d(it.ax[n]), sigma);
     ATy(solver, &it.aty[n], &it.y[n]);
-}
-
-int adaptiveStep(FOLP_SOLVER* solver) {
-    FOLP_STEPSIZE& st = *solver->stepsize;
-    const double omega = std::sqrt(st.dWeightSquared);
-    double eta = std::sqrt(st.dPrimalStep * st.dDualStep);
-    while (true) {
-        const int k = ++st.nStepTrials;
-        pdhgStep(solver, eta / omega, eta * omega);
-        double movement = 0.0;
-        double interaction = 0.0;
-        folp_compute_interaction_and_movement(solver, &movement, &interaction);
-        const double limit = interaction != 0.0 ? movement / std::fabs(interaction) : folp_infinity;
-        const double kk = static_cast<double>(k) + 1.0;
-        const double eta_new = std::min((1.0 - std::pow(kk, -0.3)) * limit, (1.0 + std::pow(kk, -0.6)) * eta);
-        if (limit >= eta) {
-            st.dPrimalStep = eta_new / omega;
-            st.dDualStep = eta_new * omega;
-            return 0;
-        }
-        if (PDHG_Time_Is_Up(solver)) return 1;
-        eta = eta_new;
-    }
-}
-
-void primalFeasibility(FOLP_SOLVER* solver, double* residual, const double* ax, const double* x, double* feas,
-                       double* obj) {
-    const FOLP_PROBLEM& p = *solver->problem;
-    *obj = Dotprod(p.cost.data(), x, p.nCols) * p.dSense + p.dOffset;
-    for (int i = 0; i < p.nRows; ++i) residual[i] = ax[i] - p.rhs[static_cast<std::size_t>(i)];
-    folp_projNeg(residual + p.nEqs, p.nRows - p.nEqs);
-    if (scaled(solver)) folp_edot(residual, solver->rowScale.data(), p.nRows);
-    *feas = twoNorm(residual, p.nRows);
-}
-
-void dualFeasibility(FOLP_SOLVER* solver, double* residual, const double* aty, const double* y, double* feas,
-                     double* obj, double* slack_pos, double* slack_neg) {
-    const FOLP_PROBLEM& p = *solver->problem;
-    const FOLP_RESOBJ& r = *solver->resobj;
-    double o = Dotprod(p.rhs.data(), y, p.nRows);
-    for (int j = 0; j < p.nCols; ++j) {
-        const auto jj = static_cast<std::size_t>(j);
-        const double rc = p.cost[jj] - aty[j];
-        slack_pos[j] = std::max(rc, 0.0) * p.hasLower[jj];
-        slack_neg[j] = std::max(-rc, 0.0) * p.hasUpper[jj];
-        residual[j] = rc - slack_pos[j] + slack_neg[j];
-    }
-    o += Dotprod(slack_pos, r.dLowerFiltered.data(), p.nCols);
-    o -= Dotprod(slack_neg, r.dUpperFiltered.data(), p.nCols);
-    *obj = o * p.dSense + p.dOffset;
-    if (scaled(solver)) folp_edot(residual, solver->colScale.data(), p.nCols);
-    *feas = twoNorm(residual, p.nCols);
-}
-
-void primalInfeasibility(FOLP_SOLVER* solver, const double* y, const double* slack_pos, const double* slack_neg,
-                         const double* aty, double dual_obj, double* obj_out, double* res_out) {
-    const FOLP_PROBLEM& p = *solver->problem;
-    FOLP_RESOBJ& r = *solver->resobj;
-    double s =
-        std::sqrt(twoNormSquared(y, p.nRows) + twoNormSquared(slack_pos, p.nCols) + twoNormSquared(slack_neg, p.nCols));
-    if (s < 1e-8) s = 1.0;
-    for (int i = 0; i < p.nRows; ++i) r.infeasY[static_cast<std::size_t>(i)] = y[i] / s;
-    for (int j = 0; j < p.nCols; ++j) {
-        const auto jj = static_cast<std::size_t>(j);
-        r.infeasSlackPos[jj] = slack_pos[j] / s;
-        r.infeasSlackNeg[jj] = slack_neg[j] / s;
-        r.infeasAty[jj] = aty[j] / s + r.infeasSlackPos[jj] - r.infeasSlackNeg[jj];
-    }
-    *obj_out = (dual_obj - p.dOffset) / p.dSense / s;
-    if (scaled(solver)) folp_edot(r.infeasAty.data(), solver->colScale.data(), p.nCols);
-    *res_out = twoNorm(r.infeasAty.data(), p.nCols);
-}
-
-void dualInfeasibility(FOLP_SOLVER* solver, const double* x, const double* ax, double* obj_out, double* res_out,
-                       double primal_obj) {
-    const FOLP_PROBLEM& p = *solver->problem;
-    FOLP_RESOBJ& r = *solver->resobj;
-    double s = twoNorm(x, p.nCols);
-    if (s < 1e-8) s = 1.0;
-    for (int j = 0; j < p.nCols; ++j) r.infeasX[static_cast<std::size_t>(j)] = x[j] / s;
-    *obj_out = (primal_obj - p.dOffset) / p.dSense / s;
-    for (int i = 0; i < p.nRows; ++i) r.infeasAx[static_cast<std::size_t>(i)] = ax[i] / s;
-    folp_projNeg(r.infeasAx.data() + p.nEqs, p.nRows - p.nEqs);
-    if (scaled(solver)) folp_edot(r.infeasAx.data(), solver->rowScale.data(), p.nRows);
-    double sum = twoNormSquared(r.infeasAx.data(), p.nRows);
-    for (int side = 0; side < 2; ++side) {
-        for (int j = 0; j < p.nCols; ++j) {
-            const auto jj = static_cast<std::size_t>(j);
-            r.infeasBound[jj] = side == 0 ? std::min(r.infeasX[jj], 0.0) * p.hasLower[jj]
-                                          : std::max(r.infeasX[jj], 0.0) * p.hasUpper[jj];
-        }
-        if (scaled(solver)) folp_ediv(r.infeasBound.data(), solver->colScale.data(), p.nCols);
-        sum += twoNormSquared(r.infeasBound.data(), p.nCols);
-    }
-    *res_out = std::sqrt(sum);
 }
 
 double relGap(double primal, double dual) {
@@ -159,12 +47,156 @@ void copyVec(FOLP_VEC& dst, const FOLP_VEC& src) { std::copy(src.data.begin(), s
 
 }  // namespace
 
+void PDHG_Project_Bounds(FOLP_SOLVER* solver, double* x) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    folp_projub(x, p.upper.data(), p.nCols);
+    folp_projlb(x, p.lower.data(), p.nCols);
+}
+
+void PDHG_primalGradientStep(FOLP_SOLVER* solver, double* xN, const double* x, const double* aty, double tau) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    for (int j = 0; j < p.nCols; ++j) xN[j] = x[j] - tau * p.cost[static_cast<std::size_t>(j)] + tau * aty[j];
+    PDHG_Project_Bounds(solver, xN);
+}
+
+void PDHG_dualGradientStep(FOLP_SOLVER* solver, double* yN, const double* y, const double* ax, const double* axN,
+                           double sigma) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    for (int i = 0; i < p.nRows; ++i)
+        yN[i] = y[i] + sigma * p.rhs[static_cast<std::size_t>(i)] - 2.0 * sigma * axN[i] + sigma * ax[i];
+    for (int i = p.nEqs; i < p.nRows; ++i) yN[i] = std::max(yN[i], 0.0);
+}
+
+void PDHG_Update_Iterate_Constant_Step_Size(FOLP_SOLVER* solver) {
+    FOLP_ITERATES& it = *solver->iterates;
+    const FOLP_STEPSIZE& st = *solver->stepsize;
+    const int c = cur(solver);
+    Ax(solver, &it.ax[c], &it.x[c]);
+    ATy(solver, &it.aty[c], &it.y[c]);
+    pdhgStep(solver, st.dPrimalStep, st.dDualStep);
+}
+
+int PDHG_Update_Iterate_Adaptive_Step_Size(FOLP_SOLVER* solver) {
+    FOLP_STEPSIZE& st = *solver->stepsize;
+    const double omega = std::sqrt(st.dWeightSquared);
+    double eta = std::sqrt(st.dPrimalStep * st.dDualStep);
+    while (true) {
+        const int k = ++st.nStepTrials;
+        pdhgStep(solver, eta / omega, eta * omega);
+        double movement = 0.0;
+        double interaction = 0.0;
+        folp_compute_interaction_and_movement(solver, &movement, &interaction);
+        const double limit = interaction != 0.0 ? movement / std::fabs(interaction) : folp_infinity;
+        const double kk = static_cast<double>(k) + 1.0;
+        const double eta_new = std::min((1.0 - std::pow(kk, -0.3)) * limit, (1.0 + std::pow(kk, -0.6)) * eta);
+        if (limit >= eta) {
+            st.dPrimalStep = eta_new / omega;
+            st.dDualStep = eta_new * omega;
+            return 0;
+        }
+        if (PDHG_Time_Is_Up(solver)) return 1;
+        eta = eta_new;
+    }
+}
+
+void PDHG_Update_Iterate_Malitsky_Pock() {
+    logc_e("Malitsky-Pock is not implemented");
+    char line[folp_line];
+    std::snprintf(line, sizeof line, "     use %d and %d instead", LINE_SEARCH_FIXED, LINE_SEARCH_ADAPTIVE);
+    logc_e(line);
+}
+
+void PDHG_Update_Average(FOLP_SOLVER* solver) {
+    FOLP_STEPSIZE& st = *solver->stepsize;
+    FOLP_ITERATES& it = *solver->iterates;
+    const int n = nxt(solver);
+    const double w = std::sqrt(st.dPrimalStep * st.dDualStep);
+    folp_axpy(solver, it.nCols, &w, d(it.x[n]), it.xSum.data());
+    folp_axpy(solver, it.nRows, &w, d(it.y[n]), it.ySum.data());
+    st.dSumPrimalStep += w;
+    st.dSumDualStep += w;
+}
+
+void PDHG_Compute_Primal_Feasibility(FOLP_SOLVER* solver, double* residual, const double* ax, const double* x,
+                                     double* feas, double* obj) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    *obj = Dotprod(p.cost.data(), x, p.nCols) * p.dSense + p.dOffset;
+    for (int i = 0; i < p.nRows; ++i) residual[i] = ax[i] - p.rhs[static_cast<std::size_t>(i)];
+    folp_projNeg(residual + p.nEqs, p.nRows - p.nEqs);
+    if (scaled(solver)) folp_edot(residual, solver->rowScale.data(), p.nRows);
+    *feas = twoNorm(residual, p.nRows);
+}
+
+void PDHG_Compute_Dual_Feasibility(FOLP_SOLVER* solver, double* residual, const double* aty, const double* /*x*/,
+                                   const double* y, double* feas, double* obj, double* /*spare*/, double* slack_pos,
+                                   double* slack_neg) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    const FOLP_RESOBJ& r = *solver->resobj;
+    double o = Dotprod(p.rhs.data(), y, p.nRows);
+    for (int j = 0; j < p.nCols; ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        const double rc = p.cost[jj] - aty[j];
+        slack_pos[j] = std::max(rc, 0.0) * p.hasLower[jj];
+        slack_neg[j] = std::max(-rc, 0.0) * p.hasUpper[jj];
+        residual[j] = rc - slack_pos[j] + slack_neg[j];
+    }
+    o += Dotprod(slack_pos, r.dLowerFiltered.data(), p.nCols);
+    o -= Dotprod(slack_neg, r.dUpperFiltered.data(), p.nCols);
+    *obj = o * p.dSense + p.dOffset;
+    if (scaled(solver)) folp_edot(residual, solver->colScale.data(), p.nCols);
+    *feas = twoNorm(residual, p.nCols);
+}
+
+void PDHG_Compute_Primal_Infeasibility(FOLP_SOLVER* solver, const double* y, const double* slack_pos,
+                                       const double* slack_neg, const double* aty, double dual_obj, double* obj_out,
+                                       double* res_out) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    FOLP_RESOBJ& r = *solver->resobj;
+    double s =
+        std::sqrt(twoNormSquared(y, p.nRows) + twoNormSquared(slack_pos, p.nCols) + twoNormSquared(slack_neg, p.nCols));
+    if (s < 1e-8) s = 1.0;
+    for (int i = 0; i < p.nRows; ++i) r.infeasY[static_cast<std::size_t>(i)] = y[i] / s;
+    for (int j = 0; j < p.nCols; ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        r.infeasSlackPos[jj] = slack_pos[j] / s;
+        r.infeasSlackNeg[jj] = slack_neg[j] / s;
+        r.infeasAty[jj] = aty[j] / s + r.infeasSlackPos[jj] - r.infeasSlackNeg[jj];
+    }
+    *obj_out = (dual_obj - p.dOffset) / p.dSense / s;
+    if (scaled(solver)) folp_edot(r.infeasAty.data(), solver->colScale.data(), p.nCols);
+    *res_out = twoNorm(r.infeasAty.data(), p.nCols);
+}
+
+void PDHG_Compute_Dual_Infeasibility(FOLP_SOLVER* solver, const double* x, const double* ax, double* obj_out,
+                                     double* res_out, double primal_obj) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    FOLP_RESOBJ& r = *solver->resobj;
+    double s = twoNorm(x, p.nCols);
+    if (s < 1e-8) s = 1.0;
+    for (int j = 0; j < p.nCols; ++j) r.infeasX[static_cast<std::size_t>(j)] = x[j] / s;
+    *obj_out = (primal_obj - p.dOffset) / p.dSense / s;
+    for (int i = 0; i < p.nRows; ++i) r.infeasAx[static_cast<std::size_t>(i)] = ax[i] / s;
+    folp_projNeg(r.infeasAx.data() + p.nEqs, p.nRows - p.nEqs);
+    if (scaled(solver)) folp_edot(r.infeasAx.data(), solver->rowScale.data(), p.nRows);
+    double sum = twoNormSquared(r.infeasAx.data(), p.nRows);
+    for (int side = 0; side < 2; ++side) {
+        for (int j = 0; j < p.nCols; ++j) {
+            const auto jj = static_cast<std::size_t>(j);
+            r.infeasBound[jj] = side == 0 ? std::min(r.infeasX[jj], 0.0) * p.hasLower[jj]
+                                          : std::max(r.infeasX[jj], 0.0) * p.hasUpper[jj];
+        }
+        if (scaled(solver)) folp_ediv(r.infeasBound.data(), solver->colScale.data(), p.nCols);
+        sum += twoNormSquared(r.infeasBound.data(), p.nCols);
+    }
+    *res_out = std::sqrt(sum);
+}
+
 void PDHG_Init_Variables(const int* warm_start, FOLP_SOLVER* solver) {
     FOLP_ITERATES& it = *solver->iterates;
     const int c = cur(solver);
     const bool warm = warm_start != nullptr && *warm_start != 0;
     if (!warm) folp_initvec(d(it.x[c]), it.nCols, 0.0);
-    clamp(solver, d(it.x[c]));
+    PDHG_Project_Bounds(solver, d(it.x[c]));
     if (solver->settings->nLogLevel > 0) {
         char line[folp_line];
         std::snprintf(line, sizeof line, "||x0||_2 = %e\n", twoNorm(d(it.x[c]), it.nCols));
@@ -177,8 +209,8 @@ void PDHG_Init_Variables(const int* warm_start, FOLP_SOLVER* solver) {
     std::fill(it.ySum.begin(), it.ySum.end(), 0.0);
     std::fill(it.xAverage.data.begin(), it.xAverage.data.end(), 0.0);
     std::fill(it.yAverage.data.begin(), it.yAverage.data.end(), 0.0);
-    clamp(solver, it.xSum.data());
-    clamp(solver, d(it.xAverage));
+    PDHG_Project_Bounds(solver, it.xSum.data());
+    PDHG_Project_Bounds(solver, d(it.xAverage));
     solver->stepsize->dSumPrimalStep = 0.0;
     solver->stepsize->dSumDualStep = 0.0;
     std::fill(it.xLastRestart.begin(), it.xLastRestart.end(), 0.0);
@@ -256,33 +288,14 @@ void folp_compute_interaction_and_movement(FOLP_SOLVER* solver, double* movement
 int PDHG_Update_Iterate(FOLP_SOLVER* solver) {
     const double start = getTimeStamp();
     ++solver->timers->nUpdateIteratesCalls;
-    FOLP_STEPSIZE& st = *solver->stepsize;
-    FOLP_ITERATES& it = *solver->iterates;
-    switch (st.eLineSearchMethod) {
-        case LINE_SEARCH_FIXED: {
-            const int c = cur(solver);
-            Ax(solver, &it.ax[c], &it.x[c]);
-            ATy(solver, &it.aty[c], &it.y[c]);
-            pdhgStep(solver, st.dPrimalStep, st.dDualStep);
-            break;
-        }
+    switch (solver->stepsize->eLineSearchMethod) {
+        case LINE_SEARCH_FIXED: PDHG_Update_Iterate_Constant_Step_Size(solver); break;
         case LINE_SEARCH_ADAPTIVE:
-            if (adaptiveStep(solver) == 1) return 1;
+            if (PDHG_Update_Iterate_Adaptive_Step_Size(solver) == 1) return 1;
             break;
-        default: {
-            logc_e("Malitsky-Pock is not implemented");
-            char line[folp_line];
-            std::snprintf(line, sizeof line, "     use %d and %d instead", LINE_SEARCH_FIXED, LINE_SEARCH_ADAPTIVE);
-            logc_e(line);
-            return 0;
-        }
+        default: PDHG_Update_Iterate_Malitsky_Pock(); return 0;
     }
-    const int n = nxt(solver);
-    const double w = std::sqrt(st.dPrimalStep * st.dDualStep);
-    folp_axpy(solver, it.nCols, &w, d(it.x[n]), it.xSum.data());
-    folp_axpy(solver, it.nRows, &w, d(it.y[n]), it.ySum.data());
-    st.dSumPrimalStep += w;
-    st.dSumDualStep += w;
+    PDHG_Update_Average(solver);
     solver->timers->dUpdateIteratesTime += getTimeStamp() - start;
     return 0;
 }
@@ -325,13 +338,15 @@ void PDHG_Compute_Residuals(FOLP_SOLVER* solver) {
     FOLP_ITERATES& it = *solver->iterates;
     FOLP_RESOBJ& r = *solver->resobj;
     const int c = cur(solver);
-    primalFeasibility(solver, r.primalResidual.data(), d(it.ax[c]), d(it.x[c]), &r.dPrimalFeas, &r.dPrimalObj);
-    dualFeasibility(solver, r.dualResidual.data(), d(it.aty[c]), d(it.y[c]), &r.dDualFeas, &r.dDualObj,
-                    r.dSlackPos.data(), r.dSlackNeg.data());
-    primalFeasibility(solver, r.primalResidualAverage.data(), d(it.axAverage), d(it.xAverage), &r.dPrimalFeasAverage,
-                      &r.dPrimalObjAverage);
-    dualFeasibility(solver, r.dualResidualAverage.data(), d(it.atyAverage), d(it.yAverage), &r.dDualFeasAverage,
-                    &r.dDualObjAverage, r.dSlackPosAverage.data(), r.dSlackNegAverage.data());
+    PDHG_Compute_Primal_Feasibility(solver, r.primalResidual.data(), d(it.ax[c]), d(it.x[c]), &r.dPrimalFeas,
+                                    &r.dPrimalObj);
+    PDHG_Compute_Dual_Feasibility(solver, r.dualResidual.data(), d(it.aty[c]), d(it.x[c]), d(it.y[c]), &r.dDualFeas,
+                                  &r.dDualObj, nullptr, r.dSlackPos.data(), r.dSlackNeg.data());
+    PDHG_Compute_Primal_Feasibility(solver, r.primalResidualAverage.data(), d(it.axAverage), d(it.xAverage),
+                                    &r.dPrimalFeasAverage, &r.dPrimalObjAverage);
+    PDHG_Compute_Dual_Feasibility(solver, r.dualResidualAverage.data(), d(it.atyAverage), d(it.xAverage),
+                                  d(it.yAverage), &r.dDualFeasAverage, &r.dDualObjAverage, nullptr,
+                                  r.dSlackPosAverage.data(), r.dSlackNegAverage.data());
     r.dDualityGap = r.dPrimalObj - r.dDualObj;
     r.dRelDualityGap = relGap(r.dPrimalObj, r.dDualObj);
     r.dDualityGapAverage = r.dPrimalObjAverage - r.dDualObjAverage;
@@ -343,13 +358,15 @@ void PDHG_Compute_Infeas_Residuals(FOLP_SOLVER* solver) {
     FOLP_ITERATES& it = *solver->iterates;
     FOLP_RESOBJ& r = *solver->resobj;
     const int c = cur(solver);
-    primalInfeasibility(solver, d(it.y[c]), r.dSlackPos.data(), r.dSlackNeg.data(), d(it.aty[c]), r.dDualObj,
-                        &r.dPrimalInfeasObj, &r.dPrimalInfeasRes);
-    dualInfeasibility(solver, d(it.x[c]), d(it.ax[c]), &r.dDualInfeasObj, &r.dDualInfeasRes, r.dPrimalObj);
-    primalInfeasibility(solver, d(it.yAverage), r.dSlackPosAverage.data(), r.dSlackNegAverage.data(), d(it.atyAverage),
-                        r.dDualObjAverage, &r.dPrimalInfeasObjAverage, &r.dPrimalInfeasResAverage);
-    dualInfeasibility(solver, d(it.xAverage), d(it.axAverage), &r.dDualInfeasObjAverage, &r.dDualInfeasResAverage,
-                      r.dPrimalObjAverage);
+    PDHG_Compute_Primal_Infeasibility(solver, d(it.y[c]), r.dSlackPos.data(), r.dSlackNeg.data(), d(it.aty[c]),
+                                      r.dDualObj, &r.dPrimalInfeasObj, &r.dPrimalInfeasRes);
+    PDHG_Compute_Dual_Infeasibility(solver, d(it.x[c]), d(it.ax[c]), &r.dDualInfeasObj, &r.dDualInfeasRes,
+                                    r.dPrimalObj);
+    PDHG_Compute_Primal_Infeasibility(solver, d(it.yAverage), r.dSlackPosAverage.data(), r.dSlackNegAverage.data(),
+                                      d(it.atyAverage), r.dDualObjAverage, &r.dPrimalInfeasObjAverage,
+                                      &r.dPrimalInfeasResAverage);
+    PDHG_Compute_Dual_Infeasibility(solver, d(it.xAverage), d(it.axAverage), &r.dDualInfeasObjAverage,
+                                    &r.dDualInfeasResAverage, r.dPrimalObjAverage);
 }
 
 int PDHG_Check_Termination(FOLP_SOLVER* solver, int log) {
@@ -362,11 +379,22 @@ int PDHG_Check_Termination_Average(FOLP_SOLVER* solver, int log) {
     return optimal(solver, r.dPrimalFeasAverage, r.dDualFeasAverage, r.dRelDualityGapAverage, log) ? 1 : 0;
 }
 
+int PDHG_Check_Primal_Infeasibility(FOLP_SOLVER* solver, double objective, double residual) {
+    return objective > 0.0 && residual < objective * solver->resobj->dFeasTol ? INFEASIBLE : FEASIBLE;
+}
+
+int PDHG_Check_Dual_Infeasibility(FOLP_SOLVER* solver, double objective, double residual) {
+    return objective < 0.0 && residual < -solver->resobj->dFeasTol * objective ? INFEASIBLE : FEASIBLE;
+}
+
 int PDHG_Check_Infeasibility(FOLP_SOLVER* solver, int log) {
     FOLP_RESOBJ& r = *solver->resobj;
-    const double tol = r.dFeasTol;
-    auto primal = [tol](double obj, double res) { return obj > 0.0 && res < obj * tol; };
-    auto dual = [tol](double obj, double res) { return obj < 0.0 && res < -tol * obj; };
+    auto primal = [solver](double obj, double res) {
+        return PDHG_Check_Primal_Infeasibility(solver, obj, res) == INFEASIBLE;
+    };
+    auto dual = [solver](double obj, double res) {
+        return PDHG_Check_Dual_Infeasibility(solver, obj, res) == INFEASIBLE;
+    };
     bool any = false;
     if (primal(r.dPrimalInfeasObj, r.dPrimalInfeasRes)) {
         r.primalCode = INFEASIBLE;
@@ -447,8 +475,19 @@ int PDHG_Check_Restart_GPU(FOLP_SOLVER* solver) {
     return to_current ? 1 : 2;
 }
 
+int PDHG_Check_Restart_Merit_Function(FOLP_SOLVER* solver) {
+    const FOLP_RESOBJ& r = *solver->resobj;
+    return std::fabs(r.dDualityGap) > 2.0 * std::fabs(r.dDualityGapAverage) &&
+                   r.dPrimalFeas > 2.0 * r.dPrimalFeasAverage
+               ? 1
+               : 0;
+}
+
 void PDHG_Restart_Iterate(FOLP_SOLVER* solver) {
-    if (solver->settings->eRestartMethod != 1) return;
+    if (solver->settings->eRestartMethod == 1) PDHG_Restart_Iterate_GPU(solver);
+}
+
+void PDHG_Restart_Iterate_GPU(FOLP_SOLVER* solver) {
     const int kind = PDHG_Check_Restart_GPU(solver);
     if (kind == 0) return;
     FOLP_STEPSIZE& st = *solver->stepsize;

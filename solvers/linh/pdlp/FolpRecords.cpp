@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/events/dispatcher.h"
 #include "core/events/timer.h"
@@ -51,32 +52,48 @@ int problem_alloc(FOLP_PROBLEM* problem, int nRows, int nCols, int nEqs, const d
     if (copy_time != nullptr) *copy_time = getTimeStamp() - start;
     problem->hasLower.resize(cols);
     problem->hasUpper.resize(cols);
-    for (std::size_t j = 0; j < cols; ++j) {
-        problem->hasLower[j] = problem->lower[j] > -folp_infinity ? 1.0 : 0.0;
-        problem->hasUpper[j] = problem->upper[j] < folp_infinity ? 1.0 : 0.0;
-    }
+    folp_haslb(problem->hasLower.data(), problem->lower.data(), -folp_infinity, nCols);
+    folp_hasub(problem->hasUpper.data(), problem->upper.data(), folp_infinity, nCols);
     return 0;
 }
 
-int PDHG_Alloc(FOLP_SOLVER* solver) {
-    const FOLP_PROBLEM& p = *solver->problem;
-    const int nRows = p.nRows;
-    const int nCols = p.nCols;
-    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
-        solver->global_timer = root->dispatcher()->find_timer("global_timer");
-    solver->settings = std::make_unique<FOLP_SETTINGS>();
-    solver->timers = std::make_unique<FOLP_TIMERS>();
-    solver->stepsize = std::make_unique<FOLP_STEPSIZE>();
-    solver->vecQ = std::make_unique<FOLP_VEC>();
-    solver->vecQ->len = nRows;
-    solver->vecQ->data = filled(nRows, 0.0);
-    const int buffer_size = std::max({nRows, nCols, folp_min_buffer});
-    solver->buffer = filled(buffer_size, 0.0);
-    solver->buffer2 = filled(buffer_size, 0.0);
-    solver->colScale = filled(nCols, 0.0);
-    solver->rowScale = filled(nRows, 0.0);
+int problem_create(FOLP_PROBLEM** out) {
+    *out = new (std::nothrow) FOLP_PROBLEM();
+    return *out == nullptr ? 1 : 0;
+}
 
-    auto r = std::make_unique<FOLP_RESOBJ>();
+void problem_clear(FOLP_PROBLEM* problem) { delete problem; }
+
+int PDHG_Create(FOLP_SOLVER** out, FOLP_PROBLEM* problem, FOLP_SCALING* scaling) {
+    *out = new (std::nothrow) FOLP_SOLVER();
+    if (*out == nullptr) return 1;
+    (*out)->problem = problem;
+    (*out)->scaling = scaling;
+    return 0;
+}
+
+int settings_Alloc(std::unique_ptr<FOLP_SETTINGS>& settings) {
+    settings.reset(new (std::nothrow) FOLP_SETTINGS());
+    return settings ? 0 : 1;
+}
+
+int stepsize_Alloc(std::unique_ptr<FOLP_STEPSIZE>& stepsize) {
+    stepsize.reset(new (std::nothrow) FOLP_STEPSIZE());
+    return stepsize ? 0 : 1;
+}
+
+int timers_Alloc(std::unique_ptr<FOLP_TIMERS>& timers) {
+    timers.reset(new (std::nothrow) FOLP_TIMERS());
+    return timers ? 0 : 1;
+}
+
+int vec_Alloc(FOLP_VEC* vec, int n) {
+    vec->len = n;
+    vec->data = filled(n, 0.0);
+    return 0;
+}
+
+int resobj_Alloc(FOLP_RESOBJ* r, const FOLP_PROBLEM* problem, int nCols, int nRows) {
     for (auto* v :
          {&r->dualResidual, &r->dSlackPos, &r->dSlackNeg, &r->dSlackPosAverage, &r->dSlackNegAverage, &r->infeasX,
           &r->infeasBound, &r->infeasSlackPos, &r->infeasSlackNeg, &r->infeasAty, &r->dualResidualAverage})
@@ -84,45 +101,82 @@ int PDHG_Alloc(FOLP_SOLVER* solver) {
     for (auto* v : {&r->primalResidual, &r->infeasAx, &r->infeasY, &r->primalResidualAverage}) *v = filled(nRows, 0.0);
     r->dLowerFiltered = filled(nCols, 0.0);
     r->dUpperFiltered = filled(nCols, 0.0);
-    folp_filterlb(r->dLowerFiltered.data(), p.lower.data(), nCols, -folp_infinity);
-    folp_filterub(r->dUpperFiltered.data(), p.upper.data(), nCols, folp_infinity);
-    solver->resobj = std::move(r);
+    folp_filterlb(r->dLowerFiltered.data(), problem->lower.data(), nCols, -folp_infinity);
+    folp_filterub(r->dUpperFiltered.data(), problem->upper.data(), nCols, folp_infinity);
+    return 0;
+}
 
-    auto it = std::make_unique<FOLP_ITERATES>();
+int iterates_Alloc(FOLP_ITERATES* it, int nCols, int nRows) {
     it->nRows = nRows;
     it->nCols = nCols;
     it->xSum = filled(nCols, 0.0);
     it->xLastRestart = filled(nCols, 0.0);
     it->ySum = filled(nRows, 0.0);
     it->yLastRestart = filled(nRows, 0.0);
-    auto vec = [](FOLP_VEC& v, int n) {
-        v.len = n;
-        v.data = filled(n, 0.0);
-    };
     for (int s = 0; s < 2; ++s) {
-        vec(it->x[s], nCols);
-        vec(it->aty[s], nCols);
-        vec(it->y[s], nRows);
-        vec(it->ax[s], nRows);
+        vec_Alloc(&it->x[s], nCols);
+        vec_Alloc(&it->aty[s], nCols);
+        vec_Alloc(&it->y[s], nRows);
+        vec_Alloc(&it->ax[s], nRows);
     }
-    vec(it->xAverage, nCols);
-    vec(it->atyAverage, nCols);
-    vec(it->yAverage, nRows);
-    vec(it->axAverage, nRows);
-    solver->iterates = std::move(it);
+    vec_Alloc(&it->xAverage, nCols);
+    vec_Alloc(&it->atyAverage, nCols);
+    vec_Alloc(&it->yAverage, nRows);
+    vec_Alloc(&it->axAverage, nRows);
     return 0;
 }
 
+// The vectors are std::vectors: a failed allocation throws std::bad_alloc,
+// which the solve entries catch and report as their error code.
+int PDHG_Alloc(FOLP_SOLVER* solver) {
+    const FOLP_PROBLEM& p = *solver->problem;
+    const int nRows = p.nRows;
+    const int nCols = p.nCols;
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        solver->global_timer = root->dispatcher()->find_timer("global_timer");
+    if (settings_Alloc(solver->settings) != 0 || timers_Alloc(solver->timers) != 0 ||
+        stepsize_Alloc(solver->stepsize) != 0)
+        return 1;
+    solver->vecQ = std::make_unique<FOLP_VEC>();
+    vec_Alloc(solver->vecQ.get(), nRows);
+    const int buffer_size = std::max({nRows, nCols, folp_min_buffer});
+    solver->buffer = filled(buffer_size, 0.0);
+    solver->buffer2 = filled(buffer_size, 0.0);
+    solver->colScale = filled(nCols, 0.0);
+    solver->rowScale = filled(nRows, 0.0);
+    solver->resobj = std::make_unique<FOLP_RESOBJ>();
+    resobj_Alloc(solver->resobj.get(), &p, nCols, nRows);
+    solver->iterates = std::make_unique<FOLP_ITERATES>();
+    iterates_Alloc(solver->iterates.get(), nCols, nRows);
+    return 0;
+}
+
+void settings_clear(std::unique_ptr<FOLP_SETTINGS>& settings) { settings.reset(); }
+void stepsize_clear(std::unique_ptr<FOLP_STEPSIZE>& stepsize) { stepsize.reset(); }
+void timers_clear(std::unique_ptr<FOLP_TIMERS>& timers) { timers.reset(); }
+void vec_clear(std::unique_ptr<FOLP_VEC>& vec) { vec.reset(); }
+void resobj_clear(std::unique_ptr<FOLP_RESOBJ>& resobj) { resobj.reset(); }
+void iterates_clear(std::unique_ptr<FOLP_ITERATES>& iterates) { iterates.reset(); }
+void scaling_clear(FOLP_SCALING* scaling) { delete scaling; }
+
+// The problem and the scaling record belong to the caller.
+void PDHG_Clear(FOLP_SOLVER* solver) { delete solver; }
+
 void PDHG_Destroy(FOLP_SOLVER** solver) {
     if (solver == nullptr || *solver == nullptr) return;
-    delete *solver;
+    PDHG_Clear(*solver);
     *solver = nullptr;
 }
+
+// Nothing to prepare: the records are filled when they are allocated.
+void PDHG_Init_Data(FOLP_SOLVER* /*solver*/) {}
 
 double getTimeStamp() {
     using clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
+
+double my_clock() { return getTimeStamp(); }
 
 void PDHG_Compute_SolvingTime(FOLP_SOLVER* solver) {
     solver->timers->dSolvingTime = getTimeStamp() - solver->timers->dSolvingBeg;
@@ -152,36 +206,75 @@ void ATy(FOLP_SOLVER* solver, FOLP_VEC* aty, const FOLP_VEC* y) {
     ++solver->timers->nAtyCalls;
 }
 
-int PDHG_SetUserParam(FOLP_SOLVER* solver, const bool* ifChangeIntParam, const int* intParam,
-                      const bool* ifChangeFloatParam, const double* floatParam) {
-    FOLP_SETTINGS& s = *solver->settings;
-    auto set_int = [&](int index, auto& field) {
-        if (ifChangeIntParam[index]) field = intParam[index];
-    };
-    set_int(N_ITER_LIM, s.nIterLim);
-    set_int(IF_SCALING, s.ifScaling);
-    set_int(I_SCALING_METHOD, s.iScalingMethod);
-    set_int(E_LINE_SEARCH_METHOD, solver->stepsize->eLineSearchMethod);
-    set_int(E_RESTART_METHOD, s.eRestartMethod);
-    if (solver->scaling != nullptr) {
-        set_int(IF_RUIZ_SCALING, solver->scaling->ifRuizScaling);
-        set_int(IF_L2_SCALING, solver->scaling->ifL2Scaling);
-        set_int(IF_PC_SCALING, solver->scaling->ifPcScaling);
-    }
-    set_int(N_LOG_LEVEL, s.nLogLevel);
-    set_int(N_LOG_INTERVAL, s.nLogInterval);
-    auto set_double = [&](int index, double& field) {
-        if (ifChangeFloatParam[index]) field = floatParam[index];
-    };
-    set_double(D_SCALING_LIMIT, s.dScalingLimit);
-    set_double(D_PRIMAL_TOL, s.dPrimalTol);
-    set_double(D_DUAL_TOL, s.dDualTol);
-    set_double(D_GAP_TOL, s.dGapTol);
-    set_double(D_FEAS_TOL, solver->resobj->dFeasTol);
-    set_double(D_TIME_LIM, s.dTimeLim);
+namespace {
+
+template <typename Field>
+void setInt(const bool* flags, const int* values, int index, Field& field) {
+    if (flags[index]) field = values[index];
+}
+
+void setDouble(const bool* flags, const double* values, int index, double& field) {
+    if (flags[index]) field = values[index];
+}
+
+}  // namespace
+
+int settings_SetUserParam(FOLP_SETTINGS* s, const bool* ifChangeIntParam, const int* intParam,
+                          const bool* ifChangeFloatParam, const double* floatParam) {
+    setInt(ifChangeIntParam, intParam, N_ITER_LIM, s->nIterLim);
+    setInt(ifChangeIntParam, intParam, IF_SCALING, s->ifScaling);
+    setInt(ifChangeIntParam, intParam, I_SCALING_METHOD, s->iScalingMethod);
+    setInt(ifChangeIntParam, intParam, E_RESTART_METHOD, s->eRestartMethod);
+    setInt(ifChangeIntParam, intParam, N_LOG_LEVEL, s->nLogLevel);
+    setInt(ifChangeIntParam, intParam, N_LOG_INTERVAL, s->nLogInterval);
+    setDouble(ifChangeFloatParam, floatParam, D_SCALING_LIMIT, s->dScalingLimit);
+    setDouble(ifChangeFloatParam, floatParam, D_PRIMAL_TOL, s->dPrimalTol);
+    setDouble(ifChangeFloatParam, floatParam, D_DUAL_TOL, s->dDualTol);
+    setDouble(ifChangeFloatParam, floatParam, D_GAP_TOL, s->dGapTol);
+    setDouble(ifChangeFloatParam, floatParam, D_TIME_LIM, s->dTimeLim);
     // A log interval that is not positive would make every check point
     // divide by zero; it keeps the default.
-    if (s.nLogInterval < 1) s.nLogInterval = 100;
+    if (s->nLogInterval < 1) s->nLogInterval = 100;
+    return 0;
+}
+
+int resobj_SetUserParam(FOLP_RESOBJ* resobj, const bool* /*ifChangeIntParam*/, const int* /*intParam*/,
+                        const bool* ifChangeFloatParam, const double* floatParam) {
+    setDouble(ifChangeFloatParam, floatParam, D_FEAS_TOL, resobj->dFeasTol);
+    return 0;
+}
+
+int stepsize_SetUserParam(FOLP_STEPSIZE* stepsize, const bool* ifChangeIntParam, const int* intParam,
+                          const bool* /*ifChangeFloatParam*/, const double* /*floatParam*/) {
+    setInt(ifChangeIntParam, intParam, E_LINE_SEARCH_METHOD, stepsize->eLineSearchMethod);
+    return 0;
+}
+
+int scaling_SetUserParam(FOLP_SCALING* scaling, const bool* ifChangeIntParam, const int* intParam,
+                         const bool* /*ifChangeFloatParam*/, const double* /*floatParam*/) {
+    setInt(ifChangeIntParam, intParam, IF_RUIZ_SCALING, scaling->ifRuizScaling);
+    setInt(ifChangeIntParam, intParam, IF_L2_SCALING, scaling->ifL2Scaling);
+    setInt(ifChangeIntParam, intParam, IF_PC_SCALING, scaling->ifPcScaling);
+    return 0;
+}
+
+int iterates_SetUserParam(FOLP_ITERATES* /*iterates*/, const bool* /*ifChangeIntParam*/, const int* /*intParam*/,
+                          const bool* /*ifChangeFloatParam*/, const double* /*floatParam*/) {
+    return 0;
+}
+
+int timers_SetUserParam(FOLP_TIMERS* /*timers*/, const bool* /*ifChangeIntParam*/, const int* /*intParam*/,
+                        const bool* /*ifChangeFloatParam*/, const double* /*floatParam*/) {
+    return 0;
+}
+
+int PDHG_SetUserParam(FOLP_SOLVER* solver, const bool* ifChangeIntParam, const int* intParam,
+                      const bool* ifChangeFloatParam, const double* floatParam) {
+    settings_SetUserParam(solver->settings.get(), ifChangeIntParam, intParam, ifChangeFloatParam, floatParam);
+    stepsize_SetUserParam(solver->stepsize.get(), ifChangeIntParam, intParam, ifChangeFloatParam, floatParam);
+    if (solver->scaling != nullptr)
+        scaling_SetUserParam(solver->scaling, ifChangeIntParam, intParam, ifChangeFloatParam, floatParam);
+    resobj_SetUserParam(solver->resobj.get(), ifChangeIntParam, intParam, ifChangeFloatParam, floatParam);
     PDHG_PrintPDHGParam(solver);
     return 0;
 }
@@ -311,5 +404,8 @@ void PDHG_PrintUserParamHelper() {
         infoLine(line);
     }
 }
+
+// The banner of the command-line program; the library prints none.
+void PDHG_PrintHugeCUPDHG() {}
 
 }  // namespace linh::folp

@@ -8,6 +8,7 @@
 // a failed allocation throws std::bad_alloc; the solve entries catch it and
 // report the failure as their error code.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -181,12 +182,59 @@ int csr_alloc_matrix(FOLP_CSR_MATRIX* dst, int nRows, int nCols, const void* src
 int dense_alloc_matrix(FOLP_DENSE_MATRIX* dst, int nRows, int nCols, const void* src, FOLP_MATRIX_FORMAT source_format);
 int csc2csr(FOLP_CSR_MATRIX* dst, const FOLP_CSC_MATRIX* src);
 int csr2csc(FOLP_CSC_MATRIX* dst, const FOLP_CSR_MATRIX* src);
+// One record at a time: 0 on success, 1 when an allocation fails. A record
+// made by *_create is released by its *_clear (null is ignored).
+int dense_create(FOLP_DENSE_MATRIX** out);
+int csr_create(FOLP_CSR_MATRIX** out);
+int csc_create(FOLP_CSC_MATRIX** out);
+int dense_alloc(FOLP_DENSE_MATRIX* dst, int nRows, int nCols, const double* data);
+int csr_alloc(FOLP_CSR_MATRIX* dst, int nRows, int nCols, int nnz, const int* rowStart, const int* colIndex,
+              const double* value);
+int csc_alloc(FOLP_CSC_MATRIX* dst, int nRows, int nCols, int nnz, const int* colStart, const int* rowIndex,
+              const double* value);
+int dense_copy(FOLP_DENSE_MATRIX* dst, const FOLP_DENSE_MATRIX* src);
+int csr_copy(FOLP_CSR_MATRIX* dst, const FOLP_CSR_MATRIX* src);
+int csc_copy(FOLP_CSC_MATRIX* dst, const FOLP_CSC_MATRIX* src);
+// Dense and compressed forms into each other; an entry of a dense matrix
+// is stored unless it equals 0 (NaN is stored).
+int dense2csr(FOLP_CSR_MATRIX* dst, const FOLP_DENSE_MATRIX* src);
+int dense2csc(FOLP_CSC_MATRIX* dst, const FOLP_DENSE_MATRIX* src);
+int csr2dense(FOLP_DENSE_MATRIX* dst, const FOLP_CSR_MATRIX* src);
+int csc2dense(FOLP_DENSE_MATRIX* dst, const FOLP_CSC_MATRIX* src);
+void dense_clear(FOLP_DENSE_MATRIX* matrix);
+void csr_clear(FOLP_CSR_MATRIX* matrix);
+void csc_clear(FOLP_CSC_MATRIX* matrix);
+void csc_clear_host(FOLP_CSC_MATRIX* matrix);
+void data_clear(FOLP_DATA* data);
 
 // ---- compressed-sparse toolkit ----
 std::unique_ptr<FOLP_CS> folp_dcs_spalloc(int m, int n, int nzmax, bool values, bool triplet);
 // The compressed transpose; each column of the result lists its entries in
 // ascending column order of A. Null when A is not compressed.
 std::unique_ptr<FOLP_CS> folp_dcs_transpose(const FOLP_CS* A, bool values);
+// Raw blocks of max(n, 1) elements of `size` bytes; free returns null;
+// realloc keeps the old block (and sets *ok to 0) when it cannot grow it.
+void* folp_dcs_malloc(int n, std::size_t size);
+void* folp_dcs_calloc(int n, std::size_t size);
+void* folp_dcs_free(void* p);
+void* folp_dcs_realloc(void* p, int n, std::size_t size, int* ok);
+// Capacity nzmax (<= 0: the entries in use); 1 on success.
+int folp_dcs_sprealloc(FOLP_CS* A, int nzmax);
+// Appends a triplet, doubling the capacity when full; 0 for a negative
+// index or a compressed matrix.
+int folp_dcs_entry(FOLP_CS* T, int row, int col, double value);
+// Triplets to compressed columns; duplicates stay separate entries.
+std::unique_ptr<FOLP_CS> folp_dcs_compress(const FOLP_CS* T);
+// p[k] = c[0] + ... + c[k-1] and c[k] = p[k] for k < n, p[n] the total,
+// which is returned (-1 for a null array).
+double folp_dcs_cumsum(std::int32_t* p, std::int32_t* c, int n);
+// The largest column sum of magnitudes; -1 without values or compression.
+double folp_dcs_norm(const FOLP_CS* A);
+std::unique_ptr<FOLP_CS> folp_dcs_done(std::unique_ptr<FOLP_CS> C, void* w, void* x, bool ok);
+std::unique_ptr<FOLP_CS> folp_dcs_spfree(std::unique_ptr<FOLP_CS> A);
+// The matrix through the info hook (brief: up to the 22nd entry); 0 and
+// "(null)" to the warning hook for a null matrix.
+int folp_dcs_print(const FOLP_CS* A, bool brief);
 
 // ---- vector kernels (index order, one accumulator) ----
 void folp_axpy(FOLP_SOLVER* solver, int n, const double* alpha, const double* x, double* y);
@@ -213,6 +261,32 @@ double infNorm(const double* x, int n);
 double GenNorm(const double* x, int n, double p);
 double Dotprod(const double* x, const double* y, int n);
 void ScaleVector(double* x, int n, double alpha);
+void folp_diffTwoNormSquared(FOLP_SOLVER* solver, const double* x, const double* y, int n, double* out);
+void folp_diffDotDiff(FOLP_SOLVER* solver, const double* x1, const double* x2, const double* y1, const double* y2,
+                      int n, double* out);
+void folp_projLowerBound(double* x, const double* lb, int n);
+void folp_projUpperBound(double* x, const double* ub, int n);
+void folp_projSamelb(double* x, int n, double b);
+void folp_projSameub(double* x, int n, double b);
+void folp_projSameLowerBound(double* x, int n, double b);
+void folp_projSameUpperBound(double* x, int n, double b);
+void folp_projPositive(double* x, int n);
+void folp_projNegative(double* x, int n);
+// out_i = 1 where values_i lies above (haslb, hasLower) or below (hasub,
+// hasUpper) the bound, else 0.
+void folp_haslb(double* out, const double* values, double bound, int n);
+void folp_hasub(double* out, const double* values, double bound, int n);
+void folp_hasLower(double* out, const double* values, double bound, int n);
+void folp_hasUpper(double* out, const double* values, double bound, int n);
+// Strides are accepted and not used: every vector is contiguous.
+double nrm2(int n, const double* x, int stride);
+double nrminf(int n, const double* x, int stride);
+double dot(int n, const double* x, int incx, const double* y, int incy);
+double Dotprod_Neumaier(const double* x, const double* y, int n);
+void AddToVector(double* x, const double* y, int n, double alpha);
+// x += alpha times column j (row i) of the problem's matrix.
+void ScatterCol(FOLP_SOLVER* solver, int j, double* x, double alpha);
+void ScatterRow(FOLP_SOLVER* solver, int i, double* x, double alpha);
 void AxCPU(FOLP_SOLVER* solver, double* ax, const double* x);
 void ATyCPU(FOLP_SOLVER* solver, double* aty, const double* y);
 
@@ -220,11 +294,34 @@ void ATyCPU(FOLP_SOLVER* solver, double* aty, const double* y);
 int problem_alloc(FOLP_PROBLEM* problem, int nRows, int nCols, int nEqs, const double* cost, double offset,
                   double sense, const void* matrix, FOLP_MATRIX_FORMAT source_format, FOLP_MATRIX_FORMAT target_format,
                   const double* rhs, const double* lower, const double* upper, double* build_time, double* copy_time);
+// Records one by one: 0 on success, 1 when an allocation fails.
+int problem_create(FOLP_PROBLEM** out);
+void problem_clear(FOLP_PROBLEM* problem);
+int PDHG_Create(FOLP_SOLVER** out, FOLP_PROBLEM* problem, FOLP_SCALING* scaling);
+int settings_Alloc(std::unique_ptr<FOLP_SETTINGS>& settings);
+int stepsize_Alloc(std::unique_ptr<FOLP_STEPSIZE>& stepsize);
+int timers_Alloc(std::unique_ptr<FOLP_TIMERS>& timers);
+int vec_Alloc(FOLP_VEC* vec, int n);
+int resobj_Alloc(FOLP_RESOBJ* resobj, const FOLP_PROBLEM* problem, int nCols, int nRows);
+int iterates_Alloc(FOLP_ITERATES* iterates, int nCols, int nRows);
+// Completes a solver whose problem and scaling the caller has set.
 int PDHG_Alloc(FOLP_SOLVER* solver);
+void settings_clear(std::unique_ptr<FOLP_SETTINGS>& settings);
+void stepsize_clear(std::unique_ptr<FOLP_STEPSIZE>& stepsize);
+void timers_clear(std::unique_ptr<FOLP_TIMERS>& timers);
+void vec_clear(std::unique_ptr<FOLP_VEC>& vec);
+void resobj_clear(std::unique_ptr<FOLP_RESOBJ>& resobj);
+void iterates_clear(std::unique_ptr<FOLP_ITERATES>& iterates);
+void scaling_clear(FOLP_SCALING* scaling);
+// Releases the solver and everything it owns (not the problem nor the
+// scaling record); null is ignored.
+void PDHG_Clear(FOLP_SOLVER* solver);
 void PDHG_Destroy(FOLP_SOLVER** solver);
+void PDHG_Init_Data(FOLP_SOLVER* solver);
 // Seconds on a steady clock (not calendar time), so every timing and time
 // limit of FOLP-C moves smoothly.
 double getTimeStamp();
+double my_clock();
 void PDHG_Compute_SolvingTime(FOLP_SOLVER* solver);
 // True when the time limit has passed or the process's stop signal has
 // been given; refreshes dSolvingTime.
@@ -233,10 +330,25 @@ void Ax(FOLP_SOLVER* solver, FOLP_VEC* ax, const FOLP_VEC* x);
 void ATy(FOLP_SOLVER* solver, FOLP_VEC* aty, const FOLP_VEC* y);
 int PDHG_SetUserParam(FOLP_SOLVER* solver, const bool* ifChangeIntParam, const int* intParam,
                       const bool* ifChangeFloatParam, const double* floatParam);
+// The parameters of one record each (the entries of the table that belong
+// to it).
+int settings_SetUserParam(FOLP_SETTINGS* settings, const bool* ifChangeIntParam, const int* intParam,
+                          const bool* ifChangeFloatParam, const double* floatParam);
+int resobj_SetUserParam(FOLP_RESOBJ* resobj, const bool* ifChangeIntParam, const int* intParam,
+                        const bool* ifChangeFloatParam, const double* floatParam);
+int stepsize_SetUserParam(FOLP_STEPSIZE* stepsize, const bool* ifChangeIntParam, const int* intParam,
+                          const bool* ifChangeFloatParam, const double* floatParam);
+int scaling_SetUserParam(FOLP_SCALING* scaling, const bool* ifChangeIntParam, const int* intParam,
+                         const bool* ifChangeFloatParam, const double* floatParam);
+int iterates_SetUserParam(FOLP_ITERATES* iterates, const bool* ifChangeIntParam, const int* intParam,
+                          const bool* ifChangeFloatParam, const double* floatParam);
+int timers_SetUserParam(FOLP_TIMERS* timers, const bool* ifChangeIntParam, const int* intParam,
+                        const bool* ifChangeFloatParam, const double* floatParam);
 int getUserParam(int argc, const char* const* argv, bool* ifChangeIntParam, int* intParam, bool* ifChangeFloatParam,
                  double* floatParam);
 void PDHG_PrintPDHGParam(const FOLP_SOLVER* solver);
 void PDHG_PrintUserParamHelper();
+void PDHG_PrintHugeCUPDHG();
 
 // ---- scaling ----
 int Init_Scaling(int log_level, FOLP_SCALING* scaling, int nCols, int nRows, const double* cost, const double* rhs);
@@ -245,20 +357,55 @@ int PDHG_Scale_Data(int log_level, FOLP_CSC_MATRIX* matrix, int ifScaling, FOLP_
 
 // ---- iteration, residuals, restarts ----
 void PDHG_Init_Variables(const int* warm_start, FOLP_SOLVER* solver);
+// x := max(min(x, u), l): the lower bound wins where the bounds cross.
+void PDHG_Project_Bounds(FOLP_SOLVER* solver, double* x);
+// The two half-steps of one iteration: xN from x and A'y, yN from y, Ax and
+// A xN (the rows beyond the equations kept non-negative).
+void PDHG_primalGradientStep(FOLP_SOLVER* solver, double* xN, const double* x, const double* aty, double tau);
+void PDHG_dualGradientStep(FOLP_SOLVER* solver, double* yN, const double* y, const double* ax, const double* axN,
+                           double sigma);
+// The step rules: fixed steps; adaptive steps (1 when the time limit
+// stopped the search); the Malitsky-Pock rule, which is not provided.
+void PDHG_Update_Iterate_Constant_Step_Size(FOLP_SOLVER* solver);
+int PDHG_Update_Iterate_Adaptive_Step_Size(FOLP_SOLVER* solver);
+void PDHG_Update_Iterate_Malitsky_Pock();
+// Adds the next iterate to the weighted sums of the averages.
+void PDHG_Update_Average(FOLP_SOLVER* solver);
 int PDHG_Init_Step_Sizes(FOLP_SOLVER* solver);
 void PDHG_Power_Method(FOLP_SOLVER* solver, double* lambda);
 int PDHG_Update_Iterate(FOLP_SOLVER* solver);
 void folp_compute_interaction_and_movement(FOLP_SOLVER* solver, double* movement, double* interaction);
 void PDHG_Compute_Average_Iterate(FOLP_SOLVER* solver);
 void PDHG_Compute_Step_Size_Ratio(FOLP_SOLVER* solver);
+// Objectives and residual norms of one iterate in the unscaled problem's
+// units; x and spare are not read by the dual measure.
+void PDHG_Compute_Primal_Feasibility(FOLP_SOLVER* solver, double* residual, const double* ax, const double* x,
+                                     double* feas, double* obj);
+void PDHG_Compute_Dual_Feasibility(FOLP_SOLVER* solver, double* residual, const double* aty, const double* x,
+                                   const double* y, double* feas, double* obj, double* spare, double* slack_pos,
+                                   double* slack_neg);
+// The infeasibility certificates of one iterate.
+void PDHG_Compute_Primal_Infeasibility(FOLP_SOLVER* solver, const double* y, const double* slack_pos,
+                                       const double* slack_neg, const double* aty, double dual_obj, double* obj_out,
+                                       double* res_out);
+void PDHG_Compute_Dual_Infeasibility(FOLP_SOLVER* solver, const double* x, const double* ax, double* obj_out,
+                                     double* res_out, double primal_obj);
 void PDHG_Compute_Residuals(FOLP_SOLVER* solver);
 void PDHG_Compute_Infeas_Residuals(FOLP_SOLVER* solver);
 int PDHG_Check_Termination(FOLP_SOLVER* solver, int log);
 int PDHG_Check_Termination_Average(FOLP_SOLVER* solver, int log);
+// INFEASIBLE when the certificate holds, else FEASIBLE.
+int PDHG_Check_Primal_Infeasibility(FOLP_SOLVER* solver, double objective, double residual);
+int PDHG_Check_Dual_Infeasibility(FOLP_SOLVER* solver, double objective, double residual);
 int PDHG_Check_Infeasibility(FOLP_SOLVER* solver, int log);
 double PDHG_Restart_Score_GPU(double weight_squared, double primal_feas, double dual_feas, double gap);
 int PDHG_Check_Restart_GPU(FOLP_SOLVER* solver);
 void PDHG_Restart_Iterate(FOLP_SOLVER* solver);
+// Restarts when the check asks for it.
+void PDHG_Restart_Iterate_GPU(FOLP_SOLVER* solver);
+// 1 when the current gap and primal residual are both more than twice the
+// average's (a restart test the driver does not use).
+int PDHG_Check_Restart_Merit_Function(FOLP_SOLVER* solver);
 
 // ---- driver ----
 int PDHG_Solve(const int* warm_start, FOLP_SOLVER* solver);
@@ -275,5 +422,38 @@ void writeSol(const char* fout, int nCols, int nRows, const double* col_value, c
 const char* folp_termination_text(int code);
 const char* folp_iterate_text(int kind);
 void debugPdlpRestartLog(FILE* file, int iteration, double current_score, double average_score);
+
+// The norms of one line of the iteration debug log, in the order written.
+struct DebugPdlpData {
+    double ax_norm = 0.0;
+    double aty_norm = 0.0;
+    double ax_average_norm = 0.0;
+    double aty_average_norm = 0.0;
+    double x_average_norm = 0.0;
+};
+void debugPdlpDataInitialise(DebugPdlpData* data);
+// Writers of the debug log file; each does nothing for a null file.
+void debugPdlpIterHeaderLog(FILE* file);
+void debugPdlpIterLog(FILE* file, int iteration, const DebugPdlpData* norms, double beta, double primal_step,
+                      double dual_step);
+void debugPdlpFeasOptLog(FILE* file, int iteration, const char* label, double primal_obj, double dual_obj, double gap,
+                         double primal_feas, double dual_feas);
+void debugPdlpRestarScoretLog(FILE* file, double weight_squared, double primal_feas, double dual_feas, double gap);
+void debugPdlpFinalSolutionLog(FILE* file, const double* x, int nx, const double* y, int ny);
+
+// ---- diagnostic printers (info hook unless said otherwise) ----
+void PDHG_Print_Header();
+void PDHG_Print_Iter(const FOLP_SOLVER* solver);
+// Composes the average iterate's row; nothing is written.
+void PDHG_Print_Iter_Average(const FOLP_SOLVER* solver);
+// Counts the kinds of columns and rows and warns of free columns and
+// singleton rows.
+void PDHG_Check_Data(const FOLP_SOLVER* solver);
+// The step sizes to the debug hook.
+void PDHG_Dump_Stats(const FOLP_SOLVER* solver);
+void vecPrint(const char* name, const double* values, int n);
+void vecIntPrint(const char* name, const int* values, int n);
+void csrPrintDense(const char* name, const FOLP_CSR_MATRIX* matrix);
+void cscPrintDense(const char* name, const FOLP_CSC_MATRIX* matrix);
 
 }  // namespace linh::folp

@@ -273,4 +273,63 @@ HgStatus solveLpFolp(HgLpSolverObject& solver_object) {
                        solver_object.solution, solver_object.model_status, solver_object.info, solver_object.callback);
 }
 
+namespace folp {
+
+void analysePdlpSolution(const HgOptions& options, const HgLp& lp, const HgSolution& solution) {
+    const HgLogOptions& log = options.log_options;
+    const auto cols = static_cast<std::size_t>(lp.num_col_);
+    const auto rows = static_cast<std::size_t>(lp.num_row_);
+    for (std::size_t j = 0; j < cols; ++j)
+        hgLogUser(log, HgLogType::kInfo, "x[%2d] = %11.5g\n", static_cast<int>(j), solution.col_value[j]);
+    for (std::size_t i = 0; i < rows; ++i)
+        hgLogUser(log, HgLogType::kInfo, "y[%2d] = %11.5g\n", static_cast<int>(i), solution.row_dual[i]);
+    const double tp = options.primal_feasibility_tolerance;
+    const double td = options.dual_feasibility_tolerance;
+    const double sense = lp.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
+    int primal_count = 0, dual_count = 0;
+    double primal_sum = 0.0, primal_max = 0.0, dual_sum = 0.0, dual_max = 0.0, complementary_max = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool is_col = pass == 0;
+        const std::size_t count = is_col ? cols : rows;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double l = is_col ? lp.col_lower_[k] : lp.row_lower_[k];
+            const double u = is_col ? lp.col_upper_[k] : lp.row_upper_[k];
+            const double v = is_col ? solution.col_value[k] : solution.row_value[k];
+            const double dual = sense * (is_col ? solution.col_dual[k] : solution.row_dual[k]);
+            double primal_inf = 0.0;
+            if (v < l - tp)
+                primal_inf = l - v;
+            else if (v > u + tp)
+                primal_inf = v - u;
+            const double mid = 0.5 * (l + u);
+            double dual_inf = 0.0;
+            if (v > l + tp && v < u - tp)
+                dual_inf = std::fabs(dual);
+            else if (l < u)
+                dual_inf = v < mid ? std::max(0.0, -dual) : std::max(0.0, dual);
+            if (primal_inf > tp) ++primal_count;
+            primal_sum += primal_inf;
+            primal_max = std::max(primal_max, primal_inf);
+            if (dual_inf > td) ++dual_count;
+            dual_sum += dual_inf;
+            dual_max = std::max(dual_max, dual_inf);
+            const double residual = v < mid ? std::fabs(v - l) : std::fabs(u - v);
+            const double complementary = residual * std::fabs(dual);
+            complementary_max = std::max(complementary_max, complementary);
+            hgLogUser(log, HgLogType::kInfo,
+                      "%s %2d [%11.5g, %11.5g, %11.5g] has (primal_residual, dual) values (%11.6g, %11.6g) so "
+                      "complementary_violation = %11.6g\n",
+                      is_col ? "Column" : "Row   ", static_cast<int>(k), l, v, u, residual, std::fabs(dual),
+                      complementary);
+        }
+    }
+    hgLogUser(log, HgLogType::kInfo, "PDLP max complementary violation = %g\n", complementary_max);
+    hgLogUser(log, HgLogType::kInfo, "     primal infeasibilities (%d, %11.6g, %11.6g)\n", primal_count, primal_sum,
+              primal_max);
+    hgLogUser(log, HgLogType::kInfo, "     dual   infeasibilities (%d, %11.6g, %11.6g)\n", dual_count, dual_sum,
+              dual_max);
+}
+
+}  // namespace folp
+
 }  // namespace linh

@@ -41,6 +41,12 @@ int getFolpLogLevel(const HgOptions& options);
 void getUserParamsFromOptions(const HgOptions& options, bool* ifChangeIntParam, int* intParam, bool* ifChangeFloatParam,
                               double* floatParam);
 
+// A report of a first-order solution to LINH's log: the values and duals,
+// then per column and row its bounds, value, primal residual, dual and
+// their complementarity, and the counts, sums and maxima of the primal and
+// dual infeasibilities.
+void analysePdlpSolution(const HgOptions& options, const HgLp& lp, const HgSolution& solution);
+
 // FOLP-C on LINH's LP with the given files: a one-line JSON statistics
 // record at stats_path and a JSON solution at solution_path (either may be
 // null).

@@ -57,4 +57,18 @@ bool HgPostsolveStack::duplicateColumn(double colScale, double colLower, double 
     return true;
 }
 
+void HgPostsolveStack::appendCutsToModel(int numCuts) {
+    const std::size_t numRow = originalRowIndex.size();
+    originalRowIndex.resize(numRow + static_cast<std::size_t>(numCuts));
+    for (int i = 0; i < numCuts; ++i) originalRowIndex[numRow + static_cast<std::size_t>(i)] = originalNumRow + i;
+    originalNumRow += numCuts;
+}
+
+void HgPostsolveStack::removeCutsFromModel(int numCuts) {
+    originalNumRow -= numCuts;
+    std::size_t keep = originalRowIndex.size();
+    while (keep > 0 && originalRowIndex[keep - 1] >= originalNumRow) --keep;
+    originalRowIndex.resize(keep);
+}
+
 }  // namespace linh::presolve

@@ -202,6 +202,11 @@ public:
     int originalCol(int col) const { return originalColIndex[static_cast<std::size_t>(col)]; }
     bool isColTransformable(int origCol) const { return transformableCol[static_cast<std::size_t>(origCol)] != 0; }
     int getOrigNumRow() const { return originalNumRow; }
+    // The cut rows a restart appends to the model get original indices
+    // beyond the model's own; removing them restores the row map of the
+    // model's rows.
+    void appendCutsToModel(int numCuts);
+    void removeCutsFromModel(int numCuts);
     int getOrigNumCol() const { return originalNumCol; }
     const std::vector<int>& getOrigRowsIndex() const { return originalRowIndex; }
     const std::vector<int>& getOrigColsIndex() const { return originalColIndex; }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -31,6 +32,7 @@
 #include "solvers/linh/presolve/HgPresolveAnalysis.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgHashTable.h"
+#include "solvers/linh/util/HgHashTree.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
 
@@ -45,6 +47,8 @@ class HgMipSolver;
 }  // namespace linh
 
 namespace linh::presolve {
+
+struct HgPresolveMipRules;
 
 class HgPresolve {
 public:
@@ -333,6 +337,54 @@ private:
 public:
     // ---- end of rules ----
 
+    // ---- MIP presolve ----
+    // Loads the MIP solver's current model (through its presolved-model
+    // copy) with the MIP's options, timer and limit. Defined with the MIP
+    // solver, which also sets mipRules.
+    bool okSetInput(HgMipSolver& mipSolver, int presolveReductionLimit);
+    // Integer row reasoning on a row with integer entries (a step of
+    // rowPresolve after the doubleton-equation test).
+    Result integerRowReasoning(HgPostsolveStack& postsolveStack, int row);
+    Result integerEquation(HgPostsolveStack& postsolveStack, int row);
+    Result integerInequality(HgPostsolveStack& postsolveStack, int row);
+    // Lowers the coefficients of the integer columns of a one-sided row that
+    // exceed the gap between its activity bound and its side.
+    void tightenIntegerCoefficients(int row);
+    // Strengthens the coefficients of one-sided knapsack-like rows in place.
+    Result strengthenInequalities(HgPostsolveStack& postsolveStack, int& numStrengthened);
+    // Scales the reduced MIP's rows and continuous columns by powers of 2.
+    Result scaleMIP(HgPostsolveStack& postsolveStack);
+
+    // The MIP-only techniques below work on the MIP solver's data; their
+    // bodies live with the MIP solver and presolve reaches them only through
+    // mipRules (a null entry is skipped).
+    Result runProbing(HgPostsolveStack& postsolveStack);
+    Result prepareProbing(HgPostsolveStack& postsolveStack, bool& firstCall);
+    Result finaliseProbing(HgPostsolveStack& postsolveStack, bool firstCall, int& numFixed, int& numBoundChanges,
+                           int& numSubstituted, int& numCliqueEntries);
+    Result applyConflictGraphSubstitutions(HgPostsolveStack& postsolveStack, int& numSubstituted);
+    std::pair<int64_t, int> computeProbingScore(int col);
+    Result liftingForProbing(HgPostsolveStack& postsolveStack);
+    Result enumerateSolutions(HgPostsolveStack& postsolveStack);
+    Result dominatedColumns(HgPostsolveStack& postsolveStack);
+    // Hands the variable bounds a row with one binary column gives to the
+    // MIP's implication store.
+    void extractVarBounds(int row);
+    // The MIP solver's side of the driver: the clique table's in-presolve
+    // flag; after the loop, the pools attached to the domain and the cut rows
+    // of a restart handed back to the cut pool; a model without columns
+    // against the MIP's upper limit; the caller's interrupt; the clique
+    // count; the MIP structures rebuilt after compaction.
+    void mipBeginPresolve();
+    void mipFinishRun(HgPostsolveStack& postsolveStack);
+    bool mipEmptyModelInfeasible();
+    bool mipInterruptRequested();
+    int mipCliqueCount() const;
+    void mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const std::vector<int>& newColIndex,
+                               const std::vector<int>& newRowIndex);
+    HgMipSolver* getMipSolver() const { return mipsolver; }
+    const HgPresolveMipRules* getMipRules() const { return mipRules; }
+
 private:
     // Writes the live entries in compressed form along the major index
     // (rows or columns), consuming the major lengths.
@@ -355,6 +407,14 @@ private:
     const HgOptions* options = nullptr;
     HgTimer* timer = nullptr;
     HgMipSolver* mipsolver = nullptr;
+    // Set together with mipsolver by the MIP solver.
+    const HgPresolveMipRules* mipRules = nullptr;
+    // A MIP presolve after a restart logs nothing of its progress.
+    bool mipRestart = false;
+    // The MIP's postsolve stack and the row count of the model the MIP
+    // solver was given: rows beyond it are cut rows of a restart.
+    const HgPostsolveStack* mipPostsolveStack = nullptr;
+    int mipOrigNumRow = 0;
     double primalFeasTol = 0.0;
     std::string solverName;
 
@@ -423,11 +483,35 @@ private:
     int probingDeletedCols = 0;
     int probedCount = 0;
     bool probingAborted = false;
+    // Per row, the lifting opportunities a probing pass reports: (column,
+    // value) -> the row's redundancy when the column takes the value.
+    std::map<int, HgHashTree<std::pair<int, int>, double>> rowLiftingCandidates;
     HgPresolveStatus presolveStatus = HgPresolveStatus::kNotSet;
     bool inputRefused = false;
     // The dispatcher's "global_timer" (the process's stop signal), if any.
     std::shared_ptr<zb::events::timer> globalTimer;
     HgPresolveAnalysis analysis;
+};
+
+// The MIP-only steps of presolve, filled by the MIP solver: presolve cannot
+// link the MIP solver, so the driver calls these members through the table.
+struct HgPresolveMipRules {
+    using Result = HgPresolve::Result;
+    Result (HgPresolve::*runProbing)(HgPostsolveStack&) = nullptr;
+    Result (HgPresolve::*applyConflictGraphSubstitutions)(HgPostsolveStack&, int&) = nullptr;
+    Result (HgPresolve::*dominatedColumns)(HgPostsolveStack&) = nullptr;
+    Result (HgPresolve::*enumerateSolutions)(HgPostsolveStack&) = nullptr;
+    void (HgPresolve::*extractVarBounds)(int) = nullptr;
+    void (HgPresolve::*beginPresolve)() = nullptr;
+    void (HgPresolve::*finishRun)(HgPostsolveStack&) = nullptr;
+    bool (HgPresolve::*emptyModelInfeasible)() = nullptr;
+    bool (HgPresolve::*interruptRequested)() = nullptr;
+    int (HgPresolve::*cliqueCount)() const = nullptr;
+    void (HgPresolve::*rebuildAfterShrink)(HgPostsolveStack&, const std::vector<int>&,
+                                           const std::vector<int>&) = nullptr;
+    // A positive scale making every value integral within the tolerances
+    // (down, up), or 0 when there is none.
+    double (*integralScale)(const double* values, int numValues, double deltaDown, double deltaUp) = nullptr;
 };
 
 }  // namespace linh::presolve

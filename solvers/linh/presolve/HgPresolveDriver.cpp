@@ -23,6 +23,8 @@ namespace {
 // Shares of the problem removed that steer the loop, in per cent.
 constexpr double kFastLoopGain = 0.01;
 constexpr double kNextPassGain = 0.05;
+// Probing stays pending while a pass removes more than this share.
+constexpr double kProbingPendingGain = 1.0;
 constexpr int kMaxParallelDetections = 5;
 // The clock and the caller's stop signal are read every this many reductions.
 constexpr std::size_t kLimitCheckInterval = 1024;
@@ -47,6 +49,8 @@ HgModelStatus HgPresolve::run(HgPostsolveStack& postsolveStack) {
 
     logReductionCount(postsolveStack);
     shrinkProblem(postsolveStack);
+    // The MIP takes back its pools and the cut rows a restart appended.
+    if (mipRules != nullptr && mipRules->finishRun != nullptr) (this->*mipRules->finishRun)(postsolveStack);
     HgSparseMatrix& matrix = model->a_matrix_;
     toCSC(matrix.value_, matrix.index_, matrix.start_);
     matrix.format_ = MatrixFormat::kColwise;
@@ -54,8 +58,18 @@ HgModelStatus HgPresolve::run(HgPostsolveStack& postsolveStack) {
     if (model->num_col_ > 0) {
         presolveStatus =
             postsolveStack.numReductions() > 0 ? HgPresolveStatus::kReduced : HgPresolveStatus::kNotReduced;
-        if (options->use_implied_bounds_from_presolve) setRelaxedImpliedBounds();
+        if (mipsolver == nullptr && options->use_implied_bounds_from_presolve) setRelaxedImpliedBounds();
         return HgModelStatus::kNotset;
+    }
+    if (mipsolver != nullptr) {
+        // Every column is fixed: the offset alone is the objective.
+        if (mipRules != nullptr && mipRules->emptyModelInfeasible != nullptr &&
+            (this->*mipRules->emptyModelInfeasible)()) {
+            presolveStatus = HgPresolveStatus::kInfeasible;
+            return HgModelStatus::kInfeasible;
+        }
+        presolveStatus = HgPresolveStatus::kReducedToEmpty;
+        return zeroRowActivityFeasible() ? HgModelStatus::kOptimal : HgModelStatus::kInfeasible;
     }
     if (model->num_row_ == 0) {
         presolveStatus = HgPresolveStatus::kReducedToEmpty;
@@ -92,6 +106,7 @@ HgPresolve::Result HgPresolve::presolve(HgPostsolveStack& postsolveStack) {
     if (options->presolve == "false") {
         hgLogUser(options->log_options, HgLogType::kInfo, "Presolve is switched off");
     } else {
+        if (mipRules != nullptr && mipRules->beginPresolve != nullptr) (this->*mipRules->beginPresolve)();
         if (!silent)
             hgLogUser(options->log_options, HgLogType::kInfo, "Presolvng model : started. Solver <%s>",
                       solverName.c_str());
@@ -104,17 +119,25 @@ HgPresolve::Result HgPresolve::presolve(HgPostsolveStack& postsolveStack) {
             if (!silent) logProblemSize();
         }
     }
+    if (mipsolver != nullptr) HG_PRESOLVE_RETURN_IF_NOT_OK(scaleMIP(postsolveStack));
     analysis.analysePresolveRuleLog(true);
     return Result::kOk;
 }
 
-// The passes of the LP presolve: cheap queue-driven passes until they stall,
-// then the global techniques, each at most as often as its budget allows.
-// The MIP's steps (conflict-graph substitution, coefficient strengthening,
-// dominated columns, enumeration, probing) come with the MIP solver.
+// The passes of presolve: cheap queue-driven passes until they stall, then
+// the global techniques, each at most as often as its budget allows. A MIP
+// adds its own steps (conflict-graph substitution, coefficient
+// strengthening, dominated columns, enumeration, probing); those that work
+// on the MIP solver's data are reached through mipRules.
 HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
-    bool sparsifyPending = !options->lp_presolve_requires_basis_postsolve;
-    bool dependentEquationsDone = false;
+    const bool mip = mipsolver != nullptr;
+    const HgPresolveMipRules noRules;
+    const HgPresolveMipRules& rules = mipRules != nullptr ? *mipRules : noRules;
+    bool sparsifyPending = mip || !options->lp_presolve_requires_basis_postsolve;
+    bool probingPending = mip;
+    bool dependentEquationsDone = mip;
+    int cliqueCountBeforeProbing = -1;
+    bool secondDominatedColumnsDone = false;
     int lastReportedSize = INT_MAX;
     int parallelDetections = 0;
     const auto& allow = analysis.allow;
@@ -126,6 +149,11 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
         }
         HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
         storeCurrentProblemSize();
+        if (mip && rules.applyConflictGraphSubstitutions != nullptr) {
+            int numSubstituted = 0;
+            HG_PRESOLVE_RETURN_IF_NOT_OK(
+                (this->*rules.applyConflictGraphSubstitutions)(postsolveStack, numSubstituted));
+        }
         if (allow[kPresolveRuleAggregator]) HG_PRESOLVE_RETURN_IF_NOT_OK(aggregator(postsolveStack));
         if (problemSizeReduction() > kNextPassGain) continue;
 
@@ -149,7 +177,43 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
         }
 
         HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+        if (mip) {
+            int numStrengthened = -1;
+            HG_PRESOLVE_RETURN_IF_NOT_OK(strengthenInequalities(postsolveStack, numStrengthened));
+            if (numStrengthened > 0)
+                hgLogDev(options->log_options, HgLogType::kInfo, "Strengthened %d coefficients", numStrengthened);
+        }
         HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+
+        if (mip && cliqueCountBeforeProbing == -1) {
+            const int cliqueCount = rules.cliqueCount != nullptr ? (this->*rules.cliqueCount)() : 0;
+            storeCurrentProblemSize();
+            if (rules.dominatedColumns != nullptr) {
+                HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.dominatedColumns)(postsolveStack));
+                if (problemSizeReduction() > 0.0) HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+            }
+            cliqueCountBeforeProbing = cliqueCount;
+            if (problemSizeReduction() > kNextPassGain) continue;
+        }
+
+        if (mip && allow[kPresolveRuleEnumeration] && rules.enumerateSolutions != nullptr) {
+            storeCurrentProblemSize();
+            HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.enumerateSolutions)(postsolveStack));
+            if (problemSizeReduction() > kNextPassGain) continue;
+        }
+
+        // With probing forbidden it stays pending and has no effect.
+        if (probingPending && allow[kPresolveRuleProbing] && rules.runProbing != nullptr) {
+            HG_PRESOLVE_RETURN_IF_NOT_OK(detectImpliedIntegers());
+            storeCurrentProblemSize();
+            HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.runProbing)(postsolveStack));
+            probingPending =
+                probingBudget > probedCount && (problemSizeReduction() > kProbingPendingGain || probingAborted);
+            sparsifyPending = true;
+            if (problemSizeReduction() > kNextPassGain || probingPending) continue;
+            HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+            probingPending = false;
+        }
 
         if (!dependentEquationsDone) {
             compactIfHalfDeleted(postsolveStack);
@@ -158,6 +222,15 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
                 removeDependentEquations(postsolveStack);
                 dependentEquationsDone = true;
             }
+            if (problemSizeReduction() > kNextPassGain) continue;
+        }
+
+        if (mip && !secondDominatedColumnsDone && rules.dominatedColumns != nullptr &&
+            (rules.cliqueCount != nullptr ? (this->*rules.cliqueCount)() : 0) > cliqueCountBeforeProbing) {
+            storeCurrentProblemSize();
+            HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.dominatedColumns)(postsolveStack));
+            if (problemSizeReduction() > 0.0) HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
+            secondDominatedColumnsDone = true;
             if (problemSizeReduction() > kNextPassGain) continue;
         }
         return Result::kOk;
@@ -306,10 +379,13 @@ HgPresolve::Result HgPresolve::checkTimeLimit() {
     if (const zb::events::timer* g = globalTimer.get(); g != nullptr && g->limit_us != 0 && g->running) {
         if (zb::get_system_time() + g->total_us >= g->start_us + g->limit_us) return Result::kStopped;
     }
+    // The MIP caller's interrupt.
+    if (mipRules != nullptr && mipRules->interruptRequested != nullptr && (this->*mipRules->interruptRequested)())
+        return Result::kStopped;
     return Result::kOk;
 }
 
-bool HgPresolve::silentLog() const { return false; }
+bool HgPresolve::silentLog() const { return mipsolver != nullptr && mipRestart; }
 
 bool HgPresolve::zeroRowActivityFeasible() const {
     for (int row = 0; row < model->num_row_; ++row)
@@ -373,6 +449,33 @@ void HgPresolve::scaleStoredRow(int row, double scale, bool integral) {
         nzValue[pos] *= scale;
         if (std::fabs(nzValue[pos]) <= options->small_matrix_value) unlink(pos);
     }
+}
+
+HgPresolve::Result HgPresolve::scaleMIP(HgPostsolveStack& postsolveStack) {
+    // Powers of two keep every scaled value exact.
+    auto powerOfTwoScale = [](double maxAbs) { return std::exp2(std::round(-std::log2(maxAbs))); };
+    for (int row = 0; row < model->num_row_; ++row) {
+        if (rowDeleted[row] || rowSize[row] == 0 || rowSizeInteger[row] + rowSizeImplInt[row] == rowSize[row]) continue;
+        getRowPositions(row, rowPositions);
+        double maxAbs = 0.0;
+        for (const int pos : rowPositions)
+            if (integrality(nzCol[pos]) == HgVarType::kContinuous) maxAbs = std::max(maxAbs, std::fabs(nzValue[pos]));
+        if (maxAbs == 0.0) continue;
+        double scale = powerOfTwoScale(maxAbs);
+        if (scale == 1.0) continue;
+        // A row with a lower side only becomes a row with an upper side only.
+        if (rowUpper(row) == kHgInf) scale = -scale;
+        scaleStoredRow(row, scale, false);
+    }
+    for (int col = 0; col < model->num_col_; ++col) {
+        if (colDeleted[col] || colSize[col] == 0 || integrality(col) != HgVarType::kContinuous) continue;
+        const double maxAbs = getMaxAbsColVal(col);
+        if (maxAbs == 0.0) continue;
+        const double scale = powerOfTwoScale(maxAbs);
+        if (scale == 1.0) continue;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(transformColumn(postsolveStack, col, scale, 0.0));
+    }
+    return Result::kOk;
 }
 
 #undef HG_PRESOLVE_RETURN_IF_NOT_OK

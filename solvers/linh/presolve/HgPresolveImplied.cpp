@@ -143,10 +143,10 @@ HgPresolve::Result HgPresolve::updateColImpliedBounds(int row, int col, double v
     return result;
 }
 
-// The MIP's branches of this derivation (explicit bound changes for
-// continuous columns from cut rows and for integer columns) belong to the
-// MIP solver, which is not part of this build: on the LP road every derived
-// bound is recorded as an implied bound.
+// On the LP road every derived bound is recorded as an implied bound. In a
+// MIP an integer column takes the bound explicitly (rounded), and a
+// continuous column takes a bound from a row the model did not have (a cut
+// row of a restart, which may be dropped later) explicitly too.
 void HgPresolve::deriveColBound(int row, int col, double val, double side, int direction, double residual,
                                 Result& result) {
     result = Result::kOk;
@@ -154,10 +154,30 @@ void HgPresolve::deriveColBound(int row, int col, double val, double side, int d
     const double bound = double((HgCDouble(side) - residual) / val);
     if (std::fabs(bound) * 1e-14 > primalFeasTol) return;
     const double threshold = 1000 * primalFeasTol;
-    if (direction * val > 0) {
-        if (bound < implColUpper[col] - threshold) changeImplColUpper(col, bound, row);
-    } else {
-        if (bound > implColLower[col] + threshold) changeImplColLower(col, bound, row);
+    const bool upperBound = direction * val > 0;
+    const bool modelRow =
+        mipsolver == nullptr || mipPostsolveStack == nullptr || mipPostsolveStack->originalRow(row) < mipOrigNumRow;
+    const bool integer = mipsolver != nullptr && integrality(col) != HgVarType::kContinuous;
+    if (modelRow) {
+        if (upperBound) {
+            if (bound < implColUpper[col] - threshold) changeImplColUpper(col, bound, row);
+        } else {
+            if (bound > implColLower[col] + threshold) changeImplColLower(col, bound, row);
+        }
+        if (!integer) return;
+    }
+    if (integer) {
+        if (upperBound) {
+            if (bound < colUpper(col) - primalFeasTol) result = changeColUpper(col, bound);
+        } else if (bound > colLower(col) + primalFeasTol) {
+            result = changeColLower(col, bound);
+        }
+        return;
+    }
+    if (upperBound) {
+        if (bound < colUpper(col) - threshold) result = changeColUpper(col, bound);
+    } else if (bound > colLower(col) + threshold) {
+        result = changeColLower(col, bound);
     }
 }
 

@@ -103,6 +103,17 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
     if (rowSize[row] == 2 && lower == upper && analysis.allow[kPresolveRuleDoubletonEquation])
         return doubletonEq(postsolve, row, typeBefore);
 
+    // 8. Integer row reasoning.
+    if (rowSizeInteger[row] != 0 || rowSizeImplInt[row] != 0) {
+        HPRESOLVE_CHECKED_CALL(integerRowReasoning(postsolve, row));
+        if (rowDeleted[row]) return Result::kOk;
+        if (lower != upper && mipRules != nullptr) {
+            HPRESOLVE_CHECKED_CALL(checkRedundant());
+            if (rowDeleted[row]) return Result::kOk;
+            tightenIntegerCoefficients(row);
+        }
+    }
+
     // 9. Forcing rows.
     if (analysis.allow[kPresolveRuleForcingRow]) {
         const HgCDouble dynamism = computeDynamism(getSortedRowVector(row));
@@ -131,6 +142,9 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
 
     // 10. Implied column bounds from the row.
     HPRESOLVE_CHECKED_CALL(updateColImpliedBounds(row));
+    // 11. Variable bounds of a surviving row for the MIP's implication store.
+    if (mipRules != nullptr && mipRules->extractVarBounds != nullptr && !rowDeleted[row])
+        (this->*mipRules->extractVarBounds)(row);
     return checkLimits(postsolve);
 }
 

@@ -151,6 +151,10 @@ void HgPresolve::shrinkProblem(HgPostsolveStack& postsolveStack) {
     for (int row = 0; row != lp.num_row_; ++row)
         if (rowLower(row) == rowUpper(row)) equationIter[row] = equationsBySize.emplace(rowSize[row], row).first;
 
+    // The MIP's structures indexed by row or column follow the renumbering.
+    if (mipRules != nullptr && mipRules->rebuildAfterShrink != nullptr)
+        (this->*mipRules->rebuildAfterShrink)(postsolveStack, newColIndex, newRowIndex);
+
     lp.setMatrixDimensions();
     analysis.resetNumDeleted();
 }

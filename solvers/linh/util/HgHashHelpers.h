@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace linh {
 
@@ -70,6 +71,15 @@ struct HgHashHelpers {
     static uint64_t vector_hash(const int* words, size_t count) {
         static_assert(sizeof(int) == sizeof(uint32_t), "32-bit int expected");
         return vector_hash(reinterpret_cast<const uint32_t*>(words), count);
+    }
+
+    // Hash of an array key (a vector of trivially copyable elements made of
+    // 32-bit words): its words through vector_hash, so equal arrays hash equal.
+    template <typename T>
+    static uint64_t hash(const std::vector<T>& key) {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint32_t) == 0,
+                      "array elements made of 32-bit words expected");
+        return vector_hash(reinterpret_cast<const uint32_t*>(key.data()), key.size() * (sizeof(T) / sizeof(uint32_t)));
     }
 
     // Hash of a fixed-size key, read as 32-bit words (zero padded). Keys of at most 8 bytes are mixed as one

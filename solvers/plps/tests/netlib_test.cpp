@@ -46,27 +46,6 @@ struct netlib_env : plps_env {
     }
 };
 
-// The expected optimum of every corpus file that states one.
-std::map<std::string, double> manifest_optima() {
-    std::map<std::string, double> optima;
-    std::ifstream in(zb::testing::corpus_path("MANIFEST.tsv"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::stringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-        if (fields.size() > 4 && !fields[4].empty() && fields[4] != "expected") {
-            try {
-                optima[fields[0]] = std::stod(fields[4]);
-            } catch (const std::exception&) {
-                // SAT/UNSAT and other words: not an optimum
-            }
-        }
-    }
-    return optima;
-}
-
 struct corpus_file {
     std::filesystem::path folder = zb::testing::make_test_folder("velmar_plps_netlib");
     ~corpus_file() { std::filesystem::remove_all(folder); }
@@ -140,7 +119,7 @@ double max_violation(const zb::lp::lp_storage& s, const std::vector<double>& x) 
 }
 
 TEST(plps_netlib, presolved_solved_and_postsolved_lps_keep_the_optimum_and_feasibility) {
-    const std::map<std::string, double> optima = manifest_optima();
+    const std::map<std::string, double> optima = zb::testing::manifest_optima();
     ASSERT_FALSE(optima.empty()) << "no optimum read from " << zb::testing::corpus_path("MANIFEST.tsv");
     const corpus_file files;
     for (const char* name : c_lps) {

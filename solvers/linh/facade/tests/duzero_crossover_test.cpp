@@ -86,6 +86,28 @@ TEST(crossover_from_a_point, a_first_order_point_becomes_the_simplex_optimum) {
     }
 }
 
+// From a point, the crossover builds its first basis from the point's
+// position against the bounds and from the rows' column singletons (the
+// slacks) that weigh at least half the row's heaviest column, then pushes
+// nonbasic values to bounds; from primal values alone no dual is pushed.
+// At the optimal vertex (0.75, 0.25) of the ranged LP the slacks take both
+// basis positions, both columns are pushed to bounds, and the crossover
+// ends imprecise at the feasible vertex (0, 1): a warning, status Unknown,
+// a valid basis, never a claim of optimality.
+TEST(crossover_from_a_point, from_primal_values_alone_a_non_optimal_basis_is_reported_as_unknown) {
+    HgSolution point;
+    point.value_valid = true;
+    point.col_value = {0.75, 0.25};
+    linh_solver solver;
+    quiet(solver);
+    ASSERT_EQ(solver.passModel(rangedLp()), HgStatus::kOk);
+    EXPECT_EQ(solver.crossover(point), HgStatus::kWarning);
+    EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kUnknown);
+    EXPECT_TRUE(solver.getBasis().valid);
+    EXPECT_NEAR(solver.getInfo().objective_function_value, 2.0, 1e-9);
+    EXPECT_LE(solver.getInfo().max_primal_infeasibility, 1e-9);
+}
+
 // QCrash before the LP solve: crossed over to a basis, the solve then ends
 // at the simplex optimum; an LP with a row without a finite upper bound is
 // solved without QCrash.

@@ -94,9 +94,8 @@ TEST(linh_mps_netlib, readers_agree_with_the_tree_reader) {
     zb::testing::test_root root(services);
     params.init();
     std::vector<std::string> names;
-    std::ifstream manifest(zb::testing::corpus_path("MANIFEST.tsv"));
-    for (std::string line; std::getline(manifest, line);) {
-        const std::string field = line.substr(0, line.find('\t'));
+    for (const zb::testing::manifest_entry& row : zb::testing::read_manifest()) {
+        const std::string& field = row.file;
         if (field.rfind("lp/netlib_", 0) == 0 && field.size() > 7 && field.compare(field.size() - 7, 7, ".mps.gz") == 0)
             names.push_back(field);
     }

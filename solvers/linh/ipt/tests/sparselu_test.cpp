@@ -204,8 +204,26 @@ Dense Diagonal(std::vector<double> d) {
     return a;
 }
 
+// 2 on the diagonal and 1 below it, cyclically: every line has two
+// entries, so the whole matrix is eliminated through doubleton columns.
+Dense DoubletonCycle(int m) {
+    Dense a = Diagonal(std::vector<double>(static_cast<size_t>(m), 2.0));
+    for (int j = 0; j < m; ++j) entry(a, (j + 1) % m, j) = 1.0;
+    return a;
+}
+
 std::vector<FactorCase> FactorCases() {
     std::vector<FactorCase> cases;
+    cases.push_back({"doubleton_cycle_60", DoubletonCycle(60), sparselu_ok, 60, {}});
+    // Pivot (0, 0) on a doubleton column: row 1 loses column 1 exactly.
+    cases.push_back({"doubleton_cancellation", {{1, 1, 0}, {1, 1, 1}, {0, 1, 1}}, sparselu_ok, 3, {}});
+    // Pivot (0, 0) on a column of three: column 1 cancels in rows 1 and 2,
+    // column 3 fills both.
+    cases.push_back(
+        {"general_cancellation", {{1, 1, 0, 2}, {2, 2, 1, 0}, {3, 3, 4, 1}, {0, 1, 1, 5}}, sparselu_ok, 4, {}});
+    // Pivot columns of more than 65 entries keep every fill entry.
+    cases.push_back({"long_pivot_columns_80", RandomSparseDense(80, 75, 5), sparselu_ok, 80, {}});
+    cases.push_back({"masked_pivot_columns_50", RandomSparseDense(50, 20, 9), sparselu_ok, 50, {}});
     cases.push_back({"identity", Diagonal({1, 1, 1, 1, 1}), sparselu_ok, 5, {}});
     cases.push_back({"dense_3x3", {{4, 1, 2}, {1, 5, 3}, {2, 3, 6}}, sparselu_ok, 3, {}});
     cases.push_back({"random_sparse_40", RandomSparseDense(40, 4, 7), sparselu_ok, 40, {}});

@@ -22,6 +22,7 @@
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/HgSeparation.h"
 #include "solvers/linh/mip/HgTransformedLp.h"
+#include "solvers/linh/mip/tests/cut_validity.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {
@@ -34,71 +35,20 @@ using Status = HgLpRelaxation::Status;
 const HgVarType kI = HgVarType::kInteger;
 const HgVarType kC = HgVarType::kContinuous;
 
-HgLp withTypes(HgLp lp, const std::vector<HgVarType>& types) {
-    lp.integrality_ = types;
-    return lp;
-}
-
 // A MIP solver with its data set up (no search) over the given model.
 struct Mip : testing::MipFixture {
-    Mip(HgLp model, const std::vector<HgVarType>& types) : testing::MipFixture(withTypes(std::move(model), types)) {
+    Mip(HgLp model, const std::vector<HgVarType>& types)
+        : testing::MipFixture(testing::withTypes(std::move(model), types)) {
         relaxation().loadModel();
     }
     HgLpRelaxation& relaxation() { return data().lpRelaxation; }
     Status solveLp() { return relaxation().resolveLp(); }
 };
 
-// Every point within the (finite) column bounds that satisfies the model's
-// rows: integer columns at every integer, continuous ones on a grid of 1/4.
-std::vector<std::vector<double>> feasiblePoints(const HgLp& lp) {
-    std::vector<std::vector<double>> points{std::vector<double>(static_cast<size_t>(lp.num_col_))};
-    for (size_t j = 0; j < static_cast<size_t>(lp.num_col_); ++j) {
-        std::vector<std::vector<double>> next;
-        const double step = lp.integrality_[j] == HgVarType::kContinuous ? 0.25 : 1.0;
-        for (const std::vector<double>& p : points)
-            for (double v = lp.col_lower_[j]; v <= lp.col_upper_[j]; v += step) {
-                next.push_back(p);
-                next.back()[j] = v;
-            }
-        points = std::move(next);
-    }
-    std::vector<std::vector<double>> feasible;
-    for (const std::vector<double>& p : points) {
-        std::vector<double> activity(static_cast<size_t>(lp.num_row_), 0.0);
-        for (int j = 0; j < lp.num_col_; ++j)
-            for (int k = lp.a_matrix_.start_[static_cast<size_t>(j)];
-                 k < lp.a_matrix_.start_[static_cast<size_t>(j) + 1]; ++k)
-                activity[static_cast<size_t>(lp.a_matrix_.index_[static_cast<size_t>(k)])] +=
-                    lp.a_matrix_.value_[static_cast<size_t>(k)] * p[static_cast<size_t>(j)];
-        bool ok = true;
-        for (size_t i = 0; i < activity.size(); ++i)
-            ok = ok && activity[i] >= lp.row_lower_[i] - 1e-9 && activity[i] <= lp.row_upper_[i] + 1e-9;
-        if (ok) feasible.push_back(p);
-    }
-    return feasible;
-}
-
 double activityOf(const std::vector<int>& inds, const std::vector<double>& vals, const std::vector<double>& x) {
     double sum = 0.0;
     for (size_t i = 0; i < inds.size(); ++i) sum += vals[i] * x[static_cast<size_t>(inds[i])];
     return sum;
-}
-
-// Every row of the cut pool holds at every feasible point.
-void expectPoolCutsValid(const HgCutPool& pool, const std::vector<std::vector<double>>& points) {
-    const HgDynamicRowMatrix& matrix = pool.getMatrix();
-    for (int cut = 0; cut < matrix.getNumRows(); ++cut) {
-        const int start = matrix.getRowStart(cut);
-        const int end = matrix.getRowEnd(cut);
-        if (start == end) continue;
-        for (const std::vector<double>& x : points) {
-            double sum = 0.0;
-            for (int k = start; k < end; ++k)
-                sum += matrix.getARvalue()[static_cast<size_t>(k)] *
-                       x[static_cast<size_t>(matrix.getARindex()[static_cast<size_t>(k)])];
-            EXPECT_LE(sum, pool.getRhs()[static_cast<size_t>(cut)] + 1e-9) << "cut " << cut;
-        }
-    }
 }
 
 // max 6x1 + 4x2 + 3x3 + 7x4 s.t. 5x1 + 4x2 + 3x3 + 6x4 <= 8, binary: the LP
@@ -234,7 +184,7 @@ void expectValidCutsFromAggregations(Mip& mip, const std::vector<std::vector<dou
     }
     EXPECT_GT(numGenerated, 0) << name;
     EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << name;
-    expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+    testing::expectCutsValid(mip.data().cutPool, 0, testing::feasibleGridPoints(*mip.solver->model), nullptr, "");
 }
 
 struct ModelCase {
@@ -316,7 +266,7 @@ TEST(cut_generation, conflicts_from_infeasible_local_domains_hold_for_every_feas
             minActivity += vals[i] * (vals[i] > 0 ? local.colLower[col] : local.colUpper[col]);
         }
         EXPECT_GT(minActivity, rhs) << c.name << ": the conflict excludes the local domain";
-        expectPoolCutsValid(mip.data().cutPool, feasiblePoints(mip.lp));
+        testing::expectCutsValid(mip.data().cutPool, 0, testing::feasibleGridPoints(*mip.solver->model), nullptr, "");
     }
 }
 

@@ -36,14 +36,16 @@ TEST(mip_setup, integral_rows_get_rounded_sides_and_the_columns_are_classified) 
     const Case cases[] = {
         {"all integer", kInt, 7.0, {0, 1}, {}, {}},
         {"implied integer", kImpl, 7.0, {0}, {1}, {}},
-        {"continuous column keeps the side", kCont, 7.5, {0}, {}, {1}},
+        // The row is scaled by 1/4 for its continuous coefficient 4 and
+        // its side is not rounded.
+        {"continuous column keeps the side", kCont, 1.875, {0}, {}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MipFixture fx(roundingModel(c.second));
         EXPECT_EQ(fx.mip().modelStatus, HgModelStatus::kNotset);
         EXPECT_EQ(fx.data().presolvedModel.row_upper_[0], c.upper);
-        EXPECT_EQ(fx.data().rowIntegral[0], c.upper == 7.0 ? 1 : 0);
+        EXPECT_EQ(fx.data().rowIntegral[0], c.second == kCont ? 0 : 1);
         EXPECT_EQ(fx.data().integerCols, c.integer);
         EXPECT_EQ(fx.data().impliedIntegerCols, c.implied);
         EXPECT_EQ(fx.data().continuousCols, c.continuous);

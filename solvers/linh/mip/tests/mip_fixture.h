@@ -1,7 +1,8 @@
 #pragma once
 // Tiny MIPs for unit tests: tinyMip builds an HgLp from dense rows, and
 // MipFixture builds an HgMipSolver over it with its data set up (init,
-// presolve and runSetup done; no root node, no search), so that a test works
+// presolve (off unless configured) and runSetup done; no root node, no
+// search), so that a test works
 // on real solver data: the global domain, the pools, the clique table, the
 // LP relaxation and the row-wise copy.
 #include <memory>
@@ -61,6 +62,30 @@ inline HgLp tinyMip(const TinyMip& m) {
     return lp;
 }
 
+// Steps x to the next integer point of the box [lower, upper] in
+// lexicographic order (first column fastest); false after the last one.
+inline bool nextIntegerPoint(std::vector<double>& x, const std::vector<double>& lower,
+                             const std::vector<double>& upper) {
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (x[j] < upper[j]) {
+            x[j] += 1;
+            return true;
+        }
+        x[j] = lower[j];
+    }
+    return false;
+}
+
+// Whether x satisfies every row of the model (1e-9).
+inline bool satisfiesRows(const TinyMip& m, const std::vector<double>& x) {
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        double activity = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
+        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
+    }
+    return true;
+}
+
 // An HgMipSolver over the model with its data set up. The options are
 // silent; `configure` may change them before the solver is built.
 class MipFixture {
@@ -69,6 +94,9 @@ public:
     MipFixture(HgLp model, Configure&& configure) : lp(std::move(model)) {
         options.output_flag = false;
         options.log_to_console = false;
+        // The tests address the model's own rows and columns: presolve keeps
+        // them unless a test switches it on.
+        options.presolve = "false";
         options.setLogOptions();
         configure(options);
         solver = std::make_unique<HgMipSolver>(callback, options, lp, start, false, 0);

@@ -49,29 +49,35 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
     const zb::testing::temp_dir folder("velmar_linh_miplib");
     installMipSolver();
     const std::map<std::string, double> optima = testing::manifestObjectives("mip");
-    for (const char* name : {"p0033", "stein27", "flugpl", "lseu", "egout", "mod008", "p0201", "enigma"}) {
-        SCOPED_TRACE(name);
-        const std::string file = std::string("mip/miplib3_") + name + ".mps.gz";
-        ASSERT_EQ(optima.count(file), 1u);
-        const std::string mps = folder / (std::string(name) + ".mps");
-        ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
-        linh_solver solver;
-        solver.setOptionValue("output_flag", false);
-        // Generous: a sanitizer build runs many times slower than the release build.
-        solver.setOptionValue("time_limit", 300.0);
-        ASSERT_NE(solver.readModel(mps), HgStatus::kError);
-        const HgLp model = solver.getLp();
-        ASSERT_TRUE(model.isMip());
-        solver.run();
-        ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
-        const std::vector<double>& x = solver.getSolution().col_value;
-        ASSERT_EQ(x.size(), static_cast<std::size_t>(model.num_col_));
-        EXPECT_LE(maxViolation(model, x), 1e-6);
-        const double expected = optima.at(file);
-        const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
-        EXPECT_NEAR(objectiveOf(model, x), expected, tolerance);
-        EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
-    }
+    // Restarts from the root on a re-presolved model change the path, never
+    // the optimum.
+    for (const bool restarts : {true, false})
+        for (const char* name : {"p0033", "stein27", "flugpl", "lseu", "egout", "mod008", "p0201", "enigma"}) {
+            SCOPED_TRACE(std::string(name) + (restarts ? " with restarts" : " without restarts"));
+            const std::string file = std::string("mip/miplib3_") + name + ".mps.gz";
+            ASSERT_EQ(optima.count(file), 1u);
+            const std::string mps = folder / (std::string(name) + ".mps");
+            ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
+            linh_solver solver;
+            solver.setOptionValue("output_flag", false);
+            // Generous: a sanitizer build runs many times slower than the release build.
+            solver.setOptionValue("time_limit", 300.0);
+            solver.setOptionValue("mip_allow_restart", restarts);
+            // The stated optimum is compared at 1e-6: the gap is closed.
+            solver.setOptionValue("mip_rel_gap", 0.0);
+            ASSERT_NE(solver.readModel(mps), HgStatus::kError);
+            const HgLp model = solver.getLp();
+            ASSERT_TRUE(model.isMip());
+            solver.run();
+            ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+            const std::vector<double>& x = solver.getSolution().col_value;
+            ASSERT_EQ(x.size(), static_cast<std::size_t>(model.num_col_));
+            EXPECT_LE(maxViolation(model, x), 1e-6);
+            const double expected = optima.at(file);
+            const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
+            EXPECT_NEAR(objectiveOf(model, x), expected, tolerance);
+            EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
+        }
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
     ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
               HgStatus::kError);
     EXPECT_EQ(solver.presolve(), HgStatus::kOk);
-    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotReduced);
-    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 2);
-    EXPECT_TRUE(solver.getPresolvedModel().lp_.isMip());
+    // min x + y s.t. x + y >= 1 is decided by presolve alone.
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kReducedToEmpty);
+    EXPECT_EQ(solver.getPresolvedModel().lp_.num_col_, 0);
 }
 
 TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_points) {
@@ -120,6 +120,8 @@ TEST(mip_solve, the_user_callback_hears_of_solutions_and_may_stop_or_offer_point
         SCOPED_TRACE(c.name);
         Heard heard;
         const Solved s = solve(binaryKnapsack(), [&](linh_solver& solver) {
+            // Presolve alone solves the knapsack: the search must run to be heard.
+            solver.setOptionValue("presolve", "false");
             solver.setCallback(
                 [&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput* in, void*) {
                     if (type == kCallbackMipImprovingSolution) {
@@ -176,7 +178,10 @@ TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
          {HgModelStatus::kTimeLimit}},
         {"node limit 0",
          binaryKnapsack(),
-         [](linh_solver& s) { s.setOptionValue("mip_max_nodes", 0); },
+         [](linh_solver& s) {
+             s.setOptionValue("presolve", "false");
+             s.setOptionValue("mip_max_nodes", 0);
+         },
          {HgModelStatus::kSolutionLimit}},
         {"unbounded",
          {{-1, -1}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{1, -1}}, {-kInf}, {1}},
@@ -228,27 +233,6 @@ TEST(mip_solve, bin_packing_with_cut_pool_age_limit_zero_needs_two_bins) {
     EXPECT_NEAR(s.objective, 2, 1e-9);
 }
 
-// Every integer point of a box, in lexicographic order.
-bool nextPoint(std::vector<double>& x, const std::vector<double>& lower, const std::vector<double>& upper) {
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        if (x[j] < upper[j]) {
-            x[j] += 1;
-            return true;
-        }
-        x[j] = lower[j];
-    }
-    return false;
-}
-
-bool feasible(const TinyMip& m, const std::vector<double>& x) {
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        double activity = 0;
-        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
-        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
-    }
-    return true;
-}
-
 double objectiveOf(const TinyMip& m, const std::vector<double>& x) {
     double objective = m.offset;
     for (std::size_t j = 0; j < x.size(); ++j) objective += m.cost[j] * x[j];
@@ -298,11 +282,11 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
         double best = kInf;
         std::vector<std::vector<double>> points;
         do {
-            if (!feasible(m, x)) continue;
+            if (!satisfiesRows(m, x)) continue;
             points.push_back(x);
             const double value = (m.maximise ? -1 : 1) * objectiveOf(m, x);
             best = std::min(best, value);
-        } while (nextPoint(x, m.lower, m.upper));
+        } while (nextIntegerPoint(x, m.lower, m.upper));
 
         HgOptions options;
         options.output_flag = false;
@@ -324,7 +308,9 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
             if ((m.maximise ? -1 : 1) * objectiveOf(m, point) > best + 1e-9) continue;
             const auto& ranges = pool.getConflictRanges();
             for (std::size_t c = 0; c < ranges.size(); ++c) {
-                if (ranges[c].first < 0) continue;
+                // An empty conflict records that nothing beats the incumbent's cutoff: once the optimum is the
+                // incumbent it excludes every point, as it should.
+                if (ranges[c].first < 0 || ranges[c].first == ranges[c].second) continue;
                 EXPECT_FALSE(satisfiesAll(pool.getConflictEntryVector(), ranges[c], point)) << "conflict " << c;
             }
         }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -98,6 +99,131 @@ TEST(folp_matrix, a_compressed_column_matrix_survives_the_round_trip_through_row
     EXPECT_EQ(back.value, (std::vector<double>{1, 4, 3, 5, 2, 6}));
 }
 
+TEST(folp_matrix, dense_and_compressed_forms_convert_into_each_other) {
+    // [[1 0 NaN], [0 0 2]]: a NaN entry is stored, a zero is not.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FOLP_DENSE_MATRIX* dense = nullptr;
+    ASSERT_EQ(dense_create(&dense), 0);
+    const double values[] = {1, 0, nan, 0, 0, 2};
+    ASSERT_EQ(dense_alloc(dense, 2, 3, values), 0);
+    FOLP_CSR_MATRIX csr;
+    ASSERT_EQ(dense2csr(&csr, dense), 0);
+    EXPECT_EQ(csr.nMatElem, 3);
+    EXPECT_EQ(csr.rowStart, (std::vector<std::int32_t>{0, 2, 3}));
+    EXPECT_EQ(csr.colIndex, (std::vector<std::int32_t>{0, 2, 2}));
+    FOLP_CSC_MATRIX csc;
+    ASSERT_EQ(dense2csc(&csc, dense), 0);
+    EXPECT_EQ(csc.colStart, (std::vector<std::int32_t>{0, 1, 1, 3}));
+    EXPECT_EQ(csc.rowIndex, (std::vector<std::int32_t>{0, 0, 1}));
+    for (int from_rows = 0; from_rows < 2; ++from_rows) {
+        SCOPED_TRACE(from_rows ? "from rows" : "from columns");
+        FOLP_DENSE_MATRIX back;
+        ASSERT_EQ(from_rows ? csr2dense(&back, &csr) : csc2dense(&back, &csc), 0);
+        ASSERT_EQ(back.data.size(), 6u);
+        for (std::size_t k = 0; k < 6; ++k) {
+            if (std::isnan(values[k]))
+                EXPECT_TRUE(std::isnan(back.data[k]));
+            else
+                EXPECT_EQ(back.data[k], values[k]) << k;
+        }
+    }
+    // A record filled from arrays and copied keeps every array.
+    FOLP_CSC_MATRIX* filled = nullptr;
+    ASSERT_EQ(csc_create(&filled), 0);
+    ASSERT_EQ(csc_alloc(filled, 2, 3, 3, csc.colStart.data(), csc.rowIndex.data(), csc.value.data()), 0);
+    FOLP_CSC_MATRIX copy;
+    ASSERT_EQ(csc_copy(&copy, filled), 0);
+    EXPECT_EQ(copy.colStart, csc.colStart);
+    EXPECT_EQ(copy.rowIndex, csc.rowIndex);
+    EXPECT_EQ(copy.nMatElem, 3);
+    csc_clear(filled);
+    dense_clear(dense);
+    csr_clear(nullptr);
+}
+
+TEST(folp_toolkit, triplets_grow_and_compress_with_duplicates_kept) {
+    std::unique_ptr<FOLP_CS> t = folp_dcs_spalloc(0, 0, 1, true, true);
+    EXPECT_EQ(folp_dcs_entry(t.get(), 2, 1, 5.0), 1);
+    EXPECT_EQ(folp_dcs_entry(t.get(), 0, 0, 1.0), 1);
+    EXPECT_EQ(folp_dcs_entry(t.get(), 2, 1, -1.0), 1);
+    EXPECT_EQ(folp_dcs_entry(t.get(), -1, 0, 1.0), 0);
+    EXPECT_EQ(t->nz, 3);
+    EXPECT_EQ(t->nzmax, 4);  // doubled twice from 1
+    EXPECT_EQ(t->m, 3);
+    EXPECT_EQ(t->n, 2);
+    EXPECT_EQ(folp_dcs_norm(t.get()), -1.0);  // not compressed
+    std::unique_ptr<FOLP_CS> c = folp_dcs_compress(t.get());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->p, (std::vector<std::int32_t>{0, 1, 3}));
+    EXPECT_EQ(c->i, (std::vector<std::int32_t>{0, 2, 2}));
+    EXPECT_EQ(c->x, (std::vector<double>{1, 5, -1}));
+    EXPECT_EQ(folp_dcs_norm(c.get()), 6.0);
+    EXPECT_EQ(folp_dcs_entry(c.get(), 0, 0, 1.0), 0);  // not a triplet matrix
+    EXPECT_FALSE(folp_dcs_compress(c.get()));
+    ASSERT_EQ(folp_dcs_sprealloc(t.get(), 0), 1);
+    EXPECT_EQ(t->nzmax, 3);
+
+    std::int32_t counts[] = {2, 0, 3};
+    std::int32_t starts[4] = {};
+    EXPECT_EQ(folp_dcs_cumsum(starts, counts, 3), 5.0);
+    EXPECT_EQ(std::vector<std::int32_t>(starts, starts + 4), (std::vector<std::int32_t>{0, 2, 2, 5}));
+    EXPECT_EQ(std::vector<std::int32_t>(counts, counts + 3), (std::vector<std::int32_t>{0, 2, 2}));
+    EXPECT_EQ(folp_dcs_cumsum(nullptr, counts, 3), -1.0);
+
+    int ok = 0;
+    void* block = folp_dcs_malloc(0, sizeof(double));
+    ASSERT_NE(block, nullptr);
+    block = folp_dcs_realloc(block, 8, sizeof(double), &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(folp_dcs_free(block), nullptr);
+    EXPECT_FALSE(folp_dcs_done(std::move(c), nullptr, nullptr, false));
+}
+
+TEST(folp_toolkit, printing_writes_the_header_and_stops_early_in_brief_mode) {
+    linh::testing::linh_log_root root;
+    std::unique_ptr<FOLP_CS> t = folp_dcs_spalloc(0, 0, 1, true, true);
+    for (int k = 0; k < 30; ++k) folp_dcs_entry(t.get(), k, 0, 1.0);
+    std::unique_ptr<FOLP_CS> c = folp_dcs_compress(t.get());
+    EXPECT_EQ(folp_dcs_print(c.get(), true), 1);
+    EXPECT_TRUE(root.log().contains_part("30-by-1, nzmax: 30 nnz: 30, 1-norm: 30"));
+    EXPECT_TRUE(root.log().contains_part("    col 0 : locations 0 to 29"));
+    EXPECT_TRUE(root.log().contains_part("  ..."));
+    EXPECT_TRUE(root.log().contains_part("      21 : "));
+    EXPECT_FALSE(root.log().contains_part("      22 : "));
+    EXPECT_EQ(folp_dcs_print(nullptr, false), 0);
+    EXPECT_TRUE(root.log().contains_part("(null)"));
+}
+
+TEST(folp_kernels, bound_flags_projections_and_differences) {
+    const double values[] = {-kInf, 0.0, 2.0};
+    double out[3];
+    folp_haslb(out, values, -kInf, 3);
+    EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{0, 1, 1}));
+    folp_hasUpper(out, values, 1.0, 3);
+    EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{1, 1, 0}));
+    double x[] = {-2.0, 0.5, 3.0};
+    folp_projSameLowerBound(x, 3, 0.0);
+    folp_projSameub(x, 3, 1.0);
+    EXPECT_EQ(std::vector<double>(x, x + 3), (std::vector<double>{0.0, 0.5, 1.0}));
+
+    FOLP_SOLVER solver;
+    solver.buffer.assign(3, 0.0);
+    solver.buffer2.assign(3, 0.0);
+    const double a[] = {1, 2, 3}, b[] = {0, 1, 1}, c[] = {2, 2, 2}, d[] = {1, 0, 2};
+    double result = 0.0;
+    folp_diffDotDiff(&solver, a, b, c, d, 3, &result);  // (1, 1, 2) . (1, 2, 0)
+    EXPECT_EQ(result, 3.0);
+    folp_diffTwoNormSquared(&solver, a, b, 3, &result);
+    EXPECT_EQ(result, 6.0);
+    EXPECT_EQ(nrm2(2, c, 1), std::sqrt(8.0));
+    EXPECT_EQ(nrminf(3, d, 1), 2.0);
+    EXPECT_EQ(dot(3, a, 1, d, 1), 7.0);
+    EXPECT_EQ(Dotprod_Neumaier(a, d, 3), 7.0);
+    double y[] = {1, 1, 1};
+    AddToVector(y, a, 3, -1.0);
+    EXPECT_EQ(std::vector<double>(y, y + 3), (std::vector<double>{0, -1, -2}));
+}
+
 TEST(folp_kernels, norms_filters_and_the_largest_entry) {
     const double v[] = {3, -4};
     const struct {
@@ -123,6 +249,183 @@ TEST(folp_kernels, norms_filters_and_the_largest_entry) {
     int index = -1;
     folp_infNormIndex(nullptr, 3, w, &index);
     EXPECT_EQ(index, 1);
+}
+
+// A solver record on min c'x s.t. x0 + x1 = 1 (equation) and x0 - x1 >= 0,
+// l = (0, -inf), u = (1, inf), built as the driver builds it.
+struct TinySolver {
+    FOLP_PROBLEM problem;
+    FOLP_SCALING scaling;
+    FOLP_SOLVER* solver = nullptr;
+
+    TinySolver() {
+        FOLP_CSC_MATRIX m;
+        m.nRows = 2;
+        m.nCols = 2;
+        m.nMatElem = 4;
+        m.colStart = {0, 2, 4};
+        m.rowIndex = {0, 1, 0, 1};
+        m.value = {1, 1, 1, -1};
+        const double cost[] = {1, 2}, rhs[] = {1, 0}, lower[] = {0, -kInf}, upper[] = {1, kInf};
+        EXPECT_EQ(
+            problem_alloc(&problem, 2, 2, 1, cost, 0.0, 1.0, &m, CSC, CSR_CSC, rhs, lower, upper, nullptr, nullptr), 0);
+        EXPECT_EQ(PDHG_Create(&solver, &problem, &scaling), 0);
+        EXPECT_EQ(PDHG_Alloc(solver), 0);
+    }
+    ~TinySolver() { PDHG_Destroy(&solver); }
+    TinySolver(const TinySolver&) = delete;
+    TinySolver& operator=(const TinySolver&) = delete;
+};
+
+TEST(folp_pdhg, half_steps_project_onto_the_bounds_and_keep_inequality_duals_non_negative) {
+    TinySolver t;
+    // xN = clamp(x - tau c + tau A'y) with x = (0.5, 0.5), A'y = (3, -1), tau = 0.5:
+    // (0.5 - 0.5 + 1.5, 0.5 - 1 - 0.5) = (1.5, -1) -> (1, -1).
+    const double x[] = {0.5, 0.5}, aty[] = {3, -1};
+    double xN[2];
+    PDHG_primalGradientStep(t.solver, xN, x, aty, 0.5);
+    EXPECT_EQ(std::vector<double>(xN, xN + 2), (std::vector<double>{1.0, -1.0}));
+    // yN = y + sigma b - 2 sigma A xN + sigma A x with y = (1, 1), sigma = 1,
+    // A x = (1, 0), A xN = (0, 2): (1 + 1 - 0 + 1, 1 + 0 - 4 + 0) = (3, -3);
+    // the >= row's dual is kept at 0.
+    const double y[] = {1, 1}, ax[] = {1, 0}, axN[] = {0, 2};
+    double yN[2];
+    PDHG_dualGradientStep(t.solver, yN, y, ax, axN, 1.0);
+    EXPECT_EQ(std::vector<double>(yN, yN + 2), (std::vector<double>{3.0, 0.0}));
+    EXPECT_EQ(t.problem.hasLower, (std::vector<double>{1, 0}));
+    EXPECT_EQ(t.problem.hasUpper, (std::vector<double>{1, 0}));
+}
+
+TEST(folp_pdhg, certificates_hold_only_on_their_own_side) {
+    TinySolver t;
+    t.solver->resobj->dFeasTol = 1e-3;
+    const struct {
+        double objective;
+        double residual;
+        int primal;
+        int dual;
+    } cases[] = {
+        {2.0, 1e-3, INFEASIBLE, FEASIBLE},   // residual below 2e-3
+        {2.0, 3e-3, FEASIBLE, FEASIBLE},     // residual too large
+        {-2.0, 1e-3, FEASIBLE, INFEASIBLE},  // dual side: below 2e-3
+        {0.0, 0.0, FEASIBLE, FEASIBLE},      // no certificate without an objective
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objective);
+        EXPECT_EQ(PDHG_Check_Primal_Infeasibility(t.solver, c.objective, c.residual), c.primal);
+        EXPECT_EQ(PDHG_Check_Dual_Infeasibility(t.solver, c.objective, c.residual), c.dual);
+    }
+    FOLP_RESOBJ& r = *t.solver->resobj;
+    r.dDualityGap = -5.0;
+    r.dDualityGapAverage = 2.0;
+    r.dPrimalFeas = 5.0;
+    r.dPrimalFeasAverage = 2.0;
+    EXPECT_EQ(PDHG_Check_Restart_Merit_Function(t.solver), 1);
+    r.dPrimalFeas = 4.0;  // not more than twice the average's
+    EXPECT_EQ(PDHG_Check_Restart_Merit_Function(t.solver), 0);
+}
+
+TEST(folp_records, parameters_reach_only_their_own_record) {
+    TinySolver t;
+    bool int_flags[12] = {};
+    int ints[12] = {};
+    bool double_flags[6] = {};
+    double doubles[6] = {};
+    int_flags[N_ITER_LIM] = true;
+    ints[N_ITER_LIM] = 77;
+    int_flags[IF_RUIZ_SCALING] = true;
+    ints[IF_RUIZ_SCALING] = 0;
+    int_flags[E_LINE_SEARCH_METHOD] = true;
+    ints[E_LINE_SEARCH_METHOD] = LINE_SEARCH_FIXED;
+    double_flags[D_FEAS_TOL] = true;
+    doubles[D_FEAS_TOL] = 1e-5;
+    EXPECT_EQ(settings_SetUserParam(t.solver->settings.get(), int_flags, ints, double_flags, doubles), 0);
+    EXPECT_EQ(t.solver->settings->nIterLim, 77);
+    EXPECT_EQ(t.scaling.ifRuizScaling, 1);
+    EXPECT_EQ(t.solver->stepsize->eLineSearchMethod, LINE_SEARCH_ADAPTIVE);
+    EXPECT_EQ(t.solver->resobj->dFeasTol, 1e-8);
+    EXPECT_EQ(scaling_SetUserParam(&t.scaling, int_flags, ints, double_flags, doubles), 0);
+    EXPECT_EQ(stepsize_SetUserParam(t.solver->stepsize.get(), int_flags, ints, double_flags, doubles), 0);
+    EXPECT_EQ(resobj_SetUserParam(t.solver->resobj.get(), int_flags, ints, double_flags, doubles), 0);
+    EXPECT_EQ(t.scaling.ifRuizScaling, 0);
+    EXPECT_EQ(t.solver->stepsize->eLineSearchMethod, LINE_SEARCH_FIXED);
+    EXPECT_EQ(t.solver->resobj->dFeasTol, 1e-5);
+    settings_clear(t.solver->settings);
+    EXPECT_FALSE(t.solver->settings);
+    FOLP_SOLVER* none = nullptr;
+    PDHG_Destroy(&none);
+}
+
+TEST(folp_printers, census_vectors_and_dense_tables) {
+    linh::testing::linh_log_root root;
+    TinySolver t;
+    PDHG_Check_Data(t.solver);
+    EXPECT_TRUE(root.log().contains_part("nRangedCol: 1"));
+    EXPECT_TRUE(root.log().contains_part("nFreeCol  : 1"));
+    EXPECT_TRUE(root.log().contains_part("Warning: variable 1 is free."));
+    EXPECT_TRUE(root.log().contains_part("nFixedRow : 1"));
+    EXPECT_TRUE(root.log().contains_part("nLowerRow : 1"));
+    const double v[] = {1.0, 2.5};
+    vecPrint("v", v, 2);
+    EXPECT_TRUE(root.log().contains_part("v: 1.000 2.500 "));
+    const std::vector<double> many(1000, 1.0);
+    vecPrint("long", many.data(), 1000);
+    for (const std::string& line : root.log().lines_with("long: ")) EXPECT_LE(line.size(), 1250u);
+    FOLP_CSR_MATRIX csr;
+    csr.nRows = 1;
+    csr.nCols = 3;
+    csr.nMatElem = 2;
+    csr.rowStart = {0, 2};
+    csr.colIndex = {2, 0};
+    csr.value = {2.0, 1.0};
+    csrPrintDense("M", &csr);
+    EXPECT_TRUE(root.log().contains_part(" 1.000         2.000 "));
+    EXPECT_TRUE(root.log().contains_part("M:"));
+}
+
+TEST(folp_printers, the_solution_report_counts_infeasibilities_and_complementarity) {
+    linh::testing::linh_log_root root;
+    HgOptions options = quietOptions();
+    options.output_flag = true;
+    options.log_options = root.options;
+    // x in [0, 5] at 6 (1 over), y in [0, 5] at 2 with dual 1 (inside: dual
+    // infeasible); the row x + y >= 2 at 8 with dual 0.
+    const HgLp lp = denseLp({1, 1}, {0, 0}, {5, 5}, {2}, {kInf}, {{1, 1}});
+    HgSolution solution;
+    solution.col_value = {6, 2};
+    solution.col_dual = {0, 1};
+    solution.row_value = {8};
+    solution.row_dual = {0};
+    analysePdlpSolution(options, lp, solution);
+    EXPECT_TRUE(root.log().contains_part("x[ 0] =           6"));
+    EXPECT_TRUE(root.log().contains_part("     primal infeasibilities (1,           1,           1)"));
+    EXPECT_TRUE(root.log().contains_part("     dual   infeasibilities (1,           1,           1)"));
+    EXPECT_TRUE(root.log().contains_part("PDLP max complementary violation = 2"));
+}
+
+TEST(folp_printers, debug_writers_leave_their_lines_in_the_file) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "folp_debug_writers.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    DebugPdlpData norms;
+    norms.ax_norm = 1;
+    debugPdlpDataInitialise(&norms);
+    debugPdlpIterLog(f, 3, &norms, 0.5, 1, 2);
+    debugPdlpRestarScoretLog(f, 4, 1, 2, 3);
+    const double x[] = {1.5}, y[] = {-2};
+    debugPdlpFinalSolutionLog(f, x, 1, y, 1);
+    std::fclose(f);
+    debugPdlpIterHeaderLog(nullptr);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    EXPECT_EQ(
+        text.str(),
+        "     3                0                0                0                0                0              "
+        "0.5                1                2\n"
+        "Restart Score: Weight^2 = 4, Primal Feas = 1, Dual Feas = 2, Obj Gap = 3\n"
+        "Primal solution (x):\nx[0]=1.5\nDual solution (y):\ny[0]=-2\n");
 }
 
 TEST(folp_scaling, factors_multiply_into_the_scale_vectors_and_leave_empty_columns_alone) {

@@ -30,19 +30,7 @@ namespace linh::testing {
 // The stated optimum of every file of the manifest of the given class ("lp",
 // "mip"), by file name.
 inline std::map<std::string, double> manifestObjectives(const std::string& fileClass = "lp") {
-    std::map<std::string, double> objectives;
-    std::ifstream manifest(zb::testing::corpus_path("MANIFEST.tsv"));
-    std::string line;
-    while (std::getline(manifest, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::stringstream stream(line);
-        std::string field;
-        while (std::getline(stream, field, '\t')) fields.push_back(field);
-        if (fields.size() < 5 || fields[1] != fileClass || fields[4].empty()) continue;
-        objectives[fields[0]] = std::stod(fields[4]);
-    }
-    return objectives;
+    return zb::testing::manifest_optima(fileClass);
 }
 
 inline double finite(double v) {

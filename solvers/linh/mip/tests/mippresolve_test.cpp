@@ -1,0 +1,263 @@
+// The presolve rules of integer models that need nothing of the MIP solver
+// (integer row reasoning, strengthened inequalities), the variable bounds a
+// row hands to the implication store, and the MIP presolve step of a solve:
+// each rule runs alone on tiny MIPs built to trigger it, and every integer
+// point of the reduced model carries back to a feasible point of the
+// original one, the best of them with the original optimum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgSolution.h"
+#include "solvers/linh/mip/HgImplications.h"
+#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/linh/mip/tests/mip_presolve_fixture.h"
+#include "solvers/linh/presolve/HgPresolve.h"
+
+namespace linh {
+namespace {
+
+using presolve::HgPresolve;
+using testing::MipPresolve;
+using testing::TinyMip;
+using Result = HgPresolve::Result;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr HgVarType kInt = HgVarType::kInteger;
+constexpr HgVarType kCont = HgVarType::kContinuous;
+
+// The coefficients of row `row` of a column-wise model, one per column.
+std::vector<double> denseRow(const HgLp& lp, int row) {
+    std::vector<double> values(static_cast<std::size_t>(lp.num_col_), 0.0);
+    for (int j = 0; j < lp.num_col_; ++j)
+        for (int k = lp.a_matrix_.start_[static_cast<std::size_t>(j)];
+             k < lp.a_matrix_.start_[static_cast<std::size_t>(j) + 1]; ++k)
+            if (lp.a_matrix_.index_[static_cast<std::size_t>(k)] == row)
+                values[static_cast<std::size_t>(j)] = lp.a_matrix_.value_[static_cast<std::size_t>(k)];
+    return values;
+}
+
+// Every integer point of the reduced model (compacted once, by the caller)
+// is feasible for the original model once carried back, and the best of them
+// reaches the original optimum.
+void expectRoundTrip(MipPresolve& p, const HgLp& reduced) {
+    const std::vector<double> originalBest = testing::bestPoint(p.lp, testing::feasiblePoints(p.lp));
+    const std::vector<std::vector<double>> points = testing::feasiblePoints(reduced);
+    ASSERT_EQ(points.empty(), originalBest.empty());
+    for (const std::vector<double>& point : points) EXPECT_TRUE(testing::feasibleIn(p.lp, p.postsolve(point)));
+    if (originalBest.empty()) return;
+    const std::vector<double> best = p.postsolve(testing::bestPoint(reduced, points));
+    EXPECT_NEAR(testing::objectiveOf(p.lp, best), testing::objectiveOf(p.lp, originalBest), 1e-9);
+}
+
+TinyMip oneRow(std::vector<double> cost, std::vector<double> upper, std::vector<HgVarType> type,
+               std::vector<double> row, double rowLower, double rowUpper) {
+    const std::size_t n = cost.size();
+    return {
+        std::move(cost), std::vector<double>(n, 0.0), std::move(upper), std::move(type), {std::move(row)}, {rowLower},
+        {rowUpper}};
+}
+
+// ---- integer row reasoning ----
+
+struct IntegerRowCase {
+    const char* name;
+    TinyMip model;
+    // Expected after the row's presolve: the reduced column count and, when
+    // the row survives, its coefficients and sides.
+    int numCol;
+    std::vector<double> row;
+    double rowLower;
+    double rowUpper;
+};
+
+class integer_row_reasoning : public ::testing::TestWithParam<IntegerRowCase> {};
+
+TEST_P(integer_row_reasoning, reduces_the_row_and_keeps_every_integer_point) {
+    const IntegerRowCase& c = GetParam();
+    MipPresolve p(c.model);
+    ASSERT_TRUE(p.loaded);
+    ASSERT_EQ(p.store.rowPresolve(p.stack(), 0), Result::kOk);
+    const HgLp& reduced = p.reduce();
+    EXPECT_EQ(reduced.num_col_, c.numCol);
+    if (c.row.empty()) {
+        EXPECT_EQ(reduced.num_row_, 0);
+    } else {
+        ASSERT_EQ(reduced.num_row_, 1);
+        EXPECT_EQ(denseRow(reduced, 0), c.row);
+        EXPECT_EQ(reduced.row_lower_[0], c.rowLower);
+        EXPECT_EQ(reduced.row_upper_[0], c.rowUpper);
+    }
+    expectRoundTrip(p, reduced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, integer_row_reasoning,
+    ::testing::Values(
+        // The side is rounded down to 5, then x's coefficient is cut to the
+        // gap 1 and the side with it.
+        IntegerRowCase{
+            "rounded_and_tightened", oneRow({-2, -1}, {1, 1}, {kInt, kInt}, {5, 1}, -kInf, 5.5), 2, {1, 1}, -kInf, 1},
+        // 2x + y + z = 2 sits in the middle of its range [0, 4]: y and z
+        // follow the binary x (y = z = 1 - x) and the row goes.
+        IntegerRowCase{
+            "balanced_equation", oneRow({1, 2, 3}, {1, 1, 1}, {kInt, kInt, kInt}, {2, 1, 1}, 2, 2), 1, {}, 0, 0},
+        // 2x + 4y + 3z = 7: 3z must be odd, so z = 1 in [0, 2]; the row
+        // is then divided by 2.
+        IntegerRowCase{
+            "divisibility_fixes", oneRow({1, 1, 1}, {3, 3, 2}, {kInt, kInt, kInt}, {2, 4, 3}, 7, 7), 2, {1, 2}, 2, 2},
+        // The same with z in [0, 5]: z = 2w + 1, w in [0, 2], and the row
+        // over x, y, w is divided by 2.
+        IntegerRowCase{"divisibility_transforms",
+                       oneRow({1, 1, 1}, {3, 3, 5}, {kInt, kInt, kInt}, {2, 4, 3}, 7, 7),
+                       3,
+                       {1, 2, 3},
+                       2,
+                       2},
+        // Coefficients without an integral scale: the knapsack row is
+        // rewritten over its integer points as 2x + 2y <= 3, then rounded
+        // and tightened to x + y <= 1.
+        IntegerRowCase{"cover_strengthened",
+                       oneRow({-1, -1}, {1, 1}, {kInt, kInt}, {std::sqrt(2.0), std::sqrt(3.0)}, -kInf, 2.5),
+                       2,
+                       {1, 1},
+                       -kInf,
+                       1}),
+    [](const ::testing::TestParamInfo<IntegerRowCase>& param) { return std::string(param.param.name); });
+
+TEST(integer_row_reasoning, an_equation_with_one_continuous_column_makes_it_implied_integer) {
+    // 2x + 2y + 3z = 4 with z continuous: z = 2/3 w with w implied integer,
+    // and the row becomes x + y + w = 2.
+    MipPresolve p(oneRow({1, 1, 1}, {3, 3, 10}, {kInt, kInt, kCont}, {2, 2, 3}, 4, 4));
+    ASSERT_TRUE(p.loaded);
+    ASSERT_EQ(p.store.rowPresolve(p.stack(), 0), Result::kOk);
+    const HgLp& reduced = p.reduce();
+    ASSERT_EQ(reduced.num_col_, 3);
+    EXPECT_EQ(reduced.integrality_[2], HgVarType::kImplicitInteger);
+    EXPECT_EQ(denseRow(reduced, 0), (std::vector<double>{1, 1, 1}));
+    EXPECT_EQ(reduced.row_upper_[0], 2);
+    // w = 3 carries back to z = 2.
+    const std::vector<double> x = p.postsolve({0, 0, 3});
+    EXPECT_NEAR(x[2], 2.0, 1e-12);
+}
+
+TEST(integer_row_reasoning, an_equation_of_integers_with_a_fractional_side_is_infeasible) {
+    MipPresolve p(oneRow({1, 1}, {3, 3}, {kInt, kInt}, {2, 4}, 3, 3));
+    ASSERT_TRUE(p.loaded);
+    EXPECT_EQ(p.store.rowPresolve(p.stack(), 0), Result::kPrimalInfeasible);
+}
+
+// ---- strengthened inequalities ----
+
+struct StrengthenCase {
+    const char* name;
+    TinyMip model;
+    int numStrengthened;
+    std::vector<double> row;
+    double rowLower;
+    double rowUpper;
+};
+
+class strengthen_inequalities : public ::testing::TestWithParam<StrengthenCase> {};
+
+TEST_P(strengthen_inequalities, lowers_the_coefficients_the_row_cannot_use) {
+    const StrengthenCase& c = GetParam();
+    MipPresolve p(c.model);
+    ASSERT_TRUE(p.loaded);
+    int numStrengthened = -1;
+    ASSERT_EQ(p.store.strengthenInequalities(p.stack(), numStrengthened), Result::kOk);
+    EXPECT_EQ(numStrengthened, c.numStrengthened);
+    const HgLp& reduced = p.reduce();
+    ASSERT_EQ(reduced.num_row_, 1);
+    EXPECT_EQ(denseRow(reduced, 0), c.row);
+    EXPECT_EQ(reduced.row_lower_[0], c.rowLower);
+    EXPECT_EQ(reduced.row_upper_[0], c.rowUpper);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, strengthen_inequalities,
+    ::testing::Values(
+        // One cover round: cover {x, y}, step 2.
+        StrengthenCase{"knapsack_cover", oneRow({-1, -1}, {1, 1}, {kInt, kInt}, {3, 3}, -kInf, 4), 2, {2, 2}, -kInf, 2},
+        // The same row with a lower side.
+        StrengthenCase{"lower_side", oneRow({1, 1}, {1, 1}, {kInt, kInt}, {-3, -3}, -4, kInf), 2, {-2, -2}, -2, kInf},
+        // No cover round: x's weight 3 is cut to the violation 1.
+        StrengthenCase{
+            "continuous_rest", oneRow({-1, -1}, {1, 1}, {kInt, kCont}, {3, 10}, -kInf, 12), 1, {1, 10}, -kInf, 10},
+        StrengthenCase{"free_column", oneRow({-1, -1}, {1, kInf}, {kInt, kInt}, {3, 3}, -kInf, 4), 0, {3, 3}, -kInf, 4},
+        StrengthenCase{
+            "continuous_only", oneRow({-1, -1}, {1, 1}, {kCont, kCont}, {3, 3}, -kInf, 4), 0, {3, 3}, -kInf, 4}),
+    [](const ::testing::TestParamInfo<StrengthenCase>& param) { return std::string(param.param.name); });
+
+TEST(strengthen_inequalities, keeps_every_integer_point_of_random_knapsacks) {
+    for (int seed = 0; seed < 30; ++seed) {
+        SCOPED_TRACE(seed);
+        TinyMip m;
+        std::vector<double> row;
+        double sum = 0;
+        for (int j = 0; j < 4; ++j) {
+            const double weight = 1 + (seed * 7 + j * 13) % 9;
+            row.push_back(weight);
+            sum += weight * (1 + j % 2);
+            m.cost.push_back(-weight - (seed + j) % 3);
+            m.lower.push_back(0);
+            m.upper.push_back(1 + j % 2);
+            m.type.push_back(kInt);
+        }
+        m.rows = {row};
+        m.rowLower = {-kInf};
+        m.rowUpper = {std::floor(sum * 0.55) + 0.5 * (seed % 2)};
+        MipPresolve p(m);
+        ASSERT_TRUE(p.loaded);
+        int numStrengthened = 0;
+        ASSERT_EQ(p.store.strengthenInequalities(p.stack(), numStrengthened), Result::kOk);
+        expectRoundTrip(p, p.reduce());
+    }
+}
+
+// ---- variable bounds ----
+
+struct VarBoundCase {
+    const char* name;
+    TinyMip model;
+    // Expected variable upper bound of column 1 on column 0 (none when the
+    // coefficient is 0).
+    double coef;
+    double constant;
+};
+
+class variable_bounds : public ::testing::TestWithParam<VarBoundCase> {};
+
+TEST_P(variable_bounds, reach_the_implication_store) {
+    const VarBoundCase& c = GetParam();
+    MipPresolve p(c.model);
+    ASSERT_TRUE(p.loaded);
+    p.store.extractVarBounds(0);
+    const HgImplications::VarBound* vub = p.data().implications.getVUBs(1).find(0);
+    if (c.coef == 0.0) {
+        EXPECT_EQ(p.data().implications.getNumVarBounds(), 0);
+    } else {
+        ASSERT_NE(vub, nullptr);
+        EXPECT_EQ(vub->coef, c.coef);
+        EXPECT_EQ(vub->constant, c.constant);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, variable_bounds,
+    ::testing::Values(
+        // 5z - x >= 0: x <= 5z.
+        VarBoundCase{"one_binary", oneRow({1, 1}, {1, 5}, {kInt, kCont}, {5, -1}, 0, kInf), 5, 0},
+        VarBoundCase{"two_binaries", oneRow({1, 1, 1}, {1, 5, 1}, {kInt, kCont, kInt}, {5, -1, 1}, 0, kInf), 0, 0},
+        VarBoundCase{"general_integer", oneRow({1, 1}, {3, 5}, {kInt, kCont}, {5, -1}, 0, kInf), 0, 0}),
+    [](const ::testing::TestParamInfo<VarBoundCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace linh
