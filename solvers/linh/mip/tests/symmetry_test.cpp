@@ -427,7 +427,7 @@ MipFixture integerFixture(std::vector<double> upper, std::vector<std::vector<dou
     m.rows = std::move(rows);
     m.rowLower = std::move(rowLower);
     m.rowUpper = std::move(rowUpper);
-    return MipFixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; });
+    return MipFixture(tinyMip(m));
 }
 
 // Binaries 0 .. n-1 under one row that binds nothing.
@@ -705,13 +705,17 @@ struct Solved {
 };
 
 // Solves with or without symmetry detection; `cliques`, when given, is the
-// clique table the solve starts from.
+// clique table the solve starts from. Feasibility jump stays off: on models
+// this small the point it finds before the root lets the root close the gap,
+// and a solve that never leaves the root never finishes detection, so the
+// solves below would not exercise orbitope or orbital fixing at all.
 Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr) {
     HgOptions options;
     options.output_flag = false;
     options.setLogOptions();
     options.time_limit = 30;
     options.mip_detect_symmetry = detectSymmetry;
+    options.mip_heuristic_run_feasibility_jump = false;
     HgCallback callback;
     const HgLp lp = tinyMip(m);
     HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
@@ -747,7 +751,7 @@ bool feasibleFor(const TinyMip& m, const std::vector<double>& x) {
 struct ItemCliques {
     MipFixture fixture;
 
-    ItemCliques(const TinyMip& m, int items, int bins) : fixture(tinyMip(m), [](HgOptions& o) { o.presolve = "off"; }) {
+    ItemCliques(const TinyMip& m, int items, int bins) : fixture(tinyMip(m)) {
         for (int i = 0; i < items; ++i) {
             std::vector<HgCliqueTable::CliqueVar> clique;
             for (int b = 0; b < bins; ++b) clique.emplace_back(i * bins + b, 1);
