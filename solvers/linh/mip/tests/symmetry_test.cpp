@@ -705,10 +705,13 @@ struct Solved {
 };
 
 // Solves with or without symmetry detection; `cliques`, when given, is the
-// clique table the solve starts from. Feasibility jump stays off: on models
-// this small the point it finds before the root lets the root close the gap,
-// and a solve that never leaves the root never finishes detection, so the
-// solves below would not exercise orbitope or orbital fixing at all.
+// clique table the solve starts from. Detection is finished only when the
+// root node is queued for a search, so a solve closed at the root never
+// exercises orbitope or orbital fixing. On models this small the LP bound,
+// rounded up for the integral objective, closes the root as soon as an
+// optimal point is known; feasibility jump (before the root) and RENS (whose
+// dive and sub-MIP at the root find the optimum of whatever the rounding
+// heuristics left open) stay off, so that such points come from the search.
 Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr) {
     HgOptions options;
     options.output_flag = false;
@@ -716,6 +719,7 @@ Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliq
     options.time_limit = 30;
     options.mip_detect_symmetry = detectSymmetry;
     options.mip_heuristic_run_feasibility_jump = false;
+    options.mip_heuristic_run_rens = false;
     HgCallback callback;
     const HgLp lp = tinyMip(m);
     HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
@@ -780,22 +784,25 @@ TEST(symmetry_solve, bin_packing_needs_two_bins_with_and_without_symmetry_detect
 
 TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital_fixing) {
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<int> size(1, 4);
-    std::uniform_int_distribution<int> capacity(3, 6);
+    std::uniform_int_distribution<int> size(2, 6);
+    std::uniform_int_distribution<int> capacity(6, 9);
     std::uniform_int_distribution<int> cost(-3, 2);
+    constexpr int kItems = 4;
+    constexpr int kBins = 3;
     int withSymmetry = 0;
     int withPackingRows = 0;
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
-        // Three items into three equal bins; every third model packs items
-        // at most once, for a profit.
-        std::vector<double> sizes{static_cast<double>(size(random)), static_cast<double>(size(random)),
-                                  static_cast<double>(size(random))};
-        std::vector<double> itemCost{static_cast<double>(cost(random)), static_cast<double>(cost(random)),
-                                     static_cast<double>(cost(random))};
-        TinyMip m = binPacking(sizes, 3, capacity(random), itemCost);
+        // Four items into three equal bins (15 columns, every point listed
+        // below); with three items nearly every model closes at the root.
+        // Every third model packs items at most once, for a profit.
+        std::vector<double> sizes;
+        std::vector<double> itemCost;
+        for (int i = 0; i < kItems; ++i) sizes.push_back(size(random));
+        for (int i = 0; i < kItems; ++i) itemCost.push_back(cost(random));
+        TinyMip m = binPacking(sizes, kBins, capacity(random), itemCost);
         if (trial % 3 == 0)
-            for (int i = 0; i < 3; ++i) m.rowLower[static_cast<std::size_t>(i)] = -kInf;
+            for (int i = 0; i < kItems; ++i) m.rowLower[static_cast<std::size_t>(i)] = -kInf;
         const std::size_t n = m.cost.size();
         double best = kInf;
         std::vector<double> x(n);
@@ -808,7 +815,7 @@ TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital
         }
         // The item rows are cliques: given to the solve, they make the
         // orbitope rows of the items packing rows.
-        ItemCliques itemCliques(m, 3, 3);
+        ItemCliques itemCliques(m, kItems, kBins);
         const std::array<const HgCliqueTable*, 2> startTables{nullptr, itemCliques.table()};
         for (const HgCliqueTable* cliques : startTables) {
             SCOPED_TRACE(cliques ? "item cliques given" : "no cliques given");
