@@ -218,11 +218,12 @@ bool HgLpRelaxation::collectFractionalIntegers(HgDomain* domain, bool& roundable
                 x = y;
                 k = r;
             }
-            if (mapToOrbitopeBranching && !mipdata.symmetries.columnToOrbitope.empty()) {
+            if (mapToOrbitopeBranching && !mipdata.symmetries.orbitopeOfColumn.empty()) {
                 // A column of an orbitope with packing rows is branched through the orbitope's choice.
-                const int* orbitope = mipdata.symmetries.columnToOrbitope.find(col);
+                const int* orbitope = mipdata.symmetries.orbitopeOfColumn.find(col);
                 if (orbitope != nullptr) {
-                    const HgOrbitopeMatrix& matrix = mipdata.symmetries.orbitopes[static_cast<size_t>(*orbitope)];
+                    const HgOrbitopeMatrix& matrix =
+                        mipdata.symmetries.orbitopeMatrices[static_cast<size_t>(*orbitope)];
                     if (matrix.numPackingRows != 0) col = matrix.getBranchingColumn(lp.col_lower_, lp.col_upper_, col);
                 }
             }

@@ -97,6 +97,16 @@ void HgMipSolverData::finishAnalyticCenterComputation(RootTasks& tasks) {
 
 void HgMipSolverData::startSymmetryDetection(RootTasks& tasks, std::unique_ptr<SymmetryDetectionData>& symData) {
     symData = std::make_unique<SymmetryDetectionData>();
+    // The detection task cannot read the MIP's clock: it gets the time left
+    // as a deadline, and the process's stop signal.
+    const double timeLimit = mipSolver.options->time_limit;
+    auto deadline = std::chrono::steady_clock::time_point::max();
+    if (timeLimit < kHgInf) {
+        const double left = std::max(0.0, timeLimit - mipSolver.timer.read(HgTimer::kRunClock));
+        deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(std::min(left, 1e9)));
+    }
+    symData->symDetection.setLimits(deadline, globalTimer);
     symData->symDetection.loadModelAsGraph(presolvedModel, mipSolver.options->small_matrix_value);
     symmetryDetectionEnabled = symData->symDetection.initializeDetection();
     if (!symmetryDetectionEnabled) {
@@ -115,23 +125,24 @@ void HgMipSolverData::finishSymmetryDetection(RootTasks& tasks, std::unique_ptr<
     tasks.syncNewest();
     symmetries = std::move(symData->symmetries);
     std::string report;
-    if (symmetries.numGenerators == 0) {
+    if (symmetries.numFoundGenerators == 0) {
         symmetryDetectionEnabled = false;
         report = "No symmetry present";
-    } else if (symmetries.orbitopes.empty()) {
-        report = hgFormatToString("Found generators = %d", symmetries.numGenerators);
-    } else if (symmetries.numPerms != 0) {
-        report =
-            hgFormatToString("Found generators = %d;  full orbitopes = %d;  acting on %d columns", symmetries.numPerms,
-                             static_cast<int>(symmetries.orbitopes.size()), symmetries.numOrbitopeColumns());
+    } else if (symmetries.orbitopeMatrices.empty()) {
+        report = hgFormatToString("Found generators = %d", symmetries.numFoundGenerators);
+    } else if (symmetries.numKeptGenerators != 0) {
+        report = hgFormatToString("Found generators = %d;  full orbitopes = %d;  acting on %d columns",
+                                  symmetries.numKeptGenerators, static_cast<int>(symmetries.orbitopeMatrices.size()),
+                                  symmetries.numOrbitopeColumns());
     } else {
-        report = hgFormatToString("Found full orbitopes = %d  acting on %d columns",
-                                  static_cast<int>(symmetries.orbitopes.size()), symmetries.numOrbitopeColumns());
+        report =
+            hgFormatToString("Found full orbitopes = %d  acting on %d columns",
+                             static_cast<int>(symmetries.orbitopeMatrices.size()), symmetries.numOrbitopeColumns());
     }
     hgLogDev(mipSolver.options->log_options, HgLogType::kInfo, "Symmetry detection completed: %s\n", report.c_str());
     symData.reset();
-    for (HgOrbitopeMatrix& orbitope : symmetries.orbitopes) orbitope.determineOrbitopeType(cliqueTable);
-    if (symmetries.numPerms != 0) {
+    for (HgOrbitopeMatrix& orbitope : symmetries.orbitopeMatrices) orbitope.determineOrbitopeType(cliqueTable);
+    if (symmetries.numKeptGenerators != 0) {
         StabilizerOrbitWorkspace workspace;
         globalOrbits = symmetries.computeStabilizerOrbits(domain, workspace);
     }

@@ -128,8 +128,8 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
 
         localDomain.propagate();
         if (!inHeuristic && !localDomain.infeasible) {
-            if (mipdata.symmetries.numPerms > 0 && !node.stabilizerOrbits &&
-                (parent == nullptr || !parent->stabilizerOrbits || !parent->stabilizerOrbits->orbitCols.empty()))
+            if (mipdata.symmetries.numKeptGenerators > 0 && !node.stabilizerOrbits &&
+                (parent == nullptr || !parent->stabilizerOrbits || !parent->stabilizerOrbits->orbitColumns.empty()))
                 node.stabilizerOrbits = mipdata.symmetries.computeStabilizerOrbits(localDomain, orbitWorkspace);
             if (node.stabilizerOrbits)
                 node.stabilizerOrbits->orbitalFixing(localDomain);
@@ -264,7 +264,7 @@ void HgSearch::createChild(double lowerBound) {
 
 bool HgSearch::orbitsValidInChildNode(const HgDomainChange& branchChg) const {
     const NodeData& node = nodeStack.back();
-    if (!node.stabilizerOrbits || node.stabilizerOrbits->orbitCols.empty() ||
+    if (!node.stabilizerOrbits || node.stabilizerOrbits->orbitColumns.empty() ||
         node.stabilizerOrbits->isStabilized(branchChg.column))
         return true;
     return branchChg.boundType == HgBoundType::kUpper && isModelBinary(branchChg.column);

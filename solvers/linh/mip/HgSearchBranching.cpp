@@ -122,7 +122,7 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
 
     const std::shared_ptr<const StabilizerOrbits> orbits = nodeStack.back().stabilizerOrbits;
     const bool useOrbits =
-        orbits && (orbits->orbitCols.empty() || orbits->isStabilized(col) || (!upward && isModelBinary(col)));
+        orbits && (orbits->orbitColumns.empty() || orbits->isStabilized(col) || (!upward && isModelBinary(col)));
     const int stackBefore = static_cast<int>(localDomain.changeStack.size());
     localDomain.changeBound(
         upward ? HgDomainChange{up, col, HgBoundType::kLower} : HgDomainChange{down, col, HgBoundType::kUpper},
