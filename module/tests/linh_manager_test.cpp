@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "core/events/dispatcher.h"
 #include "core/testing/corpus.h"
 #include "core/testing/file_fixtures.h"
@@ -30,6 +31,8 @@
 #include "model/lp_storage.h"
 #include "module/command_line.h"
 #include "module/tests/manager_fixture.h"
+#include "solvers/linh/component/linh_algorithm.h"
+#include "solvers/plps/problem/plps_param.h"
 
 namespace zb::testing {
 namespace {
@@ -844,6 +847,39 @@ TEST_F(linh_manager_test, the_run_time_is_split_into_the_component_s_own_work_an
             EXPECT_NEAR(share, 100.0 * own / (solver + plps), 0.01 + 0.02 * share) << lines[0];
         }
     }
+}
+
+// An application that holds the linh component alone (no plps component
+// registered PLPS's table) still runs PLPS with the settings it was given,
+// and PLPS's reads of its settings log nothing (they were refused, and
+// every read warned, thousands of lines per solve).
+TEST_F(linh_manager_test, the_component_alone_passes_plps_settings_to_plps) {
+    drop_manager();
+    const std::string file = path("model.lp");
+    write_bytes(file, c_tiny_max);
+    capture_log_manager log;
+    zb::application app;
+    app.set_app_name("linh_alone");
+    test_root view(with_log(*app.get_root(), &log));
+    ASSERT_TRUE(app.main_init());
+    auto component = std::make_shared<linhg::linh_algorithm>();
+    ASSERT_TRUE(app.init_from_parameters(quiet_keys(path("logs"), {{"linh.algorithm_enable", "true"},
+                                                                   {"linh.time_limit", "60"},
+                                                                   {"linh.plps_use", "true"},
+                                                                   {"plps.max_rounds", "3"}})));
+    app.set_lp_file(file);
+    app.run_algorithm_solvers(*component);
+    EXPECT_EQ(component->get_result_status(), result_status::optimum);
+    ASSERT_TRUE(component->get_lp_model());
+    EXPECT_NEAR(component->get_lp_model()->get_objective_value(), 2.8, 1e-9);
+    EXPECT_TRUE(log.contains_part("PLPS started"));
+    EXPECT_EQ(app.get_root()->param_manager()->get_int(plps::plps_param::max_rounds), 3);
+    // PLPS's ids are 6001 to 6059 (the file readers' own fallbacks are not
+    // the component's concern).
+    EXPECT_TRUE(log.lines_with("Unregistered parameter: <60").empty());
+    EXPECT_TRUE(log.lines_with("Unregistered parameter: plps.").empty());
+    component->destroy();
+    app.stop();
 }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }

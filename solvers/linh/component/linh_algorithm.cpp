@@ -12,6 +12,7 @@
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "core/stat/profiler.h"
+#include "core/store/param_table.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
@@ -21,6 +22,7 @@
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/plps/plps_wrapper.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/pmip/pmip_stub.h"
 
 namespace linhg {
@@ -82,7 +84,11 @@ zb::logs::i_log_manager* log_manager() {
 
 linh_algorithm::linh_algorithm() : zb::algorithm_base(std::make_shared<linh_algorithm_impl>()) {
     zb::global_root* root = zb::global_root::s_instance;
-    if (root != nullptr && root->param_manager() != nullptr) linh_param::init_map(*root->param_manager());
+    if (root == nullptr || root->param_manager() == nullptr) return;
+    linh_param::init_map(*root->param_manager());
+    // The component runs PLPS itself ("linh.plps_use"), so PLPS's settings
+    // must be known also where no plps component registered them.
+    zb::store::register_rows_once(*root->param_manager(), plps::plps_param::rows());
 }
 
 bool linh_algorithm::is_enabled() const { return is_enable(); }
