@@ -45,7 +45,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from corpus import corpus_dir  # noqa: E402
+from corpus import corpus_dir, log_lines  # noqa: E402
 
 REL_TOL = 1e-6
 
@@ -114,13 +114,10 @@ def read_own_time(log_folder):
     """(own, total, solver, plps, reading, share %) from the component's
     last such log line in the folder, or None."""
     found = None
-    for folder, _, names in os.walk(log_folder):
-        for name in names:
-            with open(os.path.join(folder, name), errors="replace") as handle:
-                for line in handle:
-                    match = OWN_TIME.search(line)
-                    if match:
-                        found = tuple(float(v) for v in match.groups())
+    for line in log_lines(log_folder):
+        match = OWN_TIME.search(line)
+        if match:
+            found = tuple(float(v) for v in match.groups())
     return found
 
 
