@@ -5,7 +5,7 @@ on the bundled netlib LPs, each where it is available.
     run_lp_bench.py --linh build/bench/benchmarks/lp/linh_lp_solve \
         --kova build/bench/benchmarks/lp/kova_lp_solve \
         [--bench CORPUS] [--timeout 60] [--only afiro,sc50a] [--csv out.csv] \
-        [--set kova.use_scaling=true ...] [--no-peers] [--plps]
+        [--set kova.use_scaling=true ...] [--no-peers] [--plps] [--own-time]
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process with the
@@ -14,6 +14,13 @@ time of each solver, agreement with the manifest), then per solver the
 solved count, the objective agreement (1e-6 relative) with the reference
 values of MANIFEST.tsv, and the shifted geometric mean of its time and of
 its time ratio against "clp -presolve off -dualsimplex" (else glpsol).
+
+With --own-time LINH writes its log into a temporary folder and the line
+the linh component logs at the end of each run is read from it: the
+component's own work (model building and conversion, option passing,
+verification, solution write-back, files) against LINH's solve, PLPS and
+the file reading. A table of them per instance and the largest share
+follow the summary.
 
 Objective constants: an MPS objective row with a right-hand side b0
 (netlib e226: -7.113) is a constant term whose sign differs between
@@ -38,7 +45,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from corpus import corpus_dir  # noqa: E402
+from corpus import corpus_dir, log_lines  # noqa: E402
 
 REL_TOL = 1e-6
 
@@ -97,6 +104,23 @@ def parse_own(out):
     return name, value
 
 
+# "component time : own work = 0.001 s of 1.2 s (solver = 1.1 s, PLPS = 0.05 s,
+# file reading = 0.04 s); own share of the solve time = 0.087 %"
+OWN_TIME = re.compile(r"component time : own work = (\S+) s of (\S+) s \(solver = (\S+) s, PLPS = (\S+) s, "
+                      r"file reading = (\S+) s\); own share of the solve time = (\S+) %")
+
+
+def read_own_time(log_folder):
+    """(own, total, solver, plps, reading, share %) from the component's
+    last such log line in the folder, or None."""
+    found = None
+    for line in log_lines(log_folder):
+        match = OWN_TIME.search(line)
+        if match:
+            found = tuple(float(v) for v in match.groups())
+    return found
+
+
 def run_process(argv, timeout, workdir):
     """Runs one solver process; (stdout, elapsed) or (None, elapsed) on a timeout."""
     start = time.monotonic()
@@ -107,15 +131,25 @@ def run_process(argv, timeout, workdir):
     return proc.stdout, time.monotonic() - start
 
 
-def own_runner(binary, prefix, settings):
-    """One of our runners: its objective is c'x - b0."""
+def own_runner(binary, prefix, settings, own_time=False):
+    """One of our runners: its objective is c'x - b0. With own_time its log
+    goes to a fresh folder and the component's time line is read from it
+    (the runner's `own_time` attribute, None when missing)."""
     def run(mps, timeout, workdir, constant):
-        out, elapsed = run_process([os.path.abspath(binary), mps, "%s.time_limit=%g" % (prefix, timeout)] + settings,
-                                   timeout, workdir)
+        logs = tempfile.mkdtemp(dir=workdir) if own_time else None
+        log_keys = ["log_file_enable=true", "log_file_folder=%s" % logs] if logs else []
+        try:
+            out, elapsed = run_process([os.path.abspath(binary), mps, "%s.time_limit=%g" % (prefix, timeout)] +
+                                       settings + log_keys, timeout, workdir)
+            run.own_time = read_own_time(logs) if logs else None
+        finally:
+            if logs:
+                shutil.rmtree(logs, ignore_errors=True)
         if out is None:
             return "TIMEOUT", None, elapsed
         name, value = parse_own(out)
         return name, (value + constant if value is not None else None), elapsed
+    run.own_time = None
     return run
 
 
@@ -164,6 +198,28 @@ def shifted_geometric_mean(values, shift):
     return math.exp(sum(logs) / len(logs)) - shift
 
 
+def print_own_times(rows, solvers):
+    """Per instance and LINH run: the component's whole time, LINH's solve,
+    PLPS, the file reading and the component's own work, and its share of
+    the solve time (LINH and PLPS)."""
+    print()
+    print("component time (s): total, LINH solve, PLPS, file reading, own work, own share of the solve time")
+    for solver in solvers:
+        shares = []
+        for r in rows:
+            times = r.get(solver + "_own_time")
+            if times is None:
+                print("%-10s %-22s no component time line in the log" % (solver, r["instance"]))
+                continue
+            own, total, linh, plps, reading, share = times
+            shares.append((share, r["instance"]))
+            print("%-10s %-22s %9.4f %9.4f %8.4f %8.4f %8.4f %7.3f %%" % (solver, r["instance"], total, linh, plps,
+                                                                         reading, own, share))
+        if shares:
+            worst = max(shares)
+            print("%-10s largest own share %.3f %% (%s)" % (solver, worst[0], worst[1]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--linh", default="", help="path of the linh_lp_solve executable")
@@ -178,6 +234,8 @@ def main():
                         help="interior point: LINH with linh.solver=ipm beside clp -barrier (crossover on in both)")
     parser.add_argument("--plps", action="store_true",
                         help="run LINH a second time with PLPS presolving inside the component (linh.plps_use=true)")
+    parser.add_argument("--own-time", action="store_true",
+                        help="read the linh component's own share of each run from its log")
     parser.add_argument("--group", default="",
                         help="only the instances of this manifest group (e.g. netlib-large)")
     parser.add_argument("--csv", default="", help="write the per-instance results to this CSV file")
@@ -195,9 +253,10 @@ def main():
         if not args.no_peers and shutil.which("clp"):
             solvers.append(("clp-barrier", clp_runner(True, "-barrier")))
     elif args.linh:
-        solvers.append(("linh", own_runner(args.linh, "linh", linh_settings)))
+        solvers.append(("linh", own_runner(args.linh, "linh", linh_settings, args.own_time)))
         if args.plps:
-            solvers.append(("linh-plps", own_runner(args.linh, "linh", linh_settings + ["linh.plps_use=true"])))
+            solvers.append(("linh-plps", own_runner(args.linh, "linh", linh_settings + ["linh.plps_use=true"],
+                                                    args.own_time)))
     if not args.ipm and not args.no_peers and shutil.which("clp"):
         solvers.append(("clp", clp_runner(True)))
         solvers.append(("clp-nopre", clp_runner(False)))
@@ -242,6 +301,8 @@ def main():
                 ok = agree(cx, ref) if (ref is not None and cx is not None) else None
                 row.update({solver + "_status": status, solver + "_objective": cx, solver + "_time": elapsed,
                             solver + "_ref_ok": ok})
+                if args.own_time and solver.startswith("linh"):
+                    row[solver + "_own_time"] = run.own_time
                 mark = "" if ok is None else (" ok" if ok else " DIFF")
                 cells.append("%-34s" % ("%s %s %.3fs%s" % (status, "%.8e" % cx if cx is not None else "-", elapsed,
                                                           mark)))
@@ -269,6 +330,8 @@ def main():
             ratio = "; ratio to %s %.3f" % (base, mean / base_mean if base_mean > 0 else float("inf"))
         print("%-10s solved %d / %d, agrees with the manifest %d; shifted geometric mean (shift %g s) %.4f s%s" % (
             solver, solved, total, right, args.shift, mean, ratio))
+    if args.own_time:
+        print_own_times(rows, [solver for solver, _ in solvers if solver.startswith("linh")])
     if args.csv:
         with open(args.csv, "w", newline="") as handle:
             writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()) if rows else ["instance"])

@@ -41,7 +41,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
-from corpus import corpus_dir  # noqa: E402
+from corpus import corpus_dir, log_lines  # noqa: E402
 from find_scip_lib import find_scip_lib  # noqa: E402
 
 REL_TOL = 1e-6
@@ -110,17 +110,14 @@ def read_log(log_folder):
     """SCIP's solve time and the component's span, in seconds."""
     solve = 0.0
     first = last = None
-    for root, _, files in os.walk(log_folder):
-        for name in files:
-            with open(os.path.join(root, name), errors="replace") as handle:
-                for line in handle:
-                    match = SOLVED_IN.search(line)
-                    if match:
-                        solve += float(match.group(1)) * UNITS[match.group(2)]
-                    elif "SCIP version :" in line and first is None:
-                        first = stamp_seconds(line)
-                    elif "SCIP result cod :" in line:
-                        last = stamp_seconds(line)
+    for line in log_lines(log_folder):
+        match = SOLVED_IN.search(line)
+        if match:
+            solve += float(match.group(1)) * UNITS[match.group(2)]
+        elif "SCIP version :" in line and first is None:
+            first = stamp_seconds(line)
+        elif "SCIP result cod :" in line:
+            last = stamp_seconds(line)
     span = last - first if first is not None and last is not None else None
     return solve, span
 

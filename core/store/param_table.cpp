@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "core/services/global_root.h"
 #include "core/store/param_desc.h"
+#include "core/store/param_store.h"
 #include "core/store/value_text.h"
 
 namespace zb::store {
@@ -42,6 +44,16 @@ bool register_rows(i_param_manager& manager, param_rows rows) {
     for (const param_row& row : rows)
         table.emplace(row.id, param_desc(row.key, row.default_value, row.min, row.max, row.type, row.help));
     return manager.merge_map(table);
+}
+
+bool register_rows_once(i_param_manager& manager, param_rows rows) {
+    if (rows.empty()) return true;
+    // The manager's own look-ups warn about an unknown id; a copy of the one
+    // value asks the store without a word.
+    const param first = rows.front().id;
+    const std::shared_ptr<param_store> held = manager.clone_store([first](param id) { return id == first; });
+    if (held && held->is_value_exist(first, rows.front().type)) return true;
+    return register_rows(manager, rows);
 }
 
 bool read_bool(param_rows rows, param id) {

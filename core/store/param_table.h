@@ -104,6 +104,12 @@ const param_row* find_row(param_rows rows, param id);
 // row was newly registered.
 bool register_rows(i_param_manager& manager, param_rows rows);
 
+// For a table that two components read (one owns it, the other uses the
+// owner's code): registers the rows unless the manager already holds the
+// table's first id, which then stays as it is. Nothing is logged either way.
+// True when the table is registered afterwards.
+bool register_rows_once(i_param_manager& manager, param_rows rows);
+
 // Typed readers with the fallback rule above. read_int and read_uint cut the
 // 64-bit value like the manager's own getters.
 bool read_bool(param_rows rows, param id);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "core/events/dispatcher.h"
 #include "core/testing/corpus.h"
 #include "core/testing/file_fixtures.h"
@@ -29,6 +31,8 @@
 #include "model/lp_storage.h"
 #include "module/command_line.h"
 #include "module/tests/manager_fixture.h"
+#include "solvers/linh/component/linh_algorithm.h"
+#include "solvers/plps/problem/plps_param.h"
 
 namespace zb::testing {
 namespace {
@@ -789,6 +793,93 @@ TEST_F(linh_manager_test, statistics_are_written_under_the_unit_of_the_path) {
     // Without the switch nothing is filled in.
     solve_storage(c_tiny_max, {{"linh.statistics_dir", path("stats")}});
     EXPECT_FALSE(m_log.contains_part("algorithm has been successfully filled in."));
+}
+
+// The last line of a run splits its time into the component's own work and
+// the solver's, PLPS's and the file reader's; the parts add up to the whole
+// and each lands where it was spent.
+TEST_F(linh_manager_test, the_run_time_is_split_into_the_component_s_own_work_and_the_rest) {
+    const struct {
+        const char* name;
+        bool from_file;
+        std::vector<std::string> keys;
+        bool plps;
+    } cases[] = {
+        {"storage", false, {}, false},
+        {"storage, PLPS", false, {"linh.plps_use=true"}, true},
+        {"file, system reader", true, {}, false},
+        {"file, LINH reader, PLPS", true, {"linh.use_zb_reader=false", "linh.plps_use=true"}, true},
+        {"MIP on the parallel path", false, {"linh.pmip_use=true", "linh.pmip_threads=2"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool mip = std::string(c.name).find("MIP") != std::string::npos;
+        const char* text = mip ? c_general_mip : c_tiny_max;
+        if (c.from_file) {
+            std::vector<std::string> args = {"-linh.time_limit=60"};
+            for (const std::string& key : c.keys) args.push_back("-" + key);
+            solve_text(text, args);
+        } else {
+            key_map extra;
+            for (const std::string& key : c.keys) extra[key.substr(0, key.find('='))] = key.substr(key.find('=') + 1);
+            solve_storage(text, extra);
+        }
+        const std::vector<std::string> lines = m_log.lines_with("component time : own work = ");
+        ASSERT_EQ(lines.size(), 1u);
+        double own = -1, total = -1, solver = -1, plps = -1, reading = -1, share = -1;
+        ASSERT_EQ(std::sscanf(lines[0].c_str(),
+                              "component time : own work = %lf s of %lf s (solver = %lf s, PLPS = %lf s, file "
+                              "reading = %lf s); own share of the solve time = %lf %%",
+                              &own, &total, &solver, &plps, &reading, &share),
+                  6)
+            << lines[0];
+        EXPECT_NEAR(own + solver + plps + reading, total, 4e-6) << lines[0];
+        EXPECT_GE(own, 0.0);
+        // The parallel path's controller answers at once in this build.
+        if (!mip) {
+            EXPECT_GT(solver, 0.0);
+        }
+        EXPECT_EQ(plps > 0.0, c.plps) << lines[0];
+        EXPECT_EQ(reading > 0.0, c.from_file) << lines[0];
+        // The seconds are printed to the microsecond, so the share read back
+        // from them is only near the logged one.
+        if (solver + plps > 0.0) {
+            EXPECT_NEAR(share, 100.0 * own / (solver + plps), 0.01 + 0.02 * share) << lines[0];
+        }
+    }
+}
+
+// An application that holds the linh component alone (no plps component
+// registered PLPS's table) still runs PLPS with the settings it was given,
+// and PLPS's reads of its settings log nothing (they were refused, and
+// every read warned, thousands of lines per solve).
+TEST_F(linh_manager_test, the_component_alone_passes_plps_settings_to_plps) {
+    drop_manager();
+    const std::string file = path("model.lp");
+    write_bytes(file, c_tiny_max);
+    capture_log_manager log;
+    zb::application app;
+    app.set_app_name("linh_alone");
+    test_root view(with_log(*app.get_root(), &log));
+    ASSERT_TRUE(app.main_init());
+    auto component = std::make_shared<linhg::linh_algorithm>();
+    ASSERT_TRUE(app.init_from_parameters(quiet_keys(path("logs"), {{"linh.algorithm_enable", "true"},
+                                                                   {"linh.time_limit", "60"},
+                                                                   {"linh.plps_use", "true"},
+                                                                   {"plps.max_rounds", "3"}})));
+    app.set_lp_file(file);
+    app.run_algorithm_solvers(*component);
+    EXPECT_EQ(component->get_result_status(), result_status::optimum);
+    ASSERT_TRUE(component->get_lp_model());
+    EXPECT_NEAR(component->get_lp_model()->get_objective_value(), 2.8, 1e-9);
+    EXPECT_TRUE(log.contains_part("PLPS started"));
+    EXPECT_EQ(app.get_root()->param_manager()->get_int(plps::plps_param::max_rounds), 3);
+    // PLPS's ids are 6001 to 6059 (the file readers' own fallbacks are not
+    // the component's concern).
+    EXPECT_TRUE(log.lines_with("Unregistered parameter: <60").empty());
+    EXPECT_TRUE(log.lines_with("Unregistered parameter: plps.").empty());
+    component->destroy();
+    app.stop();
 }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }

@@ -122,5 +122,25 @@ TEST_F(store_fixture, registered_rows_read_the_managers_values) {
     EXPECT_EQ(read_int(c_rows, 201), 3);
 }
 
+// A table two components read is registered by whichever comes first; the
+// other registers nothing and no one is warned.
+TEST_F(store_fixture, a_shared_table_is_registered_once_without_a_warning) {
+    log.reset();
+    EXPECT_TRUE(register_rows_once(manager, c_rows));
+    EXPECT_EQ(message_count(), 0u);
+    EXPECT_EQ(read_int(c_rows, 201), -7);
+    ASSERT_TRUE(manager.set_int64(201, 3));
+    EXPECT_TRUE(register_rows_once(manager, c_rows));
+    EXPECT_EQ(message_count(), 0u);
+    EXPECT_EQ(read_int(c_rows, 201), 3) << "a value set since stays";
+    EXPECT_EQ(manager.get_inverse_param("t2.limit"), 202u);
+    // The owner registered first: the table stays as the owner left it.
+    EXPECT_TRUE(register_rows(manager, c_enum_rows));
+    ASSERT_TRUE(manager.set_bool(300, true));
+    EXPECT_TRUE(register_rows_once(manager, c_enum_rows));
+    EXPECT_EQ(message_count(), 0u);
+    EXPECT_TRUE(read_bool(c_enum_rows, 300));
+}
+
 }  // namespace
 }  // namespace zb::store::testing

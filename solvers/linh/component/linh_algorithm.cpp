@@ -12,6 +12,7 @@
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "core/stat/profiler.h"
+#include "core/store/param_table.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
@@ -21,6 +22,7 @@
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/plps/plps_wrapper.h"
+#include "solvers/plps/problem/plps_param.h"
 #include "solvers/pmip/pmip_stub.h"
 
 namespace linhg {
@@ -82,7 +84,11 @@ zb::logs::i_log_manager* log_manager() {
 
 linh_algorithm::linh_algorithm() : zb::algorithm_base(std::make_shared<linh_algorithm_impl>()) {
     zb::global_root* root = zb::global_root::s_instance;
-    if (root != nullptr && root->param_manager() != nullptr) linh_param::init_map(*root->param_manager());
+    if (root == nullptr || root->param_manager() == nullptr) return;
+    linh_param::init_map(*root->param_manager());
+    // The component runs PLPS itself ("linh.plps_use"), so PLPS's settings
+    // must be known also where no plps component registered them.
+    zb::store::register_rows_once(*root->param_manager(), plps::plps_param::rows());
 }
 
 bool linh_algorithm::is_enabled() const { return is_enable(); }
@@ -173,8 +179,12 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
         // LINH's own readers read the file into the solver; the portfolio's
         // model made of it carries the results.
         const std::shared_ptr<linh::linh_solver> solver = wrapper.solver;
-        if (!solver || solver->readModel(name) == linh::HgStatus::kError ||
-            !hg_zb_converter().read_lp_model_from_hg_model(solver->getModel(), name, *m_lp_model)) {
+        stopwatch reading;
+        reading.begin();
+        const bool read = solver && solver->readModel(name) != linh::HgStatus::kError;
+        reading.end();
+        m_foreign.reading += reading.duration();
+        if (!read || !hg_zb_converter().read_lp_model_from_hg_model(solver->getModel(), name, *m_lp_model)) {
             ZB_LOG_TO(linh, error, "Load LP model from file failed: file <%s>", name);
             return false;
         }
@@ -200,7 +210,11 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
         ZB_LOG_TO(linh, error, "Parser system is not initialized");
         return false;
     }
+    stopwatch reading;
+    reading.begin();
     m_lp_storage = m_lp_readers->load_file_data(name);
+    reading.end();
+    m_foreign.reading += reading.duration();
     if (!m_lp_storage) {
         ZB_LOG_TO(linh, error, "Unable to load data in LP storage from file <%s>", name);
         return false;
@@ -211,6 +225,7 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
         ZB_LOG_TO(linh, error, "Load model into wrapper from LP storage failed: file <%s>", name);
         return false;
     }
+    solver_holds_model = true;
     return true;
 }
 
@@ -258,6 +273,7 @@ bool linh_algorithm_impl::presolve() {
     watch.begin();
     work_model = presolver->run_presolver();
     watch.end();
+    m_foreign.plps += watch.duration();
     if (!work_model) {
         ZB_LOG_TO(linh, error, "PLPS presolve failed. Presolve duration = %s", zb::duration_text(watch.duration()));
         return false;
@@ -293,7 +309,7 @@ bool linh_algorithm_impl::solve() {
     bool success = false;
     if (pmip_in_use) {
         success = solve_parallel();
-    } else if (!wrapper.set_model_from_lp_model(*work_model)) {
+    } else if (!(solver_holds_model && work_model == m_lp_model) && !wrapper.set_model_from_lp_model(*work_model)) {
         ZB_LOG_TO(linh, warning, "Unable to set model in LINH wrapper from solution LP model");
         return false;
     } else {
@@ -340,7 +356,11 @@ bool linh_algorithm_impl::solve_parallel() {
     desc.gap_best_use = linh_param::get_bool(linh_param::gap_best_use);
     controller->init(desc);
     controller->set_model(work_model);
+    stopwatch watch;
+    watch.begin();
     m_result_status = controller->optimize();
+    watch.end();
+    m_foreign.solver += watch.duration();
     return m_result_status == zb::result_status::feasible || m_result_status == zb::result_status::optimum ||
            m_result_status == zb::result_status::timeout;
 }
@@ -359,16 +379,19 @@ bool linh_algorithm_impl::solve_direct() {
               linh_param::get_double(linh_param::time_limit), linh_param::get_string(linh_param::presolve));
     // The solve runs on this thread; the executor it may use is made here,
     // with the workers "linh.threads" asks for (0: the solver's own choice,
-    // about half the cores), so that the parallel dual gets them.
+    // about half the cores), so that the parallel dual gets them. LINH makes
+    // the same executor at the start of its run when there is none, so its
+    // start counts as the solver's time.
+    stopwatch watch;
+    watch.begin();
     if (!executor_made) {
         const int threads = static_cast<int>(linh_param::get_int64(linh_param::threads));
         linh::HgTaskExecutor::createGlobal(threads > 0 ? threads : linh::linh_solver::defaultThreadCount());
         executor_made = true;
     }
-    stopwatch watch;
-    watch.begin();
     const bool ran = wrapper.run_loaded_model();
     watch.end();
+    m_foreign.solver += watch.duration();
     m_result_status = wrapper.get_result_status_from_model();
     const bool success = ran && wrapper.fill_lp_solution(*work_model);
     zb::lp::lp_solution_info& info = work_model->solution_info();
@@ -394,6 +417,7 @@ bool linh_algorithm_impl::postsolve() {
     watch.begin();
     const bool ok = presolver->run_postsolver(work_model->get_solution());
     watch.end();
+    m_foreign.plps += watch.duration();
     ZB_LOG_TO(linh, notice, "PLPS postsolve result = <%s>. Postsolve duration = %s; full solution size = %zd",
               ok ? "OK" : "Fail", zb::duration_text(watch.duration()),
               static_cast<std::size_t>(m_lp_model->get_solution().get_x_size()));
@@ -405,6 +429,9 @@ void linh_algorithm_impl::run_pipeline() {
     run_watch.begin();
     bool presolved = false;
     if (linh_param::get_bool(linh_param::plps_use)) {
+        // PLPS reads the component's model; the solver gets whichever model
+        // it leaves to solve passed anew.
+        solver_holds_model = false;
         presolved = presolve();
         if (!presolved)
             ZB_LOG_TO(linh, warning, "Unable to presolve model. Original LP model will be used: %s",
@@ -454,6 +481,10 @@ void linh_algorithm_impl::run_pipeline() {
 }
 
 int linh_algorithm_impl::app_main() {
+    stopwatch app_watch;
+    app_watch.begin();
+    m_foreign = foreign_times{};
+    solver_holds_model = false;
     m_result_status = zb::result_status::unknown;
     if (usable(m_lp_storage)) {
         m_lp_file_name = m_lp_storage->get_model_name();
@@ -466,6 +497,7 @@ int linh_algorithm_impl::app_main() {
             ZB_LOG_TO(linh, error, "Set model for wrapper from LP storage failed: file <%s>", m_lp_file_name);
             return finish(zb::result_status::error);
         }
+        solver_holds_model = true;
     } else if (!load_file_data_to_storage()) {
         return finish(zb::result_status::error);
     }
@@ -478,17 +510,33 @@ int linh_algorithm_impl::app_main() {
         return finish(zb::result_status::infeasible);
     }
     run_pipeline();
-    zb::global_root* root = zb::global_root::s_instance;
-    if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
     save_linh_statistics();
+    app_watch.end();
+    log_own_time(app_watch.duration());
     return finish(m_result_status);
+}
+
+void linh_algorithm_impl::log_own_time(std::uint64_t total) const {
+    const std::uint64_t foreign = m_foreign.reading + m_foreign.solver + m_foreign.plps;
+    const std::uint64_t own = total > foreign ? total - foreign : 0;
+    const std::uint64_t solving = m_foreign.solver + m_foreign.plps;
+    const double share = solving > 0 ? 100.0 * static_cast<double>(own) / static_cast<double>(solving) : 0.0;
+    ZB_LOG_TO(linh, info,
+              "component time : own work = %.6f s of %.6f s (solver = %.6f s, PLPS = %.6f s, file reading = %.6f s); "
+              "own share of the solve time = %.3f %%",
+              static_cast<double>(own) / 1e6, static_cast<double>(total) / 1e6,
+              static_cast<double>(m_foreign.solver) / 1e6, static_cast<double>(m_foreign.plps) / 1e6,
+              static_cast<double>(m_foreign.reading) / 1e6, share);
 }
 
 bool linh_algorithm_impl::save_linh_statistics() {
     if (!linh_param::get_bool(linh_param::saving_statistics)) return false;
+    // The application's record (memory peak, cores) is read from the system
+    // only for a statistics file.
+    zb::global_root* root = zb::global_root::s_instance;
+    if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
     const std::string name = pmip_in_use ? "PMIP+" + m_name : m_name;
     if (!m_lp_model || !m_lp_model->save_output_statistics(name)) return false;
-    zb::global_root* root = zb::global_root::s_instance;
     zb::stat::i_profiler* profiler = root != nullptr ? root->profiler() : nullptr;
     if (profiler == nullptr) return false;
     zb::stat::statistical_unit& unit = profiler->stat(name);

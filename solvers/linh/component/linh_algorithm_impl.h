@@ -12,6 +12,7 @@
 // LINH task executor is made on the thread that runs app_main and reset by
 // destroy.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,20 @@ private:
     std::shared_ptr<zb::lp::lp_model> work_model;
     bool pmip_in_use = false;
     bool executor_made = false;
+    // True while the solver holds the component's LP model as passed to it,
+    // so that solving that model needs no second pass.
+    bool solver_holds_model = false;
+    // Microseconds of one app_main spent outside the component's own work:
+    // reading the model file, the solver's run (LINH or the parallel-MIP
+    // controller) and PLPS's presolve and postsolve. The rest of the run is
+    // the component's own (model building and conversion, verification,
+    // solution and statistics files), logged at the end of the run.
+    struct foreign_times {
+        std::uint64_t reading = 0;
+        std::uint64_t solver = 0;
+        std::uint64_t plps = 0;
+    };
+    foreign_times m_foreign;
 
     // The solve pipeline of app_main after the checks: presolve, solve,
     // postsolve, verification, report and solution file.
@@ -75,6 +90,8 @@ private:
     bool solve_direct();
 
     int finish(zb::result_status status);
+    // Logs the component's own share of a run of `total` microseconds.
+    void log_own_time(std::uint64_t total) const;
 };
 
 }  // namespace linhg
