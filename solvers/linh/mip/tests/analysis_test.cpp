@@ -14,13 +14,23 @@
 namespace linh::testing {
 namespace {
 
-TEST(mip_analysis, switched_off_clocks_do_nothing_and_read_zero) {
-    linh_log_root root;
+// An analysis attached to a timer and a sub-solver record of its own, as a
+// top-level MIP solver attaches its analysis.
+struct AttachedAnalysis {
+    AttachedAnalysis() {
+        analysis.timer = &timer;
+        analysis.subSolverCallTime = &record;
+    }
     HgTimer timer;
     HgSubSolverCallTime record;
     HgMipAnalysis analysis;
-    analysis.timer = &timer;
-    analysis.subSolverCallTime = &record;
+};
+
+TEST(mip_analysis, switched_off_clocks_do_nothing_and_read_zero) {
+    linh_log_root root;
+    AttachedAnalysis attached;
+    HgTimer& timer = attached.timer;
+    HgMipAnalysis& analysis = attached.analysis;
     analysis.mipClocks.timer_pointer_ = &timer;
     analysis.mipClocks.clock_.assign(kMipClockSubMipSolve + 1, timer.clock_def("MIP clock"));
     analysis.analyseMipTime = true;
@@ -55,11 +65,9 @@ class mip_analysis_level : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(mip_analysis_level, only_the_mip_time_bit_switches_the_clocks_on) {
     const LevelCase& c = GetParam();
     linh_log_root root;
-    HgTimer timer;
-    HgSubSolverCallTime record;
-    HgMipAnalysis analysis;
-    analysis.timer = &timer;
-    analysis.subSolverCallTime = &record;
+    AttachedAnalysis attached;
+    HgTimer& timer = attached.timer;
+    HgMipAnalysis& analysis = attached.analysis;
     HgOptions options;
     options.analysis_level = c.analysisLevel;
     analysis.setup(HgLp(), options);
