@@ -2,7 +2,7 @@
 """Runs LINH's branch and cut, cbc and glpsol on the bundled MIP instances.
 
     run_linh_mip_bench.py [--bench CORPUS] [--timeout 60] [--only p0033,lseu] [--csv out.csv] [--plps]
-                          [--everything] [--timing] [--peers cbc,glpsol]
+                          [--everything] [--timing] [--peers cbc,glpsol] [--set KEY=VALUE ...]
 
 With --plps LINH runs a second time with PLPS presolving inside the linh
 component ("linh.plps_use", reported as linh-plps).
@@ -15,6 +15,7 @@ run time in primal heuristics (trivial points, feasibility jump, LS-MIP and
 every root and search heuristic with its sub-MIPs), in symmetry detection
 (the detection task's own run, beside the root LP) and the largest clocks.
 --peers names the peers that run beside LINH (default both; "" for none).
+--set passes a further init key to LINH's manager (after --everything).
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process under the
@@ -57,8 +58,8 @@ from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, run_peer,
 # cuts, cuts in the LP, conflicts, LP iterations, best bound, best solution.
 DISPLAY_ROW = re.compile(r"\|\s*[A-Za-z]?\s+(\d+)\s+\d+\s+\d+\s+[0-9.]+%\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\S+)\s")
 NODES = re.compile(r"\bNodes = (\d+)")
-# A row of LINH's MIP clock table: clock name and seconds; and its total.
-CLOCK_ROW = re.compile(r"MipSolve_-time  (.+?)\s*:\s+([0-9.eE+-]+) \(")
+# A row of LINH's MIP clock table: clock name, seconds and calls; and its total.
+CLOCK_ROW = re.compile(r"MipSolve_-time  (.+?)\s*:\s+([0-9.eE+-]+) \(.*\):\s*(\d+)")
 CLOCK_TOTAL = re.compile(r"MipSolve_-time  TOTAL\s*:\s+([0-9.eE+-]+)")
 # The clocks whose sum is the time in primal heuristics (sub-MIP solves run
 # inside "Primal heuristics").
@@ -73,8 +74,9 @@ EVERYTHING["linh.mip_detect_symmetry"] = "true"
 
 def read_linh_log(log_folder):
     """The root LP bound, the dual bound when the root node ends, the node
-    count and the clock table (name to seconds, with "TOTAL"), from LINH's
-    log (None where the log does not tell; the table is empty without one)."""
+    count and the clock table (name to seconds and calls, "TOTAL" to
+    seconds), from LINH's log (None where the log does not tell; the table
+    is empty without one)."""
     root_lp = root_bound = nodes = None
     clocks = {}
     for folder, _, files in os.walk(log_folder):
@@ -95,22 +97,23 @@ def read_linh_log(log_folder):
                     if total:
                         clocks["TOTAL"] = float(total.group(1))
                     elif clock and clock.group(1) != "SUM":
-                        clocks[clock.group(1)] = float(clock.group(2))
+                        clocks[clock.group(1)] = (float(clock.group(2)), int(clock.group(3)))
     return root_lp, root_bound, nodes, clocks
 
 
 def time_shares(clocks):
     """The shares of the run time in primal heuristics and in symmetry
-    detection, and the three largest inner clocks as (name, share); None
-    and an empty list without a clock table."""
+    detection, and the three largest inner clocks as (name, share, calls);
+    None and an empty list without a clock table."""
     total = clocks.get("TOTAL", 0.0)
     if total <= 0:
         return None, None, []
-    heuristics = sum(clocks.get(name, 0.0) for name in HEURISTIC_CLOCKS) / total
-    symmetry = clocks.get(SYMMETRY_CLOCK, 0.0) / total
-    inner = sorted(((t / total, name) for name, t in clocks.items() if name not in OUTER_CLOCKS + ("TOTAL",)),
+    heuristics = sum(clocks.get(name, (0.0, 0))[0] for name in HEURISTIC_CLOCKS) / total
+    symmetry = clocks.get(SYMMETRY_CLOCK, (0.0, 0))[0] / total
+    inner = sorted(((t / total, calls, name) for name, (t, calls) in
+                    ((name, value) for name, value in clocks.items() if name not in OUTER_CLOCKS + ("TOTAL",))),
                    reverse=True)
-    return heuristics, symmetry, [(name, share) for share, name in inner[:3]]
+    return heuristics, symmetry, [(name, share, calls) for share, calls, name in inner[:3]]
 
 
 def gap_closed(root_lp, root_bound, optimum):
@@ -159,10 +162,14 @@ def main():
     parser.add_argument("--everything", action="store_true", help="every MIP heuristic and symmetry detection on")
     parser.add_argument("--timing", action="store_true", help="LINH's MIP clock table, with the time shares")
     parser.add_argument("--peers", default="cbc,glpsol", help="the peers to run beside LINH (comma-separated)")
+    parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE", help="a further key for LINH")
     args = parser.parse_args()
     linh_keys = dict(EVERYTHING) if args.everything else {}
     if args.timing:
         linh_keys["linh.analysis_level"] = "64"
+    for setting in args.set:
+        key, _, value = setting.partition("=")
+        linh_keys[key] = value
 
     expected = read_manifest(args.bench)
     names = sorted(expected)
@@ -195,7 +202,8 @@ def main():
             heuristics, symmetry, largest = time_shares(results["linh"]["clocks"])
             row["linh_heuristics_share"] = heuristics
             row["linh_symmetry_share"] = symmetry
-            row["linh_largest_clocks"] = "; ".join(f"{name} {100 * share:.1f}%" for name, share in largest)
+            row["linh_largest_clocks"] = "; ".join(f"{name} {100 * share:.1f}% ({calls} calls)"
+                                                   for name, share, calls in largest)
             rows.append(row)
             print(f"{row['instance']:10s} expected={row['expected']} "
                   + " ".join(f"{s}: {'opt' if row[f'{s}_optimal'] else '---'} obj={row[f'{s}_objective']} "
