@@ -2,9 +2,20 @@
 """Runs LINH's branch and cut, cbc and glpsol on the bundled MIP instances.
 
     run_linh_mip_bench.py [--bench CORPUS] [--timeout 60] [--only p0033,lseu] [--csv out.csv] [--plps]
+                          [--everything] [--timing] [--peers cbc,glpsol] [--set KEY=VALUE ...]
 
 With --plps LINH runs a second time with PLPS presolving inside the linh
 component ("linh.plps_use", reported as linh-plps).
+
+With --everything every "linh.mip_heuristic_run_*" switch and
+"linh.mip_detect_symmetry" are on (LS-MIP, ZI round and shifting are off by
+default). With --timing LINH writes its MIP clock table to the log
+("linh.analysis_level" 64), and each line also shows the share of LINH's
+run time in primal heuristics (trivial points, feasibility jump, LS-MIP and
+every root and search heuristic with its sub-MIPs), in symmetry detection
+(the detection task's own run, beside the root LP) and the largest clocks.
+--peers names the peers that run beside LINH (default both; "" for none).
+--set passes a further init key to LINH's manager (after --everything).
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process under the
@@ -47,12 +58,27 @@ from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, run_peer,
 # cuts, cuts in the LP, conflicts, LP iterations, best bound, best solution.
 DISPLAY_ROW = re.compile(r"\|\s*[A-Za-z]?\s+(\d+)\s+\d+\s+\d+\s+[0-9.]+%\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\S+)\s")
 NODES = re.compile(r"\bNodes = (\d+)")
+# A row of LINH's MIP clock table: clock name, seconds and calls; and its total.
+CLOCK_ROW = re.compile(r"MipSolve_-time  (.+?)\s*:\s+([0-9.eE+-]+) \(.*\):\s*(\d+)")
+CLOCK_TOTAL = re.compile(r"MipSolve_-time  TOTAL\s*:\s+([0-9.eE+-]+)")
+# The clocks whose sum is the time in primal heuristics (sub-MIP solves run
+# inside "Primal heuristics").
+HEURISTIC_CLOCKS = ("Trivial heuristics", "Feasibility jump", "LS-MIP", "Primal heuristics")
+SYMMETRY_CLOCK = "Symmetry detection"
+# Clocks that hold others; left out of the largest clocks of an instance.
+OUTER_CLOCKS = ("Search", "Evaluate root node", "Run presolve")
+EVERYTHING = {f"linh.mip_heuristic_run_{name}": "true"
+              for name in ("feasibility_jump", "ls_mip", "rins", "rens", "root_reduced_cost", "zi_round", "shifting")}
+EVERYTHING["linh.mip_detect_symmetry"] = "true"
 
 
 def read_linh_log(log_folder):
-    """The root LP bound, the dual bound when the root node ends and the
-    node count, from LINH's log (None where the log does not tell)."""
+    """The root LP bound, the dual bound when the root node ends, the node
+    count and the clock table (name to seconds and calls, "TOTAL" to
+    seconds), from LINH's log (None where the log does not tell; the table
+    is empty without one)."""
     root_lp = root_bound = nodes = None
+    clocks = {}
     for folder, _, files in os.walk(log_folder):
         for name in files:
             with open(os.path.join(folder, name), errors="replace") as handle:
@@ -66,7 +92,28 @@ def read_linh_log(log_folder):
                     match = NODES.search(line)
                     if match:
                         nodes = int(match.group(1))
-    return root_lp, root_bound, nodes
+                    total = CLOCK_TOTAL.search(line)
+                    clock = CLOCK_ROW.search(line)
+                    if total:
+                        clocks["TOTAL"] = float(total.group(1))
+                    elif clock and clock.group(1) != "SUM":
+                        clocks[clock.group(1)] = (float(clock.group(2)), int(clock.group(3)))
+    return root_lp, root_bound, nodes, clocks
+
+
+def time_shares(clocks):
+    """The shares of the run time in primal heuristics and in symmetry
+    detection, and the three largest inner clocks as (name, share, calls);
+    None and an empty list without a clock table."""
+    total = clocks.get("TOTAL", 0.0)
+    if total <= 0:
+        return None, None, []
+    heuristics = sum(clocks.get(name, (0.0, 0))[0] for name in HEURISTIC_CLOCKS) / total
+    symmetry = clocks.get(SYMMETRY_CLOCK, (0.0, 0))[0] / total
+    inner = sorted(((t / total, calls, name) for name, (t, calls) in
+                    ((name, value) for name, value in clocks.items() if name not in OUTER_CLOCKS + ("TOTAL",))),
+                   reverse=True)
+    return heuristics, symmetry, [(name, share, calls) for share, calls, name in inner[:3]]
 
 
 def gap_closed(root_lp, root_bound, optimum):
@@ -85,7 +132,7 @@ def run_linh(model, limit, work, extra=None):
                 "linh.time_limit": str(limit), "linh.mip_rel_gap": "0", "linh.mip_min_logging_interval": "0",
                 **(extra or {})}
         record = run_manager(model, "linh", keys, limit) or {"status": -1, "wall": float(limit), "objective": None}
-        record["root_lp"], record["root_bound"], record["nodes"] = read_linh_log(logs)
+        record["root_lp"], record["root_bound"], record["nodes"], record["clocks"] = read_linh_log(logs)
     finally:
         shutil.rmtree(logs, ignore_errors=True)
     record["optimal"] = record["status"] == 30
@@ -112,14 +159,25 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--csv", default="")
     parser.add_argument("--plps", action="store_true", help="also run LINH with linh.plps_use=true")
+    parser.add_argument("--everything", action="store_true", help="every MIP heuristic and symmetry detection on")
+    parser.add_argument("--timing", action="store_true", help="LINH's MIP clock table, with the time shares")
+    parser.add_argument("--peers", default="cbc,glpsol", help="the peers to run beside LINH (comma-separated)")
+    parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE", help="a further key for LINH")
     args = parser.parse_args()
+    linh_keys = dict(EVERYTHING) if args.everything else {}
+    if args.timing:
+        linh_keys["linh.analysis_level"] = "64"
+    for setting in args.set:
+        key, _, value = setting.partition("=")
+        linh_keys[key] = value
 
     expected = read_manifest(args.bench)
     names = sorted(expected)
     if args.only:
         wanted = set(args.only.split(","))
         names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
-    solvers = ["linh", "linh-plps", "cbc", "glpsol"] if args.plps else ["linh", "cbc", "glpsol"]
+    peers = [p for p in args.peers.split(",") if p in ("cbc", "glpsol")]
+    solvers = (["linh", "linh-plps"] if args.plps else ["linh"]) + peers
     rows = []
     work = tempfile.mkdtemp(prefix="linh_mip_bench_")
     try:
@@ -128,10 +186,11 @@ def main():
             with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
                 shutil.copyfileobj(src, dst)
             row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
-            results = {"linh": run_linh(model, args.timeout, work), "cbc": run_cbc(model, args.timeout),
-                       "glpsol": run_glpsol(model, args.timeout)}
+            results = {"linh": run_linh(model, args.timeout, work, linh_keys),
+                       "cbc": run_cbc(model, args.timeout) if "cbc" in peers else None,
+                       "glpsol": run_glpsol(model, args.timeout) if "glpsol" in peers else None}
             if args.plps:
-                results["linh-plps"] = run_linh(model, args.timeout, work, {"linh.plps_use": "true"})
+                results["linh-plps"] = run_linh(model, args.timeout, work, {**linh_keys, "linh.plps_use": "true"})
             for solver, result in results.items():
                 row[f"{solver}_optimal"] = result["optimal"] if result else None
                 row[f"{solver}_objective"] = result["objective"] if result else None
@@ -140,12 +199,19 @@ def main():
             row["linh_nodes"] = results["linh"]["nodes"]
             closed = gap_closed(results["linh"]["root_lp"], results["linh"]["root_bound"], row["expected"])
             row["linh_root_gap_closed"] = closed
+            heuristics, symmetry, largest = time_shares(results["linh"]["clocks"])
+            row["linh_heuristics_share"] = heuristics
+            row["linh_symmetry_share"] = symmetry
+            row["linh_largest_clocks"] = "; ".join(f"{name} {100 * share:.1f}% ({calls} calls)"
+                                                   for name, share, calls in largest)
             rows.append(row)
             print(f"{row['instance']:10s} expected={row['expected']} "
                   + " ".join(f"{s}: {'opt' if row[f'{s}_optimal'] else '---'} obj={row[f'{s}_objective']} "
                              f"{row[f'{s}_wall']:.2f}s" for s in solvers if row[f"{s}_wall"] is not None)
                   + f" linh nodes={row['linh_nodes']} root gap closed="
-                  + ("-" if closed is None else f"{100 * closed:.1f}%"),
+                  + ("-" if closed is None else f"{100 * closed:.1f}%")
+                  + ("" if heuristics is None else f" heuristics={100 * heuristics:.1f}% symmetry={100 * symmetry:.1f}%"
+                     f" largest: {row['linh_largest_clocks']}"),
                   flush=True)
             os.remove(model)
     finally:

@@ -2,6 +2,8 @@
 // switch, the accumulation of sub-solver call times, and the clock tables.
 #include "solvers/linh/mip/HgMipAnalysis.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "solvers/linh/lp/HgLp.h"
@@ -18,6 +20,63 @@ int timerClock(const HgTimerClock& clocks, int clock) {
     return k < clocks.clock_.size() ? clocks.clock_[k] : -1;
 }
 
+struct MipClockName {
+    int clock;
+    const char* name;
+};
+
+// The clocks the solver brackets, with their names in the tables.
+constexpr std::array kMipClockNames = {
+    MipClockName{kMipClockPresolve, "MIP presolve"},
+    MipClockName{kMipClockSolve, "MIP solve"},
+    MipClockName{kMipClockPostsolve, "MIP postsolve"},
+    MipClockName{kMipClockInit, "Initialise"},
+    MipClockName{kMipClockRunPresolve, "Run presolve"},
+    MipClockName{kMipClockRunSetup, "Run setup"},
+    MipClockName{kMipClockProbingPresolve, "Probing - presolve"},
+    MipClockName{kMipClockEnumerationPresolve, "Enumeration - presolve"},
+    MipClockName{kMipClockTrivialHeuristics, "Trivial heuristics"},
+    MipClockName{kMipClockFeasibilityJump, "Feasibility jump"},
+    MipClockName{kMipClockLsMip, "LS-MIP"},
+    MipClockName{kMipClockEvaluateRootNode, "Evaluate root node"},
+    MipClockName{kMipClockSymmetryDetection, "Symmetry detection"},
+    MipClockName{kMipClockPerformAging0, "Perform aging"},
+    MipClockName{kMipClockSearch, "Search"},
+    MipClockName{kMipClockPrimalHeuristics, "Primal heuristics"},
+    MipClockName{kMipClockSubMipSolve, "Sub-MIP solve"},
+    MipClockName{kMipClockProbingImplications, "Probing - implications"},
+};
+
+// The clocks of the solve table, in the order the solve reaches them.
+constexpr std::array kMipSolveClocks = {
+    kMipClockInit,
+    kMipClockRunPresolve,
+    kMipClockProbingPresolve,
+    kMipClockEnumerationPresolve,
+    kMipClockRunSetup,
+    kMipClockTrivialHeuristics,
+    kMipClockFeasibilityJump,
+    kMipClockLsMip,
+    kMipClockEvaluateRootNode,
+    kMipClockSymmetryDetection,
+    kMipClockPerformAging0,
+    kMipClockSearch,
+    kMipClockPrimalHeuristics,
+    kMipClockSubMipSolve,
+    kMipClockProbingImplications,
+};
+
+// Defines the named MIP clocks on the timer; the total is the run clock.
+void defineMipClocks(HgTimerClock& clocks, HgTimer& timer) {
+    int last = kMipClockTotal;
+    for (const MipClockName& entry : kMipClockNames) last = std::max(last, entry.clock);
+    clocks.timer_pointer_ = &timer;
+    clocks.clock_.assign(static_cast<std::size_t>(last) + 1, -1);
+    clocks.clock_[kMipClockTotal] = HgTimer::kRunClock;
+    for (const MipClockName& entry : kMipClockNames)
+        clocks.clock_[static_cast<std::size_t>(entry.clock)] = timer.clock_def(entry.name);
+}
+
 }  // namespace
 
 void HgMipAnalysis::setup(const HgLp& lp, const HgOptions& options) {
@@ -25,9 +84,11 @@ void HgMipAnalysis::setup(const HgLp& lp, const HgOptions& options) {
     setupMipTime(options);
 }
 
-void HgMipAnalysis::setupMipTime(const HgOptions& /*options*/) {
+void HgMipAnalysis::setupMipTime(const HgOptions& options) {
     if (subSolverCallTime != nullptr) subSolverCallTime->initialise();
-    analyseMipTime = false;
+    analyseMipTime = timer != nullptr && (options.analysis_level & kAnalyseMipTime) != 0;
+    // The clocks are defined once per timer; a later run adds to them.
+    if (analyseMipTime && mipClocks.timer_pointer_ != timer) defineMipClocks(mipClocks, *timer);
 }
 
 void HgMipAnalysis::mipTimerStart(int clock) const {
@@ -91,6 +152,7 @@ void HgMipAnalysis::reportMipSolveLpClock(bool /*header*/) const {}
 void HgMipAnalysis::reportMipTimer() const {
     if (!analyseMipTime) return;
     MipTimer::reportMipCoreClock(mipClocks);
+    MipTimer::reportMipSolveClock(mipClocks);
 }
 
 namespace MipTimer {
@@ -98,6 +160,11 @@ namespace MipTimer {
 void reportMipCoreClock(const HgTimerClock& mipClocks) {
     const std::vector<int> core = {kMipClockPresolve, kMipClockSolve, kMipClockPostsolve};
     reportMipClockList("MipCore_", core, mipClocks, kMipClockTotal, 0.0);
+}
+
+void reportMipSolveClock(const HgTimerClock& mipClocks) {
+    const std::vector<int> solve(kMipSolveClocks.begin(), kMipSolveClocks.end());
+    reportMipClockList("MipSolve_", solve, mipClocks, kMipClockTotal, 0.0);
 }
 
 bool reportMipClockList(const char* grepStamp, const std::vector<int>& mipClockList, const HgTimerClock& mipClocks,

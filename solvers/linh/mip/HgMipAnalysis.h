@@ -1,10 +1,12 @@
 #pragma once
 // HgMipAnalysis: the MIP solver's timing clocks and sub-solver time records.
-// The clock switches `analyseMipTime` and `analyseLpSolveTime` are cleared by
-// every setup and nothing sets them, so every clock start and stop does
-// nothing and the solving report shows zero phase times; the sub-solver call
-// times are always accumulated. The clock identifiers name the places the
-// solver brackets. Clock tables go to the log, never to standard output.
+// The clock switch `analyseMipTime` follows the bit kAnalyseMipTime of the
+// option analysis_level at every setup of a top-level MIP; while it is off
+// every clock start and stop does nothing and the solving report shows zero
+// phase times. `analyseLpSolveTime` is cleared by every setup and nothing
+// sets it. The sub-solver call times are always accumulated. The clock
+// identifiers name the places the solver brackets. Clock tables go to the
+// log, never to standard output.
 #include <mutex>
 #include <string>
 #include <utility>
@@ -33,6 +35,8 @@ enum HgMipClock : int {
     kMipClockEvaluateRootNode = 10,
     kMipClockPerformAging0 = 11,
     kMipClockSearch = 12,
+    kMipClockProbingPresolve = 13,
+    kMipClockEnumerationPresolve = 14,
     kMipClockPerformAging1 = 15,
     kMipClockDive = 16,
     kMipClockOpenNodesToQueue0 = 17,
@@ -56,15 +60,23 @@ enum HgMipClock : int {
     kMipClockStoreBasis = 55,
     kMipClockSubMipSolve = 56,
     kMipClockProbingImplications = 74,
+    // Every primal heuristic of the root and the search, sub-MIPs included.
+    kMipClockPrimalHeuristics = 75,
+    // The symmetry detection task's own run, added when the root joins it.
+    kMipClockSymmetryDetection = 76,
 };
+
+// The bit of analysis_level that switches the MIP clocks and their table on.
+constexpr int kAnalyseMipTime = 64;
 
 class HgMipAnalysis {
 public:
     HgMipAnalysis() = default;
     ~HgMipAnalysis() = default;
 
-    // Takes the model's name, re-initialises the sub-solver record and
-    // clears the clock switch.
+    // Takes the model's name, re-initialises the sub-solver record and sets
+    // the clock switch from the options, defining the MIP clocks on `timer`
+    // the first time it is set.
     void setup(const HgLp& lp, const HgOptions& options);
     void setupMipTime(const HgOptions& options);
 
@@ -102,9 +114,32 @@ private:
     mutable std::mutex recordMutex;
 };
 
+// Times a stretch of work on one MIP clock. A clock that already runs (a
+// heuristic called from inside another) is left to the outer scope, so
+// nested calls count once.
+class HgMipClockScope {
+public:
+    HgMipClockScope(const HgMipAnalysis& analysis, int clock)
+        : analysis_(analysis), clock_(clock), owner_(analysis.analyseMipTime && !analysis.mipTimerRunning(clock)) {
+        if (owner_) analysis_.mipTimerStart(clock_);
+    }
+    ~HgMipClockScope() {
+        if (owner_) analysis_.mipTimerStop(clock_);
+    }
+    HgMipClockScope(const HgMipClockScope&) = delete;
+    HgMipClockScope& operator=(const HgMipClockScope&) = delete;
+
+private:
+    const HgMipAnalysis& analysis_;
+    int clock_;
+    bool owner_;
+};
+
 // The MIP clock tables of a clock set.
 namespace MipTimer {
 void reportMipCoreClock(const HgTimerClock& mipClocks);
+// The table of the solve's phases, heuristics and symmetry detection.
+void reportMipSolveClock(const HgTimerClock& mipClocks);
 bool reportMipClockList(const char* grepStamp, const std::vector<int>& mipClockList, const HgTimerClock& mipClocks,
                         int mipClockIdealTime, double toleranceReport);
 }  // namespace MipTimer

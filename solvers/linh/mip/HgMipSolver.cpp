@@ -183,6 +183,7 @@ void HgMipSolver::cleanupSolve() {
     }
     if (modelStatus == HgModelStatus::kNotset || modelStatus == HgModelStatus::kInfeasible)
         modelStatus = feasible ? HgModelStatus::kOptimal : HgModelStatus::kInfeasible;
+    if (analysis.mipTimerRunning(kMipClockSolve)) analysis.mipTimerStop(kMipClockSolve);
     if (timer.running(HgTimer::kRunClock)) timer.stop(HgTimer::kRunClock);
 
     const char* solutionStatus = solutionObjective == kHgInf ? "-" : feasible ? "feasible" : "infeasible";
@@ -228,6 +229,7 @@ void HgMipSolver::cleanupSolve() {
         static_cast<std::size_t>(data.totalRepairLpsFeasible), static_cast<std::size_t>(data.totalRepairLpIterations),
         static_cast<std::size_t>(data.totalLpIterations), static_cast<std::size_t>(data.strongBranchLpIterations),
         static_cast<std::size_t>(data.separationLpIterations), static_cast<std::size_t>(data.heuristicLpIterations));
+    if (!submip) analysis.reportMipTimer();
     if (improvingSolutionFile != nullptr) {
         std::fclose(improvingSolutionFile);
         improvingSolutionFile = nullptr;

@@ -123,6 +123,7 @@ void HgMipSolverData::startSymmetryDetection(RootTasks& tasks, std::unique_ptr<S
 
 void HgMipSolverData::finishSymmetryDetection(RootTasks& tasks, std::unique_ptr<SymmetryDetectionData>& symData) {
     tasks.syncNewest();
+    mipSolver.analysis.mipTimerAdd(kMipClockSymmetryDetection, 1, symData->detectionTime);
     symmetries = std::move(symData->symmetries);
     std::string report;
     if (symmetries.numFoundGenerators == 0) {
@@ -582,8 +583,10 @@ void HgMipSolverData::evaluateRootNode() {
     std::unique_ptr<SymmetryDetectionData> symData;
     for (;;) {
         const RootEvaluation::End end = RootEvaluation(*this, tasks, symData, maxSepaRounds).run();
-        // No task outlives a root evaluation.
+        // No task outlives a root evaluation; a detection that a restart
+        // cancelled still counts the time it ran.
         tasks.cancelAndWait();
+        if (symData) mipSolver.analysis.mipTimerAdd(kMipClockSymmetryDetection, 1, symData->detectionTime);
         symData.reset();
         if (end != RootEvaluation::End::kRestart || mipSolver.modelStatus != HgModelStatus::kNotset) break;
     }

@@ -24,7 +24,6 @@ namespace linh::presolve {
 
 namespace {
 
-constexpr int kMipClockEnumerationPresolve = 14;
 constexpr int kMaxEnumerationCols = 8;
 constexpr int kMaxAssignments = 1 << kMaxEnumerationCols;
 constexpr int kMaxEnumerationRows = 400;

@@ -25,8 +25,6 @@ namespace linh::presolve {
 
 namespace {
 
-constexpr int kMipClockProbingPresolve = 13;
-
 // A probing candidate: (-score, -secondary score, random draw, column).
 using ProbingCandidate = std::tuple<int64_t, int, unsigned, int>;
 

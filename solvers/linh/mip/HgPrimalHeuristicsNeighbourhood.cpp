@@ -185,9 +185,13 @@ public:
 
 }  // namespace
 
-void HgPrimalHeuristics::RENS(const std::vector<double>& /*point*/) { neighbourhoodDive({}, false); }
+void HgPrimalHeuristics::RENS(const std::vector<double>& /*point*/) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
+    neighbourhoodDive({}, false);
+}
 
 void HgPrimalHeuristics::RINS(const std::vector<double>& relaxationsol) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     if (relaxationsol.size() != static_cast<std::size_t>(mipsolver.model->num_col_)) return;
     if (mipsolver.mipData->incumbent.size() != relaxationsol.size()) return;
     neighbourhoodDive(relaxationsol, true);

@@ -79,6 +79,7 @@ bool HgPrimalHeuristics::fixColumn(HgDomain& domain, int col, double value) {
 }
 
 bool HgPrimalHeuristics::tryRoundedPoint(const std::vector<double>& point, int solutionSource) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     const double t = data.feasibilityTolerance;
     HgDomain localdom(data.domain);
@@ -119,6 +120,7 @@ bool HgPrimalHeuristics::tryRoundedPoint(const std::vector<double>& point, int s
 }
 
 void HgPrimalHeuristics::ziRound(const std::vector<double>& point) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     const HgMipSolverData& data = *mipsolver.mipData;
     const HgLp& model = *mipsolver.model;
     if (point.size() != static_cast<std::size_t>(model.num_col_)) return;
@@ -184,6 +186,7 @@ void HgPrimalHeuristics::ziRound(const std::vector<double>& point) {
 
 bool HgPrimalHeuristics::linesearchRounding(const std::vector<double>& point1, const std::vector<double>& point2,
                                             int solutionSource) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     const double t = data.feasibilityTolerance;
     std::vector<double> r(static_cast<std::size_t>(mipsolver.model->num_col_), 0.0);
@@ -218,6 +221,7 @@ bool HgPrimalHeuristics::linesearchRounding(const std::vector<double>& point1, c
 }
 
 void HgPrimalHeuristics::randomizedRounding(const std::vector<double>& point) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     const std::size_t numCol = static_cast<std::size_t>(mipsolver.model->num_col_);
     if (point.size() != numCol) return;
@@ -254,6 +258,7 @@ void HgPrimalHeuristics::randomizedRounding(const std::vector<double>& point) {
 }
 
 void HgPrimalHeuristics::centralRounding() {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     const HgMipSolverData& data = *mipsolver.mipData;
     if (data.analyticCenter.size() != static_cast<std::size_t>(mipsolver.model->num_col_)) return;
     const std::vector<double>& start = !data.firstLpSolution.empty()  ? data.firstLpSolution
@@ -265,6 +270,7 @@ void HgPrimalHeuristics::centralRounding() {
 }
 
 void HgPrimalHeuristics::rootReducedCost() {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     std::vector<std::pair<double, HgDomainChange>> lurking = data.redcostFixing.getLurkingBounds(mipsolver);
     if (10 * lurking.size() < data.integralCols.size()) return;

@@ -61,6 +61,7 @@ public:
 }  // namespace
 
 void HgPrimalHeuristics::shifting(const std::vector<double>& point) {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     const HgLp& model = *mipsolver.model;
     const auto numCol = static_cast<std::size_t>(model.num_col_);
@@ -196,6 +197,7 @@ void HgPrimalHeuristics::shifting(const std::vector<double>& point) {
 }
 
 void HgPrimalHeuristics::feasibilityPump() {
+    const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     const auto numCol = static_cast<std::size_t>(mipsolver.model->num_col_);
     const double t = data.feasibilityTolerance;

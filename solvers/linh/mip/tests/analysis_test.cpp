@@ -1,6 +1,7 @@
-// The MIP timing analysis: with its switches off (the only state a solve
-// reaches) clock operations do nothing, while sub-solver call times are
-// always accumulated, also from two threads at once.
+// The MIP timing analysis: with its switches off clock operations do
+// nothing, while sub-solver call times are always accumulated, also from two
+// threads at once; the bit kAnalyseMipTime of analysis_level switches the
+// clocks and their table on.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -13,13 +14,23 @@
 namespace linh::testing {
 namespace {
 
-TEST(mip_analysis, switched_off_clocks_do_nothing_and_read_zero) {
-    linh_log_root root;
+// An analysis attached to a timer and a sub-solver record of its own, as a
+// top-level MIP solver attaches its analysis.
+struct AttachedAnalysis {
+    AttachedAnalysis() {
+        analysis.timer = &timer;
+        analysis.subSolverCallTime = &record;
+    }
     HgTimer timer;
     HgSubSolverCallTime record;
     HgMipAnalysis analysis;
-    analysis.timer = &timer;
-    analysis.subSolverCallTime = &record;
+};
+
+TEST(mip_analysis, switched_off_clocks_do_nothing_and_read_zero) {
+    linh_log_root root;
+    AttachedAnalysis attached;
+    HgTimer& timer = attached.timer;
+    HgMipAnalysis& analysis = attached.analysis;
     analysis.mipClocks.timer_pointer_ = &timer;
     analysis.mipClocks.clock_.assign(kMipClockSubMipSolve + 1, timer.clock_def("MIP clock"));
     analysis.analyseMipTime = true;
@@ -42,6 +53,60 @@ TEST(mip_analysis, switched_off_clocks_do_nothing_and_read_zero) {
     analysis.reportMipTimer();
     EXPECT_FALSE(root.log().contains_part("-time"));
 }
+
+struct LevelCase {
+    const char* name;
+    int analysisLevel;
+    bool timed;
+};
+
+class mip_analysis_level : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(mip_analysis_level, only_the_mip_time_bit_switches_the_clocks_on) {
+    const LevelCase& c = GetParam();
+    linh_log_root root;
+    AttachedAnalysis attached;
+    HgTimer& timer = attached.timer;
+    HgMipAnalysis& analysis = attached.analysis;
+    HgOptions options;
+    options.analysis_level = c.analysisLevel;
+    analysis.setup(HgLp(), options);
+    ASSERT_EQ(analysis.analyseMipTime, c.timed);
+    timer.start(HgTimer::kRunClock);
+    {
+        // A heuristic called from inside another counts once.
+        const HgMipClockScope outer(analysis, kMipClockPrimalHeuristics);
+        const HgMipClockScope inner(analysis, kMipClockPrimalHeuristics);
+        EXPECT_EQ(analysis.mipTimerRunning(kMipClockPrimalHeuristics), c.timed);
+    }
+    EXPECT_FALSE(analysis.mipTimerRunning(kMipClockPrimalHeuristics));
+    // The symmetry detection task's time is added when the root joins it.
+    analysis.mipTimerAdd(kMipClockSymmetryDetection, 1, 0.25);
+    timer.stop(HgTimer::kRunClock);
+    EXPECT_EQ(analysis.mipTimerNumCall(kMipClockPrimalHeuristics), c.timed ? 1 : 0);
+    EXPECT_EQ(analysis.mipTimerNumCall(kMipClockSymmetryDetection), c.timed ? 1 : 0);
+    EXPECT_EQ(analysis.mipTimerRead(kMipClockSymmetryDetection), c.timed ? 0.25 : 0.0);
+    EXPECT_EQ(analysis.mipTimerRead(kMipClockTotal), c.timed ? timer.read(HgTimer::kRunClock) : 0.0);
+
+    analysis.reportMipTimer();
+    EXPECT_EQ(root.log().contains_part("MipSolve_-time  Symmetry detection"), c.timed);
+    EXPECT_EQ(root.log().contains_part("MipSolve_-time  Primal heuristics"), c.timed);
+    EXPECT_EQ(root.log().contains_part("MipSolve_-time  TOTAL"), c.timed);
+    EXPECT_FALSE(root.log().contains_part("still running"));
+
+    // A second run on the same timer adds to the clocks it defined.
+    const int clocks = timer.num_clock;
+    analysis.setup(HgLp(), options);
+    analysis.mipTimerAdd(kMipClockSymmetryDetection, 1, 0.5);
+    EXPECT_EQ(timer.num_clock, clocks);
+    EXPECT_EQ(analysis.mipTimerNumCall(kMipClockSymmetryDetection), c.timed ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(levels, mip_analysis_level,
+                         ::testing::Values(LevelCase{"none", 0, false}, LevelCase{"default", 128, false},
+                                           LevelCase{"simplex_time", 8, false}, LevelCase{"mip_time", 64, true},
+                                           LevelCase{"mip_time_and_more", 64 | 128 | 8, true}),
+                         [](const ::testing::TestParamInfo<LevelCase>& param_info) { return param_info.param.name; });
 
 TEST(mip_analysis, sub_solver_call_times_accumulate_from_two_threads) {
     HgSubSolverCallTime record;

@@ -702,6 +702,9 @@ struct Solved {
     int generators = 0;
     int orbitopes = 0;
     int packingRows = 0;
+    // Calls on the MIP clocks (with the clock table switched on).
+    int symmetryCalls = 0;
+    int heuristicCalls = 0;
 };
 
 // Solves with or without symmetry detection; `cliques`, when given, is the
@@ -712,9 +715,11 @@ struct Solved {
 // optimal point is known; feasibility jump (before the root) and RENS (whose
 // dive and sub-MIP at the root find the optimum of whatever the rounding
 // heuristics left open) stay off, so that such points come from the search.
-Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr) {
+Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr, bool timed = false) {
     HgOptions options;
-    options.output_flag = false;
+    // The clock table is written only by a solver whose output is on.
+    if (timed) options.analysis_level |= kAnalyseMipTime;
+    options.output_flag = timed;
     options.setLogOptions();
     options.time_limit = 30;
     options.mip_detect_symmetry = detectSymmetry;
@@ -729,6 +734,8 @@ Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliq
     s.status = solver.modelStatus;
     s.objective = solver.solutionObjective;
     s.x = solver.solution;
+    s.symmetryCalls = solver.analysis.mipTimerNumCall(kMipClockSymmetryDetection);
+    s.heuristicCalls = solver.analysis.mipTimerNumCall(kMipClockPrimalHeuristics);
     if (solver.mipData) {
         s.generators = solver.mipData->symmetries.numFoundGenerators;
         s.orbitopes = static_cast<int>(solver.mipData->symmetries.orbitopeMatrices.size());
@@ -779,6 +786,26 @@ TEST(symmetry_solve, bin_packing_needs_two_bins_with_and_without_symmetry_detect
         EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
         EXPECT_NEAR(solver.getInfo().objective_function_value, 2, 1e-9);
         EXPECT_TRUE(feasibleFor(packing, solver.getSolution().col_value));
+    }
+}
+
+TEST(symmetry_solve, the_clock_table_counts_detection_and_heuristics_without_changing_the_answer) {
+    const TinyMip packing = binPacking({3, 3, 2, 2}, 3, 5);
+    for (const bool detectSymmetry : {true, false}) {
+        SCOPED_TRACE(detectSymmetry ? "detection on" : "detection off");
+        linh_log_root root;
+        const Solved timed = solveMip(packing, detectSymmetry, nullptr, true);
+        const Solved plain = solveMip(packing, detectSymmetry);
+        EXPECT_EQ(timed.status, HgModelStatus::kOptimal);
+        EXPECT_NEAR(timed.objective, 2, 1e-9);
+        EXPECT_EQ(timed.objective, plain.objective);
+        EXPECT_EQ(timed.generators, plain.generators);
+        EXPECT_EQ(timed.symmetryCalls, detectSymmetry ? 1 : 0);
+        EXPECT_GT(timed.heuristicCalls, 0);
+        EXPECT_EQ(plain.symmetryCalls + plain.heuristicCalls, 0) << "no clock runs unless switched on";
+        EXPECT_TRUE(root.log().contains_part("MipSolve_-time  Primal heuristics"));
+        EXPECT_EQ(root.log().contains_part("MipSolve_-time  Symmetry detection"), detectSymmetry);
+        EXPECT_FALSE(root.log().contains_part("still running"));
     }
 }
 
