@@ -1,0 +1,25 @@
+#include "solvers/pmip/presolve_unit.h"
+
+namespace zb::kova::pmip {
+
+bool presolve_unit::init_pre_model(const zb::lp::lp_model& model, const std::string& name, double, pm_scheduler*) {
+    solver_name = name;
+    main_model.assign_from(model);
+    presolved_model = zb::lp::lp_model();
+    has_model = true;
+    return true;
+}
+
+bool presolve_unit::run_presolve() {
+    if (!has_model) return false;
+    return presolved_model.assign_from(main_model);
+}
+
+bool presolve_unit::run_postsolve(const zb::lp::lp_solution& reduced, double& objective) {
+    if (!has_model || reduced.get_x_size() != main_model.get_cols()) return false;
+    if (!main_model.set_solution(reduced, true)) return false;
+    objective = main_model.calc_own_objective_value();
+    return true;
+}
+
+}  // namespace zb::kova::pmip
