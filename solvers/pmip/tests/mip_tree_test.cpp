@@ -12,9 +12,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/testing/service_env.h"
+#include "core/testing/test_root.h"
+#include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/pmip/base_worker.h"
@@ -455,6 +458,56 @@ TEST_F(tree_fixture, initial_build_aims_at_half_the_node_workers) {
             env.logged("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ "
                        "[MIP tree building finished]"));
     }
+}
+
+TEST_F(tree_fixture, split_and_presolve_run_on_named_threads) {
+    zb::threads::thread_manager threads;
+    ASSERT_TRUE(threads.init());
+    zb::testing::capture_log_manager log;
+    zb::service_table table;
+    table.log_manager = &log;
+    table.thread_manager = &threads;
+    zb::testing::test_root root(table);
+    auto model = make_model({{"a", 0, 9, zb::lp::var_type::integer, {0, 1}},
+                             {"b", 0, 9, zb::lp::var_type::integer, {0}},
+                             {"c", 0, 9, zb::lp::var_type::integer, {1}}});
+    start(8, model);
+    ASSERT_TRUE(tree().build_init_nodes(sched->timer));
+    EXPECT_EQ(tree().waiting_count(), 3u);
+    std::vector<std::uint64_t> ids;
+    ASSERT_TRUE(tree().get_init_nodes_to_run(ids));
+    EXPECT_EQ(ids.size(), 3u);
+    // Two idle workers: one running node is split on threads of its own.
+    sched->workers = {std::make_shared<fake_worker>(1), std::make_shared<fake_worker>(2)};
+    EXPECT_NE(tree().get_node_id_to_run(), c_no_node);
+    EXPECT_TRUE(log.contains_part("{Dynam split}    Partition <1> nodes"));
+    // Every thread of the passes was joined and unregistered.
+    EXPECT_EQ(threads.get_thread_by_name("pmip_split_node_0", true), nullptr);
+    EXPECT_EQ(threads.get_thread_by_name("pmip_activated_node_1", true), nullptr);
+    threads.destroy();
+}
+
+TEST_F(tree_fixture, best_record_keeps_the_smallest_objective_under_concurrent_updates) {
+    start(3, two_integer_columns());
+    // Each record's node id tells its objective, so a torn copy shows.
+    auto update_from = [this](std::uint64_t base) {
+        for (std::uint64_t i = 0; i < 2000; ++i) {
+            pmip::node_result_info info;
+            info.node_id = base + i;
+            info.obj_value = 1e6 - static_cast<double>(info.node_id);
+            tree().update_best_node(info);
+        }
+    };
+    std::thread a(update_from, 0), b(update_from, 1000);
+    a.join();
+    b.join();
+    auto best = tree().get_best_info();
+    EXPECT_EQ(best.node_id, 2999u);
+    EXPECT_EQ(best.obj_value, 1e6 - 2999);
+    pmip::node_result_info equal;
+    equal.obj_value = best.obj_value;
+    equal.node_id = 1;
+    EXPECT_FALSE(tree().update_best_node(equal).first);  // equal is no improvement
 }
 
 TEST_F(tree_fixture, initial_build_of_an_empty_model_fails) {
