@@ -22,19 +22,11 @@ constexpr double c_late_improvement = 1e-4;
 // Tolerance of the objective comparison when a solution is passed upwards.
 constexpr double c_propagation_tolerance = 1e-6;
 
-bool storage_has_data(const zb::lp::lp_storage& s) {
-    return s.get_row_count() != 0 && s.get_col_count() != 0 && s.get_cell_count() != 0 && s.get_objective_count() != 0;
-}
-
+// The model's own part of lp_model::is_empty.
 bool matrix_has_data(const zb::lp::lp_model& m) {
     return m.get_objective_vector().size() != 0 && m.get_cells() != 0 && m.get_cols() != 0 && m.get_rows() != 0;
 }
 }  // namespace
-
-bool model_has_data(const zb::lp::lp_model& m) {
-    if (!matrix_has_data(m)) return false;
-    return !m.get_storage() || storage_has_data(*m.get_storage());
-}
 
 double branch_split_value(double lb, double ub) {
     bool lb_finite = lb > -c_inf;
@@ -136,7 +128,7 @@ bool mip_node::check_presolve_optimal() {
 
 bool mip_node::init_model() {
     const zb::lp::lp_model& reduced = presolve.get_presolved_model();
-    if (!model_has_data(reduced)) {
+    if (reduced.is_empty()) {
         ZB_LOG_TO(kova, error, "Unable to ger reduced model for MIP node.");
         return false;
     }
@@ -176,7 +168,7 @@ bool mip_node::select_var_to_branch(std::vector<std::uint64_t>& children) {
         ties.clear();
         return false;
     }
-    if (!storage_has_data(*storage)) {
+    if (storage->is_empty()) {
         ZB_LOG_TO(kova, error, "Input LP model for MIP node[id=%zd] is empty", static_cast<std::ptrdiff_t>(id));
         return false;
     }

@@ -111,8 +111,3 @@ double branch_split_value(double lb, double ub);
 
 }  // namespace zb::kova::pmip
 
-namespace zb::kova::pmip {
-// A model a node can work on: objective, cells, columns and rows present,
-// and so in the storage it refers to.
-bool model_has_data(const zb::lp::lp_model& m);
-}  // namespace zb::kova::pmip

@@ -217,7 +217,7 @@ std::uint64_t mip_tree::select_running_node_to_branch() {
 
 bool mip_tree::build_root_node() {
     const auto& input = scheduler != nullptr ? scheduler->get_input_model() : nullptr;
-    if (!input || !model_has_data(*input)) {
+    if (!input || input->is_empty()) {
         ZB_LOG_TO(kova, error, "Input LP model for building Root node is empty!");
         return false;
     }

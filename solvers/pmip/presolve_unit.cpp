@@ -1,8 +1,15 @@
 #include "solvers/pmip/presolve_unit.h"
 
+#include "core/services/log.h"
+
 namespace zb::kova::pmip {
 
 bool presolve_unit::init_pre_model(const zb::lp::lp_model& model, const std::string& name, double, pm_scheduler*) {
+    if (model.is_empty()) {
+        ZB_LOG_TO(kova, error, "Input LP model for Presolving is empty!");
+        has_model = false;
+        return false;
+    }
     solver_name = name;
     main_model.assign_from(model);
     presolved_model = zb::lp::lp_model();
@@ -11,7 +18,10 @@ bool presolve_unit::init_pre_model(const zb::lp::lp_model& model, const std::str
 }
 
 bool presolve_unit::run_presolve() {
-    if (!has_model) return false;
+    if (!has_model) {
+        ZB_LOG_TO(kova, error, "Input LP model for presolve setup is empty");
+        return false;
+    }
     return presolved_model.assign_from(main_model);
 }
 

@@ -368,8 +368,9 @@ TEST_F(tree_fixture, a_node_without_a_key_is_closed_when_placed) {
     start(3, two_integer_columns());
     auto node = sched->create_new_mip_node();
     node->init(c_no_node, inf);
-    node->init_presolve(zb::lp::lp_model());
-    node->compute_reduced_model();
+    EXPECT_FALSE(node->init_presolve(zb::lp::lp_model()));
+    EXPECT_TRUE(env.logged("Input LP model for Presolving is empty!"));
+    EXPECT_FALSE(node->compute_reduced_model());
     EXPECT_FALSE(node->activate());
     EXPECT_TRUE(env.logged("Unable to ger reduced model for MIP node."));
     tree().insert_waiting_nodes(node->id);
