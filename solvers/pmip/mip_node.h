@@ -110,4 +110,3 @@ private:
 double branch_split_value(double lb, double ub);
 
 }  // namespace zb::kova::pmip
-
