@@ -12,17 +12,28 @@
 // The branch and bound itself (workers, tree, node solves) is not part of
 // this unit: optimize reports no result, so a caller keeps its own answer.
 
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
+#include "core/events/timer.h"
 #include "model/lp_solution.h"
+#include "solvers/pmip/mip_tree.h"
 
 namespace zb::lp {
 class lp_model;
 }
 
 namespace zb::kova::pmip {
+
+class mip_node;
+class base_worker;
 
 inline constexpr std::uint32_t c_min_thread_count = 2;
 inline constexpr std::uint32_t c_max_thread_count = 256;
@@ -58,7 +69,42 @@ public:
     std::uint64_t get_best_mip_node_id() const { return ~std::uint64_t{0}; }
     std::uint64_t get_best_mip_node_lp_iteration_count() const { return 0; }
 
+    // ---- the search tree and its nodes
+
+    // A node with the next id (the length of the node list), appended.
+    std::shared_ptr<mip_node> create_new_mip_node();
+    // The node of `id`; none for c_no_node or an id past the list.
+    std::shared_ptr<mip_node> get_node(std::uint64_t id);
+    std::uint64_t get_node_count();
+    void change_node_status(std::uint64_t id, node_status s) { tree.change_node_status(id, s); }
+
+    // Branching counts per column name.
+    std::uint64_t get_var_branch_in_solved(const std::string& name) const;
+    void set_var_branch_in_solved(const std::string& name, std::uint64_t count);
+    bool update_var_branch_in_solved(const std::string& name, int delta);
+
+    bool have_global_incumbent();
+    double get_incumbent() const;
+    bool is_root_worker_done() const;
+    std::uint64_t get_idle_worker_count() const;
+    // Seconds on the run timer: now while it runs, else its stop, minus its start.
+    double get_elapsed_sec() const;
+
+    mip_tree tree;
+    zb::events::timer timer;
+    std::atomic<bool> terminated{false};
+    std::atomic<double> root_incumbent_obj{std::numeric_limits<double>::infinity()};
+    std::atomic<double> node_incumbent_obj{std::numeric_limits<double>::infinity()};
+    std::atomic<double> global_best_obj{std::numeric_limits<double>::infinity()};
+    std::shared_ptr<base_worker> root_worker;
+    std::vector<std::shared_ptr<base_worker>> workers;
+
 private:
+    std::mutex nodes_mutex;
+    std::vector<std::shared_ptr<mip_node>> nodes;
+    std::unordered_map<std::string, std::uint64_t> var_branch_in_solved;
+    std::atomic<bool> have_incumbent{false};
+
     work_desc desc;
     std::shared_ptr<zb::lp::lp_model> model;
     bool objective_inverted = false;
