@@ -20,6 +20,7 @@
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/base_worker.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/mip_tree.h"
@@ -132,7 +133,14 @@ protected:
         return children;
     }
 
-    zb::testing::service_env env{{}, "velmar_pmip_tree"};
+    // The nodes' presolve makes no reductions, so every node solves the
+    // model it was made from.
+    struct tree_env : zb::testing::service_env {
+        tree_env() : zb::testing::service_env(linhg::linh_param::rows(), "velmar_pmip_tree") {
+            params().set_values_from_str_map({{"linh.presolve_reduction_limit", "0"}, {"linh.pmip_threads", "2"}});
+        }
+    };
+    tree_env env;
     pmip::work_desc desc;
     std::shared_ptr<pmip::pm_scheduler> sched = std::make_shared<pmip::pm_scheduler>();
     std::shared_ptr<fake_worker> root_worker;
@@ -229,7 +237,13 @@ TEST_F(tree_fixture, split_gives_the_children_the_two_halves) {
     start(3, make_model({{"z", 0, 1, zb::lp::var_type::binary, {0}}}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        auto model = make_model({c.column});
+        // The column in two rows that companions keep from being redundant
+        // (a redundant row is removed by every presolve); it has the most
+        // cells, so it is the one split.
+        column_spec column = c.column;
+        column.rows = {0, 1};
+        auto model = make_model(
+            {column, {"v", 0, inf, zb::lp::var_type::floating, {0}}, {"w", 0, inf, zb::lp::var_type::floating, {1}}});
         auto node = sched->create_new_mip_node();
         node->init(c_no_node, inf);
         node->init_presolve(*model);
@@ -281,7 +295,7 @@ TEST_F(tree_fixture, branching_prefers_the_solved_count_then_the_cells) {
 
 TEST_F(tree_fixture, ties_are_broken_at_random) {
     start(3, two_integer_columns());
-    auto model = make_model({{"a", 0, 4, zb::lp::var_type::integer, {0}}, {"b", 0, 4, zb::lp::var_type::integer, {1}}});
+    auto model = make_model({{"a", 0, 9, zb::lp::var_type::integer, {0}}, {"b", 0, 9, zb::lp::var_type::integer, {0}}});
     std::set<std::string> chosen;
     for (int i = 0; i < 64 && chosen.size() < 2; ++i) {
         auto node = ready_node(*model, 0);
@@ -468,6 +482,7 @@ TEST_F(tree_fixture, split_and_presolve_run_on_named_threads) {
     zb::service_table table;
     table.log_manager = &log;
     table.thread_manager = &threads;
+    table.param_manager = &env.params();
     zb::testing::test_root root(table);
     auto model = make_model({{"a", 0, 9, zb::lp::var_type::integer, {0, 1}},
                              {"b", 0, 9, zb::lp::var_type::integer, {0}},
