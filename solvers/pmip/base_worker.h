@@ -1,31 +1,78 @@
 #pragma once
-// zb::kova::pmip::base_worker: what the search tree and its nodes need of a
-// worker thread: its id, whether it is busy, the outcome of its last solve,
-// and the request to stop the solve of a node that has been closed.
-// The worker threads implement it.
+// zb::kova::pmip::base_worker: one worker of a parallel-MIP run, with its
+// own LINH instance (wrapper), the model it solves and the callback pack
+// through which a running solve reaches the scheduler. The root worker
+// (id 0) solves the whole input model; node workers (ids 1 and up) solve
+// the tree nodes the scheduler hands them. Each runs `run` once on a thread
+// of its own; the scheduler holds it through a shared pointer.
+//
+// Threads: `run` and the pack's callables on the worker's own thread;
+// `init`, the initial set_node/set_busy, set_phase2, do_terminate and reads
+// of `busy` on the scheduler's thread; end_running from the tree's threads.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/services/algorithm_types.h"
+#include "model/lp_model.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
+#include "solvers/pmip/mip_types.h"
 
 namespace zb::kova::pmip {
 
+class pm_scheduler;
+
 class base_worker {
 public:
-    virtual ~base_worker() = default;
+    base_worker();
+    base_worker(const base_worker&) = delete;
+    base_worker& operator=(const base_worker&) = delete;
 
-    virtual std::int64_t get_worker_id() const = 0;
-    virtual bool is_node_worker() const = 0;
-    virtual bool is_busy() const = 0;
-    // Stops the current node solve and drops its result; safe from any thread.
-    virtual void end_running() = 0;
+    // Frees pack, wrapper and model.
+    virtual ~base_worker();
+    // Common set-up: id, scheduler, flags, an empty model, the wrapper in
+    // parallel-MIP mode. Called once before the worker's thread exists.
+    virtual bool init(unsigned int worker_id, pm_scheduler* scheduler);
+    // Gives the worker a node; the base does nothing.
+    virtual void set_node(std::uint64_t node_id);
+    // The thread body; the base logs the start.
+    virtual void run();
+    // busy := true (release store, after node_id has been written).
+    virtual void set_busy();
+    // Node workers ask the scheduler for a node themselves from their next
+    // cycle on; the base does nothing.
+    virtual void set_phase2();
+    virtual bool is_node_worker() const;
+    // The node the worker holds needs no more solving; the base does nothing.
+    virtual void end_running();
 
-    // The last solve, in the minimisation sense of the run.
-    virtual double get_objective_value() const = 0;
-    virtual zb::result_status get_rez_status() const = 0;
-    virtual double get_mip_gap() const = 0;
-    virtual double get_mip_dual_bound() const = 0;
-    virtual std::uint64_t get_simplex_total_iteration_count() const = 0;
+    // The last solve, read from the wrapper (minimisation sense of the run).
+    virtual double get_objective_value() const;
+    virtual zb::result_status get_rez_status() const;
+    virtual double get_mip_gap() const;
+    virtual double get_mip_dual_bound() const;
+    virtual std::uint64_t get_simplex_total_iteration_count() const;
+
+    // busy := false; only the worker itself calls it.
+    void set_idle();
+    // Acquire load of busy.
+    bool is_busy() const { return busy.load(std::memory_order_acquire); }
+    std::int64_t get_worker_id() const { return static_cast<std::int64_t>(worker_id); }
+    // Ends the worker: stop, log, terminated. Its solve stops at the next
+    // poll and `run` returns at its next check.
+    void do_terminate();
+    // Both MIP gaps 0 when on, else the run's gaps.
+    void set_precision_mode(bool on);
+
+    std::uint32_t worker_id = 0;
+    std::uint64_t node_id = c_no_node;
+    std::atomic<bool> busy{false};
+    pm_scheduler* scheduler = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> terminated{false};
+    zb::lp::lp_model model;
+    linhg::linh_wrapper wrapper;
+    linhg::callback_pack pack;
 };
 
 }  // namespace zb::kova::pmip

@@ -9,7 +9,7 @@
 #include "core/services/log.h"
 #include "model/lp_storage.h"
 #include "solvers/pmip/base_worker.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_scheduler.h"
 
 namespace zb::kova::pmip {
 

@@ -16,7 +16,7 @@
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/pmip/mip_node.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_scheduler.h"
 
 namespace zb::kova::pmip {
 

@@ -6,7 +6,7 @@
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_scheduler.h"
 
 namespace zb::kova::pmip {
 

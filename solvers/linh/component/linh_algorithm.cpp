@@ -21,7 +21,7 @@
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/plps/plps_wrapper.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_controller.h"
 
 namespace linhg {
 

@@ -22,9 +22,10 @@
 #include "model/lp_storage.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/base_worker.h"
+#include "solvers/pmip/root_worker.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/mip_tree.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_scheduler.h"
 
 namespace zb::kova::testing {
 namespace {
@@ -73,10 +74,8 @@ std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<column_spec>& col
 
 class fake_worker : public pmip::base_worker {
 public:
-    explicit fake_worker(std::int64_t id, bool node_worker = true) : worker_id(id), node(node_worker) {}
-    std::int64_t get_worker_id() const override { return worker_id; }
+    explicit fake_worker(std::uint32_t id, bool node_worker = true) : node(node_worker) { worker_id = id; }
     bool is_node_worker() const override { return node; }
-    bool is_busy() const override { return busy; }
     void end_running() override { ++end_calls; }
     double get_objective_value() const override { return objective; }
     zb::result_status get_rez_status() const override { return result_status::optimum; }
@@ -84,9 +83,7 @@ public:
     double get_mip_dual_bound() const override { return objective; }
     std::uint64_t get_simplex_total_iteration_count() const override { return 7; }
 
-    std::int64_t worker_id;
     bool node;
-    std::atomic<bool> busy{false};
     std::atomic<int> end_calls{0};
     double objective = 5.0;
     double gap = 0.0;
@@ -102,7 +99,7 @@ protected:
         sched->set_model(input);
         sched->timer.start();
         ASSERT_TRUE(tree().init(sched.get(), desc));
-        root_worker = std::make_shared<fake_worker>(0, false);
+        root_worker = std::make_shared<pmip::root_worker>();
         root_worker->busy = true;
         sched->root_worker = root_worker;
     }
@@ -143,7 +140,7 @@ protected:
     tree_env env;
     pmip::work_desc desc;
     std::shared_ptr<pmip::pm_scheduler> sched = std::make_shared<pmip::pm_scheduler>();
-    std::shared_ptr<fake_worker> root_worker;
+    std::shared_ptr<pmip::root_worker> root_worker;
 };
 
 std::shared_ptr<zb::lp::lp_model> two_integer_columns() {

@@ -10,7 +10,7 @@
 #include "core/testing/service_env.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_controller.h"
 
 namespace zb::kova::testing {
 namespace {

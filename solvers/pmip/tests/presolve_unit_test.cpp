@@ -16,7 +16,7 @@
 #include "model/lp_storage.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/presolve_unit.h"
 
 namespace zb::kova::testing {
