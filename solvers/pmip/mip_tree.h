@@ -67,7 +67,7 @@ public:
     std::shared_ptr<mip_node> root;
     pm_scheduler* scheduler = nullptr;
     std::uint32_t worker_count = 0;
-    bool init_nodes_built = false;
+    std::atomic<bool> init_nodes_built{false};
     bool init_nodes_taken = false;
     double time_limit = 600.0;
     double gap_limit = 0.0;

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <iterator>
 
+#include "core/base/ssb.h"
+#include "model/lp_types.h"
+
 namespace zb::kova::pmip {
 
 const char* node_status_name(node_status s) {
@@ -28,6 +31,13 @@ bool mip_node_select_running::operator()(const set_key& a, const set_key& b) con
     if (a.id == b.id) return false;
     if (a.rate != b.rate) return a.rate > b.rate;
     return compare_sizes(a, b) < 0;
+}
+
+std::string node_result_info::to_string() const {
+    return zb::ssb("worker_%zd^node[id=%zd]: obj_value = %s; { %s }", static_cast<std::ptrdiff_t>(worker_id),
+                   static_cast<std::ptrdiff_t>(node_id), zb::lp::number_text(obj_value, "%.9f").c_str(),
+                   info.to_string())
+        .c_str();
 }
 
 }  // namespace zb::kova::pmip

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "model/lp_solution.h"
 
@@ -55,6 +56,8 @@ struct node_result_info {
     double obj_value = std::numeric_limits<double>::infinity();
 
     void reset() { *this = node_result_info(); }
+    // "worker_W^node[id=N]: obj_value = V; { solution information }".
+    std::string to_string() const;
 };
 
 }  // namespace zb::kova::pmip

@@ -34,8 +34,8 @@ struct work_desc {
     double time_limit = 600.0;       // seconds, whole run
     double mip_rel_gap = 1e-6;       // gap of every LINH solve; its absolute value is the tree's gap criterion
     double mip_abs_gap = 1e-6;
-    double gap_threshold = 0.0;                // fraction 0..1 below which stalled progress is counted
-    std::uint64_t node_limit = 10000000;       // largest reported node id before the run stops
+    double gap_threshold = 0.0;                  // fraction 0..1 below which stalled progress is counted
+    std::uint64_t node_limit = 10000000;         // largest reported node id before the run stops
     std::uint64_t iteration_limit = 1000000000;  // per node solve, LP iterations without gap progress
     std::uint64_t total_iter_limit = 100000000000ULL;
     std::uint64_t mip_log_iter_limit = 1000000000;  // per node solve, MIP log events without progress; 0: off

@@ -108,6 +108,8 @@ public:
     bool have_global_incumbent();
     // The smallest of the node, root and tree-best objectives.
     double get_incumbent() const;
+    // The root worker is solving, or its thread has not yet ended.
+    bool is_root_worker_busy() const;
     bool is_root_worker_done() const;
     // Node workers that are not busy.
     std::uint64_t get_idle_worker_count() const;
@@ -168,9 +170,16 @@ private:
     // The dispatcher's "global_timer" has run out (an interrupt or the
     // process's own limit).
     bool global_timer_expired() const;
+    // Whether `candidate` has one value per input column and passes the
+    // input model's check; its objective is then recomputed.
+    bool verified_in_input_space(zb::lp::lp_solution& candidate) const;
 
     std::atomic<bool> tree_build_result{true};
+    // The root worker's thread has been created and its body has not ended.
+    std::atomic<bool> root_thread_live{false};
     std::atomic<bool> finished{false};
+    // The run was stopped by its time limit, its node limit or the global timer.
+    std::atomic<bool> limit_stop{false};
     std::vector<std::string> worker_thread_names;
     std::string init_nodes_thread_name;
     std::shared_ptr<const zb::events::timer> global_timer;

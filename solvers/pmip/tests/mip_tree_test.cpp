@@ -98,7 +98,7 @@ protected:
         sched->init(desc);
         sched->set_model(input);
         sched->timer.start();
-        ASSERT_TRUE(tree().init(sched.get(), desc));
+        ASSERT_TRUE(tree().root);  // made by the scheduler's init
         root_worker = std::make_shared<pmip::root_worker>();
         root_worker->busy = true;
         sched->root_worker = root_worker;
