@@ -64,6 +64,16 @@ public:
     // Both MIP gaps 0 when on, else the run's gaps.
     void set_precision_mode(bool on);
 
+protected:
+    // Seconds a solve may run past the run's time limit before its own
+    // callback stops it.
+    static constexpr double c_deadline_margin_sec = 10.0;
+    // The run's iteration, log-event and gap-stall limits into the pack.
+    void copy_limits_to_pack();
+    // now + the run's time limit + the margin, on the process clock.
+    double deadline_after_limit() const;
+
+public:
     std::uint32_t worker_id = 0;
     std::uint64_t node_id = c_no_node;
     std::atomic<bool> busy{false};

@@ -11,6 +11,8 @@
 
 namespace zb::kova::pmip {
 
+class mip_node;
+
 class node_worker : public base_worker {
 public:
     node_worker() = default;
@@ -27,8 +29,11 @@ public:
     // unsolved node is skipped.
     void end_running() override;
 
-    // One row bounding the objective by the incumbent, when it cuts the node.
-    void object_cut();
+    // When the incumbent lies strictly below `node`'s cutoff: copies
+    // `presolved` into `model` with one row bounding the objective by the
+    // incumbent, and answers true (the worker then solves `model`, else the
+    // shared `presolved` itself).
+    bool object_cut(const mip_node& node, const zb::lp::lp_model& presolved);
     // One LINH thread, no parallel mode, the run's remaining time (at least 1 s).
     void setup_parameter();
     // Resets the pack's counters and deadline and installs it.
@@ -36,6 +41,12 @@ public:
     // Reports the finished solve to the scheduler.
     void deal_result();
 
+private:
+    // Asks the scheduler for the next node until it answers or the worker
+    // is terminated, in 100 ms steps.
+    void wait_for_next_node();
+
+public:
     std::atomic<bool> running_end{false};
     std::atomic<bool> phase2{false};
     std::atomic<bool> forced_stop{false};

@@ -70,18 +70,16 @@ bool presolve_unit::init_pre_model(const zb::lp::lp_model& model, const std::str
     pack.worker_id = 0;
     pack.node_id = c_no_node;
     pack.time_deadline = zb::get_system_time_sec() + seconds;
-    pack.interrupt_query = [this](bool forced) { return interrupt(forced); };
+    pack.interrupt_query = [this](bool forced) {
+        const bool terminated = scheduler != nullptr && scheduler->terminated.load(std::memory_order_acquire);
+        if (!forced && !terminated) return false;
+        ZB_LOG_TO(kova, info, "Presolve unit interrupt function fired: status = <%s>; sched_term = <%s>",
+                  bool_text(forced), bool_text(terminated));
+        return true;
+    };
     pack.improving_solution_notify = [](double) {};
     pack.objective_notify = [](double) {};
     wrapper.init_callback_node(&pack);
-    return true;
-}
-
-bool presolve_unit::interrupt(bool forced) const {
-    const bool terminated = scheduler != nullptr && scheduler->terminated.load(std::memory_order_acquire);
-    if (!forced && !terminated) return false;
-    ZB_LOG_TO(kova, info, "Presolve unit interrupt function fired: status = <%s>; sched_term = <%s>", bool_text(forced),
-              bool_text(terminated));
     return true;
 }
 

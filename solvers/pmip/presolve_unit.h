@@ -41,8 +41,8 @@ public:
 
     // Copies `model` and prepares the wrapper for a presolve of it with a
     // time limit of max(1, `time_limit`) seconds; false only for an empty
-    // model. The interrupt stops the presolve once `scheduler` (may be
-    // null) is terminated.
+    // model. The pack's interrupt stops the presolve (logged) on a forced
+    // stop or once `scheduler` (may be null) is terminated.
     bool init_pre_model(const zb::lp::lp_model& model, const std::string& name, double time_limit,
                         pm_scheduler* scheduler);
     // Runs LINH's presolve on pre_model; true when it ran without error.
@@ -51,10 +51,6 @@ public:
     // whose solution it becomes; `objective` := LINH's objective value of
     // it. True when pre_model received the mapped solution.
     bool run_postsolve(const zb::lp::lp_solution& reduced, double& objective);
-
-    // The presolve interrupt: true (logged) once `forced` or the scheduler
-    // is terminated.
-    bool interrupt(bool forced) const;
 
     // The presolve verdicts; false before a successful presolve.
     bool is_presolve_infeasible() const;
