@@ -61,6 +61,51 @@ std::shared_ptr<zb::lp::lp_model> textbook_mip(bool maximise, double offset = 0.
     return model;
 }
 
+// Market split: binaries x with a[r] x + s+ - s- = b[r] (b half the row sum)
+// for each row, minimising the slacks; branch and bound needs seconds on it.
+std::shared_ptr<zb::lp::lp_model> market_split(std::size_t binaries, std::size_t rows) {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("market_split");
+    const std::size_t columns = binaries + 2 * rows;
+    st->update_objective_size(columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+        st->add_var(zb::lp::name_string("c" + std::to_string(j)));
+        const bool binary = j < binaries;
+        if (binary) st->col_info(j).set_var_type(zb::lp::var_type::binary);
+        st->set_var_bound_info(j, 0, binary ? 1 : inf);
+        st->add_objective_item(j, binary ? 0.0 : 1.0);
+    }
+    std::uint32_t seed = 12345;
+    for (std::size_t r = 0; r < rows; ++r) {
+        st->add_row_info(zb::lp::ineq_type::equality, zb::lp::name_string("r" + std::to_string(r)));
+        double sum = 0;
+        for (std::size_t j = 0; j < binaries; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            const double a = static_cast<double>((seed >> 16) % 100);
+            sum += a;
+            if (a != 0) st->add_cell(r, j, a);
+        }
+        st->set_row_borders(r, std::floor(sum / 2), std::floor(sum / 2));
+        st->add_cell(r, binaries + 2 * r, 1);
+        st->add_cell(r, binaries + 2 * r + 1, -1);
+    }
+    st->validate_data();
+    st->build_var_map();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, false));
+    return model;
+}
+
+// Polls `done` every 10 ms for up to `seconds`.
+template <typename F>
+bool eventually(F done, int seconds = 60) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
 // A scheduler over `model` with its tree (and so the root node) set up, as
 // the run has it when the workers are made.
 struct worker_env : zb::testing::service_env {
@@ -423,6 +468,39 @@ TEST(pmip_worker, a_root_without_a_solution_answers_infinity_and_warns) {
     EXPECT_TRUE(env.logged("Root worker has no feasible solution - returning invalid solution!"));
     root.print_result();
     EXPECT_TRUE(env.logged_part("Root worker is unknown"));
+}
+
+TEST(pmip_worker, a_node_withdrawn_during_its_solve_is_still_reported) {
+    worker_env env;
+    auto input = market_split(30, 3);
+    auto sched = env.scheduler(input);
+    auto node = sched->create_new_mip_node();
+    ASSERT_TRUE(node->init(c_no_node, inf));
+    ASSERT_TRUE(node->init_presolve(*input));
+    ASSERT_TRUE(node->compute_reduced_model());
+    ASSERT_FALSE(node->presolve.get_presolved_model().is_empty());
+    const std::string id = std::to_string(node->id);
+
+    auto worker = std::make_shared<pmip::node_worker>();
+    sched->workers = {nullptr, worker};
+    ASSERT_TRUE(worker->init(1, sched.get()));
+    worker->set_node(node->id);
+    node->set_worker(worker.get());
+    worker->set_busy();
+    auto done = std::async(std::launch::async, [worker] { worker->run(); });
+    // The solve has begun: withdraw the node.
+    ASSERT_TRUE(eventually([&] { return env.logged_part("- worker_1^node[id=" + id + "]"); }));
+    worker->end_running();
+    EXPECT_TRUE(worker->stop.load());
+    // The solve stops at its next poll and its result is reported all the same.
+    EXPECT_TRUE(eventually([&] { return !worker->is_busy(); }));
+    EXPECT_TRUE(env.logged_part("MIP <worker_1 > : processed node[id=" + id + "]"));
+    worker->do_terminate();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(env.logged("   MIP <worker_1 > : completed. Last node[id=" + id + "]"));
+    EXPECT_FALSE(worker->running_end.load()) << "cleared once the node was left";
+    // The shared reduced model was solved as it is: no incumbent, no cut.
+    EXPECT_TRUE(worker->model.is_empty());
 }
 
 }  // namespace
