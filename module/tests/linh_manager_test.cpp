@@ -867,8 +867,8 @@ TEST_F(linh_manager_test, parallel_runs_in_a_row_all_solve) {
     }
     const std::string file = path("again.lp");
     write_bytes(file, c_general_mip);
-    ASSERT_TRUE(m_manager->init(
-        keys(with_pmip({{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}, {"lp", file}}))));
+    ASSERT_TRUE(
+        m_manager->init(keys(with_pmip({{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}, {"lp", file}}))));
     m_manager->run();
     EXPECT_EQ(status(), 30);
     EXPECT_NEAR(objective(), 20.0, 1e-9);
