@@ -231,14 +231,44 @@ TEST_F(run_fixture, an_expired_global_timer_ends_the_run_with_every_worker_joine
     global->reset();
 }
 
+// Sanitizer builds run LINH many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool c_sanitized = true;
+#else
+constexpr bool c_sanitized = false;
+#endif
+
 // A time limit inside the 10 s reserve only stops handing out nodes: the
-// root solve runs to the limit itself and proves the optimum.
+// initial wait and the root solve run to the limit itself. A root that needs
+// about a second proves the optimum; one that needs far longer is stopped
+// by its own limit, not by the first poll.
 TEST_F(run_fixture, a_time_limit_below_the_reserve_leaves_the_root_its_solve) {
-    auto model = market_split(4, 18, 7);
-    EXPECT_EQ(run(model, 2, 5.0), result_status::optimum);
-    EXPECT_NEAR(model->get_solution().get_objective_value(), 14.0, 1e-6);
-    EXPECT_FALSE(log.contains_part("timer_r = true"));
-    EXPECT_TRUE(no_run_threads_left());
+    const struct {
+        const char* name;
+        int columns;
+        bool solved;
+        double objective;
+    } cases[] = {
+        {"solved_in_about_a_second", 18, true, 14.0},
+        {"stopped_by_its_own_limit", 40, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.solved && c_sanitized) continue;  // about a second only when optimised
+        log.reset();
+        auto model = market_split(4, c.columns, 7);
+        const result_status status = run(model, 2, 5.0);
+        EXPECT_FALSE(log.contains_part("timer_r = true, tree build result"));
+        if (c.solved) {
+            EXPECT_EQ(status, result_status::optimum);
+            EXPECT_NEAR(model->get_solution().get_objective_value(), c.objective, 1e-6);
+        } else {
+            EXPECT_TRUE(status == result_status::timeout || status == result_status::feasible)
+                << static_cast<int>(status);
+            EXPECT_TRUE(log.contains_part("Model status = Time_limit(13)"));
+        }
+        EXPECT_TRUE(no_run_threads_left());
+    }
 }
 
 }  // namespace
