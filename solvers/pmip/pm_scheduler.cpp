@@ -694,8 +694,8 @@ bool pm_scheduler::build_full_solution(zb::lp::lp_solution& out, const std::shar
         return false;
     }
     const std::uint64_t id = node ? node->id : c_no_node;
-    base_worker* worker = node ? node->get_worker() : nullptr;
-    const zb::lp::lp_model* solved = worker != nullptr ? &worker->wrapper.get_main_lp_model() : nullptr;
+    // The model the node was presolved from, holding its postsolved solution.
+    const zb::lp::lp_model* solved = node ? &node->presolve.get_main_model() : nullptr;
     const std::shared_ptr<zb::lp::lp_storage> node_storage = solved != nullptr ? solved->get_storage() : nullptr;
     if (solved == nullptr || solved->get_cols() == 0 || !node_storage) {
         ZB_LOG_TO(kova, warning, "Model in node[id=%zd] is empty.", zd(id));

@@ -468,10 +468,48 @@ TEST(pmip_result, final_objective_is_the_smallest_known) {
 }
 
 // build_full_solution maps a node's solution onto the input columns by name.
+TEST(pmip_result, build_full_solution_maps_by_column_name) {
+    result_fixture f;
+    // A node over x1 alone (2 x1 <= 3, x1 integer in [0, 5]), presolved and
+    // solved by its presolve.
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->add_var(zb::lp::name_string("x1"));
+    st->col_info(0).set_var_type(zb::lp::var_type::integer);
+    st->set_var_bound_info(0, 0, 5);
+    st->update_objective_size(1);
+    st->add_objective_item(0, -2);
+    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r"));
+    st->set_row_borders(0, -inf, 3);
+    st->add_cell(0, 0, 2);
+    st->validate_data();
+    st->build_var_map();
+    auto node = f.sched->create_new_mip_node();
+    ASSERT_TRUE(node->presolve.init_pre_model(*model_of(st), "node", 60.0, nullptr));
+    ASSERT_TRUE(node->presolve.run_presolve());
+    double objective = inf;
+    if (node->presolve.is_presolve_optimal()) {
+        ASSERT_TRUE(node->presolve.run_postsolve(node->presolve.get_own_solution(), objective));
+    } else {
+        linhg::linh_wrapper solver;
+        solver.init(true);
+        ASSERT_TRUE(solver.do_solve_ex(node->presolve.get_presolved_model()));
+        ASSERT_TRUE(node->presolve.run_postsolve(solver.get_main_lp_model().get_solution(), objective));
+    }
+
+    zb::lp::lp_solution out = solution_of({7, 7}, 2.0);
+    ASSERT_TRUE(f.sched->build_full_solution(out, node));
+    ASSERT_EQ(out.get_x_size(), 2u);
+    EXPECT_EQ(out.get_x(0), 0.0);  // not in the node: 0
+    EXPECT_NEAR(out.get_x(1), 1.0, 1e-9);
+    EXPECT_NEAR(out.get_objective_value(), -2.0, 1e-9);  // the input model's (run) objective
+    EXPECT_FALSE(out.is_valid());
+    EXPECT_TRUE(f.env.logged_part("Full solution (size = 2) was built from node[id=1]."));
+}
+
 TEST(pmip_result, build_full_solution_refusals) {
     result_fixture f;
     zb::lp::lp_solution out = solution_of({1, 1}, 2.0);
-    // A node without a worker has no solved model.
+    // A node that was never presolved has no model.
     EXPECT_FALSE(f.sched->build_full_solution(out, f.sched->get_node(0)));
     EXPECT_TRUE(f.env.logged("Model in node[id=0] is empty."));
     EXPECT_EQ(out.get_x(0), 1.0);  // untouched
