@@ -165,6 +165,45 @@ def run_cbc(model, limit, threads=1):
     return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
 
 
+def solver_summary(rows, solver, timeout):
+    """(line, shifted geometric mean) of one solver's column of `rows`, or
+    (None, None) when it did not run: the solved count, the agreement with the
+    manifest, the wrong answers and the shifted geometric mean of its times (an
+    unsolved instance counts with `timeout`)."""
+    ran = [r for r in rows if r[f"{solver}_wall"] is not None]
+    if not ran:
+        return None, None
+    solved = [r for r in ran if r[f"{solver}_optimal"]]
+    right = [r for r in solved if agrees(r[f"{solver}_objective"], r["expected"])]
+    wrong = [r["instance"] for r in solved
+             if r["expected"] is not None and not agrees(r[f"{solver}_objective"], r["expected"])]
+    mean = shifted_geomean([r[f"{solver}_wall"] if r[f"{solver}_optimal"] else float(timeout) for r in ran])
+    line = (f"{solver}: solved {len(solved)}/{len(ran)}, objective agrees with the manifest on {len(right)}"
+            + (f", WRONG on {', '.join(wrong)}" if wrong else ", no wrong answer")
+            + f"; shifted geometric mean {mean:.2f} s")
+    return line, mean
+
+
+def bench_parser(description):
+    """The options every MIP benchmark takes: --bench, --timeout, --only, --csv."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bench", default=corpus_dir())
+    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--csv", default="")
+    return parser
+
+
+def write_csv(path, rows):
+    """The rows as a CSV file at `path` (nothing without a path or rows)."""
+    if not path or not rows:
+        return
+    with open(path, "w", newline="") as handle:
+        writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
+        writer.writeheader()
+        writer.writerows(rows)
+
+
 def instance_names(expected, only):
     """The manifest's MIP files in name order; with `only` (comma-separated
     short names such as p0033, or file names) just those."""
@@ -200,12 +239,8 @@ def shifted_geomean(times):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = bench_parser(__doc__)
     parser.add_argument("--lib", default=find_scip_lib())
-    parser.add_argument("--bench", default=corpus_dir())
-    parser.add_argument("--timeout", type=int, default=60)
-    parser.add_argument("--only", default="")
-    parser.add_argument("--csv", default="")
     args = parser.parse_args()
     if not args.lib:
         sys.exit("no SCIP 10 library: install pyscipopt==6.3.0 or pass --lib")
@@ -264,11 +299,7 @@ def main():
               f"{shifted_geomean(scip_times) / shifted_geomean(cbc_times):.2f}")
     else:
         print("cbc: not installed, no side-by-side")
-    if args.csv:
-        with open(args.csv, "w", newline="") as handle:
-            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
-            writer.writeheader()
-            writer.writerows(rows)
+    write_csv(args.csv, rows)
 
 
 if __name__ == "__main__":

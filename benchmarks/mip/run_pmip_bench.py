@@ -21,8 +21,6 @@ which a parallel run and serial LINH are more than 1 s apart.
 Standard library plus the installed velmar package.
 """
 
-import argparse
-import csv
 import os
 import shutil
 import sys
@@ -31,9 +29,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from corpus import corpus_dir  # noqa: E402
 from run_mip_bench import (  # noqa: E402
-    agrees, instance_names, read_manifest, run_cbc, run_manager, shifted_geomean, short_name, unpack)
+    bench_parser, instance_names, read_manifest, run_cbc, run_manager, short_name, solver_summary, unpack,
+    write_csv)
 
 
 def run_linh(model, limit, work, threads):
@@ -51,11 +49,7 @@ def run_linh(model, limit, work, threads):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bench", default=corpus_dir())
-    parser.add_argument("--timeout", type=int, default=60)
-    parser.add_argument("--only", default="")
-    parser.add_argument("--csv", default="")
+    parser = bench_parser(__doc__)
     parser.add_argument("--threads", default="2,4", help="thread counts of the parallel runs")
     args = parser.parse_args()
 
@@ -88,35 +82,24 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     print()
+
     def timed(r, solver):
         return r[f"{solver}_wall"] if r[f"{solver}_optimal"] else float(args.timeout)
 
     serial = None
     for solver in solvers:
-        ran = [r for r in rows if r[f"{solver}_wall"] is not None]
-        if not ran:
+        line, mean = solver_summary(rows, solver, args.timeout)
+        if line is None:
             print(f"{solver}: not installed")
             continue
-        solved = [r for r in ran if r[f"{solver}_optimal"]]
-        right = [r for r in solved if agrees(r[f"{solver}_objective"], r["expected"])]
-        wrong = [r["instance"] for r in solved
-                 if r["expected"] is not None and not agrees(r[f"{solver}_objective"], r["expected"])]
-        mean = shifted_geomean([timed(r, solver) for r in ran])
         if solver == "linh":
             serial = mean
-        print(f"{solver}: solved {len(solved)}/{len(ran)}, objective agrees with the manifest on {len(right)}"
-              + (f", WRONG on {', '.join(wrong)}" if wrong else ", no wrong answer")
-              + f"; shifted geometric mean {mean:.2f} s"
-              + (f"; speed-up over serial LINH {serial / mean:.2f}x" if serial and solver != "linh" else ""))
+        print(line + (f"; speed-up over serial LINH {serial / mean:.2f}x" if serial and solver != "linh" else ""))
     for n in counts:
         apart = [f"{r['instance']} ({timed(r, 'linh'):.2f} -> {timed(r, f'pmip{n}'):.2f} s)" for r in rows
                  if abs(timed(r, "linh") - timed(r, f"pmip{n}")) > 1.0]
         print(f"pmip{n} and serial LINH more than 1 s apart: " + (", ".join(apart) if apart else "none"))
-    if args.csv and rows:
-        with open(args.csv, "w", newline="") as handle:
-            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
-            writer.writeheader()
-            writer.writerows(rows)
+    write_csv(args.csv, rows)
 
 
 if __name__ == "__main__":

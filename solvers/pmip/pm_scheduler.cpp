@@ -61,6 +61,19 @@ double seconds_between(std::uint64_t start_us, std::uint64_t stop_us) {
     return stop_us > start_us ? static_cast<double>(stop_us - start_us) / 1e6 : 0.0;
 }
 
+// One poll period of the calling thread: sleeps 100 ms in short steps and
+// wakes early once `done` holds, so that a run whose end is already decided
+// is not held back by the rest of the period.
+template <typename Done>
+void poll_period(Done done) {
+    const auto end = std::chrono::steady_clock::now() + c_poll_period;
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(c_join_step, end - now));
+    }
+}
+
 // Lowers `target` to `value` (atomic minimum); true when it changed.
 bool lower_to(std::atomic<double>& target, double value) {
     double current = target.load();
@@ -195,7 +208,10 @@ bool pm_scheduler::global_timer_expired() const { return global_timer && global_
 
 void pm_scheduler::wait_for_initial_nodes() {
     while (!tree.init_nodes_built.load()) {
-        std::this_thread::sleep_for(c_poll_period);
+        poll_period([this] {
+            return tree.init_nodes_built.load() || !tree_build_result.load() || is_root_worker_done() ||
+                   get_elapsed_sec() >= desc.time_limit || global_timer_expired();
+        });
         const double elapsed = get_elapsed_sec();
         // The reserve only gates handing out nodes; the wait itself runs to
         // the time limit.
@@ -238,7 +254,10 @@ void pm_scheduler::main_loop() {
     unsigned streak = 0;
     bool soft_done = false;
     while (!terminated.load()) {
-        std::this_thread::sleep_for(c_poll_period);
+        poll_period([this] {
+            return is_root_worker_done() || user_termination.load() || max_node_id.load() > desc.node_limit ||
+                   get_elapsed_sec() >= desc.time_limit || global_timer_expired();
+        });
         bool term = false;
         const std::uint64_t max_id = max_node_id.load();
         if (max_id > desc.node_limit) {

@@ -265,7 +265,8 @@ TEST_F(run_fixture, a_time_limit_below_the_reserve_leaves_the_root_its_solve) {
         } else {
             EXPECT_TRUE(status == result_status::timeout || status == result_status::feasible)
                 << static_cast<int>(status);
-            EXPECT_TRUE(log.contains_part("Model status = Time_limit(13)"));
+            // Ended by the main loop at the limit, not by the initial wait.
+            EXPECT_TRUE(log.contains_part("PMIP terminate: { global time ("));
         }
         EXPECT_TRUE(no_run_threads_left());
     }
