@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/base/time.h"
@@ -71,6 +72,15 @@ void poll_period(Done done) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) return;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(c_join_step, end - now));
+    }
+}
+
+// Starts a registered thread; false when the system refuses a new thread.
+bool start_named_thread(zb::threads::i_thread_manager& manager, const std::string& name) {
+    try {
+        return manager.start_thread(name);
+    } catch (const std::system_error&) {
+        return false;
     }
 }
 
@@ -168,6 +178,7 @@ void pm_scheduler::start_worker_threads() {
             auto hold = std::make_shared<worker_hold>(worker_hold{self, workers[i]});
             std::string name = free_thread_name("pmip_worker_" + std::to_string(i));
             const bool is_root = workers[i] == root_worker;
+            if (is_root) root_thread_name = name;
             auto body = [this, hold, is_root] {
                 std::shared_ptr<base_worker> worker = std::move(hold->worker);
                 std::shared_ptr<pm_scheduler> owner = std::move(hold->scheduler);
@@ -184,10 +195,18 @@ void pm_scheduler::start_worker_threads() {
             worker_thread_names.push_back(name);
         }
     }
+    std::vector<std::string> started;
     for (const auto& name : worker_thread_names) {
-        manager->start_thread(name);
+        if (start_named_thread(*manager, name)) {
+            started.push_back(name);
+        } else {
+            // A worker whose thread the system refuses never runs.
+            manager->waiting_thread_end(name, true);
+            if (name == root_thread_name) root_thread_live.store(false);
+        }
         std::this_thread::sleep_for(c_thread_start_gap);
     }
+    worker_thread_names.swap(started);
     tree_build_result.store(true);
     {
         std::lock_guard<std::mutex> lock(thread_name_mutex());
@@ -197,7 +216,9 @@ void pm_scheduler::start_worker_threads() {
             std::shared_ptr<pm_scheduler> owner = std::move(hold->scheduler);
             tree_build_result.store(tree.build_init_nodes(timer));
         };
-        if (manager->create_thread(init_nodes_thread_name, true, body) == nullptr) {
+        if (manager->create_thread(init_nodes_thread_name, false, body) == nullptr ||
+            !start_named_thread(*manager, init_nodes_thread_name)) {
+            manager->waiting_thread_end(init_nodes_thread_name, true);
             init_nodes_thread_name.clear();
             tree_build_result.store(false);
         }

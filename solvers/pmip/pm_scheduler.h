@@ -181,6 +181,7 @@ private:
     // The run was stopped by its time limit, its node limit or the global timer.
     std::atomic<bool> limit_stop{false};
     std::vector<std::string> worker_thread_names;
+    std::string root_thread_name;
     std::string init_nodes_thread_name;
     std::shared_ptr<const zb::events::timer> global_timer;
 };

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,17 @@ std::shared_ptr<zb::lp::lp_model> market_split(int m, int n, std::uint32_t seed)
     return make_model(cols, rows, false);
 }
 
+// A thread manager that can refuse to start one named thread, as a system
+// out of threads does.
+class refusing_threads : public zb::threads::thread_manager {
+public:
+    bool start_thread(const std::string& name) override {
+        if (name == refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return thread_manager::start_thread(name);
+    }
+    std::string refused;
+};
+
 // The services a run reaches through the process-wide root: a capturing
 // log, parameters with the linh table, a thread manager and a dispatcher.
 class run_fixture : public ::testing::Test {
@@ -159,7 +171,7 @@ protected:
     zb::testing::capture_log_manager log;
     zb::store::param_manager params;
     zb::fs::file_system files;
-    zb::threads::thread_manager threads;
+    refusing_threads threads;
     zb::events::dispatcher events;
     std::unique_ptr<zb::testing::test_root> root;
 };
@@ -210,6 +222,30 @@ TEST_F(run_fixture, a_worker_name_still_held_does_not_stop_the_next_run) {
     EXPECT_NEAR(model->get_solution().get_objective_value(), 20.0, 1e-9);
     release.store(true);
     threads.waiting_thread_end("pmip_worker_1", true);
+}
+
+// A worker whose thread the system refuses is left out; the run goes on
+// with the others, and without a root it ends at the first poll.
+TEST_F(run_fixture, a_refused_worker_thread_is_left_out) {
+    const struct {
+        const char* refused;
+        result_status status;
+    } cases[] = {
+        {"pmip_worker_1", result_status::optimum},
+        {"pmip_worker_0", result_status::unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        log.reset();
+        threads.refused = c.refused;
+        auto model = small_mip();
+        EXPECT_EQ(run(model, 2, 600.0), c.status);
+        if (c.status == result_status::unknown) {
+            EXPECT_TRUE(log.contains_part("timer_r = false, tree build result = true; root done = true"));
+        }
+        EXPECT_TRUE(no_run_threads_left());
+    }
+    threads.refused.clear();
 }
 
 // An expired "global_timer" (as an interrupt leaves it) ends the run at
