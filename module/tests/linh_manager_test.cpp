@@ -632,11 +632,21 @@ TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_th
         EXPECT_EQ(m_log.contains("Input LP model does not have integer variables; so <pmip_use> parameter will be "
                                  "disabled (false)."),
                   c.switched_off);
-        // The parallel path answers unknown until its search lands; the
-        // direct path solves.
-        EXPECT_EQ(outcome, c.parallel ? 0 : 30);
-        EXPECT_EQ(m_log.contains_part("Unable to solve LP model: "), c.parallel);
-        EXPECT_EQ(m_log.contains_part("  full solution : "), !c.parallel);
+        // Both paths solve; only the parallel one starts the workers, and it
+        // writes the maximum back in the model's own sense.
+        EXPECT_EQ(outcome, 30);
+        EXPECT_FALSE(m_log.contains_part("Unable to solve LP model: "));
+        EXPECT_TRUE(m_log.contains_part("  full solution : "));
+        EXPECT_EQ(m_log.contains_part("[PMIP solving start] ----- {threads = 2}"), c.parallel);
+        EXPECT_EQ(m_log.contains("MIP <worker_0 > : has started"), c.parallel);
+        EXPECT_EQ(m_log.contains("MIP <worker_1 > : has started"), c.parallel);
+        if (c.text == c_general_mip) {
+            EXPECT_NEAR(objective(), 20.0, 1e-9);
+            const std::vector<double> x = values();
+            ASSERT_EQ(x.size(), 2u);
+            EXPECT_NEAR(x[0], 4.0, 1e-9);
+            EXPECT_NEAR(x[1], 0.0, 1e-9);
+        }
     }
 }
 
@@ -702,7 +712,7 @@ TEST_F(linh_manager_test, a_presolved_solve_without_a_solution_keeps_its_status)
         bool postsolved;
     } cases[] = {
         {"time limit 0 with a point", c_partly_reducible, {{"linh.time_limit", "0"}}, 102, true},
-        {"parallel path, which answers unknown", c_partly_reducible_mip, {{"linh.pmip_use", "true"}}, 0, false},
+        {"parallel path", c_partly_reducible_mip, {{"linh.pmip_use", "true"}, {"linh.pmip_threads", "2"}}, 30, true},
         {"solved", c_partly_reducible, {}, 30, true},
     };
     for (const auto& c : cases) {
