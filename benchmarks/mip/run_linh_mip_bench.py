@@ -30,7 +30,6 @@ Standard library plus the installed velmar package.
 
 import argparse
 import csv
-import gzip
 import os
 import re
 import shutil
@@ -41,7 +40,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
-from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, run_peer, shifted_geomean  # noqa: E402
+from run_mip_bench import (  # noqa: E402
+    agrees, instance_names, read_manifest, run_cbc, run_manager, run_peer, shifted_geomean, short_name, unpack)
 
 # A row of LINH's MIP display: source, nodes, queued, leaves, explored,
 # cuts, cuts in the LP, conflicts, LP iterations, best bound, best solution.
@@ -115,19 +115,14 @@ def main():
     args = parser.parse_args()
 
     expected = read_manifest(args.bench)
-    names = sorted(expected)
-    if args.only:
-        wanted = set(args.only.split(","))
-        names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
+    names = instance_names(expected, args.only)
     solvers = ["linh", "linh-plps", "cbc", "glpsol"] if args.plps else ["linh", "cbc", "glpsol"]
     rows = []
     work = tempfile.mkdtemp(prefix="linh_mip_bench_")
     try:
         for name in names:
-            model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
-            with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
-                shutil.copyfileobj(src, dst)
-            row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
+            model = unpack(args.bench, name, work)
+            row = {"instance": short_name(name), "expected": expected[name]}
             results = {"linh": run_linh(model, args.timeout, work), "cbc": run_cbc(model, args.timeout),
                        "glpsol": run_glpsol(model, args.timeout)}
             if args.plps:

@@ -152,17 +152,39 @@ def run_peer(argv, limit):
     return done.stdout, time.perf_counter() - start
 
 
-def run_cbc(model, limit):
+def run_cbc(model, limit, threads=1):
     cbc = shutil.which("cbc")
     if cbc is None:
         return None
-    ran = run_peer([cbc, model, "-threads", "1", "-sec", str(limit), "-solve", "-quit"], limit)
+    ran = run_peer([cbc, model, "-threads", str(threads), "-sec", str(limit), "-solve", "-quit"], limit)
     if ran is None:
         return {"optimal": False, "wall": float(limit), "objective": None}
     out, wall = ran
     optimal = "Optimal solution found" in out
     match = re.search(r"Objective value:\s+([-+0-9.eE]+)", out)
     return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
+
+
+def instance_names(expected, only):
+    """The manifest's MIP files in name order; with `only` (comma-separated
+    short names such as p0033, or file names) just those."""
+    names = sorted(expected)
+    if only:
+        wanted = set(only.split(","))
+        names = [n for n in names if short_name(n) in wanted or n in wanted]
+    return names
+
+
+def short_name(name):
+    return name.replace("miplib3_", "").split(".")[0]
+
+
+def unpack(bench, name, work):
+    """The instance gunzipped into `work`; its path."""
+    model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
+    with gzip.open(os.path.join(bench, "mip", name), "rb") as src, open(model, "wb") as dst:
+        shutil.copyfileobj(src, dst)
+    return model
 
 
 def agrees(value, reference):
@@ -189,19 +211,14 @@ def main():
         sys.exit("no SCIP 10 library: install pyscipopt==6.3.0 or pass --lib")
 
     expected = read_manifest(args.bench)
-    names = sorted(expected)
-    if args.only:
-        wanted = set(args.only.split(","))
-        names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
+    names = instance_names(expected, args.only)
     roads = [("A", "true"), ("B", "false")]
     rows = []
     work = tempfile.mkdtemp(prefix="mip_bench_")
     try:
         for name in names:
-            model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
-            with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
-                shutil.copyfileobj(src, dst)
-            row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
+            model = unpack(args.bench, name, work)
+            row = {"instance": short_name(name), "expected": expected[name]}
             for road, flag in roads:
                 r = run_scip(args.lib, model, flag, args.timeout, work)
                 row[f"{road}_status"] = r["status"]

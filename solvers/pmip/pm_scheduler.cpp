@@ -28,6 +28,7 @@ namespace {
 constexpr double c_inf = std::numeric_limits<double>::infinity();
 constexpr auto c_poll_period = std::chrono::milliseconds(100);
 constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
+constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
 // LINH model statuses of a solve stopped by its time limit or its callback.
@@ -291,7 +292,9 @@ void pm_scheduler::join_worker_threads() {
             manager->waiting_thread_end(name, true);
             continue;
         }
-        while (thread->is_running() && get_elapsed_sec() < deadline) std::this_thread::sleep_for(c_poll_period);
+        // Short steps: a worker that ends at once is joined at once, and the
+        // grace period is kept all the same.
+        while (thread->is_running() && get_elapsed_sec() < deadline) std::this_thread::sleep_for(c_join_step);
         if (!thread->is_running()) {
             manager->waiting_thread_end(name, true);
             continue;
