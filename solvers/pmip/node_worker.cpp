@@ -11,6 +11,7 @@
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/pmip/mip_node.h"
+#include "solvers/pmip/presolve_unit.h"
 #include "solvers/pmip/pm_scheduler.h"
 
 namespace zb::kova::pmip {
@@ -103,13 +104,7 @@ void node_worker::setup_parameter() {
 void node_worker::setup_callback() {
     stop.store(false);
     cut_by_bound.store(false);
-    pack.time_deadline = c_inf;
-    pack.last_iteration_count = 0;
-    pack.local_iterations = 0;
-    pack.log_call_count = 0;
-    pack.last_gap = c_inf;
-    pack.best_objective = c_inf;
-    pack.best_bound = -c_inf;
+    reset_callback_pack_progress(pack);
     pack.time_deadline = deadline_after_limit();
     wrapper.init_callback_node(&pack);
 }

@@ -37,14 +37,18 @@ void init_callback_pack(linhg::callback_pack& pack) {
     pack.total_iter_limit = c_stall_limit;
     pack.mip_log_iter_limit = 0;
     pack.gap_threshold = 0.0;
+    reset_callback_pack_progress(pack);
+    pack.use_interrupt_cb = true;
+    pack.check_global_obj_val = true;
+}
+
+void reset_callback_pack_progress(linhg::callback_pack& pack) {
     pack.last_iteration_count = 0;
     pack.local_iterations = 0;
     pack.log_call_count = 0;
     pack.last_gap = c_inf;
     pack.best_objective = c_inf;
     pack.best_bound = -c_inf;
-    pack.use_interrupt_cb = true;
-    pack.check_global_obj_val = true;
 }
 
 presolve_unit::presolve_unit() { init_callback_pack(pack); }

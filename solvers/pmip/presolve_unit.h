@@ -32,6 +32,9 @@ class pm_scheduler;
 // seen, no objective or bound seen, interrupts and the global-objective test
 // on.
 void init_callback_pack(linhg::callback_pack& pack);
+// Clears what a pack has counted and seen: stall counters, last gap, best
+// objective and bound.
+void reset_callback_pack_progress(linhg::callback_pack& pack);
 
 class presolve_unit {
 public:
