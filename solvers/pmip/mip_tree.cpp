@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -62,23 +61,7 @@ void run_named_threads(const char* prefix, const std::vector<std::uint64_t>& ids
 }
 }  // namespace
 
-std::string format_duration_us(std::uint64_t us) {
-    double value = static_cast<double>(us);
-    const char* unit = "mks";
-    if (us > 180000000ULL) {
-        value /= 60e6;
-        unit = "min";
-    } else if (us > 1000000ULL) {
-        value /= 1e6;
-        unit = "sec";
-    } else if (us > 1000ULL) {
-        value /= 1e3;
-        unit = "ms";
-    }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.3f (%s)", value, unit);
-    return text;
-}
+std::string format_duration_us(std::uint64_t us) { return zb::duration_text(us); }
 
 mip_tree::mip_tree() = default;
 

@@ -184,8 +184,10 @@ TEST(pmip_set_key, orders_of_the_waiting_and_running_sets) {
 
 TEST(pmip_duration, text_picks_the_unit) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {500, "500.000 (mks)"},   {1000, "1000.000 (mks)"},     {1500, "1.500 (ms)"},
-        {2500000, "2.500 (sec)"}, {180000000, "180.000 (sec)"}, {240000000, "4.000 (min)"},
+        {500, "500.000 (mks)"},     {1000, "1000.000 (mks)"},     {1500, "1.500 (ms)"},
+        {2500000, "2.500 (sec)"},   {180000000, "180.000 (sec)"}, {240000000, "4.000 (min)"},
+        {90000000, "90.000 (sec)"}, {200000000, "3.333 (min)"},   {500000, "500.000 (ms)"},
+        {800, "800.000 (mks)"},
     };
     for (const auto& [us, text] : cases) EXPECT_EQ(pmip::format_duration_us(us), text) << us;
 }
