@@ -39,9 +39,6 @@ cbc (an unsolved instance counts with the time limit).
 Standard library plus the installed velmar package.
 """
 
-import argparse
-import csv
-import gzip
 import os
 import re
 import shutil
@@ -51,8 +48,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from corpus import corpus_dir  # noqa: E402
-from run_mip_bench import agrees, read_manifest, run_cbc, run_manager, run_peer, shifted_geomean  # noqa: E402
+from run_mip_bench import (  # noqa: E402
+    bench_parser, instance_names, read_manifest, run_cbc, run_manager, run_peer, shifted_geomean, short_name,
+    solver_summary, unpack, write_csv)
 
 # A row of LINH's MIP display: source, nodes, queued, leaves, explored,
 # cuts, cuts in the LP, conflicts, LP iterations, best bound, best solution.
@@ -153,11 +151,7 @@ def run_glpsol(model, limit):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bench", default=corpus_dir())
-    parser.add_argument("--timeout", type=int, default=60)
-    parser.add_argument("--only", default="")
-    parser.add_argument("--csv", default="")
+    parser = bench_parser(__doc__)
     parser.add_argument("--plps", action="store_true", help="also run LINH with linh.plps_use=true")
     parser.add_argument("--everything", action="store_true", help="every MIP heuristic and symmetry detection on")
     parser.add_argument("--timing", action="store_true", help="LINH's MIP clock table, with the time shares")
@@ -172,20 +166,15 @@ def main():
         linh_keys[key] = value
 
     expected = read_manifest(args.bench)
-    names = sorted(expected)
-    if args.only:
-        wanted = set(args.only.split(","))
-        names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
+    names = instance_names(expected, args.only)
     peers = [p for p in args.peers.split(",") if p in ("cbc", "glpsol")]
     solvers = (["linh", "linh-plps"] if args.plps else ["linh"]) + peers
     rows = []
     work = tempfile.mkdtemp(prefix="linh_mip_bench_")
     try:
         for name in names:
-            model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
-            with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
-                shutil.copyfileobj(src, dst)
-            row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
+            model = unpack(args.bench, name, work)
+            row = {"instance": short_name(name), "expected": expected[name]}
             results = {"linh": run_linh(model, args.timeout, work, linh_keys),
                        "cbc": run_cbc(model, args.timeout) if "cbc" in peers else None,
                        "glpsol": run_glpsol(model, args.timeout) if "glpsol" in peers else None}
@@ -220,21 +209,12 @@ def main():
     print()
     reference = None
     for solver in solvers:
-        ran = [r for r in rows if r[f"{solver}_wall"] is not None]
-        if not ran:
+        line, mean = solver_summary(rows, solver, args.timeout)
+        if line is None:
             print(f"{solver}: not installed")
             continue
-        solved = [r for r in ran if r[f"{solver}_optimal"]]
-        right = [r for r in solved if agrees(r[f"{solver}_objective"], r["expected"])]
-        wrong = [r["instance"] for r in solved
-                 if r["expected"] is not None and not agrees(r[f"{solver}_objective"], r["expected"])]
-        times = [r[f"{solver}_wall"] if r[f"{solver}_optimal"] else float(args.timeout) for r in ran]
-        mean = shifted_geomean(times)
         if solver == "cbc":
             reference = mean
-        line = (f"{solver}: solved {len(solved)}/{len(ran)}, objective agrees with the manifest on {len(right)}"
-                + (f", WRONG on {', '.join(wrong)}" if wrong else ", no wrong answer")
-                + f"; shifted geometric mean {mean:.2f} s")
         print(line)
     if reference:
         for solver in [s for s in solvers if s != "cbc"]:
@@ -245,11 +225,7 @@ def main():
                                     for r in ran])
             cbc = shifted_geomean([r["cbc_wall"] if r["cbc_optimal"] else float(args.timeout) for r in ran])
             print(f"ratio {solver}/cbc (shifted geometric mean): {mine / cbc:.2f}")
-    if args.csv and rows:
-        with open(args.csv, "w", newline="") as handle:
-            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
-            writer.writeheader()
-            writer.writerows(rows)
+    write_csv(args.csv, rows)
 
 
 if __name__ == "__main__":

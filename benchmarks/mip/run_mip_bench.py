@@ -149,17 +149,78 @@ def run_peer(argv, limit):
     return done.stdout, time.perf_counter() - start
 
 
-def run_cbc(model, limit):
+def run_cbc(model, limit, threads=1):
     cbc = shutil.which("cbc")
     if cbc is None:
         return None
-    ran = run_peer([cbc, model, "-threads", "1", "-sec", str(limit), "-solve", "-quit"], limit)
+    ran = run_peer([cbc, model, "-threads", str(threads), "-sec", str(limit), "-solve", "-quit"], limit)
     if ran is None:
         return {"optimal": False, "wall": float(limit), "objective": None}
     out, wall = ran
     optimal = "Optimal solution found" in out
     match = re.search(r"Objective value:\s+([-+0-9.eE]+)", out)
     return {"optimal": optimal, "wall": wall, "objective": float(match.group(1)) if match else None}
+
+
+def solver_summary(rows, solver, timeout):
+    """(line, shifted geometric mean) of one solver's column of `rows`, or
+    (None, None) when it did not run: the solved count, the agreement with the
+    manifest, the wrong answers and the shifted geometric mean of its times (an
+    unsolved instance counts with `timeout`)."""
+    ran = [r for r in rows if r[f"{solver}_wall"] is not None]
+    if not ran:
+        return None, None
+    solved = [r for r in ran if r[f"{solver}_optimal"]]
+    right = [r for r in solved if agrees(r[f"{solver}_objective"], r["expected"])]
+    wrong = [r["instance"] for r in solved
+             if r["expected"] is not None and not agrees(r[f"{solver}_objective"], r["expected"])]
+    mean = shifted_geomean([r[f"{solver}_wall"] if r[f"{solver}_optimal"] else float(timeout) for r in ran])
+    line = (f"{solver}: solved {len(solved)}/{len(ran)}, objective agrees with the manifest on {len(right)}"
+            + (f", WRONG on {', '.join(wrong)}" if wrong else ", no wrong answer")
+            + f"; shifted geometric mean {mean:.2f} s")
+    return line, mean
+
+
+def bench_parser(description):
+    """The options every MIP benchmark takes: --bench, --timeout, --only, --csv."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bench", default=corpus_dir())
+    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--csv", default="")
+    return parser
+
+
+def write_csv(path, rows):
+    """The rows as a CSV file at `path` (nothing without a path or rows)."""
+    if not path or not rows:
+        return
+    with open(path, "w", newline="") as handle:
+        writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
+        writer.writeheader()
+        writer.writerows(rows)
+
+
+def instance_names(expected, only):
+    """The manifest's MIP files in name order; with `only` (comma-separated
+    short names such as p0033, or file names) just those."""
+    names = sorted(expected)
+    if only:
+        wanted = set(only.split(","))
+        names = [n for n in names if short_name(n) in wanted or n in wanted]
+    return names
+
+
+def short_name(name):
+    return name.replace("miplib3_", "").split(".")[0]
+
+
+def unpack(bench, name, work):
+    """The instance gunzipped into `work`; its path."""
+    model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
+    with gzip.open(os.path.join(bench, "mip", name), "rb") as src, open(model, "wb") as dst:
+        shutil.copyfileobj(src, dst)
+    return model
 
 
 def agrees(value, reference):
@@ -175,30 +236,21 @@ def shifted_geomean(times):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = bench_parser(__doc__)
     parser.add_argument("--lib", default=find_scip_lib())
-    parser.add_argument("--bench", default=corpus_dir())
-    parser.add_argument("--timeout", type=int, default=60)
-    parser.add_argument("--only", default="")
-    parser.add_argument("--csv", default="")
     args = parser.parse_args()
     if not args.lib:
         sys.exit("no SCIP 10 library: install pyscipopt==6.3.0 or pass --lib")
 
     expected = read_manifest(args.bench)
-    names = sorted(expected)
-    if args.only:
-        wanted = set(args.only.split(","))
-        names = [n for n in names if n.replace("miplib3_", "").split(".")[0] in wanted or n in wanted]
+    names = instance_names(expected, args.only)
     roads = [("A", "true"), ("B", "false")]
     rows = []
     work = tempfile.mkdtemp(prefix="mip_bench_")
     try:
         for name in names:
-            model = os.path.join(work, name[:-3] if name.endswith(".gz") else name)
-            with gzip.open(os.path.join(args.bench, "mip", name), "rb") as src, open(model, "wb") as dst:
-                shutil.copyfileobj(src, dst)
-            row = {"instance": name.replace("miplib3_", "").split(".")[0], "expected": expected[name]}
+            model = unpack(args.bench, name, work)
+            row = {"instance": short_name(name), "expected": expected[name]}
             for road, flag in roads:
                 r = run_scip(args.lib, model, flag, args.timeout, work)
                 row[f"{road}_status"] = r["status"]
@@ -244,11 +296,7 @@ def main():
               f"{shifted_geomean(scip_times) / shifted_geomean(cbc_times):.2f}")
     else:
         print("cbc: not installed, no side-by-side")
-    if args.csv:
-        with open(args.csv, "w", newline="") as handle:
-            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
-            writer.writeheader()
-            writer.writerows(rows)
+    write_csv(args.csv, rows)
 
 
 if __name__ == "__main__":

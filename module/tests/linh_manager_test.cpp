@@ -4,7 +4,8 @@
 // badly scaled rows under every scale strategy; infeasible and unbounded
 // LPs; iteration and time limits; an expired "global_timer"; what this
 // build refuses with a reason the command prints; small netlib LPs against
-// the benchmark manifest.
+// the benchmark manifest; the parallel MIP on a small MIP, with its settings
+// clamped, run after run, and on quick MIPLIB files on 2 and 4 threads.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +78,10 @@ protected:
     int solve_storage(const std::string& lp_text, const key_map& extra = {}, const std::string& name = "lp_file.lp") {
         const std::string file = path(name);
         write_bytes(file, lp_text);
+        return solve_storage_of(file, extra);
+    }
+    // Runs the manager on the storage read from `file`, LINH enabled.
+    int solve_storage_of(const std::string& file, const key_map& extra = {}) {
         kova::lp_parser_system readers;
         EXPECT_TRUE(readers.init());
         const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(file);
@@ -636,11 +643,11 @@ TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_th
         EXPECT_EQ(m_log.contains("Input LP model does not have integer variables; so <pmip_use> parameter will be "
                                  "disabled (false)."),
                   c.switched_off);
-        // The parallel path answers unknown until its search lands; the
-        // direct path solves.
-        EXPECT_EQ(outcome, c.parallel ? 0 : 30);
-        EXPECT_EQ(m_log.contains_part("Unable to solve LP model: "), c.parallel);
-        EXPECT_EQ(m_log.contains_part("  full solution : "), !c.parallel);
+        // Either path solves; only the parallel one runs the PMIP scheduler.
+        EXPECT_EQ(outcome, 30);
+        EXPECT_FALSE(m_log.contains_part("Unable to solve LP model: "));
+        EXPECT_TRUE(m_log.contains_part("  full solution : "));
+        EXPECT_EQ(m_log.contains_part("[PMIP solving start] ----- {threads = 2}"), c.parallel);
     }
 }
 
@@ -696,7 +703,8 @@ constexpr const char* c_partly_reducible_mip =
     "General\n x0 x1 x2\nEnd\n";
 
 // A presolved model whose solve left no solution keeps the solve's status:
-// nothing is postsolved, and no error is made of it.
+// nothing is postsolved, and no error is made of it; a solved one, on either
+// path, is postsolved.
 TEST_F(linh_manager_test, a_presolved_solve_without_a_solution_keeps_its_status) {
     const struct {
         const char* name;
@@ -706,7 +714,7 @@ TEST_F(linh_manager_test, a_presolved_solve_without_a_solution_keeps_its_status)
         bool postsolved;
     } cases[] = {
         {"time limit 0 with a point", c_partly_reducible, {{"linh.time_limit", "0"}}, 102, true},
-        {"parallel path, which answers unknown", c_partly_reducible_mip, {{"linh.pmip_use", "true"}}, 0, false},
+        {"parallel path", c_partly_reducible_mip, {{"linh.pmip_use", "true"}, {"linh.pmip_threads", "2"}}, 30, true},
         {"solved", c_partly_reducible, {}, 30, true},
     };
     for (const auto& c : cases) {
@@ -835,10 +843,7 @@ TEST_F(linh_manager_test, the_run_time_is_split_into_the_component_s_own_work_an
             << lines[0];
         EXPECT_NEAR(own + solver + plps + reading, total, 4e-6) << lines[0];
         EXPECT_GE(own, 0.0);
-        // The parallel path's controller answers at once in this build.
-        if (!mip) {
-            EXPECT_GT(solver, 0.0);
-        }
+        EXPECT_GT(solver, 0.0);
         EXPECT_EQ(plps > 0.0, c.plps) << lines[0];
         EXPECT_EQ(reading > 0.0, c.from_file) << lines[0];
         // The seconds are printed to the microsecond, so the share read back
@@ -880,6 +885,128 @@ TEST_F(linh_manager_test, the_component_alone_passes_plps_settings_to_plps) {
     EXPECT_TRUE(log.lines_with("Unregistered parameter: plps.").empty());
     component->destroy();
     app.stop();
+}
+
+// The parallel path on two threads, unless `extra` says otherwise.
+std::map<std::string, std::string> with_pmip(std::map<std::string, std::string> extra) {
+    extra.emplace("linh.pmip_use", "true");
+    extra.emplace("linh.pmip_threads", "2");
+    return extra;
+}
+
+TEST_F(linh_manager_test, the_parallel_path_solves_a_small_mip_on_two_threads) {
+    EXPECT_EQ(solve_storage(c_general_mip, with_pmip({})), 30);
+    EXPECT_NEAR(objective(), 20.0, 1e-9);
+    const std::vector<double> x = values();
+    ASSERT_EQ(x.size(), 2u);
+    EXPECT_NEAR(x[0], 4.0, 1e-9);
+    EXPECT_NEAR(x[1], 0.0, 1e-9);
+    EXPECT_TRUE(m_log.contains(
+        "---------------------------------------------------------- [PMIP solving start] ----- {threads = 2}"));
+    // The model the portfolio reads is a maximisation again.
+    const auto model = m_manager->get_algorithms().at(algorithm_type::linh)->get_lp_model();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->get_maximization());
+    EXPECT_GT(model->get_objective_coef(0), 0.0);
+}
+
+TEST_F(linh_manager_test, the_command_solves_a_small_mip_on_two_threads) {
+    const cli::command_report report =
+        solve_text(c_general_mip, {"-linh.pmip_use=true", "-linh.pmip_threads=2", "-linh.time_limit=60"});
+    EXPECT_TRUE(has_line(report.lines, "outcome: OPTIMUM (30)")) << ::testing::PrintToString(report.lines);
+    EXPECT_TRUE(has_line(report.lines, "objective: 20"));
+    EXPECT_TRUE(has_line(report.lines, "x = 4"));
+    EXPECT_TRUE(m_log.contains_part("[PMIP solving start] ----- {threads = 2}"));
+}
+
+// Parallel settings below their minimum are raised with a message; the run solves.
+TEST_F(linh_manager_test, parallel_settings_below_their_minimum_are_raised) {
+    const struct {
+        const char* name;
+        key_map keys;
+        const char* message;
+        const char* start_line;
+    } cases[] = {
+        {"one thread",
+         {{"linh.pmip_threads", "1"}},
+         "Number of MIP threads (currently 1) will be set to 2 (it is minimum)",
+         "[PMIP solving start] ----- {threads = 2}"},
+        {"node limit 2",
+         {{"linh.pmip_node_limit", "2"}},
+         "Node limit (currently 2) cannot be less than 3.",
+         "MIP node limit = 3;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(solve_storage(c_general_mip, with_pmip(c.keys)), 30);
+        EXPECT_NEAR(objective(), 20.0, 1e-9);
+        EXPECT_TRUE(m_log.contains(c.message));
+        EXPECT_TRUE(m_log.contains_part(c.start_line));
+    }
+}
+
+// Parallel runs in a row in one process, each on its own manager and on one.
+TEST_F(linh_manager_test, parallel_runs_in_a_row_all_solve) {
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(solve_storage(c_general_mip, with_pmip({{"linh.pmip_threads", "3"}})), 30);
+        EXPECT_NEAR(objective(), 20.0, 1e-9);
+        EXPECT_TRUE(m_log.contains("MIP <worker_2 > : has started"));
+    }
+    const std::string file = path("again.lp");
+    write_bytes(file, c_general_mip);
+    ASSERT_TRUE(
+        m_manager->init(keys(with_pmip({{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}, {"lp", file}}))));
+    m_manager->run();
+    EXPECT_EQ(status(), 30);
+    EXPECT_NEAR(objective(), 20.0, 1e-9);
+}
+
+// Quick MIPLIB files on 2 and 4 threads of the parallel path reach their
+// stated optima; each solution is checked against the model read afresh
+// from its file.
+TEST_F(linh_manager_test, quick_miplib_files_reach_their_stated_optima_in_parallel) {
+    ZB_REQUIRE_CORPUS("mip");
+    const std::set<std::string> quick = {"mip/miplib3_p0033.mps.gz", "mip/miplib3_flugpl.mps.gz",
+                                         "mip/miplib3_egout.mps.gz", "mip/miplib3_lseu.mps.gz",
+                                         "mip/miplib3_vpm1.mps.gz"};
+    const std::map<std::string, double> optima = manifest_optima("mip");
+    int solved = 0;
+    for (const std::string& file : quick) {
+        const auto it = optima.find(file);
+        ASSERT_NE(it, optima.end()) << file;
+        const std::string mps = path("model.mps");
+        ASSERT_TRUE(gunzip(corpus_path(file), mps));
+        for (const char* threads : {"2", "4"}) {
+            SCOPED_TRACE(file + ", threads " + threads);
+            ASSERT_EQ(solve_storage_of(mps, with_pmip({{"linh.pmip_threads", threads}})), 30);
+            const double expected = it->second;
+            EXPECT_NEAR(objective(), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
+
+            // The solution against the model as its file states it.
+            kova::lp_parser_system readers;
+            ASSERT_TRUE(readers.init());
+            const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(mps);
+            ASSERT_TRUE(storage);
+            lp::lp_model original;
+            ASSERT_TRUE(original.init_from_storage(storage, false));
+            const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
+            ASSERT_TRUE(solution);
+            ASSERT_TRUE(original.set_solution(*solution, true));
+            EXPECT_TRUE(original.solution_verification(false, 1e-6));
+            for (std::size_t j = 0; j < original.get_cols(); ++j) {
+                const lp::var_type t = storage->get_var_type(j);
+                if (t == lp::var_type::integer || t == lp::var_type::binary) {
+                    const double v = solution->get_x(j);
+                    EXPECT_NEAR(v, std::round(v), 1e-6) << storage->get_var_name(j);
+                }
+            }
+            EXPECT_NEAR(original.get_solution().get_objective_value(), expected,
+                        1e-6 * std::max(1.0, std::fabs(expected)));
+            ++solved;
+        }
+    }
+    EXPECT_EQ(solved, 2 * static_cast<int>(quick.size()));
 }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }

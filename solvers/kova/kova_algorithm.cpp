@@ -15,7 +15,7 @@
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_controller.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {

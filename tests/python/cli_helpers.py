@@ -41,3 +41,21 @@ def pigeon_hole_cnf(pigeons, holes):
     lines = [f"p cnf {pigeons * holes} {len(clauses)}"]
     lines += [" ".join(map(str, clause)) + " 0" for clause in clauses]
     return "\n".join(lines) + "\n"
+
+
+def market_split(rows, columns, seed=7):
+    """A market-split MIP in LP text: equality rows of pseudo-random
+    coefficients in [0, 99] over binary columns with half their sum on the
+    right, and a minimised slack pair per row. Long for branch and bound
+    from about 30 columns on four rows."""
+    state = seed
+    lines = ["Minimize", " obj: " + " + ".join(f"sp{i} + sm{i}" for i in range(rows)), "Subject To"]
+    for i in range(rows):
+        coefficients = []
+        for _ in range(columns):
+            state = (state * 1664525 + 1013904223) % 2**32
+            coefficients.append((state >> 8) % 100)
+        terms = " + ".join(f"{a} x{j}" for j, a in enumerate(coefficients))
+        lines.append(f" r{i}: {terms} + sp{i} - sm{i} = {sum(coefficients) // 2}")
+    lines += ["Binary", " " + " ".join(f"x{j}" for j in range(columns)), "End"]
+    return "\n".join(lines) + "\n"

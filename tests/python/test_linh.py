@@ -1,10 +1,12 @@
 """LINH through ``velmar.brisel``, fennox and the command: the production
 plan from a file and from a storage built here, fennox's default solver,
-the refusals of this build, and Ctrl-C during a solve."""
+the refusals of this build, and Ctrl-C during a solve, on the direct path
+and the parallel MIP."""
 
 from __future__ import annotations
 
 import gzip
+import json
 import math
 import os
 import pathlib
@@ -15,7 +17,7 @@ import textwrap
 import numpy as np
 import pytest
 
-from cli_helpers import command_env, command_line, velmar
+from cli_helpers import command_env, command_line, market_split, velmar
 from fennox.linear_parser.linear_model import LinearModel
 from test_manager import stopped_log
 from test_scip import _interrupt
@@ -144,10 +146,11 @@ def _slow_lp(folder):
 
 
 CTRL_C_SCRIPT = textwrap.dedent("""\
-    import sys
+    import json, sys
     from velmar import brisel
     m = brisel.manager()
-    m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs", "linh.algorithm_enable": "true"})
+    m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs", "linh.algorithm_enable": "true",
+            **json.loads(sys.argv[2])})
     m.set_lp_file(sys.argv[1])
     print("running", flush=True)
     try:
@@ -158,9 +161,30 @@ CTRL_C_SCRIPT = textwrap.dedent("""\
 """)
 
 
-@pytest.mark.skipif(not SLOW_LP.exists(), reason="the benchmark set is not beside the source tree")
-def test_ctrl_c_stops_a_linh_solve_of_the_command(tmp_path):
-    process = subprocess.Popen(command_line([f"-lp={_slow_lp(tmp_path)}", "-linh.algorithm_enable=true", "-c=(no)"]),
+def _slow_mip(folder):
+    """A market-split MIP that keeps the parallel MIP busy for minutes, as an
+    LP file in `folder`."""
+    path = folder / "slow.lp"
+    path.write_text(market_split(4, 40))
+    return path
+
+
+# The direct path on a slow LP, and the parallel MIP on a slow MIP: Ctrl-C
+# stops every solve (for the parallel MIP, every worker).
+SLOW_RUNS = [
+    pytest.param(_slow_lp, {}, marks=pytest.mark.skipif(not SLOW_LP.exists(),
+                                                          reason="the benchmark set is not beside the source tree"),
+                 id="lp"),
+    pytest.param(_slow_mip, {"linh.pmip_use": "true", "linh.pmip_threads": "3", "linh.time_limit": "300"},
+                 id="parallel-mip"),
+]
+
+
+@pytest.mark.parametrize(("slow_model", "keys"), SLOW_RUNS)
+def test_ctrl_c_stops_a_linh_solve_of_the_command(tmp_path, slow_model, keys):
+    options = [f"-{key}={value}" for key, value in keys.items()]
+    process = subprocess.Popen(command_line([f"-lp={slow_model(tmp_path)}", "-linh.algorithm_enable=true", *options,
+                                             "-c=(no)"]),
                                cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env=command_env(tmp_path / ".cache"))
     stdout, stderr = _interrupt(process, 1.0)
@@ -168,10 +192,10 @@ def test_ctrl_c_stops_a_linh_solve_of_the_command(tmp_path):
     assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
 
 
-@pytest.mark.skipif(not SLOW_LP.exists(), reason="the benchmark set is not beside the source tree")
-def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_linh_solve(tmp_path):
-    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, str(_slow_lp(tmp_path))], cwd=tmp_path,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+@pytest.mark.parametrize(("slow_model", "keys"), SLOW_RUNS)
+def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_linh_solve(tmp_path, slow_model, keys):
+    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, str(slow_model(tmp_path)), json.dumps(keys)],
+                               cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
     assert process.stdout.readline() == "running\n"
     stdout, stderr = _interrupt(process, 1.0)

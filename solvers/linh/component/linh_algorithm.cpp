@@ -23,7 +23,7 @@
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/plps/plps_wrapper.h"
 #include "solvers/plps/problem/plps_param.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_controller.h"
 
 namespace linhg {
 

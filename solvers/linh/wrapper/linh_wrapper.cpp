@@ -316,6 +316,9 @@ bool linh_wrapper::set_preliminary_solution(const zb::lp::lp_solution& solution)
 bool linh_wrapper::do_presolve(const zb::lp::lp_model& model) {
     if (!set_model_from_lp_model(model)) return false;
     presolved_model.clear_data();
+    // A model with integer columns is presolved by LINH's MIP solver, which
+    // may not have been installed by a solve yet.
+    linh::installMipSolver();
     const HgStatus status = solver->presolve();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH presolution status = %s (%d)", status_text(status), static_cast<int>(status));

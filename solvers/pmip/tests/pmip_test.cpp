@@ -1,25 +1,39 @@
-// The parallel-MIP controller: settings clamped on a copy, and a run that
-// hands a pure LP back as it was.
+// The parallel-MIP controller and scheduler: settings clamped on a copy, the
+// model handed over and back, and the outcome of a run decided from the
+// states the root worker and the tree leave behind.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/testing/service_env.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
+#include "solvers/pmip/mip_node.h"
+#include "solvers/pmip/pm_controller.h"
+#include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/root_worker.h"
 
 namespace zb::kova::testing {
 namespace {
+
+using pmip::c_no_node;
+using zb::result_status;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+// LINH model statuses of a root solve.
+constexpr int st_optimal = 7, st_infeasible = 8, st_time_limit = 13, st_interrupted = 17, st_unknown = 0;
 
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4,  x0 + 3 x1 <= 6,  0 <= x0 <= 3,  x1 >= 0.
 std::shared_ptr<zb::lp::lp_storage> small_max_lp() {
     auto st = std::make_shared<zb::lp::lp_storage>();
     st->set_model_name("tiny");
-    const double inf = std::numeric_limits<double>::infinity();
     st->add_var(zb::lp::name_string("x0"));
     st->set_var_bound_info(0, 0, 3);
     st->add_var(zb::lp::name_string("x1"));
@@ -41,54 +55,468 @@ std::shared_ptr<zb::lp::lp_storage> small_max_lp() {
     return st;
 }
 
-TEST(pmip_controller, clamps_a_copy_of_its_settings) {
-    zb::testing::service_env env({}, "velmar_pmip");
-    pmip::pm_controller controller;
-    EXPECT_TRUE(env.log().entries().empty());  // construction logs nothing
-    pmip::work_desc desc;
-    desc.thread_count = 1;
-    desc.time_limit = 0.5;
-    desc.node_limit = 2;
-    desc.iteration_limit = 0;
-    desc.gap_threshold = -0.5;
-    EXPECT_TRUE(controller.init(desc));
-    EXPECT_EQ(desc.thread_count, 1u);  // the caller's record is unchanged
-    EXPECT_TRUE(env.logged("Number of MIP threads (currently 1) will be set to 2 (it is minimum)"));
-    EXPECT_TRUE(env.logged("Node time limit (currently 0.500) cannot be less than 1 sec."));
-    EXPECT_TRUE(env.logged("Node limit (currently 2) cannot be less than 3."));
-    EXPECT_TRUE(env.logged_part("  gap threshold : 0.000000"));
+std::shared_ptr<zb::lp::lp_model> model_of(const std::shared_ptr<zb::lp::lp_storage>& st) {
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, false));
+    return model;
+}
 
+zb::lp::lp_solution solution_of(std::vector<double> x, double objective) {
+    zb::lp::lp_solution s;
+    s.init(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) s.set_x(i, x[i]);
+    s.set_objective_value(objective);
+    s.set_valid(true);
+    return s;
+}
+
+// ---- run settings
+
+TEST(pmip_controller, verify_limits_clamps_each_setting) {
     struct clamp_case {
-        std::uint32_t threads;
-        std::uint32_t expected;
+        const char* name;
+        void (*set)(pmip::work_desc&);
+        bool (*check)(const pmip::work_desc&);
+        const char* message;  // null: nothing but the closing gap line
     };
-    for (const clamp_case& c : {clamp_case{256, 256}, clamp_case{257, 256}, clamp_case{2, 2}}) {
+    const clamp_case cases[] = {
+        {"one_thread", [](pmip::work_desc& d) { d.thread_count = 1; },
+         [](const pmip::work_desc& d) { return d.thread_count == 2; },
+         "Number of MIP threads (currently 1) will be set to 2 (it is minimum)"},
+        {"two_threads_stay", [](pmip::work_desc& d) { d.thread_count = 2; },
+         [](const pmip::work_desc& d) { return d.thread_count == 2; }, nullptr},
+        {"256_threads_stay", [](pmip::work_desc& d) { d.thread_count = 256; },
+         [](const pmip::work_desc& d) { return d.thread_count == 256; }, nullptr},
+        {"257_threads", [](pmip::work_desc& d) { d.thread_count = 257; },
+         [](const pmip::work_desc& d) { return d.thread_count == 256; },
+         "Number of MIP threads (currently 257) will be set to 256 (it is maximum)"},
+        {"half_second", [](pmip::work_desc& d) { d.time_limit = 0.5; },
+         [](const pmip::work_desc& d) { return d.time_limit == 1.0; },
+         "Node time limit (currently 0.500) cannot be less than 1 sec."},
+        {"one_second_stays", [](pmip::work_desc& d) { d.time_limit = 1.0; },
+         [](const pmip::work_desc& d) { return d.time_limit == 1.0; }, nullptr},
+        {"node_limit_0", [](pmip::work_desc& d) { d.node_limit = 0; },
+         [](const pmip::work_desc& d) { return d.node_limit == 3; }, "Node limit (currently 0) cannot be less than 3."},
+        {"node_limit_2", [](pmip::work_desc& d) { d.node_limit = 2; },
+         [](const pmip::work_desc& d) { return d.node_limit == 3; }, "Node limit (currently 2) cannot be less than 3."},
+        {"node_limit_3_stays", [](pmip::work_desc& d) { d.node_limit = 3; },
+         [](const pmip::work_desc& d) { return d.node_limit == 3; }, nullptr},
+        {"iteration_limits_0",
+         [](pmip::work_desc& d) {
+             d.iteration_limit = 0;
+             d.total_iter_limit = 4;
+         },
+         [](const pmip::work_desc& d) { return d.iteration_limit == 5 && d.total_iter_limit == 5; }, nullptr},
+        {"iteration_limit_5_stays", [](pmip::work_desc& d) { d.iteration_limit = 5; },
+         [](const pmip::work_desc& d) { return d.iteration_limit == 5; }, nullptr},
+        {"gap_threshold_below", [](pmip::work_desc& d) { d.gap_threshold = -0.5; },
+         [](const pmip::work_desc& d) { return d.gap_threshold == 0.0; }, nullptr},
+        {"gap_threshold_above", [](pmip::work_desc& d) { d.gap_threshold = 2.0; },
+         [](const pmip::work_desc& d) { return d.gap_threshold == 1.0; }, nullptr},
+        {"mip_log_limit_and_gap_use_as_given",
+         [](pmip::work_desc& d) {
+             d.mip_log_iter_limit = 0;
+             d.gap_best_use = true;
+         },
+         [](const pmip::work_desc& d) { return d.mip_log_iter_limit == 0 && d.gap_best_use; }, nullptr},
+    };
+    for (const clamp_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::service_env env({}, "velmar_pmip");
         pmip::work_desc d;
-        d.thread_count = c.threads;
-        d.gap_threshold = 2.0;
+        c.set(d);
         pmip::pm_controller::verify_limits(d);
-        EXPECT_EQ(d.thread_count, c.expected);
-        EXPECT_EQ(d.gap_threshold, 1.0);
-        EXPECT_EQ(d.iteration_limit, 1000000000u);
+        EXPECT_TRUE(c.check(d));
+        // Every other field keeps its default.
+        pmip::work_desc expected;
+        c.set(expected);
+        EXPECT_EQ(d.mip_rel_gap, expected.mip_rel_gap);
+        EXPECT_EQ(d.mip_abs_gap, expected.mip_abs_gap);
+        const std::size_t other_lines = c.message != nullptr ? 1 : 0;
+        if (c.message != nullptr) {
+            EXPECT_TRUE(env.logged(c.message));
+        }
+        // The closing line is written every time.
+        EXPECT_TRUE(env.logged_part("  gap threshold : "));
+        EXPECT_EQ(env.log().entries().size(), other_lines + 1);
     }
 }
 
-TEST(pmip_controller, a_run_leaves_a_pure_lp_untouched) {
+TEST(pmip_controller, init_clamps_a_copy_and_construction_is_silent) {
     zb::testing::service_env env({}, "velmar_pmip");
-    auto model = std::make_shared<zb::lp::lp_model>();
-    ASSERT_TRUE(model->init_from_storage(small_max_lp(), false));
+    pmip::pm_controller controller;
+    EXPECT_TRUE(env.log().entries().empty());
+    pmip::work_desc desc;
+    desc.thread_count = 1;
+    desc.node_limit = 2;
+    EXPECT_TRUE(controller.init(desc));
+    EXPECT_EQ(desc.thread_count, 1u);
+    EXPECT_EQ(desc.node_limit, 2u);
+    EXPECT_EQ(controller.get_scheduler()->desc.thread_count, 2u);
+    EXPECT_EQ(controller.get_scheduler()->desc.node_limit, 3u);
+    EXPECT_TRUE(env.logged_part(" PMIP scheduler : Parallel MIP thread count = 2;"));
+}
+
+TEST(pmip_controller, a_run_without_workers_hands_the_model_back_as_it_was) {
+    zb::testing::service_env env(linhg::linh_param::rows(), "velmar_pmip");
+    auto model = model_of(small_max_lp());
     const double cost = model->get_objective_coef(0);
     pmip::pm_controller controller;
     EXPECT_FALSE(controller.set_model(nullptr));
     EXPECT_TRUE(env.logged("Original LP model for PMIP is empty!"));
+    controller.init(pmip::work_desc{});
     ASSERT_TRUE(controller.set_model(model));
     EXPECT_FALSE(model->get_maximization());  // minimised while the run lasts
-    EXPECT_EQ(controller.optimize(), zb::result_status::unknown);
+    EXPECT_EQ(model->get_objective_coef(0), -cost);
+    EXPECT_TRUE(env.logged("Objective function in LP model was inverted (-1). New obj_sense = min"));
+    // No thread manager here: no worker runs and nothing is found.
+    EXPECT_EQ(controller.optimize(), result_status::unknown);
     EXPECT_TRUE(model->get_maximization());
     EXPECT_EQ(model->get_objective_coef(0), cost);
     EXPECT_EQ(controller.get_input_model(), model);
-    EXPECT_EQ(controller.get_mip_node_count(), 0u);
-    EXPECT_EQ(controller.get_best_mip_node_id(), ~0ull);
+    EXPECT_EQ(controller.get_best_mip_node_id(), c_no_node);
+}
+
+TEST(pmip_controller, a_run_without_a_model_ends_at_once) {
+    zb::testing::service_env env({}, "velmar_pmip");
+    pmip::pm_controller controller;
+    controller.init(pmip::work_desc{});
+    EXPECT_EQ(controller.optimize(), result_status::unknown);
+    EXPECT_TRUE(env.logged("Original LP model for PMIP is empty!"));
+    EXPECT_TRUE(controller.get_scheduler()->workers.empty());
+}
+
+// ---- scheduler operations
+
+TEST(pmip_scheduler, global_objective_only_goes_down) {
+    zb::testing::service_env env({}, "velmar_pmip");
+    pmip::pm_scheduler sched;
+    sched.update_best_obj_value_all_nodes(5.0);
+    EXPECT_EQ(sched.global_best_obj.load(), 5.0);
+    EXPECT_TRUE(env.logged("Global objective function value = 5.000000 (5) was updated"));
+    sched.update_best_obj_value_all_nodes(5.0);
+    sched.update_best_obj_value_all_nodes(7.0);
+    EXPECT_EQ(sched.global_best_obj.load(), 5.0);
+    EXPECT_EQ(env.log().entries().size(), 1u);
+}
+
+TEST(pmip_scheduler, incumbent_latch_and_worker_lookup) {
+    zb::testing::service_env env({}, "velmar_pmip");
+    auto sched = std::make_shared<pmip::pm_scheduler>();
+    sched->init(pmip::work_desc{});
+    EXPECT_FALSE(sched->have_global_incumbent());
+    sched->node_incumbent_obj.store(-3.0);
+    sched->root_incumbent_obj.store(-2.0);
+    EXPECT_TRUE(sched->have_global_incumbent());
+    EXPECT_EQ(sched->get_incumbent(), -3.0);
+    sched->node_incumbent_obj.store(inf);
+    EXPECT_TRUE(sched->have_global_incumbent());  // a latch
+
+    sched->workers.push_back(std::make_shared<pmip::root_worker>());
+    EXPECT_EQ(sched->get_worker(0), sched->workers[0].get());
+    EXPECT_EQ(sched->get_worker(1), nullptr);
+    EXPECT_TRUE(env.logged("Error in getting worker: worker number is invalid (1)"));
+}
+
+// A node result read from a wrapper that solved nothing: no usable
+// solution, so the tree is not told; an interrupted solve inside the time
+// reserve ends the run.
+TEST(pmip_scheduler, node_result_without_a_solution) {
+    struct result_case {
+        const char* name;
+        std::uint64_t node_id;
+        bool interrupted;
+        double time_limit;
+        bool result;
+        bool user_termination;
+    };
+    const result_case cases[] = {
+        {"unknown_node", 7, true, 9.0, false, false},
+        {"no_node", c_no_node, true, 9.0, false, false},
+        {"interrupted_inside_reserve", 0, true, 9.0, true, true},
+        {"interrupted_before_reserve", 0, true, 600.0, false, false},
+        {"not_interrupted", 0, false, 9.0, false, false},
+    };
+    for (const result_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::service_env env(linhg::linh_param::rows(), "velmar_pmip");
+        auto sched = std::make_shared<pmip::pm_scheduler>();
+        pmip::work_desc desc;
+        desc.time_limit = c.time_limit;
+        sched->init(desc);
+        sched->set_model(model_of(small_max_lp()));
+        sched->timer.start();
+        linhg::linh_wrapper wrapper;
+        wrapper.init(true);
+        EXPECT_EQ(sched->node_result(c.node_id, wrapper, 1, c.interrupted, false), c.result);
+        EXPECT_EQ(sched->user_termination.load(), c.user_termination);
+        EXPECT_EQ(sched->tree.results_in_progress.load(), 0u);
+        if (c.node_id == 0) {
+            EXPECT_TRUE(env.logged_part("processed node[id=0]; solution is not valid!"));
+        }
+        if (c.user_termination) {
+            EXPECT_TRUE(env.logged_part("Node[id=0] solution was interrupted at global timeout"));
+        }
+    }
+}
+
+// ---- result processing
+
+// A root worker whose verdicts a test sets.
+class fake_root : public pmip::root_worker {
+public:
+    bool has_feasible_incumbent() const override { return feasible; }
+    bool has_optimal_incumbent() const override { return optimal_; }
+    bool has_infeasible_incumbent() const override { return infeasible_; }
+    double get_final_obj() const override { return feasible ? final_solution.get_objective_value() : inf; }
+    const zb::lp::lp_solution& get_final_solution() const override { return final_solution; }
+    int get_model_status() const override { return status; }
+    void print_result() override {}
+
+    bool feasible = false;
+    bool optimal_ = false;
+    bool infeasible_ = false;
+    int status = st_unknown;
+    zb::lp::lp_solution final_solution;
+};
+
+struct result_fixture {
+    explicit result_fixture(std::shared_ptr<zb::lp::lp_storage> st = small_max_lp())
+        : env(linhg::linh_param::rows(), "velmar_pmip"), model(model_of(st)) {
+        sched->init(pmip::work_desc{});
+        sched->set_model(model);
+        root = std::make_shared<fake_root>();
+        root->node_id = 0;
+        sched->root_worker = root;
+        sched->workers.push_back(root);
+    }
+    pmip::mip_node& root_node() { return *sched->get_node(0); }
+
+    zb::testing::service_env env;
+    std::shared_ptr<zb::lp::lp_model> model;
+    std::shared_ptr<pmip::pm_scheduler> sched = std::make_shared<pmip::pm_scheduler>();
+    std::shared_ptr<fake_root> root;
+};
+
+// The outcome of a run over the states the root worker and the tree leave
+// behind. Objectives are in the run's minimisation sense: the model is
+// max 3 x0 + 2 x1, whose optimum (3, 1) is -11 here.
+TEST(pmip_result, status_over_root_and_tree_states) {
+    enum class root_kind { none, optimal, feasible, infeasible, stopped_feasible, stopped_empty };
+    enum class tree_kind { unknown, best_root_record, infeasible, feasible_root };
+    struct result_case {
+        const char* name;
+        root_kind root;
+        int root_status;
+        tree_kind tree;
+        double root_incumbent;
+        bool root_node_known;  // the root worker's node id is in the node list
+        result_status expected;
+        bool solution_written;
+        const char* message;  // a message the case must log (null: none)
+    };
+    const result_case cases[] = {
+        {"nothing_found", root_kind::none, st_unknown, tree_kind::unknown, inf, true, result_status::unknown, false,
+         nullptr},
+        {"root_proved_optimal", root_kind::optimal, st_optimal, tree_kind::unknown, inf, true, result_status::optimum,
+         true, "Root result - node info: "},
+        {"root_best_record_in_tree", root_kind::optimal, st_optimal, tree_kind::best_root_record, inf, true,
+         result_status::optimum, true, nullptr},
+        {"root_proved_infeasible", root_kind::infeasible, st_infeasible, tree_kind::unknown, inf, true,
+         result_status::unsat, false, nullptr},
+        {"tree_infeasible_with_incumbent", root_kind::feasible, st_unknown, tree_kind::infeasible, -11.0, true,
+         result_status::optimum, true, nullptr},
+        {"root_stopped_with_solution", root_kind::stopped_feasible, st_time_limit, tree_kind::unknown, inf, true,
+         result_status::timeout, true, nullptr},
+        {"root_interrupted_empty", root_kind::stopped_empty, st_interrupted, tree_kind::unknown, inf, true,
+         result_status::unknown, false, nullptr},
+        {"root_stopped_tree_feasible", root_kind::stopped_feasible, st_time_limit, tree_kind::feasible_root, inf, true,
+         result_status::feasible, true, nullptr},
+        // An optimum with neither a best leaf nor an incumbent is false.
+        {"false_optimum_guard", root_kind::optimal, st_optimal, tree_kind::unknown, inf, false, result_status::unknown,
+         true,
+         "PMIP <false-optimum> guard: out status was <OPTIMUM> but <no best leaf> or <no incumbent> or <root> "
+         "model status = 7. Downgrading status to <UNKNOWN>"},
+        {"false_optimum_guard_on_time_limit", root_kind::optimal, st_time_limit, tree_kind::unknown, inf, false,
+         result_status::timeout, true, "Downgrading status to <TIMEOUT>"},
+    };
+    for (const result_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_fixture f;
+        const zb::lp::lp_solution optimum = solution_of({3, 1}, -11.0);
+        switch (c.root) {
+            case root_kind::none: break;
+            case root_kind::optimal:
+                f.root->feasible = f.root->optimal_ = true;
+                f.root->final_solution = optimum;
+                break;
+            case root_kind::feasible:
+                f.root->feasible = true;
+                f.root->final_solution = optimum;
+                break;
+            case root_kind::stopped_feasible:
+                f.root->feasible = true;
+                f.root->final_solution = solution_of({2, 0}, -6.0);
+                break;
+            case root_kind::infeasible: f.root->infeasible_ = true; break;
+            case root_kind::stopped_empty: break;
+        }
+        f.root->status = c.root_status;
+        if (!c.root_node_known) f.root->node_id = 99;
+        f.sched->root_incumbent_obj.store(c.root_incumbent);
+        pmip::node_result_info record;
+        record.node_id = 0;
+        record.worker_id = 0;
+        record.obj_value = f.root->final_solution.get_objective_value();
+        f.root_node().result_info = record;
+        switch (c.tree) {
+            case tree_kind::unknown: break;
+            case tree_kind::best_root_record: f.sched->tree.update_best_node(record); break;
+            case tree_kind::infeasible: f.root_node().result_status = result_status::unsat; break;
+            case tree_kind::feasible_root: f.root_node().result_status = result_status::sat; break;
+        }
+        const zb::lp::lp_solution before = f.model->get_solution();
+
+        EXPECT_EQ(f.sched->process_result(), c.expected);
+        EXPECT_EQ(f.model->get_result_status(), c.expected);
+        EXPECT_TRUE(f.model->get_maximization());
+        if (c.message != nullptr) {
+            EXPECT_TRUE(f.env.logged_part(c.message));
+        }
+        const zb::lp::lp_solution& written = f.model->get_solution();
+        if (c.solution_written) {
+            ASSERT_EQ(written.get_x_size(), 2u);
+            EXPECT_EQ(written.get_x(0), f.root->final_solution.get_x(0));
+            EXPECT_EQ(written.get_x(1), f.root->final_solution.get_x(1));
+            // Recomputed in the model's own (maximisation) sense.
+            EXPECT_DOUBLE_EQ(written.get_objective_value(), -f.root->final_solution.get_objective_value());
+        } else {
+            EXPECT_EQ(written.get_x_size(), before.get_x_size());
+            EXPECT_EQ(written.is_valid(), before.is_valid());
+            EXPECT_FALSE(f.env.logged_part(" final objective value = "));
+        }
+    }
+}
+
+// An optimum is reported only with a solution that maps onto the input
+// model and passes its check; otherwise the run says what stopped it.
+TEST(pmip_result, an_answer_needs_a_solution_that_passes_the_model_check) {
+    struct check_case {
+        const char* name;
+        std::vector<double> root_x;
+        int root_status;
+        result_status expected;
+    };
+    const check_case cases[] = {
+        {"feasible_solution", {3, 1}, st_optimal, result_status::optimum},
+        {"row_violated", {3, 3}, st_optimal, result_status::unknown},
+        {"column_bound_violated", {4, 0}, st_optimal, result_status::unknown},
+        {"row_violated_after_time_limit", {3, 3}, st_time_limit, result_status::timeout},
+        {"wrong_length", {3}, st_optimal, result_status::unknown},
+    };
+    for (const check_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_fixture f;
+        f.root->feasible = f.root->optimal_ = true;
+        f.root->status = c.root_status;
+        f.root->final_solution = solution_of(c.root_x, -11.0);
+        EXPECT_EQ(f.sched->process_result(), c.expected);
+        if (c.expected != result_status::optimum) {
+            EXPECT_TRUE(f.env.logged_part("PMIP result: no solution of the run maps onto the input model"));
+            EXPECT_FALSE(f.model->get_solution().is_valid());
+        }
+    }
+}
+
+// A maximisation: the report prints the objective in its own sense and the
+// model gets back its coefficients, sense, objective and dual bound.
+TEST(pmip_result, a_maximisation_is_written_back_in_its_own_sense) {
+    result_fixture f;
+    const double cost0 = -f.model->get_objective_coef(0);  // negated for the run
+    f.root->feasible = f.root->optimal_ = true;
+    f.root->status = st_optimal;
+    f.root->final_solution = solution_of({3, 1}, -11.0);
+    pmip::node_result_info record;
+    record.node_id = 0;
+    record.worker_id = 0;
+    record.obj_value = -11.0;
+    record.info.dual_bound = -11.5;
+    record.info.solve_gap = 0.0;
+    f.root_node().result_info = record;
+    f.sched->tree.update_best_node(record);
+
+    EXPECT_EQ(f.sched->process_result(), result_status::optimum);
+    EXPECT_TRUE(f.model->get_maximization());
+    EXPECT_EQ(f.model->get_objective_coef(0), cost0);
+    EXPECT_DOUBLE_EQ(f.model->get_solution().get_objective_value(), 11.0);
+    EXPECT_DOUBLE_EQ(f.model->get_solution_info().dual_bound, 11.5);
+    EXPECT_TRUE(f.env.logged_part(" final objective value = 11.000000000000   {obj_sense = max}"));
+    EXPECT_FALSE(f.sched->obj_inverted);
+    // The controller's copy stays in the run's sense.
+    EXPECT_DOUBLE_EQ(f.sched->get_best_solution().get_objective_value(), -11.0);
+}
+
+TEST(pmip_result, final_objective_is_the_smallest_known) {
+    result_fixture f;
+    f.sched->node_incumbent_obj.store(-5.0);
+    EXPECT_EQ(f.sched->calc_final_best_obj_value(), -5.0);
+    f.sched->root_incumbent_obj.store(-7.0);
+    EXPECT_EQ(f.sched->calc_final_best_obj_value(), -7.0);
+    f.root->feasible = true;
+    f.root->final_solution = solution_of({3, 1}, -11.0);
+    EXPECT_EQ(f.sched->calc_final_best_obj_value(), -11.0);
+}
+
+// build_full_solution maps a node's solution onto the input columns by name.
+TEST(pmip_result, build_full_solution_maps_by_column_name) {
+    result_fixture f;
+    // A node over x1 alone (2 x1 <= 3, x1 integer in [0, 5]), presolved and
+    // solved by its presolve.
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->add_var(zb::lp::name_string("x1"));
+    st->col_info(0).set_var_type(zb::lp::var_type::integer);
+    st->set_var_bound_info(0, 0, 5);
+    st->update_objective_size(1);
+    st->add_objective_item(0, -2);
+    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r"));
+    st->set_row_borders(0, -inf, 3);
+    st->add_cell(0, 0, 2);
+    st->validate_data();
+    st->build_var_map();
+    auto node = f.sched->create_new_mip_node();
+    ASSERT_TRUE(node->presolve.init_pre_model(*model_of(st), "node", 60.0, nullptr));
+    ASSERT_TRUE(node->presolve.run_presolve());
+    double objective = inf;
+    if (node->presolve.is_presolve_optimal()) {
+        ASSERT_TRUE(node->presolve.run_postsolve(node->presolve.get_own_solution(), objective));
+    } else {
+        linhg::linh_wrapper solver;
+        solver.init(true);
+        ASSERT_TRUE(solver.do_solve_ex(node->presolve.get_presolved_model()));
+        ASSERT_TRUE(node->presolve.run_postsolve(solver.get_main_lp_model().get_solution(), objective));
+    }
+
+    zb::lp::lp_solution out = solution_of({7, 7}, 2.0);
+    ASSERT_TRUE(f.sched->build_full_solution(out, node));
+    ASSERT_EQ(out.get_x_size(), 2u);
+    EXPECT_EQ(out.get_x(0), 0.0);  // not in the node: 0
+    EXPECT_NEAR(out.get_x(1), 1.0, 1e-9);
+    EXPECT_NEAR(out.get_objective_value(), -2.0, 1e-9);  // the input model's (run) objective
+    EXPECT_FALSE(out.is_valid());
+    EXPECT_TRUE(f.env.logged_part("Full solution (size = 2) was built from node[id=1]."));
+}
+
+TEST(pmip_result, build_full_solution_refusals) {
+    result_fixture f;
+    zb::lp::lp_solution out = solution_of({1, 1}, 2.0);
+    // A node that was never presolved has no model.
+    EXPECT_FALSE(f.sched->build_full_solution(out, f.sched->get_node(0)));
+    EXPECT_TRUE(f.env.logged("Model in node[id=0] is empty."));
+    EXPECT_EQ(out.get_x(0), 1.0);  // untouched
+
+    pmip::pm_scheduler empty;
+    EXPECT_FALSE(empty.build_full_solution(out, nullptr));
+    EXPECT_TRUE(f.env.logged("Input model of PMIP scheduler is empty."));
 }
 
 }  // namespace

@@ -293,6 +293,7 @@ def test_an_input_solution_seeds_linh_only_with_warm_start(manager, quiet_keys, 
     model.set_input_solution(start)
     solve_ok(model)
     assert model.get_objective_value() == pytest.approx(optimum, abs=1e-9)
+    manager.stop()  # flushes the log before its files are read
     log_text = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
     line = "LINH warm start: seeding preliminary solution (X count = 2, non-zeros = 1, obj = 20)"
     assert (line in log_text) == seeded

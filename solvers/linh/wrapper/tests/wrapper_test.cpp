@@ -285,4 +285,15 @@ TEST(hg_zb_converter, solutions_carry_column_values_only) {
     EXPECT_TRUE(env.logged("Input LP solution is empty."));
 }
 
+// A MIP handed to presolve first, with no solve before it in the process:
+// the MIP solver's presolve is there all the same.
+TEST(linh_wrapper, a_mip_presolves_without_an_earlier_solve) {
+    wrapper_env env;
+    linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(true));
+    EXPECT_TRUE(wrapper.do_presolve(*small_model(zb::lp::var_type::integer)));
+    EXPECT_FALSE(env.logged_part("no MIP presolve in this build"));
+    EXPECT_NE(wrapper.solver->getPresolveStatus(), linh::HgPresolveStatus::kNotPresolved);
+}
+
 }  // namespace

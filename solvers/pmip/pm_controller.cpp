@@ -1,46 +1,17 @@
-#include "solvers/pmip/pmip_stub.h"
+#include "solvers/pmip/pm_controller.h"
 
 #include <new>
 
 #include "core/base/system_info.h"
 #include "core/services/log.h"
 #include "model/lp_model.h"
+#include "solvers/pmip/pm_scheduler.h"
 
 namespace zb::kova::pmip {
 
 namespace {
 const zb::lp::lp_solution c_no_solution;
 }  // namespace
-
-// ---- scheduler
-
-bool pm_scheduler::init(const work_desc& value) {
-    desc = value;
-    return true;
-}
-
-bool pm_scheduler::set_model(const std::shared_ptr<zb::lp::lp_model>& value) {
-    if (!value) {
-        ZB_LOG_TO(kova, error, "Original LP model for PMIP is empty!");
-        return false;
-    }
-    // A model handed over twice must not keep the inversion of the first time.
-    if (model && objective_inverted) model->invert_objective_function();
-    model = value;
-    objective_inverted = model->get_maximization();
-    if (objective_inverted) model->invert_objective_function();
-    return true;
-}
-
-zb::result_status pm_scheduler::optimize() {
-    if (model && objective_inverted) {
-        model->invert_objective_function();
-        objective_inverted = false;
-    }
-    return zb::result_status::unknown;
-}
-
-// ---- controller
 
 pm_controller::pm_controller() {
     try {
@@ -106,14 +77,14 @@ const zb::lp::lp_solution& pm_controller::get_best_solution() const {
     return scheduler ? scheduler->get_best_solution() : c_no_solution;
 }
 
-std::uint64_t pm_controller::get_mip_node_count() const { return scheduler ? scheduler->get_mip_node_count() : 0; }
+std::uint64_t pm_controller::get_mip_node_count() const { return scheduler ? scheduler->get_node_count() : 0; }
 
 std::uint64_t pm_controller::get_best_mip_node_id() const {
-    return scheduler ? scheduler->get_best_mip_node_id() : ~std::uint64_t{0};
+    return scheduler ? scheduler->get_best_info().node_id : ~std::uint64_t{0};
 }
 
 std::uint64_t pm_controller::get_best_mip_node_lp_iteration_count() const {
-    return scheduler ? scheduler->get_best_mip_node_lp_iteration_count() : 0;
+    return scheduler ? scheduler->get_best_info().info.total_iterations : 0;
 }
 
 }  // namespace zb::kova::pmip

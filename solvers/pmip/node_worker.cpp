@@ -1,0 +1,167 @@
+#include "solvers/pmip/node_worker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "core/base/ssb.h"
+#include "core/base/time.h"
+#include "core/services/log.h"
+#include "solvers/pmip/mip_node.h"
+#include "solvers/pmip/presolve_unit.h"
+#include "solvers/pmip/pm_scheduler.h"
+
+namespace zb::kova::pmip {
+
+namespace {
+constexpr double c_inf = std::numeric_limits<double>::infinity();
+constexpr auto c_poll_period = std::chrono::milliseconds(100);
+// The shortest LINH time limit of a node solve, in seconds.
+constexpr double c_min_node_time_limit = 1.0;
+
+void lower_to(std::atomic<double>& target, double value) {
+    double current = target.load();
+    while (value < current && !target.compare_exchange_weak(current, value)) {}
+}
+
+void raise_to(std::atomic<std::uint64_t>& target, std::uint64_t value) {
+    std::uint64_t current = target.load();
+    while (value > current && !target.compare_exchange_weak(current, value)) {}
+}
+}  // namespace
+
+bool node_worker::init(unsigned int id, pm_scheduler* owner) {
+    base_worker::init(id, owner);
+    node_id = c_no_node;
+    running_end.store(false);
+    pack.worker_id = worker_id;
+    pack.node_id = c_no_node;
+    pack.interrupt_query = [this](bool forced) {
+        if (forced) forced_stop.store(true);
+        const bool requested = stop.load(std::memory_order_acquire);
+        if (!requested && pack.check_global_obj_val) {
+            // The bound test stops the solve at the next poll.
+            const double global = scheduler->global_best_obj.load();
+            if (pack.best_bound > global) {
+                ZB_LOG_TO(kova, info,
+                          "%s terminated the node solving because dual bound (%f) of current node exceeded global "
+                          "objective function value (%f)",
+                          pack.tag(), pack.best_bound, global);
+                stop.store(true);
+                cut_by_bound.store(true);
+            }
+        }
+        return forced || requested;
+    };
+    pack.improving_solution_notify = [this](double value) { lower_to(scheduler->node_incumbent_obj, value); };
+    pack.objective_notify = [this](double value) { scheduler->update_best_obj_value_all_nodes(value); };
+    pack.time_deadline = deadline_after_limit();
+    copy_limits_to_pack();
+    wrapper.init_callback_node(&pack);
+    return true;
+}
+
+void node_worker::set_node(std::uint64_t id) {
+    if (id == c_no_node) return;
+    wrapper.set_solver_name(
+        zb::ssb("worker_%d^node[id=%zd]", static_cast<int>(worker_id), static_cast<std::ptrdiff_t>(id)).c_str());
+    if (id == 0)
+        ZB_LOG_TO(kova, warning, "Worker_%d: wrong node_id, only root should have node_id = 0. ",
+                  static_cast<int>(worker_id));
+    node_id = id;
+    pack.node_id = id;
+}
+
+void node_worker::set_phase2() { phase2.store(true); }
+
+void node_worker::end_running() {
+    if (is_busy()) stop.store(true);
+    running_end.store(true);
+}
+
+bool node_worker::object_cut(const mip_node& node, const zb::lp::lp_model& presolved) {
+    if (!scheduler->have_global_incumbent() || presolved.is_empty() || node_id == c_no_node) return false;
+    const double cutoff = node.cutoff;
+    const double incumbent = scheduler->get_incumbent();
+    if (incumbent >= cutoff) return false;  // a NaN on either side cuts
+    model.assign_from(presolved);
+    zb::lp::lp_model::sp_vec_type row;
+    row.set_data(model.get_objective_vector());
+    model.add_row_to_constraint_matrix(row, -c_inf,
+                                       incumbent - model.get_objective_offset() + 0.5 * scheduler->desc.mip_abs_gap);
+    return true;
+}
+
+void node_worker::setup_parameter() {
+    wrapper.set_thread_count(1);
+    wrapper.set_parallel("false");
+    wrapper.set_time_limit(std::max(c_min_node_time_limit, scheduler->desc.time_limit - scheduler->get_elapsed_sec()));
+}
+
+void node_worker::setup_callback() {
+    stop.store(false);
+    cut_by_bound.store(false);
+    reset_callback_pack_progress(pack);
+    pack.time_deadline = deadline_after_limit();
+    wrapper.init_callback_node(&pack);
+}
+
+void node_worker::deal_result() {
+    const bool end = scheduler->node_result(node_id, wrapper, worker_id, forced_stop.load(), cut_by_bound.load());
+    raise_to(scheduler->max_node_id, node_id);
+    if (end) do_terminate();
+}
+
+void node_worker::wait_for_next_node() {
+    while (!terminated.load() && !scheduler->prepare_node_to_run(worker_id)) std::this_thread::sleep_for(c_poll_period);
+}
+
+void node_worker::run() {
+    base_worker::run();
+    phase2.store(false);
+    while (!terminated.load()) {
+        forced_stop.store(false);
+        std::this_thread::sleep_for(c_poll_period);
+        if (phase2.load()) {
+            wait_for_next_node();
+            phase2.store(false);
+        }
+        if (!is_busy()) continue;
+        if (!running_end.load()) {
+            // Held until the result is reported: the node, its presolve unit
+            // and the reduced model stay alive through the solve.
+            const std::shared_ptr<mip_node> node = scheduler->get_node(node_id);
+            if (!node) {
+                ZB_LOG_TO(kova, error, "Unable to run node worker because node is empty.");
+                continue;
+            }
+            const zb::lp::lp_model& presolved = node->presolve.get_presolved_model();
+            if (presolved.is_empty()) {
+                ZB_LOG_TO(kova, error, "Presolved model for node[id=%zd] is empty.",
+                          static_cast<std::ptrdiff_t>(node_id));
+                continue;
+            }
+            // The shared reduced model is copied only to carry the cut.
+            const zb::lp::lp_model& solved = object_cut(*node, presolved) ? model : presolved;
+            set_precision_mode(false);
+            setup_callback();
+            setup_parameter();
+            if (!terminated.load() && !running_end.load()) {
+                wrapper.do_solve_ex(solved);
+                if (!scheduler->get_node(node_id))
+                    ZB_LOG_TO(kova, error, "Unable to get solution from node worker because node is empty.");
+                deal_result();
+            }
+        }
+        set_idle();
+        wait_for_next_node();
+        running_end.store(false);
+    }
+    ZB_LOG_TO(kova, info, "   MIP <worker_%-2d> : completed. Last node[id=%zd]", static_cast<int>(worker_id),
+              static_cast<std::ptrdiff_t>(node_id));
+}
+
+}  // namespace zb::kova::pmip

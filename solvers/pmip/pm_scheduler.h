@@ -1,0 +1,189 @@
+#pragma once
+// zb::kova::pmip::pm_scheduler: one parallel branch and bound. It owns the
+// search tree, the list of all tree nodes and the workers (one root worker
+// solving the whole model, node workers solving the tree's nodes), starts
+// their threads, hands nodes to idle workers, takes in every node result,
+// shares the best objective among all solves, decides when the run ends and
+// writes its outcome back into the caller's model.
+//
+// Locks, in the order in which they may be nested: results_mutex, the
+// tree's mutex, the tree's status-container mutex, nodes_mutex. Run flags,
+// incumbent objectives and the largest reported node id are atomics read
+// without locks. Every objective inside a run is in the minimisation sense.
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/events/timer.h"
+#include "core/services/algorithm_types.h"
+#include "model/lp_solution.h"
+#include "solvers/pmip/mip_tree.h"
+#include "solvers/pmip/mip_types.h"
+#include "solvers/pmip/pm_controller.h"
+
+namespace zb::lp {
+class lp_model;
+}
+
+namespace linhg {
+class linh_wrapper;
+}
+
+namespace zb::kova::pmip {
+
+class mip_node;
+class base_worker;
+class root_worker;
+
+// Seconds before the time limit from which no more work is handed out.
+inline constexpr double c_time_reserve_sec = 10.0;
+// Seconds a worker thread gets to end after the run has stopped.
+inline constexpr double c_teardown_grace_sec = 20.0;
+
+class pm_scheduler : public std::enable_shared_from_this<pm_scheduler> {
+public:
+    pm_scheduler();
+    ~pm_scheduler();
+    pm_scheduler(const pm_scheduler&) = delete;
+    pm_scheduler& operator=(const pm_scheduler&) = delete;
+
+    // ---- run control (the caller's thread)
+
+    // Takes the settings, sets the tree up and clears the run flags; true.
+    bool init(const work_desc& desc);
+    // Shares the model; a maximisation objective is negated for the run.
+    // False for an empty pointer.
+    bool set_model(const std::shared_ptr<zb::lp::lp_model>& model);
+    // create_worker_list, then solve.
+    zb::result_status optimize();
+    // One root worker and thread_count - 1 node workers, initialised.
+    void create_worker_list();
+    // Runs the workers to the end of the run, then process_result.
+    zb::result_status solve();
+
+    // ---- results (the caller's thread, after the workers have ended)
+
+    // Fixes the best record and solution, decides the status, reports and
+    // writes the answer back into the input model in its own sense.
+    zb::result_status process_result();
+    // The final objective of the run, minimisation sense.
+    double calc_final_best_obj_value() const;
+    // The solution of `node`'s model mapped onto the input model by column name.
+    bool build_full_solution(zb::lp::lp_solution& out, const std::shared_ptr<mip_node>& node);
+
+    // ---- the tree and its nodes
+
+    // A node with the next id (the length of the node list), appended.
+    std::shared_ptr<mip_node> create_new_mip_node();
+    // The node of `id`; none for c_no_node or an id past the list.
+    std::shared_ptr<mip_node> get_node(std::uint64_t id);
+    std::uint64_t get_node_count();
+    void change_node_status(std::uint64_t id, node_status s) { tree.change_node_status(id, s); }
+
+    // Branching counts per column name.
+    void set_var_branch_in_solved(const std::string& name, std::uint64_t value);
+    std::uint64_t get_var_branch_in_solved(const std::string& name) const;
+    // False for an unknown name; else count := max(count + delta, 0) and
+    // the result is count + delta >= 0.
+    bool update_var_branch_in_solved(const std::string& name, int delta);
+
+    // ---- the workers (their own threads)
+
+    // Hands the calling node worker its next node when one is due; false
+    // while node results are being taken in.
+    bool prepare_node_to_run(unsigned worker_id);
+    // Takes in the result of one node solve; true asks the worker to end.
+    bool node_result(std::uint64_t node_id, const linhg::linh_wrapper& wrapper, unsigned worker_id, bool interrupted,
+                     bool cut_by_bound);
+    // Lowers global_best_obj to `value` (atomic minimum).
+    void update_best_obj_value_all_nodes(double value);
+    void set_user_termination() { user_termination.store(true); }
+    // Latches have_incumbent from the tree and the two incumbent objectives.
+    bool have_global_incumbent();
+    // The smallest of the node, root and tree-best objectives.
+    double get_incumbent() const;
+    // The root worker is solving, or its thread has not yet ended.
+    bool is_root_worker_busy() const;
+    bool is_root_worker_done() const;
+    // Node workers that are not busy.
+    std::uint64_t get_idle_worker_count() const;
+    // Element `index` of the worker list; null (with an error) past its end.
+    base_worker* get_worker(unsigned index) const;
+    // do_terminate on every worker, root included.
+    void terminate_worker();
+    // do_terminate on the node workers; the root worker keeps solving.
+    void terminate_node_workers();
+
+    // ---- read by the tree, the nodes and the workers
+
+    const work_desc& get_desc() const { return desc; }
+    const std::shared_ptr<zb::lp::lp_model>& get_input_model() const { return input_model; }
+    const zb::lp::lp_solution& get_best_solution() const { return best_solution; }
+    const node_result_info& get_best_info() const { return best_info; }
+    // Seconds on the run timer: now while it runs, else its stop, minus its start.
+    double get_elapsed_sec() const;
+    // Whether the run has been handed to process_result: from then on no
+    // worker reports into it and nothing more is handed out.
+    bool is_finished() const { return finished.load(); }
+
+    std::shared_ptr<zb::lp::lp_model> input_model;
+    mip_tree tree;
+    std::vector<std::shared_ptr<mip_node>> nodes;  // guarded by nodes_mutex; index = node id
+    std::shared_ptr<pmip::root_worker> root_worker;
+    std::vector<std::shared_ptr<base_worker>> workers;  // 0: root worker; i: node worker i
+    work_desc desc;
+    double time_reserve = c_time_reserve_sec;
+    node_result_info best_info;
+    zb::lp::lp_solution best_solution;
+    zb::events::timer timer;
+    std::unordered_map<std::string, std::uint64_t> var_branch_in_solved;
+    std::mutex results_mutex;
+    std::mutex nodes_mutex;
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> have_incumbent{false};
+    std::atomic<double> root_incumbent_obj{std::numeric_limits<double>::infinity()};
+    std::atomic<double> node_incumbent_obj{std::numeric_limits<double>::infinity()};
+    std::atomic<double> global_best_obj{std::numeric_limits<double>::infinity()};
+    std::atomic<std::uint64_t> max_node_id{0};
+    std::atomic<bool> user_termination{false};
+    bool obj_inverted = false;
+
+private:
+    // A thread name not yet registered with the thread manager: `base`, or
+    // `base` with a suffix when a thread of an earlier run still holds it.
+    static std::string free_thread_name(const std::string& base);
+    // Starts the worker threads; keeps the names of those created.
+    void start_worker_threads();
+    // Waits for the initial nodes; false when the run ended meanwhile.
+    void wait_for_initial_nodes();
+    void dispatch_initial_nodes();
+    void main_loop();
+    // Joins the worker threads, each within the grace period; a thread still
+    // running after it is left to end on its own and is joined at exit.
+    void join_worker_threads();
+    // The dispatcher's "global_timer" has run out (an interrupt or the
+    // process's own limit).
+    bool global_timer_expired() const;
+    // Whether `candidate` has one value per input column and passes the
+    // input model's check; its objective is then recomputed.
+    bool verified_in_input_space(zb::lp::lp_solution& candidate) const;
+
+    std::atomic<bool> tree_build_result{true};
+    // The root worker's thread has been created and its body has not ended.
+    std::atomic<bool> root_thread_live{false};
+    std::atomic<bool> finished{false};
+    // The run was stopped by its time limit, its node limit or the global timer.
+    std::atomic<bool> limit_stop{false};
+    std::vector<std::string> worker_thread_names;
+    std::string root_thread_name;
+    std::string init_nodes_thread_name;
+    std::shared_ptr<const zb::events::timer> global_timer;
+};
+
+}  // namespace zb::kova::pmip

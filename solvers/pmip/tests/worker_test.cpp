@@ -1,0 +1,507 @@
+// The worker threads: node hand-over, the interrupts of root and node
+// solves, the objective cut, the node solve settings, the root's own solve
+// and result queries, and the node worker's loop when it holds no node.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/time.h"
+#include "core/testing/service_env.h"
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+#include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/pmip/mip_node.h"
+#include "solvers/pmip/node_worker.h"
+#include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/root_worker.h"
+
+namespace zb::kova::testing {
+namespace {
+
+using pmip::c_no_node;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// max (or min) 5x + 4y s.t. 6x + 4y <= 24, x + 2y <= 6, x, y >= 0 integer,
+// with an objective offset.
+std::shared_ptr<zb::lp::lp_model> textbook_mip(bool maximise, double offset = 0.0) {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("textbook");
+    st->update_objective_size(2);
+    const double costs[] = {5, 4};
+    for (std::size_t j = 0; j < 2; ++j) {
+        st->add_var(zb::lp::name_string(j == 0 ? "x" : "y"));
+        st->col_info(j).set_var_type(zb::lp::var_type::integer);
+        st->set_var_bound_info(j, 0, inf);
+        st->add_objective_item(j, costs[j]);
+    }
+    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r0"));
+    st->set_row_borders(0, -inf, 24);
+    st->add_cell(0, 0, 6);
+    st->add_cell(0, 1, 4);
+    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r1"));
+    st->set_row_borders(1, -inf, 6);
+    st->add_cell(1, 0, 1);
+    st->add_cell(1, 1, 2);
+    st->set_maximization(maximise);
+    st->set_objective_offset(offset);
+    st->validate_data();
+    st->build_var_map();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, false));
+    return model;
+}
+
+// Market split: binaries x with a[r] x + s+ - s- = b[r] (b half the row sum)
+// for each row, minimising the slacks; branch and bound needs seconds on it.
+std::shared_ptr<zb::lp::lp_model> market_split(std::size_t binaries, std::size_t rows) {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("market_split");
+    const std::size_t columns = binaries + 2 * rows;
+    st->update_objective_size(columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+        st->add_var(zb::lp::name_string("c" + std::to_string(j)));
+        const bool binary = j < binaries;
+        if (binary) st->col_info(j).set_var_type(zb::lp::var_type::binary);
+        st->set_var_bound_info(j, 0, binary ? 1 : inf);
+        st->add_objective_item(j, binary ? 0.0 : 1.0);
+    }
+    std::uint32_t seed = 12345;
+    for (std::size_t r = 0; r < rows; ++r) {
+        st->add_row_info(zb::lp::ineq_type::equality, zb::lp::name_string("r" + std::to_string(r)));
+        double sum = 0;
+        for (std::size_t j = 0; j < binaries; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            const double a = static_cast<double>((seed >> 16) % 100);
+            sum += a;
+            if (a != 0) st->add_cell(r, j, a);
+        }
+        st->set_row_borders(r, std::floor(sum / 2), std::floor(sum / 2));
+        st->add_cell(r, binaries + 2 * r, 1);
+        st->add_cell(r, binaries + 2 * r + 1, -1);
+    }
+    st->validate_data();
+    st->build_var_map();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, false));
+    return model;
+}
+
+// Polls `done` every 10 ms for up to `seconds`.
+template <typename F>
+bool eventually(F done, int seconds = 60) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// A scheduler over `model` with its tree (and so the root node) set up, as
+// the run has it when the workers are made.
+struct worker_env : zb::testing::service_env {
+    worker_env() : zb::testing::service_env(linhg::linh_param::rows(), "velmar_pmip_worker") {
+        params().set_values_from_str_map({{"linh.pmip_threads", "2"}});
+    }
+
+    std::shared_ptr<pmip::pm_scheduler> scheduler(const std::shared_ptr<zb::lp::lp_model>& model,
+                                                  double time_limit = 60.0) {
+        auto s = std::make_shared<pmip::pm_scheduler>();
+        pmip::work_desc desc;
+        desc.thread_count = 2;
+        desc.time_limit = time_limit;
+        desc.mip_abs_gap = 0.25;
+        s->init(desc);
+        s->set_model(model);
+        s->timer.start();
+        EXPECT_TRUE(s->tree.init(s.get(), s->desc));
+        return s;
+    }
+};
+
+TEST(pmip_worker, node_hand_over_to_node_and_root_workers) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(false));
+    pmip::node_worker worker;
+    ASSERT_TRUE(worker.init(3, sched.get()));
+    const std::string name = worker.wrapper.solver->solver_name;
+
+    worker.set_node(c_no_node);  // nothing changes, not even the name
+    EXPECT_EQ(worker.node_id, c_no_node);
+    EXPECT_EQ(worker.pack.node_id, c_no_node);
+    EXPECT_EQ(worker.wrapper.solver->solver_name, name);
+
+    worker.set_node(7);
+    EXPECT_EQ(worker.node_id, 7u);
+    EXPECT_EQ(worker.pack.node_id, 7u);
+    EXPECT_EQ(worker.wrapper.solver->solver_name, "worker_3^node[id=7]");
+    EXPECT_FALSE(env.logged_part("wrong node_id"));
+
+    worker.set_node(0);  // taken all the same
+    EXPECT_EQ(worker.node_id, 0u);
+    EXPECT_TRUE(env.logged("Worker_3: wrong node_id, only root should have node_id = 0. "));
+
+    pmip::root_worker root;
+    ASSERT_TRUE(root.init(0, sched.get()));
+    EXPECT_EQ(root.wrapper.solver->solver_name, "worker_0^node[id=0]_root");
+    root.set_node(5);
+    EXPECT_TRUE(env.logged("Worker_0: wrong node_id, root should have node_id = 0. "));
+    EXPECT_EQ(root.node_id, 0u);
+    EXPECT_EQ(sched->get_node(0)->get_worker(), nullptr);
+    root.set_node(0);
+    EXPECT_EQ(sched->get_node(0)->get_worker(), &root);
+}
+
+TEST(pmip_worker, initialisation_sets_one_thread_limits_and_deadlines) {
+    const struct {
+        const char* id;
+        double time_limit;
+        double root_linh_limit;
+        double node_linh_limit;
+    } cases[] = {
+        {"long", 60.0, 60.0, 60.0},
+        // A root limit under 0.5 s gives 0.5 s; a node gets at least 1 s.
+        {"tiny", 0.2, 0.5, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto sched = env.scheduler(textbook_mip(false), c.time_limit);
+        sched->desc.iteration_limit = 1234;
+        sched->desc.mip_log_iter_limit = 56;
+        sched->desc.gap_threshold = 0.125;
+
+        const double before = zb::get_system_time_sec();
+        pmip::root_worker root;
+        ASSERT_TRUE(root.init(0, sched.get()));
+        pmip::node_worker worker;
+        ASSERT_TRUE(worker.init(1, sched.get()));
+        const double after = zb::get_system_time_sec();
+
+        const linh::HgOptions& root_options = root.wrapper.solver->getOptions();
+        EXPECT_EQ(root_options.time_limit, c.root_linh_limit);
+        EXPECT_EQ(root_options.threads, 1);
+        EXPECT_EQ(root_options.parallel, "false");
+        EXPECT_EQ(root.model.get_cols(), 2u);  // a copy of the input model
+        EXPECT_GE(root.pack.time_deadline, before + 5 * c.time_limit);
+        EXPECT_LE(root.pack.time_deadline, after + 5 * c.time_limit);
+        EXPECT_EQ(root.pack.node_id, 0u);
+
+        EXPECT_EQ(worker.pack.worker_id, 1u);
+        EXPECT_EQ(worker.pack.node_id, c_no_node);
+        EXPECT_GE(worker.pack.time_deadline, before + c.time_limit + 10);
+        EXPECT_LE(worker.pack.time_deadline, after + c.time_limit + 10);
+        for (const linhg::callback_pack* p : {&root.pack, &worker.pack}) {
+            EXPECT_EQ(p->iteration_limit, 1234u);
+            EXPECT_EQ(p->mip_log_iter_limit, 56u);
+            EXPECT_EQ(p->gap_threshold, 0.125);
+            EXPECT_TRUE(p->interrupt_query && p->improving_solution_notify && p->objective_notify);
+        }
+        worker.setup_parameter();
+        const linh::HgOptions& node_options = worker.wrapper.solver->getOptions();
+        EXPECT_EQ(node_options.threads, 1);
+        EXPECT_EQ(node_options.parallel, "false");
+        EXPECT_LE(node_options.time_limit, c.node_linh_limit);
+        EXPECT_GE(node_options.time_limit, c.node_linh_limit - 1.0);
+        if (c.node_linh_limit == 1.0) {
+            EXPECT_EQ(node_options.time_limit, 1.0);
+        }
+    }
+}
+
+TEST(pmip_worker, a_root_worker_needs_an_input_model) {
+    worker_env env;
+    pmip::pm_scheduler sched;  // no model handed over
+    pmip::root_worker root;
+    EXPECT_FALSE(root.init(0, &sched));
+    EXPECT_TRUE(env.logged("Unable to initialize Root worker - scheduler input model is empty!"));
+    EXPECT_TRUE(root.model.is_empty());
+}
+
+TEST(pmip_worker, the_node_interrupt_stops_on_request_or_a_bound_above_the_best) {
+    const struct {
+        const char* id;
+        bool forced;
+        bool stop;
+        double best_bound;
+        double global;
+        bool first;   // the answer of the first poll
+        bool second;  // the answer of the next poll
+        bool cut;
+    } cases[] = {
+        {"quiet", false, false, 1.0, 5.0, false, false, false},
+        {"bound_equal", false, false, 5.0, 5.0, false, false, false},
+        {"bound_above", false, false, 5.5, 5.0, false, true, true},
+        {"stop_requested", false, true, 5.5, 5.0, true, true, false},
+        {"forced", true, false, 1.0, 5.0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto sched = env.scheduler(textbook_mip(false));
+        pmip::node_worker worker;
+        ASSERT_TRUE(worker.init(2, sched.get()));
+        worker.set_node(4);
+        worker.pack.check_global_obj_val = true;
+        worker.pack.best_bound = c.best_bound;
+        sched->global_best_obj = c.global;
+        worker.stop = c.stop;
+        EXPECT_EQ(worker.pack.interrupt_query(c.forced), c.first);
+        EXPECT_EQ(worker.forced_stop.load(), c.forced);
+        EXPECT_EQ(worker.pack.interrupt_query(false), c.second);
+        EXPECT_EQ(worker.cut_by_bound.load(), c.cut);
+        EXPECT_EQ(env.logged("worker_2^node[id=4] terminated the node solving because dual bound (5.500000) of "
+                             "current node exceeded global objective function value (5.000000)"),
+                  c.cut);
+    }
+}
+
+TEST(pmip_worker, the_bound_test_is_off_without_the_global_objective_check) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(false));
+    pmip::node_worker worker;
+    ASSERT_TRUE(worker.init(1, sched.get()));
+    worker.pack.check_global_obj_val = false;
+    worker.pack.best_bound = 10.0;
+    sched->global_best_obj = 1.0;
+    EXPECT_FALSE(worker.pack.interrupt_query(false));
+    EXPECT_FALSE(worker.pack.interrupt_query(false));
+    EXPECT_FALSE(worker.stop.load());
+}
+
+TEST(pmip_worker, the_root_interrupt_ends_the_run_on_a_forced_stop) {
+    const struct {
+        const char* id;
+        bool forced;
+        bool stop;
+        bool answer;
+    } cases[] = {{"quiet", false, false, false}, {"stop", false, true, true}, {"forced", true, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto sched = env.scheduler(textbook_mip(false));
+        pmip::root_worker root;
+        ASSERT_TRUE(root.init(0, sched.get()));
+        root.stop = c.stop;
+        EXPECT_EQ(root.pack.interrupt_query(c.forced), c.answer);
+        EXPECT_EQ(sched->user_termination.load(), c.forced);
+    }
+}
+
+TEST(pmip_worker, incumbents_reach_the_scheduler) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(false));
+    pmip::root_worker root;
+    ASSERT_TRUE(root.init(0, sched.get()));
+    pmip::node_worker worker;
+    ASSERT_TRUE(worker.init(1, sched.get()));
+    // The root stores every value; node workers keep the smallest.
+    root.pack.improving_solution_notify(-3.0);
+    root.pack.improving_solution_notify(-1.0);
+    EXPECT_EQ(sched->root_incumbent_obj.load(), -1.0);
+    worker.pack.improving_solution_notify(-7.0);
+    worker.pack.improving_solution_notify(-2.0);
+    EXPECT_EQ(sched->node_incumbent_obj.load(), -7.0);
+    // Concurrent node improvements keep the smallest of all.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&worker, t] {
+            for (int i = 0; i < 200; ++i) worker.pack.improving_solution_notify(-8.0 - t * 200 - i);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(sched->node_incumbent_obj.load(), -8.0 - 3 * 200 - 199);
+}
+
+TEST(pmip_worker, the_objective_cut_needs_an_incumbent_strictly_below_the_cutoff) {
+    const struct {
+        const char* id;
+        double incumbent;  // +inf: none
+        double cutoff;
+        bool cut;
+    } cases[] = {
+        {"no_incumbent", inf, inf, false},
+        {"equal", -10.0, -10.0, false},
+        {"above", -5.0, -10.0, false},
+        {"below", -12.0, -10.0, true},
+        {"below_infinite_cutoff", -12.0, inf, true},
+        {"nan_cutoff", -12.0, nan, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto input = textbook_mip(false, 3.0);
+        auto sched = env.scheduler(input);
+        sched->root_incumbent_obj = c.incumbent;
+        auto node = sched->create_new_mip_node();
+        node->cutoff = c.cutoff;
+        pmip::node_worker worker;
+        ASSERT_TRUE(worker.init(1, sched.get()));
+        worker.set_node(node->id);
+        const zb::lp::lp_model& presolved = *input;
+        EXPECT_EQ(worker.object_cut(*node, presolved), c.cut);
+        EXPECT_EQ(presolved.get_rows(), 2u);  // the shared model is never changed
+        if (!c.cut) continue;
+        ASSERT_EQ(worker.model.get_rows(), 3u);
+        // The objective row, bounded by the incumbent less the offset plus half the absolute gap.
+        EXPECT_EQ(worker.model.get_right_border(2), c.incumbent - 3.0 + 0.5 * 0.25);
+        EXPECT_EQ(worker.model.get_left_border(2), -inf);
+        EXPECT_EQ(worker.model.get_cell_value(2, 0), 5.0);
+        EXPECT_EQ(worker.model.get_cell_value(2, 1), 4.0);
+        // The node's cutoff stays.
+        if (std::isnan(c.cutoff)) {
+            EXPECT_TRUE(std::isnan(node->cutoff));
+        } else {
+            EXPECT_EQ(node->cutoff, c.cutoff);
+        }
+    }
+}
+
+TEST(pmip_worker, a_worker_without_a_node_only_sleeps_until_terminated) {
+    const struct {
+        const char* id;
+        bool terminate_first;
+    } cases[] = {{"terminated_before_run", true}, {"terminated_while_idle", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto sched = env.scheduler(textbook_mip(false));
+        auto worker = std::make_shared<pmip::node_worker>();
+        ASSERT_TRUE(worker->init(1, sched.get()));
+        if (c.terminate_first) worker->do_terminate();
+        auto done = std::async(std::launch::async, [worker] { worker->run(); });
+        if (!c.terminate_first) {
+            EXPECT_EQ(done.wait_for(std::chrono::milliseconds(350)), std::future_status::timeout);
+            worker->do_terminate();
+        }
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_TRUE(env.logged("MIP <worker_1 > : has started"));
+        EXPECT_TRUE(env.logged("MIP <worker_1 > was terminated: stop = true"));
+        EXPECT_TRUE(env.logged("   MIP <worker_1 > : completed. Last node[id=-1]"));
+        EXPECT_FALSE(env.logged_part("Presolve")) << "nothing was solved";
+        EXPECT_EQ(worker->wrapper.solver->getModelStatus(), linh::HgModelStatus::kNotset);
+    }
+}
+
+TEST(pmip_worker, withdrawing_a_node_stops_a_solve_only_while_busy) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(false));
+    pmip::node_worker worker;
+    ASSERT_TRUE(worker.init(1, sched.get()));
+    worker.end_running();
+    EXPECT_TRUE(worker.running_end.load());
+    EXPECT_FALSE(worker.stop.load());
+    worker.running_end = false;
+    worker.set_node(1);
+    worker.set_busy();
+    worker.end_running();
+    EXPECT_TRUE(worker.running_end.load());
+    EXPECT_TRUE(worker.stop.load());
+    // The pack reset before a solve clears the stop and the bound flag.
+    worker.cut_by_bound = true;
+    worker.pack.best_bound = 3.0;
+    worker.pack.local_iterations = 9;
+    worker.setup_callback();
+    EXPECT_FALSE(worker.stop.load());
+    EXPECT_FALSE(worker.cut_by_bound.load());
+    EXPECT_EQ(worker.pack.best_bound, -inf);
+    EXPECT_EQ(worker.pack.local_iterations, 0u);
+    EXPECT_EQ(worker.pack.last_gap, inf);
+}
+
+TEST(pmip_worker, the_root_solves_the_whole_model_and_reports_in_its_own_sense) {
+    const struct {
+        const char* id;
+        bool maximise;
+        double objective;  // in the model's own sense
+        const char* sense;
+    } cases[] = {{"max", true, 20.0, "max"}, {"min", false, 0.0, "min"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto sched = env.scheduler(textbook_mip(c.maximise));
+        auto root = std::make_shared<pmip::root_worker>();
+        sched->root_worker = root;
+        ASSERT_TRUE(root->init(0, sched.get()));
+        EXPECT_TRUE(std::isinf(root->get_final_obj())) << "nothing solved yet";
+        auto done = std::async(std::launch::async, [root] { root->run(); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_FALSE(root->is_busy());
+        EXPECT_TRUE(root->is_end());
+        EXPECT_FALSE(root->is_unknown());
+        EXPECT_NEAR(root->get_final_obj(), -c.objective, 1e-9);  // the run's minimisation sense
+        const zb::lp::lp_solution& x = root->get_final_solution();
+        ASSERT_EQ(x.get_x_size(), 2u);
+        if (c.maximise) {
+            EXPECT_NEAR(x.get_x(0), 4.0, 1e-9);
+            EXPECT_NEAR(x.get_x(1), 0.0, 1e-9);
+        }
+        const std::string value = c.maximise ? "20.000000000" : "0.000000000";
+        EXPECT_TRUE(env.logged_part("Root worker(solver) is finished - root node is best;  Objective value = " + value +
+                                    " {" + c.sense + "};  Solving duration = "));
+        EXPECT_TRUE(env.logged("   MIP <worker_0 > : completed. Last node[id=0]"));
+        EXPECT_FALSE(sched->get_node(0)->node_timer.running);
+        root->print_result();
+        EXPECT_TRUE(env.logged("Root solver mod status = Optimal(7); [solution size = 2]  Root worker is optimal"));
+        EXPECT_TRUE(env.logged_part("Root solver objc value = " + value));
+        EXPECT_FALSE(env.logged_part("Root worker has no feasible solution"));
+    }
+}
+
+TEST(pmip_worker, a_root_without_a_solution_answers_infinity_and_warns) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(false));
+    pmip::root_worker root;
+    ASSERT_TRUE(root.init(0, sched.get()));
+    EXPECT_TRUE(root.is_unknown());
+    EXPECT_FALSE(root.is_end());
+    EXPECT_EQ(root.get_final_obj(), inf);
+    root.get_final_solution();
+    EXPECT_TRUE(env.logged("Root worker has no feasible solution - returning invalid solution!"));
+    root.print_result();
+    EXPECT_TRUE(env.logged_part("Root worker is unknown"));
+}
+
+TEST(pmip_worker, a_node_withdrawn_during_its_solve_is_still_reported) {
+    worker_env env;
+    auto input = market_split(30, 3);
+    auto sched = env.scheduler(input);
+    auto node = sched->create_new_mip_node();
+    ASSERT_TRUE(node->init(c_no_node, inf));
+    ASSERT_TRUE(node->init_presolve(*input));
+    ASSERT_TRUE(node->compute_reduced_model());
+    ASSERT_FALSE(node->presolve.get_presolved_model().is_empty());
+    const std::string id = std::to_string(node->id);
+
+    auto worker = std::make_shared<pmip::node_worker>();
+    sched->workers = {nullptr, worker};
+    ASSERT_TRUE(worker->init(1, sched.get()));
+    worker->set_node(node->id);
+    node->set_worker(worker.get());
+    worker->set_busy();
+    auto done = std::async(std::launch::async, [worker] { worker->run(); });
+    // The solve has begun: withdraw the node.
+    ASSERT_TRUE(eventually([&] { return env.logged_part("- worker_1^node[id=" + id + "]"); }));
+    worker->end_running();
+    EXPECT_TRUE(worker->stop.load());
+    // The solve stops at its next poll and its result is reported all the same.
+    EXPECT_TRUE(eventually([&] { return !worker->is_busy(); }));
+    EXPECT_TRUE(env.logged_part("MIP <worker_1 > : processed node[id=" + id + "]"));
+    worker->do_terminate();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(env.logged("   MIP <worker_1 > : completed. Last node[id=" + id + "]"));
+    EXPECT_FALSE(worker->running_end.load()) << "cleared once the node was left";
+    // The shared reduced model was solved as it is: no incumbent, no cut.
+    EXPECT_TRUE(worker->model.is_empty());
+}
+
+}  // namespace
+}  // namespace zb::kova::testing

@@ -1,0 +1,49 @@
+"""The parallel MIP ("linh.pmip_use") through ``velmar.brisel``, fennox and
+the command: a small MIP on two threads (Ctrl-C during a long parallel solve
+is with the other Ctrl-C tests of LINH, in test_linh.py)."""
+
+from __future__ import annotations
+
+import numpy as np
+import pytest
+
+from cli_helpers import velmar
+from fennox.linear_parser.linear_model import LinearModel
+from test_manager import stopped_log
+
+SMALL_MIP = "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n"
+PMIP_KEYS = {"linh.algorithm_enable": "true", "linh.time_limit": "60", "linh.pmip_use": "true",
+             "linh.pmip_threads": "2"}
+START_LINE = "[PMIP solving start] ----- {threads = 2}"
+
+
+def test_the_manager_solves_a_small_mip_in_parallel(brisel, manager, quiet_keys, workdir):
+    (workdir / "model.lp").write_text(SMALL_MIP)
+    assert manager.init({**quiet_keys, **PMIP_KEYS})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    assert [solution.get_x(j) for j in range(solution.get_x_size())] == pytest.approx([4.0, 0.0], abs=1e-9)
+    assert solution.get_objective_value() == pytest.approx(20.0, abs=1e-9)
+    assert START_LINE in stopped_log(manager, workdir)
+
+
+def test_fennox_solves_a_mip_in_parallel(brisel, manager, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, **PMIP_KEYS})
+    model = LinearModel(manager, "small")
+    xy = model.add_vars("xy", (2,), brisel.var_type.integer)
+    model.add_constraints(np.array([[6.0, 4.0], [1.0, 2.0]]) @ xy <= [24, 6], names="c")
+    model.maximize(xy @ np.array([5.0, 4.0]))
+    assert model.solve() == 30
+    assert model.get_objective_value() == pytest.approx(20.0, abs=1e-9)
+    assert model.get_result("xy") == pytest.approx([4.0, 0.0], abs=1e-9)
+    assert START_LINE in stopped_log(manager, workdir)
+
+
+def test_the_command_solves_a_small_mip_in_parallel(tmp_path):
+    (tmp_path / "model.lp").write_text(SMALL_MIP)
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-linh.pmip_use=true", "-linh.pmip_threads=2",
+                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["outcome: OPTIMUM (30)", "objective: 20", "x = 4",
+                                        "(1 more values are 0; -all_values=true lists them)"]
