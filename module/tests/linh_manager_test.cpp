@@ -410,6 +410,25 @@ void linh_manager_test::solve_small_netlib(const std::vector<std::string>& keys)
     EXPECT_GT(solved, 0);
 }
 
+// MIPLIB's gesa2 presolved by PLPS first: LINH's branch and cut, with its
+// restarts from the root, reaches the stated optimum. A restart's presolve
+// shifts columns that carry variable bounds from the run before; the bounds
+// must follow the shifted columns, or they cut the optimum off.
+TEST_F(linh_manager_test, gesa2_presolved_by_plps_reaches_the_stated_optimum_with_restarts) {
+    ZB_REQUIRE_CORPUS("mip");
+    const std::string file = "mip/miplib3_gesa2.mps.gz";
+    std::string expected;
+    for (const zb::testing::manifest_entry& row : zb::testing::read_manifest())
+        if (row.file == file) expected = row.expected;
+    ASSERT_FALSE(expected.empty());
+    const std::string mps = path("gesa2.mps");
+    ASSERT_TRUE(gunzip(corpus_path(file), mps));
+    solve_file(mps, {"-linh.plps_use=true", "-linh.mip_rel_gap=0", "-linh.time_limit=60"});
+    ASSERT_EQ(status(), 30);
+    const double optimum = std::strtod(expected.c_str(), nullptr);
+    EXPECT_NEAR(objective(), optimum, 1e-6 * std::fabs(optimum));
+}
+
 // LINH's own readers through the manager and the command
 // ("linh.use_zb_reader" false): the model LINH read is solved and its
 // results come back to the manager.

@@ -107,6 +107,9 @@ public:
                     bool allowBoundChanges = true) const;
     // Cleans all variable bounds of col against its global bounds.
     void cleanupVarbounds(int col);
+    // Restates the variable bounds on col after presolve replaced the column
+    // by scale * col + constant, so that they bound the new column.
+    void columnTransformed(int col, double scale, double constant);
     // Remaps the store after presolve shrank the problem (index -1: removed).
     void rebuild(int ncols, const std::vector<int>& cIndex, const std::vector<int>& rIndex);
     // Takes over the variable bounds of another store over the same columns.

@@ -1,7 +1,9 @@
 // HgImplications: variable bounds (adding with integer rounding, choosing the best one at an LP solution, cleanup
-// against the global bounds, remapping after presolve) and the implied-bound cut separation.
+// against the global bounds, restating for a transformed column, remapping after presolve) and the implied-bound
+// cut separation.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/mip/HgCutPool.h"
@@ -241,6 +243,23 @@ void HgImplications::cleanupVarbounds(int col) {
     };
     cleanup(vubs, true);
     cleanup(vlbs, false);
+}
+
+void HgImplications::columnTransformed(int col, double scale, double constant) {
+    if (col >= upperVarBounds.ssize()) return;
+    // x = scale * x' + constant turns x <= coef * y + c into
+    // scale * x' <= coef * y + (c - constant): divided by scale, a bound of
+    // the same kind for a positive scale and of the other kind for a
+    // negative one. An infinite coefficient keeps its meaning, as its sign
+    // flips with the kind.
+    const double inverse = 1.0 / scale;
+    auto restate = [&](int, VarBound& vb) {
+        vb.coef *= inverse;
+        vb.constant = (vb.constant - constant) * inverse;
+    };
+    upperVarBounds[col].for_each(restate);
+    lowerVarBounds[col].for_each(restate);
+    if (scale < 0) std::swap(upperVarBounds[col], lowerVarBounds[col]);
 }
 
 void HgImplications::rebuild(int ncols, const std::vector<int>& cIndex, const std::vector<int>&) {

@@ -23,6 +23,7 @@ const presolve::HgPresolveMipRules& mipPresolveRules() {
         r.interruptRequested = &HgPresolve::mipInterruptRequested;
         r.cliqueCount = &HgPresolve::mipCliqueCount;
         r.rebuildAfterShrink = &HgPresolve::mipRebuildAfterShrink;
+        r.columnTransformed = &HgPresolve::mipColumnTransformed;
         r.integralScale = [](const double* values, int numValues, double deltaDown, double deltaUp) {
             return HgIntegers::integralScale(values, numValues, deltaDown, deltaUp);
         };
@@ -144,6 +145,10 @@ void HgPresolve::mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const s
         ++kept;
     }
     probeCount.resize(kept);
+}
+
+void HgPresolve::mipColumnTransformed(int col, double scale, double constant) {
+    mipsolver->mipData->implications.columnTransformed(col, scale, constant);
 }
 
 void HgPresolve::extractVarBounds(int row) {

@@ -374,7 +374,8 @@ public:
     // flag; after the loop, the pools attached to the domain and the cut rows
     // of a restart handed back to the cut pool; a model without columns
     // against the MIP's upper limit; the caller's interrupt; the clique
-    // count; the MIP structures rebuilt after compaction.
+    // count; the MIP structures rebuilt after compaction; the variable
+    // bounds restated for a transformed column.
     void mipBeginPresolve();
     void mipFinishRun(HgPostsolveStack& postsolveStack);
     bool mipEmptyModelInfeasible();
@@ -382,6 +383,7 @@ public:
     int mipCliqueCount() const;
     void mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const std::vector<int>& newColIndex,
                                const std::vector<int>& newRowIndex);
+    void mipColumnTransformed(int col, double scale, double constant);
     HgMipSolver* getMipSolver() const { return mipsolver; }
     const HgPresolveMipRules* getMipRules() const { return mipRules; }
 
@@ -509,6 +511,8 @@ struct HgPresolveMipRules {
     int (HgPresolve::*cliqueCount)() const = nullptr;
     void (HgPresolve::*rebuildAfterShrink)(HgPostsolveStack&, const std::vector<int>&,
                                            const std::vector<int>&) = nullptr;
+    // A column replaced by scale * column + constant.
+    void (HgPresolve::*columnTransformed)(int, double, double) = nullptr;
     // A positive scale making every value integral within the tolerances
     // (down, up), or 0 when there is none.
     double (*integralScale)(const double* values, int numValues, double deltaDown, double deltaUp) = nullptr;

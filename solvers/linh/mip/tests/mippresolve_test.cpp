@@ -259,5 +259,80 @@ INSTANTIATE_TEST_SUITE_P(
         VarBoundCase{"general_integer", oneRow({1, 1}, {3, 5}, {kInt, kCont}, {5, -1}, 0, kInf), 0, 0}),
     [](const ::testing::TestParamInfo<VarBoundCase>& param) { return std::string(param.param.name); });
 
+// ---- variable bounds of a transformed column ----
+
+// A binary column z (0) and a column x (1) with the rows x - vubCoef * z <=
+// vubConstant and x - vlbCoef * z >= vlbConstant.
+struct TransformCase {
+    const char* name;
+    double lower, upper;
+    HgVarType type;
+    double vubCoef, vubConstant, vlbCoef, vlbConstant;
+    // Presolve replaces x by scale * x + constant.
+    double scale, constant;
+
+    TinyMip model() const {
+        TinyMip m;
+        m.cost = {1, 1};
+        m.lower = {0, lower};
+        m.upper = {1, upper};
+        m.type = {kInt, type};
+        m.rows = {{-vubCoef, 1}, {-vlbCoef, 1}};
+        m.rowLower = {-kInf, vlbConstant};
+        m.rowUpper = {vubConstant, kInf};
+        return m;
+    }
+};
+
+class transformed_column : public ::testing::TestWithParam<TransformCase> {};
+
+// The variable bounds stored on x before presolve transforms it bound the
+// new column afterwards: every feasible point of the model, carried into the
+// new column, satisfies them.
+TEST_P(transformed_column, keeps_its_variable_bounds_valid) {
+    const TransformCase& c = GetParam();
+    MipPresolve p(c.model());
+    ASSERT_TRUE(p.loaded);
+    HgImplications& implications = p.data().implications;
+    implications.addVUB(1, 0, c.vubCoef, c.vubConstant);
+    implications.addVLB(1, 0, c.vlbCoef, c.vlbConstant);
+    ASSERT_EQ(implications.getNumVarBounds(), 2);
+    const std::vector<std::vector<double>> points = testing::feasiblePoints(p.lp);
+    ASSERT_FALSE(points.empty());
+
+    ASSERT_EQ(p.store.transformColumn(p.stack(), 1, c.scale, c.constant), Result::kOk);
+
+    int numChecked = 0;
+    for (const std::vector<double>& point : points) {
+        SCOPED_TRACE("z = " + std::to_string(point[0]) + ", x = " + std::to_string(point[1]));
+        const double z = point[0];
+        const double x = (point[1] - c.constant) / c.scale;
+        implications.getVUBs(1).for_each([&](int y, const HgImplications::VarBound& vb) {
+            EXPECT_EQ(y, 0);
+            EXPECT_LE(x, vb.coef * z + vb.constant + 1e-9);
+            ++numChecked;
+        });
+        implications.getVLBs(1).for_each([&](int y, const HgImplications::VarBound& vb) {
+            EXPECT_EQ(y, 0);
+            EXPECT_GE(x, vb.coef * z + vb.constant - 1e-9);
+            ++numChecked;
+        });
+    }
+    // Both bounds are kept (a negative scale swaps their kinds).
+    EXPECT_EQ(numChecked, 2 * static_cast<int>(points.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, transformed_column,
+                         ::testing::Values(
+                             // x in [1, 3], x <= 2z + 1, x >= z + 1; x becomes x - 1.
+                             TransformCase{"shifted", 1, 3, kInt, 2, 1, 1, 1, 1.0, 1.0},
+                             // x in [-3, -1], x <= -z - 1, x >= 2z - 3; x becomes -x - 1.
+                             TransformCase{"mirrored", -3, -1, kInt, -1, -1, 2, -3, -1.0, -1.0},
+                             // x in [0, 4] continuous, x <= 2z + 1, x >= z; x becomes x / 2.
+                             TransformCase{"scaled", 0, 4, kCont, 2, 1, 1, 0, 2.0, 0.0}),
+                         [](const ::testing::TestParamInfo<TransformCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace linh
