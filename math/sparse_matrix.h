@@ -122,6 +122,12 @@ public:
     // A zero value, a cell outside the matrix and a duplicate (whose value is
     // overwritten, logged) give false.
     bool load_cell(u64 row, u64 col, const T& value);
+    // Room for n cells in column col before bulk loading; reserving every
+    // column in column order with its exact count lays the blocks out one
+    // after the other, so the mesh rebuild can skip its relay copy.
+    void reserve_column(u64 col, u64 n) {
+        if (has_col(col)) columns[col].cells.reserve(n);
+    }
     // Sorts the columns that received cells out of row order; a no-op
     // when there are none.
     void sort_loaded_columns() const {

@@ -16,19 +16,22 @@ namespace {
 // The order in which the storage's cells are loaded. A cell is appended at
 // the end of its column when the rows of that column arrive in ascending
 // order, so cells are loaded by ascending row: in storage order when every
-// column already sees its rows ascending (the usual row-by-row building),
-// otherwise after a stable counting sort by row (insertion order is kept
-// among equal positions, so a later duplicate still overwrites an earlier
-// one). Either way loading stays linear in the cells. Cells outside
-// rows x cols are left out and counted.
+// column already sees its rows ascending (the usual row-by-row building;
+// the order comes back empty then), otherwise after a stable counting sort
+// by row (insertion order is kept among equal positions, so a later
+// duplicate still overwrites an earlier one). Either way loading stays
+// linear in the cells. Cells outside rows x cols are left out and counted;
+// col_counts gets the cells each column receives (duplicates included).
 std::vector<std::size_t> loading_order(const lp_storage& st, std::size_t rows, std::size_t cols,
-                                       std::size_t& skipped, std::size_t& first_skipped) {
+                                       std::vector<std::size_t>& col_counts, std::size_t& skipped,
+                                       std::size_t& first_skipped) {
     const std::size_t n = st.get_cell_count();
     const auto& cells = st.get_cells();
     skipped = 0;
     first_skipped = n;
     bool ascending = true;
     std::vector<std::size_t> row_start(rows + 1, 0);
+    col_counts.assign(cols, 0);
     {
         std::vector<std::size_t> last_row(cols, 0);
         for (std::size_t k = 0; k < n; ++k) {
@@ -39,17 +42,13 @@ std::vector<std::size_t> loading_order(const lp_storage& st, std::size_t rows, s
                 continue;
             }
             ++row_start[cell.row + 1];
+            ++col_counts[cell.col];
             if (cell.row < last_row[cell.col]) ascending = false;
             last_row[cell.col] = cell.row;
         }
     }
     std::vector<std::size_t> order;
-    order.reserve(n - skipped);
-    if (ascending) {
-        for (std::size_t k = 0; k < n; ++k)
-            if (cells[k].row < rows && cells[k].col < cols) order.push_back(k);
-        return order;
-    }
+    if (ascending) return order;
     for (std::size_t i = 0; i < rows; ++i) row_start[i + 1] += row_start[i];
     order.resize(n - skipped);
     for (std::size_t k = 0; k < n; ++k) {
@@ -183,12 +182,21 @@ bool lp_model::load_data_from_storage(bool check) {
     constraint_matrix.set_initial_cell_count(st.get_cell_count());
     std::size_t skipped = 0;
     std::size_t first_skipped = 0;
-    const std::vector<std::size_t> order = loading_order(st, rows, cols, skipped, first_skipped);
-    for (std::size_t k : order) {
-        const auto& cell = st.get_cell(k);
-        constraint_matrix.load_cell(cell.row, cell.col, cell.value);
+    std::vector<std::size_t> col_counts;
+    const std::vector<std::size_t> order = loading_order(st, rows, cols, col_counts, skipped, first_skipped);
+    // Every column is sized once, in column order, so the blocks lie one
+    // after the other and the mesh rebuild needs no relay copy.
+    for (std::size_t j = 0; j < cols; ++j) constraint_matrix.reserve_column(j, col_counts[j]);
+    if (order.empty()) {
+        // load_cell leaves out the cells outside the model.
+        for (const auto& cell : st.get_cells()) constraint_matrix.load_cell(cell.row, cell.col, cell.value);
+    } else {
+        for (std::size_t k : order) {
+            const auto& cell = st.get_cell(k);
+            constraint_matrix.load_cell(cell.row, cell.col, cell.value);
+        }
     }
-    constraint_matrix.rebuild_mesh_from_column_data();
+    constraint_matrix.rebuild_mesh_from_column_data(false);
     if (skipped != 0) {
         const auto& cell = st.get_cell(first_skipped);
         ZB_LOG_CORE(warning,

@@ -1,7 +1,9 @@
 // Scaling of an lp_model and the solutions stored in it: start solution,
 // solution found, objective value and verification.
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/services/log.h"
 #include "model/lp_model.h"
@@ -202,17 +204,20 @@ bool lp_model::solution_verification(bool show, double in_eps) const {
 
     const double o = solution.get_objective_value();
     const double row_tol = is_near_zero(o) ? eps * 0.01 : std::fabs(eps * o * 0.01);
-    const auto& mesh = constraint_matrix.get_row_mesh();
+    // Row activities in one pass down the columns. Each row still adds its
+    // terms by rising column, as a walk along the row would, so the sums are
+    // the same to the last bit.
+    std::vector<double> activity(rows, 0.0);
     const auto& columns = constraint_matrix.get_columns();
+    const std::size_t walked = std::min<std::size_t>(cols, columns.size());
+    for (std::size_t j = 0; j < walked; ++j) {
+        const double xj = x.get(j);
+        for (const auto& cell : columns[j].cells)
+            if (cell.row < rows) activity[cell.row] = activity[cell.row] + cell.value * xj;
+    }
     std::size_t invalid_rows = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-        double row_res = 0.0;
-        if (constraint_matrix.check_values(true, i, 0, x, false)) {
-            for (const auto& item : mesh[i].items) {
-                if (item.column >= x.size()) break;
-                row_res = row_res + columns[item.column].cells[item.position].value * x.get(item.column);
-            }
-        }
+        const double row_res = activity[i];
         const double left = left_borders.get(i);
         const double right = right_borders.get(i);
         bool left_ok = false;

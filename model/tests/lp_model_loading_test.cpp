@@ -301,6 +301,100 @@ TEST(lp_model_loading, duplicate_cells_keep_the_later_value_whatever_the_cell_or
     }
 }
 
+TEST(lp_model_loading, matrix_holds_the_last_value_of_every_cell_in_both_views_whatever_the_order) {
+    // Rows 0-5 and columns 0-4; row 2 and column 3 get no cell.
+    struct cell {
+        std::size_t row, col;
+        double value;
+    };
+    struct order_case {
+        const char* name;
+        std::vector<cell> cells;
+    };
+    const order_case cases[] = {
+        {"row by row", {{0, 0, 1}, {0, 4, 2}, {1, 1, 3}, {3, 0, 4}, {3, 2, 5}, {4, 4, 6}, {5, 1, 7}, {5, 2, 8}}},
+        {"column by column", {{0, 0, 1}, {3, 0, 4}, {1, 1, 3}, {5, 1, 7}, {3, 2, 5}, {5, 2, 8}, {0, 4, 2}, {4, 4, 6}}},
+        {"rows falling in each column",
+         {{3, 0, 4}, {0, 0, 1}, {5, 1, 7}, {1, 1, 3}, {5, 2, 8}, {3, 2, 5}, {4, 4, 6}, {0, 4, 2}}},
+        {"mixed order with repeated cells",
+         {{5, 2, 8},
+          {0, 0, 9},
+          {1, 1, 3},
+          {3, 2, -5},
+          {4, 4, 6},
+          {0, 4, 2},
+          {3, 0, 4},
+          {5, 1, 7},
+          {0, 0, 1},
+          {3, 2, 5}}},
+        {"repeats in row order",
+         {{0, 0, 1},
+          {0, 4, -2},
+          {0, 4, 2},
+          {1, 1, 3},
+          {3, 0, 4},
+          {3, 2, 5},
+          {4, 4, 6},
+          {5, 1, 7},
+          {5, 1, -7},
+          {5, 1, 7},
+          {5, 2, 8}}},
+    };
+    // The cells every case leaves, by column then row.
+    const std::vector<cell> expected = {{0, 0, 1}, {3, 0, 4}, {1, 1, 3}, {5, 1, 7},
+                                        {3, 2, 5}, {5, 2, 8}, {0, 4, 2}, {4, 4, 6}};
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_capture log;
+        auto st = std::make_shared<lp_storage>();
+        for (std::size_t j = 0; j < 5; ++j) st->add_var(zb::name_string("x" + std::to_string(j)));
+        for (std::size_t i = 0; i < 6; ++i)
+            st->add_row_info(ineq_type::less_equal, zb::name_string("c" + std::to_string(i)));
+        st->add_objective_item(0, 1.0);
+        for (const cell& e : c.cells) ASSERT_TRUE(st->add_cell(e.row, e.col, e.value));
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(st, false));
+        const auto& matrix = m.get_constraint_matrix();
+        ASSERT_EQ(matrix.get_rows(), 6u);
+        ASSERT_EQ(matrix.get_cols(), 5u);
+        EXPECT_EQ(m.get_cells(), expected.size());
+
+        std::vector<cell> by_columns;
+        const auto& columns = matrix.get_columns();
+        for (std::size_t j = 0; j < columns.size(); ++j)
+            for (const auto& stored : columns[j].cells) by_columns.push_back({stored.row, j, stored.value});
+        ASSERT_EQ(by_columns.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(by_columns[k].row, expected[k].row) << k;
+            EXPECT_EQ(by_columns[k].col, expected[k].col) << k;
+            EXPECT_EQ(by_columns[k].value, expected[k].value) << k;
+        }
+
+        // Every mesh item points at a cell of its own row, by rising column,
+        // and the mesh holds each cell once.
+        std::size_t mesh_items = 0;
+        const auto& mesh = matrix.get_row_mesh();
+        for (std::size_t i = 0; i < mesh.size(); ++i) {
+            std::size_t last_column = 0;
+            for (std::size_t k = 0; k < mesh[i].items.size(); ++k) {
+                const auto& item = mesh[i].items[k];
+                ASSERT_LT(item.column, columns.size());
+                ASSERT_LT(item.position, columns[item.column].cells.size());
+                EXPECT_EQ(columns[item.column].cells[item.position].row, i);
+                if (k > 0) {
+                    EXPECT_GT(item.column, last_column);
+                }
+                last_column = item.column;
+                ++mesh_items;
+            }
+        }
+        EXPECT_EQ(mesh_items, expected.size());
+        EXPECT_TRUE(matrix.is_row_empty(2));
+        EXPECT_TRUE(matrix.is_column_empty(3));
+        EXPECT_EQ(log.contains_part("is duplicated"), c.cells.size() > expected.size());
+    }
+}
+
 TEST(lp_model_loading, start_solution_is_taken_over_only_when_complete) {
     struct start_case {
         const char* name;

@@ -320,6 +320,37 @@ TEST(lp_model_verification, inequality_rows_get_a_tolerance_relative_to_the_obje
     }
 }
 
+TEST(lp_model_verification, row_sums_add_their_terms_by_rising_column) {
+    // e: 1e16 x0 + x1 - 1e16 x2 = b at x = (1, 1, 1), the cells stored in
+    // another order. By rising column 1e16 + 1 rounds back to 1e16, so the
+    // row sums to 0, not 1.
+    struct sum_case {
+        const char* name;
+        double border;
+        bool ok;
+    };
+    const sum_case cases[] = {
+        {"border at the rounded sum", 0.0, true},
+        {"border at the exact sum", 1.0, false},
+    };
+    for (const sum_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_capture log;
+        auto st = std::make_shared<lp_storage>();
+        for (const char* name : {"x0", "x1", "x2"}) st->add_var(name);
+        st->add_row_info(ineq_type::equality, "e");
+        st->set_row_borders(0, c.border, c.border);
+        st->add_cell(0, 2, -1e16);
+        st->add_cell(0, 0, 1e16);
+        st->add_cell(0, 1, 1.0);
+        st->add_objective_item(0, 1.0);
+        lp_model m = load(st);
+        ASSERT_TRUE(m.set_solution(make_solution({1, 1, 1}, 1, true), false));
+        EXPECT_EQ(m.solution_verification(false, 1e-6), c.ok);
+        EXPECT_EQ(log.contains_part("row_res (           0)"), !c.ok);
+    }
+}
+
 TEST(lp_model_verification, rows_of_objective_kind_fail_on_both_sides) {
     log_capture log;
     auto st = make_tolerance_storage();

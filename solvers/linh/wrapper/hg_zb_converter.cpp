@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/services/log.h"
 #include "model/lp_storage.h"
@@ -24,6 +26,10 @@ std::string cut_name(std::string name) {
     if (name.size() > c_name_capacity) name.resize(c_name_capacity);
     return name;
 }
+
+// The first c_name_capacity characters of a C string, without a copy of
+// the whole text first.
+std::string_view capped_name(const char* text) { return std::string_view(text, ::strnlen(text, c_name_capacity)); }
 
 }  // namespace
 
@@ -73,33 +79,37 @@ bool hg_zb_converter::read_hg_model_from_lp_model(const zb::lp::lp_model& model,
     out.col_cost_.assign(n, 0.0);
     for (std::size_t j = 0; j < n && j < objective.size(); ++j) out.col_cost_[j] = objective.get(j);
 
-    const std::size_t described_cols = storage ? storage->get_col_count() : 0;
-    out.col_names_.assign(n, std::string());
-    out.col_lower_.assign(n, 0.0);
-    out.col_upper_.assign(n, linh::kHgInf);
+    // Names are built in place, each at most c_name_capacity characters of
+    // the storage's text up to its first NUL.
+    const std::size_t described_cols = storage ? std::min<std::size_t>(storage->get_col_count(), n) : 0;
+    out.col_names_.clear();
+    out.col_names_.reserve(n);
+    out.col_lower_.resize(n);
+    out.col_upper_.resize(n);
     out.integrality_.assign(n, HgVarType::kContinuous);
     bool has_kind = false;
+    for (std::size_t j = 0; j < described_cols; ++j) {
+        const zb::lp::column_info& column = storage->get_col_info(j);
+        out.col_names_.emplace_back(capped_name(column.get_name().c_str()));
+        out.integrality_[j] = convert_var_type(column.get_var_type());
+        has_kind = has_kind || out.integrality_[j] != HgVarType::kContinuous;
+    }
+    for (std::size_t j = described_cols; j < n; ++j) out.col_names_.emplace_back(cut_name("var_" + std::to_string(j)));
     for (std::size_t j = 0; j < n; ++j) {
-        if (j < described_cols) {
-            const zb::lp::column_info& column = storage->get_col_info(j);
-            out.col_names_[j] = cut_name(column.get_name().c_str());
-            out.integrality_[j] = convert_var_type(column.get_var_type());
-            has_kind = has_kind || out.integrality_[j] != HgVarType::kContinuous;
-        } else {
-            out.col_names_[j] = cut_name("var_" + std::to_string(j));
-        }
         out.col_lower_[j] = model.get_lower_limit(j);
         out.col_upper_[j] = model.get_upper_limit(j);
     }
     if (!has_kind) out.integrality_.clear();
 
-    const std::size_t described_rows = storage ? storage->get_row_count() : 0;
-    out.row_names_.assign(m, std::string());
-    out.row_lower_.assign(m, -linh::kHgInf);
-    out.row_upper_.assign(m, linh::kHgInf);
+    const std::size_t described_rows = storage ? std::min<std::size_t>(storage->get_row_count(), m) : 0;
+    out.row_names_.clear();
+    out.row_names_.reserve(m);
+    out.row_lower_.resize(m);
+    out.row_upper_.resize(m);
+    for (std::size_t i = 0; i < described_rows; ++i)
+        out.row_names_.emplace_back(capped_name(storage->get_row_info(i).name.c_str()));
+    for (std::size_t i = described_rows; i < m; ++i) out.row_names_.emplace_back(cut_name("row_" + std::to_string(i)));
     for (std::size_t i = 0; i < m; ++i) {
-        out.row_names_[i] = cut_name(i < described_rows ? std::string(storage->get_row_info(i).name.c_str())
-                                                        : "row_" + std::to_string(i));
         out.row_lower_[i] = model.get_left_border(i);
         out.row_upper_[i] = model.get_right_border(i);
     }

@@ -201,6 +201,38 @@ TEST(hg_zb_converter, an_lp_model_becomes_a_column_wise_hg_lp) {
     EXPECT_EQ(lp.a_matrix_.value_, (std::vector<double>{1.0, 1.0, 1.0}));
 }
 
+TEST(hg_zb_converter, lines_grown_past_the_storage_are_named_by_position_and_a_used_lp_is_refilled) {
+    wrapper_env env;
+    // First filled from a MIP of the same names, then from the small LP
+    // grown by a column x2 in [1, 4] (cell in r1) and a row 0 <= x0 + x2 <= 5.
+    linh::HgLp lp;
+    ASSERT_TRUE(linhg::hg_zb_converter().read_hg_model_from_lp_model(*small_model(zb::lp::var_type::integer), lp));
+    ASSERT_EQ(lp.integrality_.size(), 2u);
+    std::shared_ptr<zb::lp::lp_model> model = small_model();
+    zb::math::sparse_vector_t<double> column;
+    column.set_full_size(2);
+    column.set_cell(1, 2.0, true);
+    ASSERT_TRUE(model->add_column_to_constraint_matrix(column, 1.0, 4.0));
+    zb::math::sparse_vector_t<double> row;
+    row.set_full_size(3);
+    row.set_cell(0, 1.0, true);
+    row.set_cell(2, 1.0, true);
+    ASSERT_TRUE(model->add_row_to_constraint_matrix(row, 0.0, 5.0));
+    ASSERT_TRUE(linhg::hg_zb_converter().read_hg_model_from_lp_model(*model, lp));
+    EXPECT_EQ(lp.num_col_, 3);
+    EXPECT_EQ(lp.num_row_, 3);
+    EXPECT_EQ(lp.col_names_, (std::vector<std::string>{"x0", "x1", "var_2"}));
+    EXPECT_EQ(lp.row_names_, (std::vector<std::string>{"r0", "r1", "row_2"}));
+    EXPECT_EQ(lp.col_cost_, (std::vector<double>{1.0, 2.0, 0.0}));
+    EXPECT_EQ(lp.col_lower_, (std::vector<double>{0.0, -c_inf, 1.0}));
+    EXPECT_EQ(lp.col_upper_, (std::vector<double>{10.0, 3.0, 4.0}));
+    EXPECT_EQ(lp.row_lower_, (std::vector<double>{1.0, -c_inf, 0.0}));
+    EXPECT_EQ(lp.row_upper_, (std::vector<double>{c_inf, 3.0, 5.0}));
+    EXPECT_TRUE(lp.integrality_.empty());
+    EXPECT_EQ(lp.a_matrix_.start_, (std::vector<int>{0, 2, 4, 6}));
+    EXPECT_EQ(lp.a_matrix_.index_, (std::vector<int>{0, 2, 0, 1, 1, 2}));
+}
+
 TEST(hg_zb_converter, the_quadratic_objective_doubles_its_diagonal_on_the_way_in_and_halves_it_out) {
     wrapper_env env;
     // Cells (0, 0) = 3 and (1, 0) = 3: the objective term 3 x0^2 + 3 x0 x1.
