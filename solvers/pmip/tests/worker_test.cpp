@@ -485,6 +485,26 @@ TEST(pmip_worker, the_root_solves_the_whole_model_and_reports_in_its_own_sense) 
     }
 }
 
+// A root thread that ends after its run has finished (it was released at
+// the end of the run) solves but leaves the finished run's best record alone.
+TEST(pmip_worker, a_root_ending_after_its_run_finished_reports_nothing_into_it) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(true));
+    auto root = std::make_shared<pmip::root_worker>();
+    sched->root_worker = root;
+    ASSERT_TRUE(root->init(0, sched.get()));
+    sched->finish_run();
+    ASSERT_TRUE(sched->is_finished());
+    auto done = std::async(std::launch::async, [root] { root->run(); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(root->is_end()) << "the released root still solves";
+    const pmip::node_result_info best = sched->tree.get_best_info();
+    EXPECT_EQ(best.node_id, c_no_node);
+    EXPECT_EQ(best.obj_value, inf);
+    EXPECT_FALSE(env.logged_part("root node is best"));
+    EXPECT_TRUE(env.logged_part("Root worker(solver) is finished;  Objective value = "));
+}
+
 TEST(pmip_worker, a_root_without_a_solution_answers_infinity_and_warns) {
     worker_env env;
     auto sched = env.scheduler(textbook_mip(false));
