@@ -67,7 +67,7 @@ bool mip_node::init(std::uint64_t parent, double cut) {
     } else if (auto p = lookup(parent)) {
         depth = p->depth + 1;
     }
-    cutoff = cut;
+    cutoff.store(cut);
     reset_result_info();
     return true;
 }
@@ -216,13 +216,13 @@ bool mip_node::select_var_to_branch(std::vector<std::uint64_t>& children) {
 
     model.set_lower_limit(p, lb);
     model.set_upper_limit(p, integral ? std::floor(v) : v);
-    left->init(id, cutoff);
+    left->init(id, cutoff.load());
     left->init_presolve(model);
     children.push_back(left_id);
 
     model.set_upper_limit(p, ub);
     model.set_lower_limit(p, integral ? std::ceil(v) : v);
-    right->init(id, cutoff);
+    right->init(id, cutoff.load());
     right->init_presolve(model);
     children.push_back(right_id);
 
@@ -237,8 +237,8 @@ bool mip_node::select_var_to_branch(std::vector<std::uint64_t>& children) {
 bool mip_node::obj_cut() {
     if (!scheduler->have_global_incumbent()) return false;
     double incumbent = scheduler->get_incumbent();
-    if (!(incumbent < cutoff)) return false;
-    cutoff = incumbent;
+    if (!(incumbent < cutoff.load())) return false;
+    cutoff.store(incumbent);
     zb::lp::lp_model::sp_vec_type row;
     row.set_data(model.get_objective_vector());
     model.add_row_to_constraint_matrix(row, -c_inf, incumbent - model.get_objective_offset());

@@ -8,6 +8,7 @@
 // Nodes live in the scheduler's node list; a node reaches its parent and
 // children by id through that list and works on a copy of the handle.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -86,7 +87,9 @@ public:
     zb::lp::lp_model model;
     base_worker* worker = nullptr;
     std::string branch_var_name;
-    double cutoff;
+    // Lowered by a split under the tree's lock while the node's worker may
+    // read it for its own objective cut, so it is atomic.
+    std::atomic<double> cutoff;
     node_result_info result_info;
     zb::events::timer node_timer;
 

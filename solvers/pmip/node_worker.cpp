@@ -84,7 +84,7 @@ void node_worker::end_running() {
 
 bool node_worker::object_cut(const mip_node& node, const zb::lp::lp_model& presolved) {
     if (!scheduler->have_global_incumbent() || presolved.is_empty() || node_id == c_no_node) return false;
-    const double cutoff = node.cutoff;
+    const double cutoff = node.cutoff.load();
     const double incumbent = scheduler->get_incumbent();
     if (incumbent >= cutoff) return false;  // a NaN on either side cuts
     model.assign_from(presolved);

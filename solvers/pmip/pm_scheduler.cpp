@@ -372,10 +372,20 @@ zb::result_status pm_scheduler::solve() {
         manager->waiting_thread_end(init_nodes_thread_name, true);
     init_nodes_thread_name.clear();
     if (timer.running) timer.stop();
+    return finish_run();
+}
+
+zb::result_status pm_scheduler::finish_run() {
     // From here on a worker thread that was given up reports nothing more.
     std::lock_guard<std::mutex> lock(results_mutex);
     finished.store(true);
     return process_result();
+}
+
+bool pm_scheduler::root_result(mip_node& root) {
+    std::lock_guard<std::mutex> lock(results_mutex);
+    if (finished.load()) return false;
+    return root.check_me_for_best_node().first;
 }
 
 // ---- the tree and its nodes

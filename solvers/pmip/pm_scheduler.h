@@ -131,6 +131,13 @@ public:
     // Whether the run has been handed to process_result: from then on no
     // worker reports into it and nothing more is handed out.
     bool is_finished() const { return finished.load(); }
+    // Marks the run finished and reads its result, both under results_mutex,
+    // so nothing reports into the run once its result is being read.
+    zb::result_status finish_run();
+    // The root's result enters the tree's best record unless the run has
+    // finished (a released root thread that ends late); true when the root
+    // node became the best node.
+    bool root_result(mip_node& root);
 
     std::shared_ptr<zb::lp::lp_model> input_model;
     mip_tree tree;

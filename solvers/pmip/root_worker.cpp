@@ -81,8 +81,9 @@ void root_worker::run() {
     const double sign = scheduler->obj_inverted ? -1.0 : 1.0;
     const double objective = wrapper.get_objective_value() * sign;
     // The root's result enters the tree's best record before the scheduler
-    // can see the root done and take the results.
-    const bool best = node && node->check_me_for_best_node().first;
+    // can see the root done and take the results; a root thread released
+    // from a finished run leaves that run's record alone.
+    const bool best = node && scheduler->root_result(*node);
     set_idle();
     ZB_LOG_TO(kova, info, "   MIP <worker_%-2d> : completed. Last node[id=%zd]", static_cast<int>(worker_id),
               static_cast<std::ptrdiff_t>(node_id));

@@ -344,7 +344,7 @@ TEST_F(tree_fixture, objective_cut_only_below_the_cutoff) {
         EXPECT_EQ(node->obj_cut(), c.cut);
         EXPECT_EQ(node->model.get_rows(), rows + (c.cut ? 1 : 0));
         if (c.cut) {
-            EXPECT_EQ(node->cutoff, c.incumbent);
+            EXPECT_EQ(node->cutoff.load(), c.incumbent);
             EXPECT_EQ(node->model.get_right_border(rows), c.incumbent);
             EXPECT_EQ(node->model.get_cell_value(rows, 0), 1.0);
         }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -274,11 +275,25 @@ constexpr bool c_sanitized = true;
 constexpr bool c_sanitized = false;
 #endif
 
+// The run time at which the run decided to end: the global time of its last
+// "PMIP terminate" message (from the initial wait or the main loop); -1
+// without one.
+double ended_at_sec(const zb::testing::capture_log_manager& log) {
+    const std::vector<std::string> lines = log.lines_with("PMIP terminate");
+    if (lines.empty()) return -1.0;
+    const std::string& line = lines.back();
+    const std::string key = "global time (";
+    const std::size_t at = line.find(key);
+    return at == std::string::npos ? -1.0 : std::strtod(line.c_str() + at + key.size(), nullptr);
+}
+
 // A time limit inside the 10 s reserve only stops handing out nodes: the
 // initial wait and the root solve run to the limit itself. A root that needs
-// about a second proves the optimum; one that needs far longer is stopped
-// by its own limit, not by the first poll.
+// about a second proves the optimum; one that needs far longer runs until
+// the limit stops it (by LINH's own limit or the scheduler's poll at the
+// limit, whichever comes first), not until the first poll.
 TEST_F(run_fixture, a_time_limit_below_the_reserve_leaves_the_root_its_solve) {
+    constexpr double time_limit = 5.0;
     const struct {
         const char* name;
         int columns;
@@ -293,16 +308,22 @@ TEST_F(run_fixture, a_time_limit_below_the_reserve_leaves_the_root_its_solve) {
         if (c.solved && c_sanitized) continue;  // about a second only when optimised
         log.reset();
         auto model = market_split(4, c.columns, 7);
-        const result_status status = run(model, 2, 5.0);
-        EXPECT_FALSE(log.contains_part("timer_r = true, tree build result"));
+        const result_status status = run(model, 2, time_limit);
         if (c.solved) {
             EXPECT_EQ(status, result_status::optimum);
             EXPECT_NEAR(model->get_solution().get_objective_value(), c.objective, 1e-6);
+            EXPECT_FALSE(log.contains_part("timer_r = true, tree build result"));
         } else {
             EXPECT_TRUE(status == result_status::timeout || status == result_status::feasible)
                 << static_cast<int>(status);
-            // Ended by the main loop at the limit, not by the initial wait.
-            EXPECT_TRUE(log.contains_part("PMIP terminate: { global time ("));
+            // The run ended once the limit itself had passed.
+            EXPECT_GE(ended_at_sec(log), time_limit);
+            // The root was stopped at that limit rather than ending otherwise.
+            const std::vector<std::string> root_status = log.lines_with("Root solver mod status = ");
+            ASSERT_EQ(root_status.size(), 1u);
+            EXPECT_TRUE(root_status[0].find("Time_limit(13)") != std::string::npos ||
+                        root_status[0].find("Interrupted_by_callback(17)") != std::string::npos)
+                << root_status[0];
         }
         EXPECT_TRUE(no_run_threads_left());
     }

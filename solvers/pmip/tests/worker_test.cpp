@@ -358,11 +358,40 @@ TEST(pmip_worker, the_objective_cut_needs_an_incumbent_strictly_below_the_cutoff
         EXPECT_EQ(worker.model.get_cell_value(2, 1), 4.0);
         // The node's cutoff stays.
         if (std::isnan(c.cutoff)) {
-            EXPECT_TRUE(std::isnan(node->cutoff));
+            EXPECT_TRUE(std::isnan(node->cutoff.load()));
         } else {
-            EXPECT_EQ(node->cutoff, c.cutoff);
+            EXPECT_EQ(node->cutoff.load(), c.cutoff);
         }
     }
+}
+
+// A split lowers a running node's cutoff while the node's worker reads it
+// for its own cut; under ThreadSanitizer this shows an unguarded cutoff.
+TEST(pmip_worker, a_split_lowers_the_cutoff_while_the_worker_reads_it) {
+    worker_env env;
+    auto input = textbook_mip(false);
+    auto sched = env.scheduler(input);
+    auto node = sched->create_new_mip_node();
+    ASSERT_TRUE(node->init(c_no_node, inf));
+    node->model.assign_from(*input);
+    pmip::node_worker worker;
+    ASSERT_TRUE(worker.init(1, sched.get()));
+    worker.set_node(node->id);
+    constexpr int rounds = 200;
+    auto split = std::async(std::launch::async, [&] {
+        for (int i = 1; i <= rounds; ++i) {
+            sched->node_incumbent_obj = -static_cast<double>(i);
+            EXPECT_TRUE(node->obj_cut());
+        }
+    });
+    do {
+        worker.object_cut(*node, *input);
+    } while (split.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+    split.get();
+    EXPECT_EQ(node->cutoff.load(), -static_cast<double>(rounds));
+    EXPECT_EQ(node->model.get_rows(), 2u + rounds);
+    // The incumbent no longer lies below the cutoff.
+    EXPECT_FALSE(worker.object_cut(*node, *input));
 }
 
 TEST(pmip_worker, a_worker_without_a_node_only_sleeps_until_terminated) {
@@ -454,6 +483,26 @@ TEST(pmip_worker, the_root_solves_the_whole_model_and_reports_in_its_own_sense) 
         EXPECT_TRUE(env.logged_part("Root solver objc value = " + value));
         EXPECT_FALSE(env.logged_part("Root worker has no feasible solution"));
     }
+}
+
+// A root thread that ends after its run has finished (it was released at
+// the end of the run) solves but leaves the finished run's best record alone.
+TEST(pmip_worker, a_root_ending_after_its_run_finished_reports_nothing_into_it) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(true));
+    auto root = std::make_shared<pmip::root_worker>();
+    sched->root_worker = root;
+    ASSERT_TRUE(root->init(0, sched.get()));
+    sched->finish_run();
+    ASSERT_TRUE(sched->is_finished());
+    auto done = std::async(std::launch::async, [root] { root->run(); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(root->is_end()) << "the released root still solves";
+    const pmip::node_result_info best = sched->tree.get_best_info();
+    EXPECT_EQ(best.node_id, c_no_node);
+    EXPECT_EQ(best.obj_value, inf);
+    EXPECT_FALSE(env.logged_part("root node is best"));
+    EXPECT_TRUE(env.logged_part("Root worker(solver) is finished;  Objective value = "));
 }
 
 TEST(pmip_worker, a_root_without_a_solution_answers_infinity_and_warns) {
