@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -121,23 +120,17 @@ TEST(linh_dual_netlib, analysed_solve_tallies_the_form_decisions_of_every_solve_
                          Case{kSimplexStrategyDualMulti, 2, kAnalyseSummaryData}}) {
         SCOPED_TRACE(::testing::Message() << "strategy " << c.strategy << " level " << c.analysis_level);
         testing::executor_scope executor(c.threads);
-        testing::linh_log_root root;
-        HgOptions options;
-        options.log_options = root.options;
-        options.simplex_strategy = c.strategy;
-        options.analysis_level = c.analysis_level;
-        options.time_limit = 60;
-        HgTimer timer;
-        HgCallback callback;
-        SimplexDataK kernel;
-        kernel.setPointers(&callback, &options, &timer);
-        kernel.lp_ = lp;
-        timer.start(HgTimer::kRunClock);
+        testing::KernelEnv env;
+        env.options.simplex_strategy = c.strategy;
+        env.options.analysis_level = c.analysis_level;
+        env.options.time_limit = 60;
+        env.load(lp);
+        SimplexDataK& kernel = env.kernel;
         ASSERT_EQ(kernel.solve(), HgStatus::kOk);
         EXPECT_EQ(kernel.model_status_, HgModelStatus::kOptimal);
         const std::vector<TranStageAnalysis>& stages = kernel.analysis_.tran_stages;
         ASSERT_EQ(stages.size(), static_cast<std::size_t>(kNumTranStage));
-        const std::vector<StageTally> printed = printedStageTallies(root);
+        const std::vector<StageTally> printed = printedStageTallies(env.root);
         if (c.analysis_level == 0) {
             EXPECT_TRUE(printed.empty());
             for (const TranStageAnalysis& stage : stages) EXPECT_EQ(stage.density_scatter.num_point_, 0) << stage.name;
@@ -157,7 +150,7 @@ TEST(linh_dual_netlib, analysed_solve_tallies_the_form_decisions_of_every_solve_
             // The regression predicts only from its points, and at least
             // kMinRegressionPoints came before the first decision.
             EXPECT_GE(stage.density_scatter.num_point_, kMinRegressionPoints);
-            EXPECT_TRUE(root.log().contains_part(stage.name + " scatter data regression"));
+            EXPECT_TRUE(env.root.log().contains_part(stage.name + " scatter data regression"));
         }
         // The update records have no hyper-sparse form: their stages never
         // chose it.
