@@ -320,22 +320,42 @@ void HgFactor::setInvert(const InvertibleRepresentation& r) {
 
 // ---------------------------------------------------------------- solves
 
+namespace {
+
+// Density of a work vector, or -1 when its index list is not valid.
+double listDensity(const HgVectorBase<double>& rhs, double inv_num_row) {
+    return rhs.count >= 0 ? rhs.count * inv_num_row : -1;
+}
+
+// Notes a stage that started at start_density and has just ended on rhs.
+void noteStage(HgTranStageNote& note, double start_density, bool ordinary, const HgVectorBase<double>& rhs,
+               double inv_num_row) {
+    note.noted = true;
+    note.ordinary = ordinary;
+    note.start_density = start_density;
+    note.end_density = listDensity(rhs, inv_num_row);
+}
+
+}  // namespace
+
 void HgFactor::ftranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
-    const int count_in = rhs.count;
-    FactorTimer::start(FactorFtran, clock);
-    ftranL(rhs, expected_density, clock);
-    ftranU(rhs, expected_density, clock);
-    if (count_in >= 0) rhs.reIndex();
-    FactorTimer::stop(FactorFtran, clock);
+    ftranSolve<false>(rhs, expected_density, clock, nullptr);
 }
 
 void HgFactor::btranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
-    const int count_in = rhs.count;
-    FactorTimer::start(FactorBtran, clock);
-    btranU(rhs, expected_density, clock);
-    btranL(rhs, expected_density, clock);
-    if (count_in >= 0) rhs.reIndex();
-    FactorTimer::stop(FactorBtran, clock);
+    btranSolve<false>(rhs, expected_density, clock, nullptr);
+}
+
+void HgFactor::ftranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                         HgTranStageNotes& notes) const {
+    notes = HgTranStageNotes{};
+    ftranSolve<true>(rhs, expected_density, clock, &notes);
+}
+
+void HgFactor::btranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                         HgTranStageNotes& notes) const {
+    notes = HgTranStageNotes{};
+    btranSolve<true>(rhs, expected_density, clock, &notes);
 }
 
 void HgFactor::ftranCall(std::vector<double>& rhs, HgTimerClock* clock) const {
@@ -355,6 +375,46 @@ void HgFactor::btranCall(std::vector<double>& rhs, HgTimerClock* clock) const {
 }
 
 void HgFactor::ftranL(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+    ftranLower<false>(rhs, expected_density, clock, nullptr);
+}
+
+void HgFactor::ftranU(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+    ftranUpper<false>(rhs, expected_density, clock, nullptr);
+}
+
+void HgFactor::btranU(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+    btranUpper<false>(rhs, expected_density, clock, nullptr);
+}
+
+void HgFactor::btranL(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+    btranLower<false>(rhs, expected_density, clock, nullptr);
+}
+
+template <bool kNote>
+void HgFactor::ftranSolve(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                          HgTranStageNotes* notes) const {
+    const int count_in = rhs.count;
+    FactorTimer::start(FactorFtran, clock);
+    ftranLower<kNote>(rhs, expected_density, clock, notes);
+    ftranUpper<kNote>(rhs, expected_density, clock, notes);
+    if (count_in >= 0) rhs.reIndex();
+    FactorTimer::stop(FactorFtran, clock);
+}
+
+template <bool kNote>
+void HgFactor::btranSolve(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                          HgTranStageNotes* notes) const {
+    const int count_in = rhs.count;
+    FactorTimer::start(FactorBtran, clock);
+    btranUpper<kNote>(rhs, expected_density, clock, notes);
+    btranLower<kNote>(rhs, expected_density, clock, notes);
+    if (count_in >= 0) rhs.reIndex();
+    FactorTimer::stop(FactorBtran, clock);
+}
+
+template <bool kNote>
+void HgFactor::ftranLower(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                          HgTranStageNotes* notes) const {
     FactorTimer::start(FactorFtranLower, clock);
     if (update_method == kUpdateMethodApf) {
         FactorTimer::start(FactorFtranLowerAPF, clock);
@@ -364,7 +424,10 @@ void HgFactor::ftranL(HgVectorBase<double>& rhs, double expected_density, HgTime
         FactorTimer::stop(FactorFtranLowerAPF, clock);
         rhs.tight();
     }
-    if (expected_density <= 0.15 && rhs.count >= 0 && rhs.count * inv_num_row <= 0.05) {
+    double start_density = 0;
+    if constexpr (kNote) start_density = listDensity(rhs, inv_num_row);
+    const bool hyper = expected_density <= 0.15 && rhs.count >= 0 && rhs.count * inv_num_row <= 0.05;
+    if (hyper) {
         FactorTimer::start(FactorFtranLowerHyper, clock);
         const int* start = l_start.data();
         solveHyper(num_row, l_pivot_lookup.data(), l_pivot_index.data(), nullptr, start, start + 1, l_index.data(),
@@ -377,10 +440,13 @@ void HgFactor::ftranL(HgVectorBase<double>& rhs, double expected_density, HgTime
                             l_value.data(), rhs);
         FactorTimer::stop(FactorFtranLowerSps, clock);
     }
+    if constexpr (kNote) noteStage((*notes)[0], start_density, !hyper, rhs, inv_num_row);
     FactorTimer::stop(FactorFtranLower, clock);
 }
 
-void HgFactor::ftranU(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+template <bool kNote>
+void HgFactor::ftranUpper(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                          HgTranStageNotes* notes) const {
     FactorTimer::start(FactorFtranUpper, clock);
     if (update_method == kUpdateMethodMpf) {
         FactorTimer::start(FactorFtranUpperMPF, clock);
@@ -390,15 +456,21 @@ void HgFactor::ftranU(HgVectorBase<double>& rhs, double expected_density, HgTime
         FactorTimer::stop(FactorFtranUpperMPF, clock);
     } else if (update_method == kUpdateMethodFt) {
         FactorTimer::start(FactorFtranUpperFT, clock);
+        double start_density = 0;
+        if constexpr (kNote) start_density = listDensity(rhs, inv_num_row);
         ftranFT(rhs);
         rhs.tight();
+        if constexpr (kNote) noteStage((*notes)[1], start_density, true, rhs, inv_num_row);
         rhs.pack();
         FactorTimer::stop(FactorFtranUpperFT, clock);
     }
     const double density = rhs.count * inv_num_row;
     const int num_u_pivots = static_cast<int>(u_pivot_index.size());
+    const bool ordinary = expected_density > 0.1 || rhs.count < 0 || density > 0.05;
+    double start_density = 0;
+    if constexpr (kNote) start_density = listDensity(rhs, inv_num_row);
     int use_clock;
-    if (expected_density > 0.1 || rhs.count < 0 || density > 0.05) {
+    if (ordinary) {
         use_clock = density < 0.1 ? FactorFtranUpperSps2 : density < 0.5 ? FactorFtranUpperSps1 : FactorFtranUpperSps0;
         FactorTimer::start(use_clock, clock);
         const double update_work =
@@ -417,6 +489,7 @@ void HgFactor::ftranU(HgVectorBase<double>& rhs, double expected_density, HgTime
                    u_last_p.data(), u_index.data(), u_value.data(), &rhs);
     }
     FactorTimer::stop(use_clock, clock);
+    if constexpr (kNote) noteStage((*notes)[2], start_density, ordinary, rhs, inv_num_row);
     if (update_method == kUpdateMethodPf) {
         FactorTimer::start(FactorFtranUpperPF, clock);
         ftranPF(rhs);
@@ -427,7 +500,9 @@ void HgFactor::ftranU(HgVectorBase<double>& rhs, double expected_density, HgTime
     FactorTimer::stop(FactorFtranUpper, clock);
 }
 
-void HgFactor::btranU(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+template <bool kNote>
+void HgFactor::btranUpper(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                          HgTranStageNotes* notes) const {
     FactorTimer::start(FactorBtranUpper, clock);
     if (update_method == kUpdateMethodPf) {
         FactorTimer::start(FactorBtranUpperPF, clock);
@@ -435,7 +510,10 @@ void HgFactor::btranU(HgVectorBase<double>& rhs, double expected_density, HgTime
         FactorTimer::stop(FactorBtranUpperPF, clock);
     }
     const int num_u_pivots = static_cast<int>(u_pivot_index.size());
-    if (expected_density > 0.15 || rhs.count < 0 || rhs.count * inv_num_row > 0.05) {
+    double start_density = 0;
+    if constexpr (kNote) start_density = listDensity(rhs, inv_num_row);
+    const bool ordinary = expected_density > 0.15 || rhs.count < 0 || rhs.count * inv_num_row > 0.05;
+    if (ordinary) {
         FactorTimer::start(FactorBtranUpperSps, clock);
         const double update_work =
             solveOrdinary<true>(num_u_pivots, num_row, u_pivot_index.data(), u_pivot_value.data(), ur_start.data(),
@@ -448,12 +526,15 @@ void HgFactor::btranU(HgVectorBase<double>& rhs, double expected_density, HgTime
                    ur_lastp.data(), ur_index.data(), ur_value.data(), &rhs);
         FactorTimer::stop(FactorBtranUpperHyper, clock);
     }
+    if constexpr (kNote) noteStage((*notes)[0], start_density, ordinary, rhs, inv_num_row);
     if (update_method == kUpdateMethodFt) {
         FactorTimer::start(FactorBtranUpperFT, clock);
         rhs.tight();
         rhs.pack();
+        if constexpr (kNote) start_density = listDensity(rhs, inv_num_row);
         btranFT(rhs);
         rhs.tight();
+        if constexpr (kNote) noteStage((*notes)[1], start_density, true, rhs, inv_num_row);
         FactorTimer::stop(FactorBtranUpperFT, clock);
     } else if (update_method == kUpdateMethodMpf) {
         FactorTimer::start(FactorBtranUpperMPS, clock);
@@ -466,9 +547,14 @@ void HgFactor::btranU(HgVectorBase<double>& rhs, double expected_density, HgTime
     FactorTimer::stop(FactorBtranUpper, clock);
 }
 
-void HgFactor::btranL(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+template <bool kNote>
+void HgFactor::btranLower(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                          HgTranStageNotes* notes) const {
     FactorTimer::start(FactorBtranLower, clock);
-    if (expected_density > 0.1 || rhs.count < 0 || rhs.count * inv_num_row > 0.05) {
+    double start_density = 0;
+    if constexpr (kNote) start_density = listDensity(rhs, inv_num_row);
+    const bool ordinary = expected_density > 0.1 || rhs.count < 0 || rhs.count * inv_num_row > 0.05;
+    if (ordinary) {
         FactorTimer::start(FactorBtranLowerSps, clock);
         const int* start = lr_start.data();
         solveOrdinary<false>(num_row, num_row, l_pivot_index.data(), nullptr, start, start + 1, lr_index.data(),
@@ -481,6 +567,7 @@ void HgFactor::btranL(HgVectorBase<double>& rhs, double expected_density, HgTime
                    lr_value.data(), &rhs);
         FactorTimer::stop(FactorBtranLowerHyper, clock);
     }
+    if constexpr (kNote) noteStage((*notes)[2], start_density, ordinary, rhs, inv_num_row);
     if (update_method == kUpdateMethodApf) {
         FactorTimer::start(FactorBtranLowerAPF, clock);
         btranAPF(rhs);

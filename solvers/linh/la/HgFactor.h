@@ -17,6 +17,7 @@
 // Basis positions equal pivot rows after a build: basic_index is permuted so
 // that position r holds the variable pivoted in row r.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -104,6 +105,24 @@ struct FactorTimer {
         if (clock) clock->timer_pointer_->stop(clock->clock_.data()[id]);
     }
 };
+
+// One stage of a triangular solve as seen by a caller that studies the
+// choice between the ordinary and the hyper-sparse form: the density of the
+// vector before and after the stage, and whether the ordinary form ran. A
+// start density of -1 means the vector came without a valid index list.
+struct HgTranStageNote {
+    bool noted = false;
+    bool ordinary = true;
+    double start_density = -1;
+    double end_density = -1;
+};
+
+// The stages of one solve in the order they run: for FTRAN the L solve, the
+// Forrest-Tomlin records and the U solve; for BTRAN the U solve, the
+// Forrest-Tomlin records and the L solve. The records' stage is noted only
+// for Forrest-Tomlin updates and always runs in the ordinary form.
+inline constexpr int kNumTranSolveStage = 3;
+using HgTranStageNotes = std::array<HgTranStageNote, kNumTranSolveStage>;
 
 // The pivot sequence of the last complete build.
 struct RefactorInfo {
@@ -213,6 +232,12 @@ public:
 
     void ftranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock = nullptr) const;
     void btranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock = nullptr) const;
+    // The same solves, noting each stage; the plain calls above note nothing
+    // and pay nothing for it.
+    void ftranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                   HgTranStageNotes& notes) const;
+    void btranCall(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                   HgTranStageNotes& notes) const;
     // Dense overloads: solve in place on num_row values; they share one work
     // vector and must not run concurrently on one factor.
     void ftranCall(std::vector<double>& rhs, HgTimerClock* clock = nullptr) const;
@@ -290,6 +315,25 @@ private:
     void countLiveU();
     template <typename From, typename To>
     static void copyInvert(const From& from, To& to);
+    // The solves and their halves; with kNote each stage is noted in *notes.
+    template <bool kNote>
+    void ftranSolve(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                    HgTranStageNotes* notes) const;
+    template <bool kNote>
+    void btranSolve(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                    HgTranStageNotes* notes) const;
+    template <bool kNote>
+    void ftranLower(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                    HgTranStageNotes* notes) const;
+    template <bool kNote>
+    void ftranUpper(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                    HgTranStageNotes* notes) const;
+    template <bool kNote>
+    void btranUpper(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                    HgTranStageNotes* notes) const;
+    template <bool kNote>
+    void btranLower(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock,
+                    HgTranStageNotes* notes) const;
 
 public:
     void ftranFT(HgVectorBase<double>& rhs) const;

@@ -227,7 +227,10 @@ void HgSimplexAnalysis::setup(const std::string& lp_name_, int lp_num_col, int l
     dual_col_density = 1;
 
     tran_stages.assign(kNumTranStage, TranStageAnalysis{});
-    for (std::size_t stage = 0; stage < tran_stages.size(); ++stage) tran_stages[stage].name = kTranStageNames[stage];
+    for (std::size_t stage = 0; stage < tran_stages.size(); ++stage) {
+        tran_stages[stage].name = kTranStageNames[stage];
+        initialiseScatterData(kTranStageScatterPoints, tran_stages[stage].density_scatter);
+    }
 
     if (options.simplex_dual_edge_weight_strategy == 2 || options.simplex_dual_edge_weight_strategy == -1)
         dse_weight_error_statistics = HgDseWeightErrorStatistics{};
@@ -680,6 +683,62 @@ void HgSimplexAnalysis::summaryReport() {
         logValueDistribution(log_options, *distribution, 0);
 
     if (trace_interval >= kSpeedAnalysisTraceInterval) reportIterationSpeed();
+}
+
+void HgSimplexAnalysis::afterTranStage(int stage, double start_density, double end_density,
+                                       double /*historical_density*/, double predicted_end_density,
+                                       bool original_sparse, bool new_sparse) {
+    if (stage < 0 || stage >= static_cast<int>(tran_stages.size())) return;
+    TranStageAnalysis& analysis = tran_stages[static_cast<std::size_t>(stage)];
+    if (predicted_end_density > 0) {
+        ++analysis.num_decision;
+        if (end_density <= kTranStageHyperResultDensity) {
+            if (original_sparse) ++analysis.num_wrong_original_sparse;
+            if (new_sparse) ++analysis.num_wrong_new_sparse;
+        } else {
+            if (!original_sparse) ++analysis.num_wrong_original_hyper;
+            if (!new_sparse) ++analysis.num_wrong_new_hyper;
+        }
+    }
+    updateScatterData(start_density, end_density, analysis.density_scatter);
+    regressScatterData(analysis.density_scatter);
+}
+
+bool HgSimplexAnalysis::predictEndDensity(int stage, double start_density, double& end_density) const {
+    if (stage < 0 || stage >= static_cast<int>(tran_stages.size())) return false;
+    return predictFromScatterData(tran_stages[static_cast<std::size_t>(stage)].density_scatter, start_density,
+                                  end_density);
+}
+
+void HgSimplexAnalysis::summaryReportFactor() const {
+    for (const TranStageAnalysis& stage : tran_stages) {
+        printScatterDataRegressionComparison(stage.name, stage.density_scatter);
+        if (stage.num_decision == 0) return;
+        std::string out = hgFormatToString("Of %10d Sps/Hyper decisions made using regression:\n", stage.num_decision);
+        out += hgFormatToString("   %10d wrong sparseTRAN; %10d wrong hyperTRAN: using original logic\n",
+                                stage.num_wrong_original_sparse, stage.num_wrong_original_hyper);
+        out += hgFormatToString("   %10d wrong sparseTRAN; %10d wrong hyperTRAN: using new      logic\n",
+                                stage.num_wrong_new_sparse, stage.num_wrong_new_hyper);
+        analysisOut(log_options, out);
+    }
+}
+
+void HgSimplexAnalysis::afterTranSolve(int first_stage, const HgTranStageNotes& notes, double historical_density) {
+    const std::lock_guard<std::mutex> lock(tran_stage_mutex);
+    for (int k = 0; k < kNumTranSolveStage; ++k) {
+        const HgTranStageNote& note = notes[static_cast<std::size_t>(k)];
+        // A stage that did not run, or started without a list or without a
+        // nonzero, has no density to learn from.
+        if (!note.noted || !(note.start_density > 0)) continue;
+        const int stage = first_stage + k;
+        double predicted_end_density = 0;
+        predictEndDensity(stage, note.start_density, predicted_end_density);
+        // The new logic solves hyper-sparse exactly when the prediction is
+        // a result that the tally counts as best solved so.
+        const bool new_sparse = predicted_end_density > kTranStageHyperResultDensity;
+        afterTranStage(stage, note.start_density, note.end_density, historical_density, predicted_end_density,
+                       note.ordinary, new_sparse);
+    }
 }
 
 void HgSimplexAnalysis::reportIterationSpeed() {

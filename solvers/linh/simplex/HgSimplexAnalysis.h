@@ -10,11 +10,13 @@
 #include <limits>
 #include <sstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "solvers/linh/la/HgFactor.h"
 #include "solvers/linh/util/HgIO.h"
+#include "solvers/linh/util/HgRegression.h"
 #include "solvers/linh/util/HgTimer.h"
 #include "solvers/linh/util/HgValueAnalysis.h"
 #include "solvers/linh/util/HgVectorBase.h"
@@ -167,6 +169,11 @@ inline constexpr int kMaxRebuildReasonCounted = 11;
 inline constexpr int kSpeedAnalysisTraceInterval = 128;
 inline constexpr int kIterationTraceSize = 22;
 inline constexpr int kIterationTraceCompressAt = 20;
+// Points of the density scatter data of each triangular-solve stage.
+inline constexpr int kTranStageScatterPoints = 20;
+// A stage whose result is at most this dense is best solved hyper-sparse;
+// decisions about the form of a stage are judged by it.
+inline constexpr double kTranStageHyperResultDensity = 0.1;
 
 struct HgSimplexOperationRecord {
     double hyper_current_limit = 0;
@@ -193,9 +200,13 @@ struct HgIterationTraceRecord {
     int edge_weight_mode = 0;
 };
 
-// Decision counts of one stage of a triangular solve.
+// Start and end densities of one stage of a triangular solve, with a
+// regression that predicts the end density from the start density, and the
+// counts of wrong choices between the ordinary ("sparse") and the
+// hyper-sparse form: those the solve made and those the prediction makes.
 struct TranStageAnalysis {
     std::string name;
+    HgScatterData density_scatter;
     int num_decision = 0;
     int num_wrong_original_sparse = 0;
     int num_wrong_original_hyper = 0;
@@ -428,6 +439,20 @@ public:
     void reportInvertFormData() const;
     void summaryReport();
 
+    // Density prediction of the triangular-solve stages. A stage for which
+    // the regression predicts a positive end density counts as a decision
+    // between the ordinary (sparse) and the hyper-sparse form;
+    // original_sparse is the form the solve took and new_sparse the one the
+    // prediction gives.
+    void afterTranStage(int stage, double start_density, double end_density, double historical_density,
+                        double predicted_end_density, bool original_sparse, bool new_sparse);
+    bool predictEndDensity(int stage, double start_density, double& end_density) const;
+    void summaryReportFactor() const;
+    // Feeds the stages of one FTRAN (first_stage kTranStageFtranLower) or
+    // BTRAN (kTranStageBtranUpper) to the above. Solves of several workers
+    // may call it at once.
+    void afterTranSolve(int first_stage, const HgTranStageNotes& notes, double historical_density);
+
 private:
     void iterationReport(bool header);
     void invertReport(bool header);
@@ -436,6 +461,8 @@ private:
     void addTraceRecord(HgIterationTraceRecord& record);
     void reportIterationSpeed();
     int numWorkers() const;
+
+    std::mutex tran_stage_mutex;
 };
 
 // Iterations per phase since the solve started; `initialise` saves the

@@ -139,21 +139,34 @@ void HgSimplexNla::transformForUpdate(HgVectorBase<double>* column, HgVectorBase
 
 void HgSimplexNla::ftran(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
     applyBasisMatrixRowScale(rhs);
-    factor_.ftranCall(rhs, expected_density, clock);
+    ftranInScaledSpace(rhs, expected_density, clock);
     applyBasisMatrixColScale(rhs);
 }
 
 void HgSimplexNla::btran(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
     applyBasisMatrixColScale(rhs);
-    factor_.btranCall(rhs, expected_density, clock);
+    btranInScaledSpace(rhs, expected_density, clock);
     applyBasisMatrixRowScale(rhs);
 }
 
 void HgSimplexNla::ftranInScaledSpace(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+    if (analysis_ != nullptr && analysis_->analyse_summary_data) {
+        // An analysed solve notes its stages for the density regression.
+        HgTranStageNotes notes;
+        factor_.ftranCall(rhs, expected_density, clock, notes);
+        analysis_->afterTranSolve(kTranStageFtranLower, notes, expected_density);
+        return;
+    }
     factor_.ftranCall(rhs, expected_density, clock);
 }
 
 void HgSimplexNla::btranInScaledSpace(HgVectorBase<double>& rhs, double expected_density, HgTimerClock* clock) const {
+    if (analysis_ != nullptr && analysis_->analyse_summary_data) {
+        HgTranStageNotes notes;
+        factor_.btranCall(rhs, expected_density, clock, notes);
+        analysis_->afterTranSolve(kTranStageBtranUpper, notes, expected_density);
+        return;
+    }
     factor_.btranCall(rhs, expected_density, clock);
 }
 

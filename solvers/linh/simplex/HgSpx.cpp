@@ -557,7 +557,10 @@ HgStatus SimplexDataK::solve(bool force_phase2) {
                  "%s simplex solver returns %d primal and %d dual infeasibilities: Status %s\n", algorithm_name.c_str(),
                  info_.num_primal_infeasibilities, info_.num_dual_infeasibilities,
                  utilModelStatusToString(model_status_).c_str());
-        if (analysis_.analyse_summary_data) analysis_.summaryReport();
+        if (analysis_.analyse_summary_data) {
+            analysis_.summaryReport();
+            analysis_.summaryReportFactor();
+        }
         if (analysis_.analyse_invert_form) analysis_.reportInvertFormData();
         if (analysis_.analyse_factor_time) analysis_.reportFactorTimer();
     }

@@ -99,11 +99,11 @@ bool HgSet::debug() const {
         if (p == kNoPointer) continue;
         num_pointers++;
         if (p < 0 || p >= count_) {
-            if (write) fprintf(log_stream_, "HgSet: ERROR pointer_.data()[%d] = %d is not in [0, %d]\n", e, p, count_);
+            if (write) fprintf(log_stream_, "HgSet: ERROR pointer_[%d] = %d is not in [0, %d]\n", e, p, count_);
             return fail();
         }
         if (entry_.data()[p] != e) {
-            if (write) fprintf(log_stream_, "HgSet: ERROR entry_.data()[%d] is %d, not %d\n", p, entry_.data()[p], e);
+            if (write) fprintf(log_stream_, "HgSet: ERROR entry_[%d] is %d, not %d\n", p, entry_.data()[p], e);
             return fail();
         }
     }

@@ -25,6 +25,9 @@ public:
     const std::vector<int>& entry() const { return entry_; }
 
 private:
+    // Tests break the invariant through it.
+    friend struct hg_set_test_access;
+
     void defaultSetup(int max_entry);
 
     int count_ = 0;

@@ -376,6 +376,69 @@ TEST(hg_factor, solve_forms_follow_the_expected_density) {
     EXPECT_EQ(hyper.calls(linh::FactorBtranLowerHyper), 1);
 }
 
+// A noted solve gives the plain solve's result; its notes give the form
+// each stage took (as the clocks saw it) and densities that run from the
+// input's to the result's through the stages. The update records' stage is
+// noted only for Forrest-Tomlin updates.
+TEST(hg_factor, noted_solves_note_each_stage_and_solve_alike) {
+    const int n = 1000;
+    Basis b = nonsingularBasis(n, 12, 0.9, 2);
+    std::vector<double> unit(n, 0.0);
+    unit.data()[17] = 1.0;
+    for (const int method : {linh::kUpdateMethodFt, linh::kUpdateMethodPf}) {
+        HgFactor f;
+        b.setup(f, method);
+        ASSERT_EQ(f.build(), 0);
+        for (const Form form : {Form::kDense, Form::kOrdinary, Form::kHyper}) {
+            for (const bool transposed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "method " << method << " form " << static_cast<int>(form)
+                                                  << (transposed ? " BTRAN" : " FTRAN"));
+                HgVectorBase<double> plain = sparseVector(unit);
+                HgVectorBase<double> noted = sparseVector(unit);
+                if (form == Form::kDense) plain.count = noted.count = -1;
+                const double density = form == Form::kHyper ? 0.01 : 1.0;
+                FactorClocks clocks;
+                linh::HgTranStageNotes notes;
+                notes[1].noted = true;  // stale notes are cleared
+                if (transposed) {
+                    f.btranCall(plain, density);
+                    f.btranCall(noted, density, &clocks.clock, notes);
+                } else {
+                    f.ftranCall(plain, density);
+                    f.ftranCall(noted, density, &clocks.clock, notes);
+                }
+                EXPECT_EQ(noted.array, plain.array);
+                EXPECT_EQ(noted.count, plain.count);
+
+                int first_hyper = clocks.calls(transposed ? linh::FactorBtranUpperHyper : linh::FactorFtranLowerHyper);
+                int last_hyper = clocks.calls(linh::FactorBtranLowerHyper);
+                if (!transposed) {
+                    last_hyper = 0;
+                    for (int id = linh::FactorFtranUpperHyper0; id <= linh::FactorFtranUpperHyper5; id++)
+                        last_hyper += clocks.calls(id);
+                }
+                EXPECT_EQ(notes[0].ordinary, first_hyper == 0);
+                EXPECT_EQ(notes[2].ordinary, last_hyper == 0);
+                EXPECT_EQ(notes[0].ordinary, form != Form::kHyper);
+
+                EXPECT_TRUE(notes[0].noted);
+                EXPECT_TRUE(notes[2].noted);
+                EXPECT_EQ(notes[0].start_density, form == Form::kDense ? -1 : 1.0 / n);
+                const bool ft = method == linh::kUpdateMethodFt;
+                EXPECT_EQ(notes[1].noted, ft);
+                if (ft) {
+                    EXPECT_TRUE(notes[1].ordinary);
+                    EXPECT_EQ(notes[1].start_density, notes[0].end_density);
+                    EXPECT_EQ(notes[2].start_density, notes[1].end_density);
+                } else {
+                    EXPECT_EQ(notes[2].start_density, notes[0].end_density);
+                }
+                EXPECT_EQ(notes[2].end_density, static_cast<double>(noted.count) / n);
+            }
+        }
+    }
+}
+
 TEST(hg_factor, dense_vector_overloads_solve_in_place) {
     Basis b = nonsingularBasis(50, 13, 0.2, 4);
     HgFactor f;

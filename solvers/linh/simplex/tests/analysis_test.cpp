@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
@@ -396,6 +397,100 @@ TEST(linh_simplex_analysis, factorisation_statistics) {
     EXPECT_DOUBLE_EQ(s.analysis.sum_kernel_fill_factor, 2.0);
     s.analysis.reportInvertFormData();
     EXPECT_EQ(count_containing(root, "grep_kernel,model,lp,2,1,1,0.2,0.01,0.2,Fill-in,1.5,2,2,"), 1u);
+}
+
+// ---- triangular-solve stages ----
+
+// The decision counts of a stage, in the order of its record.
+std::array<int, 5> decisionCounts(const TranStageAnalysis& stage) {
+    return {stage.num_decision, stage.num_wrong_original_sparse, stage.num_wrong_original_hyper,
+            stage.num_wrong_new_sparse, stage.num_wrong_new_hyper};
+}
+
+TEST(linh_simplex_analysis, tran_stage_decisions_are_judged_by_the_result_density) {
+    struct Case {
+        const char* what;
+        double predicted;
+        double end_density;
+        bool original_sparse;
+        bool new_sparse;
+        std::array<int, 5> counts;
+    };
+    const Case cases[] = {
+        {"no prediction, no decision", 0, 0.05, true, true, {0, 0, 0, 0, 0}},
+        {"sparse result, both logics sparse", 0.05, 0.05, true, true, {1, 1, 0, 1, 0}},
+        {"result at the limit, both hyper", 0.5, 0.1, false, false, {1, 0, 0, 0, 0}},
+        {"dense result, original hyper", 0.3, 0.3, false, true, {1, 0, 1, 0, 0}},
+        {"dense result, new hyper", 0.01, 0.3, true, false, {1, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::linh_log_root root;
+        analysis_setup s(root, kAnalyseSummaryData);
+        s.analysis.afterTranStage(kTranStageBtranLower, 0.02, c.end_density, 0.5, c.predicted, c.original_sparse,
+                                  c.new_sparse);
+        const TranStageAnalysis& stage = s.analysis.tran_stages[kTranStageBtranLower];
+        EXPECT_EQ(decisionCounts(stage), c.counts);
+        EXPECT_EQ(stage.density_scatter.num_point_, 1) << "every call adds its point";
+    }
+}
+
+TEST(linh_simplex_analysis, end_density_is_predicted_once_the_stage_has_enough_points) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData);
+    HgSimplexAnalysis& a = s.analysis;
+    double predicted = -1;
+    for (int k = 1; k <= kMinRegressionPoints; ++k) {
+        EXPECT_FALSE(a.predictEndDensity(kTranStageFtranUpper, 0.1, predicted));
+        a.afterTranStage(kTranStageFtranUpper, 0.01 * k, 0.02 * k + 0.01, 0, 0, true, true);
+    }
+    EXPECT_EQ(predicted, -1);
+    ASSERT_TRUE(a.predictEndDensity(kTranStageFtranUpper, 0.1, predicted));
+    EXPECT_NEAR(predicted, 0.21, 1e-12);
+    EXPECT_FALSE(a.predictEndDensity(kTranStageFtranLower, 0.1, predicted)) << "each stage has its own points";
+    for (const int stage : {-1, static_cast<int>(kNumTranStage)}) {
+        a.afterTranStage(stage, 0.1, 0.2, 0, 1, true, true);
+        EXPECT_FALSE(a.predictEndDensity(stage, 0.1, predicted));
+    }
+}
+
+TEST(linh_simplex_analysis, solve_notes_feed_their_stages_and_the_new_logic_follows_the_prediction) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData);
+    HgSimplexAnalysis& a = s.analysis;
+    HgTranStageNotes notes;
+    notes[2] = {true, true, -1, 0.5};  // no valid list at the start: nothing to learn from
+    // Hyper-sparse BTRAN U solves whose result has twice the start density.
+    for (int k = 1; k <= kMinRegressionPoints; ++k) {
+        notes[0] = {true, false, 0.01 * k, 0.02 * k};
+        a.afterTranSolve(kTranStageBtranUpper, notes, 0.1);
+    }
+    EXPECT_EQ(a.tran_stages[kTranStageBtranUpper].density_scatter.num_point_, kMinRegressionPoints);
+    for (const int stage : {kTranStageFtranLower, kTranStageFtranUpperFt, kTranStageFtranUpper, kTranStageBtranUpperFt,
+                            kTranStageBtranLower})
+        EXPECT_EQ(a.tran_stages[static_cast<std::size_t>(stage)].density_scatter.num_point_, 0) << stage;
+    EXPECT_EQ(decisionCounts(a.tran_stages[kTranStageBtranUpper]), (std::array<int, 5>{0, 0, 0, 0, 0}));
+    // Predicted 0.2 picks the ordinary form; the result, 0.05, says hyper.
+    notes[0] = {true, false, 0.1, 0.05};
+    a.afterTranSolve(kTranStageBtranUpper, notes, 0.1);
+    EXPECT_EQ(decisionCounts(a.tran_stages[kTranStageBtranUpper]), (std::array<int, 5>{1, 0, 0, 1, 0}));
+}
+
+TEST(linh_simplex_analysis, factor_summary_stops_at_the_first_stage_without_decisions) {
+    testing::linh_log_root root;
+    analysis_setup s(root, kAnalyseSummaryData);
+    TranStageAnalysis& first = s.analysis.tran_stages[kTranStageFtranLower];
+    first.num_decision = 3;
+    first.num_wrong_original_sparse = 1;
+    first.num_wrong_new_hyper = 2;
+    s.analysis.tran_stages[kTranStageFtranUpper].num_decision = 5;
+    s.analysis.summaryReportFactor();
+    EXPECT_EQ(count_containing(root, "Sps/Hyper decisions"), 1u);
+    EXPECT_EQ(count_containing(root,
+                               "Of          3 Sps/Hyper decisions made using regression:\n"
+                               "            1 wrong sparseTRAN;          0 wrong hyperTRAN: using original logic\n"
+                               "            0 wrong sparseTRAN;          2 wrong hyperTRAN: using new      logic"),
+              1u);
 }
 
 TEST(linh_simplex_analysis, iterations_per_phase_and_their_total_check) {

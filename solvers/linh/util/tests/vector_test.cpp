@@ -4,13 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgSet.h"
 #include "solvers/linh/util/HgSparseVectorSum.h"
 #include "solvers/linh/util/HgVectorBase.h"
+
+namespace linh {
+
+// Tests break the set's invariant through it.
+struct hg_set_test_access {
+    static std::vector<int>& pointer(HgSet& set) { return set.pointer_; }
+    static std::vector<int>& entry(HgSet& set) { return set.entry_; }
+};
+
+}  // namespace linh
 
 namespace {
 
@@ -320,6 +333,41 @@ TEST(hg_set, debug_report_goes_to_its_stream) {
     fclose(f);
     EXPECT_GT(n, 0u);
     EXPECT_NE(std::string(buf).find("Set(1, 3):"), std::string::npos);
+}
+
+// debug() names the first broken invariant in its own words, then dumps the set.
+TEST(hg_set, debug_names_the_broken_invariant) {
+    using access = linh::hg_set_test_access;
+    struct Case {
+        const char* what;
+        std::function<void(HgSet&)> corrupt;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"pointer beyond the members", [](HgSet& s) { access::pointer(s).data()[4] = 7; },
+         "HgSet: ERROR pointer_[4] = 7 is not in [0, 2]\n"},
+        {"slot holding another entry", [](HgSet& s) { access::entry(s).data()[0] = 3; },
+         "HgSet: ERROR entry_[0] is 3, not 1\n"},
+        {"member without a pointer", [](HgSet& s) { access::pointer(s).data()[4] = -1; },
+         "HgSet: ERROR pointer_ has 1 pointers, not 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        HgSet s;
+        ASSERT_TRUE(s.setup(2, 5, true, f));
+        s.add(1);
+        s.add(4);
+        c.corrupt(s);
+        EXPECT_FALSE(s.debug());
+        std::rewind(f);
+        std::string text(512, '\0');
+        text.resize(fread(text.data(), 1, text.size(), f));
+        fclose(f);
+        EXPECT_EQ(text.rfind(c.line, 0), 0u) << text;
+        EXPECT_NE(text.find("Set(2, 5):"), std::string::npos) << "the dump follows";
+    }
 }
 
 TEST(hg_sparse_vector_sum, cancelled_sums_stay_touched) {
