@@ -49,6 +49,15 @@ bool holds_problem(const scip_function_owner& f, Scip* scip) {
     return stage >= c_scip_stage_problem && stage <= c_scip_stage_freetrans;
 }
 
+// One library call of add_quadratic_objective: true when it answered
+// success (and made its handle); else the failure is logged.
+bool quadratic_step(int code, bool made, const char* what) {
+    if (code == c_scip_okay && made) return true;
+    ZB_LOG_AS(scip, error, "add_quadratic_objective", "Unable to %s of the quadratic objective! (error code = %d)",
+              what, code);
+    return false;
+}
+
 // The library's objective is linear, so a quadratic objective part q(x)
 // reaches it through one more column t, free, of cost 1, tied to q(x) by one
 // quadratic row: q(x) - t <= 0 when minimising (t >= q(x), and the solve
@@ -82,18 +91,9 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
     SCIP_Var* epigraph = nullptr;
     int code = f.SCIPcreateVarBasic(scip, &epigraph, "quadratic_objective", -infinity, infinity, 1.0,
                                     static_cast<int>(scip_var_type::continuous));
-    if (code != c_scip_okay || epigraph == nullptr) {
-        ZB_LOG_TO(scip, error, "Unable to create the SCIP variable of the quadratic objective! (error code = %d)",
-                  code);
-        return false;
-    }
+    if (!quadratic_step(code, epigraph != nullptr, "create the SCIP variable")) return false;
     wrapper.set_objective_var(epigraph);
-    code = f.SCIPaddVar(scip, epigraph);
-    if (code != c_scip_okay) {
-        ZB_LOG_TO(scip, error, "Unable to add the variable of the quadratic objective to SCIP! (error code = %d)",
-                  code);
-        return false;
-    }
+    if (!quadratic_step(f.SCIPaddVar(scip, epigraph), true, "add the SCIP variable")) return false;
     double minus_one = -1.0;
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
@@ -101,19 +101,9 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
     code = f.SCIPcreateConsBasicQuadraticNonlinear(scip, &row, "quadratic_objective", 1, &epigraph, &minus_one,
                                                    static_cast<int>(coefficients.size()), first.data(), second.data(),
                                                    coefficients.data(), lhs, rhs);
-    if (code != c_scip_okay || row == nullptr) {
-        ZB_LOG_TO(scip, error, "Unable to create the SCIP constraint of the quadratic objective! (error code = %d)",
-                  code);
-        return false;
-    }
+    if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
     wrapper.set_objective_cons(row);
-    code = f.SCIPaddCons(scip, row);
-    if (code != c_scip_okay) {
-        ZB_LOG_TO(scip, error, "Unable to add the constraint of the quadratic objective to SCIP! (error code = %d)",
-                  code);
-        return false;
-    }
-    return true;
+    return quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint");
 }
 
 }  // namespace
