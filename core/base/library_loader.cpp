@@ -17,15 +17,15 @@ void library_loader::set_lib_path(const std::string& path) {
 
 bool library_loader::load_dynamic_library(const std::string& path) {
     if (path.empty()) {
+        m_load_error = "the library path is empty";
         ZB_LOG_CORE(warning, "Dynamic library path for loading is empty.");
         return false;
     }
     free_library();
     set_lib_path(path);
-    std::string reason;
-    m_lib_handle = platform::open_library(path, reason);
+    m_lib_handle = platform::open_library(path, m_load_error);
     if (m_lib_handle == nullptr) {
-        ZB_LOG_CORE(warning, "Dynamic library <%s> cannot be opened: %s", m_lib_name, reason);
+        ZB_LOG_CORE(warning, "Dynamic library <%s> cannot be opened: %s", m_lib_name, m_load_error);
         return false;
     }
     return true;

@@ -42,11 +42,15 @@ public:
     bool is_loaded() const { return m_lib_handle != nullptr; }
     const std::string& get_lib_path() const { return m_lib_path; }
     const std::string& get_lib_name() const { return m_lib_name; }
+    // Why the last load failed, in the platform loader's words (empty after a
+    // load that succeeded).
+    const std::string& get_load_error() const { return m_load_error; }
 
 private:
     std::string m_lib_path;
     std::string m_lib_name;
     void* m_lib_handle = nullptr;
+    std::string m_load_error;
     std::unordered_map<std::string, void*> m_functions;
 };
 

@@ -42,6 +42,70 @@ std::string cut_name(const char* text) {
     return std::string(text, std::min(std::strlen(text), c_name_length));
 }
 
+// True when the instance holds an original problem to read: the library's
+// readers of it fail hard in any other stage (before a problem exists).
+bool holds_problem(const scip_function_owner& f, Scip* scip) {
+    const int stage = f.SCIPgetStage(scip);
+    return stage >= c_scip_stage_problem && stage <= c_scip_stage_freetrans;
+}
+
+// One library call of add_quadratic_objective: true when it answered
+// success (and made its handle); else the failure is logged.
+bool quadratic_step(int code, bool made, const char* what) {
+    if (code == c_scip_okay && made) return true;
+    ZB_LOG_AS(scip, error, "add_quadratic_objective", "Unable to %s of the quadratic objective! (error code = %d)",
+              what, code);
+    return false;
+}
+
+// The library's objective is linear, so a quadratic objective part q(x)
+// reaches it through one more column t, free, of cost 1, tied to q(x) by one
+// quadratic row: q(x) - t <= 0 when minimising (t >= q(x), and the solve
+// pushes t down to q(x)), q(x) - t >= 0 when maximising. The optimum of
+// c'x + t is then that of c'x + q(x). q(x) is the sum over the model's
+// stored cells q_rc x_r x_c, the same sum the model evaluates its objective
+// with. The wrapper keeps t and the row apart from the model's columns and
+// rows, so no solution shows t.
+bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    const std::vector<SCIP_Var*>& vars = wrapper.get_vars();
+    std::vector<SCIP_Var*> first;
+    std::vector<SCIP_Var*> second;
+    std::vector<double> coefficients;
+    first.reserve(model.get_objective_quad_count());
+    second.reserve(model.get_objective_quad_count());
+    coefficients.reserve(model.get_objective_quad_count());
+    const auto& columns = model.get_objective_quad().get_columns();
+    for (std::size_t c = 0; c < columns.size() && c < vars.size(); ++c) {
+        for (const auto& cell : columns[c].cells) {
+            if (cell.row >= vars.size() || cell.value == 0.0) continue;
+            first.push_back(vars[cell.row]);
+            second.push_back(vars[c]);
+            coefficients.push_back(cell.value);
+        }
+    }
+    if (coefficients.empty()) return true;
+
+    const double infinity = get_infinity_value(f, scip);
+    SCIP_Var* epigraph = nullptr;
+    int code = f.SCIPcreateVarBasic(scip, &epigraph, "quadratic_objective", -infinity, infinity, 1.0,
+                                    static_cast<int>(scip_var_type::continuous));
+    if (!quadratic_step(code, epigraph != nullptr, "create the SCIP variable")) return false;
+    wrapper.set_objective_var(epigraph);
+    if (!quadratic_step(f.SCIPaddVar(scip, epigraph), true, "add the SCIP variable")) return false;
+    double minus_one = -1.0;
+    const double lhs = model.get_maximization() ? 0.0 : -infinity;
+    const double rhs = model.get_maximization() ? infinity : 0.0;
+    SCIP_Cons* row = nullptr;
+    code = f.SCIPcreateConsBasicQuadraticNonlinear(scip, &row, "quadratic_objective", 1, &epigraph, &minus_one,
+                                                   static_cast<int>(coefficients.size()), first.data(), second.data(),
+                                                   coefficients.data(), lhs, rhs);
+    if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
+    wrapper.set_objective_cons(row);
+    return quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint");
+}
+
 }  // namespace
 
 bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model, scip_wrapper& wrapper) const {
@@ -102,6 +166,8 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
     code = f.SCIPaddOrigObjoffset(scip, offset);
     if (code != c_scip_okay)
         ZB_LOG_TO(scip, warning, "Unable to set objective offset <%f>! (error code = %d)", offset, code);
+    // Only with every column in place: a missing one has failed the load.
+    if (result && model.get_objective_quad_count() != 0 && !add_quadratic_objective(model, wrapper)) result = false;
 
     std::vector<scip_linear_constraint> rows(m);
     bool cells_sound = true;
@@ -153,6 +219,10 @@ bool sc_zb_converter::convert_to_lp_model(const scip_wrapper& wrapper, zb::lp::l
         return false;
     }
     const scip_function_owner& f = *wrapper.functions();
+    if (!holds_problem(f, scip)) {
+        ZB_LOG_TO(scip, error, "Unable to convert SCIP model to LP: SCIP holds no problem.");
+        return false;
+    }
     const int n = f.SCIPgetNOrigVars(scip);
     const int m = f.SCIPgetNOrigConss(scip);
     if (n <= 0 || m <= 0) {
@@ -256,6 +326,10 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
         return false;
     }
     const scip_function_owner& f = *wrapper.functions();
+    if (!holds_problem(f, scip)) {
+        ZB_LOG_TO(scip, warning, "No solution from SCIP solver: SCIP holds no problem.");
+        return false;
+    }
     const int n = f.SCIPgetNOrigVars(scip);
     if (n == 0) {
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP variable count = 0");
@@ -285,14 +359,17 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
     }
     // The library keeps its variables sorted by kind. A problem built from a
     // model is read through the handles the wrapper keeps per column, so the
-    // values follow the model's columns; a problem the library read itself
-    // was converted in the library's order, which its own list gives.
-    zb::math::vec_t<double> values(static_cast<unsigned long long>(n), 0.0);
+    // values follow the model's columns (a variable the library holds beside
+    // them, that of a quadratic objective, is no column); a problem the
+    // library read itself was converted in the library's order, which its
+    // own list gives.
     const std::vector<SCIP_Var*>& columns = wrapper.get_vars();
-    const bool by_column = columns.size() == static_cast<std::size_t>(n);
+    const bool by_column = !columns.empty();
+    const std::size_t count = by_column ? columns.size() : static_cast<std::size_t>(n);
+    zb::math::vec_t<double> values(static_cast<unsigned long long>(count), 0.0);
     SCIP_Var** vars = f.SCIPgetOrigVars(scip);
-    for (int i = 0; i < n; ++i) {
-        SCIP_Var* var = by_column ? columns[static_cast<std::size_t>(i)] : vars[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        SCIP_Var* var = by_column ? columns[i] : vars[i];
         if (var != nullptr) values.set(static_cast<unsigned long long>(i), f.SCIPgetSolVal(scip, chosen, var));
     }
     const double objective = f.SCIPgetSolOrigObj(scip, chosen);

@@ -72,6 +72,7 @@ bool scip_algorithm_impl::load_scip_library() {
     const std::string path = scip_param::get_string(scip_param::lib_scip_path);
     if (loader.load_dynamic_library(path)) return true;
     ZB_LOG_TO(scip, error, "Dynamic library <%s> loading error.", path);
+    ZB_LOG_TO(scip, error, "%s. %s", loader.get_load_error(), c_lib_scip_path_hint);
     loader.free_library();
     return false;
 }
@@ -102,6 +103,7 @@ void scip_algorithm_impl::destroy() {
 bool scip_algorithm_impl::load_file_data_to_storage() {
     if (m_lp_file_name.empty()) {
         ZB_LOG_TO(scip, warning, "{%s} Input LP file name is empty!", "SCIP");
+        if (m_lp_storage) ZB_LOG_TO(scip, error, "%s", c_model_files_only);
         return false;
     }
     ZB_LOG_TO(scip, notice, "  input LP file : %s", m_lp_file_name);
@@ -153,18 +155,19 @@ int scip_algorithm_impl::app_main() {
             return static_cast<int>(m_result_status);
         }
     } else {
-        const bool loaded = wrapper->load_model_from_file(m_lp_file_name);
-        if (loaded) ZB_LOG_TO(scip, info, "Loading data from file to SCIP system completed. File = %s", m_lp_file_name);
+        // After a failed read the instance may hold no problem, or half of
+        // one: nothing more is asked of it, the reason is in the log.
+        if (!wrapper->load_model_from_file(m_lp_file_name)) {
+            m_result_status = zb::result_status::error;
+            return static_cast<int>(m_result_status);
+        }
+        ZB_LOG_TO(scip, info, "Loading data from file to SCIP system completed. File = %s", m_lp_file_name);
         m_lp_model->assign_from(wrapper->get_main_lp_model());
         if (const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage(); storage) {
             m_lp_storage = storage;
             m_lp_storage->set_file_name(m_lp_file_name);
         }
         if (scip_param::get_bool(scip_param::saving_statistics)) record_input_statistics();
-        if (!loaded) {
-            m_result_status = zb::result_status::error;
-            return static_cast<int>(m_result_status);
-        }
     }
     m_result_status = solve_and_collect();
     return static_cast<int>(m_result_status);

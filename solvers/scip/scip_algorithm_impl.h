@@ -19,6 +19,11 @@ namespace scipa {
 
 class scip_wrapper;
 
+// Why a model handed over as a storage, with no file, is not solved.
+inline constexpr const char* c_model_files_only =
+    "The scip component reads model files only: a model handed over as a storage (a fennox LinearModel) is not "
+    "solved. Give SCIP the model as an LP or MPS file (-lp=FILE, manager.set_lp_file), or solve it with LINH";
+
 class scip_algorithm_impl : public zb::algorithm_general {
 public:
     scip_algorithm_impl();

@@ -104,6 +104,7 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPgetStage);
     SCIPA_BIND(SCIPmessagehdlrRelease);
     SCIPA_BIND(SCIPmessageSetErrorPrintingDefault);
+    SCIPA_BIND(SCIPcreateConsBasicQuadraticNonlinear);
     return true;
 }
 

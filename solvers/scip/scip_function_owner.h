@@ -39,6 +39,8 @@ using SCIP_Real = double;
 using SCIP_Longint = long long;
 
 inline constexpr SCIP_Retcode c_scip_okay = 1;
+// The library has no plugin for the request (a reader for a file's extension).
+inline constexpr SCIP_Retcode c_scip_plugin_not_found = -11;
 // Returned by the adapter itself for a parameter the library does not know
 // or a value text that does not scan as the parameter's type.
 inline constexpr SCIP_Retcode c_scip_parameter_unknown = -12;
@@ -49,6 +51,10 @@ enum class scip_var_type : int { binary = 0, integer = 1, implicit_integer = 2, 
 // Objective senses.
 inline constexpr int c_scip_maximize = -1;
 inline constexpr int c_scip_minimize = 1;
+// Solving stages: from the problem stage up to freeing the transformed
+// problem the instance holds an original problem that can be read.
+inline constexpr int c_scip_stage_problem = 1;
+inline constexpr int c_scip_stage_freetrans = 12;
 // Parameter types as the library's accessor reports them.
 enum class scip_param_type : int { boolean = 0, integer = 1, longint = 2, real = 3, character = 4, text = 5 };
 
@@ -134,13 +140,27 @@ inline constexpr std::array<const char*, 70> c_scip_function_names = {
 
 // Bound beside the 70: the library's accessors for the values the adapter
 // reads from its records, its interrupt call, the parameter-type accessor
-// that hands a text value to the right typed setter, and the calls that
-// release the message handler and detach the error hook.
-inline constexpr std::array<const char*, 16> c_scip_accessor_names = {
-    "SCIPinfinity",        "SCIPgetStatus",        "SCIPmessagehdlrGetData", "SCIPvarGetName",
-    "SCIPvarGetObj",       "SCIPvarGetLbOriginal", "SCIPvarGetUbOriginal",   "SCIPvarGetType",
-    "SCIPvarGetProbindex", "SCIPconsGetName",      "SCIPconsGetHdlr",        "SCIPparamGetType",
-    "SCIPinterruptSolve",  "SCIPgetStage",         "SCIPmessagehdlrRelease", "SCIPmessageSetErrorPrintingDefault",
+// that hands a text value to the right typed setter, the calls that release
+// the message handler and detach the error hook, and the quadratic
+// constraint that carries a quadratic objective.
+inline constexpr std::array<const char*, 17> c_scip_accessor_names = {
+    "SCIPinfinity",
+    "SCIPgetStatus",
+    "SCIPmessagehdlrGetData",
+    "SCIPvarGetName",
+    "SCIPvarGetObj",
+    "SCIPvarGetLbOriginal",
+    "SCIPvarGetUbOriginal",
+    "SCIPvarGetType",
+    "SCIPvarGetProbindex",
+    "SCIPconsGetName",
+    "SCIPconsGetHdlr",
+    "SCIPparamGetType",
+    "SCIPinterruptSolve",
+    "SCIPgetStage",
+    "SCIPmessagehdlrRelease",
+    "SCIPmessageSetErrorPrintingDefault",
+    "SCIPcreateConsBasicQuadraticNonlinear",
 };
 
 struct scip_function_owner {
@@ -235,6 +255,10 @@ struct scip_function_owner {
     int (*SCIPgetStage)(Scip*) = nullptr;
     SCIP_Retcode (*SCIPmessagehdlrRelease)(SCIP_Messagehdlr**) = nullptr;
     void (*SCIPmessageSetErrorPrintingDefault)() = nullptr;
+    // lhs <= sum lincoefs[k] linvars[k] + sum quadcoefs[k] quadvars1[k] quadvars2[k] <= rhs
+    SCIP_Retcode (*SCIPcreateConsBasicQuadraticNonlinear)(Scip*, SCIP_Cons**, const char*, int, SCIP_Var**, SCIP_Real*,
+                                                          int, SCIP_Var**, SCIP_Var**, SCIP_Real*, SCIP_Real,
+                                                          SCIP_Real) = nullptr;
 
     // Fills every entry from the loader's map of recorded functions; a name
     // the map lacks leaves its entry empty (the loader warns). Always true.

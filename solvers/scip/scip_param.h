@@ -41,4 +41,9 @@ public:
     static std::string get_string(param id);
 };
 
+// What to do when the library at "scip.lib_scip_path" cannot be used.
+inline constexpr const char* c_lib_scip_path_hint =
+    "Point \"scip.lib_scip_path\" at a SCIP 10 shared library: python3 scripts/find_scip_lib.py prints the path of "
+    "the one the pyscipopt package installs";
+
 }  // namespace scipa

@@ -17,6 +17,7 @@
 #include "core/services/log.h"
 #include "model/lp_solution.h"
 #include "solvers/scip/sc_zb_converter.h"
+#include "solvers/scip/scip_param.h"
 
 namespace scipa {
 
@@ -118,6 +119,7 @@ bool scip_wrapper::init(zb::library_loader& loader) {
     }
     if (!init_function_names(loader)) {
         ZB_LOG_TO(scip, error, "Error loading function names!");
+        ZB_LOG_TO(scip, error, "<%s> is not a SCIP 10 library. %s", loader.get_lib_name(), c_lib_scip_path_hint);
         return false;
     }
     init_function_owner(loader);
@@ -177,23 +179,29 @@ bool scip_wrapper::destroy_scip_objects() {
     if (scip == nullptr) return true;
     const scip_function_owner& f = *function_owner;
     bool result = true;
-    for (SCIP_Var*& var : vars) {
-        if (var == nullptr) continue;
+    const auto release_var = [&](SCIP_Var*& var) {
+        if (var == nullptr) return;
         const int code = f.SCIPreleaseVar(scip, &var);
         if (code != c_scip_okay) {
-            ZB_LOG_TO(scip, warning, "Error freeing SCIP variable! (error code = %d)", code);
+            ZB_LOG_AS(scip, warning, "destroy_scip_objects", "Error freeing SCIP variable! (error code = %d)", code);
             result = false;
         }
-    }
-    vars.clear();
-    for (SCIP_Cons*& cons : conss) {
-        if (cons == nullptr) continue;
+        var = nullptr;
+    };
+    const auto release_cons = [&](SCIP_Cons*& cons) {
+        if (cons == nullptr) return;
         const int code = f.SCIPreleaseCons(scip, &cons);
         if (code != c_scip_okay) {
-            ZB_LOG_TO(scip, warning, "Error freeing SCIP constraint! (error code = %d)", code);
+            ZB_LOG_AS(scip, warning, "destroy_scip_objects", "Error freeing SCIP constraint! (error code = %d)", code);
             result = false;
         }
-    }
+        cons = nullptr;
+    };
+    for (SCIP_Var*& var : vars) release_var(var);
+    release_var(objective_var);
+    vars.clear();
+    for (SCIP_Cons*& cons : conss) release_cons(cons);
+    release_cons(objective_cons);
     conss.clear();
     // The error hook carries this instance's handler: back to the library's
     // own printing before the handler goes with the instance.
@@ -237,6 +245,11 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
     const int code = f.SCIPreadProb(scip, path.c_str(), nullptr);
     if (code != c_scip_okay) {
         ZB_LOG_TO(scip, error, "Unable to load model from file <%s>! (error code = %d)", path, code);
+        if (code == c_scip_plugin_not_found)
+            ZB_LOG_TO(scip, error,
+                      "SCIP has no reader for the file name extension of <%s>; with \"scip.use_zb_reader\"=true "
+                      "the system's readers read LP, MPS and QPS files.",
+                      path);
         return false;
     }
     const int n = f.SCIPgetNVars(scip);

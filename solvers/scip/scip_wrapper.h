@@ -105,6 +105,11 @@ public:
     Scip* instance() const { return scip; }
     std::vector<SCIP_Var*>& get_vars() { return vars; }
     std::vector<SCIP_Cons*>& get_conss() { return conss; }
+    // The variable and the row that carry a quadratic objective into the
+    // library; no column or row of the model. Released with the others.
+    void set_objective_var(SCIP_Var* var) { objective_var = var; }
+    void set_objective_cons(SCIP_Cons* cons) { objective_cons = cons; }
+    SCIP_Var* get_objective_var() const { return objective_var; }
     const std::vector<SCIP_Var*>& get_vars() const { return vars; }
     const std::vector<SCIP_Cons*>& get_conss() const { return conss; }
     zb::result_status get_result_status() const { return result_status; }
@@ -129,6 +134,8 @@ private:
     Scip* scip = nullptr;
     std::vector<SCIP_Var*> vars;
     std::vector<SCIP_Cons*> conss;
+    SCIP_Var* objective_var = nullptr;
+    SCIP_Cons* objective_cons = nullptr;
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;

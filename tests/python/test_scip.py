@@ -69,6 +69,82 @@ def test_without_a_library_the_other_solvers_answer(tmp_path):
     assert "Failed to load SCIP library!" in log
 
 
+QP_MODELS = [
+    pytest.param(ROOT / "examples" / "portfolio.lp", 0.0104445018069,
+                 {"stocks": 0.348476995839, "bonds": 0.371192489597, "gold": 0.280330514564}, id="portfolio"),
+    pytest.param("Minimize\n obj: -2 x + [ 2 x ^ 2 ] / 2\nSubject To\n c: x <= 5\nBounds\n x <= 5\nEnd\n", -1.0,
+                 {"x": 1.0}, id="bounded"),
+    pytest.param("Minimize\n obj: -2 x - 4 y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nSubject To\n c: x + y <= 10\n"
+                 "Bounds\n x free\n y free\nEnd\n", -5.0, {"x": 1.0, "y": 2.0}, id="free-columns"),
+    pytest.param("Minimize\n obj: -5.2 x + [ 2 x ^ 2 ] / 2\nSubject To\n c: x <= 10\nGeneral\n x\nEnd\n", -6.6,
+                 {"x": 3.0}, id="integer"),
+]
+
+
+@pytest.mark.parametrize(("model", "objective", "values"), QP_MODELS)
+def test_the_command_solves_a_quadratic_objective_with_scip(tmp_path, scip_lib, model, objective, values):
+    text = model.read_text() if isinstance(model, pathlib.Path) else model
+    (tmp_path / "qp.lp").write_text(text)
+    result = velmar(["-lp=qp.lp", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+                     "-all_values=true"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)"
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(objective, rel=1e-6, abs=1e-6)
+    # The model's columns and nothing else: the library's helper column for
+    # the quadratic part is no column of the model.
+    shown = dict(line.split(" = ") for line in lines[2:])
+    assert shown.keys() == values.keys()
+    assert {name: float(value) for name, value in shown.items()} == pytest.approx(values, abs=1e-3)
+
+
+@pytest.mark.parametrize("file_name", ["model.qps", "model.xyz"])
+def test_a_file_the_library_cannot_read_ends_with_its_reason(tmp_path, scip_lib, file_name):
+    (tmp_path / file_name).write_text(SMALL_MIP if file_name.endswith(".xyz") else
+                                      "NAME q\nROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nRHS\n r c 4\nENDATA\n")
+    result = velmar([f"-lp={file_name}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
+                     "-scip.use_zb_reader=false", "-c=(no)"], tmp_path)
+    assert result.returncode == 1, result.stderr
+    assert result.stdout.splitlines() == ["outcome: ERROR (101)"]
+    assert f"velmar: error: Unable to load model from file <{file_name}>! (error code = -11)" in result.stderr
+    assert f"SCIP has no reader for the file name extension of <{file_name}>" in result.stderr
+
+
+HINT = ('Point "scip.lib_scip_path" at a SCIP 10 shared library: python3 scripts/find_scip_lib.py prints the path of '
+        'the one the pyscipopt package installs')
+
+
+@pytest.mark.parametrize(("path", "reason"), [
+    pytest.param(None, "libscip.dll: cannot open shared object file: No such file or directory", id="default"),
+    pytest.param("missing.so", "missing.so: cannot open shared object file: No such file or directory", id="missing"),
+    pytest.param("folder", "folder: cannot read file data: Is a directory", id="folder"),
+    pytest.param("text.so", "text.so: invalid ELF header", id="text-file"),
+])
+def test_a_library_that_cannot_be_loaded_says_why_and_where_to_point(tmp_path, path, reason):
+    (tmp_path / "small.lp").write_text(SMALL_MIP)
+    (tmp_path / "folder").mkdir()
+    (tmp_path / "text.so").write_text("x" * 300 + "\n")
+    keys = [] if path is None else [f"-scip.lib_scip_path={tmp_path / path}"]
+    result = velmar(["-lp=small.lp", "-scip.algorithm_enable=true", "-c=(no)", *keys], tmp_path)
+    assert result.returncode == 3, result.stderr
+    shown = reason if path is None else f"{tmp_path}/{reason}"
+    assert f"velmar: error: {shown}. {HINT}" in result.stderr.splitlines()
+
+
+def test_a_linear_model_is_not_handed_to_scip(brisel, manager, quiet_keys):
+    from fennox import LinearModel
+    from fennox._exceptions import SolverError
+
+    assert manager.init({**quiet_keys, "scip.algorithm_enable": "true"})
+    model = LinearModel(manager, "small", brisel.algorithm_type.scip)
+    x = model.add_var("x", upper_bound=4.0)
+    model.add_constraint(x <= 3)
+    model.maximize(x)
+    with pytest.raises(SolverError, match="^The scip component reads model files only: "):
+        model.solve()
+    assert model.get_result_code() is None
+
+
 def test_the_manager_solves_the_file_it_is_given(brisel, manager, quiet_keys, workdir, scip_lib):
     (workdir / "small.lp").write_text(SMALL_MIP)
     assert manager.init({**quiet_keys, "scip.algorithm_enable": "true", "scip.lib_scip_path": scip_lib})

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/testing/test_root.h"
@@ -39,6 +41,34 @@ TEST(library_loader, failed_load_keeps_path_and_name_of_the_attempt) {
     EXPECT_EQ(loader.get_lib_name(), "libnothing.so");
     EXPECT_TRUE(capture.contains_part("Dynamic library <libnothing.so> cannot be opened"));
     EXPECT_FALSE(loader.free_library());
+}
+
+TEST(library_loader, a_failed_load_keeps_the_platform_loaders_reason) {
+    zb::testing::log_capture capture;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velmar_loader_reasons_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string text_file = (folder / "libtext.so").string();
+    // Longer than an ELF header, so its first bytes are read and refused.
+    std::ofstream(text_file) << std::string(4, '\n') + std::string(200, 'x') + "\n";
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"", "the library path is empty"},
+        {(folder / "libmissing.so").string(), "No such file or directory"},
+        {folder.string(), "Is a directory"},
+        {text_file, "invalid ELF header"},
+    };
+    zb::library_loader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(loader.load_dynamic_library(c.path));
+        EXPECT_NE(loader.get_load_error().find(c.reason), std::string::npos) << loader.get_load_error();
+    }
+    ASSERT_TRUE(loader.load_dynamic_library(math_library_path()));
+    EXPECT_EQ(loader.get_load_error(), "");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(library_loader, lookups_without_a_library) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/stat/profiler.h"
 #include "core/testing/test_root.h"
@@ -55,22 +58,42 @@ TEST(scip_component, facade_registers_the_table_and_is_off_by_default) {
     EXPECT_TRUE(facade.is_enabled());
 }
 
+// The loader's own reason follows the load error, with where to point
+// "scip.lib_scip_path" instead.
 TEST(scip_component, a_library_that_cannot_be_loaded_stops_init_memory) {
     const struct {
-        const char* path;
-        const char* error;
+        const char* name;
+        const char* path;  // null: the default; "folder" and "text" are made in the scratch folder
+        const char* reason;
     } cases[] = {
-        {nullptr, "Dynamic library <libscip.dll> loading error."},
-        {"", "Dynamic library <> loading error."},
-        {"/no/such/libscip.so", "Dynamic library </no/such/libscip.so> loading error."},
+        {"default", nullptr, "libscip.dll: cannot open shared object file: No such file or directory"},
+        {"empty", "", "the library path is empty"},
+        {"missing", "/no/such/libscip.so",
+         "/no/such/libscip.so: cannot open shared object file: No such file or directory"},
+        {"folder", "folder", "Is a directory"},
+        {"text file", "text", "invalid ELF header"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.name);
         component_env env;
-        if (c.path != nullptr) env.set({{"scip.lib_scip_path", c.path}});
+        std::string path = c.path != nullptr ? c.path : "libscip.dll";
+        if (path == "folder") {
+            path = env.path("folder");
+            std::filesystem::create_directories(path);
+        } else if (path == "text") {
+            path = env.file("libtext.so", std::string(300, 'x') + "\n");
+        }
+        if (c.path != nullptr) env.set({{"scip.lib_scip_path", path}});
         scip_algorithm_impl impl;
         EXPECT_FALSE(impl.init_memory());
-        EXPECT_EQ(env.level_of(c.error), level_type::error);
+        EXPECT_EQ(env.level_of("Dynamic library <" + path + "> loading error."), level_type::error);
+        const std::vector<std::string> problems = env.problems();
+        const auto reason = std::find_if(problems.begin(), problems.end(), [&](const std::string& text) {
+            return text.find(c.reason) != std::string::npos &&
+                   text.find(scipa::c_lib_scip_path_hint) != std::string::npos;
+        });
+        ASSERT_NE(reason, problems.end()) << c.reason;
+        EXPECT_EQ(env.level_of(*reason), level_type::error);
         EXPECT_EQ(env.level_of("Failed to load SCIP library!"), level_type::warning);
     }
 }
@@ -126,6 +149,8 @@ TEST(scip_component, outcomes_without_a_solution) {
         const char* text;  // null: no input file name
         int expected;
         const char* logged;
+        const char* file = "model.lp";
+        bool storage = false;  // a storage handed in beside (or instead of) the file
     } cases[] = {
         {"infeasible, system reader", "true", scipa::testing::c_infeasible_lp, 20,
          "Failed to get solution from SCIP solver"},
@@ -134,7 +159,14 @@ TEST(scip_component, outcomes_without_a_solution) {
         {"contradictory bounds", "true", "Minimize\n obj: x\nSubject To\n c: x >= 0\nBounds\n 2 <= x <= 1\nEnd\n", 20,
          "is infeasible by its input data (contradictory bounds or borders): solving is not started."},
         {"no input file", "true", nullptr, 0, "{SCIP} Input LP file name is empty!"},
-        {"unreadable for the library", "false", "this is not a model\n", 101, nullptr},
+        {"a storage and no file", "true", nullptr, 0, scipa::c_model_files_only, "model.lp", true},
+        {"unreadable for the library", "false", "this is not a model\n", 101, "SCIP model after loading is empty"},
+        // The library has no reader for these: the run ends at the failed
+        // read, nothing more is asked of the instance.
+        {"a QPS file for the library", "false", "NAME q\nROWS\n N obj\nENDATA\n", 101,
+         "SCIP has no reader for the file name extension of <", "model.qps"},
+        {"an unknown extension for the library", "false", scipa::testing::c_small_mip, 101, "(error code = -11)",
+         "model.xyz"},
         // Never reported as infeasible or optimal; the library may keep a
         // feasible point of it.
         {"unbounded", "true", scipa::testing::c_unbounded_lp, 22, nullptr},
@@ -145,14 +177,73 @@ TEST(scip_component, outcomes_without_a_solution) {
         env.set({{"scip.use_zb_reader", c.own_reader}});
         ready_component run(env);
         ASSERT_TRUE(run.ready);
-        if (c.text != nullptr) run.impl.set_lp_file_name(env.file("model.lp", c.text));
+        if (c.text != nullptr) run.impl.set_lp_file_name(env.file(c.file, c.text));
+        if (c.storage) run.impl.set_lp_storage(std::make_shared<zb::lp::lp_storage>());
         EXPECT_EQ(run.impl.app_main(), c.expected);
         if (c.logged != nullptr) {
             EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
         }
+        EXPECT_FALSE(env.logged_part("cannot call method"));
+        EXPECT_FALSE(env.logged("Unable to get main LP model from SCIP wrapper"));
         if (c.expected != 22) {
             EXPECT_FALSE(env.logged_part("  full solution :"));
         }
+    }
+}
+
+// Models with a quadratic objective and their optima (by hand, and by
+// enumeration of the integer points for the integer one). The solution holds
+// the model's columns only, and its objective is the model's own. The
+// library stops within its own gap and feasibility tolerances (1e-4 and
+// 1e-6), so a point may sit that far from the optimum.
+TEST(scip_component, a_quadratic_objective_is_solved_exactly) {
+    SCIP_LIBRARY_OR_SKIP();
+    const struct {
+        const char* name;
+        const char* text;
+        double objective;
+        std::vector<double> x;
+    } cases[] = {
+        {"convex, bounded column",
+         "Minimize\n obj: -2 x + [ 2 x ^ 2 ] / 2\nSubject To\n c: x <= 5\nBounds\n x <= 5\nEnd\n",
+         -1.0,
+         {1.0}},
+        {"convex, free columns, constant",
+         "Minimize\n obj: -2 x - 4 y + 3 + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nSubject To\n c: x + y <= 10\n"
+         "Bounds\n x free\n y free\nEnd\n",
+         -2.0,
+         {1.0, 2.0}},
+        {"portfolio, cross terms",
+         "Minimize\n risk: [ 0.08 s ^ 2 + 0.024 s * b + 0.004 s * g + 0.02 b ^ 2 + 0.002 b * g + 0.06 g ^ 2 ] / 2\n"
+         "Subject To\n budget: s + b + g = 1\n target: 0.12 s + 0.05 b + 0.07 g >= 0.08\nEnd\n",
+         0.0104445018069,
+         {0.348476995839, 0.371192489597, 0.280330514564}},
+        {"concave, maximised", "Maximize\n obj: 4 x + [ -2 x ^ 2 ] / 2\nSubject To\n c: x <= 10\nEnd\n", 4.0, {2.0}},
+        {"convex, maximised at a vertex",
+         "Maximize\n obj: [ 2 x ^ 2 ] / 2\nSubject To\n c: x <= 2\nBounds\n -3 <= x\nEnd\n",
+         9.0,
+         {-3.0}},
+        {"indefinite, minimised",
+         "Minimize\n obj: -5 x0 - 8 x1 + [ 3 x0 ^ 2 + 12 x0 * x1 + 2 x1 ^ 2 ] / 2\nSubject To\n c: x0 + x1 <= 80\n"
+         "Bounds\n -4 <= x0 <= 3\n -2 <= x1 <= 5\nEnd\n",
+         -91.0,
+         {-4.0, 5.0}},
+        {"integer",
+         "Minimize\n obj: -5.2 x + [ 2 x ^ 2 ] / 2\nSubject To\n c: x <= 10\nGeneral\n x\nEnd\n",
+         -6.6,
+         {3.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        component_env env;
+        ready_component run(env);
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file("model.lp", c.text));
+        EXPECT_EQ(run.impl.app_main(), 30);
+        const zb::lp::lp_solution& solution = run.impl.get_lp_model()->get_solution();
+        ASSERT_EQ(solution.get_x_size(), c.x.size());
+        for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(solution.get_x(j), c.x[j], 1e-3) << j;
+        EXPECT_NEAR(solution.get_objective_value(), c.objective, 1e-6 * std::max(1.0, std::fabs(c.objective)));
     }
 }
 

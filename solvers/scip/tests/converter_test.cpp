@@ -13,6 +13,7 @@
 
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
+#include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "solvers/scip/scip_wrapper.h"
 #include "solvers/scip/tests/scip_test_support.h"
@@ -49,7 +50,7 @@ std::shared_ptr<zb::lp::lp_model> kinds_model() {
     return model;
 }
 
-TEST(sc_zb_converter, model_to_library_passes_kinds_infinite_bounds_and_the_linear_objective_only) {
+TEST(sc_zb_converter, model_to_library_passes_kinds_infinite_bounds_and_the_objective) {
     SCIP_LIBRARY_OR_SKIP();
     scip_env env;
     scip_wrapper wrapper;
@@ -65,9 +66,16 @@ TEST(sc_zb_converter, model_to_library_passes_kinds_infinite_bounds_and_the_line
         EXPECT_EQ(scipa::SCIPvarGetObj1(f, wrapper.get_vars()[j]), 1.0 + static_cast<double>(j));
     }
     EXPECT_GE(scipa::SCIPvarGetUbOriginal1(f, wrapper.get_vars()[3]), scipa::get_infinity_value(f, wrapper.instance()));
-    // Minimising b + 2i + 3s + 4f with the quadratic term left out: zero.
+    // The quadratic term 2 b^2 travels in a variable of its own, beside the
+    // columns: the library holds five, a solution shows four.
+    ASSERT_NE(wrapper.get_objective_var(), nullptr);
+    EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()), 5);
+    // Minimising b + 2i + 3s + 4f + 2b^2: zero.
     EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
-    EXPECT_EQ(wrapper.get_primal_bound(), 0.0);
+    EXPECT_NEAR(wrapper.get_primal_bound(), 0.0, 1e-6);
+    zb::lp::lp_solution solution;
+    ASSERT_TRUE(wrapper.get_solution(solution));
+    EXPECT_EQ(solution.get_x_size(), 4u);
 }
 
 TEST(sc_zb_converter, model_to_library_refuses_bad_cells_and_short_objectives) {

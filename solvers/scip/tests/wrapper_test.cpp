@@ -2,6 +2,7 @@
 // solving and the statuses it reports, the records read through the
 // library's accessors, and the stop on an expired global timer.
 
+#include "solvers/scip/scip_param.h"
 #include "solvers/scip/scip_wrapper.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,9 @@ TEST(scip_wrapper, a_library_without_the_names_is_refused) {
     EXPECT_FALSE(wrapper.init(libm));
     EXPECT_EQ(env.level_of("Not all functions from SCIP dynamic library were found."), zb::logs::level_type::warning);
     EXPECT_EQ(env.level_of("Error loading function names!"), zb::logs::level_type::error);
+    // The user learns which library it was and where to point instead.
+    EXPECT_EQ(env.level_of(std::string("<libm.so.6> is not a SCIP 10 library. ") + scipa::c_lib_scip_path_hint),
+              zb::logs::level_type::error);
     EXPECT_EQ(wrapper.instance(), nullptr);
 }
 

@@ -27,6 +27,11 @@ _NO_OPTIMUM = {int(bw.result_status.infeasible), int(bw.result_status.unsat_core
 # The solvers that answer the LP relaxation of a model with integer columns.
 _RELAXING = (bw.algorithm_type.kova,)
 
+# The solvers that read model files only and never see a LinearModel's storage.
+_FILES_ONLY = {bw.algorithm_type.scip: "The scip component reads model files only: a LinearModel cannot be solved "
+                                       "with algorithm_type.scip. Give SCIP the model as an LP or MPS file "
+                                       "(manager.set_lp_file), or solve it with LINH"}
+
 
 def _fail(exc_type, message: str):
     log_e(message)  # noqa: F405
@@ -608,6 +613,8 @@ class LinearModel:
         """build the model in the solver and run it. Result: feasible = 10, infeasible = 20, optimum = 30"""
         self._solution = None
         self._solution_x = None
+        if self._algo_type in _FILES_ONLY:
+            _fail(SolverError, _FILES_ONLY[self._algo_type])  # noqa: F405
         self._apply_storage()
         log_i("Model <" + self.get_name() + "> building is complete: variables = "  # noqa: F405
               + str(self.get_variable_count()) + ", constraints = " + str(self.get_constraint_count())
