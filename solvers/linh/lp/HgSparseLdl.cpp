@@ -56,9 +56,8 @@ bool HgSparseLdl::analyse(int n, const std::vector<int>& start, const std::vecto
     return true;
 }
 
-bool HgSparseLdl::factor(const std::vector<int>& start, const std::vector<int>& index,
-                         const std::vector<double>& value, const std::vector<double>& diagonal,
-                         const std::function<bool(int, double)>& accept) {
+bool HgSparseLdl::factor(const std::vector<int>& start, const std::vector<int>& index, const std::vector<double>& value,
+                         const std::vector<double>& diagonal, const std::function<bool(int, double)>& accept) {
     const int n = n_;
     l_index_.assign(sz(num_nz_), 0);
     l_value_.assign(sz(num_nz_), 0.0);
@@ -92,7 +91,8 @@ bool HgSparseLdl::factor(const std::vector<int>& start, const std::vector<int>& 
             work[sz(i)] = 0.0;
             const double lki = y / pivot_[sz(i)];
             if (y != 0.0) {
-                for (int64_t e = l_start_[sz(i)]; e < next[sz(i)]; e++) work[sz(l_index_[sz(e)])] -= l_value_[sz(e)] * y;
+                for (int64_t e = l_start_[sz(i)]; e < next[sz(i)]; e++)
+                    work[sz(l_index_[sz(e)])] -= l_value_[sz(e)] * y;
                 pivot -= lki * y;
             }
             l_index_[sz(next[sz(i)])] = k;

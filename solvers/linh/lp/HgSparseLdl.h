@@ -19,8 +19,8 @@ public:
     // Elimination tree and column counts of L for an n x n pattern. False,
     // with nothing analysed, when L would hold more than max_nz entries
     // below its diagonal.
-    bool analyse(int n, const std::vector<int>& start, const std::vector<int>& index,
-                 const std::vector<double>& value, int64_t max_nz = INT64_MAX);
+    bool analyse(int n, const std::vector<int>& start, const std::vector<int>& index, const std::vector<double>& value,
+                 int64_t max_nz = INT64_MAX);
     // Entries of L below the diagonal and the multiply-adds the factor takes.
     int64_t numNz() const { return num_nz_; }
     double work() const { return work_; }
