@@ -187,15 +187,16 @@ End
 """
 
 
-@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize("keys", [["-linh.use_zb_reader=true"], ["-linh.use_zb_reader=false"],
+                                  ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
+                         ids=["system-reader", "linh-reader", "parallel-mip"])
 @pytest.mark.parametrize(("text", "reason"), [
     pytest.param(NON_CONVEX_LP, "Cannot solve non-convex QP problems with LINH Solver", id="non-convex"),
     pytest.param(MIQP_LP, "Cannot solve MIQP problems with LINH Solver", id="miqp"),
 ])
-def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, reader, text, reason):
+def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, keys, text, reason):
     (tmp_path / "model.lp").write_text(text)
-    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}",
-                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", *keys, "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.returncode == 1, done.stderr
     assert done.stdout.splitlines()[0] == "outcome: ERROR (101)"
     assert done.stderr.count(reason) == 1, done.stderr

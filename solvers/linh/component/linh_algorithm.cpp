@@ -307,6 +307,13 @@ bool linh_algorithm_impl::solve() {
                   "Input LP model does not have integer variables; so <pmip_use> parameter will be disabled (false).");
         pmip_in_use = false;
     }
+    // The parallel MIP solves linear models: LINH itself refuses an MIQP with
+    // its reason.
+    if (pmip_in_use && storage->is_objective_quadratic()) {
+        ZB_LOG_TO(linh, info,
+                  "Input LP model has a quadratic objective; so <pmip_use> parameter will be disabled (false).");
+        pmip_in_use = false;
+    }
     bool success = false;
     if (pmip_in_use) {
         success = solve_parallel();

@@ -295,12 +295,11 @@ TEST(linh_multi_objective_refusals, a_qp_takes_no_linear_objective) {
     linh_solver solver;
     solver.setOptionValue("output_flag", true);
     ASSERT_EQ(solver.passModel(testing::smallLp()), HgStatus::kOk);
-    HgHessian hessian;
-    hessian.dim_ = 2;
-    hessian.start_ = {0, 1, 2};
-    hessian.index_ = {0, 1};
-    hessian.value_ = {1, 1};
-    ASSERT_EQ(solver.passHessian(hessian), HgStatus::kOk);
+    // x^2 / 2 + y^2 / 2.
+    const int start[] = {0, 1};
+    const int index[] = {0, 1};
+    const double value[] = {1, 1};
+    ASSERT_EQ(solver.passHessian(2, 2, 1, start, index, value), HgStatus::kOk);
     const std::vector<HgLinearObjective> objectives = {objective(1, 0, {-1, 0}, 0, 0, 0)};
     EXPECT_EQ(solver.addLinearObjective(objectives[0]), HgStatus::kError);
     EXPECT_EQ(solver.passLinearObjectives(1, objectives.data()), HgStatus::kError);
