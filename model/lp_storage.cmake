@@ -2,7 +2,7 @@
 # that a model of columns alone is solved with.
 list(APPEND MODEL_SOURCES
   lp_storage.cpp
-  lp_free_row.cpp
+  lp_for_solver.cpp
   lp_storage_objective.cpp
   lp_storage_validation.cpp)
 list(APPEND MODEL_TEST_SOURCES

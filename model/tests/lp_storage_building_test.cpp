@@ -10,6 +10,7 @@
 
 #include "core/testing/test_root.h"
 #include "model/linear_expression.h"
+#include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
 #include "model/quad_expression.h"
 
@@ -659,3 +660,44 @@ TEST(lp_storage_lifecycle, start_solution) {
 }
 
 }  // namespace
+
+// The solvers' view of a storage: a row-less model gets one free row, a model
+// whose objective was never set (or set for fewer columns) gets zeros; the
+// caller's storage stays as it was, and a storage that needs neither is
+// handed back itself.
+TEST(lp_storage_for_solver, adds_a_free_row_and_fills_the_objective_only_where_needed) {
+    struct case_t {
+        const char* name;
+        unsigned rows, cols, objective_items;
+        bool copied;
+    };
+    const case_t cases[] = {
+        {"rows and a full objective", 1, 2, 2, false},
+        {"no row", 0, 2, 2, true},
+        {"no objective", 1, 2, 0, true},
+        {"objective shorter than the columns", 1, 3, 1, true},
+        {"no row and no objective", 0, 2, 0, true},
+        {"no column", 0, 0, 0, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto storage = std::make_shared<lp_storage>(make_storage(c.rows, c.cols));
+        for (unsigned j = 0; j < c.objective_items; ++j) storage->add_objective_item(j, 1.0 + j);
+        if (c.rows > 0) storage->add_cell(0, 0, 2.0);
+        const auto view = zb::lp::for_solver(storage);
+        EXPECT_EQ(view != storage, c.copied);
+        EXPECT_EQ(storage->get_row_count(), c.rows);
+        EXPECT_EQ(storage->get_objective_count(), c.objective_items);
+        if (c.cols == 0) continue;
+        ASSERT_GE(view->get_row_count(), 1u);
+        EXPECT_EQ(view->get_objective_count(), c.cols);
+        for (unsigned j = 0; j < c.cols; ++j)
+            EXPECT_EQ(view->get_objective_coef(j), j < c.objective_items ? 1.0 + j : 0.0);
+        EXPECT_FALSE(view->is_empty());
+        if (c.rows == 0) {
+            EXPECT_EQ(view->get_row_count(), 1u);
+            EXPECT_EQ(view->get_row_left_border(0), -c_infinity);
+            EXPECT_EQ(view->get_row_right_border(0), c_infinity);
+        }
+    }
+}

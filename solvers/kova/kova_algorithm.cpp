@@ -12,7 +12,7 @@
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
-#include "model/lp_free_row.h"
+#include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
@@ -208,14 +208,14 @@ int kova_algorithm_impl::app_main() {
         m_result_status = zb::result_status::error;
         return c_error;
     }
-    m_lp_storage = zb::lp::with_free_row(m_lp_storage);
+    m_lp_storage = zb::lp::for_solver(m_lp_storage);
     if (!m_lp_storage || m_lp_storage->is_empty()) {
         if (!parse_input()) {
             ZB_LOG_TO(kova, error, "Error parsing input data from LP storage. Returned (%d)", c_error);
             m_result_status = zb::result_status::error;
             return c_error;
         }
-        m_lp_storage = zb::lp::with_free_row(m_lp_storage);
+        m_lp_storage = zb::lp::for_solver(m_lp_storage);
     }
     if (!m_lp_storage) {
         ZB_LOG_TO(kova, error, "LP storage is empty. (%d)", c_error);

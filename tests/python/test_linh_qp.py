@@ -165,6 +165,23 @@ def test_qps_are_solved_only_when_convex(brisel, manager, quiet_keys, workdir, p
         assert solution.get_objective_value() == pytest.approx(objective, abs=1e-6)
 
 
+# Storages whose linear objective was never set: a feasibility LP and a QP
+# with a quadratic part only (x0^2 + x1^2 over x0 + x1 >= 2 is least at (1, 1)).
+@pytest.mark.parametrize(("algorithm", "quad", "objective"), [
+    pytest.param("linh", {}, 0.0, id="linh-feasibility-lp"),
+    pytest.param("kova", {}, 0.0, id="kova-feasibility-lp"),
+    pytest.param("linh", {(0, 0): 1.0, (1, 1): 1.0}, 2.0, id="linh-quadratic-part-only"),
+])
+def test_a_storage_without_a_linear_objective_is_solved(brisel, manager, quiet_keys, algorithm, quad, objective):
+    assert manager.init({**quiet_keys, f"{algorithm}.algorithm_enable": "true", "linh.time_limit": "60"})
+    storage = box_qp_storage(brisel, quad, [0.0, 0.0], [(-5.0, 5.0), (-5.0, 5.0)], [([-1.0, -1.0], -2.0)])
+    manager.set_input_lp_storage(storage)
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(getattr(brisel.algorithm_type, algorithm))
+    assert solution.get_objective_value() == pytest.approx(objective, abs=1e-6)
+    assert solution.get_x(0) + solution.get_x(1) >= 2.0 - 1e-6
+
+
 NON_CONVEX_LP = """Minimize
  obj: - 5 x0 - 8 x1 + [ 3 x0 ^ 2 + 12 x0 * x1 + 2 x1 ^ 2 ] / 2
 Subject To

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/services/log.h"
-#include "model/lp_free_row.h"
+#include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/util/HgOptions.h"
 
@@ -337,7 +337,7 @@ bool hg_zb_converter::read_lp_model_from_hg_lp(const linh::HgLp& lp, const std::
     if (m == 0) {
         // Columns alone: the model builder takes them with a free row.
         storage->validate_data();
-        return model.init_from_storage(zb::lp::with_free_row(storage), false) && model.rebuild_constraint_matrix_mesh();
+        return model.init_from_storage(zb::lp::for_solver(storage), false) && model.rebuild_constraint_matrix_mesh();
     }
     linh::HgSparseMatrix matrix = lp.a_matrix_;
     matrix.ensureColwise();
