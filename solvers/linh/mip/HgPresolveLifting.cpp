@@ -54,6 +54,19 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
     double maxScore = 0.0;
     std::vector<LiftingLiteral> literals;
     std::vector<CliqueVar> cliqueVars;
+    // A new entry is made only when it tightens the row by more than the
+    // matrix's zero tolerance. A probe that leaves no slack reports delta 0,
+    // and a stored zero is not inert: rules read every stored entry as a
+    // coefficient, so a forcing row would fix the column by the sign of 0
+    // though the row never constrained it. The lifted term's coefficient
+    // (on x for value 1, on 1 - x for value 0) must lower what an upper side
+    // allows or raise what a lower side requires; a slack of the wrong sign,
+    // within the probe's tolerance, would loosen the row.
+    auto newEntryTightens = [&](int row, int val, double delta) {
+        const double termCoef = val == 1 ? delta : -delta;
+        const double slack = rowUpper(row) != kHgInf ? termCoef : -termCoef;
+        return slack > options->small_matrix_value;
+    };
     for (const auto& [row, opportunities] : rowLiftingCandidates) {
         if (row < 0 || row >= model->num_row_ || rowDeleted[row]) continue;
         const bool longRow = rowSize[row] > std::max(1000, (model->num_col_ - deletedColCount) / 20);
@@ -64,7 +77,7 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
             if (opportunities.contains(std::make_pair(col, 1 - val))) redundant = true;
             if (longRow || col < 0 || col >= model->num_col_ || colDeleted[col] || domain.isFixed(col)) return;
             const int pos = findNonzero(row, col);
-            if (pos == -1 && !allowNewEntries) return;
+            if (pos == -1 && !(allowNewEntries && newEntryTightens(row, val, delta))) return;
             literals.push_back(LiftingLiteral{CliqueVar(col, val), delta, pos == -1 ? 0.0 : nzValue[pos], pos == -1});
         });
         // A probe may find the row redundant only through bounds it derived

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,35 @@ double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
     return objective;
 }
 
+// Solves corpus file mip/miplib3_<name>.mps.gz with the options set by
+// configure and checks the solution and its objective against the manifest.
+void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std::string, double>& optima,
+                         const std::string& name, const std::function<void(linh_solver&)>& configure) {
+    const std::string file = "mip/miplib3_" + name + ".mps.gz";
+    ASSERT_EQ(optima.count(file), 1u);
+    const std::string mps = folder / (name + ".mps");
+    ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    // Generous: a sanitizer build runs many times slower than the release build.
+    solver.setOptionValue("time_limit", 300.0);
+    // The stated optimum is compared at 1e-6: the gap is closed.
+    solver.setOptionValue("mip_rel_gap", 0.0);
+    configure(solver);
+    ASSERT_NE(solver.readModel(mps), HgStatus::kError);
+    const HgLp model = solver.getLp();
+    ASSERT_TRUE(model.isMip());
+    solver.run();
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    const std::vector<double>& x = solver.getSolution().col_value;
+    ASSERT_EQ(x.size(), static_cast<std::size_t>(model.num_col_));
+    EXPECT_LE(maxViolation(model, x), 1e-6);
+    const double expected = optima.at(file);
+    const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
+    EXPECT_NEAR(objectiveOf(model, x), expected, tolerance);
+    EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
+}
+
 TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution) {
     ZB_REQUIRE_CORPUS("mip");
     const zb::testing::temp_dir folder("velmar_linh_miplib");
@@ -54,30 +84,23 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
     for (const bool restarts : {true, false})
         for (const char* name : {"p0033", "stein27", "flugpl", "lseu", "egout", "mod008", "p0201", "enigma"}) {
             SCOPED_TRACE(std::string(name) + (restarts ? " with restarts" : " without restarts"));
-            const std::string file = std::string("mip/miplib3_") + name + ".mps.gz";
-            ASSERT_EQ(optima.count(file), 1u);
-            const std::string mps = folder / (std::string(name) + ".mps");
-            ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
-            linh_solver solver;
-            solver.setOptionValue("output_flag", false);
-            // Generous: a sanitizer build runs many times slower than the release build.
-            solver.setOptionValue("time_limit", 300.0);
-            solver.setOptionValue("mip_allow_restart", restarts);
-            // The stated optimum is compared at 1e-6: the gap is closed.
-            solver.setOptionValue("mip_rel_gap", 0.0);
-            ASSERT_NE(solver.readModel(mps), HgStatus::kError);
-            const HgLp model = solver.getLp();
-            ASSERT_TRUE(model.isMip());
-            solver.run();
-            ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
-            const std::vector<double>& x = solver.getSolution().col_value;
-            ASSERT_EQ(x.size(), static_cast<std::size_t>(model.num_col_));
-            EXPECT_LE(maxViolation(model, x), 1e-6);
-            const double expected = optima.at(file);
-            const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
-            EXPECT_NEAR(objectiveOf(model, x), expected, tolerance);
-            EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
+            expectStatedOptimum(folder, optima, name,
+                                [&](linh_solver& solver) { solver.setOptionValue("mip_allow_restart", restarts); });
         }
+}
+
+// Lifting for probing strengthens rows of these files and adds entries to
+// some of them; the optimum stays.
+TEST(linh_miplib, lifting_for_probing_keeps_the_stated_optimum) {
+    ZB_REQUIRE_CORPUS("mip");
+    const zb::testing::temp_dir folder("velmar_linh_miplib_lifting");
+    installMipSolver();
+    const std::map<std::string, double> optima = testing::manifestObjectives("mip");
+    for (const char* name : {"bell5", "dcmulti", "gesa2", "vpm1", "fixnet6"}) {
+        SCOPED_TRACE(name);
+        expectStatedOptimum(folder, optima, name,
+                            [](linh_solver& solver) { solver.setOptionValue("mip_lifting_for_probing", 1); });
+    }
 }
 
 }  // namespace

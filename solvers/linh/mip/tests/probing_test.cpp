@@ -285,8 +285,11 @@ TEST(enumeration_presolve_rows, a_row_without_feasible_assignment_proves_infeasi
 
 // ---- validity by enumeration ----
 
-// A random pure integer model, mostly binary, with short rows.
-TinyMip randomModel(unsigned seed) {
+// A random integer model, mostly binary, with short rows. The last
+// numContinuous columns are continuous with coefficients -1 and 1: one such
+// column takes an optimal value at an integer, so listing integer points
+// still finds the optimum.
+TinyMip randomModel(unsigned seed, int numContinuous = 0) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> coef(-3, 4);
     std::uniform_int_distribution<int> pick(0, 9);
@@ -297,7 +300,7 @@ TinyMip randomModel(unsigned seed) {
         m.cost.push_back(static_cast<double>(coef(rng)));
         m.lower.push_back(0.0);
         m.upper.push_back(pick(rng) < 7 ? 1.0 : 3.0);
-        m.type.push_back(kInt);
+        m.type.push_back(j < numCol - numContinuous ? kInt : kCont);
     }
     for (int i = 0; i < numRow; ++i) {
         std::vector<double> row(static_cast<std::size_t>(numCol), 0.0);
@@ -306,6 +309,7 @@ TinyMip randomModel(unsigned seed) {
         for (std::size_t j = 0; j < row.size(); ++j) {
             if (pick(rng) < 5) continue;
             row[j] = static_cast<double>(coef(rng));
+            if (m.type[j] == kCont && row[j] != 0.0) row[j] = row[j] > 0.0 ? 1.0 : -1.0;
             minActivity += std::min(0.0, row[j] * m.upper[j]);
             maxActivity += std::max(0.0, row[j] * m.upper[j]);
         }
@@ -334,19 +338,41 @@ struct RuleCase {
     std::function<Result(HgPresolve&, presolve::HgPostsolveStack&)> run;
     // Primal rules keep every feasible point, dual ones an optimal point.
     bool primal;
+    // "mip_lifting_for_probing"; lifting needs continuous columns.
+    int lifting = -1;
+    int numContinuous = 0;
 };
+
+// A figure of lifting's log lines ("and modified " rows, "added " new
+// entries), summed over the lines.
+int liftingFigure(testing::linh_log_root& root, const std::string& label) {
+    int total = 0;
+    for (const std::string& line : root.log().lines_with("Lifting for probing")) {
+        const std::size_t at = line.find(label);
+        if (at != std::string::npos) total += std::stoi(line.substr(at + label.size()));
+    }
+    return total;
+}
 
 class mip_presolve_rule_validity : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_points_carry_back) {
     const RuleCase& rule = GetParam();
     int numReduced = 0;
+    testing::linh_log_root root;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const TinyMip m = randomModel(seed);
+        const TinyMip m = randomModel(seed, rule.numContinuous);
         const HgLp original = tinyMip(m);
         const std::vector<std::vector<double>> points = feasiblePoints(original);
-        MipPresolve p(m);
+        MipPresolve p(m, [&](HgOptions& options) {
+            options.mip_lifting_for_probing = rule.lifting;
+            if (rule.lifting == -1) return;
+            // The dev log tells what lifting changed.
+            options.output_flag = true;
+            options.log_to_console = true;
+            options.log_dev_level = 1;
+        });
         ASSERT_TRUE(p.loaded);
         const Result result = rule.run(p.store, p.stack());
         if (result == Result::kPrimalInfeasible) {
@@ -410,6 +436,9 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
         const HgLp& reduced = p.reduce();
         const std::vector<int> survivors = p.survivors();
         if (reduced.num_col_ < original.num_col_ || p.stack().numReductions() > 0) ++numReduced;
+        // A stored coefficient is never 0: rules take every entry as one
+        // (a forcing row fixes each of its columns by the coefficient's sign).
+        for (const double value : reduced.a_matrix_.value_) EXPECT_NE(value, 0.0);
         const std::vector<std::vector<double>> reducedPoints = feasiblePoints(reduced);
         if (points.empty()) continue;
         ASSERT_FALSE(reducedPoints.empty());
@@ -428,6 +457,12 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
     if (!rule.primal) {
         EXPECT_GT(numReduced, 0);
     }
+    if (rule.lifting != -1) {
+        EXPECT_GT(liftingFigure(root, "and modified "), 0);
+    }
+    if (rule.lifting > 0) {
+        EXPECT_GT(liftingFigure(root, "added "), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -438,6 +473,15 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"enumeration", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.enumerateSolutions(st); },
                  true},
         RuleCase{"probing", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true},
+        // Probing with lifting: every lifted row holds at every feasible
+        // point; a positive value also lets lifting add entries to rows.
+        RuleCase{"probing_lifting_existing_entries",
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true, 0, 1},
+        RuleCase{"probing_lifting_new_entries",
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true, 1, 1},
+        RuleCase{"probing_lifting_largest_value",
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true,
+                 std::numeric_limits<int>::max(), 1},
         // The presolve loop with every rule, the MIP rules among them.
         RuleCase{"whole_presolve", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.presolve(st); },
                  false}),
