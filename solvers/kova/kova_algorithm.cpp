@@ -117,20 +117,20 @@ void read_large_values_as_infinite(zb::lp::lp_model& model) {
 // which make a model infeasible).
 bool check_infinite_sides(const zb::lp::lp_model& model, const zb::lp::lp_storage& storage) {
     constexpr double inf = zb::lp::c_infinity;
-    for (std::size_t j = 0; j < model.get_cols(); ++j) {
-        const double lower = model.get_lower_limit(j);
-        const double upper = model.get_upper_limit(j);
-        if (lower != inf && upper != -inf) continue;
-        ZB_LOG_TO(kova, error, "Column <%s> (%zd) has a bound that is not a usable number: [%g, %g]. (%d)",
-                  column_name(storage, j), j, lower, upper, c_error);
-        return false;
-    }
-    for (std::size_t i = 0; i < model.get_rows(); ++i) {
-        const double left = model.get_left_border(i);
-        const double right = model.get_right_border(i);
-        if (left != inf && right != -inf) continue;
-        ZB_LOG_TO(kova, error, "Row <%s> (%zd) has a border that is not a usable number: [%g, %g]. (%d)",
-                  row_name(storage, i), i, left, right, c_error);
+    const std::size_t n = model.get_cols();
+    // Index k below n is column k, any other row k - n.
+    for (std::size_t k = 0; k < n + model.get_rows(); ++k) {
+        const bool column = k < n;
+        const double low = column ? model.get_lower_limit(k) : model.get_left_border(k - n);
+        const double high = column ? model.get_upper_limit(k) : model.get_right_border(k - n);
+        if (low != inf && high != -inf) continue;
+        if (column) {
+            ZB_LOG_TO(kova, error, "Column <%s> (%zd) has a bound that is not a usable number: [%g, %g]. (%d)",
+                      column_name(storage, k), k, low, high, c_error);
+        } else {
+            ZB_LOG_TO(kova, error, "Row <%s> (%zd) has a border that is not a usable number: [%g, %g]. (%d)",
+                      row_name(storage, k - n), k - n, low, high, c_error);
+        }
         return false;
     }
     return true;
