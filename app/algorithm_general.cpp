@@ -44,6 +44,11 @@ int algorithm_general::app_main() {
 
 void algorithm_general::destroy() { m_running.store(false); }
 
+void algorithm_general::add_reader_notes() {
+    if (!m_lp_readers) return;
+    for (const std::string& note : m_lp_readers->notes) add_user_note(note);
+}
+
 void algorithm_general::show_start_info() const {
     ZB_LOG_CORE(info, "%s", std::string(80, '~'));
     ZB_LOG_CORE(notice, "   %s version : %s", m_name, get_lib_version());

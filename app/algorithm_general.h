@@ -73,6 +73,9 @@ public:
     // init_memory, so they belong to the latest run.
     void add_user_note(const std::string& text) { m_user_notes.push_back(text); }
     const std::vector<std::string>& get_user_notes() const { return m_user_notes; }
+    // Passes the notes of the last model file read (a file that may be cut
+    // short) on to the user notes.
+    void add_reader_notes();
 
 protected:
     std::string m_name;

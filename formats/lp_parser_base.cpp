@@ -77,6 +77,7 @@ bool lp_parser_base::errors_reported() const { return reader_error_count() != er
 
 bool lp_parser_base::load_data(const std::string& file_name) {
     error_mark = reader_error_count();
+    user_notes.clear();
     if (file_name.empty()) {
         READER_LOG(warning, "File name is empty");
         return false;

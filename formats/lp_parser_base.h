@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/basic_types.h"
 #include "core/base/static_string.h"
@@ -176,6 +177,9 @@ public:
     std::shared_ptr<zb::lp::lp_storage> storage;
     // The thread's reader error count when load_data began.
     std::uint64_t error_mark = 0;
+    // Notes to the user on a read that succeeded but may not hold the whole
+    // model the file was meant to (a text cut short); emptied by load_data.
+    std::vector<std::string> user_notes;
 
 private:
     // The extent of the next word of `line` from `pos`; false without error

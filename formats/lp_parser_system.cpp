@@ -75,6 +75,7 @@ bool lp_parser_system::create_parser(parser_type type) {
 }
 
 std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::string& file_name) {
+    notes.clear();
     if (file_name.empty()) {
         READER_LOG(warning, "Input LP file name is empty! (Parser system)");
         return nullptr;
@@ -94,6 +95,7 @@ std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::
     lp_parser_base& parser = *found->second;
 
     const bool parsed = parser.parse_file_data(file_name);
+    notes = parser.user_notes;
     std::shared_ptr<zb::lp::lp_storage> storage = parser.storage;
     if (!parsed || !storage) {
         if (storage) READER_LOG(notice, "     LP storage : %s", storage->to_string_ex());

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/lp_parser_base.h"
 
@@ -51,6 +52,9 @@ public:
                       parser_type type);
 
     std::map<parser_type, std::shared_ptr<lp_parser_base>> parsers;
+    // The user notes of the last read (see lp_parser_base::user_notes); the
+    // solver components pass them on to the user.
+    std::vector<std::string> notes;
 };
 
 }  // namespace zb::kova

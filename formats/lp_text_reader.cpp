@@ -7,8 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/base/stru.h"
 #include "core/base/chars.h"
+#include "core/base/ssb.h"
+#include "core/base/stru.h"
 #include "core/base/time.h"
 #include "formats/reader_log.h"
 #include "formats/lp_text_parser.h"
@@ -257,6 +258,17 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
     READER_LOG(notice, " %s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",
                parser_name, end_reached ? "OK" : "no <END>", static_cast<std::size_t>(storage->get_cell_count()),
                static_cast<std::size_t>(data_size), get_duration_text(end_time - start_time));
+    // The format closes a model with "end": a file without it may have been
+    // cut anywhere (a last number shortened reads as another number). The
+    // model is read as it stands, and the user is told.
+    if (!end_reached) {
+        const std::string note =
+            ssb("%s file <%s> ends without <end>: it may be cut short, and the model is read as it stands", parser_name,
+                file_name)
+                .c_str();
+        READER_LOG(warning, "%s", note);
+        user_notes.push_back(note);
+    }
 
     // Any error reported during the read (a dropped term, an unexpected sign)
     // means the model is not the one in the file.

@@ -99,8 +99,11 @@ const char* mps_parser::get_bound_str(mps_bound_type type) {
 }
 
 bool mps_parser::add_row(const name_type& name, zb::lp::ineq_type type) {
+    // A second row of one name would take the values written for the first
+    // (or the first would take them all): the model would not be the one
+    // in the file, so the read fails.
     if (const std::size_t found = row_map.find(view_of(name)); found != name_index_map::npos) {
-        READER_LOG_INFO(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file!", name, found,
+        READER_LOG_INFO(error, "Equation (row) name <%s> (index = %zu) is duplicated in %s file!", name, found,
                         parser_name);
         return false;
     }
@@ -113,6 +116,11 @@ bool mps_parser::add_row(const name_type& name, zb::lp::ineq_type type) {
         ignored_map.emplace(view_of(name), ignored_rows.size());
         ignored_rows.push_back(name);
         return true;
+    }
+    if (ignored_map.contains(view_of(name)) || storage->objective_name == view_of(name)) {
+        READER_LOG_INFO(error, "Equation (row) name <%s> is duplicated in %s file: it already names an <N> row!", name,
+                        parser_name);
+        return false;
     }
     const std::size_t index = storage->add_row_info(type, name);
     storage->set_row_rhs(index, 0.0);

@@ -135,6 +135,16 @@ bool next_word(const std::string& line, std::size_t& pos, std::string_view& word
     return true;
 }
 
+// The text a value was to be read from, for messages: the word at `pos` (the
+// text as written, "inf" or "nan" say), or "no value" when the line holds no
+// further word. `pos` moves past the word, so that the reading goes on
+// behind it and the word is not taken as a name next.
+std::string skip_value_word(const std::string& line, std::size_t& pos) {
+    std::string_view word;
+    if (!next_word(line, pos, word)) return "no value";
+    return std::string(word);
+}
+
 // The words of a line from `pos`, at most `max_words` of them; their count.
 std::size_t split_words(const std::string& line, std::size_t pos, std::string_view* words, std::size_t max_words) {
     std::size_t count = 0;
@@ -429,6 +439,11 @@ void mps_parser::read_rows_line(const std::string& line, const name_type& first,
         add_row(name, kind);
         return;
     }
+    // An N row named like a constraint row: add_row refuses it.
+    if (has_name && row_map.contains(std::string_view(name.c_str(), name.size()))) {
+        add_row(name, kind);
+        return;
+    }
     const std::string& objective_name = storage->get_objective_name();
     if (state.objective_name_given) {
         if (has_name && objective_name != name.c_str()) add_row(name, kind);
@@ -527,10 +542,13 @@ void mps_parser::read_columns_line(const std::string& line, std::string_view fir
         const std::uint64_t row_hash = name_index_map::hash_of(row);
         if (pair == 1) row_map.prefetch(row_hash);
         bool read = false;
+        const std::size_t value_pos = line_pos;
         const double value = read_value(line, line_pos, read);
         if (!read) {
-            READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name,
-                            value, c_tag_columns);
+            std::size_t after = value_pos;
+            READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
+                            skip_value_word(line, after), c_tag_columns);
+            line_pos = after;
             continue;
         }
         if (add_cell_value(row, first, value, state.integer_block, row_hash)) {
@@ -574,21 +592,16 @@ bool mps_parser::set_name_left_out(const std::string& line, const name_type& fir
 bool mps_parser::read_rhs_pair(const std::string& line, const name_type& row, bool ranges) {
     const char* tag = ranges ? c_tag_ranges : c_tag_rhs;
     bool read = false;
-    double value = 0.0;
-    if (ranges) {
-        // A value that does not convert becomes the next row name.
-        value = read_value(line, line_pos, read);
-    } else {
-        // Through a copy, so that the reading goes on behind a bad value.
-        u64 pos = line_pos;
-        value = read_value(line, pos, read);
-        line_pos = pos;
-    }
+    const std::size_t value_pos = line_pos;
+    const double value = read_value(line, line_pos, read);
     if (!read) {
         // A value that is missing or does not read as a number: the record
-        // cannot be taken, and the model would differ from the file.
-        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
-                        tag);
+        // cannot be taken, and the model would differ from the file. The
+        // reading goes on behind the bad word, which is no row name.
+        std::size_t after = value_pos;
+        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
+                        skip_value_word(line, after), tag);
+        line_pos = after;
         return true;
     }
     const std::size_t index = get_row_index(row);
@@ -672,10 +685,12 @@ void mps_parser::read_bounds_line(const std::string& line, const name_type& firs
     }
     bool has_value = false;
     bool bad_value = false;
+    const std::size_t value_pos = line_pos;
     const double value = read_value(line, line_pos, has_value, &bad_value);
     if (bad_value) {
-        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
-                        c_tag_bounds);
+        std::size_t after = value_pos;
+        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
+                        skip_value_word(line, after), c_tag_bounds);
         return;
     }
     if (!add_bound_info(first, column, value, has_value)) {
@@ -699,10 +714,12 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
         return;
     }
     bool read = false;
+    const std::size_t value_pos = line_pos;
     const double value = read_value(line, line_pos, read);
     if (!read) {
-        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%.3f) in <%s>.", parser_name, value,
-                        c_tag_quadobj);
+        std::size_t after = value_pos;
+        READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
+                        skip_value_word(line, after), c_tag_quadobj);
         return;
     }
     unit.coef = value;

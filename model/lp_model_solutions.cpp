@@ -222,18 +222,34 @@ bool lp_model::solution_verification(bool show, double in_eps) const {
         const double right = right_borders.get(i);
         bool left_ok = false;
         bool right_ok = false;
-        switch (st.get_ineq_type(i)) {
+        const ineq_type kind = st.get_ineq_type(i);
+        switch (kind) {
             case ineq_type::less_equal:
             case ineq_type::greater_equal:
+            // A row typed by borders that are both infinite (a free row read
+            // back from a solver's model) or not typed at all: its borders.
+            case ineq_type::unknown:
                 left_ok = row_res >= left - row_tol;
                 right_ok = right + row_tol >= row_res;
                 break;
             case ineq_type::equality:
-                left_ok = row_res - eps <= left && left <= row_res + eps;
-                right_ok = row_res - eps <= right && right <= row_res + eps;
+                if (left == right) {
+                    left_ok = row_res - eps <= left && left <= row_res + eps;
+                    right_ok = row_res - eps <= right && right <= row_res + eps;
+                } else {
+                    // A ranged equality row (an MPS range): [rhs, rhs + |R|]
+                    // or [rhs - |R|, rhs].
+                    left_ok = row_res + eps >= left;
+                    right_ok = right + eps >= row_res;
+                }
                 break;
             default:
                 break;
+        }
+        // An infinite side bounds nothing and is never violated.
+        if (kind != ineq_type::objective) {
+            if (left == -c_infinity) left_ok = true;
+            if (right == c_infinity) right_ok = true;
         }
         if (!left_ok || !right_ok) {
             ZB_LOG_CORE(warning,

@@ -1,5 +1,6 @@
 #include "module/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -548,7 +549,10 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     command_report report;
     for (const auto& [type, algorithm] : manager.get_algorithms()) {
         if (!algorithm) continue;
-        for (const std::string& note : algorithm->get_user_notes()) report.details.push_back(note);
+        // Solvers that read one model file report its notes alike: once each.
+        for (const std::string& note : algorithm->get_user_notes())
+            if (std::find(report.details.begin(), report.details.end(), note) == report.details.end())
+                report.details.push_back(note);
     }
     const std::uint64_t integers = status == result_status::optimum && ignores_integrality(chosen.type)
                                        ? integer_column_count(manager, chosen.type)

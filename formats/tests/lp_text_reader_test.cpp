@@ -189,6 +189,21 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
     }
 }
 
+// A file cut short reads as another model: the read goes on, and the user
+// is told (the solver components print the note on standard error).
+TEST(lp_text_reader, a_file_without_end_leaves_a_note_for_the_user) {
+    zb::testing::lp_text_env env;
+    ibm_lp_parser parser;
+    const std::string cut = env.file("cut.lp", "max\n obj: x + y\nsubject to\n c0: x + y <= 1");
+    ASSERT_TRUE(parser.parse_file_data(cut));
+    const std::string note =
+        "CPLX_LP file <" + cut + "> ends without <end>: it may be cut short, and the model is read as it stands";
+    EXPECT_EQ(parser.user_notes, std::vector<std::string>{note});
+    EXPECT_EQ(env.level_of(note), zb::logs::level_type::warning);
+    ASSERT_TRUE(parser.parse_file_data(env.file("whole.lp", "max\n obj: x + y\nsubject to\n c0: x + y <= 10\nend\n")));
+    EXPECT_TRUE(parser.user_notes.empty());
+}
+
 TEST(lp_text_reader, messages_end_with_the_position_text) {
     zb::testing::lp_text_env env;
     read_lp(env, "max\n obj: x\nsubject to\n c1: x =< 4\nend\n");

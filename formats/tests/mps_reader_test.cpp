@@ -220,17 +220,25 @@ std::vector<reader_case> reader_cases() {
     // A value that is no number is an error: the reading goes on behind it
     // (for its messages), but the read fails.
     cases.push_back({"bad_rhs_value_goes_on_behind_it",
-                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 abc c2 5\nENDATA\n", false,
-                     {"MPS format parsing error: incorrect double value (0.000) in <RHS>."}, {},
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 abc c2 5\nENDATA\n",
+                     false,
+                     {"MPS format parsing error: incorrect double value (abc) in <RHS>."},
+                     {},
                      [](const lp_storage& s) {
                          EXPECT_EQ(right(s, "c1"), 0.0);
                          EXPECT_EQ(right(s, "c2"), 5.0);
                      }});
-    cases.push_back({"bad_range_value_becomes_the_next_row_name",
-                     "ROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRANGES\n rng c1 abc 5\nENDATA\n", false,
-                     {"MPS format parsing error: incorrect double value (0.000) in <RANGES>.",
-                      "Equation name <abc> (row) for RANGES is invalid in MPS file!"},
-                     {}, nullptr});
+    // The bad word is no row name: the second pair starts behind it.
+    cases.push_back({"bad_range_value_goes_on_behind_it",
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1 c2 1\nRHS\n rhs c1 5 c2 5\n"
+                     "RANGES\n rng c1 abc c2 2\nENDATA\n",
+                     false,
+                     {"MPS format parsing error: incorrect double value (abc) in <RANGES>."},
+                     {"Equation name <abc> (row) for RANGES is invalid in MPS file!"},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(left(s, "c1"), -c_infinity);
+                         EXPECT_EQ(left(s, "c2"), 3.0);
+                     }});
     cases.push_back({"range_on_the_objective_is_refused",
                      one_row("L") + "RANGES\n rng obj 4\nENDATA\n", true,
                      {"Equation name <obj> (row) for RANGES is invalid in MPS file!"}, {}, nullptr});
@@ -333,8 +341,10 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(cell_of(s, "c2", "x"), 1.0);
                      }});
     cases.push_back({"bad_second_value_keeps_the_first_cell",
-                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1\n x c1 1 c2 abc\nENDATA\n", false,
-                     {"MPS format parsing error: incorrect double value (0.000) in <COLUMNS>."}, {},
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1\n x c1 1 c2 abc\nENDATA\n",
+                     false,
+                     {"MPS format parsing error: incorrect double value (abc) in <COLUMNS>."},
+                     {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_cell_count(), 1u); }});
     cases.push_back({"columns_line_without_row",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y\nENDATA\n", true,
@@ -353,12 +363,14 @@ std::vector<reader_case> reader_cases() {
                      }});
     cases.push_back({"rows_without_any_cell_fail",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1\nENDATA\n", false, {}, {}, nullptr});
-    cases.push_back({"duplicate_rows",
-                     "ROWS\n N obj\n L c\n G c\n N other\n N other\nCOLUMNS\n x obj 1 c 1\nENDATA\n", true,
-                     {"Equation (row) name <c> (index = 0) is duplicated in MPS file!",
-                      "Equation (row) name <other> is duplicated in set of <ignored row names> in MPS file!"},
+    // Ignored N rows constrain nothing: one name given to two of them only
+    // warns (rows of one name otherwise fail the read, see below).
+    cases.push_back({"duplicate_ignored_rows",
+                     "ROWS\n N obj\n L c\n N other\n N other\nCOLUMNS\n x obj 1 c 1 other 2\nENDATA\n",
+                     true,
+                     {"Equation (row) name <other> is duplicated in set of <ignored row names> in MPS file!"},
                      {},
-                     [](const lp_storage& s) { EXPECT_EQ(s.get_ineq_type(0), ineq_type::less_equal); }});
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_row_count(), 1u); }});
     cases.push_back({"row_lines_without_names",
                      "ROWS\n N\n N obj\n L\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n", true,
                      {"Objective function name <> is empty in MPS file!",
@@ -514,9 +526,10 @@ TEST(mps_reader, values_read_exactly_as_the_base_number_reader_reads_them) {
             EXPECT_EQ(std::signbit(got), std::signbit(expected)) << word;
         } else {
             EXPECT_EQ(got, 0.0) << word;
-            EXPECT_EQ(env.level_of("MPS format parsing error: incorrect double value (0.000) in <RHS>."),
-                      zb::logs::level_type::error)
-                << word;
+            // Reported once, with the text read.
+            const std::string message = "MPS format parsing error: incorrect double value (" + word + ") in <RHS>.";
+            EXPECT_EQ(env.level_of(message), zb::logs::level_type::error) << word;
+            EXPECT_EQ(env.count(message), 1) << word;
         }
     }
 }
@@ -548,32 +561,46 @@ TEST(mps_reader, damaged_files_fail_with_an_error) {
          "ends at line 7 without <ENDATA>: the file is incomplete."},
         {"no ROWS section", "NAME t\nCOLUMNS\n x obj 1 c 1\nENDATA\n",
          "There is no row (equation) with this name <obj> in MPS file!"},
-        {"nan in RHS", one_row("L") + "RHS\n rhs c nan\nENDATA\n", "incorrect double value (0.000) in <RHS>."},
+        {"nan in RHS", one_row("L") + "RHS\n rhs c nan\nENDATA\n", "incorrect double value (nan) in <RHS>."},
+        {"inf in RHS", one_row("L") + "RHS\n rhs c inf\nENDATA\n", "incorrect double value (inf) in <RHS>."},
         {"word in RHS without set name", one_row("L") + "RHS\n c 1x\nENDATA\n",
-         "incorrect double value (0.000) in <RHS>."},
-        {"nan in RANGES", one_row("L") + "RANGES\n rng c nan\nENDATA\n",
-         "incorrect double value (0.000) in <RANGES>."},
+         "incorrect double value (no value) in <RHS>."},
+        {"nan in RANGES", one_row("L") + "RANGES\n rng c nan\nENDATA\n", "incorrect double value (nan) in <RANGES>."},
         {"nan in BOUNDS", one_row("L") + "BOUNDS\n UP bnd x nan\nENDATA\n",
-         "incorrect double value (0.000) in <BOUNDS>."},
+         "incorrect double value (nan) in <BOUNDS>."},
         {"word after a bound without value", one_row("L") + "BOUNDS\n FR bnd x free\nENDATA\n",
-         "incorrect double value (0.000) in <BOUNDS>."},
+         "incorrect double value (free) in <BOUNDS>."},
         {"missing bound value", one_row("L") + "BOUNDS\n LO bnd x\nENDATA\n",
          "Bound type <LO> for variable <x> requires a value in MPS file!"},
         {"nan in COLUMNS", "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c nan\nENDATA\n",
-         "incorrect double value (0.000) in <COLUMNS>."},
-        {"nan in QUADOBJ", one_row("L") + "QUADOBJ\n x x nan\nENDATA\n",
-         "incorrect double value (0.000) in <QUADOBJ>."},
+         "incorrect double value (nan) in <COLUMNS>."},
+        {"inf in COLUMNS", "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c inf\nENDATA\n",
+         "incorrect double value (inf) in <COLUMNS>."},
+        {"nan in QUADOBJ", one_row("L") + "QUADOBJ\n x x nan\nENDATA\n", "incorrect double value (nan) in <QUADOBJ>."},
+        // One name for two rows: the values of one row would go to the other.
+        {"two constraint rows of one name", "ROWS\n N obj\n L c\n G c\nCOLUMNS\n x obj 1 c 1\nENDATA\n",
+         "Equation (row) name <c> (index = 0) is duplicated in MPS file! \t__ Info: {Line number <4>;"},
+        {"constraint row named like the objective", "ROWS\n N obj\n L obj\nCOLUMNS\n x obj 1\nENDATA\n",
+         "Equation (row) name <obj> is duplicated in MPS file: it already names an <N> row!"},
+        {"constraint row named like an ignored N row",
+         "ROWS\n N obj\n N other\n L other\nCOLUMNS\n x obj 1 other 1\nENDATA\n",
+         "Equation (row) name <other> is duplicated in MPS file: it already names an <N> row!"},
+        {"N row named like a constraint row", "ROWS\n L c\n N c\nCOLUMNS\n x c 1\nENDATA\n",
+         "Equation (row) name <c> (index = 0) is duplicated in MPS file!"},
+        {"objective named like a constraint row", "OBJNAME\n obj\nROWS\n L obj\n N obj\nCOLUMNS\n x obj 1\nENDATA\n",
+         "Equation (row) name <obj> is duplicated in MPS file: it already names an <N> row!"},
     };
     for (const damaged_case& c : cases) {
         SCOPED_TRACE(c.name);
         zb::testing::mps_env env;
         zb::kova::mps_parser parser;
         EXPECT_FALSE(parser.parse_file_data(env.file("damaged.mps", c.text)));
-        bool found = false;
+        // Reported once, as an error.
+        int found = 0;
         for (const auto& e : env.log().entries()) {
-            if (e.level == zb::logs::level_type::error && e.text.find(c.fragment) != std::string::npos) found = true;
+            if (e.level == zb::logs::level_type::error && e.text.find(c.fragment) != std::string::npos) ++found;
         }
-        EXPECT_TRUE(found) << "no error with: " << c.fragment;
+        EXPECT_EQ(found, 1) << "error with: " << c.fragment;
     }
     // The same records with good numbers read.
     zb::testing::mps_env env;

@@ -351,6 +351,49 @@ TEST(lp_model_verification, row_sums_add_their_terms_by_rising_column) {
     }
 }
 
+// One row x of the given kind and borders: a ranged equality row (an MPS
+// range on an E row) holds on its whole range, an infinite side is never
+// violated, and a row without a kind (as read back from LINH's model, whose
+// free rows have no kind) is checked by its borders.
+TEST(lp_model_verification, rows_hold_between_their_borders_and_infinite_sides_never_fail) {
+    struct row_case {
+        const char* name;
+        ineq_type kind;
+        double left, right, x;
+        bool ok;
+    };
+    const row_case cases[] = {
+        {"ranged E row at its rhs", ineq_type::equality, 4, 7, 4, true},
+        {"ranged E row inside", ineq_type::equality, 4, 7, 5.5, true},
+        {"ranged E row at rhs + R", ineq_type::equality, 4, 7, 7, true},
+        {"ranged E row below", ineq_type::equality, 4, 7, 3.9, false},
+        {"ranged E row above", ineq_type::equality, 4, 7, 7.1, false},
+        {"negative range", ineq_type::equality, 1, 4, 1, true},
+        {"E row missed", ineq_type::equality, 4, 4, 5, false},
+        {"E row at +inf", ineq_type::equality, inf, inf, 5, false},
+        {"L row with right +inf", ineq_type::less_equal, -inf, inf, 24, true},
+        {"G row with left -inf", ineq_type::greater_equal, -inf, inf, -24, true},
+        {"free row without kind", ineq_type::unknown, -inf, inf, 24, true},
+        {"row without kind inside", ineq_type::unknown, 1, 5, 3, true},
+        {"row without kind beyond", ineq_type::unknown, 1, 5, 6, false},
+    };
+    for (const row_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_capture log;
+        auto st = std::make_shared<lp_storage>();
+        st->add_var("x");
+        st->set_var_as_free(0);
+        st->add_row_info(c.kind, "r");
+        st->set_row_borders(0, c.left, c.right);
+        st->add_cell(0, 0, 1.0);
+        st->add_objective_item(0, 1.0);
+        lp_model m = load(st);
+        ASSERT_TRUE(m.set_solution(make_solution({c.x}, 0, true), false));
+        EXPECT_EQ(m.solution_verification(false, 1e-6), c.ok);
+        EXPECT_EQ(log.contains_part("boundaries violation"), !c.ok);
+    }
+}
+
 TEST(lp_model_verification, rows_of_objective_kind_fail_on_both_sides) {
     log_capture log;
     auto st = make_tolerance_storage();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -46,7 +45,7 @@ std::string column_name(const zb::lp::lp_storage& storage, std::size_t j) {
 }
 
 // Every objective coefficient and matrix cell must be finite, and a row
-// border must be a number whose infinity (if any) lies on its own side.
+// border must be a number.
 bool check_model_numbers(const zb::lp::lp_model& model, const zb::lp::lp_storage& storage) {
     const std::size_t n = model.get_cols();
     const std::size_t m = model.get_rows();
@@ -70,11 +69,57 @@ bool check_model_numbers(const zb::lp::lp_model& model, const zb::lp::lp_storage
     for (std::size_t i = 0; i < m; ++i) {
         const double left = model.get_left_border(i);
         const double right = model.get_right_border(i);
-        if (!std::isnan(left) && !std::isnan(right) && left != std::numeric_limits<double>::infinity() &&
-            right != -std::numeric_limits<double>::infinity())
-            continue;
+        if (!std::isnan(left) && !std::isnan(right)) continue;
         ZB_LOG_TO(kova, error, "Row <%s> (%zd) has a border that is not a usable number: [%g, %g]. (%d)",
                row_name(storage, i), i, left, right, c_error);
+        return false;
+    }
+    return true;
+}
+
+// Bounds and borders of this magnitude or more mean infinity, as the model
+// file readers read bounds: the simplex cannot work with such numbers.
+constexpr double c_infinite_bound = 1e20;
+
+double as_bound(double value) {
+    if (value >= c_infinite_bound) return zb::lp::c_infinity;
+    if (value <= -c_infinite_bound) return -zb::lp::c_infinity;
+    return value;
+}
+
+// Reads the bounds and borders of the model at or beyond c_infinite_bound
+// as infinite. The order of the values stays, so no pair is made to
+// contradict.
+void read_large_values_as_infinite(zb::lp::lp_model& model) {
+    for (std::size_t j = 0; j < model.get_cols(); ++j) {
+        model.set_lower_limit(j, as_bound(model.get_lower_limit(j)));
+        model.set_upper_limit(j, as_bound(model.get_upper_limit(j)));
+    }
+    for (std::size_t i = 0; i < model.get_rows(); ++i) {
+        model.set_left_border(i, as_bound(model.get_left_border(i)));
+        model.set_right_border(i, as_bound(model.get_right_border(i)));
+    }
+}
+
+// A lower bound or left border of +infinity, an upper bound or right border
+// of -infinity: no finite value meets it (checked after the contradictions,
+// which make a model infeasible).
+bool check_infinite_sides(const zb::lp::lp_model& model, const zb::lp::lp_storage& storage) {
+    constexpr double inf = zb::lp::c_infinity;
+    const std::size_t n = model.get_cols();
+    // Index k below n is column k, any other row k - n.
+    for (std::size_t k = 0; k < n + model.get_rows(); ++k) {
+        const bool column = k < n;
+        const double low = column ? model.get_lower_limit(k) : model.get_left_border(k - n);
+        const double high = column ? model.get_upper_limit(k) : model.get_right_border(k - n);
+        if (low != inf && high != -inf) continue;
+        if (column) {
+            ZB_LOG_TO(kova, error, "Column <%s> (%zd) has a bound that is not a usable number: [%g, %g]. (%d)",
+                      column_name(storage, k), k, low, high, c_error);
+        } else {
+            ZB_LOG_TO(kova, error, "Row <%s> (%zd) has a border that is not a usable number: [%g, %g]. (%d)",
+                      row_name(storage, k - n), k - n, low, high, c_error);
+        }
         return false;
     }
     return true;
@@ -192,6 +237,7 @@ bool kova_algorithm_impl::parse_input() {
     stopwatch watch;
     watch.begin();
     m_lp_storage = m_lp_readers->load_file_data(name);
+    add_reader_notes();
     watch.end();
     ZB_LOG_TO(kova, info, "parsing LP file : finished. Parsing duration = %s", duration_text(watch.duration()));
     if (!m_lp_storage) {
@@ -241,6 +287,7 @@ int kova_algorithm_impl::app_main() {
         m_result_status = zb::result_status::error;
         return c_error;
     }
+    read_large_values_as_infinite(*solver->input_model);
     if (solver->input_model->get_objective_quad_count() != 0) {
         ZB_LOG_TO(kova, error, "Model <%s> has a quadratic objective part (%zd cells): KOVA solves linear models only. (%d)",
                m_lp_storage->get_model_name(), solver->input_model->get_objective_quad_count(), c_error);
@@ -255,6 +302,10 @@ int kova_algorithm_impl::app_main() {
                m_lp_storage->get_model_name());
         m_result_status = zb::result_status::infeasible;
         return static_cast<int>(zb::result_status::infeasible);
+    }
+    if (!check_infinite_sides(*solver->input_model, *m_lp_storage)) {
+        m_result_status = zb::result_status::error;
+        return c_error;
     }
 
     stopwatch solve_watch;

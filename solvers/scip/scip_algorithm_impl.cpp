@@ -114,6 +114,7 @@ bool scip_algorithm_impl::load_file_data_to_storage() {
     }
     const std::uint64_t start = zb::get_system_time();
     m_lp_storage = m_lp_readers->load_file_data(m_lp_file_name);
+    add_reader_notes();
     ZB_LOG_TO(scip, info, "   loading data : from LP file to LP storage completed. Duration = %s",
               zb::duration_text(elapsed_since(start)));
     if (!m_lp_storage) {

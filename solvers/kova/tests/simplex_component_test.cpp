@@ -174,6 +174,19 @@ TEST(simplex_component, unusable_numbers_and_model_kinds_are_refused) {
          "Row <r1> (1) has a border that is not a usable number: [-inf, nan]. (101)"},
         {"left border +inf", [](zb::lp::lp_storage& s) { s.set_row_borders(0, inf, inf); }, 101,
          "Row <r0> (0) has a border that is not a usable number: [inf, inf]. (101)"},
+        // Bounds and borders of 1e20 or more mean infinity, as in the files.
+        {"left border 1e300", [](zb::lp::lp_storage& s) { s.set_row_borders(1, 1e300, inf); }, 101,
+         "Row <r1> (1) has a border that is not a usable number: [inf, inf]. (101)"},
+        {"right border -1e300", [](zb::lp::lp_storage& s) { s.set_row_borders(0, -inf, -1e300); }, 101,
+         "Row <r0> (0) has a border that is not a usable number: [-inf, -inf]. (101)"},
+        {"lower bound 1e300", [](zb::lp::lp_storage& s) { s.set_var_bound_info(1, 1e300, inf); }, 101,
+         "Column <x1> (1) has a bound that is not a usable number: [inf, inf]. (101)"},
+        {"upper bound -1e300", [](zb::lp::lp_storage& s) { s.set_var_bound_info(1, -inf, -1e300); }, 101,
+         "Column <x1> (1) has a bound that is not a usable number: [-inf, -inf]. (101)"},
+        {"lower bound 1e300 above the upper bound", [](zb::lp::lp_storage& s) { s.set_var_bound_info(0, 1e300, 4); },
+         20,
+         "Model <tiny> is infeasible by its input data (contradictory bounds or borders): solving is not "
+         "started."},
         {"quadratic objective", [](zb::lp::lp_storage& s) { s.set_objective_quad_item(0, 0, 1.0); }, 101,
          "Model <tiny> has a quadratic objective part (1 cells): KOVA solves linear models only. (101)"},
         {"contradictory borders, not validated", [](zb::lp::lp_storage& s) { s.set_row_borders(0, 4, 2); }, 20,
@@ -196,6 +209,27 @@ TEST(simplex_component, unusable_numbers_and_model_kinds_are_refused) {
         // Nothing was solved: no model, no solve lines.
         EXPECT_FALSE(run.impl.get_lp_model());
         EXPECT_FALSE(env.contains_part("solve time"));
+    }
+}
+
+// Bounds and borders of 1e20 or more are read as infinite: the model is
+// solved as the one without them.
+TEST(simplex_component, large_bounds_and_borders_are_read_as_infinite) {
+    kova_env env;
+    tiny_lp lp = small_max_lp();
+    lp.columns[0].upper = 1e300;  // x <= 3 dropped: max 3x + 2y is 12 at (4, 0)
+    lp.rows[0].left = -1e25;
+    lp.rows[1].right = 1e20;  // x + 3y <= 6 dropped as well
+    tiny_lp reference = small_max_lp();
+    reference.columns[0].upper = inf;
+    reference.rows[1].right = inf;
+    for (const tiny_lp& model : {lp, reference}) {
+        component_run run;
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_storage(model.storage());
+        EXPECT_EQ(run.impl.app_main(), 30);
+        ASSERT_TRUE(run.impl.get_lp_model());
+        EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), 12.0, 1e-9);
     }
 }
 

@@ -214,6 +214,7 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
     stopwatch reading;
     reading.begin();
     m_lp_storage = zb::lp::for_solver(m_lp_readers->load_file_data(name));
+    add_reader_notes();
     reading.end();
     m_foreign.reading += reading.duration();
     if (!m_lp_storage) {

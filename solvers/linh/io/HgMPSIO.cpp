@@ -39,6 +39,8 @@ public:
     // Header: its first word. Data: the type field (positions 1 and 2,
     // trimmed), the name fields (8 characters, blanks kept) and the value.
     std::string header;
+    // Lines read so far, for messages.
+    int line_number = 0;
     std::string type;
     std::string name1;
     std::string name2;
@@ -52,6 +54,7 @@ public:
         }
         while (true) {
             if (!std::getline(file_, line)) return Kind::kEnd;
+            line_number++;
             rtrim(line);
             if (line.size() <= 1 || line[0] == '*') continue;
             if (!is_empty(line[0])) {
@@ -226,6 +229,16 @@ private:
         }
         std::string name = lines_.name1;
         trim(name);
+        // A row name is given once: a second row of that name would take the
+        // entries of the first, or leave its own behind. Only further N rows,
+        // which constrain nothing, may repeat the name of an N row.
+        const auto [seen, first_use] = row_kinds_.emplace(lines_.name1, t[0]);
+        if (!first_use && !(isN(t[0]) && isN(seen->second))) {
+            hgLogUser(log_options_, HgLogType::kError,
+                      "Row name \"%s\" in line %d of MPS file is given to a second row\n", name.c_str(),
+                      lines_.line_number);
+            return false;
+        }
         if (isN(t[0]) && !has_objective_) {
             has_objective_ = true;
             objective_field_ = lines_.name1;
@@ -235,8 +248,7 @@ private:
         }
         if (isN(t[0]) && keep_n_rows_ == -1) return true;
         if (mxNumRow_ > 0 && num_row_ >= mxNumRow_) return false;
-        const auto [it, inserted] = row_index_.emplace(lines_.name1, num_row_);
-        if (!inserted && duplicate_row_.empty()) duplicate_row_ = name;
+        row_index_.emplace(lines_.name1, num_row_);
         row_type_.push_back(t[0]);
         row_mark_.push_back(-1);
         lp_.row_names_.push_back(name);
@@ -332,6 +344,7 @@ private:
     bool boundLine() {
         lp_.col_lower_.resize(static_cast<size_t>(num_col_), 0.0);
         lp_.col_upper_.resize(static_cast<size_t>(num_col_), kHgInf);
+        lower_given_.resize(static_cast<size_t>(num_col_), false);
         const MpsBound* bound = findMpsBound(lines_.type);
         if (bound == nullptr) {
             hgLogUser(log_options_, HgLogType::kError, "Entry in BOUNDS section of MPS file is of type \"%s\"\n",
@@ -350,6 +363,10 @@ private:
         binary_default_[c] = bound->kind == MpsBoundKind::kBv;
         free_format_parser::applyMpsBound(bound->kind, lines_.value, lp_.col_lower_[c], lp_.col_upper_[c],
                                           lp_.integrality_[c]);
+        if (free_format_parser::applyNegativeUpperBound(log_options_, bound->kind, lines_.value, lower_given_[c],
+                                                        lp_.col_names_[c], lp_.col_lower_[c]))
+            warning_issued_ = true;
+        if (bound->sets_lower) lower_given_[c] = true;
         if (free_format_parser::isFractionalIntegerBound(bound->kind, lines_.value)) {
             warning_issued_ = true;
             hgLogUser(log_options_, HgLogType::kWarning, "Bound for LI/UI/SI column \"%s\" is %g: not integer\n",
@@ -415,12 +432,6 @@ private:
         }
         if (unknown_bound_cols_ > 0)
             warn("BOUNDS  section entries contain %8d with col not in COLUMNS section: ignored\n", unknown_bound_cols_);
-        if (!duplicate_row_.empty()) {
-            warning_issued_ = true;
-            hgLogUser(log_options_, HgLogType::kWarning, "Row name \"%s\" occurs more than once: row names dropped\n",
-                      duplicate_row_.c_str());
-            lp_.row_names_.clear();
-        }
         if (!duplicate_col_.empty()) {
             warning_issued_ = true;
             hgLogUser(log_options_, HgLogType::kWarning,
@@ -472,6 +483,8 @@ private:
     bool done_ = false;
     std::string section_;
     std::unordered_map<std::string, int> row_index_;
+    // Every name field of the ROWS section, with its row type.
+    std::unordered_map<std::string, char> row_kinds_;
     std::unordered_map<std::string, int> col_index_;
     std::string objective_field_;
     bool has_objective_ = false;
@@ -480,6 +493,8 @@ private:
     std::vector<double> range_;
     std::vector<bool> has_range_;
     std::vector<bool> binary_default_;
+    // Per column, whether a BOUNDS entry gave its lower bound.
+    std::vector<bool> lower_given_;
     // Per row, the last column with an entry in it.
     std::vector<int> row_mark_;
     std::vector<int> a_start_;
@@ -493,7 +508,6 @@ private:
     int unknown_range_rows_ = 0;
     int unknown_bound_cols_ = 0;
     int duplicate_entries_ = 0;
-    std::string duplicate_row_;
     std::string duplicate_col_;
     bool in_columns_ = false;
     bool in_quadratic_ = false;

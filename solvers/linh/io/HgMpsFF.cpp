@@ -121,6 +121,7 @@ bool HgMpsFF::timeout() const {
 
 bool HgMpsFF::getMpsLine(std::istream& file, std::string& line, bool& skip) {
     if (!std::getline(file, line)) return false;
+    line_number_++;
     size_t first = 0;
     size_t last = line.size();
     while (first < last && isBlank(line[first])) first++;
@@ -218,12 +219,6 @@ MpsFreeRetcode HgMpsFF::loadProblem(const HgLogOptions& log_options, const std::
         hgLogUser(log_options, HgLogType::kError, "Cones not supported by LINH\n");
         return MpsFreeRetcode::kParserError;
     }
-    if (has_duplicate_row_name_) {
-        warning_issued_ = true;
-        hgLogUser(log_options, HgLogType::kWarning, "Linear constraints %d and %d have the same name \"%s\"\n",
-                  duplicate_row_name_index0_, duplicate_row_name_index1_, duplicate_row_name_.c_str());
-        row_names_.clear();
-    }
     if (has_duplicate_col_name_) {
         warning_issued_ = true;
         hgLogUser(log_options, HgLogType::kWarning, "Variables %d and %d have the same name \"%s\"\n",
@@ -286,7 +281,7 @@ MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string
     num_col_ = 0;
     num_nz_ = 0;
     cost_row_location_ = -1;
-    has_duplicate_row_name_ = false;
+    line_number_ = 0;
     has_duplicate_col_name_ = false;
     Parsekey code = Parsekey::kNone;
     while (true) {
@@ -410,6 +405,15 @@ HgMpsFF::Parsekey HgMpsFF::parseRows(const HgLogOptions& log_options, std::istre
             const std::string text = trimmed(line.substr(1));
             return text.size() > 8 ? Parsekey::kFail : Parsekey::kFixedFormat;
         }
+        // A row name is given once: a second row of that name would take the
+        // entries of the first, or leave its own behind. Only further N rows,
+        // which constrain nothing, may repeat the name of an N row.
+        if (const auto it = rowname2idx_.find(name);
+            it != rowname2idx_.end() && !(is_n && has_objective && it->second < 0)) {
+            hgLogUser(log_options, HgLogType::kError,
+                      "Row name \"%s\" in line %d of MPS file is given to a second row\n", name.c_str(), line_number_);
+            return Parsekey::kFail;
+        }
         if (is_n && has_objective) {
             rowname2idx_.emplace(name, -2);
             continue;
@@ -436,13 +440,7 @@ HgMpsFF::Parsekey HgMpsFF::parseRows(const HgLogOptions& log_options, std::istre
                 row_type_.push_back(Boundtype::kLe);
             }
         }
-        const auto [it, inserted] = rowname2idx_.emplace(name, index);
-        if (!inserted && !has_duplicate_row_name_) {
-            has_duplicate_row_name_ = true;
-            duplicate_row_name_ = name;
-            duplicate_row_name_index0_ = it->second;
-            duplicate_row_name_index1_ = num_row_ - 1;
-        }
+        rowname2idx_.emplace(name, index);
     }
 }
 
@@ -808,6 +806,17 @@ void applyMpsBound(MpsBoundKind kind, double value, double& lower, double& upper
     }
 }
 
+bool applyNegativeUpperBound(const HgLogOptions& log_options, MpsBoundKind kind, double value, bool lower_given,
+                             const std::string& column, double& lower) {
+    if (kind != MpsBoundKind::kUp || !(value < 0) || lower_given) return false;
+    lower = -kHgInf;
+    hgLogUser(log_options, HgLogType::kWarning,
+              "Column \"%s\" has the negative upper bound %g and no lower bound in BOUNDS section: lower bound set to "
+              "-inf\n",
+              column.c_str(), value);
+    return true;
+}
+
 bool isFractionalIntegerBound(MpsBoundKind kind, double value) {
     if (kind != MpsBoundKind::kLi && kind != MpsBoundKind::kUi && kind != MpsBoundKind::kSi) return false;
     return !(value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value)));
@@ -916,10 +925,12 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
                 return Parsekey::kFail;
             }
         }
-        if (info.sets_lower) lower_given[c] = true;
-        if (info.sets_upper) upper_given[c] = true;
         col_binary_[c] = info.kind == MpsBoundKind::kBv;
         applyMpsBound(info.kind, value, col_lower_[c], col_upper_[c], col_integrality_[c]);
+        if (applyNegativeUpperBound(log_options, info.kind, value, lower_given[c], colname, col_lower_[c]))
+            warning_issued_ = true;
+        if (info.sets_lower) lower_given[c] = true;
+        if (info.sets_upper) upper_given[c] = true;
         if (info.counted >= 0) counted[static_cast<size_t>(info.counted)]++;
         if (isFractionalIntegerBound(info.kind, value) && fractional.next())
             hgLogUser(log_options, HgLogType::kWarning, "Bound for LI/UI/SI column \"%s\" is %g: not integer\n",

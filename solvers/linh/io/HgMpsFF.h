@@ -46,6 +46,11 @@ const MpsBound* findMpsBound(const std::string& type);
 // A bound entry's effect on a column's bounds and type. BV sets only the
 // upper bound (and the type): the caller gives the column the bounds [0, 1].
 void applyMpsBound(MpsBoundKind kind, double value, double& lower, double& upper, HgVarType& type);
+// A negative UP bound on a column whose lower bound no entry gave: the lower
+// bound becomes -infinity, not the 0 that would leave the box [0, u] empty,
+// and a warning names the column. True when the rule applied.
+bool applyNegativeUpperBound(const HgLogOptions& log_options, MpsBoundKind kind, double value, bool lower_given,
+                             const std::string& column, double& lower);
 // An LI, UI or SI value that is no 32-bit integer.
 bool isFractionalIntegerBound(MpsBoundKind kind, double value);
 // The number that the whole word states: an exponent may be written with D;
@@ -156,10 +161,8 @@ private:
     std::vector<int> q_index_;
     std::vector<double> q_value_;
     int cost_row_location_ = -1;
-    bool has_duplicate_row_name_ = false;
-    std::string duplicate_row_name_;
-    int duplicate_row_name_index0_ = 0;
-    int duplicate_row_name_index1_ = 0;
+    // Lines read so far, for messages.
+    int line_number_ = 0;
     bool has_duplicate_col_name_ = false;
     std::string duplicate_col_name_;
     int duplicate_col_name_index0_ = 0;

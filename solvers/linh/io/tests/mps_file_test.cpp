@@ -103,8 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "Coefficient for column \"x\" is NaN"},
         mps_case{"indented_comment_is_data", kHead + "  * note\nCOLUMNS\nENDATA\n", kParserError,
                  "Entry \"* note\" in ROWS section of MPS file is unidentified"},
-        mps_case{"duplicate_row_names", kHead + " L c\n G c\nCOLUMNS\n x c 1\nENDATA\n", kWarning,
-                 "min off=0 | x[0,inf] || #0[-inf,0]: x=1 || #1[0,inf]:"},
+        // One name for two rows: the entries of one would go to the other.
+        mps_case{"duplicate_row_names", kHead + " L c\n G c\nCOLUMNS\n x c 1\nENDATA\n", kParserError,
+                 "Row name \"c\" in line 5 of MPS file is given to a second row"},
+        mps_case{"row_named_like_the_objective", kHead + " L obj\nCOLUMNS\n x obj 1\nENDATA\n", kParserError,
+                 "Row name \"obj\" in line 4 of MPS file is given to a second row"},
+        mps_case{"objective_named_like_a_row", "NAME t\nROWS\n L c\n N c\nCOLUMNS\n x c 1\nENDATA\n", kParserError,
+                 "Row name \"c\" in line 4 of MPS file is given to a second row"},
+        mps_case{"free_rows_may_repeat_n_row_names",
+                 kHead + " N other\n N other\n N obj\n L c\nCOLUMNS\n x obj 1 other 2\n x c 1\nENDATA\n", kOk,
+                 "min off=0 | x[0,inf] c=1 || c[-inf,0]: x=1"},
         mps_case{"integer_markers",
                  kHead +
                      "COLUMNS\n M1 'MARKER' 'INTORG'\n a obj 1\n b obj 1\n c obj 1\n M2 'MARKER' 'INTEND'\n d obj 1\n"
@@ -116,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + "COLUMNS\n a obj 1\n b obj 1\n c obj 1\n d obj 1\n e obj 1\nBOUNDS\n LI BND a 2.5\n BV BND b\n"
                          " UP BND c -5\n SC BND d 4\n FR BND e\n PL BND e\n FX BND f 3\nENDATA\n",
                  kWarning,
-                 "min off=0 | a[2.5,inf]:1 c=1 | b[0,1]:1 c=1 | c[0,-5]:0 c=1 | d[0,4]:2 c=1 | e[-inf,inf]:0 c=1 | "
+                 "min off=0 | a[2.5,inf]:1 c=1 | b[0,1]:1 c=1 | c[-inf,-5]:0 c=1 | d[0,4]:2 c=1 | e[-inf,inf]:0 c=1 | "
                  "f[3,3]:0"},
         mps_case{"bound_type_in_lower_case", kHead + "COLUMNS\n x obj 1\nBOUNDS\n up BND x 4\nENDATA\n", kParserError,
                  "Entry in BOUNDS section of MPS file is of type \"up\""},
@@ -195,8 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                  fixedModel(fx("LI", "BND", "x", "2") + fx("UI", "BND", "y", "7") + fx("BV", "BND", "z")), kOk,
                  "min off=0 | x[2,inf]:1 c=1 | y[0,7]:1 c=1 | z[0,1]:1 c=1 || c1[-inf,10]: x=1 y=1 z=1"},
         mps_case{"semi_bound_types",
-                 fixedModel(fx("SC", "BND", "x", "4") + fx("MI", "BND", "y") + fx("UP", "BND", "z", "-4")), kOk,
-                 "min off=0 | x[0,4]:2 c=1 | y[-inf,inf]:0 c=1 | z[0,-4]:0 c=1 || c1[-inf,10]: x=1 y=1 z=1"},
+                 fixedModel(fx("SC", "BND", "x", "4") + fx("MI", "BND", "y") + fx("UP", "BND", "z", "-4")), kWarning,
+                 "min off=0 | x[0,4]:2 c=1 | y[-inf,inf]:0 c=1 | z[-inf,-4]:0 c=1 || c1[-inf,10]: x=1 y=1 z=1"},
+        mps_case{"duplicate_row_names",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + fx("G", "c1") + "COLUMNS\n" +
+                     fx("", "x", "c1", "1") + "ENDATA\n",
+                 kParserError, "Row name \"c1\" in line 5 of MPS file is given to a second row"},
+        mps_case{"row_named_like_the_objective",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "ENDATA\n",
+                 kParserError, "Row name \"obj\" in line 4 of MPS file is given to a second row"},
         mps_case{"unknown_bound_type", fixedModel(fx("XX", "BND", "x", "4")), kParserError,
                  "Entry in BOUNDS section of MPS file is of type \"XX\""},
         mps_case{"unknown_row_type",
@@ -285,6 +300,33 @@ TEST(linh_mps_fixed, extra_n_rows_by_option) {
         HgModel model;
         EXPECT_EQ(files.read(text, false, model), c.code) << c.keep;
         EXPECT_EQ(dump(model), c.model) << c.keep;
+    }
+}
+
+// A negative UP bound on a column that no entry gave a lower bound reads as
+// [-inf, u] with a warning naming the column, in both readers (as in the
+// portfolio's reader); after LO it changes the upper bound only.
+TEST(linh_mps, negative_upper_bound_frees_an_ungiven_lower_bound) {
+    const std::string bounds_free = " UP BND x -4\n LO BND y 1\n UP BND y -4\n";
+    const std::string bounds_fixed =
+        fx("UP", "BND", "x", "-4") + fx("LO", "BND", "y", "1") + fx("UP", "BND", "y", "-4");
+    for (const bool free_format : {true, false}) {
+        SCOPED_TRACE(free_format ? "free" : "fixed");
+        model_files files;
+        files.options.mps_parser_type_free = free_format;
+        HgModel model;
+        const std::string text =
+            free_format ? kHead +
+                              " L c1\nCOLUMNS\n x obj 1 c1 1\n y obj 1 c1 1\n z obj 1 c1 1\nRHS\n RHS c1 10\n"
+                              "BOUNDS\n" +
+                              bounds_free + "ENDATA\n"
+                        : fixedModel(bounds_fixed);
+        ASSERT_EQ(files.read(text, false, model), kWarning);
+        EXPECT_EQ(dump(model), "min off=0 | x[-inf,-4] c=1 | y[1,-4] c=1 | z[0,inf] c=1 || c1[-inf,10]: x=1 y=1 z=1");
+        EXPECT_EQ(files.root.log().lines_with("has the negative upper bound").size(), 1u);
+        EXPECT_TRUE(
+            files.logged("Column \"x\" has the negative upper bound -4 and no lower bound in BOUNDS section: "
+                         "lower bound set to -inf"));
     }
 }
 
