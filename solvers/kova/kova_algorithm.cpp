@@ -12,6 +12,7 @@
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
+#include "model/lp_free_row.h"
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
@@ -42,18 +43,6 @@ std::string row_name(const zb::lp::lp_storage& storage, std::size_t i) {
 }
 std::string column_name(const zb::lp::lp_storage& storage, std::size_t j) {
     return j < storage.get_col_count() ? std::string(storage.get_col_info(j).name.c_str()) : std::string();
-}
-
-// A model of columns alone (bounds and an objective, no row) is solved as a
-// copy with one free row over its first column: the simplex works on rows,
-// and a row without borders constrains nothing.
-std::shared_ptr<zb::lp::lp_storage> with_a_row(const std::shared_ptr<zb::lp::lp_storage>& storage) {
-    if (!storage || storage->get_row_count() != 0 || storage->get_col_count() == 0) return storage;
-    auto copy = std::make_shared<zb::lp::lp_storage>(*storage);
-    const std::uint64_t row = copy->add_row_info(zb::lp::ineq_type::less_equal, "free_row");
-    copy->set_row_borders(row, -zb::lp::c_infinity, zb::lp::c_infinity);
-    copy->add_cell(row, 0, 1.0);
-    return copy;
 }
 
 // Every objective coefficient and matrix cell must be finite, and a row
@@ -219,14 +208,14 @@ int kova_algorithm_impl::app_main() {
         m_result_status = zb::result_status::error;
         return c_error;
     }
-    m_lp_storage = with_a_row(m_lp_storage);
+    m_lp_storage = zb::lp::with_free_row(m_lp_storage);
     if (!m_lp_storage || m_lp_storage->is_empty()) {
         if (!parse_input()) {
             ZB_LOG_TO(kova, error, "Error parsing input data from LP storage. Returned (%d)", c_error);
             m_result_status = zb::result_status::error;
             return c_error;
         }
-        m_lp_storage = with_a_row(m_lp_storage);
+        m_lp_storage = zb::lp::with_free_row(m_lp_storage);
     }
     if (!m_lp_storage) {
         ZB_LOG_TO(kova, error, "LP storage is empty. (%d)", c_error);

@@ -1,6 +1,7 @@
 """LINH's active-set QP solver through the manager and the command: convex
 QPs built here and read from QPS files by both readers, the convexity
-refusal, and the portfolio example."""
+refusal on every road, the portfolio example, models LINH refuses, and
+models without rows."""
 
 from __future__ import annotations
 
@@ -106,3 +107,116 @@ def test_the_portfolio_example_is_solved_by_linh(tmp_path):
     weights = dict(line.split(" = ") for line in lines[2:])
     assert sum(float(value) for value in weights.values()) == pytest.approx(1.0, abs=1e-9)
     assert float(lines[1].split(": ")[1]) == pytest.approx(0.0104445018069, abs=1e-9)
+
+
+def box_qp_storage(brisel, quad, linear, bounds, rows=()):
+    """min linear'x + the quadratic polynomial `quad` ({(row, col): coefficient},
+    row >= col) over the boxes `bounds` and the rows (coefficients, upper)."""
+    s = brisel.lp_storage()
+    s.set_model_name("box_qp")
+    for j, (lower, upper) in enumerate(bounds):
+        s.add_var(f"x{j}")
+        s.set_var_bound_info(j, lower, upper)
+        if linear[j]:
+            s.add_objective_item(j, linear[j])
+    for i, (coefficients, upper) in enumerate(rows):
+        s.add_row_info(brisel.ineq_type.less_equal, f"c{i}")
+        s.set_row_borders(i, -math.inf, upper)
+        for j, a in enumerate(coefficients):
+            s.add_cell(i, j, a)
+    for (r, c), value in quad.items():
+        s.set_objective_quad_item(r, c, value)
+    s.validate_data()
+    return s
+
+
+# The objectives are polynomials: {(1, 0): 6} is 6 x0 x1, {(0, 0): 1.5} is
+# 1.5 x0^2 (half the Hessian's diagonal).
+BOX_QPS = [
+    # Hessian [[3, 6], [6, 2]]: positive diagonal, eigenvalue -3.52. A local
+    # search stops at (3, -2) with -17.5; (-4, 5) gives -91.
+    pytest.param({(0, 0): 1.5, (1, 0): 6.0, (1, 1): 1.0}, [-5.0, -8.0], [(-4.0, 3.0), (-2.0, 5.0)],
+                 [([1.0, 1.0], 80.0)], None, id="indefinite-positive-diagonal"),
+    # Hessian [[1, 1], [1, 1]]: singular and convex; min (x0 + x1)^2 / 2 - 2 (x0 + x1) is -2.
+    pytest.param({(0, 0): 0.5, (1, 0): 1.0, (1, 1): 0.5}, [-2.0, -2.0], [(0.0, 5.0), (0.0, 5.0)],
+                 [([1.0, 1.0], 80.0)], -2.0, id="singular-semidefinite"),
+    pytest.param({(0, 0): -1.0, (1, 1): 1.0}, [1.0, 1.0], [(-1.0, 1.0), (-1.0, 1.0)],
+                 [([1.0, 1.0], 80.0)], None, id="negative-diagonal"),
+    # The README's QP on free columns, without a row.
+    pytest.param({(0, 0): 1.0, (1, 0): 1.0, (1, 1): 1.0}, [-3.0, -3.0], [(-math.inf, math.inf)] * 2,
+                 [], -3.0, id="no-rows"),
+]
+
+
+@pytest.mark.parametrize("plps", ["false", "true"], ids=["linh", "plps-linh"])
+@pytest.mark.parametrize(("quad", "linear", "bounds", "rows", "objective"), BOX_QPS)
+def test_qps_are_solved_only_when_convex(brisel, manager, quiet_keys, workdir, plps, quad, linear, bounds, rows,
+                                         objective):
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60",
+                         "linh.plps_use": plps})
+    manager.set_input_lp_storage(box_qp_storage(brisel, quad, linear, bounds, rows))
+    code = manager.run()
+    if objective is None:
+        assert code == 101
+        assert "Cannot solve non-convex QP problems with LINH Solver" in stopped_log(manager, workdir)
+    else:
+        assert code == 30
+        solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+        assert solution.get_objective_value() == pytest.approx(objective, abs=1e-6)
+
+
+NON_CONVEX_LP = """Minimize
+ obj: - 5 x0 - 8 x1 + [ 3 x0 ^ 2 + 12 x0 * x1 + 2 x1 ^ 2 ] / 2
+Subject To
+ c1: x0 + x1 <= 80
+Bounds
+ -4 <= x0 <= 3
+ -2 <= x1 <= 5
+End
+"""
+
+MIQP_LP = """Minimize
+ obj: x + [ 2 x ^ 2 ] / 2
+Subject To
+ c1: x >= 0.5
+Bounds
+ x <= 4
+General
+ x
+End
+"""
+
+
+@pytest.mark.parametrize("keys", [["-linh.use_zb_reader=true"], ["-linh.use_zb_reader=false"],
+                                  ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
+                         ids=["system-reader", "linh-reader", "parallel-mip"])
+@pytest.mark.parametrize(("text", "reason"), [
+    pytest.param(NON_CONVEX_LP, "Cannot solve non-convex QP problems with LINH Solver", id="non-convex"),
+    pytest.param(MIQP_LP, "Cannot solve MIQP problems with LINH Solver", id="miqp"),
+])
+def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, keys, text, reason):
+    (tmp_path / "model.lp").write_text(text)
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", *keys, "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.returncode == 1, done.stderr
+    assert done.stdout.splitlines()[0] == "outcome: ERROR (101)"
+    assert done.stderr.count(reason) == 1, done.stderr
+
+
+@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize(("text", "objective", "values"), [
+    pytest.param("Maximize\n obj: x + 2 y\nBounds\n 0 <= x <= 3\n -1 <= y <= 2\nEnd\n", 7.0, {"x": 3.0, "y": 2.0},
+                 id="bounds-only-lp"),
+    # x - y + x^2 + y^2 is least at (-0.5, 0.5).
+    pytest.param("Minimize\n obj: x - y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nBounds\n -5 <= x <= 5\n -5 <= y <= 5\nEnd\n",
+                 -0.5, {"x": -0.5, "y": 0.5}, id="qp"),
+])
+def test_a_model_file_without_rows_is_solved(tmp_path, reader, text, objective, values):
+    (tmp_path / "model.lp").write_text(text)
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}",
+                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)"
+    assert float(lines[1].split(": ")[1]) == pytest.approx(objective, abs=1e-6)
+    printed = dict(line.split(" = ") for line in lines[2:])
+    assert {name: float(value) for name, value in printed.items()} == pytest.approx(values, abs=1e-6)

@@ -15,6 +15,7 @@
 #include "core/store/param_table.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
+#include "model/lp_free_row.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/component/linh_algorithm_impl.h"
 #include "solvers/linh/facade/linh_solver.h"
@@ -212,7 +213,7 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
     }
     stopwatch reading;
     reading.begin();
-    m_lp_storage = m_lp_readers->load_file_data(name);
+    m_lp_storage = zb::lp::with_free_row(m_lp_readers->load_file_data(name));
     reading.end();
     m_foreign.reading += reading.duration();
     if (!m_lp_storage) {
@@ -304,6 +305,13 @@ bool linh_algorithm_impl::solve() {
     if (pmip_in_use && !mip) {
         ZB_LOG_TO(linh, info,
                   "Input LP model does not have integer variables; so <pmip_use> parameter will be disabled (false).");
+        pmip_in_use = false;
+    }
+    // The parallel MIP solves linear models: LINH itself refuses an MIQP with
+    // its reason.
+    if (pmip_in_use && storage->is_objective_quadratic()) {
+        ZB_LOG_TO(linh, info,
+                  "Input LP model has a quadratic objective; so <pmip_use> parameter will be disabled (false).");
         pmip_in_use = false;
     }
     bool success = false;
@@ -486,6 +494,8 @@ int linh_algorithm_impl::app_main() {
     m_foreign = foreign_times{};
     solver_holds_model = false;
     m_result_status = zb::result_status::unknown;
+    // A model of columns alone is solved with a free row added to a copy.
+    m_lp_storage = zb::lp::with_free_row(m_lp_storage);
     if (usable(m_lp_storage)) {
         m_lp_file_name = m_lp_storage->get_model_name();
         if (!m_lp_model->init_from_storage(m_lp_storage, true) || m_lp_model->is_empty()) {

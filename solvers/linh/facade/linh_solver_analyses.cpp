@@ -280,16 +280,17 @@ HgStatus linh_solver::passLinearObjectives(int num_linear_objective, const HgLin
     if (num_linear_objective < 0) return HgStatus::kOk;
     if (num_linear_objective > 0 && linear_objective == nullptr) return HgStatus::kError;
     clearLinearObjectives();
-    for (int k = 0; k < num_linear_objective; k++) {
-        if (addLinearObjective(linear_objective[k], k) != HgStatus::kOk) {
-            clearLinearObjectives();
-            return HgStatus::kError;
-        }
-    }
+    // The objectives before a refused one stay.
+    for (int k = 0; k < num_linear_objective; k++)
+        if (addLinearObjective(linear_objective[k], k) != HgStatus::kOk) return HgStatus::kError;
     return HgStatus::kOk;
 }
 
 HgStatus linh_solver::addLinearObjective(const HgLinearObjective& linear_objective, int iObj) {
+    if (model_.isQp()) {
+        hgLogUser(options_.log_options, HgLogType::kError, "Cannot define additional linear objective for QP");
+        return HgStatus::kError;
+    }
     if (!validLinearObjective(linear_objective, iObj)) return HgStatus::kError;
     multi_linear_objective_.push_back(linear_objective);
     return HgStatus::kOk;

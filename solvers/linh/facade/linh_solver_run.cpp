@@ -125,7 +125,7 @@ HgStatus linh_solver::callSolveQp() {
         hgLogUser(log_options, HgLogType::kError, "VoDO is not available in this build.\n");
     } else if (solve_qp == nullptr) {
         hgLogUser(log_options, HgLogType::kError, "The QP solver is not available in this build\n");
-    } else if (okHessianDiagonal(options_, model_.hessian_, lp.sense_)) {
+    } else {
         return solveQpWith(solve_qp);
     }
     model_status_ = HgModelStatus::kModelError;
@@ -362,11 +362,20 @@ std::optional<HgStatus> linh_solver::dispatchQpOrMip(bool& undo_mods, HgStatus r
         if (lp.isMip()) {
             if (!options_.solve_relaxation) {
                 hgLogUser(log_options, HgLogType::kError, "Cannot solve MIQP problems with LINH Solver\n");
+                model_status_ = HgModelStatus::kModelError;
                 return returnFromOptimizeModel(HgStatus::kError, undo_mods);
             }
             bool made_mods = false;
             relaxSemiVariables(lp, made_mods);
             undo_mods = undo_mods || made_mods;
+        }
+        // The QP solver finds a local minimiser: the diagonal's sign first,
+        // then the whole Hessian, must show a convex objective.
+        if (!okHessianDiagonal(options_, model_.hessian_, lp.sense_) ||
+            !okHessianConvex(options_, model_.hessian_, lp.sense_)) {
+            hgLogUser(log_options, HgLogType::kError, "Cannot solve non-convex QP problems with LINH Solver\n");
+            model_status_ = HgModelStatus::kModelError;
+            return returnFromOptimizeModel(HgStatus::kError, undo_mods);
         }
         if (!solverValidForQp(options_.solver)) warnSolverInvalid(options_, "QP");
         return_status = interpretCallStatus(log_options, callSolveQp(), return_status, "callSolveQp");

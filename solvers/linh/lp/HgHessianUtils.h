@@ -2,8 +2,9 @@
 // Checks and conversions of a user's Hessian: the loaders bring it into the
 // normal form of HgHessian (assessHessian), the model dispatcher tests the
 // sign of its diagonal against the objective sense (okHessianDiagonal) and
-// the QP call expands it into the full square matrix (triangularToSquare-
-// Hessian). Messages go to the user log; results are HgStatus values.
+// its convexity (okHessianConvex), and the QP call expands it into the full
+// square matrix (triangularToSquareHessian). Messages go to the user log;
+// results are HgStatus values.
 #include <vector>
 
 #include "solvers/linh/lp/HgHessian.h"
@@ -27,6 +28,12 @@ void completeHessianDiagonal(const HgOptions& options, HgHessian& hessian);
 // The convexity test before a QP solve: every diagonal of a minimisation is
 // at least 0 (of a maximisation at most 0); logs the offending count.
 bool okHessianDiagonal(const HgOptions& options, const HgHessian& hessian, ObjSense sense);
+// The full convexity test before a QP solve: the Hessian of a minimisation is
+// positive semidefinite (of a maximisation negative semidefinite) up to a
+// tolerance relative to its diagonal, so that a local minimiser is a global
+// one. A Hessian whose factor would be too large is checked on its diagonal
+// and 2 x 2 minors only, with a warning. Logs the reason when it fails.
+bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSense sense);
 // Keeps the lower triangle of every column; true when a triangular Hessian
 // lost entries of the opposite triangle.
 bool extractTriangularHessian(const HgOptions& options, HgHessian& hessian);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/qp/QpBasis.h"
 #include "solvers/linh/qp/Quass.h"
 
@@ -282,85 +283,21 @@ int quass_to_hg(const Instance& instance, Settings& settings, QpModelStatus& sta
 bool unconstrainedMinimiser(const Instance& instance, double regularization, std::vector<double>& x) {
     const int n = instance.var_count;
     const MatrixBase& q = instance.hessian.mat;
-    // Elimination tree of the pattern of Q (upper part of each column).
-    std::vector<int> parent(sz(n), -1);
-    std::vector<int> ancestor(sz(n), -1);
-    for (int k = 0; k < n; k++) {
-        for (int el = q.start[sz(k)]; el < q.start[sz(k) + 1]; el++) {
-            int i = q.index[sz(el)];
-            if (i >= k || q.value[sz(el)] == 0.0) continue;
-            while (i != -1 && i < k) {
-                const int next = ancestor[sz(i)];
-                ancestor[sz(i)] = k;
-                if (next == -1) {
-                    parent[sz(i)] = k;
-                    break;
-                }
-                i = next;
-            }
-        }
-    }
-    // Up-looking factorisation Q = L L', row k of L from a sparse triangular
-    // solve over the reach of column k's pattern in the tree. Column i of L
-    // keeps its off-diagonal entries (rows > i, increasing) in l_row/l_value.
-    std::vector<std::vector<int>> l_row(sz(n));
-    std::vector<std::vector<double>> l_value(sz(n));
-    std::vector<double> l_diag(sz(n), 0.0);
-    std::vector<double> work(sz(n), 0.0);
-    std::vector<int> mark(sz(n), -1);
-    std::vector<int> stack(sz(n));
-    std::vector<int> path(sz(n));
-    for (int k = 0; k < n; k++) {
-        int top = n;
-        double diagonal = 0.0;
-        mark[sz(k)] = k;
-        for (int el = q.start[sz(k)]; el < q.start[sz(k) + 1]; el++) {
-            int i = q.index[sz(el)];
-            const double value = q.value[sz(el)];
-            if (i > k || value == 0.0) continue;
-            if (i == k) {
-                diagonal += value;
-                continue;
-            }
-            work[sz(i)] += value;
-            int length = 0;
-            while (i != -1 && i < k && mark[sz(i)] != k) {
-                path[sz(length++)] = i;
-                mark[sz(i)] = k;
-                i = parent[sz(i)];
-            }
-            while (length > 0) stack[sz(--top)] = path[sz(--length)];
-        }
-        double pivot = diagonal;
-        for (int p = top; p < n; p++) {
-            const int i = stack[sz(p)];
-            const double lki = work[sz(i)] / l_diag[sz(i)];
-            work[sz(i)] = 0.0;
-            if (lki == 0.0) continue;
-            const std::vector<int>& rows = l_row[sz(i)];
-            const std::vector<double>& values = l_value[sz(i)];
-            for (size_t e = 0; e < rows.size(); e++) work[sz(rows[e])] -= values[e] * lki;
-            pivot -= lki * lki;
-            l_row[sz(i)].push_back(k);
-            l_value[sz(i)].push_back(lki);
-        }
-        if (!pivotSafe(pivot, diagonal, regularization)) return false;
-        l_diag[sz(k)] = std::sqrt(pivot);
-    }
+    std::vector<double> diagonal(sz(n), 0.0);
+    for (int k = 0; k < n; k++)
+        for (int el = q.start[sz(k)]; el < q.start[sz(k) + 1]; el++)
+            if (q.index[sz(el)] == k) diagonal[sz(k)] += q.value[sz(el)];
+    // Q = L D L' from the upper part of each column of the square Q.
+    HgSparseLdl ldl;
+    ldl.analyse(n, q.start, q.index, q.value);
+    const bool factored = ldl.factor(q.start, q.index, q.value, diagonal, [&](int k, double pivot) {
+        return pivotSafe(pivot, diagonal[sz(k)], regularization);
+    });
+    if (!factored) return false;
     x.assign(sz(n), 0.0);
     const QpVector& c = instance.costs;
     for (int e = 0; e < c.num_nz; e++) x[sz(c.listed(e))] = -c[c.listed(e)];
-    for (int j = 0; j < n; j++) {
-        x[sz(j)] /= l_diag[sz(j)];
-        const double xj = x[sz(j)];
-        if (xj == 0.0) continue;
-        for (size_t e = 0; e < l_row[sz(j)].size(); e++) x[sz(l_row[sz(j)][e])] -= l_value[sz(j)][e] * xj;
-    }
-    for (int j = n - 1; j >= 0; j--) {
-        double sum = x[sz(j)];
-        for (size_t e = 0; e < l_row[sz(j)].size(); e++) sum -= l_value[sz(j)][e] * x[sz(l_row[sz(j)][e])];
-        x[sz(j)] = sum / l_diag[sz(j)];
-    }
+    ldl.solve(x);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/services/log.h"
+#include "model/lp_free_row.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/util/HgOptions.h"
 
@@ -333,6 +334,11 @@ bool hg_zb_converter::read_lp_model_from_hg_lp(const linh::HgLp& lp, const std::
         storage->set_row_borders(row, lp.row_lower_[i], lp.row_upper_[i]);
     }
     storage->create_ineq_type_by_borders();
+    if (m == 0) {
+        // Columns alone: the model builder takes them with a free row.
+        storage->validate_data();
+        return model.init_from_storage(zb::lp::with_free_row(storage), false) && model.rebuild_constraint_matrix_mesh();
+    }
     linh::HgSparseMatrix matrix = lp.a_matrix_;
     matrix.ensureColwise();
     const bool no_cells = matrix.numNz() == 0;

@@ -1,5 +1,6 @@
 from __future__ import annotations
 
+import math
 import warnings
 from typing import Dict, List, Optional, Sequence, Tuple, Union, overload
 
@@ -23,6 +24,9 @@ _NO_SOLUTION = "There is no solution to the problem. Run 'solve()' to find it"
 
 # Outcomes that leave no objective value, whatever point the solver kept.
 _NO_OPTIMUM = {int(bw.result_status.infeasible), int(bw.result_status.unsat_core), int(bw.result_status.unbounded)}
+
+# Outcomes of a run that failed or refused the model: no objective value.
+_FAILED = {int(bw.result_status.error), int(bw.result_status.abort), -5}
 
 # The solvers that answer the LP relaxation of a model with integer columns.
 _RELAXING = (bw.algorithm_type.kova,)
@@ -703,7 +707,13 @@ class LinearModel:
             code = self._result_code if self._result_code in _NO_OPTIMUM else int(status)
             log_w("The last run found no optimum (result " + str(code) + "): the problem has no objective value")  # noqa: F405
             return None
-        return solution.get_objective_value()
+        value = solution.get_objective_value()
+        # A failed or refused run, or one stopped before it found a point.
+        if self._result_code in _FAILED or not math.isfinite(value):
+            log_w("The last run found no solution (result " + str(self._result_code)  # noqa: F405
+                  + "): there is no objective value")
+            return None
+        return value
 
     def get_result(self, var_name: "str") -> "Optional[np.ndarray]":
         """values of the variable block <var_name> in the found solution"""

@@ -175,19 +175,38 @@ def test_quadratic_objective_coefficient_convention(model):
     assert model.solve() == int(bw.result_status.error)
 
 
-@pytest.mark.parametrize("build, point, objective", [
+@pytest.mark.parametrize("build, point, objective, row", [
     # The off-diagonal term x y is one cell; halved or doubled, the optimum moves.
-    (lambda x, y: x * x + x * y + y * y - 3 * x - 3 * y, (1.0, 1.0), -3.0),
-    (lambda x, y: x * x + y * y - 2 * x - 4 * y, (1.0, 2.0), -5.0),
-], ids=["coupled", "separable"])
-def test_convex_quadratic_objective_is_solved_by_linh(linh_model, build, point, objective):
+    (lambda x, y: x * x + x * y + y * y - 3 * x - 3 * y, (1.0, 1.0), -3.0, True),
+    (lambda x, y: x * x + y * y - 2 * x - 4 * y, (1.0, 2.0), -5.0, True),
+    # The README's snippet: free columns and no row.
+    (lambda x, y: x * x + x * y + y * y - 3 * x - 3 * y, (1.0, 1.0), -3.0, False),
+], ids=["coupled", "separable", "no-rows"])
+def test_convex_quadratic_objective_is_solved_by_linh(linh_model, build, point, objective, row):
     x = linh_model.add_var("x", lower_bound=-math.inf)
     y = linh_model.add_var("y", lower_bound=-math.inf)
-    linh_model.add_constraint(x + y <= 10)
+    if row:
+        linh_model.add_constraint(x + y <= 10)
     assert linh_model.minimize(build(x, y))
     solve_ok(linh_model)
     assert (x.value, y.value) == pytest.approx(point, abs=1e-6)
     assert linh_model.get_objective_value() == pytest.approx(objective, abs=1e-6)
+
+
+@pytest.mark.parametrize("build, text", [
+    # Hessian [[3, 6], [6, 2]]: a positive diagonal, yet indefinite.
+    (lambda x, y: -5 * x - 8 * y + 1.5 * x * x + 6 * x * y + y * y,
+     "Cannot solve non-convex QP problems with LINH Solver"),
+    (lambda x, y: x * x + y * y - 2 * x, "Cannot solve MIQP problems with LINH Solver"),
+], ids=["non-convex", "miqp"])
+def test_a_model_linh_refuses_gives_no_objective_value(linh_model, package_log, build, text):
+    x = linh_model.add_var("x", lower_bound=-4, upper_bound=3)
+    y = linh_model.add_var("y", bw.var_type.integer if "MIQP" in text else bw.var_type.floating, -2, 5)
+    linh_model.add_constraint(x + y <= 80)
+    assert linh_model.minimize(build(x, y))
+    assert linh_model.solve() == int(bw.result_status.error)
+    assert linh_model.get_objective_value() is None
+    assert ("warning", "The last run found no solution (result 101): there is no objective value") in package_log
 
 
 def test_pure_quadratic_objective_is_stored(model):
@@ -269,11 +288,15 @@ def test_model_facts_and_repr(kova_manager):
         pytest.param("maximize", 10.0, [-1.0, 3.0], id="maximize"),
     ],
 )
-def test_a_model_of_bounds_and_an_objective_without_rows_is_solved(model, sense, objective, values):
+@pytest.mark.parametrize("solver", ["model", "linh_model"], ids=["kova", "linh"])
+def test_a_model_of_bounds_and_an_objective_without_rows_is_solved(request, solver, sense, objective, values):
+    model = request.getfixturevalue(solver)
     x = model.add_vars("x", (2,), lower_bound=-1.0, upper_bound=3.0)
     getattr(model, sense)(x @ np.array([-1.0, 3.0]))
     assert model.get_constraint_count() == 0
     solve_ok(model)
+    # The solver's free row is its own: the model keeps none.
+    assert model.get_constraint_count() == 0
     assert model.get_objective_value() == pytest.approx(objective)
     assert model.get_result("x") == pytest.approx(values)
 

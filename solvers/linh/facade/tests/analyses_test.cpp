@@ -275,6 +275,41 @@ TEST(linh_multi_objective_refusals, wrong_sizes_and_repeated_priorities) {
     EXPECT_TRUE(solver.hasRepeatedLinearObjectivePriorities(&same_priority));
 }
 
+TEST(linh_multi_objective_refusals, a_refused_objective_keeps_the_ones_before_it) {
+    linh_solver solver;
+    solver.setOptionValue("output_flag", false);
+    ASSERT_EQ(solver.passModel(testing::smallLp()), HgStatus::kOk);
+    // min -x alone reaches (2, 0); the model's own min -x - y reaches
+    // (1.6, 1.2). The second objective has the wrong size.
+    const std::vector<HgLinearObjective> objectives = {objective(1, 0, {-1, 0}, 0, 0, 0),
+                                                       objective(1, 0, {1, 1, 1}, 0, 0, 0)};
+    EXPECT_EQ(solver.passLinearObjectives(2, objectives.data()), HgStatus::kError);
+    ASSERT_EQ(solver.run(), HgStatus::kOk);
+    ASSERT_EQ(solver.getSolution().col_value.size(), 2u);
+    EXPECT_NEAR(solver.getSolution().col_value[0], 2, 1e-7);
+    EXPECT_NEAR(solver.getSolution().col_value[1], 0, 1e-7);
+}
+
+TEST(linh_multi_objective_refusals, a_qp_takes_no_linear_objective) {
+    testing::linh_log_root root;
+    linh_solver solver;
+    solver.setOptionValue("output_flag", true);
+    ASSERT_EQ(solver.passModel(testing::smallLp()), HgStatus::kOk);
+    // x^2 / 2 + y^2 / 2.
+    const int start[] = {0, 1};
+    const int index[] = {0, 1};
+    const double value[] = {1, 1};
+    ASSERT_EQ(solver.passHessian(2, 2, 1, start, index, value), HgStatus::kOk);
+    const std::vector<HgLinearObjective> objectives = {objective(1, 0, {-1, 0}, 0, 0, 0)};
+    EXPECT_EQ(solver.addLinearObjective(objectives[0]), HgStatus::kError);
+    EXPECT_EQ(solver.passLinearObjectives(1, objectives.data()), HgStatus::kError);
+    EXPECT_EQ(root.log().lines_with("Cannot define additional linear objective for QP").size(), 2u);
+    // Nothing was taken: the run reaches the QP road, not the refusal of
+    // several objectives on a QP.
+    solver.run();
+    EXPECT_FALSE(root.log().contains_part("lexicographic optimization for QP"));
+}
+
 TEST(linh_multi_objective_refusals, a_stage_without_an_optimum_stops_with_a_warning_and_drops_the_added_rows) {
     linh_solver solver;
     solver.setOptionValue("output_flag", false);

@@ -506,7 +506,10 @@ TEST(linh_solver_run, models_that_cannot_be_solved_here_are_refused) {
         {"integer column", HgStatus::kError, HgModelStatus::kSolveError,
          "the MIP solver is not available in this build"},
         {"hessian", HgStatus::kError, HgModelStatus::kModelError, "The QP solver is not available in this build"},
-        {"miqp", HgStatus::kError, HgModelStatus::kNotset, "Cannot solve MIQP problems with LINH Solver"},
+        {"miqp", HgStatus::kError, HgModelStatus::kModelError, "Cannot solve MIQP problems with LINH Solver"},
+        // A maximisation with a positive diagonal: refused before the QP road.
+        {"non-convex", HgStatus::kError, HgModelStatus::kModelError,
+         "Cannot solve non-convex QP problems with LINH Solver"},
     };
     for (const auto& c : cases) {
         quiet_solver s;
@@ -517,12 +520,12 @@ TEST(linh_solver_run, models_that_cannot_be_solved_here_are_refused) {
         ASSERT_EQ(s.solver.passModel(std::move(lp)), HgStatus::kOk) << c.name;
         // Passing refuses such a value; an edit of the matrix may bring it.
         if (name == "large matrix value") access::lp(s.solver).a_matrix_.value_[0] = 1e15;
-        if (name == "hessian" || name == "miqp") {
+        if (name == "hessian" || name == "miqp" || name == "non-convex") {
             HgHessian& hessian = access::hessian(s.solver);
             hessian.dim_ = 2;
             hessian.start_ = {0, 1, 2};
             hessian.index_ = {0, 1};
-            hessian.value_ = {1, 1};
+            hessian.value_ = {name == "non-convex" ? 1.0 : -1.0, -1};
         }
         EXPECT_EQ(s.solver.run(), c.status) << c.name;
         EXPECT_EQ(s.solver.getModelStatus(), c.model_status) << c.name;

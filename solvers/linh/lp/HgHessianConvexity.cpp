@@ -1,0 +1,160 @@
+// The convexity test of a Hessian before a QP solve. The active-set QP solver
+// finds a local minimiser, which is the answer only when the objective is
+// convex, so the test must see negative curvature wherever it is, not only
+// on the diagonal.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "solvers/linh/lp/HgHessianUtils.h"
+#include "solvers/linh/lp/HgSparseLdl.h"
+#include "solvers/linh/util/HgIO.h"
+
+namespace linh {
+
+namespace {
+
+size_t sz(int value) { return static_cast<size_t>(value); }
+
+// With D the diagonal of Q (of -Q for a maximisation), Q counts as convex when
+// Q + tau D is positive semidefinite: negative curvature smaller than tau
+// times the columns' own is rounding in the data, not a second minimum.
+constexpr double kCurvatureTolerance = 1e-9;
+// Beyond these sizes of the factor (entries below its diagonal, multiply-
+// adds) only the diagonal and the 2 x 2 minors are checked.
+constexpr int64_t kMaxFactorNz = 10000000;
+constexpr double kMaxFactorWork = 5e9;
+
+const char* semidefinite(ObjSense sense) {
+    return sense == ObjSense::kMinimize ? "positive semidefinite for minimization"
+                                        : "negative semidefinite for maximization";
+}
+
+// The scaled matrix A = D^-1/2 Q D^-1/2 over the columns that have an off-
+// diagonal entry, permuted by increasing number of entries (which keeps the
+// fill of a dense row or column last), as the strict upper triangle.
+struct CoupledPart {
+    int n = 0;
+    std::vector<int> col_of;
+    std::vector<int> start;
+    std::vector<int> index;
+    std::vector<double> value;
+};
+
+CoupledPart coupledPart(const HgHessian& hessian, const std::vector<double>& scale, const std::vector<int>& degree,
+                        double sign) {
+    const int dim = hessian.dim_;
+    CoupledPart part;
+    for (int col = 0; col < dim; col++)
+        if (degree[sz(col)] > 0) part.col_of.push_back(col);
+    std::stable_sort(part.col_of.begin(), part.col_of.end(),
+                     [&](int a, int b) { return degree[sz(a)] < degree[sz(b)]; });
+    part.n = static_cast<int>(part.col_of.size());
+    std::vector<int> position(sz(dim), -1);
+    for (int p = 0; p < part.n; p++) position[sz(part.col_of[sz(p)])] = p;
+    part.start.assign(sz(part.n) + 1, 0);
+    for (int col = 0; col < dim; col++)
+        for (int el = hessian.start_[sz(col)]; el < hessian.start_[sz(col) + 1]; el++)
+            if (hessian.index_[sz(el)] > col)
+                part.start[sz(std::max(position[sz(col)], position[sz(hessian.index_[sz(el)])])) + 1]++;
+    std::partial_sum(part.start.begin(), part.start.end(), part.start.begin());
+    std::vector<int> next(part.start.begin(), part.start.end() - 1);
+    part.index.resize(sz(part.start.back()));
+    part.value.resize(sz(part.start.back()));
+    for (int col = 0; col < dim; col++) {
+        for (int el = hessian.start_[sz(col)]; el < hessian.start_[sz(col) + 1]; el++) {
+            const int row = hessian.index_[sz(el)];
+            if (row <= col) continue;
+            const int p = position[sz(col)];
+            const int q = position[sz(row)];
+            const int at = next[sz(std::max(p, q))]++;
+            part.index[sz(at)] = std::min(p, q);
+            part.value[sz(at)] = sign * hessian.value_[sz(el)] * scale[sz(row)] * scale[sz(col)];
+        }
+    }
+    return part;
+}
+
+}  // namespace
+
+bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSense sense) {
+    const int dim = hessian.dim_;
+    if (dim <= 0) return true;
+    const HgLogOptions& log_options = options.log_options;
+    const double sign = sense == ObjSense::kMinimize ? 1.0 : -1.0;
+    // Only the lower triangle is read, which is all of a triangular Hessian
+    // and all that a square one holds.
+    std::vector<double> diagonal(sz(dim), 0.0);
+    bool coupled = false;
+    for (int col = 0; col < dim; col++) {
+        for (int el = hessian.start_[sz(col)]; el < hessian.start_[sz(col) + 1]; el++) {
+            const int row = hessian.index_[sz(el)];
+            if (row == col) diagonal[sz(col)] += sign * hessian.value_[sz(el)];
+            coupled = coupled || row > col;
+        }
+    }
+    for (int col = 0; col < dim; col++) {
+        if (diagonal[sz(col)] >= 0) continue;
+        hgLogUser(log_options, HgLogType::kError, "Hessian has diagonal entry %g in column %d so is not %s\n",
+                  sign * diagonal[sz(col)], col, semidefinite(sense));
+        return false;
+    }
+    if (!coupled) return true;
+    // Every 2 x 2 principal minor, and diagonal dominance, of the scaled
+    // matrix: either settles most Hessians without a factor.
+    std::vector<double> scale(sz(dim), 0.0);
+    for (int col = 0; col < dim; col++)
+        if (diagonal[sz(col)] > 0) scale[sz(col)] = 1.0 / std::sqrt(diagonal[sz(col)]);
+    std::vector<int> degree(sz(dim), 0);
+    std::vector<double> off_sum(sz(dim), 0.0);
+    const double limit = 1.0 + kCurvatureTolerance;
+    for (int col = 0; col < dim; col++) {
+        for (int el = hessian.start_[sz(col)]; el < hessian.start_[sz(col) + 1]; el++) {
+            const int row = hessian.index_[sz(el)];
+            if (row <= col) continue;
+            const double value = hessian.value_[sz(el)];
+            const double scaled = std::fabs(value) * scale[sz(row)] * scale[sz(col)];
+            if (diagonal[sz(row)] == 0 || diagonal[sz(col)] == 0 || !(scaled <= limit)) {
+                hgLogUser(log_options, HgLogType::kError,
+                          "Hessian entry %g in row %d and column %d exceeds the root %g of the product of their "
+                          "diagonals so is not %s\n",
+                          value, row, col, std::sqrt(diagonal[sz(row)] * diagonal[sz(col)]), semidefinite(sense));
+                return false;
+            }
+            degree[sz(row)]++;
+            degree[sz(col)]++;
+            off_sum[sz(row)] += scaled;
+            off_sum[sz(col)] += scaled;
+        }
+    }
+    if (*std::max_element(off_sum.begin(), off_sum.end()) <= limit) return true;
+    // A factor of A + tau I: a pivot that is not positive shows a direction
+    // of curvature below -tau.
+    const CoupledPart part = coupledPart(hessian, scale, degree, sign);
+    HgSparseLdl ldl;
+    if (!ldl.analyse(part.n, part.start, part.index, part.value, kMaxFactorNz) || ldl.work() > kMaxFactorWork) {
+        hgLogUser(log_options, HgLogType::kWarning,
+                  "Hessian convexity is checked on its diagonal and 2 x 2 minors only: a factor of its %d coupled "
+                  "columns is too large\n",
+                  part.n);
+        return true;
+    }
+    const std::vector<double> unit(sz(part.n), limit);
+    int failed = -1;
+    double failed_pivot = 0;
+    const bool convex = ldl.factor(part.start, part.index, part.value, unit, [&](int k, double pivot) {
+        if (pivot > 0 && std::isfinite(pivot)) return true;
+        failed = part.col_of[sz(k)];
+        failed_pivot = pivot;
+        return false;
+    });
+    if (!convex)
+        hgLogUser(log_options, HgLogType::kError,
+                  "Hessian has a direction of negative curvature (relative pivot %g at column %d) so is not %s\n",
+                  failed_pivot - kCurvatureTolerance, failed, semidefinite(sense));
+    return convex;
+}
+
+}  // namespace linh
