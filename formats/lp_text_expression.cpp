@@ -89,38 +89,38 @@ bool ibm_lp_parser::parse_full_expression(std::string& text, const name_string& 
     }
 
     std::string quad_text;
-    double factor = 1.0;
-    bool divide = false;
-    const bool factor_ok = extract_quadratic_part(text, quad_text, factor, divide);
+    quadratic_scale scale;
+    const bool bracket_ok = extract_quadratic_part(text, quad_text, scale);
 
-    bool result = true;
-    if (is_objective) {
+    // A malformed bracketed part leaves text that would only give
+    // follow-on messages: the statement fails without reading it.
+    bool result = false;
+    if (bracket_ok && is_objective) {
         result = parsing_expression(text, [this](const expr_unit& unit) { return add_new_objective_item(unit); });
-    } else {
+    } else if (bracket_ok) {
         result = parsing_expression(text, [this, &name](const expr_unit& unit) { return add_new_cell(name, unit); });
     }
 
     if (is_objective) {
-        if (!factor_ok) {
-            result = false;
-        } else if (!quad_text.empty() && !parse_quadratic_part(quad_text, factor, divide)) {
+        if (bracket_ok && !quad_text.empty() && !parse_quadratic_part(quad_text, scale)) {
             READER_LOG(error, "Error parsing quadratic expression: \"%s\". Row name <%s>", get_clipped_text(quad_text),
                        name);
             result = false;
         }
         line_number = saved_line_number;
     } else if (!quad_text.empty()) {
+        // The model holds no quadratic rows: a row with a bracketed part is
+        // refused rather than read without it.
         READER_LOG(error, "Quadratic coefficients in constraint <%s> is not supported. Expression: \"%s\"", name,
                    get_clipped_text(quad_text));
+        result = false;
     }
     return result;
 }
 
-bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_text, double& factor,
-                                           bool& divide) {
+bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_text, quadratic_scale& scale) {
     quad_text.clear();
-    factor = 1.0;
-    divide = false;
+    scale = quadratic_scale{};
     const std::size_t open = text.find('[');
     if (open == std::string::npos) return true;
     const std::size_t close = text.find(']', open + 1);
@@ -132,6 +132,33 @@ bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_
 
     const u64 n = text.size();
     bool ok = true;
+    // The sign before the bracket belongs to the whole bracketed part and
+    // leaves the text with it: "x - [ 2 x ^ 2 ] / 2" is x - x^2. Anything
+    // else before the bracket (a coefficient, a name) would be read as a term
+    // of its own.
+    u64 cut_begin = open;
+    u64 before = open;
+    while (before > 0 && is_blank(text[before - 1])) --before;
+    if (before > 0 && (text[before - 1] == '+' || text[before - 1] == '-')) {
+        cut_begin = before - 1;
+        if (text[cut_begin] == '-') scale.sign = -1.0;
+        // A sign before this one would be left at the end of the text and
+        // dropped there; as between two terms, it is an error.
+        u64 earlier = cut_begin;
+        while (earlier > 0 && is_blank(text[earlier - 1])) --earlier;
+        if (earlier > 0 && (text[earlier - 1] == '+' || text[earlier - 1] == '-')) {
+            READER_LOG_AS("parsing_expression", error,
+                          "Unexpected sign [%c] (pos: %zu) in expression \"%s\". \t__ Info: %s", text[cut_begin],
+                          static_cast<std::size_t>(cut_begin), get_clipped_text(text), get_position_text());
+            ok = false;
+        }
+    } else if (before > 0) {
+        READER_LOG_AS("parse_full_expression", error,
+                      "Symbol '[' (pos = %zu) follows <%c>, not a sign '+' or '-'. Expression: \"%s\"",
+                      static_cast<std::size_t>(open), text[before - 1], get_clipped_text(text));
+        ok = false;
+    }
+
     u64 cut_end = close + 1;
     const u64 op = skip_blanks(text, close + 1, n);
     if (op < n && (text[op] == '/' || text[op] == '*')) {
@@ -155,24 +182,41 @@ bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_
                               static_cast<std::size_t>(close), get_clipped_text(text));
                 ok = false;
             } else {
-                factor = value;
-                divide = true;
+                scale.factor = value;
+                scale.divide = true;
             }
         } else {
-            factor = value;
+            scale.factor = value;
         }
+    }
+    // Terms may follow the bracketed part, each with its sign; only one
+    // bracketed part is allowed.
+    const u64 next = skip_blanks(text, cut_end, n);
+    if (ok && next < n && text[next] != '+' && text[next] != '-') {
+        READER_LOG_AS("parse_full_expression", error,
+                      "Symbol ']' (pos = %zu) is followed by <%c>, not by a sign '+' or '-'. Expression: \"%s\"",
+                      static_cast<std::size_t>(close), text[next], get_clipped_text(text));
+        ok = false;
+    }
+    const std::size_t second = text.find('[', cut_end);
+    if (ok && second != std::string::npos) {
+        READER_LOG_AS("parse_full_expression", error,
+                      "Second part in square brackets (pos = %zu): an expression holds one quadratic part. "
+                      "Expression: \"%s\"",
+                      static_cast<std::size_t>(second), get_clipped_text(text));
+        ok = false;
     }
     std::string content = text.substr(open + 1, close - open - 1);
     if (has_non_blank(content)) quad_text.swap(content);
-    text.erase(open, cut_end - open);
+    text.erase(cut_begin, cut_end - cut_begin);
     return ok;
 }
 
-bool ibm_lp_parser::parse_quadratic_part(const std::string& quad_text, double factor, bool divide) {
+bool ibm_lp_parser::parse_quadratic_part(const std::string& quad_text, const quadratic_scale& scale) {
     quad_terms.clear();
-    const bool ok = parsing_expression(quad_text, [this, factor, divide](const expr_unit& unit) {
+    const bool ok = parsing_expression(quad_text, [this, &scale](const expr_unit& unit) {
         expr_unit scaled = unit;
-        scaled.coef = divide ? unit.coef / factor : unit.coef * factor;
+        scaled.coef = scale.sign * (scale.divide ? unit.coef / scale.factor : unit.coef * scale.factor);
         return add_new_quad_objective_item(scaled);
     });
     for (const auto& [key, sum] : quad_terms) {

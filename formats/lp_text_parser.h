@@ -163,12 +163,21 @@ private:
     // Reports (with `format`: row name, `next`, position text) and drops an
     // unfinished row; clears the row state in every case.
     void drop_unfinished_row(const char* function, const char* format, const std::string& next);
-    // Takes the bracketed part and its factor ("/" divides, "*" multiplies)
-    // out of `text`; false for a factor that is no number or a zero divisor.
-    bool extract_quadratic_part(std::string& text, std::string& quad_text, double& factor, bool& divide);
-    // Reads the bracketed text of the objective, each term divided or
-    // multiplied by `factor`; products of the same pair add up.
-    bool parse_quadratic_part(const std::string& quad_text, double factor, bool divide);
+    // How the terms of a bracketed part are scaled: by the sign before "["
+    // and by the factor after "]" ("/" divides, "*" multiplies).
+    struct quadratic_scale {
+        double sign = 1.0;
+        double factor = 1.0;
+        bool divide = false;
+    };
+    // Takes the bracketed part with the sign before it and the factor after
+    // it out of `text`; false for a factor that is no number, a zero divisor,
+    // a bracket that neither starts the text nor follows a sign, text after
+    // it that does not start with a sign, and a second bracketed part.
+    bool extract_quadratic_part(std::string& text, std::string& quad_text, quadratic_scale& scale);
+    // Reads the bracketed text of the objective, each term scaled by
+    // `scale`; products of the same pair add up.
+    bool parse_quadratic_part(const std::string& quad_text, const quadratic_scale& scale);
     // Reads the term text[first, last) with its sign into `unit`.
     bool parse_term(const std::string& text, u64 first, u64 last, double sign, expr_unit& unit);
 

@@ -383,6 +383,9 @@ TEST(lp_text_writer, round_trips_of_small_models) {
         "minimize\n cost: 0.1 a + 0.2 b + 1e-9 c\nsubject to\n r1: a + b + c >= 1\n r2: 2 a - 3.5 c <= 1e6\n"
         "bounds\n a free\n -5 <= b <= 5\n c <= 1e3\n 2 <= d\nintegers\n b\nbinaries\n e\nend\n",
         "min\n obj: [ x ^ 2 + 2 x * y + 2 y * x + 3 y ^ 2 ] / 2 + x\nst\n c: x + y >= 1\nend\n",
+        // A negative quadratic part, with terms after it.
+        "min\n obj: x - [ 2 x ^ 2 - 4 x * y ] / 2 + 3 y - 1.5\nst\n c: x + y >= 1\nend\n",
+        "max\n obj: -[ x * y ] + 0 x\nst\n c: x + y <= 1\nend\n",
         "max\n x + y\nst\n x + y <= 1\n x - y >= -1\nsemi-continuous\n y\nsemi-integer\n x\nbounds\n y <= 8\n"
         " x <= 9\nend\n",
         "max\n obj: x\nend\n",

@@ -237,3 +237,37 @@ def test_a_model_file_without_rows_is_solved(tmp_path, reader, text, objective, 
     assert float(lines[1].split(": ")[1]) == pytest.approx(objective, abs=1e-6)
     printed = dict(line.split(" = ") for line in lines[2:])
     assert {name: float(value) for name, value in printed.items()} == pytest.approx(values, abs=1e-6)
+
+
+# x - x^2 on [-2, 3] is concave: its least value, -6, lies at both ends, so
+# the minimisation is refused as non-convex, and the maximisation has 0.25 at
+# x = 0.5. Read with the minus dropped, as x + x^2, it would give -0.25 at
+# x = -0.5.
+CONCAVE_LP = """{sense}
+ obj: {objective}
+Subject To
+ c1: x <= 3
+Bounds
+ -2 <= x <= 3
+End
+"""
+
+
+@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize("objective", ["x - [ 2 x ^ 2 ] / 2", "-[ 2 x ^ 2 ]/2 + x"],
+                         ids=["minus-between", "minus-first"])
+def test_a_minus_before_the_bracket_negates_the_quadratic_part(tmp_path, reader, objective):
+    keys = ["-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}", "-linh.time_limit=60", "-c=(no)"]
+    (tmp_path / "min.lp").write_text(CONCAVE_LP.format(sense="Minimize", objective=objective))
+    done = velmar(["-lp=min.lp", *keys], tmp_path)
+    assert done.returncode == 1, done.stderr
+    assert done.stdout.splitlines()[0] == "outcome: ERROR (101)"
+    assert "Cannot solve non-convex QP problems with LINH Solver" in done.stderr
+    (tmp_path / "max.lp").write_text(CONCAVE_LP.format(sense="Maximize", objective=objective))
+    done = velmar(["-lp=max.lp", *keys], tmp_path)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)"
+    assert float(lines[1].split(": ")[1]) == pytest.approx(0.25, abs=1e-6)
+    assert lines[2].split(" = ")[0] == "x"
+    assert float(lines[2].split(" = ")[1]) == pytest.approx(0.5, abs=1e-6)

@@ -308,6 +308,12 @@ private:
         emit(ProcessedTokenType::kSectionKeyword);
         processed_.back().keyword = keyword;
     }
+    // "[" carries the sign written before it, which scales every term of
+    // the bracketed part: "x - [ 2 x ^ 2 ] / 2" is x - x^2.
+    void emitBracketOpen(double sign) {
+        emit(ProcessedTokenType::kBracketOpen);
+        processed_.back().value = sign;
+    }
     void emitComparison(LpComparisonType comparison) {
         emit(ProcessedTokenType::kComparison);
         processed_.back().comparison = comparison;
@@ -359,7 +365,7 @@ private:
                     nextrawtoken(1);
                     continue;
                 case RawTokenKind::kBracketOpen:
-                    emit(ProcessedTokenType::kBracketOpen);
+                    emitBracketOpen(1.0);
                     nextrawtoken(1);
                     continue;
                 case RawTokenKind::kBracketClose:
@@ -448,9 +454,11 @@ private:
         if (w0.is(RawTokenKind::kNumber)) {
             emitConstant(sign * w0.value);
             nextrawtoken(1);
+            // A number before "[" would be read as a constant of its own, as
+            // it is without a sign.
+            lpassert(!window_[0].is(RawTokenKind::kBracketOpen));
         } else if (w0.is(RawTokenKind::kBracketOpen)) {
-            lpassert(sign > 0);
-            emit(ProcessedTokenType::kBracketOpen);
+            emitBracketOpen(sign);
             nextrawtoken(1);
         } else if (w0.is(RawTokenKind::kWord)) {
             emitConstant(sign);
@@ -544,38 +552,39 @@ private:
                 expr.linear_terms.push_back({getvarbyname(it->name), 1.0});
                 ++it;
             } else if (it->is(T::kBracketOpen)) {
+                const double sign = it->value;
                 ++it;
-                parseQuadratic(it, end, expr, is_objective);
+                parseQuadratic(it, end, expr, is_objective, sign);
             } else {
                 break;
             }
         }
     }
 
-    void parseQuadratic(TokenIt& it, TokenIt end, Expression& expr, bool is_objective) {
+    void parseQuadratic(TokenIt& it, TokenIt end, Expression& expr, bool is_objective, double sign) {
         using T = ProcessedTokenType;
         while (it != end && !it->is(T::kBracketClose)) {
             if (at(it, end, 0, T::kConstant) && at(it, end, 1, T::kVariable) && at(it, end, 2, T::kHat) &&
                 at(it, end, 3, T::kConstant)) {
                 lpassert((it + 3)->value == 2.0);
                 auto v = getvarbyname((it + 1)->name);
-                expr.quadratic_terms.push_back({v, v, it->value});
+                expr.quadratic_terms.push_back({v, v, sign * it->value});
                 it += 4;
             } else if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kHat) && at(it, end, 2, T::kConstant)) {
                 lpassert((it + 2)->value == 2.0);
                 auto v = getvarbyname(it->name);
-                expr.quadratic_terms.push_back({v, v, 1.0});
+                expr.quadratic_terms.push_back({v, v, sign});
                 it += 3;
             } else if (at(it, end, 0, T::kConstant) && at(it, end, 1, T::kVariable) && at(it, end, 2, T::kAsterisk) &&
                        at(it, end, 3, T::kVariable)) {
                 auto first = getvarbyname((it + 1)->name);
                 auto second = getvarbyname((it + 3)->name);
-                expr.quadratic_terms.push_back({first, second, it->value});
+                expr.quadratic_terms.push_back({first, second, sign * it->value});
                 it += 4;
             } else if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kAsterisk) && at(it, end, 2, T::kVariable)) {
                 auto first = getvarbyname(it->name);
                 auto second = getvarbyname((it + 2)->name);
-                expr.quadratic_terms.push_back({first, second, 1.0});
+                expr.quadratic_terms.push_back({first, second, sign});
                 it += 3;
             } else {
                 break;

@@ -15,3 +15,7 @@ velmar_test(linh_io_netlib
   SOURCES tests/mps_netlib_test.cpp
   DEPS velmar::linh_io velmar::formats velmar::testing velmar::testing_services
   TIMEOUT 300)
+# LINH's LP reader against the tree's LP text reader on the same small files.
+velmar_test(linh_io_lp_readers
+  SOURCES tests/lp_readers_test.cpp
+  DEPS velmar::linh_io velmar::formats velmar::testing_services)

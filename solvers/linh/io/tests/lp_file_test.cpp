@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "min off=0 | x[0,inf]:0 c=1 | g[0,inf]:1 || c[1,inf]: x=1"},
         lp_read_case{"quadratic_objective", "min obj: x + [ 2 x ^ 2 + 2 x * y ] / 2\nend\n", kOk,
                      "min off=0 | x[0,inf] c=1 | y[0,inf] q(x,x)=2 q(x,y)=1 q(y,x)=1"},
+        lp_read_case{"minus_before_bracket_negates_it", "min obj: x -[ 2 x ^ 2 + 2 x * y ]/2 + 3 y - 1\nend\n", kOk,
+                     "min off=-1 | x[0,inf] c=1 | y[0,inf] c=3 q(x,x)=-2 q(x,y)=-1 q(y,x)=-1"},
         lp_read_case{"unnamed_rows_named_by_position", "min obj: x st x >= 1 x <= 4 end", kOk,
                      "min off=0 | x[0,inf] c=1 || LINH_R0[1,inf]: x=1 || LINH_R1[-inf,4]: x=1"},
         lp_read_case{"row_name_clash_clears_the_names", "min obj: x st LINH_R7: x >= 1 x <= 4 end", kOk,
@@ -126,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
         lp_refusal_case{"double_inequality", "min obj: x st -2 <= x + y <= 4 end", ""},
         lp_refusal_case{"bound_pair_of_greater", "min obj: v bounds 5 >= v >= 1 end", ""},
         lp_refusal_case{"three_signs", "min obj: - - - x end", ""},
-        lp_refusal_case{"minus_before_bracket", "min obj: - [ x ^ 2 ] / 2 end", ""},
         lp_refusal_case{"indicator", "min obj: x st c: b = 1 -> x >= 2 end", ""},
         lp_refusal_case{"no_closing_keyword", "min obj: x", ""},
         lp_refusal_case{"tokens_after_end", "min obj: x end x", ""},
@@ -147,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         lp_refusal_case{"infinite_entries_of_both_signs", "min obj: x st c: inf y - inf y >= 1 end",
                         "LP file gives a value that is not a number"},
         lp_refusal_case{"number_before_bracket", "min obj: 2 [ x ^ 2 ] / 2 end", ""},
+        lp_refusal_case{"signed_number_before_bracket", "min obj: x - 2 [ x ^ 2 ] / 2 end", ""},
         lp_refusal_case{"sos_type_misspelt", "min obj: x sos s1: S3:: x:1 end", ""}),
     [](const ::testing::TestParamInfo<lp_refusal_case>& param) { return std::string(param.param.name); });
 
