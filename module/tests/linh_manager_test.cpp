@@ -280,6 +280,11 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
          "Minimize\n obj: x + [ - x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
          {},
          "Hessian has 1 diagonal entries in [-1, 0) so is not positive semidefinite for minimization"},
+        {"quadratic objective for the interior point solver",
+         "Minimize\n obj: - x + [ x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
+         {"-linh.solver=ipm"},
+         "VoDO is not available in this build. LINH's QP solver solves this model: leave the solver option "
+         "(linh.solver) at its default \"auto\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -135,7 +135,9 @@ HgStatus linh_solver::callSolveQp() {
         hgLogDev(log_options, HgLogType::kError, "Hessian dimension = %d is incompatible with matrix dimension = %d\n",
                  model_.hessian_.dim_, lp.num_col_);
     } else if (options_.solver == "vodo" || options_.solver == "ipm") {
-        hgLogUser(log_options, HgLogType::kError, "VoDO is not available in this build.\n");
+        hgLogUser(log_options, HgLogType::kError,
+                  "VoDO is not available in this build. LINH's QP solver solves this model: leave the solver option "
+                  "(linh.solver) at its default \"auto\".\n");
     } else if (solve_qp == nullptr) {
         hgLogUser(log_options, HgLogType::kError, "The QP solver is not available in this build\n");
     } else if (okHessianDiagonal(options_, model_.hessian_, lp.sense_)) {
