@@ -350,6 +350,7 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
          "invalid value <99999999999999999999> for parameter <kova.iteration_limit> of type <integer>"},
         {"misspelt key", "-kova.timelimit=5",
          "unknown parameter <kova.timelimit>; the closest registered one is <kova.time_limit>"},
+        {"key close to none", "-foo.bar=1", "unknown parameter <foo.bar>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
