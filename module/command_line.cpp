@@ -11,6 +11,7 @@
 #include "core/base/stru.h"
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
+#include "core/store/core_params.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -479,6 +480,42 @@ std::string no_answer_cause(const base_factory& manager) {
     return {};
 }
 
+// Why a run without an answer had nothing to solve: every solver that ran
+// reads a kind of model the run was not given (an LP solver only a CNF
+// model, a SAT solver only an LP model, or no model at all). Empty when one
+// of them had its kind of model, or when PLPS ran: it presolves only a
+// storage the caller hands over, reads no model file, and its own error
+// says so.
+std::string missing_model_reason(const base_factory& manager, const key_map& keys) {
+    global_root* root = manager.get_root();
+    const store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
+    const auto given = [&](const char* key, store::param file) {
+        return keys.count(key) != 0 || (params != nullptr && !params->get_string(file).empty());
+    };
+    const std::shared_ptr<lp::lp_storage> lp_storage = manager.get_input_lp_storage();
+    const std::shared_ptr<sat::cnf_storage> cnf_storage = manager.get_input_cnf_storage();
+    const bool lp_given = given("lp", core_param::input_lp_file) || (lp_storage && !lp_storage->is_empty());
+    const bool cnf_given =
+        given("cnf", core_param::input_cnf_file) || (cnf_storage && cnf_storage->get_input_lit_count() != 0);
+    std::string reason;
+    for (const algorithm_type type : manager.get_last_contenders()) {
+        const bool sat = is_sat_algorithm_type(type);
+        if (type == algorithm_type::plps || (sat ? cnf_given : lp_given)) return {};
+        if (!reason.empty()) continue;
+        std::string name = get_algorithm_type_name(type);
+        stru::do_upper_case_string(name);
+        if (sat) {
+            const char* kinds = type == algorithm_type::ziru ? "CNF/WCNF" : "CNF";
+            reason = lp_given ? ssb("%s reads %s models, not -lp", name, kinds).c_str()
+                              : "no model: name one with -cnf=FILE";
+        } else {
+            reason = cnf_given ? ssb("%s reads LP/MPS/QPS models, not -cnf", name).c_str()
+                               : "no model: name one with -lp=FILE";
+        }
+    }
+    return reason;
+}
+
 // The answer lines, exit code and reason that the run's outcome gives.
 void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses, const answer& chosen,
                  const command_options& options, command_report& report);
@@ -569,6 +606,12 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     if (status != result_status::unknown && manager.get_last_contenders().size() > 1)
         report.lines.push_back(ssb("solver: %s", get_algorithm_type_name(chosen.type)).c_str());
     add_outcome(manager, clauses, chosen, options, report);
+    // Solvers that failed for want of a model they read: the reason names
+    // the missing model instead of pointing at the log.
+    if (status == result_status::error || status == result_status::unknown) {
+        const std::string missing = missing_model_reason(manager, keys);
+        if (!missing.empty()) report.reason = missing;
+    }
     // What the interrupted run has is shown; the exit code says it was cut short.
     if (manager.was_interrupted()) {
         report.exit_code = c_exit_interrupted;

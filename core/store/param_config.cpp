@@ -104,8 +104,13 @@ std::size_t edit_distance(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string param_manager::get_closest_name(const std::string& name) const {
+    // A name counts as close when at most a third of the given name's
+    // characters (at least one, never all of them) must change: a slip of
+    // the hand, not another word that shares a few letters.
+    if (name.size() < 2) return {};
+    const std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
     std::string best;
-    std::size_t best_distance = ~std::size_t{0};
+    std::size_t best_distance = limit + 1;
     for (const auto& entry : m_inverse_map) {
         if (entry.second == 0) continue;
         const std::size_t distance = edit_distance(name, entry.first);

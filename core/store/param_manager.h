@@ -97,8 +97,10 @@ public:
     // clear because it did not read as its parameter's type.
     const std::vector<std::string>& get_refused_values() const override;
     void clear_refused_values() override;
-    // The registered name nearest to `name` (fewest edits); empty when none
-    // is registered.
+    // The registered name nearest to `name` (fewest edits) when it is close:
+    // at most a third of the characters of `name` (at least one, never all
+    // of them) edited.
+    // Empty when no registered name is that close.
     std::string get_closest_name(const std::string& name) const override;
 
     // Registers the placeholder of id 0 (again, when called a second time).

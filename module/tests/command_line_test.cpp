@@ -115,12 +115,14 @@ TEST_F(command, the_outcome_decides_the_exit_code) {
         {"error", result_status::error, true, c_exit_error, "outcome: ERROR (101)",
          "a solver reported an error"},
     };
+    zb::testing::write_bytes(path("model.cnf"), "p cnf 1 1\n1 0\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         make_manager();
         plan(algorithm_type::glcs, c.status, c.enabled);
-        const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
-                                                               "-log_file_folder=" + path("logs")});
+        const command_report report =
+            run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-c=(no)", "-log_console_enable=false",
+                                     "-log_file_folder=" + path("logs")});
         EXPECT_EQ(report.exit_code, c.exit_code);
         EXPECT_EQ(report.reason, c.reason);
         ASSERT_EQ(report.lines.size(), 1u);
@@ -350,6 +352,7 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
          "invalid value <99999999999999999999> for parameter <kova.iteration_limit> of type <integer>"},
         {"misspelt key", "-kova.timelimit=5",
          "unknown parameter <kova.timelimit>; the closest registered one is <kova.time_limit>"},
+        {"key close to none", "-foo.bar=1", "unknown parameter <foo.bar>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,14 +386,84 @@ TEST_F(command, a_manager_that_cannot_initialise_is_an_error) {
 
 // ---- what users see of a run ----------------------------------------------
 
+// Solvers that had no model of the kind they read: the reason names the
+// model they need, unless one of the solvers that ran had its model (or was
+// PLPS, which reads no model file at all).
+TEST_F(command, a_run_without_the_kind_of_model_its_solvers_read_names_the_missing_model) {
+    zb::testing::write_bytes(path("model.cnf"), "p cnf 1 1\n1 0\n");
+    zb::testing::write_bytes(path("model.lp"), "Minimize\n obj: x\nSubject To\n c1: x >= 1\nEnd\n");
+    const std::string cnf = "-cnf=" + path("model.cnf");
+    const std::string lp = "-lp=" + path("model.lp");
+    struct missing_case {
+        const char* name;
+        std::vector<algorithm_type> solvers;
+        result_status status;
+        std::vector<std::string> models;
+        const char* reason;
+    };
+    const missing_case cases[] = {
+        {"LP solver, no model", {algorithm_type::linh}, result_status::error, {}, "no model: name one with -lp=FILE"},
+        {"LP solver, CNF model",
+         {algorithm_type::linh},
+         result_status::error,
+         {cnf},
+         "LINH reads LP/MPS/QPS models, not -cnf"},
+        {"LP solvers, CNF model",
+         {algorithm_type::kova, algorithm_type::scip},
+         result_status::unknown,
+         {cnf},
+         "KOVA reads LP/MPS/QPS models, not -cnf"},
+        {"SAT solver, no model", {algorithm_type::cdst}, result_status::error, {}, "no model: name one with -cnf=FILE"},
+        {"SAT solver, LP model", {algorithm_type::glcs}, result_status::error, {lp}, "GLCS reads CNF models, not -lp"},
+        {"MaxSAT solver, LP model",
+         {algorithm_type::ziru},
+         result_status::unknown,
+         {lp},
+         "ZIRU reads CNF/WCNF models, not -lp"},
+        {"LP model named by its parameter",
+         {algorithm_type::linh},
+         result_status::error,
+         {"-input_lp_file=" + path("model.lp")},
+         "a solver reported an error"},
+        {"one solver had its model",
+         {algorithm_type::glcs, algorithm_type::linh},
+         result_status::error,
+         {cnf},
+         "a solver reported an error"},
+        {"the presolver reads no model file",
+         {algorithm_type::plps},
+         result_status::error,
+         {cnf},
+         "a solver reported an error"},
+        {"both kinds given",
+         {algorithm_type::linh},
+         result_status::unknown,
+         {cnf, lp},
+         "no solver gave an answer (see the log)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        for (const algorithm_type type : c.solvers) plan(type, c.status);
+        std::vector<std::string> args = {"velmar", "-c=(no)", "-log_console_enable=false",
+                                         "-log_file_folder=" + path("logs")};
+        args.insert(args.end(), c.models.begin(), c.models.end());
+        const command_report report = run_command(*m_manager, args);
+        EXPECT_EQ(report.exit_code, c.status == result_status::error ? c_exit_error : c_exit_no_answer);
+        EXPECT_EQ(report.reason, c.reason);
+    }
+}
+
 TEST_F(command, a_failed_run_gives_its_latest_errors_and_the_log_file) {
     // More errors than the details hold: the latest ones are shown, oldest first.
     auto glcs = plan(algorithm_type::glcs, result_status::error);
     for (int i = 1; i <= 7; ++i) glcs->errors.push_back("problem " + std::to_string(i));
     // Errors logged before the command belong to none of its runs.
     zb::base_factory::logl("an earlier error", zb::logs::level_type::error);
+    zb::testing::write_bytes(path("model.cnf"), "p cnf 1 1\n1 0\n");
     const command_report report =
-        run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        run_command(*m_manager, {"velmar", "-cnf=" + path("model.cnf"), "-c=(no)", "-log_console_enable=false",
+                                 "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.exit_code, c_exit_error);
     EXPECT_EQ(report.reason, "a solver reported an error");
     ASSERT_EQ(report.details.size(), c_error_detail_limit + 1);

@@ -280,6 +280,11 @@ TEST_F(linh_manager_test, what_this_build_cannot_solve_is_refused_with_a_reason_
          "Minimize\n obj: x + [ - x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
          {},
          "Hessian has 1 diagonal entries in [-1, 0) so is not positive semidefinite for minimization"},
+        {"quadratic objective for the interior point solver",
+         "Minimize\n obj: - x + [ x ^ 2 ] / 2\nSubject To\n c1: x + y >= 1\nEnd\n",
+         {"-linh.solver=ipm"},
+         "VoDO is not available in this build. LINH's QP solver solves this model: leave the solver option "
+         "(linh.solver) at its default \"auto\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -780,8 +785,19 @@ TEST_F(linh_manager_test, a_solution_that_fails_the_constraint_check_is_not_an_o
         }
 }
 
-// The statistics unit is named after the path; its file is written when the
-// input statistics exist (LINH's own reader fills them).
+// A statistics value of the file's text; -1 when it is not there.
+long long statistic(const std::string& json, const std::string& key) {
+    const std::string quoted = "\"" + key + "\"";
+    const std::size_t at = json.find(quoted);
+    if (at == std::string::npos) return -1;
+    const std::size_t colon = json.find(':', at + quoted.size());
+    return colon == std::string::npos ? -1 : std::strtoll(json.c_str() + colon + 1, nullptr, 10);
+}
+
+// The statistics unit is named after the path; its file is written on every
+// road the model comes by (the system's readers, LINH's own reader, the
+// caller's storage), and a simplex solve adds its iterations by phase,
+// which add up to its total.
 TEST_F(linh_manager_test, statistics_are_written_under_the_unit_of_the_path) {
     const struct {
         const char* name;
@@ -790,33 +806,56 @@ TEST_F(linh_manager_test, statistics_are_written_under_the_unit_of_the_path) {
         const char* unit;
         bool iterations;
     } cases[] = {
-        {"LP directly", c_tiny_max, {}, "LINH", true},
-        {"MIP directly", c_general_mip, {}, "LINH", false},
+        {"LP directly", c_tiny_max, {c_linh_reader}, "LINH", true},
+        {"LP directly, the system's readers", c_tiny_max, {}, "LINH", true},
+        {"LP by the primal simplex", c_tiny_max, {"-linh.simplex_strategy=4"}, "LINH", true},
+        {"MIP directly", c_general_mip, {c_linh_reader}, "LINH", false},
         {"MIP on the parallel path",
+         c_general_mip,
+         {"-linh.pmip_use=true", "-linh.pmip_threads=2", c_linh_reader},
+         "PMIP+LINH",
+         false},
+        {"MIP on the parallel path, the system's readers",
          c_general_mip,
          {"-linh.pmip_use=true", "-linh.pmip_threads=2"},
          "PMIP+LINH",
          false},
     };
+    const std::string folder = path("stats");
+    const auto read_file = [&](const std::string& name) {
+        std::ifstream in(folder + "/" + name);
+        EXPECT_TRUE(in) << name;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string folder = path("stats");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::vector<std::string> k = c.keys;
-        for (const char* key : {"-linh.saving_statistics=true", c_linh_reader, "-linh.time_limit=60"}) k.push_back(key);
+        for (const char* key : {"-linh.saving_statistics=true", "-linh.time_limit=60"}) k.push_back(key);
         k.push_back("-linh.statistics_dir=" + folder);
         solve_text(c.text, k);
         EXPECT_TRUE(m_log.contains("statistics data : of LP storage has been successfully filled in."));
         EXPECT_TRUE(m_log.contains("statistics data : for <" + std::string(c.unit) +
                                    "> algorithm has been successfully filled in."));
-        std::ifstream in(folder + "/stat_model.json");
-        ASSERT_TRUE(in);
-        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string json = read_file("stat_model.json");
         EXPECT_NE(json.find("\"" + std::string(c.unit) + "\""), std::string::npos) << json;
         EXPECT_EQ(json.find("\"prim_ph1_iters\"") != std::string::npos, c.iterations) << json;
         EXPECT_EQ(json.find("\"pmip_nodes\"") != std::string::npos, std::string(c.unit) == "PMIP+LINH") << json;
+        if (!c.iterations) continue;
+        const long long total = statistic(json, "total_iters");
+        EXPECT_GT(total, 0) << json;
+        EXPECT_EQ(statistic(json, "prim_ph1_iters") + statistic(json, "prim_ph2_iters") +
+                      statistic(json, "dual_ph1_iters") + statistic(json, "dual_ph2_iters"),
+                  total)
+            << json;
     }
+    // The caller's storage, named after the file it was read from.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(solve_storage(c_tiny_max, {{"linh.saving_statistics", "true"}, {"linh.statistics_dir", folder}}), 30);
+    EXPECT_TRUE(m_log.contains("statistics data : of LP storage has been successfully filled in."));
+    EXPECT_NE(read_file("stat_lp_file.json").find("\"dual_ph2_iters\""), std::string::npos);
     // Without the switch nothing is filled in.
     solve_storage(c_tiny_max, {{"linh.statistics_dir", path("stats")}});
     EXPECT_FALSE(m_log.contains_part("algorithm has been successfully filled in."));

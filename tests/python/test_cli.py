@@ -67,6 +67,25 @@ def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
     assert not (tmp_path / "logs").exists(), "no log folder in the current folder"
 
 
+@pytest.mark.parametrize(
+    ("args", "reason"),
+    [
+        pytest.param(["-linh.algorithm_enable=true"], "no model: name one with -lp=FILE", id="linh_no_model"),
+        pytest.param(["-cnf=" + os.path.join(EXAMPLES, "production.lp"), "-linh.algorithm_enable=true"],
+                     "LINH reads LP/MPS/QPS models, not -cnf", id="linh_given_cnf"),
+        pytest.param(["-cnf=model.cnf", "-kova.algorithm_enable=true"], "KOVA reads LP/MPS/QPS models, not -cnf",
+                     id="kova_given_cnf"),
+        pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-glcs.algorithm_enable=true"],
+                     "GLCS reads CNF models, not -lp", id="glcs_given_lp"),
+    ],
+)
+def test_a_solver_without_its_kind_of_model_says_which_model_it_needs(tmp_path, model, args, reason):
+    result = velmar([*args, "-c=(no)", *QUIET], tmp_path)
+    assert result.returncode == 1
+    assert result.stdout.splitlines() == ["outcome: ERROR (101)"]
+    assert result.stderr.splitlines()[-1] == f"velmar: {reason}"
+
+
 @pytest.mark.parametrize("verbose", [["-v"], ["-log_console_enable=true"]])
 def test_the_log_goes_to_standard_error_when_asked(tmp_path, model, verbose):
     result = velmar(["-cnf=model.cnf", "-scip.algorithm_enable=true", "-c=(no)", *verbose], tmp_path)

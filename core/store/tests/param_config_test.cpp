@@ -182,10 +182,24 @@ TEST_F(param_config_fixture, readable_values_are_clamped_not_refused) {
     EXPECT_TRUE(logged("Setting <int> parameter <t.count>: value <-3> is less than minimum <0>. Value will be equal to minimum."));
 }
 
+// Only a close name is suggested: at most a third of the given name's
+// characters (at least one, never all of them) edited.
 TEST_F(param_config_fixture, the_closest_registered_name) {
-    EXPECT_EQ(manager.get_closest_name("t.cuont"), "t.count");
-    EXPECT_EQ(manager.get_closest_name("t.flags"), "t.flag");
-    EXPECT_EQ(manager.get_closest_name("t.name"), "t.name");
+    const struct {
+        const char* given;
+        const char* closest;
+    } cases[] = {
+        {"t.cuont", "t.count"},  // two edits of seven characters: the most allowed
+        {"t.flags", "t.flag"},
+        {"t.name", "t.name"},
+        {"scip_gpa", "scip_gap"},
+        {"xx", "x"},      // a short name may still differ in one character
+        {"y", ""},        // but not in all of them
+        {"t.cxxxt", ""},  // three edits of seven characters
+        {"foo.bar", ""},  // shares a few letters with the names, no more
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(manager.get_closest_name(c.given), c.closest) << c.given;
 }
 
 TEST_F(param_config_fixture, a_directory_is_not_a_configuration) {

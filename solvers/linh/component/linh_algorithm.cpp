@@ -192,9 +192,7 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
         m_lp_storage = m_lp_model->get_storage();
         if (m_lp_storage) m_lp_storage->set_file_name(name);
         if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
-        if (m_lp_storage && linh_param::get_bool(linh_param::saving_statistics))
-            ZB_LOG_TO(linh, info, "statistics data : of LP storage has been %s filled in.",
-                      m_lp_storage->save_input_statistics() ? "successfully" : "unsuccessfully");
+        record_input_statistics();
     } else if (!load_with_zb_reader(name)) {
         return false;
     }
@@ -221,6 +219,7 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
         ZB_LOG_TO(linh, error, "Unable to load data in LP storage from file <%s>", name);
         return false;
     }
+    record_input_statistics();
     if (!m_lp_model->init_from_storage(m_lp_storage, true)) return false;
     if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
     if (!wrapper.set_model_from_lp_model(*m_lp_model)) {
@@ -229,6 +228,12 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
     }
     solver_holds_model = true;
     return true;
+}
+
+void linh_algorithm_impl::record_input_statistics() const {
+    if (!m_lp_storage || !linh_param::get_bool(linh_param::saving_statistics)) return;
+    ZB_LOG_TO(linh, info, "statistics data : of LP storage has been %s filled in.",
+              m_lp_storage->save_input_statistics() ? "successfully" : "unsuccessfully");
 }
 
 bool linh_algorithm_impl::check_storage() {
@@ -499,6 +504,7 @@ int linh_algorithm_impl::app_main() {
     m_lp_storage = zb::lp::for_solver(m_lp_storage);
     if (usable(m_lp_storage)) {
         m_lp_file_name = m_lp_storage->get_model_name();
+        record_input_statistics();
         if (!m_lp_model->init_from_storage(m_lp_storage, true) || m_lp_model->is_empty()) {
             ZB_LOG_TO(linh, error, "LP model is empty for solving.");
             return finish(zb::result_status::error);

@@ -89,6 +89,11 @@ private:
     bool solve_parallel();
     bool solve_direct();
 
+    // With "linh.saving_statistics", the input storage's figures go into
+    // the statistics (every road: the system's readers, LINH's own reader,
+    // the caller's storage), without which no statistics file is written.
+    void record_input_statistics() const;
+
     int finish(zb::result_status status);
     // Logs the component's own share of a run of `total` microseconds.
     void log_own_time(std::uint64_t total) const;

@@ -79,6 +79,16 @@ struct HgLinearObjective {
     void clear() { *this = HgLinearObjective(); }
 };
 
+// The simplex iterations of the last run by algorithm and phase: every
+// simplex solve of the run (of a presolved LP, the clean-up after postsolve)
+// adds its own.
+struct HgSimplexPhaseIterations {
+    int primal_phase1 = 0;
+    int primal_phase2 = 0;
+    int dual_phase1 = 0;
+    int dual_phase2 = 0;
+};
+
 class linh_solver {
 public:
     linh_solver();
@@ -201,6 +211,7 @@ public:
     HgSolution& getSolutionMutable() { return solution_; }
     const HgBasis& getBasis() const { return basis_; }
     const HgInfo& getInfo() const { return info_; }
+    const HgSimplexPhaseIterations& getSimplexPhaseIterations() const { return simplex_phase_iterations_; }
     const HgSubSolverCallTime& getSubSolverCallTime() const { return sub_solver_call_time_; }
     const std::vector<HgObjectiveSolution>& getSavedMipSolutions() const { return saved_objective_and_solution_; }
     std::string modelStatusToString(HgModelStatus status) const { return utilModelStatusToString(status); }
@@ -480,6 +491,7 @@ private:
     HgCallback callback_;
     HgOptions options_;
     HgInfo info_;
+    HgSimplexPhaseIterations simplex_phase_iterations_;
     HgPresolveStatus presolve_status_ = HgPresolveStatus::kNotPresolved;
     HgModelStatus model_status_ = HgModelStatus::kNotset;
     bool sf_valid_ = false;

@@ -109,8 +109,21 @@ HgStatus linh_solver::optimizeLp() {
 HgStatus linh_solver::callSolveLp(HgLp& lp, const std::string& message) {
     HgLpSolverObject solver_object(lp, basis_, solution_, info_, *kernel_, callback_, options_, timer_,
                                    sub_solver_call_time_);
+    // The kernel counts by phase over its whole life: this solve's share is
+    // what its counts grew by. A solve that failed cleared them and adds
+    // nothing.
+    const HgSimplexInfo& counts = kernel_->info_;
+    const int primal_phase1 = counts.primal_phase1_iteration_count;
+    const int primal_phase2 = counts.primal_phase2_iteration_count;
+    const int dual_phase1 = counts.dual_phase1_iteration_count;
+    const int dual_phase2 = counts.dual_phase2_iteration_count;
     const HgStatus status = solveLp(solver_object, message);
     model_status_ = solver_object.model_status;
+    const auto growth = [](int after, int before) { return after > before ? after - before : 0; };
+    simplex_phase_iterations_.primal_phase1 += growth(counts.primal_phase1_iteration_count, primal_phase1);
+    simplex_phase_iterations_.primal_phase2 += growth(counts.primal_phase2_iteration_count, primal_phase2);
+    simplex_phase_iterations_.dual_phase1 += growth(counts.dual_phase1_iteration_count, dual_phase1);
+    simplex_phase_iterations_.dual_phase2 += growth(counts.dual_phase2_iteration_count, dual_phase2);
     return status;
 }
 
@@ -122,7 +135,9 @@ HgStatus linh_solver::callSolveQp() {
         hgLogDev(log_options, HgLogType::kError, "Hessian dimension = %d is incompatible with matrix dimension = %d\n",
                  model_.hessian_.dim_, lp.num_col_);
     } else if (options_.solver == "vodo" || options_.solver == "ipm") {
-        hgLogUser(log_options, HgLogType::kError, "VoDO is not available in this build.\n");
+        hgLogUser(log_options, HgLogType::kError,
+                  "VoDO is not available in this build. LINH's QP solver solves this model: leave the solver option "
+                  "(linh.solver) at its default \"auto\".\n");
     } else if (solve_qp == nullptr) {
         hgLogUser(log_options, HgLogType::kError, "The QP solver is not available in this build\n");
     } else {
@@ -313,6 +328,7 @@ HgStatus linh_solver::prepareModelForDispatch(bool& undo_mods) {
     info_.crossover_iteration_count = 0;
     info_.pdlp_iteration_count = 0;
     info_.qp_iteration_count = 0;
+    simplex_phase_iterations_ = HgSimplexPhaseIterations();
     if (!timer_.running(HgTimer::kRunClock)) timer_.start(HgTimer::kRunClock);
     return HgStatus::kOk;
 }

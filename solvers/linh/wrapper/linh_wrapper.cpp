@@ -507,8 +507,13 @@ std::uint64_t linh_wrapper::get_simplex_total_iteration_count() const {
 }
 
 simplex_result_info linh_wrapper::get_simplex_result_info() const {
+    const linh::HgSimplexPhaseIterations& phases = solver->getSimplexPhaseIterations();
     simplex_result_info info;
     info.total_iterations = get_simplex_total_iteration_count();
+    info.primal_phase1_iterations = non_negative(phases.primal_phase1);
+    info.primal_phase2_iterations = non_negative(phases.primal_phase2);
+    info.dual_phase1_iterations = non_negative(phases.dual_phase1);
+    info.dual_phase2_iterations = non_negative(phases.dual_phase2);
     return info;
 }
 

@@ -317,6 +317,82 @@ TEST(hg_zb_converter, solutions_carry_column_values_only) {
     EXPECT_TRUE(env.logged("Input LP solution is empty."));
 }
 
+// min -x0 - 2 x1 - 3 x2 + x3 over x >= 0 s.t. x0 + x1 + x2 + x3 >= 2,
+// x0 + 2 x1 + x2 <= 10, x1 + 3 x2 + x3 <= 12, 2 x0 + x2 <= 8: the slack
+// basis is neither primal feasible (the first row) nor dual feasible (the
+// negative costs), so either simplex starts in its phase 1.
+std::shared_ptr<zb::lp::lp_model> two_phase_model() {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("two_phase");
+    const double costs[] = {-1.0, -2.0, -3.0, 1.0};
+    st->update_objective_size(4);
+    for (zb::u64 j = 0; j < 4; ++j) {
+        st->add_var("x" + std::to_string(j));
+        st->set_var_bound_info(j, 0.0, c_inf);
+        st->add_objective_item(j, costs[j]);
+    }
+    const struct {
+        zb::lp::ineq_type kind;
+        double lower;
+        double upper;
+        std::vector<double> row;
+    } rows[] = {
+        {zb::lp::ineq_type::greater_equal, 2.0, c_inf, {1, 1, 1, 1}},
+        {zb::lp::ineq_type::less_equal, -c_inf, 10.0, {1, 2, 1, 0}},
+        {zb::lp::ineq_type::less_equal, -c_inf, 12.0, {0, 1, 3, 1}},
+        {zb::lp::ineq_type::less_equal, -c_inf, 8.0, {2, 0, 1, 0}},
+    };
+    for (zb::u64 i = 0; i < 4; ++i) {
+        st->add_row_info(rows[i].kind, "r" + std::to_string(i));
+        st->set_row_borders(i, rows[i].lower, rows[i].upper);
+        for (zb::u64 j = 0; j < 4; ++j)
+            if (rows[i].row[j] != 0.0) st->add_cell(i, j, rows[i].row[j]);
+    }
+    st->validate_data();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, true));
+    return model;
+}
+
+// The simplex counts of a solve by phase: they add up to its total and the
+// simplex asked for did the work. A second solve starts from the optimal
+// basis of the first and counts only its own iterations.
+TEST(linh_wrapper, simplex_iterations_are_counted_by_phase) {
+    const struct {
+        const char* name;
+        const char* strategy;
+        const char* presolve;
+        bool dual;
+    } cases[] = {
+        {"dual", "1", "false", true},
+        {"primal", "4", "false", false},
+        {"dual after presolve", "1", "true", true},
+        {"primal after presolve", "4", "true", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wrapper_env env;
+        env.set({{"linh.simplex_strategy", c.strategy}, {"linh.presolve", c.presolve}});
+        linh_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(false));
+        ASSERT_TRUE(wrapper.set_model_from_lp_model(*two_phase_model()));
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "first solve" : "second solve");
+            ASSERT_TRUE(wrapper.do_solve());
+            EXPECT_EQ(wrapper.get_model_status(), static_cast<int>(HgModelStatus::kOptimal));
+            const linhg::simplex_result_info info = wrapper.get_simplex_result_info();
+            EXPECT_EQ(info.primal_phase1_iterations + info.primal_phase2_iterations + info.dual_phase1_iterations +
+                          info.dual_phase2_iterations,
+                      info.total_iterations);
+            if (run > 0) continue;
+            const std::uint64_t phase1 = c.dual ? info.dual_phase1_iterations : info.primal_phase1_iterations;
+            const std::uint64_t phase2 = c.dual ? info.dual_phase2_iterations : info.primal_phase2_iterations;
+            EXPECT_GT(phase1, 0u);
+            EXPECT_GT(phase2, 0u);
+        }
+    }
+}
+
 // A MIP handed to presolve first, with no solve before it in the process:
 // the MIP solver's presolve is there all the same.
 TEST(linh_wrapper, a_mip_presolves_without_an_earlier_solve) {
