@@ -24,7 +24,7 @@
 #include "core/testing/test_root.h"
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
-#include "model/lp_storage.h"
+#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
@@ -36,45 +36,13 @@ using zb::result_status;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// A storage from columns (name, lb, ub, integer, objective) and rows
-// (coefficients over all columns, lower and upper border).
-struct column {
-    const char* name;
-    double lb, ub;
-    bool integer;
-    double cost;
-};
-struct row {
-    std::vector<double> a;
-    double lo, hi;
-};
+using column = zb::testing::lp_column;
+using row = zb::testing::lp_row;
 
 std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<column>& cols, const std::vector<row>& rows,
                                              bool maximise) {
-    auto st = std::make_shared<zb::lp::lp_storage>();
-    st->set_model_name("run");
-    for (std::size_t j = 0; j < cols.size(); ++j) {
-        st->add_var(zb::lp::name_string(cols[j].name));
-        st->col_info(j).set_var_type(cols[j].integer ? zb::lp::var_type::integer : zb::lp::var_type::floating);
-        st->set_var_bound_info(j, cols[j].lb, cols[j].ub);
-    }
-    st->update_objective_size(cols.size());
-    for (std::size_t j = 0; j < cols.size(); ++j)
-        if (cols[j].cost != 0.0) st->add_objective_item(j, cols[j].cost);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto kind = rows[i].lo == rows[i].hi ? zb::lp::ineq_type::equality
-                          : rows[i].lo == -inf     ? zb::lp::ineq_type::less_equal
-                                                   : zb::lp::ineq_type::greater_equal;
-        st->add_row_info(kind, zb::lp::name_string("r" + std::to_string(i)));
-        st->set_row_borders(i, rows[i].lo, rows[i].hi);
-        for (std::size_t j = 0; j < rows[i].a.size(); ++j)
-            if (rows[i].a[j] != 0.0) st->add_cell(i, j, rows[i].a[j]);
-    }
-    st->set_maximization(maximise);
-    st->validate_data();
-    st->build_var_map();
-    auto model = std::make_shared<zb::lp::lp_model>();
-    EXPECT_TRUE(model->init_from_storage(st, false));
+    auto model = zb::testing::make_lp_model(cols, rows, maximise, "run");
+    EXPECT_NE(model, nullptr);
     return model;
 }
 
