@@ -38,8 +38,13 @@ bool root_worker::init(unsigned int id, pm_scheduler* owner) {
     pack.node_id = 0;
     copy_limits_to_pack();
     pack.interrupt_query = [this](bool forced) {
-        // The root's own limits end the whole run.
-        if (forced) scheduler->set_user_termination();
+        // The root's own limits end the whole run: its deadline, else its
+        // stall limits.
+        if (forced) {
+            scheduler->note_stop(zb::get_system_time_sec() > pack.time_deadline ? zb::lp::end_cause::time_limit
+                                                                                : zb::lp::end_cause::iteration_limit);
+            scheduler->set_user_termination();
+        }
         return forced || stop.load(std::memory_order_acquire);
     };
     pack.improving_solution_notify = [this](double value) { scheduler->root_incumbent_obj.store(value); };

@@ -21,6 +21,7 @@
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/linh/wrapper/open_verdict.h"
 #include "solvers/plps/plps_wrapper.h"
 #include "solvers/plps/problem/plps_param.h"
 #include "solvers/pmip/pm_controller.h"
@@ -395,6 +396,20 @@ bool linh_algorithm_impl::solve_direct() {
     m_result_status = wrapper.get_result_status_from_model();
     const bool success = ran && wrapper.fill_lp_solution(*work_model);
     zb::lp::lp_solution_info& info = work_model->solution_info();
+    if (ran && wrapper.is_mip_model() && info.cause == zb::lp::end_cause::infeasible_or_unbounded) {
+        // "Infeasible or unbounded" proves neither; a MIP is settled by a
+        // proof of one, within what is left of the time limit.
+        const double left =
+            linh_param::get_double(linh_param::time_limit) - static_cast<double>(watch.duration()) / 1000000.0;
+        const open_verdict verdict = settle_open_verdict(*work_model, nullptr, left);
+        if (verdict.status != zb::result_status::unknown) {
+            m_result_status = verdict.status;
+            info.cause = zb::lp::end_cause::none;
+        } else {
+            ZB_LOG_TO(linh, warning, "Model <%s> is infeasible or unbounded, and neither was proven: %s",
+                      m_lp_file_name, verdict.reason);
+        }
+    }
     info.result_status = m_result_status;
     info.solving_time = static_cast<double>(watch.duration()) / 1000000.0;
     return success;
@@ -452,6 +467,7 @@ void linh_algorithm_impl::run_pipeline() {
     run_watch.end();
     m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
     m_lp_model->solution_info().result_status = m_result_status;
+    m_lp_model->solution_info().cause = work_model->get_solution_info().cause;
     if (!ok) return;
     const double tolerance = linh_param::get_double(linh_param::constraint_check_tolerance);
     if (m_lp_model->is_solution_valid() && !m_lp_model->solution_verification(false, tolerance) &&
