@@ -220,17 +220,21 @@ std::vector<reader_case> reader_cases() {
     // A value that is no number is an error: the reading goes on behind it
     // (for its messages), but the read fails.
     cases.push_back({"bad_rhs_value_goes_on_behind_it",
-                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 abc c2 5\nENDATA\n", false,
-                     {"MPS format parsing error: incorrect double value (0.000) in <RHS>."}, {},
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 abc c2 5\nENDATA\n",
+                     false,
+                     {"MPS format parsing error: incorrect double value (0.000) in <RHS>."},
+                     {},
                      [](const lp_storage& s) {
                          EXPECT_EQ(right(s, "c1"), 0.0);
                          EXPECT_EQ(right(s, "c2"), 5.0);
                      }});
     cases.push_back({"bad_range_value_becomes_the_next_row_name",
-                     "ROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRANGES\n rng c1 abc 5\nENDATA\n", false,
+                     "ROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRANGES\n rng c1 abc 5\nENDATA\n",
+                     false,
                      {"MPS format parsing error: incorrect double value (0.000) in <RANGES>.",
                       "Equation name <abc> (row) for RANGES is invalid in MPS file!"},
-                     {}, nullptr});
+                     {},
+                     nullptr});
     cases.push_back({"range_on_the_objective_is_refused",
                      one_row("L") + "RANGES\n rng obj 4\nENDATA\n", true,
                      {"Equation name <obj> (row) for RANGES is invalid in MPS file!"}, {}, nullptr});
@@ -333,8 +337,10 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(cell_of(s, "c2", "x"), 1.0);
                      }});
     cases.push_back({"bad_second_value_keeps_the_first_cell",
-                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1\n x c1 1 c2 abc\nENDATA\n", false,
-                     {"MPS format parsing error: incorrect double value (0.000) in <COLUMNS>."}, {},
+                     "ROWS\n N obj\n L c1\n L c2\nCOLUMNS\n x obj 1\n x c1 1 c2 abc\nENDATA\n",
+                     false,
+                     {"MPS format parsing error: incorrect double value (0.000) in <COLUMNS>."},
+                     {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_cell_count(), 1u); }});
     cases.push_back({"columns_line_without_row",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y\nENDATA\n", true,
@@ -354,7 +360,8 @@ std::vector<reader_case> reader_cases() {
     cases.push_back({"rows_without_any_cell_fail",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1\nENDATA\n", false, {}, {}, nullptr});
     cases.push_back({"duplicate_rows",
-                     "ROWS\n N obj\n L c\n G c\n N other\n N other\nCOLUMNS\n x obj 1 c 1\nENDATA\n", true,
+                     "ROWS\n N obj\n L c\n G c\n N other\n N other\nCOLUMNS\n x obj 1 c 1\nENDATA\n",
+                     true,
                      {"Equation (row) name <c> (index = 0) is duplicated in MPS file!",
                       "Equation (row) name <other> is duplicated in set of <ignored row names> in MPS file!"},
                      {},
@@ -551,8 +558,7 @@ TEST(mps_reader, damaged_files_fail_with_an_error) {
         {"nan in RHS", one_row("L") + "RHS\n rhs c nan\nENDATA\n", "incorrect double value (0.000) in <RHS>."},
         {"word in RHS without set name", one_row("L") + "RHS\n c 1x\nENDATA\n",
          "incorrect double value (0.000) in <RHS>."},
-        {"nan in RANGES", one_row("L") + "RANGES\n rng c nan\nENDATA\n",
-         "incorrect double value (0.000) in <RANGES>."},
+        {"nan in RANGES", one_row("L") + "RANGES\n rng c nan\nENDATA\n", "incorrect double value (0.000) in <RANGES>."},
         {"nan in BOUNDS", one_row("L") + "BOUNDS\n UP bnd x nan\nENDATA\n",
          "incorrect double value (0.000) in <BOUNDS>."},
         {"word after a bound without value", one_row("L") + "BOUNDS\n FR bnd x free\nENDATA\n",

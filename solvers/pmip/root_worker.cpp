@@ -63,9 +63,11 @@ void root_worker::set_node(std::uint64_t id) {
     node_id = 0;
     pack.node_id = 0;
     // The tree makes the root node when the scheduler is set up; a missing
-    // one is left alone.
+    // one is left alone. Only the binding is set: the root node's record is
+    // the tree's (its presolve may close the root while this worker solves),
+    // and this worker reports into a record of its own (root_result).
     if (scheduler == nullptr) return;
-    if (std::shared_ptr<mip_node> root = scheduler->get_node(0)) root->set_worker(this);
+    if (std::shared_ptr<mip_node> root = scheduler->get_node(0)) root->worker = this;
 }
 
 void root_worker::setup_callback() {

@@ -175,6 +175,33 @@ TEST_F(run_fixture, runs_one_after_another_each_start_their_workers) {
     }
 }
 
+// The tree's presolve solves this knapsack alone, closing the root node,
+// while the root worker solves it too: whichever ends first, the run
+// answers its optimum (no limit, so never a timeout).
+TEST_F(run_fixture, a_model_that_presolve_solves_is_answered_whichever_side_ends_first) {
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        log.reset();
+        // max 10 a + 13 b + 7 c  s.t.  5 a + 8 b + 4 c <= 10,  binary: 17 at (1, 0, 1).
+        auto model = make_model({{"a", 0, 1, true, 10}, {"b", 0, 1, true, 13}, {"c", 0, 1, true, 7}},
+                                {{{5, 8, 4}, -inf, 10}}, true);
+        EXPECT_EQ(run(model, 8, inf), result_status::optimum);
+        EXPECT_NEAR(model->get_solution().get_objective_value(), 17.0, 1e-9);
+        EXPECT_TRUE(no_run_threads_left());
+    }
+}
+
+// A feasible MIP whose objective is unbounded: the tree's presolve and the
+// root solve both find it "infeasible or unbounded", which is no proof of
+// infeasibility; the run shows it unbounded.
+TEST_F(run_fixture, a_feasible_mip_with_an_unbounded_objective_is_unbounded) {
+    // min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer.
+    auto model = make_model({{"p", 0, inf, true, -1}, {"q", 0, 4, true, 0}}, {{{3, -2}, 1, inf}}, false);
+    EXPECT_EQ(run(model), result_status::unbounded);
+    EXPECT_EQ(model->get_result_status(), result_status::unbounded);
+    EXPECT_TRUE(no_run_threads_left());
+}
+
 // A worker thread of an earlier run that is still registered keeps its
 // name; the next run's workers start under names of their own.
 TEST_F(run_fixture, a_worker_name_still_held_does_not_stop_the_next_run) {
