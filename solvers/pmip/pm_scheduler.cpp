@@ -238,7 +238,9 @@ void pm_scheduler::note_stop(zb::lp::end_cause cause) {
 }
 
 bool pm_scheduler::tree_has_verdict() const {
-    return tree.is_root_branched() && (tree.is_optimal() || tree.is_infeasible()) && !tree.unresolved.load();
+    // An optimum counts with its solution on the tree's best record.
+    return tree.is_root_branched() && ((tree.is_optimal() && tree.is_solved()) || tree.is_infeasible()) &&
+           !tree.unresolved.load();
 }
 
 bool pm_scheduler::wait_for_initial_nodes() {

@@ -480,6 +480,15 @@ void linh_algorithm_impl::run_pipeline() {
                   static_cast<int>(zb::result_status::unknown));
         m_result_status = zb::result_status::unknown;
         m_lp_model->solution_info().result_status = m_result_status;
+    } else if (m_result_status == zb::result_status::timeout && m_lp_model->is_solution_valid() &&
+               !m_lp_model->solution_verification(false, tolerance)) {
+        // A search stopped before its end answers with the best point it
+        // found; an iterate that breaks the model's rows or bounds is none.
+        ZB_LOG_TO(linh, warning,
+                  "Solution of model <%s> stopped early fails the constraint check with tolerance %g: it is no "
+                  "feasible point and is not kept.",
+                  m_lp_file_name, tolerance);
+        m_lp_model->reset_solution();
     }
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
