@@ -116,8 +116,7 @@ bool ibm_lp_parser::parse_full_expression(std::string& text, const name_string& 
     return result;
 }
 
-bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_text, double& factor,
-                                           bool& divide) {
+bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_text, double& factor, bool& divide) {
     quad_text.clear();
     factor = 1.0;
     divide = false;

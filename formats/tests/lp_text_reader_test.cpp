@@ -83,7 +83,6 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Variable <z> of section <generals> is not used in the objective function or in constraints of CPLX_LP "
          "file: type is skipped."},
 
-
         {"line without name", "max\n obj: x + y\n" + st + " : x <= 1\nend\n", true, "Line name not found!"},
         {"duplicate in objective", "max\n obj: x + y + 2 x\n" + st + "end\n", true,
          "Variable <x> is duplicated in objective function! Prev coef = 1.000000"},
@@ -93,12 +92,14 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Variable name <a/b> has invalid character [/] (pos: 1) for CPLX_LP format. Name is used as is."},
         {"sos section", "max\n obj: x + y\n" + st + "sos\n s1: S1:: x:1 y:2\nend\n", true,
          "Special ordered sets are not supported in CPLX_LP file: section <sos> is skipped."},
-        {"objective at the end of the data", "max\n obj: x + y\n", true, " CPLX_LP parser : {no <END>} parsed <1> cells"},
+        {"objective at the end of the data", "max\n obj: x + y\n", true,
+         " CPLX_LP parser : {no <END>} parsed <1> cells"},
         // malformed
         // Text the reader cannot take whole: a term, a sign or a word would be
         // dropped or misread, so the read fails.
         {"sign after sign", "max\n obj: x + - y\n" + st + "end\n", false, "Unexpected sign [-] (pos: 4) in expression"},
-        {"sign in objective", "max\n obj: x + y >= 2\n" + st + "end\n", false, "Equal or inequality sign found in pos <12>."},
+        {"sign in objective", "max\n obj: x + y >= 2\n" + st + "end\n", false,
+         "Equal or inequality sign found in pos <12>."},
         {"double plus in a row", "max\n obj: x\n" + st + " c1: x + + y >= 1\nend\n", false,
          "Unexpected sign [+] (pos: 4) in expression"},
         {"two names in a row term", "max\n obj: x + y\n" + st + " c1: x y >= 3\nend\n", false,
@@ -147,8 +148,7 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Row <c1> has no right part before row <c2>."},
         {"no right part at the end", "max\n obj: x\n" + st + " c1: x <=", false,
          "Row <c1> has no right part before tag <end of file>."},
-        {"bound value before =", "max\n obj: x\n" + st + "bounds\n 3 = x\nend\n", false,
-         " CPLX_LP parser : {OK}"},
+        {"bound value before =", "max\n obj: x\n" + st + "bounds\n 3 = x\nend\n", false, " CPLX_LP parser : {OK}"},
         {"bound without right part", "max\n obj: x\n" + st + "bounds\n x <=  \nend\n", false,
          "Line <bounds> has no right part."},
         {"second bound without right part", "max\n obj: x\n" + st + "bounds\n 0 <= x <= \nend\n", false,
@@ -159,7 +159,8 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
         {"power 3", "max\n obj: x ^ 3\n" + st + "end\n", false, "Power of variable (3) is not equal to 2."},
         {"power missing", "max\n obj: x ^ y\n" + st + "end\n", false,
          "Power of variable after symbol '^' (pos: 2) is not a number."},
-        {"empty name", "max\n obj: 3 *x\n" + st + "end\n", false, "Variable name in string \"3 *x\" is empty (pos: 2)!"},
+        {"empty name", "max\n obj: 3 *x\n" + st + "end\n", false,
+         "Variable name in string \"3 *x\" is empty (pos: 2)!"},
         {"coefficient 1.2.3", "max\n obj: 1.2.3 x\n" + st + "end\n", false,
          "Coefficient in string \"1.2.3 x\" is not a number (pos: 0)!"},
         {"coefficient 2 3", "max\n obj: 2 3 x\n" + st + "end\n", false,
@@ -170,14 +171,16 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Error parsing quadratic expression: \" 3 x \". Row name <obj>"},
         {"short bracket is read", "max\n obj: [x]\n" + st + "end\n", false,
          "Quad item with variable <x> inside [ ] brackets has no second variable"},
-        {"divisor 0", "max\n obj: [ x ^ 2 ] / 0\n" + st + "end\n", false, "Divisor after symbol ']' (pos = 8) is zero."},
+        {"divisor 0", "max\n obj: [ x ^ 2 ] / 0\n" + st + "end\n", false,
+         "Divisor after symbol ']' (pos = 8) is zero."},
         {"divisor not a number", "max\n obj: x + [ x ^ 2 ] / y\n" + st + "end\n", false,
          "Factor <> after symbol ']' (pos = 12) is not a number."},
         {"second objective name", "max\n obj: x\n o2: y\n" + st + "end\n", false,
          "Objective function gets a second name <o2> in CPLX_LP file: the text gathered before it is dropped."},
         {"unset column name", "max\n obj: invalid_column_name\n" + st + "end\n", false,
          "CPLX_LP format: invalid column infos (column names are empty)"},
-        {"type line holding only a colon", "max\n obj: x\n" + st + "binaries\n  :\nend\n", true, " CPLX_LP parser : {OK}"},
+        {"type line holding only a colon", "max\n obj: x\n" + st + "binaries\n  :\nend\n", true,
+         " CPLX_LP parser : {OK}"},
         {"no objective and no rows", "\\ only a comment\n", false, " CPLX_LP parser : {no <END>} parsed <0> cells"},
     };
     for (const row& r : rows) {

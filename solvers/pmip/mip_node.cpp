@@ -295,7 +295,9 @@ std::pair<bool, double> mip_node::run_postsolve_ex() {
 }
 
 node_result_info mip_node::worker_record(const base_worker& solver) const {
-    node_result_info record = result_info;
+    // Made afresh: the root worker asks for its record while the tree may
+    // write the root node's own.
+    node_result_info record;
     record.node_id = id;
     record.worker_id = solver.get_worker_id();
     record.obj_value = solver.get_objective_value();
