@@ -7,6 +7,8 @@
 // Both are plain copyable values; across the Python boundary they are held
 // by shared pointers. Nothing here recomputes an objective value.
 
+#include <cstdint>
+
 #include "core/services/algorithm_types.h"
 #include "math/vec.h"
 #include "model/lp_types.h"
@@ -76,6 +78,19 @@ private:
     void report_bad_index(const char* operation, unsigned long long i) const;
 };
 
+// What ended a solve without a proven answer; none when nothing did (the
+// answer is proven, or the solver gave no reason).
+enum class end_cause : std::uint8_t {
+    none = 0,
+    time_limit,
+    node_limit,
+    iteration_limit,
+    solution_limit,
+    interrupted,
+    // The solver found the model infeasible or unbounded and proved neither.
+    infeasible_or_unbounded,
+};
+
 class lp_solution_info {
 public:
     lp_solution_info() = default;
@@ -94,6 +109,7 @@ public:
     unsigned long long total_iterations = 0;
     // The solver stopped at its iteration limit before it had an answer.
     bool iteration_limit_reached = false;
+    end_cause cause = end_cause::none;
 };
 
 }  // namespace zb::lp

@@ -1,6 +1,7 @@
 #include "module/command_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -364,18 +365,40 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
     return true;
 }
 
+// The tolerance within which the solver of `type` takes a value as whole:
+// its "mip_feasibility_tolerance" where it has one, else 1e-6.
+double integrality_tolerance(const base_factory& manager, algorithm_type type) {
+    constexpr double fallback = 1e-6;
+    global_root* root = manager.get_root();
+    const store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
+    if (params == nullptr) return fallback;
+    const auto id =
+        params->get_inverse_param(ssb("%s.mip_feasibility_tolerance", get_algorithm_type_name(type)).c_str());
+    return id != 0 ? params->get_double(id) : fallback;
+}
+
 // The objective and the values by column name: the non-zero ones, or all
 // of them on request, with a closing note on the zero values left out.
-void add_lp_answer(const base_factory& manager, algorithm_type type, const command_options& options,
+// Integer columns show the whole numbers they are within the solver's
+// integrality tolerance.
+bool add_lp_answer(const base_factory& manager, algorithm_type type, const command_options& options,
                    command_report& report) {
     const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
-    if (!solution || !solution->is_valid()) return;
+    if (!solution || !solution->is_valid()) return false;
     report.lines.push_back("objective: " + number_text(solution->get_objective_value()));
     std::shared_ptr<lp::lp_storage> storage = manager.get_lp_storage(type);
     if (!storage) storage = manager.get_input_lp_storage();
+    const double tolerance = ignores_integrality(type) ? 0.0 : integrality_tolerance(manager, type);
     std::uint64_t zeros = 0;
     for (std::uint64_t i = 0; i < solution->get_x_size(); ++i) {
-        const double value = solution->get_x(i);
+        double value = solution->get_x(i);
+        if (tolerance > 0.0 && storage && i < storage->get_col_count()) {
+            const lp::var_type kind = storage->get_col_info(i).get_var_type();
+            const double whole = std::round(value);
+            if ((kind == lp::var_type::integer || kind == lp::var_type::binary) &&
+                std::fabs(value - whole) <= tolerance)
+                value = whole;
+        }
         if (value == 0.0 && !options.all_values) {
             ++zeros;
             continue;
@@ -389,6 +412,34 @@ void add_lp_answer(const base_factory& manager, algorithm_type type, const comma
         report.lines.push_back(ssb("(%llu more values are 0; -all_values=true lists them)",
                                    static_cast<unsigned long long>(zeros))
                                    .c_str());
+    return true;
+}
+
+// What ended the solve of the component of `type` without a proven answer,
+// as its LP model records it.
+lp::end_cause end_cause_of(const base_factory& manager, algorithm_type type) {
+    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
+    auto it = algorithms.find(type);
+    if (it == algorithms.end() || !it->second) return lp::end_cause::none;
+    const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
+    return model ? model->get_solution_info().cause : lp::end_cause::none;
+}
+
+// The reason of a TIMEOUT: the limit that stopped the search, and what the
+// values shown (if any) are.
+std::string stop_reason(lp::end_cause cause, bool has_point) {
+    const char* limit = nullptr;
+    switch (cause) {
+        case lp::end_cause::time_limit: limit = "the time limit"; break;
+        case lp::end_cause::node_limit: limit = "the node limit"; break;
+        case lp::end_cause::iteration_limit: limit = "the iteration limit"; break;
+        case lp::end_cause::solution_limit: limit = "the solution limit"; break;
+        case lp::end_cause::interrupted: limit = "an interrupt"; break;
+        default: return "the solver ran out of time";
+    }
+    return ssb("%s stopped the search%s", limit,
+               has_point ? ": the values are the best found, not a proven optimum" : " before it found a solution")
+        .c_str();
 }
 
 // A solver's answer: its status and the component that gave it.
@@ -465,16 +516,21 @@ answer prefer_integral(const base_factory& manager, const answer& chosen) {
     return chosen;
 }
 
-// Why a run without an answer has none, when a solver can tell: it stopped
-// at its iteration limit. Empty otherwise.
+// Why a run without an answer has none, when a solver can tell: it found
+// the model infeasible or unbounded, or it stopped at its iteration limit.
+// Empty otherwise.
 std::string no_answer_cause(const base_factory& manager) {
     const base_factory::algorithm_map& algorithms = manager.get_algorithms();
     for (const algorithm_type type : manager.get_last_contenders()) {
         auto it = algorithms.find(type);
         if (is_sat_algorithm_type(type) || it == algorithms.end() || !it->second) continue;
         const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
-        if (!model || !model->get_solution_info().iteration_limit_reached) continue;
+        if (!model) continue;
         const char* name = get_algorithm_type_name(type);
+        if (model->get_solution_info().cause == lp::end_cause::infeasible_or_unbounded)
+            return ssb("%s found the model infeasible or unbounded and could prove neither (see the log)", name)
+                .c_str();
+        if (!model->get_solution_info().iteration_limit_reached) continue;
         return ssb("%s stopped at its iteration limit without an answer (-%s.iteration_limit)", name, name).c_str();
     }
     return {};
@@ -656,10 +712,14 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
             }
             break;
         }
-        case result_status::timeout:
+        case result_status::timeout: {
+            // A stopped search shows the best point it has.
+            const bool has_point =
+                !is_sat_algorithm_type(chosen.type) && add_lp_answer(manager, chosen.type, options, report);
             report.exit_code = c_exit_no_answer;
-            report.reason = "the solver ran out of time";
+            report.reason = stop_reason(end_cause_of(manager, chosen.type), has_point);
             break;
+        }
         case result_status::abort:
             report.exit_code = c_exit_no_answer;
             report.reason = "the run was aborted";

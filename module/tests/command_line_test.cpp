@@ -577,6 +577,104 @@ TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_an
     }
 }
 
+// A search that a limit stopped shows the best point it has and names the
+// limit; a solver that found the model infeasible or unbounded says so.
+TEST_F(command, a_stopped_search_shows_its_best_point_and_names_the_limit) {
+    using zb::lp::end_cause;
+    const auto storage = zb::testing::make_two_column_lp();
+    const std::string x0(storage->get_var_name(0));
+    const std::vector<std::string> point = {"outcome: TIMEOUT (102)", "objective: 1", x0 + " = 1",
+                                            "(1 more values are 0; -all_values=true lists them)"};
+    struct stop_case {
+        const char* name;
+        result_status status;
+        end_cause cause;
+        bool with_point;
+        std::vector<std::string> lines;
+        std::string reason;
+    };
+    const stop_case cases[] = {
+        {"time limit", result_status::timeout, end_cause::time_limit, true, point,
+         "the time limit stopped the search: the values are the best found, not a proven optimum"},
+        {"node limit", result_status::timeout, end_cause::node_limit, true, point,
+         "the node limit stopped the search: the values are the best found, not a proven optimum"},
+        {"time limit before a point",
+         result_status::timeout,
+         end_cause::time_limit,
+         false,
+         {"outcome: TIMEOUT (102)"},
+         "the time limit stopped the search before it found a solution"},
+        {"no limit named", result_status::timeout, end_cause::none, true, point, "the solver ran out of time"},
+        {"infeasible or unbounded",
+         result_status::unknown,
+         end_cause::infeasible_or_unbounded,
+         false,
+         {"outcome: UNKNOWN (0)"},
+         "linh found the model infeasible or unbounded and could prove neither (see the log)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        auto model = c.with_point ? model_with_a_point(storage) : std::make_shared<zb::lp::lp_model>();
+        ASSERT_NE(model, nullptr);
+        if (!c.with_point) {
+            ASSERT_TRUE(model->init_from_storage(storage, false));
+        }
+        model->solution_info().cause = c.cause;
+        plan(algorithm_type::linh, c.status)->model = model;
+        m_manager->set_input_lp_storage(storage);
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c_exit_no_answer);
+        EXPECT_EQ(report.lines, c.lines);
+        EXPECT_EQ(report.reason, c.reason);
+    }
+}
+
+// Integer columns show the whole numbers they are within the integrality
+// tolerance, and a value that rounds to 0 counts among the zeros; a
+// solver that answers the relaxation shows its values as they are.
+TEST_F(command, integer_columns_show_whole_numbers) {
+    const auto storage = two_column_lp_with_integers(2);
+    const std::string x0(storage->get_var_name(0));
+    const std::string x1(storage->get_var_name(1));
+    struct value_case {
+        const char* name;
+        algorithm_type type;
+        std::vector<double> x;
+        std::vector<std::string> values;
+    };
+    const value_case cases[] = {
+        {"within the tolerance",
+         algorithm_type::linh,
+         {2.9999999999, 2.11497486191e-14},
+         {x0 + " = 3", "(1 more values are 0; -all_values=true lists them)"}},
+        {"beyond the tolerance", algorithm_type::linh, {2.99, 1.0}, {x0 + " = 2.99", x1 + " = 1"}},
+        {"relaxation answer",
+         algorithm_type::kova,
+         {2.9999999999, 0.0},
+         {x0 + " = 2.9999999999", "(1 more values are 0; -all_values=true lists them)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        zb::lp::lp_solution solution;
+        solution.init(2);
+        for (std::size_t j = 0; j < 2; ++j) solution.set_x(j, c.x[j]);
+        solution.set_objective_value(1.0);
+        solution.set_valid(true);
+        auto model = std::make_shared<zb::lp::lp_model>();
+        ASSERT_TRUE(model->init_from_storage(storage, false));
+        ASSERT_TRUE(model->set_solution(solution, false));
+        plan(c.type, result_status::optimum)->model = model;
+        m_manager->set_input_lp_storage(storage);
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        ASSERT_GE(report.lines.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(report.lines.begin() + 2, report.lines.end()), c.values);
+    }
+}
+
 TEST_F(command, show_parameters_lists_them_instead_of_running) {
     auto glcs = plan(algorithm_type::glcs, result_status::sat);
     const command_report report =

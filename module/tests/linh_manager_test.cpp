@@ -368,8 +368,21 @@ TEST_F(linh_manager_test, mips_are_solved_by_branch_and_cut) {
 
 TEST_F(linh_manager_test, an_unbounded_mip_is_never_called_infeasible) {
     solve_text("Maximize\n obj: x + y\nSubject To\n c1: x - y <= 1\nGeneral\n x y\nEnd\n", {"-linh.time_limit=60"});
-    EXPECT_NE(status(), 20);
-    EXPECT_NE(status(), 30);
+    EXPECT_EQ(status(), 22) << "a feasible point and an integral unbounded ray show it";
+}
+
+// A search stopped early answers with the best point it found (a MIP's
+// incumbent, shown by the Python tests of both MIP paths); an LP iterate that
+// breaks a row is no such point and is not shown.
+TEST_F(linh_manager_test, an_lp_iterate_stopped_early_is_no_point) {
+    const cli::command_report report = solve_text("Minimize\n obj: x + y\nSubject To\n c1: x + y >= 3\nEnd\n",
+                                                  {"-linh.simplex_iteration_limit=0", "-linh.presolve=false"});
+    EXPECT_EQ(status(), 102);
+    EXPECT_EQ(report.lines, std::vector<std::string>{"outcome: TIMEOUT (102)"});
+    EXPECT_EQ(report.reason, "the iteration limit stopped the search before it found a solution");
+    const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
+    ASSERT_NE(solution, nullptr);
+    EXPECT_FALSE(solution->is_valid());
 }
 
 TEST_F(linh_manager_test, the_command_prints_linh_s_integral_optimum_also_beside_kova) {

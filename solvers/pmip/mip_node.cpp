@@ -100,6 +100,7 @@ void mip_node::close() {
 
 bool mip_node::check_presolve_infeasible() {
     if (!presolve.is_presolve_infeasible()) return false;
+    if (presolve.is_presolve_unbounded_or_infeasible()) scheduler->tree.unresolved = true;
     close();
     result_status = zb::result_status::unsat;
     up_propagation();
@@ -115,12 +116,18 @@ bool mip_node::activate() {
 bool mip_node::check_presolve_optimal() {
     if (!presolve.is_presolve_optimal()) return false;
     double objective = c_inf;
-    presolve.run_postsolve(presolve.get_own_solution(), objective);
+    const bool mapped = presolve.run_postsolve(presolve.get_own_solution(), objective);
+    // The record is the presolve's own: no worker solved the node (the root
+    // node's worker may still be solving the whole model at this moment).
+    reset_result_info();
     result_info.obj_value = objective;
+    result_info.info.result_status = zb::result_status::optimum;
+    result_info.info.solve_gap = 0.0;
+    result_info.info.dual_bound = objective;
     close();
     result_status = zb::result_status::optimum;
     up_propagation();
-    bool best = check_me_for_best_node().first;
+    const bool best = mapped && objective < c_inf && scheduler->tree.update_best_node(result_info).first;
     ZB_LOG_TO(kova, info, "{End}    Node[id=%zd]: Presolve optimal (%s).", static_cast<std::ptrdiff_t>(id),
               best ? "best node" : "-");
     return true;
@@ -287,16 +294,25 @@ std::pair<bool, double> mip_node::run_postsolve_ex() {
     return {ok, objective};
 }
 
+node_result_info mip_node::worker_record(const base_worker& solver) const {
+    // Made afresh: the root worker asks for its record while the tree may
+    // write the root node's own.
+    node_result_info record;
+    record.node_id = id;
+    record.worker_id = solver.get_worker_id();
+    record.obj_value = solver.get_objective_value();
+    record.info.result_status = solver.get_rez_status();
+    std::uint64_t solve_us = node_timer.stop_us > node_timer.start_us ? node_timer.stop_us - node_timer.start_us : 0;
+    record.info.solving_time = static_cast<double>(solve_us) / 1e6;
+    record.info.solve_gap = solver.get_mip_gap();
+    record.info.dual_bound = solver.get_mip_dual_bound();
+    record.info.total_iterations = solver.get_simplex_total_iteration_count();
+    return record;
+}
+
 std::pair<bool, double> mip_node::check_me_for_best_node() {
     if (worker == nullptr) return {false, 0.0};
-    result_info.worker_id = worker->get_worker_id();
-    result_info.obj_value = worker->get_objective_value();
-    result_info.info.result_status = worker->get_rez_status();
-    std::uint64_t solve_us = node_timer.stop_us > node_timer.start_us ? node_timer.stop_us - node_timer.start_us : 0;
-    result_info.info.solving_time = static_cast<double>(solve_us) / 1e6;
-    result_info.info.solve_gap = worker->get_mip_gap();
-    result_info.info.dual_bound = worker->get_mip_dual_bound();
-    result_info.info.total_iterations = worker->get_simplex_total_iteration_count();
+    result_info = worker_record(*worker);
     return scheduler->tree.update_best_node(result_info);
 }
 

@@ -63,6 +63,11 @@ public:
 
     bool run_postsolve(const zb::lp::lp_solution& reduced);
     std::pair<bool, double> run_postsolve_ex();
+    // The record of this node's solve by `solver` (its objective, verdict,
+    // gap, bound and iterations, the node's solve time).
+    node_result_info worker_record(const base_worker& solver) const;
+    // Records the solve of the node's worker and offers it to the tree's
+    // best record; (whether it became the best, its objective).
     std::pair<bool, double> check_me_for_best_node();
 
     void up_propagation();

@@ -74,6 +74,7 @@ bool mip_tree::init(pm_scheduler* owner, const work_desc& desc) {
     worker_count = desc.thread_count > 0 ? desc.thread_count - 1 : 0;
     time_limit = desc.time_limit;
     init_nodes_built = false;
+    unresolved = false;
     tree_timer.reset();
     results_in_progress = 0;
     root = scheduler != nullptr ? scheduler->create_new_mip_node() : nullptr;
@@ -395,6 +396,7 @@ bool mip_tree::inform_node_result(std::uint64_t id, int model_status, bool has_s
         return best;
     }
     if (model_status == c_infeasible || model_status == c_infeasible_or_unbounded) {
+        if (model_status == c_infeasible_or_unbounded) unresolved = true;
         node->deal_infeasible();
         return false;
     }

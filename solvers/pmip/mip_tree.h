@@ -73,6 +73,11 @@ public:
     double gap_limit = 0.0;
     zb::events::timer tree_timer;
     std::atomic<std::uint64_t> results_in_progress{0};
+    // Some node was closed as infeasible or unbounded (its presolve or its
+    // solve could not tell which): its subtree holds no finite optimum, but
+    // the tree alone proves no optimum or infeasibility of the model unless
+    // the model's relaxation is bounded.
+    std::atomic<bool> unresolved{false};
 
 private:
     std::shared_ptr<mip_node> lookup(std::uint64_t id) const;

@@ -18,6 +18,7 @@
 #include "model/lp_storage.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
+#include "solvers/linh/wrapper/open_verdict.h"
 #include "solvers/pmip/base_worker.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/node_worker.h"
@@ -32,7 +33,10 @@ constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
-// LINH model statuses of a solve stopped by its time limit or its callback.
+// LINH model statuses of a root solve: neither proof, unbounded, stopped by
+// its time limit or by its callback.
+constexpr int c_model_status_infeasible_or_unbounded = 9;
+constexpr int c_model_status_unbounded = 10;
 constexpr int c_model_status_time_limit = 13;
 constexpr int c_model_status_interrupted = 17;
 
@@ -144,6 +148,7 @@ void pm_scheduler::create_worker_list() {
     root_incumbent_obj.store(c_inf);
     node_incumbent_obj.store(c_inf);
     global_best_obj.store(c_inf);
+    root_record.reset();
     root_worker = std::make_shared<pmip::root_worker>();
     root_worker->init(0, this);
     workers.push_back(root_worker);
@@ -227,7 +232,18 @@ void pm_scheduler::start_worker_threads() {
 
 bool pm_scheduler::global_timer_expired() const { return global_timer && global_timer->is_expired(); }
 
-void pm_scheduler::wait_for_initial_nodes() {
+void pm_scheduler::note_stop(zb::lp::end_cause cause) {
+    zb::lp::end_cause none = zb::lp::end_cause::none;
+    stop_cause.compare_exchange_strong(none, cause);
+}
+
+bool pm_scheduler::tree_has_verdict() const {
+    // An optimum counts with its solution on the tree's best record.
+    return tree.is_root_branched() && ((tree.is_optimal() && tree.is_solved()) || tree.is_infeasible()) &&
+           !tree.unresolved.load();
+}
+
+bool pm_scheduler::wait_for_initial_nodes() {
     while (!tree.init_nodes_built.load()) {
         poll_period([this] {
             return tree.init_nodes_built.load() || !tree_build_result.load() || is_root_worker_done() ||
@@ -236,20 +252,36 @@ void pm_scheduler::wait_for_initial_nodes() {
         const double elapsed = get_elapsed_sec();
         // The reserve only gates handing out nodes; the wait itself runs to
         // the time limit.
-        const bool timer_r = elapsed >= desc.time_limit || global_timer_expired();
+        const bool interrupted = global_timer_expired();
+        const bool timer_r = elapsed >= desc.time_limit || interrupted;
         const bool build_ok = tree_build_result.load();
         const bool root_done = is_root_worker_done();
+        if (!timer_r && !build_ok && !root_done && !tree_has_verdict()) {
+            // No tree and no verdict of its own: that is no reason to stop
+            // the root worker, which solves the whole model.
+            ZB_LOG_TO(kova, info,
+                      "PMIP tree was not built (global time %.3f sec): node workers are released, the root worker "
+                      "solves on alone",
+                      elapsed);
+            terminate_node_workers();
+            return false;
+        }
         if (timer_r || !build_ok || root_done) {
             ZB_LOG_TO(kova, info,
                       "PMIP terminate (init loop at building tree): global time (%.3f sec) more than time_limit (%.3f "
                       "sec); timer_r = %s, tree build result = %s; root done = %s",
                       elapsed, desc.time_limit, yes_no(timer_r), yes_no(build_ok), yes_no(root_done));
-            if (timer_r) limit_stop.store(true);
+            if (!build_ok && !timer_r && !root_done)
+                ZB_LOG_TO(kova, info, "PMIP tree: presolve closed the root node with result <%s>; the run ends on it",
+                          zb::get_result_status_name(tree.is_optimal() ? zb::result_status::optimum
+                                                                       : zb::result_status::unsat));
+            if (timer_r) note_stop(interrupted ? zb::lp::end_cause::interrupted : zb::lp::end_cause::time_limit);
             terminated.store(true);
             terminate_worker();
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void pm_scheduler::dispatch_initial_nodes() {
@@ -271,9 +303,9 @@ void pm_scheduler::dispatch_initial_nodes() {
     for (std::size_t i = ids.size() + 1; i < desc.thread_count && i < workers.size(); ++i) workers[i]->set_phase2();
 }
 
-void pm_scheduler::main_loop() {
+void pm_scheduler::main_loop(bool root_alone) {
     unsigned streak = 0;
-    bool soft_done = false;
+    bool soft_done = root_alone;
     while (!terminated.load()) {
         poll_period([this] {
             return is_root_worker_done() || user_termination.load() || max_node_id.load() > desc.node_limit ||
@@ -286,7 +318,7 @@ void pm_scheduler::main_loop() {
                       "Completed MIP node (%zd) is greater than MIP node limit (%zd): scheduler will be terminated.",
                       zd(max_id), zd(desc.node_limit));
             term = true;
-            limit_stop.store(true);
+            note_stop(zb::lp::end_cause::node_limit);
         } else if (user_termination.load()) {
             ZB_LOG_TO(kova, info, "Completed MIP tree (node count = %zd) by user: scheduler will be terminated.",
                       zd(max_id));
@@ -294,11 +326,11 @@ void pm_scheduler::main_loop() {
         } else if (global_timer_expired()) {
             ZB_LOG_TO(kova, info, "Global timer has expired: scheduler will be terminated.");
             term = true;
-            limit_stop.store(true);
+            note_stop(zb::lp::end_cause::interrupted);
         }
         const double elapsed = get_elapsed_sec();
         const bool timer_r = elapsed >= desc.time_limit;
-        if (timer_r) limit_stop.store(true);
+        if (timer_r) note_stop(zb::lp::end_cause::time_limit);
         const bool root_branched = tree.is_root_branched();
         const bool tree_exhausted = tree.is_tree_exhausted();
         const bool root_done = is_root_worker_done();
@@ -358,10 +390,10 @@ zb::result_status pm_scheduler::solve() {
         global_timer = root->dispatcher()->find_timer("global_timer");
     timer.start();
     start_worker_threads();
-    wait_for_initial_nodes();
-    if (is_root_worker_busy() && !terminated.load() && get_elapsed_sec() + time_reserve < desc.time_limit)
+    const bool tree_built = wait_for_initial_nodes();
+    if (tree_built && is_root_worker_busy() && !terminated.load() && get_elapsed_sec() + time_reserve < desc.time_limit)
         dispatch_initial_nodes();
-    if (!terminated.load()) main_loop();
+    if (!terminated.load()) main_loop(!tree_built);
 
     join_worker_threads();
     worker_thread_names.clear();
@@ -384,8 +416,11 @@ zb::result_status pm_scheduler::finish_run() {
 
 bool pm_scheduler::root_result(mip_node& root) {
     std::lock_guard<std::mutex> lock(results_mutex);
-    if (finished.load()) return false;
-    return root.check_me_for_best_node().first;
+    if (finished.load() || !root_worker) return false;
+    // Kept apart from the root node's own record, which the tree writes when
+    // its presolve closes the root while this solve is still running.
+    root_record = root.worker_record(*root_worker);
+    return tree.update_best_node(root_record).first;
 }
 
 // ---- the tree and its nodes
@@ -497,6 +532,7 @@ bool pm_scheduler::node_result(std::uint64_t node_id, const linhg::linh_wrapper&
         result = true;
     } else if (interrupted && get_elapsed_sec() + time_reserve >= desc.time_limit) {
         user_termination.store(true);
+        note_stop(zb::lp::end_cause::time_limit);
         ZB_LOG_TO(kova, notice,
                   "Node[id=%zd] solution was interrupted at global timeout (%.3f sec); Time limit = %.3f sec ---> "
                   "triggering termination of all workers",
@@ -607,7 +643,9 @@ zb::result_status pm_scheduler::process_result() {
     const node_result_info tree_best = tree.get_best_info();
     if (auto node = get_node(tree_best.node_id)) {
         best_info = tree_best;
-        if (tree_best.node_id == root_node_id && root_worker)
+        // The root node's record is the root worker's solve, or the tree's
+        // presolve when that closed the root; each has its own solution.
+        if (tree_best.node_id == root_node_id && root_worker && tree_best.worker_id == root_worker->get_worker_id())
             best_solution.set(root_worker->get_final_solution());
         else
             node->solution_propagation(best_solution);
@@ -648,7 +686,7 @@ zb::result_status pm_scheduler::process_result() {
             status = result_status::optimum;
             const double root_value = root_worker->get_final_solution().get_objective_value();
             if ((best_info.node_id == c_no_node || !(best_solution.get_objective_value() < root_value)) && root_node) {
-                best_info = root_node->result_info;
+                best_info = root_record;
                 ZB_LOG_TO(kova, notice, "Root result - node info: %s", best_info.to_string().c_str());
                 best_solution.set(root_worker->get_final_solution());
             }
@@ -686,17 +724,68 @@ zb::result_status pm_scheduler::process_result() {
             if (status == result_status::optimum && !root_optimal && root_solution.get_objective_value() > best + slack)
                 status = result_status::feasible;
             best_solution.set(root_solution);
-            if (root_node) best_info = root_node->result_info;
+            if (root_node) best_info = root_record;
         }
     }
+    // "Infeasible or unbounded" proves neither: the root solve's verdict, or
+    // a tree verdict that rests on nodes closed with it (those are proofs
+    // only when the relaxation is bounded), is settled by a proof of one.
+    bool open = false;
+    const bool root_open = root_status == c_model_status_infeasible_or_unbounded;
+    const bool tree_open = tree.unresolved.load() && !root_optimal && !root_infeasible &&
+                           (status == result_status::optimum || status == result_status::unsat);
+    if (root_status == c_model_status_unbounded) {
+        status = result_status::unbounded;
+    } else if (input_model && (root_open || tree_open) && (root_open || !linhg::relaxation_is_bounded(*input_model))) {
+        // A point is searched for only in time the run still has.
+        const double left = stop_cause.load() == zb::lp::end_cause::none ? desc.time_limit - get_elapsed_sec() : 0.0;
+        const linhg::open_verdict verdict =
+            linhg::settle_open_verdict(*input_model, have_solution ? &best_solution : nullptr, left);
+        if (verdict.status != result_status::unknown) {
+            status = verdict.status;
+        } else {
+            ZB_LOG_TO(kova, warning, "PMIP result: the model is infeasible or unbounded, and neither was proven: %s",
+                      verdict.reason);
+            status = result_status::unknown;
+            open = true;
+        }
+    }
+    // A run that a limit or a stop request ended, and that proved nothing,
+    // answers TIMEOUT (with its best point when it has one), as a single
+    // LINH solve stopped the same way does.
+    zb::lp::end_cause cause = stop_cause.load();
+    // The root solve's own limits (time, iterations, nodes) end the run too;
+    // an interrupt of it is the scheduler's doing, whose cause is above.
+    if (cause == zb::lp::end_cause::none && root_status != c_model_status_interrupted && root_worker &&
+        root_worker->wrapper.solver)
+        cause = linhg::end_cause_from_model_status(static_cast<linh::HgModelStatus>(root_status),
+                                                   root_worker->wrapper.solver->getOptions());
+    if (cause == zb::lp::end_cause::infeasible_or_unbounded) cause = zb::lp::end_cause::none;
+    if (cause != zb::lp::end_cause::none && !open &&
+        (status == result_status::feasible || status == result_status::unknown))
+        status = result_status::timeout;
     if (!have_solution && (status == result_status::optimum || status == result_status::feasible)) {
-        const bool limit = limit_stop.load() || root_stopped;
+        const bool limit = cause != zb::lp::end_cause::none || root_stopped;
         const result_status downgraded = limit ? result_status::timeout : result_status::unknown;
         ZB_LOG_TO(kova, warning,
                   "PMIP result: no solution of the run maps onto the input model and passes its check; status <%s> "
                   "becomes <%s>",
                   zb::get_result_status_name(status), zb::get_result_status_name(downgraded));
         status = downgraded;
+    }
+
+    // An optimum reports the gap and bound of its proof: the root solve's
+    // own, or the tree's closure, whose bound is the optimum itself.
+    double final_gap = best_info.info.solve_gap;
+    double final_bound = best_info.info.dual_bound;
+    if (status == result_status::optimum) {
+        if (root_optimal && root_record.node_id != c_no_node) {
+            final_gap = root_record.info.solve_gap;
+            final_bound = root_record.info.dual_bound;
+        } else {
+            final_gap = 0.0;
+            final_bound = have_solution ? best_solution.get_objective_value() : calc_final_best_obj_value();
+        }
     }
 
     // 6. Report.
@@ -710,7 +799,7 @@ zb::result_status pm_scheduler::process_result() {
     ZB_LOG_TO(kova, info, "  parallel MIP threads = %d (workers)", static_cast<int>(desc.thread_count));
     if (root_feasible || tree.is_feasible() || have_global_incumbent())
         ZB_LOG_TO(kova, info, " final objective value = %.12f   {obj_sense = %s}   (final gap = %f %%)",
-                  sign * calc_final_best_obj_value(), obj_inverted ? "max" : "min", best_info.info.solve_gap * 100.0);
+                  sign * calc_final_best_obj_value(), obj_inverted ? "max" : "min", final_gap * 100.0);
     ZB_LOG_TO(kova, info, "  total solution timer = %s  {%.3f sec}; (tree = %.3f sec; root = %.3f sec)",
               format_duration_us(run_us).c_str(), static_cast<double>(run_us) / 1e6, tree_sec, root_sec);
 
@@ -720,15 +809,21 @@ zb::result_status pm_scheduler::process_result() {
             input_model->invert_objective_function();
             best_info.info.dual_bound = -best_info.info.dual_bound;
             best_info.obj_value = -best_info.obj_value;
+            final_bound = -final_bound;
             obj_inverted = false;
         }
-        if (have_solution) input_model->set_solution(best_solution, true);
+        // A proof of infeasibility or unboundedness comes without a point.
+        if (have_solution && status != result_status::unsat && status != result_status::unbounded)
+            input_model->set_solution(best_solution, true);
         zb::lp::lp_solution_info& info = input_model->solution_info();
         info.result_status = status;
         info.solving_time = static_cast<double>(run_us) / 1e6;
-        info.solve_gap = best_info.info.solve_gap;
-        info.dual_bound = best_info.info.dual_bound;
+        info.solve_gap = final_gap;
+        info.dual_bound = final_bound;
         info.total_iterations = best_info.info.total_iterations;
+        info.cause = status == result_status::timeout ? cause
+                     : open                           ? zb::lp::end_cause::infeasible_or_unbounded
+                                                      : zb::lp::end_cause::none;
     }
 
     // 8.

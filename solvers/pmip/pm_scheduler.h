@@ -104,6 +104,9 @@ public:
     // Lowers global_best_obj to `value` (atomic minimum).
     void update_best_obj_value_all_nodes(double value);
     void set_user_termination() { user_termination.store(true); }
+    // Keeps the first limit or stop request that ended the run.
+    void note_stop(zb::lp::end_cause cause);
+    zb::lp::end_cause get_stop_cause() const { return stop_cause.load(); }
     // Latches have_incumbent from the tree and the two incumbent objectives.
     bool have_global_incumbent();
     // The smallest of the node, root and tree-best objectives.
@@ -147,6 +150,8 @@ public:
     work_desc desc;
     double time_reserve = c_time_reserve_sec;
     node_result_info best_info;
+    // The root worker's record of its solve, set when that solve ends.
+    node_result_info root_record;
     zb::lp::lp_solution best_solution;
     zb::events::timer timer;
     std::unordered_map<std::string, std::uint64_t> var_branch_in_solved;
@@ -167,10 +172,16 @@ private:
     static std::string free_thread_name(const std::string& base);
     // Starts the worker threads; keeps the names of those created.
     void start_worker_threads();
-    // Waits for the initial nodes; false when the run ended meanwhile.
-    void wait_for_initial_nodes();
+    // Waits for the initial nodes. False without them: the run has ended
+    // (a limit, the root's end, or the tree's own verdict), or, when the
+    // tree could not be built, goes on with the root worker alone.
+    bool wait_for_initial_nodes();
     void dispatch_initial_nodes();
-    void main_loop();
+    // Polls until the run ends; with `root_alone` only the root worker's
+    // end or a limit ends it.
+    void main_loop(bool root_alone);
+    // Presolve closed the tree's root with a proven result.
+    bool tree_has_verdict() const;
     // Joins the worker threads, each within the grace period; a thread still
     // running after it is left to end on its own and is joined at exit.
     void join_worker_threads();
@@ -185,8 +196,8 @@ private:
     // The root worker's thread has been created and its body has not ended.
     std::atomic<bool> root_thread_live{false};
     std::atomic<bool> finished{false};
-    // The run was stopped by its time limit, its node limit or the global timer.
-    std::atomic<bool> limit_stop{false};
+    // The first limit (time, nodes) or stop request that ended the run.
+    std::atomic<zb::lp::end_cause> stop_cause{zb::lp::end_cause::none};
     std::vector<std::string> worker_thread_names;
     std::string root_thread_name;
     std::string init_nodes_thread_name;

@@ -112,6 +112,10 @@ bool presolve_unit::run_presolve() {
 
 bool presolve_unit::is_presolve_infeasible() const { return reduced != nullptr && wrapper.check_presolve_infeasible(); }
 
+bool presolve_unit::is_presolve_unbounded_or_infeasible() const {
+    return reduced != nullptr && wrapper.check_presolve_unbounded_or_infeasible();
+}
+
 bool presolve_unit::is_presolve_optimal() const { return reduced != nullptr && wrapper.check_presolve_optimal(); }
 
 const zb::lp::lp_model& presolve_unit::get_presolved_model() const {

@@ -55,8 +55,11 @@ public:
     // it. True when pre_model received the mapped solution.
     bool run_postsolve(const zb::lp::lp_solution& reduced, double& objective);
 
-    // The presolve verdicts; false before a successful presolve.
+    // The presolve verdicts; false before a successful presolve. An
+    // infeasible verdict includes "infeasible or unbounded", which the
+    // second query tells apart.
     bool is_presolve_infeasible() const;
+    bool is_presolve_unbounded_or_infeasible() const;
     bool is_presolve_optimal() const;
     // The reduced model; empty before a successful presolve.
     const zb::lp::lp_model& get_presolved_model() const;

@@ -38,8 +38,13 @@ bool root_worker::init(unsigned int id, pm_scheduler* owner) {
     pack.node_id = 0;
     copy_limits_to_pack();
     pack.interrupt_query = [this](bool forced) {
-        // The root's own limits end the whole run.
-        if (forced) scheduler->set_user_termination();
+        // The root's own limits end the whole run: its deadline, else its
+        // stall limits.
+        if (forced) {
+            scheduler->note_stop(zb::get_system_time_sec() > pack.time_deadline ? zb::lp::end_cause::time_limit
+                                                                                : zb::lp::end_cause::iteration_limit);
+            scheduler->set_user_termination();
+        }
         return forced || stop.load(std::memory_order_acquire);
     };
     pack.improving_solution_notify = [this](double value) { scheduler->root_incumbent_obj.store(value); };
@@ -58,9 +63,11 @@ void root_worker::set_node(std::uint64_t id) {
     node_id = 0;
     pack.node_id = 0;
     // The tree makes the root node when the scheduler is set up; a missing
-    // one is left alone.
+    // one is left alone. Only the binding is set: the root node's record is
+    // the tree's (its presolve may close the root while this worker solves),
+    // and this worker reports into a record of its own (root_result).
     if (scheduler == nullptr) return;
-    if (std::shared_ptr<mip_node> root = scheduler->get_node(0)) root->set_worker(this);
+    if (std::shared_ptr<mip_node> root = scheduler->get_node(0)) root->worker = this;
 }
 
 void root_worker::setup_callback() {

@@ -21,7 +21,8 @@ usage: {PROGRAM} [-cnf=FILE | -lp=FILE] [-c=FILE] [-v] [-all_values=true] [-key=
 
 Runs the enabled solvers on a model and prints the answer: the outcome name
 and code; for a solved model also the objective and the values (of an LP
-solution the non-zero ones).
+solution the non-zero ones), and for a search a limit stopped (TIMEOUT) the
+best point found, with the limit named on standard error.
 
 Reserved keys:
   -cnf=FILE    CNF or WCNF model file (DIMACS) for the SAT and MaxSAT solvers

@@ -169,12 +169,13 @@ def _slow_mip(folder):
     return path
 
 
-# The direct path on a slow LP, and the parallel MIP on a slow MIP: Ctrl-C
-# stops every solve (for the parallel MIP, every worker).
+# The direct path on a slow LP and a slow MIP, and the parallel MIP on the
+# slow MIP: Ctrl-C stops every solve (for the parallel MIP, every worker).
 SLOW_RUNS = [
     pytest.param(_slow_lp, {}, marks=pytest.mark.skipif(not SLOW_LP.exists(),
                                                           reason="the benchmark set is not beside the source tree"),
                  id="lp"),
+    pytest.param(_slow_mip, {"linh.time_limit": "300"}, id="mip"),
     pytest.param(_slow_mip, {"linh.pmip_use": "true", "linh.pmip_threads": "3", "linh.time_limit": "300"},
                  id="parallel-mip"),
 ]
@@ -190,6 +191,10 @@ def test_ctrl_c_stops_a_linh_solve_of_the_command(tmp_path, slow_model, keys):
     stdout, stderr = _interrupt(process, 1.0)
     assert process.returncode == 130, stderr
     assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
+    if slow_model is _slow_mip:
+        # Both MIP paths show the best point of the stopped search.
+        assert stdout.splitlines()[:1] == ["outcome: TIMEOUT (102)"]
+        assert stdout.splitlines()[1].startswith("objective: "), stdout
 
 
 @pytest.mark.parametrize(("slow_model", "keys"), SLOW_RUNS)

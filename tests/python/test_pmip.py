@@ -1,13 +1,15 @@
 """The parallel MIP ("linh.pmip_use") through ``velmar.brisel``, fennox and
-the command: a small MIP on two threads (Ctrl-C during a long parallel solve
-is with the other Ctrl-C tests of LINH, in test_linh.py)."""
+the command: a small MIP on two threads, an unbounded MIP, and a search a
+limit stops, each answered as LINH's own search answers it (Ctrl-C during a
+long parallel solve is with the other Ctrl-C tests of LINH, in
+test_linh.py)."""
 
 from __future__ import annotations
 
 import numpy as np
 import pytest
 
-from cli_helpers import velmar
+from cli_helpers import market_split, velmar
 from fennox.linear_parser.linear_model import LinearModel
 from test_manager import stopped_log
 
@@ -47,3 +49,40 @@ def test_the_command_solves_a_small_mip_in_parallel(tmp_path):
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == ["outcome: OPTIMUM (30)", "objective: 20", "x = 4",
                                         "(1 more values are 0; -all_values=true lists them)"]
+
+
+# min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer: feasible and unbounded.
+UNBOUNDED_MIP = "Minimize\n obj: - p\nSubject To\n c1: 3 p - 2 q >= 1\nBounds\n q <= 4\nGeneral\n p q\nEnd\n"
+PATHS = [
+    pytest.param({}, id="serial"),
+    pytest.param({"linh.plps_use": "true"}, id="plps"),
+    pytest.param({"linh.pmip_use": "true", "linh.pmip_threads": "2"}, id="parallel"),
+]
+
+
+@pytest.mark.parametrize("keys", PATHS)
+def test_a_feasible_mip_with_an_unbounded_objective_is_unbounded_on_every_path(manager, quiet_keys, workdir, keys):
+    (workdir / "model.lp").write_text(UNBOUNDED_MIP)
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **keys})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == 22
+
+
+@pytest.mark.parametrize("keys", [PATHS[0], PATHS[2]])
+@pytest.mark.parametrize(
+    ("limit", "named"),
+    [
+        pytest.param({"linh.time_limit": "2"}, "the time limit", id="time_limit"),
+        pytest.param({"linh.mip_max_nodes": "5", "linh.time_limit": "60"}, "the node limit", id="node_limit"),
+    ],
+)
+def test_a_stopped_search_shows_its_best_point_and_names_the_limit_on_both_paths(tmp_path, keys, limit, named):
+    (tmp_path / "slow.lp").write_text(market_split(4, 40))
+    options = [f"-{key}={value}" for key, value in {**keys, **limit}.items()]
+    done = velmar(["-lp=slow.lp", "-linh.algorithm_enable=true", *options, "-c=(no)"], tmp_path)
+    assert done.returncode == 3, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: TIMEOUT (102)"
+    assert lines[1].startswith("objective: ")
+    assert done.stderr.splitlines()[-1] == \
+        f"velmar: {named} stopped the search: the values are the best found, not a proven optimum"

@@ -22,6 +22,7 @@
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/linh/wrapper/open_verdict.h"
 #include "solvers/plps/plps_wrapper.h"
 #include "solvers/plps/problem/plps_param.h"
 #include "solvers/pmip/pm_controller.h"
@@ -409,6 +410,20 @@ bool linh_algorithm_impl::solve_direct() {
     m_result_status = wrapper.get_result_status_from_model();
     const bool success = ran && wrapper.fill_lp_solution(*work_model);
     zb::lp::lp_solution_info& info = work_model->solution_info();
+    if (ran && wrapper.is_mip_model() && info.cause == zb::lp::end_cause::infeasible_or_unbounded) {
+        // "Infeasible or unbounded" proves neither; a MIP is settled by a
+        // proof of one, within what is left of the time limit.
+        const double left =
+            linh_param::get_double(linh_param::time_limit) - static_cast<double>(watch.duration()) / 1000000.0;
+        const open_verdict verdict = settle_open_verdict(*work_model, nullptr, left);
+        if (verdict.status != zb::result_status::unknown) {
+            m_result_status = verdict.status;
+            info.cause = zb::lp::end_cause::none;
+        } else {
+            ZB_LOG_TO(linh, warning, "Model <%s> is infeasible or unbounded, and neither was proven: %s",
+                      m_lp_file_name, verdict.reason);
+        }
+    }
     info.result_status = m_result_status;
     info.solving_time = static_cast<double>(watch.duration()) / 1000000.0;
     return success;
@@ -466,6 +481,7 @@ void linh_algorithm_impl::run_pipeline() {
     run_watch.end();
     m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
     m_lp_model->solution_info().result_status = m_result_status;
+    m_lp_model->solution_info().cause = work_model->get_solution_info().cause;
     if (!ok) return;
     const double tolerance = linh_param::get_double(linh_param::constraint_check_tolerance);
     if (m_lp_model->is_solution_valid() && !m_lp_model->solution_verification(false, tolerance) &&
@@ -478,6 +494,15 @@ void linh_algorithm_impl::run_pipeline() {
                   static_cast<int>(zb::result_status::unknown));
         m_result_status = zb::result_status::unknown;
         m_lp_model->solution_info().result_status = m_result_status;
+    } else if (m_result_status == zb::result_status::timeout && m_lp_model->is_solution_valid() &&
+               !m_lp_model->solution_verification(false, tolerance)) {
+        // A search stopped before its end answers with the best point it
+        // found; an iterate that breaks the model's rows or bounds is none.
+        ZB_LOG_TO(linh, warning,
+                  "Solution of model <%s> stopped early fails the constraint check with tolerance %g: it is no "
+                  "feasible point and is not kept.",
+                  m_lp_file_name, tolerance);
+        m_lp_model->reset_solution();
     }
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();

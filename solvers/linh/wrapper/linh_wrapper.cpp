@@ -91,6 +91,24 @@ bool model_status_takes_solution(HgModelStatus status, bool has_values) {
     }
 }
 
+zb::lp::end_cause end_cause_from_model_status(HgModelStatus status, const linh::HgOptions& options) {
+    constexpr int no_limit = 2147483647;
+    switch (status) {
+        case HgModelStatus::kTimeLimit: return zb::lp::end_cause::time_limit;
+        case HgModelStatus::kIterationLimit: return zb::lp::end_cause::iteration_limit;
+        case HgModelStatus::kSolutionLimit:
+            // One status for the node, leaf and stall-node limits and the
+            // limit on improving solutions.
+            return options.mip_max_improving_sols != no_limit && options.mip_max_nodes == no_limit &&
+                           options.mip_max_leaves == no_limit && options.mip_max_stall_nodes == no_limit
+                       ? zb::lp::end_cause::solution_limit
+                       : zb::lp::end_cause::node_limit;
+        case HgModelStatus::kInterrupt: return zb::lp::end_cause::interrupted;
+        case HgModelStatus::kUnboundedOrInfeasible: return zb::lp::end_cause::infeasible_or_unbounded;
+        default: return zb::lp::end_cause::none;
+    }
+}
+
 zb::result_status node_status_from_model_status(HgModelStatus status, bool primal_feasible) {
     if (status == HgModelStatus::kOptimal) return result_status::optimum;
     if (primal_feasible) return result_status::feasible;
@@ -414,6 +432,7 @@ bool linh_wrapper::fill_lp_solution(zb::lp::lp_model& model) const {
     const HgModelStatus status = solver->getModelStatus();
     const result_status result = result_status_from_model_status(status, has_values);
     model.solution_info().result_status = result;
+    model.solution_info().cause = end_cause_from_model_status(status, solver->getOptions());
     if (!model_status_takes_solution(status, has_values)) {
         ZB_LOG_TO(linh, warning, "Unable to get LP solution from LINH solver <%s>: result status = %s (%d).",
                   solver->solver_name, zb::get_result_status_name(result), static_cast<int>(result));
@@ -488,6 +507,10 @@ bool linh_wrapper::is_infeasible_incumbent() const { return solver->getModelStat
 bool linh_wrapper::check_presolve_infeasible() const {
     const linh::HgPresolveStatus status = solver->getPresolveStatus();
     return status == linh::HgPresolveStatus::kInfeasible || status == linh::HgPresolveStatus::kUnboundedOrInfeasible;
+}
+
+bool linh_wrapper::check_presolve_unbounded_or_infeasible() const {
+    return solver->getPresolveStatus() == linh::HgPresolveStatus::kUnboundedOrInfeasible;
 }
 
 bool linh_wrapper::check_presolve_optimal() const {

@@ -73,6 +73,9 @@ void node_interrupt_callback(int kind, const std::string& message, const linh::H
 // statuses 9 (infeasible or unbounded) and 11 (bound on objective) prove
 // neither outcome and map to unknown.
 zb::result_status result_status_from_model_status(linh::HgModelStatus status, bool has_values);
+// What ended a solve without a proven answer, by its model status; the
+// options tell the limit on improving solutions from the node limits.
+zb::lp::end_cause end_cause_from_model_status(linh::HgModelStatus status, const linh::HgOptions& options);
 // Whether a solution is taken for the model status.
 bool model_status_takes_solution(linh::HgModelStatus status, bool has_values);
 // The result a tree node reads: optimal gives optimum, a feasible primal
@@ -139,7 +142,10 @@ public:
     bool is_optimal_incumbent() const;
     bool is_feasible_incumbent() const;
     bool is_infeasible_incumbent() const;
+    // Presolve found the model infeasible, or infeasible or unbounded.
     bool check_presolve_infeasible() const;
+    // Presolve found it infeasible or unbounded without telling which.
+    bool check_presolve_unbounded_or_infeasible() const;
     bool check_presolve_optimal() const;
     double get_objective_value() const;
     double get_mip_gap() const;

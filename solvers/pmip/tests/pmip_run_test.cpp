@@ -24,7 +24,7 @@
 #include "core/testing/test_root.h"
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
-#include "model/lp_storage.h"
+#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
@@ -36,45 +36,13 @@ using zb::result_status;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// A storage from columns (name, lb, ub, integer, objective) and rows
-// (coefficients over all columns, lower and upper border).
-struct column {
-    const char* name;
-    double lb, ub;
-    bool integer;
-    double cost;
-};
-struct row {
-    std::vector<double> a;
-    double lo, hi;
-};
+using column = zb::testing::lp_column;
+using row = zb::testing::lp_row;
 
 std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<column>& cols, const std::vector<row>& rows,
                                              bool maximise) {
-    auto st = std::make_shared<zb::lp::lp_storage>();
-    st->set_model_name("run");
-    for (std::size_t j = 0; j < cols.size(); ++j) {
-        st->add_var(zb::lp::name_string(cols[j].name));
-        st->col_info(j).set_var_type(cols[j].integer ? zb::lp::var_type::integer : zb::lp::var_type::floating);
-        st->set_var_bound_info(j, cols[j].lb, cols[j].ub);
-    }
-    st->update_objective_size(cols.size());
-    for (std::size_t j = 0; j < cols.size(); ++j)
-        if (cols[j].cost != 0.0) st->add_objective_item(j, cols[j].cost);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto kind = rows[i].lo == rows[i].hi ? zb::lp::ineq_type::equality
-                          : rows[i].lo == -inf     ? zb::lp::ineq_type::less_equal
-                                                   : zb::lp::ineq_type::greater_equal;
-        st->add_row_info(kind, zb::lp::name_string("r" + std::to_string(i)));
-        st->set_row_borders(i, rows[i].lo, rows[i].hi);
-        for (std::size_t j = 0; j < rows[i].a.size(); ++j)
-            if (rows[i].a[j] != 0.0) st->add_cell(i, j, rows[i].a[j]);
-    }
-    st->set_maximization(maximise);
-    st->validate_data();
-    st->build_var_map();
-    auto model = std::make_shared<zb::lp::lp_model>();
-    EXPECT_TRUE(model->init_from_storage(st, false));
+    auto model = zb::testing::make_lp_model(cols, rows, maximise, "run");
+    EXPECT_NE(model, nullptr);
     return model;
 }
 
@@ -205,6 +173,33 @@ TEST_F(run_fixture, runs_one_after_another_each_start_their_workers) {
         EXPECT_NEAR(model->get_solution().get_objective_value(), 20.0, 1e-9);
         EXPECT_TRUE(no_run_threads_left());
     }
+}
+
+// The tree's presolve solves this knapsack alone, closing the root node,
+// while the root worker solves it too: whichever ends first, the run
+// answers its optimum (no limit, so never a timeout).
+TEST_F(run_fixture, a_model_that_presolve_solves_is_answered_whichever_side_ends_first) {
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        log.reset();
+        // max 10 a + 13 b + 7 c  s.t.  5 a + 8 b + 4 c <= 10,  binary: 17 at (1, 0, 1).
+        auto model = make_model({{"a", 0, 1, true, 10}, {"b", 0, 1, true, 13}, {"c", 0, 1, true, 7}},
+                                {{{5, 8, 4}, -inf, 10}}, true);
+        EXPECT_EQ(run(model, 8, inf), result_status::optimum);
+        EXPECT_NEAR(model->get_solution().get_objective_value(), 17.0, 1e-9);
+        EXPECT_TRUE(no_run_threads_left());
+    }
+}
+
+// A feasible MIP whose objective is unbounded: the tree's presolve and the
+// root solve both find it "infeasible or unbounded", which is no proof of
+// infeasibility; the run shows it unbounded.
+TEST_F(run_fixture, a_feasible_mip_with_an_unbounded_objective_is_unbounded) {
+    // min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer.
+    auto model = make_model({{"p", 0, inf, true, -1}, {"q", 0, 4, true, 0}}, {{{3, -2}, 1, inf}}, false);
+    EXPECT_EQ(run(model), result_status::unbounded);
+    EXPECT_EQ(model->get_result_status(), result_status::unbounded);
+    EXPECT_TRUE(no_run_threads_left());
 }
 
 // A worker thread of an earlier run that is still registered keeps its

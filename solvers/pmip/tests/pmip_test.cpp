@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ssb.h"
 #include "core/testing/service_env.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/mip_node.h"
@@ -28,7 +30,8 @@ using zb::result_status;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 // LINH model statuses of a root solve.
-constexpr int st_optimal = 7, st_infeasible = 8, st_time_limit = 13, st_interrupted = 17, st_unknown = 0;
+constexpr int st_optimal = 7, st_infeasible = 8, st_open = 9, st_unbounded = 10, st_time_limit = 13,
+              st_interrupted = 17, st_unknown = 0;
 
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4,  x0 + 3 x1 <= 6,  0 <= x0 <= 3,  x1 >= 0.
 std::shared_ptr<zb::lp::lp_storage> small_max_lp() {
@@ -53,6 +56,40 @@ std::shared_ptr<zb::lp::lp_storage> small_max_lp() {
     st->validate_data();
     st->build_var_map();
     return st;
+}
+
+// max 10 a + 13 b + 7 c  s.t.  5 a + 8 b + 4 c <= 10,  a, b, c binary:
+// 17 at (1, 0, 1). LINH's presolve solves it alone.
+std::shared_ptr<zb::lp::lp_storage> knapsack() {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("knapsack");
+    const double value[] = {10, 13, 7};
+    const double weight[] = {5, 8, 4};
+    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("capacity"));
+    st->set_row_borders(0, -inf, 10);
+    st->update_objective_size(3);
+    for (std::size_t j = 0; j < 3; ++j) {
+        st->add_var(zb::lp::name_string("take" + std::to_string(j + 1)));
+        st->set_var_bound_info(j, 0, 1);
+        st->set_var_as_binary(j);
+        st->add_objective_item(j, value[j]);
+        st->add_cell(0, j, weight[j]);
+    }
+    st->set_maximization(true);
+    st->validate_data();
+    st->build_var_map();
+    return st;
+}
+
+// min -p  s.t.  3 p - 2 q >= 1,  0 <= q <= 4,  p, q >= 0 integer: feasible
+// (p = 1, q = 0) and unbounded along p.
+std::shared_ptr<zb::lp::lp_storage> unbounded_mip() {
+    return zb::testing::make_lp_storage({{"p", 0, inf, true, -1}, {"q", 0, 4, true, 0}}, {{{3, -2}, 1, inf}});
+}
+
+// min y  s.t.  2 y = 1,  0 <= y <= 5 integer: infeasible, its relaxation bounded.
+std::shared_ptr<zb::lp::lp_storage> odd_half() {
+    return zb::testing::make_lp_storage({{"y", 0, 5, true, 1}}, {{{2}, 1, 1}});
 }
 
 std::shared_ptr<zb::lp::lp_model> model_of(const std::shared_ptr<zb::lp::lp_storage>& st) {
@@ -289,6 +326,9 @@ struct result_fixture {
         root->node_id = 0;
         sched->root_worker = root;
         sched->workers.push_back(root);
+        // The root worker reports its solve before it counts as done.
+        sched->root_record.node_id = 0;
+        sched->root_record.worker_id = 0;
     }
     pmip::mip_node& root_node() { return *sched->get_node(0); }
 
@@ -330,8 +370,9 @@ TEST(pmip_result, status_over_root_and_tree_states) {
          result_status::timeout, true, nullptr},
         {"root_interrupted_empty", root_kind::stopped_empty, st_interrupted, tree_kind::unknown, inf, true,
          result_status::unknown, false, nullptr},
+        // The root's time limit ended the run: TIMEOUT with the best point.
         {"root_stopped_tree_feasible", root_kind::stopped_feasible, st_time_limit, tree_kind::feasible_root, inf, true,
-         result_status::feasible, true, nullptr},
+         result_status::timeout, true, nullptr},
         // An optimum with neither a best leaf nor an incumbent is false.
         {"false_optimum_guard", root_kind::optimal, st_optimal, tree_kind::unknown, inf, false, result_status::unknown,
          true,
@@ -368,7 +409,7 @@ TEST(pmip_result, status_over_root_and_tree_states) {
         record.node_id = 0;
         record.worker_id = 0;
         record.obj_value = f.root->final_solution.get_objective_value();
-        f.root_node().result_info = record;
+        f.sched->root_record = record;
         switch (c.tree) {
             case tree_kind::unknown: break;
             case tree_kind::best_root_record: f.sched->tree.update_best_node(record); break;
@@ -395,6 +436,154 @@ TEST(pmip_result, status_over_root_and_tree_states) {
             EXPECT_EQ(written.is_valid(), before.is_valid());
             EXPECT_FALSE(f.env.logged_part(" final objective value = "));
         }
+    }
+}
+
+// The tree's presolve may close the root node (solving the whole model)
+// while the root worker is still solving: the run then has the presolve's
+// optimum and solution, not a record read from the unfinished root solve.
+TEST(pmip_result, a_root_closed_by_presolve_answers_while_the_root_worker_still_solves) {
+    result_fixture f(knapsack());
+    f.root->scheduler = f.sched.get();
+    f.root->set_node(0);  // the root node is bound to the root worker ...
+    f.root->set_busy();   // ... whose solve has not ended
+    f.sched->timer.start();
+    EXPECT_FALSE(f.sched->tree.build_init_nodes(f.sched->timer)) << "nothing is left to split";
+    EXPECT_TRUE(f.env.logged_part("Node[id=0]: Presolve optimal (best node)."));
+    const pmip::node_result_info best = f.sched->tree.get_best_info();
+    EXPECT_EQ(best.node_id, 0u);
+    EXPECT_DOUBLE_EQ(best.obj_value, -17.0);
+
+    EXPECT_EQ(f.sched->process_result(), result_status::optimum);
+    const zb::lp::lp_solution& written = f.model->get_solution();
+    ASSERT_EQ(written.get_x_size(), 3u);
+    EXPECT_NEAR(written.get_x(0), 1.0, 1e-9);
+    EXPECT_NEAR(written.get_x(1), 0.0, 1e-9);
+    EXPECT_NEAR(written.get_x(2), 1.0, 1e-9);
+    EXPECT_NEAR(written.get_objective_value(), 17.0, 1e-9);
+}
+
+// "Infeasible or unbounded", from the root solve or from tree nodes closed
+// with it, proves neither: UNBOUNDED where a point and an integral ray show
+// it, the tree's verdict where the relaxation is bounded, else UNKNOWN with
+// the reason; never INFEASIBLE on its own.
+TEST(pmip_result, infeasible_or_unbounded_is_settled_or_left_open) {
+    using zb::lp::end_cause;
+    struct open_case {
+        const char* name;
+        std::shared_ptr<zb::lp::lp_storage> (*storage)();
+        int root_status;
+        bool tree_open;  // the tree's root was closed as infeasible on "infeasible or unbounded"
+        bool time_left;  // false: the time limit has already stopped the run
+        result_status expected;
+        end_cause cause;
+    };
+    const open_case cases[] = {
+        {"root_solve_unbounded", unbounded_mip, st_unbounded, false, true, result_status::unbounded, end_cause::none},
+        {"root_open_shown_unbounded", unbounded_mip, st_open, true, true, result_status::unbounded, end_cause::none},
+        {"tree_open_shown_unbounded", unbounded_mip, st_unknown, true, true, result_status::unbounded, end_cause::none},
+        {"no_time_to_find_a_point", unbounded_mip, st_open, true, false, result_status::unknown,
+         end_cause::infeasible_or_unbounded},
+        {"bounded_relaxation_keeps_the_tree_verdict", odd_half, st_unknown, true, true, result_status::unsat,
+         end_cause::none},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_fixture f(c.storage());
+        f.root->status = c.root_status;
+        if (c.tree_open) {
+            f.root_node().result_status = result_status::unsat;
+            f.sched->tree.unresolved = true;
+        }
+        if (!c.time_left) f.sched->note_stop(end_cause::time_limit);
+        EXPECT_EQ(f.sched->process_result(), c.expected);
+        EXPECT_EQ(f.model->get_solution_info().cause, c.cause);
+        EXPECT_FALSE(f.model->get_solution().is_valid()) << "no point goes with these answers";
+        if (c.expected == result_status::unknown) {
+            EXPECT_TRUE(f.env.logged_part("the model is infeasible or unbounded, and neither was proven"));
+        }
+    }
+}
+
+// A limit or a stop request that ends a run which proved nothing gives
+// TIMEOUT with the best point and names what stopped it; a proof stands,
+// and a run ended otherwise keeps its FEASIBLE answer.
+TEST(pmip_result, a_run_stopped_by_a_limit_answers_timeout_with_its_best_point) {
+    using zb::lp::end_cause;
+    struct stop_case {
+        const char* name;
+        end_cause noted;  // what the scheduler saw end the run
+        int root_status;
+        bool tree_optimal;
+        result_status expected;
+        end_cause cause;
+    };
+    const stop_case cases[] = {
+        {"time_limit", end_cause::time_limit, st_interrupted, false, result_status::timeout, end_cause::time_limit},
+        {"node_limit", end_cause::node_limit, st_interrupted, false, result_status::timeout, end_cause::node_limit},
+        {"interrupted", end_cause::interrupted, st_interrupted, false, result_status::timeout, end_cause::interrupted},
+        {"root_time_limit", end_cause::none, st_time_limit, false, result_status::timeout, end_cause::time_limit},
+        {"proof_before_the_limit", end_cause::time_limit, st_interrupted, true, result_status::optimum,
+         end_cause::none},
+        {"ended_without_a_limit", end_cause::none, st_interrupted, false, result_status::feasible, end_cause::none},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_fixture f;
+        f.root->feasible = true;
+        f.root->status = c.root_status;
+        f.root->final_solution = solution_of({2, 0}, -6.0);
+        pmip::node_result_info record;
+        record.node_id = 0;
+        record.worker_id = 0;
+        record.obj_value = -6.0;
+        f.sched->tree.update_best_node(record);
+        f.root_node().result_status = c.tree_optimal ? result_status::optimum : result_status::sat;
+        if (c.noted != end_cause::none) f.sched->note_stop(c.noted);
+        EXPECT_EQ(f.sched->process_result(), c.expected);
+        EXPECT_EQ(f.model->get_solution_info().cause, c.cause);
+        ASSERT_TRUE(f.model->get_solution().is_valid());
+        EXPECT_DOUBLE_EQ(f.model->get_solution().get_objective_value(), 6.0);
+    }
+}
+
+// An optimum reports the gap and the bound of its proof, whatever the gap
+// of the node whose solution it is: the root solve's own figures when it
+// proved the optimum, else 0 and the optimum itself (the tree's closure).
+TEST(pmip_result, an_optimum_reports_the_gap_and_bound_of_its_proof) {
+    struct proof_case {
+        const char* name;
+        bool root_proved;
+        double gap;
+        double bound;  // in the model's (maximisation) sense
+    };
+    const proof_case cases[] = {
+        {"root_solve", true, 1e-7, 11.0000011},
+        {"tree_closure", false, 0.0, 11.0},
+    };
+    for (const proof_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_fixture f;
+        f.root->feasible = true;
+        f.root->optimal_ = c.root_proved;
+        f.root->status = c.root_proved ? st_optimal : st_interrupted;
+        f.root->final_solution = solution_of({3, 1}, -11.0);
+        f.sched->root_record.obj_value = -11.0;
+        f.sched->root_record.info.solve_gap = 1e-7;
+        f.sched->root_record.info.dual_bound = -11.0000011;
+        // The best node is a stopped node solve with a wide gap of its own.
+        pmip::node_result_info node_record;
+        node_record.node_id = 0;
+        node_record.worker_id = 0;
+        node_record.obj_value = -11.0;
+        node_record.info.solve_gap = 0.025;
+        node_record.info.dual_bound = -11.3;
+        f.sched->tree.update_best_node(node_record);
+        f.root_node().result_status = result_status::optimum;
+        EXPECT_EQ(f.sched->process_result(), result_status::optimum);
+        EXPECT_EQ(f.model->get_solution_info().solve_gap, c.gap);
+        EXPECT_DOUBLE_EQ(f.model->get_solution_info().dual_bound, c.bound);
+        EXPECT_TRUE(f.env.logged_part(zb::ssb("(final gap = %f %%)", c.gap * 100.0).c_str()));
     }
 }
 
@@ -442,7 +631,7 @@ TEST(pmip_result, a_maximisation_is_written_back_in_its_own_sense) {
     record.obj_value = -11.0;
     record.info.dual_bound = -11.5;
     record.info.solve_gap = 0.0;
-    f.root_node().result_info = record;
+    f.sched->root_record = record;
     f.sched->tree.update_best_node(record);
 
     EXPECT_EQ(f.sched->process_result(), result_status::optimum);

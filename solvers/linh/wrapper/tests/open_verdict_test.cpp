@@ -1,0 +1,159 @@
+// Settling "infeasible or unbounded": an infeasible relaxation, a search
+// that finds no point, and a point with an integral unbounded ray are
+// proofs; everything else stays open with its reason.
+
+#include "solvers/linh/wrapper/open_verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/testing/service_env.h"
+#include "model/testing/lp_builder.h"
+#include "solvers/linh/wrapper/linh_param.h"
+
+namespace {
+
+using zb::result_status;
+
+constexpr double c_inf = std::numeric_limits<double>::infinity();
+
+using column = zb::testing::lp_column;
+using row = zb::testing::lp_row;
+
+std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<column>& cols, const std::vector<row>& rows) {
+    auto model = zb::testing::make_lp_model(cols, rows, false, "open");
+    EXPECT_NE(model, nullptr);
+    return model;
+}
+
+TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) {
+    struct verdict_case {
+        const char* name;
+        std::vector<column> cols;
+        std::vector<row> rows;
+        std::vector<double> point;  // a known feasible point; empty: searched for
+        result_status status;
+        const char* reason;
+        bool bounded;  // the relaxation has a finite optimum
+    };
+    const verdict_case cases[] = {
+        // min -p  s.t.  3 p - 2 q >= 1,  q <= 4: p = 1, q = 0 and the ray (1, 0).
+        {"unbounded_point_found",
+         {{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}},
+         {{{3, -2}, 1, c_inf}},
+         {},
+         result_status::unbounded,
+         "",
+         false},
+        {"unbounded_point_given",
+         {{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}},
+         {{{3, -2}, 1, c_inf}},
+         {3, 4},
+         result_status::unbounded,
+         "",
+         false},
+        // The ray (2, 1) of x - 2 y = 0 on two integer columns, reached by scaling.
+        {"ray_scaled_to_whole_numbers",
+         {{"x", 0, c_inf, true, -1}, {"y", 0, c_inf, true, -1}},
+         {{{2, -4}, 0, 0}},
+         {},
+         result_status::unbounded,
+         "",
+         false},
+        {"relaxation_infeasible",
+         {{"x", 0, 1, true, 1}, {"y", 0, 1, true, 1}},
+         {{{1, 1}, 3, c_inf}},
+         {},
+         result_status::infeasible,
+         "",
+         false},
+        // 2 y = 1 has no integral y; x alone makes the relaxation unbounded.
+        {"no_point_exists",
+         {{"x", 0, c_inf, true, -1}, {"y", 0, 5, true, 0}},
+         {{{0, 2}, 1, 1}, {{1, 0}, 0, c_inf}},
+         {},
+         result_status::infeasible,
+         "",
+         false},
+        // x = 1.41421356237 y admits only (0, 0) among whole numbers of
+        // moderate size: no integral direction is found.
+        {"ray_not_integral",
+         {{"x", 0, c_inf, true, -1}, {"y", 0, c_inf, true, 0}},
+         {{{1, -1.41421356237}, 0, 0}},
+         {0, 0},
+         result_status::unknown,
+         "the relaxation has no unbounded ray whose direction is integral",
+         false},
+        {"relaxation_bounded",
+         {{"x", 1, 9, true, 1}},
+         {{{1}, 1, c_inf}},
+         {2},
+         result_status::unknown,
+         "the model has a feasible point and a bounded relaxation",
+         true},
+        {"given_point_infeasible",
+         {{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}},
+         {{{3, -2}, 1, c_inf}},
+         {0, 4},
+         result_status::unknown,
+         "no feasible point is known",
+         false},
+    };
+    for (const verdict_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::service_env env(linhg::linh_param::rows());
+        const auto model = make_model(c.cols, c.rows);
+        zb::lp::lp_solution point;
+        if (!c.point.empty()) {
+            point.init(c.point.size());
+            for (std::size_t j = 0; j < c.point.size(); ++j) point.set_x(j, c.point[j]);
+            point.set_valid(true);
+        }
+        const linhg::open_verdict v = linhg::settle_open_verdict(*model, c.point.empty() ? nullptr : &point, 30.0);
+        EXPECT_EQ(v.status, c.status);
+        EXPECT_EQ(linhg::relaxation_is_bounded(*model), c.bounded);
+        EXPECT_EQ(v.reason, c.reason);
+    }
+}
+
+TEST(linh_open_verdict, without_time_no_point_is_searched_for) {
+    zb::testing::service_env env(linhg::linh_param::rows());
+    const auto model = make_model({{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}}, {{{3, -2}, 1, c_inf}});
+    const linhg::open_verdict v = linhg::settle_open_verdict(*model, nullptr, 0.0);
+    EXPECT_EQ(v.status, result_status::unknown);
+    EXPECT_EQ(v.reason, "no feasible point is known");
+}
+
+TEST(linh_open_verdict, directions_scale_to_whole_numbers_on_integer_columns) {
+    const double root2 = std::sqrt(2.0);
+    struct scale_case {
+        const char* name;
+        std::vector<double> direction;
+        std::vector<bool> integer;
+        bool scaled;
+        std::vector<double> expected;
+    };
+    const scale_case cases[] = {
+        {"halves", {0.5, 0.25}, {true, true}, true, {2, 1}},
+        {"thirds", {1.0 / 3.0, -1.0}, {true, true}, true, {1, -3}},
+        {"continuous_columns_follow", {0.3, 0.7}, {true, false}, true, {1, 0.7 / 0.3}},
+        {"integer_columns_still", {0.0, 4.0}, {true, false}, true, {0, 1}},
+        {"irrational_ratio", {1.0, root2}, {true, true}, false, {}},
+        {"zero", {0.0, 0.0}, {true, true}, false, {}},
+    };
+    for (const scale_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> d = c.direction;
+        EXPECT_EQ(linhg::scale_to_integral_direction(d, c.integer), c.scaled);
+        if (!c.scaled) continue;
+        ASSERT_EQ(d.size(), c.expected.size());
+        for (std::size_t j = 0; j < d.size(); ++j) EXPECT_NEAR(d[j], c.expected[j], 1e-9) << j;
+    }
+}
+
+}  // namespace
