@@ -443,14 +443,14 @@ VeriPb::ParallelFactor VeriPb::parallel_factor(int r, int p, const Problem& prob
     return pf;
 }
 
-bool VeriPb::share_parallel_side(int& id, int shared, int& alias, double f, const char* indent) {
+bool VeriPb::share_parallel_side(int& id, int shared, int& alias, double f) {
     if (std::fabs(f) != 1.0) return false;
     if (id == -1) {
         id = shared;
     } else {
         put("delc ", id);
         id = shared;
-        put(" ; ; begin\n", indent, "pol ", id, " -1 + \nend -1");
+        put(" ; ; begin\n\t", "pol ", id, " -1 + \nend -1");
         last_id += 2;
         put("\n");
     }
@@ -459,105 +459,51 @@ bool VeriPb::share_parallel_side(int& id, int shared, int& alias, double f, cons
 }
 
 void VeriPb::change_rhs_parallel_row(int r, double, int p, const Problem& problem, const Mapping&) {
-    int& R = rhs_id[at(r)];
-    int& L = lhs_id[at(r)];
-    const ParallelFactor pf = parallel_factor(r, p, problem);
-    if (!pf.valid || share_parallel_side(R, pf.f == 1.0 ? rhs_id[at(p)] : lhs_id[at(p)], rhs_alias, pf.f, "\t")) return;
-    const int n = ++last_id;
-    put("pol ");
-    const double b = pf.b;
-    const double f = pf.f;
-    const double rho = pf.rho;
-    const double d = pf.d;
-    const long long absB = absl(rnd(std::fabs(b)));
-    if (f > 0) {
-        put(rhs_id[at(p)], " ", trunc_int(d), " *\n", "core id -1\n");
-        if (R == -1) {
-            R = n;
-        } else {
-            put("delc ", R, " ; ; begin\n\t", "pol ", rhs_id[at(p)], " ", rnd(d), " * -1 + \nend -1", "\n");
-            R = n;
-            last_id += 2;
-        }
-        if (rho > num.epsilon && L != -1) {
-            const int m = ++last_id;
-            put("pol ", L, " ", trunc_int(b), " *\n", "core id -1\n", "delc ", L, " ; ; begin\n\t", "pol ",
-                lhs_id[at(p)], " ", rnd(d), " * -1 + \nend -1", "\n");
-            L = m;
-            last_id += 2;
-            row_scale[at(r)] *= static_cast<int>(absB);
-        }
-    } else {
-        const long long ad = trunc_int(std::fabs(d));
-        put(lhs_id[at(p)], " ", ad, " *\n", "core id -1\n");
-        if (R == -1) {
-            R = n;
-        } else {
-            put("delc ", R, " ; ; begin\n\t", "pol ", lhs_id[at(p)], " ", ad, " * -1 + \nend -1", "\n");
-            R = n;
-            last_id += 2;
-        }
-        if (rho > num.epsilon && L != -1) {
-            const int m = ++last_id;
-            const int q = d > 0 ? R : m;
-            put("pol ", L, " ", absB, " *\n", "core id -1\n", "delc ", L, " ; ; begin\n\t", "pol ", q, " -1 ", absB,
-                " * + \nend -1", "\n");
-            L = m;
-            last_id += 2;
-            row_scale[at(r)] *= static_cast<int>(absB);
-        }
-    }
+    change_side_parallel_row(true, r, p, problem);
 }
 
 void VeriPb::change_lhs_parallel_row(int r, double, int p, const Problem& problem) {
-    int& R = rhs_id[at(r)];
-    int& L = lhs_id[at(r)];
+    change_side_parallel_row(false, r, p, problem);
+}
+
+void VeriPb::change_side_parallel_row(bool right, int r, int p, const Problem& problem) {
     const ParallelFactor pf = parallel_factor(r, p, problem);
-    if (!pf.valid || share_parallel_side(L, pf.f == 1.0 ? lhs_id[at(p)] : rhs_id[at(p)], lhs_alias, pf.f, "")) return;
+    if (!pf.valid) return;
+    int& side = right ? rhs_id[at(r)] : lhs_id[at(r)];
+    int& other = right ? lhs_id[at(r)] : rhs_id[at(r)];
+    // Row r is f times row p: a positive factor carries p's same side over,
+    // a negative one p's opposite side.
+    const int sameOfP = right ? rhs_id[at(p)] : lhs_id[at(p)];
+    const int oppositeOfP = right ? lhs_id[at(p)] : rhs_id[at(p)];
+    const int source = pf.f > 0 ? sameOfP : oppositeOfP;
+    if (share_parallel_side(side, source, right ? rhs_alias : lhs_alias, pf.f)) return;
+    // An integral factor: |f| times p's constraint is r's new side. Otherwise
+    // |a| times p's constraint is |b| times r's new side, so r's other side
+    // and its scale factor are multiplied by |b| as well. Multipliers are
+    // positive whatever the signs of a and b.
+    const bool integral = pf.rho <= num.epsilon;
+    const long long k = rnd(std::fabs(pf.d));
+    const long long g = integral ? 1 : rnd(std::fabs(pf.b));
     const int n = ++last_id;
-    put("pol ");
-    const double b = pf.b;
-    const double f = pf.f;
-    const double rho = pf.rho;
-    const double d = pf.d;
-    if (f > 0) {
-        put(lhs_id[at(p)], " ", trunc_int(d), " *\n", "core id -1\n");
-        if (L == -1) {
-            L = n;
-        } else {
-            const int s = d < 0 ? rhs_id[at(p)] : lhs_id[at(p)];
-            put("delc ", L, " ; ; begin\n", "pol ", s, " ", rnd(d), " * -1 + \nend -1", "\n");
-            L = n;
-            last_id += 2;
-        }
-        if (rho > num.epsilon && R != -1) {
-            const int m = ++last_id;
-            const int s = d < 0 ? lhs_id[at(p)] : rhs_id[at(p)];
-            put("pol ", R, " ", trunc_int(b), " *\n", "core id -1\n", "delc ", R, " ; ; begin\n", "pol ", s, " ",
-                rnd(d), " * -1 + \nend -1", "\n");
-            R = m;
-            last_id += 2;
-            row_scale[at(r)] *= static_cast<int>(absl(rnd(std::fabs(b))));
-        }
-    } else {
-        const long long ad = trunc_int(std::fabs(d));
-        put(rhs_id[at(p)], " ", ad, " *\n", "core id -1\n");
-        if (L == -1) {
-            L = n;
-        } else {
-            put("delc ", L, " ; ; begin\n\t", "pol ", rhs_id[at(p)], " ", ad, " * -1 + \nend -1", "\n");
-            L = n;
-            last_id += 2;
-        }
-        if (rho > num.epsilon && R != -1) {
-            const int m = ++last_id;
-            put("pol ", R, " ", trunc_int(std::fabs(b)), " *\n", "core id -1\n", "delc ", R, " ; ; begin\n\t", "pol ",
-                lhs_id[at(p)], " ", ad, " * -1 + \nend -1", "\n");
-            R = m;
-            last_id += 2;
-            row_scale[at(r)] *= static_cast<int>(absl(rnd(std::fabs(b))));
-        }
+    put("pol ", source, " ", k, " *\n", "core id -1\n");
+    if (side != -1) {
+        // The old side is implied by the new one: the negated old side,
+        // times g, plus the new constraint leaves 0 >= a positive number.
+        put("delc ", side, " ; ; begin\n\t", "pol ", source, " ", k, " * -1 ");
+        if (!integral) put(g, " * ");
+        put("+ \nend -1", "\n");
+        last_id += 2;
     }
+    side = n;
+    if (integral) return;
+    if (other != -1) {
+        const int m = ++last_id;
+        put("pol ", other, " ", g, " *\n", "core id -1\n", "delc ", other, " ; ; begin\n\t", "pol ", m, " -1 ", g,
+            " * + \nend -1", "\n");
+        other = m;
+        last_id += 2;
+    }
+    row_scale[at(r)] *= static_cast<int>(g);
 }
 
 void VeriPb::parallel_subproof(int r, int q, const Problem& problem) {

@@ -145,7 +145,9 @@ private:
     // For a factor of exactly +-1: the side `id` takes over the parallel
     // row's constraint `shared` (deleting its own), and `alias` records it.
     // False for any other factor.
-    bool share_parallel_side(int& id, int shared, int& alias, double f, const char* indent);
+    bool share_parallel_side(int& id, int shared, int& alias, double f);
+    // Row r's right (or left) side taken over from the parallel row p.
+    void change_side_parallel_row(bool right, int r, int p, const Problem& problem);
 };
 
 }  // namespace plps

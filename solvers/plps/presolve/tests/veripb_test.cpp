@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -433,6 +437,273 @@ TEST(VeriPbProof, CompressKeepsEveryRowAndColumnTableAligned) {
     EXPECT_EQ(proof.objective, (std::vector<double>{1.0, 0.0, 3.0}));
     EXPECT_EQ(proof.col_fixed, (std::vector<int>{0, 0, 1}));
 }
+
+// ---- a side taken over from a parallel row ------------------------------------
+
+// Rows over x0, x1, all multiples of x0 + x1 (formula ids in brackets):
+//   0:  0 <= 2 x0 + 2 x1 <= 4     [L 1, R 2]
+//   1:  1 <=   x0 +   x1 <= 1     [L 3, R 4]
+//   2: -1 <=  -x0 -   x1 <= -1    [L 5, R 6]
+//   3:  0 <= 3 x0 + 3 x1 <= 6     [L 7, R 8]
+//   4:  2 <= 2 x0 + 2 x1 <= 2     [L 9, R 10]
+//   5: -2 <= -2 x0 - 2 x1 <= -2   [L 11, R 12]
+//   6: -6 <= -3 x0 - 3 x1 <= 0    [L 13, R 14]
+//   7:        3 x0 + 3 x1 <= 6    [R 15]
+TinyModel parallel_sides() {
+    return binary_model({0.0, 0.0}, {{2, 2}, {1, 1}, {-1, -1}, {3, 3}, {2, 2}, {-2, -2}, {-3, -3}, {3, 3}},
+                        {0, 1, -1, 0, 2, -2, -6, -inf}, {4, 1, -1, 6, 2, -2, 0, 6});
+}
+
+// A constraint sum c_j x_j >= k over the columns.
+struct Linear {
+    std::vector<long long> c;
+    long long k = 0;
+    bool operator==(const Linear&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Linear& l) {
+    for (const long long v : l.c) os << v << " ";
+    return os << ">= " << l.k;
+}
+
+// Replays the "pol", "core" and "delc" rules of a proof text on linear
+// constraints the way a checker reads them: every "pol" multiplies by
+// positive integers and adds existing constraints, and a deletion's subproof
+// must end in a contradiction (0 >= a positive number) from the deleted
+// constraint's negation. Starts from the problem's rows as the formula.
+class ProofReplay {
+public:
+    explicit ProofReplay(const Problem& problem) {
+        for (int r = 0; r < problem.getNRows(); ++r) {
+            const Linear row = scaled_row(problem, r, 1);
+            if (!problem.matrix.rowFlagList[at(r)].test(RowFlag::kLhsInfinite))
+                live[++last] = {row.c, std::llround(problem.matrix.leftSides[at(r)])};
+            if (!problem.matrix.rowFlagList[at(r)].test(RowFlag::kRhsInfinite))
+                live[++last] = negate_side(row, std::llround(problem.matrix.rightSides[at(r)]));
+        }
+    }
+
+    // s times the row, as the left side's constraint (with k = 0).
+    static Linear scaled_row(const Problem& problem, int r, long long s) {
+        Linear l{std::vector<long long>(at(problem.getNCols()), 0), 0};
+        const SparseVectorView view = problem.matrix.getRowCoefficients(r);
+        for (int k = 0; k < view.length; ++k) l.c[at(view.indices[k])] = s * std::llround(view.values[k]);
+        return l;
+    }
+    // row <= rhs as a constraint of the form >=.
+    static Linear negate_side(Linear row, long long rhs) {
+        for (long long& v : row.c) v = -v;
+        row.k = -rhs;
+        return row;
+    }
+
+    void run(const std::string& text) {
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line);
+            std::string rule;
+            in >> rule;
+            if (rule == "pol") {
+                live[last + 1] = pol(in);
+                ++last;
+            } else if (rule == "core") {
+                std::string id, rel;
+                in >> id >> rel;
+                ASSERT_EQ(id + rel, "id-1") << line;
+            } else if (rule == "delc") {
+                int id = 0;
+                in >> id;
+                ASSERT_TRUE(live.contains(id)) << line;
+                std::string rest;
+                std::getline(in, rest);
+                if (!rest.empty()) {
+                    ASSERT_EQ(rest, " ; ; begin") << line;
+                    subproof(lines, live[id]);
+                }
+                live.erase(id);
+            } else {
+                FAIL() << "unexpected rule: " << line;
+            }
+        }
+    }
+
+    std::map<int, Linear> live;
+    int last = 0;
+
+private:
+    Linear pol(std::istringstream& in) {
+        std::vector<std::string> tokens;
+        for (std::string t; in >> t;) tokens.push_back(t);
+        std::vector<Linear> stack;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const std::string& t = tokens[i];
+            if (t == "+") {
+                if (stack.size() < 2) {
+                    ADD_FAILURE() << "\"+\" needs two constraints";
+                    return {};
+                }
+                Linear b = stack.back();
+                stack.pop_back();
+                for (std::size_t j = 0; j < b.c.size(); ++j) stack.back().c[j] += b.c[j];
+                stack.back().k += b.k;
+            } else if (i + 1 < tokens.size() && tokens[i + 1] == "*") {
+                const long long m = std::stoll(t);
+                EXPECT_GT(m, 0) << "a multiplier must be positive";
+                if (stack.empty()) {
+                    ADD_FAILURE() << "\"*\" needs a constraint";
+                    return {};
+                }
+                for (long long& v : stack.back().c) v *= m;
+                stack.back().k *= m;
+                ++i;
+            } else {
+                const int id = std::stoi(t);
+                const int abs = id < 0 ? last + 1 + id : id;
+                if (!live.contains(abs)) {
+                    ADD_FAILURE() << "no constraint " << t;
+                    return {};
+                }
+                stack.push_back(live[abs]);
+            }
+        }
+        EXPECT_EQ(stack.size(), 1u);
+        return stack.empty() ? Linear{} : stack.back();
+    }
+
+    // The negation of `deleted` takes the next id; the rules up to "end -1"
+    // must derive 0 >= k with k > 0. The subproof's constraints end with it.
+    void subproof(std::istringstream& lines, const Linear& deleted) {
+        const int first = last + 1;
+        Linear negation = deleted;
+        for (long long& v : negation.c) v = -v;
+        negation.k = 1 - deleted.k;
+        live[++last] = negation;
+        std::string line;
+        while (std::getline(lines, line) && line != "end -1") {
+            std::istringstream in(line);
+            std::string rule;
+            in >> rule;
+            ASSERT_EQ(rule, "pol") << line;
+            live[last + 1] = pol(in);
+            ++last;
+        }
+        ASSERT_EQ(line, "end -1");
+        const Linear& result = live[last];
+        EXPECT_TRUE(std::ranges::all_of(result.c, [](long long v) { return v == 0; }) && result.k > 0)
+            << "no contradiction: " << result;
+        for (int id = first; id <= last; ++id) live.erase(id);
+    }
+};
+
+struct ParallelSideCase {
+    const char* name;
+    bool right;  // the right side changes, else the left side
+    int row;
+    int source;
+    double value;  // the row's new side
+    std::string text;
+    int scale;  // the row's scale factor afterwards
+};
+
+std::ostream& operator<<(std::ostream& os, const ParallelSideCase& c) { return os << c.name; }
+
+class VeriPbParallelSide : public ::testing::TestWithParam<ParallelSideCase> {};
+
+// The row's changed side must be its scale factor times the row with the new
+// side, its other side the same multiple of the old one, and every rule on
+// the way must check.
+TEST_P(VeriPbParallelSide, DerivesTheNewSideSoundly) {
+    const ParallelSideCase& c = GetParam();
+    plps_env env;
+    const Problem problem = build(parallel_sides());
+    VeriPb proof(problem, Num{});
+    proof.print_header();
+    const std::size_t header = proof.text().size();
+    proof.start_transaction();
+    if (c.right) {
+        Mapping orig{0, 1};
+        proof.change_rhs_parallel_row(c.row, c.value, c.source, problem, orig);
+    } else {
+        proof.change_lhs_parallel_row(c.row, c.value, c.source, problem);
+    }
+    const std::string text(proof.text().substr(header));
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(proof.row_scale[at(c.row)], c.scale);
+
+    ProofReplay replay(problem);
+    replay.run(text);
+    EXPECT_EQ(replay.last, proof.last_id);
+    const long long s = proof.row_scale[at(c.row)];
+    const Linear row = ProofReplay::scaled_row(problem, c.row, s);
+    const long long v = std::llround(c.value);
+    const long long lhs = c.right ? std::llround(problem.matrix.leftSides[at(c.row)]) : v;
+    const long long rhs = c.right ? v : std::llround(problem.matrix.rightSides[at(c.row)]);
+    const int L = proof.lhs_id[at(c.row)];
+    const int R = proof.rhs_id[at(c.row)];
+    if (problem.matrix.rowFlagList[at(c.row)].test(RowFlag::kLhsInfinite) && c.right) {
+        EXPECT_EQ(L, -1);
+    } else {
+        ASSERT_TRUE(replay.live.contains(L));
+        EXPECT_EQ(replay.live[L], (Linear{row.c, s * lhs}));
+    }
+    ASSERT_TRUE(replay.live.contains(R));
+    EXPECT_EQ(replay.live[R], ProofReplay::negate_side(row, s * rhs));
+}
+
+// Factors 1 and -1 share the source's constraint; integral factors 2 and -2
+// multiply it; factors 1.5 and -1.5 (with a negative kept row, a negative
+// source or both) bring both rows to a common multiple and double the kept
+// row's scale, also when it has no other side or no old side at all.
+const ParallelSideCase kParallelSideCases[] = {
+    {"RightFactorOne", true, 0, 4, 2.0, "delc 2 ; ; begin\n\tpol 10 -1 + \nend -1\n", 1},
+    {"LeftFactorOne", false, 0, 4, 2.0, "delc 1 ; ; begin\n\tpol 9 -1 + \nend -1\n", 1},
+    {"RightFactorMinusOne", true, 0, 5, 2.0, "delc 2 ; ; begin\n\tpol 11 -1 + \nend -1\n", 1},
+    {"LeftFactorMinusOne", false, 0, 5, 2.0, "delc 1 ; ; begin\n\tpol 12 -1 + \nend -1\n", 1},
+    {"RightFactorTwo", true, 0, 1, 2.0, "pol 4 2 *\ncore id -1\ndelc 2 ; ; begin\n\tpol 4 2 * -1 + \nend -1\n", 1},
+    {"LeftFactorTwo", false, 0, 1, 2.0, "pol 3 2 *\ncore id -1\ndelc 1 ; ; begin\n\tpol 3 2 * -1 + \nend -1\n", 1},
+    {"RightFactorMinusTwo", true, 0, 2, 2.0, "pol 5 2 *\ncore id -1\ndelc 2 ; ; begin\n\tpol 5 2 * -1 + \nend -1\n", 1},
+    {"LeftFactorMinusTwo", false, 0, 2, 2.0, "pol 6 2 *\ncore id -1\ndelc 1 ; ; begin\n\tpol 6 2 * -1 + \nend -1\n", 1},
+    {"RightFractionalFactor", true, 3, 4, 3.0,
+     "pol 10 3 *\ncore id -1\ndelc 8 ; ; begin\n\tpol 10 3 * -1 2 * + \nend -1\n"
+     "pol 7 2 *\ncore id -1\ndelc 7 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"LeftFractionalFactor", false, 3, 4, 3.0,
+     "pol 9 3 *\ncore id -1\ndelc 7 ; ; begin\n\tpol 9 3 * -1 2 * + \nend -1\n"
+     "pol 8 2 *\ncore id -1\ndelc 8 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"RightFractionalFactorNegativeSource", true, 3, 5, 3.0,
+     "pol 11 3 *\ncore id -1\ndelc 8 ; ; begin\n\tpol 11 3 * -1 2 * + \nend -1\n"
+     "pol 7 2 *\ncore id -1\ndelc 7 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"LeftFractionalFactorNegativeSource", false, 3, 5, 3.0,
+     "pol 12 3 *\ncore id -1\ndelc 7 ; ; begin\n\tpol 12 3 * -1 2 * + \nend -1\n"
+     "pol 8 2 *\ncore id -1\ndelc 8 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"RightFractionalFactorBothNegative", true, 6, 5, -3.0,
+     "pol 12 3 *\ncore id -1\ndelc 14 ; ; begin\n\tpol 12 3 * -1 2 * + \nend -1\n"
+     "pol 13 2 *\ncore id -1\ndelc 13 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"LeftFractionalFactorBothNegative", false, 6, 5, -3.0,
+     "pol 11 3 *\ncore id -1\ndelc 13 ; ; begin\n\tpol 11 3 * -1 2 * + \nend -1\n"
+     "pol 14 2 *\ncore id -1\ndelc 14 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"RightFractionalFactorNegativeRow", true, 6, 4, -3.0,
+     "pol 9 3 *\ncore id -1\ndelc 14 ; ; begin\n\tpol 9 3 * -1 2 * + \nend -1\n"
+     "pol 13 2 *\ncore id -1\ndelc 13 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"LeftFractionalFactorNegativeRow", false, 6, 4, -3.0,
+     "pol 10 3 *\ncore id -1\ndelc 13 ; ; begin\n\tpol 10 3 * -1 2 * + \nend -1\n"
+     "pol 14 2 *\ncore id -1\ndelc 14 ; ; begin\n\tpol 19 -1 2 * + \nend -1\n",
+     2},
+    {"RightFractionalFactorWithoutLeftSide", true, 7, 4, 3.0,
+     "pol 10 3 *\ncore id -1\ndelc 15 ; ; begin\n\tpol 10 3 * -1 2 * + \nend -1\n", 2},
+    {"LeftFractionalFactorWithoutOldLeftSide", false, 7, 4, 3.0,
+     "pol 9 3 *\ncore id -1\npol 15 2 *\ncore id -1\ndelc 15 ; ; begin\n\tpol 17 -1 2 * + \nend -1\n", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parallel, VeriPbParallelSide, ::testing::ValuesIn(kParallelSideCases),
+                         [](const ::testing::TestParamInfo<ParallelSideCase>& param) { return param.param.name; });
 
 // The driver writes a proof only for a pseudo-Boolean problem with the switch
 // on; the row scale factors it keeps show which certificate ran.
