@@ -70,6 +70,14 @@ std::vector<std::string> algorithm_base::get_user_notes() const {
     return m_impl ? m_impl->get_user_notes() : std::vector<std::string>{};
 }
 
+std::vector<std::string> algorithm_base::get_output_failures() const {
+    return m_impl ? m_impl->get_output_failures() : std::vector<std::string>{};
+}
+
+std::vector<std::string> algorithm_base::check_settings() const {
+    return m_impl ? m_impl->check_settings() : std::vector<std::string>{};
+}
+
 std::string algorithm_base::get_full_name() const { return m_impl ? m_impl->get_full_name() : ""; }
 
 std::string algorithm_base::get_lib_version() const { return m_impl ? m_impl->get_lib_version() : ""; }

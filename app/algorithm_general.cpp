@@ -17,8 +17,13 @@ algorithm_general::algorithm_general(const std::string& name) : m_name(name) {}
 // Defined here, where the held types are complete.
 algorithm_general::~algorithm_general() = default;
 
+void algorithm_general::add_unwritten_file(const std::string& kind, const std::string& folder, const std::string& key) {
+    m_output_failures.push_back(m_name + " could not write its " + kind + " file in <" + folder + "> (-" + key + ")");
+}
+
 bool algorithm_general::init_memory() {
     m_user_notes.clear();
+    m_output_failures.clear();
     m_cnf_reader.reset();
     try {
         m_cnf_reader = std::make_shared<sat::cnf_parser>();

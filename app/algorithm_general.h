@@ -76,6 +76,16 @@ public:
     // Passes the notes of the last model file read (a file that may be cut
     // short) on to the user notes.
     void add_reader_notes();
+    // Notes that the `kind` file ("solution", "statistics") that the
+    // parameter `key` asks for in `folder` could not be written.
+    void add_unwritten_file(const std::string& kind, const std::string& folder, const std::string& key);
+    // One line for each output the parameters ask for that the latest run
+    // could not write; emptied by init_memory.
+    const std::vector<std::string>& get_output_failures() const { return m_output_failures; }
+    // One-line reasons for each current parameter value this component
+    // would refuse or could not use in a run, asked before the run; empty
+    // when it takes them all.
+    virtual std::vector<std::string> check_settings() const { return {}; }
 
 protected:
     std::string m_name;
@@ -88,6 +98,7 @@ protected:
     std::string m_lp_file_name;
     std::shared_ptr<lp::lp_storage> m_lp_storage;
     std::vector<std::string> m_user_notes;
+    std::vector<std::string> m_output_failures;
     std::shared_ptr<lp::lp_model> m_lp_model;
     std::shared_ptr<kova::lp_parser_system> m_lp_readers;
 };

@@ -351,6 +351,18 @@ bool base_factory::apply_lp_solution_data(result_status status, algorithm_type t
     return applied;
 }
 
+std::vector<std::string> base_factory::check_settings() {
+    // The components read the values through the process-wide root.
+    std::lock_guard<std::mutex> lock(activity_mutex());
+    activate();
+    std::vector<std::string> refused;
+    for (const auto& [type, algorithm] : algorithms) {
+        if (!algorithm) continue;
+        for (std::string& reason : algorithm->check_settings()) refused.push_back(std::move(reason));
+    }
+    return refused;
+}
+
 std::shared_ptr<wit::witness_data> base_factory::get_witness_data(algorithm_type type) const {
     auto it = algorithms.find(type);
     return it != algorithms.end() && it->second ? it->second->get_witness_data() : nullptr;

@@ -116,6 +116,10 @@ public:
     std::shared_ptr<lp::lp_solution> get_lp_solution(algorithm_type type) const;
 
     const algorithm_map& get_algorithms() const { return algorithms; }
+    // What each component, in ascending type order, says of the current
+    // parameter values before a run: one line per value it would refuse or
+    // could not use (algorithm_general::check_settings). Empty when none.
+    std::vector<std::string> check_settings();
     bool is_initialised() const { return m_initialised.load(); }
     // The outcome of the last run: status and winning type.
     run_outcome get_last_outcome() const { return m_last_outcome; }

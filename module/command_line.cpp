@@ -55,14 +55,17 @@ bool is_readable_file(const std::string& name) {
 }
 
 // A reserved key that names a file must name one that can be read; "c" may
-// also be "(no)" (no configuration file) or a file that does not exist yet.
+// also be "(no)" (no configuration file). A configuration file the caller
+// names and the run would go without is a run with settings not asked for.
 std::string check_reserved_keys(const key_map& keys) {
     for (const char* key : {"cnf", "lp", "c"}) {
         auto it = keys.find(key);
         if (it == keys.end()) continue;
         if (it->second.empty()) return ssb("option -%s needs a file name (-%s=FILE)", key, key).c_str();
-        if (std::string(key) != "c" && !is_readable_file(it->second))
-            return ssb("cannot read the model file <%s>", it->second).c_str();
+        const bool config = std::string(key) == "c";
+        if (config && it->second == "(no)") continue;
+        if (!is_readable_file(it->second))
+            return ssb("cannot read the %s file <%s>", config ? "configuration" : "model", it->second).c_str();
     }
     return {};
 }
@@ -136,11 +139,22 @@ std::string check_parameter_keys(const store::i_param_manager& params, const key
         if (key == "arg0" || key == "cnf" || key == "lp" || key == "c") continue;
         if (key.compare(0, 5, "scip_") == 0) continue;
         if (params.get_inverse_param(key) != 0) continue;
-        const std::string closest = params.get_closest_name(key);
-        if (closest.empty()) return ssb("unknown parameter <%s>", key).c_str();
-        return ssb("unknown parameter <%s>; the closest registered one is <%s>", key, closest).c_str();
+        return store::unknown_key_text(params, {key, {}});
     }
     return {};
+}
+
+// What the parameter manager and the components refuse of the settings
+// the command line and the configuration file give: a name of the file
+// that names no parameter, a number outside its parameter's range (stored
+// clamped, so the run would not be the one asked for), a value a component
+// would refuse or could not use. Empty when all are taken.
+std::string check_settings(base_factory& manager, const store::i_param_manager& params) {
+    for (const store::unknown_key& unknown : params.get_unknown_keys())
+        if (!unknown.file.empty()) return store::unknown_key_text(params, unknown);
+    if (!params.get_out_of_range_values().empty()) return params.get_out_of_range_values().front();
+    const std::vector<std::string> refused = manager.check_settings();
+    return refused.empty() ? std::string() : refused.front();
 }
 
 bool is_definite(result_status status) {
@@ -572,6 +586,47 @@ std::string missing_model_reason(const base_factory& manager, const key_map& key
     return reason;
 }
 
+// Why the log file the parameters ask for could not be written: its folder
+// could not be made, or writing failed. Empty when it was written or is off.
+std::string log_file_failure(const base_factory& manager) {
+    global_root* root = manager.get_root();
+    store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
+    logs::i_log_manager* log = log_of(manager);
+    if (params == nullptr || log == nullptr || !params->get_bool(core_param::log_file_enable)) return {};
+    if (!log->get_log_file_name().empty()) {
+        log->flush_log_file();
+        if (log->get_file_output_status()) return {};
+    }
+    return ssb("the log file could not be written in <%s>: name a writable folder with -log_file_folder=DIR or "
+               "switch the file off with -log_file_enable=false",
+               params->get_string(core_param::log_file_folder))
+        .c_str();
+}
+
+// The outputs the parameters ask for that the run could not write (the
+// components' solution and statistics files, the log file): each is an
+// error after the answer. The first is the reason when the run itself
+// ended well; the others, or all of them after a failed run, go with the
+// details.
+void add_output_failures(const base_factory& manager, command_report& report) {
+    std::vector<std::string> failures;
+    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
+    for (const algorithm_type type : manager.get_last_contenders()) {
+        auto it = algorithms.find(type);
+        if (it == algorithms.end() || !it->second) continue;
+        for (const std::string& failure : it->second->get_output_failures()) failures.push_back(failure);
+    }
+    const std::string log_failure = log_file_failure(manager);
+    if (!log_failure.empty()) failures.push_back(log_failure);
+    std::size_t first = 0;
+    if (!failures.empty() && report.exit_code == c_exit_answer) {
+        report.exit_code = c_exit_error;
+        report.reason = failures.front();
+        first = 1;
+    }
+    for (std::size_t i = first; i < failures.size(); ++i) report.details.push_back("error: " + failures[i]);
+}
+
 // The answer lines, exit code and reason that the run's outcome gives.
 void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses, const answer& chosen,
                  const command_options& options, command_report& report);
@@ -621,6 +676,10 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         if (!unknown.empty()) return fail(c_exit_usage, unknown);
     }
     if (values_refused) return fail(c_exit_usage, params->get_refused_values().front());
+    if (params != nullptr) {
+        const std::string refused = check_settings(manager, *params);
+        if (!refused.empty()) return fail(c_exit_usage, refused);
+    }
     auto show = keys.find("show_parameters");
     if (show != keys.end() && is_true_text(show->second)) return list_parameters(manager, keys);
 
@@ -673,6 +732,7 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         report.exit_code = c_exit_interrupted;
         report.reason = "interrupted: the solvers stopped";
     }
+    add_output_failures(manager, report);
     return report;
 }
 

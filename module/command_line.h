@@ -6,12 +6,15 @@
 //
 // Exit codes: 0 a definite answer (or the parameter list of
 // "-show_parameters=true"); 1 an error (a solver reported ERROR, the manager
-// could not initialise or start); 2 bad arguments (a reserved key without a
-// file name, a model file that cannot be found or read, a key that names no
-// parameter, a value that does not read as its parameter's type); 3 no
-// definite answer (UNKNOWN, TIMEOUT, ABORT); 130 the run was interrupted
-// (Ctrl-C). Every non-zero code comes with a one-line reason; an error also
-// with the run's latest error messages and the log file's path (the details).
+// could not initialise or start, an output the parameters ask for could not
+// be written after the answer); 2 bad arguments (a reserved key without a
+// file name, a model or configuration file that cannot be found or read, a
+// key of the command line or the configuration file that names no
+// parameter, a value that does not read as its parameter's type, lies
+// outside its range or is one a solver refuses); 3 no definite answer
+// (UNKNOWN, TIMEOUT, ABORT); 130 the run was interrupted (Ctrl-C). Every
+// non-zero code comes with a one-line reason; an error also with the run's
+// latest error messages and the log file's path (the details).
 
 #include <string>
 #include <vector>

@@ -14,6 +14,13 @@
 
 namespace zb::store {
 
+// A name met in the configuration file or in a name -> value map that names
+// no parameter, so nothing was set for it.
+struct unknown_key {
+    std::string name;
+    std::string file;  // the configuration file; empty for a name -> value map
+};
+
 class i_param_manager {
 public:
     virtual bool init() = 0;
@@ -55,9 +62,22 @@ public:
     virtual std::uint32_t set_values_from_str_map(const std::map<std::string, std::string>& values) = 0;
     virtual std::shared_ptr<param_store> clone_store(std::function<bool(param)> filter) const = 0;
     virtual const std::vector<std::string>& get_refused_values() const = 0;
+    virtual const std::vector<std::string>& get_out_of_range_values() const = 0;
+    virtual const std::vector<unknown_key>& get_unknown_keys() const = 0;
     virtual void clear_refused_values() = 0;
     virtual std::string get_closest_name(const std::string& name) const = 0;
     virtual ~i_param_manager() = default;
 };
+
+// The text that reports an unknown name, with the closest registered name
+// when there is one: "unknown parameter <name>[ in the configuration file
+// <file>][; the closest registered one is <closest>]".
+inline std::string unknown_key_text(const i_param_manager& params, const unknown_key& unknown) {
+    std::string text = "unknown parameter <" + unknown.name + ">";
+    if (!unknown.file.empty()) text += " in the configuration file <" + unknown.file + ">";
+    const std::string closest = params.get_closest_name(unknown.name);
+    if (!closest.empty()) text += "; the closest registered one is <" + closest + ">";
+    return text;
+}
 
 }  // namespace zb::store

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/chars.h"
@@ -25,6 +26,15 @@ fs::i_file_system* file_system_service() {
 }
 
 using zb::is_blank;
+
+// The text without the blanks the number readers allow around it.
+std::string trim_copy(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank(text[begin])) ++begin;
+    while (end > begin && is_blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
 
 }  // namespace
 
@@ -59,12 +69,17 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
         case value_type::int_type: {
             std::int64_t value = 0;
             read = detail::read_int_text(text, value);
+            if (read)
+                note_out_of_range(desc, text, value, detail::scan_int_text(desc.min), detail::scan_int_text(desc.max));
             stored = read && set_int64_internal(id, value, false);
             break;
         }
         case value_type::double_type: {
             double value = 0.0;
             read = detail::read_double_text(text, value);
+            if (read)
+                note_out_of_range(desc, text, value, detail::scan_double_text(desc.min),
+                                  detail::scan_double_text(desc.max));
             stored = read && set_double_internal(id, value, false);
             break;
         }
@@ -78,9 +93,33 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
     return stored;
 }
 
+template <typename Number>
+void param_manager::note_out_of_range(const param_desc& desc, const std::string& text, Number value, Number min,
+                                      Number max) {
+    if (value >= min && value <= max) return;
+    const auto number_text = [](Number number) {
+        if constexpr (std::is_integral_v<Number>) {
+            return std::to_string(number);
+        } else {
+            return detail::shortest_double_text(number);
+        }
+    };
+    const char* kind = std::is_integral_v<Number> ? "an integer" : "a number";
+    m_out_of_range_values.push_back("invalid value <" + trim_copy(text) + "> for parameter <" + desc.name +
+                                    ">: it takes " + kind + " from " + number_text(min) + " to " + number_text(max));
+}
+
 const std::vector<std::string>& param_manager::get_refused_values() const { return m_refused_values; }
 
-void param_manager::clear_refused_values() { m_refused_values.clear(); }
+const std::vector<std::string>& param_manager::get_out_of_range_values() const { return m_out_of_range_values; }
+
+const std::vector<unknown_key>& param_manager::get_unknown_keys() const { return m_unknown_keys; }
+
+void param_manager::clear_refused_values() {
+    m_refused_values.clear();
+    m_out_of_range_values.clear();
+    m_unknown_keys.clear();
+}
 
 namespace {
 
@@ -204,7 +243,10 @@ void param_manager::apply_config_line(const std::string& line) {
         return;
     }
     const param id = get_inverse_param(name);
-    if (id == 0) return;
+    if (id == 0) {
+        m_unknown_keys.push_back({name, m_config_file_name});
+        return;
+    }
     if (set_value_from_string(id, value)) m_last_config_params[name] = value;
 }
 
@@ -217,6 +259,7 @@ std::uint32_t param_manager::set_values_from_str_map(const std::map<std::string,
             continue;
         }
         const param id = get_inverse_param(name);
+        if (id == 0) m_unknown_keys.push_back({name, {}});
         if (id == 0 || !set_value_from_string(id, value)) continue;
         m_last_config_params[name] = value;
         ++count;

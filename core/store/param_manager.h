@@ -96,6 +96,15 @@ public:
     // Texts naming key, value and type of every value refused since the last
     // clear because it did not read as its parameter's type.
     const std::vector<std::string>& get_refused_values() const override;
+    // Texts naming key, value and range of every value given as text (the
+    // configuration file, a name -> value map) since the last clear that read
+    // as its type but lay outside its parameter's bounds; such a value is
+    // stored clamped all the same.
+    const std::vector<std::string>& get_out_of_range_values() const override;
+    // The names of the configuration file and of the name -> value maps
+    // since the last clear that name no parameter ("scip_" names excepted).
+    const std::vector<unknown_key>& get_unknown_keys() const override;
+    // Forgets the refused and out-of-range values and the unknown names.
     void clear_refused_values() override;
     // The registered name nearest to `name` (fewest edits) when it is close:
     // at most a third of the characters of `name` (at least one, never all
@@ -135,6 +144,9 @@ private:
     void apply_config_text(const std::string& text);
     void apply_config_line(const std::string& line);
     bool write_config_text(const std::string& file, const std::string& text);
+    // Notes a number given as text for `desc` that lies outside its bounds.
+    template <typename Number>
+    void note_out_of_range(const param_desc& desc, const std::string& text, Number value, Number min, Number max);
 
     mutable std::mutex m_mutex;
     std::string m_config_file_name;
@@ -144,6 +156,8 @@ private:
     std::map<std::string, param> m_inverse_map;
     std::map<std::string, std::string> m_last_config_params;
     std::vector<std::string> m_refused_values;
+    std::vector<std::string> m_out_of_range_values;
+    std::vector<unknown_key> m_unknown_keys;
     param_store m_store;
 };
 

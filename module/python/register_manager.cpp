@@ -11,6 +11,8 @@
 
 #include <pybind11/stl.h>
 
+#include "core/services/global_root.h"
+#include "core/services/i_param_manager.h"
 #include "model/cnf_storage.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -80,12 +82,43 @@ int run_manager(zb::base_factory& self) {
     return status;
 }
 
+// The category of the warnings of manager.init: a key that names no
+// parameter, so init set nothing for it (set when the module registers).
+PyObject* s_parameter_warning = nullptr;
+
+// manager.init(keys): the manager's init, then one ParameterWarning per key
+// of the map and of the configuration file that names no parameter. The
+// warnings come after init has stored what it stores; under "error" the
+// first one raises.
+bool init_manager(zb::base_factory& self, const key_map& keys) {
+    const bool was_initialised = self.is_initialised();
+    const bool initialised = self.init(keys);
+    // A manager initialised before applied none of these keys.
+    zb::global_root* root = self.get_root();
+    zb::store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
+    if (was_initialised || params == nullptr) return initialised;
+    for (const zb::store::unknown_key& unknown : params->get_unknown_keys()) {
+        // Reserved keys init leaves in the map (a file was set already).
+        if (unknown.file.empty() && (unknown.name == "cnf" || unknown.name == "lp")) continue;
+        const std::string text = zb::store::unknown_key_text(*params, unknown) + ": nothing was set for it";
+        if (PyErr_WarnEx(s_parameter_warning, text.c_str(), 1) != 0) throw py::error_already_set();
+    }
+    return initialised;
+}
+
 void register_manager_class(py::module_& m) {
+    s_parameter_warning = PyErr_NewExceptionWithDoc(
+        "velmar.brisel.ParameterWarning",
+        "manager.init was given a key (or its configuration file a name) that names no parameter.", PyExc_UserWarning,
+        nullptr);
+    if (s_parameter_warning == nullptr) throw py::error_already_set();
+    m.add_object("ParameterWarning", py::handle(s_parameter_warning));
+
     // The application's operations are called through its interface, so the
     // manager's own overrides are the ones that run.
     py::class_<zb::base_factory>(m, "manager")
         .def(py::init<>())
-        .def("init", &zb::base_factory::init)
+        .def("init", &init_manager)
         .def("set_params", &zb::base_factory::set_params)
         .def("set_params_from_json", &zb::base_factory::set_params_from_json)
         .def("save_config_file", &zb::base_factory::save_config_file, py::arg("config_file_name"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/base/stru.h"
 #include "model/lp_storage.h"
@@ -81,6 +82,12 @@ TEST_F(command, bad_arguments_are_refused_before_the_manager_starts) {
         {"the same value twice",
          {"velmar", "-cnf=" + path("model.cnf"), "-c=(no)", "-c=(no)"},
          "option -c is given more than once: give it once"},
+        {"missing configuration file",
+         {"velmar", "-cnf=" + path("model.cnf"), "-c=" + path("missing.cfg")},
+         "cannot read the configuration file <" + path("missing.cfg") + ">"},
+        {"a folder is no configuration file",
+         {"velmar", "-cnf=" + path("model.cnf"), "-c=" + m_folder.string()},
+         "cannot read the configuration file <" + m_folder.string() + ">"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,49 +336,129 @@ TEST_F(command, an_unsatisfiable_model_is_a_definite_answer_without_values) {
     EXPECT_EQ(report.lines, std::vector<std::string>{"outcome: INFEASIBLE (20)"});
 }
 
-// A parameter value that does not read as its type, or a key that names no
-// parameter, is a usage error: the command stops before anything runs,
-// naming what was wrong.
+// A parameter value that does not read as its type, lies outside its range
+// or is one a solver would refuse, and a key of the command line or of the
+// configuration file that names no parameter, are usage errors: the command
+// stops before anything runs, naming what was wrong.
 TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
     zb::testing::write_bytes(path("model.lp"), "max\n obj: x\nsubject to\n c: x <= 1\nend\n");
+    zb::testing::write_bytes(path("typo.cfg"), "kova.timelimit = 5\n");
+    zb::testing::write_bytes(path("range.cfg"), "# the run's settings\nkova.verbose_level = 9\n");
     struct parameter_case {
         const char* name;
-        std::string argument;
+        std::vector<std::string> arguments;
         std::string reason;
     };
     const parameter_case cases[] = {
-        {"word for a double", "-kova.time_limit=abc",
+        {"word for a double",
+         {"-kova.time_limit=abc"},
          "invalid value <abc> for parameter <kova.time_limit> of type <double>"},
-        {"nan for a double", "-kova.time_limit=nan",
+        {"nan for a double",
+         {"-kova.time_limit=nan"},
          "invalid value <nan> for parameter <kova.time_limit> of type <double>"},
-        {"word for a bool", "-glcs.algorithm_enable=maybe",
+        {"word for a bool",
+         {"-glcs.algorithm_enable=maybe"},
          "invalid value <maybe> for parameter <glcs.algorithm_enable> of type <boolean>"},
-        {"fraction for an integer", "-kova.iteration_limit=2.5",
+        {"fraction for an integer",
+         {"-kova.iteration_limit=2.5"},
          "invalid value <2.5> for parameter <kova.iteration_limit> of type <integer>"},
-        {"integer beyond 64 bits", "-kova.iteration_limit=99999999999999999999",
+        {"integer beyond 64 bits",
+         {"-kova.iteration_limit=99999999999999999999"},
          "invalid value <99999999999999999999> for parameter <kova.iteration_limit> of type <integer>"},
-        {"misspelt key", "-kova.timelimit=5",
+        {"misspelt key",
+         {"-kova.timelimit=5"},
          "unknown parameter <kova.timelimit>; the closest registered one is <kova.time_limit>"},
-        {"key close to none", "-foo.bar=1", "unknown parameter <foo.bar>"},
+        {"key close to none", {"-foo.bar=1"}, "unknown parameter <foo.bar>"},
+        {"misspelt key of the configuration file",
+         {"-c=" + path("typo.cfg")},
+         "unknown parameter <kova.timelimit> in the configuration file <" + path("typo.cfg") +
+             ">; the closest registered one is <kova.time_limit>"},
+        // The parameter store would clamp these: the run would not be the one asked for.
+        {"integer above its range",
+         {"-kova.verbose_level=9"},
+         "invalid value <9> for parameter <kova.verbose_level>: it takes an integer from 0 to 3"},
+        {"integer of the configuration file above its range",
+         {"-c=" + path("range.cfg")},
+         "invalid value <9> for parameter <kova.verbose_level>: it takes an integer from 0 to 3"},
+        {"negative time limit",
+         {"-linh.time_limit=-5"},
+         "invalid value <-5> for parameter <linh.time_limit>: it takes a number from 0 to inf"},
+        {"negative gap",
+         {"-linh.mip_rel_gap=-1"},
+         "invalid value <-1> for parameter <linh.mip_rel_gap>: it takes a number from 0 to inf"},
+        {"negative thread count",
+         {"-linh.pmip_threads=-3"},
+         "invalid value <-3> for parameter <linh.pmip_threads>: it takes an integer from 0 to 256"},
+        {"strategy above its range",
+         {"-linh.simplex_strategy=99"},
+         "invalid value <99> for parameter <linh.simplex_strategy>: it takes an integer from 0 to 4"},
+        // LINH would drop these and solve with its own default.
+        {"solver LINH does not have",
+         {"-linh.solver=foo"},
+         "invalid value <foo> for parameter <linh.solver>: LINH takes one of auto, simplex, ipm, ipm2, pdlp, qpasm, "
+         "duzero"},
+        {"presolve word LINH does not take",
+         {"-linh.presolve=maybe"},
+         "invalid value <maybe> for parameter <linh.presolve>: LINH takes one of false, auto, true, mip"},
+        {"in the table's range, beyond LINH's",
+         {"-linh.simplex_scale_strategy=5"},
+         "invalid value <5> for parameter <linh.simplex_scale_strategy>: LINH takes an integer from 0 to 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         make_manager();
-        const command_report report =
-            run_command(*m_manager, {"velmar", "-lp=" + path("model.lp"), "-kova.algorithm_enable=true", c.argument,
-                                     "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        std::vector<std::string> args = {"velmar", "-lp=" + path("model.lp"), "-kova.algorithm_enable=true",
+                                         "-log_console_enable=false", "-log_file_folder=" + path("logs")};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        if (c.arguments.front().rfind("-c=", 0) != 0) args.push_back("-c=(no)");
+        const command_report report = run_command(*m_manager, args);
         EXPECT_EQ(report.exit_code, c_exit_usage);
         EXPECT_EQ(report.reason, c.reason);
         EXPECT_TRUE(report.lines.empty());
+        EXPECT_EQ(m_manager->get_last_contenders().size(), 0u) << "nothing ran";
     }
-    // A number outside the bounds is clamped (with its warning) and runs.
+}
+
+// An output the parameters ask for that cannot be written is an error after
+// the answer, which stays on standard output: a log folder below a regular
+// file, a solution folder below a regular file.
+TEST_F(command, an_output_that_cannot_be_written_is_an_error_after_the_answer) {
+    zb::testing::write_bytes(path("model.lp"), "max\n obj: x\nsubject to\n c: x <= 1\nend\n");
+    zb::testing::write_bytes(path("plain"), "not a folder");
+    const std::string blocked = path("plain") + "/below";
+    struct output_case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const output_case cases[] = {
+        {"log folder",
+         {"-kova.algorithm_enable=true", "-log_file_folder=" + blocked},
+         "the log file could not be written in <" + blocked +
+             ">: name a writable folder with -log_file_folder=DIR or switch the file off with -log_file_enable=false"},
+        {"solution folder",
+         {"-linh.algorithm_enable=true", "-linh.write_solution_dir=" + blocked, "-log_file_folder=" + path("logs")},
+         "LINH could not write its solution file in <" + blocked + "> (-linh.write_solution_dir)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        std::vector<std::string> args = {"velmar", "-lp=" + path("model.lp"), "-c=(no)", "-log_console_enable=false"};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        const command_report report = run_command(*m_manager, args);
+        EXPECT_EQ(report.exit_code, c_exit_error);
+        EXPECT_EQ(report.reason, c.reason);
+        ASSERT_FALSE(report.lines.empty());
+        EXPECT_EQ(report.lines[0], "outcome: OPTIMUM (30)");
+    }
+    // Written where it can be, the same run ends well.
     make_manager();
     const command_report report =
-        run_command(*m_manager, {"velmar", "-lp=" + path("model.lp"), "-kova.algorithm_enable=true",
-                                 "-kova.verbose_level=9", "-c=(no)", "-log_console_enable=false",
+        run_command(*m_manager, {"velmar", "-lp=" + path("model.lp"), "-c=(no)", "-log_console_enable=false",
+                                 "-linh.algorithm_enable=true", "-linh.write_solution_dir=" + path("solutions"),
                                  "-log_file_folder=" + path("logs")});
-    EXPECT_EQ(report.exit_code, c_exit_answer);
-    EXPECT_EQ(params().get_int64(params().get_inverse_param("kova.verbose_level")), 3);
+    EXPECT_EQ(report.exit_code, c_exit_answer) << report.reason;
+    EXPECT_TRUE(std::filesystem::exists(path("solutions/solut_model.sol")));
 }
 
 TEST_F(command, a_manager_that_cannot_initialise_is_an_error) {

@@ -991,21 +991,26 @@ TEST_F(linh_manager_test, the_command_solves_a_small_mip_on_two_threads) {
 }
 
 // Parallel settings below their minimum are raised with a message; the run solves.
+// Raised with a line in the log and a note for the user (the command prints
+// it on standard error).
 TEST_F(linh_manager_test, parallel_settings_below_their_minimum_are_raised) {
     const struct {
         const char* name;
         key_map keys;
         const char* message;
         const char* start_line;
+        const char* note;
     } cases[] = {
         {"one thread",
          {{"linh.pmip_threads", "1"}},
          "Number of MIP threads (currently 1) will be set to 2 (it is minimum)",
-         "[PMIP solving start] ----- {threads = 2}"},
+         "[PMIP solving start] ----- {threads = 2}",
+         "LINH: the parallel MIP thread count is 2, not 1 (its minimum)"},
         {"node limit 2",
          {{"linh.pmip_node_limit", "2"}},
          "Node limit (currently 2) cannot be less than 3.",
-         "MIP node limit = 3;"},
+         "MIP node limit = 3;",
+         "LINH: the parallel MIP node limit is 3, not 2 (its minimum)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1013,7 +1018,19 @@ TEST_F(linh_manager_test, parallel_settings_below_their_minimum_are_raised) {
         EXPECT_NEAR(objective(), 20.0, 1e-9);
         EXPECT_TRUE(m_log.contains(c.message));
         EXPECT_TRUE(m_log.contains_part(c.start_line));
+        EXPECT_EQ(m_manager->get_algorithms().at(algorithm_type::linh)->get_user_notes(),
+                  std::vector<std::string>{c.note});
     }
+}
+
+// From the manager as from the command, a value LINH's own option table
+// refuses stops the run before the solve with the reason in the log,
+// instead of a solve with LINH's default.
+TEST_F(linh_manager_test, a_value_linh_refuses_stops_the_run_before_the_solve) {
+    EXPECT_EQ(solve_storage(c_production, {{"linh.simplex_scale_strategy", "5"}}), 101);
+    EXPECT_TRUE(m_log.contains(
+        "invalid value <5> for parameter <linh.simplex_scale_strategy>: LINH takes an integer from 0 to 4"));
+    EXPECT_EQ(solve_storage(c_production, {{"linh.simplex_scale_strategy", "4"}}), 30);
 }
 
 // Parallel runs in a row in one process, each on its own manager and on one.

@@ -345,8 +345,9 @@ int kova_algorithm_impl::app_main() {
                         storage != nullptr ? storage->get_model_name() : std::string());
         const std::string folder = kova_param::get_string(kova_param::write_solution_dir);
         const std::string prefix = kova_param::get_string(kova_param::write_solution_prefix);
-        if (!folder.empty())
-            m_lp_model->save_solution(folder, prefix, kova_param::get_bool(kova_param::solut_only_non_zeros));
+        if (!folder.empty() &&
+            !m_lp_model->save_solution(folder, prefix, kova_param::get_bool(kova_param::solut_only_non_zeros)))
+            add_unwritten_file("solution", folder, "kova.write_solution_dir");
     }
     ZB_LOG_TO(kova, info, "%s solve time : %s", m_name, duration_text(solver_duration));
     zb::global_root* root = zb::global_root::s_instance;
@@ -372,7 +373,8 @@ bool kova_algorithm_impl::save_kova_statistics() {
     ZB_LOG_TO(kova, info, "statistics data : for <%s> algorithm has been successfully filled in.", name);
     const std::string folder = kova_param::get_string(kova_param::statistics_dir);
     const std::string prefix = kova_param::get_string(kova_param::statistics_prefix);
-    if (!folder.empty()) profiler->save_to_file(folder, prefix, name);
+    if (!folder.empty() && !profiler->save_to_file(folder, prefix, name))
+        add_unwritten_file("statistics", folder, "kova.statistics_dir");
     return true;
 }
 

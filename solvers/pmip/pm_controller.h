@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
 #include "model/lp_solution.h"
@@ -49,8 +51,11 @@ public:
 
     // Clamps a copy of desc and hands it to the scheduler; false without one.
     bool init(const work_desc& desc);
-    // Clamps the record in place, logging what it changes.
-    static void verify_limits(work_desc& desc);
+    // Clamps the record in place, logging what it changes; one line for the
+    // user per setting it raised or lowered.
+    static std::vector<std::string> verify_limits(work_desc& desc);
+    // The lines of the clamps of the last init.
+    const std::vector<std::string>& get_adjustments() const { return adjustments; }
     // Shares the model; false for an empty pointer.
     bool set_model(const std::shared_ptr<zb::lp::lp_model>& model);
     // Runs the search; blocks until its answer is written into the model.
@@ -67,6 +72,7 @@ public:
 
 private:
     std::shared_ptr<pm_scheduler> scheduler;
+    std::vector<std::string> adjustments;
 };
 
 }  // namespace zb::kova::pmip

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
@@ -46,6 +47,28 @@ std::string scip_algorithm_impl::get_full_name() const { return "SCIP - Solving 
 std::string scip_algorithm_impl::get_lib_version() const { return "10.0.1(156)"; }
 
 std::string scip_algorithm_impl::get_copyright() const { return "SCIP: Copyright (c) Zuse Institute Berlin (ZIB)"; }
+
+std::vector<std::string> scip_algorithm_impl::check_settings() const {
+    zb::global_root* root = zb::global_root::s_instance;
+    if (!scip_param::get_bool(scip_param::algorithm_enable) || root == nullptr || root->param_manager() == nullptr)
+        return {};
+    std::vector<std::pair<std::string, std::string>> library_keys;
+    for (const auto& [key, value] : root->param_manager()->get_last_config_params())
+        if (key.size() > 5 && key.compare(0, 5, "scip_") == 0) library_keys.emplace_back(key.substr(5), value);
+    if (library_keys.empty()) return {};
+    zb::library_loader probe_loader;
+    if (!probe_loader.load_dynamic_library(scip_param::get_string(scip_param::lib_scip_path))) return {};
+    std::vector<std::string> refused;
+    // The instance goes before the library that holds its code.
+    scip_wrapper probe;
+    if (!probe.init(probe_loader)) return {};
+    for (const auto& [name, value] : library_keys) {
+        std::string reason = probe.check_param(name, value);
+        if (!reason.empty()) refused.push_back(std::move(reason));
+    }
+    probe.destroy_scip_objects();
+    return refused;
+}
 
 bool scip_algorithm_impl::init_memory() {
     if (!zb::algorithm_general::init_memory()) return false;
@@ -213,8 +236,9 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
                   zb::duration_text(solve_duration), static_cast<std::size_t>(info.total_iterations), model_name);
         const std::string folder = scip_param::get_string(scip_param::write_solution_dir);
         const std::string prefix = scip_param::get_string(scip_param::write_solution_prefix);
-        if (!folder.empty())
-            m_lp_model->save_solution(folder, prefix, scip_param::get_bool(scip_param::solut_only_non_zeros));
+        if (!folder.empty() &&
+            !m_lp_model->save_solution(folder, prefix, scip_param::get_bool(scip_param::solut_only_non_zeros)))
+            add_unwritten_file("solution", folder, "scip.write_solution_dir");
     }
     zb::global_root* root = zb::global_root::s_instance;
     if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
@@ -231,7 +255,8 @@ bool scip_algorithm_impl::save_scip_statistics() {
     const std::string prefix = scip_param::get_string(scip_param::statistics_prefix);
     zb::global_root* root = zb::global_root::s_instance;
     zb::stat::i_profiler* profiler = root != nullptr ? root->profiler() : nullptr;
-    if (!folder.empty() && profiler != nullptr) profiler->save_to_file(folder, prefix, name);
+    if (!folder.empty() && profiler != nullptr && !profiler->save_to_file(folder, prefix, name))
+        add_unwritten_file("statistics", folder, "scip.statistics_dir");
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/algorithm_general.h"
 #include "core/base/library_loader.h"
@@ -38,6 +39,11 @@ public:
     std::string get_full_name() const override;
     std::string get_lib_version() const override;
     std::string get_copyright() const override;
+    // The "scip_" configuration keys the library refuses, asked of a library
+    // loaded for the purpose; only while the component is enabled, since
+    // only an enabled component loads the library. Empty when the library
+    // cannot be loaded: the run reports that itself.
+    std::vector<std::string> check_settings() const override;
 
     bool load_scip_library();
     bool load_file_data_to_storage();

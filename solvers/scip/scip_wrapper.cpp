@@ -389,6 +389,24 @@ bool scip_wrapper::set_param(const std::string& name, const std::string& value) 
     return false;
 }
 
+std::string scip_wrapper::check_param(const std::string& name, const std::string& value) {
+    if (scip == nullptr) return {};
+    const std::string key = "scip_" + name;
+    SCIP_Param* param = function_owner->SCIPgetParam(scip, name.c_str());
+    if (param == nullptr) return "unknown parameter <" + key + ">: the SCIP library has no parameter <" + name + ">";
+    if (set_param_from_text(name, value) == c_scip_okay) return {};
+    const char* takes = "a value the parameter allows";
+    switch (static_cast<scip_param_type>(function_owner->SCIPparamGetType(param))) {
+        case scip_param_type::boolean: takes = "true or false"; break;
+        case scip_param_type::integer:
+        case scip_param_type::longint: takes = "an integer within the parameter's bounds"; break;
+        case scip_param_type::real: takes = "a number within the parameter's bounds"; break;
+        case scip_param_type::character: takes = "one of the parameter's characters"; break;
+        case scip_param_type::text: break;
+    }
+    return "invalid value <" + value + "> for parameter <" + key + ">: the SCIP library takes " + takes;
+}
+
 bool scip_wrapper::exist_param(const std::string& name) const {
     if (scip == nullptr) return false;
     if (function_owner->SCIPgetParam(scip, name.c_str()) != nullptr) return true;

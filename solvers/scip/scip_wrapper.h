@@ -84,6 +84,11 @@ public:
     // own type.
     bool set_param(const std::string& name, const std::string& value);
     bool exist_param(const std::string& name) const;
+    // Why the library refuses the configuration key "scip_<name>" with the
+    // text `value`: it has no such parameter, or the value is not of the
+    // parameter's type or outside what it allows. Empty when it takes it (and
+    // then the value is set). Needs a successful init.
+    std::string check_param(const std::string& name, const std::string& value);
 
     bool set_bool_param(const std::string& name, bool value);
     bool set_int_param(const std::string& name, int value);

@@ -62,9 +62,12 @@ To list all parameters with their values and help texts:
   {PROGRAM} -show_parameters=true -show_parameters_help=true
 
 Exit codes: 0 a definite answer, 1 an error (a damaged model file included,
-and one that is compressed or not UTF-8 text), 2 bad arguments (also an
-unknown parameter, a value that is not of its parameter's type or an option
-given twice), 3 no definite answer (unknown, timeout, abort), 130
+and one that is compressed or not UTF-8 text; also a solution, statistics or
+log file asked for that could not be written, after the answer), 2 bad
+arguments (also an unknown parameter, on the command line or in the
+configuration file, a value that is not of its parameter's type, outside its
+range or one the solver refuses, a configuration file that cannot be read or
+an option given twice), 3 no definite answer (unknown, timeout, abort), 130
 interrupted (Ctrl-C).
 """
 

@@ -276,11 +276,15 @@ def test_a_configuration_file_value_is_checked_too(tmp_path):
     assert "invalid value <soon> for parameter <kova.time_limit> of type <double>" in result.stderr
 
 
-def test_a_clamped_value_keeps_its_warning_and_runs(tmp_path):
+def test_the_command_refuses_a_value_outside_its_range(tmp_path):
+    # The manager would clamp it (with its log warning): the run would not be
+    # the one asked for.
     (tmp_path / "model.lp").write_text(LP_MODEL)
     result = velmar(["-lp=model.lp", "-kova.algorithm_enable=true", "-kova.verbose_level=9", *QUIET], tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert "outcome: OPTIMUM (30)" in result.stdout
+    assert result.returncode == 2
+    assert result.stderr == ("velmar: invalid value <9> for parameter <kova.verbose_level>: "
+                             "it takes an integer from 0 to 3\n")
+    assert "outcome:" not in result.stdout
 
 
 def test_an_unknown_key_on_the_command_line_names_the_closest(tmp_path):
@@ -291,5 +295,6 @@ def test_an_unknown_key_on_the_command_line_names_the_closest(tmp_path):
     assert "<kova.time_limit>" in result.stderr
 
 
-def test_an_unknown_key_given_to_init_keeps_the_warning(manager, quiet_keys, workdir):
-    assert manager.init({**quiet_keys, "kova.timelimit": "5"}) is True
+def test_an_unknown_key_given_to_init_keeps_the_warning(brisel, manager, quiet_keys, workdir):
+    with pytest.warns(brisel.ParameterWarning, match=r"unknown parameter <kova\.timelimit>"):
+        assert manager.init({**quiet_keys, "kova.timelimit": "5"}) is True

@@ -41,6 +41,8 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
         pytest.param(["-lp="], 2, "option -lp needs a file name (-lp=FILE)", id="lp_empty_name"),
         pytest.param(["-lp=missing.lp"], 2, "cannot read the model file <missing.lp>", id="missing_model"),
         pytest.param(["-cnf=model.cnf", "-c"], 2, "option -c needs a file name (-c=FILE)", id="config_without_name"),
+        pytest.param(["-cnf=model.cnf", "-c=missing.cfg"], 2, "cannot read the configuration file <missing.cfg>",
+                     id="missing_config"),
         pytest.param(["-cnf=model.cnf", *QUIET], 3,
                      "no solver is enabled: enable one with -<solver>.algorithm_enable=true", id="nothing_enabled"),
         pytest.param(["-cnf=model.cnf", "-scip.algorithm_enable=true", *QUIET], 3,

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import gc
 import math
+import warnings
 
 import pytest
 
@@ -143,6 +144,35 @@ def test_a_configuration_file_given_at_init_is_read(manager, workdir):
     values = saved(manager, workdir)
     assert values["ksat.algorithm_enable"] == "true"
     assert values["kova.verbose_level"] == "1", "the key map wins over the file"
+
+
+@pytest.mark.parametrize(
+    ("keys", "config", "expected"),
+    [
+        pytest.param({"linh.algorithm_enabel": "true"}, None,
+                     ["unknown parameter <linh.algorithm_enabel>; the closest registered one is "
+                      "<linh.algorithm_enable>: nothing was set for it"], id="key_map"),
+        pytest.param({"c": "run.cfg"}, "kova.verbos_level = 2\n",
+                     ["unknown parameter <kova.verbos_level> in the configuration file <run.cfg>; the closest "
+                      "registered one is <kova.verbose_level>: nothing was set for it"], id="configuration_file"),
+        pytest.param({"kova.verbose_level": "2", "scip_limits/time": "5"}, None, [], id="known_and_library_keys"),
+    ],
+)
+def test_init_warns_of_keys_that_name_no_parameter(brisel, manager, quiet_keys, workdir, keys, config, expected):
+    if config is not None:
+        (workdir / "run.cfg").write_text(config)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        assert manager.init({**quiet_keys, "ksat.algorithm_enable": "true", **keys})
+    assert [str(w.message) for w in caught] == expected
+    assert all(issubclass(w.category, brisel.ParameterWarning) for w in caught)
+    assert issubclass(brisel.ParameterWarning, UserWarning)
+    # What init stores is as without the warning: the known keys are set.
+    assert saved(manager, workdir)["ksat.algorithm_enable"] == "true"
+    # A second init applies nothing, and warns of nothing.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert manager.init({"no.such_key": "1"})
 
 
 def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdir):

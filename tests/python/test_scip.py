@@ -58,6 +58,24 @@ def test_a_scip_time_limit_from_the_command_line_reaches_the_library(tmp_path, s
     assert result.stdout.splitlines()[0] == "outcome: TIMEOUT (102)", result.stderr
 
 
+@pytest.mark.parametrize(
+    ("key", "reason"),
+    [
+        pytest.param("-scip_limits/time=abc", "invalid value <abc> for parameter <scip_limits/time>: the SCIP library "
+                     "takes a number within the parameter's bounds", id="word_for_a_number"),
+        pytest.param("-scip_x/y=1", "unknown parameter <scip_x/y>: the SCIP library has no parameter <x/y>",
+                     id="unknown_name"),
+    ],
+)
+def test_the_command_refuses_library_keys_the_library_refuses(tmp_path, scip_lib, key, reason):
+    (tmp_path / "small.lp").write_text(SMALL_MIP)
+    result = velmar(["-lp=small.lp", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", key, "-c=(no)"],
+                    tmp_path)
+    assert result.returncode == 2
+    assert result.stderr.splitlines()[-1] == f"velmar: {reason}"
+    assert result.stdout == ""
+
+
 def test_without_a_library_the_other_solvers_answer(tmp_path):
     (tmp_path / "small.lp").write_text(SMALL_MIP.replace("General\n x y\n", ""))
     result = velmar(["-lp=small.lp", "-scip.algorithm_enable=true", "-kova.algorithm_enable=true", "-c=(no)",

@@ -81,11 +81,14 @@ public:
         return nullptr;
     }
     const std::vector<std::string>& get_refused_values() const override { return m_no_texts; }
+    const std::vector<std::string>& get_out_of_range_values() const override { return m_no_texts; }
+    const std::vector<store::unknown_key>& get_unknown_keys() const override { return m_no_keys; }
     void clear_refused_values() override {}
     std::string get_closest_name(const std::string&) const override { return {}; }
 
 private:
     std::vector<std::string> m_no_texts;
+    std::vector<store::unknown_key> m_no_keys;
     std::string m_empty;
     std::map<std::string, std::string> m_no_values;
     store::param_desc m_no_desc;

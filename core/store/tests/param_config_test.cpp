@@ -172,7 +172,9 @@ TEST_F(param_config_fixture, values_that_do_not_read_as_their_type_are_refused) 
     }
 }
 
-// Numbers that read are still clamped into their bounds, with the warning.
+// Numbers that read are still clamped into their bounds, with the warning;
+// the values outside the bounds are noted with the range, from a key map as
+// from the configuration file, until the next clear.
 TEST_F(param_config_fixture, readable_values_are_clamped_not_refused) {
     EXPECT_EQ(manager.set_values_from_str_map({{"t.count", " -3 "}, {"t.ratio", "7"}, {"t.wide", "inf"}}), 3u);
     EXPECT_TRUE(manager.get_refused_values().empty());
@@ -180,6 +182,36 @@ TEST_F(param_config_fixture, readable_values_are_clamped_not_refused) {
     EXPECT_EQ(manager.get_double(ratio_id), 1.0);
     EXPECT_EQ(manager.get_double(wide_id), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(logged("Setting <int> parameter <t.count>: value <-3> is less than minimum <0>. Value will be equal to minimum."));
+    const std::vector<std::string> noted = {
+        "invalid value <-3> for parameter <t.count>: it takes an integer from 0 to 10",
+        "invalid value <7> for parameter <t.ratio>: it takes a number from 0 to 1"};
+    EXPECT_EQ(manager.get_out_of_range_values(), noted);
+
+    manager.clear_refused_values();
+    EXPECT_TRUE(manager.init_config(write_file("range.cfg", "t.count = 10\nt.ratio = -0.5\nt.wide = -inf\n")));
+    EXPECT_EQ(manager.get_out_of_range_values(),
+              std::vector<std::string>{"invalid value <-0.5> for parameter <t.ratio>: it takes a number from 0 to 1"});
+    manager.clear_refused_values();
+    EXPECT_TRUE(manager.get_out_of_range_values().empty());
+}
+
+// Names that name no parameter are noted with the file they came from; the
+// outside library's names are its own.
+TEST_F(param_config_fixture, unknown_keys_are_noted_with_their_origin) {
+    const std::string file = write_file("names.cfg", "t.cuont = 1\nscip_limits/time = 5\nt.count = 2\n");
+    EXPECT_TRUE(manager.init_config(file));
+    EXPECT_EQ(manager.set_values_from_str_map({{"nope", "1"}, {"scip_other", "1"}, {"t.flag", "off"}}), 1u);
+    ASSERT_EQ(manager.get_unknown_keys().size(), 2u);
+    EXPECT_EQ(manager.get_unknown_keys()[0].name, "t.cuont");
+    EXPECT_EQ(manager.get_unknown_keys()[0].file, file);
+    EXPECT_EQ(manager.get_unknown_keys()[1].name, "nope");
+    EXPECT_EQ(manager.get_unknown_keys()[1].file, "");
+    EXPECT_EQ(unknown_key_text(manager, manager.get_unknown_keys()[0]),
+              "unknown parameter <t.cuont> in the configuration file <" + file +
+                  ">; the closest registered one is <t.count>");
+    EXPECT_EQ(manager.get_int64(count_id), 2);
+    manager.clear_refused_values();
+    EXPECT_TRUE(manager.get_unknown_keys().empty());
 }
 
 // Only a close name is suggested: at most a third of the given name's

@@ -111,6 +111,8 @@ std::string linh_algorithm_impl::get_lib_version() const { return "1.1.145"; }
 
 std::string linh_algorithm_impl::get_copyright() const { return "LINH linear solver, part of velmar"; }
 
+std::vector<std::string> linh_algorithm_impl::check_settings() const { return refused_option_values(); }
+
 bool linh_algorithm_impl::init_memory() {
     if (!zb::algorithm_general::init_memory()) return false;
     m_lp_readers = make_or_empty<zb::kova::lp_parser_system>();
@@ -370,6 +372,9 @@ bool linh_algorithm_impl::solve_parallel() {
     desc.mip_log_iter_limit = unsigned_value(linh_param::pmip_mip_log_iter_limit);
     desc.gap_best_use = linh_param::get_bool(linh_param::gap_best_use);
     controller->init(desc);
+    // The settings the parallel MIP raised or lowered: the run is not quite
+    // the one asked for, and the user is told.
+    for (const std::string& note : controller->get_adjustments()) add_user_note("LINH: " + note);
     controller->set_model(work_model);
     stopwatch watch;
     watch.begin();
@@ -513,10 +518,13 @@ void linh_algorithm_impl::run_pipeline() {
               sense_text(m_lp_model->get_maximization()), info.solve_gap * 100.0, info.dual_bound,
               zb::duration_text(run_watch.duration()), static_cast<std::size_t>(info.total_iterations),
               m_lp_storage->get_model_name());
+    // A run without a point has no solution file to write.
     const std::string folder = linh_param::get_string(linh_param::write_solution_dir);
-    if (!folder.empty())
-        m_lp_model->save_solution(folder, linh_param::get_string(linh_param::write_solution_prefix),
-                                  linh_param::get_bool(linh_param::solut_only_non_zeros));
+    if (!folder.empty() &&
+        !m_lp_model->save_solution(folder, linh_param::get_string(linh_param::write_solution_prefix),
+                                   linh_param::get_bool(linh_param::solut_only_non_zeros)) &&
+        m_lp_model->is_solution_valid())
+        add_unwritten_file("solution", folder, "linh.write_solution_dir");
 }
 
 int linh_algorithm_impl::app_main() {
@@ -525,7 +533,15 @@ int linh_algorithm_impl::app_main() {
     m_foreign = foreign_times{};
     solver_holds_model = false;
     m_result_status = zb::result_status::unknown;
-    // A model of columns alone is solved with a free row added to a copy.
+    // LINH would drop such a value and solve with its default: the run
+    // would not be the one asked for.
+    const std::vector<std::string> refused = refused_option_values();
+    if (!refused.empty()) {
+        for (const std::string& reason : refused) ZB_LOG_TO(linh, error, "%s", reason);
+        return finish(zb::result_status::error);
+    }
+    // A model of columns alone, or without an objective, is solved as a copy
+    // with a free row and a zero objective.
     m_lp_storage = zb::lp::for_solver(m_lp_storage);
     if (usable(m_lp_storage)) {
         m_lp_file_name = m_lp_storage->get_model_name();
@@ -595,7 +611,8 @@ bool linh_algorithm_impl::save_linh_statistics() {
     }
     ZB_LOG_TO(linh, info, "statistics data : for <%s> algorithm has been successfully filled in.", name);
     const std::string folder = linh_param::get_string(linh_param::statistics_dir);
-    if (!folder.empty()) profiler->save_to_file(folder, linh_param::get_string(linh_param::statistics_prefix), name);
+    if (!folder.empty() && !profiler->save_to_file(folder, linh_param::get_string(linh_param::statistics_prefix), name))
+        add_unwritten_file("statistics", folder, "linh.statistics_dir");
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     std::string get_full_name() const override;
     std::string get_lib_version() const override;
     std::string get_copyright() const override;
+    // The values of the "linh." options that LINH's own option table would
+    // refuse (refused_option_values); a run refuses them as well.
+    std::vector<std::string> check_settings() const override;
 
     // Reads the LP file into the storage, the component's model and the solver.
     bool load_file_data_to_storage();

@@ -1,10 +1,12 @@
 #include "solvers/linh/util/HgOptionAccess.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -149,11 +151,32 @@ OptionStatus doubleFromText(const HgLogOptions& report_log_options, const std::s
     return OptionStatus::kOk;
 }
 
-bool isOneOf(const std::string& value, std::initializer_list<const char*> words) {
+template <typename Words>
+bool isOneOf(const std::string& value, const Words& words) {
     for (const char* word : words) {
         if (value == word) return true;
     }
     return false;
+}
+
+bool isOneOf(const std::string& value, std::initializer_list<const char*> words) {
+    return isOneOf<std::initializer_list<const char*>>(value, words);
+}
+
+// The vocabularies of the string options that have one.
+constexpr std::array kOffChooseOnWords = {kHgFalseString, kHgAutoString, kHgTrueString};
+constexpr std::array kOffOnWords = {kHgFalseString, kHgTrueString};
+constexpr std::array kSolverWords = {kHgAutoString, kSimplexString, kIpmString,   kIptString,
+                                     kPdlpString,   kQpAsmString,   kDuZeroString};
+constexpr std::array kMipLpSolverWords = {kHgAutoString, kSimplexString, kIpmString, kIptString};
+constexpr std::array kMipIpmSolverWords = {kHgAutoString, kIpmString, kIptString};
+constexpr std::array kVodoParallelWords = {kVodoTreeString, kVodoNodeString, kVodoBothString};
+constexpr std::array kVodoSystemWords = {kVodoNormalEqString, kVodoAugmentedString, kHgAutoString};
+constexpr std::array kVodoOrderingWords = {kVodoAmdString, kVodoMetisString, kVodoRcmString, kHgAutoString};
+
+template <typename Words>
+std::vector<std::string> wordList(const Words& words) {
+    return std::vector<std::string>(words.begin(), words.end());
 }
 
 }  // namespace
@@ -640,15 +663,32 @@ void possibleLowerCaseOptionValue(const std::string& name, std::string& value) {
 
 // ----------------------------------------------------------- allowed values
 
+std::vector<std::string> optionValueWords(const std::string& name) {
+    if (name == kPresolveString) {
+        std::vector<std::string> words = wordList(kOffChooseOnWords);
+        words.emplace_back(kHgPresolveMipString);
+        return words;
+    }
+    if (name == kSolverString) return wordList(kSolverWords);
+    if (name == kMipLpSolverString) return wordList(kMipLpSolverWords);
+    if (name == kMipIpmSolverString) return wordList(kMipIpmSolverWords);
+    if (name == kParallelString || name == kRunCrossoverString) return wordList(kOffChooseOnWords);
+    if (name == kRangingString) return wordList(kOffOnWords);
+    if (name == kVodoParallelString) return wordList(kVodoParallelWords);
+    if (name == kVodoSystemString) return wordList(kVodoSystemWords);
+    if (name == kVodoOrderingString) return wordList(kVodoOrderingWords);
+    return {};
+}
+
 bool optionOffChooseOnOk(const HgLogOptions& report_log_options, const std::string& name, const std::string& value) {
-    if (isOneOf(value, {kHgFalseString, kHgAutoString, kHgTrueString})) return true;
+    if (isOneOf(value, kOffChooseOnWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError, "Value <%s> for %s option is not one of <%s>, <%s> or <%s>\n",
               value.c_str(), name.c_str(), kHgFalseString, kHgAutoString, kHgTrueString);
     return false;
 }
 
 bool optionOffOnOk(const HgLogOptions& report_log_options, const std::string& name, const std::string& value) {
-    if (isOneOf(value, {kHgFalseString, kHgTrueString})) return true;
+    if (isOneOf(value, kOffOnWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError, "Value <%s> for %s option is not one of <%s> or <%s>\n",
               value.c_str(), name.c_str(), kHgFalseString, kHgTrueString);
     return false;
@@ -656,8 +696,7 @@ bool optionOffOnOk(const HgLogOptions& report_log_options, const std::string& na
 
 bool optionSolverOk(const HgLogOptions& report_log_options, const std::string& value) {
     if (value == kVodoString) return false;
-    if (isOneOf(value,
-                {kHgAutoString, kSimplexString, kIpmString, kIptString, kPdlpString, kQpAsmString, kDuZeroString})) {
+    if (isOneOf(value, kSolverWords)) {
         return true;
     }
     hgLogUser(report_log_options, HgLogType::kWarning,
@@ -668,7 +707,7 @@ bool optionSolverOk(const HgLogOptions& report_log_options, const std::string& v
 
 bool optionMipLpSolverOk(const HgLogOptions& report_log_options, const std::string& value) {
     if (value == kVodoString) return false;
-    if (isOneOf(value, {kHgAutoString, kSimplexString, kIpmString, kIptString})) return true;
+    if (isOneOf(value, kMipLpSolverWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError,
               "Value <%s> for MIP LP solver option (\"%s\") is not one of <%s>, <%s>, <%s> or <%s>\n", value.c_str(),
               kMipLpSolverString, kHgAutoString, kSimplexString, kIpmString, kIptString);
@@ -677,7 +716,7 @@ bool optionMipLpSolverOk(const HgLogOptions& report_log_options, const std::stri
 
 bool optionMipIpmSolverOk(const HgLogOptions& report_log_options, const std::string& value) {
     if (value == kVodoString) return false;
-    if (isOneOf(value, {kHgAutoString, kIpmString, kIptString})) return true;
+    if (isOneOf(value, kMipIpmSolverWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError,
               "Value <%s> for MIP IPM solver (\"%s\") option is not one of <%s>, <%s> or <%s>\n", value.c_str(),
               kMipIpmSolverString, kHgAutoString, kIpmString, kIptString);
@@ -685,21 +724,21 @@ bool optionMipIpmSolverOk(const HgLogOptions& report_log_options, const std::str
 }
 
 bool optionVodoParallelTypeOk(const HgLogOptions& report_log_options, const std::string& value) {
-    if (isOneOf(value, {kVodoNodeString, kVodoTreeString, kVodoBothString})) return true;
+    if (isOneOf(value, kVodoParallelWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError, "Value <%s> for %s option is not one of <%s>, <%s> or <%s>\n",
               value.c_str(), kVodoParallelString, kVodoTreeString, kVodoNodeString, kVodoBothString);
     return false;
 }
 
 bool optionVodoSystemOk(const HgLogOptions& report_log_options, const std::string& value) {
-    if (isOneOf(value, {kVodoNormalEqString, kVodoAugmentedString, kHgAutoString})) return true;
+    if (isOneOf(value, kVodoSystemWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError, "Value <%s> for %s option is not one of <%s>, <%s> or <%s>\n",
               value.c_str(), kVodoSystemString, kVodoNormalEqString, kVodoAugmentedString, kHgAutoString);
     return false;
 }
 
 bool optionVodoOrderingOk(const HgLogOptions& report_log_options, const std::string& value) {
-    if (isOneOf(value, {kVodoAmdString, kVodoMetisString, kVodoRcmString, kHgAutoString})) return true;
+    if (isOneOf(value, kVodoOrderingWords)) return true;
     hgLogUser(report_log_options, HgLogType::kError,
               "Value <%s> for %s option is not one of <%s>, <%s>, <%s> or <%s>\n", value.c_str(), kVodoOrderingString,
               kVodoAmdString, kVodoMetisString, kVodoRcmString, kHgAutoString);

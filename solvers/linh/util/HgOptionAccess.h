@@ -90,6 +90,11 @@ bool boolFromString(std::string value, bool& result);
 // Lower-cases `value` unless `name` is one of the file-name options.
 void possibleLowerCaseOptionValue(const std::string& name, std::string& value);
 
+// The values a string option with a vocabulary accepts (after the setter's
+// trimming and lower-casing; "presolve" also takes "mip"); empty for an
+// option that takes any text.
+std::vector<std::string> optionValueWords(const std::string& name);
+
 // Allowed values of the string options with a vocabulary.
 bool optionOffChooseOnOk(const HgLogOptions& report_log_options, const std::string& name, const std::string& value);
 bool optionOffOnOk(const HgLogOptions& report_log_options, const std::string& name, const std::string& value);

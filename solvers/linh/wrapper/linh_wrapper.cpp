@@ -15,6 +15,7 @@
 #include "solvers/linh/qp/QpEntry.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
+#include "solvers/linh/util/HgOptionAccess.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
 namespace linhg {
@@ -230,6 +231,129 @@ void node_interrupt_callback(int kind, const std::string& message, const linh::H
     pack->last_gap = 0.0;
 }
 
+// ---- the options the parameters pass
+
+std::vector<passed_option> passed_options() {
+    zb::global_root* root = zb::global_root::s_instance;
+    zb::store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
+    std::vector<passed_option> options;
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.id < linh_param::first_option_id) continue;
+        // The registered descriptor, or the row itself without a manager.
+        const std::string key = params != nullptr ? params->get_param_desc(row.id).name : std::string(row.key);
+        const std::string default_text =
+            params != nullptr ? params->get_param_desc(row.id).default_value : std::string(row.default_value);
+        if (key.compare(0, c_prefix_length, c_prefix) != 0) {
+            ZB_LOG_TO(linh, warning, "Parameter with key <%s> is invalid for linh solver (no prefix <%s>).", key,
+                      c_prefix);
+            continue;
+        }
+        passed_option option;
+        option.id = row.id;
+        option.key = key;
+        option.name = key.substr(c_prefix_length);
+        option.type = row.type;
+        bool error = false;
+        bool passes = false;
+        switch (row.type) {
+            case zb::store::value_type::string_type:
+                option.text_value = linh_param::get_string(row.id);
+                passes = linh_param::text_option_passes(row.id, option.text_value, default_text);
+                break;
+            case zb::store::value_type::bool_type:
+                option.bool_value = linh_param::get_bool(row.id);
+                passes = option.bool_value != zb::stru::scan_bool(default_text, error);
+                break;
+            case zb::store::value_type::int_type:
+                option.int_value = static_cast<int>(linh_param::get_int64(row.id));
+                passes = option.int_value != zb::stru::scan_int(default_text, error);
+                break;
+            case zb::store::value_type::double_type:
+                option.double_value = linh_param::get_double(row.id);
+                passes = !(option.double_value == default_double(default_text));
+                break;
+        }
+        if (passes) options.push_back(std::move(option));
+    }
+    return options;
+}
+
+namespace {
+
+std::string number_text(double value) {
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return zb::ssb("%g", value).c_str();
+}
+
+// What LINH's option `record` takes, for a refusal.
+std::string accepted_text(const linh::OptionRecord& record) {
+    switch (record.type) {
+        case linh::HgOptionType::kBool: return "true or false";
+        case linh::HgOptionType::kInt: {
+            const auto& numbers = static_cast<const linh::OptionRecordInt&>(record);
+            return zb::ssb("an integer from %d to %d", numbers.lower_bound, numbers.upper_bound).c_str();
+        }
+        case linh::HgOptionType::kDouble: {
+            const auto& numbers = static_cast<const linh::OptionRecordDouble&>(record);
+            return "a number from " + number_text(numbers.lower_bound) + " to " + number_text(numbers.upper_bound);
+        }
+        case linh::HgOptionType::kString: break;
+    }
+    std::string words;
+    for (const std::string& word : linh::optionValueWords(record.name)) words += (words.empty() ? "" : ", ") + word;
+    return words.empty() ? "another text" : "one of " + words;
+}
+
+std::string value_text(const passed_option& option) {
+    switch (option.type) {
+        case zb::store::value_type::bool_type: return option.bool_value ? "true" : "false";
+        case zb::store::value_type::int_type: return std::to_string(option.int_value);
+        case zb::store::value_type::double_type: return number_text(option.double_value);
+        case zb::store::value_type::string_type: break;
+    }
+    return option.text_value;
+}
+
+}  // namespace
+
+std::vector<std::string> refused_option_values() {
+    std::vector<std::string> refused;
+    std::vector<passed_option> options = passed_options();
+    if (options.empty()) return refused;
+    // The values go to an option set of their own with its output off, as
+    // the solver would take them.
+    linh::HgOptions scratch;
+    const linh::HgLogOptions quiet;
+    for (const passed_option& option : options) {
+        if (option.id >= linh_param::write_solution_prefix) continue;
+        linh::OptionStatus status = linh::OptionStatus::kOk;
+        switch (option.type) {
+            case zb::store::value_type::string_type:
+                status = linh::setLocalOptionValue(quiet, option.name, scratch.log_options, scratch.records,
+                                                   option.text_value);
+                break;
+            case zb::store::value_type::bool_type:
+                status = linh::setLocalOptionValue(quiet, option.name, scratch.records, option.bool_value);
+                break;
+            case zb::store::value_type::int_type:
+                status = linh::setLocalOptionValue(quiet, option.name, scratch.records, option.int_value);
+                break;
+            case zb::store::value_type::double_type:
+                status = linh::setLocalOptionValue(quiet, option.name, scratch.records, option.double_value);
+                break;
+        }
+        if (status == linh::OptionStatus::kOk) continue;
+        const std::string head = "invalid value <" + value_text(option) + "> for parameter <" + option.key + ">: ";
+        int index = 0;
+        if (linh::getOptionIndex(quiet, option.name, scratch.records, index) != linh::OptionStatus::kOk) {
+            refused.push_back(head + "LINH has no option <" + option.name + "> to take it");
+            continue;
+        }
+        refused.push_back(head + "LINH takes " + accepted_text(*scratch.records[static_cast<std::size_t>(index)]));
+    }
+    return refused;
+}
+
 // ---- wrapper
 
 linh_wrapper::linh_wrapper() : solver(std::make_shared<linh::linh_solver>()) {}
@@ -245,42 +369,12 @@ bool linh_wrapper::init(bool parallel_mode) {
     if (parallel_mode && linh_param::get_int64(linh_param::pmip_threads) == 0)
         ZB_LOG_TO(linh, warning, "Number of MIP threads (LINH wrapper) will be set to %d (due to automatic mode)",
                   static_cast<int>(zb::user_and_system_info().get_cpu_cores()));
-    zb::global_root* root = zb::global_root::s_instance;
-    zb::store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
-    for (const zb::store::param_row& row : linh_param::rows()) {
-        if (row.id < linh_param::first_option_id) continue;
-        // The registered descriptor, or the row itself without a manager.
-        const std::string key = params != nullptr ? params->get_param_desc(row.id).name : std::string(row.key);
-        const std::string default_text =
-            params != nullptr ? params->get_param_desc(row.id).default_value : std::string(row.default_value);
-        if (key.compare(0, c_prefix_length, c_prefix) != 0) {
-            ZB_LOG_TO(linh, warning, "Parameter with key <%s> is invalid for linh solver (no prefix <%s>).", key,
-                      c_prefix);
-            continue;
-        }
-        const std::string name = key.substr(c_prefix_length);
-        bool error = false;
-        switch (row.type) {
-            case zb::store::value_type::string_type: {
-                const std::string value = linh_param::get_string(row.id);
-                if (linh_param::text_option_passes(row.id, value, default_text)) solver->setOptionValue(name, value);
-                break;
-            }
-            case zb::store::value_type::bool_type: {
-                const bool value = linh_param::get_bool(row.id);
-                if (value != zb::stru::scan_bool(default_text, error)) solver->setOptionValue(name, value);
-                break;
-            }
-            case zb::store::value_type::int_type: {
-                const int value = static_cast<int>(linh_param::get_int64(row.id));
-                if (value != zb::stru::scan_int(default_text, error)) solver->setOptionValue(name, value);
-                break;
-            }
-            case zb::store::value_type::double_type: {
-                const double value = linh_param::get_double(row.id);
-                if (!(value == default_double(default_text))) solver->setOptionValue(name, value);
-                break;
-            }
+    for (const passed_option& option : passed_options()) {
+        switch (option.type) {
+            case zb::store::value_type::string_type: solver->setOptionValue(option.name, option.text_value); break;
+            case zb::store::value_type::bool_type: solver->setOptionValue(option.name, option.bool_value); break;
+            case zb::store::value_type::int_type: solver->setOptionValue(option.name, option.int_value); break;
+            case zb::store::value_type::double_type: solver->setOptionValue(option.name, option.double_value); break;
         }
     }
     return true;

@@ -17,8 +17,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
+#include "core/services/types.h"
 #include "model/lp_model.h"
 #include "solvers/linh/facade/linh_solver.h"
 
@@ -81,6 +83,32 @@ bool model_status_takes_solution(linh::HgModelStatus status, bool has_values);
 // The result a tree node reads: optimal gives optimum, a feasible primal
 // solution gives feasible, else errors, infeasible and timeouts by status.
 zb::result_status node_status_from_model_status(linh::HgModelStatus status, bool primal_feasible);
+
+// One solver option as the "linh." parameters set it: the option's name,
+// the key it comes from and the value in the kind of the key's row.
+struct passed_option {
+    zb::store::param id = 0;
+    std::string key;
+    std::string name;
+    zb::store::value_type type = zb::store::value_type::string_type;
+    bool bool_value = false;
+    int int_value = 0;
+    double double_value = 0.0;
+    std::string text_value;
+};
+
+// The options the parameters pass to every solver instance, in id order:
+// each option row (5019 on) whose value differs from its registered default
+// (text rows by linh_param::text_option_passes).
+std::vector<passed_option> passed_options();
+
+// One line per passed option whose value LINH's own option table would
+// refuse, naming the key, the value and what LINH takes there: a range
+// narrower than the row's, a word outside the option's vocabulary, a text
+// row of an integer option that is no integer, or a key that names no
+// option of LINH. The adapter's own file naming keys (5150 to 5153) are the
+// adapter's and not checked. Empty when LINH takes every value.
+std::vector<std::string> refused_option_values();
 
 class linh_wrapper {
 public:

@@ -186,12 +186,26 @@ TEST(pmip_controller, init_clamps_a_copy_and_construction_is_silent) {
     pmip::work_desc desc;
     desc.thread_count = 1;
     desc.node_limit = 2;
+    desc.time_limit = 0.5;
+    desc.iteration_limit = 4;
+    desc.total_iter_limit = 0;
     EXPECT_TRUE(controller.init(desc));
     EXPECT_EQ(desc.thread_count, 1u);
     EXPECT_EQ(desc.node_limit, 2u);
     EXPECT_EQ(controller.get_scheduler()->desc.thread_count, 2u);
     EXPECT_EQ(controller.get_scheduler()->desc.node_limit, 3u);
     EXPECT_TRUE(env.logged_part(" PMIP scheduler : Parallel MIP thread count = 2;"));
+    // What the user asked for and what the run uses instead.
+    const std::vector<std::string> notes = {"the parallel MIP thread count is 2, not 1 (its minimum)",
+                                            "the parallel MIP time limit is 1 s, not 0.5 s (its minimum)",
+                                            "the parallel MIP node limit is 3, not 2 (its minimum)",
+                                            "the parallel MIP LP iteration limit is 5, not 4 (its minimum)",
+                                            "the parallel MIP total LP iteration limit is 5, not 0 (its minimum)"};
+    EXPECT_EQ(controller.get_adjustments(), notes);
+    desc = pmip::work_desc();
+    desc.thread_count = 2;
+    EXPECT_TRUE(controller.init(desc));
+    EXPECT_TRUE(controller.get_adjustments().empty());
 }
 
 TEST(pmip_controller, a_run_without_workers_hands_the_model_back_as_it_was) {

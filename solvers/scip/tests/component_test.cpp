@@ -141,6 +141,27 @@ TEST(scip_component, solves_the_run_file_on_both_roads_and_writes_its_files) {
     }
 }
 
+// The library's own parameters, given as "scip_" keys, are asked of a
+// library loaded for the purpose before a run: unknown names and values the
+// library refuses are named. Nothing is asked while the component is off.
+TEST(scip_component, library_keys_it_refuses_are_named_before_a_run) {
+    SCIP_LIBRARY_OR_SKIP();
+    component_env env;
+    env.set({{"scip_limits/time", "abc"}, {"scip_x/y", "1"}, {"scip_limits/nodes", "-5"}, {"scip_limits/gap", "0.01"}});
+    scip_algorithm_impl impl;
+    EXPECT_TRUE(impl.check_settings().empty()) << "the component is off";
+    env.set({{"scip.algorithm_enable", "true"}, {"scip.lib_scip_path", "/no/such/libscip.so"}});
+    EXPECT_TRUE(impl.check_settings().empty()) << "without a library the run says why";
+    env.set({{"scip.lib_scip_path", scipa::testing::scip_library_path()}});
+    const std::vector<std::string> expected = {
+        "invalid value <-5> for parameter <scip_limits/nodes>: the SCIP library takes an integer within the "
+        "parameter's bounds",
+        "invalid value <abc> for parameter <scip_limits/time>: the SCIP library takes a number within the parameter's "
+        "bounds",
+        "unknown parameter <scip_x/y>: the SCIP library has no parameter <x/y>"};
+    EXPECT_EQ(impl.check_settings(), expected);
+}
+
 TEST(scip_component, outcomes_without_a_solution) {
     SCIP_LIBRARY_OR_SKIP();
     const struct {

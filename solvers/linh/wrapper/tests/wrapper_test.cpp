@@ -8,9 +8,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/testing/service_env.h"
 #include "model/lp_storage.h"
+#include "core/base/stru.h"
+#include "solvers/linh/util/HgOptionAccess.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
@@ -71,6 +74,100 @@ TEST(linh_wrapper, a_changed_file_prefix_is_refused_by_the_solver_and_nothing_el
     ASSERT_TRUE(wrapper.init(false));
     EXPECT_TRUE(env.logged_part("Option <statistics_prefix> is unknown"));
     EXPECT_EQ(wrapper.solver->getOptions().simplex_strategy, linh::HgOptions().simplex_strategy);
+}
+
+// Every option row against LINH's own option of the same name: the rows
+// whose range is wider than the option's are exactly these, and each value
+// of the extra range is refused before a run with LINH's range, while the
+// option's own bounds pass.
+TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
+    const linh::HgOptions solver_options;
+    std::vector<std::string> wider;
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.id < linh_param::first_option_id) continue;
+        const std::string name = std::string(row.key).substr(5);
+        for (const linh::OptionRecord* record : solver_options.records) {
+            if (record->name != name) continue;
+            bool error = false;
+            if (record->type == linh::HgOptionType::kInt && row.type == zb::store::value_type::int_type) {
+                const auto* numbers = static_cast<const linh::OptionRecordInt*>(record);
+                if (zb::stru::scan_int(std::string(row.min), error) < numbers->lower_bound ||
+                    zb::stru::scan_int(std::string(row.max), error) > numbers->upper_bound)
+                    wider.push_back(row.key);
+            }
+            if (record->type == linh::HgOptionType::kDouble && row.type == zb::store::value_type::double_type) {
+                const auto* numbers = static_cast<const linh::OptionRecordDouble*>(record);
+                const auto bound = [](const std::string& text) {
+                    bool scan_error = false;
+                    const double value = zb::stru::scan_double(text, scan_error);
+                    return value == 1e300 ? c_inf : value == -1e300 ? -c_inf : value;
+                };
+                if (bound(std::string(row.min)) < numbers->lower_bound ||
+                    bound(std::string(row.max)) > numbers->upper_bound)
+                    wider.push_back(row.key);
+            }
+        }
+    }
+    EXPECT_EQ(wider,
+              (std::vector<std::string>{"linh.log_dev_level", "linh.simplex_scale_strategy",
+                                        "linh.mip_heuristic_ls_mip_speed_lb", "linh.pdlp_optimality_tolerance"}));
+
+    const struct {
+        const char* key;
+        const char* refused;
+        const char* taken;
+        const char* reason;
+    } cases[] = {
+        {"linh.log_dev_level", "4", "3", "LINH takes an integer from 0 to 3"},
+        {"linh.simplex_scale_strategy", "5", "4", "LINH takes an integer from 0 to 4"},
+        {"linh.mip_heuristic_ls_mip_speed_lb", "100.5", "100", "LINH takes a number from 0 to 100"},
+        {"linh.pdlp_optimality_tolerance", "5e-11", "1e-10", "LINH takes a number from 1e-10 to inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        wrapper_env env;
+        env.set({{c.key, c.refused}});
+        EXPECT_EQ(linhg::refused_option_values(),
+                  std::vector<std::string>{std::string("invalid value <") + c.refused + "> for parameter <" + c.key +
+                                           ">: " + c.reason});
+        env.set({{c.key, c.taken}});
+        EXPECT_TRUE(linhg::refused_option_values().empty());
+    }
+}
+
+// Values LINH would drop with a message of its own and go on with its
+// default, found before a run: words outside an option's vocabulary (after
+// LINH's own lower-casing), a text row of an integer option that is no
+// integer, a key that names no option of LINH.
+TEST(linh_wrapper, values_linh_would_drop_are_named_before_a_run) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {"linh.solver", "foo", "LINH takes one of auto, simplex, ipm, ipm2, pdlp, qpasm, duzero"},
+        {"linh.solver", "vodo", "LINH takes one of auto, simplex, ipm, ipm2, pdlp, qpasm, duzero"},
+        {"linh.solver", " SIMPLEX ", ""},
+        {"linh.presolve", "maybe", "LINH takes one of false, auto, true, mip"},
+        {"linh.presolve", "mip", ""},
+        {"linh.ranging", "auto", "LINH takes one of false, true"},
+        {"linh.simplex_dualize_strategy", "true", "LINH takes an integer from -1 to 1"},
+        {"linh.simplex_permute_strategy", "-1", ""},
+        {"linh.pdlp_scaling", "false", "LINH has no option <pdlp_scaling> to take it"},
+        {"linh.statistics_prefix", "mine", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        wrapper_env env;
+        env.set({{c.key, c.value}});
+        const std::vector<std::string> refused = linhg::refused_option_values();
+        if (std::string(c.reason).empty()) {
+            EXPECT_TRUE(refused.empty()) << refused.front();
+            continue;
+        }
+        EXPECT_EQ(refused, std::vector<std::string>{std::string("invalid value <") + c.value + "> for parameter <" +
+                                                    c.key + ">: " + c.reason});
+    }
 }
 
 TEST(linh_wrapper, model_statuses_map_to_result_statuses) {
