@@ -512,8 +512,9 @@ void VeriPb::parallel_subproof(int r, int q, const Problem& problem) {
     const long long cp = rnd(first_coefficient(problem, p)) * row_scale[at(p)];
     const long long cr = rnd(first_coefficient(problem, r)) * row_scale[at(r)];
     if (cp == 0) return;  // no factor between the rows: nothing to add
-    const long long quotient = cr / cp;
-    if (quotient == 1 || quotient == -1) return;
+    // Rows equal up to the sign need no argument; any other factor, whole or
+    // not (3 against 2), is derived from the kept row.
+    if (absl(cr) == absl(cp)) return;
     put(" ; ; begin\n\t", "pol ", q, " ", absl(cr), " * -1 ", absl(cp), " * +\nend -1");
     last_id += 2;
 }

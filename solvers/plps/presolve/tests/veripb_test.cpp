@@ -56,6 +56,10 @@ TinyModel four_rows_no_objective() {
 TinyModel parallel_rows() {
     return binary_model({0.0, 0.0}, {{1, 1}, {1, 1}, {-1, -1}, {2, 2}}, {-inf, 0.0, -inf, -inf}, {1.0, inf, 0.0, 3.0});
 }
+// 2 x0 + 2 x1 <= 3 (R0 = 1); 3 x0 + 3 x1 <= 4 (R1 = 2): parallel by 3/2.
+TinyModel fractional_parallel_rows() {
+    return binary_model({0.0, 0.0}, {{2, 2}, {3, 3}}, {-inf, -inf}, {3.0, 4.0});
+}
 // u + w + j = 1 (L0 = 1, R0 = 2), j in no other row.
 TinyModel lone_equation() { return binary_model({0.0, 0.0, 0.0}, {{1, 1, 1}}, {1.0}, {1.0}); }
 // u + w + j = 1 and 2 j + u <= 2 (R1 = 3).
@@ -316,6 +320,14 @@ const std::vector<ProofCase> kProofCases = {
          s.proof.mark_row_redundant(0, s.problem, ArgumentType::kParallelRow);
      },
      "delc 1 ; ; begin\n\tpol 4 1 * -1 2 * +\nend -1\n", 6},
+    // The factor 3/2 truncates to 1, yet the rows differ: the deletion
+    // still needs its argument (3 R0 against twice the negated row).
+    {"RedundantParallelRowOfFractionalFactor", fractional_parallel_rows,
+     [](Steps& s) {
+         s.proof.store_parallel_row(0);
+         s.proof.mark_row_redundant(1, s.problem, ArgumentType::kParallelRow);
+     },
+     "delc 2 ; ; begin\n\tpol 1 3 * -1 2 * +\nend -1\n", 4},
     {"RedundantRowAfterTheEndWritesNothing", parallel_rows,
      [](Steps& s) {
          s.proof.end_proof();
