@@ -9,19 +9,32 @@ Each instance is gunzipped into a temporary folder before any clock starts.
 Then the two runs alternate, --repeat times each (LINH alone first in odd
 repetitions, PLPS first in even ones), so that a change in the machine's
 load falls on both alike: `velmar -lp=FILE -c=(no) -linh.algorithm_enable=true
--linh.time_limit=T -log_file_enable=false`, once as it is and once with
+-linh.time_limit=T -log_file_folder=DIR`, once as it is and once with
 -linh.plps_use=true; --set adds a -KEY=VALUE to both. Measured per process:
-the wall time and the CPU time (user and system, of the process and its
-threads). An instance's figure is the median over the repetitions.
+the wall time, the CPU time (user and system, of the process and its
+threads) and the linh component's own reading of its run, from the line
+"component time : ... of T s ..." it logs at its end (reading the file,
+PLPS, LINH's solve and the component's own work, without the interpreter's
+start-up and the application's start and stop). An instance's figure is
+the median over the repetitions.
 
-Printed: one line per instance with the median wall and CPU times of both
-runs and their ratios (PLPS over alone), the objective's agreement with
-MANIFEST.tsv (1e-6 relative, the objective constant left out as in
-run_lp_bench.py) and a mark where the wall ratio exceeds --limit; then the
-machine's load average before and after the run, the shifted geometric
-means (shift 1 s) of both, the largest ratios and whether the limit held.
-The exit status is 1 when a run did not end optimal or its objective
-disagrees with the manifest, else 0.
+On short runs the component time is the steadiest of the three: a process
+ends only at the next tick of the application's control thread (every
+100 ms, each tick also sampling the CPU frequency for tens of milliseconds
+of CPU), so the wall and CPU times of a run of 0.2 s move by up to 0.1 s
+with where its end falls between two ticks.
+
+Printed: one line per instance with the median wall, CPU and component
+times of both runs and their ratios (PLPS over alone), the answers'
+agreement with MANIFEST.tsv (1e-6 relative, the objective constant left out
+as in run_lp_bench.py) and a mark where the wall ratio exceeds --limit (the
+goal is stated for whole processes; on the smallest LPs the component's
+solve takes a few milliseconds, of which PLPS's start takes one or two);
+then the machine's load average before and after the run, the shifted
+geometric means (shift 1 s), the largest ratio of each measure and whether
+the wall ratio stayed within the limit. The exit
+status is 1 when a run did not end optimal or its objective disagrees with
+the manifest, else 0.
 
 Standard library only; the `velmar` command of the active environment
 unless --velmar names another.
@@ -43,9 +56,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
-from run_lp_bench import agree, objective_constant, read_manifest, shifted_geometric_mean  # noqa: E402
+from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean  # noqa: E402
 
 RUNS = (("linh", []), ("plps", ["-linh.plps_use=true"]))
+MEASURES = ("wall", "cpu", "component")
 
 
 def run_velmar(argv, timeout):
@@ -84,6 +98,26 @@ def parse_answer(out):
     return outcome, objective
 
 
+def run_once(argv, timeout, workdir, constant, ref):
+    """One run in a log folder of its own: the three measures (the component
+    time NaN when its line is missing) and (outcome, c'x, agrees)."""
+    logs = tempfile.mkdtemp(dir=workdir)
+    try:
+        out, wall, cpu = run_velmar(argv + ["-log_file_folder=" + logs], timeout)
+        own = read_own_time(logs)
+    finally:
+        shutil.rmtree(logs, ignore_errors=True)
+    outcome, value = parse_answer(out) if out is not None else ("TIMEOUT", None)
+    # velmar reports c'x minus the objective row's constant.
+    cx = value + constant if value is not None else None
+    ok = outcome == "OPTIMUM" and (ref is None or agree(cx, ref))
+    return (wall, cpu, own[1] if own else float("nan")), (outcome, cx, ok)
+
+
+def ratio(a, b):
+    return a / b if b > 0 else float("inf")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--velmar", default=shutil.which("velmar") or "velmar", help="the velmar command")
@@ -115,8 +149,8 @@ def main():
     load_before = os.getloadavg()
     print("velmar: %s; %d repetitions, %g s limit; %d cores; load average %.1f %.1f %.1f" % (
         args.velmar, args.repeat, args.timeout, os.cpu_count() or 0, *load_before))
-    print("%-10s %9s %9s %6s %9s %9s %6s  %s" % ("instance", "alone s", "plps s", "ratio", "alone cpu", "plps cpu",
-                                                 "ratio", "answers"))
+    print("%-10s %21s %21s %21s" % ("", "wall (s)", "CPU (s)", "component (s)"))
+    print("%-10s" % "instance" + "  %7s %7s %5s" % ("alone", "plps", "ratio") * 3 + "  answers")
     rows = []
     failed = False
     workdir = tempfile.mkdtemp(prefix="plps_bench_")
@@ -129,37 +163,33 @@ def main():
             constant = objective_constant(mps)
             ref = expected.get(name)
             argv = [args.velmar, "-lp=" + mps, "-c=(no)", "-linh.algorithm_enable=true",
-                    "-linh.time_limit=%g" % args.timeout, "-log_file_enable=false"] + extra
-            times = {kind: ([], []) for kind, _ in RUNS}
+                    "-linh.time_limit=%g" % args.timeout] + extra
+            samples = {kind: [] for kind, _ in RUNS}
             answers = {}
             for rep in range(args.repeat):
                 for kind, keys in (RUNS if rep % 2 == 0 else RUNS[::-1]):
-                    out, wall, cpu = run_velmar(argv + keys, args.timeout + 30)
-                    times[kind][0].append(wall)
-                    times[kind][1].append(cpu)
-                    outcome, value = parse_answer(out) if out is not None else ("TIMEOUT", None)
-                    # velmar reports c'x minus the objective row's constant.
-                    cx = value + constant if value is not None else None
-                    ok = outcome == "OPTIMUM" and (ref is None or agree(cx, ref))
-                    if not ok or kind not in answers:
-                        answers[kind] = (outcome, cx, ok)
+                    measures, answer = run_once(argv + keys, args.timeout + 30, workdir, constant, ref)
+                    samples[kind].append(measures)
+                    # The first answer of a kind, or the first wrong one.
+                    if kind not in answers or (answers[kind][2] and not answer[2]):
+                        answers[kind] = answer
             os.remove(mps)
-            med = {kind: (statistics.median(w), statistics.median(c)) for kind, (w, c) in times.items()}
-            wall_ratio = med["plps"][0] / med["linh"][0]
-            cpu_ratio = med["plps"][1] / med["linh"][1] if med["linh"][1] > 0 else float("inf")
+            row = dict(instance=short)
+            for k, measure in enumerate(MEASURES):
+                for kind, _ in RUNS:
+                    row["%s_%s" % (kind, measure)] = statistics.median(m[k] for m in samples[kind])
+                row[measure + "_ratio"] = ratio(row["plps_" + measure], row["linh_" + measure])
             marks = []
             for kind, _ in RUNS:
                 outcome, cx, ok = answers[kind]
                 failed = failed or not ok
+                row[kind] = outcome
                 marks.append("%s %s%s" % (kind, outcome, "" if ok else " WRONG(%s)" % cx))
-            over = " OVER %.2gx" % args.limit if wall_ratio > args.limit else ""
-            print("%-10s %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f  %s%s" % (
-                short, med["linh"][0], med["plps"][0], wall_ratio, med["linh"][1], med["plps"][1], cpu_ratio,
-                ", ".join(marks), over))
+            print("%-10s" % short + "".join("  %7.3f %7.3f %5.2f" % (
+                row["linh_" + m], row["plps_" + m], row[m + "_ratio"]) for m in MEASURES) + "  " +
+                ", ".join(marks) + (" OVER %gx" % args.limit if row["wall_ratio"] > args.limit else ""))
             sys.stdout.flush()
-            rows.append(dict(instance=short, linh_wall=med["linh"][0], plps_wall=med["plps"][0],
-                             wall_ratio=wall_ratio, linh_cpu=med["linh"][1], plps_cpu=med["plps"][1],
-                             cpu_ratio=cpu_ratio, linh=answers["linh"][0], plps=answers["plps"][0]))
+            rows.append(row)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -167,16 +197,14 @@ def main():
     print()
     print("load average before %.1f %.1f %.1f, after %.1f %.1f %.1f" % (*load_before, *load_after))
     for kind, label in (("linh", "LINH alone"), ("plps", "PLPS + LINH")):
-        print("%-12s shifted geometric mean (shift %g s): wall %.4f s, CPU %.4f s" % (
-            label, args.shift, shifted_geometric_mean([r[kind + "_wall"] for r in rows], args.shift),
-            shifted_geometric_mean([r[kind + "_cpu"] for r in rows], args.shift)))
-    worst_wall = max(rows, key=lambda r: r["wall_ratio"])
-    worst_cpu = max(rows, key=lambda r: r["cpu_ratio"])
+        print("%-12s shifted geometric mean (shift %g s): " % (label, args.shift) + ", ".join(
+            "%s %.4f s" % (m, shifted_geometric_mean([r["%s_%s" % (kind, m)] for r in rows], args.shift))
+            for m in MEASURES))
+    print("largest ratios: " + ", ".join("%s %.2f (%s)" % (m, r[m + "_ratio"], r["instance"]) for m, r in (
+        (m, max(rows, key=lambda r: r[m + "_ratio"])) for m in MEASURES)))
     over = [r["instance"] for r in rows if r["wall_ratio"] > args.limit]
-    print("largest wall ratio %.2f (%s), largest CPU ratio %.2f (%s)" % (
-        worst_wall["wall_ratio"], worst_wall["instance"], worst_cpu["cpu_ratio"], worst_cpu["instance"]))
-    print("limit %.2gx: %s" % (args.limit, "held on all %d" % len(rows) if not over else
-                               "exceeded on %s" % ", ".join(over)))
+    print("wall ratio at most %gx: %s" % (args.limit, "held on all %d" % len(rows) if not over else
+                                         "exceeded on " + ", ".join(over)))
     if args.csv:
         with open(args.csv, "w", newline="") as handle:
             writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
