@@ -36,7 +36,8 @@ PresolveStatus SingletonCols::execute(const Problem& problem, const ProblemUpdat
         const double rhs = matrix.rightSides[at(x.row)];
 
         if (rowFlags.test(RowFlag::kEquality)) {
-            if (eliminate_equation_singleton(x, c, eps, removeSlacks, scaled, reductions))
+            if (eliminate_equation_singleton(x, c, eps, slack_removal_allowed(x, c, eps, removeSlacks), scaled,
+                                             reductions))
                 result = PresolveStatus::reduced;
             continue;
         }
@@ -82,7 +83,8 @@ PresolveStatus SingletonCols::execute(const Problem& problem, const ProblemUpdat
             const bool atLhs = lbImplied ? (x.a > eps && y > eps) : (x.a <= eps && y > eps);
             const bool atRhs = lbImplied ? (x.a <= eps && y < -eps) : (x.a > eps && y < -eps);
             if (!atLhs && !atRhs) continue;
-            done = eliminate_at_side(x, lbImplied, atLhs, atLhs ? lhs : rhs, removeSlacks, scaled, reductions);
+            done = eliminate_at_side(x, lbImplied, atLhs, atLhs ? lhs : rhs,
+                                     slack_removal_allowed(x, c, eps, removeSlacks), scaled, reductions);
         }
         if (done) result = PresolveStatus::reduced;
     }

@@ -73,6 +73,10 @@ bool eliminate_singleton(const Singleton& x, bool lbImplied, bool ubImplied, dou
     return true;
 }
 
+bool slack_removal_allowed(const Singleton& x, double c, double zeroTol, bool setting) {
+    return setting && (x.problem.integer_count != 0 || std::fabs(c) <= zeroTol);
+}
+
 bool singleton_integral_ratios(const Singleton& x, const Num& num) {
     const SparseVectorView entries = x.problem.matrix.getRowCoefficients(x.row);
     for (int k = 0; k < entries.length; ++k) {

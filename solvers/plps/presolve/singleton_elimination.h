@@ -57,6 +57,17 @@ struct Singleton {
     }
 };
 
+// Whether the column may be removed as a slack (with a bound its row does not
+// imply) when "plps.remove_slack_vars" is `setting`. The removal moves the
+// column's objective term onto every other column of the row. On a problem
+// without integral columns an LP solver gains nothing by it (the row keeps a
+// logical of its own), while a large cost so spread (a penalty slack) leaves
+// the reduced objective a sum of large terms that cancel at the optimum, on
+// which the dual simplex, perturbing each cost by its magnitude, ends far from
+// the optimum and needs a long primal clean-up. There only slacks whose
+// objective coefficient is at most `zeroTol` in magnitude are removed.
+bool slack_removal_allowed(const Singleton& x, double c, double zeroTol, bool setting);
+
 // Eliminates the column through its row at side value s as one transaction;
 // `makeEquation` first sets the row's other side to s. False when nothing
 // was recorded.

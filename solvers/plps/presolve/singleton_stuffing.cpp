@@ -69,7 +69,8 @@ Outcome inequality_column(const Singleton& x, double c, int dualMode, bool remov
     const bool atLhs = lbImplied ? (x.a > 0 && ry > tau) : (x.a < 0 && ry > tau);
     const bool atRhs = lbImplied ? (x.a < 0 && ry < -tau) : (x.a > 0 && ry < -tau);
     if (!atLhs && !atRhs) return Outcome::remembered;
-    return eliminate_at_side(x, lbImplied, atLhs, atLhs ? lhs : rhs, removeSlacks, scaled, reductions)
+    return eliminate_at_side(x, lbImplied, atLhs, atLhs ? lhs : rhs, slack_removal_allowed(x, c, 0.0, removeSlacks),
+                             scaled, reductions)
                ? Outcome::reduced
                : Outcome::skipped;
 }
@@ -177,7 +178,8 @@ PresolveStatus SingletonStuffing::execute(const Problem& problem, const ProblemU
         const double c = problem.objective[at(col)];
         if (matrix.rowFlagList[at(x.row)].test(RowFlag::kEquality)) {
             // Exact objective test: a slack column needs c = 0.
-            if (eliminate_equation_singleton(x, c, 0.0, removeSlacks, scaled, reductions))
+            if (eliminate_equation_singleton(x, c, 0.0, slack_removal_allowed(x, c, 0.0, removeSlacks), scaled,
+                                             reductions))
                 result = PresolveStatus::reduced;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -237,6 +238,37 @@ TEST(plps_wrapper, a_maximisation_with_offset_goes_in_negated_and_comes_back_as_
     EXPECT_DOUBLE_EQ(back->get_objective_offset(), 2.0);
     EXPECT_DOUBLE_EQ(back->get_left_border(0), 1.0);
     EXPECT_DOUBLE_EQ(back->get_right_border(0), 4.0);
+}
+
+// A transport LP whose demand equations carry penalty slacks (cost 1e7) for
+// unmet demand: presolving it must not spread a penalty over the shipping
+// columns of its row, which would leave the solver a reduced objective of
+// terms near 1e7 that cancel at the optimum.
+TEST(plps_wrapper, penalty_slacks_of_an_lp_keep_their_costs_to_themselves) {
+    plps_env env;
+    const double penalty = 1e7;
+    // Columns x11, x12, x21, x22 (shipping costs 1, 3, 2, 1) and the slacks
+    // p1, p2; supplies x11 + x12 <= 3 and x21 + x22 <= 3, demands
+    // x11 + x21 + p1 = 4 and x12 + x22 + p2 = 2.
+    lp_case lp{
+        "transport",
+        false,
+        0.0,
+        {{0, lp_inf, 1}, {0, lp_inf, 3}, {0, lp_inf, 2}, {0, lp_inf, 1}, {0, lp_inf, penalty}, {0, lp_inf, penalty}},
+        {{-lp_inf, 3, {1, 1, 0, 0, 0, 0}},
+         {-lp_inf, 3, {0, 0, 1, 1, 0, 0}},
+         {4, 4, {1, 0, 1, 0, 1, 0}},
+         {2, 2, {0, 1, 0, 1, 0, 1}}}};
+    plps_wrapper wrapper;
+    ASSERT_TRUE(wrapper.load_from_lp_model(model_of(lp)));
+    const std::shared_ptr<zb::lp::lp_model> reduced = wrapper.run_presolver();
+    ASSERT_TRUE(reduced);
+    const zb::lp::lp_storage& out = *reduced->get_storage();
+    ASSERT_GT(out.get_row_count(), 0u) << "the demands stay rows";
+    for (std::size_t j = 0; j < out.get_col_count(); ++j) {
+        const double c = out.get_objective_coef(j);
+        EXPECT_TRUE(std::fabs(c) <= 3.0 || c == penalty) << out.get_col_info(j).get_name().c_str() << ": " << c;
+    }
 }
 
 TEST(plps_wrapper, a_free_row_enters_with_both_flags_and_is_left_out_of_the_output) {

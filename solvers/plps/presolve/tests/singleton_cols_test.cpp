@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include "solvers/plps/presolve/singleton_stuffing.h"
 #include "solvers/plps/presolve/tests/method_harness.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 
@@ -136,6 +138,52 @@ TEST(plps_singleton_cols, records_the_elimination_or_fixing_of_each_case) {
         const Executed run = execute_method(c.model, method, false, c.dualPostsolve);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.reductions.records(), c.expected);
+    }
+}
+
+// Removing a slack moves its cost onto every other column of its row; a
+// penalty slack so removed leaves an LP's objective a sum of large terms that
+// cancel at the optimum. On an LP (no integral column) a slack with a cost
+// stays, in both singleton passes; with an integral column elsewhere in the
+// problem it goes as before.
+TEST(plps_singleton_cols, a_slack_with_a_cost_stays_in_an_lp_only) {
+    struct slack_case {
+        const char* name;
+        TinyModel model;
+        std::vector<Reduction> lp;   // the records on the LP
+        std::vector<Reduction> mip;  // the records once w is integral
+    };
+    const Reduction lhs_infinite{0.0, 0, kRowLhsInfinite};
+    const Reduction rhs_infinite{0.0, 0, kRowRhsInfinite};
+    const slack_case cases[] = {
+        // x + z = 4 with x in [2, inf): the row implies x <= 4 - 0 only.
+        {"equation, the lower bound not implied",
+         singleton(1.0, 2.0, inf, 1.0, 4.0, 4.0),
+         {},
+         {lock_x, lock_row, substitute_x, drop_x, lhs_infinite, {2.0, 0, kRowRhs}}},
+        // x + z >= 1 with x in [-5, 0.5] and a cost pushing x down: the row
+        // is tight, x >= 1 - 3 is implied, x <= 1 - 0 is not.
+        {"inequality, the upper bound not implied",
+         singleton(2.0, -5.0, 0.5, 1.0, 1.0, inf),
+         {lock_x, lock_row, {1.0, 0, kRowRhs}},
+         {lock_x, lock_row, {1.0, 0, kRowRhs}, substitute_x, drop_x, rhs_infinite, {0.5, 0, kRowLhs}}},
+    };
+    const auto methods = {+[]() -> std::unique_ptr<PresolveMethod> { return std::make_unique<SingletonCols>(); },
+                          +[]() -> std::unique_ptr<PresolveMethod> { return std::make_unique<SingletonStuffing>(); }};
+    for (const slack_case& c : cases) {
+        for (const bool mip : {false, true}) {
+            for (const auto& make : methods) {
+                const std::unique_ptr<PresolveMethod> method = make();
+                SCOPED_TRACE(std::string(c.name) + (mip ? ", MIP, " : ", LP, ") + method->getName());
+                plps_env env;
+                TinyModel model = c.model;
+                model.integral = {false, false, mip};
+                const std::vector<Reduction>& expected = mip ? c.mip : c.lp;
+                const Executed run = execute_method(model, *method, false);
+                EXPECT_EQ(run.status, expected.empty() ? PresolveStatus::unchanged : PresolveStatus::reduced);
+                EXPECT_EQ(run.reductions.records(), expected);
+            }
+        }
     }
 }
 
