@@ -396,7 +396,15 @@ void application::simple_start() {
 }
 
 void application::stop_running() {
-    if (m_running.exchange(false)) ZB_LOG_CORE(info, "%s [%s]", std::string(81, '-'), "solving finished");
+    bool was_running = false;
+    {
+        // Under the tick's mutex, so that the control thread cannot miss the
+        // wake between its check of running and its wait.
+        std::lock_guard<std::mutex> lock(m_tick_mutex);
+        was_running = m_running.exchange(false);
+    }
+    m_tick_wake.notify_all();
+    if (was_running) ZB_LOG_CORE(info, "%s [%s]", std::string(81, '-'), "solving finished");
 }
 
 void application::control_thread_run() {
@@ -420,7 +428,13 @@ void application::wait_for_destroy_completion() {
 }
 
 void application::tick() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        // 100 ms, or less when the run ends meanwhile: a caller joining the
+        // control thread never waits for the rest of a tick.
+        std::unique_lock<std::mutex> lock(m_tick_mutex);
+        if (m_tick_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_running.load(); }))
+            return;
+    }
     if (m_root != nullptr && m_root->log_manager() != nullptr) m_root->log_manager()->check_flush_log_file();
     sample_cpu_freq();
     ++m_ticks;

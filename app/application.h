@@ -13,6 +13,7 @@
 // a join of the control thread; finally stop (also run by the destructor).
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -140,6 +141,10 @@ protected:
     date_and_time m_build_time;
     date_and_time m_start_time;
     std::atomic<std::uint64_t> m_ticks{0};
+    // The control thread's tick sleeps on this, so that the end of a run
+    // wakes it at once instead of at its next 100 ms boundary.
+    std::mutex m_tick_mutex;
+    std::condition_variable m_tick_wake;
     std::shared_ptr<cpu_freq_info> m_cpu_freq;
     // Guards m_cpu_freq between the control thread's samples and its readers.
     mutable std::mutex m_cpu_freq_mutex;
