@@ -6,6 +6,7 @@
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/linh/component/linh_algorithm.h"
 #include "solvers/plps/plps_algorithm.h"
+#include "solvers/pmip/pm_controller.h"
 #include "solvers/scip/scip_algorithm.h"
 #include "solvers/ksat/component/ksat_algorithm.h"
 #include "solvers/ziru/component/ziru_algorithm.h"
@@ -24,7 +25,9 @@ std::shared_ptr<algorithm_base> create_component(algorithm_type type) {
         case algorithm_type::ziru:
             return std::make_shared<omsat::ziru_algorithm>();
         case algorithm_type::kova:
-            return std::make_shared<kova::kova_algorithm>();
+            // KOVA holds a parallel-MIP controller per run; it gets them from
+            // here so that it does not link the parallel MIP.
+            return std::make_shared<kova::kova_algorithm>([] { return std::make_shared<kova::pmip::pm_controller>(); });
         case algorithm_type::plps: return std::make_shared<plps::plps_algorithm>();
         case algorithm_type::linh: return std::make_shared<linhg::linh_algorithm>();
         case algorithm_type::scip: return std::make_shared<scipa::scip_algorithm>();

@@ -12,7 +12,9 @@ fails when:
 - an include points up the layers (core, math, model, formats, app, encoder,
   solvers, module, and above them the tests, benchmarks and fuzzers);
 - a header of the tree belongs to no target, or to more than one without a
-  rule that tells which.
+  rule that tells which;
+- a target depends, directly or through others, on a target that
+  FORBIDDEN_LINKS keeps from it.
 
 Run from anywhere: `python3 scripts/check_deps.py [source root]`. Prints
 one line per fault and exits 1 when there is any, 0 with a summary when the
@@ -34,6 +36,15 @@ LAYERS = ["core", "math", "model", "formats", "app", "encoder", "solvers", "modu
 TOP = {"benchmarks", "fuzz", "tests"}
 SKIP_DIRS = {".git", "build", "_skbuild", "dist", "__pycache__", "cmake"}
 SOURCE_EXT = {".cpp", ".cc", ".h", ".hpp"}
+
+# Targets that must not link others, directly or through any chain of
+# dependencies (private ones too: a static library's private dependencies
+# are linked into whatever uses it), as (who, whom, why) by full names.
+FORBIDDEN_LINKS = [
+    (re.compile(r"(velmar|test)_kova(_.+)?"), re.compile(r"velmar_(pmip|linh_.+)"),
+     "KOVA gets its parallel-MIP controller from the module through velmar::parallel_mip_api, "
+     "so that a change in LINH or the parallel MIP does not relink it"),
+]
 
 CALL_RE = re.compile(r"\b([A-Za-z_0-9]+)\s*\(", re.S)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -270,6 +281,24 @@ def main() -> int:
                 faults.append(f"{rel(f)}: includes {inc} of {dst_owner}, which {src_owner} does not declare")
             if targets[src_owner].kind == "library":
                 edges[src_owner].add(dst_owner)
+
+    # Forbidden links: the shortest chain from each target to a target it
+    # must not reach.
+    for who, whom, why in FORBIDDEN_LINKS:
+        for name in sorted(n for n in targets if who.fullmatch(n)):
+            came_from: dict[str, str] = {name: ""}
+            queue = [name]
+            for n in queue:
+                if n != name and whom.fullmatch(n):
+                    chain = [n]
+                    while came_from[chain[-1]]:
+                        chain.append(came_from[chain[-1]])
+                    faults.append(f"{name} must not depend on {n} ({' -> '.join(reversed(chain))}): {why}")
+                    break
+                for d in targets[n].deps + targets[n].private_deps:
+                    if d in targets and d not in came_from:
+                        came_from[d] = n
+                        queue.append(d)
 
     # Cycles among the libraries, by their include edges.
     state: dict[str, int] = {}

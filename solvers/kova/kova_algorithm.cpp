@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
@@ -15,7 +16,6 @@
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
-#include "solvers/pmip/pm_controller.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -129,7 +129,8 @@ bool check_infinite_sides(const zb::lp::lp_model& model, const zb::lp::lp_storag
 
 // ---- facade
 
-kova_algorithm::kova_algorithm() : zb::algorithm_base(std::make_shared<kova_algorithm_impl>()) {
+kova_algorithm::kova_algorithm(zb::parallel_mip_factory make_pmip_controller)
+    : zb::algorithm_base(std::make_shared<kova_algorithm_impl>(std::move(make_pmip_controller))) {
     zb::global_root* root = zb::global_root::s_instance;
     if (root != nullptr && root->param_manager() != nullptr) kova_param::init_map(*root->param_manager());
 }
@@ -142,7 +143,8 @@ std::string kova_algorithm::get_name() const { return m_impl ? m_impl->get_name(
 
 // ---- implementation
 
-kova_algorithm_impl::kova_algorithm_impl() : zb::algorithm_general("KOVA") {}
+kova_algorithm_impl::kova_algorithm_impl(zb::parallel_mip_factory make_pmip_controller)
+    : zb::algorithm_general("KOVA"), pmip_factory(std::move(make_pmip_controller)) {}
 
 kova_algorithm_impl::~kova_algorithm_impl() {
     solver.reset();
@@ -169,7 +171,7 @@ bool kova_algorithm_impl::init_memory() {
     }
     pmip_controller.reset();
     try {
-        pmip_controller = std::make_shared<pmip::pm_controller>();
+        if (pmip_factory) pmip_controller = pmip_factory();
     } catch (const std::bad_alloc&) {
         pmip_controller.reset();
     }

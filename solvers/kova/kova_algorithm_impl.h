@@ -7,23 +7,24 @@
 // solution and its solution information, becomes the component's LP model
 // and the outcome its result status. Optimal and feasible outcomes are
 // verified and optionally written to a solution file; statistics are saved
-// when "kova.saving_statistics" is set.
+// when "kova.saving_statistics" is set. Every init_memory also makes a new
+// parallel-MIP controller through the factory the component was given; the
+// controller is held until the next init_memory or the component's
+// destruction (destroy keeps it), and nothing on the KOVA path uses it.
 
 #include <memory>
 #include <string>
 
 #include "app/algorithm_general.h"
+#include "app/parallel_mip/parallel_mip_controller.h"
 
 namespace zb::kova {
 
 class simplex_solver;
-namespace pmip {
-class pm_controller;
-}
 
 class kova_algorithm_impl : public zb::algorithm_general {
 public:
-    kova_algorithm_impl();
+    explicit kova_algorithm_impl(zb::parallel_mip_factory make_pmip_controller);
     ~kova_algorithm_impl() override;
 
     bool init_memory() override;
@@ -42,7 +43,8 @@ public:
     const std::shared_ptr<simplex_solver>& get_solver() const { return solver; }
 
 private:
-    std::shared_ptr<pmip::pm_controller> pmip_controller;
+    zb::parallel_mip_factory pmip_factory;
+    std::shared_ptr<zb::parallel_mip_controller> pmip_controller;
     std::shared_ptr<simplex_solver> solver;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/parallel_mip/parallel_mip_controller.h"
 #include "core/services/algorithm_types.h"
 #include "model/lp_solution.h"
 
@@ -44,7 +45,7 @@ struct work_desc {
     bool gap_best_use = false;                      // a node result reaching the gap criterion ends the run
 };
 
-class pm_controller {
+class pm_controller : public zb::parallel_mip_controller {
 public:
     // Creates the scheduler; nothing else (no thread, no log line).
     pm_controller();

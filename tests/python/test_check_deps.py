@@ -28,6 +28,20 @@ BASE = {
     "model/m/detail/inner.h": '#pragma once\n#include "core/a/a.h"\n',
 }
 
+# KOVA beside the parallel MIP and a LINH library, none linking the others.
+SOLVERS = {
+    "solvers/linh/x/CMakeLists.txt": "velmar_library(linh_x SOURCES x.cpp DEPS velmar::a)\n",
+    "solvers/linh/x/x.cpp": '#include "core/a/a.h"\n',
+    "solvers/pmip/CMakeLists.txt": "velmar_library(pmip SOURCES p.cpp DEPS velmar::linh_x)\n",
+    "solvers/pmip/p.cpp": "int p;\n",
+    "solvers/kova/lu/CMakeLists.txt": "velmar_library(kova_lu SOURCES lu.cpp DEPS velmar::m)\n",
+    "solvers/kova/lu/lu.cpp": "int lu;\n",
+    "solvers/kova/CMakeLists.txt": "velmar_library(kova SOURCES k.cpp DEPS velmar::kova_lu)\n"
+                                   "velmar_test(kova SOURCES tests/k_test.cpp DEPS velmar::kova)\n",
+    "solvers/kova/k.cpp": "int k;\n",
+    "solvers/kova/tests/k_test.cpp": "int t;\n",
+}
+
 
 @pytest.mark.parametrize(
     "changes, fault",
@@ -47,6 +61,14 @@ BASE = {
         pytest.param({"core/a/a.cpp": '#include "core/b/tests/b_support.h"\n',
                       "core/b/tests/b_support.h": "#pragma once\n"},
                      "includes test support core/b/tests/b_support.h", id="library-uses-test-support"),
+        pytest.param(SOLVERS, None, id="kova-beside-pmip"),
+        pytest.param({**SOLVERS,
+                      "solvers/kova/CMakeLists.txt": "velmar_library(kova SOURCES k.cpp DEPS velmar::kova_lu velmar::pmip)\n"},
+                     "velmar_kova must not depend on velmar_pmip (velmar_kova -> velmar_pmip)", id="kova-links-pmip"),
+        pytest.param({**SOLVERS,
+                      "solvers/kova/lu/CMakeLists.txt": "velmar_library(kova_lu SOURCES lu.cpp PRIVATE_DEPS velmar::linh_x)\n"},
+                     "test_kova must not depend on velmar_linh_x (test_kova -> velmar_kova -> velmar_kova_lu -> velmar_linh_x)",
+                     id="kova-test-reaches-linh-privately"),
     ],
 )
 def test_check_deps_finds_faults(tmp_path, changes, fault):

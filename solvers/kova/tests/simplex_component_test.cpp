@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
+#include "solvers/kova/tests/component_support.h"
 
 namespace zb::kova::testing {
 namespace {
@@ -28,7 +30,7 @@ tiny_lp small_max_lp() {
 }
 
 struct component_run {
-    kova_algorithm_impl impl;
+    kova_algorithm_impl impl{inert_pmip_controllers()};
     bool ready = false;
     explicit component_run() { ready = impl.init_memory() && impl.init(); }
 };
@@ -283,7 +285,7 @@ TEST(simplex_component, solution_file_and_statistics_follow_their_settings) {
 
 TEST(simplex_component, init_needs_init_memory_and_a_second_init_memory_replaces_the_solver) {
     kova_env env;
-    kova_algorithm_impl impl;
+    kova_algorithm_impl impl(inert_pmip_controllers());
     EXPECT_FALSE(impl.init());
     EXPECT_TRUE(env.contains("Parser system is not initialized"));
     ASSERT_TRUE(impl.init_memory());
@@ -295,10 +297,60 @@ TEST(simplex_component, init_needs_init_memory_and_a_second_init_memory_replaces
     EXPECT_EQ(impl.get_lib_version(), "0.3.1");
 }
 
+// The controller is only held: each init_memory makes a new one and lets the
+// previous one go, destroy keeps the last, the component's end releases it.
+TEST(simplex_component, every_init_memory_holds_a_new_controller_until_the_next_or_the_end) {
+    kova_env env;
+    std::vector<std::weak_ptr<zb::parallel_mip_controller>> made;
+    const zb::parallel_mip_factory counting = [&made] {
+        auto controller = std::make_shared<inert_pmip_controller>();
+        made.push_back(controller);
+        return controller;
+    };
+    {
+        kova_algorithm_impl impl(counting);
+        EXPECT_TRUE(made.empty());
+        ASSERT_TRUE(impl.init_memory());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_FALSE(made[0].expired());
+        ASSERT_TRUE(impl.init_memory());
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_TRUE(made[0].expired());
+        ASSERT_TRUE(impl.init());
+        impl.set_lp_storage(small_max_lp().storage());
+        EXPECT_EQ(impl.app_main(), 30);
+        impl.destroy();
+        EXPECT_EQ(made.size(), 2u);
+        EXPECT_FALSE(made[1].expired());
+    }
+    EXPECT_TRUE(made[1].expired());
+}
+
+TEST(simplex_component, init_memory_fails_without_a_controller) {
+    struct factory_case {
+        const char* name;
+        zb::parallel_mip_factory factory;
+    };
+    const factory_case cases[] = {
+        {"no factory", {}},
+        {"factory gives none", [] { return std::shared_ptr<zb::parallel_mip_controller>(); }},
+        {"factory out of memory", []() -> std::shared_ptr<zb::parallel_mip_controller> { throw std::bad_alloc(); }},
+    };
+    for (const factory_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kova_env env;
+        kova_algorithm_impl impl(c.factory);
+        EXPECT_FALSE(impl.init_memory());
+        EXPECT_TRUE(env.contains("Memory allocation error for <PMIP controller>!"));
+        EXPECT_FALSE(impl.init());
+        EXPECT_TRUE(env.contains("Simplex solver is not initialized"));
+    }
+}
+
 TEST(simplex_component, facade_drives_a_run_through_the_base) {
     kova_env env;
     env.set({{"kova.algorithm_enable", "true"}});
-    kova_algorithm component;
+    kova_algorithm component(inert_pmip_controllers());
     ASSERT_TRUE(component.is_enabled());
     ASSERT_TRUE(component.init_memory());
     ASSERT_TRUE(component.init());

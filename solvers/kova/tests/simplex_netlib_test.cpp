@@ -21,6 +21,7 @@
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
+#include "solvers/kova/tests/component_support.h"
 
 namespace zb::kova::testing {
 namespace {
@@ -66,7 +67,7 @@ TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
         const std::string gz = zb::testing::corpus_path(std::string("lp/netlib_") + c.name + ".mps.gz");
         const std::string mps = (folder / (std::string(c.name) + ".mps")).string();
         ASSERT_TRUE(zb::testing::gunzip(gz, mps));
-        kova_algorithm_impl impl;
+        kova_algorithm_impl impl(inert_pmip_controllers());
         ASSERT_TRUE(impl.init_memory() && impl.init());
         impl.set_lp_file_name(mps);
         EXPECT_EQ(impl.app_main(), 30);

@@ -15,6 +15,7 @@
 #include "solvers/kova/kova_algorithm.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
+#include "solvers/kova/tests/component_support.h"
 
 namespace zb::kova::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST(simplex_param, second_registration_keeps_the_values_and_warns_per_id) {
 
 TEST(simplex_param, component_is_disabled_until_enabled) {
     kova_env env;
-    kova_algorithm component;
+    kova_algorithm component(inert_pmip_controllers());
     EXPECT_FALSE(component.is_enabled());
     EXPECT_EQ(component.get_name(), "KOVA");
     env.set({{"kova.algorithm_enable", "true"}});

@@ -27,6 +27,7 @@
 #include "model/lp_storage.h"
 #include "solvers/kova/kova_algorithm_impl.h"
 #include "solvers/kova/model/kova_param.h"
+#include "solvers/kova/tests/component_support.h"
 #include "solvers/plps/plps_wrapper.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 
@@ -86,7 +87,7 @@ bool solve_reduced(const zb::lp::lp_model& reduced, zb::lp::lp_solution& out) {
         out.set_valid(true);
         return true;
     }
-    zb::kova::kova_algorithm_impl kova;
+    zb::kova::kova_algorithm_impl kova(zb::kova::testing::inert_pmip_controllers());
     if (!kova.init_memory() || !kova.init()) return false;
     kova.set_lp_storage(s);
     const int code = kova.app_main();
