@@ -54,6 +54,11 @@ public:
         // claimed by a thread that runs, so an owner never waits for a
         // worker that has yet to wake up; it takes unclaimed tasks back.
         void publishWork(HgSplitDeque* deque);
+        // Wakes one idle worker (within the awake limit) to steal from
+        // `source` first; false when none was woken.
+        bool wakeOne(HgSplitDeque* source);
+        // A deque with a task to claim, or null.
+        HgSplitDeque* findSharedWork(int worker_count) const;
 
         HgSplitDeque** allDeques = nullptr;
     };

@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 // caught without a system call; spinning longer burns cores that a loaded
 // machine needs for the solve itself (one spinning worker per task wait can
 // take the core its thief should run on).
-constexpr auto kSpinBeforeBlock = std::chrono::microseconds(50);
+constexpr auto kSpinBeforeBlock = std::chrono::microseconds(100);
 constexpr auto kIdleStealFor = std::chrono::microseconds(50);
 // Pauses per spin round: rounds double from the first to the last count,
 // and the clock is read once per round.
@@ -133,23 +133,40 @@ HgSplitDeque* HgSplitDeque::WorkerBunk::popIdle() {
     }
 }
 
+bool HgSplitDeque::WorkerBunk::wakeOne(HgSplitDeque* source) {
+    int awake = awakeWorkers.load(std::memory_order_relaxed);
+    do {
+        if (awake >= awakeLimit) return false;
+    } while (!awakeWorkers.compare_exchange_weak(awake, awake + 1));
+    HgSplitDeque* idle = popIdle();
+    if (idle == nullptr) {
+        awakeWorkers.fetch_sub(1);
+        return false;
+    }
+    idle->wakeSource = source;
+    idle->semaphore.release();
+    return true;
+}
+
 void HgSplitDeque::WorkerBunk::publishWork(HgSplitDeque* deque) {
-    const std::uint64_t word = deque->thiefWord.load(std::memory_order_acquire);
+    // Pairs with the fence of a worker that joins the idle stack: either
+    // this owner sees it there, or it sees the shared task.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const std::uint64_t word = deque->thiefWord.load();
     const std::uint32_t from = thiefIndex(word);
     const std::uint32_t to = splitPoint(word);
-    for (std::uint32_t shared = to > from ? to - from : 0; shared > 0; --shared) {
-        int awake = awakeWorkers.load(std::memory_order_relaxed);
-        do {
-            if (awake >= awakeLimit) return;
-        } while (!awakeWorkers.compare_exchange_weak(awake, awake + 1));
-        HgSplitDeque* idle = popIdle();
-        if (idle == nullptr) {
-            awakeWorkers.fetch_sub(1);
-            return;
-        }
-        idle->wakeSource = deque;
-        idle->semaphore.release();
+    for (std::uint32_t shared = to > from ? to - from : 0; shared > 0; --shared)
+        if (!wakeOne(deque)) return;
+}
+
+HgSplitDeque* HgSplitDeque::WorkerBunk::findSharedWork(int worker_count) const {
+    for (int i = 0; i < worker_count; ++i) {
+        HgSplitDeque* deque = allDeques[i];
+        if (deque->allTaken.load()) continue;
+        const std::uint64_t word = deque->thiefWord.load();
+        if (thiefIndex(word) < splitPoint(word)) return deque;
     }
+    return nullptr;
 }
 
 // -------------------------------------------------------------------- deque
@@ -457,6 +474,11 @@ void HgTaskExecutor::run_worker(int worker_id, HgTaskExecutor* executor) {
     for (;;) {
         bunk.awakeWorkers.fetch_sub(1);
         bunk.pushIdle(deque);
+        // A task shared after this worker's last look but before it joined
+        // the idle stack woke nobody: look once more, and wake an idle
+        // worker (this one, when it is on top) for it.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (HgSplitDeque* source = bunk.findSharedWork(deque->workerCount)) bunk.wakeOne(source);
         deque->semaphore.acquire();
         // Woken by a publishing owner (who counted this worker awake), or
         // by the stop: then the worker ends without running anything.

@@ -1,10 +1,13 @@
 // The parallel dual simplex: sliced pricing and multiple pricing give the
-// serial dual's status and objective on every thread count, the column
+// serial dual's status and objective on every thread count, and the same
+// path whether their tasks run on the workers or on the calling thread; the
+// gate keeps small LPs off the workers and keeps the faster way; the column
 // partition covers every column once, and a rolled-back major iteration
 // leaves the basis, its hash and the iteration count of its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -46,9 +49,11 @@ HgLp patternLp(int num_row, int num_col) {
 struct KernelSolve {
     HgModelStatus status = HgModelStatus::kNotset;
     double objective = 0;
+    int iterations = 0;
 };
 
-// Solves lp on a fresh kernel with the given strategy.
+// Solves lp on a fresh kernel with the given strategy; the parallel
+// strategies run their tasks on the workers whenever there are several.
 KernelSolve solveWith(const HgLp& lp, int strategy) {
     KernelEnv env;
     env.options.output_flag = false;
@@ -56,8 +61,9 @@ KernelSolve solveWith(const HgLp& lp, int strategy) {
     env.options.time_limit = 60;
     env.kernel.setPointers(&env.callback, &env.options, &env.timer);
     env.kernel.lp_ = lp;
+    env.kernel.task_mode_ = SimplexTaskMode::kWorkers;
     env.kernel.solve();
-    return {env.kernel.model_status_, env.kernel.info_.primal_objective_value};
+    return {env.kernel.model_status_, env.kernel.info_.primal_objective_value, env.kernel.iteration_count_};
 }
 
 struct LpCase {
@@ -116,6 +122,31 @@ TEST_P(linh_dual_parallel, small_lps_give_the_serial_status_and_objective) {
     }
 }
 
+// The tasks write disjoint vectors, so running them on four workers or one
+// after the other on the calling thread must give the very same iterations.
+TEST(linh_dual_parallel_path, workers_and_calling_thread_give_the_same_iterations) {
+    std::vector<LpCase> cases(std::begin(kLpCases), std::end(kLpCases));
+    cases.push_back({"pattern_90x140", [] { return patternLp(90, 140); }});
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        for (const LpCase& lp_case : cases) {
+            SCOPED_TRACE(std::string(lp_case.name) + " strategy " + std::to_string(strategy));
+            const HgLp lp = lp_case.make();
+            KernelSolve inline_solve;
+            {
+                executor_scope executor(1);
+                inline_solve = solveWith(lp, strategy);
+            }
+            executor_scope executor(4);
+            for (int round = 0; round < 3; round++) {
+                const KernelSolve on_workers = solveWith(lp, strategy);
+                EXPECT_EQ(on_workers.status, inline_solve.status);
+                EXPECT_EQ(on_workers.iterations, inline_solve.iterations);
+                EXPECT_EQ(on_workers.objective, inline_solve.objective);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_dual_parallel,
     ::testing::Values(ParallelCase{kSimplexStrategyDualTasks, 1}, ParallelCase{kSimplexStrategyDualTasks, 2},
@@ -130,13 +161,109 @@ INSTANTIATE_TEST_SUITE_P(
 // concurrency.
 struct PreparedDual {
     KernelEnv env;
-    explicit PreparedDual(const HgLp& lp, int strategy, int concurrency) {
+    explicit PreparedDual(const HgLp& lp, int strategy, int concurrency,
+                          SimplexTaskMode task_mode = SimplexTaskMode::kMeasured) {
         env.options.output_flag = false;
         env.prepare(lp);
         env.kernel.info_.simplex_strategy = strategy;
         env.kernel.info_.num_concurrency = concurrency;
+        env.kernel.task_mode_ = task_mode;
     }
 };
+
+struct GateCase {
+    const char* name;
+    int threads;
+    int num_row;
+    SimplexTaskMode task_mode;
+    bool eligible;
+    bool parallel_at_start;
+};
+
+class linh_dual_gate : public ::testing::TestWithParam<GateCase> {};
+
+// A small LP or a single worker never reaches the workers; a large LP starts
+// on the calling thread and times both ways before it uses the workers.
+TEST_P(linh_dual_gate, small_lps_and_single_workers_stay_on_the_calling_thread) {
+    const GateCase& c = GetParam();
+    executor_scope executor(c.threads);
+    const HgLp lp = patternLp(c.num_row, c.num_row + 20);
+    ASSERT_EQ(lp.a_matrix_.numNz() >= SpxParallelGate::kMinParallelNonzeros, c.num_row > 100);
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        PreparedDual prepared(lp, strategy, 8, c.task_mode);
+        HgSpxDual dual(prepared.env.kernel);
+        EXPECT_EQ(dual.parallel_gate.eligible(), c.eligible) << strategy;
+        EXPECT_EQ(dual.parallel_gate.parallel(), c.parallel_at_start) << strategy;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, linh_dual_gate,
+    ::testing::Values(GateCase{"small_lp", 4, 20, SimplexTaskMode::kMeasured, false, false},
+                      GateCase{"large_lp", 4, 130, SimplexTaskMode::kMeasured, true, false},
+                      GateCase{"large_lp_one_worker", 1, 130, SimplexTaskMode::kMeasured, false, false},
+                      GateCase{"small_lp_workers_asked_for", 4, 20, SimplexTaskMode::kWorkers, true, true},
+                      GateCase{"workers_asked_for_one_worker", 1, 20, SimplexTaskMode::kWorkers, false, false}),
+    [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
+
+// Feeds a gate iterations of fixed times: inline ones until the inline
+// window is complete, then as many parallel ones as it takes to decide.
+// Returns how many parallel iterations it took.
+int timeBothWays(SpxParallelGate& gate, double inline_ms, double parallel_ms) {
+    const auto ms = [](double value) {
+        return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(
+            std::chrono::duration<double, std::milli>(value));
+    };
+    for (int i = 0; i < 1000 && !gate.parallel(); i++) gate.recordIteration(ms(inline_ms));
+    int parallel_iterations = 0;
+    while (gate.parallel() && parallel_iterations < 1000) {
+        gate.recordIteration(ms(parallel_ms));
+        parallel_iterations++;
+        // The decision is taken once the parallel window is complete.
+        if (parallel_iterations >= 8) break;
+    }
+    return parallel_iterations;
+}
+
+TEST(linh_dual_gate_policy, keeps_the_faster_way_and_cuts_a_slow_parallel_window_short) {
+    const auto ms = [](double value) {
+        return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(
+            std::chrono::duration<double, std::milli>(value));
+    };
+    // Workers twice as fast: they are kept.
+    SpxParallelGate faster;
+    faster.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    EXPECT_FALSE(faster.parallel());
+    EXPECT_EQ(timeBothWays(faster, 1.0, 0.5), 8);
+    for (int i = 0; i < 40; i++) faster.recordIteration(ms(0.5));
+    EXPECT_TRUE(faster.parallel());
+    // The load rises: a window slower than the inline one has both ways
+    // timed again at once.
+    for (int i = 0; i < 8 && faster.parallel(); i++) faster.recordIteration(ms(2.0));
+    EXPECT_FALSE(faster.parallel());
+
+    // Workers three times slower: the calling thread wins after three
+    // parallel iterations, as soon as they took the inline window's time.
+    SpxParallelGate slower;
+    slower.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    EXPECT_EQ(timeBothWays(slower, 1.0, 3.0), 3);
+    EXPECT_FALSE(slower.parallel());
+    // A tie goes to the calling thread, and a losing way is timed less and
+    // less often.
+    int first_gap = 0;
+    while (!slower.parallel() && first_gap < 100000) {
+        slower.recordIteration(ms(1.0));
+        first_gap++;
+    }
+    for (int i = 0; i < 8 && slower.parallel(); i++) slower.recordIteration(ms(0.99));
+    EXPECT_FALSE(slower.parallel());
+    int second_gap = 0;
+    while (!slower.parallel() && second_gap < 100000) {
+        slower.recordIteration(ms(1.0));
+        second_gap++;
+    }
+    EXPECT_GT(second_gap, first_gap);
+}
 
 struct SliceCase {
     const char* name;
