@@ -85,7 +85,8 @@ void dropExecutorInForkChild() {
 void HgBinarySemaphore::acquire() {
     Data& d = *m_data;
     if (tryAcquire()) return;
-    if (spinUntil(kSpinBeforeBlock, [&d, this] { return d.count.load(std::memory_order_relaxed) == 1 && tryAcquire(); }))
+    if (spinUntil(kSpinBeforeBlock,
+                  [&d, this] { return d.count.load(std::memory_order_relaxed) == 1 && tryAcquire(); }))
         return;
     std::unique_lock<std::mutex> lock(d.mutex);
     if (d.count.exchange(-1) == 1) {
