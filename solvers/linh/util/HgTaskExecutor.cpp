@@ -372,16 +372,20 @@ void HgSplitDeque::waitForTaskToFinish(HgTask* task, HgSplitDeque* runner) {
     // wakes this owner; the flag bits stay.
     std::uint64_t state = task->taskState.load();
     const std::uint64_t swap = dequeBits(runner) ^ dequeBits(this);
-    while ((state & HgTask::kFinished) == 0 && !task->taskState.compare_exchange_weak(state, state ^ swap)) {}
-    // A signal left from elsewhere (a stop, an earlier hand-over) may be
-    // pending: consume it and look at the task again.
-    while (!task->isFinished()) {
-        if (d.count.exchange(-1) == 1) {
-            d.count.store(0);
-            continue;
-        }
-        d.condition.wait(lock, [&d] { return d.count.load() == 1; });
+    bool registered = false;
+    while ((state & HgTask::kFinished) == 0 && !registered)
+        registered = task->taskState.compare_exchange_weak(state, state ^ swap);
+    // Finished before this owner could register: nobody will signal it.
+    if (!registered) return;
+    // Once registered, the runner's finish signals this semaphore exactly
+    // once, after it marked the task finished. Take signals until the task
+    // is finished, so that this one is not left behind: a worker's idle
+    // sleep would take it for a wake-up while it is still on the idle
+    // stack. A stop's signal may come first; it only makes this look again.
+    for (;;) {
+        if (d.count.exchange(-1) != 1) d.condition.wait(lock, [&d] { return d.count.load() == 1; });
         d.count.store(0);
+        if (task->isFinished()) return;
     }
 }
 
@@ -480,7 +484,9 @@ void HgTaskExecutor::run_worker(int worker_id, HgTaskExecutor* executor) {
         // worker (this one, when it is on top) for it.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (HgSplitDeque* source = bunk.findSharedWork(deque->workerCount)) bunk.wakeOne(source);
-        deque->semaphore.acquire();
+        // The stop's signal may have been taken by a wait for a task; the
+        // flag is set before any signal is sent.
+        if (!executor->stopped.load()) deque->semaphore.acquire();
         // Woken by a publishing owner (who counted this worker awake), or
         // by the stop: then the worker ends without running anything.
         if (executor->stopped.load()) {
