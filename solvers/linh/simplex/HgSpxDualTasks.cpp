@@ -7,18 +7,21 @@ namespace linh {
 namespace {
 // A timing window lasts at least this long and this many iterations, so
 // that one slow iteration (a preempted worker) does not decide alone.
-constexpr auto kWindowTime = std::chrono::milliseconds(4);
-constexpr int kMinWindowIterations = 8;
+constexpr auto kWindowTime = std::chrono::milliseconds(10);
+constexpr int kMinWindowIterations = 32;
 // The workers are kept only when they make an iteration at least this much
 // faster (in percent of the inline time): at a tie the calling thread alone
 // uses less of the machine.
-constexpr int kParallelMaxPercent = 95;
-// While the workers are kept, a window this much slower (in percent) than
-// the last inline one has them timed again at once: the machine's load may
+constexpr std::int64_t kParallelMaxPercent = 95;
+// A way wins by far when the other takes this much longer or more (percent).
+constexpr std::int64_t kByFarPercent = 125;
+// While the workers are kept, a window this much slower than the last
+// inline one has both ways timed again at once: the machine's load may
 // have risen.
-constexpr int kParallelRecheckPercent = 125;
-// Windows between two measurements: doubled, up to the last, while the same
-// way keeps winning, so that a losing way costs less and less.
+constexpr std::int64_t kParallelRecheckPercent = 125;
+// Windows of iteration time between two measurements: doubled, up to the
+// last, while the same way keeps winning by far, so that a clearly losing
+// way costs less and less; a close call is checked again soon.
 constexpr int kFirstKeepWindows = 8;
 constexpr int kLastKeepWindows = 64;
 }  // namespace
@@ -38,13 +41,19 @@ void SpxParallelGate::startWindow(bool parallel) {
     window_time_ = Clock::duration::zero();
 }
 
-void SpxParallelGate::keep(bool parallel) {
-    if (keep_windows_ == 0 || parallel != last_choice_parallel_)
-        keep_windows_ = kFirstKeepWindows;
-    else
+std::int64_t SpxParallelGate::windowPercent() const {
+    const std::int64_t window = window_time_.count() * inline_iterations_;
+    const std::int64_t reference = std::max<std::int64_t>(inline_time_.count() * window_iterations_, 1);
+    return window * 100 / reference;
+}
+
+void SpxParallelGate::keep(bool parallel, bool by_far) {
+    if (by_far && keep_windows_ > 0 && parallel == last_choice_parallel_)
         keep_windows_ = std::min(2 * keep_windows_, kLastKeepWindows);
+    else
+        keep_windows_ = kFirstKeepWindows;
     last_choice_parallel_ = parallel;
-    keep_iterations_ = keep_windows_ * inline_iterations_;
+    keep_time_left_ = keep_windows_ * std::chrono::duration_cast<Clock::duration>(kWindowTime);
     phase_ = Phase::kKeep;
     startWindow(parallel);
 }
@@ -61,23 +70,25 @@ void SpxParallelGate::recordIteration(Clock::duration elapsed) {
             phase_ = Phase::kTimeParallel;
             startWindow(true);
             return;
-        case Phase::kTimeParallel:
+        case Phase::kTimeParallel: {
             // As many iterations as the inline window: the faster wins.
             // Slower before that: the inline way wins at once, so that a
             // machine too busy for the workers pays at most one window.
-            if (window_iterations_ >= inline_iterations_)
-                keep(window_time_ * 100 <= inline_time_ * kParallelMaxPercent);
-            else if (window_time_ >= inline_time_)
-                keep(false);
+            if (window_iterations_ < inline_iterations_ && window_time_ < inline_time_) return;
+            const std::int64_t percent = windowPercent();
+            const bool parallel = window_iterations_ >= inline_iterations_ && percent <= kParallelMaxPercent;
+            keep(parallel, percent * kByFarPercent <= 100 * 100 || percent >= kByFarPercent);
             return;
+        }
         case Phase::kKeep:
-            if (--keep_iterations_ <= 0) {
+            keep_time_left_ -= elapsed;
+            if (keep_time_left_ <= Clock::duration::zero()) {
                 phase_ = Phase::kTimeInline;
                 startWindow(false);
                 return;
             }
             if (parallel_ && window_iterations_ >= inline_iterations_) {
-                if (window_time_ * 100 > inline_time_ * kParallelRecheckPercent) {
+                if (windowPercent() > kParallelRecheckPercent) {
                     phase_ = Phase::kTimeInline;
                     startWindow(false);
                 } else {

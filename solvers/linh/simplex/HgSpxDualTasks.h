@@ -11,6 +11,7 @@
 // within its first measured window never uses the workers.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -87,7 +88,10 @@ public:
 private:
     enum class Phase { kTimeInline, kTimeParallel, kKeep };
 
-    void keep(bool parallel);
+    // Per iteration, the running window against the last inline one, in
+    // percent.
+    std::int64_t windowPercent() const;
+    void keep(bool parallel, bool by_far);
     void startWindow(bool parallel);
 
     bool eligible_ = false;
@@ -101,9 +105,9 @@ private:
     // The last inline window, against which the parallel one is timed.
     int inline_iterations_ = 0;
     Clock::duration inline_time_{};
-    // Iterations left before the next measurement, and windows between
-    // measurements (doubled while the same way keeps winning).
-    int keep_iterations_ = 0;
+    // Iteration time left before the next measurement, and the windows
+    // between measurements (doubled while the same way keeps winning by far).
+    Clock::duration keep_time_left_{};
     int keep_windows_ = 0;
     bool last_choice_parallel_ = false;
 };

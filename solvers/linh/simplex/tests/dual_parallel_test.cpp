@@ -206,63 +206,59 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"workers_asked_for_one_worker", 1, 20, SimplexTaskMode::kWorkers, false, false}),
     [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
 
-// Feeds a gate iterations of fixed times: inline ones until the inline
-// window is complete, then as many parallel ones as it takes to decide.
-// Returns how many parallel iterations it took.
-int timeBothWays(SpxParallelGate& gate, double inline_ms, double parallel_ms) {
-    const auto ms = [](double value) {
-        return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(
-            std::chrono::duration<double, std::milli>(value));
-    };
-    for (int i = 0; i < 1000 && !gate.parallel(); i++) gate.recordIteration(ms(inline_ms));
-    int parallel_iterations = 0;
-    while (gate.parallel() && parallel_iterations < 1000) {
-        gate.recordIteration(ms(parallel_ms));
-        parallel_iterations++;
-        // The decision is taken once the parallel window is complete.
-        if (parallel_iterations >= 8) break;
+SpxParallelGate::Clock::duration ms(double value) {
+    return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(std::chrono::duration<double, std::milli>(value));
+}
+
+// Feeds a gate iterations of `each` ms while it runs the tasks the given
+// way, at most `limit`; returns how many it took.
+int feedWhile(SpxParallelGate& gate, bool parallel, double each, int limit = 100000) {
+    int count = 0;
+    while (gate.parallel() == parallel && count < limit) {
+        gate.recordIteration(ms(each));
+        count++;
     }
-    return parallel_iterations;
+    return count;
 }
 
 TEST(linh_dual_gate_policy, keeps_the_faster_way_and_cuts_a_slow_parallel_window_short) {
-    const auto ms = [](double value) {
-        return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(
-            std::chrono::duration<double, std::milli>(value));
-    };
-    // Workers twice as fast: they are kept.
+    // Workers twice as fast: they are kept, longer each time they win by
+    // far.
     SpxParallelGate faster;
     faster.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
     EXPECT_FALSE(faster.parallel());
-    EXPECT_EQ(timeBothWays(faster, 1.0, 0.5), 8);
-    for (int i = 0; i < 40; i++) faster.recordIteration(ms(0.5));
-    EXPECT_TRUE(faster.parallel());
-    // The load rises: a window slower than the inline one has both ways
-    // timed again at once.
-    for (int i = 0; i < 8 && faster.parallel(); i++) faster.recordIteration(ms(2.0));
-    EXPECT_FALSE(faster.parallel());
+    const int window = feedWhile(faster, false, 1.0);
+    std::vector<int> kept;
+    for (int round = 0; round < 3; round++) {
+        if (round > 0) {
+            ASSERT_EQ(feedWhile(faster, false, 1.0), window);
+        }
+        // The parallel window, then the iterations the workers are kept.
+        kept.push_back(feedWhile(faster, true, 0.5, round < 2 ? 100000 : window));
+    }
+    EXPECT_GT(kept[0], window);
+    EXPECT_GT(kept[1], kept[0]);
+    ASSERT_TRUE(faster.parallel());
+    // The load rises: one window slower than the inline one has both ways
+    // timed again at once, long before the workers' time is up.
+    EXPECT_LE(feedWhile(faster, true, 2.0), window);
 
-    // Workers three times slower: the calling thread wins after three
-    // parallel iterations, as soon as they took the inline window's time.
+    // Workers three times slower: the calling thread wins as soon as the
+    // parallel iterations took the inline window's time.
     SpxParallelGate slower;
     slower.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    EXPECT_EQ(timeBothWays(slower, 1.0, 3.0), 3);
+    ASSERT_EQ(feedWhile(slower, false, 1.0), window);
+    EXPECT_LE(feedWhile(slower, true, 3.0), window / 3 + 1);
     EXPECT_FALSE(slower.parallel());
-    // A tie goes to the calling thread, and a losing way is timed less and
-    // less often.
-    int first_gap = 0;
-    while (!slower.parallel() && first_gap < 100000) {
-        slower.recordIteration(ms(1.0));
-        first_gap++;
-    }
-    for (int i = 0; i < 8 && slower.parallel(); i++) slower.recordIteration(ms(0.99));
-    EXPECT_FALSE(slower.parallel());
-    int second_gap = 0;
-    while (!slower.parallel() && second_gap < 100000) {
-        slower.recordIteration(ms(1.0));
-        second_gap++;
-    }
+    // A way that loses by far is timed less and less often.
+    const int first_gap = feedWhile(slower, false, 1.0);
+    feedWhile(slower, true, 3.0);
+    const int second_gap = feedWhile(slower, false, 1.0);
     EXPECT_GT(second_gap, first_gap);
+    // A tie goes to the calling thread, and a close call is timed again
+    // soon.
+    EXPECT_EQ(feedWhile(slower, true, 0.99), window);
+    EXPECT_LT(feedWhile(slower, false, 1.0), second_gap);
 }
 
 struct SliceCase {
