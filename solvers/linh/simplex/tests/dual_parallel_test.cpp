@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
 
 SpxParallelGate::Clock::duration ms(double value) {
-    return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(std::chrono::duration<double, std::milli>(value));
+    return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(
+        std::chrono::duration<double, std::milli>(value));
 }
 
 // Feeds a gate iterations of `each` ms while it runs the tasks the given
