@@ -9,6 +9,8 @@ namespace {
 // that one slow iteration (a preempted worker) does not decide alone.
 constexpr auto kWindowTime = std::chrono::milliseconds(10);
 constexpr int kMinWindowIterations = 32;
+// Iterations shorter than this on average are not timed on the workers.
+constexpr auto kMinParallelIteration = std::chrono::microseconds(50);
 // The workers are kept only when they make an iteration at least this much
 // faster (in percent of the inline time): at a tie the calling thread alone
 // uses less of the machine.
@@ -67,6 +69,13 @@ void SpxParallelGate::recordIteration(Clock::duration elapsed) {
             if (window_time_ < kWindowTime || window_iterations_ < kMinWindowIterations) return;
             inline_iterations_ = window_iterations_;
             inline_time_ = window_time_;
+            // Iterations this short split into tasks too small to pay for
+            // waking the workers: they stay on the calling thread.
+            if (inline_time_ <
+                inline_iterations_ * std::chrono::duration_cast<Clock::duration>(kMinParallelIteration)) {
+                keep(false, true);
+                return;
+            }
             phase_ = Phase::kTimeParallel;
             startWindow(true);
             return;

@@ -260,6 +260,11 @@ TEST(linh_dual_gate_policy, keeps_the_faster_way_and_cuts_a_slow_parallel_window
     // soon.
     EXPECT_EQ(feedWhile(slower, true, 0.99), window);
     EXPECT_LT(feedWhile(slower, false, 1.0), second_gap);
+
+    // Iterations of a few microseconds never go to the workers.
+    SpxParallelGate short_iterations;
+    short_iterations.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    EXPECT_EQ(feedWhile(short_iterations, false, 0.02, 100000), 100000);
 }
 
 struct SliceCase {
