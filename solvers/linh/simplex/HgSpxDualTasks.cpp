@@ -1,5 +1,7 @@
 #include "solvers/linh/simplex/HgSpxDualTasks.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 namespace linh {
@@ -27,6 +29,13 @@ constexpr std::int64_t kParallelRecheckPercent = 125;
 constexpr int kFirstKeepWindows = 8;
 constexpr int kLastKeepWindows = 64;
 }  // namespace
+
+SpxParallelGate::Clock::time_point SpxParallelGate::threadCpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                         std::chrono::nanoseconds(now.tv_nsec)));
+}
 
 void SpxParallelGate::setup(int workers, int nonzeros, bool always) {
     eligible_ = workers > 1 && (always || nonzeros >= kMinParallelNonzeros);

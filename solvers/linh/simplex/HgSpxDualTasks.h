@@ -75,11 +75,21 @@ public:
     // False when the workers are never used in this solve.
     bool eligible() const { return eligible_; }
 
+    // An inline window is timed by the calling thread's CPU clock: time
+    // the thread spends preempted by other work says nothing about the
+    // iterations, and would let the workers win by chance on a loaded
+    // machine. Other iterations are timed by the wall clock: that is what
+    // the workers must save.
     void startIteration() {
-        if (measuring_) iteration_start_ = Clock::now();
+        if (!measuring_) return;
+        if (phase_ == Phase::kTimeInline)
+            iteration_start_ = threadCpuNow();
+        else
+            iteration_start_ = Clock::now();
     }
     void endIteration() {
-        if (measuring_) recordIteration(Clock::now() - iteration_start_);
+        if (!measuring_) return;
+        recordIteration((phase_ == Phase::kTimeInline ? threadCpuNow() : Clock::now()) - iteration_start_);
     }
     // Counts one iteration of the given time in the running window and
     // decides when the window is complete.
@@ -87,6 +97,9 @@ public:
 
 private:
     enum class Phase { kTimeInline, kTimeParallel, kKeep };
+
+    // The calling thread's CPU time, on the steady clock's scale.
+    static Clock::time_point threadCpuNow();
 
     // Per iteration, the running window against the last inline one, in
     // percent.
