@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -232,6 +233,35 @@ TEST(linh_executor_wait, an_owner_waiting_for_a_stolen_task_sleeps) {
     group.taskWait();
     EXPECT_LT(threadCpuSeconds() - cpu, kWaitCpuBound);
     EXPECT_NE(runner, std::this_thread::get_id());
+}
+
+// An executor of more workers than the process has cores keeps the extra
+// ones asleep: on one core the calling thread runs every task itself.
+TEST(linh_executor_wait, workers_beyond_the_usable_cores_stay_asleep) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    std::size_t first_cpu = 0;
+    while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &saved)) first_cpu++;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first_cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::set<std::thread::id> runners;
+    {
+        executor_scope scope(3);
+        std::mutex mutex;
+        for (int round = 0; round < 20; ++round) {
+            parallel::for_each(0, 8, [&](int, int) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    runners.insert(std::this_thread::get_id());
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            });
+        }
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    EXPECT_EQ(runners, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(linh_executor_life, at_least_one_worker_and_stopping_twice_is_harmless) {
