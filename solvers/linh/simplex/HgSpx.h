@@ -54,6 +54,12 @@ enum SimplexStrategy : int {
     kSimplexStrategyPrimal = 4,
 };
 
+// Where the parallel dual runs its tasks: on the executor's workers when its
+// own timing shows that this pays (the default), or on them whenever the
+// executor has several (tests of the parallel paths on small LPs). The
+// results are the same either way.
+enum class SimplexTaskMode { kMeasured, kWorkers };
+
 // Why a solver rebuilds; texts by SimplexDataK::rebuildReason.
 enum RebuildReason : int {
     kRebuildReasonCleanup = -1,
@@ -516,6 +522,9 @@ public:
 
     HgRayRecord dual_ray_record_;
     HgRayRecord primal_ray_record_;
+
+    // Set by the caller; kept by clear().
+    SimplexTaskMode task_mode_ = SimplexTaskMode::kMeasured;
 
     // The primal LP while its dual is held.
     int primal_num_col_ = 0;

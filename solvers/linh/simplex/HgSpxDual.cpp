@@ -339,8 +339,16 @@ bool HgSpxDual::rebuildAndIterate() {
                 return false;
             }
             switch (kernel.info_.simplex_strategy) {
-                case kSimplexStrategyDualTasks: iterateTasks(); break;
-                case kSimplexStrategyDualMulti: iterateMulti(); break;
+                case kSimplexStrategyDualTasks:
+                    parallel_gate.startIteration();
+                    iterateTasks();
+                    parallel_gate.endIteration();
+                    break;
+                case kSimplexStrategyDualMulti:
+                    parallel_gate.startIteration();
+                    iterateMulti();
+                    parallel_gate.endIteration();
+                    break;
                 default: iterate();
             }
             if (kernel.bailout()) {

@@ -28,6 +28,7 @@
 
 #include "solvers/linh/simplex/HgSpxDualRHS.h"
 #include "solvers/linh/simplex/HgSpxDualRow.h"
+#include "solvers/linh/simplex/HgSpxDualTasks.h"
 #include "solvers/linh/util/HgDebug.h"
 #include "solvers/linh/util/HgStatus.h"
 #include "solvers/linh/util/HgVectorBase.h"
@@ -190,6 +191,9 @@ public:
     double alpha_row = 0;
     double numerical_trouble = 0;
     double computed_edge_weight = 0;
+
+    // Whether the tasks of the parallel variants run on the workers.
+    SpxParallelGate parallel_gate;
 
     // Column slices of sliced pricing.
     int slice_num = 0;

@@ -43,6 +43,9 @@ void HgSpxDual::initialiseInstanceParallel(SimplexDataK& kernel_) {
     }
     initSlice(num_slice);
     multi_iteration = 0;
+    const HgSplitDeque* deque = linhg::parallel::currentDeque();
+    parallel_gate.setup(deque != nullptr ? deque->getWorkerCount() : 1, kernel_.lp_.a_matrix_.numNz(),
+                        kernel_.task_mode_ == SimplexTaskMode::kWorkers);
 }
 
 void HgSpxDual::initSlice(int initial_num_slice) {
@@ -93,12 +96,15 @@ void HgSpxDual::iterateTasks() {
 
     startClock(Group1Clock);
     {
-        SpxTaskGroup group;
+        SpxTaskGroup group(parallel_gate.parallel());
         // The DSE FTRAN runs whatever the weight mode; whether a rebuild is
-        // due is read here, before the column choice can set it.
+        // due is read here, before the column choice can set it. Its vector
+        // is copied here too: the serial column choice refines row_ep in
+        // place when its pivot is too small, and the task must neither race
+        // with that nor see a different vector depending on when it runs.
         const bool run_dse = rebuild_reason == kRebuildReasonNo;
+        col_DSE.copy(&row_ep);
         group.spawn([this, run_dse]() {
-            col_DSE.copy(&row_ep);
             if (run_dse) ftranDSE(&col_DSE);
         });
         if (slice_price)
@@ -144,7 +150,7 @@ void HgSpxDual::chooseColumnSlice(HgVectorBase<double>* row_ep_) {
 
     startClock(PriceChuzc1Clock);
     {
-        SpxTaskGroup group;
+        SpxTaskGroup group(parallel_gate.parallel());
         group.spawn([this, row_ep_]() {
             dualRow.chooseMakepack(row_ep_, solver_num_col);
             dualRow.choosePossible();
@@ -152,7 +158,7 @@ void HgSpxDual::chooseColumnSlice(HgVectorBase<double>* row_ep_) {
         const double row_ap_density = info.row_ap_density;
         const int8_t* flag = kernel.basis_.nonbasicFlag_.data();
         spxForEach(
-            0, slice_num,
+            parallel_gate.parallel(), 0, slice_num,
             [&](int from, int to) {
                 for (int k = from; k < to; k++) {
                     const size_t s = static_cast<size_t>(k);

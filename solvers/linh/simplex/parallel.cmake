@@ -2,7 +2,8 @@
 # multiple pricing with its minor iterations and major update.
 list(APPEND LINH_SIMPLEX_SOURCES
   HgSpxDualSliced.cpp
-  HgSpxDualMulti.cpp)
+  HgSpxDualMulti.cpp
+  HgSpxDualTasks.cpp)
 list(APPEND LINH_SIMPLEX_TEST_SOURCES
   tests/dual_parallel_test.cpp)
 # Netlib LPs of the corpus under both parallel strategies and several thread

@@ -1,8 +1,8 @@
 #pragma once
 // HgBinarySemaphore: a signal a worker sleeps on. `count` is 1 when
 // signalled, 0 when not, -1 when not signalled and a thread sleeps on it.
-// Waiting spins first (10, 20, 40 ... pauses per round, for 5 ms) and only
-// then blocks on the condition variable.
+// Waiting spins briefly first (a tenth of a millisecond) and then blocks on
+// the condition variable.
 
 #include <atomic>
 #include <condition_variable>

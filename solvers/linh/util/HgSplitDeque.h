@@ -36,14 +36,29 @@ public:
     // Shared by the deques of one executor: the number of deques with tasks
     // to claim and the stack of idle workers (low 20 bits: worker id + 1 of
     // the top, 0 when empty; high bits: a tag that grows at every change).
+    //
+    // `awakeWorkers` counts the workers not asleep, the owner of worker 0
+    // included; no more than `awakeLimit` (the cores the process may use,
+    // at most the worker count) are woken, so that the executor never keeps
+    // more threads busy than there are cores for them.
     struct WorkerBunk {
         alignas(64) std::atomic<int> busyWorkers{0};
         alignas(64) std::atomic<std::uint64_t> idleStack{0};
+        alignas(64) std::atomic<int> awakeWorkers{0};
+        int awakeLimit = 1;
 
         void pushIdle(HgSplitDeque* deque);
         HgSplitDeque* popIdle();
-        // Hands shared tasks of `deque` directly to idle workers.
+        // Wakes idle workers, one per task `deque` shares, within the awake
+        // limit. A woken worker claims its task itself: a task is only ever
+        // claimed by a thread that runs, so an owner never waits for a
+        // worker that has yet to wake up; it takes unclaimed tasks back.
         void publishWork(HgSplitDeque* deque);
+        // Wakes one idle worker (within the awake limit) to steal from
+        // `source` first; false when none was woken.
+        bool wakeOne(HgSplitDeque* source);
+        // A deque with a task to claim, or null.
+        HgSplitDeque* findSharedWork(int worker_count) const;
 
         HgSplitDeque** allDeques = nullptr;
     };
@@ -84,7 +99,7 @@ public:
 
     std::pair<Status, HgTask*> pop();
 
-    // Runs a task claimed from another deque (or handed to this worker).
+    // Runs a task claimed from another deque.
     void runStolenTask(HgTask* task);
     // Throws HgTask::Interrupt when the claimed task this worker runs was
     // cancelled.
@@ -116,6 +131,9 @@ private:
     HgSplitDeque* chooseVictim();
     HgTask* trySteal(HgSplitDeque* victim);
     HgTask* randomSteal() { return workerCount > 1 ? trySteal(chooseVictim()) : nullptr; }
+    // Claims a shared task of `victim` (null, or this deque: none), retrying
+    // while other thieves win the race for one.
+    HgTask* stealFrom(HgSplitDeque* victim);
     // True when `task` finished; otherwise `runner` is the worker running it.
     bool leapfrogStolenTask(HgTask* task, HgSplitDeque*& runner);
     void waitForTaskToFinish(HgTask* task, HgSplitDeque* runner);
@@ -144,7 +162,9 @@ private:
 
     // Thief line.
     alignas(64) HgBinarySemaphore semaphore;
-    HgTask* handedTask = nullptr;
+    // The deque whose shared tasks woke this worker: it steals there first.
+    // Written before the semaphore's release, read after its acquire.
+    HgSplitDeque* wakeSource = nullptr;
     std::atomic<std::uint64_t> thiefWord{0};
     std::atomic<bool> allTaken{true};
     // Exceptions of this deque's tasks that were run by other workers.

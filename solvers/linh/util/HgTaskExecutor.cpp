@@ -1,6 +1,7 @@
 #include "solvers/linh/util/HgTaskExecutor.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,18 @@ namespace linh {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kBlockAfter = std::chrono::milliseconds(5);
-constexpr auto kIdleStealFor = std::chrono::milliseconds(1);
+// How long a waiting thread spins before it blocks, and how long an idle
+// worker keeps stealing before it goes to sleep. The parallel dual's tasks
+// last tens of microseconds, so a wake-up or a finish within this time is
+// caught without a system call; spinning longer burns cores that a loaded
+// machine needs for the solve itself (one spinning worker per task wait can
+// take the core its thief should run on).
+constexpr auto kSpinBeforeBlock = std::chrono::microseconds(100);
+constexpr auto kIdleStealFor = std::chrono::microseconds(50);
+// Pauses per spin round: rounds double from the first to the last count,
+// and the clock is read once per round.
+constexpr int kFirstSpinRound = 16;
+constexpr int kLastSpinRound = 512;
 constexpr std::uint64_t kThiefStep = std::uint64_t{1} << 32;
 constexpr std::uint64_t kIdleIdBits = 20;
 constexpr std::uint64_t kIdleIdMask = (std::uint64_t{1} << kIdleIdBits) - 1;
@@ -26,6 +37,27 @@ inline void spinPause() {
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
+}
+
+// Spins until `done` holds or `limit` has passed; true when `done` held.
+template <typename Done>
+bool spinUntil(Clock::duration limit, Done done) {
+    const auto start = Clock::now();
+    for (int spins = kFirstSpinRound;; spins = std::min(2 * spins, kLastSpinRound)) {
+        for (int i = 0; i < spins; ++i) {
+            if (done()) return true;
+            spinPause();
+        }
+        if (Clock::now() - start >= limit) return done();
+    }
+}
+
+// The cores this process may run on (its affinity mask), at least one.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
 inline std::uint32_t thiefIndex(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
@@ -53,14 +85,9 @@ void dropExecutorInForkChild() {
 void HgBinarySemaphore::acquire() {
     Data& d = *m_data;
     if (tryAcquire()) return;
-    const auto start = Clock::now();
-    for (int spins = 10;; spins *= 2) {
-        for (int i = 0; i < spins; ++i) {
-            if (d.count.load(std::memory_order_relaxed) == 1 && tryAcquire()) return;
-            spinPause();
-        }
-        if (Clock::now() - start >= kBlockAfter) break;
-    }
+    if (spinUntil(kSpinBeforeBlock,
+                  [&d, this] { return d.count.load(std::memory_order_relaxed) == 1 && tryAcquire(); }))
+        return;
     std::unique_lock<std::mutex> lock(d.mutex);
     if (d.count.exchange(-1) == 1) {
         d.count.store(0);
@@ -107,25 +134,40 @@ HgSplitDeque* HgSplitDeque::WorkerBunk::popIdle() {
     }
 }
 
-void HgSplitDeque::WorkerBunk::publishWork(HgSplitDeque* deque) {
+bool HgSplitDeque::WorkerBunk::wakeOne(HgSplitDeque* source) {
+    int awake = awakeWorkers.load(std::memory_order_relaxed);
+    do {
+        if (awake >= awakeLimit) return false;
+    } while (!awakeWorkers.compare_exchange_weak(awake, awake + 1));
     HgSplitDeque* idle = popIdle();
-    while (idle != nullptr) {
-        const std::uint32_t k = thiefIndex(deque->thiefWord.fetch_add(kThiefStep));
-        if (k == deque->ownerSplit) {
-            // The shared part was empty already: undo the claim.
-            deque->thiefWord.store((std::uint64_t{k} << 32) | k, std::memory_order_release);
-            if (deque->top == k) deque->markAllTaken();
-            pushIdle(idle);
-            return;
-        }
-        idle->handedTask = &deque->slots[k];
-        idle->semaphore.release();
-        if (k == deque->ownerSplit - 1) {
-            if (deque->top == deque->ownerSplit) deque->markAllTaken();
-            return;
-        }
-        idle = popIdle();
+    if (idle == nullptr) {
+        awakeWorkers.fetch_sub(1);
+        return false;
     }
+    idle->wakeSource = source;
+    idle->semaphore.release();
+    return true;
+}
+
+void HgSplitDeque::WorkerBunk::publishWork(HgSplitDeque* deque) {
+    // Pairs with the fence of a worker that joins the idle stack: either
+    // this owner sees it there, or it sees the shared task.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const std::uint64_t word = deque->thiefWord.load();
+    const std::uint32_t from = thiefIndex(word);
+    const std::uint32_t to = splitPoint(word);
+    for (std::uint32_t shared = to > from ? to - from : 0; shared > 0; --shared)
+        if (!wakeOne(deque)) return;
+}
+
+HgSplitDeque* HgSplitDeque::WorkerBunk::findSharedWork(int worker_count) const {
+    for (int i = 0; i < worker_count; ++i) {
+        HgSplitDeque* deque = allDeques[i];
+        if (deque->allTaken.load()) continue;
+        const std::uint64_t word = deque->thiefWord.load();
+        if (thiefIndex(word) < splitPoint(word)) return deque;
+    }
+    return nullptr;
 }
 
 // -------------------------------------------------------------------- deque
@@ -205,6 +247,17 @@ HgTask* HgSplitDeque::trySteal(HgSplitDeque* victim) {
     return nullptr;
 }
 
+HgTask* HgSplitDeque::stealFrom(HgSplitDeque* victim) {
+    if (victim == nullptr || victim == this) return nullptr;
+    while (!victim->allTaken.load(std::memory_order_acquire)) {
+        std::uint64_t word = victim->thiefWord.load(std::memory_order_acquire);
+        const std::uint32_t h = thiefIndex(word);
+        if (h >= splitPoint(word)) return nullptr;
+        if (victim->thiefWord.compare_exchange_weak(word, word + kThiefStep)) return &victim->slots[h];
+    }
+    return nullptr;
+}
+
 void HgSplitDeque::cancelFrom(std::uint32_t from) {
     const std::uint32_t end = std::min(top, kTaskArraySize);
     for (std::uint32_t i = from; i < end; ++i) slots[i].cancel();
@@ -280,17 +333,7 @@ void HgSplitDeque::waitStolenTask(HgTask* task) {
     }
     if ((state & HgTask::kFinished) != 0) return;
     HgSplitDeque* const runner = dequeOf(state);
-    const auto start = Clock::now();
-    for (int spins = 16;; spins *= 2) {
-        for (int i = 0; i < spins; ++i) {
-            if (task->isFinished()) return;
-            spinPause();
-        }
-        if (Clock::now() - start >= kBlockAfter) {
-            waitForTaskToFinish(task, runner);
-            return;
-        }
-    }
+    if (!spinUntil(kSpinBeforeBlock, [task] { return task->isFinished(); })) waitForTaskToFinish(task, runner);
 }
 
 bool HgSplitDeque::leapfrogStolenTask(HgTask* task, HgSplitDeque*& runner) {
@@ -329,16 +372,20 @@ void HgSplitDeque::waitForTaskToFinish(HgTask* task, HgSplitDeque* runner) {
     // wakes this owner; the flag bits stay.
     std::uint64_t state = task->taskState.load();
     const std::uint64_t swap = dequeBits(runner) ^ dequeBits(this);
-    while ((state & HgTask::kFinished) == 0 && !task->taskState.compare_exchange_weak(state, state ^ swap)) {}
-    // A signal left from elsewhere (a stop, an earlier hand-over) may be
-    // pending: consume it and look at the task again.
-    while (!task->isFinished()) {
-        if (d.count.exchange(-1) == 1) {
-            d.count.store(0);
-            continue;
-        }
-        d.condition.wait(lock, [&d] { return d.count.load() == 1; });
+    bool registered = false;
+    while ((state & HgTask::kFinished) == 0 && !registered)
+        registered = task->taskState.compare_exchange_weak(state, state ^ swap);
+    // Finished before this owner could register: nobody will signal it.
+    if (!registered) return;
+    // Once registered, the runner's finish signals this semaphore exactly
+    // once, after it marked the task finished. Take signals until the task
+    // is finished, so that this one is not left behind: a worker's idle
+    // sleep would take it for a wake-up while it is still on the idle
+    // stack. A stop's signal may come first; it only makes this look again.
+    for (;;) {
+        if (d.count.exchange(-1) != 1) d.condition.wait(lock, [&d] { return d.count.load() == 1; });
         d.count.store(0);
+        if (task->isFinished()) return;
     }
 }
 
@@ -367,6 +414,9 @@ HgTaskExecutor::HgTaskExecutor(int num_threads) {
     const int n = std::clamp(num_threads, 1, kMaxWorkers);
     const auto count = static_cast<std::size_t>(n);
     bunk = std::make_shared<HgSplitDeque::WorkerBunk>();
+    bunk->awakeLimit = std::min(n, usableCores());
+    // Every worker is awake until it first goes to sleep.
+    bunk->awakeWorkers.store(n);
     dequePointers.resize(count, nullptr);
     bunk->allDeques = dequePointers.data();
     workerDeques.reserve(count);
@@ -383,10 +433,7 @@ HgTaskExecutor::HgTaskExecutor(int num_threads) {
         // The platform refused a thread: end the workers started so far
         // before the executor goes, then report the failure to the caller.
         stopped.store(true);
-        for (const auto& deque : workerDeques) {
-            deque->handedTask = nullptr;
-            deque->semaphore.release();
-        }
+        for (const auto& deque : workerDeques) deque->semaphore.release();
         for (std::thread& thread : workerThreads) thread.join();
         threadLocalWorkerDequePtr() = nullptr;
         throw;
@@ -408,10 +455,7 @@ void HgTaskExecutor::stopWorkerThreads(bool blocking) {
     ExecutorHandle& handle = globalExecutorHandle();
     HgTaskExecutor* const executor = handle.executor;
     if (executor == nullptr || executor->stopped.exchange(true)) return;
-    for (const auto& deque : executor->workerDeques) {
-        deque->handedTask = nullptr;
-        deque->semaphore.release();
-    }
+    for (const auto& deque : executor->workerDeques) deque->semaphore.release();
     for (std::thread& thread : executor->workerThreads) {
         if (!thread.joinable()) continue;
         if (blocking && handle.ownsThreads) {
@@ -431,19 +475,30 @@ void HgTaskExecutor::run_worker(int worker_id, HgTaskExecutor* executor) {
     }
     HgSplitDeque* const deque = executor->workerDeques[static_cast<std::size_t>(worker_id)].get();
     threadLocalWorkerDequePtr() = deque;
-    deque->bunk->pushIdle(deque);
+    HgSplitDeque::WorkerBunk& bunk = *deque->bunk;
     for (;;) {
-        deque->semaphore.acquire();
-        HgTask* task = deque->handedTask;
-        if (task == nullptr) {
+        bunk.awakeWorkers.fetch_sub(1);
+        bunk.pushIdle(deque);
+        // A task shared after this worker's last look but before it joined
+        // the idle stack woke nobody: look once more, and wake an idle
+        // worker (this one, when it is on top) for it.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (HgSplitDeque* source = bunk.findSharedWork(deque->workerCount)) bunk.wakeOne(source);
+        // The stop's signal may have been taken by a wait for a task; the
+        // flag is set before any signal is sent.
+        if (!executor->stopped.load()) deque->semaphore.acquire();
+        // Woken by a publishing owner (who counted this worker awake), or
+        // by the stop: then the worker ends without running anything.
+        if (executor->stopped.load()) {
             handle.dispose();
             return;
         }
-        do {
+        HgTask* task = deque->stealFrom(deque->wakeSource);
+        if (task == nullptr) task = random_steal_loop(deque);
+        while (task != nullptr) {
             deque->runStolenTask(task);
             task = random_steal_loop(deque);
-        } while (task != nullptr);
-        deque->bunk->pushIdle(deque);
+        }
     }
 }
 
@@ -455,32 +510,25 @@ HgTask* HgTaskExecutor::random_steal_loop(HgSplitDeque* deque) {
         for (int i = 0; i < attempts; ++i) {
             HgTask* task = deque->randomSteal();
             if (task != nullptr) return task;
+            spinPause();
         }
         if (deque->bunk->busyWorkers.load(std::memory_order_acquire) == 0) return nullptr;
         if (Clock::now() - start >= kIdleStealFor) return nullptr;
-        attempts *= 2;
+        attempts = std::min(2 * attempts, kLastSpinRound);
     }
 }
 
 void HgTaskExecutor::sync_stolen_task(HgSplitDeque* deque, HgTask* task) {
     HgSplitDeque* runner = nullptr;
     if (!deque->leapfrogStolenTask(task, runner)) {
-        int attempts = 16 * (deque->workerCount - 1);
-        const auto start = Clock::now();
-        bool finished = false;
-        while (!finished) {
-            for (int i = 0; i < attempts; ++i) {
-                if (task->isFinished()) {
-                    finished = true;
-                    break;
-                }
-                HgTask* stolen = deque->randomSteal();
-                if (stolen != nullptr) deque->runStolenTask(stolen);
-            }
-            if (finished || Clock::now() - start >= kBlockAfter) break;
-            attempts *= 2;
-        }
-        if (!task->isFinished()) deque->waitForTaskToFinish(task, runner);
+        // Help elsewhere for a short while, then sleep until the runner's
+        // finish wakes this owner.
+        const bool finished = spinUntil(kSpinBeforeBlock, [deque, task] {
+            if (task->isFinished()) return true;
+            if (HgTask* stolen = deque->randomSteal()) deque->runStolenTask(stolen);
+            return task->isFinished();
+        });
+        if (!finished) deque->waitForTaskToFinish(task, runner);
     }
     --deque->top;
     if (!deque->ownerAllTaken) deque->markAllTaken();

@@ -1,9 +1,11 @@
 #pragma once
 // HgTaskExecutor: LINH's work-stealing task executor. Every worker owns one
-// HgSplitDeque; idle workers sleep on their semaphore and are handed work
-// directly by an owner that shares it; a worker waiting for a task a thief
+// HgSplitDeque; idle workers sleep on their semaphore and are woken by an
+// owner that shares work, then steal it; a worker waiting for a task a thief
 // took runs tasks of that thief meanwhile, then steals at random, and only
-// then blocks.
+// then blocks. Every wait spins only briefly before it blocks: the tasks are
+// short, and a spinning thread takes a core that a loaded machine needs for
+// the work itself.
 //
 // The executor is per thread: the thread that creates it (createGlobal) is
 // worker 0, workers 1 to n-1 are threads of their own, and a thread-local,

@@ -1,7 +1,6 @@
 // Small netlib LPs of the benchmark corpus solved by the parallel dual
 // simplex (sliced and multiple pricing) on 1, 2 and 4 threads: each gives
-// the serial dual's model status and objective. Paths may differ with the
-// thread count, so iteration counts are never compared.
+// the serial dual's model status and objective.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +34,9 @@ Outcome solveWith(const HgLp& lp, int strategy) {
     SimplexDataK kernel;
     kernel.setPointers(&callback, &options, &timer);
     kernel.lp_ = lp;
+    // The parallel strategies run their tasks on the workers whenever there
+    // are several, however small the LP.
+    kernel.task_mode_ = SimplexTaskMode::kWorkers;
     timer.start(HgTimer::kRunClock);
     kernel.solve();
     return {kernel.model_status_, kernel.info_.primal_objective_value};

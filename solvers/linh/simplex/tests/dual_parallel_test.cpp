@@ -1,10 +1,13 @@
 // The parallel dual simplex: sliced pricing and multiple pricing give the
-// serial dual's status and objective on every thread count, the column
+// serial dual's status and objective on every thread count, and the same
+// path whether their tasks run on the workers or on the calling thread; the
+// gate keeps small LPs off the workers and keeps the faster way; the column
 // partition covers every column once, and a rolled-back major iteration
 // leaves the basis, its hash and the iteration count of its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -46,9 +49,11 @@ HgLp patternLp(int num_row, int num_col) {
 struct KernelSolve {
     HgModelStatus status = HgModelStatus::kNotset;
     double objective = 0;
+    int iterations = 0;
 };
 
-// Solves lp on a fresh kernel with the given strategy.
+// Solves lp on a fresh kernel with the given strategy; the parallel
+// strategies run their tasks on the workers whenever there are several.
 KernelSolve solveWith(const HgLp& lp, int strategy) {
     KernelEnv env;
     env.options.output_flag = false;
@@ -56,8 +61,9 @@ KernelSolve solveWith(const HgLp& lp, int strategy) {
     env.options.time_limit = 60;
     env.kernel.setPointers(&env.callback, &env.options, &env.timer);
     env.kernel.lp_ = lp;
+    env.kernel.task_mode_ = SimplexTaskMode::kWorkers;
     env.kernel.solve();
-    return {env.kernel.model_status_, env.kernel.info_.primal_objective_value};
+    return {env.kernel.model_status_, env.kernel.info_.primal_objective_value, env.kernel.iteration_count_};
 }
 
 struct LpCase {
@@ -116,6 +122,31 @@ TEST_P(linh_dual_parallel, small_lps_give_the_serial_status_and_objective) {
     }
 }
 
+// The tasks write disjoint vectors, so running them on four workers or one
+// after the other on the calling thread must give the very same iterations.
+TEST(linh_dual_parallel_path, workers_and_calling_thread_give_the_same_iterations) {
+    std::vector<LpCase> cases(std::begin(kLpCases), std::end(kLpCases));
+    cases.push_back({"pattern_90x140", [] { return patternLp(90, 140); }});
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        for (const LpCase& lp_case : cases) {
+            SCOPED_TRACE(std::string(lp_case.name) + " strategy " + std::to_string(strategy));
+            const HgLp lp = lp_case.make();
+            KernelSolve inline_solve;
+            {
+                executor_scope executor(1);
+                inline_solve = solveWith(lp, strategy);
+            }
+            executor_scope executor(4);
+            for (int round = 0; round < 3; round++) {
+                const KernelSolve on_workers = solveWith(lp, strategy);
+                EXPECT_EQ(on_workers.status, inline_solve.status);
+                EXPECT_EQ(on_workers.iterations, inline_solve.iterations);
+                EXPECT_EQ(on_workers.objective, inline_solve.objective);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_dual_parallel,
     ::testing::Values(ParallelCase{kSimplexStrategyDualTasks, 1}, ParallelCase{kSimplexStrategyDualTasks, 2},
@@ -130,13 +161,111 @@ INSTANTIATE_TEST_SUITE_P(
 // concurrency.
 struct PreparedDual {
     KernelEnv env;
-    explicit PreparedDual(const HgLp& lp, int strategy, int concurrency) {
+    explicit PreparedDual(const HgLp& lp, int strategy, int concurrency,
+                          SimplexTaskMode task_mode = SimplexTaskMode::kMeasured) {
         env.options.output_flag = false;
         env.prepare(lp);
         env.kernel.info_.simplex_strategy = strategy;
         env.kernel.info_.num_concurrency = concurrency;
+        env.kernel.task_mode_ = task_mode;
     }
 };
+
+struct GateCase {
+    const char* name;
+    int threads;
+    int num_row;
+    SimplexTaskMode task_mode;
+    bool eligible;
+    bool parallel_at_start;
+};
+
+class linh_dual_gate : public ::testing::TestWithParam<GateCase> {};
+
+// A small LP or a single worker never reaches the workers; a large LP starts
+// on the calling thread and times both ways before it uses the workers.
+TEST_P(linh_dual_gate, small_lps_and_single_workers_stay_on_the_calling_thread) {
+    const GateCase& c = GetParam();
+    executor_scope executor(c.threads);
+    const HgLp lp = patternLp(c.num_row, c.num_row + 20);
+    ASSERT_EQ(lp.a_matrix_.numNz() >= SpxParallelGate::kMinParallelNonzeros, c.num_row > 100);
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        PreparedDual prepared(lp, strategy, 8, c.task_mode);
+        HgSpxDual dual(prepared.env.kernel);
+        EXPECT_EQ(dual.parallel_gate.eligible(), c.eligible) << strategy;
+        EXPECT_EQ(dual.parallel_gate.parallel(), c.parallel_at_start) << strategy;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, linh_dual_gate,
+    ::testing::Values(GateCase{"small_lp", 4, 20, SimplexTaskMode::kMeasured, false, false},
+                      GateCase{"large_lp", 4, 130, SimplexTaskMode::kMeasured, true, false},
+                      GateCase{"large_lp_one_worker", 1, 130, SimplexTaskMode::kMeasured, false, false},
+                      GateCase{"small_lp_workers_asked_for", 4, 20, SimplexTaskMode::kWorkers, true, true},
+                      GateCase{"workers_asked_for_one_worker", 1, 20, SimplexTaskMode::kWorkers, false, false}),
+    [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
+
+SpxParallelGate::Clock::duration ms(double value) {
+    return std::chrono::duration_cast<SpxParallelGate::Clock::duration>(
+        std::chrono::duration<double, std::milli>(value));
+}
+
+// Feeds a gate iterations of `each` ms while it runs the tasks the given
+// way, at most `limit`; returns how many it took.
+int feedWhile(SpxParallelGate& gate, bool parallel, double each, int limit = 100000) {
+    int count = 0;
+    while (gate.parallel() == parallel && count < limit) {
+        gate.recordIteration(ms(each));
+        count++;
+    }
+    return count;
+}
+
+TEST(linh_dual_gate_policy, keeps_the_faster_way_and_cuts_a_slow_parallel_window_short) {
+    // Workers twice as fast: they are kept, longer each time they win by
+    // far.
+    SpxParallelGate faster;
+    faster.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    EXPECT_FALSE(faster.parallel());
+    const int window = feedWhile(faster, false, 1.0);
+    std::vector<int> kept;
+    for (int round = 0; round < 3; round++) {
+        if (round > 0) {
+            ASSERT_EQ(feedWhile(faster, false, 1.0), window);
+        }
+        // The parallel window, then the iterations the workers are kept.
+        kept.push_back(feedWhile(faster, true, 0.5, round < 2 ? 100000 : window));
+    }
+    EXPECT_GT(kept[0], window);
+    EXPECT_GT(kept[1], kept[0]);
+    ASSERT_TRUE(faster.parallel());
+    // The load rises: one window slower than the inline one has both ways
+    // timed again at once, long before the workers' time is up.
+    EXPECT_LE(feedWhile(faster, true, 2.0), window);
+
+    // Workers three times slower: the calling thread wins as soon as the
+    // parallel iterations took the inline window's time.
+    SpxParallelGate slower;
+    slower.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    ASSERT_EQ(feedWhile(slower, false, 1.0), window);
+    EXPECT_LE(feedWhile(slower, true, 3.0), window / 3 + 1);
+    EXPECT_FALSE(slower.parallel());
+    // A way that loses by far is timed less and less often.
+    const int first_gap = feedWhile(slower, false, 1.0);
+    feedWhile(slower, true, 3.0);
+    const int second_gap = feedWhile(slower, false, 1.0);
+    EXPECT_GT(second_gap, first_gap);
+    // A tie goes to the calling thread, and a close call is timed again
+    // soon.
+    EXPECT_EQ(feedWhile(slower, true, 0.99), window);
+    EXPECT_LT(feedWhile(slower, false, 1.0), second_gap);
+
+    // Iterations of a few microseconds never go to the workers.
+    SpxParallelGate short_iterations;
+    short_iterations.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    EXPECT_EQ(feedWhile(short_iterations, false, 0.02, 100000), 100000);
+}
 
 struct SliceCase {
     const char* name;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -159,6 +163,105 @@ TEST(linh_executor_single, owned_task_exception_and_interrupt_propagate_to_the_c
     }
     EXPECT_THROW(parallel::for_each(0, 4, [](int, int) { throw HgTask::Interrupt(); }), HgTask::Interrupt);
     EXPECT_EQ(scope.deque->getTop(), 0u);
+}
+
+// CPU seconds the calling thread has used.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// A thread that waits spins only briefly: over the idle interval of the
+// tests below a spinning thread would use all of it.
+constexpr double kWaitCpuBound = 0.003;
+constexpr auto kIdleInterval = std::chrono::milliseconds(300);
+
+// Runs one task on every worker at once (the tasks wait for each other);
+// each records the CPU clock of its thread when it starts and when it ends.
+struct CpuMarks {
+    double start = 0;
+    double end = 0;
+};
+std::map<std::thread::id, CpuMarks> runOnEveryWorker(int workers) {
+    std::mutex mutex;
+    std::map<std::thread::id, CpuMarks> marks;
+    std::atomic<int> arrived{0};
+    parallel::for_each(0, workers, [&](int, int) {
+        const double start = threadCpuSeconds();
+        arrived++;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (arrived.load() < workers && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(mutex);
+        marks[std::this_thread::get_id()] = {start, threadCpuSeconds()};
+    });
+    return marks;
+}
+
+TEST(linh_executor_wait, idle_workers_sleep_instead_of_spinning) {
+    executor_scope scope(2);
+    const auto first = runOnEveryWorker(2);
+    ASSERT_EQ(first.size(), 2u);
+    std::this_thread::sleep_for(kIdleInterval);
+    const auto second = runOnEveryWorker(2);
+    ASSERT_EQ(second.size(), 2u);
+    int workers_seen = 0;
+    for (const auto& [thread, marks] : first) {
+        if (thread == std::this_thread::get_id() || second.count(thread) == 0) continue;
+        workers_seen++;
+        EXPECT_LT(second.at(thread).start - marks.end, kWaitCpuBound);
+    }
+    EXPECT_EQ(workers_seen, 1);
+}
+
+TEST(linh_executor_wait, an_owner_waiting_for_a_stolen_task_sleeps) {
+    executor_scope scope(2);
+    std::atomic<bool> started{false};
+    std::thread::id runner;
+    parallel::TaskGroup group;
+    group.spawn([&]() {
+        runner = std::this_thread::get_id();
+        started = true;
+        std::this_thread::sleep_for(kIdleInterval);
+    });
+    // The owner leaves the task alone until the worker has claimed it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!started.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(started.load());
+    const double cpu = threadCpuSeconds();
+    group.taskWait();
+    EXPECT_LT(threadCpuSeconds() - cpu, kWaitCpuBound);
+    EXPECT_NE(runner, std::this_thread::get_id());
+}
+
+// An executor of more workers than the process has cores keeps the extra
+// ones asleep: on one core the calling thread runs every task itself.
+TEST(linh_executor_wait, workers_beyond_the_usable_cores_stay_asleep) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    std::size_t first_cpu = 0;
+    while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &saved)) first_cpu++;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first_cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::set<std::thread::id> runners;
+    {
+        executor_scope scope(3);
+        std::mutex mutex;
+        for (int round = 0; round < 20; ++round) {
+            parallel::for_each(0, 8, [&](int, int) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    runners.insert(std::this_thread::get_id());
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            });
+        }
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    EXPECT_EQ(runners, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(linh_executor_life, at_least_one_worker_and_stopping_twice_is_harmless) {
