@@ -163,8 +163,7 @@ HgStatus linh_solver::solveQpWith(const HgQpEntry& qp) {
 }
 
 HgStatus linh_solver::callSolveMip() {
-    const HgMipEntry* entry = mipEntry();
-    if (entry == nullptr) {
+    if (entries_.mip == nullptr) {
         hgLogUser(options_.log_options, HgLogType::kError,
                   "Model <%s> has integer columns: the MIP solver is not available in this build\n",
                   model_.lp_.model_name_.c_str());
@@ -198,7 +197,7 @@ HgStatus linh_solver::callSolveMip() {
     request.lp = &mip_lp;
     request.solution = &solution_;
     request.solver_name = solver_name;
-    HgMipOutcome outcome = entry->solve(request);
+    HgMipOutcome outcome = entries_.mip->solve(request);
 
     options_.log_dev_level = log_dev_level;
     HgStatus status = hgStatusFromHgModelStatus(outcome.model_status);

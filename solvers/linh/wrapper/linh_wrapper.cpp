@@ -349,7 +349,7 @@ std::vector<std::string> refused_option_values() {
 
 // ---- wrapper
 
-linh::HgSolverEntries solver_entries() { return {.qp = &linh::qpSolverEntry()}; }
+linh::HgSolverEntries solver_entries() { return {.mip = &linh::mipSolverEntry(), .qp = &linh::qpSolverEntry()}; }
 
 linh_wrapper::linh_wrapper() : solver(std::make_shared<linh::linh_solver>(solver_entries())) {}
 
@@ -423,9 +423,6 @@ bool linh_wrapper::set_preliminary_solution(const zb::lp::lp_solution& solution)
 bool linh_wrapper::do_presolve(const zb::lp::lp_model& model) {
     if (!set_model_from_lp_model(model)) return false;
     presolved_model.clear_data();
-    // A model with integer columns is presolved by LINH's MIP solver, which
-    // may not have been installed by a solve yet.
-    linh::installMipSolver();
     const HgStatus status = solver->presolve();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH presolution status = %s (%d)", status_text(status), static_cast<int>(status));
@@ -441,9 +438,6 @@ bool linh_wrapper::run_loaded_model() {
         ZB_LOG_TO(linh, warning, "Unable to solve model because LINH model is empty.");
         return false;
     }
-    // Models with integer columns reach LINH's MIP solver through the entry
-    // the facade declares, installed once per process.
-    linh::installMipSolver();
     const HgStatus status = solver->run();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH solver <%s> solution status = %s (%d)", solver->solver_name, status_text(status),
