@@ -8,9 +8,15 @@
 #     Its folder's parent chain up to the source root is the include root,
 #     so code includes "core/base/static_string.h" and the like.
 #
-#   velmar_test(<name> SOURCES <files...> DEPS <targets...> [TIMEOUT <s>])
+#   velmar_test(<name> SOURCES <files...> DEPS <targets...> [TIMEOUT <s>]
+#               [CORPUS <patterns...>])
 #     One GoogleTest executable per subsystem folder, discovered by ctest;
 #     every test carries a timeout so a hang fails instead of stalling.
+#     Every test is labelled <name> and either `corpus` (it reads the public
+#     benchmark corpus) or `unit` (all the others), so `ctest -L unit` runs
+#     without the corpus. CORPUS names the corpus tests as GoogleTest filter
+#     patterns ("suite.*", "suite.test"; "*" for the whole executable). A
+#     test that reaches ZB_REQUIRE_CORPUS while labelled unit fails.
 
 include_guard(GLOBAL)
 
@@ -41,13 +47,19 @@ endfunction()
 set(VELMAR_TEST_WARNINGS
   "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow>")
 
+# The tests' own sources compile at -O1 in the optimised builds: at -O3 the
+# optimiser takes two thirds of a test file's compile (GoogleTest's macros
+# and the tables of cases expand to large bodies) and the tests' run time is
+# spent in the libraries, which keep the product's flags.
+set(VELMAR_TEST_OPTIMIZE "$<$<CONFIG:Release,RelWithDebInfo>:-O1>")
+
 function(_velmar_test_pch)
   if(TARGET velmar_test_pch)
     return()
   endif()
   add_executable(velmar_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(velmar_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
-  target_compile_options(velmar_test_pch PRIVATE ${VELMAR_TEST_WARNINGS})
+  target_compile_options(velmar_test_pch PRIVATE ${VELMAR_TEST_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
   target_precompile_headers(velmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
@@ -56,7 +68,7 @@ function(velmar_test name)
     return()
   endif()
   _velmar_test_pch()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;CORPUS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -64,10 +76,40 @@ function(velmar_test name)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmar::testing GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
   target_precompile_headers(${target} REUSE_FROM velmar_test_pch)
-  target_compile_options(${target} PRIVATE ${VELMAR_TEST_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VELMAR_TEST_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
+  # Discovered twice where some tests read the corpus: the filters split the
+  # executable's tests between the two labels.
+  set(unit_filter)
+  if(ARG_CORPUS)
+    list(JOIN ARG_CORPUS ":" corpus_filter)
+    _velmar_discover_tests(${target} ${name} corpus ${ARG_TIMEOUT} "${corpus_filter}")
+    set(unit_filter "-${corpus_filter}")
+  endif()
+  if(NOT ARG_CORPUS STREQUAL "*")
+    _velmar_discover_tests(${target} ${name} unit ${ARG_TIMEOUT} "${unit_filter}")
+  endif()
+endfunction()
+
+# The tests of `target` that `filter` selects (all where it is empty), with
+# the labels `name` and `kind`; VELMAR_TEST_LABEL tells ZB_REQUIRE_CORPUS the
+# kind. The labels are set by a ctest include file of our own that runs after
+# the discovered tests are added: a list value does not survive the discovery
+# script's PROPERTIES.
+function(_velmar_discover_tests target name kind timeout filter)
+  set(filter_args)
+  if(filter)
+    set(filter_args TEST_FILTER "${filter}")
+  endif()
+  set(list_var ${target}_${kind}_TESTS)
   gtest_discover_tests(${target}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
+    ${filter_args}
+    TEST_LIST ${list_var}
+    PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "VELMAR_TEST_LABEL=${kind}"
     DISCOVERY_TIMEOUT 60)
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${kind}_labels.cmake)
+  file(WRITE ${labels_file}
+    "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${name};${kind}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 function(velmar_benchmark name)

@@ -44,6 +44,13 @@ corpus_state check_corpus(const std::string& relative) {
     return state;
 }
 
+std::string corpus_label_fault() {
+    const char* label = std::getenv("VELMAR_TEST_LABEL");
+    if (label == nullptr || std::string(label) != "unit") return "";
+    return "this test reads the benchmark corpus but ctest labels it unit: name it in the CORPUS list of "
+           "its velmar_test";
+}
+
 std::vector<manifest_entry> read_manifest() {
     std::vector<manifest_entry> rows;
     std::ifstream in(corpus_path("MANIFEST.tsv"));

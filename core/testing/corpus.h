@@ -7,6 +7,9 @@
 // A test that reads it starts with ZB_REQUIRE_CORPUS("lp"): where the folder
 // is missing the test is skipped, except under CI=true, where it fails with
 // the reason, so a run that should read the corpus never passes without it.
+// Under ctest the macro also fails a test that the build labels `unit`
+// (VELMAR_TEST_LABEL=unit): such a test belongs in the CORPUS list of its
+// velmar_test, so that `ctest -L unit` never needs the corpus.
 // (The macro is for GoogleTest bodies; this header itself needs no GoogleTest,
 // so benchmarks can find the corpus through it too.)
 
@@ -29,6 +32,10 @@ struct corpus_state {
 };
 corpus_state check_corpus(const std::string& relative);
 
+// Why a test that reads the corpus may not run under the ctest label it
+// carries ("" when it may): the text for a test labelled `unit`.
+std::string corpus_label_fault();
+
 // One row of the corpus's MANIFEST.tsv: the file (relative to the corpus
 // folder), its class ("lp", "mip", "sat", ...), its family and the expected
 // answer as written (a number, a word such as SAT, or "" when no source
@@ -50,6 +57,8 @@ std::map<std::string, double> manifest_optima(const std::string& file_class = ""
 
 #define ZB_REQUIRE_CORPUS(relative)                                                                \
     do {                                                                                           \
+        const std::string zb_corpus_label_fault = ::zb::testing::corpus_label_fault();             \
+        if (!zb_corpus_label_fault.empty()) FAIL() << zb_corpus_label_fault;                       \
         const ::zb::testing::corpus_state zb_corpus_state = ::zb::testing::check_corpus(relative); \
         if (!zb_corpus_state.missing.empty()) {                                                    \
             if (zb_corpus_state.required) FAIL() << zb_corpus_state.missing;                       \

@@ -1,6 +1,7 @@
 // Where the tests find the benchmark corpus, and whether its absence skips
 // or fails them.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,6 +85,47 @@ TEST(corpus, an_empty_variable_leaves_the_configured_folder) {
     ASSERT_FALSE(configured.empty());
     const scoped_env empty("VELMAR_CORPUS_DIR", std::string());
     EXPECT_EQ(zb::testing::corpus_dir(), configured);
+}
+
+// Only a test labelled unit may not read the corpus; outside ctest (no
+// label) and under the corpus label the macro goes on to the folder check.
+struct label_case {
+    const char* name;
+    std::optional<std::string> label;
+    bool refused;
+};
+
+const label_case c_label_cases[] = {
+    {"no_label", std::nullopt, false},
+    {"corpus", "corpus", false},
+    {"unit", "unit", true},
+    {"empty", "", false},
+};
+
+class corpus_label_table : public ::testing::TestWithParam<label_case> {};
+
+TEST_P(corpus_label_table, a_unit_test_that_reads_the_corpus_is_refused) {
+    const label_case& c = GetParam();
+    const scoped_env label("VELMAR_TEST_LABEL", c.label);
+    const std::string fault = zb::testing::corpus_label_fault();
+    if (c.refused) {
+        EXPECT_NE(fault.find("labels it unit"), std::string::npos) << fault;
+        EXPECT_NE(fault.find("CORPUS"), std::string::npos) << fault;
+    } else {
+        EXPECT_EQ(fault, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, corpus_label_table, ::testing::ValuesIn(c_label_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The macro fails under the unit label even where the folder is there.
+TEST(corpus, the_macro_fails_a_test_labelled_unit) {
+    zb::testing::temp_dir dir("velmar_corpus");
+    std::filesystem::create_directory(dir.path() + "/lp");
+    const scoped_env corpus("VELMAR_CORPUS_DIR", dir.path());
+    const scoped_env label("VELMAR_TEST_LABEL", std::string("unit"));
+    EXPECT_FATAL_FAILURE(ZB_REQUIRE_CORPUS("lp"), "labels it unit");
 }
 
 }  // namespace

@@ -10,4 +10,5 @@ list(APPEND LINH_FACADE_TEST_SOURCES
 velmar_test(linh_presolve_netlib
   SOURCES tests/presolve_netlib_test.cpp
   DEPS velmar::linh_facade velmar::formats velmar::testing velmar::testing_services
-  TIMEOUT 300)
+  TIMEOUT 300
+  CORPUS *)

@@ -14,7 +14,8 @@ list(APPEND LINH_IO_TEST_SOURCES
 velmar_test(linh_io_netlib
   SOURCES tests/mps_netlib_test.cpp
   DEPS velmar::linh_io velmar::formats velmar::testing velmar::testing_services
-  TIMEOUT 300)
+  TIMEOUT 300
+  CORPUS *)
 # LINH's LP reader against the tree's LP text reader on the same small files.
 velmar_test(linh_io_lp_readers
   SOURCES tests/lp_readers_test.cpp

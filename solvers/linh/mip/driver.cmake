@@ -21,4 +21,5 @@ list(APPEND LINH_MIP_DEPS)
 velmar_test(linh_mip_miplib
   SOURCES tests/miplib_test.cpp
   DEPS velmar::linh_mip velmar::formats velmar::testing velmar::testing_services
-  TIMEOUT 2400)
+  TIMEOUT 2400
+  CORPUS *)

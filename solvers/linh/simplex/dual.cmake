@@ -16,4 +16,5 @@ list(APPEND LINH_SIMPLEX_TEST_SOURCES
 velmar_test(linh_dual_netlib
   SOURCES tests/dual_netlib_test.cpp
   DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services
-  TIMEOUT 300)
+  TIMEOUT 300
+  CORPUS *)

@@ -11,4 +11,5 @@ list(APPEND LINH_SIMPLEX_TEST_SOURCES
 velmar_test(linh_parallel_netlib
   SOURCES tests/dual_parallel_netlib_test.cpp
   DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services
-  TIMEOUT 600)
+  TIMEOUT 600
+  CORPUS *)

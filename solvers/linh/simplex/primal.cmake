@@ -14,4 +14,5 @@ list(APPEND LINH_SIMPLEX_TEST_SOURCES
 velmar_test(linh_primal_netlib
   SOURCES tests/primal_netlib_test.cpp
   DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services
-  TIMEOUT 300)
+  TIMEOUT 300
+  CORPUS *)
