@@ -92,9 +92,11 @@ endfunction()
 
 # The tests of `target` that `filter` selects (all where it is empty), with
 # the labels `name` and `kind`; VELMAR_TEST_LABEL tells ZB_REQUIRE_CORPUS the
-# kind. The labels are set by a ctest include file of our own that runs after
-# the discovered tests are added: a list value does not survive the discovery
-# script's PROPERTIES.
+# kind. A list value does not survive the discovery script's PROPERTIES, so
+# the discovery gives every test the label `kind` and a ctest include file of
+# our own, run after the tests are added, sets both labels on the tests the
+# discovery lists (it leaves out names with square brackets, which keep
+# `kind` alone).
 function(_velmar_discover_tests target name kind timeout filter)
   set(filter_args)
   if(filter)
@@ -104,7 +106,7 @@ function(_velmar_discover_tests target name kind timeout filter)
   gtest_discover_tests(${target}
     ${filter_args}
     TEST_LIST ${list_var}
-    PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "VELMAR_TEST_LABEL=${kind}"
+    PROPERTIES TIMEOUT ${timeout} LABELS ${kind} ENVIRONMENT "VELMAR_TEST_LABEL=${kind}"
     DISCOVERY_TIMEOUT 60)
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${kind}_labels.cmake)
   file(WRITE ${labels_file}
