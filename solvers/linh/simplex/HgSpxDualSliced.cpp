@@ -45,7 +45,7 @@ void HgSpxDual::initialiseInstanceParallel(SimplexDataK& kernel_) {
     multi_iteration = 0;
     const HgSplitDeque* deque = linhg::parallel::currentDeque();
     parallel_gate.setup(deque != nullptr ? deque->getWorkerCount() : 1, kernel_.lp_.a_matrix_.numNz(),
-                        kernel_.task_mode_ == SimplexTaskMode::kWorkers);
+                        kernel_.task_mode_ != SimplexTaskMode::kMeasured);
 }
 
 void HgSpxDual::initSlice(int initial_num_slice) {

@@ -1,14 +1,17 @@
 #pragma once
 // Task helpers of the parallel dual simplex, and the gate that decides
-// whether its tasks run on the executor's workers or on the calling thread.
+// whether its iterations run their tasks on the executor's workers or the
+// serial iteration runs instead.
 //
-// Both ways give the same results: every task writes its own vectors, and
-// inline the tasks simply run one after the other. Only the time differs,
-// and which way is faster depends on the LP, on the iteration and on what
-// else the machine runs. The gate therefore times windows of iterations run
-// each way in turn, keeps the faster for a while and measures again from
-// time to time. A small LP, an executor of one worker, or a solve that ends
-// within its first measured window never uses the workers.
+// The tasks give the same results on the workers as one after the other on
+// the calling thread: every task writes its own vectors. But on the calling
+// thread alone the serial dual's iteration does the same job with less work,
+// so the dual runs that one whenever the gate keeps the workers out. Which
+// way is faster depends on the LP, on the iteration and on what else the
+// machine runs. The gate therefore times windows of iterations run each way
+// in turn, keeps the faster for a while and measures again from time to
+// time. A small LP, an executor of one worker, or a solve that ends within
+// its first measured window never uses the workers.
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,11 @@
 // The parallel dual simplex: sliced pricing and multiple pricing give the
 // serial dual's status and objective on every thread count, and the same
-// path whether their tasks run on the workers or on the calling thread; the
-// gate keeps small LPs off the workers and keeps the faster way; the column
-// partition covers every column once, and a rolled-back major iteration
-// leaves the basis, its hash and the iteration count of its start.
+// path whether their tasks run on the workers or on the calling thread; a
+// small LP runs the serial dual's iterations, and switching between those
+// and the parallel ones keeps the result; the gate keeps small LPs off the
+// workers and keeps the faster way; the column partition covers every
+// column once, and a rolled-back major iteration leaves the basis, its hash
+// and the iteration count of its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,16 +54,19 @@ struct KernelSolve {
     int iterations = 0;
 };
 
-// Solves lp on a fresh kernel with the given strategy; the parallel
-// strategies run their tasks on the workers whenever there are several.
-KernelSolve solveWith(const HgLp& lp, int strategy) {
+// Solves lp on a fresh kernel with the given strategy; by default the
+// parallel strategies run their tasks on the workers whenever there are
+// several. "parallel" is the option of that name.
+KernelSolve solveWith(const HgLp& lp, int strategy, SimplexTaskMode task_mode = SimplexTaskMode::kWorkers,
+                      const char* parallel = "false") {
     KernelEnv env;
     env.options.output_flag = false;
     env.options.simplex_strategy = strategy;
+    env.options.parallel = parallel;
     env.options.time_limit = 60;
     env.kernel.setPointers(&env.callback, &env.options, &env.timer);
     env.kernel.lp_ = lp;
-    env.kernel.task_mode_ = SimplexTaskMode::kWorkers;
+    env.kernel.task_mode_ = task_mode;
     env.kernel.solve();
     return {env.kernel.model_status_, env.kernel.info_.primal_objective_value, env.kernel.iteration_count_};
 }
@@ -142,6 +147,59 @@ TEST(linh_dual_parallel_path, workers_and_calling_thread_give_the_same_iteration
                 EXPECT_EQ(on_workers.status, inline_solve.status);
                 EXPECT_EQ(on_workers.iterations, inline_solve.iterations);
                 EXPECT_EQ(on_workers.objective, inline_solve.objective);
+            }
+        }
+    }
+}
+
+struct RequestCase {
+    const char* name;
+    int strategy;
+    const char* parallel;
+};
+
+const RequestCase kParallelRequests[] = {
+    {"sliced", kSimplexStrategyDualTasks, "false"},
+    {"multi", kSimplexStrategyDualMulti, "false"},
+    {"parallel_option", kSimplexStrategyDualPlain, "true"},
+};
+
+// An LP too small for the workers to pay runs the serial dual, whichever
+// parallel strategy was asked for: the very iterations of strategy 1.
+TEST(linh_dual_parallel_path, small_lps_run_the_serial_iterations) {
+    executor_scope executor(4);
+    std::vector<LpCase> cases(std::begin(kLpCases), std::end(kLpCases));
+    cases.push_back({"pattern_90x140", [] { return patternLp(90, 140); }});
+    for (const LpCase& lp_case : cases) {
+        const HgLp lp = lp_case.make();
+        ASSERT_LT(lp.a_matrix_.numNz(), SpxParallelGate::kMinParallelNonzeros) << lp_case.name;
+        const KernelSolve serial = solveWith(lp, kSimplexStrategyDualPlain, SimplexTaskMode::kMeasured);
+        for (const RequestCase& request : kParallelRequests) {
+            SCOPED_TRACE(std::string(lp_case.name) + " " + request.name);
+            const KernelSolve asked = solveWith(lp, request.strategy, SimplexTaskMode::kMeasured, request.parallel);
+            EXPECT_EQ(asked.status, serial.status);
+            EXPECT_EQ(asked.iterations, serial.iterations);
+            EXPECT_EQ(asked.objective, serial.objective);
+        }
+    }
+}
+
+// A solve that goes back and forth between the serial iterations and the
+// strategy's own on the workers (as the timing gate may make it) reaches the
+// serial dual's status and optimum.
+TEST(linh_dual_parallel_path, switching_between_serial_and_parallel_iterations_keeps_the_result) {
+    executor_scope executor(4);
+    std::vector<LpCase> cases(std::begin(kLpCases), std::end(kLpCases));
+    cases.push_back({"pattern_90x140", [] { return patternLp(90, 140); }});
+    for (const LpCase& lp_case : cases) {
+        const HgLp lp = lp_case.make();
+        const KernelSolve serial = solveWith(lp, kSimplexStrategyDualPlain);
+        for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+            SCOPED_TRACE(std::string(lp_case.name) + " strategy " + std::to_string(strategy));
+            const KernelSolve switching = solveWith(lp, strategy, SimplexTaskMode::kAlternate);
+            EXPECT_EQ(switching.status, serial.status);
+            if (serial.status == HgModelStatus::kOptimal) {
+                EXPECT_NEAR(switching.objective, serial.objective, 1e-9 * std::max(1.0, std::fabs(serial.objective)));
             }
         }
     }
@@ -332,6 +390,46 @@ TEST(linh_dual_slices_limit, more_than_eight_slices_are_cut_to_eight) {
     HgSpxDual wide_dual(wide.env.kernel);
     wide_dual.initSlice(12);
     EXPECT_EQ(wide_dual.slice_num, kHgSlicedLimit);
+}
+
+// Serial iterations that follow parallel ones update the duals by the
+// serial pivotal row alone: the slices' rows of an earlier sliced iteration
+// are stale by then. Driven by hand from a logical basis that is dual
+// feasible, with the ways taking turns, the updated duals stay those the
+// basis gives.
+TEST(linh_dual_parallel_path, serial_iterations_after_parallel_ones_keep_the_duals_exact) {
+    executor_scope executor(4);
+    HgLp lp = patternLp(60, 80);
+    for (double& c : lp.col_cost_) c = 1;
+    lp.row_lower_.assign(static_cast<size_t>(lp.num_row_), 20.0);
+    lp.row_upper_.assign(static_cast<size_t>(lp.num_row_), kInfinity);
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        SCOPED_TRACE("strategy " + std::to_string(strategy));
+        PreparedDual prepared(lp, strategy, 4, SimplexTaskMode::kAlternate);
+        SimplexDataK& kernel = prepared.env.kernel;
+        HgSpxDual dual(kernel);
+        dual.initialiseSolve();
+        kernel.dual_edge_weight_.assign(static_cast<size_t>(lp.num_row_), 1.0);
+        kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(lp.num_col_ + lp.num_row_));
+        dual.edge_weight_mode = kEdgeWeightModeDantzig;
+        dual.solve_phase = kSolvePhase2;
+        dual.rebuild();
+        ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
+        // Serial, parallel, then serial iterations again.
+        const int wanted = 13;
+        while (kernel.iteration_count_ < wanted && dual.rebuild_reason == kRebuildReasonNo)
+            dual.iterateParallelStrategy();
+        ASSERT_GE(kernel.iteration_count_, wanted);
+        ASSERT_FALSE(dual.multi_major_pending);
+
+        const std::vector<double> updated = kernel.info_.workDual_;
+        kernel.computeDual();
+        for (size_t j = 0; j < updated.size(); j++) {
+            if (!kernel.basis_.nonbasicFlag_[j]) continue;
+            const double computed = kernel.info_.workDual_[j];
+            EXPECT_NEAR(updated[j], computed, 1e-9 * std::max(1.0, std::fabs(computed))) << "variable " << j;
+        }
+    }
 }
 
 uint64_t hashOfBasis(const std::vector<int>& basic_index) {
