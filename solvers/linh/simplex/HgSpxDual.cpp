@@ -391,7 +391,9 @@ void HgSpxDual::iterateParallelStrategy() {
             variant = variant || (kernel.iteration_count_ / kAlternateIterations) % 2 == 1;
             break;
     }
-    parallel_gate.startIteration();
+    // Only an eligible solve reaches the workers (a single worker never).
+    tasks_on_workers = variant && parallel_gate.eligible();
+    parallel_gate.startIteration(tasks_on_workers);
     if (!variant) {
         // Nothing was priced by slices, and multiple pricing takes new rows
         // when it resumes: the serial iterations move the basis on.

@@ -198,8 +198,10 @@ public:
     double numerical_trouble = 0;
     double computed_edge_weight = 0;
 
-    // Whether the tasks of the parallel variants run on the workers.
+    // Whether the parallel variants run, with their tasks on the workers.
     SpxParallelGate parallel_gate;
+    // The running iteration's tasks go to the workers.
+    bool tasks_on_workers = false;
 
     // Column slices of sliced pricing.
     int slice_num = 0;

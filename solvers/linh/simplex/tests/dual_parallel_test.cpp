@@ -269,60 +269,118 @@ SpxParallelGate::Clock::duration ms(double value) {
         std::chrono::duration<double, std::milli>(value));
 }
 
-// Feeds a gate iterations of `each` ms while it runs the tasks the given
-// way, at most `limit`; returns how many it took.
-int feedWhile(SpxParallelGate& gate, bool parallel, double each, int limit = 100000) {
-    int count = 0;
-    while (gate.parallel() == parallel && count < limit) {
-        gate.recordIteration(ms(each));
-        count++;
+// Runs `count` iterations through a gate, each the way the gate asks for,
+// taking `cost(i, on_workers)` ms; returns how many ran on the workers.
+template <typename Cost>
+int runGate(SpxParallelGate& gate, int count, Cost cost, int first = 0) {
+    int on_workers = 0;
+    for (int i = first; i < first + count; i++) {
+        const bool parallel = gate.parallel();
+        gate.recordIteration(ms(cost(i, parallel)), parallel);
+        on_workers += parallel ? 1 : 0;
     }
-    return count;
+    return on_workers;
 }
 
-TEST(linh_dual_gate_policy, keeps_the_faster_way_and_cuts_a_slow_parallel_window_short) {
-    // Workers twice as fast: they are kept, longer each time they win by
-    // far.
-    SpxParallelGate faster;
-    faster.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    EXPECT_FALSE(faster.parallel());
-    const int window = feedWhile(faster, false, 1.0);
-    std::vector<int> kept;
-    for (int round = 0; round < 3; round++) {
-        if (round > 0) {
-            ASSERT_EQ(feedWhile(faster, false, 1.0), window);
-        }
-        // The parallel window, then the iterations the workers are kept.
-        kept.push_back(feedWhile(faster, true, 0.5, round < 2 ? 100000 : window));
+SpxParallelGate measuredGate() {
+    SpxParallelGate gate;
+    gate.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    return gate;
+}
+
+struct GatePolicyCase {
+    const char* name;
+    // Time of an iteration on the calling thread and on the workers (ms).
+    double on_thread;
+    double on_workers;
+    // Share of 20000 iterations that may run on the workers.
+    double min_share;
+    double max_share;
+};
+
+class linh_dual_gate_policy : public ::testing::TestWithParam<GatePolicyCase> {};
+
+// The gate settles on the faster way, and what it spends on the slower one
+// to find out stays small.
+TEST_P(linh_dual_gate_policy, keeps_the_faster_way) {
+    const GatePolicyCase& c = GetParam();
+    SpxParallelGate gate = measuredGate();
+    EXPECT_FALSE(gate.parallel());
+    const int count = 20000;
+    const int on_workers =
+        runGate(gate, count, [&c](int, bool parallel) { return parallel ? c.on_workers : c.on_thread; });
+    EXPECT_GE(on_workers, c.min_share * count);
+    EXPECT_LE(on_workers, c.max_share * count);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, linh_dual_gate_policy,
+                         ::testing::Values(GatePolicyCase{"workers_twice_as_fast", 1.0, 0.5, 0.95, 1.0},
+                                           GatePolicyCase{"workers_three_times_slower", 1.0, 3.0, 0.0, 0.01},
+                                           // At a tie the calling thread alone uses less of the
+                                           // machine.
+                                           GatePolicyCase{"tie", 1.0, 0.99, 0.0, 0.15},
+                                           // Iterations of a few microseconds never go to the
+                                           // workers.
+                                           GatePolicyCase{"short_iterations", 0.02, 0.001, 0.0, 0.0}),
+                         [](const ::testing::TestParamInfo<GatePolicyCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Iterations grow dearer as updates pile up on the factor and drop back at
+// each refactorisation; the ways take turns within a measurement, so such a
+// cycle favours neither: workers 20 % faster throughout are kept, workers
+// 20 % slower are not.
+TEST(linh_dual_gate_cycles, a_cycle_of_iteration_costs_does_not_decide) {
+    for (const double factor : {0.8, 1.25}) {
+        SCOPED_TRACE(factor);
+        SpxParallelGate gate = measuredGate();
+        const int count = 20000;
+        const int on_workers = runGate(gate, count, [factor](int i, bool parallel) {
+            const double cost = 0.2 * (1 + (i % 60) / 20.0);
+            return parallel ? factor * cost : cost;
+        });
+        if (factor < 1)
+            EXPECT_GE(on_workers, 0.9 * count);
+        else
+            EXPECT_LE(on_workers, 0.05 * count);
     }
-    EXPECT_GT(kept[0], window);
-    EXPECT_GT(kept[1], kept[0]);
-    ASSERT_TRUE(faster.parallel());
-    // The load rises: one window slower than the inline one has both ways
-    // timed again at once, long before the workers' time is up.
-    EXPECT_LE(feedWhile(faster, true, 2.0), window);
+}
 
-    // Workers three times slower: the calling thread wins as soon as the
-    // parallel iterations took the inline window's time.
-    SpxParallelGate slower;
-    slower.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    ASSERT_EQ(feedWhile(slower, false, 1.0), window);
-    EXPECT_LE(feedWhile(slower, true, 3.0), window / 3 + 1);
-    EXPECT_FALSE(slower.parallel());
-    // A way that loses by far is timed less and less often.
-    const int first_gap = feedWhile(slower, false, 1.0);
-    feedWhile(slower, true, 3.0);
-    const int second_gap = feedWhile(slower, false, 1.0);
-    EXPECT_GT(second_gap, first_gap);
-    // A tie goes to the calling thread, and a close call is timed again
-    // soon.
-    EXPECT_EQ(feedWhile(slower, true, 0.99), window);
-    EXPECT_LT(feedWhile(slower, false, 1.0), second_gap);
+TEST(linh_dual_gate_changes, a_slower_machine_or_a_clear_loser_are_caught_soon) {
+    // Runs on the calling thread longer than one measurement's.
+    constexpr int kStretch = 20;
+    // Workers twice as fast, until the load rises and they take three times
+    // the calling thread's time: the gate measures again at once, long
+    // before the workers' time is up, and goes back to the calling thread.
+    SpxParallelGate gate = measuredGate();
+    runGate(gate, 2000, [](int, bool parallel) { return parallel ? 0.5 : 1.0; });
+    ASSERT_TRUE(gate.parallel());
+    int iterations = 0;
+    while (gate.parallel() && iterations < 1000) {
+        gate.recordIteration(ms(3.0), true);
+        iterations++;
+    }
+    EXPECT_LE(iterations, 40);
+    EXPECT_LE(runGate(gate, 1000, [](int, bool parallel) { return parallel ? 3.0 : 1.0; }), 10);
+    EXPECT_FALSE(gate.parallel());
 
-    // Iterations of a few microseconds never go to the workers.
-    SpxParallelGate short_iterations;
-    short_iterations.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    EXPECT_EQ(feedWhile(short_iterations, false, 0.02, 100000), 100000);
+    // A clearly slower way is measured less and less often: the stretches
+    // on the calling thread between two measurements grow.
+    SpxParallelGate slower = measuredGate();
+    std::vector<int> stretches;
+    int run = 0;
+    for (int i = 0; i < 20000 && stretches.size() < 3; i++) {
+        const bool parallel = slower.parallel();
+        if (parallel && run > 0) {
+            if (run > kStretch) stretches.push_back(run);
+            run = 0;
+        }
+        if (!parallel) run++;
+        slower.recordIteration(ms(parallel ? 3.0 : 1.0), parallel);
+    }
+    ASSERT_EQ(stretches.size(), 3u);
+    EXPECT_GT(stretches[1], stretches[0]);
+    EXPECT_GT(stretches[2], stretches[1]);
 }
 
 struct SliceCase {
