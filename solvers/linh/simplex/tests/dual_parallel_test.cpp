@@ -229,6 +229,17 @@ struct PreparedDual {
     }
 };
 
+// Starts phase 2 of the dual by hand from the kernel's logical basis, with
+// Dantzig weights; the basis must be dual feasible.
+void startPhase2ByHand(HgSpxDual& dual, SimplexDataK& kernel) {
+    dual.initialiseSolve();
+    kernel.dual_edge_weight_.assign(static_cast<size_t>(kernel.lp_.num_row_), 1.0);
+    kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(kernel.lp_.num_col_ + kernel.lp_.num_row_));
+    dual.edge_weight_mode = kEdgeWeightModeDantzig;
+    dual.solve_phase = kSolvePhase2;
+    dual.rebuild();
+}
+
 struct GateCase {
     const char* name;
     int threads;
@@ -466,12 +477,7 @@ TEST(linh_dual_parallel_path, serial_iterations_after_parallel_ones_keep_the_dua
         PreparedDual prepared(lp, strategy, 4, SimplexTaskMode::kAlternate);
         SimplexDataK& kernel = prepared.env.kernel;
         HgSpxDual dual(kernel);
-        dual.initialiseSolve();
-        kernel.dual_edge_weight_.assign(static_cast<size_t>(lp.num_row_), 1.0);
-        kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(lp.num_col_ + lp.num_row_));
-        dual.edge_weight_mode = kEdgeWeightModeDantzig;
-        dual.solve_phase = kSolvePhase2;
-        dual.rebuild();
+        startPhase2ByHand(dual, kernel);
         ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
         // Serial, parallel, then serial iterations again.
         const int wanted = 13;
@@ -505,12 +511,7 @@ TEST(linh_dual_multi_rollback, restores_basis_hash_and_iteration_count) {
     PreparedDual prepared(lp, kSimplexStrategyDualMulti, 2);
     SimplexDataK& kernel = prepared.env.kernel;
     HgSpxDual dual(kernel);
-    dual.initialiseSolve();
-    kernel.dual_edge_weight_.assign(static_cast<size_t>(lp.num_row_), 1.0);
-    kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(lp.num_col_ + lp.num_row_));
-    dual.edge_weight_mode = kEdgeWeightModeDantzig;
-    dual.solve_phase = kSolvePhase2;
-    dual.rebuild();
+    startPhase2ByHand(dual, kernel);
     ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
 
     const SimplexBasis start = kernel.basis_;
