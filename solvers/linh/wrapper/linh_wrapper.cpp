@@ -182,7 +182,9 @@ void node_interrupt_callback(int kind, const std::string& message, const linh::H
     if (polls_for_interrupt(kind)) {
         const bool tracks = kind == linh::kCallbackMipLogging || kind == linh::kCallbackMipInterrupt;
         if (tracks && !input->user_interrupt && pack->node_id != ~std::uint64_t{0})
-            pack->update_solution(output->objective_function_value, output->mip_dual_bound);
+            // The best objective is the MIP's primal bound: its objective value
+            // may be that of a starting point before the MIP holds any solution.
+            pack->update_solution(output->mip_primal_bound, output->mip_dual_bound);
         input->user_interrupt = pack->interrupt_query(false);
     }
     const double gap = output->mip_gap;

@@ -52,6 +52,7 @@ struct recording_pack {
         output.mip_total_lp_iterations = lp_iterations;
         output.mip_gap = gap;
         output.objective_function_value = objective;
+        output.mip_primal_bound = objective;
         output.mip_dual_bound = bound;
         linh::HgCallbackInput input;
         linhg::node_interrupt_callback(kind, "message", &output, &input, &pack);
@@ -209,6 +210,24 @@ TEST(node_interrupt_callback, best_values_are_kept_for_a_node_on_the_mip_checks)
         EXPECT_EQ(r.pack.best_objective, c.tracked ? 12.0 : c_inf);
         EXPECT_EQ(r.pack.best_bound, c.tracked ? 3.0 : -c_inf);
     }
+}
+
+// Before the MIP holds a solution its objective value may be a starting
+// point's; the best objective is the primal bound, +inf until then.
+TEST(node_interrupt_callback, the_best_objective_is_the_primal_bound) {
+    callback_env env;
+    recording_pack r;
+    r.pack.node_id = 4;
+    linh::HgCallbackOutput output;
+    output.objective_function_value = 0.0;
+    output.mip_primal_bound = c_inf;
+    linh::HgCallbackInput input;
+    linhg::node_interrupt_callback(linh::kCallbackMipInterrupt, "message", &output, &input, &r.pack);
+    EXPECT_TRUE(r.objectives.empty());
+    EXPECT_EQ(r.pack.best_objective, c_inf);
+    output.mip_primal_bound = 9.0;
+    linhg::node_interrupt_callback(linh::kCallbackMipInterrupt, "message", &output, &input, &r.pack);
+    EXPECT_EQ(r.objectives, std::vector<double>{9.0});
 }
 
 TEST(node_interrupt_callback, an_improving_solution_is_passed_on) {
