@@ -33,8 +33,9 @@ constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
-// LINH model statuses of a root solve: neither proof, unbounded, stopped by
-// its time limit or by its callback.
+// LINH model statuses: infeasible, neither proof, unbounded, stopped by the
+// time limit or by the callback.
+constexpr int c_model_status_infeasible = 8;
 constexpr int c_model_status_infeasible_or_unbounded = 9;
 constexpr int c_model_status_unbounded = 10;
 constexpr int c_model_status_time_limit = 13;
@@ -516,6 +517,12 @@ bool pm_scheduler::node_result(std::uint64_t node_id, const linhg::linh_wrapper&
         if (!desc.gap_best_use) gap_reached = false;
         ZB_LOG_TO(kova, info, "Node result: node[id=%zd] is %s; solution objective value = %f", zd(node_id),
                   is_best ? "best" : "normal", solution.get_objective_value());
+    } else if (status == c_model_status_infeasible || status == c_model_status_infeasible_or_unbounded) {
+        // No solution, and none is needed: the node holds none better than
+        // the cut it was solved with, and closes.
+        tree.inform_node_result(node_id, status, false, solution, objective, gap_reached);
+        gap_reached = false;
+        ZB_LOG_TO(kova, info, "Node result: node[id=%zd] is infeasible", zd(node_id));
     } else {
         ZB_LOG_TO(kova, info,
                   "   MIP <worker_%-2d> : processed node[id=%zd]; solution is not valid! Objective_value = %f",

@@ -20,6 +20,8 @@
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "model/testing/lp_builder.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/base_worker.h"
 #include "solvers/pmip/root_worker.h"
@@ -576,6 +578,28 @@ TEST_F(tree_fixture, both_children_ended_close_the_parent) {
         EXPECT_FALSE(tree().tree_timer.running);  // the root ended
         EXPECT_TRUE(tree().is_tree_exhausted() || c.parent != result_status::unsat);
     }
+}
+
+// A node solve that proves its node infeasible has no solution to report;
+// the node closes all the same, and with its sibling the whole tree.
+TEST_F(tree_fixture, a_node_solve_without_a_solution_closes_an_infeasible_node) {
+    start(3, two_integer_columns());
+    auto children = split_root();
+    std::vector<std::uint64_t> ids;
+    ASSERT_TRUE(tree().get_init_nodes_to_run(ids));
+    // x >= 2 with x in [0, 1].
+    auto impossible = zb::testing::make_lp_model({{"x", 0, 1, true, 1}}, {{{1}, 2, inf}});
+    linhg::linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(true));
+    wrapper.do_solve_ex(*impossible);
+    ASSERT_EQ(wrapper.get_model_status(), infeasible);
+    for (std::uint64_t id : children) {
+        EXPECT_FALSE(sched->node_result(id, wrapper, 1, false, false));
+        EXPECT_EQ(sched->get_node(id)->status, node_status::end);
+        EXPECT_EQ(sched->get_node(id)->result_status, result_status::unsat);
+    }
+    EXPECT_TRUE(tree().is_infeasible());
+    EXPECT_TRUE(env.logged_part("is infeasible"));
 }
 
 TEST_F(tree_fixture, an_infeasible_node_closes_its_whole_subtree) {
