@@ -192,6 +192,41 @@ private:
     // input model's check; its objective is then recomputed.
     bool verified_in_input_space(zb::lp::lp_solution& candidate) const;
 
+    // The steps of process_result.
+    struct root_facts {
+        std::uint64_t node_id = c_no_node;
+        bool feasible = false;
+        bool optimal = false;
+        bool infeasible = false;
+        int status = 0;        // LINH's model status of the root solve
+        bool stopped = false;  // by its time limit or its callback
+    };
+    struct run_answer {
+        zb::result_status status = zb::result_status::unknown;
+        bool have_solution = false;  // best_solution passed the input model's check
+        bool open = false;           // infeasible or unbounded, neither proven
+        zb::lp::end_cause cause = zb::lp::end_cause::none;
+        double gap = 0.0;
+        double bound = 0.0;
+    };
+    root_facts read_root_facts() const;
+    // The tree's best record and its solution in the input model's space.
+    void take_best_record(const root_facts& root);
+    // What the tree alone says.
+    zb::result_status tree_verdict();
+    // The tree's verdict combined with the root solve's, and the guard
+    // against an optimum without any solution.
+    zb::result_status run_verdict(zb::result_status status, const root_facts& root);
+    // The solution written back: the tree's best node's when it passes the
+    // input model's check, else the root worker's.
+    void take_answer_solution(run_answer& answer, const root_facts& root);
+    void settle_open_verdict(run_answer& answer, const root_facts& root);
+    // A limit that ended a run without a proof, a status without a solution,
+    // and the gap and bound reported.
+    void settle_limits(run_answer& answer, const root_facts& root);
+    void report_result(const run_answer& answer, const root_facts& root, std::uint64_t run_us);
+    void write_back(run_answer& answer, std::uint64_t run_us);
+
     std::atomic<bool> tree_build_result{true};
     // The root worker's thread has been created and its body has not ended.
     std::atomic<bool> root_thread_live{false};
