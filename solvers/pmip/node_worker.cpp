@@ -18,7 +18,6 @@ namespace zb::kova::pmip {
 
 namespace {
 constexpr double c_inf = std::numeric_limits<double>::infinity();
-constexpr auto c_poll_period = std::chrono::milliseconds(100);
 // The shortest LINH time limit of a node solve, in seconds.
 constexpr double c_min_node_time_limit = 1.0;
 
@@ -116,15 +115,22 @@ void node_worker::deal_result() {
 }
 
 void node_worker::wait_for_next_node() {
-    while (!terminated.load() && !scheduler->prepare_node_to_run(worker_id)) std::this_thread::sleep_for(c_poll_period);
+    // Asked again as soon as the results being taken in are through.
+    while (!terminated.load() && !scheduler->prepare_node_to_run(worker_id))
+        poll_period([this] { return terminated.load() || scheduler->tree.results_in_progress.load() == 0; });
 }
 
 void node_worker::run() {
     base_worker::run();
     phase2.store(false);
+    // A node that failed to load is tried again after a whole pause.
+    bool retry = false;
     while (!terminated.load()) {
         forced_stop.store(false);
-        std::this_thread::sleep_for(c_poll_period);
+        // A node handed over, a request to ask for one or the end of the run
+        // cut the cycle's pause short.
+        poll_period([this, retry] { return terminated.load() || (is_busy() && !retry) || phase2.load(); });
+        retry = false;
         if (phase2.load()) {
             wait_for_next_node();
             phase2.store(false);
@@ -136,12 +142,14 @@ void node_worker::run() {
             const std::shared_ptr<mip_node> node = scheduler->get_node(node_id);
             if (!node) {
                 ZB_LOG_TO(kova, error, "Unable to run node worker because node is empty.");
+                retry = true;
                 continue;
             }
             const zb::lp::lp_model& presolved = node->presolve.get_presolved_model();
             if (presolved.is_empty()) {
                 ZB_LOG_TO(kova, error, "Presolved model for node[id=%zd] is empty.",
                           static_cast<std::ptrdiff_t>(node_id));
+                retry = true;
                 continue;
             }
             // The shared reduced model is copied only to carry the cut.

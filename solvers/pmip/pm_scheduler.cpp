@@ -26,7 +26,6 @@ namespace zb::kova::pmip {
 
 namespace {
 constexpr double c_inf = std::numeric_limits<double>::infinity();
-constexpr auto c_poll_period = std::chrono::milliseconds(100);
 constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
@@ -59,19 +58,6 @@ struct worker_hold {
 
 double seconds_between(std::uint64_t start_us, std::uint64_t stop_us) {
     return stop_us > start_us ? static_cast<double>(stop_us - start_us) / 1e6 : 0.0;
-}
-
-// One poll period of the calling thread: sleeps 100 ms in short steps and
-// wakes early once `done` holds, so that a run whose end is already decided
-// is not held back by the rest of the period.
-template <typename Done>
-void poll_period(Done done) {
-    const auto end = std::chrono::steady_clock::now() + c_poll_period;
-    while (!done()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(c_join_step, end - now));
-    }
 }
 
 // Starts a registered thread; false when the system refuses a new thread.
