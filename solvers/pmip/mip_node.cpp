@@ -399,6 +399,23 @@ void mip_node::solution_propagation(zb::lp::lp_solution& out) {
     out.set(c->presolve.get_main_model().get_solution());
 }
 
+bool mip_node::map_to_input_space(const zb::lp::lp_solution& reduced, zb::lp::lp_solution& out) {
+    zb::lp::lp_solution current;
+    current.set(reduced);
+    mip_node* c = this;
+    std::shared_ptr<mip_node> keep;  // holds c alive once it is an ancestor
+    while (c != nullptr) {
+        double objective = c_inf;
+        if (current.get_x_size() == 0 || !c->presolve.run_postsolve(current, objective)) return false;
+        current.set(c->presolve.get_main_model().get_solution());
+        std::shared_ptr<mip_node> parent = lookup(c->parent_id);
+        keep = std::move(parent);
+        c = keep.get();
+    }
+    out.set(current);
+    return true;
+}
+
 void mip_node::clear_model() { model = zb::lp::lp_model(); }
 
 void mip_node::clear_node() {

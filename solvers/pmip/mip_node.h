@@ -74,6 +74,10 @@ public:
     void down_propagation();
     // The best solution this node knows, mapped as far up the tree as it goes.
     void solution_propagation(zb::lp::lp_solution& out);
+    // Maps `reduced`, a solution of this node's reduced model, through the
+    // presolves of this node and of every ancestor onto the input model.
+    // The records of the nodes stay as they are. False when a postsolve fails.
+    bool map_to_input_space(const zb::lp::lp_solution& reduced, zb::lp::lp_solution& out);
 
     void clear_model();
     void clear_node();

@@ -37,7 +37,7 @@ double seconds_between(std::uint64_t start_us, std::uint64_t stop_us) {
 }  // namespace
 
 double pm_scheduler::calc_final_best_obj_value() const {
-    double value = node_incumbent_obj.load();
+    double value = std::min(node_incumbent_obj.load(), shared_objective.load());
     if (root_worker && root_worker->has_feasible_incumbent()) {
         const double root_value = root_worker->get_final_solution().get_objective_value();
         if (root_value < value) value = root_value;
@@ -108,8 +108,10 @@ zb::result_status pm_scheduler::run_verdict(zb::result_status status, const root
     bool guard = true;
     if (!root.feasible && !root.infeasible && tree.is_unknown()) {
         status = result_status::unknown;
-    } else if (root.optimal || root.infeasible || tree.is_solved()) {
-        if (have_global_incumbent() && tree.is_infeasible()) {
+    } else if (root.optimal || root.infeasible || tree.is_solved() || tree_proved()) {
+        // A tree closed under an incumbent proves it optimal, whatever its
+        // nodes' own verdicts.
+        if (have_global_incumbent() && (tree.is_infeasible() || tree_proved())) {
             status = result_status::optimum;
         } else if (root.optimal) {
             status = result_status::optimum;
@@ -145,19 +147,33 @@ void pm_scheduler::take_answer_solution(run_answer& answer, const root_facts& ro
     // written back; an optimum or a feasible answer needs one. The best
     // node's solution comes first, then the root worker's.
     answer.have_solution = verified_in_input_space(best_solution);
-    if (answer.have_solution || !root.feasible) return;
-    zb::lp::lp_solution root_solution;
-    root_solution.set(root_worker->get_final_solution());
-    if (!verified_in_input_space(root_solution)) return;
-    answer.have_solution = true;
-    // In place of a better solution that could not be used, the root's
-    // proves nothing more than feasibility.
-    const double best = calc_final_best_obj_value();
-    const double slack = std::max(desc.mip_abs_gap, std::fabs(best) * std::fabs(desc.mip_rel_gap)) + 1e-9;
-    if (answer.status == zb::result_status::optimum && !root.optimal && root_solution.get_objective_value() > best + slack)
-        answer.status = zb::result_status::feasible;
-    best_solution.set(root_solution);
-    if (get_node(root.node_id)) best_info = root_record;
+    if (!answer.have_solution && root.feasible) {
+        zb::lp::lp_solution root_solution;
+        root_solution.set(root_worker->get_final_solution());
+        if (verified_in_input_space(root_solution)) {
+            answer.have_solution = true;
+            best_solution.set(root_solution);
+            if (get_node(root.node_id)) best_info = root_record;
+        }
+    }
+    // The best solution any solve shared during the run was checked when it
+    // was kept; it stands in for a worse one.
+    {
+        std::lock_guard<std::mutex> lock(incumbent_mutex);
+        if (shared_solution.is_valid() &&
+            (!answer.have_solution || shared_solution.get_objective_value() < best_solution.get_objective_value())) {
+            best_solution.set(shared_solution);
+            answer.have_solution = true;
+        }
+    }
+    // An optimum that does not rest on the root's own proof holds only for
+    // the objective the solves pruned with: a solution worse than that proves
+    // nothing more than feasibility.
+    if (answer.have_solution && answer.status == zb::result_status::optimum && !root.optimal) {
+        const double pruned = std::min(calc_final_best_obj_value(), global_best_obj.load());
+        const double slack = std::max(desc.mip_abs_gap, std::fabs(pruned) * std::fabs(desc.mip_rel_gap)) + 1e-9;
+        if (best_solution.get_objective_value() > pruned + slack) answer.status = zb::result_status::feasible;
+    }
 }
 
 void pm_scheduler::settle_open_verdict(run_answer& answer, const root_facts& root) {

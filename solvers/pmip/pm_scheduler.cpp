@@ -290,8 +290,11 @@ void pm_scheduler::main_loop(bool root_alone) {
     while (!terminated.load()) {
         poll_period([this] {
             return is_root_worker_done() || user_termination.load() || max_node_id.load() > desc.node_limit ||
-                   get_elapsed_sec() >= desc.time_limit || global_timer_expired();
+                   get_elapsed_sec() >= desc.time_limit || global_timer_expired() || tree.is_closed();
         });
+        // An improving solution of a running node solve reaches the others
+        // from here, so that no solve waits for its mapping.
+        map_queued_point();
         bool term = false;
         const std::uint64_t max_id = max_node_id.load();
         if (max_id > desc.node_limit) {
@@ -315,8 +318,14 @@ void pm_scheduler::main_loop(bool root_alone) {
         const bool root_branched = tree.is_root_branched();
         const bool tree_exhausted = tree.is_tree_exhausted();
         const bool root_done = is_root_worker_done();
+        // A tree that closed every node under the shared objective has proved
+        // the answer: the root worker's solve is not waited for.
+        const bool proved = tree_proved() && (have_global_incumbent() || tree.closed_infeasible());
+        if (proved && !root_done)
+            ZB_LOG_TO(kova, info, "PMIP tree closed every node (global time %.3f sec): the run ends on its proof",
+                      elapsed);
         streak = tree_exhausted ? streak + 1 : 0;
-        const bool hard = term || timer_r || root_done;
+        const bool hard = term || timer_r || root_done || proved;
         if (!hard && (soft_done || streak < c_exhausted_polls)) continue;
         ZB_LOG_TO(kova, info,
                   "PMIP terminate: { global time (%.3f sec) >= time limit (%.3f sec) }; timer_r = %s; root_branched = "
@@ -497,6 +506,7 @@ bool pm_scheduler::node_result(std::uint64_t node_id, const linhg::linh_wrapper&
         if (!desc.gap_best_use) gap_reached = false;
         ZB_LOG_TO(kova, info, "Node result: node[id=%zd] is %s; solution objective value = %f", zd(node_id),
                   is_best ? "best" : "normal", solution.get_objective_value());
+        if (has_incumbent) offer_node_solution(node_id, solution, worker_id);
     } else if (status == c_model_status_infeasible || status == c_model_status_infeasible_or_unbounded) {
         // No solution, and none is needed: the node holds none better than
         // the cut it was solved with, and closes.
@@ -537,18 +547,102 @@ void pm_scheduler::update_best_obj_value_all_nodes(double value) {
 
 bool pm_scheduler::have_global_incumbent() {
     if (have_incumbent.load()) return true;
-    have_incumbent.store(tree.is_feasible() || root_incumbent_obj.load() < c_inf || node_incumbent_obj.load() < c_inf);
+    have_incumbent.store(tree.is_feasible() || root_incumbent_obj.load() < c_inf || node_incumbent_obj.load() < c_inf ||
+                         shared_objective.load() < c_inf);
     return have_incumbent.load();
 }
 
 double pm_scheduler::get_incumbent() const {
-    double best = tree.get_best_info().obj_value;
+    double best = std::min(tree.get_best_info().obj_value, shared_objective.load());
     const double node_value = node_incumbent_obj.load();
     const double root_value = root_incumbent_obj.load();
     if (node_value < best) best = node_value;
     if (root_value < best) best = root_value;
     return best;
 }
+
+// ---- the shared solution
+
+bool pm_scheduler::offer_incumbent(const std::vector<double>& values, double objective, unsigned from) {
+    if (!(objective < shared_objective.load()) || !input_model || values.size() != input_model->get_cols())
+        return false;
+    zb::lp::lp_solution candidate;
+    candidate.resize_x(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j) candidate.set_x(j, values[j]);
+    if (!verified_in_input_space(candidate)) return false;
+    const double value = candidate.get_objective_value();
+    {
+        std::lock_guard<std::mutex> lock(incumbent_mutex);
+        if (!(value < shared_objective.load())) return false;
+        shared_solution.set(candidate);
+        shared_from = from;
+        shared_objective.store(value);
+        shared_version.fetch_add(1);
+    }
+    update_best_obj_value_all_nodes(value);
+    ZB_LOG_TO(kova, info, "Shared solution of worker_%d: objective value = %.9f {%s}", static_cast<int>(from),
+              (obj_inverted ? -1.0 : 1.0) * value, obj_inverted ? "max" : "min");
+    return true;
+}
+
+bool pm_scheduler::take_incumbent(unsigned reader, double below, std::uint64_t& seen_version,
+                                  std::vector<double>& values) const {
+    if (shared_version.load() == seen_version || !(shared_objective.load() < below)) return false;
+    std::lock_guard<std::mutex> lock(incumbent_mutex);
+    seen_version = shared_version.load();
+    const double value = shared_solution.get_objective_value();
+    if (shared_from == reader || !(value < below)) return false;
+    values.resize(shared_solution.get_x_size());
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = shared_solution.get_x(j);
+    return true;
+}
+
+void pm_scheduler::queue_node_point(std::uint64_t node_id, unsigned worker_id, double objective,
+                                    const std::vector<double>& values) {
+    if (!(objective < shared_objective.load())) return;
+    std::lock_guard<std::mutex> lock(queued_mutex);
+    if (queued.node_id != c_no_node && !(objective < queued.objective)) return;
+    queued.node_id = node_id;
+    queued.worker_id = worker_id;
+    queued.objective = objective;
+    queued.values = values;
+}
+
+bool pm_scheduler::map_queued_point() {
+    queued_point point;
+    {
+        std::lock_guard<std::mutex> lock(queued_mutex);
+        if (queued.node_id == c_no_node) return false;
+        point = std::move(queued);
+        queued = queued_point();
+    }
+    if (!(point.objective < shared_objective.load())) return false;
+    // A node result or a split being taken in holds the lock, maybe for
+    // long: the point waits for the next poll rather than the poll for it.
+    std::unique_lock<std::mutex> lock(results_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        queue_node_point(point.node_id, point.worker_id, point.objective, point.values);
+        return false;
+    }
+    if (finished.load()) return false;
+    zb::lp::lp_solution reduced;
+    reduced.resize_x(point.values.size());
+    for (std::size_t j = 0; j < point.values.size(); ++j) reduced.set_x(j, point.values[j]);
+    reduced.set_objective_value(point.objective);
+    reduced.set_valid(true);
+    return offer_node_solution(point.node_id, reduced, point.worker_id);
+}
+
+bool pm_scheduler::offer_node_solution(std::uint64_t node_id, const zb::lp::lp_solution& solution, unsigned from) {
+    if (!(solution.get_objective_value() < shared_objective.load())) return false;
+    zb::lp::lp_solution mapped;
+    if (!tree.map_to_input_space(node_id, solution, mapped)) return false;
+    std::vector<double> values(mapped.get_x_size());
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = mapped.get_x(j);
+    return offer_incumbent(values, std::min(solution.get_objective_value(), mapped.get_objective_value()), from);
+}
+
+bool pm_scheduler::tree_proved() const { return tree.is_closed() && !tree.unresolved.load() && !tree.abandoned.load(); }
 
 bool pm_scheduler::is_root_worker_busy() const {
     return root_worker && (root_worker->is_busy() || root_thread_live.load());

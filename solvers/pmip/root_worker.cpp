@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/base/ssb.h"
 #include "core/base/time.h"
@@ -48,6 +49,14 @@ bool root_worker::init(unsigned int id, pm_scheduler* owner) {
         return forced || stop.load(std::memory_order_acquire);
     };
     pack.improving_solution_notify = [this](double value) { scheduler->root_incumbent_obj.store(value); };
+    // The root solves the input model itself: its solutions are the run's
+    // without mapping, and the others' are offered to it as they come.
+    pack.improving_point_notify = [this](double value, const std::vector<double>& values) {
+        scheduler->offer_incumbent(values, value, worker_id);
+    };
+    pack.solution_offer_query = [this](double primal_bound, std::vector<double>& values) {
+        return scheduler->take_incumbent(worker_id, offer_bound(primal_bound), offered_version, values);
+    };
     pack.objective_notify = [this](double value) { scheduler->update_best_obj_value_all_nodes(value); };
     pack.time_deadline = zb::get_system_time_sec() + 5.0 * desc.time_limit;
     wrapper.init_callback_node(&pack);

@@ -41,6 +41,10 @@ public:
     virtual void print_result();
     // Deadline now + time_limit + 10 s, pack installed.
     void setup_callback();
+
+private:
+    // The version of the shared solution last offered to the solve.
+    std::uint64_t offered_version = 0;
 };
 
 }  // namespace zb::kova::pmip

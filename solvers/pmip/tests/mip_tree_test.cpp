@@ -388,10 +388,13 @@ TEST_F(tree_fixture, a_node_without_a_key_is_closed_when_placed) {
     EXPECT_FALSE(node->compute_reduced_model());
     EXPECT_FALSE(node->activate());
     EXPECT_TRUE(env.logged("Unable to ger reduced model for MIP node."));
+    EXPECT_FALSE(tree().abandoned.load());
     tree().insert_waiting_nodes(node->id);
     EXPECT_EQ(node->status, node_status::end);
     EXPECT_EQ(tree().waiting_count(), 0u);
     EXPECT_EQ(tree().select_waiting_node_to_branch(), c_no_node);
+    // Closed without a verdict: a tree closed over it proves nothing.
+    EXPECT_TRUE(tree().abandoned.load());
 }
 
 TEST_F(tree_fixture, hand_out_respects_the_reserve_and_the_root) {
@@ -570,8 +573,10 @@ TEST_F(tree_fixture, both_children_ended_close_the_parent) {
         reduced.init(2);
         tree().inform_node_result(children[0], c.left, true, reduced, 5, gap);
         EXPECT_EQ(root->status, node_status::branched_running);
+        EXPECT_FALSE(sched->tree_proved());
         tree().inform_node_result(children[1], c.right, false, reduced, inf, gap);
         EXPECT_EQ(root->status, node_status::end);
+        EXPECT_TRUE(sched->tree_proved());
         EXPECT_EQ(root->result_status, c.parent);
         EXPECT_EQ(parent_worker.end_calls, 1);
         EXPECT_EQ(sched->get_var_branch_in_solved(root->branch_var_name), 1u);
@@ -599,6 +604,7 @@ TEST_F(tree_fixture, a_node_solve_without_a_solution_closes_an_infeasible_node) 
         EXPECT_EQ(sched->get_node(id)->result_status, result_status::unsat);
     }
     EXPECT_TRUE(tree().is_infeasible());
+    EXPECT_TRUE(sched->tree_proved());
     EXPECT_TRUE(env.logged_part("is infeasible"));
 }
 
