@@ -350,7 +350,7 @@ bool mip_node::deal_end_feasible(const zb::lp::lp_solution& solution, double obj
 void mip_node::deal_bound_exceeded() {
     close();
     ZB_LOG_TO(kova, info, "{Prune}    Node[id=%zd] was closed by dual bound; result status = %s",
-              static_cast<std::ptrdiff_t>(id), zb::get_result_status_name(static_cast<int>(result_status)));
+              static_cast<std::ptrdiff_t>(id), zb::get_result_status_name(static_cast<int>(result_status.load())));
     up_propagation();
     down_propagation();
 }
@@ -378,7 +378,7 @@ void mip_node::down_propagation() {
         if (child->status == node_status::running || child->status == node_status::branched_running)
             child->worker_running_end();
         scheduler->change_node_status(child->id, node_status::end);
-        child->result_status = result_status;
+        child->result_status = result_status.load();
         child->down_propagation();
     }
 }

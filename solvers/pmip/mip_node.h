@@ -88,8 +88,10 @@ public:
     std::uint64_t parent_id = c_no_node;
     std::uint64_t left_id = c_no_node;
     std::uint64_t right_id = c_no_node;
-    zb::result_status result_status = zb::result_status::unknown;
-    node_status status = node_status::new_node;
+    // Set under the tree's lock while the scheduler's loop reads them to
+    // see whether the tree has closed, so they are atomic.
+    std::atomic<zb::result_status> result_status{zb::result_status::unknown};
+    std::atomic<node_status> status{node_status::new_node};
     set_key key;
     pm_scheduler* scheduler;
     presolve_unit presolve;

@@ -190,7 +190,7 @@ std::uint64_t mip_tree::take_first(node_status from, node_status to) {
         auto node = lookup(id);
         if (node && node->status != from)
             ZB_LOG_TO(kova, warning, "MIP tree: node[id=%zd] has status <%s>(%d), it is not <%s>(%d)", zd(id),
-                      node_status_name(node->status), static_cast<int>(node->status), node_status_name(from),
+                      node_status_name(node->status), static_cast<int>(node->status.load()), node_status_name(from),
                       static_cast<int>(from));
     }
     change_node_status(id, to);

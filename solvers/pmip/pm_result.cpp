@@ -246,9 +246,7 @@ void pm_scheduler::settle_limits(run_answer& answer, const root_facts& root) {
 
 void pm_scheduler::report_result(const run_answer& answer, const root_facts& root, std::uint64_t run_us) {
     const double tree_sec = seconds_between(tree.tree_timer.start_us, tree.tree_timer.stop_us);
-    std::shared_ptr<mip_node> root_node = get_node(root.node_id);
-    const double root_sec =
-        root_node ? seconds_between(root_node->node_timer.start_us, root_node->node_timer.stop_us) : 2.0 * tree_sec;
+    const double root_sec = root_worker ? root_worker->solve_seconds() : 2.0 * tree_sec;
     const double sign = obj_inverted ? -1.0 : 1.0;
     ZB_LOG_TO(kova, info, "    root worker result = %s", zb::get_result_status_name(answer.status));
     ZB_LOG_TO(kova, info, "----------> Result of parallel MIP scheduler:");

@@ -410,6 +410,7 @@ bool pm_scheduler::root_result(mip_node& root) {
     // Kept apart from the root node's own record, which the tree writes when
     // its presolve closes the root while this solve is still running.
     root_record = root.worker_record(*root_worker);
+    root_record.info.solving_time = root_worker->solve_seconds();
     return tree.update_best_node(root_record).first;
 }
 

@@ -90,10 +90,13 @@ void root_worker::run() {
     set_node(node_id);
     setup_callback();
     const std::shared_ptr<mip_node> node = scheduler->get_node(node_id);
-    if (node) node->node_timer.start();
+    solve_sec.store(0.0);
+    solve_timer.start();
     set_busy();
     wrapper.do_solve_ex(model);
-    if (node && node->node_timer.running) node->node_timer.stop();
+    solve_timer.stop();
+    const double seconds = static_cast<double>(solve_timer.stop_us - solve_timer.start_us) / 1e6;
+    solve_sec.store(seconds);
     const double sign = scheduler->obj_inverted ? -1.0 : 1.0;
     const double objective = wrapper.get_objective_value() * sign;
     // The root's result enters the tree's best record before the scheduler
@@ -103,7 +106,6 @@ void root_worker::run() {
     set_idle();
     ZB_LOG_TO(kova, info, "   MIP <worker_%-2d> : completed. Last node[id=%zd]", static_cast<int>(worker_id),
               static_cast<std::ptrdiff_t>(node_id));
-    const double seconds = node ? static_cast<double>(node->node_timer.stop_us - node->node_timer.start_us) / 1e6 : 0.0;
     ZB_LOG_TO(kova, info,
               "Root worker(solver) is finished%s;  Objective value = %.9f {%s};  Solving duration = %.3f sec",
               best ? " - root node is best" : "", objective, scheduler->obj_inverted ? "max" : "min", seconds);
