@@ -44,6 +44,14 @@ FORBIDDEN_LINKS = [
     (re.compile(r"(velmar|test)_kova(_.+)?"), re.compile(r"velmar_(pmip|linh_.+)"),
      "KOVA gets its parallel-MIP controller from the module through velmar::parallel_mip_api, "
      "so that a change in LINH or the parallel MIP does not relink it"),
+    # LINH's layers above the facade reach down only: the lower layer
+    # declares an interface, the upper one implements it.
+    (re.compile(r"(velmar|test)_linh_presolve"), re.compile(r"velmar_linh_(facade|mip|qp|wrapper|component)"),
+     "presolve runs its MIP steps through presolve::HgPresolveMipRules, which the MIP solver implements"),
+    (re.compile(r"(velmar|test)_linh_facade|test_linh_presolve_netlib"),
+     re.compile(r"velmar_linh_(mip|qp|wrapper|component)"),
+     "the facade hands MIPs and QPs to the entries a linh_solver is built with (HgSolverEntries), "
+     "which the MIP and QP layers implement"),
 ]
 
 CALL_RE = re.compile(r"\b([A-Za-z_0-9]+)\s*\(", re.S)

@@ -420,8 +420,8 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
 }
 
 // An output the parameters ask for that cannot be written is an error after
-// the answer, which stays on standard output: a log folder below a regular
-// file, a solution folder below a regular file.
+// the answer, which stays on standard output: a log, solution or statistics
+// folder below a regular file.
 TEST_F(command, an_output_that_cannot_be_written_is_an_error_after_the_answer) {
     zb::testing::write_bytes(path("model.lp"), "max\n obj: x\nsubject to\n c: x <= 1\nend\n");
     zb::testing::write_bytes(path("plain"), "not a folder");
@@ -439,6 +439,10 @@ TEST_F(command, an_output_that_cannot_be_written_is_an_error_after_the_answer) {
         {"solution folder",
          {"-linh.algorithm_enable=true", "-linh.write_solution_dir=" + blocked, "-log_file_folder=" + path("logs")},
          "LINH could not write its solution file in <" + blocked + "> (-linh.write_solution_dir)"},
+        {"statistics folder",
+         {"-linh.algorithm_enable=true", "-linh.saving_statistics=true", "-linh.statistics_dir=" + blocked,
+          "-log_file_folder=" + path("logs")},
+         "LINH could not write its statistics file in <" + blocked + "> (-linh.statistics_dir)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
