@@ -297,7 +297,12 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
                 return Pass::kReturn;
             }
         }
-        if (!it.factor_unchanged) it.factor.reduce(it.aq, coordinate, in_null_space);
+        // A walked direction never entered the factor, which therefore does
+        // not follow this exchange: it is rebuilt when next needed.
+        if (it.factor_unchanged)
+            it.factor.valid = false;
+        else
+            it.factor.reduce(it.aq, coordinate, in_null_space);
         it.reducedgradient.valid = false;
         const BasisStatus entering = ratio.nowactiveatlower ? BasisStatus::kActiveAtLower : BasisStatus::kActiveAtUpper;
         if (basis.activate(runtime.settings, c, entering, leaving, *it.pricing) != 0) {

@@ -288,8 +288,9 @@ TEST(linh_qp, random_convex_problems_pass_the_kkt_check) {
 }
 
 // Semidefinite Hessians whose minimisers fill a face of the box: along the
-// face only the regularisation curves the objective, and the solve must end
-// on it instead of walking between the face's bounds for ever.
+// face only the regularisation curves the objective. The solve must end on it
+// with the optimum, neither walking between the face's bounds for ever nor
+// losing track of its reduced Hessian after a walk that a bound stops.
 TEST(linh_qp, a_flat_face_of_minimisers_ends_the_solve) {
     struct FaceCase {
         const char* name;
@@ -305,6 +306,21 @@ TEST(linh_qp, a_flat_face_of_minimisers_ends_the_solve) {
         {"rank_one_without_rows", {rank_one, {-1, 0, 0}, {-3, -3, -3}, {3, 3, 3}, {}, {}, {}}, -3},
         {"rank_two_with_a_row",
          {rank_two, {-1, 0, 0, 0}, {-2, -2, -2, -2}, {2, 2, 2, 2}, {{1, 1, 1, 1}}, {-kInf}, {10}},
+         -2},
+        // -x0 + 2 x1^2 with four columns in the rows only: x0 = 2, x1 = 0.
+        {"one_curved_column_among_linear_ones",
+         {{{0, 0, 0, 0, 0, 0},
+           {0, 4, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0}},
+          {-1, 0, 0, 0, 0, 0},
+          {-1, -3, -2, -2, -2, -1},
+          {2, 3, 2, 1, 3, 1},
+          {{-1, 2, 2, 1, 1, -1}, {2, 1, -1, 0, -2, -1}},
+          {-kInf, -kInf},
+          {4, 5}},
          -2},
     };
     for (const FaceCase& c : cases) {
