@@ -17,33 +17,11 @@
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
+#include "solvers/testing/linh_lp.h"
+#include "solvers/testing/lp_check.h"
 
 namespace linh {
 namespace {
-
-// The largest violation of the point in the model: bounds, integrality, rows.
-double maxViolation(const HgLp& lp, const std::vector<double>& x) {
-    double violation = 0;
-    for (std::size_t j = 0; j < static_cast<std::size_t>(lp.num_col_); ++j) {
-        violation = std::max({violation, lp.col_lower_[j] - x[j], x[j] - lp.col_upper_[j]});
-        if (!lp.integrality_.empty() && lp.integrality_[j] == HgVarType::kInteger)
-            violation = std::max(violation, std::fabs(x[j] - std::round(x[j])));
-    }
-    std::vector<double> activity(static_cast<std::size_t>(lp.num_row_), 0.0);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(lp.num_col_); ++j)
-        for (auto k = static_cast<std::size_t>(lp.a_matrix_.start_[j]);
-             k < static_cast<std::size_t>(lp.a_matrix_.start_[j + 1]); ++k)
-            activity[static_cast<std::size_t>(lp.a_matrix_.index_[k])] += lp.a_matrix_.value_[k] * x[j];
-    for (std::size_t i = 0; i < activity.size(); ++i)
-        violation = std::max({violation, lp.row_lower_[i] - activity[i], activity[i] - lp.row_upper_[i]});
-    return violation;
-}
-
-double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double objective = lp.offset_;
-    for (std::size_t j = 0; j < x.size(); ++j) objective += lp.col_cost_[j] * x[j];
-    return objective;
-}
 
 // Solves corpus file mip/miplib3_<name>.mps.gz with the options set by
 // configure and checks the solution and its objective against the manifest.
@@ -67,10 +45,11 @@ void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std
     ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
     const std::vector<double>& x = solver.getSolution().col_value;
     ASSERT_EQ(x.size(), static_cast<std::size_t>(model.num_col_));
-    EXPECT_LE(maxViolation(model, x), 1e-6);
+    const zb::testing::solution_check check = zb::testing::check_solution(testing::columnModel(model), x);
+    EXPECT_LE(check.worst(), 1e-6);
     const double expected = optima.at(file);
     const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
-    EXPECT_NEAR(objectiveOf(model, x), expected, tolerance);
+    EXPECT_NEAR(check.objective, expected, tolerance);
     EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
 }
 
