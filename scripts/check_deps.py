@@ -38,7 +38,6 @@ SKIP_DIRS = {".git", "build", "_skbuild", "dist", "__pycache__", "cmake"}
 SOURCE_EXT = {".cpp", ".cc", ".h", ".hpp"}
 
 
-
 def named(pattern: str):
     """Matches the targets whose full name is `pattern`."""
     rx = re.compile(pattern)
@@ -61,6 +60,14 @@ FORBIDDEN_LINKS = [
     (re.compile(r"(velmar|test)_kova(_.+)?"), named(r"velmar_(pmip|linh_.+)"),
      "KOVA gets its parallel-MIP controller from the module through velmar::parallel_mip_api, "
      "so that a change in LINH or the parallel MIP does not relink it"),
+    # LINH's layers above the facade reach down only: the lower layer
+    # declares an interface, the upper one implements it.
+    (re.compile(r"(velmar|test)_linh_presolve"), named(r"velmar_linh_(facade|mip|qp|wrapper|component)"),
+     "presolve runs its MIP steps through presolve::HgPresolveMipRules, which the MIP solver implements"),
+    (re.compile(r"(velmar|test)_linh_facade|test_linh_presolve_netlib"),
+     named(r"velmar_linh_(mip|qp|wrapper|component)"),
+     "the facade hands MIPs and QPs to the entries a linh_solver is built with (HgSolverEntries), "
+     "which the MIP and QP layers implement"),
     (re.compile(r"velmar_testing_lp"), below("solvers", but="solvers/testing"),
      "the LP/MIP test support stands on the model types alone, so that every solver's tests may link it "
      "(KOVA's too) without linking another solver"),

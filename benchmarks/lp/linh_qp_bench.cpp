@@ -59,11 +59,10 @@ linh::HgModel generatedQp(int n) {
 }
 
 void BM_linh_qp(benchmark::State& state) {
-    linh::installQpSolver();
     const linh::HgModel model = generatedQp(static_cast<int>(state.range(0)));
     int iterations = 0;
     for (auto _ : state) {
-        linh::linh_solver solver;
+        linh::linh_solver solver({.qp = &linh::qpSolverEntry()});
         solver.setOptionValue("output_flag", false);
         solver.passModel(model);
         solver.run();

@@ -1,9 +1,10 @@
 #pragma once
 // The facade's road to the MIP solver. The facade sits below the MIP layer,
-// so it declares the entry and the MIP layer fills it (installMipSolver):
-// `solve` runs one branch-and-cut solve on the request and hands back what
-// the facade copies into its solution and information; `presolve` runs the
-// MIP presolve only. Until the entry is installed the facade refuses MIPs.
+// so it declares the entry, the MIP layer implements it and whoever builds
+// a linh_solver hands it one (HgSolverEntries): `solve` runs one
+// branch-and-cut solve on the request and hands back what the facade copies
+// into its solution and information; `presolve` runs the MIP presolve only.
+// A solver built without the entry refuses MIPs.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,14 +53,11 @@ struct HgMipPresolveOutcome {
     presolve::HgPostsolveStack postsolve_stack;
 };
 
-struct HgMipEntry {
-    HgMipOutcome (*solve)(const HgMipRequest& request) = nullptr;
-    HgMipPresolveOutcome (*presolve)(const HgOptions& options, const HgLp& lp, int reduction_limit) = nullptr;
+class HgMipEntry {
+public:
+    virtual ~HgMipEntry() = default;
+    virtual HgMipOutcome solve(const HgMipRequest& request) const = 0;
+    virtual HgMipPresolveOutcome presolve(const HgOptions& options, const HgLp& lp, int reduction_limit) const = 0;
 };
-
-// Installs the MIP road; the MIP layer calls it once.
-void setMipEntry(const HgMipEntry& entry);
-// The installed road, or null while none is installed.
-const HgMipEntry* mipEntry();
 
 }  // namespace linh

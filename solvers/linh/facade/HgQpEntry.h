@@ -1,10 +1,9 @@
 #pragma once
 // The facade's entry to the active-set QP solver, which lives in a layer
-// above it: the QP layer installs its solve function (installQpSolver());
-// until then the facade refuses QPs. The function receives the model, the
-// options and timer of the run and the facade's records to fill.
-#include <atomic>
-
+// above it: the QP layer implements the entry and whoever builds a
+// linh_solver hands it one (HgSolverEntries); a solver built without it
+// refuses QPs. `solve` receives the model, the options and timer of the run
+// and the facade's records to fill.
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgModelStatus.h"
@@ -26,10 +25,11 @@ struct HgQpRun {
     int qp_iterations = 0;
 };
 
-// 0 success, 1 warning (a limit or an interruption), 2 error.
-using HgQpSolveFunction = int (*)(HgQpRun& run);
-
-void setQpSolveFunction(HgQpSolveFunction function);
-HgQpSolveFunction qpSolveFunction();
+class HgQpEntry {
+public:
+    virtual ~HgQpEntry() = default;
+    // 0 success, 1 warning (a limit or an interruption), 2 error.
+    virtual int solve(HgQpRun& run) const = 0;
+};
 
 }  // namespace linh

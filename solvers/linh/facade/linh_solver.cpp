@@ -27,7 +27,10 @@ size_t sz(int value) { return static_cast<size_t>(value); }
 
 }  // namespace
 
-linh_solver::linh_solver() : callback_(this), kernel_(std::make_unique<SimplexDataK>()) {
+linh_solver::linh_solver() : linh_solver(HgSolverEntries{}) {}
+
+linh_solver::linh_solver(const HgSolverEntries& entries)
+    : entries_(entries), callback_(this), kernel_(std::make_unique<SimplexDataK>()) {
     model_.hessian_.clear();
     presolved_model_.hessian_.clear();
     kernel_->setPointers(&callback_, &options_, &timer_);

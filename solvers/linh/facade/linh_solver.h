@@ -12,11 +12,14 @@
 // run() reads the optional solution and basis files, applies the user
 // scaling, solves through the model dispatch (bounds check, infinite costs,
 // the LP road with its KKT check) and writes the optional files; every exit
-// removes the user scaling again. optimizeLp() is the solve alone. A model
-// with a Hessian goes to the QP solver that the layer above installs
-// (HgQpEntry.h), after a convexity test of the Hessian's diagonal; without
-// one, and for models with integer columns, the solve is refused with an
+// removes the user scaling again. optimizeLp() is the solve alone. The MIP
+// and QP solvers live in the layers above: a solver is built with the
+// entries it hands models with integer columns (HgMipEntry.h) and models
+// with a Hessian (HgQpEntry.h, after a convexity test of the Hessian's
+// diagonal) to; without the entry such a model is refused with an
 // error-level reason.
+//
+//   linh_solver solver({.mip = &mipSolverEntry(), .qp = &qpSolverEntry()});
 //
 // Every public operation that changes the model, the solution or the basis
 // ends with returnFromHg, which sizes the solution and basis to the model
@@ -51,6 +54,14 @@
 namespace linh {
 
 class SimplexDataK;
+class HgMipEntry;
+
+// The solvers a linh_solver hands models to that the facade does not solve
+// itself; each must outlive the solver, and a null one refuses its models.
+struct HgSolverEntries {
+    const HgMipEntry* mip = nullptr;
+    const HgQpEntry* qp = nullptr;
+};
 
 // One entry of an ill-conditioning analysis: a row (constraint view) or a
 // position in the basic-variable list (column view), with its multiplier
@@ -91,7 +102,9 @@ struct HgSimplexPhaseIterations {
 
 class linh_solver {
 public:
+    // A solver of LPs only: it refuses MIPs and QPs.
     linh_solver();
+    explicit linh_solver(const HgSolverEntries& entries);
     virtual ~linh_solver();
     linh_solver(const linh_solver&) = delete;
     linh_solver& operator=(const linh_solver&) = delete;
@@ -483,6 +496,7 @@ private:
     // Tests reach the records through it.
     friend struct linh_solver_test_access;
 
+    HgSolverEntries entries_;
     HgSolution solution_;
     HgBasis basis_;
     HgModel model_;
@@ -546,8 +560,8 @@ private:
     HgStatus returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods);
     HgStatus callSolveLp(HgLp& lp, const std::string& message);
     HgStatus callSolveQp();
-    // Runs the installed QP solver and checks its solution.
-    HgStatus solveQpWith(HgQpSolveFunction solve_qp);
+    // Runs the QP entry and checks its solution.
+    HgStatus solveQpWith(const HgQpEntry& qp);
     HgStatus callSolveMip();
     // Turns a user's partial assignment of a MIP's discrete columns into a
     // full starting solution by a nested solve with those columns fixed.

@@ -82,13 +82,12 @@ HgPresolveStatus linh_solver::runPresolve(bool force_lp_presolve, bool force_pre
         status = presolve_.run();
     } else {
         // A MIP is presolved by the MIP solver's own presolve.
-        const HgMipEntry* entry = mipEntry();
-        if (entry == nullptr) {
+        if (entries_.mip == nullptr) {
             hgLogUser(log_options, HgLogType::kError, "Model <%s> has integer columns: no MIP presolve in this build\n",
                       lp.model_name_.c_str());
             return HgPresolveStatus::kNotPresolved;
         }
-        HgMipPresolveOutcome outcome = entry->presolve(options_, lp, options_.presolve_reduction_limit);
+        HgMipPresolveOutcome outcome = entries_.mip->presolve(options_, lp, options_.presolve_reduction_limit);
         presolve_.data.reducedLp = std::move(outcome.presolved_model);
         presolve_.data.postsolveStack = std::move(outcome.postsolve_stack);
         status = outcome.presolve_status;

@@ -130,7 +130,6 @@ HgStatus linh_solver::callSolveLp(HgLp& lp, const std::string& message) {
 HgStatus linh_solver::callSolveQp() {
     const HgLogOptions& log_options = options_.log_options;
     const HgLp& lp = model_.lp_;
-    const HgQpSolveFunction solve_qp = qpSolveFunction();
     if (model_.hessian_.dim_ > lp.num_col_) {
         hgLogDev(log_options, HgLogType::kError, "Hessian dimension = %d is incompatible with matrix dimension = %d\n",
                  model_.hessian_.dim_, lp.num_col_);
@@ -138,10 +137,10 @@ HgStatus linh_solver::callSolveQp() {
         hgLogUser(log_options, HgLogType::kError,
                   "VoDO is not available in this build. LINH's QP solver solves this model: leave the solver option "
                   "(linh.solver) at its default \"auto\".\n");
-    } else if (solve_qp == nullptr) {
+    } else if (entries_.qp == nullptr) {
         hgLogUser(log_options, HgLogType::kError, "The QP solver is not available in this build\n");
     } else {
-        return solveQpWith(solve_qp);
+        return solveQpWith(*entries_.qp);
     }
     model_status_ = HgModelStatus::kModelError;
     solution_.value_valid = false;
@@ -149,9 +148,9 @@ HgStatus linh_solver::callSolveQp() {
     return HgStatus::kError;
 }
 
-HgStatus linh_solver::solveQpWith(HgQpSolveFunction solve_qp) {
+HgStatus linh_solver::solveQpWith(const HgQpEntry& qp) {
     HgQpRun run{model_, options_, timer_, model_status_, basis_, solution_};
-    const int result = solve_qp(run);
+    const int result = qp.solve(run);
     if (result == 2) return HgStatus::kError;
     info_.simplex_iteration_count += run.phase1_iterations;
     info_.qp_iteration_count += run.qp_iterations;
@@ -164,8 +163,7 @@ HgStatus linh_solver::solveQpWith(HgQpSolveFunction solve_qp) {
 }
 
 HgStatus linh_solver::callSolveMip() {
-    const HgMipEntry* entry = mipEntry();
-    if (entry == nullptr) {
+    if (entries_.mip == nullptr) {
         hgLogUser(options_.log_options, HgLogType::kError,
                   "Model <%s> has integer columns: the MIP solver is not available in this build\n",
                   model_.lp_.model_name_.c_str());
@@ -199,7 +197,7 @@ HgStatus linh_solver::callSolveMip() {
     request.lp = &mip_lp;
     request.solution = &solution_;
     request.solver_name = solver_name;
-    HgMipOutcome outcome = entry->solve(request);
+    HgMipOutcome outcome = entries_.mip->solve(request);
 
     options_.log_dev_level = log_dev_level;
     HgStatus status = hgStatusFromHgModelStatus(outcome.model_status);

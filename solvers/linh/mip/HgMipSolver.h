@@ -27,6 +27,7 @@
 
 namespace linh {
 
+class HgMipEntry;
 class HgMipSolverData;
 class HgCliqueTable;
 class HgImplications;
@@ -140,7 +141,9 @@ private:
     bool runSearch();
 };
 
-// Installs the MIP road into the facade (once; later calls do nothing).
-void installMipSolver();
+// The MIP solver as the facade's MIP entry: the entry a linh_solver that
+// solves MIPs is built with (it holds no state and lives as long as the
+// program).
+const HgMipEntry& mipSolverEntry();
 
 }  // namespace linh

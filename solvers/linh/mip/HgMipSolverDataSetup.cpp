@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgUtils.h"
@@ -21,8 +22,9 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
     if (startClock) timer.start(clock);
     inMipPresolve = true;
     {
+        const presolve::HgPresolveMip& mipRules = presolve::HgPresolveMip::instance();
         presolve::HgPresolve presolve;
-        if (!presolve.okSetInput(mipSolver, presolveReductionLimit)) {
+        if (!mipRules.okSetInput(presolve, mipSolver, presolveReductionLimit)) {
             mipSolver.modelStatus = HgModelStatus::kMemoryLimit;
             presolveStatus = HgPresolveStatus::kOutOfMemory;
         } else {

@@ -1,7 +1,5 @@
-// The MIP road of the facade: installMipSolver fills the entry that the
-// facade declares with a solve and a presolve over HgMipSolver.
-#include <mutex>
-
+// The MIP road of the facade: the entry that the facade declares, with a
+// solve and a presolve over HgMipSolver.
 #include "solvers/linh/facade/HgMipEntry.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
@@ -51,16 +49,19 @@ HgMipPresolveOutcome presolveMip(const HgOptions& options, const HgLp& lp, int r
     return outcome;
 }
 
+class MipSolverEntry final : public HgMipEntry {
+public:
+    HgMipOutcome solve(const HgMipRequest& request) const override { return solveMip(request); }
+    HgMipPresolveOutcome presolve(const HgOptions& options, const HgLp& lp, int reductionLimit) const override {
+        return presolveMip(options, lp, reductionLimit);
+    }
+};
+
 }  // namespace
 
-void installMipSolver() {
-    static std::once_flag once;
-    std::call_once(once, []() {
-        HgMipEntry entry;
-        entry.solve = &solveMip;
-        entry.presolve = &presolveMip;
-        setMipEntry(entry);
-    });
+const HgMipEntry& mipSolverEntry() {
+    static const MipSolverEntry entry;
+    return entry;
 }
 
 }  // namespace linh

@@ -15,6 +15,7 @@
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/HgSignatureBit.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/presolve/HgPresolveRuleUtils.h"
 #include "solvers/linh/util/HgIO.h"
@@ -303,25 +304,25 @@ private:
 
 }  // namespace
 
-HgPresolve::Result HgPresolve::dominatedColumns(HgPostsolveStack& postsolve) {
-    const DominatedPairsStore store{*this,
+HgPresolveMip::Result HgPresolveMip::dominatedColumns(HgPresolve& presolve, HgPostsolveStack& postsolve) const {
+    const DominatedPairsStore store{presolve,
                                     postsolve,
-                                    colDeleted,
-                                    rowDeleted,
-                                    rowSize,
-                                    nzCol,
-                                    nzValue,
-                                    implColLower,
-                                    implColUpper,
-                                    singletonRows,
-                                    equationsBySize,
-                                    primalFeasTol,
-                                    options->small_matrix_value};
-    DominatedPairs pass(store, mipsolver->mipData->cliqueTable);
-    HPRESOLVE_CHECKED_CALL(pass.run(model->num_col_));
+                                    presolve.colDeleted,
+                                    presolve.rowDeleted,
+                                    presolve.rowSize,
+                                    presolve.nzCol,
+                                    presolve.nzValue,
+                                    presolve.implColLower,
+                                    presolve.implColUpper,
+                                    presolve.singletonRows,
+                                    presolve.equationsBySize,
+                                    presolve.primalFeasTol,
+                                    presolve.options->small_matrix_value};
+    DominatedPairs pass(store, presolve.mipsolver->mipData->cliqueTable);
+    HPRESOLVE_CHECKED_CALL(pass.run(presolve.model->num_col_));
     if (pass.numFixedCols > 0 || pass.numTightenedBounds > 0)
-        hgLogDev(options->log_options, HgLogType::kInfo, "Fixed %d dominated columns and strengthened %d bounds\n",
-                 pass.numFixedCols, pass.numTightenedBounds);
+        hgLogDev(presolve.options->log_options, HgLogType::kInfo,
+                 "Fixed %d dominated columns and strengthened %d bounds\n", pass.numFixedCols, pass.numTightenedBounds);
     return Result::kOk;
 }
 

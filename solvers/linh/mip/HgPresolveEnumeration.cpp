@@ -16,6 +16,7 @@
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 #include "solvers/linh/mip/HgSignatureBit.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgRandom.h"
@@ -301,9 +302,9 @@ private:
 
 }  // namespace
 
-HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
-    HgMipSolverData& mipdata = *mipsolver->mipData;
-    const HgMipAnalysis& timing = mipsolver->analysis;
+HgPresolveMip::Result HgPresolveMip::enumerateSolutions(HgPresolve& presolve, HgPostsolveStack& postsolve) const {
+    HgMipSolverData& mipdata = *presolve.mipsolver->mipData;
+    const HgMipAnalysis& timing = presolve.mipsolver->analysis;
     timing.mipTimerStart(kMipClockEnumerationPresolve);
     auto finish = [&](Result result) {
         timing.mipTimerStop(kMipClockEnumerationPresolve);
@@ -311,13 +312,14 @@ HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
     };
 
     bool firstCall = false;
-    if (const Result result = prepareProbing(postsolve, firstCall); result != Result::kOk) return finish(result);
+    if (const Result result = prepareProbing(presolve, postsolve, firstCall); result != Result::kOk)
+        return finish(result);
 
     HgDomain& domain = mipdata.domain;
     HgCliqueTable& cliqueTable = mipdata.cliqueTable;
-    const HgLp& mipModel = *mipsolver->model;
-    HgRandom random(static_cast<std::uint64_t>(options->random_seed));
-    std::vector<Candidate> candidates = rankRows(mipdata, mipModel, probeCount, random);
+    const HgLp& mipModel = *presolve.mipsolver->model;
+    HgRandom random(static_cast<std::uint64_t>(presolve.options->random_seed));
+    std::vector<Candidate> candidates = rankRows(mipdata, mipModel, presolve.probeCount, random);
     pruneOverlappingRows(candidates, mipdata, mipModel);
 
     RowEnumeration enumeration(domain, mipModel.num_col_);
@@ -342,7 +344,7 @@ HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
             const int value = enumeration.maxOnes == 1 ? 1 : 0;
             clique.clear();
             for (int col : cols) clique.emplace_back(col, value);
-            cliqueTable.addClique(*mipsolver, clique.data(), numK, enumeration.minOnes == enumeration.maxOnes,
+            cliqueTable.addClique(*presolve.mipsolver, clique.data(), numK, enumeration.minOnes == enumeration.maxOnes,
                                   HgCliqueTable::kNoRow);
             if (domain.infeasible) return finish(Result::kPrimalInfeasible);
         }
@@ -360,7 +362,7 @@ HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
                 if (!same && !opposite) continue;
                 HgCliqueTable::CliqueVar pair[2] = {HgCliqueTable::CliqueVar(cols[at(p)], 0),
                                                     HgCliqueTable::CliqueVar(cols[at(q)], same ? 1 : 0)};
-                cliqueTable.addClique(*mipsolver, pair, 2, true, HgCliqueTable::kNoRow);
+                cliqueTable.addClique(*presolve.mipsolver, pair, 2, true, HgCliqueTable::kNoRow);
                 if (domain.infeasible) return finish(Result::kPrimalInfeasible);
             }
         }
@@ -378,15 +380,15 @@ HgPresolve::Result HgPresolve::enumerateSolutions(HgPostsolveStack& postsolve) {
     int numBoundChanges = 0;
     int numSubstituted = 0;
     int numCliqueEntries = 0;
-    if (const Result result =
-            finaliseProbing(postsolve, firstCall, numFixed, numBoundChanges, numSubstituted, numCliqueEntries);
+    if (const Result result = finaliseProbing(presolve, postsolve, firstCall, numFixed, numBoundChanges, numSubstituted,
+                                              numCliqueEntries);
         result != Result::kOk)
         return finish(result);
     if (numFixed > 0 || numBoundChanges > 0 || numSubstituted > 0)
-        hgLogDev(options->log_options, HgLogType::kInfo,
+        hgLogDev(presolve.options->log_options, HgLogType::kInfo,
                  "Enumeration presolve fixed %d columns, tightened %d bounds and performed %d substitutions\n",
                  numFixed, numBoundChanges, numSubstituted);
-    return finish(checkLimits(postsolve));
+    return finish(presolve.checkLimits(postsolve));
 }
 
 }  // namespace linh::presolve

@@ -16,6 +16,7 @@
 #include "solvers/linh/mip/HgDomain.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgIO.h"
@@ -43,11 +44,11 @@ struct LiftingCandidate {
 
 }  // namespace
 
-HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
-    HgMipSolverData& mipdata = *mipsolver->mipData;
+HgPresolveMip::Result HgPresolveMip::liftingForProbing(HgPresolve& presolve, HgPostsolveStack& postsolve) const {
+    HgMipSolverData& mipdata = *presolve.mipsolver->mipData;
     const HgDomain& domain = mipdata.domain;
     HgCliqueTable& cliqueTable = mipdata.cliqueTable;
-    const bool allowNewEntries = options->mip_lifting_for_probing > 0;
+    const bool allowNewEntries = presolve.options->mip_lifting_for_probing > 0;
 
     int removedRows = 0;
     std::vector<LiftingCandidate> candidates;
@@ -64,31 +65,35 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
     // within the probe's tolerance, would loosen the row.
     auto newEntryTightens = [&](int row, int val, double delta) {
         const double termCoef = val == 1 ? delta : -delta;
-        const double slack = rowUpper(row) != kHgInf ? termCoef : -termCoef;
-        return slack > options->small_matrix_value;
+        const double slack = presolve.rowUpper(row) != kHgInf ? termCoef : -termCoef;
+        return slack > presolve.options->small_matrix_value;
     };
-    for (const auto& [row, opportunities] : rowLiftingCandidates) {
-        if (row < 0 || row >= model->num_row_ || rowDeleted[row]) continue;
-        const bool longRow = rowSize[row] > std::max(1000, (model->num_col_ - deletedColCount) / 20);
+    for (const auto& [row, opportunities] : presolve.rowLiftingCandidates) {
+        if (row < 0 || row >= presolve.model->num_row_ || presolve.rowDeleted[row]) continue;
+        const bool longRow =
+            presolve.rowSize[row] > std::max(1000, (presolve.model->num_col_ - presolve.deletedColCount) / 20);
         bool redundant = false;
         literals.clear();
         opportunities.for_each([&](const std::pair<int, int>& key, double delta) {
             const auto [col, val] = key;
             if (opportunities.contains(std::make_pair(col, 1 - val))) redundant = true;
-            if (longRow || col < 0 || col >= model->num_col_ || colDeleted[col] || domain.isFixed(col)) return;
-            const int pos = findNonzero(row, col);
+            if (longRow || col < 0 || col >= presolve.model->num_col_ || presolve.colDeleted[col] ||
+                domain.isFixed(col))
+                return;
+            const int pos = presolve.findNonzero(row, col);
             if (pos == -1 && !(allowNewEntries && newEntryTightens(row, val, delta))) return;
-            literals.push_back(LiftingLiteral{CliqueVar(col, val), delta, pos == -1 ? 0.0 : nzValue[pos], pos == -1});
+            literals.push_back(
+                LiftingLiteral{CliqueVar(col, val), delta, pos == -1 ? 0.0 : presolve.nzValue[pos], pos == -1});
         });
         // A probe may find the row redundant only through bounds it derived
         // from the row itself (x0 = 1 in y + 2 x0 <= 2 gives y <= 0, after
         // which the row looks redundant); dropping the row would lose them.
         // The row goes only when the store's own bounds make it redundant.
-        if (redundant && isRedundant(row)) {
+        if (redundant && presolve.isRedundant(row)) {
             postsolve.redundantRow(row);
-            removeRow(row);
+            presolve.removeRow(row);
             ++removedRows;
-            if (checkLimits(postsolve) == Result::kStopped) return Result::kStopped;
+            if (presolve.checkLimits(postsolve) == Result::kStopped) return Result::kStopped;
             continue;
         }
         if (literals.empty()) continue;
@@ -105,7 +110,8 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
         if (literals.size() >= 2) {
             cliqueVars.clear();
             for (const LiftingLiteral& l : literals) cliqueVars.push_back(l.literal);
-            for (const std::vector<CliqueVar>& clique : cliqueTable.computeMaximalCliques(cliqueVars, primalFeasTol)) {
+            for (const std::vector<CliqueVar>& clique :
+                 cliqueTable.computeMaximalCliques(cliqueVars, presolve.primalFeasTol)) {
                 HgCDouble score = 0.0;
                 std::vector<LiftingLiteral> members;
                 int numNew = 0;
@@ -141,8 +147,8 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
         return a.row < b.row;
     });
 
-    const int64_t limit =
-        std::max<int64_t>(10 * static_cast<int64_t>(candidates.size()), static_cast<int64_t>(liveNonzeros()) / 100);
+    const int64_t limit = std::max<int64_t>(10 * static_cast<int64_t>(candidates.size()),
+                                            static_cast<int64_t>(presolve.liveNonzeros()) / 100);
     int64_t added = 0;
     int modifiedRows = 0;
     int modifiedExisting = 0;
@@ -150,17 +156,17 @@ HgPresolve::Result HgPresolve::liftingForProbing(HgPostsolveStack& postsolve) {
         if (added + c.numNew > limit) break;
         HgCDouble shift = 0.0;
         for (const LiftingLiteral& l : c.chosen) {
-            addToMatrix(c.row, l.literal.col, l.delta);
+            presolve.addToMatrix(c.row, l.literal.col, l.delta);
             if (l.literal.val == 0) shift += l.delta;
         }
-        if (rowLower(c.row) != -kHgInf) rowLower(c.row) += double(shift);
-        if (rowUpper(c.row) != kHgInf) rowUpper(c.row) += double(shift);
+        if (presolve.rowLower(c.row) != -kHgInf) presolve.rowLower(c.row) += double(shift);
+        if (presolve.rowUpper(c.row) != kHgInf) presolve.rowUpper(c.row) += double(shift);
         added += c.numNew;
         ++modifiedRows;
         modifiedExisting += static_cast<int>(c.chosen.size()) - c.numNew;
     }
 
-    hgLogDev(options->log_options, HgLogType::kInfo,
+    hgLogDev(presolve.options->log_options, HgLogType::kInfo,
              "Lifting for probing removed %d and modified %d row(s), added %d new and modified %d existing "
              "nonzero(s)\n",
              removedRows, modifiedRows, static_cast<int>(added), modifiedExisting);

@@ -1,7 +1,7 @@
-// The presolve members that reach into the MIP solver: loading a MIP into
-// the presolve store, the MIP steps of the driver (clique table flag, pools,
-// cut rows of a restart, the interrupt, compaction of the MIP's structures)
-// and the table that makes them reachable from presolve.
+// The MIP solver's side of presolve: loading a MIP into the presolve store,
+// the MIP steps of the driver (clique table flag, pools, cut rows of a
+// restart, the interrupt, compaction of the MIP's structures) and the
+// variable bounds a row gives.
 #include "solvers/linh/mip/HgPresolveMip.h"
 
 #include <cmath>
@@ -11,48 +11,30 @@
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
 
-namespace linh {
+namespace linh::presolve {
 
-const presolve::HgPresolveMipRules& mipPresolveRules() {
-    using presolve::HgPresolve;
-    static const presolve::HgPresolveMipRules rules = [] {
-        presolve::HgPresolveMipRules r;
-        r.beginPresolve = &HgPresolve::mipBeginPresolve;
-        r.finishRun = &HgPresolve::mipFinishRun;
-        r.emptyModelInfeasible = &HgPresolve::mipEmptyModelInfeasible;
-        r.interruptRequested = &HgPresolve::mipInterruptRequested;
-        r.cliqueCount = &HgPresolve::mipCliqueCount;
-        r.rebuildAfterShrink = &HgPresolve::mipRebuildAfterShrink;
-        r.columnTransformed = &HgPresolve::mipColumnTransformed;
-        r.integralScale = [](const double* values, int numValues, double deltaDown, double deltaUp) {
-            return HgIntegers::integralScale(values, numValues, deltaDown, deltaUp);
-        };
-        r.extractVarBounds = &HgPresolve::extractVarBounds;
-        r.runProbing = &HgPresolve::runProbing;
-        r.applyConflictGraphSubstitutions = &HgPresolve::applyConflictGraphSubstitutions;
-        r.dominatedColumns = &HgPresolve::dominatedColumns;
-        r.enumerateSolutions = &HgPresolve::enumerateSolutions;
-        return r;
-    }();
+const HgPresolveMip& HgPresolveMip::instance() {
+    static const HgPresolveMip rules;
     return rules;
 }
 
-}  // namespace linh
+double HgPresolveMip::integralScale(const double* values, int numValues, double deltaDown, double deltaUp) const {
+    return HgIntegers::integralScale(values, numValues, deltaDown, deltaUp);
+}
 
-namespace linh::presolve {
-
-bool HgPresolve::okSetInput(HgMipSolver& mipSolver, int presolveReductionLimit) {
-    mipsolver = &mipSolver;
-    mipRules = &mipPresolveRules();
+bool HgPresolveMip::okSetInput(HgPresolve& presolve, HgMipSolver& mipSolver, int presolveReductionLimit) const {
+    presolve.mipsolver = &mipSolver;
+    presolve.mipRules = this;
     HgMipSolverData& data = *mipSolver.mipData;
-    mipRestart = data.numRestarts > 0;
-    mipPostsolveStack = &data.postsolveStack;
-    mipOrigNumRow = mipSolver.origModel->num_row_;
-    solverName = mipSolver.solverName;
-    probingBudget = 1000;
-    probingDeletedCols = 0;
-    probedCount = 0;
-    if (!okAssign(probeCount, static_cast<std::size_t>(mipSolver.model->num_col_), uint16_t{0})) return false;
+    presolve.mipRestart = data.numRestarts > 0;
+    presolve.mipPostsolveStack = &data.postsolveStack;
+    presolve.mipOrigNumRow = mipSolver.origModel->num_row_;
+    presolve.solverName = mipSolver.solverName;
+    presolve.probingBudget = 1000;
+    presolve.probingDeletedCols = 0;
+    presolve.probedCount = 0;
+    if (!presolve.okAssign(presolve.probeCount, static_cast<std::size_t>(mipSolver.model->num_col_), uint16_t{0}))
+        return false;
     if (mipSolver.model == &data.presolvedModel) {
         // A restart presolves the model in place with the bounds the search
         // proved globally.
@@ -62,101 +44,107 @@ bool HgPresolve::okSetInput(HgMipSolver& mipSolver, int presolveReductionLimit) 
         data.presolvedModel = *mipSolver.model;
         mipSolver.model = &data.presolvedModel;
     }
-    return okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);
+    return presolve.okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);
 }
 
-void HgPresolve::mipBeginPresolve() { mipsolver->mipData->cliqueTable.setPresolveFlag(true); }
+void HgPresolveMip::beginPresolve(HgPresolve& presolve) const {
+    presolve.mipsolver->mipData->cliqueTable.setPresolveFlag(true);
+}
 
-void HgPresolve::mipFinishRun(HgPostsolveStack& postsolveStack) {
-    HgMipSolverData& data = *mipsolver->mipData;
+void HgPresolveMip::finishRun(HgPresolve& presolve, HgPostsolveStack& postsolveStack) const {
+    HgMipSolverData& data = *presolve.mipsolver->mipData;
     data.cliqueTable.setPresolveFlag(false);
-    data.cliqueTable.setMaxEntries(2000000 + 10 * liveNonzeros());
+    data.cliqueTable.setMaxEntries(2000000 + 10 * presolve.liveNonzeros());
     data.domain.addCutpool(data.cutPool);
     data.domain.addConflictPool(data.conflictPool);
     if (data.numRestarts == 0) return;
 
     // The cut rows a restart appended sit at the end of the model: they go
     // back to the cut pool.
-    const int origNumRow = mipsolver->origModel->num_row_;
+    const int origNumRow = presolve.mipsolver->origModel->num_row_;
     int numCutRows = 0;
     std::vector<int> index;
     std::vector<double> value;
-    for (int row = model->num_row_ - 1; row >= 0; --row) {
+    for (int row = presolve.model->num_row_ - 1; row >= 0; --row) {
         if (postsolveStack.originalRow(row) < origNumRow) break;
         ++numCutRows;
-        getRowPositions(row, rowPositions);
+        presolve.getRowPositions(row, presolve.rowPositions);
         index.clear();
         value.clear();
-        for (const int pos : rowPositions) {
-            index.push_back(nzCol[pos]);
-            value.push_back(nzValue[pos]);
+        for (const int pos : presolve.rowPositions) {
+            index.push_back(presolve.nzCol[pos]);
+            value.push_back(presolve.nzValue[pos]);
         }
-        const bool integral =
-            rowSizeInteger[row] + rowSizeImplInt[row] == rowSize[row] && rowCoefficientsIntegral(row, 1.0);
-        data.cutPool.addCut(*mipsolver, index.data(), value.data(), static_cast<int>(index.size()), rowUpper(row),
-                            integral, true, false, false);
-        if (rowLower(row) == rowUpper(row) && equationIter[row] != equationsBySize.end()) {
-            equationsBySize.erase(equationIter[row]);
-            equationIter[row] = equationsBySize.end();
+        const bool integral = presolve.rowSizeInteger[row] + presolve.rowSizeImplInt[row] == presolve.rowSize[row] &&
+                              presolve.rowCoefficientsIntegral(row, 1.0);
+        data.cutPool.addCut(*presolve.mipsolver, index.data(), value.data(), static_cast<int>(index.size()),
+                            presolve.rowUpper(row), integral, true, false, false);
+        if (presolve.rowLower(row) == presolve.rowUpper(row) &&
+            presolve.equationIter[row] != presolve.equationsBySize.end()) {
+            presolve.equationsBySize.erase(presolve.equationIter[row]);
+            presolve.equationIter[row] = presolve.equationsBySize.end();
         }
-        changedRowFlag[row] = 1;
-        rowDeleted[row] = 1;
-        ++deletedRowCount;
-        for (const int pos : rowPositions) unlink(pos);
+        presolve.changedRowFlag[row] = 1;
+        presolve.rowDeleted[row] = 1;
+        ++presolve.deletedRowCount;
+        for (const int pos : presolve.rowPositions) presolve.unlink(pos);
     }
     if (numCutRows == 0) return;
-    model->num_row_ -= numCutRows;
-    model->row_lower_.resize(static_cast<std::size_t>(model->num_row_));
-    model->row_upper_.resize(static_cast<std::size_t>(model->num_row_));
-    if (!model->row_names_.empty()) model->row_names_.resize(static_cast<std::size_t>(model->num_row_));
+    presolve.model->num_row_ -= numCutRows;
+    presolve.model->row_lower_.resize(static_cast<std::size_t>(presolve.model->num_row_));
+    presolve.model->row_upper_.resize(static_cast<std::size_t>(presolve.model->num_row_));
+    if (!presolve.model->row_names_.empty())
+        presolve.model->row_names_.resize(static_cast<std::size_t>(presolve.model->num_row_));
 }
 
-bool HgPresolve::mipEmptyModelInfeasible() {
-    HgMipSolverData& data = *mipsolver->mipData;
-    if (model->offset_ > data.cutoffBound) return true;
+bool HgPresolveMip::emptyModelInfeasible(HgPresolve& presolve) const {
+    HgMipSolverData& data = *presolve.mipsolver->mipData;
+    if (presolve.model->offset_ > data.cutoffBound) return true;
     data.lowerBound = 0.0;
     return false;
 }
 
-bool HgPresolve::mipInterruptRequested() {
-    HgCallback* callback = mipsolver->callback;
+bool HgPresolveMip::interruptRequested(HgPresolve& presolve) const {
+    HgCallback* callback = presolve.mipsolver->callback;
     if (callback == nullptr || !callback->user_callback || !callback->callbackActive(kCallbackPresolveInterrupt))
         return false;
     return callback->callbackAction(kCallbackPresolveInterrupt, "HgPresolve interrupt check");
 }
 
-int HgPresolve::mipCliqueCount() const { return mipsolver->mipData->cliqueTable.numCliques(); }
+int HgPresolveMip::cliqueCount(const HgPresolve& presolve) const {
+    return presolve.mipsolver->mipData->cliqueTable.numCliques();
+}
 
-void HgPresolve::mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const std::vector<int>& newColIndex,
-                                       const std::vector<int>& newRowIndex) {
-    HgMipSolverData& data = *mipsolver->mipData;
-    const HgOptions& mipOptions = *mipsolver->options;
+void HgPresolveMip::rebuildAfterShrink(HgPresolve& presolve, HgPostsolveStack& postsolveStack,
+                                       const std::vector<int>& newColIndex, const std::vector<int>& newRowIndex) const {
+    HgMipSolverData& data = *presolve.mipsolver->mipData;
+    const HgOptions& mipOptions = *presolve.mipsolver->options;
     data.rowMatrixBuilt = false;
-    data.objectiveFunction = HgObjectiveFunction(*mipsolver);
-    data.domain = HgDomain(*mipsolver);
-    data.cliqueTable.rebuild(model->num_col_, postsolveStack, data.domain, newColIndex, newRowIndex);
-    data.implications.rebuild(model->num_col_, newColIndex, newRowIndex);
-    data.cutPool = HgCutPool(model->num_col_, mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
+    data.objectiveFunction = HgObjectiveFunction(*presolve.mipsolver);
+    data.domain = HgDomain(*presolve.mipsolver);
+    data.cliqueTable.rebuild(presolve.model->num_col_, postsolveStack, data.domain, newColIndex, newRowIndex);
+    data.implications.rebuild(presolve.model->num_col_, newColIndex, newRowIndex);
+    data.cutPool = HgCutPool(presolve.model->num_col_, mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
     data.conflictPool = HgConflictPool(5 * mipOptions.mip_pool_age_limit, mipOptions.mip_pool_soft_limit);
     std::size_t kept = 0;
-    for (std::size_t j = 0; j < newColIndex.size() && j < probeCount.size(); ++j) {
+    for (std::size_t j = 0; j < newColIndex.size() && j < presolve.probeCount.size(); ++j) {
         if (newColIndex[j] == -1) continue;
-        probeCount[static_cast<std::size_t>(newColIndex[j])] = probeCount[j];
+        presolve.probeCount[static_cast<std::size_t>(newColIndex[j])] = presolve.probeCount[j];
         ++kept;
     }
-    probeCount.resize(kept);
+    presolve.probeCount.resize(kept);
 }
 
-void HgPresolve::mipColumnTransformed(int col, double scale, double constant) {
-    mipsolver->mipData->implications.columnTransformed(col, scale, constant);
+void HgPresolveMip::columnTransformed(HgPresolve& presolve, int col, double scale, double constant) const {
+    presolve.mipsolver->mipData->implications.columnTransformed(col, scale, constant);
 }
 
-void HgPresolve::extractVarBounds(int row) {
-    if (mipsolver == nullptr || rowSize[row] <= 1 || rowSizeInteger[row] == 0) return;
-    const int numInfLower = rowActivityBounds.getNumInfSumLower(row);
-    const int numInfUpper = rowActivityBounds.getNumInfSumUpper(row);
-    const double lower = rowLower(row);
-    const double upper = rowUpper(row);
+void HgPresolveMip::extractVarBounds(HgPresolve& presolve, int row) const {
+    if (presolve.mipsolver == nullptr || presolve.rowSize[row] <= 1 || presolve.rowSizeInteger[row] == 0) return;
+    const int numInfLower = presolve.rowActivityBounds.getNumInfSumLower(row);
+    const int numInfUpper = presolve.rowActivityBounds.getNumInfSumUpper(row);
+    const double lower = presolve.rowLower(row);
+    const double upper = presolve.rowUpper(row);
     bool useUpper = numInfLower < 2 && upper != kHgInf;
     bool useLower = numInfUpper < 2 && lower != -kHgInf;
     if (!useUpper && !useLower) return;
@@ -164,9 +152,11 @@ void HgPresolve::extractVarBounds(int row) {
     // The row's only binary column that is not fixed.
     int binCol = -1;
     double binCoef = 0.0;
-    for (const HgSliceEntry& nz : getRowVector(row)) {
+    for (const HgSliceEntry& nz : presolve.getRowVector(row)) {
         const int col = nz.index();
-        if (integrality(col) != HgVarType::kInteger || colLower(col) != 0.0 || colUpper(col) != 1.0) continue;
+        if (presolve.integrality(col) != HgVarType::kInteger || presolve.colLower(col) != 0.0 ||
+            presolve.colUpper(col) != 1.0)
+            continue;
         if (binCol != -1) return;
         binCol = col;
         binCoef = nz.value();
@@ -174,33 +164,34 @@ void HgPresolve::extractVarBounds(int row) {
     if (binCol == -1) return;
 
     // L <= a_z z + a x + rest <= U bounds x by a line in z.
-    HgImplications& implications = mipsolver->mipData->implications;
-    for (const HgSliceEntry& nz : getRowVector(row)) {
+    HgImplications& implications = presolve.mipsolver->mipData->implications;
+    for (const HgSliceEntry& nz : presolve.getRowVector(row)) {
         const int col = nz.index();
-        if (col == binCol || colLower(col) == colUpper(col)) continue;
+        if (col == binCol || presolve.colLower(col) == presolve.colUpper(col)) continue;
         const double a = nz.value();
         double v = -kHgInf;
         double w = kHgInf;
         if (useLower) {
-            const double maxRest = rowActivityBounds.getResidualSumUpper(row, col, a, binCol, binCoef, 0.0);
+            const double maxRest = presolve.rowActivityBounds.getResidualSumUpper(row, col, a, binCol, binCoef, 0.0);
             if (maxRest != kHgInf) {
                 v = double((HgCDouble(lower) - maxRest) / std::fabs(a));
                 useLower = numInfUpper == 0;
             }
         }
         if (useUpper) {
-            const double minRest = rowActivityBounds.getResidualSumLower(row, col, a, binCol, binCoef, 0.0);
+            const double minRest = presolve.rowActivityBounds.getResidualSumLower(row, col, a, binCol, binCoef, 0.0);
             if (minRest != -kHgInf) {
                 w = double((HgCDouble(upper) - minRest) / std::fabs(a));
                 useUpper = numInfLower == 0;
             }
         }
         const double coef = -binCoef / a;
-        const bool integral = integrality(col) != HgVarType::kContinuous;
+        const bool integral = presolve.integrality(col) != HgVarType::kContinuous;
         const double vlbConstant = a < 0 ? -w : v;
-        if (vlbConstant > -kHgInf) implications.addVLB(col, binCol, coef, vlbConstant, colLower(col), integral);
+        if (vlbConstant > -kHgInf)
+            implications.addVLB(col, binCol, coef, vlbConstant, presolve.colLower(col), integral);
         const double vubConstant = a < 0 ? -v : w;
-        if (vubConstant < kHgInf) implications.addVUB(col, binCol, coef, vubConstant, colUpper(col), integral);
+        if (vubConstant < kHgInf) implications.addVUB(col, binCol, coef, vubConstant, presolve.colUpper(col), integral);
         if (!useLower && !useUpper) break;
     }
 }

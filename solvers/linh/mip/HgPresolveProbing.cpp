@@ -16,6 +16,7 @@
 #include "solvers/linh/mip/HgImplications.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/presolve/HgPresolveRuleUtils.h"
 #include "solvers/linh/util/HgIO.h"
@@ -43,7 +44,7 @@ std::vector<ProbingCandidate> rankBinaries(HgPresolve& presolve, const HgIntVect
             continue;
         }
         if (domain.colLower[col] != 0.0 || domain.colUpper[col] != 1.0) continue;
-        const auto [score, secondary] = presolve.computeProbingScore(col);
+        const auto [score, secondary] = HgPresolveMip::instance().computeProbingScore(presolve, col);
         candidates.emplace_back(-score, -secondary, random.drawUniform(0x80000000u, 31), col);
     }
     std::sort(candidates.begin(), candidates.end());
@@ -62,34 +63,35 @@ void logProbingProgress(const HgLogOptions& logOptions, int considered, int numC
 
 }  // namespace
 
-std::pair<int64_t, int> HgPresolve::computeProbingScore(int col) {
-    const HgCliqueTable& cliqueTable = mipsolver->mipData->cliqueTable;
+std::pair<int64_t, int> HgPresolveMip::computeProbingScore(HgPresolve& presolve, int col) const {
+    const HgCliqueTable& cliqueTable = presolve.mipsolver->mipData->cliqueTable;
     const int64_t up = cliqueTable.getNumImplications(col, true);
     const int64_t down = cliqueTable.getNumImplications(col, false);
-    const int64_t score = std::min<int64_t>(up * down, 5000) / (probeCount[col] + 1);
+    const int64_t score = std::min<int64_t>(up * down, 5000) / (presolve.probeCount[col] + 1);
     const int secondary = static_cast<int>(std::min<int64_t>(up + down, 100));
     return {score, secondary};
 }
 
-HgPresolve::Result HgPresolve::prepareProbing(HgPostsolveStack& postsolve, bool& firstCall) {
-    HgMipSolverData& mipdata = *mipsolver->mipData;
-    if (compactionEnabled) {
-        shrinkProblem(postsolve);
-        HgSparseMatrix& matrix = model->a_matrix_;
-        toCSC(matrix.value_, matrix.index_, matrix.start_);
+HgPresolveMip::Result HgPresolveMip::prepareProbing(HgPresolve& presolve, HgPostsolveStack& postsolve,
+                                                    bool& firstCall) const {
+    HgMipSolverData& mipdata = *presolve.mipsolver->mipData;
+    if (presolve.compactionEnabled) {
+        presolve.shrinkProblem(postsolve);
+        HgSparseMatrix& matrix = presolve.model->a_matrix_;
+        presolve.toCSC(matrix.value_, matrix.index_, matrix.start_);
         matrix.format_ = MatrixFormat::kColwise;
-        if (!okFromCSC(matrix.value_, matrix.index_, matrix.start_)) compactionEnabled = false;
+        if (!presolve.okFromCSC(matrix.value_, matrix.index_, matrix.start_)) presolve.compactionEnabled = false;
     }
-    mipdata.cliqueTable.setMaxEntries(2000000 + 10 * liveNonzeros());
+    mipdata.cliqueTable.setMaxEntries(2000000 + 10 * presolve.liveNonzeros());
 
     // Implied bounds of moderate magnitude become column bounds.
-    const double hugeBound = primalFeasTol / 1e-14;
-    for (int col = 0; col < model->num_col_; ++col) {
-        if (colDeleted[col]) continue;
-        if (implColLower[col] > colLower(col) && std::abs(implColLower[col]) <= hugeBound)
-            HPRESOLVE_CHECKED_CALL(changeColLower(col, implColLower[col]));
-        if (implColUpper[col] < colUpper(col) && std::abs(implColUpper[col]) <= hugeBound)
-            HPRESOLVE_CHECKED_CALL(changeColUpper(col, implColUpper[col]));
+    const double hugeBound = presolve.primalFeasTol / 1e-14;
+    for (int col = 0; col < presolve.model->num_col_; ++col) {
+        if (presolve.colDeleted[col]) continue;
+        if (presolve.implColLower[col] > presolve.colLower(col) && std::abs(presolve.implColLower[col]) <= hugeBound)
+            HPRESOLVE_CHECKED_CALL(presolve.changeColLower(col, presolve.implColLower[col]));
+        if (presolve.implColUpper[col] < presolve.colUpper(col) && std::abs(presolve.implColUpper[col]) <= hugeBound)
+            HPRESOLVE_CHECKED_CALL(presolve.changeColUpper(col, presolve.implColUpper[col]));
     }
 
     mipdata.setupDomainPropagation();
@@ -99,12 +101,12 @@ HgPresolve::Result HgPresolve::prepareProbing(HgPostsolveStack& postsolve, bool&
     if (domain.infeasible) return Result::kPrimalInfeasible;
     if (firstCall) {
         mipdata.cliquesExtracted = true;
-        mipdata.cliqueTable.extractCliques(*mipsolver, true);
+        mipdata.cliqueTable.extractCliques(*presolve.mipsolver, true);
         if (domain.infeasible) return Result::kPrimalInfeasible;
         if (mipdata.cutoffBound < kHgInf) {
             const double cutoff = mipdata.cutoffBound;
-            mipdata.cutoffBound -= model->offset_;
-            mipdata.cliqueTable.extractObjCliques(*mipsolver);
+            mipdata.cutoffBound -= presolve.model->offset_;
+            mipdata.cliqueTable.extractObjCliques(*presolve.mipsolver);
             mipdata.cutoffBound = cutoff;
             if (domain.infeasible) return Result::kPrimalInfeasible;
         }
@@ -115,21 +117,22 @@ HgPresolve::Result HgPresolve::prepareProbing(HgPostsolveStack& postsolve, bool&
     return domain.infeasible ? Result::kPrimalInfeasible : Result::kOk;
 }
 
-HgPresolve::Result HgPresolve::applyConflictGraphSubstitutions(HgPostsolveStack& postsolve, int& numSubstituted) {
-    HgMipSolverData& mipdata = *mipsolver->mipData;
+HgPresolveMip::Result HgPresolveMip::applyConflictGraphSubstitutions(HgPresolve& presolve, HgPostsolveStack& postsolve,
+                                                                     int& numSubstituted) const {
+    HgMipSolverData& mipdata = *presolve.mipsolver->mipData;
     // x_s = offset + scale * x_k, recorded as the equation x_s - scale * x_k = offset.
     auto apply = [&](int s, int k, double scale, double offset) -> Result {
         ++numSubstituted;
-        postsolve.doubletonEquation(-1, s, k, 1.0, -scale, offset, colLower(s), colUpper(s), 0.0, false, false,
-                                    HgPostsolveStack::RowType::kEquality, HgMatrixSlice<HgEmptySlice>());
-        markColDeleted(s);
-        substitute(s, k, offset, scale);
-        return checkLimits(postsolve);
+        postsolve.doubletonEquation(-1, s, k, 1.0, -scale, offset, presolve.colLower(s), presolve.colUpper(s), 0.0,
+                                    false, false, HgPostsolveStack::RowType::kEquality, HgMatrixSlice<HgEmptySlice>());
+        presolve.markColDeleted(s);
+        presolve.substitute(s, k, offset, scale);
+        return presolve.checkLimits(postsolve);
     };
 
     auto& probingSubstitutions = mipdata.implications.probingSubstitutions;
     for (const HgSubstitution& subst : probingSubstitutions) {
-        if (colDeleted[subst.substCol] || colDeleted[subst.keptCol]) continue;
+        if (presolve.colDeleted[subst.substCol] || presolve.colDeleted[subst.keptCol]) continue;
         HPRESOLVE_CHECKED_CALL(apply(subst.substCol, subst.keptCol, subst.scale, subst.offset));
     }
     probingSubstitutions.clear();
@@ -139,27 +142,28 @@ HgPresolve::Result HgPresolve::applyConflictGraphSubstitutions(HgPostsolveStack&
     for (const HgCliqueTable::Substitution& subst : mipdata.cliqueTable.getSubstitutions()) {
         const int s = subst.column;
         const int k = subst.replacement.col;
-        if (colDeleted[s] || colDeleted[k]) continue;
+        if (presolve.colDeleted[s] || presolve.colDeleted[k]) continue;
         const bool positive = subst.replacement.val == 1;
         HPRESOLVE_CHECKED_CALL(apply(s, k, positive ? 1.0 : -1.0, positive ? 0.0 : 1.0));
     }
     return Result::kOk;
 }
 
-HgPresolve::Result HgPresolve::finaliseProbing(HgPostsolveStack& postsolve, bool firstCall, int& numFixed,
-                                               int& numBoundChanges, int& numSubstituted, int& numCliqueEntries) {
-    HgMipSolverData& mipdata = *mipsolver->mipData;
+HgPresolveMip::Result HgPresolveMip::finaliseProbing(HgPresolve& presolve, HgPostsolveStack& postsolve, bool firstCall,
+                                                     int& numFixed, int& numBoundChanges, int& numSubstituted,
+                                                     int& numCliqueEntries) const {
+    HgMipSolverData& mipdata = *presolve.mipsolver->mipData;
     HgDomain& domain = mipdata.domain;
     HgCliqueTable& cliqueTable = mipdata.cliqueTable;
 
     cliqueTable.cleanupFixed(domain);
-    if (!firstCall) cliqueTable.extractCliques(*mipsolver, false);
+    if (!firstCall) cliqueTable.extractCliques(*presolve.mipsolver, false);
     cliqueTable.runCliqueMerging(domain);
     if (domain.infeasible) return Result::kPrimalInfeasible;
 
     // Rows that the merged cliques made redundant.
     for (const int row : cliqueTable.getRemovedOrigins())
-        if (row >= 0 && row < model->num_row_ && !rowDeleted[row]) removeRow(row);
+        if (row >= 0 && row < presolve.model->num_row_ && !presolve.rowDeleted[row]) presolve.removeRow(row);
     cliqueTable.getRemovedOrigins().clear();
 
     // Rows extended by a clique literal: x adds +1, 1 - x adds -1 and
@@ -167,109 +171,111 @@ HgPresolve::Result HgPresolve::finaliseProbing(HgPostsolveStack& postsolve, bool
     auto& extensions = cliqueTable.getOriginExtensions();
     numCliqueEntries += static_cast<int>(extensions.size());
     for (const auto& [row, literal] : extensions) {
-        if (row < 0 || row >= model->num_row_ || rowDeleted[row]) {
+        if (row < 0 || row >= presolve.model->num_row_ || presolve.rowDeleted[row]) {
             --numCliqueEntries;
             continue;
         }
         if (literal.val == 1) {
-            addToMatrix(row, literal.col, 1.0);
+            presolve.addToMatrix(row, literal.col, 1.0);
         } else {
-            addToMatrix(row, literal.col, -1.0);
-            if (rowLower(row) != -kHgInf) rowLower(row) -= 1.0;
-            if (rowUpper(row) != kHgInf) rowUpper(row) -= 1.0;
+            presolve.addToMatrix(row, literal.col, -1.0);
+            if (presolve.rowLower(row) != -kHgInf) presolve.rowLower(row) -= 1.0;
+            if (presolve.rowUpper(row) != kHgInf) presolve.rowUpper(row) -= 1.0;
         }
     }
     extensions.clear();
 
     // The domain's bounds and fixings go to the store.
-    for (int col = 0; col < model->num_col_; ++col) {
-        if (colDeleted[col]) continue;
+    for (int col = 0; col < presolve.model->num_col_; ++col) {
+        if (presolve.colDeleted[col]) continue;
         const double lower = domain.colLower[col];
         const double upper = domain.colUpper[col];
         int changed = 0;
-        if (lower > colLower(col)) {
-            HPRESOLVE_CHECKED_CALL(changeColLower(col, lower));
+        if (lower > presolve.colLower(col)) {
+            HPRESOLVE_CHECKED_CALL(presolve.changeColLower(col, lower));
             ++changed;
         }
-        if (upper < colUpper(col)) {
-            HPRESOLVE_CHECKED_CALL(changeColUpper(col, upper));
+        if (upper < presolve.colUpper(col)) {
+            HPRESOLVE_CHECKED_CALL(presolve.changeColUpper(col, upper));
             ++changed;
         }
         if (domain.isFixed(col)) {
             ++numFixed;
             postsolve.removedFixedCol(col, lower, 0.0, HgMatrixSlice<HgEmptySlice>());
-            removeFixedCol(col);
+            presolve.removeFixedCol(col);
         } else {
             numBoundChanges += changed;
         }
-        HPRESOLVE_CHECKED_CALL(checkLimits(postsolve));
+        HPRESOLVE_CHECKED_CALL(presolve.checkLimits(postsolve));
     }
 
-    HPRESOLVE_CHECKED_CALL(applyConflictGraphSubstitutions(postsolve, numSubstituted));
-    return checkLimits(postsolve);
+    HPRESOLVE_CHECKED_CALL(applyConflictGraphSubstitutions(presolve, postsolve, numSubstituted));
+    return presolve.checkLimits(postsolve);
 }
 
-HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
-    HgMipSolverData& mipdata = *mipsolver->mipData;
-    const HgMipAnalysis& timing = mipsolver->analysis;
+HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolveStack& postsolve) const {
+    HgMipSolverData& mipdata = *presolve.mipsolver->mipData;
+    const HgMipAnalysis& timing = presolve.mipsolver->analysis;
     timing.mipTimerStart(kMipClockProbingPresolve);
     auto finish = [&](Result result) {
         mipdata.implications.probeCallback = nullptr;
-        rowLiftingCandidates.clear();
+        presolve.rowLiftingCandidates.clear();
         timing.mipTimerStop(kMipClockProbingPresolve);
         return result;
     };
-    probingAborted = false;
-    const int probedAtStart = probedCount;
+    presolve.probingAborted = false;
+    const int probedAtStart = presolve.probedCount;
 
     bool firstCall = false;
-    if (const Result result = prepareProbing(postsolve, firstCall); result != Result::kOk) return finish(result);
+    if (const Result result = prepareProbing(presolve, postsolve, firstCall); result != Result::kOk)
+        return finish(result);
 
     HgDomain& domain = mipdata.domain;
     HgCliqueTable& cliqueTable = mipdata.cliqueTable;
     HgImplications& implications = mipdata.implications;
     auto cliqueTableFull = [&] { return cliqueTable.getNumEntries() >= cliqueTable.getMaxEntries(); };
-    if (cliqueTableFull()) return finish(checkLimits(postsolve));
+    if (cliqueTableFull()) return finish(presolve.checkLimits(postsolve));
 
-    HgRandom random(static_cast<std::uint64_t>(options->random_seed));
+    HgRandom random(static_cast<std::uint64_t>(presolve.options->random_seed));
     int numLiveCols = 0;
     int numContinuous = 0;
     const std::vector<ProbingCandidate> candidates =
-        rankBinaries(*this, colDeleted, domain, random, numLiveCols, numContinuous);
-    if (candidates.empty()) return finish(checkLimits(postsolve));
+        rankBinaries(presolve, presolve.colDeleted, domain, random, numLiveCols, numContinuous);
+    if (candidates.empty()) return finish(presolve.checkLimits(postsolve));
 
     std::size_t changedColsSeen = 0;
     auto countNewFixings = [&] {
         for (; changedColsSeen < domain.changedCols.size(); ++changedColsSeen)
-            if (domain.isFixed(domain.changedCols[changedColsSeen])) ++probingDeletedCols;
+            if (domain.isFixed(domain.changedCols[changedColsSeen])) ++presolve.probingDeletedCols;
     };
     countNewFixings();
     const int numCliquesStart = cliqueTable.numCliques();
     const int64_t numImplicationsStart = implications.getNumImplications();
-    const int probingDeletedColsStart = probingDeletedCols;
+    const int probingDeletedColsStart = presolve.probingDeletedCols;
     auto numSubstitutions = [&] {
         return static_cast<int>(cliqueTable.getSubstitutions().size() + implications.probingSubstitutions.size());
     };
     int numDel = numSubstitutions();
-    const int64_t liveNz = liveNonzeros();
+    const int64_t liveNz = presolve.liveNonzeros();
     int64_t splayContingent =
-        cliqueTable.getNumQueries() + std::max<int64_t>(mipsolver->submip ? 0 : 100000, 10 * liveNz);
+        cliqueTable.getNumQueries() + std::max<int64_t>(presolve.mipsolver->submip ? 0 : 100000, 10 * liveNz);
     const int64_t growthLimit = std::max<int64_t>(1000000, 2 * liveNz);
-    const int64_t liftingLimit = std::max<int64_t>(100000, 10 * static_cast<int64_t>(model->num_row_));
+    const int64_t liftingLimit = std::max<int64_t>(100000, 10 * static_cast<int64_t>(presolve.model->num_row_));
 
     // Lifting opportunities: rows made redundant by a probe.
     int64_t numLiftingOpportunities = 0;
-    const bool collectLifting = options->mip_lifting_for_probing != -1 && 100 * numContinuous >= 2 * numLiveCols;
+    const bool collectLifting =
+        presolve.options->mip_lifting_for_probing != -1 && 100 * numContinuous >= 2 * numLiveCols;
     if (collectLifting) {
-        implications.probeCallback = [this, &numLiftingOpportunities](int row, int col, int val, double delta) {
-            rowLiftingCandidates[row].insert(std::make_pair(col, val), delta);
+        implications.probeCallback = [&presolve, &numLiftingOpportunities](int row, int col, int val, double delta) {
+            presolve.rowLiftingCandidates[row].insert(std::make_pair(col, val), delta);
             ++numLiftingOpportunities;
         };
     }
 
-    const double timeLimit = options->time_limit;
-    const bool progressLog = !silentLog() && !options->timeless_log;
-    const double loopStart = timer != nullptr ? timer->read(HgTimer::kRunClock) : 0.0;
+    const double timeLimit = presolve.options->time_limit;
+    const bool progressLog = !presolve.silentLog() && !presolve.options->timeless_log;
+    const double loopStart = presolve.timer != nullptr ? presolve.timer->read(HgTimer::kRunClock) : 0.0;
     double lastMessageTime = loopStart;
     int lastMessageCount = -1;
     const int numCandidates = static_cast<int>(candidates.size());
@@ -278,12 +284,12 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
     int failures = 0;
     for (const auto& candidate : candidates) {
         const int col = std::get<3>(candidate);
-        if (const Result result = checkTimeLimit(); result != Result::kOk) return finish(result);
+        if (const Result result = presolve.checkTimeLimit(); result != Result::kOk) return finish(result);
         ++considered;
         if (cliqueTable.getSubstitution(col) != nullptr || !domain.isBinary(col)) continue;
-        const double now = timer != nullptr ? timer->read(HgTimer::kRunClock) : 0.0;
+        const double now = presolve.timer != nullptr ? presolve.timer->read(HgTimer::kRunClock) : 0.0;
         if (timeLimit < kHgInf && now > timeLimit) {
-            hgLogUser(options->log_options, HgLogType::kInfo,
+            hgLogUser(presolve.options->log_options, HgLogType::kInfo,
                       "Time limit reached in probing: consider not using probing by setting option "
                       "presolve_rule_off to 2^%-d = %d\n",
                       static_cast<int>(kPresolveRuleProbing), 1 << kPresolveRuleProbing);
@@ -292,44 +298,44 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
         ++probed;
         if (progressLog && probed - 1 >= lastMessageCount && now - lastMessageTime > 5.0) {
             logProbingProgress(
-                options->log_options, considered, numCandidates, probed, now,
+                presolve.options->log_options, considered, numCandidates, probed, now,
                 std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount)));
             lastMessageTime = now;
             lastMessageCount = probed;
         }
 
-        const int numProbedInPass = probedCount - probedAtStart;
-        const int sizeShare = (model->num_row_ + model->num_col_) / 20;
+        const int numProbedInPass = presolve.probedCount - probedAtStart;
+        const int sizeShare = (presolve.model->num_row_ + presolve.model->num_col_) / 20;
         const int abortLimit = numProbedInPass < 2500 ? std::max(1000, sizeShare) : std::min(1000, sizeShare);
-        probingAborted = numDel > abortLimit;
-        if (probingAborted || cliqueTableFull()) break;
+        presolve.probingAborted = numDel > abortLimit;
+        if (presolve.probingAborted || cliqueTableFull()) break;
         if (cliqueTable.numCliques() - numCliquesStart > growthLimit ||
             implications.getNumImplications() - numImplicationsStart > growthLimit)
             break;
-        if (cliqueTable.getNumQueries() > splayContingent || probingBudget < probedCount) break;
+        if (cliqueTable.getNumQueries() > splayContingent || presolve.probingBudget < presolve.probedCount) break;
 
         const int cliquesBefore = cliqueTable.numCliques();
         int numBoundChanges = 0;
         if (!implications.runProbing(col, numBoundChanges)) continue;
-        probingBudget += numBoundChanges;
+        presolve.probingBudget += numBoundChanges;
         countNewFixings();
         const int newCliques = std::max(0, cliqueTable.numCliques() - cliquesBefore);
-        const int newNumDel = probingDeletedCols - probingDeletedColsStart + numSubstitutions();
+        const int newNumDel = presolve.probingDeletedCols - probingDeletedColsStart + numSubstitutions();
         if (newNumDel > numDel) {
-            probingBudget += numDel;
-            if (!mipsolver->submip)
-                splayContingent += 100 * (probingDeletedCols + numSubstitutions()) + 1000 * newCliques;
+            presolve.probingBudget += numDel;
+            if (!presolve.mipsolver->submip)
+                splayContingent += 100 * (presolve.probingDeletedCols + numSubstitutions()) + 1000 * newCliques;
             failures = 0;
             numDel = newNumDel;
-        } else if (mipsolver->submip || newCliques == 0) {
+        } else if (presolve.mipsolver->submip || newCliques == 0) {
             splayContingent -= static_cast<int64_t>(failures) * (numProbedInPass < 2500 ? 100 : 250);
             ++failures;
         } else {
             splayContingent += 1000 * newCliques;
             failures = 0;
         }
-        ++probedCount;
-        ++probeCount[col];
+        ++presolve.probedCount;
+        ++presolve.probeCount[col];
         if (collectLifting && numLiftingOpportunities >= liftingLimit) implications.probeCallback = nullptr;
         if (domain.infeasible) return finish(Result::kPrimalInfeasible);
     }
@@ -338,21 +344,23 @@ HgPresolve::Result HgPresolve::runProbing(HgPostsolveStack& postsolve) {
     int numBoundChanges = 0;
     int numSubstituted = 0;
     int numCliqueEntries = 0;
-    if (const Result result =
-            finaliseProbing(postsolve, firstCall, numFixed, numBoundChanges, numSubstituted, numCliqueEntries);
+    if (const Result result = finaliseProbing(presolve, postsolve, firstCall, numFixed, numBoundChanges, numSubstituted,
+                                              numCliqueEntries);
         result != Result::kOk)
         return finish(result);
-    probingDeletedCols += numSubstituted;
-    hgLogDev(options->log_options, HgLogType::kInfo,
+    presolve.probingDeletedCols += numSubstituted;
+    hgLogDev(presolve.options->log_options, HgLogType::kInfo,
              "%d probing evaluations: %d deleted rows, %d deleted columns, %d lifted nonzeros\n",
-             probedCount - probedAtStart, deletedRowCount, deletedColCount, numCliqueEntries);
+             presolve.probedCount - probedAtStart, presolve.deletedRowCount, presolve.deletedColCount,
+             numCliqueEntries);
 
-    if (options->mip_lifting_for_probing != -1) {
+    if (presolve.options->mip_lifting_for_probing != -1) {
         implications.probeCallback = nullptr;
-        if (deletedRowCount == 0 && deletedColCount == 0 && numCliqueEntries == 0)
-            if (const Result result = liftingForProbing(postsolve); result != Result::kOk) return finish(result);
+        if (presolve.deletedRowCount == 0 && presolve.deletedColCount == 0 && numCliqueEntries == 0)
+            if (const Result result = liftingForProbing(presolve, postsolve); result != Result::kOk)
+                return finish(result);
     }
-    return finish(checkLimits(postsolve));
+    return finish(presolve.checkLimits(postsolve));
 }
 
 }  // namespace linh::presolve

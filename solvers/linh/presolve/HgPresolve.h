@@ -48,7 +48,7 @@ class HgMipSolver;
 
 namespace linh::presolve {
 
-struct HgPresolveMipRules;
+class HgPresolveMipRules;
 
 class HgPresolve {
 public:
@@ -211,6 +211,9 @@ public:
     int numDeletedCols() const { return deletedColCount; }
     int liveNonzeros() const { return static_cast<int>(nzValue.size() - freeSlots.size()); }
     friend struct HgPresolveInspect;
+    // The MIP solver's implementation of HgPresolveMipRules: it loads a MIP
+    // into the store and its steps work on the store's data.
+    friend class HgPresolveMip;
 
     // The model's column and row data by presolve index.
     double& colLower(int col) { return model->col_lower_[static_cast<std::size_t>(col)]; }
@@ -338,10 +341,8 @@ public:
     // ---- end of rules ----
 
     // ---- MIP presolve ----
-    // Loads the MIP solver's current model (through its presolved-model
-    // copy) with the MIP's options, timer and limit. Defined with the MIP
-    // solver, which also sets mipRules.
-    bool okSetInput(HgMipSolver& mipSolver, int presolveReductionLimit);
+    // A MIP is loaded by the MIP solver (HgPresolveMip::okSetInput), which
+    // sets mipsolver and mipRules.
     // Integer row reasoning on a row with integer entries (a step of
     // rowPresolve after the doubleton-equation test).
     Result integerRowReasoning(HgPostsolveStack& postsolveStack, int row);
@@ -354,36 +355,8 @@ public:
     Result strengthenInequalities(HgPostsolveStack& postsolveStack, int& numStrengthened);
     // Scales the reduced MIP's rows and continuous columns by powers of 2.
     Result scaleMIP(HgPostsolveStack& postsolveStack);
-
-    // The MIP-only techniques below work on the MIP solver's data; their
-    // bodies live with the MIP solver and presolve reaches them only through
-    // mipRules (a null entry is skipped).
-    Result runProbing(HgPostsolveStack& postsolveStack);
-    Result prepareProbing(HgPostsolveStack& postsolveStack, bool& firstCall);
-    Result finaliseProbing(HgPostsolveStack& postsolveStack, bool firstCall, int& numFixed, int& numBoundChanges,
-                           int& numSubstituted, int& numCliqueEntries);
-    Result applyConflictGraphSubstitutions(HgPostsolveStack& postsolveStack, int& numSubstituted);
-    std::pair<int64_t, int> computeProbingScore(int col);
-    Result liftingForProbing(HgPostsolveStack& postsolveStack);
-    Result enumerateSolutions(HgPostsolveStack& postsolveStack);
-    Result dominatedColumns(HgPostsolveStack& postsolveStack);
-    // Hands the variable bounds a row with one binary column gives to the
-    // MIP's implication store.
-    void extractVarBounds(int row);
-    // The MIP solver's side of the driver: the clique table's in-presolve
-    // flag; after the loop, the pools attached to the domain and the cut rows
-    // of a restart handed back to the cut pool; a model without columns
-    // against the MIP's upper limit; the caller's interrupt; the clique
-    // count; the MIP structures rebuilt after compaction; the variable
-    // bounds restated for a transformed column.
-    void mipBeginPresolve();
-    void mipFinishRun(HgPostsolveStack& postsolveStack);
-    bool mipEmptyModelInfeasible();
-    bool mipInterruptRequested();
-    int mipCliqueCount() const;
-    void mipRebuildAfterShrink(HgPostsolveStack& postsolveStack, const std::vector<int>& newColIndex,
-                               const std::vector<int>& newRowIndex);
-    void mipColumnTransformed(int col, double scale, double constant);
+    // The MIP solver and its MIP steps, which work on the MIP solver's data
+    // (both null for an LP).
     HgMipSolver* getMipSolver() const { return mipsolver; }
     const HgPresolveMipRules* getMipRules() const { return mipRules; }
 
@@ -495,27 +468,41 @@ private:
     HgPresolveAnalysis analysis;
 };
 
-// The MIP-only steps of presolve, filled by the MIP solver: presolve cannot
-// link the MIP solver, so the driver calls these members through the table.
-struct HgPresolveMipRules {
+// The MIP-only steps of presolve. Presolve cannot link the MIP solver: the
+// MIP solver implements this class and points a store it loads at its
+// implementation (mipRules); the driver calls each step on that store. A
+// store loaded from an LP has none.
+class HgPresolveMipRules {
+public:
     using Result = HgPresolve::Result;
-    Result (HgPresolve::*runProbing)(HgPostsolveStack&) = nullptr;
-    Result (HgPresolve::*applyConflictGraphSubstitutions)(HgPostsolveStack&, int&) = nullptr;
-    Result (HgPresolve::*dominatedColumns)(HgPostsolveStack&) = nullptr;
-    Result (HgPresolve::*enumerateSolutions)(HgPostsolveStack&) = nullptr;
-    void (HgPresolve::*extractVarBounds)(int) = nullptr;
-    void (HgPresolve::*beginPresolve)() = nullptr;
-    void (HgPresolve::*finishRun)(HgPostsolveStack&) = nullptr;
-    bool (HgPresolve::*emptyModelInfeasible)() = nullptr;
-    bool (HgPresolve::*interruptRequested)() = nullptr;
-    int (HgPresolve::*cliqueCount)() const = nullptr;
-    void (HgPresolve::*rebuildAfterShrink)(HgPostsolveStack&, const std::vector<int>&,
-                                           const std::vector<int>&) = nullptr;
-    // A column replaced by scale * column + constant.
-    void (HgPresolve::*columnTransformed)(int, double, double) = nullptr;
+    virtual ~HgPresolveMipRules() = default;
+
+    // Techniques of the loop on the MIP solver's data.
+    virtual Result runProbing(HgPresolve& presolve, HgPostsolveStack& postsolveStack) const = 0;
+    virtual Result applyConflictGraphSubstitutions(HgPresolve& presolve, HgPostsolveStack& postsolveStack,
+                                                   int& numSubstituted) const = 0;
+    virtual Result dominatedColumns(HgPresolve& presolve, HgPostsolveStack& postsolveStack) const = 0;
+    virtual Result enumerateSolutions(HgPresolve& presolve, HgPostsolveStack& postsolveStack) const = 0;
+    // Hands the variable bounds a row with one binary column gives to the
+    // MIP's implication store.
+    virtual void extractVarBounds(HgPresolve& presolve, int row) const = 0;
+    // The MIP solver's side of the driver: the clique table's in-presolve
+    // flag; after the loop, the pools attached to the domain and the cut rows
+    // of a restart handed back to the cut pool; a model without columns
+    // against the MIP's upper limit; the caller's interrupt; the clique
+    // count; the MIP structures rebuilt after compaction; the variable
+    // bounds restated for a column replaced by scale * column + constant.
+    virtual void beginPresolve(HgPresolve& presolve) const = 0;
+    virtual void finishRun(HgPresolve& presolve, HgPostsolveStack& postsolveStack) const = 0;
+    virtual bool emptyModelInfeasible(HgPresolve& presolve) const = 0;
+    virtual bool interruptRequested(HgPresolve& presolve) const = 0;
+    virtual int cliqueCount(const HgPresolve& presolve) const = 0;
+    virtual void rebuildAfterShrink(HgPresolve& presolve, HgPostsolveStack& postsolveStack,
+                                    const std::vector<int>& newColIndex, const std::vector<int>& newRowIndex) const = 0;
+    virtual void columnTransformed(HgPresolve& presolve, int col, double scale, double constant) const = 0;
     // A positive scale making every value integral within the tolerances
     // (down, up), or 0 when there is none.
-    double (*integralScale)(const double* values, int numValues, double deltaDown, double deltaUp) = nullptr;
+    virtual double integralScale(const double* values, int numValues, double deltaDown, double deltaUp) const = 0;
 };
 
 }  // namespace linh::presolve

@@ -50,7 +50,7 @@ HgModelStatus HgPresolve::run(HgPostsolveStack& postsolveStack) {
     logReductionCount(postsolveStack);
     shrinkProblem(postsolveStack);
     // The MIP takes back its pools and the cut rows a restart appended.
-    if (mipRules != nullptr && mipRules->finishRun != nullptr) (this->*mipRules->finishRun)(postsolveStack);
+    if (mipRules != nullptr) mipRules->finishRun(*this, postsolveStack);
     HgSparseMatrix& matrix = model->a_matrix_;
     toCSC(matrix.value_, matrix.index_, matrix.start_);
     matrix.format_ = MatrixFormat::kColwise;
@@ -63,8 +63,7 @@ HgModelStatus HgPresolve::run(HgPostsolveStack& postsolveStack) {
     }
     if (mipsolver != nullptr) {
         // Every column is fixed: the offset alone is the objective.
-        if (mipRules != nullptr && mipRules->emptyModelInfeasible != nullptr &&
-            (this->*mipRules->emptyModelInfeasible)()) {
+        if (mipRules != nullptr && mipRules->emptyModelInfeasible(*this)) {
             presolveStatus = HgPresolveStatus::kInfeasible;
             return HgModelStatus::kInfeasible;
         }
@@ -106,7 +105,7 @@ HgPresolve::Result HgPresolve::presolve(HgPostsolveStack& postsolveStack) {
     if (options->presolve == "false") {
         hgLogUser(options->log_options, HgLogType::kInfo, "Presolve is switched off");
     } else {
-        if (mipRules != nullptr && mipRules->beginPresolve != nullptr) (this->*mipRules->beginPresolve)();
+        if (mipRules != nullptr) mipRules->beginPresolve(*this);
         if (!silent)
             hgLogUser(options->log_options, HgLogType::kInfo, "Presolvng model : started. Solver <%s>",
                       solverName.c_str());
@@ -131,8 +130,6 @@ HgPresolve::Result HgPresolve::presolve(HgPostsolveStack& postsolveStack) {
 // on the MIP solver's data are reached through mipRules.
 HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
     const bool mip = mipsolver != nullptr;
-    const HgPresolveMipRules noRules;
-    const HgPresolveMipRules& rules = mipRules != nullptr ? *mipRules : noRules;
     bool sparsifyPending = mip || !options->lp_presolve_requires_basis_postsolve;
     bool probingPending = mip;
     bool dependentEquationsDone = mip;
@@ -149,10 +146,10 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
         }
         HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
         storeCurrentProblemSize();
-        if (mip && rules.applyConflictGraphSubstitutions != nullptr) {
+        if (mip && mipRules != nullptr) {
             int numSubstituted = 0;
             HG_PRESOLVE_RETURN_IF_NOT_OK(
-                (this->*rules.applyConflictGraphSubstitutions)(postsolveStack, numSubstituted));
+                mipRules->applyConflictGraphSubstitutions(*this, postsolveStack, numSubstituted));
         }
         if (allow[kPresolveRuleAggregator]) HG_PRESOLVE_RETURN_IF_NOT_OK(aggregator(postsolveStack));
         if (problemSizeReduction() > kNextPassGain) continue;
@@ -186,27 +183,27 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
         HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
 
         if (mip && cliqueCountBeforeProbing == -1) {
-            const int cliqueCount = rules.cliqueCount != nullptr ? (this->*rules.cliqueCount)() : 0;
+            const int cliqueCount = mipRules != nullptr ? mipRules->cliqueCount(*this) : 0;
             storeCurrentProblemSize();
-            if (rules.dominatedColumns != nullptr) {
-                HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.dominatedColumns)(postsolveStack));
+            if (mipRules != nullptr) {
+                HG_PRESOLVE_RETURN_IF_NOT_OK(mipRules->dominatedColumns(*this, postsolveStack));
                 if (problemSizeReduction() > 0.0) HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
             }
             cliqueCountBeforeProbing = cliqueCount;
             if (problemSizeReduction() > kNextPassGain) continue;
         }
 
-        if (mip && allow[kPresolveRuleEnumeration] && rules.enumerateSolutions != nullptr) {
+        if (mip && allow[kPresolveRuleEnumeration] && mipRules != nullptr) {
             storeCurrentProblemSize();
-            HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.enumerateSolutions)(postsolveStack));
+            HG_PRESOLVE_RETURN_IF_NOT_OK(mipRules->enumerateSolutions(*this, postsolveStack));
             if (problemSizeReduction() > kNextPassGain) continue;
         }
 
         // With probing forbidden it stays pending and has no effect.
-        if (probingPending && allow[kPresolveRuleProbing] && rules.runProbing != nullptr) {
+        if (probingPending && allow[kPresolveRuleProbing] && mipRules != nullptr) {
             HG_PRESOLVE_RETURN_IF_NOT_OK(detectImpliedIntegers());
             storeCurrentProblemSize();
-            HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.runProbing)(postsolveStack));
+            HG_PRESOLVE_RETURN_IF_NOT_OK(mipRules->runProbing(*this, postsolveStack));
             probingPending =
                 probingBudget > probedCount && (problemSizeReduction() > kProbingPendingGain || probingAborted);
             sparsifyPending = true;
@@ -225,10 +222,10 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
             if (problemSizeReduction() > kNextPassGain) continue;
         }
 
-        if (mip && !secondDominatedColumnsDone && rules.dominatedColumns != nullptr &&
-            (rules.cliqueCount != nullptr ? (this->*rules.cliqueCount)() : 0) > cliqueCountBeforeProbing) {
+        if (mip && !secondDominatedColumnsDone && mipRules != nullptr &&
+            mipRules->cliqueCount(*this) > cliqueCountBeforeProbing) {
             storeCurrentProblemSize();
-            HG_PRESOLVE_RETURN_IF_NOT_OK((this->*rules.dominatedColumns)(postsolveStack));
+            HG_PRESOLVE_RETURN_IF_NOT_OK(mipRules->dominatedColumns(*this, postsolveStack));
             if (problemSizeReduction() > 0.0) HG_PRESOLVE_RETURN_IF_NOT_OK(fastPresolveLoop(postsolveStack));
             secondDominatedColumnsDone = true;
             if (problemSizeReduction() > kNextPassGain) continue;
@@ -380,8 +377,7 @@ HgPresolve::Result HgPresolve::checkTimeLimit() {
         if (zb::get_system_time() + g->total_us >= g->start_us + g->limit_us) return Result::kStopped;
     }
     // The MIP caller's interrupt.
-    if (mipRules != nullptr && mipRules->interruptRequested != nullptr && (this->*mipRules->interruptRequested)())
-        return Result::kStopped;
+    if (mipRules != nullptr && mipRules->interruptRequested(*this)) return Result::kStopped;
     return Result::kOk;
 }
 

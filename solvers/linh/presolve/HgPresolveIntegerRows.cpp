@@ -49,7 +49,7 @@ int64_t modularInverse(int64_t x, int64_t d) {
 }  // namespace
 
 HgPresolve::Result HgPresolve::integerRowReasoning(HgPostsolveStack& postsolveStack, int row) {
-    if (rowDeleted[row] || mipRules == nullptr || mipRules->integralScale == nullptr) return Result::kOk;
+    if (rowDeleted[row] || mipRules == nullptr) return Result::kOk;
     if (rowSizeInteger[row] == 0 && rowSizeImplInt[row] == 0) return Result::kOk;
     return rowLower(row) == rowUpper(row) ? integerEquation(postsolveStack, row)
                                           : integerInequality(postsolveStack, row);

@@ -143,8 +143,7 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
     // 10. Implied column bounds from the row.
     HPRESOLVE_CHECKED_CALL(updateColImpliedBounds(row));
     // 11. Variable bounds of a surviving row for the MIP's implication store.
-    if (mipRules != nullptr && mipRules->extractVarBounds != nullptr && !rowDeleted[row])
-        (this->*mipRules->extractVarBounds)(row);
+    if (mipRules != nullptr && !rowDeleted[row]) mipRules->extractVarBounds(*this, row);
     return checkLimits(postsolve);
 }
 

@@ -152,8 +152,7 @@ void HgPresolve::shrinkProblem(HgPostsolveStack& postsolveStack) {
         if (rowLower(row) == rowUpper(row)) equationIter[row] = equationsBySize.emplace(rowSize[row], row).first;
 
     // The MIP's structures indexed by row or column follow the renumbering.
-    if (mipRules != nullptr && mipRules->rebuildAfterShrink != nullptr)
-        (this->*mipRules->rebuildAfterShrink)(postsolveStack, newColIndex, newRowIndex);
+    if (mipRules != nullptr) mipRules->rebuildAfterShrink(*this, postsolveStack, newColIndex, newRowIndex);
 
     lp.setMatrixDimensions();
     analysis.resetNumDeleted();

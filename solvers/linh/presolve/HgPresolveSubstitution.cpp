@@ -257,8 +257,7 @@ void HgPresolve::substitute(int row, int col, double rhs) {
 HgPresolve::Result HgPresolve::transformColumn(HgPostsolveStack& postsolve, int col, double scale, double constant) {
     postsolve.linearTransform(col, scale, constant);
     // The MIP's variable bounds on the column follow the new column.
-    if (mipRules != nullptr && mipRules->columnTransformed != nullptr)
-        (this->*mipRules->columnTransformed)(col, scale, constant);
+    if (mipRules != nullptr) mipRules->columnTransformed(*this, col, scale, constant);
     double& lb = colLower(col);
     double& ub = colUpper(col);
     if (constant != 0.0) {

@@ -8,7 +8,19 @@
 
 namespace linh {
 
-void installQpSolver() { setQpSolveFunction(&qp::solveQpRun); }
+namespace {
+
+class QpSolverEntry final : public HgQpEntry {
+public:
+    int solve(HgQpRun& run) const override { return qp::solveQpRun(run); }
+};
+
+}  // namespace
+
+const HgQpEntry& qpSolverEntry() {
+    static const QpSolverEntry entry;
+    return entry;
+}
 
 namespace qp {
 

@@ -1,12 +1,13 @@
 #pragma once
-// Installs the active-set QP solver as the facade's QP entry; safe to call
-// more than once and from several threads.
+// The active-set QP solver as the facade's QP entry.
 #include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/qp/QpRecords.h"
 
 namespace linh {
 
-void installQpSolver();
+// The entry a linh_solver that solves QPs is built with (it holds no state
+// and lives as long as the program).
+const HgQpEntry& qpSolverEntry();
 
 namespace qp {
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 #include "core/base/ssb.h"
@@ -43,12 +42,6 @@ constexpr int c_feasible_solution_status = 2;  // LINH's primal solution status 
 std::uint64_t non_negative(int count) { return count < 0 ? 0 : static_cast<std::uint64_t>(count); }
 
 std::string status_text(HgStatus status) { return linh::hgStatusToString(status); }
-
-// The active-set QP solver behind LINH's QP entry, installed once.
-void install_qp_solver() {
-    static std::once_flag once;
-    std::call_once(once, linh::installQpSolver);
-}
 
 }  // namespace
 
@@ -356,7 +349,9 @@ std::vector<std::string> refused_option_values() {
 
 // ---- wrapper
 
-linh_wrapper::linh_wrapper() : solver(std::make_shared<linh::linh_solver>()) {}
+linh::HgSolverEntries solver_entries() { return {.mip = &linh::mipSolverEntry(), .qp = &linh::qpSolverEntry()}; }
+
+linh_wrapper::linh_wrapper() : solver(std::make_shared<linh::linh_solver>(solver_entries())) {}
 
 linh_wrapper::~linh_wrapper() = default;
 
@@ -428,9 +423,6 @@ bool linh_wrapper::set_preliminary_solution(const zb::lp::lp_solution& solution)
 bool linh_wrapper::do_presolve(const zb::lp::lp_model& model) {
     if (!set_model_from_lp_model(model)) return false;
     presolved_model.clear_data();
-    // A model with integer columns is presolved by LINH's MIP solver, which
-    // may not have been installed by a solve yet.
-    linh::installMipSolver();
     const HgStatus status = solver->presolve();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH presolution status = %s (%d)", status_text(status), static_cast<int>(status));
@@ -446,11 +438,6 @@ bool linh_wrapper::run_loaded_model() {
         ZB_LOG_TO(linh, warning, "Unable to solve model because LINH model is empty.");
         return false;
     }
-    // Models with integer columns reach LINH's MIP solver, models with a
-    // Hessian its QP solver, through the entries the facade declares; each is
-    // installed once per process.
-    linh::installMipSolver();
-    install_qp_solver();
     const HgStatus status = solver->run();
     if (status == HgStatus::kError) {
         ZB_LOG_TO(linh, warning, "LINH solver <%s> solution status = %s (%d)", solver->solver_name, status_text(status),

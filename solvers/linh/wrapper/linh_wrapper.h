@@ -110,6 +110,11 @@ std::vector<passed_option> passed_options();
 // adapter's and not checked. Empty when LINH takes every value.
 std::vector<std::string> refused_option_values();
 
+// The entries every linh_solver the wrapper builds is given: LINH's MIP
+// and QP solvers, so that it solves models with integer columns and models
+// with a Hessian.
+linh::HgSolverEntries solver_entries();
+
 class linh_wrapper {
 public:
     linh_wrapper();

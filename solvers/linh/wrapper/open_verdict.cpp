@@ -8,9 +8,9 @@
 
 #include "core/services/log.h"
 #include "solvers/linh/facade/linh_solver.h"
-#include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 
 namespace linhg {
 
@@ -76,7 +76,7 @@ struct relaxation {
 relaxation solve_relaxation(linh::HgLp lp) {
     lp.integrality_.clear();
     relaxation out;
-    linh::linh_solver solver;
+    linh::linh_solver solver(solver_entries());
     quiet(solver, c_inf);
     solver.setOptionValue("presolve", "false");
     solver.setOptionValue("solver", "simplex");
@@ -97,8 +97,7 @@ relaxation solve_relaxation(linh::HgLp lp) {
 HgModelStatus find_point(linh::HgLp lp, double time_limit, std::vector<double>& x) {
     std::fill(lp.col_cost_.begin(), lp.col_cost_.end(), 0.0);
     lp.offset_ = 0.0;
-    linh::installMipSolver();
-    linh::linh_solver solver;
+    linh::linh_solver solver(solver_entries());
     quiet(solver, time_limit);
     // Every point is optimal for a zero objective: the first one ends the search.
     solver.setOptionValue("mip_max_improving_sols", 1);

@@ -137,6 +137,17 @@ TEST(presolve_control, postsolve_refuses_wrong_sizes_and_an_infeasible_presolve)
     EXPECT_TRUE(root.log().contains_part("Cannot run postsolve with presolve status: Infeasible"));
 }
 
+TEST(presolve_control, a_solver_built_without_a_mip_entry_refuses_to_presolve_a_mip) {
+    linh::testing::linh_log_root root;
+    linh_solver solver;
+    HgLp mip = reducibleLp();
+    mip.integrality_.assign(4, HgVarType::kInteger);
+    ASSERT_EQ(solver.passModel(std::move(mip)), HgStatus::kOk);
+    EXPECT_EQ(solver.presolve(), HgStatus::kError);
+    EXPECT_EQ(solver.getPresolveStatus(), HgPresolveStatus::kNotPresolved);
+    EXPECT_TRUE(root.log().contains_part("has integer columns: no MIP presolve in this build"));
+}
+
 TEST(presolve_control, a_deleted_row_is_left_alone_by_the_row_presolve) {
     linh::testing::linh_log_root root;
     // Row 0 is redundant: removed once, it must not be removed (or

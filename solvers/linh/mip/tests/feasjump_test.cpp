@@ -449,12 +449,11 @@ TEST(feasibility_jump_driver, the_local_searches_leave_the_optimum_unchanged) {
          {{1, 2, 1}, {0, 0, 0}, {6, 6, 4}, {kInt, kInt, kCont}, {{1, 1, 1}, {2, -1, 0}}, {5, 1}, {7, 3}, false, 3},
          8},
     };
-    installMipSolver();
     for (const Model& m : models) {
         for (const bool fj : {false, true}) {
             for (const bool lm : {false, true}) {
                 SCOPED_TRACE(std::string(m.name) + (fj ? " fj" : "") + (lm ? " lm" : ""));
-                linh_solver solver;
+                linh_solver solver({.mip = &mipSolverEntry()});
                 solver.setOptionValue("output_flag", false);
                 solver.setOptionValue("time_limit", 60.0);
                 solver.setOptionValue("mip_heuristic_run_feasibility_jump", fj);

@@ -422,8 +422,7 @@ TEST(heuristics_solve, each_heuristic_alone_offers_feasible_points_and_keeps_the
     for (const char* on : switches) {
         for (const auto& m : models) {
             SCOPED_TRACE(std::string(on) + " on " + m.name);
-            installMipSolver();
-            linh_solver solver;
+            linh_solver solver({.mip = &mipSolverEntry()});
             solver.setOptionValue("output_flag", false);
             solver.setOptionValue("time_limit", 30.0);
             for (const char* name : switches) solver.setOptionValue(name, std::string(name) == on);

@@ -14,6 +14,7 @@
 #include "solvers/linh/mip/HgCliqueTable.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/testing/linh_lp.h"
@@ -49,11 +50,13 @@ public:
         solver->mipData = std::make_unique<HgMipSolverData>(*solver);
         solver->timer.start(HgTimer::kRunClock);
         data().init();
-        loaded = store.okSetInput(*solver, -1);
+        loaded = rules().okSetInput(store, *solver, -1);
     }
     MipPresolve(const MipPresolve&) = delete;
     MipPresolve& operator=(const MipPresolve&) = delete;
 
+    // The MIP steps the store was loaded with.
+    const presolve::HgPresolveMip& rules() const { return presolve::HgPresolveMip::instance(); }
     HgMipSolverData& data() { return *solver->mipData; }
     presolve::HgPostsolveStack& stack() { return data().postsolveStack; }
     HgCliqueTable& cliques() { return data().cliqueTable; }

@@ -85,11 +85,10 @@ TEST(mip_start, a_partial_assignment_is_completed_and_the_model_restored) {
          "Attempting to find feasible solution by solving MIP for user-supplied values of 1 / 3 discrete variables",
          9},
     };
-    installMipSolver();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         linh_log_root root;
-        linh_solver solver;
+        linh_solver solver({.mip = &mipSolverEntry()});
         solver.setOptionValue("output_flag", true);
         solver.setOptionValue("time_limit", 60.0);
         const HgLp lp = tinyMip(c.model);
@@ -107,9 +106,8 @@ TEST(mip_start, a_partial_assignment_is_completed_and_the_model_restored) {
 }
 
 TEST(mip_start, a_feasible_complete_point_is_kept_without_a_nested_solve) {
-    installMipSolver();
     linh_log_root root;
-    linh_solver solver;
+    linh_solver solver({.mip = &mipSolverEntry()});
     solver.setOptionValue("output_flag", true);
     ASSERT_NE(solver.passModel(tinyMip(binaryKnapsack())), HgStatus::kError);
     const std::vector<int> index = {0, 1, 2};

@@ -31,7 +31,7 @@ void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std
     ASSERT_EQ(optima.count(file), 1u);
     const std::string mps = folder / (name + ".mps");
     ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path(file), mps));
-    linh_solver solver;
+    linh_solver solver({.mip = &mipSolverEntry()});
     solver.setOptionValue("output_flag", false);
     // Generous: a sanitizer build runs many times slower than the release build.
     solver.setOptionValue("time_limit", 300.0);
@@ -56,7 +56,6 @@ void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std
 TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution) {
     ZB_REQUIRE_CORPUS("mip");
     const zb::testing::temp_dir folder("velmar_linh_miplib");
-    installMipSolver();
     const std::map<std::string, double> optima = testing::manifestObjectives("mip");
     // Restarts from the root on a re-presolved model change the path, never
     // the optimum.
@@ -73,7 +72,6 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
 TEST(linh_miplib, lifting_for_probing_keeps_the_stated_optimum) {
     ZB_REQUIRE_CORPUS("mip");
     const zb::testing::temp_dir folder("velmar_linh_miplib_lifting");
-    installMipSolver();
     const std::map<std::string, double> optima = testing::manifestObjectives("mip");
     for (const char* name : {"bell5", "dcmulti", "gesa2", "vpm1", "fixnet6"}) {
         SCOPED_TRACE(name);

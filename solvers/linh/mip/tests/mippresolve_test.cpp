@@ -239,7 +239,7 @@ TEST_P(variable_bounds, reach_the_implication_store) {
     const VarBoundCase& c = GetParam();
     MipPresolve p(c.model);
     ASSERT_TRUE(p.loaded);
-    p.store.extractVarBounds(0);
+    p.rules().extractVarBounds(p.store, 0);
     const HgImplications::VarBound* vub = p.data().implications.getVUBs(1).find(0);
     if (c.coef == 0.0) {
         EXPECT_EQ(p.data().implications.getNumVarBounds(), 0);

@@ -342,8 +342,7 @@ TEST(modk_separator, runs_last_in_the_separation_round_and_the_models_keep_their
         ASSERT_FALSE(separation.getSeparators().empty());
         EXPECT_NE(dynamic_cast<const HgModkSeparator*>(separation.getSeparators().back().get()), nullptr);
 
-        installMipSolver();
-        linh_solver solver;
+        linh_solver solver({.mip = &mipSolverEntry()});
         solver.setOptionValue("output_flag", false);
         solver.setOptionValue("time_limit", 60.0);
         ASSERT_NE(solver.passModel(allInteger(m.lp)), HgStatus::kError);

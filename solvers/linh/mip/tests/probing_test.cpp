@@ -80,7 +80,7 @@ TEST_P(dominated_column_pairs, fix_the_dominated_column_or_tighten_by_prediction
         options.log_dev_level = 1;
     });
     ASSERT_TRUE(p.loaded);
-    ASSERT_EQ(p.store.dominatedColumns(p.stack()), Result::kOk);
+    ASSERT_EQ(p.rules().dominatedColumns(p.store, p.stack()), Result::kOk);
     const std::vector<std::string> lines = root.log().lines_with("dominated columns");
     if (c.logLine == nullptr) {
         EXPECT_TRUE(lines.empty());
@@ -188,7 +188,7 @@ TEST_P(enumeration_presolve, learns_the_clique_every_feasible_assignment_obeys) 
     ASSERT_TRUE(p.loaded);
     // Cliques taken from the rows themselves would hide what enumeration learns.
     p.data().cliquesExtracted = true;
-    ASSERT_EQ(p.store.enumerateSolutions(p.stack()), Result::kOk);
+    ASSERT_EQ(p.rules().enumerateSolutions(p.store, p.stack()), Result::kOk);
     const int id =
         cliqueOf(p.cliques(), c.clique.empty() ? std::vector<CliqueVar>{CliqueVar(0, 1), CliqueVar(1, 1)} : c.clique);
     if (c.clique.empty()) {
@@ -225,7 +225,7 @@ TEST(enumeration_presolve_rows, equal_and_complementary_pairs_are_learnt) {
     MipPresolve p(binaryModel({{1, -1, 0, 0}, {0, 0, 1, 1}}, {0, 1}, {0, 1}));
     ASSERT_TRUE(p.loaded);
     p.data().cliquesExtracted = true;
-    ASSERT_EQ(p.store.enumerateSolutions(p.stack()), Result::kOk);
+    ASSERT_EQ(p.rules().enumerateSolutions(p.store, p.stack()), Result::kOk);
     // x0 = x1 as the equation clique (1 - x0) + x1 = 1.
     const int id = cliqueOf(p.cliques(), {CliqueVar(0, 0), CliqueVar(1, 1)});
     ASSERT_NE(id, -1);
@@ -266,7 +266,7 @@ TEST_P(enumeration_presolve_bounds, a_bound_every_assignment_implies_is_kept_for
     m.rowUpper = {kInf, kInf};
     MipPresolve p(m);
     ASSERT_TRUE(p.loaded);
-    ASSERT_EQ(p.store.enumerateSolutions(p.stack()), Result::kOk);
+    ASSERT_EQ(p.rules().enumerateSolutions(p.store, p.stack()), Result::kOk);
     const HgLp& reduced = p.reduce();
     ASSERT_EQ(reduced.num_col_, static_cast<int>(n));
     EXPECT_EQ(reduced.col_lower_[n - 1], k <= 8 ? 1.0 : 0.0);
@@ -279,7 +279,7 @@ TEST(enumeration_presolve_rows, a_row_without_feasible_assignment_proves_infeasi
     MipPresolve p(binaryModel({{1, 1}, {1, -1}}, {1, 0}, {1, 0}));
     ASSERT_TRUE(p.loaded);
     p.data().cliquesExtracted = true;
-    EXPECT_EQ(p.store.enumerateSolutions(p.stack()), Result::kPrimalInfeasible);
+    EXPECT_EQ(p.rules().enumerateSolutions(p.store, p.stack()), Result::kPrimalInfeasible);
 }
 
 // ---- validity by enumeration ----
@@ -468,18 +468,25 @@ INSTANTIATE_TEST_SUITE_P(
     rules, mip_presolve_rule_validity,
     ::testing::Values(
         RuleCase{"dominated_column_pairs",
-                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.dominatedColumns(st); }, false},
-        RuleCase{"enumeration", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.enumerateSolutions(st); },
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.getMipRules()->dominatedColumns(s, st); },
+                 false},
+        RuleCase{
+            "enumeration",
+            [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.getMipRules()->enumerateSolutions(s, st); },
+            true},
+        RuleCase{"probing",
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.getMipRules()->runProbing(s, st); },
                  true},
-        RuleCase{"probing", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true},
         // Probing with lifting: every lifted row holds at every feasible
         // point; a positive value also lets lifting add entries to rows.
         RuleCase{"probing_lifting_existing_entries",
-                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true, 0, 1},
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.getMipRules()->runProbing(s, st); }, true,
+                 0, 1},
         RuleCase{"probing_lifting_new_entries",
-                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true, 1, 1},
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.getMipRules()->runProbing(s, st); }, true,
+                 1, 1},
         RuleCase{"probing_lifting_largest_value",
-                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.runProbing(st); }, true,
+                 [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.getMipRules()->runProbing(s, st); }, true,
                  std::numeric_limits<int>::max(), 1},
         // The presolve loop with every rule, the MIP rules among them.
         RuleCase{"whole_presolve", [](HgPresolve& s, presolve::HgPostsolveStack& st) { return s.presolve(st); },
@@ -538,7 +545,7 @@ TEST_P(probing_lifting, removes_rows_redundant_either_way_and_lifts_the_slack_a_
     const LiftingCase& c = GetParam();
     LoggedMip run(liftingModel(), [&](HgOptions& options) { options.mip_lifting_for_probing = c.liftingOption; });
     ASSERT_TRUE(run.p.loaded);
-    ASSERT_EQ(run.p.store.runProbing(run.p.stack()), Result::kOk);
+    ASSERT_EQ(run.p.rules().runProbing(run.p.store, run.p.stack()), Result::kOk);
     const std::vector<std::string> lines = run.root.log().lines_with("Lifting for probing");
     if (c.logLine == nullptr) {
         EXPECT_TRUE(lines.empty());
@@ -594,19 +601,19 @@ TEST(probing_pass, a_model_without_binaries_is_not_probed) {
     m.rowUpper = {kInf};
     LoggedMip run(m);
     ASSERT_TRUE(run.p.loaded);
-    EXPECT_EQ(run.p.store.runProbing(run.p.stack()), Result::kOk);
+    EXPECT_EQ(run.p.rules().runProbing(run.p.store, run.p.stack()), Result::kOk);
     EXPECT_TRUE(run.root.log().lines_with("probing evaluations").empty());
 
     LoggedMip binary(liftingModel());
     ASSERT_TRUE(binary.p.loaded);
-    EXPECT_EQ(binary.p.store.runProbing(binary.p.stack()), Result::kOk);
+    EXPECT_EQ(binary.p.rules().runProbing(binary.p.store, binary.p.stack()), Result::kOk);
     EXPECT_EQ(binary.root.log().lines_with("probing evaluations").size(), 1u);
 }
 
 TEST(probing_pass, stops_at_the_time_limit) {
     MipPresolve p(liftingModel(), [](HgOptions& options) { options.time_limit = 0.0; });
     ASSERT_TRUE(p.loaded);
-    EXPECT_EQ(p.store.runProbing(p.stack()), Result::kStopped);
+    EXPECT_EQ(p.rules().runProbing(p.store, p.stack()), Result::kStopped);
 }
 
 }  // namespace

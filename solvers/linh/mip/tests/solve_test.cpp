@@ -31,8 +31,7 @@ struct Solved {
 };
 
 Solved solve(const TinyMip& model, const std::function<void(linh_solver&)>& configure = {}) {
-    installMipSolver();
-    linh_solver solver;
+    linh_solver solver({.mip = &mipSolverEntry()});
     solver.setOptionValue("output_flag", std::getenv("MIP_TEST_LOG") != nullptr);
     solver.setOptionValue("time_limit", 60.0);
     if (configure) configure(solver);
@@ -77,8 +76,7 @@ TEST(mip_solve, the_solving_report_states_the_model_status) {
 }
 
 TEST(mip_solve, a_mip_is_presolved_by_the_mip_solver_s_presolve) {
-    installMipSolver();
-    linh_solver solver;
+    linh_solver solver({.mip = &mipSolverEntry()});
     solver.setOptionValue("output_flag", false);
     ASSERT_NE(solver.passModel(tinyMip({{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}})),
               HgStatus::kError);
@@ -237,7 +235,6 @@ bool satisfiesAll(const std::vector<HgDomainChange>& changes, std::pair<int, int
 }
 
 TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude_it) {
-    installMipSolver();
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> coefficient(-3, 5);
     std::uniform_int_distribution<int> cost(-5, 5);

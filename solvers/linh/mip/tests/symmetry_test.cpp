@@ -760,11 +760,10 @@ struct ItemCliques {
 };
 
 TEST(symmetry_solve, bin_packing_needs_two_bins_with_and_without_symmetry_detection) {
-    installMipSolver();
     const TinyMip packing = binPacking({3, 3, 2, 2}, 3, 5);
     for (const bool detectSymmetry : {true, false}) {
         SCOPED_TRACE(detectSymmetry ? "detection on" : "detection off");
-        linh_solver solver;
+        linh_solver solver({.mip = &mipSolverEntry()});
         solver.setOptionValue("output_flag", false);
         solver.setOptionValue("time_limit", 30.0);
         solver.setOptionValue("mip_detect_symmetry", detectSymmetry);

@@ -79,8 +79,7 @@ struct Solved {
 };
 
 Solved solve(const DenseQp& qp, bool quiet = true) {
-    installQpSolver();
-    linh_solver solver;
+    linh_solver solver({.qp = &qpSolverEntry()});
     solver.setOptionValue("output_flag", !quiet);
     solver.setOptionValue("time_limit", 60.0);
     EXPECT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
@@ -159,9 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
 
 TEST(linh_qp, a_second_run_starts_hot_from_the_first_optimum) {
-    installQpSolver();
     const DenseQp qp{kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}};
-    linh_solver solver;
+    linh_solver solver({.qp = &qpSolverEntry()});
     solver.setOptionValue("output_flag", false);
     solver.setOptionValue("time_limit", 60.0);
     ASSERT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
