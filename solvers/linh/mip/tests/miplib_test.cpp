@@ -17,6 +17,7 @@
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
 #include "solvers/testing/linh_lp.h"
 #include "solvers/testing/lp_check.h"
 
@@ -58,13 +59,24 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
     const zb::testing::temp_dir folder("velmar_linh_miplib");
     const std::map<std::string, double> optima = testing::manifestObjectives("mip");
     // Restarts from the root on a re-presolved model change the path, never
-    // the optimum.
-    for (const bool restarts : {true, false})
+    // the optimum. Each restart logs the size of the model presolved again:
+    // with restarts allowed some of these files restart, without none does.
+    for (const bool restarts : {true, false}) {
+        std::string restarted;
         for (const char* name : {"p0033", "stein27", "flugpl", "lseu", "egout", "mod008", "p0201", "enigma"}) {
             SCOPED_TRACE(std::string(name) + (restarts ? " with restarts" : " without restarts"));
-            expectStatedOptimum(folder, optima, name,
-                                [&](linh_solver& solver) { solver.setOptionValue("mip_allow_restart", restarts); });
+            testing::linh_log_root root;
+            expectStatedOptimum(folder, optima, name, [&](linh_solver& solver) {
+                solver.setOptionValue("mip_allow_restart", restarts);
+                solver.setOptionValue("output_flag", true);
+            });
+            if (!root.log().lines_with("After restart   : MIP model has").empty()) restarted += std::string(" ") + name;
         }
+        if (restarts)
+            EXPECT_FALSE(restarted.empty()) << "no quick file restarted";
+        else
+            EXPECT_TRUE(restarted.empty()) << "restarted without restarts allowed:" << restarted;
+    }
 }
 
 // Lifting for probing strengthens rows of these files and adds entries to
