@@ -153,6 +153,16 @@ private:
     void reset_reading_state();
     // Handles a keyword line; false when the first word is no keyword.
     bool handle_keyword_line(const std::string& line);
+    // Reads the label (the first word) of the current line when it holds a
+    // colon, and closes what a label ends: an unfinished row, or the
+    // objective text of a second objective name. text_pos moves past the
+    // colon. False when the line has a colon but no name: it is skipped.
+    bool read_line_label(u64 first, name_string& label, bool& has_label, u64& text_pos);
+    // Reads the current line's text from text_start as its section says.
+    void read_section_line(const name_string& label, bool has_label, u64 text_pos, u64 text_start);
+    // Closes the read after the last line: the pending statement, the
+    // storage's checks, the report; true when the model read is whole.
+    bool finish_reading(const std::string& file_name, std::uint64_t start_time, u64 pos);
     // Sizes the row containers once per read from the text after `from`.
     void reserve_rows(u64 from);
     // Reads the gathered objective text; `function` names the reporting

@@ -159,88 +159,96 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
             continue;
         }
 
-        // The label: the first word of a line that holds a colon.
-        u64 text_pos = first;
         name_string label;
         bool has_label = false;
-        if (current_line.find(':', first) != std::string::npos) {
-            u64 word_end = first;
-            if (!get_word(label, current_line, word_end) || label.empty()) {
-                READER_LOG(warning, "Line name not found! \t__ Info: %s", get_position_text());
-                continue;
-            }
-            const u64 colon = skip_blanks(current_line, word_end);
-            if (colon < current_line.size() && current_line[colon] == ':') word_end = colon + 1;
-            text_pos = word_end;
-            has_label = true;
-            if (data_section == section::constraints) {
-                drop_unfinished_row("parse_file_data", "Row <%s> has no right part before row <%s>. \t__ Info: %s",
-                                    label.c_str());
-            } else if (data_section == section::objective && has_non_blank(statement_text)) {
-                READER_LOG(warning,
-                           "Objective function gets a second name <%s> in %s file: the text gathered before it is "
-                           "dropped. \t__ Info: %s",
-                           label, parser_name, get_position_text());
-                is_ok = false;
-            }
-            statement_text.clear();
-        }
-        const u64 text_start = skip_blanks(current_line, text_pos);
-
-        switch (data_section) {
-            case section::objective: {
-                if (has_label) {
-                    storage->set_objective_name(label.c_str());
-                    if (show_load_info) {
-                        READER_LOG(info, "   %s file : Objective function name = <%s> in line %d", parser_name, label,
-                                   as_int(line_number));
-                    }
-                }
-                const std::size_t sign = find_sign(current_line, text_pos);
-                if (sign != std::string::npos) {
-                    READER_LOG(warning, "Equal or inequality sign found in pos <%zu>. \t__ Info: %s",
-                               static_cast<std::size_t>(sign), get_position_text());
-                }
-                if (text_start < current_line.size()) statement_text.append(current_line, text_start);
-                break;
-            }
-            case section::constraints:
-                if (statement_text.empty() && row_name.empty()) {
-                    if (has_label) {
-                        row_name = label;
-                    } else {
-                        row_name.combine("r_%zu", static_cast<std::size_t>(storage->get_row_count()));
-                    }
-                }
-                if (!parse_row(current_line, text_start)) {
-                    error_text = "Constraint (row) parsing error";
-                    is_ok = false;
-                }
-                break;
-            case section::bounds:
-                if (!parse_bound(current_line, text_start)) {
-                    error_text = "Bound parsing error";
-                    is_ok = false;
-                }
-                break;
-            case section::integers:
-            case section::generals:
-            case section::binaries:
-            case section::semi_continuous:
-            case section::semi_integer:
-                if (!parse_var_type(data_section, current_line, text_start)) {
-                    static_string_t<2042> text;
-                    text.combine("Variable type parsing error: data section <%s>; line: <%s>",
-                                 get_section_name(data_section), current_line.c_str());
-                    error_text = text.c_str();
-                    is_ok = false;
-                }
-                break;
-            default:
-                break;
-        }
+        u64 text_pos = first;
+        if (!read_line_label(first, label, has_label, text_pos)) continue;
+        read_section_line(label, has_label, text_pos, skip_blanks(current_line, text_pos));
     }
 
+    return finish_reading(file_name, start_time, pos);
+}
+
+bool ibm_lp_parser::read_line_label(u64 first, name_string& label, bool& has_label, u64& text_pos) {
+    if (current_line.find(':', first) == std::string::npos) return true;
+    u64 word_end = first;
+    if (!get_word(label, current_line, word_end) || label.empty()) {
+        READER_LOG(warning, "Line name not found! \t__ Info: %s", get_position_text());
+        return false;
+    }
+    const u64 colon = skip_blanks(current_line, word_end);
+    if (colon < current_line.size() && current_line[colon] == ':') word_end = colon + 1;
+    text_pos = word_end;
+    has_label = true;
+    if (data_section == section::constraints) {
+        drop_unfinished_row("parse_file_data", "Row <%s> has no right part before row <%s>. \t__ Info: %s",
+                            label.c_str());
+    } else if (data_section == section::objective && has_non_blank(statement_text)) {
+        READER_LOG(warning,
+                   "Objective function gets a second name <%s> in %s file: the text gathered before it is "
+                   "dropped. \t__ Info: %s",
+                   label, parser_name, get_position_text());
+        is_ok = false;
+    }
+    statement_text.clear();
+    return true;
+}
+
+void ibm_lp_parser::read_section_line(const name_string& label, bool has_label, u64 text_pos, u64 text_start) {
+    switch (data_section) {
+        case section::objective: {
+            if (has_label) {
+                storage->set_objective_name(label.c_str());
+                if (show_load_info) {
+                    READER_LOG(info, "   %s file : Objective function name = <%s> in line %d", parser_name, label,
+                               as_int(line_number));
+                }
+            }
+            const std::size_t sign = find_sign(current_line, text_pos);
+            if (sign != std::string::npos) {
+                READER_LOG(warning, "Equal or inequality sign found in pos <%zu>. \t__ Info: %s",
+                           static_cast<std::size_t>(sign), get_position_text());
+            }
+            if (text_start < current_line.size()) statement_text.append(current_line, text_start);
+            break;
+        }
+        case section::constraints:
+            if (statement_text.empty() && row_name.empty()) {
+                if (has_label) {
+                    row_name = label;
+                } else {
+                    row_name.combine("r_%zu", static_cast<std::size_t>(storage->get_row_count()));
+                }
+            }
+            if (!parse_row(current_line, text_start)) {
+                error_text = "Constraint (row) parsing error";
+                is_ok = false;
+            }
+            break;
+        case section::bounds:
+            if (!parse_bound(current_line, text_start)) {
+                error_text = "Bound parsing error";
+                is_ok = false;
+            }
+            break;
+        case section::integers:
+        case section::generals:
+        case section::binaries:
+        case section::semi_continuous:
+        case section::semi_integer:
+            if (!parse_var_type(data_section, current_line, text_start)) {
+                static_string_t<2042> text;
+                text.combine("Variable type parsing error: data section <%s>; line: <%s>",
+                             get_section_name(data_section), current_line.c_str());
+                error_text = text.c_str();
+                is_ok = false;
+            }
+            break;
+        default: break;
+    }
+}
+
+bool ibm_lp_parser::finish_reading(const std::string& file_name, std::uint64_t start_time, u64 pos) {
     finish_pending_statement();
     data_pos = pos;
     const std::uint64_t end_time = get_system_time();

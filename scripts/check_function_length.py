@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Warns about C++ functions of the product code longer than 150 lines.
+"""Fails on C++ functions of the product code longer than 150 lines.
 
 A long function hides its steps; split it along them. Functions that were
 already that long are listed in scripts/long_functions.txt (one
-"path name" a line) and are not reported again; every other function over
-the limit gets one warning line. The check never fails: it prints its
-warnings and exits 0.
+"path name" a line): each gets a warning line and passes. Any other function
+over the limit is an error, and so is a listed entry that names no function
+over the limit any more (split, renamed or removed): drop its line, so the
+list only shrinks. The check exits 1 on an error, else 0.
 
 Run from anywhere: `python3 scripts/check_function_length.py [source root]`.
-`--list` prints every function over the limit in the baseline's form instead
-(to refresh the baseline after a split).
+`--list` prints every function over the limit in the list's form instead.
 
 Functions are found by their braces: a brace block whose head ends with a
 parameter list (and qualifiers) and that stands at file level, in a
@@ -150,18 +150,29 @@ def main() -> int:
         for rel, name, _, _ in found:
             print(f"{rel} {name}")
         return 0
-    known = set()
+    listed = []
     baseline = root / BASELINE
     if baseline.is_file():
         for line in baseline.read_text().splitlines():
             line = line.strip()
             if line and not line.startswith("#"):
-                known.add(line)
-    new = [(rel, name, line, count) for rel, name, line, count in found if f"{rel} {name}" not in known]
-    for rel, name, line, count in new:
-        print(f"warning: {rel}:{line}: function {name} has {count} lines (more than {LIMIT}); split it along its steps")
-    print(f"check_function_length: {len(found)} functions over {LIMIT} lines, {len(new)} not in {BASELINE}")
-    return 0
+                listed.append(line)
+    long_keys = {f"{rel} {name}" for rel, name, _, _ in found}
+    errors = 0
+    for rel, name, line, count in found:
+        if f"{rel} {name}" in listed:
+            print(f"warning: {rel}:{line}: function {name} has {count} lines (more than {LIMIT}); "
+                  f"listed in {BASELINE}")
+        else:
+            print(f"error: {rel}:{line}: function {name} has {count} lines (more than {LIMIT}); "
+                  f"split it along its steps")
+            errors += 1
+    for key in listed:
+        if key not in long_keys:
+            print(f"error: {BASELINE}: <{key}> names no function over {LIMIT} lines; drop the line")
+            errors += 1
+    print(f"check_function_length: {len(found)} functions over {LIMIT} lines, {len(listed)} listed, {errors} errors")
+    return 1 if errors else 0
 
 
 if __name__ == "__main__":

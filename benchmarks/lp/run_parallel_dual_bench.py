@@ -13,7 +13,9 @@ each of the three on every thread count of --threads ("linh.threads").
 
 The instances are gunzipped into a temporary folder first. Then for every
 load (quiet: nothing started beside the runs; busy: one process per core
-spinning in a loop, started before and ended after that load's runs) and
+this script may run on, pinned to it and spinning in a loop, started before
+and ended after that load's runs; run the script under `taskset -c CORES`
+to keep the runs and the loops on those cores) and
 every round, each instance runs once in every configuration, one process
 after the other, serial and parallel interleaved (the order rotates from
 round to round), so that each parallel run is measured under the same load
@@ -77,9 +79,26 @@ def run_measured(binary, mps, keys, timeout, workdir):
     return (status.group(1) if status else "ERROR", float(objective.group(1)) if objective else None, wall, cpu)
 
 
-def start_busy_loops(count):
-    """One process per core spinning in a loop; ended by end_busy_loops."""
-    return [subprocess.Popen([sys.executable, "-c", "while True:\n    pass\n"]) for _ in range(count)]
+def usable_cores():
+    """The cores this process may run on (taskset narrows them): the runs and
+    the busy loops beside them share these."""
+    try:
+        return sorted(os.sched_getaffinity(0))
+    except AttributeError:
+        return list(range(os.cpu_count() or 1))
+
+
+def start_busy_loops(cores):
+    """One process per usable core spinning in a loop, each pinned to its
+    core (they inherit this process's affinity mask; pinning keeps one loop
+    on every core); ended by end_busy_loops."""
+    loops = []
+    for core in cores:
+        proc = subprocess.Popen([sys.executable, "-c", "while True:\n    pass\n"])
+        if hasattr(os, "sched_setaffinity"):
+            os.sched_setaffinity(proc.pid, {core})
+        loops.append(proc)
+    return loops
 
 
 def end_busy_loops(loops):
@@ -130,7 +149,7 @@ def main():
             with gzip.open(source, "rb") as src, open(models[name], "wb") as dst:
                 shutil.copyfileobj(src, dst)
         for load in loads:
-            loops = start_busy_loops(os.cpu_count() or 1) if load == "busy" else []
+            loops = start_busy_loops(usable_cores()) if load == "busy" else []
             try:
                 if loops:
                     time.sleep(2)  # let the loops reach the load average

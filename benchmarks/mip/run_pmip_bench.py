@@ -3,20 +3,24 @@
 MIP instances, with Debian's cbc on 1 and 2 threads beside them.
 
     run_pmip_bench.py [--bench CORPUS] [--timeout 60] [--only p0033,lseu] [--csv out.csv] [--threads 2,4]
+                      [--no-cbc]
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process under the
 same time limit: LINH in a velmar manager of its own ("linh.pmip_use" false,
 then true with "linh.pmip_threads" N; "linh.time_limit" the limit) and
 `cbc FILE -threads N -sec LIMIT -solve -quit` for N = 1 and 2 where cbc is
-installed. LINH runs with "linh.mip_rel_gap" 0, the relative gap cbc closes
-by default.
+installed (not with --no-cbc). LINH runs with "linh.mip_rel_gap" 0, the
+relative gap cbc closes by default.
 
 Printed: one line per instance, then per solver the solved count, the
 objective agreement with MANIFEST.tsv (1e-6 relative) and the wrong answers,
 the shifted geometric mean (shift 1 s) of the times (an unsolved instance
-counts with the time limit), its ratio to serial LINH, and the instances on
-which a parallel run and serial LINH are more than 1 s apart.
+counts with the time limit), its ratio to serial LINH, the instances on
+which a parallel run and serial LINH are more than 1 s apart, and per thread
+count the worst slow-down (parallel time against 1.5 x serial + 1 s) and the
+ratio of the shifted geometric means over the instances serial LINH needs more
+than 5 s for.
 
 Standard library plus the installed velmar package.
 """
@@ -30,8 +34,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from run_mip_bench import (  # noqa: E402
-    bench_parser, instance_names, read_manifest, run_cbc, run_manager, short_name, solver_summary, unpack,
-    write_csv)
+    bench_parser, instance_names, read_manifest, run_cbc, run_manager, shifted_geomean, short_name, solver_summary,
+    unpack, write_csv)
 
 
 def run_linh(model, limit, work, threads):
@@ -51,12 +55,14 @@ def run_linh(model, limit, work, threads):
 def main():
     parser = bench_parser(__doc__)
     parser.add_argument("--threads", default="2,4", help="thread counts of the parallel runs")
+    parser.add_argument("--no-cbc", action="store_true", help="leave cbc out")
     args = parser.parse_args()
 
     expected = read_manifest(args.bench)
     names = instance_names(expected, args.only)
     counts = [int(t) for t in args.threads.split(",") if t]
-    solvers = ["linh"] + [f"pmip{n}" for n in counts] + ["cbc1", "cbc2"]
+    peers = [] if args.no_cbc else ["cbc1", "cbc2"]
+    solvers = ["linh"] + [f"pmip{n}" for n in counts] + peers
     rows = []
     work = tempfile.mkdtemp(prefix="pmip_bench_")
     try:
@@ -66,8 +72,8 @@ def main():
             results = {"linh": run_linh(model, args.timeout, work, 0)}
             for n in counts:
                 results[f"pmip{n}"] = run_linh(model, args.timeout, work, n)
-            results["cbc1"] = run_cbc(model, args.timeout, 1)
-            results["cbc2"] = run_cbc(model, args.timeout, 2)
+            for peer in peers:
+                results[peer] = run_cbc(model, args.timeout, int(peer[3:]))
             for solver, result in results.items():
                 row[f"{solver}_optimal"] = result["optimal"] if result else None
                 row[f"{solver}_objective"] = result["objective"] if result else None
@@ -99,6 +105,15 @@ def main():
         apart = [f"{r['instance']} ({timed(r, 'linh'):.2f} -> {timed(r, f'pmip{n}'):.2f} s)" for r in rows
                  if abs(timed(r, "linh") - timed(r, f"pmip{n}")) > 1.0]
         print(f"pmip{n} and serial LINH more than 1 s apart: " + (", ".join(apart) if apart else "none"))
+        worst = max(rows, key=lambda r: timed(r, f"pmip{n}") - (1.5 * timed(r, "linh") + 1.0), default=None)
+        if worst is not None:
+            print(f"pmip{n} worst against 1.5 x serial + 1 s: {worst['instance']} ({timed(worst, 'linh'):.2f} -> "
+                  f"{timed(worst, f'pmip{n}'):.2f} s, bound {1.5 * timed(worst, 'linh') + 1.0:.2f} s)")
+        long = [r for r in rows if timed(r, "linh") > 5.0]
+        if long:
+            ratio = (shifted_geomean([timed(r, "linh") for r in long])
+                     / shifted_geomean([timed(r, f"pmip{n}") for r in long]))
+            print(f"pmip{n} speed-up on the {len(long)} instances serial LINH needs more than 5 s for: {ratio:.2f}x")
     write_csv(args.csv, rows)
 
 

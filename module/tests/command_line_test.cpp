@@ -400,9 +400,21 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
         {"presolve word LINH does not take",
          {"-linh.presolve=maybe"},
          "invalid value <maybe> for parameter <linh.presolve>: LINH takes one of false, auto, true, mip"},
+        // Every row whose range is wider than LINH's option, just outside LINH's range.
         {"in the table's range, beyond LINH's",
          {"-linh.simplex_scale_strategy=5"},
          "invalid value <5> for parameter <linh.simplex_scale_strategy>: LINH takes an integer from 0 to 4"},
+        {"development log level beyond LINH's",
+         {"-linh.log_dev_level=4"},
+         "invalid value <4> for parameter <linh.log_dev_level>: LINH takes an integer from 0 to 3"},
+        {"local MIP speed bound beyond LINH's",
+         {"-linh.mip_heuristic_ls_mip_speed_lb=100.5"},
+         "invalid value <100.5> for parameter <linh.mip_heuristic_ls_mip_speed_lb>: LINH takes a number from 0 to "
+         "100"},
+        {"first-order tolerance below LINH's",
+         {"-linh.pdlp_optimality_tolerance=5e-11"},
+         "invalid value <5e-11> for parameter <linh.pdlp_optimality_tolerance>: LINH takes a number from 1e-10 to "
+         "inf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

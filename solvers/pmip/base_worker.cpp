@@ -1,5 +1,8 @@
 #include "solvers/pmip/base_worker.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/pmip/pm_scheduler.h"
@@ -60,6 +63,12 @@ void base_worker::copy_limits_to_pack() {
     pack.total_iter_limit = desc.total_iter_limit;
     pack.mip_log_iter_limit = desc.mip_log_iter_limit;
     pack.gap_threshold = desc.gap_threshold;
+}
+
+double base_worker::offer_bound(double primal_bound) {
+    constexpr double c_margin = 1e-9;
+    if (!std::isfinite(primal_bound)) return primal_bound;
+    return primal_bound - c_margin * std::max(1.0, std::fabs(primal_bound));
 }
 
 double base_worker::deadline_after_limit() const {

@@ -68,6 +68,10 @@ protected:
     // Seconds a solve may run past the run's time limit before its own
     // callback stops it.
     static constexpr double c_deadline_margin_sec = 10.0;
+    // The objective below which the run's shared solution is offered to a
+    // solve whose own best is `primal_bound` (+inf without one): it must
+    // beat it by more than a fraction 1e-9 of it (of at least 1).
+    static double offer_bound(double primal_bound);
     // The run's iteration, log-event and gap-stall limits into the pack.
     void copy_limits_to_pack();
     // now + the run's time limit + the margin, on the process clock.

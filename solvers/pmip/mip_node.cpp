@@ -350,7 +350,7 @@ bool mip_node::deal_end_feasible(const zb::lp::lp_solution& solution, double obj
 void mip_node::deal_bound_exceeded() {
     close();
     ZB_LOG_TO(kova, info, "{Prune}    Node[id=%zd] was closed by dual bound; result status = %s",
-              static_cast<std::ptrdiff_t>(id), zb::get_result_status_name(static_cast<int>(result_status)));
+              static_cast<std::ptrdiff_t>(id), zb::get_result_status_name(static_cast<int>(result_status.load())));
     up_propagation();
     down_propagation();
 }
@@ -378,7 +378,7 @@ void mip_node::down_propagation() {
         if (child->status == node_status::running || child->status == node_status::branched_running)
             child->worker_running_end();
         scheduler->change_node_status(child->id, node_status::end);
-        child->result_status = result_status;
+        child->result_status = result_status.load();
         child->down_propagation();
     }
 }
@@ -397,6 +397,23 @@ void mip_node::solution_propagation(zb::lp::lp_solution& out) {
         p = lookup(c->parent_id);
     }
     out.set(c->presolve.get_main_model().get_solution());
+}
+
+bool mip_node::map_to_input_space(const zb::lp::lp_solution& reduced, zb::lp::lp_solution& out) {
+    zb::lp::lp_solution current;
+    current.set(reduced);
+    mip_node* c = this;
+    std::shared_ptr<mip_node> keep;  // holds c alive once it is an ancestor
+    while (c != nullptr) {
+        double objective = c_inf;
+        if (current.get_x_size() == 0 || !c->presolve.run_postsolve(current, objective)) return false;
+        current.set(c->presolve.get_main_model().get_solution());
+        std::shared_ptr<mip_node> parent = lookup(c->parent_id);
+        keep = std::move(parent);
+        c = keep.get();
+    }
+    out.set(current);
+    return true;
 }
 
 void mip_node::clear_model() { model = zb::lp::lp_model(); }

@@ -74,6 +74,10 @@ public:
     void down_propagation();
     // The best solution this node knows, mapped as far up the tree as it goes.
     void solution_propagation(zb::lp::lp_solution& out);
+    // Maps `reduced`, a solution of this node's reduced model, through the
+    // presolves of this node and of every ancestor onto the input model.
+    // The records of the nodes stay as they are. False when a postsolve fails.
+    bool map_to_input_space(const zb::lp::lp_solution& reduced, zb::lp::lp_solution& out);
 
     void clear_model();
     void clear_node();
@@ -84,8 +88,10 @@ public:
     std::uint64_t parent_id = c_no_node;
     std::uint64_t left_id = c_no_node;
     std::uint64_t right_id = c_no_node;
-    zb::result_status result_status = zb::result_status::unknown;
-    node_status status = node_status::new_node;
+    // Set under the tree's lock while the scheduler's loop reads them to
+    // see whether the tree has closed, so they are atomic.
+    std::atomic<zb::result_status> result_status{zb::result_status::unknown};
+    std::atomic<node_status> status{node_status::new_node};
     set_key key;
     pm_scheduler* scheduler;
     presolve_unit presolve;

@@ -75,6 +75,8 @@ bool mip_tree::init(pm_scheduler* owner, const work_desc& desc) {
     time_limit = desc.time_limit;
     init_nodes_built = false;
     unresolved = false;
+    abandoned = false;
+    root_closed = false;
     tree_timer.reset();
     results_in_progress = 0;
     root = scheduler != nullptr ? scheduler->create_new_mip_node() : nullptr;
@@ -146,7 +148,10 @@ void mip_tree::change_node_status(std::uint64_t id, node_status s) {
                 break;
         }
     }
-    if (s == node_status::end && node == root && tree_timer.running) tree_timer.stop();
+    if (s == node_status::end && node == root) {
+        if (tree_timer.running) tree_timer.stop();
+        root_closed.store(true);
+    }
 }
 
 void mip_tree::insert_waiting_nodes(std::uint64_t id) {
@@ -160,6 +165,7 @@ void mip_tree::insert_waiting_nodes(std::uint64_t id) {
     // Without a key (its reduced model could not be taken) the node could
     // never be selected again: it is closed instead of blocking the set.
     if (node->get_skey().id == c_no_node) {
+        abandoned.store(true);
         change_node_status(id, node_status::end);
         return;
     }
@@ -184,7 +190,7 @@ std::uint64_t mip_tree::take_first(node_status from, node_status to) {
         auto node = lookup(id);
         if (node && node->status != from)
             ZB_LOG_TO(kova, warning, "MIP tree: node[id=%zd] has status <%s>(%d), it is not <%s>(%d)", zd(id),
-                      node_status_name(node->status), static_cast<int>(node->status), node_status_name(from),
+                      node_status_name(node->status), static_cast<int>(node->status.load()), node_status_name(from),
                       static_cast<int>(from));
     }
     change_node_status(id, to);
@@ -420,6 +426,20 @@ std::pair<bool, double> mip_tree::update_best_node(const node_result_info& info)
     bool improved = info.obj_value < best_info.obj_value;
     if (improved) best_info = info;
     return {improved, info.obj_value};
+}
+
+bool mip_tree::map_to_input_space(std::uint64_t id, const zb::lp::lp_solution& solution, zb::lp::lp_solution& out) {
+    auto node = lookup(id);
+    if (!node) return false;
+    // Postsolves of the nodes' units run one at a time, under the tree's lock.
+    std::lock_guard<std::mutex> tree_lock(tree_mutex);
+    return node->map_to_input_space(solution, out);
+}
+
+bool mip_tree::closed_infeasible() {
+    if (!root_closed.load()) return false;
+    std::unique_lock<std::mutex> tree_lock(tree_mutex, std::try_to_lock);
+    return tree_lock.owns_lock() && root_result_is(zb::result_status::unsat);
 }
 
 node_result_info mip_tree::get_best_info() const {

@@ -48,6 +48,15 @@ public:
     std::pair<bool, double> update_best_node(const node_result_info& info);
     // A copy of the best node record, read under its own lock.
     node_result_info get_best_info() const;
+    // Maps `solution` of node `id`'s reduced model onto the input model
+    // (into `out`, its objective recomputed there); false when a step of
+    // the chain fails.
+    bool map_to_input_space(std::uint64_t id, const zb::lp::lp_solution& solution, zb::lp::lp_solution& out);
+    // The root node has ended: every node of the tree is closed.
+    bool is_closed() const { return root_closed.load(); }
+    // The tree is closed and its root's result is infeasible; false as well
+    // while the tree's lock is held elsewhere (asked again later).
+    bool closed_infeasible();
     void inform_about_end();
 
     bool is_root_branched() const;
@@ -78,6 +87,11 @@ public:
     // the tree alone proves no optimum or infeasibility of the model unless
     // the model's relaxation is bounded.
     std::atomic<bool> unresolved{false};
+    // Some node was closed without a verdict (it had no reduced model to
+    // solve): a closed tree then proves nothing.
+    std::atomic<bool> abandoned{false};
+    // Set once the root node has ended.
+    std::atomic<bool> root_closed{false};
 
 private:
     std::shared_ptr<mip_node> lookup(std::uint64_t id) const;

@@ -3,9 +3,12 @@
 // its search tree and its nodes: the state of a tree node, the key that
 // orders nodes in the tree's sets, and the record of one node result.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "model/lp_solution.h"
 
@@ -13,6 +16,24 @@ namespace zb::kova::pmip {
 
 // No node: the id of a missing parent, child or selection.
 inline constexpr std::uint64_t c_no_node = ~std::uint64_t{0};
+
+// The period of every poll of the run's threads, and the step in which a
+// poll looks whether it can end early.
+inline constexpr auto c_poll_period = std::chrono::milliseconds(100);
+inline constexpr auto c_poll_step = std::chrono::milliseconds(5);
+
+// One poll period of the calling thread: sleeps 100 ms in short steps and
+// wakes early once `done` holds, so that a thread whose wait is over (the
+// run ended, work arrived) is not held back by the rest of the period.
+template <typename Done>
+void poll_period(Done done) {
+    const auto end = std::chrono::steady_clock::now() + c_poll_period;
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(c_poll_step, end - now));
+    }
+}
 
 enum class node_status : std::uint8_t {
     new_node = 0,          // made, not yet placed in the tree

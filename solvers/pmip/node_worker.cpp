@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/base/ssb.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "model/lp_storage.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/presolve_unit.h"
 #include "solvers/pmip/pm_scheduler.h"
@@ -18,9 +21,11 @@ namespace zb::kova::pmip {
 
 namespace {
 constexpr double c_inf = std::numeric_limits<double>::infinity();
-constexpr auto c_poll_period = std::chrono::milliseconds(100);
 // The shortest LINH time limit of a node solve, in seconds.
 constexpr double c_min_node_time_limit = 1.0;
+// A shared solution is offered to a node solve only within this tolerance
+// of the node's bounds and integrality.
+constexpr double c_offer_tolerance = 1e-6;
 
 void lower_to(std::atomic<double>& target, double value) {
     double current = target.load();
@@ -57,6 +62,13 @@ bool node_worker::init(unsigned int id, pm_scheduler* owner) {
         return forced || requested;
     };
     pack.improving_solution_notify = [this](double value) { lower_to(scheduler->node_incumbent_obj, value); };
+    // In the node's reduced columns: the scheduler maps it for the others.
+    pack.improving_point_notify = [this](double value, const std::vector<double>& values) {
+        scheduler->queue_node_point(node_id, worker_id, value, values);
+    };
+    pack.solution_offer_query = [this](double primal_bound, std::vector<double>& values) {
+        return offer_shared_solution(primal_bound, values);
+    };
     pack.objective_notify = [this](double value) { scheduler->update_best_obj_value_all_nodes(value); };
     pack.time_deadline = deadline_after_limit();
     copy_limits_to_pack();
@@ -115,16 +127,59 @@ void node_worker::deal_result() {
     if (end) do_terminate();
 }
 
+void node_worker::start_solve(const zb::lp::lp_model& solved) {
+    solving = &solved;
+    offered_version = 0;
+    input_columns.clear();
+    const std::shared_ptr<zb::lp::lp_model>& input = scheduler->input_model;
+    const std::shared_ptr<zb::lp::lp_storage>& from = solved.get_storage();
+    const std::shared_ptr<zb::lp::lp_storage> to = input ? input->get_storage() : nullptr;
+    if (!from || !to || from->get_col_count() != solved.get_cols()) return;
+    const auto& names = to->get_var_map();
+    input_columns.reserve(solved.get_cols());
+    for (std::uint64_t j = 0; j < solved.get_cols(); ++j) {
+        auto it = names.find(from->get_col_info(j).name);
+        if (it == names.end() || it->second >= input->get_cols()) {
+            input_columns.clear();
+            return;
+        }
+        input_columns.push_back(static_cast<std::size_t>(it->second));
+    }
+}
+
+bool node_worker::offer_shared_solution(double primal_bound, std::vector<double>& values) {
+    if (solving == nullptr || input_columns.empty()) return false;
+    if (!scheduler->take_incumbent(worker_id, offer_bound(primal_bound), offered_version, shared_values)) return false;
+    values.resize(input_columns.size());
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const double v = shared_values[input_columns[j]];
+        if (v < solving->get_lower_limit(j) - c_offer_tolerance || v > solving->get_upper_limit(j) + c_offer_tolerance)
+            return false;
+        const zb::lp::var_type kind = solving->get_var_type(j);
+        const bool integral = kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary;
+        if (integral && std::fabs(v - std::round(v)) > c_offer_tolerance) return false;
+        values[j] = v;
+    }
+    return true;
+}
+
 void node_worker::wait_for_next_node() {
-    while (!terminated.load() && !scheduler->prepare_node_to_run(worker_id)) std::this_thread::sleep_for(c_poll_period);
+    // Asked again as soon as the results being taken in are through.
+    while (!terminated.load() && !scheduler->prepare_node_to_run(worker_id))
+        poll_period([this] { return terminated.load() || scheduler->tree.results_in_progress.load() == 0; });
 }
 
 void node_worker::run() {
     base_worker::run();
     phase2.store(false);
+    // A node that failed to load is tried again after a whole pause.
+    bool retry = false;
     while (!terminated.load()) {
         forced_stop.store(false);
-        std::this_thread::sleep_for(c_poll_period);
+        // A node handed over, a request to ask for one or the end of the run
+        // cut the cycle's pause short.
+        poll_period([this, retry] { return terminated.load() || (is_busy() && !retry) || phase2.load(); });
+        retry = false;
         if (phase2.load()) {
             wait_for_next_node();
             phase2.store(false);
@@ -136,16 +191,19 @@ void node_worker::run() {
             const std::shared_ptr<mip_node> node = scheduler->get_node(node_id);
             if (!node) {
                 ZB_LOG_TO(kova, error, "Unable to run node worker because node is empty.");
+                retry = true;
                 continue;
             }
             const zb::lp::lp_model& presolved = node->presolve.get_presolved_model();
             if (presolved.is_empty()) {
                 ZB_LOG_TO(kova, error, "Presolved model for node[id=%zd] is empty.",
                           static_cast<std::ptrdiff_t>(node_id));
+                retry = true;
                 continue;
             }
             // The shared reduced model is copied only to carry the cut.
             const zb::lp::lp_model& solved = object_cut(*node, presolved) ? model : presolved;
+            start_solve(solved);
             set_precision_mode(false);
             setup_callback();
             setup_parameter();
@@ -155,6 +213,7 @@ void node_worker::run() {
                     ZB_LOG_TO(kova, error, "Unable to get solution from node worker because node is empty.");
                 deal_result();
             }
+            solving = nullptr;
         }
         set_idle();
         wait_for_next_node();

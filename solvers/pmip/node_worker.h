@@ -5,7 +5,9 @@
 // asks for the next node until it is terminated.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "solvers/pmip/base_worker.h"
 
@@ -41,10 +43,27 @@ public:
     // Reports the finished solve to the scheduler.
     void deal_result();
 
+    // Fills `values` (one per column of the model being solved) with the run's
+    // shared solution when it is new to this solve, lies below
+    // `primal_bound` and maps into the node: each column by name, within
+    // the node's bounds and integral where the node asks it.
+    bool offer_shared_solution(double primal_bound, std::vector<double>& values);
+
 private:
     // Asks the scheduler for the next node until it answers or the worker
     // is terminated, in 100 ms steps.
     void wait_for_next_node();
+    // `solved` becomes the model of the next solve; its columns are matched
+    // by name with the input model's (none when one has no match).
+    void start_solve(const zb::lp::lp_model& solved);
+
+    // Of the solve in progress (the worker's own thread only): its model,
+    // the input model's column of each of its columns, the version of the
+    // shared solution last offered to it, and room for that solution.
+    const zb::lp::lp_model* solving = nullptr;
+    std::vector<std::size_t> input_columns;
+    std::uint64_t offered_version = 0;
+    std::vector<double> shared_values;
 
 public:
     std::atomic<bool> running_end{false};

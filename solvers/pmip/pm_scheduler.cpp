@@ -16,9 +16,7 @@
 #include "core/threads/qthread.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
-#include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
-#include "solvers/linh/wrapper/open_verdict.h"
 #include "solvers/pmip/base_worker.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/node_worker.h"
@@ -28,17 +26,13 @@ namespace zb::kova::pmip {
 
 namespace {
 constexpr double c_inf = std::numeric_limits<double>::infinity();
-constexpr auto c_poll_period = std::chrono::milliseconds(100);
 constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
-// LINH model statuses of a root solve: neither proof, unbounded, stopped by
-// its time limit or by its callback.
+// LINH model statuses of a node solve that close the node without a solution.
+constexpr int c_model_status_infeasible = 8;
 constexpr int c_model_status_infeasible_or_unbounded = 9;
-constexpr int c_model_status_unbounded = 10;
-constexpr int c_model_status_time_limit = 13;
-constexpr int c_model_status_interrupted = 17;
 
 std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 const char* yes_no(bool v) { return v ? "true" : "false"; }
@@ -64,19 +58,6 @@ struct worker_hold {
 
 double seconds_between(std::uint64_t start_us, std::uint64_t stop_us) {
     return stop_us > start_us ? static_cast<double>(stop_us - start_us) / 1e6 : 0.0;
-}
-
-// One poll period of the calling thread: sleeps 100 ms in short steps and
-// wakes early once `done` holds, so that a run whose end is already decided
-// is not held back by the rest of the period.
-template <typename Done>
-void poll_period(Done done) {
-    const auto end = std::chrono::steady_clock::now() + c_poll_period;
-    while (!done()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(c_join_step, end - now));
-    }
 }
 
 // Starts a registered thread; false when the system refuses a new thread.
@@ -309,8 +290,11 @@ void pm_scheduler::main_loop(bool root_alone) {
     while (!terminated.load()) {
         poll_period([this] {
             return is_root_worker_done() || user_termination.load() || max_node_id.load() > desc.node_limit ||
-                   get_elapsed_sec() >= desc.time_limit || global_timer_expired();
+                   get_elapsed_sec() >= desc.time_limit || global_timer_expired() || tree.is_closed();
         });
+        // An improving solution of a running node solve reaches the others
+        // from here, so that no solve waits for its mapping.
+        map_queued_point();
         bool term = false;
         const std::uint64_t max_id = max_node_id.load();
         if (max_id > desc.node_limit) {
@@ -334,8 +318,14 @@ void pm_scheduler::main_loop(bool root_alone) {
         const bool root_branched = tree.is_root_branched();
         const bool tree_exhausted = tree.is_tree_exhausted();
         const bool root_done = is_root_worker_done();
+        // A tree that closed every node under the shared objective has proved
+        // the answer: the root worker's solve is not waited for.
+        const bool proved = tree_proved() && (have_global_incumbent() || tree.closed_infeasible());
+        if (proved && !root_done)
+            ZB_LOG_TO(kova, info, "PMIP tree closed every node (global time %.3f sec): the run ends on its proof",
+                      elapsed);
         streak = tree_exhausted ? streak + 1 : 0;
-        const bool hard = term || timer_r || root_done;
+        const bool hard = term || timer_r || root_done || proved;
         if (!hard && (soft_done || streak < c_exhausted_polls)) continue;
         ZB_LOG_TO(kova, info,
                   "PMIP terminate: { global time (%.3f sec) >= time limit (%.3f sec) }; timer_r = %s; root_branched = "
@@ -420,6 +410,7 @@ bool pm_scheduler::root_result(mip_node& root) {
     // Kept apart from the root node's own record, which the tree writes when
     // its presolve closes the root while this solve is still running.
     root_record = root.worker_record(*root_worker);
+    root_record.info.solving_time = root_worker->solve_seconds();
     return tree.update_best_node(root_record).first;
 }
 
@@ -516,6 +507,13 @@ bool pm_scheduler::node_result(std::uint64_t node_id, const linhg::linh_wrapper&
         if (!desc.gap_best_use) gap_reached = false;
         ZB_LOG_TO(kova, info, "Node result: node[id=%zd] is %s; solution objective value = %f", zd(node_id),
                   is_best ? "best" : "normal", solution.get_objective_value());
+        if (has_incumbent) offer_node_solution(node_id, solution, worker_id);
+    } else if (status == c_model_status_infeasible || status == c_model_status_infeasible_or_unbounded) {
+        // No solution, and none is needed: the node holds none better than
+        // the cut it was solved with, and closes.
+        tree.inform_node_result(node_id, status, false, solution, objective, gap_reached);
+        gap_reached = false;
+        ZB_LOG_TO(kova, info, "Node result: node[id=%zd] is infeasible", zd(node_id));
     } else {
         ZB_LOG_TO(kova, info,
                   "   MIP <worker_%-2d> : processed node[id=%zd]; solution is not valid! Objective_value = %f",
@@ -550,18 +548,102 @@ void pm_scheduler::update_best_obj_value_all_nodes(double value) {
 
 bool pm_scheduler::have_global_incumbent() {
     if (have_incumbent.load()) return true;
-    have_incumbent.store(tree.is_feasible() || root_incumbent_obj.load() < c_inf || node_incumbent_obj.load() < c_inf);
+    have_incumbent.store(tree.is_feasible() || root_incumbent_obj.load() < c_inf || node_incumbent_obj.load() < c_inf ||
+                         shared_objective.load() < c_inf);
     return have_incumbent.load();
 }
 
 double pm_scheduler::get_incumbent() const {
-    double best = tree.get_best_info().obj_value;
+    double best = std::min(tree.get_best_info().obj_value, shared_objective.load());
     const double node_value = node_incumbent_obj.load();
     const double root_value = root_incumbent_obj.load();
     if (node_value < best) best = node_value;
     if (root_value < best) best = root_value;
     return best;
 }
+
+// ---- the shared solution
+
+bool pm_scheduler::offer_incumbent(const std::vector<double>& values, double objective, unsigned from) {
+    if (!(objective < shared_objective.load()) || !input_model || values.size() != input_model->get_cols())
+        return false;
+    zb::lp::lp_solution candidate;
+    candidate.resize_x(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j) candidate.set_x(j, values[j]);
+    if (!verified_in_input_space(candidate)) return false;
+    const double value = candidate.get_objective_value();
+    {
+        std::lock_guard<std::mutex> lock(incumbent_mutex);
+        if (!(value < shared_objective.load())) return false;
+        shared_solution.set(candidate);
+        shared_from = from;
+        shared_objective.store(value);
+        shared_version.fetch_add(1);
+    }
+    update_best_obj_value_all_nodes(value);
+    ZB_LOG_TO(kova, info, "Shared solution of worker_%d: objective value = %.9f {%s}", static_cast<int>(from),
+              (obj_inverted ? -1.0 : 1.0) * value, obj_inverted ? "max" : "min");
+    return true;
+}
+
+bool pm_scheduler::take_incumbent(unsigned reader, double below, std::uint64_t& seen_version,
+                                  std::vector<double>& values) const {
+    if (shared_version.load() == seen_version || !(shared_objective.load() < below)) return false;
+    std::lock_guard<std::mutex> lock(incumbent_mutex);
+    seen_version = shared_version.load();
+    const double value = shared_solution.get_objective_value();
+    if (shared_from == reader || !(value < below)) return false;
+    values.resize(shared_solution.get_x_size());
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = shared_solution.get_x(j);
+    return true;
+}
+
+void pm_scheduler::queue_node_point(std::uint64_t node_id, unsigned worker_id, double objective,
+                                    const std::vector<double>& values) {
+    if (!(objective < shared_objective.load())) return;
+    std::lock_guard<std::mutex> lock(queued_mutex);
+    if (queued.node_id != c_no_node && !(objective < queued.objective)) return;
+    queued.node_id = node_id;
+    queued.worker_id = worker_id;
+    queued.objective = objective;
+    queued.values = values;
+}
+
+bool pm_scheduler::map_queued_point() {
+    queued_point point;
+    {
+        std::lock_guard<std::mutex> lock(queued_mutex);
+        if (queued.node_id == c_no_node) return false;
+        point = std::move(queued);
+        queued = queued_point();
+    }
+    if (!(point.objective < shared_objective.load())) return false;
+    // A node result or a split being taken in holds the lock, maybe for
+    // long: the point waits for the next poll rather than the poll for it.
+    std::unique_lock<std::mutex> lock(results_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        queue_node_point(point.node_id, point.worker_id, point.objective, point.values);
+        return false;
+    }
+    if (finished.load()) return false;
+    zb::lp::lp_solution reduced;
+    reduced.resize_x(point.values.size());
+    for (std::size_t j = 0; j < point.values.size(); ++j) reduced.set_x(j, point.values[j]);
+    reduced.set_objective_value(point.objective);
+    reduced.set_valid(true);
+    return offer_node_solution(point.node_id, reduced, point.worker_id);
+}
+
+bool pm_scheduler::offer_node_solution(std::uint64_t node_id, const zb::lp::lp_solution& solution, unsigned from) {
+    if (!(solution.get_objective_value() < shared_objective.load())) return false;
+    zb::lp::lp_solution mapped;
+    if (!tree.map_to_input_space(node_id, solution, mapped)) return false;
+    std::vector<double> values(mapped.get_x_size());
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = mapped.get_x(j);
+    return offer_incumbent(values, std::min(solution.get_objective_value(), mapped.get_objective_value()), from);
+}
+
+bool pm_scheduler::tree_proved() const { return tree.is_closed() && !tree.unresolved.load() && !tree.abandoned.load(); }
 
 bool pm_scheduler::is_root_worker_busy() const {
     return root_worker && (root_worker->is_busy() || root_thread_live.load());
@@ -602,274 +684,5 @@ void pm_scheduler::terminate_node_workers() {
 }
 
 double pm_scheduler::get_elapsed_sec() const { return static_cast<double>(timer.elapsed_us()) / 1e6; }
-
-// ---- results
-
-double pm_scheduler::calc_final_best_obj_value() const {
-    double value = node_incumbent_obj.load();
-    if (root_worker && root_worker->has_feasible_incumbent()) {
-        const double root_value = root_worker->get_final_solution().get_objective_value();
-        if (root_value < value) value = root_value;
-    }
-    const double root_value = root_incumbent_obj.load();
-    if (root_value < value) value = root_value;
-    if (tree.is_feasible()) {
-        const double tree_value = tree.get_best_info().obj_value;
-        if (tree_value < value) value = tree_value;
-    }
-    return value;
-}
-
-bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate) const {
-    if (!input_model || candidate.get_x_size() == 0 || candidate.get_x_size() != input_model->get_cols()) return false;
-    zb::lp::lp_model scratch(*input_model);
-    if (!scratch.set_solution(candidate, true)) return false;
-    const double tolerance = linhg::linh_param::get_double(linhg::linh_param::constraint_check_tolerance);
-    if (!scratch.solution_verification(false, tolerance)) return false;
-    candidate.set(scratch.get_solution());
-    return true;
-}
-
-zb::result_status pm_scheduler::process_result() {
-    using zb::result_status;
-    const std::uint64_t root_node_id = root_worker ? root_worker->node_id : c_no_node;
-    const bool root_feasible = root_worker && root_worker->has_feasible_incumbent();
-    const bool root_optimal = root_worker && root_worker->has_optimal_incumbent();
-    const bool root_infeasible = root_worker && root_worker->has_infeasible_incumbent();
-    const int root_status = root_worker ? root_worker->get_model_status() : 0;
-    const bool root_stopped = root_status == c_model_status_time_limit || root_status == c_model_status_interrupted;
-
-    // 1. The best record and its solution, in the input model's space.
-    const node_result_info tree_best = tree.get_best_info();
-    if (auto node = get_node(tree_best.node_id)) {
-        best_info = tree_best;
-        // The root node's record is the root worker's solve, or the tree's
-        // presolve when that closed the root; each has its own solution.
-        if (tree_best.node_id == root_node_id && root_worker && tree_best.worker_id == root_worker->get_worker_id())
-            best_solution.set(root_worker->get_final_solution());
-        else
-            node->solution_propagation(best_solution);
-    }
-
-    // 2.
-    tree.inform_about_end();
-    if (root_worker) root_worker->print_result();
-
-    // 3. What the tree alone says.
-    result_status status = result_status::unknown;
-    if (tree.is_solved()) {
-        if (tree.is_optimal())
-            status = result_status::optimum;
-        else
-            status = have_global_incumbent() && tree.is_feasible() ? result_status::feasible : result_status::unsat;
-    } else {
-        status = tree.is_feasible() ? result_status::feasible : result_status::unknown;
-    }
-    ZB_LOG_TO(kova, info, "MIP tree solut. result = %s (%d)", zb::get_result_status_name(status),
-              static_cast<int>(status));
-
-    // 4. Times.
-    have_global_incumbent();
-    const double tree_sec = seconds_between(tree.tree_timer.start_us, tree.tree_timer.stop_us);
-    std::shared_ptr<mip_node> root_node = get_node(root_node_id);
-    const double root_sec =
-        root_node ? seconds_between(root_node->node_timer.start_us, root_node->node_timer.stop_us) : 2.0 * tree_sec;
-
-    // 5. The final status.
-    bool guard = true;
-    if (!root_feasible && !root_infeasible && tree.is_unknown()) {
-        status = result_status::unknown;
-    } else if (root_optimal || root_infeasible || tree.is_solved()) {
-        if (have_global_incumbent() && tree.is_infeasible()) {
-            status = result_status::optimum;
-        } else if (root_optimal) {
-            status = result_status::optimum;
-            const double root_value = root_worker->get_final_solution().get_objective_value();
-            if ((best_info.node_id == c_no_node || !(best_solution.get_objective_value() < root_value)) && root_node) {
-                best_info = root_record;
-                ZB_LOG_TO(kova, notice, "Root result - node info: %s", best_info.to_string().c_str());
-                best_solution.set(root_worker->get_final_solution());
-            }
-        } else if (tree.is_optimal() && tree.is_solved()) {
-            status = result_status::optimum;
-        } else if (root_infeasible || tree.is_infeasible()) {
-            status = result_status::unsat;
-            guard = false;
-        }
-    } else if (root_stopped && status != result_status::feasible) {
-        status = result_status::timeout;
-        guard = false;
-    }
-    if (guard && status == result_status::optimum && best_info.node_id == c_no_node && !have_global_incumbent()) {
-        status = root_stopped ? result_status::timeout : result_status::unknown;
-        ZB_LOG_TO(kova, warning,
-                  "PMIP <false-optimum> guard: out status was <OPTIMUM> but <no best leaf> or <no incumbent> or <root> "
-                  "model status = %d. Downgrading status to <%s>",
-                  root_status, zb::get_result_status_name(status));
-    }
-
-    // Only a solution that maps onto the input model and passes its check is
-    // written back; an optimum or a feasible answer needs one. The best
-    // node's solution comes first, then the root worker's.
-    bool have_solution = verified_in_input_space(best_solution);
-    if (!have_solution && root_feasible) {
-        zb::lp::lp_solution root_solution;
-        root_solution.set(root_worker->get_final_solution());
-        if (verified_in_input_space(root_solution)) {
-            have_solution = true;
-            // In place of a better solution that could not be used, the
-            // root's proves nothing more than feasibility.
-            const double best = calc_final_best_obj_value();
-            const double slack = std::max(desc.mip_abs_gap, std::fabs(best) * std::fabs(desc.mip_rel_gap)) + 1e-9;
-            if (status == result_status::optimum && !root_optimal && root_solution.get_objective_value() > best + slack)
-                status = result_status::feasible;
-            best_solution.set(root_solution);
-            if (root_node) best_info = root_record;
-        }
-    }
-    // "Infeasible or unbounded" proves neither: the root solve's verdict, or
-    // a tree verdict that rests on nodes closed with it (those are proofs
-    // only when the relaxation is bounded), is settled by a proof of one.
-    bool open = false;
-    const bool root_open = root_status == c_model_status_infeasible_or_unbounded;
-    const bool tree_open = tree.unresolved.load() && !root_optimal && !root_infeasible &&
-                           (status == result_status::optimum || status == result_status::unsat);
-    if (root_status == c_model_status_unbounded) {
-        status = result_status::unbounded;
-    } else if (input_model && (root_open || tree_open) && (root_open || !linhg::relaxation_is_bounded(*input_model))) {
-        // A point is searched for only in time the run still has.
-        const double left = stop_cause.load() == zb::lp::end_cause::none ? desc.time_limit - get_elapsed_sec() : 0.0;
-        const linhg::open_verdict verdict =
-            linhg::settle_open_verdict(*input_model, have_solution ? &best_solution : nullptr, left);
-        if (verdict.status != result_status::unknown) {
-            status = verdict.status;
-        } else {
-            ZB_LOG_TO(kova, warning, "PMIP result: the model is infeasible or unbounded, and neither was proven: %s",
-                      verdict.reason);
-            status = result_status::unknown;
-            open = true;
-        }
-    }
-    // A run that a limit or a stop request ended, and that proved nothing,
-    // answers TIMEOUT (with its best point when it has one), as a single
-    // LINH solve stopped the same way does.
-    zb::lp::end_cause cause = stop_cause.load();
-    // The root solve's own limits (time, iterations, nodes) end the run too;
-    // an interrupt of it is the scheduler's doing, whose cause is above.
-    if (cause == zb::lp::end_cause::none && root_status != c_model_status_interrupted && root_worker &&
-        root_worker->wrapper.solver)
-        cause = linhg::end_cause_from_model_status(static_cast<linh::HgModelStatus>(root_status),
-                                                   root_worker->wrapper.solver->getOptions());
-    if (cause == zb::lp::end_cause::infeasible_or_unbounded) cause = zb::lp::end_cause::none;
-    if (cause != zb::lp::end_cause::none && !open &&
-        (status == result_status::feasible || status == result_status::unknown))
-        status = result_status::timeout;
-    if (!have_solution && (status == result_status::optimum || status == result_status::feasible)) {
-        const bool limit = cause != zb::lp::end_cause::none || root_stopped;
-        const result_status downgraded = limit ? result_status::timeout : result_status::unknown;
-        ZB_LOG_TO(kova, warning,
-                  "PMIP result: no solution of the run maps onto the input model and passes its check; status <%s> "
-                  "becomes <%s>",
-                  zb::get_result_status_name(status), zb::get_result_status_name(downgraded));
-        status = downgraded;
-    }
-
-    // An optimum reports the gap and bound of its proof: the root solve's
-    // own, or the tree's closure, whose bound is the optimum itself.
-    double final_gap = best_info.info.solve_gap;
-    double final_bound = best_info.info.dual_bound;
-    if (status == result_status::optimum) {
-        if (root_optimal && root_record.node_id != c_no_node) {
-            final_gap = root_record.info.solve_gap;
-            final_bound = root_record.info.dual_bound;
-        } else {
-            final_gap = 0.0;
-            final_bound = have_solution ? best_solution.get_objective_value() : calc_final_best_obj_value();
-        }
-    }
-
-    // 6. Report.
-    const double sign = obj_inverted ? -1.0 : 1.0;
-    const std::uint64_t run_us = timer.stop_us > timer.start_us ? timer.stop_us - timer.start_us : 0;
-    ZB_LOG_TO(kova, info, "    root worker result = %s", zb::get_result_status_name(status));
-    ZB_LOG_TO(kova, info, "----------> Result of parallel MIP scheduler:");
-    ZB_LOG_TO(kova, info, "     created MIP nodes = %zd", zd(get_node_count()));
-    ZB_LOG_TO(kova, info, "      best MIP node id = %zd     {node[id=%zd]}", zd(best_info.node_id),
-              zd(best_info.node_id));
-    ZB_LOG_TO(kova, info, "  parallel MIP threads = %d (workers)", static_cast<int>(desc.thread_count));
-    if (root_feasible || tree.is_feasible() || have_global_incumbent())
-        ZB_LOG_TO(kova, info, " final objective value = %.12f   {obj_sense = %s}   (final gap = %f %%)",
-                  sign * calc_final_best_obj_value(), obj_inverted ? "max" : "min", final_gap * 100.0);
-    ZB_LOG_TO(kova, info, "  total solution timer = %s  {%.3f sec}; (tree = %.3f sec; root = %.3f sec)",
-              format_duration_us(run_us).c_str(), static_cast<double>(run_us) / 1e6, tree_sec, root_sec);
-
-    // 7. Write back in the model's own sense.
-    if (input_model) {
-        if (obj_inverted) {
-            input_model->invert_objective_function();
-            best_info.info.dual_bound = -best_info.info.dual_bound;
-            best_info.obj_value = -best_info.obj_value;
-            final_bound = -final_bound;
-            obj_inverted = false;
-        }
-        // A proof of infeasibility or unboundedness comes without a point.
-        if (have_solution && status != result_status::unsat && status != result_status::unbounded)
-            input_model->set_solution(best_solution, true);
-        zb::lp::lp_solution_info& info = input_model->solution_info();
-        info.result_status = status;
-        info.solving_time = static_cast<double>(run_us) / 1e6;
-        info.solve_gap = final_gap;
-        info.dual_bound = final_bound;
-        info.total_iterations = best_info.info.total_iterations;
-        info.cause = status == result_status::timeout ? cause
-                     : open                           ? zb::lp::end_cause::infeasible_or_unbounded
-                                                      : zb::lp::end_cause::none;
-    }
-
-    // 8.
-    ZB_LOG_TO(kova, info, "        best node info : %s", best_info.to_string().c_str());
-    ZB_LOG_TO(kova, info, "%s", std::string(100, '-').c_str());
-    return status;
-}
-
-bool pm_scheduler::build_full_solution(zb::lp::lp_solution& out, const std::shared_ptr<mip_node>& node) {
-    const std::shared_ptr<zb::lp::lp_storage> input_storage = input_model ? input_model->get_storage() : nullptr;
-    if (!input_model || input_model->get_cols() == 0 || !input_storage) {
-        ZB_LOG_TO(kova, warning, "Input model of PMIP scheduler is empty.");
-        return false;
-    }
-    const std::uint64_t id = node ? node->id : c_no_node;
-    // The model the node was presolved from, holding its postsolved solution.
-    const zb::lp::lp_model* solved = node ? &node->presolve.get_main_model() : nullptr;
-    const std::shared_ptr<zb::lp::lp_storage> node_storage = solved != nullptr ? solved->get_storage() : nullptr;
-    if (solved == nullptr || solved->get_cols() == 0 || !node_storage) {
-        ZB_LOG_TO(kova, warning, "Model in node[id=%zd] is empty.", zd(id));
-        return false;
-    }
-    const zb::lp::lp_solution& solution = solved->get_solution();
-    if (!solution.is_valid() || solution.get_x_size() == 0 || !(solution.get_objective_value() < c_inf)) {
-        ZB_LOG_TO(kova, warning, "Post solution in node[id=%zd] is invalid.", zd(id));
-        return false;
-    }
-    if (solution.get_x_size() != node_storage->get_col_count()) {
-        ZB_LOG_TO(kova, warning,
-                  "Size(%zd) of post solution in node[id=%zd] is not equal to columns number(%zd) in node storage.",
-                  zd(solution.get_x_size()), zd(id), zd(node_storage->get_col_count()));
-        return false;
-    }
-    out.clear();
-    out.resize_x(input_storage->get_col_count());
-    const auto& names = input_storage->get_var_map();
-    for (std::uint64_t i = 0; i < node_storage->get_col_count(); ++i) {
-        auto it = names.find(node_storage->get_col_info(i).name);
-        if (it != names.end() && it->second < out.get_x_size()) out.set_x(it->second, solution.get_x(i));
-    }
-    out.set_objective_value(input_model->calc_objective_value(out));
-    out.set_valid(false);
-    ZB_LOG_TO(kova, notice, "Full solution (size = %zd) was built from node[id=%zd].   Objective value = %.9f {%s}",
-              zd(out.get_x_size()), zd(id), (obj_inverted ? -1.0 : 1.0) * out.get_objective_value(),
-              obj_inverted ? "max" : "min");
-    return true;
-}
 
 }  // namespace zb::kova::pmip

@@ -7,9 +7,19 @@
 // writes its outcome back into the caller's model.
 //
 // Locks, in the order in which they may be nested: results_mutex, the
-// tree's mutex, the tree's status-container mutex, nodes_mutex. Run flags,
+// tree's mutex, the tree's status-container mutex, nodes_mutex;
+// incumbent_mutex and queued_mutex are taken last and alone. Run flags,
 // incumbent objectives and the largest reported node id are atomics read
 // without locks. Every objective inside a run is in the minimisation sense.
+//
+// The solves share their solutions both ways: the root worker's improving
+// solutions, in the input model's columns, become the run's shared solution
+// at once; a node solve's, in its node's reduced columns, are mapped up
+// through the node presolves first (a finished node's in node_result, a
+// running one's by the scheduler's thread at its next poll). Every solve
+// takes the shared solution as its objective cut and bound, and the root's
+// and the nodes' LINH are offered it where their MIP asks for a solution
+// from outside. A tree whose every node is closed under it ends the run.
 
 #include <atomic>
 #include <cstdint>
@@ -107,10 +117,42 @@ public:
     // Keeps the first limit or stop request that ended the run.
     void note_stop(zb::lp::end_cause cause);
     zb::lp::end_cause get_stop_cause() const { return stop_cause.load(); }
-    // Latches have_incumbent from the tree and the two incumbent objectives.
+    // Latches have_incumbent from the tree and the incumbent objectives.
     bool have_global_incumbent();
-    // The smallest of the node, root and tree-best objectives.
+    // The smallest of the node, root, shared and tree-best objectives.
     double get_incumbent() const;
+
+    // ---- the run's best solution, shared by all solves (any thread)
+
+    // Keeps `values` (one per input column) as the run's shared solution
+    // when its objective lies below the one kept and it passes the input
+    // model's check; `objective` is the finder's figure for it, which
+    // rejects a solution that is no better without checking it. `from` is
+    // the finder's worker id. True when kept.
+    bool offer_incumbent(const std::vector<double>& values, double objective, unsigned from);
+    // Copies the shared solution into `values` (one per input column) when it is newer than
+    // `seen_version`, was not found by worker `reader` and its objective
+    // lies below `below`; `seen_version` then moves to it and the answer is
+    // true. Cheap when there is nothing new.
+    bool take_incumbent(unsigned reader, double below, std::uint64_t& seen_version, std::vector<double>& values) const;
+    // The shared solution's objective (+inf without one).
+    double get_shared_objective() const { return shared_objective.load(); }
+    // An improving solution of node `node_id`'s running solve, in the
+    // node's reduced columns: kept until the scheduler's thread maps it
+    // onto the input model at its next poll and offers it (map_queued_point).
+    void queue_node_point(std::uint64_t node_id, unsigned worker_id, double objective,
+                          const std::vector<double>& values);
+    // Maps the queued node solution, when it is still an improvement, onto
+    // the input model and offers it; true when it was kept.
+    bool map_queued_point();
+    // Maps `solution` of node `node_id`'s reduced model up through the
+    // presolves of the node and its ancestors onto the input model and
+    // offers it. Called with results_mutex held.
+    bool offer_node_solution(std::uint64_t node_id, const zb::lp::lp_solution& solution, unsigned from);
+    // The tree has closed every node under the shared objective: its root
+    // node has ended, and no node was closed unsolved or as infeasible or
+    // unbounded.
+    bool tree_proved() const;
     // The root worker is solving, or its thread has not yet ended.
     bool is_root_worker_busy() const;
     bool is_root_worker_done() const;
@@ -192,6 +234,41 @@ private:
     // input model's check; its objective is then recomputed.
     bool verified_in_input_space(zb::lp::lp_solution& candidate) const;
 
+    // The steps of process_result.
+    struct root_facts {
+        std::uint64_t node_id = c_no_node;
+        bool feasible = false;
+        bool optimal = false;
+        bool infeasible = false;
+        int status = 0;        // LINH's model status of the root solve
+        bool stopped = false;  // by its time limit or its callback
+    };
+    struct run_answer {
+        zb::result_status status = zb::result_status::unknown;
+        bool have_solution = false;  // best_solution passed the input model's check
+        bool open = false;           // infeasible or unbounded, neither proven
+        zb::lp::end_cause cause = zb::lp::end_cause::none;
+        double gap = 0.0;
+        double bound = 0.0;
+    };
+    root_facts read_root_facts() const;
+    // The tree's best record and its solution in the input model's space.
+    void take_best_record(const root_facts& root);
+    // What the tree alone says.
+    zb::result_status tree_verdict();
+    // The tree's verdict combined with the root solve's, and the guard
+    // against an optimum without any solution.
+    zb::result_status run_verdict(zb::result_status status, const root_facts& root);
+    // The solution written back: the best checked one of the tree's best
+    // node, the root worker and the shared solution.
+    void take_answer_solution(run_answer& answer, const root_facts& root);
+    void settle_open_verdict(run_answer& answer, const root_facts& root);
+    // A limit that ended a run without a proof, a status without a solution,
+    // and the gap and bound reported.
+    void settle_limits(run_answer& answer, const root_facts& root);
+    void report_result(const run_answer& answer, const root_facts& root, std::uint64_t run_us);
+    void write_back(run_answer& answer, std::uint64_t run_us);
+
     std::atomic<bool> tree_build_result{true};
     // The root worker's thread has been created and its body has not ended.
     std::atomic<bool> root_thread_live{false};
@@ -202,6 +279,24 @@ private:
     std::string root_thread_name;
     std::string init_nodes_thread_name;
     std::shared_ptr<const zb::events::timer> global_timer;
+
+    // The shared solution (input model space, checked, objective recomputed),
+    // the worker that found it and its version, under incumbent_mutex; the
+    // two atomics mirror its objective and version for cheap reads.
+    mutable std::mutex incumbent_mutex;
+    zb::lp::lp_solution shared_solution;
+    unsigned shared_from = 0;
+    std::atomic<double> shared_objective{std::numeric_limits<double>::infinity()};
+    std::atomic<std::uint64_t> shared_version{0};
+    // The last improving solution of a running node solve, not yet mapped.
+    struct queued_point {
+        std::uint64_t node_id = c_no_node;
+        unsigned worker_id = 0;
+        double objective = std::numeric_limits<double>::infinity();
+        std::vector<double> values;
+    };
+    std::mutex queued_mutex;
+    queued_point queued;
 };
 
 }  // namespace zb::kova::pmip

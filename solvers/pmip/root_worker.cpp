@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/base/ssb.h"
 #include "core/base/time.h"
@@ -48,6 +49,14 @@ bool root_worker::init(unsigned int id, pm_scheduler* owner) {
         return forced || stop.load(std::memory_order_acquire);
     };
     pack.improving_solution_notify = [this](double value) { scheduler->root_incumbent_obj.store(value); };
+    // The root solves the input model itself: its solutions are the run's
+    // without mapping, and the others' are offered to it as they come.
+    pack.improving_point_notify = [this](double value, const std::vector<double>& values) {
+        scheduler->offer_incumbent(values, value, worker_id);
+    };
+    pack.solution_offer_query = [this](double primal_bound, std::vector<double>& values) {
+        return scheduler->take_incumbent(worker_id, offer_bound(primal_bound), offered_version, values);
+    };
     pack.objective_notify = [this](double value) { scheduler->update_best_obj_value_all_nodes(value); };
     pack.time_deadline = zb::get_system_time_sec() + 5.0 * desc.time_limit;
     wrapper.init_callback_node(&pack);
@@ -81,10 +90,13 @@ void root_worker::run() {
     set_node(node_id);
     setup_callback();
     const std::shared_ptr<mip_node> node = scheduler->get_node(node_id);
-    if (node) node->node_timer.start();
+    solve_sec.store(0.0);
+    solve_timer.start();
     set_busy();
     wrapper.do_solve_ex(model);
-    if (node && node->node_timer.running) node->node_timer.stop();
+    solve_timer.stop();
+    const double seconds = static_cast<double>(solve_timer.stop_us - solve_timer.start_us) / 1e6;
+    solve_sec.store(seconds);
     const double sign = scheduler->obj_inverted ? -1.0 : 1.0;
     const double objective = wrapper.get_objective_value() * sign;
     // The root's result enters the tree's best record before the scheduler
@@ -94,7 +106,6 @@ void root_worker::run() {
     set_idle();
     ZB_LOG_TO(kova, info, "   MIP <worker_%-2d> : completed. Last node[id=%zd]", static_cast<int>(worker_id),
               static_cast<std::ptrdiff_t>(node_id));
-    const double seconds = node ? static_cast<double>(node->node_timer.stop_us - node->node_timer.start_us) / 1e6 : 0.0;
     ZB_LOG_TO(kova, info,
               "Root worker(solver) is finished%s;  Objective value = %.9f {%s};  Solving duration = %.3f sec",
               best ? " - root node is best" : "", objective, scheduler->obj_inverted ? "max" : "min", seconds);

@@ -4,8 +4,10 @@
 // the run's time limit; when its solve ends the run ends. Its result
 // queries are read by the scheduler after the worker threads have ended.
 
+#include <atomic>
 #include <cstdint>
 
+#include "core/events/timer.h"
 #include "model/lp_solution.h"
 #include "solvers/pmip/base_worker.h"
 
@@ -41,6 +43,18 @@ public:
     virtual void print_result();
     // Deadline now + time_limit + 10 s, pack installed.
     void setup_callback();
+    // How long the last solve took, 0 before it ended.
+    double solve_seconds() const { return solve_sec.load(); }
+
+private:
+    // The version of the shared solution last offered to the solve.
+    std::uint64_t offered_version = 0;
+    // The solve's own clock: the root node's timer belongs to the tree,
+    // which reads it on the thread that builds the first nodes.
+    zb::events::timer solve_timer;
+    // Read by the scheduler's report, which may come while a root solve
+    // that did not stop in time still runs.
+    std::atomic<double> solve_sec{0.0};
 };
 
 }  // namespace zb::kova::pmip

@@ -205,8 +205,8 @@ End
 
 
 @pytest.mark.parametrize("keys", [["-linh.use_zb_reader=true"], ["-linh.use_zb_reader=false"],
-                                  ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
-                         ids=["system-reader", "linh-reader", "parallel-mip"])
+                                  ["-linh.plps_use=true"], ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
+                         ids=["system-reader", "linh-reader", "plps", "parallel-mip"])
 @pytest.mark.parametrize(("text", "reason"), [
     pytest.param(NON_CONVEX_LP, "Cannot solve non-convex QP problems with LINH Solver", id="non-convex"),
     pytest.param(MIQP_LP, "Cannot solve MIQP problems with LINH Solver", id="miqp"),

@@ -1,15 +1,17 @@
 """The parallel MIP ("linh.pmip_use") through ``velmar.brisel``, fennox and
-the command: a small MIP on two threads, an unbounded MIP, and a search a
-limit stops, each answered as LINH's own search answers it (Ctrl-C during a
-long parallel solve is with the other Ctrl-C tests of LINH, in
-test_linh.py)."""
+the command: a small MIP on two threads, the README's knapsack, an unbounded
+MIP, and a search a limit stops, each answered as LINH's own search answers
+it (Ctrl-C during a long parallel solve is with the other Ctrl-C tests of
+LINH, in test_linh.py)."""
 
 from __future__ import annotations
+
+import os
 
 import numpy as np
 import pytest
 
-from cli_helpers import market_split, velmar
+from cli_helpers import EXAMPLES, market_split, velmar
 from fennox.linear_parser.linear_model import LinearModel
 from test_manager import stopped_log
 
@@ -50,6 +52,18 @@ def test_the_command_solves_a_small_mip_in_parallel(tmp_path):
     assert done.stdout.splitlines() == ["outcome: OPTIMUM (30)", "objective: 20", "x = 4",
                                         "(1 more values are 0; -all_values=true lists them)"]
 
+
+
+# The README's knapsack, serially and in parallel with a worker per core (the
+# tree's presolve solves it while the root worker does too: whichever ends
+# first, the answer is its optimum, never a timeout of a run without a limit).
+@pytest.mark.parametrize("keys", [[], ["-linh.pmip_use=true", "-linh.pmip_threads=0"]], ids=["serial", "parallel"])
+def test_the_readme_knapsack_gives_the_readme_answer(tmp_path, keys):
+    done = velmar([f"-lp={os.path.join(EXAMPLES, 'knapsack.lp')}", "-linh.algorithm_enable=true", *keys, "-c=(no)"],
+                  tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["outcome: OPTIMUM (30)", "objective: 17", "take1 = 1", "take3 = 1",
+                                        "(1 more values are 0; -all_values=true lists them)"]
 
 # min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer: feasible and unbounded.
 UNBOUNDED_MIP = "Minimize\n obj: - p\nSubject To\n c1: 3 p - 2 q >= 1\nBounds\n q <= 4\nGeneral\n p q\nEnd\n"

@@ -1,6 +1,7 @@
 #include "solvers/linh/facade/HgSolveLpSimplex.h"
 
 #include <cmath>
+#include <optional>
 
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/lp/HgBasisRepair.h"
@@ -100,16 +101,27 @@ HgStatus formSimplexLpBasisAndFactor(HgLpSolverObject& solver_object, bool only_
     return factor_status == HgStatus::kError ? HgStatus::kError : HgStatus::kOk;
 }
 
-HgStatus solveLpSimplex(HgLpSolverObject& solver_object) {
-    HgOptions& options = solver_object.options;
+namespace {
+
+// What the scaled solve leaves for the steps after it.
+struct SimplexSolveState {
+    HgStatus return_status = HgStatus::kOk;
+    HgModelStatus scaled_model_status = HgModelStatus::kNotset;
+    bool solve_unscaled = false;
+    bool copy_kernel_infeasibilities = true;
+    int num_unscaled_primal_infeasibilities = 0;
+};
+
+// Logs the start, opens the sub-solver time of the simplex kind about to run
+// and resets the kernel's counts.
+void startSolveLpSimplex(HgLpSolverObject& solver_object) {
+    const HgOptions& options = solver_object.options;
     const HgLogOptions& log_options = options.log_options;
     SimplexDataK& kernel = solver_object.simplex_data;
-    HgLp& incumbent_lp = solver_object.lp;
-    HgBasis& basis = solver_object.basis;
-    HgInfo& info = solver_object.info;
+    const HgBasis& basis = solver_object.basis;
 
     hgLogUser(log_options, HgLogType::kInfo, "LP Simplex method starts for <%s>\n", kernel.lp_name_.c_str());
-    if (kernel.debugRetainedDataOk(incumbent_lp) == HgDebugStatus::kLogicalError)
+    if (kernel.debugRetainedDataOk(solver_object.lp) == HgDebugStatus::kLogicalError)
         hgLogUser(log_options, HgLogType::kError, "solveLpSimplex: Retained Spx data not OK on entry\n");
 
     const bool primal = options.simplex_strategy == kSimplexStrategyPrimal;
@@ -118,19 +130,24 @@ HgStatus solveLpSimplex(HgLpSolverObject& solver_object) {
                : (basis.valid ? HgSubSolverKind::kSimplexDualBasis : HgSubSolverKind::kSimplexDualNoBasis);
     solver_object.sub_solver_call_time.time(kind) -= runClock(solver_object);
 
-    kernel.iteration_count_ = info.simplex_iteration_count;
+    kernel.iteration_count_ = solver_object.info.simplex_iteration_count;
     resetModelStatusAndHgInfo(solver_object);
     kernel.simplex_stats_.initialise(kernel.iteration_count_);
+}
 
-    if (incumbent_lp.num_row_ <= 0) {
-        hgLogUser(log_options, HgLogType::kError,
-                  "solveLpSimplex called for LP with non-positive (%d) number of constraints\n", incumbent_lp.num_row_);
-        return errorExit(solver_object);
-    }
+// Scales the LP, repairs a useful basis that is not valid, moves the LP into
+// the kernel and gives it the basis, or dualizes it when there is none.
+// False when a step fails (the LP is then back in the bundle).
+bool prepareKernel(HgLpSolverObject& solver_object) {
+    const HgOptions& options = solver_object.options;
+    SimplexDataK& kernel = solver_object.simplex_data;
+    HgLp& incumbent_lp = solver_object.lp;
+    HgBasis& basis = solver_object.basis;
+
     considerScaling(options, incumbent_lp);
 
     if (!kernel.status_.has_basis && !basis.valid && basis.useful) {
-        if (formSimplexLpBasisAndFactor(solver_object, false) != HgStatus::kOk) return errorExit(solver_object);
+        if (formSimplexLpBasisAndFactor(solver_object, false) != HgStatus::kOk) return false;
         refineBasis(incumbent_lp, solver_object.solution, basis);
         basis.valid = true;
     }
@@ -140,7 +157,7 @@ HgStatus solveLpSimplex(HgLpSolverObject& solver_object) {
         if (basis.valid) {
             if (kernel.setBasis(basis) == HgStatus::kError) {
                 incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
-                return errorExit(solver_object);
+                return false;
             }
         } else {
             const bool dualize =
@@ -150,140 +167,151 @@ HgStatus solveLpSimplex(HgLpSolverObject& solver_object) {
             // Permuting leaves the LP as it is.
         }
     }
+    return true;
+}
 
-    HgStatus return_status = HgStatus::kOk;
-    HgModelStatus scaled_model_status = HgModelStatus::kNotset;
-    bool solve_unscaled = false;
-    bool copy_kernel_infeasibilities = true;
-    int num_unscaled_primal_infeasibilities = 0;
+// Solves the scaled LP and judges its unscaled solution: returns the final
+// status when the scaled result stands (or the solve failed), otherwise
+// leaves the LP in the kernel and the state asking for an unscaled solve.
+std::optional<HgStatus> solveScaledLp(HgLpSolverObject& solver_object, SimplexSolveState& state) {
+    const HgOptions& options = solver_object.options;
+    const HgLogOptions& log_options = options.log_options;
+    SimplexDataK& kernel = solver_object.simplex_data;
+    HgLp& incumbent_lp = solver_object.lp;
+    HgInfo& info = solver_object.info;
 
-    if (!kernel.lp_.is_scaled_) {
-        return_status = solveAndRestore(kernel, false);
-        if (options.cost_scale_factor != 0) {
-            reportCostScaledObjective(solver_object);
-            return_status = HgStatus::kError;
-        }
-    } else if (options.simplex_unscaled_solution_strategy == 2) {
+    state.return_status = solveAndRestore(kernel, false);
+    if (options.cost_scale_factor != 0) {
+        reportCostScaledObjective(solver_object);
         incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
-        kernel.moveLp(solver_object);
-        scaled_model_status = HgModelStatus::kUnknown;
-        num_unscaled_primal_infeasibilities = 1;
-        solve_unscaled = true;
-    } else {
-        return_status = solveAndRestore(kernel, false);
-        if (options.cost_scale_factor != 0) {
-            reportCostScaledObjective(solver_object);
-            incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
-            return errorExit(solver_object);
-        }
-        if (return_status == HgStatus::kError) {
-            incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
-            return errorExit(solver_object);
-        }
-        scaled_model_status = kernel.model_status_;
-        collectFromKernel(solver_object);
-
+        return errorExit(solver_object);
+    }
+    if (state.return_status == HgStatus::kError) {
         incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
-        kernel.setNlaPointersForLpAndScale(incumbent_lp);
-        unscaleSolution(solver_object.solution, incumbent_lp.scale_);
-        getUnscaledInfeasibilities(options, incumbent_lp.scale_, kernel.basis_, kernel.info_, info);
-        const int p = info.num_primal_infeasibilities;
-        const int d = info.num_dual_infeasibilities;
-        num_unscaled_primal_infeasibilities = p;
+        return errorExit(solver_object);
+    }
+    const HgModelStatus scaled_model_status = kernel.model_status_;
+    state.scaled_model_status = scaled_model_status;
+    collectFromKernel(solver_object);
 
-        const bool optimal_not_clean = scaled_model_status == HgModelStatus::kOptimal && (p != 0 || d != 0);
-        const bool target_not_clean = scaled_model_status == HgModelStatus::kObjectiveTarget && p > 0;
-        const bool bound_not_clean = scaled_model_status == HgModelStatus::kObjectiveBound && d > 0;
-        if (optimal_not_clean || target_not_clean || bound_not_clean)
-            hgLogDev(log_options, HgLogType::kInfo,
-                     "Scaled model status is %s: unscaled primal infeasibilities (%d, %g, %g); "
-                     "unscaled dual infeasibilities (%d, %g, %g)\n",
-                     utilModelStatusToString(scaled_model_status).c_str(), p, info.max_primal_infeasibility,
-                     info.sum_primal_infeasibilities, d, info.max_dual_infeasibility, info.sum_dual_infeasibilities);
+    incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
+    kernel.setNlaPointersForLpAndScale(incumbent_lp);
+    unscaleSolution(solver_object.solution, incumbent_lp.scale_);
+    getUnscaledInfeasibilities(options, incumbent_lp.scale_, kernel.basis_, kernel.info_, info);
+    const int p = info.num_primal_infeasibilities;
+    const int d = info.num_dual_infeasibilities;
+    state.num_unscaled_primal_infeasibilities = p;
 
-        bool accept = true;
-        if (options.simplex_unscaled_solution_strategy == 1) {
-            const bool infeasible_kind = scaled_model_status == HgModelStatus::kInfeasible ||
-                                         scaled_model_status == HgModelStatus::kUnboundedOrInfeasible ||
-                                         scaled_model_status == HgModelStatus::kUnbounded;
-            if (optimal_not_clean || bound_not_clean || infeasible_kind) {
-                kernel.moveLp(solver_object);
-                accept = false;
-                solve_unscaled = true;
-                if (scaled_model_status == HgModelStatus::kInfeasible && kernel.dual_ray_record_.index != -1) {
-                    kernel.setNlaPointersForLpAndScale(kernel.lp_);
-                    if (kernel.proofOfPrimalInfeasibility()) {
-                        kernel.model_status_ = HgModelStatus::kInfeasible;
-                        solve_unscaled = false;
-                        copy_kernel_infeasibilities = false;
-                    }
+    const bool optimal_not_clean = scaled_model_status == HgModelStatus::kOptimal && (p != 0 || d != 0);
+    const bool target_not_clean = scaled_model_status == HgModelStatus::kObjectiveTarget && p > 0;
+    const bool bound_not_clean = scaled_model_status == HgModelStatus::kObjectiveBound && d > 0;
+    if (optimal_not_clean || target_not_clean || bound_not_clean)
+        hgLogDev(log_options, HgLogType::kInfo,
+                 "Scaled model status is %s: unscaled primal infeasibilities (%d, %g, %g); "
+                 "unscaled dual infeasibilities (%d, %g, %g)\n",
+                 utilModelStatusToString(scaled_model_status).c_str(), p, info.max_primal_infeasibility,
+                 info.sum_primal_infeasibilities, d, info.max_dual_infeasibility, info.sum_dual_infeasibilities);
+
+    bool accept = true;
+    if (options.simplex_unscaled_solution_strategy == 1) {
+        const bool infeasible_kind = scaled_model_status == HgModelStatus::kInfeasible ||
+                                     scaled_model_status == HgModelStatus::kUnboundedOrInfeasible ||
+                                     scaled_model_status == HgModelStatus::kUnbounded;
+        if (optimal_not_clean || bound_not_clean || infeasible_kind) {
+            kernel.moveLp(solver_object);
+            accept = false;
+            state.solve_unscaled = true;
+            if (scaled_model_status == HgModelStatus::kInfeasible && kernel.dual_ray_record_.index != -1) {
+                kernel.setNlaPointersForLpAndScale(kernel.lp_);
+                if (kernel.proofOfPrimalInfeasibility()) {
+                    kernel.model_status_ = HgModelStatus::kInfeasible;
+                    state.solve_unscaled = false;
+                    state.copy_kernel_infeasibilities = false;
                 }
-            } else if (target_not_clean || scaled_model_status == HgModelStatus::kUnknown) {
-                kernel.moveLp(solver_object);
-                accept = false;
-                solve_unscaled = true;
             }
-        }
-        if (accept) {
-            solver_object.model_status = scaled_model_status;
-            return returnFromSolveLpSimplex(solver_object, hgStatusFromHgModelStatus(scaled_model_status));
-        }
-        if (!solve_unscaled) {
-            // The proof of infeasibility holds: the unscaled result stands.
-            incumbent_lp = std::move(kernel.lp_);
-            incumbent_lp.is_moved_ = false;
-            kernel.setNlaPointersForLpAndScale(incumbent_lp);
-            setSolutionStatus(info);
-            solver_object.model_status = HgModelStatus::kInfeasible;
-            return returnFromSolveLpSimplex(solver_object, hgStatusFromHgModelStatus(HgModelStatus::kInfeasible));
+        } else if (target_not_clean || scaled_model_status == HgModelStatus::kUnknown) {
+            kernel.moveLp(solver_object);
+            accept = false;
+            state.solve_unscaled = true;
         }
     }
-
-    if (solve_unscaled) {
-        const int saved_strategy = options.simplex_strategy;
-        const double saved_perturbation = options.dual_simplex_cost_perturbation_multiplier;
-        const int saved_edge_weight_strategy = kernel.info_.dual_edge_weight_strategy;
-        const bool target = scaled_model_status == HgModelStatus::kObjectiveTarget;
-        if (num_unscaled_primal_infeasibilities == 0 || target) {
-            options.simplex_strategy = kSimplexStrategyPrimal;
-            if (target)
-                hgLogDev(log_options, HgLogType::kInfo,
-                         "solveLpSimplex: Calling primal simplex after scaled_model_status == "
-                         "HgModelStatus::kObjectiveTarget: solve = %d; tick = %d; iter = %d\n",
-                         kernel.debug_solve_call_num_, static_cast<int>(kernel.total_synthetic_tick_),
-                         kernel.iteration_count_);
-        } else {
-            if (options.simplex_strategy != kSimplexStrategyDualPlain)
-                hgLogDev(log_options, HgLogType::kInfo, "Forcing change from %s to %s\n",
-                         kernel.simplexStrategyToString(options.simplex_strategy).c_str(),
-                         kernel.simplexStrategyToString(kSimplexStrategyDualPlain).c_str());
-            options.simplex_strategy = kSimplexStrategyDualPlain;
-            if ((kernel.status_.has_basis || basis.valid) && !kernel.status_.has_dual_steepest_edge_weights)
-                kernel.info_.dual_edge_weight_strategy = kEdgeWeightModeDevex;
-        }
-        const bool force_phase2 = options.simplex_unscaled_solution_strategy != 2 && !target;
-        return_status = kernel.solve(force_phase2);
-        if (scaled_model_status != HgModelStatus::kObjectiveBound &&
-            kernel.model_status_ == HgModelStatus::kObjectiveBound && kernel.info_.num_dual_infeasibilities > 0) {
-            options.simplex_strategy = kSimplexStrategyPrimal;
-            return_status = kernel.solve(force_phase2);
-        }
-        options.simplex_strategy = saved_strategy;
-        options.dual_simplex_cost_perturbation_multiplier = saved_perturbation;
-        kernel.info_.dual_edge_weight_strategy = saved_edge_weight_strategy;
+    if (accept) {
+        solver_object.model_status = scaled_model_status;
+        return returnFromSolveLpSimplex(solver_object, hgStatusFromHgModelStatus(scaled_model_status));
     }
+    if (!state.solve_unscaled) {
+        // The proof of infeasibility holds: the unscaled result stands.
+        incumbent_lp = std::move(kernel.lp_);
+        incumbent_lp.is_moved_ = false;
+        kernel.setNlaPointersForLpAndScale(incumbent_lp);
+        setSolutionStatus(info);
+        solver_object.model_status = HgModelStatus::kInfeasible;
+        return returnFromSolveLpSimplex(solver_object, hgStatusFromHgModelStatus(HgModelStatus::kInfeasible));
+    }
+    return std::nullopt;
+}
 
-    // Collect the kernel's result.
+// Solves the unscaled LP in the kernel: primal simplex when the unscaled
+// solution is primal feasible or an objective target was reached, the plain
+// dual otherwise, and primal again when the dual stops at an objective bound
+// with dual infeasibilities. The options and edge weights changed for it are
+// restored.
+void solveUnscaledLp(HgLpSolverObject& solver_object, SimplexSolveState& state) {
+    HgOptions& options = solver_object.options;
+    const HgLogOptions& log_options = options.log_options;
+    SimplexDataK& kernel = solver_object.simplex_data;
+    const HgBasis& basis = solver_object.basis;
+
+    const int saved_strategy = options.simplex_strategy;
+    const double saved_perturbation = options.dual_simplex_cost_perturbation_multiplier;
+    const int saved_edge_weight_strategy = kernel.info_.dual_edge_weight_strategy;
+    const bool target = state.scaled_model_status == HgModelStatus::kObjectiveTarget;
+    if (state.num_unscaled_primal_infeasibilities == 0 || target) {
+        options.simplex_strategy = kSimplexStrategyPrimal;
+        if (target)
+            hgLogDev(log_options, HgLogType::kInfo,
+                     "solveLpSimplex: Calling primal simplex after scaled_model_status == "
+                     "HgModelStatus::kObjectiveTarget: solve = %d; tick = %d; iter = %d\n",
+                     kernel.debug_solve_call_num_, static_cast<int>(kernel.total_synthetic_tick_),
+                     kernel.iteration_count_);
+    } else {
+        if (options.simplex_strategy != kSimplexStrategyDualPlain)
+            hgLogDev(log_options, HgLogType::kInfo, "Forcing change from %s to %s\n",
+                     kernel.simplexStrategyToString(options.simplex_strategy).c_str(),
+                     kernel.simplexStrategyToString(kSimplexStrategyDualPlain).c_str());
+        options.simplex_strategy = kSimplexStrategyDualPlain;
+        if ((kernel.status_.has_basis || basis.valid) && !kernel.status_.has_dual_steepest_edge_weights)
+            kernel.info_.dual_edge_weight_strategy = kEdgeWeightModeDevex;
+    }
+    const bool force_phase2 = options.simplex_unscaled_solution_strategy != 2 && !target;
+    state.return_status = kernel.solve(force_phase2);
+    if (state.scaled_model_status != HgModelStatus::kObjectiveBound &&
+        kernel.model_status_ == HgModelStatus::kObjectiveBound && kernel.info_.num_dual_infeasibilities > 0) {
+        options.simplex_strategy = kSimplexStrategyPrimal;
+        state.return_status = kernel.solve(force_phase2);
+    }
+    options.simplex_strategy = saved_strategy;
+    options.dual_simplex_cost_perturbation_multiplier = saved_perturbation;
+    kernel.info_.dual_edge_weight_strategy = saved_edge_weight_strategy;
+}
+
+// Brings the kernel's result, LP and (unless the proof of infeasibility set
+// them) infeasibilities back into the bundle.
+HgStatus collectKernelResult(HgLpSolverObject& solver_object, const SimplexSolveState& state) {
+    SimplexDataK& kernel = solver_object.simplex_data;
+    HgLp& incumbent_lp = solver_object.lp;
+    HgInfo& info = solver_object.info;
+
     const HgModelStatus model_status = kernel.model_status_;
     collectFromKernel(solver_object);
     incumbent_lp = std::move(kernel.lp_);
     incumbent_lp.is_moved_ = false;
     kernel.setNlaPointersForLpAndScale(incumbent_lp);
-    if (return_status == HgStatus::kError) {
+    if (state.return_status == HgStatus::kError) {
         solver_object.model_status = model_status;
         return errorExit(solver_object);
     }
-    if (copy_kernel_infeasibilities) {
+    if (state.copy_kernel_infeasibilities) {
         info.num_primal_infeasibilities = kernel.info_.num_primal_infeasibilities;
         info.max_primal_infeasibility = kernel.info_.max_primal_infeasibility;
         info.sum_primal_infeasibilities = kernel.info_.sum_primal_infeasibilities;
@@ -294,6 +322,43 @@ HgStatus solveLpSimplex(HgLpSolverObject& solver_object) {
     setSolutionStatus(info);
     solver_object.model_status = model_status;
     return returnFromSolveLpSimplex(solver_object, hgStatusFromHgModelStatus(model_status));
+}
+
+}  // namespace
+
+HgStatus solveLpSimplex(HgLpSolverObject& solver_object) {
+    const HgOptions& options = solver_object.options;
+    SimplexDataK& kernel = solver_object.simplex_data;
+    HgLp& incumbent_lp = solver_object.lp;
+
+    startSolveLpSimplex(solver_object);
+    if (incumbent_lp.num_row_ <= 0) {
+        hgLogUser(options.log_options, HgLogType::kError,
+                  "solveLpSimplex called for LP with non-positive (%d) number of constraints\n", incumbent_lp.num_row_);
+        return errorExit(solver_object);
+    }
+    if (!prepareKernel(solver_object)) return errorExit(solver_object);
+
+    SimplexSolveState state;
+    if (!kernel.lp_.is_scaled_) {
+        state.return_status = solveAndRestore(kernel, false);
+        if (options.cost_scale_factor != 0) {
+            reportCostScaledObjective(solver_object);
+            state.return_status = HgStatus::kError;
+        }
+    } else if (options.simplex_unscaled_solution_strategy == 2) {
+        // Straight to the unscaled LP.
+        incumbent_lp.moveBackLpAndUnapplyScaling(kernel.lp_);
+        kernel.moveLp(solver_object);
+        state.scaled_model_status = HgModelStatus::kUnknown;
+        state.num_unscaled_primal_infeasibilities = 1;
+        state.solve_unscaled = true;
+    } else if (const std::optional<HgStatus> status = solveScaledLp(solver_object, state)) {
+        return *status;
+    }
+
+    if (state.solve_unscaled) solveUnscaledLp(solver_object, state);
+    return collectKernelResult(solver_object, state);
 }
 
 HgStatus returnFromSolveLpSimplex(HgLpSolverObject& solver_object, HgStatus return_status) {

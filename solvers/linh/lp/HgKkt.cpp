@@ -196,6 +196,94 @@ void getVariableKktFailures(double primal_feasibility_tolerance, double /*dual_f
     }
 }
 
+namespace {
+
+void zeroPrimalInfeasibilities(HgInfo& info) {
+    info.num_primal_infeasibilities = 0;
+    info.max_primal_infeasibility = 0;
+    info.sum_primal_infeasibilities = 0;
+    info.num_relative_primal_infeasibilities = 0;
+    info.max_relative_primal_infeasibility = 0;
+}
+
+void zeroDualInfeasibilities(HgInfo& info) {
+    info.num_dual_infeasibilities = 0;
+    info.max_dual_infeasibility = 0;
+    info.sum_dual_infeasibilities = 0;
+    info.num_relative_dual_infeasibilities = 0;
+    info.max_relative_dual_infeasibility = 0;
+}
+
+void zeroPrimalResiduals(HgInfo& info) {
+    info.num_primal_residual_errors = 0;
+    info.max_primal_residual_error = 0;
+    info.num_relative_primal_residual_errors = 0;
+    info.max_relative_primal_residual_error = 0;
+}
+
+void zeroDualResiduals(HgInfo& info) {
+    info.num_dual_residual_errors = 0;
+    info.max_dual_residual_error = 0;
+    info.num_relative_dual_residual_errors = 0;
+    info.max_relative_dual_residual_error = 0;
+}
+
+// Counts a primal infeasibility p > 0 of v, absolute and relative to the
+// bound norm or the variable's nearer bound when it sits at neither.
+void recordPrimalInfeasibility(HgInfo& info, double tolerance, const Variable& v, double p, unsigned char at_status,
+                               unsigned char mid_status, double bound_norm) {
+    if (p > tolerance) info.num_primal_infeasibilities++;
+    info.max_primal_infeasibility = std::max(info.max_primal_infeasibility, p);
+    info.sum_primal_infeasibilities += p;
+    double scale = bound_norm;
+    if (at_status == 0)
+        scale = mid_status == 1 ? std::max(bound_norm, std::fabs(v.upper)) : std::max(bound_norm, std::fabs(v.lower));
+    const double relative = p / (1 + scale);
+    if (relative > tolerance) info.num_relative_primal_infeasibilities++;
+    info.max_relative_primal_infeasibility = std::max(info.max_relative_primal_infeasibility, relative);
+}
+
+// Counts a dual infeasibility d > 0, absolute and relative to the cost norm
+// or, for a column with a nonzero gradient entry g (null for a row) and a
+// dual that is not small, to |g| when larger.
+void recordDualInfeasibility(HgInfo& info, double tolerance, double d, const double* g, double dual, double cost_norm) {
+    if (d > tolerance) info.num_dual_infeasibilities++;
+    info.max_dual_infeasibility = std::max(info.max_dual_infeasibility, d);
+    info.sum_dual_infeasibilities += d;
+    double scale = cost_norm;
+    if (g != nullptr && *g != 0 && dual * dual >= tolerance) scale = std::max(cost_norm, std::fabs(*g));
+    const double relative = d / (1 + scale);
+    if (relative > tolerance) info.num_relative_dual_infeasibilities++;
+    info.max_relative_dual_infeasibility = std::max(info.max_relative_dual_infeasibility, relative);
+}
+
+// Counts a residual, absolute and relative to the norm.
+void recordResidual(double residual, double norm, double tolerance, int& num, double& max, int& num_relative,
+                    double& max_relative) {
+    const double relative = residual / (1 + norm);
+    if (residual > tolerance) num++;
+    max = std::max(max, residual);
+    if (relative > tolerance) num_relative++;
+    max_relative = std::max(max_relative, relative);
+}
+
+// After the last column: takes the columns' maxima out of the record, so
+// that the rows' maxima gather from zero.
+KktMaxima takeColumnMaxima(HgInfo& info, bool have_duals) {
+    KktMaxima col{info.max_primal_infeasibility, info.max_relative_primal_infeasibility, 0, 0};
+    info.max_primal_infeasibility = 0;
+    info.max_relative_primal_infeasibility = 0;
+    if (have_duals) {
+        col.dual = info.max_dual_infeasibility;
+        col.relative_dual = info.max_relative_dual_infeasibility;
+        info.max_dual_infeasibility = 0;
+        info.max_relative_dual_infeasibility = 0;
+    }
+    return col;
+}
+
+}  // namespace
+
 void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const std::vector<double>& gradient,
                     const HgSolution& solution, HgInfo& info, bool get_residuals) {
     const HgKktTolerances tol = kktTolerances(options);
@@ -204,42 +292,22 @@ void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const 
     info.invalidateKkt();
     const bool have_values = solution.value_valid;
     const bool have_duals = solution.dual_valid;
-    auto zero_dual_infeasibilities = [&]() {
-        info.num_dual_infeasibilities = 0;
-        info.max_dual_infeasibility = 0;
-        info.sum_dual_infeasibilities = 0;
-        info.num_relative_dual_infeasibilities = 0;
-        info.max_relative_dual_infeasibility = 0;
-    };
-    auto zero_dual_residuals = [&]() {
-        info.num_dual_residual_errors = 0;
-        info.max_dual_residual_error = 0;
-        info.num_relative_dual_residual_errors = 0;
-        info.max_relative_dual_residual_error = 0;
-    };
     if (!have_values) {
         if (have_duals) {
-            zero_dual_infeasibilities();
-            if (get_residuals) zero_dual_residuals();
+            zeroDualInfeasibilities(info);
+            if (get_residuals) zeroDualResiduals(info);
         }
         return;
     }
-    info.num_primal_infeasibilities = 0;
-    info.max_primal_infeasibility = 0;
-    info.sum_primal_infeasibilities = 0;
-    info.num_relative_primal_infeasibilities = 0;
-    info.max_relative_primal_infeasibility = 0;
-    if (have_duals) zero_dual_infeasibilities();
+    zeroPrimalInfeasibilities(info);
+    if (have_duals) zeroDualInfeasibilities(info);
     std::vector<double> primal_activities;
     std::vector<double> dual_activities;
     if (get_residuals) {
-        info.num_primal_residual_errors = 0;
-        info.max_primal_residual_error = 0;
-        info.num_relative_primal_residual_errors = 0;
-        info.max_relative_primal_residual_error = 0;
+        zeroPrimalResiduals(info);
         lp.a_matrix_.productQuad(primal_activities, solution.col_value);
         if (have_duals) {
-            zero_dual_residuals();
+            zeroDualResiduals(info);
             lp.a_matrix_.productTransposeQuad(dual_activities, solution.row_dual);
         }
     }
@@ -250,10 +318,7 @@ void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const 
     const KktNorms norms = kktNorms(tol, lp, gradient, solution, have_duals, dual_residuals, dual_activities);
     const double cost_norm = norms.cost;
     const double bound_norm = norms.bound;
-    double col_max_primal = 0;
-    double col_max_relative_primal = 0;
-    double col_max_dual = 0;
-    double col_max_relative_dual = 0;
+    KktMaxima col{0, 0, 0, 0};
     for (int k = 0; k < num_var; k++) {
         const Variable v = variableOf(lp, solution, k, have_duals);
         double p = 0;
@@ -262,71 +327,32 @@ void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const 
         unsigned char mid_status = 0;
         getVariableKktFailures(tol.primal_feasibility, tol.dual_feasibility, v.lower, v.upper, v.value, s * v.dual,
                                v.type, p, d, at_status, mid_status);
-        if (!(isSemi(v.type) && std::fabs(v.value) < tol.primal_feasibility) && p > 0) {
-            if (p > tol.primal_feasibility) info.num_primal_infeasibilities++;
-            info.max_primal_infeasibility = std::max(info.max_primal_infeasibility, p);
-            info.sum_primal_infeasibilities += p;
-            double scale = bound_norm;
-            if (at_status == 0)
-                scale = mid_status == 1 ? std::max(bound_norm, std::fabs(v.upper))
-                                        : std::max(bound_norm, std::fabs(v.lower));
-            const double relative = p / (1 + scale);
-            if (relative > tol.primal_feasibility) info.num_relative_primal_infeasibilities++;
-            info.max_relative_primal_infeasibility = std::max(info.max_relative_primal_infeasibility, relative);
-        }
+        if (!(isSemi(v.type) && std::fabs(v.value) < tol.primal_feasibility) && p > 0)
+            recordPrimalInfeasibility(info, tol.primal_feasibility, v, p, at_status, mid_status, bound_norm);
         if (have_duals && d > 0) {
-            if (d > tol.dual_feasibility) info.num_dual_infeasibilities++;
-            info.max_dual_infeasibility = std::max(info.max_dual_infeasibility, d);
-            info.sum_dual_infeasibilities += d;
-            double scale = cost_norm;
-            if (k < num_col) {
-                const double g = gradient[static_cast<std::size_t>(k)];
-                if (g != 0 && (s * v.dual) * (s * v.dual) >= tol.dual_feasibility)
-                    scale = std::max(cost_norm, std::fabs(g));
-            }
-            const double relative = d / (1 + scale);
-            if (relative > tol.dual_feasibility) info.num_relative_dual_infeasibilities++;
-            info.max_relative_dual_infeasibility = std::max(info.max_relative_dual_infeasibility, relative);
+            const double* g = k < num_col ? &gradient[static_cast<std::size_t>(k)] : nullptr;
+            recordDualInfeasibility(info, tol.dual_feasibility, d, g, s * v.dual, cost_norm);
         }
         if (get_residuals && k >= num_col) {
             const auto i = static_cast<std::size_t>(k - num_col);
-            const double residual = std::fabs(primal_activities[i] - v.value);
-            const double relative = residual / (1 + bound_norm);
-            if (residual > tol.primal_residual) info.num_primal_residual_errors++;
-            info.max_primal_residual_error = std::max(info.max_primal_residual_error, residual);
-            if (relative > tol.primal_residual) info.num_relative_primal_residual_errors++;
-            info.max_relative_primal_residual_error = std::max(info.max_relative_primal_residual_error, relative);
+            recordResidual(std::fabs(primal_activities[i] - v.value), bound_norm, tol.primal_residual,
+                           info.num_primal_residual_errors, info.max_primal_residual_error,
+                           info.num_relative_primal_residual_errors, info.max_relative_primal_residual_error);
         }
-        if (dual_residuals && k < num_col) {
-            const double residual = std::fabs(dual_activities[static_cast<std::size_t>(k)] + v.dual);
-            const double relative = residual / (1 + cost_norm);
-            if (residual > tol.dual_residual) info.num_dual_residual_errors++;
-            info.max_dual_residual_error = std::max(info.max_dual_residual_error, residual);
-            if (relative > tol.dual_residual) info.num_relative_dual_residual_errors++;
-            info.max_relative_dual_residual_error = std::max(info.max_relative_dual_residual_error, relative);
-        }
-        if (k == num_col - 1) {
-            col_max_primal = info.max_primal_infeasibility;
-            col_max_relative_primal = info.max_relative_primal_infeasibility;
-            info.max_primal_infeasibility = 0;
-            info.max_relative_primal_infeasibility = 0;
-            if (have_duals) {
-                col_max_dual = info.max_dual_infeasibility;
-                col_max_relative_dual = info.max_relative_dual_infeasibility;
-                info.max_dual_infeasibility = 0;
-                info.max_relative_dual_infeasibility = 0;
-            }
-        }
+        if (dual_residuals && k < num_col)
+            recordResidual(std::fabs(dual_activities[static_cast<std::size_t>(k)] + v.dual), cost_norm,
+                           tol.dual_residual, info.num_dual_residual_errors, info.max_dual_residual_error,
+                           info.num_relative_dual_residual_errors, info.max_relative_dual_residual_error);
+        if (k == num_col - 1) col = takeColumnMaxima(info, have_duals);
     }
-    const double row_max_primal = info.max_primal_infeasibility;
-    const double row_max_relative_primal = info.max_relative_primal_infeasibility;
-    const double row_max_dual = have_duals ? info.max_dual_infeasibility : 0;
-    const double row_max_relative_dual = have_duals ? info.max_relative_dual_infeasibility : 0;
-    info.max_primal_infeasibility = std::max(col_max_primal, row_max_primal);
-    info.max_relative_primal_infeasibility = std::max(col_max_relative_primal, row_max_relative_primal);
+    const KktMaxima row{info.max_primal_infeasibility, info.max_relative_primal_infeasibility,
+                        have_duals ? info.max_dual_infeasibility : 0,
+                        have_duals ? info.max_relative_dual_infeasibility : 0};
+    info.max_primal_infeasibility = std::max(col.primal, row.primal);
+    info.max_relative_primal_infeasibility = std::max(col.relative_primal, row.relative_primal);
     if (have_duals) {
-        info.max_dual_infeasibility = std::max(col_max_dual, row_max_dual);
-        info.max_relative_dual_infeasibility = std::max(col_max_relative_dual, row_max_relative_dual);
+        info.max_dual_infeasibility = std::max(col.dual, row.dual);
+        info.max_relative_dual_infeasibility = std::max(col.relative_dual, row.relative_dual);
         getComplementarityViolations(lp, solution, tol.optimality, info.num_complementarity_violations,
                                      info.max_complementarity_violation);
         const double* g = is_qp && !gradient.empty() ? gradient.data() : nullptr;
@@ -336,10 +362,7 @@ void getKktFailures(const HgOptions& options, bool is_qp, const HgLp& lp, const 
             std::fabs(f - dual_objective) / (1 + std::fabs(f) + std::fabs(dual_objective));
     }
     if (options.log_dev_level > 0)
-        reportKktData(options.log_options, info, {cost_norm, bound_norm},
-                      {col_max_primal, col_max_relative_primal, col_max_dual, col_max_relative_dual},
-                      {row_max_primal, row_max_relative_primal, row_max_dual, row_max_relative_dual}, is_qp, have_duals,
-                      get_residuals);
+        reportKktData(options.log_options, info, {cost_norm, bound_norm}, col, row, is_qp, have_duals, get_residuals);
     info.primal_solution_status =
         info.num_primal_infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible;
     if (have_duals)

@@ -47,12 +47,15 @@ bool HgMipSolverData::checkLimits(int64_t nodeOffset) const {
     const HgOptions& options = *mipSolver.options;
     if (terminatorConcurrency() > 0 && terminatorTerminated()) return true;
 
+    // A sub-MIP (a heuristic's search, which may run for long) asks the
+    // user's interrupt too, so that the solve stops without waiting for it
+    // to end; it hands over no figures of its own, which are not the solve's.
     HgCallback& callback = *mipSolver.callback;
-    if (!mipSolver.submip && callback.user_callback) {
+    if (callback.user_callback) {
         callback.clearHgCallbackOutput();
         const int type = inMipPresolve ? kCallbackPresolveInterrupt : kCallbackMipInterrupt;
         if (callback.callbackActive(type)) {
-            setCallbackDataOut(mipSolver.solutionObjective);
+            if (!mipSolver.submip) setCallbackDataOut(mipSolver.solutionObjective);
             if (callback.callbackAction(type, "MIP check limits")) {
                 if (mipSolver.modelStatus != HgModelStatus::kNotset) return true;
                 hgLogDev(options.log_options, HgLogType::kInfo, "External interrupt\n");

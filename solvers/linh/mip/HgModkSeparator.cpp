@@ -49,22 +49,17 @@ bool separateModKCuts(const ModkSystem& system, const HgCutPool& cutPool, int nu
     return cutPool.getNumCuts() != numCutsBefore;
 }
 
-}  // namespace
+// The system's LP rows, each with the scale that made it integral, and how
+// many of them have a right-hand side that is nonzero.
+struct ModkRows {
+    ModkSystem system;
+    std::vector<std::pair<int, double>> selected;
+    int rhsRowCount = 0;
+};
 
-void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggregator& lpAggregator,
-                                         HgTransformedLp& transLp, HgCutPool& cutpool) {
-    const HgMipSolverData& mipdata = *mipsolver.mipData;
-    if (mipdata.checkLimits(0)) return;
-
-    const HgLp& lp = lpRelaxation.getLp();
-    const int numLpCols = lp.num_col_;
-    const int numLpRows = lp.num_row_;
-    const double feastol = mipdata.feasibilityTolerance;
-    const double epsilon = mipdata.zeroTolerance;
-
-    // A row holding a continuous column off its bound cannot enter the system:
-    // that column would have to vanish modulo k.
-    std::vector<uint8_t> colOffBound(static_cast<size_t>(numLpCols), 0);
+// Marks the continuous columns off their bounds; true when there is one.
+bool markContinuousColsOffBound(const HgMipSolverData& mipdata, const HgTransformedLp& transLp,
+                                std::vector<uint8_t>& colOffBound) {
     bool anyOffBound = false;
     for (const int col : mipdata.continuousCols) {
         const double distance = transLp.boundDistance[static_cast<size_t>(col)];
@@ -73,17 +68,25 @@ void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggre
             anyOffBound = true;
         }
     }
+    return anyOffBound;
+}
 
-    HgCutGeneration cutGen(lpRelaxation, cutpool);
-    ModkSystem system;
-    system.coef.reserve(static_cast<size_t>(lp.a_matrix_.numNz()) + static_cast<size_t>(numLpRows));
-    system.start.reserve(static_cast<size_t>(numLpRows) + 1);
-    if (numLpRows == 0) return;
+// Puts every LP row that is tight at the LP solution, holds no continuous
+// column off its bound and transforms to an integral row (after scaling) into
+// the system as a column: its integer columns off their bounds and its
+// right-hand side. False when the limits are reached on the way.
+bool selectTightRows(const HgMipSolver& mipsolver, HgLpRelaxation& lpRelaxation, HgTransformedLp& transLp,
+                     const std::vector<uint8_t>& colOffBound, bool anyOffBound, ModkRows& rows) {
+    const HgMipSolverData& mipdata = *mipsolver.mipData;
+    const HgLp& lp = lpRelaxation.getLp();
+    const int numLpCols = lp.num_col_;
+    const int numLpRows = lp.num_row_;
+    const double feastol = mipdata.feasibilityTolerance;
+    const double epsilon = mipdata.zeroTolerance;
     const int maxRowLength = static_cast<int>(0.1 * numLpCols + 1000.0);
 
     const std::vector<double>& activity = lpRelaxation.getSolution().row_value;
-    std::vector<std::pair<int, double>> selectedRows;
-    int rhsRowCount = 0;
+    ModkSystem& system = rows.system;
     std::vector<int> inds;
     std::vector<double> vals;
     std::vector<double> upper;
@@ -91,7 +94,7 @@ void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggre
     std::vector<double> scaleVals;
 
     for (int row = 0; row < numLpRows; ++row) {
-        if (row % 1024 == 0 && mipdata.checkLimits(0)) return;
+        if (row % 1024 == 0 && mipdata.checkLimits(0)) return false;
         const HgLpRelaxation::LpRow& lpRow = lpRelaxation.getLpRow(row);
         int len;
         const int* rowInds;
@@ -157,13 +160,19 @@ void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggre
         }
         system.index.push_back(numLpCols);
         system.coef.push_back(intRhs);
-        if (intRhs != 0) ++rhsRowCount;
+        if (intRhs != 0) ++rows.rhsRowCount;
         system.start.push_back(static_cast<int>(system.coef.size()));
-        selectedRows.emplace_back(row, scale);
+        rows.selected.emplace_back(row, scale);
     }
+    return true;
+}
 
-    if (selectedRows.empty() || rhsRowCount == 0) return;
-
+// Solves the system over GF(2), GF(3), GF(5) and GF(7) in turn, each new
+// solution aggregated into base inequalities for the cut generator, until a
+// modulus adds a cut to the pool or the limits are reached.
+void separateModuli(const HgMipSolverData& mipdata, const ModkRows& rows, int numLpCols, HgLpAggregator& lpAggregator,
+                    HgTransformedLp& transLp, HgCutGeneration& cutGen, const HgCutPool& cutpool) {
+    const std::vector<std::pair<int, double>>& selectedRows = rows.selected;
     SolutionSet seenSolutions(128);
     std::vector<int> cutInds;
     std::vector<double> cutVals;
@@ -194,6 +203,7 @@ void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggre
         lpAggregator.clear();
     };
     std::function<bool()> limitsReached = [&mipdata] { return mipdata.checkLimits(0); };
+    const ModkSystem& system = rows.system;
 
     if (mipdata.checkLimits(0)) return;
     if (separateModKCuts<2>(system, cutpool, numLpCols, reportSolution, limitsReached)) return;
@@ -206,6 +216,33 @@ void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggre
     if (mipdata.checkLimits(0)) return;
     seenSolutions.clear();
     separateModKCuts<7>(system, cutpool, numLpCols, reportSolution, limitsReached);
+}
+
+}  // namespace
+
+void HgModkSeparator::separateLpSolution(HgLpRelaxation& lpRelaxation, HgLpAggregator& lpAggregator,
+                                         HgTransformedLp& transLp, HgCutPool& cutpool) {
+    const HgMipSolverData& mipdata = *mipsolver.mipData;
+    if (mipdata.checkLimits(0)) return;
+
+    const HgLp& lp = lpRelaxation.getLp();
+    const int numLpCols = lp.num_col_;
+    const int numLpRows = lp.num_row_;
+
+    // A row holding a continuous column off its bound cannot enter the system:
+    // that column would have to vanish modulo k.
+    std::vector<uint8_t> colOffBound(static_cast<size_t>(numLpCols), 0);
+    const bool anyOffBound = markContinuousColsOffBound(mipdata, transLp, colOffBound);
+
+    HgCutGeneration cutGen(lpRelaxation, cutpool);
+    ModkRows rows;
+    rows.system.coef.reserve(static_cast<size_t>(lp.a_matrix_.numNz()) + static_cast<size_t>(numLpRows));
+    rows.system.start.reserve(static_cast<size_t>(numLpRows) + 1);
+    if (numLpRows == 0) return;
+
+    if (!selectTightRows(mipsolver, lpRelaxation, transLp, colOffBound, anyOffBound, rows)) return;
+    if (rows.selected.empty() || rows.rhsRowCount == 0) return;
+    separateModuli(mipdata, rows, numLpCols, lpAggregator, transLp, cutGen, cutpool);
 }
 
 }  // namespace linh

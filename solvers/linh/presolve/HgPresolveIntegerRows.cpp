@@ -198,175 +198,201 @@ HgPresolve::Result HgPresolve::integerEquation(HgPostsolveStack& postsolveStack,
     return Result::kOk;
 }
 
+namespace {
+
+// Coefficient rounding of an inequality whose coefficients times s are
+// nearly integral: the scaled row with rounded coefficients, its sides moved
+// by the rounding's worst case, must still cut off no integer point.
+HgPresolve::Result roundInequality(HgPresolve& presolve, int row, const std::vector<int>& cols,
+                                   const std::vector<double>& coefs, double s, double tol, double eps) {
+    double& lower = presolve.rowLower(row);
+    double& upper = presolve.rowUpper(row);
+    const bool lowerFinite = lower != -kHgInf;
+    const bool upperFinite = upper != kHgInf;
+    HgCDouble scaledLower = HgCDouble(lower) * s;
+    HgCDouble scaledUpper = HgCDouble(upper) * s;
+    std::vector<double> rounded(cols.size());
+    double maxAbs = 0.0;
+    double maxDown = 0.0;
+    double maxUp = 0.0;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const double q = coefs[i] * s;
+        rounded[i] = std::floor(q + 0.5);
+        maxAbs = std::max(maxAbs, std::fabs(rounded[i]));
+        const double delta = rounded[i] - q;
+        const double ub = presolve.colUpper(cols[i]);
+        if (delta < -eps && lowerFinite) {
+            if (!std::isfinite(ub)) return HgPresolve::Result::kOk;
+            scaledLower += delta * ub;
+        }
+        if (delta > eps && upperFinite) {
+            if (!std::isfinite(ub)) return HgPresolve::Result::kOk;
+            scaledUpper += delta * ub;
+        }
+        if (delta < -eps) maxDown = std::max(maxDown, -delta);
+        if (delta > eps) maxUp = std::max(maxUp, delta);
+    }
+    double newLower = -kHgInf;
+    double newUpper = kHgInf;
+    bool lowerOk = false;
+    bool upperOk = false;
+    double slackLower = 0.0;
+    double slackUpper = 0.0;
+    if (lowerFinite) {
+        newLower = std::ceil(double(scaledLower) - tol);
+        slackLower = double(HgCDouble(newLower) - scaledLower);
+        lowerOk = slackLower >= maxUp - eps;
+    }
+    if (upperFinite) {
+        newUpper = std::floor(double(scaledUpper) + tol);
+        slackUpper = double(scaledUpper - newUpper);
+        upperOk = slackUpper >= maxDown - eps;
+    }
+    if (lowerFinite && upperFinite && newLower - 0.5 > newUpper) return HgPresolve::Result::kPrimalInfeasible;
+
+    const bool large = s > kLargeScale && maxAbs > kLargeCoefficient;
+    // Replaces the row by the rounded row divided by d.
+    auto replaceRow = [&](double d, bool largeChangesOnly) {
+        if (std::isfinite(newLower)) lower = newLower / d;
+        if (std::isfinite(newUpper)) upper = newUpper / d;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const double delta = rounded[i] / d - coefs[i];
+            if (largeChangesOnly && std::fabs(delta) <= eps) continue;
+            if (delta != 0.0) presolve.addToMatrix(row, cols[i], delta);
+        }
+        presolve.markChangedRow(row);
+    };
+    if (lowerOk && upperOk) {
+        if (large) {
+            HgCDouble u = newUpper;
+            u /= s;
+            HgCDouble l = newLower;
+            l /= s;
+            if (upperFinite && upper - tol > double(u)) upper = double(u);
+            if (lowerFinite && double(l) > lower + tol) lower = double(l);
+        } else {
+            replaceRow(1.0, false);
+        }
+    } else if ((lowerOk && !upperFinite) || (upperOk && !lowerFinite)) {
+        if (large) {
+            if ((upperOk && maxDown - tol > slackUpper) || (lowerOk && maxUp - tol > slackLower)) replaceRow(s, true);
+        } else {
+            replaceRow(1.0, false);
+        }
+    }
+    return HgPresolve::Result::kOk;
+}
+
+// Cover strengthening of a one-sided inequality, read as dir * row >= beta
+// over complemented columns: the first scale (in increasing order) whose
+// rounded-up coefficients give a valid and stronger row replaces it.
+HgPresolve::Result strengthenCoverInequality(HgPresolve& presolve, int row, const std::vector<int>& cols,
+                                             const std::vector<double>& coefs, double tol, double eps) {
+    double& lower = presolve.rowLower(row);
+    double& upper = presolve.rowUpper(row);
+    const bool upperFinite = upper != kHgInf;
+    const double dir = upperFinite ? -1.0 : 1.0;
+    double beta = upperFinite ? -upper : lower;
+    std::vector<double> e(cols.size());
+    std::vector<uint8_t> atUpper(cols.size(), 0);
+    double minAbs = kHgInf;
+    double maxAbsE = 0.0;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int col = cols[i];
+        e[i] = dir * coefs[i];
+        if (e[i] < 0) {
+            if (!std::isfinite(presolve.colUpper(col))) return HgPresolve::Result::kOk;
+            beta -= e[i] * presolve.colUpper(col);
+            atUpper[i] = 1;
+        } else if (e[i] > 0) {
+            if (!std::isfinite(presolve.colLower(col))) return HgPresolve::Result::kOk;
+            beta -= e[i] * presolve.colLower(col);
+        } else {
+            return HgPresolve::Result::kOk;
+        }
+        const double a = std::fabs(e[i]);
+        minAbs = std::min(minAbs, a);
+        maxAbsE = std::max(maxAbsE, a);
+    }
+    std::vector<double> scales{1.0};
+    if (maxAbsE / minAbs <= kMaxCoverRatio) {
+        for (int k = 1; k <= 5; ++k) {
+            scales.push_back(k / maxAbsE);
+            scales.push_back(k / minAbs);
+            scales.push_back((2.0 * k - 1.0) / (2.0 * minAbs));
+        }
+    }
+    std::sort(scales.begin(), scales.end());
+    scales.erase(std::unique(scales.begin(), scales.end()), scales.end());
+    std::vector<double> c(cols.size());
+    for (const double sigma : scales) {
+        const double betaScaled = std::ceil(sigma * beta - tol);
+        if (betaScaled <= tol) continue;
+        bool rejected = false;
+        bool stronger = false;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            c[i] = std::ceil(sigma * std::fabs(e[i]) - 1e-14);
+            const double threshold = c[i] * beta / betaScaled;
+            if (std::fabs(e[i]) < threshold - eps) {
+                rejected = true;
+                break;
+            }
+            if (std::fabs(e[i]) > threshold + eps) stronger = true;
+        }
+        if (rejected || !stronger) continue;
+        HgCDouble side = betaScaled;
+        std::vector<double> newCoef(cols.size());
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const int col = cols[i];
+            if (atUpper[i]) {
+                newCoef[i] = -c[i];
+                side += -c[i] * presolve.colUpper(col);
+            } else {
+                newCoef[i] = c[i];
+                side += c[i] * presolve.colLower(col);
+            }
+            newCoef[i] *= dir;
+        }
+        side = side * dir;
+        if (dir < 0)
+            upper = double(side);
+        else
+            lower = double(side);
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const double delta = newCoef[i] - coefs[i];
+            if (std::fabs(delta) > eps) presolve.addToMatrix(row, cols[i], delta);
+        }
+        presolve.markChangedRow(row);
+        break;
+    }
+    return HgPresolve::Result::kOk;
+}
+
+}  // namespace
+
 HgPresolve::Result HgPresolve::integerInequality(HgPostsolveStack& postsolveStack, int row) {
     const double tol = primalFeasTol;
     const double eps = options->small_matrix_value;
-    double& lower = rowLower(row);
-    double& upper = rowUpper(row);
+    const double lower = rowLower(row);
+    const double upper = rowUpper(row);
     if (rowSizeInteger[row] + rowSizeImplInt[row] != rowSize[row]) return Result::kOk;
     getRowPositions(row, rowPositions);
-    const std::vector<int> positions(rowPositions.begin(), rowPositions.end());
+    // The row's columns and coefficients as they stand before any change.
+    std::vector<int> cols;
     std::vector<double> coefs;
-    coefs.reserve(positions.size());
-    for (const int pos : positions) coefs.push_back(nzValue[pos]);
+    cols.reserve(rowPositions.size());
+    coefs.reserve(rowPositions.size());
+    for (const int pos : rowPositions) {
+        cols.push_back(nzCol[pos]);
+        coefs.push_back(nzValue[pos]);
+    }
 
     const bool lowerFinite = lower != -kHgInf;
     const bool upperFinite = upper != kHgInf;
     const double s = mipRules->integralScale(coefs.data(), static_cast<int>(coefs.size()), lowerFinite ? eps : tol,
                                              upperFinite ? eps : tol);
-    if (s != 0.0) {
-        // Coefficient rounding: the scaled row with rounded coefficients,
-        // its sides moved by the rounding's worst case, must still cut off
-        // no integer point.
-        HgCDouble scaledLower = HgCDouble(lower) * s;
-        HgCDouble scaledUpper = HgCDouble(upper) * s;
-        std::vector<double> rounded(positions.size());
-        double maxAbs = 0.0;
-        double maxDown = 0.0;
-        double maxUp = 0.0;
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            const double q = coefs[i] * s;
-            rounded[i] = std::floor(q + 0.5);
-            maxAbs = std::max(maxAbs, std::fabs(rounded[i]));
-            const double delta = rounded[i] - q;
-            const double ub = colUpper(nzCol[positions[i]]);
-            if (delta < -eps && lowerFinite) {
-                if (!std::isfinite(ub)) return Result::kOk;
-                scaledLower += delta * ub;
-            }
-            if (delta > eps && upperFinite) {
-                if (!std::isfinite(ub)) return Result::kOk;
-                scaledUpper += delta * ub;
-            }
-            if (delta < -eps) maxDown = std::max(maxDown, -delta);
-            if (delta > eps) maxUp = std::max(maxUp, delta);
-        }
-        double newLower = -kHgInf;
-        double newUpper = kHgInf;
-        bool lowerOk = false;
-        bool upperOk = false;
-        double slackLower = 0.0;
-        double slackUpper = 0.0;
-        if (lowerFinite) {
-            newLower = std::ceil(double(scaledLower) - tol);
-            slackLower = double(HgCDouble(newLower) - scaledLower);
-            lowerOk = slackLower >= maxUp - eps;
-        }
-        if (upperFinite) {
-            newUpper = std::floor(double(scaledUpper) + tol);
-            slackUpper = double(scaledUpper - newUpper);
-            upperOk = slackUpper >= maxDown - eps;
-        }
-        if (lowerFinite && upperFinite && newLower - 0.5 > newUpper) return Result::kPrimalInfeasible;
-
-        const bool large = s > kLargeScale && maxAbs > kLargeCoefficient;
-        // Replaces the row by the rounded row divided by d.
-        auto replaceRow = [&](double d, bool largeChangesOnly) {
-            if (std::isfinite(newLower)) lower = newLower / d;
-            if (std::isfinite(newUpper)) upper = newUpper / d;
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                const double delta = rounded[i] / d - coefs[i];
-                if (largeChangesOnly && std::fabs(delta) <= eps) continue;
-                if (delta != 0.0) addToMatrix(row, nzCol[positions[i]], delta);
-            }
-            markChangedRow(row);
-        };
-        if (lowerOk && upperOk) {
-            if (large) {
-                HgCDouble u = newUpper;
-                u /= s;
-                HgCDouble l = newLower;
-                l /= s;
-                if (upperFinite && upper - tol > double(u)) upper = double(u);
-                if (lowerFinite && double(l) > lower + tol) lower = double(l);
-            } else {
-                replaceRow(1.0, false);
-            }
-        } else if ((lowerOk && !upperFinite) || (upperOk && !lowerFinite)) {
-            if (large) {
-                if ((upperOk && maxDown - tol > slackUpper) || (lowerOk && maxUp - tol > slackLower))
-                    replaceRow(s, true);
-            } else {
-                replaceRow(1.0, false);
-            }
-        }
-    } else if (lowerFinite != upperFinite) {
-        // Cover strengthening: dir * row >= beta over complemented columns.
-        const double dir = upperFinite ? -1.0 : 1.0;
-        double beta = upperFinite ? -upper : lower;
-        std::vector<double> e(positions.size());
-        std::vector<uint8_t> atUpper(positions.size(), 0);
-        double minAbs = kHgInf;
-        double maxAbsE = 0.0;
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            const int col = nzCol[positions[i]];
-            e[i] = dir * coefs[i];
-            if (e[i] < 0) {
-                if (!std::isfinite(colUpper(col))) return Result::kOk;
-                beta -= e[i] * colUpper(col);
-                atUpper[i] = 1;
-            } else if (e[i] > 0) {
-                if (!std::isfinite(colLower(col))) return Result::kOk;
-                beta -= e[i] * colLower(col);
-            } else {
-                return Result::kOk;
-            }
-            const double a = std::fabs(e[i]);
-            minAbs = std::min(minAbs, a);
-            maxAbsE = std::max(maxAbsE, a);
-        }
-        std::vector<double> scales{1.0};
-        if (maxAbsE / minAbs <= kMaxCoverRatio) {
-            for (int k = 1; k <= 5; ++k) {
-                scales.push_back(k / maxAbsE);
-                scales.push_back(k / minAbs);
-                scales.push_back((2.0 * k - 1.0) / (2.0 * minAbs));
-            }
-        }
-        std::sort(scales.begin(), scales.end());
-        scales.erase(std::unique(scales.begin(), scales.end()), scales.end());
-        std::vector<double> c(positions.size());
-        for (const double sigma : scales) {
-            const double betaScaled = std::ceil(sigma * beta - tol);
-            if (betaScaled <= tol) continue;
-            bool rejected = false;
-            bool stronger = false;
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                c[i] = std::ceil(sigma * std::fabs(e[i]) - 1e-14);
-                const double threshold = c[i] * beta / betaScaled;
-                if (std::fabs(e[i]) < threshold - eps) {
-                    rejected = true;
-                    break;
-                }
-                if (std::fabs(e[i]) > threshold + eps) stronger = true;
-            }
-            if (rejected || !stronger) continue;
-            HgCDouble side = betaScaled;
-            std::vector<double> newCoef(positions.size());
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                const int col = nzCol[positions[i]];
-                if (atUpper[i]) {
-                    newCoef[i] = -c[i];
-                    side += -c[i] * colUpper(col);
-                } else {
-                    newCoef[i] = c[i];
-                    side += c[i] * colLower(col);
-                }
-                newCoef[i] *= dir;
-            }
-            side = side * dir;
-            if (dir < 0)
-                upper = double(side);
-            else
-                lower = double(side);
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                const double delta = newCoef[i] - coefs[i];
-                if (std::fabs(delta) > eps) addToMatrix(row, nzCol[positions[i]], delta);
-            }
-            markChangedRow(row);
-            break;
-        }
-    }
+    if (s != 0.0) return roundInequality(*this, row, cols, coefs, s, tol, eps);
+    if (lowerFinite != upperFinite) return strengthenCoverInequality(*this, row, cols, coefs, tol, eps);
     return Result::kOk;
 }
 

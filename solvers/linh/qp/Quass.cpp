@@ -21,6 +21,8 @@ namespace {
 size_t sz(int value) { return static_cast<size_t>(value); }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Relative rounding of a slope summed from the gradient's terms.
+constexpr double kSlopeRounding = 1e-10;
 
 int64_t steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -69,11 +71,52 @@ void computeRowmove(Runtime& runtime, const Basis& basis, QpVector& p, QpVector&
 }
 
 // Curvature p'Qp of a direction that only the regularisation of Q's
-// diagonal gives (relative to |p|^2), or none at all: along it the
-// unregularised objective falls without end unless a bound stops the step.
+// diagonal gives (relative to |p|^2), or none at all.
 bool zeroCurvature(double kappa, double norm2, const Settings& settings) {
     if (std::fabs(kappa) <= settings.curvature_zero) return true;
     return kappa - settings.regularization_value * norm2 <= settings.curvature_zero * norm2;
+}
+
+// The slope g'p of the objective without the regularisation that the driver
+// (and regularize_in_solver) adds to Q's stored diagonal entries, and the
+// size of the terms the gradient sums (the slope's rounding is relative to it).
+struct Slope {
+    double value = 0.0;
+    double size = 0.0;
+};
+
+Slope unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector& g) {
+    const MatrixBase& q = runtime.instance.hessian.mat;
+    const QpVector& x = runtime.primal;
+    const double regularization =
+        runtime.settings.regularization_value * (runtime.settings.regularize_in_solver ? 2.0 : 1.0);
+    Slope slope;
+    for (int e = 0; e < p.num_nz; e++) {
+        const int j = p.listed(e);
+        double added = 0.0;
+        double size = std::fabs(runtime.instance.costs[j]);
+        for (int el = q.start[sz(j)]; el < q.start[sz(j) + 1]; el++) {
+            const int i = q.index[sz(el)];
+            if (i == j) added += regularization;
+            size += std::fabs(q.value[sz(el)] * x[i]);
+        }
+        slope.value += p[j] * (g[j] - added * x[j]);
+        slope.size += std::fabs(p[j]) * size;
+    }
+    return slope;
+}
+
+// Whether the unregularised objective falls without end along p unless a
+// bound stops the step: p has no curvature but the regularisation's, and the
+// objective without the regularisation falls along it by more than rounding
+// (however small its cost). A direction along which only the regularisation
+// makes it fall lies in a flat face of the objective: taken to a bound it
+// gains nothing, the regularisation pulls the next step back, and the steps
+// would cycle.
+bool descentRay(const Runtime& runtime, const QpVector& p, const QpVector& qp, const QpVector& g) {
+    if (!zeroCurvature(p.dot(qp), p.norm2(), runtime.settings)) return false;
+    const Slope slope = unregularisedSlope(runtime, p, g);
+    return slope.value < -kSlopeRounding * slope.size;
 }
 
 // The state of one solve.
@@ -162,12 +205,25 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
     computeRowmove(runtime, basis, it.p, it.rowmove);
     instance.hessian.mat.mat_vec(it.p, it.qp);
     const double kappa = it.p.dot(it.qp);
-    if (zeroCurvature(kappa, it.p.norm2(), runtime.settings)) {
+    const double sigma = it.p.dot(it.gradient.get());
+    const bool flat = zeroCurvature(kappa, it.p.norm2(), runtime.settings);
+    // Along a flat direction that is no descent ray of the unregularised
+    // objective only the regularisation makes the objective fall: walking
+    // it to a bound would gain nothing and the next step would come back.
+    // The regularised step is taken instead where the factor takes the
+    // direction (its new pivot, of the regularisation's size, may round
+    // away, and the direction is then walked as before).
+    bool expanded = false;
+    if (flat && kappa > 0 && !descentRay(runtime, it.p, it.qp, it.gradient.get()))
+        expanded = it.factor.expand(it.yp, it.gyp, it.l) == 0;
+    if (expanded) {
+        it.factor_unchanged = false;
+        it.alphamax = sigma <= 0 ? -sigma / kappa : 0.0;
+    } else if (flat) {
         it.alphamax = kInf;
         it.factor_unchanged = true;
     } else {
         it.factor_unchanged = false;
-        const double sigma = it.p.dot(it.gradient.get());
         const int failed = it.factor.expand(it.yp, it.gyp, it.l);
         it.alphamax = sigma <= 0 ? -sigma / kappa : 0.0;
         if (failed != 0) {
@@ -194,10 +250,9 @@ void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
     it.alphamax = 1.0;
     it.factor_unchanged = false;
-    // A Newton step of regularisation-only curvature is a descent ray of the
-    // unregularised problem: taken as far as a bound allows.
-    if (zeroCurvature(it.p.dot(it.qp), it.p.norm2(), runtime.settings) && it.p.dot(it.gradient.get()) < 0)
-        it.alphamax = kInf;
+    // A Newton step along a descent ray of the unregularised problem is
+    // taken as far as a bound allows.
+    if (descentRay(runtime, it.p, it.qp, it.gradient.get())) it.alphamax = kInf;
 }
 
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
@@ -242,7 +297,12 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
                 return Pass::kReturn;
             }
         }
-        if (!it.factor_unchanged) it.factor.reduce(it.aq, coordinate, in_null_space);
+        // A walked direction never entered the factor, which therefore does
+        // not follow this exchange: it is rebuilt when next needed.
+        if (it.factor_unchanged)
+            it.factor.valid = false;
+        else
+            it.factor.reduce(it.aq, coordinate, in_null_space);
         it.reducedgradient.valid = false;
         const BasisStatus entering = ratio.nowactiveatlower ? BasisStatus::kActiveAtLower : BasisStatus::kActiveAtUpper;
         if (basis.activate(runtime.settings, c, entering, leaving, *it.pricing) != 0) {

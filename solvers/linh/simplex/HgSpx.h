@@ -54,11 +54,16 @@ enum SimplexStrategy : int {
     kSimplexStrategyPrimal = 4,
 };
 
-// Where the parallel dual runs its tasks: on the executor's workers when its
-// own timing shows that this pays (the default), or on them whenever the
-// executor has several (tests of the parallel paths on small LPs). The
-// results are the same either way.
-enum class SimplexTaskMode { kMeasured, kWorkers };
+// How the parallel dual strategies run. kMeasured (the default): their own
+// iterations with the tasks on the executor's workers while the dual's timing
+// shows that this pays, the serial dual's iterations otherwise (same optimum,
+// less work on one thread). kWorkers: always their own iterations, the tasks
+// on the workers whenever the executor has several (tests of the parallel
+// paths on small LPs); the iterations are the same as with the tasks run one
+// after the other on the calling thread. kAlternate: the strategy's own
+// iterations with the tasks on the workers and the serial ones by turns, a
+// few at a time (tests of the hand-over between the two).
+enum class SimplexTaskMode { kMeasured, kWorkers, kAlternate };
 
 // Why a solver rebuilds; texts by SimplexDataK::rebuildReason.
 enum RebuildReason : int {

@@ -15,6 +15,8 @@ namespace {
 // add work.
 constexpr int kNearOptimalMaxPrimalInfeasibilities = 999;
 constexpr double kNearOptimalMaxPrimalInfeasibility = 1e-3;
+// Iterations of each way in turn when the task mode alternates.
+constexpr int kAlternateIterations = 5;
 }  // namespace
 
 HgSpxDual::HgSpxDual(SimplexDataK& kernel_) : kernel(kernel_) {
@@ -340,15 +342,7 @@ bool HgSpxDual::rebuildAndIterate() {
             }
             switch (kernel.info_.simplex_strategy) {
                 case kSimplexStrategyDualTasks:
-                    parallel_gate.startIteration();
-                    iterateTasks();
-                    parallel_gate.endIteration();
-                    break;
-                case kSimplexStrategyDualMulti:
-                    parallel_gate.startIteration();
-                    iterateMulti();
-                    parallel_gate.endIteration();
-                    break;
+                case kSimplexStrategyDualMulti: iterateParallelStrategy(); break;
                 default: iterate();
             }
             if (kernel.bailout()) {
@@ -380,6 +374,38 @@ bool HgSpxDual::rebuildAndIterate() {
     }
     stopClock(IterateClock);
     return true;
+}
+
+void HgSpxDual::iterateParallelStrategy() {
+    // On the calling thread alone the parallel variants only add work to the
+    // serial iteration: sliced pricing prices the basic columns too, multiple
+    // pricing the BTRANs and row updates of candidates that may never pivot.
+    // So while the gate keeps the tasks off the workers the serial iteration
+    // runs; a major iteration of multiple pricing under way is completed
+    // first, so that the basic values, weights and factor are current.
+    bool variant = multi_major_pending;
+    switch (kernel.task_mode_) {
+        case SimplexTaskMode::kMeasured: variant = variant || parallel_gate.parallel(); break;
+        case SimplexTaskMode::kWorkers: variant = true; break;
+        case SimplexTaskMode::kAlternate:
+            variant = variant || (kernel.iteration_count_ / kAlternateIterations) % 2 == 1;
+            break;
+    }
+    // Only an eligible solve reaches the workers (a single worker never).
+    tasks_on_workers = variant && parallel_gate.eligible();
+    parallel_gate.startIteration(tasks_on_workers);
+    if (!variant) {
+        // Nothing was priced by slices, and multiple pricing takes new rows
+        // when it resumes: the serial iterations move the basis on.
+        slice_price = false;
+        multi_choose_again = 1;
+        iterate();
+    } else if (kernel.info_.simplex_strategy == kSimplexStrategyDualTasks) {
+        iterateTasks();
+    } else {
+        iterateMulti();
+    }
+    parallel_gate.endIteration();
 }
 
 void HgSpxDual::solvePhase1() {

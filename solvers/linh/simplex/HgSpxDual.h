@@ -19,7 +19,9 @@
 // one by one on their rows only and defers the FTRANs, primal, weight and
 // factor updates to one major update. Both run their tasks on the calling
 // thread's task executor: every task writes its own vectors or row ranges and
-// every task group is joined before the iteration goes on.
+// every task group is joined before the iteration goes on. Where the tasks do
+// not pay on the workers (a small LP, short iterations, a busy machine) the
+// serial iteration runs instead: same optimum, less work.
 
 #include <string>
 #include <vector>
@@ -119,6 +121,10 @@ public:
     void iterationAnalysis();
     void iterationAnalysisData();
 
+    // One iteration under strategy 2 or 3: the strategy's own while its
+    // tasks run on the workers, else the serial one.
+    void iterateParallelStrategy();
+
     // Sliced pricing: set-up, partition, one iteration and the sliced
     // column choice.
     void initialiseInstanceParallel(SimplexDataK& kernel_);
@@ -192,8 +198,10 @@ public:
     double numerical_trouble = 0;
     double computed_edge_weight = 0;
 
-    // Whether the tasks of the parallel variants run on the workers.
+    // Whether the parallel variants run, with their tasks on the workers.
     SpxParallelGate parallel_gate;
+    // The running iteration's tasks go to the workers.
+    bool tasks_on_workers = false;
 
     // Column slices of sliced pricing.
     int slice_num = 0;

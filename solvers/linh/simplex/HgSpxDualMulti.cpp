@@ -168,7 +168,7 @@ void HgSpxDual::majorChooseRowBtran() {
     const bool steepest_edge = edge_weight_mode == kEdgeWeightModeSteepestEdge;
     const double density = info.row_ep_density;
     spxForEach(
-        parallel_gate.parallel(), 0, num_task,
+        tasks_on_workers, 0, num_task,
         [&](int from, int to) {
             for (int t = from; t < to; t++) {
                 MChoice& candidate = multi_candidate[task_slot[static_cast<size_t>(t)]];
@@ -371,7 +371,7 @@ void HgSpxDual::minorUpdateRows() {
         const int num_update = static_cast<int>(update_slot.size());
         std::vector<double> new_weight(update_slot.size());
         spxForEach(
-            parallel_gate.parallel(), 0, num_update,
+            tasks_on_workers, 0, num_update,
             [&](int from, int to) {
                 for (int t = from; t < to; t++) {
                     HgVectorBase<double>& ep = multi_candidate[update_slot[static_cast<size_t>(t)]].row_ep;
@@ -492,7 +492,7 @@ void HgSpxDual::majorUpdateFtranParallel() {
         if (record) analysis.operationRecordBefore(kSimplexNlaFtran, *multi_pivot[k].col_aq, info.col_aq_density);
     }
     spxForEach(
-        parallel_gate.parallel(), 0, static_cast<int>(vectors.size()),
+        tasks_on_workers, 0, static_cast<int>(vectors.size()),
         [&](int from, int to) {
             for (int t = from; t < to; t++)
                 kernel.simplex_nla_.ftran(*vectors[static_cast<size_t>(t)], densities[static_cast<size_t>(t)],
@@ -525,7 +525,7 @@ void HgSpxDual::majorUpdateFtranFinal() {
         double* array = vector->array.data();
         const double* pivot_array = column->array.data();
         spxForEach(
-            parallel_gate.parallel(), 0, solver_num_row,
+            tasks_on_workers, 0, solver_num_row,
             [&](int from, int to) {
                 for (int i = from; i < to; i++) array[i] -= t * pivot_array[i];
             },
@@ -615,7 +615,7 @@ void HgSpxDual::majorUpdatePrimal() {
         double* infeasibility = dualRHS.workInfeasibility.data();
         const bool squared = info.store_squared_primal_infeasibility;
         spxForEach(
-            parallel_gate.parallel(), 0, solver_num_row,
+            tasks_on_workers, 0, solver_num_row,
             [&](int from, int to) {
                 for (int i = from; i < to; i++) {
                     value[i] -= flips[i];
@@ -636,7 +636,7 @@ void HgSpxDual::majorUpdatePrimal() {
                     const double kai = -2 / pivot.alpha_row;
                     const double* d = pivot.row_ep->array.data();
                     spxForEach(
-                        parallel_gate.parallel(), 0, solver_num_row,
+                        tasks_on_workers, 0, solver_num_row,
                         [&](int from, int to) {
                             for (int i = from; i < to; i++)
                                 w[i] = std::max(kMinDseWeight, (e * c[i] + kai * d[i]) * c[i] + w[i]);

@@ -45,7 +45,7 @@ void HgSpxDual::initialiseInstanceParallel(SimplexDataK& kernel_) {
     multi_iteration = 0;
     const HgSplitDeque* deque = linhg::parallel::currentDeque();
     parallel_gate.setup(deque != nullptr ? deque->getWorkerCount() : 1, kernel_.lp_.a_matrix_.numNz(),
-                        kernel_.task_mode_ == SimplexTaskMode::kWorkers);
+                        kernel_.task_mode_ != SimplexTaskMode::kMeasured);
 }
 
 void HgSpxDual::initSlice(int initial_num_slice) {
@@ -96,7 +96,7 @@ void HgSpxDual::iterateTasks() {
 
     startClock(Group1Clock);
     {
-        SpxTaskGroup group(parallel_gate.parallel());
+        SpxTaskGroup group(tasks_on_workers);
         // The DSE FTRAN runs whatever the weight mode; whether a rebuild is
         // due is read here, before the column choice can set it. Its vector
         // is copied here too: the serial column choice refines row_ep in
@@ -150,7 +150,7 @@ void HgSpxDual::chooseColumnSlice(HgVectorBase<double>* row_ep_) {
 
     startClock(PriceChuzc1Clock);
     {
-        SpxTaskGroup group(parallel_gate.parallel());
+        SpxTaskGroup group(tasks_on_workers);
         group.spawn([this, row_ep_]() {
             dualRow.chooseMakepack(row_ep_, solver_num_col);
             dualRow.choosePossible();
@@ -158,7 +158,7 @@ void HgSpxDual::chooseColumnSlice(HgVectorBase<double>* row_ep_) {
         const double row_ap_density = info.row_ap_density;
         const int8_t* flag = kernel.basis_.nonbasicFlag_.data();
         spxForEach(
-            parallel_gate.parallel(), 0, slice_num,
+            tasks_on_workers, 0, slice_num,
             [&](int from, int to) {
                 for (int k = from; k < to; k++) {
                     const size_t s = static_cast<size_t>(k);

@@ -7,27 +7,37 @@
 namespace linh {
 
 namespace {
-// A timing window lasts at least this long and this many iterations, so
-// that one slow iteration (a preempted worker) does not decide alone.
+// A measurement gives each way at least this much time and this many
+// iterations, so that one slow iteration (a preempted worker) does not
+// decide alone; the ways take turns in blocks of at least the block time.
 constexpr auto kWindowTime = std::chrono::milliseconds(10);
 constexpr int kMinWindowIterations = 32;
+constexpr int kMinWorkerIterations = 8;
+constexpr auto kBlockTime = std::chrono::milliseconds(1);
 // Iterations shorter than this on average are not timed on the workers.
 constexpr auto kMinParallelIteration = std::chrono::microseconds(50);
 // The workers are kept only when they make an iteration at least this much
 // faster (in percent of the inline time): at a tie the calling thread alone
 // uses less of the machine.
 constexpr std::int64_t kParallelMaxPercent = 95;
-// A way wins by far when the other takes this much longer or more (percent).
+// A way wins by far when the other takes this much longer or more
+// (percent); the workers lose at once, after half a window, when they take
+// twice as long.
 constexpr std::int64_t kByFarPercent = 125;
-// While the workers are kept, a window this much slower than the last
-// inline one has both ways timed again at once: the machine's load may
+constexpr std::int64_t kClearLossPercent = 200;
+// While the workers are kept, a window slower than this share of the last
+// inline one has both ways measured again at once: the machine's load may
 // have risen.
-constexpr std::int64_t kParallelRecheckPercent = 125;
+constexpr std::int64_t kParallelRecheckPercent = 110;
 // Windows of iteration time between two measurements: doubled, up to the
 // last, while the same way keeps winning by far, so that a clearly losing
 // way costs less and less; a close call is checked again soon.
 constexpr int kFirstKeepWindows = 8;
 constexpr int kLastKeepWindows = 64;
+
+bool complete(int iterations, SpxParallelGate::Clock::duration time, int min_iterations) {
+    return iterations >= min_iterations && time >= kWindowTime;
+}
 }  // namespace
 
 SpxParallelGate::Clock::time_point SpxParallelGate::threadCpuNow() {
@@ -40,22 +50,24 @@ SpxParallelGate::Clock::time_point SpxParallelGate::threadCpuNow() {
 void SpxParallelGate::setup(int workers, int nonzeros, bool always) {
     eligible_ = workers > 1 && (always || nonzeros >= kMinParallelNonzeros);
     measuring_ = eligible_ && !always;
-    phase_ = Phase::kTimeInline;
     keep_windows_ = 0;
     last_choice_parallel_ = false;
-    startWindow(eligible_ && always);
+    startMeasure();
+    parallel_ = eligible_ && always;
 }
 
-void SpxParallelGate::startWindow(bool parallel) {
-    parallel_ = parallel;
-    window_iterations_ = 0;
-    window_time_ = Clock::duration::zero();
+void SpxParallelGate::startMeasure() {
+    phase_ = Phase::kMeasure;
+    parallel_ = false;
+    inline_ = Window{};
+    workers_ = Window{};
+    block_time_ = Clock::duration::zero();
 }
 
-std::int64_t SpxParallelGate::windowPercent() const {
-    const std::int64_t window = window_time_.count() * inline_iterations_;
-    const std::int64_t reference = std::max<std::int64_t>(inline_time_.count() * window_iterations_, 1);
-    return window * 100 / reference;
+std::int64_t SpxParallelGate::percentOfInline(const Window& window) const {
+    const std::int64_t time = window.time.count() * inline_.iterations;
+    const std::int64_t reference = std::max<std::int64_t>(inline_.time.count() * window.iterations, 1);
+    return time * 100 / reference;
 }
 
 void SpxParallelGate::keep(bool parallel, bool by_far) {
@@ -66,55 +78,60 @@ void SpxParallelGate::keep(bool parallel, bool by_far) {
     last_choice_parallel_ = parallel;
     keep_time_left_ = keep_windows_ * std::chrono::duration_cast<Clock::duration>(kWindowTime);
     phase_ = Phase::kKeep;
-    startWindow(parallel);
+    parallel_ = parallel;
+    kept_ = Window{};
 }
 
-void SpxParallelGate::recordIteration(Clock::duration elapsed) {
+void SpxParallelGate::recordIteration(Clock::duration elapsed, bool on_workers) {
     if (!measuring_) return;
-    window_time_ += elapsed;
-    ++window_iterations_;
-    switch (phase_) {
-        case Phase::kTimeInline:
-            if (window_time_ < kWindowTime || window_iterations_ < kMinWindowIterations) return;
-            inline_iterations_ = window_iterations_;
-            inline_time_ = window_time_;
-            // Iterations this short split into tasks too small to pay for
-            // waking the workers: they stay on the calling thread.
-            if (inline_time_ <
-                inline_iterations_ * std::chrono::duration_cast<Clock::duration>(kMinParallelIteration)) {
-                keep(false, true);
-                return;
-            }
-            phase_ = Phase::kTimeParallel;
-            startWindow(true);
-            return;
-        case Phase::kTimeParallel: {
-            // As many iterations as the inline window: the faster wins.
-            // Slower before that: the inline way wins at once, so that a
-            // machine too busy for the workers pays at most one window.
-            if (window_iterations_ < inline_iterations_ && window_time_ < inline_time_) return;
-            const std::int64_t percent = windowPercent();
-            const bool parallel = window_iterations_ >= inline_iterations_ && percent <= kParallelMaxPercent;
-            keep(parallel, percent * kByFarPercent <= 100 * 100 || percent >= kByFarPercent);
+    if (phase_ == Phase::kKeep) {
+        keep_time_left_ -= elapsed;
+        if (keep_time_left_ <= Clock::duration::zero()) {
+            startMeasure();
             return;
         }
-        case Phase::kKeep:
-            keep_time_left_ -= elapsed;
-            if (keep_time_left_ <= Clock::duration::zero()) {
-                phase_ = Phase::kTimeInline;
-                startWindow(false);
-                return;
-            }
-            if (parallel_ && window_iterations_ >= inline_iterations_) {
-                if (windowPercent() > kParallelRecheckPercent) {
-                    phase_ = Phase::kTimeInline;
-                    startWindow(false);
-                } else {
-                    startWindow(true);
-                }
-            }
-            return;
+        if (!parallel_) return;
+        kept_.add(elapsed);
+        if (kept_.iterations < inline_.iterations || kept_.time < kWindowTime) return;
+        if (percentOfInline(kept_) > kParallelRecheckPercent)
+            startMeasure();
+        else
+            kept_ = Window{};
+        return;
     }
+
+    (on_workers ? workers_ : inline_).add(elapsed);
+    const bool inline_done = complete(inline_.iterations, inline_.time, kMinWindowIterations);
+    if (inline_done && workers_.iterations == 0) {
+        // The workers never had a turn: the iterations are too short.
+        keep(false, true);
+        return;
+    }
+    if (inline_.iterations >= kMinWorkerIterations && workers_.time * 2 >= kWindowTime &&
+        percentOfInline(workers_) >= kClearLossPercent) {
+        keep(false, true);
+        return;
+    }
+    if (inline_done && complete(workers_.iterations, workers_.time, kMinWorkerIterations)) {
+        const std::int64_t percent = percentOfInline(workers_);
+        keep(percent <= kParallelMaxPercent, percent * kByFarPercent <= 100 * 100 || percent >= kByFarPercent);
+        return;
+    }
+    // Take turns, until one way has its window; then the other runs on.
+    if (on_workers != parallel_) return;
+    block_time_ += elapsed;
+    const bool workers_done = complete(workers_.iterations, workers_.time, kMinWorkerIterations);
+    if (parallel_ ? inline_done : workers_done) return;
+    if (block_time_ < kBlockTime && !(parallel_ ? workers_done : inline_done)) return;
+    // The workers' first turn waits for enough inline iterations to judge
+    // them by, and never comes for iterations too short to split into
+    // tasks that pay for waking the workers.
+    if (!parallel_ && workers_.iterations == 0 &&
+        (inline_.iterations < kMinWorkerIterations ||
+         inline_.time < inline_.iterations * std::chrono::duration_cast<Clock::duration>(kMinParallelIteration)))
+        return;
+    block_time_ = Clock::duration::zero();
+    parallel_ = !parallel_;
 }
 
 }  // namespace linh

@@ -171,11 +171,20 @@ void node_interrupt_callback(int kind, const std::string& message, const linh::H
         return;
     }
     if (!pack->use_interrupt_cb) return;
-    if (kind == linh::kCallbackMipImprovingSolution) pack->improving_solution_notify(output->objective_function_value);
+    if (kind == linh::kCallbackMipImprovingSolution) {
+        pack->improving_solution_notify(output->objective_function_value);
+        if (pack->improving_point_notify && !output->mip_solution.empty())
+            pack->improving_point_notify(output->objective_function_value, output->mip_solution);
+    }
+    if (kind == linh::kCallbackMipUserSolution && pack->solution_offer_query &&
+        pack->solution_offer_query(output->mip_primal_bound, input->user_solution))
+        input->user_has_solution = true;
     if (polls_for_interrupt(kind)) {
         const bool tracks = kind == linh::kCallbackMipLogging || kind == linh::kCallbackMipInterrupt;
         if (tracks && !input->user_interrupt && pack->node_id != ~std::uint64_t{0})
-            pack->update_solution(output->objective_function_value, output->mip_dual_bound);
+            // The best objective is the MIP's primal bound: its objective value
+            // may be that of a starting point before the MIP holds any solution.
+            pack->update_solution(output->mip_primal_bound, output->mip_dual_bound);
         input->user_interrupt = pack->interrupt_query(false);
     }
     const double gap = output->mip_gap;
@@ -633,8 +642,11 @@ void linh_wrapper::init_callback_node(callback_pack* pack) {
     solver->setCallback(linh::HgUserCallback(node_interrupt_callback), pack);
     for (const linh::HgCallbackType kind :
          {linh::kCallbackMipInterrupt, linh::kCallbackPresolveInterrupt, linh::kCallbackSimplexInterrupt,
-          linh::kCallbackIpmInterrupt, linh::kCallbackMipLogging, linh::kCallbackMipFeasibleSolution})
+          linh::kCallbackIpmInterrupt, linh::kCallbackMipLogging, linh::kCallbackMipFeasibleSolution,
+          linh::kCallbackMipImprovingSolution})
         solver->startCallback(kind);
+    // Only a pack that can offer solutions makes the MIP ask for them.
+    if (pack->solution_offer_query) solver->startCallback(linh::kCallbackMipUserSolution);
 }
 
 }  // namespace linhg

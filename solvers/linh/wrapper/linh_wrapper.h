@@ -43,6 +43,15 @@ struct callback_pack {
     std::function<bool(bool forced)> interrupt_query;
     std::function<void(double objective)> improving_solution_notify;
     std::function<void(double objective)> objective_notify;
+    // Optional. Told each improving MIP solution with its values, in the
+    // columns of the model being solved.
+    std::function<void(double objective, const std::vector<double>& values)> improving_point_notify;
+    // Optional. Asked, where LINH's MIP looks for a solution from outside,
+    // for one to offer: `primal_bound` is the solve's best objective so far
+    // (+inf without one); an answer of true offers `values`, which the
+    // callee sizes and fills with one value per column of the model being
+    // solved. Without it the solve is offered nothing.
+    std::function<bool(double primal_bound, std::vector<double>& values)> solution_offer_query;
     std::uint32_t worker_id = 0;
     std::uint64_t node_id = ~std::uint64_t{0};                       // all bits: no node, no best-value tracking
     double time_deadline = std::numeric_limits<double>::infinity();  // zb::get_system_time_sec clock
@@ -189,7 +198,9 @@ public:
     double get_run_time() const;
 
     // Installs node_interrupt_callback with `pack` (which must outlive the
-    // solves) for the simplex, interior-point, presolve and MIP checks.
+    // solves) for the simplex, interior-point, presolve and MIP checks, the
+    // MIP's improving solutions and, when the pack has a
+    // solution_offer_query, the MIP's asking for a solution from outside.
     void init_callback_node(callback_pack* pack);
 
     std::shared_ptr<linh::linh_solver> solver;

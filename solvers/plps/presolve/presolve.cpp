@@ -132,11 +132,12 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     m_tolerances.feastol = plps_param::get_double(plps_param::feasibility_tolerance);
     m_tolerances.hugeval = plps_param::get_double(plps_param::huge_value);
     m_tolerances.use_abs_feasibility = plps_param::get_bool(plps_param::use_abs_feasibility);
-    const double time_limit = plps_param::get_double(plps_param::time_limit);
-    const bool bound_relax = plps_param::get_bool(plps_param::bound_relax);
-    const int component_max_int = plps_param::get_int(plps_param::component_max_int);
-    const int detect_lin_depend = plps_param::get_int(plps_param::detect_lin_depend);
-    const int max_rounds = plps_param::get_int(plps_param::max_rounds);
+    RunSettings settings;
+    settings.time_limit = plps_param::get_double(plps_param::time_limit);
+    settings.bound_relax = plps_param::get_bool(plps_param::bound_relax);
+    settings.component_max_int = plps_param::get_int(plps_param::component_max_int);
+    settings.detect_lin_depend = plps_param::get_int(plps_param::detect_lin_depend);
+    settings.max_rounds = plps_param::get_int(plps_param::max_rounds);
     m_global_timer = find_global_timer();
 
     m_statistics = Statistics{};
@@ -147,8 +148,29 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     result.status = PresolveStatus::unchanged;
     PostsolveStorage& postsolve = result.postsolve;
 
+    start_run(problem, postsolve, dual_postsolve_requested, settings);
+    const PhaseRanges ranges = order_methods();
+
+    // The update owns the certificate for the run; a later run gets an empty one.
+    if (!m_certificate) m_certificate = std::make_unique<EmptyCertificate>();
+    ProblemUpdate update(problem, postsolve, m_statistics, m_tolerances, std::move(m_certificate));
+    m_update = &update;
+    struct reset_update {
+        Presolve& self;
+        ~reset_update() { self.m_update = nullptr; }
+    } reset{*this};
+
+    start_rounds(problem, update);
+    if (run_rounds(problem, update, ranges, settings.max_rounds, timer, result)) return result;
+    result.status = finish_run(problem, update, postsolve, settings, timer);
+    return result;
+}
+
+void Presolve::start_run(const Problem& problem, PostsolveStorage& postsolve, bool dual_postsolve_requested,
+                         const RunSettings& settings) {
     if (dual_postsolve_requested && problem.test_flag(ProblemFlag::kContinuous)) {
-        if (component_max_int == -1 && detect_lin_depend == 0 && are_only_dual_postsolve_presolvers_enabled())
+        if (settings.component_max_int == -1 && settings.detect_lin_depend == 0 &&
+            are_only_dual_postsolve_presolvers_enabled())
             postsolve.postsolve_type = PostsolveType::dual;
         else
             ZB_LOG_TO(plps, warning,
@@ -169,7 +191,9 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     ZB_LOG_TO(plps, info, "     contn cols : %d", problem.continuous_count);
     ZB_LOG_TO(plps, info, "     A nonzeros : %d", problem.getNnz());
     printRoundStatsHeader();
+}
 
+Presolve::PhaseRanges Presolve::order_methods() {
     std::stable_sort(m_methods.begin(), m_methods.end(),
                      [](const std::unique_ptr<PresolveMethod>& a, const std::unique_ptr<PresolveMethod>& b) {
                          return a->getTiming() < b->getTiming();
@@ -182,23 +206,14 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     const int fast_end = class_end(0, ComplexityClass::fast);
     const int medium_end = class_end(fast_end, ComplexityClass::medium);
     const int exhaustive_end = class_end(medium_end, ComplexityClass::exhaustive);
-    const std::pair<int, int> fast_range{0, fast_end};
-    const std::pair<int, int> medium_range{fast_end, medium_end};
-    const std::pair<int, int> exhaustive_range{medium_end, exhaustive_end};
 
     m_method_reductions.assign(static_cast<std::size_t>(n_methods), Reductions{});
     m_method_status.assign(static_cast<std::size_t>(n_methods), PresolveStatus::unchanged);
     m_method_tsx_counts.assign(static_cast<std::size_t>(n_methods), {0, 0});
+    return {{0, fast_end}, {fast_end, medium_end}, {medium_end, exhaustive_end}};
+}
 
-    // The update owns the certificate for the run; a later run gets an empty one.
-    if (!m_certificate) m_certificate = std::make_unique<EmptyCertificate>();
-    ProblemUpdate update(problem, postsolve, m_statistics, m_tolerances, std::move(m_certificate));
-    m_update = &update;
-    struct reset_update {
-        Presolve& self;
-        ~reset_update() { self.m_update = nullptr; }
-    } reset{*this};
-
+void Presolve::start_rounds(Problem& problem, ProblemUpdate& update) {
     for (const auto& method : m_methods) {
         if (!method->isEnabled()) continue;
         if (method->initialize(problem)) update.add_compress_listener(method.get());
@@ -211,7 +226,10 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     m_delegator = Delegator::fast;
     for (const auto& method : m_methods)
         if (method->isEnabled() && method->isDelayed()) m_delayed_released = false;
+}
 
+bool Presolve::run_rounds(Problem& problem, ProblemUpdate& update, const PhaseRanges& ranges, int max_rounds,
+                          const Timer& timer, PresolveResult& result) {
     for (;;) {
         const Statistics snapshot = m_statistics;
         if (is_time_up(timer)) m_delegator = Delegator::stop;
@@ -224,7 +242,7 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
             if (m_statistics.step == 0) printRoundStats(delegator_name(5));
             if (ends_presolve(trivial)) {
                 result.status = trivial;
-                return result;
+                return true;
             }
             if (active_cols(problem) == 0 || active_rows(problem) == 0) m_delegator = Delegator::stop;
             m_trivial_pending = false;
@@ -235,11 +253,11 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
                 update.clearChangeInfo();
                 ++m_statistics.step;
                 m_round_changed = false;
-                run_presolvers(problem, fast_range, update, applied_sequentially, timer);
+                run_presolvers(problem, ranges.fast, update, applied_sequentially, timer);
                 break;
-            case Delegator::medium: run_presolvers(problem, medium_range, update, applied_sequentially, timer); break;
+            case Delegator::medium: run_presolvers(problem, ranges.medium, update, applied_sequentially, timer); break;
             case Delegator::exhaustive:
-                run_presolvers(problem, exhaustive_range, update, applied_sequentially, timer);
+                run_presolvers(problem, ranges.exhaustive, update, applied_sequentially, timer);
                 break;
             default: break;
         }
@@ -248,18 +266,20 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
                 m_delegator = handle_case_exceeded(Delegator::exceeded);
                 if (m_delegator != Delegator::stop) continue;
             }
-            break;
+            return false;
         }
         const PresolveStatus status =
             evaluate_and_apply(timer, problem, result, update, snapshot, applied_sequentially);
         if (ends_presolve(status)) {
             result.status = status;
-            return result;
+            return true;
         }
     }
+}
 
-    // Final phase.
-    if (problem.getNCols() > 0 && n_methods > 0) symmetry_pass(problem, update, timer);
+PresolveStatus Presolve::finish_run(Problem& problem, ProblemUpdate& update, PostsolveStorage& postsolve,
+                                    const RunSettings& settings, const Timer& timer) {
+    if (problem.getNCols() > 0 && !m_methods.empty()) symmetry_pass(problem, update, timer);
     printPresolversStats();
     update.compress(true);
     CertificateInterface& certificate = update.certificate();
@@ -271,19 +291,19 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     if (s.tsx_applied < 1 && s.changed_bounds < 1 && s.changed_coeffs < 1 && s.deleted_cols < 1 && s.deleted_rows < 1 &&
         s.changed_sides < 1) {
         logStatus(update, postsolve);
-        result.status = PresolveStatus::unchanged;
-        return result;
+        return PresolveStatus::unchanged;
     }
-    if (bound_relax && problem.integer_count == 0) {
+    if (settings.bound_relax && problem.integer_count == 0) {
         const std::pair<int, int> removed =
             problem.removeRedundantBounds(m_tolerances, problem.domains.flags, problem.activities);
         if (removed.first != 0)
             ZB_LOG_TO(plps, info, "removed <%d> redundant column bounds, got <%d> new free variables", removed.first,
                       removed.second);
     }
-    if (component_max_int != -1 && plps_param::get_int(plps_param::dual_reduct_mode) == 2 && active_cols(problem) > 0 &&
+    if (settings.component_max_int != -1 && plps_param::get_int(plps_param::dual_reduct_mode) == 2 &&
+        active_cols(problem) > 0 &&
         (m_mip_solver_maker || (problem.integer_count == 0 && (m_lp_solver_maker || problem.continuous_count == 0))))
-        run_components(problem, update, postsolve, timer, time_limit);
+        run_components(problem, update, postsolve, timer, settings.time_limit);
     logStatus(update, postsolve);
     if (postsolve.postsolve_type == PostsolveType::dual) {
         const ConstraintMatrix& matrix = problem.matrix;
@@ -291,8 +311,7 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
                                             matrix.leftSides, matrix.rightSides, problem.objective, matrix.rowFlagList,
                                             problem.domains.flags);
     }
-    result.status = PresolveStatus::reduced;
-    return result;
+    return PresolveStatus::reduced;
 }
 
 bool Presolve::are_only_dual_postsolve_presolvers_enabled() const {

@@ -107,7 +107,40 @@ public:
     static int active_rows(const Problem& problem);
 
 private:
+    // The settings a run reads once when it starts.
+    struct RunSettings {
+        double time_limit = 0.0;
+        bool bound_relax = false;
+        int component_max_int = 0;
+        int detect_lin_depend = 0;
+        int max_rounds = 0;
+    };
+    // The method index ranges of the fast, medium and exhaustive classes.
+    struct PhaseRanges {
+        std::pair<int, int> fast;
+        std::pair<int, int> medium;
+        std::pair<int, int> exhaustive;
+    };
+
     PresolveResult apply_in_arena(Problem& problem, bool dual_postsolve_requested);
+    // Chooses dual postsolve when asked and possible, starts a VeriPB proof
+    // log for a pseudo-Boolean problem when asked, and logs the problem's size.
+    void start_run(const Problem& problem, PostsolveStorage& postsolve, bool dual_postsolve_requested,
+                   const RunSettings& settings);
+    // Sorts the methods by complexity class (stable) and clears their
+    // per-run records.
+    PhaseRanges order_methods();
+    // Initializes the enabled methods and resets the round state.
+    void start_rounds(Problem& problem, ProblemUpdate& update);
+    // The rounds until the delegator stops; true when presolve ended with the
+    // status now in result (infeasible or unbounded).
+    bool run_rounds(Problem& problem, ProblemUpdate& update, const PhaseRanges& ranges, int max_rounds,
+                    const Timer& timer, PresolveResult& result);
+    // The final phase: symmetries, compression, the certificate's close,
+    // bound relaxation, components and the report; returns unchanged or
+    // reduced.
+    PresolveStatus finish_run(Problem& problem, ProblemUpdate& update, PostsolveStorage& postsolve,
+                              const RunSettings& settings, const Timer& timer);
     void run_components(Problem& problem, ProblemUpdate& update, PostsolveStorage& postsolve, const Timer& timer,
                         double time_limit);
     void symmetry_pass(Problem& problem, ProblemUpdate& update, const Timer& timer);

@@ -20,6 +20,8 @@
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "model/testing/lp_builder.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/base_worker.h"
 #include "solvers/pmip/root_worker.h"
@@ -386,10 +388,13 @@ TEST_F(tree_fixture, a_node_without_a_key_is_closed_when_placed) {
     EXPECT_FALSE(node->compute_reduced_model());
     EXPECT_FALSE(node->activate());
     EXPECT_TRUE(env.logged("Unable to ger reduced model for MIP node."));
+    EXPECT_FALSE(tree().abandoned.load());
     tree().insert_waiting_nodes(node->id);
     EXPECT_EQ(node->status, node_status::end);
     EXPECT_EQ(tree().waiting_count(), 0u);
     EXPECT_EQ(tree().select_waiting_node_to_branch(), c_no_node);
+    // Closed without a verdict: a tree closed over it proves nothing.
+    EXPECT_TRUE(tree().abandoned.load());
 }
 
 TEST_F(tree_fixture, hand_out_respects_the_reserve_and_the_root) {
@@ -568,14 +573,39 @@ TEST_F(tree_fixture, both_children_ended_close_the_parent) {
         reduced.init(2);
         tree().inform_node_result(children[0], c.left, true, reduced, 5, gap);
         EXPECT_EQ(root->status, node_status::branched_running);
+        EXPECT_FALSE(sched->tree_proved());
         tree().inform_node_result(children[1], c.right, false, reduced, inf, gap);
         EXPECT_EQ(root->status, node_status::end);
+        EXPECT_TRUE(sched->tree_proved());
         EXPECT_EQ(root->result_status, c.parent);
         EXPECT_EQ(parent_worker.end_calls, 1);
         EXPECT_EQ(sched->get_var_branch_in_solved(root->branch_var_name), 1u);
         EXPECT_FALSE(tree().tree_timer.running);  // the root ended
         EXPECT_TRUE(tree().is_tree_exhausted() || c.parent != result_status::unsat);
     }
+}
+
+// A node solve that proves its node infeasible has no solution to report;
+// the node closes all the same, and with its sibling the whole tree.
+TEST_F(tree_fixture, a_node_solve_without_a_solution_closes_an_infeasible_node) {
+    start(3, two_integer_columns());
+    auto children = split_root();
+    std::vector<std::uint64_t> ids;
+    ASSERT_TRUE(tree().get_init_nodes_to_run(ids));
+    // x >= 2 with x in [0, 1].
+    auto impossible = zb::testing::make_lp_model({{"x", 0, 1, true, 1}}, {{{1}, 2, inf}});
+    linhg::linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(true));
+    wrapper.do_solve_ex(*impossible);
+    ASSERT_EQ(wrapper.get_model_status(), infeasible);
+    for (std::uint64_t id : children) {
+        EXPECT_FALSE(sched->node_result(id, wrapper, 1, false, false));
+        EXPECT_EQ(sched->get_node(id)->status, node_status::end);
+        EXPECT_EQ(sched->get_node(id)->result_status, result_status::unsat);
+    }
+    EXPECT_TRUE(tree().is_infeasible());
+    EXPECT_TRUE(sched->tree_proved());
+    EXPECT_TRUE(env.logged_part("is infeasible"));
 }
 
 TEST_F(tree_fixture, an_infeasible_node_closes_its_whole_subtree) {

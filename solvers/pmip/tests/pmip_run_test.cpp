@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -25,8 +27,10 @@
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
 #include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/root_worker.h"
 #include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
@@ -261,6 +265,52 @@ TEST_F(run_fixture, an_expired_global_timer_ends_the_run_with_every_worker_joine
     EXPECT_FALSE(log.contains_part("did not stop within"));
     EXPECT_TRUE(no_run_threads_left());
     global->reset();
+}
+
+// A root worker whose solve never ends by itself, as a long one would not
+// within the test: it holds on until the run stops it.
+class endless_root : public pmip::root_worker {
+public:
+    void run() override {
+        set_busy();
+        while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopped.store(true);
+        set_idle();
+    }
+    std::atomic<bool> stopped{false};
+};
+
+// The node workers close every node of the tree while the root worker still
+// solves: the closed tree proves the optimum, and the run ends on it with
+// the root stopped.
+TEST_F(run_fixture, a_closed_tree_ends_the_run_while_the_root_still_solves) {
+    auto model = market_split(2, 12, 3);
+    linhg::linh_wrapper serial;
+    ASSERT_TRUE(serial.init(false));
+    serial.set_thread_count(1);  // as the workers' solvers, which share LINH's executor
+    ASSERT_TRUE(serial.do_solve_ex(*model));
+    ASSERT_EQ(serial.get_rez_status(), result_status::optimum);
+    const double optimum = serial.get_objective_value();
+
+    auto scheduler = std::make_shared<pmip::pm_scheduler>();
+    pmip::work_desc desc;
+    desc.thread_count = 3;
+    desc.time_limit = 600.0;
+    scheduler->init(desc);
+    ASSERT_TRUE(scheduler->set_model(model));
+    scheduler->create_worker_list();
+    auto solver = std::make_shared<endless_root>();
+    solver->init(0, scheduler.get());
+    scheduler->root_worker = solver;
+    scheduler->workers[0] = solver;
+    EXPECT_EQ(scheduler->solve(), result_status::optimum);
+    EXPECT_TRUE(solver->stopped.load());
+    EXPECT_TRUE(log.contains_part("the run ends on its proof"));
+    EXPECT_EQ(model->get_result_status(), result_status::optimum);
+    // Within the relative tolerance the corpus checks answers with: the
+    // tree's solution comes through the node presolves' postsolve.
+    EXPECT_NEAR(model->get_solution().get_objective_value(), optimum, 1e-6 * std::max(1.0, std::fabs(optimum)));
+    EXPECT_TRUE(no_run_threads_left());
 }
 
 // Sanitizer builds run LINH many times slower.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -17,6 +18,7 @@
 #include "core/testing/service_env.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/node_worker.h"
@@ -319,6 +321,151 @@ TEST(pmip_worker, incumbents_reach_the_scheduler) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(sched->node_incumbent_obj.load(), -8.0 - 3 * 200 - 199);
+}
+
+// min -sum v_j x_j over 14 binaries under two weight rows: LINH's presolve
+// leaves it to the search, which takes a moment.
+std::shared_ptr<zb::lp::lp_model> two_row_knapsack() {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("knapsack");
+    st->update_objective_size(14);
+    for (std::size_t r = 0; r < 2; ++r) {
+        st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r" + std::to_string(r)));
+        st->set_row_borders(r, -inf, r == 0 ? 40 : 37);
+    }
+    for (std::size_t j = 0; j < 14; ++j) {
+        st->add_var(zb::lp::name_string("c" + std::to_string(j)));
+        st->col_info(j).set_var_type(zb::lp::var_type::binary);
+        st->set_var_bound_info(j, 0, 1);
+        st->add_objective_item(j, -static_cast<double>(7 + (j * 5) % 11));
+        st->add_cell(0, j, static_cast<double>(3 + (j * 7) % 9));
+        st->add_cell(1, j, static_cast<double>(2 + (j * 4) % 10));
+    }
+    st->validate_data();
+    st->build_var_map();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, false));
+    return model;
+}
+
+std::vector<double> values_of(const zb::lp::lp_solution& x) {
+    std::vector<double> values(x.get_x_size());
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = x.get_x(j);
+    return values;
+}
+
+// The shared solution keeps only checked improvements, and nobody is
+// offered his own.
+TEST(pmip_worker, the_shared_solution_takes_only_checked_improvements) {
+    worker_env env;
+    auto sched = env.scheduler(textbook_mip(true));  // min -5x - 4y in the run
+    const struct {
+        const char* id;
+        std::vector<double> values;
+        double claimed;
+        bool kept;
+        double shared;  // the shared objective afterwards
+    } cases[] = {
+        {"first", {2, 2}, -18, true, -18},
+        {"worse", {1, 1}, -9, false, -18},
+        {"infeasible_though_claimed_better", {5, 0}, -25, false, -18},
+        {"wrong_size", {4}, -20, false, -18},
+        {"better", {4, 0}, -20, true, -20},
+        // The finder's figure is only a filter: the kept objective is the model's own.
+        {"equal", {4, 0}, -21, false, -20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(sched->offer_incumbent(c.values, c.claimed, 0), c.kept);
+        EXPECT_EQ(sched->get_shared_objective(), c.shared);
+    }
+    EXPECT_EQ(sched->global_best_obj.load(), -20.0);
+    std::uint64_t seen = 0;
+    std::vector<double> values(2, 0.0);
+    EXPECT_FALSE(sched->take_incumbent(0, inf, seen, values)) << "found by worker 0 itself";
+    seen = 0;
+    EXPECT_FALSE(sched->take_incumbent(1, -20.0, seen, values)) << "not below the reader's own";
+    seen = 0;
+    EXPECT_TRUE(sched->take_incumbent(1, -19.0, seen, values));
+    EXPECT_EQ(values, (std::vector<double>{4, 0}));
+    EXPECT_FALSE(sched->take_incumbent(1, -19.0, seen, values)) << "nothing new since";
+}
+
+// A node's solution, mapped up through the presolves of its node and the
+// root node, reaches the root worker's LINH, which takes it as its
+// incumbent; the root's own solution becomes the node workers' cut.
+TEST(pmip_worker, incumbents_flow_between_the_root_and_the_nodes) {
+    worker_env env;
+    auto input = two_row_knapsack();
+    auto sched = env.scheduler(input);
+    std::shared_ptr<pmip::mip_node> root_node = sched->get_node(0);
+    ASSERT_TRUE(root_node);
+    ASSERT_TRUE(root_node->init_presolve(*input));
+    ASSERT_TRUE(root_node->compute_reduced_model());
+    ASSERT_TRUE(root_node->activate());
+    std::vector<std::uint64_t> children;
+    ASSERT_TRUE(root_node->select_var_to_branch(children));
+    std::shared_ptr<pmip::mip_node> child;
+    for (std::uint64_t id : children) {
+        auto node = sched->get_node(id);
+        if (node->compute_reduced_model() && node->activate()) child = node;
+    }
+    ASSERT_TRUE(child) << "a child with a reduced model to solve";
+
+    // A node worker's improving solution of the child, in its reduced columns.
+    linhg::linh_wrapper node_solver;
+    ASSERT_TRUE(node_solver.init(true));
+    node_solver.set_thread_count(1);  // as the workers' solvers, which share LINH's executor
+    ASSERT_TRUE(node_solver.do_solve_ex(child->presolve.get_presolved_model()));
+    const zb::lp::lp_solution& reduced = node_solver.get_main_lp_model().get_solution();
+    pmip::node_worker worker;
+    ASSERT_TRUE(worker.init(1, sched.get()));
+    worker.set_node(child->id);
+    worker.pack.improving_point_notify(reduced.get_objective_value(), values_of(reduced));
+    EXPECT_EQ(sched->get_shared_objective(), inf) << "mapped by the scheduler's thread, not the solve's";
+    ASSERT_TRUE(sched->map_queued_point());
+    const double node_value = sched->get_shared_objective();
+    EXPECT_NEAR(node_value, reduced.get_objective_value(), 1e-9);
+
+    auto root = std::make_shared<pmip::root_worker>();
+    sched->root_worker = root;
+    ASSERT_TRUE(root->init(0, sched.get()));
+    std::vector<std::string> events;
+    const auto offer = root->pack.solution_offer_query;
+    root->pack.solution_offer_query = [&](double bound, std::vector<double>& values) {
+        const bool offered = offer(bound, values);
+        if (offered) events.push_back("offer");
+        return offered;
+    };
+    const auto improving = root->pack.improving_point_notify;
+    root->pack.improving_point_notify = [&](double value, const std::vector<double>& values) {
+        events.push_back("improving " + std::to_string(value));
+        improving(value, values);
+    };
+    root->run();
+    ASSERT_TRUE(root->has_optimal_incumbent());
+    // The solve is offered the node's solution once and takes it as its
+    // incumbent (its progress line shows a user solution): all it finds
+    // afterwards improves on it.
+    auto offered = std::find(events.begin(), events.end(), "offer");
+    ASSERT_NE(offered, events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "offer"), 1);
+    EXPECT_TRUE(env.logged_part("| X "));
+    for (auto it = offered + 1; it != events.end(); ++it) EXPECT_LT(std::stod(it->substr(10)), node_value) << *it;
+
+    // The root's optimum, at least as good, is the run's shared solution,
+    // and a node worker cuts its node with it.
+    const double root_value = root->get_final_obj();
+    EXPECT_LE(root_value, node_value + 1e-9);
+    EXPECT_NEAR(sched->get_shared_objective(), root_value, 1e-9);
+    EXPECT_EQ(sched->global_best_obj.load(), sched->get_shared_objective());
+    auto other = sched->create_new_mip_node();
+    other->cutoff = inf;
+    pmip::node_worker cutter;
+    ASSERT_TRUE(cutter.init(2, sched.get()));
+    cutter.set_node(other->id);
+    ASSERT_TRUE(cutter.object_cut(*other, *input));
+    EXPECT_NEAR(cutter.model.get_right_border(input->get_rows()), root_value + 0.5 * sched->desc.mip_abs_gap, 1e-9);
 }
 
 TEST(pmip_worker, the_objective_cut_needs_an_incumbent_strictly_below_the_cutoff) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -376,6 +377,33 @@ TEST(heuristics_neighbourhood, rens_and_rins_offer_only_points_of_the_model) {
         ASSERT_EQ(d.incumbent.size(), 16u);
         EXPECT_TRUE(testing::feasibleIn(tinyMip(model), d.incumbent, 1e-9));
         EXPECT_GE(f.mip().maxSubmipLevel, 1) << "the dive left a sub-MIP";
+    }
+}
+
+// A sub-MIP asks the user's interrupt as the solve itself does, so that a
+// stop raised while a heuristic's search runs ends it at once; it hands the
+// callback no figures, which would not be the solve's.
+TEST(heuristics_frame, a_sub_mip_asks_the_user_interrupt_and_stops_on_it) {
+    for (const bool interrupt : {false, true}) {
+        SCOPED_TRACE(interrupt ? "interrupted" : "let run");
+        const TinyMip model = twoRowKnapsack();
+        MipFixture f(tinyMip(model), noPresolve);
+        std::vector<int64_t> nodeCounts;
+        f.callback.user_callback = [&](int type, const std::string&, const HgCallbackOutput* out, HgCallbackInput* in,
+                                       void*) {
+            if (type != kCallbackMipInterrupt) return;
+            nodeCounts.push_back(out->mip_node_count);
+            in->user_interrupt = interrupt;
+        };
+        f.callback.active[kCallbackMipInterrupt] = true;
+        HgMipSolverData& d = f.data();
+        d.primalHeuristics.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, model.lower, model.upper, 500, 200, 12);
+        ASSERT_FALSE(nodeCounts.empty()) << "the sub-MIP asked";
+        for (const int64_t count : nodeCounts) EXPECT_EQ(count, -1) << "no figures of the sub-MIP";
+        if (interrupt) {
+            EXPECT_EQ(nodeCounts.size(), 1u) << "it stopped where it was first told";
+        }
+        EXPECT_EQ(f.mip().modelStatus, HgModelStatus::kNotset) << "the parent's status is its own";
     }
 }
 

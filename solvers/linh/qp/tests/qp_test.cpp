@@ -267,6 +267,66 @@ TEST(linh_qp, random_convex_problems_pass_the_kkt_check) {
     }
 }
 
+// Semidefinite Hessians whose minimisers fill a face of the box: along the
+// face only the regularisation curves the objective. The solve must end on it
+// with the optimum, neither walking between the face's bounds for ever nor
+// losing track of its reduced Hessian after a walk that a bound stops.
+TEST(linh_qp, a_flat_face_of_minimisers_ends_the_solve) {
+    struct FaceCase {
+        const char* name;
+        DenseQp qp;
+        double objective;
+    };
+    // -x0 + (x0 + 2 x1 + x2)^2 / 2: x0 = 3 and any x1, x2 with 2 x1 + x2 = -3.
+    const std::vector<std::vector<double>> rank_one{{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    // -x0 + (x0 + x1)^2 / 2 + (x2 - x3)^2 / 2: x0 = 2, x1 = -2 and x2 = x3.
+    const std::vector<std::vector<double>> rank_two{{1, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 1, -1}, {0, 0, -1, 1}};
+    const FaceCase cases[] = {
+        {"rank_one_with_a_row", {rank_one, {-1, 0, 0}, {-3, -3, -3}, {3, 3, 3}, {{1, 1, 1}}, {-kInf}, {10}}, -3},
+        {"rank_one_without_rows", {rank_one, {-1, 0, 0}, {-3, -3, -3}, {3, 3, 3}, {}, {}, {}}, -3},
+        {"rank_two_with_a_row",
+         {rank_two, {-1, 0, 0, 0}, {-2, -2, -2, -2}, {2, 2, 2, 2}, {{1, 1, 1, 1}}, {-kInf}, {10}},
+         -2},
+        // -x0 + 2 x1^2 with four columns in the rows only: x0 = 2, x1 = 0.
+        {"one_curved_column_among_linear_ones",
+         {{{0, 0, 0, 0, 0, 0},
+           {0, 4, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0},
+           {0, 0, 0, 0, 0, 0}},
+          {-1, 0, 0, 0, 0, 0},
+          {-1, -3, -2, -2, -2, -1},
+          {2, 3, 2, 1, 3, 1},
+          {{-1, 2, 2, 1, 1, -1}, {2, 1, -1, 0, -2, -1}},
+          {-kInf, -kInf},
+          {4, 5}},
+         -2},
+    };
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        linh_solver solver({.qp = &qpSolverEntry()});
+        solver.setOptionValue("output_flag", false);
+        solver.setOptionValue("time_limit", 60.0);
+        // Far more than these need; a walk across the face never ends.
+        solver.setOptionValue("qp_iteration_limit", 1000);
+        ASSERT_NE(solver.passModel(makeModel(c.qp)), HgStatus::kError);
+        solver.run();
+        ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+        const std::vector<double>& x = solver.getSolution().col_value;
+        ASSERT_EQ(x.size(), c.qp.c.size());
+        double objective = 0.0;
+        for (size_t i = 0; i < x.size(); i++) {
+            EXPECT_GE(x[i], c.qp.lower[i] - 1e-9);
+            EXPECT_LE(x[i], c.qp.upper[i] + 1e-9);
+            objective += c.qp.c[i] * x[i];
+            for (size_t j = 0; j < x.size(); j++) objective += 0.5 * x[i] * c.qp.q[i][j] * x[j];
+        }
+        EXPECT_NEAR(objective, c.objective, 1e-6);
+        EXPECT_NEAR(solver.getInfo().objective_function_value, c.objective, 1e-6);
+    }
+}
+
 TEST(linh_qp, cholesky_factor_updates_match_a_rebuild) {
     // Q = diag(4, 3, 2) + 1 everywhere; every variable inactive at the start
     // so the null space is the whole space.

@@ -1,6 +1,7 @@
 // Small netlib LPs of the benchmark corpus solved by the parallel dual
-// simplex (sliced and multiple pricing) on 1, 2 and 4 threads: each gives
-// the serial dual's model status and objective.
+// simplex (sliced and multiple pricing) on 1, 2 and 4 threads, with its own
+// iterations throughout and switching between those and the serial ones:
+// each gives the serial dual's model status and objective.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct Outcome {
     double objective = 0;
 };
 
-Outcome solveWith(const HgLp& lp, int strategy) {
+Outcome solveWith(const HgLp& lp, int strategy, SimplexTaskMode task_mode = SimplexTaskMode::kWorkers) {
     HgOptions options;
     options.output_flag = false;
     options.time_limit = 120;
@@ -34,9 +35,9 @@ Outcome solveWith(const HgLp& lp, int strategy) {
     SimplexDataK kernel;
     kernel.setPointers(&callback, &options, &timer);
     kernel.lp_ = lp;
-    // The parallel strategies run their tasks on the workers whenever there
-    // are several, however small the LP.
-    kernel.task_mode_ = SimplexTaskMode::kWorkers;
+    // By default the parallel strategies run their own iterations, the tasks
+    // on the workers whenever there are several, however small the LP.
+    kernel.task_mode_ = task_mode;
     timer.start(HgTimer::kRunClock);
     kernel.solve();
     return {kernel.model_status_, kernel.info_.primal_objective_value};
@@ -44,22 +45,25 @@ Outcome solveWith(const HgLp& lp, int strategy) {
 
 TEST(linh_parallel_netlib, strategies_and_threads_give_the_serial_result) {
     ZB_REQUIRE_CORPUS("lp");
-    testing::forEachNetlibLp(testing::smallNetlibLps(), "velmar_linh_parallel_netlib",
-                             [](const char* name, const std::string&, const HgLp& lp) {
-                                 for (const int threads : {1, 2, 4}) {
-                                     testing::executor_scope executor(threads);
-                                     const Outcome serial = solveWith(lp, kSimplexStrategyDualPlain);
-                                     ASSERT_EQ(serial.status, HgModelStatus::kOptimal) << name;
-                                     for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
-                                         SCOPED_TRACE(std::string(name) + " strategy " + std::to_string(strategy) +
-                                                      " threads " + std::to_string(threads));
-                                         const Outcome parallel = solveWith(lp, strategy);
-                                         EXPECT_EQ(parallel.status, serial.status);
-                                         EXPECT_NEAR(parallel.objective, serial.objective,
-                                                     1e-6 * std::max(1.0, std::fabs(serial.objective)));
-                                     }
-                                 }
-                             });
+    testing::forEachNetlibLp(
+        testing::smallNetlibLps(), "velmar_linh_parallel_netlib",
+        [](const char* name, const std::string&, const HgLp& lp) {
+            for (const int threads : {1, 2, 4}) {
+                testing::executor_scope executor(threads);
+                const Outcome serial = solveWith(lp, kSimplexStrategyDualPlain);
+                ASSERT_EQ(serial.status, HgModelStatus::kOptimal) << name;
+                for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti})
+                    for (const SimplexTaskMode mode : {SimplexTaskMode::kWorkers, SimplexTaskMode::kAlternate}) {
+                        SCOPED_TRACE(std::string(name) + " strategy " + std::to_string(strategy) + " threads " +
+                                     std::to_string(threads) +
+                                     (mode == SimplexTaskMode::kAlternate ? " alternating" : ""));
+                        const Outcome parallel = solveWith(lp, strategy, mode);
+                        EXPECT_EQ(parallel.status, serial.status);
+                        EXPECT_NEAR(parallel.objective, serial.objective,
+                                    1e-6 * std::max(1.0, std::fabs(serial.objective)));
+                    }
+            }
+        });
 }
 
 }  // namespace

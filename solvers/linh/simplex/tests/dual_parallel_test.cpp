@@ -1,9 +1,11 @@
 // The parallel dual simplex: sliced pricing and multiple pricing give the
 // serial dual's status and objective on every thread count, and the same
-// path whether their tasks run on the workers or on the calling thread; the
-// gate keeps small LPs off the workers and keeps the faster way; the column
-// partition covers every column once, and a rolled-back major iteration
-// leaves the basis, its hash and the iteration count of its start.
+// path whether their tasks run on the workers or on the calling thread; a
+// small LP runs the serial dual's iterations, and switching between those
+// and the parallel ones keeps the result; the gate keeps small LPs off the
+// workers and keeps the faster way; the column partition covers every
+// column once, and a rolled-back major iteration leaves the basis, its hash
+// and the iteration count of its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,16 +54,19 @@ struct KernelSolve {
     int iterations = 0;
 };
 
-// Solves lp on a fresh kernel with the given strategy; the parallel
-// strategies run their tasks on the workers whenever there are several.
-KernelSolve solveWith(const HgLp& lp, int strategy) {
+// Solves lp on a fresh kernel with the given strategy; by default the
+// parallel strategies run their tasks on the workers whenever there are
+// several. "parallel" is the option of that name.
+KernelSolve solveWith(const HgLp& lp, int strategy, SimplexTaskMode task_mode = SimplexTaskMode::kWorkers,
+                      const char* parallel = "false") {
     KernelEnv env;
     env.options.output_flag = false;
     env.options.simplex_strategy = strategy;
+    env.options.parallel = parallel;
     env.options.time_limit = 60;
     env.kernel.setPointers(&env.callback, &env.options, &env.timer);
     env.kernel.lp_ = lp;
-    env.kernel.task_mode_ = SimplexTaskMode::kWorkers;
+    env.kernel.task_mode_ = task_mode;
     env.kernel.solve();
     return {env.kernel.model_status_, env.kernel.info_.primal_objective_value, env.kernel.iteration_count_};
 }
@@ -147,6 +152,59 @@ TEST(linh_dual_parallel_path, workers_and_calling_thread_give_the_same_iteration
     }
 }
 
+struct RequestCase {
+    const char* name;
+    int strategy;
+    const char* parallel;
+};
+
+const RequestCase kParallelRequests[] = {
+    {"sliced", kSimplexStrategyDualTasks, "false"},
+    {"multi", kSimplexStrategyDualMulti, "false"},
+    {"parallel_option", kSimplexStrategyDualPlain, "true"},
+};
+
+// An LP too small for the workers to pay runs the serial dual, whichever
+// parallel strategy was asked for: the very iterations of strategy 1.
+TEST(linh_dual_parallel_path, small_lps_run_the_serial_iterations) {
+    executor_scope executor(4);
+    std::vector<LpCase> cases(std::begin(kLpCases), std::end(kLpCases));
+    cases.push_back({"pattern_90x140", [] { return patternLp(90, 140); }});
+    for (const LpCase& lp_case : cases) {
+        const HgLp lp = lp_case.make();
+        ASSERT_LT(lp.a_matrix_.numNz(), SpxParallelGate::kMinParallelNonzeros) << lp_case.name;
+        const KernelSolve serial = solveWith(lp, kSimplexStrategyDualPlain, SimplexTaskMode::kMeasured);
+        for (const RequestCase& request : kParallelRequests) {
+            SCOPED_TRACE(std::string(lp_case.name) + " " + request.name);
+            const KernelSolve asked = solveWith(lp, request.strategy, SimplexTaskMode::kMeasured, request.parallel);
+            EXPECT_EQ(asked.status, serial.status);
+            EXPECT_EQ(asked.iterations, serial.iterations);
+            EXPECT_EQ(asked.objective, serial.objective);
+        }
+    }
+}
+
+// A solve that goes back and forth between the serial iterations and the
+// strategy's own on the workers (as the timing gate may make it) reaches the
+// serial dual's status and optimum.
+TEST(linh_dual_parallel_path, switching_between_serial_and_parallel_iterations_keeps_the_result) {
+    executor_scope executor(4);
+    std::vector<LpCase> cases(std::begin(kLpCases), std::end(kLpCases));
+    cases.push_back({"pattern_90x140", [] { return patternLp(90, 140); }});
+    for (const LpCase& lp_case : cases) {
+        const HgLp lp = lp_case.make();
+        const KernelSolve serial = solveWith(lp, kSimplexStrategyDualPlain);
+        for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+            SCOPED_TRACE(std::string(lp_case.name) + " strategy " + std::to_string(strategy));
+            const KernelSolve switching = solveWith(lp, strategy, SimplexTaskMode::kAlternate);
+            EXPECT_EQ(switching.status, serial.status);
+            if (serial.status == HgModelStatus::kOptimal) {
+                EXPECT_NEAR(switching.objective, serial.objective, 1e-9 * std::max(1.0, std::fabs(serial.objective)));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_dual_parallel,
     ::testing::Values(ParallelCase{kSimplexStrategyDualTasks, 1}, ParallelCase{kSimplexStrategyDualTasks, 2},
@@ -170,6 +228,17 @@ struct PreparedDual {
         env.kernel.task_mode_ = task_mode;
     }
 };
+
+// Starts phase 2 of the dual by hand from the kernel's logical basis, with
+// Dantzig weights; the basis must be dual feasible.
+void startPhase2ByHand(HgSpxDual& dual, SimplexDataK& kernel) {
+    dual.initialiseSolve();
+    kernel.dual_edge_weight_.assign(static_cast<size_t>(kernel.lp_.num_row_), 1.0);
+    kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(kernel.lp_.num_col_ + kernel.lp_.num_row_));
+    dual.edge_weight_mode = kEdgeWeightModeDantzig;
+    dual.solve_phase = kSolvePhase2;
+    dual.rebuild();
+}
 
 struct GateCase {
     const char* name;
@@ -211,60 +280,118 @@ SpxParallelGate::Clock::duration ms(double value) {
         std::chrono::duration<double, std::milli>(value));
 }
 
-// Feeds a gate iterations of `each` ms while it runs the tasks the given
-// way, at most `limit`; returns how many it took.
-int feedWhile(SpxParallelGate& gate, bool parallel, double each, int limit = 100000) {
-    int count = 0;
-    while (gate.parallel() == parallel && count < limit) {
-        gate.recordIteration(ms(each));
-        count++;
+// Runs `count` iterations through a gate, each the way the gate asks for,
+// taking `cost(i, on_workers)` ms; returns how many ran on the workers.
+template <typename Cost>
+int runGate(SpxParallelGate& gate, int count, Cost cost, int first = 0) {
+    int on_workers = 0;
+    for (int i = first; i < first + count; i++) {
+        const bool parallel = gate.parallel();
+        gate.recordIteration(ms(cost(i, parallel)), parallel);
+        on_workers += parallel ? 1 : 0;
     }
-    return count;
+    return on_workers;
 }
 
-TEST(linh_dual_gate_policy, keeps_the_faster_way_and_cuts_a_slow_parallel_window_short) {
-    // Workers twice as fast: they are kept, longer each time they win by
-    // far.
-    SpxParallelGate faster;
-    faster.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    EXPECT_FALSE(faster.parallel());
-    const int window = feedWhile(faster, false, 1.0);
-    std::vector<int> kept;
-    for (int round = 0; round < 3; round++) {
-        if (round > 0) {
-            ASSERT_EQ(feedWhile(faster, false, 1.0), window);
-        }
-        // The parallel window, then the iterations the workers are kept.
-        kept.push_back(feedWhile(faster, true, 0.5, round < 2 ? 100000 : window));
+SpxParallelGate measuredGate() {
+    SpxParallelGate gate;
+    gate.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
+    return gate;
+}
+
+struct GatePolicyCase {
+    const char* name;
+    // Time of an iteration on the calling thread and on the workers (ms).
+    double on_thread;
+    double on_workers;
+    // Share of 20000 iterations that may run on the workers.
+    double min_share;
+    double max_share;
+};
+
+class linh_dual_gate_policy : public ::testing::TestWithParam<GatePolicyCase> {};
+
+// The gate settles on the faster way, and what it spends on the slower one
+// to find out stays small.
+TEST_P(linh_dual_gate_policy, keeps_the_faster_way) {
+    const GatePolicyCase& c = GetParam();
+    SpxParallelGate gate = measuredGate();
+    EXPECT_FALSE(gate.parallel());
+    const int count = 20000;
+    const int on_workers =
+        runGate(gate, count, [&c](int, bool parallel) { return parallel ? c.on_workers : c.on_thread; });
+    EXPECT_GE(on_workers, c.min_share * count);
+    EXPECT_LE(on_workers, c.max_share * count);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, linh_dual_gate_policy,
+                         ::testing::Values(GatePolicyCase{"workers_twice_as_fast", 1.0, 0.5, 0.95, 1.0},
+                                           GatePolicyCase{"workers_three_times_slower", 1.0, 3.0, 0.0, 0.01},
+                                           // At a tie the calling thread alone uses less of the
+                                           // machine.
+                                           GatePolicyCase{"tie", 1.0, 0.99, 0.0, 0.15},
+                                           // Iterations of a few microseconds never go to the
+                                           // workers.
+                                           GatePolicyCase{"short_iterations", 0.02, 0.001, 0.0, 0.0}),
+                         [](const ::testing::TestParamInfo<GatePolicyCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Iterations grow dearer as updates pile up on the factor and drop back at
+// each refactorisation; the ways take turns within a measurement, so such a
+// cycle favours neither: workers 20 % faster throughout are kept, workers
+// 20 % slower are not.
+TEST(linh_dual_gate_cycles, a_cycle_of_iteration_costs_does_not_decide) {
+    for (const double factor : {0.8, 1.25}) {
+        SCOPED_TRACE(factor);
+        SpxParallelGate gate = measuredGate();
+        const int count = 20000;
+        const int on_workers = runGate(gate, count, [factor](int i, bool parallel) {
+            const double cost = 0.2 * (1 + (i % 60) / 20.0);
+            return parallel ? factor * cost : cost;
+        });
+        if (factor < 1)
+            EXPECT_GE(on_workers, 0.9 * count);
+        else
+            EXPECT_LE(on_workers, 0.05 * count);
     }
-    EXPECT_GT(kept[0], window);
-    EXPECT_GT(kept[1], kept[0]);
-    ASSERT_TRUE(faster.parallel());
-    // The load rises: one window slower than the inline one has both ways
-    // timed again at once, long before the workers' time is up.
-    EXPECT_LE(feedWhile(faster, true, 2.0), window);
+}
 
-    // Workers three times slower: the calling thread wins as soon as the
-    // parallel iterations took the inline window's time.
-    SpxParallelGate slower;
-    slower.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    ASSERT_EQ(feedWhile(slower, false, 1.0), window);
-    EXPECT_LE(feedWhile(slower, true, 3.0), window / 3 + 1);
-    EXPECT_FALSE(slower.parallel());
-    // A way that loses by far is timed less and less often.
-    const int first_gap = feedWhile(slower, false, 1.0);
-    feedWhile(slower, true, 3.0);
-    const int second_gap = feedWhile(slower, false, 1.0);
-    EXPECT_GT(second_gap, first_gap);
-    // A tie goes to the calling thread, and a close call is timed again
-    // soon.
-    EXPECT_EQ(feedWhile(slower, true, 0.99), window);
-    EXPECT_LT(feedWhile(slower, false, 1.0), second_gap);
+TEST(linh_dual_gate_changes, a_slower_machine_or_a_clear_loser_are_caught_soon) {
+    // Runs on the calling thread longer than one measurement's.
+    constexpr int kStretch = 20;
+    // Workers twice as fast, until the load rises and they take three times
+    // the calling thread's time: the gate measures again at once, long
+    // before the workers' time is up, and goes back to the calling thread.
+    SpxParallelGate gate = measuredGate();
+    runGate(gate, 2000, [](int, bool parallel) { return parallel ? 0.5 : 1.0; });
+    ASSERT_TRUE(gate.parallel());
+    int iterations = 0;
+    while (gate.parallel() && iterations < 1000) {
+        gate.recordIteration(ms(3.0), true);
+        iterations++;
+    }
+    EXPECT_LE(iterations, 40);
+    EXPECT_LE(runGate(gate, 1000, [](int, bool parallel) { return parallel ? 3.0 : 1.0; }), 10);
+    EXPECT_FALSE(gate.parallel());
 
-    // Iterations of a few microseconds never go to the workers.
-    SpxParallelGate short_iterations;
-    short_iterations.setup(4, SpxParallelGate::kMinParallelNonzeros, false);
-    EXPECT_EQ(feedWhile(short_iterations, false, 0.02, 100000), 100000);
+    // A clearly slower way is measured less and less often: the stretches
+    // on the calling thread between two measurements grow.
+    SpxParallelGate slower = measuredGate();
+    std::vector<int> stretches;
+    int run = 0;
+    for (int i = 0; i < 20000 && stretches.size() < 3; i++) {
+        const bool parallel = slower.parallel();
+        if (parallel && run > 0) {
+            if (run > kStretch) stretches.push_back(run);
+            run = 0;
+        }
+        if (!parallel) run++;
+        slower.recordIteration(ms(parallel ? 3.0 : 1.0), parallel);
+    }
+    ASSERT_EQ(stretches.size(), 3u);
+    EXPECT_GT(stretches[1], stretches[0]);
+    EXPECT_GT(stretches[2], stretches[1]);
 }
 
 struct SliceCase {
@@ -334,6 +461,41 @@ TEST(linh_dual_slices_limit, more_than_eight_slices_are_cut_to_eight) {
     EXPECT_EQ(wide_dual.slice_num, kHgSlicedLimit);
 }
 
+// Serial iterations that follow parallel ones update the duals by the
+// serial pivotal row alone: the slices' rows of an earlier sliced iteration
+// are stale by then. Driven by hand from a logical basis that is dual
+// feasible, with the ways taking turns, the updated duals stay those the
+// basis gives.
+TEST(linh_dual_parallel_path, serial_iterations_after_parallel_ones_keep_the_duals_exact) {
+    executor_scope executor(4);
+    HgLp lp = patternLp(60, 80);
+    for (double& c : lp.col_cost_) c = 1;
+    lp.row_lower_.assign(static_cast<size_t>(lp.num_row_), 20.0);
+    lp.row_upper_.assign(static_cast<size_t>(lp.num_row_), kInfinity);
+    for (const int strategy : {kSimplexStrategyDualTasks, kSimplexStrategyDualMulti}) {
+        SCOPED_TRACE("strategy " + std::to_string(strategy));
+        PreparedDual prepared(lp, strategy, 4, SimplexTaskMode::kAlternate);
+        SimplexDataK& kernel = prepared.env.kernel;
+        HgSpxDual dual(kernel);
+        startPhase2ByHand(dual, kernel);
+        ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
+        // Serial, parallel, then serial iterations again.
+        const int wanted = 13;
+        while (kernel.iteration_count_ < wanted && dual.rebuild_reason == kRebuildReasonNo)
+            dual.iterateParallelStrategy();
+        ASSERT_GE(kernel.iteration_count_, wanted);
+        ASSERT_FALSE(dual.multi_major_pending);
+
+        const std::vector<double> updated = kernel.info_.workDual_;
+        kernel.computeDual();
+        for (size_t j = 0; j < updated.size(); j++) {
+            if (!kernel.basis_.nonbasicFlag_[j]) continue;
+            const double computed = kernel.info_.workDual_[j];
+            EXPECT_NEAR(updated[j], computed, 1e-9 * std::max(1.0, std::fabs(computed))) << "variable " << j;
+        }
+    }
+}
+
 uint64_t hashOfBasis(const std::vector<int>& basic_index) {
     uint64_t hash = 0;
     for (const int variable : basic_index) HgHashHelpers::sparse_combine(hash, variable);
@@ -349,12 +511,7 @@ TEST(linh_dual_multi_rollback, restores_basis_hash_and_iteration_count) {
     PreparedDual prepared(lp, kSimplexStrategyDualMulti, 2);
     SimplexDataK& kernel = prepared.env.kernel;
     HgSpxDual dual(kernel);
-    dual.initialiseSolve();
-    kernel.dual_edge_weight_.assign(static_cast<size_t>(lp.num_row_), 1.0);
-    kernel.scattered_dual_edge_weight_.resize(static_cast<size_t>(lp.num_col_ + lp.num_row_));
-    dual.edge_weight_mode = kEdgeWeightModeDantzig;
-    dual.solve_phase = kSolvePhase2;
-    dual.rebuild();
+    startPhase2ByHand(dual, kernel);
     ASSERT_EQ(dual.rebuild_reason, kRebuildReasonNo);
 
     const SimplexBasis start = kernel.basis_;

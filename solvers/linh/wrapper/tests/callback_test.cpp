@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/base/time.h"
 #include "core/testing/service_env.h"
 #include "model/lp_storage.h"
+#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 
@@ -52,6 +54,7 @@ struct recording_pack {
         output.mip_total_lp_iterations = lp_iterations;
         output.mip_gap = gap;
         output.objective_function_value = objective;
+        output.mip_primal_bound = objective;
         output.mip_dual_bound = bound;
         linh::HgCallbackInput input;
         linhg::node_interrupt_callback(kind, "message", &output, &input, &pack);
@@ -211,12 +214,69 @@ TEST(node_interrupt_callback, best_values_are_kept_for_a_node_on_the_mip_checks)
     }
 }
 
+// Before the MIP holds a solution its objective value may be a starting
+// point's; the best objective is the primal bound, +inf until then.
+TEST(node_interrupt_callback, the_best_objective_is_the_primal_bound) {
+    callback_env env;
+    recording_pack r;
+    r.pack.node_id = 4;
+    linh::HgCallbackOutput output;
+    output.objective_function_value = 0.0;
+    output.mip_primal_bound = c_inf;
+    linh::HgCallbackInput input;
+    linhg::node_interrupt_callback(linh::kCallbackMipInterrupt, "message", &output, &input, &r.pack);
+    EXPECT_TRUE(r.objectives.empty());
+    EXPECT_EQ(r.pack.best_objective, c_inf);
+    output.mip_primal_bound = 9.0;
+    linhg::node_interrupt_callback(linh::kCallbackMipInterrupt, "message", &output, &input, &r.pack);
+    EXPECT_EQ(r.objectives, std::vector<double>{9.0});
+}
+
 TEST(node_interrupt_callback, an_improving_solution_is_passed_on) {
     callback_env env;
     recording_pack r;
     r.call(linh::kCallbackMipImprovingSolution, 0, -1.0, 8.5);
     EXPECT_EQ(r.improving, std::vector<double>{8.5});
     EXPECT_TRUE(r.queries.empty());
+}
+
+TEST(node_interrupt_callback, improving_points_and_offers_go_through_the_optional_callables) {
+    callback_env env;
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "absent");
+        recording_pack r;
+        std::vector<std::vector<double>> points;
+        std::vector<double> bounds;
+        bool answer = false;
+        if (installed) {
+            r.pack.improving_point_notify = [&](double, const std::vector<double>& x) { points.push_back(x); };
+            r.pack.solution_offer_query = [&](double primal_bound, std::vector<double>& values) {
+                bounds.push_back(primal_bound);
+                values.assign(values.size(), 1.0);
+                return answer;
+            };
+        }
+        linh::HgCallbackOutput output;
+        output.objective_function_value = 8.5;
+        output.mip_primal_bound = 8.5;
+        output.mip_solution = {1.0, 0.0, 2.0};
+        linh::HgCallbackInput input;
+        input.user_solution.assign(3, c_inf);
+        linhg::node_interrupt_callback(linh::kCallbackMipImprovingSolution, "message", &output, &input, &r.pack);
+        EXPECT_EQ(r.improving, std::vector<double>{8.5});
+        const std::vector<std::vector<double>> told = {{1.0, 0.0, 2.0}};
+        EXPECT_EQ(points, installed ? told : std::vector<std::vector<double>>{});
+        // An offer counts only when the query answers true.
+        for (const bool offered : {false, true}) {
+            answer = offered;
+            input.user_has_solution = false;
+            linhg::node_interrupt_callback(linh::kCallbackMipUserSolution, "message", &output, &input, &r.pack);
+            EXPECT_EQ(input.user_has_solution, installed && offered);
+            EXPECT_FALSE(input.user_interrupt);
+        }
+        EXPECT_EQ(bounds, installed ? (std::vector<double>{8.5, 8.5}) : std::vector<double>{});
+        EXPECT_TRUE(r.queries.empty());
+    }
 }
 
 TEST(callback_pack, update_solution_answers_whether_the_bound_improved) {
@@ -280,6 +340,60 @@ TEST(linh_wrapper, an_installed_callback_stops_a_solve_at_its_deadline) {
     linhg::linh_wrapper wrapper;
     wrapper.init_callback_node(nullptr);
     EXPECT_TRUE(env.logged_part("Interrupt callback pack is invalid!"));
+}
+
+// min -sum v_j x_j over 14 binaries under two weight rows: too much for
+// LINH's presolve alone, a moment for its search.
+std::shared_ptr<zb::lp::lp_model> two_row_knapsack() {
+    std::vector<zb::testing::lp_column> cols;
+    static const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"};
+    zb::testing::lp_row weight{{}, -c_inf, 40};
+    zb::testing::lp_row volume{{}, -c_inf, 37};
+    for (int j = 0; j < 14; ++j) {
+        cols.push_back({names[j], 0, 1, true, -static_cast<double>(7 + (j * 5) % 11)});
+        weight.a.push_back(static_cast<double>(3 + (j * 7) % 9));
+        volume.a.push_back(static_cast<double>(2 + (j * 4) % 10));
+    }
+    return zb::testing::make_lp_model(cols, {weight, volume}, false, "knapsack");
+}
+
+TEST(linh_wrapper, a_pack_that_offers_a_solution_hands_it_to_the_mip_solve) {
+    callback_env env;
+    const auto model = two_row_knapsack();
+    linhg::linh_wrapper first;
+    ASSERT_TRUE(first.init(true));
+    ASSERT_TRUE(first.do_solve_ex(*model));
+    ASSERT_EQ(first.get_rez_status(), zb::result_status::optimum);
+    const zb::lp::lp_solution& best = first.get_main_lp_model().get_solution();
+    const double optimum = best.get_objective_value();
+
+    // The second solve is offered the optimum where it first asks for a
+    // solution from outside.
+    linhg::linh_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(true));
+    recording_pack r;
+    std::vector<std::string> events;
+    r.pack.improving_point_notify = [&](double value, const std::vector<double>&) {
+        events.push_back("improving " + std::to_string(value));
+    };
+    r.pack.solution_offer_query = [&](double primal_bound, std::vector<double>& values) {
+        if (!(optimum < primal_bound)) return false;
+        values.resize(best.get_x_size());
+        for (std::size_t j = 0; j < values.size(); ++j) values[j] = best.get_x(j);
+        events.push_back("offer");
+        return true;
+    };
+    wrapper.init_callback_node(&r.pack);
+    ASSERT_TRUE(wrapper.do_solve_ex(*model));
+    EXPECT_EQ(wrapper.get_rez_status(), zb::result_status::optimum);
+    EXPECT_DOUBLE_EQ(wrapper.get_objective_value(), optimum);
+    // Whatever the solve found before it asked, it takes the optimum it is
+    // offered (its progress line shows a user solution), and finds nothing
+    // of its own after it.
+    auto offer = std::find(events.begin(), events.end(), "offer");
+    ASSERT_NE(offer, events.end());
+    EXPECT_EQ(std::vector<std::string>(offer, events.end()), std::vector<std::string>{"offer"});
+    EXPECT_TRUE(env.logged_part("| X "));
 }
 
 TEST(linh_wrapper, a_preliminary_solution_of_the_wrong_length_is_refused_and_the_solve_goes_on) {
