@@ -11,23 +11,15 @@
 
 #include "fuzz/linh_env.h"
 #include "solvers/linh/io/HgSolutionFiles.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace {
 
-linh::HgLp makeLp(bool names) {
-    linh::HgLp lp;
-    lp.num_col_ = 2;
-    lp.num_row_ = 3;
-    lp.col_cost_ = {1, 1};
-    lp.col_lower_ = {0, 0};
-    lp.col_upper_ = {10, 10};
-    lp.row_lower_ = {-linh::kHgInf, -linh::kHgInf, -linh::kHgInf};
-    lp.row_upper_ = {linh::kHgInf, linh::kHgInf, linh::kHgInf};
-    lp.a_matrix_.num_col_ = 2;
-    lp.a_matrix_.num_row_ = 3;
-    lp.a_matrix_.start_ = {0, 2, 5};
-    lp.a_matrix_.index_ = {0, 1, 0, 1, 2};
-    lp.a_matrix_.value_ = {1, 1, 1, 2, 1};
+// Columns x, y in [0, 10]; free rows r0 = x + y, r1 = x + 2 y, r2 = y.
+linh::HgLp threeRowLp(bool names) {
+    constexpr double inf = linh::kHgInf;
+    linh::HgLp lp =
+        linh::testing::denseLp({1, 1}, {0, 0}, {10, 10}, {-inf, -inf, -inf}, {inf, inf, inf}, {{1, 1}, {1, 2}, {0, 1}});
     if (names) {
         lp.col_names_ = {"x", "y"};
         lp.row_names_ = {"r0", "r1", "r2"};
@@ -41,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static linh::fuzzing::linh_env env;
     const std::string path = env.write(data, size, "sol");
     for (const bool names : {true, false}) {
-        linh::HgLp lp = makeLp(names);
+        linh::HgLp lp = threeRowLp(names);
         linh::HgBasis basis;
         linh::HgSolution solution;
         linh::readSolutionFile(path, env.options, lp, basis, solution, 0);
     }
-    linh::HgLp lp = makeLp(true);
+    linh::HgLp lp = threeRowLp(true);
     linh::HgBasis basis;
     basis.col_status.assign(2, linh::HgBasisStatus::kLower);
     basis.row_status.assign(3, linh::HgBasisStatus::kLower);

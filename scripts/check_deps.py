@@ -37,21 +37,43 @@ TOP = {"benchmarks", "fuzz", "tests"}
 SKIP_DIRS = {".git", "build", "_skbuild", "dist", "__pycache__", "cmake"}
 SOURCE_EXT = {".cpp", ".cc", ".h", ".hpp"}
 
+
+def named(pattern: str):
+    """Matches the targets whose full name is `pattern`."""
+    rx = re.compile(pattern)
+    return lambda name, folder: bool(rx.fullmatch(name))
+
+
+def below(prefix: str, but: str):
+    """Matches the targets of the folders below `prefix`, except those below `but`."""
+    def match(name: str, folder: str) -> bool:
+        inside = lambda p: folder == p or folder.startswith(p + "/")
+        return inside(prefix) and not inside(but)
+    return match
+
+
 # Targets that must not link others, directly or through any chain of
 # dependencies (private ones too: a static library's private dependencies
-# are linked into whatever uses it), as (who, whom, why) by full names.
+# are linked into whatever uses it), as (who, whom, why): who by full name,
+# whom by full name or by folder.
 FORBIDDEN_LINKS = [
-    (re.compile(r"(velmar|test)_kova(_.+)?"), re.compile(r"velmar_(pmip|linh_.+)"),
+    (re.compile(r"(velmar|test)_kova(_.+)?"), named(r"velmar_(pmip|linh_.+)"),
      "KOVA gets its parallel-MIP controller from the module through velmar::parallel_mip_api, "
      "so that a change in LINH or the parallel MIP does not relink it"),
     # LINH's layers above the facade reach down only: the lower layer
     # declares an interface, the upper one implements it.
-    (re.compile(r"(velmar|test)_linh_presolve"), re.compile(r"velmar_linh_(facade|mip|qp|wrapper|component)"),
+    (re.compile(r"(velmar|test)_linh_presolve"), named(r"velmar_linh_(facade|mip|qp|wrapper|component)"),
      "presolve runs its MIP steps through presolve::HgPresolveMipRules, which the MIP solver implements"),
     (re.compile(r"(velmar|test)_linh_facade|test_linh_presolve_netlib"),
-     re.compile(r"velmar_linh_(mip|qp|wrapper|component)"),
+     named(r"velmar_linh_(mip|qp|wrapper|component)"),
      "the facade hands MIPs and QPs to the entries a linh_solver is built with (HgSolverEntries), "
      "which the MIP and QP layers implement"),
+    (re.compile(r"velmar_testing_lp"), below("solvers", but="solvers/testing"),
+     "the LP/MIP test support stands on the model types alone, so that every solver's tests may link it "
+     "(KOVA's too) without linking another solver"),
+    (re.compile(r"velmar_testing_linh"), named(r"velmar_linh_(?!(util|la|lp)$).+"),
+     "LINH's test support links LINH's LP layer and those below it only, so that the tests of every LINH "
+     "layer may link it without linking the layers above their own"),
 ]
 
 CALL_RE = re.compile(r"\b([A-Za-z_0-9]+)\s*\(", re.S)
@@ -297,7 +319,7 @@ def main() -> int:
             came_from: dict[str, str] = {name: ""}
             queue = [name]
             for n in queue:
-                if n != name and whom.fullmatch(n):
+                if n != name and whom(n, rel(targets[n].folder)):
                     chain = [n]
                     while came_from[chain[-1]]:
                         chain.append(came_from[chain[-1]])

@@ -17,5 +17,5 @@ velmar_test(plps
 velmar_test(plps_netlib
   SOURCES
     tests/netlib_test.cpp
-  DEPS velmar::plps velmar::kova velmar::formats
+  DEPS velmar::plps velmar::kova velmar::formats velmar::testing_lp
   CORPUS *)

@@ -42,6 +42,18 @@ SOLVERS = {
     "solvers/kova/tests/k_test.cpp": "int t;\n",
 }
 
+# The LP/MIP test support over the model types, and LINH's part of it over
+# LINH's LP layer.
+TEST_SUPPORT = {
+    **SOLVERS,
+    "solvers/linh/lp/CMakeLists.txt": "velmar_library(linh_lp SOURCES lp.cpp DEPS velmar::a)\n",
+    "solvers/linh/lp/lp.cpp": "int lp;\n",
+    "solvers/testing/CMakeLists.txt": "velmar_library(testing_lp SOURCES t.cpp DEPS velmar::m)\n"
+                                      "velmar_library(testing_linh SOURCES l.cpp DEPS velmar::testing_lp velmar::linh_lp)\n",
+    "solvers/testing/t.cpp": "int t;\n",
+    "solvers/testing/l.cpp": "int l;\n",
+}
+
 
 @pytest.mark.parametrize(
     "changes, fault",
@@ -69,6 +81,16 @@ SOLVERS = {
                       "solvers/kova/lu/CMakeLists.txt": "velmar_library(kova_lu SOURCES lu.cpp PRIVATE_DEPS velmar::linh_x)\n"},
                      "test_kova must not depend on velmar_linh_x (test_kova -> velmar_kova -> velmar_kova_lu -> velmar_linh_x)",
                      id="kova-test-reaches-linh-privately"),
+        pytest.param(TEST_SUPPORT, None, id="test-support-over-the-model"),
+        pytest.param({**TEST_SUPPORT,
+                      "solvers/testing/CMakeLists.txt": "velmar_library(testing_lp SOURCES t.cpp DEPS velmar::kova_lu)\n"},
+                     "velmar_testing_lp must not depend on velmar_kova_lu (velmar_testing_lp -> velmar_kova_lu)",
+                     id="test-support-links-a-solver"),
+        pytest.param({**TEST_SUPPORT,
+                      "solvers/testing/CMakeLists.txt": "velmar_library(testing_lp SOURCES t.cpp DEPS velmar::m)\n"
+                                                        "velmar_library(testing_linh SOURCES l.cpp DEPS velmar::linh_x)\n"},
+                     "velmar_testing_linh must not depend on velmar_linh_x (velmar_testing_linh -> velmar_linh_x)",
+                     id="linh-test-support-links-a-layer-above-lp"),
     ],
 )
 def test_check_deps_finds_faults(tmp_path, changes, fault):

@@ -9,7 +9,6 @@ import gzip
 import json
 import math
 import os
-import pathlib
 import subprocess
 import sys
 import textwrap
@@ -18,15 +17,15 @@ import numpy as np
 import pytest
 
 from cli_helpers import command_env, command_line, market_split, velmar
+from corpus_helpers import corpus_file
 from fennox.linear_parser.linear_model import LinearModel
 from test_manager import stopped_log
 from test_scip import _interrupt
 
 EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
 PRODUCTION = os.path.join(EXAMPLES, "production.lp")
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-# An LP that keeps LINH busy for seconds.
-SLOW_LP = ROOT.parent / "shared" / "bench" / "lp" / "netlib_dfl001.mps.gz"
+# An LP of the benchmark corpus that keeps LINH busy for seconds.
+SLOW_LP = "lp/netlib_dfl001.mps.gz"
 
 
 def production_storage(brisel):
@@ -141,7 +140,7 @@ def test_the_command_reads_with_linh_readers(tmp_path, name, text, code, out):
 def _slow_lp(folder):
     """The slow LP, decompressed into `folder` (the command refuses gzip)."""
     path = folder / "slow.mps"
-    path.write_bytes(gzip.decompress(SLOW_LP.read_bytes()))
+    path.write_bytes(gzip.decompress(corpus_file(SLOW_LP).read_bytes()))
     return path
 
 
@@ -172,9 +171,7 @@ def _slow_mip(folder):
 # The direct path on a slow LP and a slow MIP, and the parallel MIP on the
 # slow MIP: Ctrl-C stops every solve (for the parallel MIP, every worker).
 SLOW_RUNS = [
-    pytest.param(_slow_lp, {}, marks=pytest.mark.skipif(not SLOW_LP.exists(),
-                                                          reason="the benchmark set is not beside the source tree"),
-                 id="lp"),
+    pytest.param(_slow_lp, {}, id="lp"),
     pytest.param(_slow_mip, {"linh.time_limit": "300"}, id="mip"),
     pytest.param(_slow_mip, {"linh.pmip_use": "true", "linh.pmip_threads": "3", "linh.time_limit": "300"},
                  id="parallel-mip"),

@@ -17,9 +17,11 @@ import time
 
 import pytest
 from cli_helpers import command_env, command_line, velmar
+from corpus_helpers import corpus_file
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-SLOW_MIP = ROOT.parent / "shared" / "bench" / "mip" / "miplib3_dcmulti.mps.gz"
+# A MIP of the benchmark corpus that keeps SCIP busy for seconds.
+SLOW_MIP = "mip/miplib3_dcmulti.mps.gz"
 
 SMALL_MIP = ("Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\n"
              "Bounds\n 0 <= x <= 10\n 0 <= y <= 10\nGeneral\n x y\nEnd\n")
@@ -190,7 +192,7 @@ CTRL_C_SCRIPT = textwrap.dedent("""\
 def _slow_mip(folder):
     """The slow MIP, decompressed into `folder` (the command refuses gzip)."""
     path = folder / "slow.mps"
-    path.write_bytes(gzip.decompress(SLOW_MIP.read_bytes()))
+    path.write_bytes(gzip.decompress(corpus_file(SLOW_MIP).read_bytes()))
     return path
 
 
@@ -206,7 +208,6 @@ def _interrupt(process, wait):
             process.communicate()
 
 
-@pytest.mark.skipif(not SLOW_MIP.exists(), reason="the benchmark set is not beside the source tree")
 def test_ctrl_c_stops_a_scip_solve_of_the_command(tmp_path, scip_lib):
     process = subprocess.Popen(command_line([f"-lp={_slow_mip(tmp_path)}", "-scip.algorithm_enable=true",
                                              f"-scip.lib_scip_path={scip_lib}", "-scip.use_zb_reader=false",
@@ -218,7 +219,6 @@ def test_ctrl_c_stops_a_scip_solve_of_the_command(tmp_path, scip_lib):
     assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
 
 
-@pytest.mark.skipif(not SLOW_MIP.exists(), reason="the benchmark set is not beside the source tree")
 def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_scip_solve(tmp_path, scip_lib):
     process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, scip_lib, str(_slow_mip(tmp_path))], cwd=tmp_path,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,

@@ -9,6 +9,6 @@ list(APPEND LINH_FACADE_TEST_SOURCES
 # Netlib LPs of the corpus: a test of its own, since it reads MPS files.
 velmar_test(linh_presolve_netlib
   SOURCES tests/presolve_netlib_test.cpp
-  DEPS velmar::linh_facade velmar::formats velmar::testing velmar::testing_services
+  DEPS velmar::linh_facade velmar::formats velmar::testing velmar::testing_services velmar::testing_linh
   TIMEOUT 300
   CORPUS *)

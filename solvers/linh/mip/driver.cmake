@@ -20,6 +20,6 @@ list(APPEND LINH_MIP_DEPS)
 # reads data files.
 velmar_test(linh_mip_miplib
   SOURCES tests/miplib_test.cpp
-  DEPS velmar::linh_mip velmar::formats velmar::testing velmar::testing_services
+  DEPS velmar::linh_mip velmar::formats velmar::testing velmar::testing_services velmar::testing_linh
   TIMEOUT 2400
   CORPUS *)

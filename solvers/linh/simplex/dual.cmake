@@ -15,6 +15,6 @@ list(APPEND LINH_SIMPLEX_TEST_SOURCES
 # Netlib LPs of the corpus: a test of its own, since it reads MPS files.
 velmar_test(linh_dual_netlib
   SOURCES tests/dual_netlib_test.cpp
-  DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services
+  DEPS velmar::linh_simplex velmar::formats velmar::testing velmar::testing_services velmar::testing_linh
   TIMEOUT 300
   CORPUS *)

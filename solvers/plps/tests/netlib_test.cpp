@@ -30,6 +30,7 @@
 #include "solvers/kova/tests/component_support.h"
 #include "solvers/plps/plps_wrapper.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
+#include "solvers/testing/lp_check.h"
 
 namespace plps::testing {
 namespace {
@@ -98,27 +99,6 @@ bool solve_reduced(const zb::lp::lp_model& reduced, zb::lp::lp_solution& out) {
     return ok;
 }
 
-// The largest violation of a bound or a row side by x, relative to the
-// side's magnitude (at least 1).
-double max_violation(const zb::lp::lp_storage& s, const std::vector<double>& x) {
-    double worst = 0.0;
-    auto excess = [&](double below, double limit) { worst = std::max(worst, below / std::max(1.0, std::fabs(limit))); };
-    for (std::size_t j = 0; j < s.get_col_count(); ++j) {
-        excess(s.get_lower_var_bound(j) - x[j], s.get_lower_var_bound(j));
-        excess(x[j] - s.get_upper_var_bound(j), s.get_upper_var_bound(j));
-    }
-    std::vector<double> activity(s.get_row_count(), 0.0);
-    for (std::size_t k = 0; k < s.get_cell_count(); ++k) {
-        const auto& cell = s.get_cell(k);
-        activity[cell.row] += cell.value * x[cell.col];
-    }
-    for (std::size_t i = 0; i < s.get_row_count(); ++i) {
-        excess(s.get_row_left_border(i) - activity[i], s.get_row_left_border(i));
-        excess(activity[i] - s.get_row_right_border(i), s.get_row_right_border(i));
-    }
-    return worst;
-}
-
 TEST(plps_netlib, presolved_solved_and_postsolved_lps_keep_the_optimum_and_feasibility) {
     const std::map<std::string, double> optima = zb::testing::manifest_optima();
     ASSERT_FALSE(optima.empty()) << "no optimum read from " << zb::testing::corpus_path("MANIFEST.tsv");
@@ -143,13 +123,14 @@ TEST(plps_netlib, presolved_solved_and_postsolved_lps_keep_the_optimum_and_feasi
         const zb::lp::lp_solution& full = input->get_solution();
         ASSERT_EQ(full.get_x_size(), original.get_col_count());
         std::vector<double> x(original.get_col_count());
-        double cx = 0.0;  // the stated optima leave the objective constant out
-        for (std::size_t j = 0; j < x.size(); ++j) {
-            x[j] = full.get_x(j);
-            cx += original.get_objective_coef(j) * x[j];
-        }
+        for (std::size_t j = 0; j < x.size(); ++j) x[j] = full.get_x(j);
+        // Bounds and row sides by the excess relative to their magnitude.
+        const zb::testing::solution_check check = zb::testing::check_solution(
+            zb::testing::model_of(original), x, zb::testing::violation_measure::relative_to_limit);
+        // The stated optima leave the objective constant out.
+        const double cx = check.objective - original.get_objective_offset();
         EXPECT_NEAR(cx, expected->second, 1e-6 * std::max(1.0, std::fabs(expected->second)));
-        EXPECT_LE(max_violation(original, x), 1e-6);
+        EXPECT_LE(check.worst(), 1e-6);
         EXPECT_FALSE(env.contains_part("Postsolve feasibility check reported a violation"));
     }
 }

@@ -20,7 +20,6 @@
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
-#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/base_worker.h"
@@ -28,6 +27,7 @@
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/mip_tree.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
 namespace {

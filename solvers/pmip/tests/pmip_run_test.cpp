@@ -26,12 +26,12 @@
 #include "core/testing/test_root.h"
 #include "core/threads/thread_manager.h"
 #include "model/lp_model.h"
-#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/root_worker.h"
+#include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
 namespace {

@@ -14,13 +14,13 @@
 #include "core/testing/service_env.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
-#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/root_worker.h"
+#include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
 namespace {

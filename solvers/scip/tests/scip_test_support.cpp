@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <filesystem>
 
+#include "core/testing/corpus.h"
 #include "solvers/scip/scip_param.h"
 
 namespace scipa::testing {
@@ -34,12 +34,7 @@ scip_env::scip_env() : zb::testing::service_env(scip_param::rows(), "velmar_scip
     log().reset();
 }
 
-std::string slow_mip_path() {
-    // The source tree's sibling folder shared/ holds the benchmark set.
-    const std::filesystem::path file =
-        std::filesystem::path(VELMAR_SOURCE_ROOT) / "../shared/bench/mip/miplib3_dcmulti.mps.gz";
-    return std::filesystem::exists(file) ? std::filesystem::weakly_canonical(file).string() : std::string();
-}
+std::string slow_mip_path() { return zb::testing::corpus_path("mip/miplib3_dcmulti.mps.gz"); }
 
 }  // namespace scipa::testing
 

@@ -46,8 +46,8 @@ inline constexpr const char* c_infeasible_lp =
 // max x + y s.t. x - y <= 1, x, y >= 0: unbounded.
 inline constexpr const char* c_unbounded_lp = "Maximize\n obj: x + y\nSubject To\n c1: x - y <= 1\nEnd\n";
 
-// A MIP of the public benchmark set that takes the library well over a
-// moment; empty when the set is not beside the source tree.
+// A MIP of the benchmark corpus that takes the library well over a moment
+// (a test that reads it starts with ZB_REQUIRE_CORPUS("mip")).
 std::string slow_mip_path();
 
 }  // namespace scipa::testing

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/events/dispatcher.h"
+#include "core/testing/corpus.h"
 #include "core/testing/test_root.h"
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
@@ -240,8 +241,8 @@ TEST(scip_wrapper, a_time_limit_from_the_configuration_stops_the_solve) {
 
 TEST(scip_wrapper, an_expired_global_timer_interrupts_the_solve) {
     SCIP_LIBRARY_OR_SKIP();
+    ZB_REQUIRE_CORPUS("mip");
     const std::string slow = scipa::testing::slow_mip_path();
-    if (slow.empty()) GTEST_SKIP() << "the benchmark set is not beside the source tree";
     scip_env env;
     zb::events::dispatcher events;
     zb::service_table table;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "solvers/kova/simplex/tests/simplex_test_support.h"
+#include "solvers/testing/lp_check.h"
 
 namespace zb::kova::testing {
 namespace {
@@ -133,19 +134,11 @@ TEST(simplex_solve, optimal_point_satisfies_rows_and_bounds_in_the_input_space) 
         const solve_result r = solve_lp(lp);
         ASSERT_EQ(r.outcome, zb::result_status::optimum);
         ASSERT_EQ(r.x.size(), 3u);
-        for (std::size_t j = 0; j < 3; ++j) {
-            EXPECT_GE(r.x[j], lp.columns[j].lower - 1e-9);
-            EXPECT_LE(r.x[j], lp.columns[j].upper + 1e-9);
-        }
-        for (const lp_row& row : lp.rows) {
-            double activity = 0.0;
-            for (const auto& [col, value] : row.cells) activity += value * r.x[col];
-            EXPECT_GE(activity, row.left - 1e-7);
-            EXPECT_LE(activity, row.right + 1e-7);
-        }
-        double objective = 0.0;
-        for (std::size_t j = 0; j < 3; ++j) objective += lp.columns[j].cost * r.x[j];
-        EXPECT_NEAR(objective, r.objective, 1e-9);
+        const zb::testing::solution_check check =
+            zb::testing::check_solution(zb::testing::model_of(*lp.storage()), r.x);
+        EXPECT_LE(check.bound, 1e-9);
+        EXPECT_LE(check.row, 1e-7);
+        EXPECT_NEAR(check.objective, r.objective, 1e-9);
     }
 }
 

@@ -9,8 +9,8 @@
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/facade/tests/solve_fixture.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

@@ -9,15 +9,13 @@
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/facade/tests/solve_fixture.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
 using testing::kInf;
-
-// min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() { return testing::denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
+using testing::twoRowLp;
 
 // min x + 2y s.t. 1 <= x + y <= 2, x - y <= 0.5, x, y in [0, 5]: optimum
 // (0.75, 0.25), 1.25, with the ranged row at its lower bound.

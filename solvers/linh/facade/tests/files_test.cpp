@@ -7,8 +7,8 @@
 
 #include "core/testing/file_fixtures.h"
 #include "solvers/linh/facade/linh_solver.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

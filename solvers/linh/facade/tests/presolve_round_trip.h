@@ -15,10 +15,10 @@
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/lp/HgLpUtils.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/simplex/HgSpx.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::testing {
 
@@ -44,12 +44,6 @@ inline SimplexRun solveBySimplex(HgLp lp, const HgOptions& baseOptions, const Hg
     solveLp(object, "presolve round trip");
     run.status = object.model_status;
     return run;
-}
-
-inline double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double objective = lp.offset_;
-    for (int j = 0; j < lp.num_col_; ++j) objective += lp.col_cost_[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
-    return objective;
 }
 
 // What a presolve round trip found.

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 

@@ -9,8 +9,8 @@
 #include "core/testing/file_fixtures.h"
 #include "solvers/linh/io/HgModelUtils.h"
 #include "solvers/linh/lp/HgHessian.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

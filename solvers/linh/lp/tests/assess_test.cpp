@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "solvers/linh/lp/HgLpUtils.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

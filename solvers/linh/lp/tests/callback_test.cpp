@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "solvers/linh/lp/HgCallback.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

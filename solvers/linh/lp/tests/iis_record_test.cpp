@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgIis.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

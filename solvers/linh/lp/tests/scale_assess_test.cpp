@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgScaleAssess.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "solvers/linh/lp/HgLpUtils.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

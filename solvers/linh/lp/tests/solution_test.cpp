@@ -4,8 +4,8 @@
 #include "solvers/linh/lp/HgIptConvert.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

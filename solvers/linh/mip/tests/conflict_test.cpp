@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,29 +18,6 @@ using namespace pools_testing;  // NOLINT: test names
 bool literalHoldsAt(const HgDomainChange& literal, const std::vector<double>& point) {
     const double x = point[static_cast<std::size_t>(literal.column)];
     return literal.boundType == HgBoundType::kLower ? x >= literal.boundValue : x <= literal.boundValue;
-}
-
-// Every integer point of the model within its bounds that satisfies all rows.
-std::vector<std::vector<double>> feasiblePoints(const TinyMip& m) {
-    std::vector<std::vector<double>> points;
-    std::vector<double> x(m.cost.size());
-    std::function<void(std::size_t)> enumerate = [&](std::size_t j) {
-        if (j == x.size()) {
-            for (std::size_t i = 0; i < m.rows.size(); ++i) {
-                double activity = 0.0;
-                for (std::size_t k = 0; k < x.size(); ++k) activity += m.rows[i][k] * x[k];
-                if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return;
-            }
-            points.push_back(x);
-            return;
-        }
-        for (double v = m.lower[j]; v <= m.upper[j]; v += 1.0) {
-            x[j] = v;
-            enumerate(j + 1);
-        }
-    };
-    enumerate(0);
-    return points;
 }
 
 // A random pure integer model with small domains and tight rows.
@@ -94,7 +70,7 @@ TEST(linh_conflict_analysis, conflicts_from_infeasible_nodes_hold_for_every_feas
     int modelsWithConflicts = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         const TinyMip model = randomModel(seed);
-        const std::vector<std::vector<double>> points = feasiblePoints(model);
+        const std::vector<std::vector<double>> points = testing::integerPoints(tinyMip(model));
         MipFixture f(tinyMip(model));
         if (f.domain().infeasible) continue;
         HgConflictPool& pool = f.data().conflictPool;

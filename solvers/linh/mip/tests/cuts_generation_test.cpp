@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/mip/HgCutGeneration.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgDomain.h"
@@ -24,6 +23,7 @@
 #include "solvers/linh/mip/HgTransformedLp.h"
 #include "solvers/linh/mip/tests/cut_validity.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
@@ -184,7 +184,7 @@ void expectValidCutsFromAggregations(Mip& mip, const std::vector<std::vector<dou
     }
     EXPECT_GT(numGenerated, 0) << name;
     EXPECT_EQ(mip.data().cutPool.getNumCuts(), numGenerated) << name;
-    testing::expectCutsValid(mip.data().cutPool, 0, testing::feasibleGridPoints(*mip.solver->model), nullptr, "");
+    testing::expectCutsValid(mip.data().cutPool, 0, testing::gridPoints(*mip.solver->model), nullptr, "");
 }
 
 struct ModelCase {
@@ -266,7 +266,7 @@ TEST(cut_generation, conflicts_from_infeasible_local_domains_hold_for_every_feas
             minActivity += vals[i] * (vals[i] > 0 ? local.colLower[col] : local.colUpper[col]);
         }
         EXPECT_GT(minActivity, rhs) << c.name << ": the conflict excludes the local domain";
-        testing::expectCutsValid(mip.data().cutPool, 0, testing::feasibleGridPoints(*mip.solver->model), nullptr, "");
+        testing::expectCutsValid(mip.data().cutPool, 0, testing::gridPoints(*mip.solver->model), nullptr, "");
     }
 }
 

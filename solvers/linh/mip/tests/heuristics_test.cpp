@@ -30,21 +30,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Heuristic unit tests work on the model as given.
 void noPresolve(HgOptions& options) { options.presolve = "false"; }
 
-// Whether x satisfies the model within tol.
-bool feasibleFor(const TinyMip& m, const std::vector<double>& x, double tol) {
-    if (x.size() != m.cost.size()) return false;
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        if (x[j] < m.lower[j] - tol || x[j] > m.upper[j] + tol) return false;
-        if (m.type[j] == kInt && std::fabs(x[j] - std::round(x[j])) > tol) return false;
-    }
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        double activity = 0;
-        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
-        if (activity < m.rowLower[i] - tol || activity > m.rowUpper[i] + tol) return false;
-    }
-    return true;
-}
-
 // min x0 + x1 + x2 over integers in [0, 4] with x0 + x1 + x2 >= 2 and
 // x0 + x2 >= 1: column 2 sits in both rows, column 1 in one.
 TinyMip threeIntegers() {
@@ -202,7 +187,7 @@ TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
         EXPECT_EQ(f.mip().modelStatus, parentStatus);
         EXPECT_EQ(d.incumbent.empty(), !c.incumbent);
         if (c.incumbent) {
-            EXPECT_TRUE(feasibleFor(threeIntegers(), d.incumbent, 1e-9));
+            EXPECT_TRUE(testing::feasibleIn(tinyMip(threeIntegers()), d.incumbent, 1e-9));
         }
     }
 }
@@ -390,7 +375,7 @@ TEST(heuristics_neighbourhood, rens_and_rins_offer_only_points_of_the_model) {
         }
         d.primalHeuristics.flushStatistics();
         ASSERT_EQ(d.incumbent.size(), 16u);
-        EXPECT_TRUE(feasibleFor(model, d.incumbent, 1e-9));
+        EXPECT_TRUE(testing::feasibleIn(tinyMip(model), d.incumbent, 1e-9));
         EXPECT_GE(f.mip().maxSubmipLevel, 1) << "the dive left a sub-MIP";
     }
 }
@@ -482,7 +467,7 @@ TEST(heuristics_solve, each_heuristic_alone_offers_feasible_points_and_keeps_the
             EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
             EXPECT_NEAR(solver.getInfo().objective_function_value, m.objective, 1e-9);
             EXPECT_FALSE(offered.points.empty());
-            for (const auto& x : offered.points) EXPECT_TRUE(feasibleFor(m.model, x, 1e-6));
+            for (const auto& x : offered.points) EXPECT_TRUE(testing::feasibleIn(tinyMip(m.model), x, 1e-6));
         }
     }
 }

@@ -516,11 +516,7 @@ TEST(linh_implications, probing_clique_extraction_and_implied_bound_cuts_keep_ev
             else
                 b.row(-kInf, entries, rhs);
         }
-        std::vector<std::vector<double>> points;
-        std::vector<double> x = b.m.lower;
-        do {
-            if (testing::satisfiesRows(b.m, x)) points.push_back(x);
-        } while (testing::nextIntegerPoint(x, b.m.lower, b.m.upper));
+        const std::vector<std::vector<double>> points = testing::integerPoints(testing::tinyMip(b.m));
         if (points.empty()) continue;
         ++trialsWithPoints;
 

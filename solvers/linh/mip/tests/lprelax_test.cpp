@@ -47,30 +47,6 @@ HgLp knapsack() {
                     {5, 11, 8}});
 }
 
-// Every integer point of the (bounded) integer columns, continuous columns at lower bound.
-std::vector<std::vector<double>> integerPoints(const HgLp& lp) {
-    std::vector<std::vector<double>> points{std::vector<double>(static_cast<size_t>(lp.num_col_))};
-    for (int j = 0; j < lp.num_col_; ++j) {
-        std::vector<std::vector<double>> next;
-        const size_t jj = static_cast<size_t>(j);
-        for (const auto& p : points)
-            for (double v = lp.col_lower_[jj]; v <= lp.col_upper_[jj]; v += 1.0) {
-                next.push_back(p);
-                next.back()[jj] = v;
-            }
-        points = std::move(next);
-    }
-    return points;
-}
-
-bool satisfiesRows(const HgLp& lp, const std::vector<double>& x) {
-    std::vector<double> activity;
-    if (calculateRowValuesQuad(lp, x, activity) != HgStatus::kOk) return false;
-    for (size_t i = 0; i < activity.size(); ++i)
-        if (activity[i] < lp.row_lower_[i] - 1e-9 || activity[i] > lp.row_upper_[i] + 1e-9) return false;
-    return true;
-}
-
 double proofActivity(const std::vector<int>& inds, const std::vector<double>& vals, const std::vector<double>& x) {
     double a = 0;
     for (size_t k = 0; k < inds.size(); ++k) a += vals[k] * x[static_cast<size_t>(inds[k])];
@@ -192,10 +168,8 @@ TEST(hg_lp_relaxation, infeasible_node_lp_gives_a_proof_that_every_feasible_inte
         // The LP bounds violate the proof ...
         EXPECT_TRUE(lp.checkDualProof());
         // ... and every point of the model satisfies it.
-        for (const std::vector<double>& point : integerPoints(mip.lp))
-            if (satisfiesRows(mip.lp, point)) {
-                EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
-            }
+        for (const std::vector<double>& point : testing::integerPoints(mip.lp))
+            EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
     }
 }
 
@@ -211,8 +185,8 @@ TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff)
         std::vector<double> vals;
         double rhs = 0;
         ASSERT_TRUE(lp.computeDualProof(mip.data().domain, cutoff, inds, vals, rhs, false));
-        for (const std::vector<double>& point : integerPoints(mip.lp))
-            if (satisfiesRows(mip.lp, point) && mip.lp.objectiveValue(point) <= cutoff) {
+        for (const std::vector<double>& point : testing::integerPoints(mip.lp))
+            if (mip.lp.objectiveValue(point) <= cutoff) {
                 EXPECT_LE(proofActivity(inds, vals, point), rhs + 1e-9);
             }
     }

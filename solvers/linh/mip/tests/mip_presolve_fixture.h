@@ -1,9 +1,9 @@
 #pragma once
 // Presolve rules run alone on tiny MIPs: MipPresolve loads a presolve store
-// from a MIP whose solver data are initialised, and the helpers list the
-// integer points of a small model, so that a test can carry the best point
-// of the reduced model back and compare it with the original model's.
-#include <cmath>
+// from a MIP whose solver data are initialised, and bestPoint picks the best
+// of a small model's integer points (listed by the LP/MIP test support), so
+// that a test can carry the best point of the reduced model back and compare
+// it with the original model's.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,68 +17,22 @@
 #include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/presolve/HgPresolve.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::testing {
 
-inline constexpr HgVarType kPresolveContinuous = HgVarType::kContinuous;
-
-// The value of row i of a column-wise model at x.
-inline double rowActivity(const HgLp& lp, int row, const std::vector<double>& x) {
-    double activity = 0.0;
-    for (int j = 0; j < lp.num_col_; ++j)
-        for (int k = lp.a_matrix_.start_[static_cast<std::size_t>(j)];
-             k < lp.a_matrix_.start_[static_cast<std::size_t>(j) + 1]; ++k)
-            if (lp.a_matrix_.index_[static_cast<std::size_t>(k)] == row)
-                activity += lp.a_matrix_.value_[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(j)];
-    return activity;
-}
-
-inline bool feasibleIn(const HgLp& lp, const std::vector<double>& x) {
-    for (int j = 0; j < lp.num_col_; ++j) {
-        const auto c = static_cast<std::size_t>(j);
-        if (x[c] < lp.col_lower_[c] - 1e-9 || x[c] > lp.col_upper_[c] + 1e-9) return false;
-        if (lp.integrality_[c] != kPresolveContinuous && std::fabs(x[c] - std::round(x[c])) > 1e-9) return false;
-    }
-    for (int i = 0; i < lp.num_row_; ++i) {
-        const double activity = rowActivity(lp, i, x);
-        const auto r = static_cast<std::size_t>(i);
-        if (activity < lp.row_lower_[r] - 1e-9 || activity > lp.row_upper_[r] + 1e-9) return false;
-    }
-    return true;
-}
-
-inline double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double objective = lp.offset_;
-    for (int j = 0; j < lp.num_col_; ++j)
-        objective += lp.col_cost_[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j)];
-    return objective;
-}
-
-// Every feasible integer point of a model whose columns are integer with
-// small finite bounds.
-inline std::vector<std::vector<double>> feasiblePoints(const HgLp& lp) {
-    std::vector<std::vector<double>> points;
-    std::vector<double> x(static_cast<std::size_t>(lp.num_col_));
-    std::function<void(int)> walk = [&](int j) {
-        if (j == lp.num_col_) {
-            if (feasibleIn(lp, x)) points.push_back(x);
-            return;
-        }
-        const auto c = static_cast<std::size_t>(j);
-        for (double v = std::ceil(lp.col_lower_[c]); v <= lp.col_upper_[c]; v += 1.0) {
-            x[c] = v;
-            walk(j + 1);
-        }
-    };
-    walk(0);
-    return points;
-}
-
 // The best of the points, or an empty vector.
 inline std::vector<double> bestPoint(const HgLp& lp, const std::vector<std::vector<double>>& points) {
+    const zb::testing::column_model model = columnModel(lp);
     std::vector<double> best;
-    for (const std::vector<double>& x : points)
-        if (best.empty() || objectiveOf(lp, x) < objectiveOf(lp, best) - 1e-9) best = x;
+    double bestObjective = 0.0;
+    for (const std::vector<double>& x : points) {
+        const double objective = zb::testing::check_solution(model, x).objective;
+        if (best.empty() || objective < bestObjective - 1e-9) {
+            best = x;
+            bestObjective = objective;
+        }
+    }
     return best;
 }
 

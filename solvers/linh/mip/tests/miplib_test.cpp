@@ -17,33 +17,12 @@
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/HgMipSolver.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
+#include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
+#include "solvers/testing/lp_check.h"
 
 namespace linh {
 namespace {
-
-// The largest violation of the point in the model: bounds, integrality, rows.
-double maxViolation(const HgLp& lp, const std::vector<double>& x) {
-    double violation = 0;
-    for (std::size_t j = 0; j < static_cast<std::size_t>(lp.num_col_); ++j) {
-        violation = std::max({violation, lp.col_lower_[j] - x[j], x[j] - lp.col_upper_[j]});
-        if (!lp.integrality_.empty() && lp.integrality_[j] == HgVarType::kInteger)
-            violation = std::max(violation, std::fabs(x[j] - std::round(x[j])));
-    }
-    std::vector<double> activity(static_cast<std::size_t>(lp.num_row_), 0.0);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(lp.num_col_); ++j)
-        for (auto k = static_cast<std::size_t>(lp.a_matrix_.start_[j]);
-             k < static_cast<std::size_t>(lp.a_matrix_.start_[j + 1]); ++k)
-            activity[static_cast<std::size_t>(lp.a_matrix_.index_[k])] += lp.a_matrix_.value_[k] * x[j];
-    for (std::size_t i = 0; i < activity.size(); ++i)
-        violation = std::max({violation, lp.row_lower_[i] - activity[i], activity[i] - lp.row_upper_[i]});
-    return violation;
-}
-
-double objectiveOf(const HgLp& lp, const std::vector<double>& x) {
-    double objective = lp.offset_;
-    for (std::size_t j = 0; j < x.size(); ++j) objective += lp.col_cost_[j] * x[j];
-    return objective;
-}
 
 // Solves corpus file mip/miplib3_<name>.mps.gz with the options set by
 // configure and checks the solution and its objective against the manifest.
@@ -67,10 +46,11 @@ void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std
     ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
     const std::vector<double>& x = solver.getSolution().col_value;
     ASSERT_EQ(x.size(), static_cast<std::size_t>(model.num_col_));
-    EXPECT_LE(maxViolation(model, x), 1e-6);
+    const zb::testing::solution_check check = zb::testing::check_solution(testing::columnModel(model), x);
+    EXPECT_LE(check.worst(), 1e-6);
     const double expected = optima.at(file);
     const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
-    EXPECT_NEAR(objectiveOf(model, x), expected, tolerance);
+    EXPECT_NEAR(check.objective, expected, tolerance);
     EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
 }
 
@@ -79,13 +59,24 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
     const zb::testing::temp_dir folder("velmar_linh_miplib");
     const std::map<std::string, double> optima = testing::manifestObjectives("mip");
     // Restarts from the root on a re-presolved model change the path, never
-    // the optimum.
-    for (const bool restarts : {true, false})
+    // the optimum. Each restart logs the size of the model presolved again:
+    // with restarts allowed some of these files restart, without none does.
+    for (const bool restarts : {true, false}) {
+        std::string restarted;
         for (const char* name : {"p0033", "stein27", "flugpl", "lseu", "egout", "mod008", "p0201", "enigma"}) {
             SCOPED_TRACE(std::string(name) + (restarts ? " with restarts" : " without restarts"));
-            expectStatedOptimum(folder, optima, name,
-                                [&](linh_solver& solver) { solver.setOptionValue("mip_allow_restart", restarts); });
+            testing::linh_log_root root;
+            expectStatedOptimum(folder, optima, name, [&](linh_solver& solver) {
+                solver.setOptionValue("mip_allow_restart", restarts);
+                solver.setOptionValue("output_flag", true);
+            });
+            if (!root.log().lines_with("After restart   : MIP model has").empty()) restarted += std::string(" ") + name;
         }
+        if (restarts)
+            EXPECT_FALSE(restarted.empty()) << "no quick file restarted";
+        else
+            EXPECT_TRUE(restarted.empty()) << "restarted without restarts allowed:" << restarted;
+    }
 }
 
 // Lifting for probing strengthens rows of these files and adds entries to

@@ -48,8 +48,8 @@ std::vector<double> denseRow(const HgLp& lp, int row) {
 // is feasible for the original model once carried back, and the best of them
 // reaches the original optimum.
 void expectRoundTrip(MipPresolve& p, const HgLp& reduced) {
-    const std::vector<double> originalBest = testing::bestPoint(p.lp, testing::feasiblePoints(p.lp));
-    const std::vector<std::vector<double>> points = testing::feasiblePoints(reduced);
+    const std::vector<double> originalBest = testing::bestPoint(p.lp, testing::integerPoints(p.lp));
+    const std::vector<std::vector<double>> points = testing::integerPoints(reduced);
     ASSERT_EQ(points.empty(), originalBest.empty());
     for (const std::vector<double>& point : points) EXPECT_TRUE(testing::feasibleIn(p.lp, p.postsolve(point)));
     if (originalBest.empty()) return;
@@ -297,7 +297,7 @@ TEST_P(transformed_column, keeps_its_variable_bounds_valid) {
     implications.addVUB(1, 0, c.vubCoef, c.vubConstant);
     implications.addVLB(1, 0, c.vlbCoef, c.vlbConstant);
     ASSERT_EQ(implications.getNumVarBounds(), 2);
-    const std::vector<std::vector<double>> points = testing::feasiblePoints(p.lp);
+    const std::vector<std::vector<double>> points = testing::integerPoints(p.lp);
     ASSERT_FALSE(points.empty());
 
     ASSERT_EQ(p.store.transformColumn(p.stack(), 1, c.scale, c.constant), Result::kOk);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgGFkSolve.h"
 #include "solvers/linh/mip/HgLpAggregator.h"
@@ -26,6 +25,7 @@
 #include "solvers/linh/mip/HgTransformedLp.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/util/HgHashTable.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
@@ -271,32 +271,6 @@ HgLp allInteger(HgLp lp) {
     return lp;
 }
 
-// Every integer point within the column bounds that satisfies the rows.
-std::vector<std::vector<double>> integerPoints(const HgLp& lp) {
-    std::vector<std::vector<double>> points;
-    std::vector<double> x(lp.col_lower_);
-    const size_t n = x.size();
-    while (true) {
-        bool feasible = true;
-        for (int r = 0; r < lp.num_row_; ++r) {
-            double activity = 0.0;
-            for (size_t j = 0; j < n; ++j)
-                for (int p = lp.a_matrix_.start_[j]; p < lp.a_matrix_.start_[j + 1]; ++p)
-                    if (lp.a_matrix_.index_[static_cast<size_t>(p)] == r)
-                        activity += lp.a_matrix_.value_[static_cast<size_t>(p)] * x[j];
-            feasible = feasible && activity >= lp.row_lower_[static_cast<size_t>(r)] - 1e-9 &&
-                       activity <= lp.row_upper_[static_cast<size_t>(r)] + 1e-9;
-        }
-        if (feasible) points.push_back(x);
-        size_t j = 0;
-        while (j < n && ++x[j] > lp.col_upper_[j]) {
-            x[j] = lp.col_lower_[j];
-            ++j;
-        }
-        if (j == n) return points;
-    }
-}
-
 // Whether the pool holds a positive multiple of the dense cut (a x <= b).
 bool poolHoldsCut(const HgCutPool& pool, const std::vector<double>& a, double b) {
     const HgDynamicRowMatrix& matrix = pool.getMatrix();
@@ -348,7 +322,7 @@ TEST(modk_separator, cuts_hold_at_every_integer_point_and_cut_off_the_lp_point) 
         EXPECT_EQ(separator.getNumCalls(), 1);
         EXPECT_EQ(separator.getNumCutsFound(), pool.getNumCuts());
 
-        for (const std::vector<double>& x : integerPoints(mip.lp))
+        for (const std::vector<double>& x : testing::integerPoints(mip.lp))
             for (const double violation : poolViolations(pool, x)) EXPECT_LE(violation, 1e-9);
         const std::vector<double> atLp = poolViolations(pool, lpPoint);
         if (!m.cut.empty()) {
@@ -375,7 +349,7 @@ TEST(modk_separator, runs_last_in_the_separation_round_and_the_models_keep_their
         solver.run();
         EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
         double best = -kInf;
-        for (const std::vector<double>& x : integerPoints(mip.lp)) {
+        for (const std::vector<double>& x : testing::integerPoints(mip.lp)) {
             double objective = 0.0;
             for (size_t j = 0; j < x.size(); ++j) objective -= mip.lp.col_cost_[j] * x[j];
             best = std::max(best, objective);

@@ -32,10 +32,9 @@ namespace {
 using presolve::HgPresolve;
 using testing::bestPoint;
 using testing::feasibleIn;
-using testing::feasiblePoints;
+using testing::integerPoints;
 using testing::MipPresolve;
 using testing::objectiveOf;
-using testing::rowActivity;
 using testing::TinyMip;
 using testing::tinyMip;
 using Result = HgPresolve::Result;
@@ -236,7 +235,7 @@ TEST(enumeration_presolve_rows, equal_and_complementary_pairs_are_learnt) {
     const HgLp& reduced = p.reduce();
     const std::vector<int> survivors = p.survivors();
     EXPECT_EQ(std::count(survivors.begin(), survivors.end(), 3), 0);
-    for (const std::vector<double>& x : feasiblePoints(reduced)) {
+    for (const std::vector<double>& x : integerPoints(reduced)) {
         const std::vector<double> original = p.postsolve(x);
         EXPECT_EQ(original[3], 1.0 - original[2]);
     }
@@ -364,7 +363,7 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
         SCOPED_TRACE("seed " + std::to_string(seed));
         const TinyMip m = randomModel(seed, rule.numContinuous);
         const HgLp original = tinyMip(m);
-        const std::vector<std::vector<double>> points = feasiblePoints(original);
+        const std::vector<std::vector<double>> points = integerPoints(original);
         MipPresolve p(m, [&](HgOptions& options) {
             options.mip_lifting_for_probing = rule.lifting;
             if (rule.lifting == -1) return;
@@ -439,7 +438,7 @@ TEST_P(mip_presolve_rule_validity, the_reduced_model_keeps_the_optimum_and_its_p
         // A stored coefficient is never 0: rules take every entry as one
         // (a forcing row fixes each of its columns by the coefficient's sign).
         for (const double value : reduced.a_matrix_.value_) EXPECT_NE(value, 0.0);
-        const std::vector<std::vector<double>> reducedPoints = feasiblePoints(reduced);
+        const std::vector<std::vector<double>> reducedPoints = integerPoints(reduced);
         if (points.empty()) continue;
         ASSERT_FALSE(reducedPoints.empty());
         const std::vector<double> best = p.postsolve(bestPoint(reduced, reducedPoints));
@@ -560,8 +559,8 @@ TEST_P(probing_lifting, removes_rows_redundant_either_way_and_lifts_the_slack_a_
     // The reduced model has exactly the original's points.
     const HgLp original = tinyMip(liftingModel());
     const std::vector<int> survivors = run.p.survivors();
-    for (const std::vector<double>& x : feasiblePoints(reduced)) EXPECT_TRUE(feasibleIn(original, run.p.postsolve(x)));
-    for (const std::vector<double>& x : feasiblePoints(original)) {
+    for (const std::vector<double>& x : integerPoints(reduced)) EXPECT_TRUE(feasibleIn(original, run.p.postsolve(x)));
+    for (const std::vector<double>& x : integerPoints(original)) {
         std::vector<double> restricted;
         for (int col : survivors) restricted.push_back(x[static_cast<std::size_t>(col)]);
         EXPECT_TRUE(feasibleIn(reduced, restricted));

@@ -223,12 +223,6 @@ TEST(mip_solve, bin_packing_with_cut_pool_age_limit_zero_needs_two_bins) {
     EXPECT_NEAR(s.objective, 2, 1e-9);
 }
 
-double objectiveOf(const TinyMip& m, const std::vector<double>& x) {
-    double objective = m.offset;
-    for (std::size_t j = 0; j < x.size(); ++j) objective += m.cost[j] * x[j];
-    return objective;
-}
-
 // A point satisfies every bound change of a conflict.
 bool satisfiesAll(const std::vector<HgDomainChange>& changes, std::pair<int, int> range, const std::vector<double>& x) {
     for (int k = range.first; k < range.second; ++k) {
@@ -267,21 +261,16 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
         }
         m.maximise = trial % 3 == 0;
         // The listed optimum.
-        std::vector<double> x = m.lower;
+        const HgLp lp = tinyMip(m);
+        const std::vector<std::vector<double>> points = testing::integerPoints(lp);
         double best = kInf;
-        std::vector<std::vector<double>> points;
-        do {
-            if (!satisfiesRows(m, x)) continue;
-            points.push_back(x);
-            const double value = (m.maximise ? -1 : 1) * objectiveOf(m, x);
-            best = std::min(best, value);
-        } while (nextIntegerPoint(x, m.lower, m.upper));
+        for (const std::vector<double>& x : points)
+            best = std::min(best, (m.maximise ? -1 : 1) * testing::objectiveOf(lp, x));
 
         HgOptions options;
         options.output_flag = false;
         options.setLogOptions();
         HgCallback callback;
-        const HgLp lp = tinyMip(m);
         HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
         solver.run();
         if (points.empty()) {
@@ -294,7 +283,7 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
         // No learnt conflict may exclude an optimal point.
         const HgConflictPool& pool = solver.mipData->conflictPool;
         for (const std::vector<double>& point : points) {
-            if ((m.maximise ? -1 : 1) * objectiveOf(m, point) > best + 1e-9) continue;
+            if ((m.maximise ? -1 : 1) * testing::objectiveOf(lp, point) > best + 1e-9) continue;
             const auto& ranges = pool.getConflictRanges();
             for (std::size_t c = 0; c < ranges.size(); ++c) {
                 // An empty conflict records that nothing beats the incumbent's cutoff: once the optimum is the

@@ -744,19 +744,6 @@ Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliq
     return s;
 }
 
-bool feasibleFor(const TinyMip& m, const std::vector<double>& x) {
-    if (x.size() != m.cost.size()) return false;
-    for (std::size_t j = 0; j < x.size(); ++j)
-        if (x[j] < m.lower[j] - 1e-9 || x[j] > m.upper[j] + 1e-9 || std::abs(x[j] - std::round(x[j])) > 1e-9)
-            return false;
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        double activity = 0;
-        for (std::size_t j = 0; j < x.size(); ++j) activity += m.rows[i][j] * x[j];
-        if (activity < m.rowLower[i] - 1e-9 || activity > m.rowUpper[i] + 1e-9) return false;
-    }
-    return true;
-}
-
 // The item rows of a bin packing as cliques, in the clique table of a
 // fixture over the model, to start a solve from.
 struct ItemCliques {
@@ -784,7 +771,7 @@ TEST(symmetry_solve, bin_packing_needs_two_bins_with_and_without_symmetry_detect
         solver.run();
         EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
         EXPECT_NEAR(solver.getInfo().objective_function_value, 2, 1e-9);
-        EXPECT_TRUE(feasibleFor(packing, solver.getSolution().col_value));
+        EXPECT_TRUE(testing::feasibleIn(tinyMip(packing), solver.getSolution().col_value));
     }
 }
 
@@ -829,14 +816,10 @@ TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital
         TinyMip m = binPacking(sizes, kBins, capacity(random), itemCost);
         if (trial % 3 == 0)
             for (int i = 0; i < kItems; ++i) m.rowLower[static_cast<std::size_t>(i)] = -kInf;
-        const std::size_t n = m.cost.size();
         double best = kInf;
-        std::vector<double> x(n);
-        for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
-            for (std::size_t j = 0; j < n; ++j) x[j] = (mask >> j) & 1u;
-            if (!feasibleFor(m, x)) continue;
+        for (const std::vector<double>& x : testing::integerPoints(tinyMip(m))) {
             double value = 0;
-            for (std::size_t j = 0; j < n; ++j) value += m.cost[j] * x[j];
+            for (std::size_t j = 0; j < x.size(); ++j) value += m.cost[j] * x[j];
             best = std::min(best, value);
         }
         // The item rows are cliques: given to the solve, they make the
@@ -852,7 +835,7 @@ TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital
             }
             ASSERT_EQ(s.status, HgModelStatus::kOptimal);
             EXPECT_NEAR(s.objective, best, 1e-9);
-            EXPECT_TRUE(feasibleFor(m, s.x));
+            EXPECT_TRUE(testing::feasibleIn(tinyMip(m), s.x));
             if (s.generators > 0) ++withSymmetry;
             if (s.packingRows > 0) ++withPackingRows;
         }
@@ -888,7 +871,7 @@ TEST(symmetry_solve, searches_that_branch_reach_the_same_optimum_with_and_withou
         ASSERT_EQ(on.status, off.status);
         if (on.status != HgModelStatus::kOptimal) continue;
         EXPECT_NEAR(on.objective, off.objective, 1e-9);
-        EXPECT_TRUE(feasibleFor(m, on.x));
+        EXPECT_TRUE(testing::feasibleIn(tinyMip(m), on.x));
         if (on.orbitopes > 0) ++withOrbitopes;
     }
     EXPECT_GT(withOrbitopes, 0);

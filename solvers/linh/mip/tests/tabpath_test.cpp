@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/mip/HgCutPool.h"
 #include "solvers/linh/mip/HgLpAggregator.h"
 #include "solvers/linh/mip/HgLpRelaxation.h"
@@ -25,6 +24,7 @@
 #include "solvers/linh/mip/tests/cut_validity.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/util/HgRandom.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
@@ -57,7 +57,7 @@ std::unique_ptr<HgSeparator> makeSeparator(Kind kind, const HgMipSolver& solver)
 std::vector<std::vector<double>> pointsToKeep(testing::MipFixture& mip) {
     std::vector<std::vector<double>> keep;
     const std::vector<double>& cost = mip.solver->model->col_cost_;
-    for (std::vector<double>& x : testing::feasibleGridPoints(*mip.solver->model)) {
+    for (std::vector<double>& x : testing::gridPoints(*mip.solver->model)) {
         double objective = 0.0;
         for (size_t j = 0; j < x.size(); ++j) objective += cost[j] * x[j];
         if (objective < mip.data().upperBound - 1e-6) keep.push_back(std::move(x));

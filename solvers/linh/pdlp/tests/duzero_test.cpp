@@ -14,20 +14,18 @@
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgSolution.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/pdlp/DuZeroWrapper.h"
 #include "solvers/linh/pdlp/linalg.h"
 #include "solvers/linh/pdlp/pdhg.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::duzero {
 namespace {
 
 using testing::kInf;
-
-// min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() { return testing::denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
+using testing::twoRowLp;
 
 HgOptions quietOptions() {
     HgOptions options;

@@ -19,22 +19,20 @@
 #include "core/testing/test_root.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgInfo.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/pdlp/FolpRecords.h"
 #include "solvers/linh/pdlp/FolpWrapper.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 #include "solvers/linh/util/tests/stop_signal_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::folp {
 namespace {
 
 using linh::testing::denseLp;
 using linh::testing::kInf;
-
-// min x + y s.t. x + 2y >= 2, 3x + y >= 3, x, y >= 0: optimum (0.8, 0.6), 1.4.
-HgLp twoRowLp() { return denseLp({1, 1}, {0, 0}, {kInf, kInf}, {2, 3}, {kInf, kInf}, {{1, 2}, {3, 1}}); }
+using linh::testing::twoRowLp;
 
 HgOptions quietOptions() {
     HgOptions options;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::presolve {
 

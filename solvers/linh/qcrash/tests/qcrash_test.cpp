@@ -13,10 +13,10 @@
 
 #include "core/events/dispatcher.h"
 #include "core/testing/test_root.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/qcrash/QCrash.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 #include "solvers/linh/util/tests/stop_signal_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {

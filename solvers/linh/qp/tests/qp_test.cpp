@@ -12,6 +12,7 @@
 #include "solvers/linh/qp/QpEntry.h"
 #include "solvers/linh/qp/QpPricing.h"
 #include "solvers/linh/qp/QpRatiotest.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::qp {
 namespace {
@@ -32,30 +33,9 @@ struct DenseQp {
 
 HgModel makeModel(const DenseQp& qp) {
     HgModel model;
-    HgLp& lp = model.lp_;
-    const int n = static_cast<int>(qp.c.size());
-    const int m = static_cast<int>(qp.a.size());
-    lp.num_col_ = n;
-    lp.num_row_ = m;
-    lp.sense_ = qp.sense;
-    lp.col_cost_ = qp.c;
-    lp.col_lower_ = qp.lower;
-    lp.col_upper_ = qp.upper;
-    lp.row_lower_ = qp.row_lower;
-    lp.row_upper_ = qp.row_upper;
-    lp.a_matrix_.format_ = MatrixFormat::kColwise;
-    lp.a_matrix_.num_col_ = n;
-    lp.a_matrix_.num_row_ = m;
-    lp.a_matrix_.start_.assign(1, 0);
-    for (int j = 0; j < n; j++) {
-        for (int i = 0; i < m; i++) {
-            const double v = qp.a[static_cast<size_t>(i)][static_cast<size_t>(j)];
-            if (v == 0.0) continue;
-            lp.a_matrix_.index_.push_back(i);
-            lp.a_matrix_.value_.push_back(v);
-        }
-        lp.a_matrix_.start_.push_back(static_cast<int>(lp.a_matrix_.index_.size()));
-    }
+    model.lp_ = linh::testing::denseLp(qp.c, qp.lower, qp.upper, qp.row_lower, qp.row_upper, qp.a);
+    model.lp_.sense_ = qp.sense;
+    const int n = model.lp_.num_col_;
     HgHessian& h = model.hessian_;
     h.dim_ = n;
     h.start_.assign(1, 0);

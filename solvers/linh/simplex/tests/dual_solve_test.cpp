@@ -10,47 +10,15 @@
 #include "solvers/linh/simplex/HgSpxDual.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
 constexpr double kInf = kHgInf;
 
-// An LP given by dense rows: min cost^T x s.t. row_lower <= A x <= row_upper,
-// col_lower <= x <= col_upper.
-struct DenseLp {
-    std::vector<double> cost, col_lower, col_upper;
-    std::vector<std::vector<double>> rows;
-    std::vector<double> row_lower, row_upper;
-    double offset = 0;
-};
-
-HgLp makeLp(const DenseLp& d) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(d.cost.size());
-    lp.num_row_ = static_cast<int>(d.rows.size());
-    lp.col_cost_ = d.cost;
-    lp.col_lower_ = d.col_lower;
-    lp.col_upper_ = d.col_upper;
-    lp.row_lower_ = d.row_lower;
-    lp.row_upper_ = d.row_upper;
-    lp.offset_ = d.offset;
-    HgSparseMatrix& a = lp.a_matrix_;
-    a.format_ = MatrixFormat::kColwise;
-    a.num_col_ = lp.num_col_;
-    a.num_row_ = lp.num_row_;
-    a.start_.assign(1, 0);
-    for (size_t j = 0; j < d.cost.size(); j++) {
-        for (size_t i = 0; i < d.rows.size(); i++) {
-            const double v = d.rows[i][j];
-            if (v == 0) continue;
-            a.index_.push_back(static_cast<int>(i));
-            a.value_.push_back(v);
-        }
-        a.start_.push_back(static_cast<int>(a.index_.size()));
-    }
-    return lp;
-}
+using testing::DenseLp;
+using testing::makeLp;
 
 // A kernel with its own options, timer and callback, solving one LP.
 struct DualRun {
@@ -136,8 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 1}},
                   -0.05,
                   {0.04, 0, 1, 0}},
-        SolveCase{
-            "offset_and_fixed_column", {{1, 1, 3}, {0, 0, 2}, {kInf, kInf, 2}, {{1, 1, 0}}, {2}, {kInf}, 10}, 18, {}}),
+        SolveCase{"offset_and_fixed_column",
+                  {{1, 1, 3}, {0, 0, 2}, {kInf, kInf, 2}, {{1, 1, 0}}, {2}, {kInf}, ObjSense::kMinimize, 10},
+                  18,
+                  {}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(linh_dual_solve_status, infeasible_lp_is_proved_infeasible) {

@@ -6,12 +6,12 @@
 
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgLp.h"
-#include "solvers/linh/lp/tests/lp_fixture.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/util/HgTimer.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh::testing {
 

@@ -6,55 +6,20 @@
 
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
 constexpr double kInf = kHgInf;
 
-// A small LP given by dense rows.
-struct small_lp {
-    std::vector<double> cost;
-    std::vector<double> col_lower;
-    std::vector<double> col_upper;
-    std::vector<std::vector<double>> rows;
-    std::vector<double> row_lower;
-    std::vector<double> row_upper;
-    ObjSense sense = ObjSense::kMinimize;
-};
-
-HgLp makeLp(const small_lp& data) {
-    HgLp lp;
-    lp.num_col_ = static_cast<int>(data.cost.size());
-    lp.num_row_ = static_cast<int>(data.rows.size());
-    lp.col_cost_ = data.cost;
-    lp.col_lower_ = data.col_lower;
-    lp.col_upper_ = data.col_upper;
-    lp.row_lower_ = data.row_lower;
-    lp.row_upper_ = data.row_upper;
-    lp.sense_ = data.sense;
-    HgSparseMatrix& a = lp.a_matrix_;
-    a.format_ = MatrixFormat::kColwise;
-    a.num_col_ = lp.num_col_;
-    a.num_row_ = lp.num_row_;
-    a.start_.assign(1, 0);
-    a.index_.clear();
-    a.value_.clear();
-    for (std::size_t j = 0; j < data.cost.size(); ++j) {
-        for (std::size_t i = 0; i < data.rows.size(); ++i) {
-            if (data.rows[i][j] == 0) continue;
-            a.index_.push_back(static_cast<int>(i));
-            a.value_.push_back(data.rows[i][j]);
-        }
-        a.start_.push_back(static_cast<int>(a.index_.size()));
-    }
-    return lp;
-}
+using testing::DenseLp;
+using testing::makeLp;
 
 // One primal solve from the logical basis on a kernel of its own.
 class primal_run {
 public:
-    explicit primal_run(const small_lp& data, int edge_weight_strategy = -1,
+    explicit primal_run(const DenseLp& data, int edge_weight_strategy = -1,
                         const std::function<void(HgOptions&)>& adjust = {}) {
         options.simplex_strategy = kSimplexStrategyPrimal;
         options.simplex_primal_edge_weight_strategy = edge_weight_strategy;
@@ -99,7 +64,7 @@ public:
 
 struct optimum_case {
     const char* name;
-    small_lp lp;
+    DenseLp lp;
     double objective;
     std::vector<double> x;
 };
@@ -152,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(cases, linh_primal_optimum,
                          });
 
 // The two-row LP of the first case, which needs two iterations.
-const small_lp kTwoRowLp = {{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}};
+const DenseLp kTwoRowLp = {{-1, -1}, {0, 0}, {kInf, kInf}, {{1, 2}, {3, 1}}, {-kInf, -kInf}, {4, 6}};
 
 TEST(linh_primal, limits_stop_the_solve_with_a_warning) {
     struct limit_case {

@@ -14,9 +14,9 @@
 #include "core/base/time.h"
 #include "core/testing/service_env.h"
 #include "model/lp_storage.h"
-#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
+#include "solvers/testing/lp_builder.h"
 
 namespace {
 

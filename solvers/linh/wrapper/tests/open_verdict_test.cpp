@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/testing/service_env.h"
-#include "model/testing/lp_builder.h"
 #include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/testing/lp_builder.h"
 
 namespace {
 

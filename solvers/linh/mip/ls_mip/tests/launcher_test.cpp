@@ -40,8 +40,8 @@ TEST_P(ls_mip_launcher_run, reports_its_status_and_fills_the_outputs_only_on_suc
     std::vector<double> solution;
     EXPECT_EQ(launcher.run(objective, solution), param.status);
     if (param.status == ls_mip_status::kSuccess) {
-        EXPECT_TRUE(testing::feasibleFor(param.lp, solution));
-        EXPECT_DOUBLE_EQ(objective, testing::costOf(param.lp, solution));
+        EXPECT_TRUE(testing::feasibleIn(param.lp, solution, 1e-6));
+        EXPECT_DOUBLE_EQ(objective, testing::objectiveOf(param.lp, solution));
     } else {
         EXPECT_EQ(objective, -1.0);
         EXPECT_TRUE(solution.empty());
@@ -85,8 +85,8 @@ TEST_F(ls_mip_parallel, one_search_per_seed_on_named_threads_keeps_the_best_resu
     double objective = -1.0;
     std::vector<double> solution;
     EXPECT_EQ(launcher.run_parallel(objective, solution, {5, 7, 9}), ls_mip_status::kSuccess);
-    EXPECT_TRUE(testing::feasibleFor(lp, solution));
-    EXPECT_DOUBLE_EQ(objective, testing::costOf(lp, solution));
+    EXPECT_TRUE(testing::feasibleIn(lp, solution, 1e-6));
+    EXPECT_DOUBLE_EQ(objective, testing::objectiveOf(lp, solution));
     // Every seed ran on its own thread and reported; the chosen one is the least.
     for (std::size_t i = 0; i < 3; ++i) {
         const auto lines = log.lines_with("LM #" + std::to_string(i) + ": Found solution in parallel mode");

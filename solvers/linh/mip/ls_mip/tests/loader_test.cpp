@@ -186,9 +186,9 @@ TEST(ls_mip_loader, columns_and_rows_are_keyed_by_index_whatever_their_names) {
     std::vector<double> x;
     solver.get_solution(x);
     ASSERT_EQ(x.size(), 4u);
-    EXPECT_TRUE(testing::feasibleFor(lp, x));
+    EXPECT_TRUE(testing::feasibleIn(lp, x, 1e-6));
     EXPECT_EQ(x[2], 2.0);
-    EXPECT_DOUBLE_EQ(solver.get_obj_value(), testing::costOf(lp, x));
+    EXPECT_DOUBLE_EQ(solver.get_obj_value(), testing::objectiveOf(lp, x));
     EXPECT_DOUBLE_EQ(solver.get_obj_value(), 2.0);
 }
 

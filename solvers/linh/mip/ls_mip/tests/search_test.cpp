@@ -36,8 +36,8 @@ TEST_P(ls_mip_search_feasible, finds_a_point_feasible_for_the_lp_with_its_object
         ASSERT_TRUE(solver.run(seed, -kInf)) << "seed " << seed;
         std::vector<double> x;
         solver.get_solution(x);
-        EXPECT_TRUE(testing::feasibleFor(lp, x)) << "seed " << seed;
-        EXPECT_NEAR(solver.get_obj_value(), testing::costOf(lp, x), 1e-9) << "seed " << seed;
+        EXPECT_TRUE(testing::feasibleIn(lp, x, 1e-6)) << "seed " << seed;
+        EXPECT_NEAR(solver.get_obj_value(), testing::objectiveOf(lp, x), 1e-9) << "seed " << seed;
     }
 }
 
@@ -86,7 +86,7 @@ TEST(ls_mip_search, single_term_rows_on_continuous_columns_leave_a_feasible_star
         ASSERT_TRUE(solver.run(2823, -kInf)) << c.id;
         std::vector<double> x;
         solver.get_solution(x);
-        EXPECT_TRUE(testing::feasibleFor(lp, x)) << c.id;
+        EXPECT_TRUE(testing::feasibleIn(lp, x, 1e-6)) << c.id;
     }
 }
 
@@ -101,7 +101,7 @@ TEST(ls_mip_search, a_ranged_row_limits_the_lift_from_both_sides) {
     ASSERT_TRUE(solver.run(2823, -kInf));
     std::vector<double> x;
     solver.get_solution(x);
-    EXPECT_TRUE(testing::feasibleFor(lp, x));
+    EXPECT_TRUE(testing::feasibleIn(lp, x, 1e-6));
     EXPECT_DOUBLE_EQ(solver.get_obj_value(), 5.0);
 }
 
