@@ -2,15 +2,15 @@
 # heuristics and the stubs of the later stages (implications, heuristics,
 # symmetry, timing analysis).
 list(APPEND LINH_MIP_SOURCES
-  HgMipSolver.cpp
-  HgMipSolverRun.cpp
-  HgMipSolverEntry.cpp
-  HgMipSolverData.cpp
-  HgMipSolverDataSetup.cpp
-  HgMipSolverDataDisplay.cpp
-  HgMipSolverDataIncumbent.cpp
-  HgMipSolverDataLimits.cpp
-  HgMipSolverDataRestart.cpp)
+  driver/HgMipSolver.cpp
+  driver/HgMipSolverRun.cpp
+  driver/HgMipSolverEntry.cpp
+  driver/HgMipSolverData.cpp
+  driver/HgMipSolverDataSetup.cpp
+  driver/HgMipSolverDataDisplay.cpp
+  driver/HgMipSolverDataIncumbent.cpp
+  driver/HgMipSolverDataLimits.cpp
+  driver/HgMipSolverDataRestart.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
   tests/driver_test.cpp
   tests/solve_test.cpp

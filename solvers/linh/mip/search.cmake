@@ -1,12 +1,12 @@
 # search: the branch-and-bound search, its node queue and pseudocosts, and
 # the root node evaluation of the solver data.
 list(APPEND LINH_MIP_SOURCES
-  HgNodeQueue.cpp
-  HgPseudocost.cpp
-  HgSearch.cpp
-  HgSearchBranching.cpp
-  HgSearchBacktrack.cpp
-  HgMipSolverDataRoot.cpp)
+  search/HgNodeQueue.cpp
+  search/HgPseudocost.cpp
+  search/HgSearch.cpp
+  search/HgSearchBranching.cpp
+  search/HgSearchBacktrack.cpp
+  search/HgMipSolverDataRoot.cpp)
 list(APPEND LINH_MIP_TEST_SOURCES
   tests/nodequeue_test.cpp
   tests/pseudocost_test.cpp
