@@ -14,6 +14,7 @@
 #include "core/services/log.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/pm_scheduler.h"
 
@@ -379,7 +380,9 @@ std::uint64_t mip_tree::get_node_id_to_run() {
 bool mip_tree::inform_node_result(std::uint64_t id, int model_status, bool has_solution,
                                   const zb::lp::lp_solution& solution, double objective, bool& gap_reached) {
     // LINH's model statuses that the intake tells apart.
-    constexpr int c_optimal = 7, c_infeasible = 8, c_infeasible_or_unbounded = 9, c_time_limit = 13, c_interrupted = 17;
+    constexpr int c_optimal = linhg::model_status_optimal, c_infeasible = linhg::model_status_infeasible,
+                  c_infeasible_or_unbounded = linhg::model_status_infeasible_or_unbounded,
+                  c_time_limit = linhg::model_status_time_limit, c_interrupted = linhg::model_status_interrupted;
     auto node = lookup(id);
     if (!node) return false;
     std::lock_guard<std::mutex> tree_lock(tree_mutex);

@@ -35,10 +35,10 @@ constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
 // LINH model statuses of a root solve: neither proof, unbounded, stopped by
 // its time limit or by its callback.
-constexpr int c_model_status_infeasible_or_unbounded = 9;
-constexpr int c_model_status_unbounded = 10;
-constexpr int c_model_status_time_limit = 13;
-constexpr int c_model_status_interrupted = 17;
+constexpr int c_model_status_infeasible_or_unbounded = linhg::model_status_infeasible_or_unbounded;
+constexpr int c_model_status_unbounded = linhg::model_status_unbounded;
+constexpr int c_model_status_time_limit = linhg::model_status_time_limit;
+constexpr int c_model_status_interrupted = linhg::model_status_interrupted;
 
 std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 const char* yes_no(bool v) { return v ? "true" : "false"; }
@@ -636,7 +636,7 @@ zb::result_status pm_scheduler::process_result() {
     const bool root_feasible = root_worker && root_worker->has_feasible_incumbent();
     const bool root_optimal = root_worker && root_worker->has_optimal_incumbent();
     const bool root_infeasible = root_worker && root_worker->has_infeasible_incumbent();
-    const int root_status = root_worker ? root_worker->get_model_status() : 0;
+    const int root_status = root_worker ? root_worker->get_model_status() : linhg::model_status_notset;
     const bool root_stopped = root_status == c_model_status_time_limit || root_status == c_model_status_interrupted;
 
     // 1. The best record and its solution, in the input model's space.
