@@ -33,12 +33,6 @@ constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
-// LINH model statuses of a root solve: neither proof, unbounded, stopped by
-// its time limit or by its callback.
-constexpr int c_model_status_infeasible_or_unbounded = linhg::model_status_infeasible_or_unbounded;
-constexpr int c_model_status_unbounded = linhg::model_status_unbounded;
-constexpr int c_model_status_time_limit = linhg::model_status_time_limit;
-constexpr int c_model_status_interrupted = linhg::model_status_interrupted;
 
 std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 const char* yes_no(bool v) { return v ? "true" : "false"; }
@@ -637,7 +631,8 @@ zb::result_status pm_scheduler::process_result() {
     const bool root_optimal = root_worker && root_worker->has_optimal_incumbent();
     const bool root_infeasible = root_worker && root_worker->has_infeasible_incumbent();
     const int root_status = root_worker ? root_worker->get_model_status() : linhg::model_status_notset;
-    const bool root_stopped = root_status == c_model_status_time_limit || root_status == c_model_status_interrupted;
+    const bool root_stopped =
+        root_status == linhg::model_status_time_limit || root_status == linhg::model_status_interrupted;
 
     // 1. The best record and its solution, in the input model's space.
     const node_result_info tree_best = tree.get_best_info();
@@ -731,10 +726,10 @@ zb::result_status pm_scheduler::process_result() {
     // a tree verdict that rests on nodes closed with it (those are proofs
     // only when the relaxation is bounded), is settled by a proof of one.
     bool open = false;
-    const bool root_open = root_status == c_model_status_infeasible_or_unbounded;
+    const bool root_open = root_status == linhg::model_status_infeasible_or_unbounded;
     const bool tree_open = tree.unresolved.load() && !root_optimal && !root_infeasible &&
                            (status == result_status::optimum || status == result_status::unsat);
-    if (root_status == c_model_status_unbounded) {
+    if (root_status == linhg::model_status_unbounded) {
         status = result_status::unbounded;
     } else if (input_model && (root_open || tree_open) && (root_open || !linhg::relaxation_is_bounded(*input_model))) {
         // A point is searched for only in time the run still has.
@@ -756,7 +751,7 @@ zb::result_status pm_scheduler::process_result() {
     zb::lp::end_cause cause = stop_cause.load();
     // The root solve's own limits (time, iterations, nodes) end the run too;
     // an interrupt of it is the scheduler's doing, whose cause is above.
-    if (cause == zb::lp::end_cause::none && root_status != c_model_status_interrupted && root_worker &&
+    if (cause == zb::lp::end_cause::none && root_status != linhg::model_status_interrupted && root_worker &&
         root_worker->wrapper.solver)
         cause = linhg::end_cause_from_model_status(static_cast<linh::HgModelStatus>(root_status),
                                                    root_worker->wrapper.solver->getOptions());
