@@ -1,12 +1,21 @@
 # Helpers that keep every folder's CMakeLists declarative.
 #
 #   velmar_library(<name> SOURCES <files...> DEPS <targets...>
-#                  [PRIVATE_DEPS <targets...>] [HEADERS <files...>])
+#                  [PRIVATE_DEPS <targets...>] [HEADERS <files...>]
+#                  [PARTS <names...>])
 #     A static library `velmar_<name>` with the alias `velmar::<name>`
 #     (header-only without SOURCES). HEADERS names the headers it owns where
 #     its folder holds more than one library; scripts/check_deps.py reads it.
 #     Its folder's parent chain up to the source root is the include root,
 #     so code includes "core/base/static_string.h" and the like.
+#     PARTS names velmar_library_part targets whose objects the library takes.
+#
+#   velmar_library_part(<name> SOURCES <files...>)
+#     One area of a larger library in a sub-folder of its own: an object
+#     library `velmar_<name>` compiled with the dependencies of the library
+#     that names it under PARTS (declare the parts first). For areas that call
+#     each other both ways, which cannot be libraries of their own. A part has
+#     no alias: others link the library, which holds the part's objects.
 #
 #   velmar_test(<name> SOURCES <files...> DEPS <targets...> [TIMEOUT <s>]
 #               [CORPUS <patterns...>])
@@ -21,10 +30,18 @@
 include_guard(GLOBAL)
 
 function(velmar_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS;PARTS" ${ARGN})
   set(target velmar_${name})
-  if(ARG_SOURCES)
-    add_library(${target} STATIC ${ARG_SOURCES})
+  set(part_objects)
+  foreach(part IN LISTS ARG_PARTS)
+    if(NOT TARGET velmar_${part})
+      message(FATAL_ERROR "velmar_library(${name}): part ${part} is not declared (velmar_library_part before PARTS)")
+    endif()
+    target_link_libraries(velmar_${part} PRIVATE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+    list(APPEND part_objects $<TARGET_OBJECTS:velmar_${part}>)
+  endforeach()
+  if(ARG_SOURCES OR ARG_PARTS)
+    add_library(${target} STATIC ${ARG_SOURCES} ${part_objects})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE velmar_options ${ARG_PRIVATE_DEPS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -34,6 +51,15 @@ function(velmar_library name)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
   add_library(velmar::${name} ALIAS ${target})
+endfunction()
+
+function(velmar_library_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(target velmar_${name})
+  add_library(${target} OBJECT ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE velmar_options)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
 # GoogleTest's headers are compiled once into a precompiled header that every

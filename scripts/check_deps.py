@@ -14,7 +14,13 @@ fails when:
 - a header of the tree belongs to no target, or to more than one without a
   rule that tells which;
 - a target depends, directly or through others, on a target that
-  FORBIDDEN_LINKS keeps from it.
+  FORBIDDEN_LINKS keeps from it;
+- a part (velmar_library_part) is taken by no library's PARTS or by more
+  than one, or lies outside the folder of the library that takes it.
+
+The parts of one library are that library for every other rule: they
+compile with its dependencies, may include each other, and what includes
+them must reach the library.
 
 Run from anywhere: `python3 scripts/check_deps.py [source root]`. Prints
 one line per fault and exits 1 when there is any, 0 with a summary when the
@@ -62,10 +68,10 @@ FORBIDDEN_LINKS = [
      "so that a change in LINH or the parallel MIP does not relink it"),
     # LINH's layers above the facade reach down only: the lower layer
     # declares an interface, the upper one implements it.
-    (re.compile(r"(velmar|test)_linh_presolve"), named(r"velmar_linh_(facade|mip|qp|wrapper|component)"),
+    (re.compile(r"(velmar|test)_linh_presolve"), named(r"velmar_linh_(facade|mip(_.+)?|qp|wrapper|component)"),
      "presolve runs its MIP steps through presolve::HgPresolveMipRules, which the MIP solver implements"),
     (re.compile(r"(velmar|test)_linh_facade|test_linh_presolve_netlib"),
-     named(r"velmar_linh_(mip|qp|wrapper|component)"),
+     named(r"velmar_linh_(mip(_.+)?|qp|wrapper|component)"),
      "the facade hands MIPs and QPs to the entries a linh_solver is built with (HgSolverEntries), "
      "which the MIP and QP layers implement"),
     (re.compile(r"velmar_testing_lp"), below("solvers", but="solvers/testing"),
@@ -111,6 +117,8 @@ class Target:
         self.headers: list[Path] = []
         self.deps: list[str] = []          # public (transitive) dependencies
         self.private_deps: list[str] = []  # reach only this target
+        self.parts: list[str] = []         # velmar_library PARTS, by full names
+        self.part_of = ""                  # for a part: the library that takes it
 
 
 def target_name(word: str) -> str:
@@ -156,16 +164,23 @@ def read_targets(root: Path) -> dict[str, Target]:
             for name, args in calls(text):
                 if not args:
                     continue
-                if name in ("velmar_library", "velmar_test", "velmar_benchmark", "velmar_fuzzer"):
-                    parts = split_args(args[1:], {"SOURCES", "DEPS", "PRIVATE_DEPS", "HEADERS", "TIMEOUT"})
-                    prefix = {"velmar_library": "velmar_", "velmar_test": "test_",
+                if name in ("velmar_library", "velmar_library_part", "velmar_test", "velmar_benchmark",
+                            "velmar_fuzzer"):
+                    parts = split_args(args[1:], {"SOURCES", "DEPS", "PRIVATE_DEPS", "HEADERS", "TIMEOUT", "PARTS"})
+                    prefix = {"velmar_library": "velmar_", "velmar_library_part": "velmar_", "velmar_test": "test_",
                               "velmar_benchmark": "bench_", "velmar_fuzzer": "fuzz_"}[name]
-                    kind = {"velmar_library": "library", "velmar_test": "test"}.get(name, "tool")
+                    # A part is a library whose dependencies are those of the
+                    # library that takes it (filled in below).
+                    kind = {"velmar_library": "library", "velmar_library_part": "library",
+                            "velmar_test": "test"}.get(name, "tool")
                     t = Target(prefix + args[0], kind, folder)
                     t.sources = [folder / s for s in expand(parts["SOURCES"]) if "$" not in s]
                     t.headers = [folder / s for s in expand(parts["HEADERS"])]
                     t.deps = [target_name(d) for d in expand(parts["DEPS"])]
                     t.private_deps = [target_name(d) for d in expand(parts["PRIVATE_DEPS"])]
+                    t.parts = ["velmar_" + d for d in expand(parts["PARTS"])]
+                    if name == "velmar_library_part":
+                        t.part_of = "?"
                     if kind == "test":
                         t.private_deps += ["velmar_testing"]
                     targets[t.name] = t
@@ -183,6 +198,29 @@ def read_targets(root: Path) -> dict[str, Target]:
     return targets
 
 
+def join_parts(root: Path, targets: dict[str, Target]) -> list[str]:
+    """Gives each part the dependencies of the library that takes it;
+    returns the faults of parts and PARTS lists."""
+    faults = []
+    for lib in sorted(targets.values(), key=lambda t: t.name):
+        for name in lib.parts:
+            part = targets.get(name)
+            if part is None or not part.part_of:
+                faults.append(f"{lib.name}: PARTS names {name}, which is no velmar_library_part")
+                continue
+            if part.part_of != "?":
+                faults.append(f"{name}: taken by both {part.part_of} and {lib.name}")
+                continue
+            part.part_of = lib.name
+            part.deps, part.private_deps = lib.deps, lib.private_deps
+            if lib.folder not in part.folder.parents:
+                faults.append(f"{part.folder.relative_to(root)}: part {name} lies outside the folder of {lib.name}")
+    for t in sorted(targets.values(), key=lambda t: t.name):
+        if t.part_of == "?":
+            faults.append(f"{t.folder.relative_to(root)}: part {t.name} is taken by no library's PARTS")
+    return faults
+
+
 def layer_of(root: Path, path: Path) -> int:
     top = path.relative_to(root).parts[0]
     if top in TOP:
@@ -193,7 +231,12 @@ def layer_of(root: Path, path: Path) -> int:
 def main() -> int:
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent).resolve()
     targets = read_targets(root)
-    faults: list[str] = []
+    faults: list[str] = join_parts(root, targets)
+
+    def unit(name: str) -> str:
+        """The library a part belongs to; any other target itself."""
+        part_of = targets[name].part_of
+        return part_of if part_of not in ("", "?") else name
 
     def rel(p: Path) -> str:
         return str(p.relative_to(root))
@@ -247,7 +290,12 @@ def main() -> int:
                     if f.suffix in (".cpp", ".cc"):
                         faults.append(f"{rel(f)}: a source no target compiles")
                     elif tests:
-                        owner[f] = tests[0].name
+                        # The first test whose sources include it (a fixture
+                        # of the corpus tests only needs their links).
+                        inc = f'"{rel(f)}"'
+                        users = [t for t in tests if any(s.is_file() and inc in s.read_text(errors="replace")
+                                                         for s in t.sources)]
+                        owner[f] = (users or tests)[0].name
 
     # Every project header must have an owner: a header in a sub-folder
     # without targets (a detail/ folder) belongs to the single library of the
@@ -294,8 +342,9 @@ def main() -> int:
             if hit is None:
                 continue  # a generated or system header
             dst_owner = owner.get(hit)
-            if dst_owner is None or dst_owner == src_owner:
+            if dst_owner is None or unit(dst_owner) == unit(src_owner):
                 continue
+            dst_owner = unit(dst_owner)
             src_layer, dst_layer = layer_of(root, f), layer_of(root, hit)
             if dst_layer > src_layer >= 0:
                 faults.append(f"{rel(f)}: includes {inc} from a layer above ({LAYERS[dst_layer] if dst_layer < len(LAYERS) else 'tests'})")
@@ -310,7 +359,7 @@ def main() -> int:
             if dst_owner not in allowed:
                 faults.append(f"{rel(f)}: includes {inc} of {dst_owner}, which {src_owner} does not declare")
             if targets[src_owner].kind == "library":
-                edges[src_owner].add(dst_owner)
+                edges[unit(src_owner)].add(dst_owner)
 
     # Forbidden links: the shortest chain from each target to a target it
     # must not reach.

@@ -14,6 +14,7 @@
 #include "core/services/log.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/pm_scheduler.h"
 
@@ -384,8 +385,6 @@ std::uint64_t mip_tree::get_node_id_to_run() {
 
 bool mip_tree::inform_node_result(std::uint64_t id, int model_status, bool has_solution,
                                   const zb::lp::lp_solution& solution, double objective, bool& gap_reached) {
-    // LINH's model statuses that the intake tells apart.
-    constexpr int c_optimal = 7, c_infeasible = 8, c_infeasible_or_unbounded = 9, c_time_limit = 13, c_interrupted = 17;
     auto node = lookup(id);
     if (!node) return false;
     std::lock_guard<std::mutex> tree_lock(tree_mutex);
@@ -393,7 +392,7 @@ bool mip_tree::inform_node_result(std::uint64_t id, int model_status, bool has_s
         node->clear_model();
         return has_solution ? node->deal_end_feasible(solution, objective) : false;
     }
-    if (model_status == c_optimal) {
+    if (model_status == linhg::model_status_optimal) {
         bool best = node->deal_optimal(solution);
         if (best) {
             double g = node->result_info.info.solve_gap;
@@ -401,13 +400,13 @@ bool mip_tree::inform_node_result(std::uint64_t id, int model_status, bool has_s
         }
         return best;
     }
-    if (model_status == c_infeasible || model_status == c_infeasible_or_unbounded) {
-        if (model_status == c_infeasible_or_unbounded) unresolved = true;
+    if (model_status == linhg::model_status_infeasible || model_status == linhg::model_status_infeasible_or_unbounded) {
+        if (model_status == linhg::model_status_infeasible_or_unbounded) unresolved = true;
         node->deal_infeasible();
         return false;
     }
     if (!has_solution) return false;
-    if (model_status != c_time_limit && model_status != c_interrupted)
+    if (model_status != linhg::model_status_time_limit && model_status != linhg::model_status_interrupted)
         ZB_LOG_TO(kova, warning,
                   "MIP Tree has incumbent value but model status (%d) is not <TimeLimit> or <Interrupt>.",
                   model_status);

@@ -22,12 +22,6 @@ namespace zb::kova::pmip {
 
 namespace {
 constexpr double c_inf = std::numeric_limits<double>::infinity();
-// LINH model statuses of a root solve: neither proof, unbounded, stopped by
-// its time limit or by its callback.
-constexpr int c_model_status_infeasible_or_unbounded = 9;
-constexpr int c_model_status_unbounded = 10;
-constexpr int c_model_status_time_limit = 13;
-constexpr int c_model_status_interrupted = 17;
 
 std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 
@@ -63,13 +57,14 @@ bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate) const
 
 pm_scheduler::root_facts pm_scheduler::read_root_facts() const {
     root_facts root;
+    root.status = linhg::model_status_notset;
     if (!root_worker) return root;
     root.node_id = root_worker->node_id;
     root.feasible = root_worker->has_feasible_incumbent();
     root.optimal = root_worker->has_optimal_incumbent();
     root.infeasible = root_worker->has_infeasible_incumbent();
     root.status = root_worker->get_model_status();
-    root.stopped = root.status == c_model_status_time_limit || root.status == c_model_status_interrupted;
+    root.stopped = root.status == linhg::model_status_time_limit || root.status == linhg::model_status_interrupted;
     return root;
 }
 
@@ -181,10 +176,10 @@ void pm_scheduler::settle_open_verdict(run_answer& answer, const root_facts& roo
     // "Infeasible or unbounded" proves neither: the root solve's verdict, or
     // a tree verdict that rests on nodes closed with it (those are proofs
     // only when the relaxation is bounded), is settled by a proof of one.
-    const bool root_open = root.status == c_model_status_infeasible_or_unbounded;
+    const bool root_open = root.status == linhg::model_status_infeasible_or_unbounded;
     const bool tree_open = tree.unresolved.load() && !root.optimal && !root.infeasible &&
                            (answer.status == result_status::optimum || answer.status == result_status::unsat);
-    if (root.status == c_model_status_unbounded) {
+    if (root.status == linhg::model_status_unbounded) {
         answer.status = result_status::unbounded;
         return;
     }
@@ -211,7 +206,7 @@ void pm_scheduler::settle_limits(run_answer& answer, const root_facts& root) {
     zb::lp::end_cause cause = stop_cause.load();
     // The root solve's own limits (time, iterations, nodes) end the run too;
     // an interrupt of it is the scheduler's doing, whose cause is above.
-    if (cause == zb::lp::end_cause::none && root.status != c_model_status_interrupted && root_worker &&
+    if (cause == zb::lp::end_cause::none && root.status != linhg::model_status_interrupted && root_worker &&
         root_worker->wrapper.solver)
         cause = linhg::end_cause_from_model_status(static_cast<linh::HgModelStatus>(root.status),
                                                    root_worker->wrapper.solver->getOptions());

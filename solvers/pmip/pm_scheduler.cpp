@@ -30,9 +30,6 @@ constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
-// LINH model statuses of a node solve that close the node without a solution.
-constexpr int c_model_status_infeasible = 8;
-constexpr int c_model_status_infeasible_or_unbounded = 9;
 
 std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 const char* yes_no(bool v) { return v ? "true" : "false"; }
@@ -508,7 +505,7 @@ bool pm_scheduler::node_result(std::uint64_t node_id, const linhg::linh_wrapper&
         ZB_LOG_TO(kova, info, "Node result: node[id=%zd] is %s; solution objective value = %f", zd(node_id),
                   is_best ? "best" : "normal", solution.get_objective_value());
         if (has_incumbent) offer_node_solution(node_id, solution, worker_id);
-    } else if (status == c_model_status_infeasible || status == c_model_status_infeasible_or_unbounded) {
+    } else if (status == linhg::model_status_infeasible || status == linhg::model_status_infeasible_or_unbounded) {
         // No solution, and none is needed: the node holds none better than
         // the cut it was solved with, and closes.
         tree.inform_node_result(node_id, status, false, solution, objective, gap_reached);

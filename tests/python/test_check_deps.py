@@ -54,6 +54,34 @@ TEST_SUPPORT = {
     "solvers/testing/l.cpp": "int l;\n",
 }
 
+# A model library in two parts (velmar_library_part) that include each other
+# both ways, as the areas of a large solver do.
+PARTS = {
+    "model/big/CMakeLists.txt": "add_subdirectory(p)\nadd_subdirectory(q)\n"
+                                "velmar_library(big SOURCES big.cpp PARTS big_p big_q DEPS velmar::b)\n",
+    "model/big/big.cpp": '#include "model/big/p/p.h"\n',
+    "model/big/p/CMakeLists.txt": "velmar_library_part(big_p SOURCES p.cpp)\n",
+    "model/big/p/p.h": "#pragma once\n",
+    "model/big/p/p.cpp": '#include "model/big/q/q.h"\n#include "core/b/b.h"\n',
+    "model/big/q/CMakeLists.txt": "velmar_library_part(big_q SOURCES q.cpp)\n",
+    "model/big/q/q.h": "#pragma once\n",
+    "model/big/q/q.cpp": '#include "model/big/p/p.h"\n',
+}
+
+# A folder with two tests, the second of which links one library more; a
+# fixture only the second one includes needs only its links.
+CORPUS_TEST = {
+    "model/f/CMakeLists.txt": "velmar_library(f SOURCES f.cpp)\n",
+    "model/f/f.h": "#pragma once\n",
+    "model/f/f.cpp": '#include "model/f/f.h"\n',
+    "model/m/CMakeLists.txt": "velmar_library(m SOURCES m.cpp DEPS velmar::b)\n"
+                              "velmar_test(m SOURCES tests/m_test.cpp DEPS velmar::m)\n"
+                              "velmar_test(m_corpus SOURCES tests/corpus_test.cpp DEPS velmar::m velmar::f)\n",
+    "model/m/tests/m_test.cpp": '#include "model/m/m.h"\n',
+    "model/m/tests/corpus_test.cpp": '#include "model/m/tests/corpus_fixture.h"\n',
+    "model/m/tests/corpus_fixture.h": '#pragma once\n#include "model/f/f.h"\n',
+}
+
 
 @pytest.mark.parametrize(
     "changes, fault",
@@ -91,6 +119,24 @@ TEST_SUPPORT = {
                                                         "velmar_library(testing_linh SOURCES l.cpp DEPS velmar::linh_x)\n"},
                      "velmar_testing_linh must not depend on velmar_linh_x (velmar_testing_linh -> velmar_linh_x)",
                      id="linh-test-support-links-a-layer-above-lp"),
+        pytest.param(PARTS, None, id="parts-include-each-other"),
+        pytest.param({**PARTS, "model/m/m.cpp": '#include "model/big/p/p.h"\n'},
+                     "includes model/big/p/p.h of velmar_big, which velmar_m does not declare",
+                     id="part-included-without-its-library"),
+        pytest.param({**PARTS, "model/big/q/q.cpp": '#include "model/m/m.h"\n'},
+                     "includes model/m/m.h of velmar_m, which velmar_big_q does not declare",
+                     id="part-reaches-past-its-library"),
+        pytest.param({**PARTS, "model/big/CMakeLists.txt": "velmar_library(big SOURCES big.cpp PARTS big_p DEPS velmar::b)\n"},
+                     "part velmar_big_q is taken by no library's PARTS", id="part-taken-by-none"),
+        pytest.param({**PARTS, "model/m/CMakeLists.txt": "velmar_library(m SOURCES m.cpp PARTS big_q DEPS velmar::b)\n"},
+                     "velmar_big_q: taken by both", id="part-taken-twice"),
+        pytest.param({**PARTS, "model/big/CMakeLists.txt": "velmar_library(big SOURCES big.cpp PARTS big_p big_q b DEPS velmar::b)\n"},
+                     "PARTS names velmar_b, which is no velmar_library_part", id="parts-names-a-library"),
+        pytest.param({**PARTS, "model/r/CMakeLists.txt": "velmar_library_part(big_r SOURCES r.cpp)\n",
+                      "model/r/r.cpp": "int r;\n",
+                      "model/big/CMakeLists.txt": "velmar_library(big SOURCES big.cpp PARTS big_p big_q big_r DEPS velmar::b)\n"},
+                     "part velmar_big_r lies outside the folder of velmar_big", id="part-outside-its-library"),
+        pytest.param(CORPUS_TEST, None, id="fixture-of-the-test-that-includes-it"),
     ],
 )
 def test_check_deps_finds_faults(tmp_path, changes, fault):

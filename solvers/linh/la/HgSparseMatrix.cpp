@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "solvers/linh/la/HgLp.h"
+#include "solvers/linh/la/HgScale.h"
 
 namespace linh {
 

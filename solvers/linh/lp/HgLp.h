@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "solvers/linh/la/HgLp.h"
+#include "solvers/linh/la/HgScale.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgIndexCollection.h"

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "solvers/linh/mip/HgImplications.h"
-#include "solvers/linh/mip/HgIntegers.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/implications/HgImplications.h"
+#include "solvers/linh/mip/cuts/HgIntegers.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
 
 namespace linh::presolve {
 

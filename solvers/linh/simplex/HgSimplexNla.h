@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "solvers/linh/la/HgFactor.h"
-#include "solvers/linh/la/HgLp.h"
+#include "solvers/linh/la/HgScale.h"
 #include "solvers/linh/la/ProductFormUpdate.h"
 #include "solvers/linh/util/HgDebug.h"
 #include "solvers/linh/util/HgTimer.h"

@@ -12,7 +12,7 @@
 #include "core/store/param_desc.h"
 #include "core/services/log.h"
 #include "solvers/linh/qp/QpEntry.h"
-#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/util/HgOptionAccess.h"
 #include "solvers/linh/wrapper/linh_param.h"

@@ -93,6 +93,17 @@ bool model_status_takes_solution(linh::HgModelStatus status, bool has_values);
 // solution gives feasible, else errors, infeasible and timeouts by status.
 zb::result_status node_status_from_model_status(linh::HgModelStatus status, bool primal_feasible);
 
+// LINH's model statuses as the numbers get_model_status() returns, for
+// callers that hold a status as an int.
+inline constexpr int model_status_notset = static_cast<int>(linh::HgModelStatus::kNotset);
+inline constexpr int model_status_optimal = static_cast<int>(linh::HgModelStatus::kOptimal);
+inline constexpr int model_status_infeasible = static_cast<int>(linh::HgModelStatus::kInfeasible);
+inline constexpr int model_status_infeasible_or_unbounded =
+    static_cast<int>(linh::HgModelStatus::kUnboundedOrInfeasible);
+inline constexpr int model_status_unbounded = static_cast<int>(linh::HgModelStatus::kUnbounded);
+inline constexpr int model_status_time_limit = static_cast<int>(linh::HgModelStatus::kTimeLimit);
+inline constexpr int model_status_interrupted = static_cast<int>(linh::HgModelStatus::kInterrupt);
+
 // One solver option as the "linh." parameters set it: the option's name,
 // the key it comes from and the value in the kind of the key's row.
 struct passed_option {

@@ -30,8 +30,10 @@ using zb::result_status;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 // LINH model statuses of a root solve.
-constexpr int st_optimal = 7, st_infeasible = 8, st_open = 9, st_unbounded = 10, st_time_limit = 13,
-              st_interrupted = 17, st_unknown = 0;
+constexpr int st_optimal = linhg::model_status_optimal, st_infeasible = linhg::model_status_infeasible,
+              st_open = linhg::model_status_infeasible_or_unbounded, st_unbounded = linhg::model_status_unbounded,
+              st_time_limit = linhg::model_status_time_limit, st_interrupted = linhg::model_status_interrupted,
+              st_unknown = linhg::model_status_notset;
 
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4,  x0 + 3 x1 <= 6,  0 <= x0 <= 3,  x1 >= 0.
 std::shared_ptr<zb::lp::lp_storage> small_max_lp() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/la/HgLp.h"
+#include "solvers/linh/la/HgScale.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/la/tests/matrix_reference.h"
 #include "solvers/linh/util/HgIndexCollection.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "solvers/linh/lp/HgLp.h"
-#include "solvers/linh/mip/HgMipAnalysis.h"
+#include "solvers/linh/mip/driver/HgMipAnalysis.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 

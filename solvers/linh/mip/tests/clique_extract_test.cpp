@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/mip/HgCliqueTable.h"
-#include "solvers/linh/mip/HgImplications.h"
+#include "solvers/linh/mip/clique/HgCliqueTable.h"
+#include "solvers/linh/mip/implications/HgImplications.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {

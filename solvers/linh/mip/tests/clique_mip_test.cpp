@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/mip/HgCliqueTable.h"
-#include "solvers/linh/mip/HgCutPool.h"
-#include "solvers/linh/mip/HgNodeQueue.h"
+#include "solvers/linh/mip/clique/HgCliqueTable.h"
+#include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/search/HgNodeQueue.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgLp.h"
-#include "solvers/linh/mip/HgCliqueTable.h"
+#include "solvers/linh/mip/clique/HgCliqueTable.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 
 namespace linh {

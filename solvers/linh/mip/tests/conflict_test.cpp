@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/mip/HgConflictPool.h"
-#include "solvers/linh/mip/HgDomain.h"
+#include "solvers/linh/mip/pools/HgConflictPool.h"
+#include "solvers/linh/mip/domain/HgDomain.h"
 #include "solvers/linh/mip/tests/pools_support.h"
 
 namespace linh {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgLp.h"
-#include "solvers/linh/mip/HgCutPool.h"
-#include "solvers/linh/mip/HgDynamicRowMatrix.h"
+#include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/pools/HgDynamicRowMatrix.h"
 #include "solvers/testing/linh_lp.h"
 #include "solvers/testing/mip_points.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/mip/HgIntegers.h"
+#include "solvers/linh/mip/cuts/HgIntegers.h"
 
 namespace {
 

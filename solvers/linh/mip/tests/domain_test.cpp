@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "solvers/linh/mip/HgCliqueTable.h"
-#include "solvers/linh/mip/HgDomain.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
-#include "solvers/linh/mip/HgObjectiveFunction.h"
+#include "solvers/linh/mip/clique/HgCliqueTable.h"
+#include "solvers/linh/mip/domain/HgDomain.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/domain/HgObjectiveFunction.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {

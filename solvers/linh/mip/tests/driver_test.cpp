@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh::testing {

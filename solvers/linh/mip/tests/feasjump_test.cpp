@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linh/mip/HgFeasibilityJump.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/feasjump/HgFeasibilityJump.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
-#include "solvers/linh/mip/HgPrimalHeuristics.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/heuristics/HgPrimalHeuristics.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 

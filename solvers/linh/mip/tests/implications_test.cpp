@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgSolution.h"
-#include "solvers/linh/mip/HgCliqueTable.h"
-#include "solvers/linh/mip/HgCutPool.h"
-#include "solvers/linh/mip/HgImplications.h"
+#include "solvers/linh/mip/clique/HgCliqueTable.h"
+#include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/implications/HgImplications.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgLpUtils.h"
-#include "solvers/linh/mip/HgCliqueTable.h"
-#include "solvers/linh/mip/HgCutPool.h"
-#include "solvers/linh/mip/HgDomain.h"
-#include "solvers/linh/mip/HgLpRelaxation.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
-#include "solvers/linh/mip/HgPseudocost.h"
+#include "solvers/linh/mip/clique/HgCliqueTable.h"
+#include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/domain/HgDomain.h"
+#include "solvers/linh/mip/lprelax/HgLpRelaxation.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/search/HgPseudocost.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {

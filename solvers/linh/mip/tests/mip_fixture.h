@@ -13,8 +13,8 @@
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/lp/HgSolution.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/testing/linh_lp.h"
 

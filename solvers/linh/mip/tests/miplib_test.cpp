@@ -15,7 +15,7 @@
 #include "core/testing/file_fixtures.h"
 #include "core/testing/gunzip.h"
 #include "solvers/linh/facade/linh_solver.h"
-#include "solvers/linh/mip/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 #include "solvers/testing/linh_lp.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "solvers/linh/mip/HgNodeQueue.h"
+#include "solvers/linh/mip/search/HgNodeQueue.h"
 
 namespace linh {
 namespace {

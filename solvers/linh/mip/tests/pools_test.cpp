@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/mip/HgConflictPool.h"
-#include "solvers/linh/mip/HgCutPool.h"
-#include "solvers/linh/mip/HgDomain.h"
+#include "solvers/linh/mip/pools/HgConflictPool.h"
+#include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/domain/HgDomain.h"
 #include "solvers/linh/mip/tests/pools_support.h"
 
 namespace linh {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "solvers/linh/mip/HgPseudocost.h"
+#include "solvers/linh/mip/search/HgPseudocost.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 
 namespace linh {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "solvers/linh/mip/HgLpRelaxation.h"
-#include "solvers/linh/mip/HgRedcostFixing.h"
+#include "solvers/linh/mip/lprelax/HgLpRelaxation.h"
+#include "solvers/linh/mip/pools/HgRedcostFixing.h"
 #include "solvers/linh/mip/tests/pools_support.h"
 
 namespace linh {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linh/mip/HgDynamicRowMatrix.h"
+#include "solvers/linh/mip/pools/HgDynamicRowMatrix.h"
 
 namespace linh {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/lp/HgSolution.h"
-#include "solvers/linh/mip/HgMipSolver.h"
-#include "solvers/linh/mip/HgMipSolverData.h"
-#include "solvers/linh/mip/HgSearch.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/search/HgSearch.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 
 namespace linh {

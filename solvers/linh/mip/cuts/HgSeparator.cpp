@@ -1,0 +1,24 @@
+#include "solvers/linh/mip/cuts/HgSeparator.h"
+
+#include <string>
+
+#include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/driver/HgMipSolver.h"
+
+namespace linh {
+
+HgSeparator::HgSeparator(const HgMipSolver& solver, const char* name) : mipsolver(solver) {
+    if (solver.analysis.analyseMipTime) clockIndex = solver.analysis.getSepaClockIndex(name);
+}
+
+void HgSeparator::run(HgLpRelaxation& lpRelaxation, HgLpAggregator& lpAggregator, HgTransformedLp& transLp,
+                      HgCutPool& cutpool) {
+    ++callCount;
+    const int numCutsBefore = cutpool.getNumCuts();
+    mipsolver.analysis.mipTimerStart(clockIndex);
+    separateLpSolution(lpRelaxation, lpAggregator, transLp, cutpool);
+    mipsolver.analysis.mipTimerStop(clockIndex);
+    cutsFound += cutpool.getNumCuts() - numCutsBefore;
+}
+
+}  // namespace linh

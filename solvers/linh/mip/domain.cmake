@@ -1,8 +1,0 @@
-# domain: the MIP domain (bounds, change stack, row activities and propagation) and the objective data.
-list(APPEND LINH_MIP_SOURCES
-  HgDomain.cpp
-  HgDomainPropagate.cpp
-  HgDomainObjective.cpp
-  HgObjectiveFunction.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES tests/domain_test.cpp)
-list(APPEND LINH_MIP_DEPS)

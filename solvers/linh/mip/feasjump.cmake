@@ -1,6 +1,0 @@
-# Feasibility jump and the driver's runs of feasibility jump and LS-MIP.
-list(APPEND LINH_MIP_SOURCES
-  HgFeasibilityJump.cpp
-  HgMipSolverDataFeasibilityJump.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES
-  tests/feasjump_test.cpp)

@@ -1,9 +1,0 @@
-# The presolve rules that work on the MIP solver's data: probing, lifting
-# for probing, enumeration of short binary rows and dominated column pairs.
-list(APPEND LINH_MIP_SOURCES
-  HgPresolveProbing.cpp
-  HgPresolveLifting.cpp
-  HgPresolveEnumeration.cpp
-  HgPresolveDominatedPairs.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES
-  tests/probing_test.cpp)

@@ -1,7 +1,0 @@
-# tabpath: the tableau and path-aggregation separators of the separation
-# round.
-list(APPEND LINH_MIP_SOURCES
-  HgTableauSeparator.cpp
-  HgPathSeparator.cpp)
-list(APPEND LINH_MIP_TEST_SOURCES
-  tests/tabpath_test.cpp)
