@@ -196,8 +196,26 @@ def _slow_mip(folder):
     return path
 
 
-def _interrupt(process, wait):
+def _wait_for_library(process, name, timeout=60.0):
+    """Waits until `process` has mapped a library whose file name holds
+    `name`, so that a signal sent next finds the command's solve under way
+    however long a loaded machine takes to start the interpreter."""
+    deadline = time.monotonic() + timeout
+    maps = pathlib.Path(f"/proc/{process.pid}/maps")
+    while time.monotonic() < deadline and process.poll() is None:
+        try:
+            if name in maps.read_text():
+                return
+        except OSError:
+            pass
+        time.sleep(0.05)
+    raise AssertionError(f"the command never loaded {name}")
+
+
+def _interrupt(process, wait, library=None):
     try:
+        if library is not None:
+            _wait_for_library(process, library)
         time.sleep(wait)
         assert process.poll() is None, "the solve should still be running"
         process.send_signal(signal.SIGINT)
@@ -214,7 +232,7 @@ def test_ctrl_c_stops_a_scip_solve_of_the_command(tmp_path, scip_lib):
                                              "-c=(no)"]),
                                cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env=command_env(tmp_path / ".cache"))
-    stdout, stderr = _interrupt(process, 0.5)
+    stdout, stderr = _interrupt(process, 0.5, library="libscip")
     assert process.returncode == 130, stderr
     assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
 
