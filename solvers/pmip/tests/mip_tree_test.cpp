@@ -596,6 +596,7 @@ TEST_F(tree_fixture, a_node_solve_without_a_solution_closes_an_infeasible_node) 
     auto impossible = zb::testing::make_lp_model({{"x", 0, 1, true, 1}}, {{{1}, 2, inf}});
     linhg::linh_wrapper wrapper;
     ASSERT_TRUE(wrapper.init(true));
+    wrapper.set_thread_count(1);  // as the workers' solvers, which share LINH's executor
     wrapper.do_solve_ex(*impossible);
     ASSERT_EQ(wrapper.get_model_status(), infeasible);
     for (std::uint64_t id : children) {
