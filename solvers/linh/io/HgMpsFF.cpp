@@ -1077,20 +1077,19 @@ HgMpsFF::Parsekey HgMpsFF::parseSos(const HgLogOptions& log_options, std::istrea
             continue;
         }
         if (sos_type_.empty()) {
-            hgLogUser(log_options, HgLogType::kError, "SOS type specification missing before %s.\n",
-                      trimmed(line).c_str());
+            hgLogUser(log_options, HgLogType::kError, "SOS type missing before %s.\n", trimmed(line).c_str());
             return Parsekey::kFail;
         }
         size_t pos = start;
         if (code == Parsekey::kSets) {
             if (word != sos_names_.back()) {
                 hgLogUser(log_options, HgLogType::kError,
-                          "SOS specification for SOS %s mixed with SOS %s. This is currently not supported.\n",
+                          "Members of SOS %s mixed with SOS %s. This is currently not supported.\n",
                           sos_names_.back().c_str(), word.c_str());
                 return Parsekey::kFail;
             }
             if (is_end(line, end)) {
-                hgLogUser(log_options, HgLogType::kError, "Missing variable in SOS specification line %s.\n",
+                hgLogUser(log_options, HgLogType::kError, "Missing variable in SOS member line %s.\n",
                           trimmed(line).c_str());
                 return Parsekey::kFail;
             }

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"sos", kHead + "COLUMNS\n x obj 1\nSOS\n S1 s1\n x 1\nENDATA\n", kParserError,
                  "SOS not supported by LINH"},
         mps_case{"sos_member_before_header", kHead + "COLUMNS\n x obj 1\nSOS\n x 1\nENDATA\n", kParserError,
-                 "SOS type specification missing before x 1."},
+                 "SOS type missing before x 1."},
         mps_case{"rhs_line_without_pair", kHead + " L c\nCOLUMNS\n x c 1\nRHS\n RHS\nENDATA\n", kParserError,
                  "No bound given for row \"\""},
         mps_case{"second_pair_without_value", kHead + " L c\n L d\nCOLUMNS\n x c 1 d\nENDATA\n", kParserError,
