@@ -103,6 +103,11 @@ function(velmar_test name)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmar::testing GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
   target_precompile_headers(${target} REUSE_FROM velmar_test_pch)
   target_compile_options(${target} PRIVATE ${VELMAR_TEST_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
+  # A test executable's sources compile in batches of ten, one translation
+  # unit each: most of a test file's compile is the headers it shares with the
+  # files beside it, so a batch parses them once. The files of one executable
+  # therefore keep their file-local names distinct.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10)
   # Discovered twice where some tests read the corpus: the filters split the
   # executable's tests between the two labels.
   set(unit_filter)
