@@ -1,2 +1,2 @@
-// The translation unit that owns the precompiled GoogleTest header the
-// test executables share.
+// The translation unit that owns a precompiled header: the GoogleTest one the
+// test executables share, or the standard-library one the libraries share.

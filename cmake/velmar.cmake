@@ -29,6 +29,36 @@
 
 include_guard(GLOBAL)
 
+# GCC 12 reports impossible sizes and bounds inside std::string code inlined
+# into ours (a known false positive of its object-size analysis, fixed in
+# GCC 13), in the tests' tables of strings and wherever the standard headers
+# come from a precompiled header. The code is checked by the other warnings,
+# by newer compilers and by the sanitizer build.
+set(VELMAR_GCC12_STRING_WARNINGS
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
+
+# The standard headers most library sources include, parsed once into a
+# precompiled header that every library and library part reuses: parsing
+# them (and instantiating their templates) is over a third of an optimised
+# library compile. Its owner is a small library of its own, compiled with the
+# libraries' flags. Sources whose options make the header unusable (the
+# generated parser's) fall back to reading it as text.
+set(VELMAR_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <mutex> <numeric> <optional> <set> <sstream> <stdexcept>
+  <string> <string_view> <thread> <tuple> <unordered_map> <unordered_set> <utility> <vector>)
+
+function(_velmar_use_library_pch target)
+  if(NOT TARGET velmar_library_pch)
+    add_library(velmar_library_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_link_libraries(velmar_library_pch PRIVATE velmar_options)
+    set_target_properties(velmar_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(velmar_library_pch PRIVATE ${VELMAR_LIBRARY_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM velmar_library_pch)
+  target_compile_options(${target} PRIVATE ${VELMAR_GCC12_STRING_WARNINGS})
+endfunction()
+
 function(velmar_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS;PARTS" ${ARGN})
   set(target velmar_${name})
@@ -45,6 +75,7 @@ function(velmar_library name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE velmar_options ${ARG_PRIVATE_DEPS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    _velmar_use_library_pch(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
@@ -60,18 +91,14 @@ function(velmar_library_part name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE velmar_options)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  _velmar_use_library_pch(${target})
 endfunction()
 
 # GoogleTest's headers are compiled once into a precompiled header that every
 # test executable reuses. Its owner is a small test executable of its own, so
 # the header is built with exactly the flags the tests use (an executable's
 # position-independent flags differ from a library's).
-# GCC 12 reports impossible sizes and bounds inside std::string code inlined
-# into the tests' tables of strings (a known false positive of its object-size
-# analysis, fixed in GCC 13); the tests' sources are checked by the other
-# warnings and by the sanitizer build.
-set(VELMAR_TEST_WARNINGS
-  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow>")
+set(VELMAR_TEST_WARNINGS ${VELMAR_GCC12_STRING_WARNINGS})
 
 # The tests' own sources compile at -O1 in the optimised builds: at -O3 the
 # optimiser takes two thirds of a test file's compile (GoogleTest's macros
