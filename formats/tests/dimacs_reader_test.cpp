@@ -31,14 +31,14 @@ using zb::sat::wcnf_storage;
 using soft_list = std::vector<std::pair<double, std::vector<int>>>;
 
 // The text of a message before its context block.
-std::string head(const std::string& text) {
+std::string dimacs_message_head(const std::string& text) {
     const std::size_t at = text.find(" __ Info: ");
     return at == std::string::npos ? text : text.substr(0, at);
 }
 
 std::vector<std::string> problem_heads(const zb::testing::formats_env& env) {
     std::vector<std::string> heads;
-    for (const std::string& text : env.problems()) heads.push_back(head(text));
+    for (const std::string& text : env.problems()) heads.push_back(dimacs_message_head(text));
     return heads;
 }
 

@@ -45,7 +45,7 @@ std::uint64_t column(const lp_storage& storage, const char* name) {
     return zb::c_no_index;
 }
 
-double cell(const lp_storage& storage, std::uint64_t row, const char* name) {
+double cell_value(const lp_storage& storage, std::uint64_t row, const char* name) {
     const std::uint64_t col = column(storage, name);
     double sum = 0.0;
     for (const auto& c : storage.cells) {
@@ -54,7 +54,7 @@ double cell(const lp_storage& storage, std::uint64_t row, const char* name) {
     return sum;
 }
 
-double objective(const lp_storage& storage, const char* name) {
+double objective_coef(const lp_storage& storage, const char* name) {
     return storage.get_objective_coef(column(storage, name));
 }
 
@@ -254,13 +254,13 @@ TEST(lp_text_reader, keywords_are_case_insensitive_words_at_column_one) {
         ASSERT_NE(outcome.storage, nullptr);
         EXPECT_EQ(outcome.storage->get_maximization(), r.maximization) << r.text;
         EXPECT_EQ(outcome.storage->get_model_name(), r.model_name) << r.text;
-        EXPECT_EQ(objective(*outcome.storage, "x"), r.coef_x) << r.text;
+        EXPECT_EQ(objective_coef(*outcome.storage, "x"), r.coef_x) << r.text;
     }
     // An indented keyword word in the objective becomes a variable.
     zb::testing::lp_text_env env;
     const read_outcome indented = read_lp(env, "min\n obj: 2 x\n + minimize\nst\n c: x <= 1\nend\n");
     EXPECT_TRUE(indented.ok);
-    EXPECT_EQ(objective(*indented.storage, "minimize"), 1.0);
+    EXPECT_EQ(objective_coef(*indented.storage, "minimize"), 1.0);
 }
 
 TEST(lp_text_reader, objective_terms_and_offset) {
@@ -288,7 +288,7 @@ TEST(lp_text_reader, objective_terms_and_offset) {
         ASSERT_TRUE(outcome.ok) << r.objective;
         for (const auto& [name, value] : r.coefs) {
             ASSERT_NE(column(*outcome.storage, name), zb::c_no_index) << r.objective << " " << name;
-            EXPECT_EQ(objective(*outcome.storage, name), value) << r.objective << " " << name;
+            EXPECT_EQ(objective_coef(*outcome.storage, name), value) << r.objective << " " << name;
         }
         EXPECT_EQ(outcome.storage->get_objective_offset(), r.offset) << r.objective;
     }
@@ -359,7 +359,8 @@ TEST(lp_text_reader, rows_signs_and_right_hand_sides) {
         EXPECT_EQ(info.left_border, r.left) << r.constraint;
         EXPECT_EQ(info.right_border, r.right) << r.constraint;
         EXPECT_EQ(s.get_cell_count(), r.cells.size()) << r.constraint;
-        for (const auto& [name, value] : r.cells) EXPECT_EQ(cell(s, 0, name), value) << r.constraint << " " << name;
+        for (const auto& [name, value] : r.cells)
+            EXPECT_EQ(cell_value(s, 0, name), value) << r.constraint << " " << name;
     }
 }
 
@@ -561,8 +562,8 @@ TEST(lp_text_reader, fixture_values) {
     ASSERT_TRUE(parser.parse_file_data(dir + "/mixed.lp"));
     const lp_storage& s = *parser.storage;
     EXPECT_EQ(s.get_objective_name(), "cost");
-    EXPECT_EQ(objective(s, "b"), 20);
-    EXPECT_EQ(objective(s, "c"), 0.25);
+    EXPECT_EQ(objective_coef(s, "b"), 20);
+    EXPECT_EQ(objective_coef(s, "c"), 0.25);
     EXPECT_EQ(s.get_row_left_border(0), 10);
     EXPECT_EQ(s.get_row_right_border(2), 8.5);
     EXPECT_STREQ(s.get_row_info(2).name.c_str(), "r_cap");

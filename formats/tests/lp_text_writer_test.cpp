@@ -48,8 +48,8 @@ std::string write_lp(zb::testing::lp_text_env& env, const std::shared_ptr<lp_sto
     return env.read(path);
 }
 
-std::shared_ptr<lp_storage> read_lp(zb::testing::lp_text_env& env, const std::string& text,
-                                    const std::string& name) {
+std::shared_ptr<lp_storage> read_valid_lp(zb::testing::lp_text_env& env, const std::string& text,
+                                          const std::string& name) {
     ibm_lp_parser parser;
     const bool ok = parser.parse_file_data(env.file(name, text));
     EXPECT_TRUE(ok) << text;
@@ -65,7 +65,7 @@ zb::testing::model_view model_view(const lp_storage& s) {
 
 // Reads a written text back; it must give the model that was written.
 void expect_reads_back(zb::testing::lp_text_env& env, const std::string& text, const lp_storage& written) {
-    const auto back = read_lp(env, text, "back.lp");
+    const auto back = read_valid_lp(env, text, "back.lp");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(model_view(*back), model_view(written));
 }
@@ -123,7 +123,7 @@ TEST(lp_text_writer, coefficients_keep_full_precision) {
         const std::string text = write_lp(env, s);
         EXPECT_NE(text.find(std::string("   c1: 2 x ") + r.text + " <= 1 \n"), std::string::npos) << r.text << "\n"
                                                                                                << text;
-        const auto back = read_lp(env, text, "back.lp");
+        const auto back = read_valid_lp(env, text, "back.lp");
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->cells[1].value, r.value) << r.text;
     }
@@ -206,7 +206,7 @@ TEST(lp_text_writer, rows_are_written_by_their_borders) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_NE(text.find("   r" + std::to_string(i) + ":  x " + rows[i].tail), std::string::npos) << i << text;
     }
-    const auto back = read_lp(env, text, "back.lp");
+    const auto back = read_valid_lp(env, text, "back.lp");
     ASSERT_NE(back, nullptr);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         if (rows[i].type == ineq_type::equality || rows[i].type == ineq_type::greater_equal) {
@@ -393,11 +393,11 @@ TEST(lp_text_writer, round_trips_of_small_models) {
     };
     for (const char* model : models) {
         zb::testing::lp_text_env env;
-        const auto first = read_lp(env, model, "first.lp");
+        const auto first = read_valid_lp(env, model, "first.lp");
         ASSERT_NE(first, nullptr) << model;
         const std::string text = write_lp(env, first);
         ASSERT_NE(text, "<refused>") << model;
-        const auto second = read_lp(env, text, "second.lp");
+        const auto second = read_valid_lp(env, text, "second.lp");
         ASSERT_NE(second, nullptr) << text;
         EXPECT_EQ(model_view(*first), model_view(*second)) << model << "\n" << text;
         // Writing again gives the same text after the name line.

@@ -558,7 +558,7 @@ TEST(mps_writer, generated_name_stays_in_the_log_folder) {
 
 // Storages equal as models: rows, columns and the objective matched by name,
 // cells as sums per (row, column).
-void expect_same_model(const lp_storage& a, const lp_storage& b) {
+void expect_same_model_by_names(const lp_storage& a, const lp_storage& b) {
     EXPECT_EQ(a.get_maximization(), b.get_maximization());
     EXPECT_EQ(a.get_objective_offset(), b.get_objective_offset());
     ASSERT_EQ(a.get_row_count(), b.get_row_count());
@@ -609,7 +609,7 @@ TEST_P(mps_round_trip, storage_file_storage) {
     ASSERT_TRUE(w.result);
     zb::kova::mps_parser reader;
     ASSERT_TRUE(reader.parse_file_data(env.path(file)));
-    expect_same_model(*original, *reader.storage);
+    expect_same_model_by_names(*original, *reader.storage);
     // Writing the copy again gives the same text.
     EXPECT_EQ(write(env, reader.storage, "again.mps").text, w.text);
 }

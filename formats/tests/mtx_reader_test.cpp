@@ -20,7 +20,7 @@ namespace {
 using zb::kova::mtx_parser;
 using cell = std::tuple<unsigned long long, unsigned long long, double>;
 
-std::string head(const std::string& text) {
+std::string mtx_message_head(const std::string& text) {
     const std::size_t at = text.find(" \t__ Info: ");
     return at == std::string::npos ? text : text.substr(0, at);
 }
@@ -93,7 +93,7 @@ TEST(mtx_reader, a_table_of_tiny_files) {
         mtx_parser parser;
         EXPECT_EQ(parser.parse_file_data(env.file("m.mtx", c.text)), c.result);
         std::vector<std::string> heads;
-        for (const std::string& text : env.problems()) heads.push_back(head(text));
+        for (const std::string& text : env.problems()) heads.push_back(mtx_message_head(text));
         EXPECT_EQ(heads, c.problems);
         ASSERT_NE(parser.storage, nullptr);
         std::vector<cell> cells;

@@ -71,7 +71,7 @@ bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::is
 
 // Storages hold the same model: names, kinds, borders, bounds, objective
 // (trailing zeros aside), offset, sense and cells in order.
-void expect_same_model(const lp_storage& a, const lp_storage& b) {
+void expect_same_model_in_order(const lp_storage& a, const lp_storage& b) {
     EXPECT_EQ(a.get_objective_name(), b.get_objective_name());
     EXPECT_EQ(a.get_maximization(), b.get_maximization());
     EXPECT_TRUE(same_value(a.get_objective_offset(), b.get_objective_offset()));
@@ -113,7 +113,7 @@ TEST(zblp_format, the_sample_file_reads_into_its_model) {
     EXPECT_TRUE(env.problems().empty()) << env.problems().front();
     const lp_storage& s = *parser.storage;
     EXPECT_EQ(s.get_model_name(), "model");
-    expect_same_model(*sample_model(), s);
+    expect_same_model_in_order(*sample_model(), s);
     EXPECT_EQ(s.get_variable_min(), 1);
     EXPECT_EQ(s.get_variable_max(), 3.5);
     EXPECT_TRUE(env.logged("Model name from ZBLP file = model"));
@@ -161,7 +161,7 @@ TEST(zblp_format, the_parser_system_reads_and_writes_zblp_files) {
     ASSERT_TRUE(system.init());
     auto model = system.load_file_data(env.file("sys.zblp", c_sample));
     ASSERT_NE(model, nullptr);
-    expect_same_model(*sample_model(), *model);
+    expect_same_model_in_order(*sample_model(), *model);
     const std::string copy = env.path("copy.zblp");
     ASSERT_TRUE(system.save_to_file(model, copy, zb::kova::parser_type::unknown));
     EXPECT_EQ(zb::testing::read_bytes(copy), c_sample);
@@ -169,12 +169,12 @@ TEST(zblp_format, the_parser_system_reads_and_writes_zblp_files) {
 
 // ---- round trips -------------------------------------------------------------------
 
-struct round_trip_case {
+struct zblp_round_trip_case {
     const char* name;
     std::function<void(lp_storage&)> build;  // on top of one row, two columns, one cell
 };
 
-std::vector<round_trip_case> round_trip_cases() {
+std::vector<zblp_round_trip_case> round_trip_cases() {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return {
         {"awkward numbers",
@@ -223,7 +223,7 @@ std::vector<round_trip_case> round_trip_cases() {
 }
 
 TEST(zblp_format, written_models_read_back_equal) {
-    for (const round_trip_case& c : round_trip_cases()) {
+    for (const zblp_round_trip_case& c : round_trip_cases()) {
         SCOPED_TRACE(c.name);
         zb::testing::formats_env env;
         auto model = std::make_shared<lp_storage>();
@@ -242,7 +242,7 @@ TEST(zblp_format, written_models_read_back_equal) {
         zblp_parser reader;
         EXPECT_TRUE(reader.parse_file_data(path)) << zb::testing::read_bytes(path);
         ASSERT_NE(reader.storage, nullptr);
-        expect_same_model(*model, *reader.storage);
+        expect_same_model_in_order(*model, *reader.storage);
         EXPECT_EQ(env.problems(), std::vector<std::string>{});
     }
 }
@@ -298,7 +298,7 @@ struct file_case {
     std::function<void(const lp_storage&)> check;
 };
 
-std::string head(const std::string& text) {
+std::string zblp_message_head(const std::string& text) {
     const std::size_t at = text.find(" \t__ Info: ");
     const std::size_t at2 = text.find(" __ Info: ");
     return text.substr(0, std::min(at, at2));
@@ -405,7 +405,7 @@ TEST(zblp_format, a_table_of_tiny_files) {
         zblp_parser parser;
         EXPECT_EQ(parser.parse_file_data(env.file("t.zblp", c.text)), c.result);
         std::vector<std::string> heads;
-        for (const std::string& text : env.problems()) heads.push_back(head(text));
+        for (const std::string& text : env.problems()) heads.push_back(zblp_message_head(text));
         EXPECT_EQ(heads, c.problems);
         ASSERT_NE(parser.storage, nullptr);
         c.check(*parser.storage);

@@ -6,6 +6,7 @@
 
 #include "core/testing/test_root.h"
 #include "math/mat.h"
+#include "math/tests/vec_check.h"
 
 using zb::math::mat_t;
 using zb::u64;
@@ -13,6 +14,8 @@ using zb::math::vec_t;
 using zb::testing::log_capture;
 
 namespace {
+
+using math_test::items;
 
 template <typename T>
 mat_t<T> make(u64 rows, u64 cols, std::initializer_list<T> values) {
@@ -25,11 +28,6 @@ mat_t<T> make(u64 rows, u64 cols, std::initializer_list<T> values) {
 template <typename T>
 std::vector<T> items(const mat_t<T>& m) {
     return std::vector<T>(m.get_data(), m.get_data() + m.size());
-}
-
-template <typename T>
-std::vector<T> items(const vec_t<T>& v) {
-    return std::vector<T>(v.get_data(), v.get_data() + v.size());
 }
 
 template <typename T>

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <vector>
 
 #include "core/base/basic_types.h"
 #include "math/sparse_matrix.h"
+#include "math/tests/vec_check.h"
 
 namespace math_test {
 
@@ -78,18 +78,6 @@ std::vector<std::vector<double>> to_rows(const sparse_matrix_t<T>& m) {
     for (u64 r = 0; r < m.get_rows(); ++r)
         for (u64 c = 0; c < m.get_cols(); ++c) out[r][c] = static_cast<double>(m.get(r, c));
     return out;
-}
-
-template <typename T>
-zb::math::vec_t<T> dense(std::initializer_list<T> values) {
-    zb::math::vec_t<T> v;
-    for (T x : values) v.expand(1, x);
-    return v;
-}
-
-template <typename T>
-std::vector<T> items(const zb::math::vec_t<T>& v) {
-    return std::vector<T>(v.get_data(), v.get_data() + v.size());
 }
 
 }  // namespace math_test

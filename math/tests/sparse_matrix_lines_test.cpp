@@ -31,14 +31,14 @@ sparse_vector_t<double> sparse(u64 full_size, std::vector<std::pair<u64, double>
     return v;
 }
 
-const table sample = {{1, 0, 2, 0}, {0, 3, 0, 4}, {5, 0, 6, 0}};
+const table sample_3_by_4 = {{1, 0, 2, 0}, {0, 3, 0, 4}, {5, 0, 6, 0}};
 
 }  // namespace
 
 // ---- access
 
 TEST(sparse_matrix_access, counts_and_copies_refuse_lines_outside) {
-    const sparse_matrix_t<double> m = from_rows(sample);
+    const sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     EXPECT_EQ(m.get_nonzero_cell_count_in_row(1), 2u);
     EXPECT_EQ(m.get_nonzero_cell_count_in_row(3), 0u);
     EXPECT_EQ(m.get_nonzero_cell_count_in_column(2), 2u);
@@ -69,7 +69,7 @@ TEST(sparse_matrix_access, counts_and_copies_refuse_lines_outside) {
 }
 
 TEST(sparse_matrix_access, a_zero_cell_waiting_for_removal) {
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     m.set_cell_value(1, 3, 0.0, false);
     EXPECT_EQ(m.get_nonzero_cell_count_in_row(1), 2u);
     vec_t<double> v;
@@ -81,7 +81,7 @@ TEST(sparse_matrix_access, a_zero_cell_waiting_for_removal) {
 }
 
 TEST(sparse_matrix_access, scaling_a_line_removes_cells_that_become_zero) {
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     m.mul_row_by_value(1, 2.0);
     m.mul_col_by_value(2, -1.0);
     EXPECT_EQ(to_rows(m), (table{{1, 0, -2, 0}, {0, 6, 0, 8}, {5, 0, -6, 0}}));
@@ -109,7 +109,7 @@ struct line_case {
 TEST(sparse_matrix_access, line_edits_with_a_dense_vector) {
     const std::vector<line_case> cases = {
         {"set skips zero entries", true, 0, {7, 0, 8}, {{1, 0, 2, 0}, {7, 3, 8, 4}, {5, 0, 6, 0}}},
-        {"set with zeros only", true, 0, {0, 0, 0, 0}, sample},
+        {"set with zeros only", true, 0, {0, 0, 0, 0}, sample_3_by_4},
         {"add touches the first n positions", true, 1, {1, 1}, {{1, 0, 2, 0}, {1, 4, 0, 4}, {5, 0, 6, 0}}},
         {"add minus the row empties it", true, 1, {0, -3, 0, -4}, {{1, 0, 2, 0}, {0, 0, 0, 0}, {5, 0, 6, 0}}},
         {"sub", true, 2, {0, 3, 1}, {{1, 0, 2, 0}, {0, 0, -1, 4}, {5, 0, 6, 0}}},
@@ -123,7 +123,7 @@ TEST(sparse_matrix_access, line_edits_with_a_dense_vector) {
         {"column div", false, 4, {4, 1}, {{1, 0, 0.5, 0}, {0, 3, 0, 4}, {5, 0, 6, 0}}},
     };
     for (const auto& c : cases) {
-        sparse_matrix_t<double> m = from_rows(sample);
+        sparse_matrix_t<double> m = from_rows(sample_3_by_4);
         vec_t<double> v;
         for (double x : c.values) v.expand(1, x);
         bool ok = false;
@@ -156,7 +156,7 @@ TEST(sparse_matrix_access, line_edits_with_a_dense_vector) {
 
 TEST(sparse_matrix_access, line_edits_refuse_vectors_that_do_not_fit) {
     log_capture log;
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     EXPECT_TRUE(m.add_values_row(0, dense<double>({1, 1, 1, 1})));
     EXPECT_FALSE(m.add_values_row(0, dense<double>({1, 1, 1, 1, 1})));
     EXPECT_TRUE(log.contains("Opration in row [0] is invalid: A-columns(4) != or < row-vector size(5)"));
@@ -174,7 +174,7 @@ TEST(sparse_matrix_access, line_edits_refuse_vectors_that_do_not_fit) {
 }
 
 TEST(sparse_matrix_access, division_by_a_zero_entry_stores_the_ieee_result) {
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     ASSERT_TRUE(m.div_values_col(0, dense<double>({0, 1, 0})));
     EXPECT_TRUE(std::isinf(m.get(0, 0)));
     EXPECT_TRUE(std::isinf(m.get(2, 0)));
@@ -184,7 +184,7 @@ TEST(sparse_matrix_access, division_by_a_zero_entry_stores_the_ieee_result) {
 // ---- editing
 
 TEST(sparse_matrix_editing, append_rows_and_columns) {
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     EXPECT_EQ(m.add_new_row(sparse(4, {{1, 7}, {3, 8}})), 3u);
     EXPECT_EQ(m.add_new_column(sparse(4, {{0, 9}, {3, 1}})), 4u);
     EXPECT_EQ(to_rows(m), (table{{1, 0, 2, 0, 9}, {0, 3, 0, 4, 0}, {5, 0, 6, 0, 0}, {0, 7, 0, 8, 1}}));
@@ -201,7 +201,7 @@ TEST(sparse_matrix_editing, append_rows_and_columns) {
 }
 
 TEST(sparse_matrix_editing, refused_appends_leave_the_matrix_as_it_was) {
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     const table before = to_rows(m);
     EXPECT_EQ(m.add_new_row(sparse(4, {})), c_no_index);
     EXPECT_EQ(m.add_new_column(sparse(4, {})), c_no_index);
@@ -224,7 +224,7 @@ TEST(sparse_matrix_editing, refused_appends_leave_the_matrix_as_it_was) {
 
 TEST(sparse_matrix_editing, set_column_data) {
     log_capture log;
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     EXPECT_TRUE(m.set_column_data(0, dense<double>({0, 4, 0})));
     EXPECT_EQ(to_rows(m), (table{{0, 0, 2, 0}, {4, 3, 0, 4}, {0, 0, 6, 0}}));
     EXPECT_TRUE(views_agree(m));
@@ -245,7 +245,7 @@ TEST(sparse_matrix_editing, set_column_data) {
 
 TEST(sparse_matrix_editing, clear_and_delete_lines) {
     log_capture log;
-    sparse_matrix_t<double> m = from_rows(sample);
+    sparse_matrix_t<double> m = from_rows(sample_3_by_4);
     // Row 0's cells sit above others in their columns, whose positions move.
     EXPECT_TRUE(m.clear_row(0));
     EXPECT_EQ(m.get_rows(), 3u);
@@ -256,7 +256,7 @@ TEST(sparse_matrix_editing, clear_and_delete_lines) {
     EXPECT_EQ(to_rows(m), (table{{0, 0, 0, 0}, {0, 0, 0, 4}, {5, 0, 6, 0}}));
     EXPECT_TRUE(views_agree(m));
 
-    m = from_rows(sample);
+    m = from_rows(sample_3_by_4);
     EXPECT_TRUE(m.delete_row(0));
     EXPECT_EQ(to_rows(m), (table{{0, 3, 0, 4}, {5, 0, 6, 0}}));
     EXPECT_TRUE(views_agree(m));

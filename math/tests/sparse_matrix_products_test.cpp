@@ -26,7 +26,7 @@ using table = std::vector<std::vector<double>>;
 
 namespace {
 
-const table sample = {{1, 0, 2}, {0, 3, 0}, {4, 0, 5}, {0, 6, 7}};
+const table sample_4_by_3 = {{1, 0, 2}, {0, 3, 0}, {4, 0, 5}, {0, 6, 7}};
 
 template <typename T>
 bool same_bits(T a, T b) {
@@ -93,7 +93,7 @@ random_case<T> random_matrix(std::mt19937& rng, u64 rows, u64 cols, double densi
 
 TEST(sparse_matrix_products, check_values_on_a_4_by_3_matrix) {
     log_capture log;
-    const sparse_matrix_t<double> m = from_rows(sample);
+    const sparse_matrix_t<double> m = from_rows(sample_4_by_3);
     EXPECT_TRUE(m.check_values(true, 0, 0, vec_t<double>(3, 1.0), true));
     EXPECT_TRUE(m.check_values(true, 0, 0, vec_t<double>(2, 1.0), false));
     EXPECT_TRUE(log.entries().empty());
@@ -112,7 +112,7 @@ TEST(sparse_matrix_products, check_values_on_a_4_by_3_matrix) {
 }
 
 TEST(sparse_matrix_products, mult_and_btran_on_a_hand_checked_case) {
-    const sparse_matrix_t<double> m = from_rows(sample);
+    const sparse_matrix_t<double> m = from_rows(sample_4_by_3);
     vec_t<double> res;
     ASSERT_TRUE(m.mult(res, dense<double>({1, 2, 3})));
     EXPECT_EQ(items(res), (std::vector<double>{7, 6, 19, 33}));
@@ -130,7 +130,7 @@ TEST(sparse_matrix_products, mult_and_btran_on_a_hand_checked_case) {
 
 TEST(sparse_matrix_products, refusals_leave_the_result_untouched) {
     log_capture log;
-    const sparse_matrix_t<double> m = from_rows(sample);
+    const sparse_matrix_t<double> m = from_rows(sample_4_by_3);
     vec_t<double> res = dense<double>({42});
     EXPECT_FALSE(m.mult(res, vec_t<double>()));
     EXPECT_FALSE(sparse_matrix_t<double>().mult(res, dense<double>({1})));

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "math/sparse_vector.h"
+#include "math/tests/vec_check.h"
 
+using math_test::items;
+using math_test::qnan;
+using zb::u64;
 using zb::math::sparse_cell_t;
 using zb::math::sparse_vector_t;
-using zb::u64;
 using zb::math::vec_t;
 
 namespace {
@@ -42,13 +45,6 @@ bool sorted_and_inside(const sparse_vector_t<T>& v) {
     }
     return true;
 }
-
-template <typename T>
-std::vector<T> items(const vec_t<T>& v) {
-    return std::vector<T>(v.get_data(), v.get_data() + v.size());
-}
-
-constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "math/tests/vec_check.h"
 #include "math/vec.h"
 
+using math_test::items;
+using math_test::qnan;
 using zb::u64;
 using zb::math::vec_t;
 
@@ -19,13 +22,7 @@ vec_t<T> make(std::initializer_list<T> values) {
     return v;
 }
 
-template <typename T>
-std::vector<T> items(const vec_t<T>& v) {
-    return std::vector<T>(v.get_data(), v.get_data() + v.size());
-}
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
+constexpr double plus_inf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -75,8 +72,8 @@ TEST(vec, counts_and_sums_skip_values_within_the_zero_tolerance) {
 TEST(vec, integer_test_accepts_fractions_within_the_integer_tolerance) {
     EXPECT_EQ(make<double>({1, 2.5, -3, 0.9999999999999999}).calc_integer_item_count(), 3u);
     EXPECT_EQ(make<double>({0.999999999999999}).calc_integer_item_count(), 0u);
-    EXPECT_EQ(make<double>({inf, qnan}).calc_integer_item_count(), 1u);
-    EXPECT_TRUE(make<double>({1, -7, inf}).are_all_items_integers());
+    EXPECT_EQ(make<double>({plus_inf, qnan}).calc_integer_item_count(), 1u);
+    EXPECT_TRUE(make<double>({1, -7, plus_inf}).are_all_items_integers());
     EXPECT_FALSE(make<double>({1, 2.5, 3}).are_all_items_integers());
     EXPECT_TRUE(make<float>({1.0f - 0x1p-24f}).are_all_items_integers());
     EXPECT_TRUE(vec_t<float>().are_all_items_integers());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,17 +7,16 @@
 #include "core/testing/test_root.h"
 #include "model/linear_expression_array.h"
 #include "model/tests/expression_cells.h"
+#include "model/tests/special_values.h"
 
 using zb::lp::ineq_type;
 using zb::lp::linear_expression;
 using zb::lp::linear_expression_array;
 using zb::testing::cells_of;
 using zb::testing::cells_t;
+using zb::testing::inf;
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-
 
 // An array of single-variable rows x_k <= bound_k, each of `count` variables.
 linear_expression_array make_rows(unsigned long long count, const std::vector<double>& bounds) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "model/lp_types.h"
+#include "model/tests/special_values.h"
 
 using zb::lp::c_infinity;
 using zb::lp::column_info;
@@ -14,13 +14,8 @@ using zb::lp::row_info;
 using zb::lp::var_scope_type;
 using zb::lp::var_type;
 using zb::lp::variable_block_info;
-
-namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
+using zb::testing::inf;
+using zb::testing::qnan;
 
 TEST(lp_types, near_test_is_inclusive_at_two_epsilon_and_rejects_nan) {
     struct near_case {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,17 +7,16 @@
 #include "core/testing/test_root.h"
 #include "model/linear_expression.h"
 #include "model/tests/expression_cells.h"
+#include "model/tests/special_values.h"
 
 using zb::lp::ineq_type;
 using zb::lp::linear_expression;
 using zb::testing::cells_of;
 using zb::testing::cells_t;
+using zb::testing::inf;
+using zb::testing::qnan;
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
-
 
 // An expression of `count` variables holding the given coefficients.
 linear_expression make(unsigned long long count, const cells_t& cells, double constant = 0.0) {

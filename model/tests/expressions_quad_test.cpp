@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -9,16 +8,16 @@
 #include "core/testing/test_root.h"
 #include "model/quad_expression.h"
 #include "model/tests/expression_cells.h"
+#include "model/tests/special_values.h"
 
 using zb::lp::ineq_type;
 using zb::lp::linear_expression;
 using zb::lp::quad_expression;
 using zb::testing::cells_of;
 using zb::testing::cells_t;
+using zb::testing::inf;
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // (row, column, value) of the stored quadratic terms, column by column.
 using terms_t = std::vector<std::tuple<unsigned long long, unsigned long long, double>>;

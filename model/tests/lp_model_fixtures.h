@@ -13,10 +13,9 @@
 #include "core/testing/test_root.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "model/tests/special_values.h"
 
 namespace zb::testing {
-
-inline constexpr double inf = zb::lp::c_infinity;
 
 // Two rows and three columns:
 //   c0: x0 + 2 x1        <= 10   (less_equal)

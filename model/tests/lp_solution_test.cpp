@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/testing/test_root.h"
 #include "model/lp_solution.h"
+#include "model/tests/special_values.h"
 
+using zb::result_status;
 using zb::lp::lp_solution;
 using zb::lp::lp_solution_info;
-using zb::result_status;
+using zb::testing::inf;
+using zb::testing::qnan;
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
 
 zb::math::vec_t<double> vec(const std::vector<double>& values) {
     zb::math::vec_t<double> v(values.size());

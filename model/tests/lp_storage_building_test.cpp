@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
 #include "model/quad_expression.h"
+#include "model/tests/special_values.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ using zb::lp::lp_storage;
 using zb::lp::name_string;
 using zb::lp::quad_expression;
 using zb::lp::var_type;
-
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+using zb::testing::inf;
+using zb::testing::nan_value;
 
 // A storage with `rows` free rows and `cols` default-named columns c0, c1, ...
-lp_storage make_storage(unsigned rows, unsigned cols) {
+lp_storage make_blank_storage(unsigned rows, unsigned cols) {
     lp_storage storage;
     for (unsigned i = 0; i < rows; ++i) storage.add_row_info(ineq_type::less_equal, name_string("r" + std::to_string(i)));
     for (unsigned j = 0; j < cols; ++j) storage.add_var(name_string("c" + std::to_string(j)));
@@ -59,12 +59,12 @@ TEST(lp_storage_cells, add_cell_checks_indexes_and_zero_and_never_merges) {
         {"NaN is not zero", 1, 2, nan_value, true},
     };
     for (const auto& c : cases) {
-        lp_storage storage = make_storage(2, 3);
+        lp_storage storage = make_blank_storage(2, 3);
         EXPECT_EQ(storage.add_cell(c.row, c.col, c.value), c.added) << c.label;
         EXPECT_EQ(storage.get_cell_count(), c.added ? 1u : 0u) << c.label;
     }
 
-    lp_storage storage = make_storage(1, 1);
+    lp_storage storage = make_blank_storage(1, 1);
     EXPECT_TRUE(storage.add_cell(0, 0, 1.0));
     EXPECT_TRUE(storage.add_mat_cell(zb::math::matrix_cell_t<double>(0, 0, 1.0)));
     EXPECT_EQ(storage.get_cell_count(), 2u);
@@ -76,7 +76,7 @@ TEST(lp_storage_cells, add_cell_checks_indexes_and_zero_and_never_merges) {
 }
 
 TEST(lp_storage_cells, value_range_follows_stored_coefficients_only) {
-    lp_storage storage = make_storage(2, 3);
+    lp_storage storage = make_blank_storage(2, 3);
     storage.add_cell(0, 0, -2.5);
     storage.add_cell(1, 1, 7.0);
     storage.add_cell(1, 2, 1e-17);  // refused: no effect on the range
@@ -92,7 +92,7 @@ TEST(lp_storage_cells, value_range_follows_stored_coefficients_only) {
 }
 
 TEST(lp_storage_cells, clearing_releases_cell_memory) {
-    lp_storage storage = make_storage(1, 1);
+    lp_storage storage = make_blank_storage(1, 1);
     storage.reserve_cells_memory(1000);
     storage.add_cell(0, 0, 1.0);
     storage.check_cleaning_cells();
@@ -102,7 +102,7 @@ TEST(lp_storage_cells, clearing_releases_cell_memory) {
 
 TEST(lp_storage_rows, add_row_from_expression_moves_constant_and_copies_cells) {
     zb::testing::log_capture logs;
-    lp_storage storage = make_storage(0, 2);
+    lp_storage storage = make_blank_storage(0, 2);
     // 2x + 3y + 4 <= 10
     const linear_expression e = make_expr(2, ineq_type::less_equal, -c_infinity, 10.0, {{0, 2.0}, {1, 3.0}}, 4.0);
     EXPECT_EQ(storage.add_row_from_expression(e, name_string()), 0);
@@ -147,7 +147,7 @@ TEST(lp_storage_rows, refused_expression_leaves_no_row_and_says_why) {
     };
     for (const auto& c : cases) {
         zb::testing::log_capture logs;
-        lp_storage storage = make_storage(1, 2);
+        lp_storage storage = make_blank_storage(1, 2);
         const linear_expression e = make_expr(c.vars, c.kind, -c_infinity, 1.0, {{0, 1.0}});
         EXPECT_EQ(storage.add_row_from_expression(e, name_string("x")), -1) << c.label;
         EXPECT_EQ(storage.get_row_count(), 1u) << c.label;
@@ -179,7 +179,7 @@ TEST(lp_storage_rows, add_rows_from_expressions_is_all_or_nothing) {
     };
     for (const auto& c : cases) {
         zb::testing::log_capture logs;
-        lp_storage storage = make_storage(0, 2);
+        lp_storage storage = make_blank_storage(0, 2);
         EXPECT_EQ(storage.add_rows_from_expressions(c.expressions, c.names), c.result) << c.label;
         ASSERT_EQ(storage.get_row_count(), c.row_names.size()) << c.label;
         for (std::size_t k = 0; k < c.row_names.size(); ++k)
@@ -201,7 +201,6 @@ TEST(lp_storage_rows, set_row_rhs_and_range_follow_the_kind) {
         bool result;
         double new_left, new_right;
     };
-    const double inf = c_infinity;
     const border_case cases[] = {
         {"rhs equality", ineq_type::equality, 0, 0, false, 4, true, 4, 4},
         {"rhs less_equal", ineq_type::less_equal, 1, 2, false, 4, true, -inf, 4},
@@ -241,7 +240,6 @@ TEST(lp_storage_rows, set_row_rhs_and_range_follow_the_kind) {
 }
 
 TEST(lp_storage_rows, create_ineq_type_by_borders) {
-    const double inf = c_infinity;
     struct kind_case {
         double left, right;
         ineq_type before, after;
@@ -292,7 +290,6 @@ TEST(lp_storage_rows, checked_readers_answer_bad_indexes_with_defaults) {
 }
 
 TEST(lp_storage_rows, border_counts_skip_zero_and_infinite_borders) {
-    const double inf = c_infinity;
     lp_storage storage;
     const double borders[][2] = {{0.0, 0.0}, {-inf, inf}, {3.0, inf}, {-inf, -2.0}, {nan_value, nan_value}};
     for (const auto& b : borders) {
@@ -304,7 +301,7 @@ TEST(lp_storage_rows, border_counts_skip_zero_and_infinite_borders) {
 }
 
 TEST(lp_storage_columns, types_bounds_and_counts) {
-    lp_storage storage = make_storage(0, 5);
+    lp_storage storage = make_blank_storage(0, 5);
     storage.set_var_bound_info(0, -5.0, 5.0);
     storage.set_var_as_binary(0);
     EXPECT_EQ(storage.get_lower_var_bound(0), -5.0);
@@ -354,7 +351,7 @@ TEST(lp_storage_columns, add_var_does_not_touch_name_map_or_objective) {
 
 TEST(lp_storage_blocks, create_variable_block_names_and_maps_its_columns) {
     zb::testing::log_capture logs;
-    lp_storage storage = make_storage(0, 4);
+    lp_storage storage = make_blank_storage(0, 4);
     EXPECT_EQ(storage.create_variable_block(name_string("x"), {2, 3}, var_type::binary, -5.0, 7.0), 0);
     ASSERT_EQ(storage.get_col_count(), 10u);
     const char* names[] = {"x[0,0]", "x[0,1]", "x[0,2]", "x[1,0]", "x[1,1]", "x[1,2]"};
@@ -419,7 +416,7 @@ TEST(lp_storage_blocks, refused_blocks_add_nothing) {
 }
 
 TEST(lp_storage_objective, items_are_set_not_added_and_may_grow_the_vector) {
-    lp_storage storage = make_storage(0, 5);
+    lp_storage storage = make_blank_storage(0, 5);
     EXPECT_FALSE(storage.add_objective_item(4, 0.0));
     EXPECT_EQ(storage.get_objective_count(), 5u);  // the growth stays
     EXPECT_EQ(storage.calc_non_zero_objective_cell_count(), 0u);
@@ -429,7 +426,7 @@ TEST(lp_storage_objective, items_are_set_not_added_and_may_grow_the_vector) {
     EXPECT_FALSE(storage.add_objective_item(5, 1.0));
     EXPECT_EQ(storage.get_objective_coef(9), 0.0);
 
-    lp_storage short_objective = make_storage(0, 5);
+    lp_storage short_objective = make_blank_storage(0, 5);
     short_objective.add_objective_item(1, 1.0);
     EXPECT_EQ(short_objective.get_objective_coef(3), 0.0);  // past the vector's length
     short_objective.update_objective_size(4);
@@ -438,7 +435,7 @@ TEST(lp_storage_objective, items_are_set_not_added_and_may_grow_the_vector) {
 }
 
 TEST(lp_storage_objective, clearing_coefficients_keeps_length_offset_and_quadratic_part) {
-    lp_storage storage = make_storage(0, 3);
+    lp_storage storage = make_blank_storage(0, 3);
     storage.add_objective_item(0, 2.0);
     storage.add_objective_item(2, -1.0);
     storage.set_objective_offset(4.0);
@@ -452,7 +449,7 @@ TEST(lp_storage_objective, clearing_coefficients_keeps_length_offset_and_quadrat
 
 TEST(lp_storage_objective, from_expression_keeps_unmentioned_coefficients) {
     zb::testing::log_capture logs;
-    lp_storage storage = make_storage(0, 3);
+    lp_storage storage = make_blank_storage(0, 3);
     EXPECT_TRUE(storage.add_objective_from_expression(
         make_expr(3, ineq_type::objective, -c_infinity, c_infinity, {{0, 1.0}, {2, 2.0}}, 7.0), ""));
     EXPECT_EQ(storage.get_objective_name(), "target");
@@ -474,7 +471,7 @@ TEST(lp_storage_objective, from_expression_keeps_unmentioned_coefficients) {
 }
 
 TEST(lp_storage_objective, quadratic_items_use_the_lower_triangle) {
-    lp_storage storage = make_storage(0, 3);
+    lp_storage storage = make_blank_storage(0, 3);
     EXPECT_TRUE(storage.set_objective_quad_item(2, 1, 4.0));
     EXPECT_EQ(storage.get_objective_quad_item(1, 2), 4.0);
     EXPECT_EQ(storage.get_objective_quad_item(2, 1), 4.0);
@@ -507,7 +504,7 @@ TEST(lp_storage_objective, from_quad_expression) {
     q.set_quad_item(0, 2, 3.0);
     q.set_quad_item(1, 1, -1.0);
 
-    lp_storage storage = make_storage(0, 3);
+    lp_storage storage = make_blank_storage(0, 3);
     storage.set_objective_quad_item(0, 0, 9.0);  // replaced by the expression's part
     EXPECT_TRUE(storage.add_objective_from_quad_expression(q, "quad"));
     EXPECT_EQ(storage.get_objective_coef(0), 1.0);
@@ -544,7 +541,7 @@ TEST(lp_storage_summaries, to_string_texts) {
                  "occupancy=0}");
     EXPECT_TRUE(empty.is_empty());
 
-    lp_storage storage = make_storage(2, 2);
+    lp_storage storage = make_blank_storage(2, 2);
     storage.set_model_name("m");
     storage.set_maximization(true);
     storage.add_cell(0, 0, 1.0);
@@ -565,7 +562,7 @@ TEST(lp_storage_summaries, to_string_texts) {
 }
 
 TEST(lp_storage_summaries, is_empty_needs_rows_columns_cells_and_objective) {
-    lp_storage storage = make_storage(1, 1);
+    lp_storage storage = make_blank_storage(1, 1);
     storage.add_cell(0, 0, 1.0);
     EXPECT_TRUE(storage.is_empty());
     storage.update_objective_size(1);  // even a zero coefficient counts
@@ -573,7 +570,7 @@ TEST(lp_storage_summaries, is_empty_needs_rows_columns_cells_and_objective) {
 }
 
 TEST(lp_storage_summaries, check_counters_compares_cells_and_objective) {
-    lp_storage storage = make_storage(2, 2);
+    lp_storage storage = make_blank_storage(2, 2);
     std::string text;
     EXPECT_TRUE(storage.check_counters(0, text));
     EXPECT_EQ(text, "");
@@ -588,7 +585,7 @@ TEST(lp_storage_summaries, check_counters_compares_cells_and_objective) {
 }
 
 TEST(lp_storage_lifecycle, reset_keeps_names_sense_and_start_solution) {
-    lp_storage storage = make_storage(2, 2);
+    lp_storage storage = make_blank_storage(2, 2);
     storage.set_model_name("m");
     storage.set_file_name("dir/m.lp");
     storage.set_objective_name("obj");
@@ -626,7 +623,7 @@ TEST(lp_storage_lifecycle, reset_keeps_names_sense_and_start_solution) {
 }
 
 TEST(lp_storage_lifecycle, copies_are_deep) {
-    lp_storage original = make_storage(1, 0);
+    lp_storage original = make_blank_storage(1, 0);
     original.create_variable_block(name_string("x"), {2}, var_type::floating, 0, 1);
     original.add_cell(0, 1, 5.0);
     lp_storage copy(original);
@@ -681,7 +678,7 @@ TEST(lp_storage_for_solver, adds_a_free_row_and_fills_the_objective_only_where_n
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        auto storage = std::make_shared<lp_storage>(make_storage(c.rows, c.cols));
+        auto storage = std::make_shared<lp_storage>(make_blank_storage(c.rows, c.cols));
         for (unsigned j = 0; j < c.objective_items; ++j) storage->add_objective_item(j, 1.0 + j);
         if (c.rows > 0) storage->add_cell(0, 0, 2.0);
         const auto view = zb::lp::for_solver(storage);

@@ -4,25 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/stat/profiler.h"
 #include "core/testing/test_root.h"
 #include "model/lp_storage.h"
+#include "model/tests/special_values.h"
 
 namespace {
 
+using zb::logs::level_type;
 using zb::lp::c_infinity;
 using zb::lp::column_info;
 using zb::lp::ineq_type;
 using zb::lp::lp_storage;
 using zb::lp::name_string;
 using zb::lp::var_type;
-using zb::logs::level_type;
+using zb::testing::inf;
+using zb::testing::nan_value;
 
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 const std::string binary_warning = "Validation of LP storage for binary variable: ";
 const std::string corrected = "Validation of LP storage was completed and corrected.";
 const std::string bounds_contradict = "Model is infeasible: variable has contradictory bounds [lower > upper]: ";
@@ -33,7 +34,6 @@ std::string infeasible_model(const std::string& name) {
 }
 
 TEST(lp_storage_validation, column_repairs_and_contradictions) {
-    const double inf = c_infinity;
     struct column_case {
         const char* label;
         var_type kind;

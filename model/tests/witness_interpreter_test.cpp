@@ -21,9 +21,9 @@ namespace {
 
 using names = std::vector<std::pair<std::string, unsigned long long>>;
 
-std::shared_ptr<zb::var_mapping> mapping_of(const names& entries) {
+std::shared_ptr<zb::var_mapping> mapping_of(const names& name_list) {
     auto mapping = std::make_shared<zb::var_mapping>();
-    for (const auto& [name, number] : entries) mapping->add_var(name, number);
+    for (const auto& [name, number] : name_list) mapping->add_var(name, number);
     return mapping;
 }
 
@@ -41,8 +41,8 @@ std::vector<int> values_of(const zb::math::mdn_array_t<signed char>& array) {
 class interpreter_test : public ::testing::Test {
 protected:
     // Maps the names and builds the tables.
-    bool build(const names& entries, bool only_main_vars = true) {
-        interpreter.set_var_mapping(mapping_of(entries));
+    bool build(const names& name_list, bool only_main_vars = true) {
+        interpreter.set_var_mapping(mapping_of(name_list));
         return interpreter.build_mapping_tables(only_main_vars);
     }
     bool logged(const std::string& text) const { return capture.contains(text); }
@@ -51,8 +51,6 @@ protected:
     zb::testing::log_capture capture;
     witness_interpreter interpreter;
 };
-
-}  // namespace
 
 TEST_F(interpreter_test, names_split_into_base_and_indexes) {
     struct row {
@@ -216,9 +214,9 @@ TEST_F(interpreter_test, tuples_that_fit_no_array_are_skipped_with_a_warning) {
 }
 
 TEST_F(interpreter_test, auxiliary_variables_are_left_out_on_request) {
-    const names entries{{"x[0]", 1}, {"_bxpr_aux[5]", 2}};
+    const names name_list{{"x[0]", 1}, {"_bxpr_aux[5]", 2}};
     interpreter.set_auxiliary_vars({"_bxpr_aux"});
-    ASSERT_TRUE(build(entries, true));
+    ASSERT_TRUE(build(name_list, true));
     EXPECT_EQ(interpreter.get_index_node_map().size(), 1u);
     ASSERT_TRUE(interpreter.apply_sat_witness(witness_of({1, 2})));
     EXPECT_EQ(interpreter.get_sat_var_values("_bxpr_aux"), nullptr);
@@ -231,7 +229,7 @@ TEST_F(interpreter_test, auxiliary_variables_are_left_out_on_request) {
 
     witness_interpreter all;
     all.set_auxiliary_vars({"_bxpr_aux"});
-    all.set_var_mapping(mapping_of(entries));
+    all.set_var_mapping(mapping_of(name_list));
     ASSERT_TRUE(all.build_mapping_tables(false));
     EXPECT_EQ(all.get_index_node_map().size(), 2u);
     EXPECT_TRUE(logged("wit interpreter : Building variable mapping tables was completed successfully (only main vars = "
@@ -431,3 +429,5 @@ TEST_F(interpreter_test, lp_inputs_are_checked_before_they_are_kept) {
     interpreter.reset_data();
     EXPECT_EQ(interpreter.get_lp_var_values("b"), nullptr);
 }
+
+}  // namespace

@@ -17,7 +17,6 @@
 namespace zb::testing {
 namespace {
 
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 constexpr double c_nan = std::numeric_limits<double>::quiet_NaN();
 
 class bad_input_test : public manager_fixture {};

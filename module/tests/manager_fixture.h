@@ -19,6 +19,9 @@
 
 namespace zb::testing {
 
+// The infinite bound of the LP models the tests hand to the manager.
+inline constexpr double c_inf = lp::c_infinity;
+
 class manager_fixture : public ::testing::Test {
 protected:
     using key_map = std::map<std::string, std::string>;

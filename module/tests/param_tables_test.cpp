@@ -23,10 +23,10 @@ std::string fixture_path(const char* name) {
 }
 
 // Every registered descriptor, one tab-separated line per id in id order.
-std::string descriptor_listing(zb::store::param_manager& manager) {
+std::string descriptor_listing(zb::store::param_manager& params) {
     std::string out;
     for (param id = 1; id < 4000; ++id) {
-        const param_desc& desc = manager.get_param_desc(id);
+        const param_desc& desc = params.get_param_desc(id);
         if (desc.name == zb::store::param_manager::unknown_name) continue;
         out += std::to_string(id) + '\t' + desc.name + '\t' + zb::store::value_type_name(desc.type) + '\t' +
                desc.default_value + '\t' + desc.min + '\t' + desc.max + '\t' + (desc.read_only ? "ro" : "rw") +

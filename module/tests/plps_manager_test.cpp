@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -22,8 +21,6 @@
 
 namespace zb::testing {
 namespace {
-
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 
 // min x0 + 2 x1 + x2, x0 + x1 >= 1, x1 + x2 <= 3, 2 x2 = 2, x in [0, 10].
 std::shared_ptr<lp::lp_storage> small_lp(double x0_lower = 0.0) {

@@ -10,9 +10,8 @@
 
 namespace {
 
+using zb::events::testing_support::watchdog;
 using zb::logs::level_type;
-
-constexpr const char* watchdog = "message_queue_sending_verification_function";
 
 class dispatcher_test : public zb::events::testing_support::service_fixture {};
 

@@ -12,9 +12,9 @@ namespace {
 
 using zb::events::message_queue_unit;
 using zb::events::sending_pack;
+using zb::events::testing_support::watchdog;
 using zb::logs::level_type;
 
-constexpr const char* watchdog = "message_queue_sending_verification_function";
 constexpr const char* not_delivered_prefix = "P message sending error: IMS queue <";
 
 class message_queue_test : public zb::events::testing_support::service_fixture {};

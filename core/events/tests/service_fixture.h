@@ -10,6 +10,9 @@
 
 namespace zb::events::testing_support {
 
+// The name the send watchdog's thread is registered under.
+constexpr const char* watchdog = "message_queue_sending_verification_function";
+
 class service_fixture : public ::testing::Test {
 protected:
     service_fixture() : root(make_table()) {}

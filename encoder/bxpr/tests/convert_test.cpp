@@ -12,8 +12,6 @@ using namespace bxpr;
 using bxpr_test::str;
 using bxpr_test::table;
 
-namespace {
-
 struct bxpr_convert : ::testing::Test {
     Context ctx;
     var_t s = ctx.get_var("s");
@@ -25,8 +23,6 @@ struct bxpr_convert : ::testing::Test {
     bx_t a = va, b = vb, c = vc, d = vd, e = ve;
     std::vector<var_t> vars{s, va, vb, vc, vd};
 };
-
-}  // namespace
 
 TEST_F(bxpr_convert, rewriting_exact_forms) {
     struct row {

@@ -10,16 +10,12 @@
 using namespace bxpr;
 using bxpr_test::str;
 
-namespace {
-
 struct bxpr_graph : ::testing::Test {
     Context ctx;
     bx_t a = ctx.get_var("a");
     bx_t b = ctx.get_var("b");
     bx_t c = ctx.get_var("c");
 };
-
-}  // namespace
 
 TEST(bxpr_context, numbers_literals_in_pairs_and_never_reuses_ids) {
     Context ctx;

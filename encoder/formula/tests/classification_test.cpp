@@ -17,7 +17,7 @@ namespace {
 
 using P = antlr_pp::TParser2;
 using u = utils_analyzeer;
-using t = bformula_type;
+using ftype = bformula_type;
 
 // One parsed line and its tree.
 struct parsed_line {
@@ -49,37 +49,37 @@ TEST(classification, kinds_of_arguments_expressions_and_clauses) {
     struct row {
         std::string text;
         at node;
-        t kind;
+        ftype kind;
     };
     const row rows[] = {
-        {"f([])", at::argument, t::test_empty_atom},
-        {"f(x)", at::argument, t::var_in_arg},
-        {"f(3)", at::argument, t::const_in_arg},
-        {"f(3.5)", at::argument, t::none},
-        {"f(a < b)", at::argument, t::inequality},
-        {"f(i = range(0, n))", at::argument, t::range},
-        {"f(i = 5)", at::argument, t::constant},
-        {"f([a, b])", at::argument, t::extract},
-        {"f([a for i in r])", at::argument, t::for_formula},
-        {"f(x[1])", at::argument, t::element_array},
-        {"x", at::expression, t::var_stmt},
-        {"3", at::expression, t::constant},
-        {"bx.or_s([a, b])", at::expression, t::bx_expression},
-        {"bx.one()", at::expression, t::bx_expression},
-        {"bx.or_s([a]).x", at::expression, t::function},
-        {"x[1, 2]", at::expression, t::element_array},
-        {"x(1, 2)", at::expression, t::element_array_with_parent},
-        {"z(1, 2)", at::expression, t::function},
-        {"FormulaPB(a, b, c)", at::expression, t::pb_inequality},
-        {long_name + "(1)", at::expression, t::element_array_with_parent},
-        {"~f(a)", at::expression, t::logic},
-        {"a + b", at::expression, t::logic},
-        {"a % b", at::expression, t::none},
-        {"(a)", at::expression, t::parent_expr},
-        {"[a, b]", at::expression, t::parent_expr},
-        {"{a}", at::expression, t::next_child},
-        {"[a for i in r]", at::for_clause, t::for_args},
-        {"[a for i in r if c]", at::expression, t::parent_expr},
+        {"f([])", at::argument, ftype::test_empty_atom},
+        {"f(x)", at::argument, ftype::var_in_arg},
+        {"f(3)", at::argument, ftype::const_in_arg},
+        {"f(3.5)", at::argument, ftype::none},
+        {"f(a < b)", at::argument, ftype::inequality},
+        {"f(i = range(0, n))", at::argument, ftype::range},
+        {"f(i = 5)", at::argument, ftype::constant},
+        {"f([a, b])", at::argument, ftype::extract},
+        {"f([a for i in r])", at::argument, ftype::for_formula},
+        {"f(x[1])", at::argument, ftype::element_array},
+        {"x", at::expression, ftype::var_stmt},
+        {"3", at::expression, ftype::constant},
+        {"bx.or_s([a, b])", at::expression, ftype::bx_expression},
+        {"bx.one()", at::expression, ftype::bx_expression},
+        {"bx.or_s([a]).x", at::expression, ftype::function},
+        {"x[1, 2]", at::expression, ftype::element_array},
+        {"x(1, 2)", at::expression, ftype::element_array_with_parent},
+        {"z(1, 2)", at::expression, ftype::function},
+        {"FormulaPB(a, b, c)", at::expression, ftype::pb_inequality},
+        {long_name + "(1)", at::expression, ftype::element_array_with_parent},
+        {"~f(a)", at::expression, ftype::logic},
+        {"a + b", at::expression, ftype::logic},
+        {"a % b", at::expression, ftype::none},
+        {"(a)", at::expression, ftype::parent_expr},
+        {"[a, b]", at::expression, ftype::parent_expr},
+        {"{a}", at::expression, ftype::next_child},
+        {"[a for i in r]", at::for_clause, ftype::for_args},
+        {"[a for i in r if c]", at::expression, ftype::parent_expr},
     };
     mission m = make_mission();
     const check_type_formula check(&m);
@@ -94,21 +94,21 @@ TEST(classification, kinds_of_arguments_expressions_and_clauses) {
         ASSERT_NE(node, nullptr) << r.text;
         EXPECT_EQ(type_to_string(check.type_of_expr(node)), std::string(type_to_string(r.kind))) << r.text;
     }
-    EXPECT_EQ(check.type_of_expr(nullptr), t::none);
+    EXPECT_EQ(check.type_of_expr(nullptr), ftype::none);
     // The if clause itself.
     parsed_line filtered("[a for i in r if c]");
-    EXPECT_EQ(check.type_of_expr(u::get_first_element<P::Comp_iterContext>(filtered.tree)), t::if_op);
+    EXPECT_EQ(check.type_of_expr(u::get_first_element<P::Comp_iterContext>(filtered.tree)), ftype::if_op);
 }
 
 TEST(classification, statement_is_a_comparison_or_a_plain_expression) {
-    const std::pair<std::string, t> rows[] = {
-        {"a < b", t::inequality}, {"f(a)", t::foralls_stmt}, {"not a", t::none}};
+    const std::pair<std::string, ftype> rows[] = {
+        {"a < b", ftype::inequality}, {"f(a)", ftype::foralls_stmt}, {"not a", ftype::none}};
     for (const auto& [text, kind] : rows) {
         parsed_line line(text);
         EXPECT_EQ(check_type_formula::check_is_formula_type(u::get_first_element<P::TestlistContext>(line.tree)), kind)
             << text;
     }
-    EXPECT_EQ(check_type_formula::check_is_formula_type(nullptr), t::none);
+    EXPECT_EQ(check_type_formula::check_is_formula_type(nullptr), ftype::none);
 }
 
 TEST(classification, parse_tree_queries) {

@@ -6,16 +6,11 @@
 #include "core/testing/test_root.h"
 #include "encoder/pb/pb_constraint.h"
 #include "encoder/pb/pb_config.h"
+#include "encoder/pb/tests/pb_test_util.h"
 
 namespace {
 
-using PBL::WeightedLit;
-
-std::vector<WeightedLit> terms(std::initializer_list<std::pair<int, std::int64_t>> list) {
-    std::vector<WeightedLit> v;
-    for (auto const& [lit, w] : list) v.emplace_back(lit, w);
-    return v;
-}
+using pbtest::terms;
 
 TEST(pb_constraint, one_bound_constructors_differ_between_plain_and_incremental) {
     PBL::PBConstraint plain(terms({{1, 1}}), PBL::BOTH, 5);

@@ -13,12 +13,7 @@ namespace {
 
 using PBL::WeightedLit;
 using Clauses = std::vector<std::vector<int>>;
-
-std::vector<WeightedLit> units(int n) {
-    std::vector<WeightedLit> v;
-    for (int i = 1; i <= n; ++i) v.emplace_back(i, 1);
-    return v;
-}
+using pbtest::units;
 
 std::vector<WeightedLit> weighted(std::initializer_list<std::int64_t> ws) {
     std::vector<WeightedLit> v;

@@ -11,12 +11,7 @@ namespace {
 using PBL::Sorting;
 using PBL::WeightedLit;
 using Clauses = std::vector<std::vector<int>>;
-
-std::vector<WeightedLit> units(int n) {
-    std::vector<WeightedLit> v;
-    for (int i = 1; i <= n; ++i) v.emplace_back(i, 1);
-    return v;
-}
+using pbtest::units;
 
 SimplePBConstraint amo(int n, bool exactly = false) {
     if (exactly) return SimplePBConstraint(n, 1, AMO, units(n), PBL::BOTH, 1, 1);

@@ -5,6 +5,8 @@
 // constraint holds under it.
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "encoder/pb/pb_constraint.h"
@@ -22,5 +24,19 @@ std::vector<bool> bruteForce(PBL::PBConstraint const& c, int n);
 bool literalHolds(int lit, std::uint32_t mask);
 // Every variable of the clauses is an input (1..n) or in [first, last].
 bool variablesInRange(Clauses const& clauses, int n, int first, int last);
+
+// Weighted literals from (literal, weight) pairs.
+inline std::vector<PBL::WeightedLit> terms(std::initializer_list<std::pair<int, std::int64_t>> list) {
+    std::vector<PBL::WeightedLit> v;
+    for (auto const& [lit, w] : list) v.emplace_back(lit, w);
+    return v;
+}
+
+// The literals 1..n, each of weight 1.
+inline std::vector<PBL::WeightedLit> units(int n) {
+    std::vector<PBL::WeightedLit> v;
+    for (int i = 1; i <= n; ++i) v.emplace_back(i, 1);
+    return v;
+}
 
 }  // namespace pbtest

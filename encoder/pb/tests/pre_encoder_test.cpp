@@ -10,12 +10,7 @@
 namespace {
 
 using PBL::WeightedLit;
-
-std::vector<WeightedLit> terms(std::initializer_list<std::pair<int, std::int64_t>> list) {
-    std::vector<WeightedLit> v;
-    for (auto const& [lit, w] : list) v.emplace_back(lit, w);
-    return v;
-}
+using pbtest::terms;
 
 std::vector<std::vector<int>> sortedClauses(std::vector<std::vector<int>> clauses) {
     for (auto& c : clauses) std::sort(c.begin(), c.end());
