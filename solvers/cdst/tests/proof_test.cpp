@@ -156,12 +156,12 @@ TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     for (const bool binary : {false, true}) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"}});
-        int unsat = 0;
+        int unsat_count = 0;
         for (const auto& [name, f] : instances) {
             SCOPED_TRACE(name + (binary ? " binary" : " text"));
             const std::string path = env.path("proof.drat");
             if (solve_traced(f, path) != 20) continue;
-            ++unsat;
+            ++unsat_count;
             const std::string data = zb::testing::read_bytes(path);
             std::vector<drat_step> steps;
             ASSERT_TRUE(binary ? zb::testing::sat::parse_drat_binary(data, steps)
@@ -175,7 +175,7 @@ TEST(cdst_proof, unsat_answers_carry_drat_proofs_the_checker_accepts) {
             EXPECT_FALSE(drat_checker(f).check(without_empty));
             EXPECT_FALSE(drat_checker(f).check({drat_step{}}));
         }
-        EXPECT_GE(unsat, 8);
+        EXPECT_GE(unsat_count, 8);
     }
 }
 
@@ -211,12 +211,12 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
         cdst_env env(std::map<std::string, std::string>{{"cdst.binary_mode", binary ? "true" : "false"},
                                                         {"cdst.lrat_use", "true"},
                                                         {"cdst.lrat_external_use", external}});
-        int unsat = 0;
+        int unsat_count = 0;
         for (const auto& [name, f] : instances) {
             SCOPED_TRACE(name + (binary ? " binary" : " text") + " external chains " + external);
             const std::string path = env.path("proof.lrat");
             if (solve_traced(f, path) != 20) continue;
-            ++unsat;
+            ++unsat_count;
             const std::string data = zb::testing::read_bytes(path);
             std::vector<zb::testing::sat::lrat_step> steps;
             ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(data, steps)
@@ -235,7 +235,7 @@ TEST(cdst_proof, lrat_traces_of_unsat_answers_check_by_their_hints) {
                                : zb::testing::sat::parse_lrat_text(assumed, steps));
             EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps, false));
         }
-        EXPECT_GE(unsat, 4);
+        EXPECT_GE(unsat_count, 4);
         EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
       }
     }
@@ -251,12 +251,12 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
                                                         {"cdst.lrat_use", "true"},
                                                         {"cdst.lrat_external_use", external},
                                                         {"cdst.lrat_frat", "true"}});
-        int unsat = 0;
+        int unsat_count = 0;
         for (const auto& [name, f] : instances) {
             SCOPED_TRACE(name + (binary ? " binary" : " text") + " external chains " + external);
             const std::string path = env.path("proof.frat");
             if (solve_traced(f, path) != 20) continue;
-            ++unsat;
+            ++unsat_count;
             const std::string data = zb::testing::read_bytes(path);
             std::vector<zb::testing::sat::frat_step> steps;
             ASSERT_TRUE(binary ? zb::testing::sat::parse_frat_binary(data, steps)
@@ -273,7 +273,7 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
                 }
             EXPECT_FALSE(zb::testing::sat::check_frat(steps));
         }
-        EXPECT_GE(unsat, 4);
+        EXPECT_GE(unsat_count, 4);
       }
     }
 }
@@ -295,7 +295,7 @@ TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
         keys["cdst.check_internal"] = "true";
         keys["cdst.check_proof"] = "true";
         cdst_env env(keys);
-        int unsat = 0;
+        int unsat_count = 0;
         for (const auto& [name, f] : instances) {
             for (const bool assumed : {false, true}) {
                 SCOPED_TRACE(name + (assumed ? " assumed" : "") + " lrat " + std::to_string(mode.size()));
@@ -306,14 +306,14 @@ TEST(cdst_proof, internal_checkers_stay_silent_on_checked_runs) {
                 if (assumed)
                     for (int lit : {1, -2, 3, -4, 5}) s.assume(lit);
                 const int r = s.solve();
-                unsat += r == 20 ? 1 : 0;
+                unsat_count += r == 20 ? 1 : 0;
                 if (r == 20 && !assumed) {
                     EXPECT_GT(s.get_internal()->checker->stats().checks, 0u);
                 }
                 EXPECT_TRUE(s.get_internal()->lrat_checker != nullptr);
             }
         }
-        EXPECT_GE(unsat, 8);
+        EXPECT_GE(unsat_count, 8);
         EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
     }
 }

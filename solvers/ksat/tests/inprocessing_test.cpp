@@ -179,10 +179,11 @@ struct walk_fixture {
     std::unique_ptr<kis::ksat_solver> solver;
     ksat_test::clauses cnf;
 
-    walk_fixture(std::uint32_t seed, int vars, int clauses, const std::map<std::string, std::string>& values = {}) {
+    walk_fixture(std::uint32_t seed, int vars, int clause_count,
+                 const std::map<std::string, std::string>& values = {}) {
         solver = ksat_test::make_solver(values);
         std::mt19937 rng(seed);
-        for (int c = 0; c < clauses; ++c) {
+        for (int c = 0; c < clause_count; ++c) {
             std::vector<int> clause;
             while (clause.size() < 3) {
                 const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(vars));

@@ -62,8 +62,8 @@ TEST_F(KitTest, AnswersAgreeWithBruteForceAndCoresAreUnsatisfiable) {
     for (int round = 0; round < 150; ++round) {
         const std::uint32_t vars = 8;
         std::vector<lits_t> cnf;
-        const int clauses = 10 + static_cast<int>(rng() % 30);
-        for (int c = 0; c < clauses; ++c) {
+        const int clause_count = 10 + static_cast<int>(rng() % 30);
+        for (int c = 0; c < clause_count; ++c) {
             std::set<std::uint32_t> used;
             lits_t clause;
             const std::uint32_t width = rng() % 10 == 0 ? 1 : 2 + rng() % 2;

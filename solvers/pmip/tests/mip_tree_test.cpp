@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,6 +26,7 @@
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/mip_tree.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/tests/pmip_test_util.h"
 #include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
@@ -36,9 +36,8 @@ using pmip::c_no_node;
 using pmip::node_status;
 using zb::result_status;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 // LINH model statuses the tree tells apart.
-constexpr int optimal = 7, infeasible = 8, time_limit = 13, other = 10;
+constexpr int status_optimal = 7, status_infeasible = 8, status_time_limit = 13, status_other = 10;
 
 struct column_spec {
     std::string name;
@@ -241,10 +240,11 @@ TEST_F(tree_fixture, split_gives_the_children_the_two_halves) {
         // The column in two rows that companions keep from being redundant
         // (a redundant row is removed by every presolve); it has the most
         // cells, so it is the one split.
-        column_spec column = c.column;
-        column.rows = {0, 1};
-        auto model = make_model(
-            {column, {"v", 0, inf, zb::lp::var_type::floating, {0}}, {"w", 0, inf, zb::lp::var_type::floating, {1}}});
+        column_spec split_column = c.column;
+        split_column.rows = {0, 1};
+        auto model = make_model({split_column,
+                                 {"v", 0, inf, zb::lp::var_type::floating, {0}},
+                                 {"w", 0, inf, zb::lp::var_type::floating, {1}}});
         auto node = sched->create_new_mip_node();
         node->init(c_no_node, inf);
         node->init_presolve(*model);
@@ -554,8 +554,8 @@ TEST_F(tree_fixture, both_children_ended_close_the_parent) {
         int left, right;
         result_status parent;
     } const cases[] = {
-        {"both_infeasible", infeasible, infeasible, result_status::unsat},
-        {"optimal_and_infeasible", optimal, infeasible, result_status::optimum},
+        {"both_infeasible", status_infeasible, status_infeasible, result_status::unsat},
+        {"optimal_and_infeasible", status_optimal, status_infeasible, result_status::optimum},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -598,7 +598,7 @@ TEST_F(tree_fixture, a_node_solve_without_a_solution_closes_an_infeasible_node) 
     ASSERT_TRUE(wrapper.init(true));
     wrapper.set_thread_count(1);  // as the workers' solvers, which share LINH's executor
     wrapper.do_solve_ex(*impossible);
-    ASSERT_EQ(wrapper.get_model_status(), infeasible);
+    ASSERT_EQ(wrapper.get_model_status(), status_infeasible);
     for (std::uint64_t id : children) {
         EXPECT_FALSE(sched->node_result(id, wrapper, 1, false, false));
         EXPECT_EQ(sched->get_node(id)->status, node_status::end);
@@ -620,7 +620,7 @@ TEST_F(tree_fixture, an_infeasible_node_closes_its_whole_subtree) {
     sched->get_node(children[1])->set_worker(&w2);
     tree().change_node_status(root->id, node_status::running);
     bool gap = false;
-    EXPECT_FALSE(tree().inform_node_result(root->id, infeasible, false, zb::lp::lp_solution(), inf, gap));
+    EXPECT_FALSE(tree().inform_node_result(root->id, status_infeasible, false, zb::lp::lp_solution(), inf, gap));
     for (auto id : children) {
         EXPECT_EQ(sched->get_node(id)->status, node_status::end);
         EXPECT_EQ(sched->get_node(id)->result_status, result_status::unsat);
@@ -647,19 +647,19 @@ TEST_F(tree_fixture, result_intake_by_model_status) {
 
     bool gap = false;
     // A time limit with a solution: feasible, the node stays open.
-    EXPECT_TRUE(tree().inform_node_result(left->id, time_limit, true, reduced, 5, gap));
+    EXPECT_TRUE(tree().inform_node_result(left->id, status_time_limit, true, reduced, 5, gap));
     EXPECT_EQ(left->status, node_status::running);
     EXPECT_EQ(left->result_status, result_status::sat);
     EXPECT_FALSE(gap);
     // Another status with a solution: a warning, still feasible; equal objective is no improvement.
-    EXPECT_FALSE(tree().inform_node_result(left->id, other, true, reduced, 5, gap));
+    EXPECT_FALSE(tree().inform_node_result(left->id, status_other, true, reduced, 5, gap));
     EXPECT_TRUE(env.logged("MIP Tree has incumbent value but model status (10) is not <TimeLimit> or <Interrupt>."));
     // Without a solution nothing changes.
-    EXPECT_FALSE(tree().inform_node_result(left->id, time_limit, false, reduced, inf, gap));
+    EXPECT_FALSE(tree().inform_node_result(left->id, status_time_limit, false, reduced, inf, gap));
     EXPECT_EQ(left->status, node_status::running);
     // Optimal and better: best node, gap reached.
     w.objective = 4.0;
-    EXPECT_TRUE(tree().inform_node_result(left->id, optimal, true, reduced, 4, gap));
+    EXPECT_TRUE(tree().inform_node_result(left->id, status_optimal, true, reduced, 4, gap));
     EXPECT_TRUE(gap);
     EXPECT_EQ(left->status, node_status::end);
     EXPECT_EQ(tree().get_best_info().obj_value, 4.0);
@@ -674,7 +674,7 @@ TEST_F(tree_fixture, result_intake_by_model_status) {
     } const late[] = {{4.0 - 5e-5, false}, {3.0, true}};
     for (const auto& c : late) {
         w.objective = c.objective;
-        EXPECT_EQ(tree().inform_node_result(left->id, time_limit, true, reduced, c.objective, gap), c.counts)
+        EXPECT_EQ(tree().inform_node_result(left->id, status_time_limit, true, reduced, c.objective, gap), c.counts)
             << c.objective;
     }
     EXPECT_EQ(tree().get_best_info().obj_value, 3.0);
@@ -695,7 +695,7 @@ TEST_F(tree_fixture, optimal_result_without_improvement_leaves_the_gap_flag) {
     zb::lp::lp_solution reduced;
     reduced.init(2);
     bool gap = true;
-    EXPECT_FALSE(tree().inform_node_result(children[0], optimal, true, reduced, 5, gap));
+    EXPECT_FALSE(tree().inform_node_result(children[0], status_optimal, true, reduced, 5, gap));
     EXPECT_TRUE(gap);
     EXPECT_EQ(tree().get_best_info().obj_value, 1.0);
 }
@@ -722,7 +722,7 @@ TEST_F(tree_fixture, exhaustion_waits_for_hand_out_and_results) {
     bool gap = false;
     for (auto id : children) {
         tree().change_node_status(id, node_status::running);
-        tree().inform_node_result(id, optimal, false, none, inf, gap);
+        tree().inform_node_result(id, status_optimal, false, none, inf, gap);
     }
     EXPECT_EQ(tree().root->status, node_status::end);
     tree().results_in_progress = 1;

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -31,14 +30,13 @@
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/root_worker.h"
+#include "solvers/pmip/tests/pmip_test_util.h"
 #include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
 namespace {
 
 using zb::result_status;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 using column = zb::testing::lp_column;
 using row = zb::testing::lp_row;

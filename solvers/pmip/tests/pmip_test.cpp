@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "solvers/pmip/pm_controller.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/root_worker.h"
+#include "solvers/pmip/tests/pmip_test_util.h"
 #include "solvers/testing/lp_builder.h"
 
 namespace zb::kova::testing {
@@ -28,7 +28,6 @@ namespace {
 using pmip::c_no_node;
 using zb::result_status;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 // LINH model statuses of a root solve.
 constexpr int st_optimal = linhg::model_status_optimal, st_infeasible = linhg::model_status_infeasible,
               st_open = linhg::model_status_infeasible_or_unbounded, st_unbounded = linhg::model_status_unbounded,

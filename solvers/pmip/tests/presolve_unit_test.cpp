@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +17,10 @@
 #include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/presolve_unit.h"
+#include "solvers/pmip/tests/pmip_test_util.h"
 
 namespace zb::kova::testing {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 struct row_spec {
     std::vector<double> coefficients;
@@ -62,7 +60,7 @@ std::shared_ptr<zb::lp::lp_model> textbook_mip() {
 }
 
 // A knapsack with a fractional relaxation, which LINH's presolve keeps.
-std::shared_ptr<zb::lp::lp_model> knapsack() {
+std::shared_ptr<zb::lp::lp_model> fractional_knapsack() {
     return make_mip({-8, -11, -6, -4, -7, -9}, {{{5, 7, 4, 3, 6, 8}, -inf, 14}, {{1, 1, 1, 1, 1, 1}, -inf, 3}}, 0, 1,
                     zb::lp::var_type::binary);
 }
@@ -180,7 +178,7 @@ TEST(pmip_presolve_unit, a_reduced_solution_maps_back_to_the_node_model_optimum)
         const char* id;
         std::shared_ptr<zb::lp::lp_model> model;
         double optimum;
-    } cases[] = {{"textbook", textbook_mip(), -20.0}, {"knapsack", knapsack(), -21.0}};
+    } cases[] = {{"textbook", textbook_mip(), -20.0}, {"knapsack", fractional_knapsack(), -21.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         unit_env env;

@@ -24,13 +24,13 @@
 #include "solvers/pmip/node_worker.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/root_worker.h"
+#include "solvers/pmip/tests/pmip_test_util.h"
 
 namespace zb::kova::testing {
 namespace {
 
 using pmip::c_no_node;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // max (or min) 5x + 4y s.t. 6x + 4y <= 24, x + 2y <= 6, x, y >= 0 integer,

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -22,10 +21,9 @@ namespace {
 
 using scipa::scip_var_type;
 using scipa::scip_wrapper;
+using scipa::testing::inf;
 using scipa::testing::scip_env;
 using zb::lp::var_type;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A storage of four columns (one per kind the table names) and one row.
 std::shared_ptr<zb::lp::lp_model> kinds_model() {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "core/base/library_loader.h"
 #include "core/testing/service_env.h"
 
 namespace scipa::testing {
+
+inline constexpr double inf = std::numeric_limits<double>::infinity();
 
 // The SCIP 10 library: VELMAR_SCIP_LIB from the environment, else the one
 // found at configure time; empty when there is none.

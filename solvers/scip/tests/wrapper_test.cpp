@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 #include <memory>
 #include <string>
@@ -25,10 +24,9 @@
 namespace {
 
 using scipa::scip_wrapper;
+using scipa::testing::inf;
 using scipa::testing::scip_env;
 using zb::result_status;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(scip_wrapper_status, library_statuses_map_by_their_meaning) {
     const struct {

@@ -18,12 +18,13 @@
 namespace {
 
 using omsat::testing::answer;
+using omsat::testing::c_glcs;
 using omsat::testing::maxsat_env;
 using omsat::testing::tiny_case;
 using omsat::testing::wcnf_text;
 using zb::result_status;
 
-struct type_case {
+struct search_type_case {
     int type;
     bool weighted;  // takes weighted input
     std::map<std::string, std::string> keys;
@@ -31,9 +32,7 @@ struct type_case {
     bool plain_rounds = false;  // unweighted random instances only
 };
 
-const std::map<std::string, std::string> c_glcs = {{"ziru.use_c_solver", "false"}};
-
-const type_case c_types[] = {
+const search_type_case c_search_types[] = {
     {0, true, {}},
     {0, true, {{"ziru.wbo_weight_strategy", "0"}, {"ziru.wbo_symmetry", "false"}}},
     {0, true, {{"ziru.wbo_weight_strategy", "1"}, {"ziru.wbo_symmetry_limit", "0"}}},
@@ -61,7 +60,7 @@ std::string label(int type, const std::map<std::string, std::string>& keys) {
 }
 
 TEST(maxsat_algorithms, tiny_instances_on_every_type) {
-    for (const type_case& t : c_types) {
+    for (const search_type_case& t : c_search_types) {
         for (const tiny_case& c : omsat::testing::tiny_cases()) {
             const std::string what = std::string(c.name) + " " + label(t.type, t.keys);
             maxsat_env env;
@@ -84,10 +83,10 @@ TEST(maxsat_algorithms, tiny_instances_on_every_type) {
 // optimum, the witness mapped back onto the input's variables.
 TEST(maxsat_algorithms, tiny_instances_on_every_type_with_preprocessing) {
     const char* strings[] = {"[u]#[uvsrgVGc]", "[uvsrlgVGcbeiptHTUaR]", "[uvsrlgVGcdDML]", "[uvs]"};
-    std::vector<type_case> types(std::begin(c_types), std::end(c_types));
+    std::vector<search_type_case> types(std::begin(c_search_types), std::end(c_search_types));
     types.push_back({1, true, {}});
     for (const char* techniques : strings) {
-        for (const type_case& t : types) {
+        for (const search_type_case& t : types) {
             for (const tiny_case& c : omsat::testing::tiny_cases()) {
                 const std::string what = std::string(c.name) + " " + label(t.type, t.keys) + " " + techniques;
                 maxsat_env plain;
@@ -170,7 +169,7 @@ TEST(maxsat_algorithms, refusals_answer_101_with_their_texts) {
 // Seeded random instances of up to 10 variables; weighted ones only for the
 // types that take them.
 TEST(maxsat_algorithms, differential_against_brute_force) {
-    for (const type_case& t : c_types) {
+    for (const search_type_case& t : c_search_types) {
         std::mt19937 rng(28U + static_cast<unsigned>(t.type));
         for (int round = 0; round < 150; ++round) {
             // At most 18 soft clauses: each level outweighs all lighter ones.
@@ -244,7 +243,7 @@ namespace {
 
 // Every algorithm type with the settings that change its path; the types
 // that refuse weights (3, 4) get the same instances with unit weights.
-const type_case c_every_type[] = {
+const search_type_case c_every_type[] = {
     {0, true, {}},
     {1, true, {}},
     {1, true, {{"ziru.core_g_linear_strategy", "0"}}},
@@ -326,7 +325,7 @@ TEST(maxsat_algorithms, spread_weights_against_brute_force_on_every_type) {
         if (i == 0) {
             ASSERT_EQ(best[0], 87244);
         }
-        for (const type_case& t : c_every_type) {
+        for (const search_type_case& t : c_every_type) {
             const wcnf_text& w = t.weighted ? weighted : plain;
             const std::int64_t optimum = best[t.weighted ? 0 : 1];
             maxsat_env env;
@@ -378,7 +377,7 @@ TEST(maxsat_algorithms, the_falsified_soft_clause_file_lists_input_clauses_summi
     for (int i = 0; i < 4; ++i) instances.push_back(omsat::testing::distinct_weight_wcnf(rng, 8 + i));
     for (int i = 0; i < 4; ++i) instances.push_back(omsat::testing::random_wcnf(rng, 9, true));
     for (const char* prepro : {"false", "true"}) {
-        for (const type_case& t : c_every_type) {
+        for (const search_type_case& t : c_every_type) {
             for (std::size_t i = 0; i < instances.size(); ++i) {
                 const wcnf_text w = t.weighted ? instances[i] : unit_weights(instances[i]);
                 maxsat_env env;

@@ -16,7 +16,7 @@ namespace {
 using omsat::Encoder;
 using omsat::solver_unit_type;
 using omsat::testing::sat_unit;
-using weights = zb::zb_vector<std::uint64_t>;
+using weight_list = zb::zb_vector<std::uint64_t>;
 
 constexpr solver_unit_type c_units[] = {solver_unit_type::glcs, solver_unit_type::cdst};
 
@@ -26,7 +26,7 @@ zb::zb_vector<glcs::Lit> inputs(int n, int first = 0) {
     return out;
 }
 
-std::uint64_t weight_of(unsigned mask, const weights& w) {
+std::uint64_t weight_of(unsigned mask, const weight_list& w) {
     std::uint64_t s = 0;
     for (std::size_t i = 0; i < w.size(); ++i) {
         if ((mask >> i) & 1U) s += w[i];
@@ -170,14 +170,15 @@ TEST(encodings, ladder_admits_at_most_one_true_input) {
     }
 }
 
-const weights c_weight_sets[] = {{}, {3}, {1, 1}, {2, 3}, {1, 2, 3}, {4, 1, 0, 2}, {1, 1, 1, 1, 1}, {5, 3, 2, 2, 1, 4}};
+const weight_list c_weight_sets[] = {{},        {3},          {1, 1},          {2, 3},
+                                     {1, 2, 3}, {4, 1, 0, 2}, {1, 1, 1, 1, 1}, {5, 3, 2, 2, 1, 4}};
 
 TEST(encodings, pb_encodings_admit_exactly_the_assignments_within_the_bound) {
     omsat::testing::encoding_env env;
     const char* names[] = {"swc", "gte", "adder"};
     for (solver_unit_type t : c_units) {
         for (int kind = 0; kind <= 2; ++kind) {
-            for (const weights& w : c_weight_sets) {
+            for (const weight_list& w : c_weight_sets) {
                 const int n = static_cast<int>(w.size());
                 const std::uint64_t total = std::accumulate(w.begin(), w.end(), std::uint64_t{0});
                 for (std::uint64_t k = 0; k <= total + 1; ++k) {
@@ -202,7 +203,7 @@ TEST(encodings, lowering_a_pb_bound_by_units_or_assumptions_keeps_the_sum_exact)
     for (solver_unit_type t : c_units) {
         for (int kind = 0; kind <= 2; ++kind) {
             for (bool by_assumptions : {false, true}) {
-                for (const weights& w : c_weight_sets) {
+                for (const weight_list& w : c_weight_sets) {
                     const int n = static_cast<int>(w.size());
                     const std::uint64_t total = std::accumulate(w.begin(), w.end(), std::uint64_t{0});
                     if (total < 2) continue;
@@ -235,7 +236,7 @@ TEST(encodings, lowering_a_pb_bound_by_units_or_assumptions_keeps_the_sum_exact)
 TEST(encodings, a_timer_that_ran_out_stops_an_encoding_between_clauses) {
     omsat::testing::encoding_env env;
     const int n = 24;
-    weights w;
+    weight_list w;
     for (int i = 0; i < n; ++i) w.push_back(static_cast<std::uint64_t>(1000 + 37 * i * i));
     for (solver_unit_type t : c_units) {
         for (bool spent : {false, true}) {
@@ -267,18 +268,18 @@ TEST(encodings, a_timer_that_ran_out_stops_an_encoding_between_clauses) {
 
 TEST(encodings, incremental_weight_counter_raises_its_bound_and_joins_literals) {
     omsat::testing::encoding_env env;
-    const weights w = {2, 1, 3, 1, 2, 4};
+    const weight_list w = {2, 1, 3, 1, 2, 4};
     for (solver_unit_type t : c_units) {
         for (std::uint64_t k = 3; k <= 14; ++k) {
             sat_unit u(t, 6);
             Encoder e(0, 1, 0, 0);
             u.bind(e);
             zb::zb_vector<glcs::Lit> first = inputs(3);
-            weights first_w(w.begin(), w.begin() + 3);
+            weight_list first_w(w.begin(), w.begin() + 3);
             zb::zb_vector<glcs::Lit> assumptions;
             ASSERT_TRUE(e.incEncodePB(first, first_w, 3, assumptions, 6));
             zb::zb_vector<glcs::Lit> rest = inputs(6, 3);
-            weights rest_w(w.begin() + 3, w.end());
+            weight_list rest_w(w.begin() + 3, w.end());
             assumptions.clear();
             ASSERT_TRUE(e.incUpdatePB(rest, rest_w, static_cast<std::int64_t>(k), assumptions));
             ASSERT_TRUE(e.incUpdatePBAssumptions(assumptions));

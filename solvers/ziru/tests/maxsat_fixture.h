@@ -24,6 +24,9 @@
 
 namespace omsat::testing {
 
+// "ziru.use_c_solver" off: the searches run on GLCS.
+inline const std::map<std::string, std::string> c_glcs = {{"ziru.use_c_solver", "false"}};
+
 struct wcnf_text {
     std::vector<std::vector<int>> hard;
     std::vector<std::pair<std::uint64_t, std::vector<int>>> soft;

@@ -14,6 +14,7 @@
 namespace {
 
 using omsat::testing::answer;
+using omsat::testing::c_glcs;
 using omsat::testing::maxsat_env;
 using omsat::testing::wcnf_text;
 using zb::result_status;
@@ -23,8 +24,6 @@ struct type_case {
     bool weighted;  // takes weighted input
     std::map<std::string, std::string> keys;
 };
-
-const std::map<std::string, std::string> c_glcs = {{"ziru.use_c_solver", "false"}};
 
 const type_case c_types[] = {
     {0, true, {}},

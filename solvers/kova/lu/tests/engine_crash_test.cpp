@@ -42,8 +42,6 @@ index_list crash(const lp_data& lp, bool only_zero_cost) {
     return heading;
 }
 
-constexpr u64 empty = BasisRepresentation::empty_position;
-
 lp_data lp_of(dense a, std::vector<double> left, std::vector<double> right, std::vector<double> lower,
                 std::vector<double> upper, std::vector<double> cost = {}) {
     lp_data lp;

@@ -3,18 +3,21 @@
 // the writer writes and reads back.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/testing/file_fixtures.h"
 #include "solvers/linh/io/tests/model_file_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
 using testing::dump;
+using testing::kInf;
+using testing::kOk;
+using testing::kWarning;
 using testing::model_files;
 
 struct lp_read_case {
@@ -34,9 +37,6 @@ TEST_P(linh_lp_read, text_gives_the_model) {
     EXPECT_EQ(dump(model), c.model);
     EXPECT_TRUE(files.errors().empty());
 }
-
-constexpr FilereaderRetcode kOk = FilereaderRetcode::kOk;
-constexpr FilereaderRetcode kWarning = FilereaderRetcode::kWarning;
 
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_lp_read,
@@ -192,11 +192,6 @@ TEST(linh_lp_read, indicator_warns_before_it_fails) {
 
 // ---- writer ----
 
-std::string fileText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A model from a compact description: columns (name, lower, upper, cost),
 // rows (name, lower, upper) and column-wise entries.
 struct column {
@@ -243,15 +238,13 @@ HgModel makeModel(const std::vector<column>& cols, const std::vector<row>& rows,
     return model;
 }
 
-constexpr double kInf = kHgInf;
-
 TEST(linh_lp_write, small_model_text) {
     model_files files;
     const HgModel model = makeModel({{"x", 0, 4, 1}, {"y", 0, kInf, 2}}, {{"c1", 1, kInf}}, {{0, 0, 1}, {0, 1, 1}});
     FilereaderLp writer;
     const std::string file = files.path("small.lp");
     ASSERT_EQ(writer.writeModelToFile(files.options, file, model), HgStatus::kOk);
-    EXPECT_EQ(fileText(file),
+    EXPECT_EQ(zb::testing::read_bytes(file),
               "\\ File written by LINH .lp file handler\nmin\n obj: +1 x +2 y \nst\n c1: +1 x +1 y >= +1\nbounds\n"
               " x <= 4\nend\n");
 }
@@ -273,7 +266,7 @@ TEST(linh_lp_write, rows_and_bounds_lines) {
     FilereaderLp writer;
     const std::string file = files.path("rows.lp");
     ASSERT_EQ(writer.writeModelToFile(files.options, file, model), HgStatus::kOk);
-    EXPECT_EQ(fileText(file),
+    EXPECT_EQ(zb::testing::read_bytes(file),
               "\\ File written by LINH .lp file handler\nmin\n obj: \nst\n rlo: +1 x >= +2\n rup: +1 x <= +5\n"
               " _free: +1 y >= -inf\nbounds\n x = 3\n -inf <= y <= 5\n 2 <= z\n f free\n i <= 1\n g <= 7\n s <= 9\n"
               " 1 <= t <= 8\nbin\n i\ngen\n g\n t\nsemi\n s\n t\nend\n");
@@ -300,7 +293,7 @@ TEST(linh_lp_write, hessian_halves_and_offset) {
     FilereaderLp writer;
     const std::string file = files.path("q.lp");
     ASSERT_EQ(writer.writeModelToFile(files.options, file, model), HgStatus::kOk);
-    EXPECT_EQ(fileText(file),
+    EXPECT_EQ(zb::testing::read_bytes(file),
               "\\ File written by LINH .lp file handler\nmax\n obj: +1 x + [ +3 x * x +3 x * y  ]/2  -2.5\n"
               "st\nbounds\nend\n");
     HgModel back;
@@ -345,7 +338,7 @@ TEST(linh_lp_write, column_named_nowhere_else_keeps_its_place) {
     FilereaderLp writer;
     const std::string file = files.path("empty.lp");
     ASSERT_EQ(writer.writeModelToFile(files.options, file, model), HgStatus::kOk);
-    EXPECT_EQ(fileText(file),
+    EXPECT_EQ(zb::testing::read_bytes(file),
               "\\ File written by LINH .lp file handler\nmin\n obj: +1 x \nst\n c: +1 y >= +1\n"
               "bounds\n e >= 0\nend\n");
     HgModel back;
@@ -362,7 +355,7 @@ TEST(linh_lp_write, long_names_and_lines) {
     FilereaderLp writer;
     const std::string file = files.path("long.lp");
     ASSERT_EQ(writer.writeModelToFile(files.options, file, model), HgStatus::kOk);
-    const std::string text = fileText(file);
+    const std::string text = zb::testing::read_bytes(file);
     size_t lines = 0;
     for (size_t from = 0; from < text.size();) {
         const size_t end = text.find('\n', from);

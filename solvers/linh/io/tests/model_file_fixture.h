@@ -20,6 +20,10 @@
 
 namespace linh::testing {
 
+// The reader results the cases expect.
+inline constexpr FilereaderRetcode kOk = FilereaderRetcode::kOk;
+inline constexpr FilereaderRetcode kWarning = FilereaderRetcode::kWarning;
+
 inline std::string number(double v) {
     if (v == kHgInf) return "inf";
     if (v == -kHgInf) return "-inf";

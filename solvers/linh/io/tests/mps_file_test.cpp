@@ -3,24 +3,24 @@
 // round trips through both readers.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/testing/file_fixtures.h"
 #include "solvers/linh/io/HgMPSIO.h"
 #include "solvers/linh/io/tests/model_file_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
 using testing::dump;
+using testing::kInf;
+using testing::kOk;
+using testing::kWarning;
 using testing::model_files;
 
-constexpr FilereaderRetcode kOk = FilereaderRetcode::kOk;
-constexpr FilereaderRetcode kWarning = FilereaderRetcode::kWarning;
 constexpr FilereaderRetcode kParserError = FilereaderRetcode::kParserError;
-constexpr double kInf = kHgInf;
 
 struct mps_case {
     const char* name;
@@ -345,11 +345,6 @@ TEST(linh_mps_free, names_with_blanks_switch_to_the_fixed_reader) {
 
 // ---- writer ----
 
-std::string fileText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 HgModel writerModel() {
     HgModel model;
     HgLp& lp = model.lp_;
@@ -380,7 +375,7 @@ TEST(linh_mps_write, fixed_text) {
     model_files files;
     const std::string file = files.path("w.mps");
     ASSERT_EQ(writeModelAsMps(files.options, file, writerModel(), false), HgStatus::kOk);
-    EXPECT_EQ(fileText(file),
+    EXPECT_EQ(zb::testing::read_bytes(file),
               "NAME        w\n"
               "OBJSENSE\n  MAX\n"
               "ROWS\n N  Obj     \n L  r1      \n E  r2      \n L  r3      \n"

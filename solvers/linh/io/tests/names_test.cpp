@@ -12,15 +12,15 @@
 namespace linh {
 namespace {
 
-using names = std::vector<std::string>;
+using name_list = std::vector<std::string>;
 
 struct normalise_case {
     const char* id;
-    names in;
+    name_list in;
     int count;
     int suffix;
     HgFileType type;
-    names out;
+    name_list out;
     HgStatus status;
     const char* warning;  // the one warning logged, or null
     const char* prefix;
@@ -32,18 +32,18 @@ class linh_names_normalise : public ::testing::TestWithParam<normalise_case> {};
 TEST_P(linh_names_normalise, repairs_names_and_reports_the_repair) {
     const normalise_case& c = GetParam();
     testing::linh_log_root root;
-    names list = c.in;
+    name_list list = c.in;
     std::string prefix = "keep";
     int suffix = c.suffix;
     HgNameHash hash;
-    hash.form(names{"stale"});
+    hash.form(name_list{"stale"});
     EXPECT_EQ(normaliseNames(root.options, true, c.count, prefix, suffix, list, hash, c.type), c.status);
     EXPECT_EQ(list, c.out);
     EXPECT_TRUE(hash.name2index.empty());
     if (c.warning == nullptr) {
         EXPECT_TRUE(root.log().problems().empty());
     } else {
-        EXPECT_EQ(root.log().problems(), names{c.warning});
+        EXPECT_EQ(root.log().problems(), name_list{c.warning});
     }
     EXPECT_EQ(prefix, c.prefix == nullptr ? "keep" : c.prefix);
     EXPECT_EQ(suffix, c.next_suffix);
@@ -153,7 +153,7 @@ TEST(linh_names, model_without_names_gets_both_kinds_rebuilt) {
     HgLp lp;
     lp.num_col_ = 2;
     EXPECT_EQ(normaliseNames(root.options, lp, HgFileType::kMps), HgStatus::kWarning);
-    EXPECT_EQ(lp.col_names_, (names{"c0", "c1"}));
+    EXPECT_EQ(lp.col_names_, (name_list{"c0", "c1"}));
     EXPECT_TRUE(lp.row_names_.empty());
     EXPECT_EQ(root.log().problems().size(), 2u);
     EXPECT_EQ(root.log().problems().back(),
@@ -180,7 +180,7 @@ TEST(linh_names, spaces_and_lengths) {
     lp.row_names_ = {"r", "longest row"};
     EXPECT_TRUE(hasNamesWithSpaces(root.options, lp));
     EXPECT_EQ(maxNameLength(lp), 11);
-    EXPECT_EQ(maxNameLength(names{}), 0);
+    EXPECT_EQ(maxNameLength(name_list{}), 0);
     lp.col_names_ = {"x"};
     lp.row_names_ = {"r"};
     EXPECT_FALSE(hasNamesWithSpaces(root.options, lp));

@@ -61,11 +61,11 @@ TEST(product_form_update, solves_follow_the_changed_basis) {
     Frozen f;
     ProductFormUpdate pf;
     pf.setup(Frozen::n, 0.5);
-    struct Change {
+    struct Pivot {
         int entering;
         int row_out;
     };
-    for (Change c : {Change{4, 0}, Change{5, 3}}) {
+    for (Pivot c : {Pivot{4, 0}, Pivot{5, 3}}) {
         HgVectorBase<double> col = f.column(c.entering);
         f.factor.ftranCall(col, 1.0);
         pf.ftran(col);

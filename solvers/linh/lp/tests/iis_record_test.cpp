@@ -261,20 +261,20 @@ TEST(linh_iis_record, the_iis_lp_keeps_only_the_bounds_that_take_part) {
 
 TEST(linh_iis_record, membership_statuses_follow_the_result) {
     const HgLp lp = denseLp({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0}, {1, 1}, {{1, 1, 0}, {0, 1, 1}});
-    struct StatusCase {
+    struct MembershipCase {
         const char* name;
         int status;
         bool listed;
         int member;
         int other;
     };
-    const StatusCase cases[] = {
+    const MembershipCase cases[] = {
         {"feasible", kIisFeasible, false, kIisNotMember, kIisNotMember},
         {"unknown", kIisUnknown, false, kIisMaybeMember, kIisMaybeMember},
         {"reducible", kIisReducible, true, kIisMaybeMember, kIisNotMember},
         {"irreducible", kIisIrreducible, true, kIisMember, kIisNotMember},
     };
-    for (const StatusCase& c : cases) {
+    for (const MembershipCase& c : cases) {
         SCOPED_TRACE(c.name);
         HgIis iis;
         iis.valid_ = true;

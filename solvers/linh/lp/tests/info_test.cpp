@@ -9,11 +9,12 @@
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 // What writeInfoToFile puts into a file, read back.
 std::string written(bool valid, const HgInfo& info, HgFileType file_type, HgStatus& status) {

@@ -8,7 +8,7 @@ namespace linh {
 namespace {
 
 // Normal-form lower triangle of a dense symmetric matrix given by columns.
-HgHessian lowerTriangle(const std::vector<std::vector<double>>& dense) {
+HgHessian lowerTriangleByColumns(const std::vector<std::vector<double>>& dense) {
     HgHessian hessian;
     hessian.dim_ = static_cast<int>(dense.size());
     hessian.start_.clear();
@@ -36,7 +36,7 @@ TEST(linh_hessian, cleared_hessian_is_empty_and_leaves_products_alone) {
 }
 
 TEST(linh_hessian, triangle_counts_off_diagonal_entries_twice) {
-    const HgHessian hessian = lowerTriangle({{2.0, 1.0}, {1.0, 4.0}});
+    const HgHessian hessian = lowerTriangleByColumns({{2.0, 1.0}, {1.0, 4.0}});
     std::vector<double> y;
     hessian.product({1.0, 1.0}, y);
     EXPECT_EQ(y, (std::vector<double>{3.0, 5.0}));
@@ -73,7 +73,7 @@ TEST(linh_hessian, deleting_columns_renumbers_rows_and_drops_their_entries) {
         {"all", {0, 1, 2}, 0, {0}, {}, {}},
     };
     for (const auto& c : cases) {
-        HgHessian hessian = lowerTriangle({{1, 2, 3}, {2, 4, 5}, {3, 5, 6}});
+        HgHessian hessian = lowerTriangleByColumns({{1, 2, 3}, {2, 4, 5}, {3, 5, 6}});
         HgIndexCollection collection;
         ASSERT_EQ(create(collection, static_cast<int>(c.set.size()), c.set.data(), 3), 0);
         hessian.deleteCols(collection);
@@ -85,14 +85,14 @@ TEST(linh_hessian, deleting_columns_renumbers_rows_and_drops_their_entries) {
 }
 
 TEST(linh_hessian, deleting_every_nonzero_column_clears_and_masks_and_intervals_agree) {
-    HgHessian hessian = lowerTriangle({{0, 0}, {0, 5}});
+    HgHessian hessian = lowerTriangleByColumns({{0, 0}, {0, 5}});
     HgIndexCollection interval;
     ASSERT_EQ(create(interval, 1, 1, 2), 0);
     hessian.deleteCols(interval);
     EXPECT_EQ(hessian.dim_, 0) << "only an explicit zero was left";
     EXPECT_EQ(hessian.start_, std::vector<int>{0});
 
-    HgHessian masked = lowerTriangle({{1, 2, 3}, {2, 4, 5}, {3, 5, 6}});
+    HgHessian masked = lowerTriangleByColumns({{1, 2, 3}, {2, 4, 5}, {3, 5, 6}});
     const int mask[] = {0, 1, 0};
     HgIndexCollection collection;
     ASSERT_EQ(create(collection, mask, 3), 0);
@@ -103,7 +103,7 @@ TEST(linh_hessian, deleting_every_nonzero_column_clears_and_masks_and_intervals_
 }
 
 TEST(linh_hessian, scale_ok_bounds_are_strict) {
-    const HgHessian hessian = lowerTriangle({{1.0, 0.0}, {0.0, 4.0}});
+    const HgHessian hessian = lowerTriangleByColumns({{1.0, 0.0}, {0.0, 4.0}});
     EXPECT_TRUE(hessian.scaleOk(0, 0.5, 8.0));
     EXPECT_FALSE(hessian.scaleOk(1, 0.5, 8.0)) << "4 * 2 equals the large value";
     EXPECT_FALSE(hessian.scaleOk(-1, 0.5, 8.0)) << "1 / 2 equals the small value";
@@ -111,7 +111,7 @@ TEST(linh_hessian, scale_ok_bounds_are_strict) {
 }
 
 TEST(linh_hessian, exact_resize_fits_lists_to_the_entry_count) {
-    HgHessian hessian = lowerTriangle({{2.0, 1.0}, {1.0, 4.0}});
+    HgHessian hessian = lowerTriangleByColumns({{2.0, 1.0}, {1.0, 4.0}});
     hessian.index_.push_back(9);
     hessian.value_.push_back(9.0);
     hessian.exactResize();
@@ -123,7 +123,7 @@ TEST(linh_hessian, exact_resize_fits_lists_to_the_entry_count) {
 }
 
 TEST(linh_hessian, completing_appends_zero_diagonals_to_the_missing_columns) {
-    HgHessian hessian = lowerTriangle({{2.0}});
+    HgHessian hessian = lowerTriangleByColumns({{2.0}});
     completeHessian(3, hessian);
     EXPECT_EQ(hessian.dim_, 3);
     EXPECT_EQ(hessian.start_, (std::vector<int>{0, 1, 2, 3}));
@@ -144,7 +144,7 @@ TEST(linh_model, objective_and_gradient_add_the_linear_part) {
     std::vector<double> gradient;
     model.objectiveGradient({1.0, 1.0}, gradient);
     EXPECT_EQ(gradient, (std::vector<double>{1.0, -1.0})) << "no Hessian: the costs";
-    model.hessian_ = lowerTriangle({{2.0, 1.0}, {1.0, 4.0}});
+    model.hessian_ = lowerTriangleByColumns({{2.0, 1.0}, {1.0, 4.0}});
     model.objectiveGradient({1.0, 1.0}, gradient);
     EXPECT_EQ(gradient, (std::vector<double>{4.0, 4.0}));
     EXPECT_EQ(model.objectiveValue({1.0, 1.0}), 10.0 + 0.0 + 4.0);

@@ -7,11 +7,12 @@
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/lp/HgSolution.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 struct model_status_case {
     int value;

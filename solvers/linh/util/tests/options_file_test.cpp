@@ -47,33 +47,31 @@ TEST_P(linh_options_file_load, applies_lines_until_the_first_it_cannot) {
     }
 }
 
-constexpr double kInf = kHgInf;
-
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_options_file_load,
     ::testing::Values(
-        load_case{"empty_file", "", HgLoadOptionsStatus::kOk, kInf, 0, nullptr},
-        load_case{"comments_and_empty_lines", "# time_limit = 3\n\n#x\n", HgLoadOptionsStatus::kOk, kInf, 0, nullptr},
+        load_case{"empty_file", "", HgLoadOptionsStatus::kOk, kHgInf, 0, nullptr},
+        load_case{"comments_and_empty_lines", "# time_limit = 3\n\n#x\n", HgLoadOptionsStatus::kOk, kHgInf, 0, nullptr},
         load_case{"blanks_and_quotes_fall_away", "  'time_limit' =\t \"60\" \nthreads=2", HgLoadOptionsStatus::kOk, 60,
                   2, nullptr},
         load_case{"crlf_lines", "# note\r\ntime_limit = 5\r\nthreads = 3\r\n", HgLoadOptionsStatus::kOk, 5, 3, nullptr},
         load_case{"bad_line_two_keeps_line_one", "time_limit = 7\nthreads 4\nthreads = 5\n",
                   HgLoadOptionsStatus::kError, 7, 0, "Error on line 2 of options file."},
-        load_case{"equals_sign_last", "time_limit =", HgLoadOptionsStatus::kError, kInf, 0,
+        load_case{"equals_sign_last", "time_limit =", HgLoadOptionsStatus::kError, kHgInf, 0,
                   "Error on line 1 of options file."},
         load_case{"cr_only_line_is_not_empty", "time_limit = 5\r\n\r\n", HgLoadOptionsStatus::kError, 5, 0,
                   "Error on line 2 of options file."},
         load_case{"blank_before_hash_is_no_comment", "time_limit = 1\n # c\n", HgLoadOptionsStatus::kError, 1, 0,
                   "Error on line 2 of options file."},
-        load_case{"blank_after_equals_hands_empty_value", "threads = ", HgLoadOptionsStatus::kError, kInf, 0,
+        load_case{"blank_after_equals_hands_empty_value", "threads = ", HgLoadOptionsStatus::kError, kHgInf, 0,
                   "Cannot read value <> for option <threads>"},
-        load_case{"unknown_option", "no_such_option = 1\n", HgLoadOptionsStatus::kError, kInf, 0,
+        load_case{"unknown_option", "no_such_option = 1\n", HgLoadOptionsStatus::kError, kHgInf, 0,
                   "Cannot read value <1> for option <no_such_option>"},
-        load_case{"name_is_case_sensitive", "Time_Limit = 1\n", HgLoadOptionsStatus::kError, kInf, 0,
+        load_case{"name_is_case_sensitive", "Time_Limit = 1\n", HgLoadOptionsStatus::kError, kHgInf, 0,
                   "Cannot read value <1> for option <Time_Limit>"},
-        load_case{"value_out_of_bounds", "time_limit = -1\n", HgLoadOptionsStatus::kError, kInf, 0,
+        load_case{"value_out_of_bounds", "time_limit = -1\n", HgLoadOptionsStatus::kError, kHgInf, 0,
                   "Cannot read value <-1> for option <time_limit>"},
-        load_case{"value_not_a_number", "time_limit = fast\n", HgLoadOptionsStatus::kError, kInf, 0,
+        load_case{"value_not_a_number", "time_limit = fast\n", HgLoadOptionsStatus::kError, kHgInf, 0,
                   "Cannot read value <fast> for option <time_limit>"}),
     [](const ::testing::TestParamInfo<load_case>& param_info) { return std::string(param_info.param.id); });
 

@@ -129,23 +129,22 @@ TEST_P(linh_option_texts, text_is_read_by_the_option_kind) {
 
 constexpr OptionStatus kOk = OptionStatus::kOk;
 constexpr OptionStatus kBad = OptionStatus::kIllegalValue;
-const double kInf = kHgInf;
 
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_option_texts,
     ::testing::Values(
         text_case{"double_with_spaces", "time_limit", "  100  ", kOk, 100.0,
                   "setLocalOptionValue: Value = <100> converts via atoi as 100 so is 100 as double, and 100 via atof"},
-        text_case{"double_inf", "time_limit", "INF", kOk, kInf, nullptr},
-        text_case{"double_plus_inf", "objective_target", "+inf", kOk, kInf, nullptr},
-        text_case{"double_minus_inf", "objective_bound", "-Inf", kOk, -kInf, nullptr},
+        text_case{"double_inf", "time_limit", "INF", kOk, kHgInf, nullptr},
+        text_case{"double_plus_inf", "objective_target", "+inf", kOk, kHgInf, nullptr},
+        text_case{"double_minus_inf", "objective_bound", "-Inf", kOk, -kHgInf, nullptr},
         text_case{"double_exponent", "time_limit", "1e-3", kOk, 0.001, nullptr},
-        text_case{"double_letters", "time_limit", "abc", kBad, kInf, nullptr},
-        text_case{"double_two_points", "time_limit", "1.2.3", kBad, kInf, nullptr},
-        text_case{"double_sign_only", "time_limit", "-", kBad, kInf, nullptr},
-        text_case{"double_empty", "time_limit", "  ", kBad, kInf, nullptr},
-        text_case{"double_nan", "time_limit", "nan", kBad, kInf, nullptr},
-        text_case{"double_below", "time_limit", "-0.5", kBad, kInf,
+        text_case{"double_letters", "time_limit", "abc", kBad, kHgInf, nullptr},
+        text_case{"double_two_points", "time_limit", "1.2.3", kBad, kHgInf, nullptr},
+        text_case{"double_sign_only", "time_limit", "-", kBad, kHgInf, nullptr},
+        text_case{"double_empty", "time_limit", "  ", kBad, kHgInf, nullptr},
+        text_case{"double_nan", "time_limit", "nan", kBad, kHgInf, nullptr},
+        text_case{"double_below", "time_limit", "-0.5", kBad, kHgInf,
                   "checkOptionValue: Value -0.5 for option <time_limit> is below lower bound of 0"},
         text_case{"double_at_bound", "mip_heuristic_effort", "1", kOk, 1.0,
                   "setLocalOptionValue: Value = <1> converts via atoi as 1 so is 1 as double, and 1 via atof"},

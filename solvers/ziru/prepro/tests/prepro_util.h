@@ -121,6 +121,11 @@ inline void load_labelled(Preprocessor& p, const wcnf& f) {
     p.log.timePlan(1e9, "");
 }
 
+// Loads clauses `cls` of weights `w` as load_labelled does; hard clauses weigh 100 or more.
+inline void load(Preprocessor& p, const std::vector<std::vector<int>>& cls, const std::vector<weight_t>& w) {
+    load_labelled(p, wcnf{cls, w, 100, 0});
+}
+
 // Replays the trace onto `model` (values of the instance's variables) and
 // checks every hard clause (weight `top` or more) of the input.
 inline void expect_replay_satisfies(const Preprocessor& p, const std::vector<std::vector<int>>& cls,

@@ -11,11 +11,8 @@ namespace {
 
 using namespace mxpr::testing;
 
+// The hard-clause weight `load` uses.
 constexpr weight_t c_top = 100;
-
-void load(Preprocessor& p, const std::vector<std::vector<int>>& cls, const std::vector<weight_t>& w) {
-    load_labelled(p, wcnf{cls, w, c_top, 0});
-}
 
 vec<int> lits(std::initializer_list<int> dimacs) {
     vec<int> out;

@@ -13,11 +13,6 @@ namespace {
 
 using namespace mxpr::testing;
 
-// Hard clauses weigh 100 or more.
-void load(Preprocessor& p, const std::vector<std::vector<int>>& cls, const std::vector<weight_t>& w) {
-    load_labelled(p, wcnf{cls, w, 100, 0});
-}
-
 TEST(PreproTechnique, BoundedVariableElimination) {
     zb::testing::service_env env;
     const std::vector<std::vector<int>> cls = {{1, 2}, {-1, 3}, {-1, 4}, {-2}};
