@@ -21,8 +21,7 @@ namespace {
 
 using testing::kInf;
 using testing::Program;
-
-size_t U(int i) { return static_cast<size_t>(i); }
+using testing::U;
 
 Control MakeControl(int crash_basis, double time_limit = -1.0) {
     Control control;

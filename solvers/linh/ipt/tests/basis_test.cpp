@@ -17,8 +17,7 @@ namespace {
 using testing::ControlWith;
 using testing::kInf;
 using testing::Program;
-
-size_t U(int i) { return static_cast<size_t>(i); }
+using testing::U;
 
 // A program with the given dense rows, every row an equation, columns in
 // [0, inf), costs 1..n; loaded in primal form without scaling.

@@ -16,7 +16,7 @@ namespace {
 using testing::kInf;
 using testing::Program;
 
-IndexedVector Dense(const std::vector<double>& values) {
+IndexedVector DenseIndexedVector(const std::vector<double>& values) {
     IndexedVector v(static_cast<int>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) v[static_cast<int>(i)] = values[i];
     v.MarkPatternUnknown();
@@ -44,7 +44,7 @@ TEST_P(PrimalRatio, PicksTheBlockingPosition) {
         ub[p] = c.ub[static_cast<std::size_t>(p)];
     }
     bool at_lb = false;
-    EXPECT_EQ(crossover.PrimalRatioTest(x, Dense(c.ftran), lb, ub, c.step, 1e-7, &at_lb), c.position);
+    EXPECT_EQ(crossover.PrimalRatioTest(x, DenseIndexedVector(c.ftran), lb, ub, c.step, 1e-7, &at_lb), c.position);
     if (c.position >= 0) {
         EXPECT_EQ(at_lb, c.at_lb);
     }
@@ -67,10 +67,10 @@ TEST(DualRatio, BothSignBitsBlockAtZeroUnlessALargerPivotExists) {
     const Vector z{0.0, 0.0, 0.0};
     const int sign[3] = {3, 1, 1};
     // j = 0 is held at zero and blocks as soon as the step moves it
-    EXPECT_EQ(crossover.DualRatioTest(z, Dense({0.5, 1.0, 0.0}), sign, 1.0, 1e-7), 1);
-    EXPECT_EQ(crossover.DualRatioTest(z, Dense({0.5, 0.0, 0.0}), sign, 1.0, 1e-7), 0);
+    EXPECT_EQ(crossover.DualRatioTest(z, DenseIndexedVector({0.5, 1.0, 0.0}), sign, 1.0, 1e-7), 1);
+    EXPECT_EQ(crossover.DualRatioTest(z, DenseIndexedVector({0.5, 0.0, 0.0}), sign, 1.0, 1e-7), 0);
     // no candidate: the step keeps every z on its side
-    EXPECT_EQ(crossover.DualRatioTest(z, Dense({0.0, -1.0, 0.0}), sign, 1.0, 1e-7), -1);
+    EXPECT_EQ(crossover.DualRatioTest(z, DenseIndexedVector({0.0, -1.0, 0.0}), sign, 1.0, 1e-7), -1);
 }
 
 // min x0 + x1 s.t. x0 + x1 >= 1 (row 0), x0 - x1 <= 1 (row 1), 0 <= x <= 10,

@@ -15,21 +15,10 @@ namespace linh::ipt {
 namespace {
 
 using testing::ControlWith;
+using testing::FiveRows;
 using testing::kInf;
 using testing::Program;
-
-// maximise x + y s.t. 2x + y <= 4, y <= 1, x, y >= 0, as a minimisation:
-// optimum x = 1.5, y = 1, objective -2.5.
-Program SmallLp() {
-    return Program::FromRows({{2.0, 1.0}, {0.0, 1.0}}, {4.0, 1.0}, {'<', '<'}, {-1.0, -1.0}, {0.0, 0.0}, {kInf, kInf});
-}
-
-// min x + y s.t. x >= 1, y >= 1, x + y >= 3, x - y <= 1, -x + y <= 1 with
-// free x, y: optimum 3.
-Program FiveRows() {
-    return Program::FromRows({{1, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, 1}}, {1, 1, 3, 1, 1}, {'>', '>', '>', '<', '<'},
-                             {1, 1}, {-kInf, -kInf}, {kInf, kInf});
-}
+using testing::SmallLp;
 
 // A model with its iterate, diagonal KKT solver and iteration, the
 // starting point computed.
@@ -93,12 +82,12 @@ TEST(ipt_ipm, small_lp_converges_with_falling_complementarity) {
     EXPECT_GT(run.info.time_kkt_solve, 0.0);
 }
 
-struct FormCase {
+struct SolveFormCase {
     std::string name;
     int dualize;
 };
 
-class ipt_ipm_forms : public ::testing::TestWithParam<FormCase> {};
+class ipt_ipm_forms : public ::testing::TestWithParam<SolveFormCase> {};
 
 TEST_P(ipt_ipm_forms, five_row_program_solved_in_either_form) {
     const IpmRun run = Solve(FiveRows(), ControlWith(GetParam().dualize));
@@ -108,7 +97,8 @@ TEST_P(ipt_ipm_forms, five_row_program_solved_in_either_form) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, ipt_ipm_forms,
-                         ::testing::Values(FormCase{"primal", 0}, FormCase{"dual", 1}, FormCase{"automatic", -1}),
+                         ::testing::Values(SolveFormCase{"primal", 0}, SolveFormCase{"dual", 1},
+                                           SolveFormCase{"automatic", -1}),
                          [](const auto& param_info) { return param_info.param.name; });
 
 struct InfeasibleCase {

@@ -14,23 +14,14 @@
 namespace linh::ipt {
 namespace {
 
+using testing::FiveRows;
 using testing::kInf;
 using testing::Program;
+using testing::SmallLp;
 
 int Load(LpSolver& solver, const Program& p) {
     return solver.LoadModel(p.n, p.offset, p.obj.data(), p.lb.data(), p.ub.data(), p.m, p.Ap.data(), p.Ai.data(),
                             p.Ax.data(), p.rhs.data(), p.type.data());
-}
-
-// maximise x + y s.t. 2x + y <= 4, y <= 1 as a minimisation: -2.5.
-Program SmallLp() {
-    return Program::FromRows({{2.0, 1.0}, {0.0, 1.0}}, {4.0, 1.0}, {'<', '<'}, {-1.0, -1.0}, {0.0, 0.0}, {kInf, kInf});
-}
-
-// min x + y s.t. x >= 1, y >= 1, x + y >= 3, x - y <= 1, -x + y <= 1: 3.
-Program FiveRows() {
-    return Program::FromRows({{1, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, 1}}, {1, 1, 3, 1, 1}, {'>', '>', '>', '<', '<'},
-                             {1, 1}, {-kInf, -kInf}, {kInf, kInf});
 }
 
 // x + y <= 1 and x + y >= 2.

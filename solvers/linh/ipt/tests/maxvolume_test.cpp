@@ -17,8 +17,7 @@ namespace {
 
 using testing::kInf;
 using testing::Program;
-
-size_t U(int i) { return static_cast<size_t>(i); }
+using testing::U;
 
 Control ControlWithMaxvol(int heuristic) {
     Control control = testing::ControlWith(0, 0);

@@ -2,15 +2,13 @@
 // Small programs for the interior point model tests, given as the caller
 // hands them to Model::Load.
 
-#include <limits>
 #include <vector>
 
 #include "solvers/linh/ipt/control.h"
 #include "solvers/linh/ipt/model.h"
+#include "solvers/linh/ipt/tests/common.h"
 
 namespace linh::ipt::testing {
-
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Program {
     int m = 0;
@@ -79,6 +77,19 @@ inline Program MixedProgram() {
     return Program::FromRows({{1.0, 1.0, 0.0, 0.002}, {1000.0, -1.0, 2.0, 0.0}, {0.0, 0.5, 1.0, 3.0}},
                              {1.0, 3000.0, 2.0}, {'>', '<', '='}, {1.0, 2.0, 0.0, -0.001}, {0.0, -kInf, -kInf, -2.0},
                              {4.0, 5.0, kInf, 2000.0});
+}
+
+// maximise x + y s.t. 2x + y <= 4, y <= 1, x, y >= 0, as a minimisation:
+// optimum x = 1.5, y = 1, objective -2.5.
+inline Program SmallLp() {
+    return Program::FromRows({{2.0, 1.0}, {0.0, 1.0}}, {4.0, 1.0}, {'<', '<'}, {-1.0, -1.0}, {0.0, 0.0}, {kInf, kInf});
+}
+
+// min x + y s.t. x >= 1, y >= 1, x + y >= 3, x - y <= 1, -x + y <= 1 with
+// free x, y: optimum 3.
+inline Program FiveRows() {
+    return Program::FromRows({{1, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, 1}}, {1, 1, 3, 1, 1}, {'>', '>', '>', '<', '<'},
+                             {1, 1}, {-kInf, -kInf}, {kInf, kInf});
 }
 
 }  // namespace linh::ipt::testing

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,8 @@ namespace {
 
 using testing::ControlWith;
 using testing::kInf;
+using testing::kNaN;
 using testing::Program;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Program Small() {
     // 2 rows, 2 columns: [1 2; 0 3].
@@ -111,7 +110,7 @@ TEST(ipt_model_load, no_rows_loads) {
     EXPECT_EQ(model.AIt().cols(), 0);
 }
 
-struct FormCase {
+struct LoadFormCase {
     std::string name;
     int m;
     int n;
@@ -119,10 +118,10 @@ struct FormCase {
     bool dualized;
 };
 
-class ipt_model_form : public ::testing::TestWithParam<FormCase> {};
+class ipt_model_form : public ::testing::TestWithParam<LoadFormCase> {};
 
 TEST_P(ipt_model_form, chosen_by_the_dualize_parameter) {
-    const FormCase& c = GetParam();
+    const LoadFormCase& c = GetParam();
     std::vector<std::vector<double>> rows(static_cast<std::size_t>(c.m),
                                           std::vector<double>(static_cast<std::size_t>(c.n), 0.0));
     for (int i = 0; i < c.m; i++) rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(i % c.n)] = 1.0 + i;
@@ -145,12 +144,14 @@ TEST_P(ipt_model_form, chosen_by_the_dualize_parameter) {
     EXPECT_EQ(info.num_var, c.n);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, ipt_model_form,
-    ::testing::Values(FormCase{"auto_5x2_dual", 5, 2, -1, true}, FormCase{"auto_4x2_primal", 4, 2, -1, false},
-                      FormCase{"keep_primal_5x2", 5, 2, -2, false}, FormCase{"zero_primal_5x2", 5, 2, 0, false},
-                      FormCase{"force_dual_4x2", 4, 2, 1, true}, FormCase{"force_dual_other_value", 2, 3, 3, true}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(cases, ipt_model_form,
+                         ::testing::Values(LoadFormCase{"auto_5x2_dual", 5, 2, -1, true},
+                                           LoadFormCase{"auto_4x2_primal", 4, 2, -1, false},
+                                           LoadFormCase{"keep_primal_5x2", 5, 2, -2, false},
+                                           LoadFormCase{"zero_primal_5x2", 5, 2, 0, false},
+                                           LoadFormCase{"force_dual_4x2", 4, 2, 1, true},
+                                           LoadFormCase{"force_dual_other_value", 2, 3, 3, true}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST(ipt_model_load, user_form_counts_flips_and_boxes) {
     Program p = testing::MixedProgram();

@@ -16,8 +16,7 @@ namespace {
 using testing::ControlWith;
 using testing::kInf;
 using testing::Program;
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using testing::U;
 
 // A caller's interior point of MixedProgram (not feasible, all gaps positive).
 struct UserPoint {

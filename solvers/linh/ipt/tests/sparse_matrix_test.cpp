@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "solvers/linh/ipt/sparse_matrix.h"
+#include "solvers/linh/ipt/tests/common.h"
+#include "solvers/linh/ipt/tests/lu_reference.h"
 
 namespace linh::ipt {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-using Dense = std::vector<std::vector<double>>;  // [row][col]
+using testing::Dense;
+using testing::kNaN;
 
 Dense ToDense(const SparseMatrix& A) {
     Dense d(static_cast<std::size_t>(A.rows()), std::vector<double>(static_cast<std::size_t>(A.cols()), 0.0));
@@ -25,7 +25,7 @@ Dense ToDense(const SparseMatrix& A) {
     return d;
 }
 
-SparseMatrix FromDense(const Dense& d, int ncol) {
+SparseMatrix ToSparse(const Dense& d, int ncol) {
     SparseMatrix A(static_cast<int>(d.size()), 0);
     for (int j = 0; j < ncol; j++) {
         for (std::size_t i = 0; i < d.size(); i++)
@@ -42,7 +42,7 @@ SparseMatrix RandomMatrix(int m, int n, double density, std::mt19937& rng) {
     for (auto& row : d)
         for (double& v : row)
             if (u(rng) < density) v = u(rng) * 4.0 - 2.0;
-    return FromDense(d, n);
+    return ToSparse(d, n);
 }
 
 TEST(ipt_sparse_matrix, default_and_resized_shapes) {
@@ -119,7 +119,7 @@ TEST(ipt_sparse_matrix, transpose_twice_sorts_and_restores) {
 
 TEST(ipt_sparse_matrix, copy_permute_and_remove_diagonal) {
     const Dense d = {{1, 0, 2}, {3, 4, 0}, {0, 5, 6}};
-    SparseMatrix A = FromDense(d, 3);
+    SparseMatrix A = ToSparse(d, 3);
     const SparseMatrix C = CopyColumns(A, {2, 0, 2});
     EXPECT_EQ(C.cols(), 3);
     EXPECT_EQ(ToDense(C), (Dense{{2, 1, 2}, {0, 3, 0}, {6, 0, 6}}));
@@ -271,9 +271,9 @@ TEST(ipt_sparse_matrix, lu_solves_and_norms) {
     // L unit lower (diagonal removed), U upper with diagonal last.
     const Dense l = {{1, 0, 0}, {0.5, 1, 0}, {-1, 2, 1}};
     const Dense u = {{2, 1, 0}, {0, -1, 3}, {0, 0, 4}};
-    SparseMatrix L = FromDense(l, 3);
+    SparseMatrix L = ToSparse(l, 3);
     RemoveDiagonal(L, nullptr);
-    const SparseMatrix U = FromDense(u, 3);
+    const SparseMatrix U = ToSparse(u, 3);
     Dense lu(3, std::vector<double>(3, 0.0));
     for (std::size_t i = 0; i < 3; i++)
         for (std::size_t j = 0; j < 3; j++)

@@ -8,17 +8,17 @@
 
 #include "solvers/linh/ipt/basis.h"
 #include "solvers/linh/ipt/splitted_normal_matrix.h"
+#include "solvers/linh/ipt/tests/lu_reference.h"
 #include "solvers/linh/ipt/tests/model_fixture.h"
 
 namespace linh::ipt {
 namespace {
 
 using testing::ControlWith;
+using testing::Dense;
 using testing::kInf;
 using testing::Program;
-using Dense = std::vector<std::vector<double>>;
-
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using testing::U;
 
 // Solves M x = b densely (partial pivoting); M is square and nonsingular.
 std::vector<double> DenseSolve(Dense M, std::vector<double> b) {

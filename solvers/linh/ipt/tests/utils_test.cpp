@@ -2,19 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "solvers/linh/ipt/sparse_utils.h"
+#include "solvers/linh/ipt/tests/common.h"
 #include "solvers/linh/ipt/utils.h"
 
 namespace linh::ipt {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kInf;
+using testing::kNaN;
 
 TEST(ipt_vector, norms_of_empty_and_special_vectors) {
     const Vector empty;

@@ -2,11 +2,12 @@
 
 #include "solvers/linh/simplex/HgSimplex.h"
 #include "solvers/linh/util/tests/log_fixture.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = kHgInf;
+using testing::kInf;
 
 // A simplex solution of 2 columns and 1 row (variables 0, 1 and the
 // logical 2), with unit scaling unless a test sets factors.

@@ -9,11 +9,12 @@
 #include "solvers/linh/simplex/HgSpxDual.h"
 #include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/util/HgTimer.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = kHgInf;
+using testing::kInf;
 constexpr double kTol = 1e-7;
 
 // A kernel after solving min x0 + x1 s.t. x0 + x1 <= 10: both columns are

@@ -3,16 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/simplex/HgSpxDualRow.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 // Nonbasic variables of a small LP with the kernel arrays the row reads.
 // Every variable is nonbasic; bounds give the moves and values.

@@ -15,9 +15,8 @@
 namespace linh {
 namespace {
 
-constexpr double kInf = kHgInf;
-
 using testing::DenseLp;
+using testing::kInf;
 using testing::makeLp;
 
 // A kernel with its own options, timer and callback, solving one LP.

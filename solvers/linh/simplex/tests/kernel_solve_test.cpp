@@ -14,7 +14,7 @@ using testing::KernelEnv;
 using testing::kInf;
 using testing::lpFromRows;
 
-struct SolveCase {
+struct KernelSolveCase {
     const char* name;
     HgLp lp;
     double objective;
@@ -27,7 +27,7 @@ HgLp bealeLp() {
                       {{0.25, -60, -0.04, 9}, {0.5, -90, -0.02, 3}, {0, 0, 1, 0}}, {-kInf, -kInf, -kInf}, {0, 0, 1});
 }
 
-std::vector<SolveCase> solveCases() {
+std::vector<KernelSolveCase> solveCases() {
     return {
         {"min", testing::twoByTwoLp(), -2.8, {1.6, 1.2}},
         {"max", testing::twoByTwoLp(ObjSense::kMaximize), 2.8, {1.6, 1.2}},
@@ -69,7 +69,7 @@ HgStatus solveKernel(KernelEnv& env, const HgLp& lp, const Mode& mode) {
 
 TEST(simplex_kernel_solve, small_lps_reach_their_optimum_with_each_strategy_dualized_or_not) {
     for (const Mode& mode : kModes) {
-        for (const SolveCase& c : solveCases()) {
+        for (const KernelSolveCase& c : solveCases()) {
             SCOPED_TRACE(modeName(mode) + " " + c.name);
             KernelEnv env;
             env.options.time_limit = 60;

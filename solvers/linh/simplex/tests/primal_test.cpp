@@ -11,9 +11,8 @@
 namespace linh {
 namespace {
 
-constexpr double kInf = kHgInf;
-
 using testing::DenseLp;
+using testing::kInf;
 using testing::makeLp;
 
 // One primal solve from the logical basis on a kernel of its own.
