@@ -15,10 +15,9 @@
 namespace linh {
 namespace {
 
+using testing::at;
 using testing::denseLp;
 using testing::kInf;
-
-std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // Columns of all five kinds (free, lower, upper, boxed, fixed) and rows of
 // all five kinds (free, lower, upper, boxed, equality).

@@ -18,8 +18,7 @@ namespace {
 using linh::HgBasisStatus;
 using linh::HgModelStatus;
 using linh::HgSubSolverKind;
-
-constexpr double c_inf = std::numeric_limits<double>::infinity();
+using linh::kHgInf;
 
 TEST(sub_solver_call_time, interior_point_runs_of_an_analytic_centre_are_added_apart) {
     linh::HgSubSolverCallTime total;
@@ -115,19 +114,19 @@ struct unconstrained_case {
 TEST(solve_unconstrained_lp, each_column_goes_to_the_bound_its_cost_prefers) {
     linh::testing::linh_log_root root;
     const unconstrained_case cases[] = {
-        {"cost 1 with no lower bound is unbounded", 1, 1.0, -c_inf, 5.0, c_inf, c_inf, 5.0, HgBasisStatus::kUpper,
+        {"cost 1 with no lower bound is unbounded", 1, 1.0, -kHgInf, 5.0, kHgInf, kHgInf, 5.0, HgBasisStatus::kUpper,
          HgModelStatus::kUnbounded, 1, 1.0, 0, 0.0},
-        {"cost 1 at its lower bound", 1, 1.0, 2.0, 5.0, c_inf, c_inf, 2.0, HgBasisStatus::kLower,
+        {"cost 1 at its lower bound", 1, 1.0, 2.0, 5.0, kHgInf, kHgInf, 2.0, HgBasisStatus::kLower,
          HgModelStatus::kOptimal, 0, 0.0, 0, 0.0},
-        {"maximised cost goes up", -1, 1.0, 2.0, 5.0, c_inf, c_inf, 5.0, HgBasisStatus::kUpper, HgModelStatus::kOptimal,
-         0, 0.0, 0, 0.0},
-        {"a tiny cost counts towards the sum only", 1, 1e-8, 0.0, 1.0, c_inf, c_inf, 0.0, HgBasisStatus::kLower,
+        {"maximised cost goes up", -1, 1.0, 2.0, 5.0, kHgInf, kHgInf, 5.0, HgBasisStatus::kUpper,
+         HgModelStatus::kOptimal, 0, 0.0, 0, 0.0},
+        {"a tiny cost counts towards the sum only", 1, 1e-8, 0.0, 1.0, kHgInf, kHgInf, 0.0, HgBasisStatus::kLower,
          HgModelStatus::kOptimal, 0, 1e-8, 0, 0.0},
-        {"a free column sits at zero", 1, 0.0, -c_inf, c_inf, c_inf, c_inf, 0.0, HgBasisStatus::kZero,
+        {"a free column sits at zero", 1, 0.0, -kHgInf, kHgInf, kHgInf, kHgInf, 0.0, HgBasisStatus::kZero,
          HgModelStatus::kOptimal, 0, 0.0, 0, 0.0},
         {"a row [2, 3] without nonzeros is infeasible", 1, 1.0, 0.0, 1.0, 2.0, 3.0, 0.0, HgBasisStatus::kLower,
          HgModelStatus::kInfeasible, 0, 0.0, 1, 2.0},
-        {"crossed bounds", 1, 1.0, 3.0, 1.0, c_inf, c_inf, 3.0, HgBasisStatus::kLower, HgModelStatus::kInfeasible, 0,
+        {"crossed bounds", 1, 1.0, 3.0, 1.0, kHgInf, kHgInf, 3.0, HgBasisStatus::kLower, HgModelStatus::kInfeasible, 0,
          0.0, 1, 2.0},
     };
     for (const auto& c : cases) {
@@ -140,7 +139,7 @@ TEST(solve_unconstrained_lp, each_column_goes_to_the_bound_its_cost_prefers) {
         lp.col_cost_ = {c.cost};
         lp.col_lower_ = {c.lower};
         lp.col_upper_ = {c.upper};
-        if (c.row_lower != c_inf) {
+        if (c.row_lower != kHgInf) {
             lp.num_row_ = 1;
             lp.row_lower_ = {c.row_lower};
             lp.row_upper_ = {c.row_upper};

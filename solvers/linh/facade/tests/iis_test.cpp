@@ -20,10 +20,9 @@
 namespace linh {
 namespace {
 
+using testing::at;
 using testing::denseLp;
 using testing::kInf;
-
-std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 // x + y >= 10 with 0 <= x <= 2, 0 <= y <= 3: five units short.
 HgLp shortLp() { return denseLp({1, 1}, {0, 0}, {2, 3}, {10}, {kInf}, {{1, 1}}); }

@@ -14,13 +14,12 @@ namespace linh {
 namespace {
 
 using testing::denseLp;
-
-constexpr double inf = kHgInf;
+using testing::kInf;
 
 // min x + 2y + z + w over x + y + w >= 3, y + z >= 1 and x + z >= 2, with
 // the column w fixed at 1, which presolve removes.
 HgLp reducibleLp() {
-    return denseLp({1, 2, 1, 1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {3, 1, 2}, {inf, inf, inf},
+    return denseLp({1, 2, 1, 1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {3, 1, 2}, {kInf, kInf, kInf},
                    {{1, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}});
 }
 
@@ -83,11 +82,12 @@ TEST(presolve_control, a_maximising_lp_postsolved_without_a_basis_keeps_its_opti
         // max 3x1 + 5x2 over x1 <= 4, 2x2 <= 12, 3x1 + 2x2 <= 18: singleton
         // rows and fixed columns reduce it to nothing.
         {"reduced to empty",
-         maximising(denseLp({3, 5}, {0, 0}, {inf, inf}, {-inf, -inf, -inf}, {4, 12, 18}, {{1, 0}, {0, 2}, {3, 2}})),
+         maximising(
+             denseLp({3, 5}, {0, 0}, {kInf, kInf}, {-kInf, -kInf, -kInf}, {4, 12, 18}, {{1, 0}, {0, 2}, {3, 2}})),
          HgPresolveStatus::kReducedToEmpty, 36},
         // max -(x + 2y + z + w) over the reducible LP above.
         {"reduced",
-         maximising(denseLp({-1, -2, -1, -1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {3, 1, 2}, {inf, inf, inf},
+         maximising(denseLp({-1, -2, -1, -1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {3, 1, 2}, {kInf, kInf, kInf},
                             {{1, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}})),
          HgPresolveStatus::kReduced, 0},
     };
@@ -130,7 +130,7 @@ TEST(presolve_control, postsolve_refuses_wrong_sizes_and_an_infeasible_presolve)
     EXPECT_TRUE(root.log().contains_part("Row dual solution provided to postsolve is of size"));
 
     linh_solver infeasible;
-    ASSERT_EQ(infeasible.passModel(denseLp({1, 1}, {1, 1}, {5, 5}, {-inf}, {1}, {{1, 1}})), HgStatus::kOk);
+    ASSERT_EQ(infeasible.passModel(denseLp({1, 1}, {1, 1}, {5, 5}, {-kInf}, {1}, {{1, 1}})), HgStatus::kOk);
     EXPECT_EQ(infeasible.presolve(), HgStatus::kOk);
     EXPECT_EQ(infeasible.getPresolveStatus(), HgPresolveStatus::kInfeasible);
     EXPECT_EQ(infeasible.postsolve(HgSolution()), HgStatus::kWarning);
@@ -152,7 +152,7 @@ TEST(presolve_control, a_deleted_row_is_left_alone_by_the_row_presolve) {
     linh::testing::linh_log_root root;
     // Row 0 is redundant: removed once, it must not be removed (or
     // recorded) a second time when handed to the row presolve again.
-    HgLp lp = denseLp({1, 1}, {0, 0}, {5, 5}, {-inf, -1}, {100, inf}, {{1, 1}, {1, -1}});
+    HgLp lp = denseLp({1, 1}, {0, 0}, {5, 5}, {-kInf, -1}, {100, kInf}, {{1, 1}, {1, -1}});
     HgOptions options;
     HgTimer timer;
     presolve::HgPresolve presolver;
@@ -169,7 +169,7 @@ TEST(presolve_control, a_deleted_row_is_left_alone_by_the_row_presolve) {
 TEST(presolve_debug, the_bisection_ends_and_leaves_the_lp_and_options_alone) {
     linh::testing::linh_log_root root;
     // One LP that presolve reduces, one it leaves as it is.
-    for (const HgLp& lp : {reducibleLp(), denseLp({1, 1}, {0, 0}, {5, 5}, {1, -1}, {inf, 3}, {{1, 2}, {3, 1}})}) {
+    for (const HgLp& lp : {reducibleLp(), denseLp({1, 1}, {0, 0}, {5, 5}, {1, -1}, {kInf, 3}, {{1, 2}, {3, 1}})}) {
         HgOptions options;
         options.output_flag = false;
         options.time_limit = 60;

@@ -18,8 +18,7 @@ namespace {
 using presolve::HgPostsolveStack;
 using Reduction = HgPostsolveStack::ReductionType;
 using testing::denseLp;
-
-constexpr double inf = kHgInf;
+using testing::kInf;
 
 struct RuleCase {
     const char* name;
@@ -31,51 +30,51 @@ struct RuleCase {
 std::vector<RuleCase> ruleCases() {
     std::vector<RuleCase> cases;
     auto none = [](HgOptions&) {};
-    cases.push_back({"empty_row", denseLp({1, 2}, {0, 0}, {4, 4}, {0, 2}, {1, inf}, {{0, 0}, {1, 1}}),
+    cases.push_back({"empty_row", denseLp({1, 2}, {0, 0}, {4, 4}, {0, 2}, {1, kInf}, {{0, 0}, {1, 1}}),
                      Reduction::kRedundantRow, none});
-    cases.push_back({"singleton_row", denseLp({-1, 1}, {0, 0}, {10, 10}, {-inf, 1}, {4, inf}, {{2, 0}, {1, 1}}),
+    cases.push_back({"singleton_row", denseLp({-1, 1}, {0, 0}, {10, 10}, {-kInf, 1}, {4, kInf}, {{2, 0}, {1, 1}}),
                      Reduction::kSingletonRow, none});
-    cases.push_back({"redundant_row", denseLp({1, 1}, {0, 0}, {1, 1}, {-inf, 1}, {100, inf}, {{1, 1}, {1, 2}}),
+    cases.push_back({"redundant_row", denseLp({1, 1}, {0, 0}, {1, 1}, {-kInf, 1}, {100, kInf}, {{1, 1}, {1, 2}}),
                      Reduction::kRedundantRow, none});
-    cases.push_back({"empty_column", denseLp({1, 2, 1}, {0, 0, 1}, {5, 5, 3}, {1}, {inf}, {{1, 1, 0}}),
+    cases.push_back({"empty_column", denseLp({1, 2, 1}, {0, 0, 1}, {5, 5, 3}, {1}, {kInf}, {{1, 1, 0}}),
                      Reduction::kFixedCol, none});
-    cases.push_back({"fixed_column", denseLp({1, 1}, {2, 0}, {2, 10}, {3, -5}, {inf, 5}, {{1, 1}, {1, -1}}),
+    cases.push_back({"fixed_column", denseLp({1, 1}, {2, 0}, {2, 10}, {3, -5}, {kInf, 5}, {{1, 1}, {1, -1}}),
                      Reduction::kFixedCol, none});
     cases.push_back({"dominated_column",
-                     denseLp({1, -1, 1}, {0, 0, 0}, {5, 3, 5}, {-inf, 1}, {4, inf}, {{1, 1, 1}, {-1, 1, 2}}),
+                     denseLp({1, -1, 1}, {0, 0, 0}, {5, 3, 5}, {-kInf, 1}, {4, kInf}, {{1, 1, 1}, {-1, 1, 2}}),
                      Reduction::kFixedCol, none});
-    cases.push_back(
-        {"forcing_row",
-         denseLp({1, 1, -1}, {0, 0, 0}, {1, 1, 10}, {2, -inf, -inf}, {inf, 5, 8}, {{1, 1, 0}, {1, 0, -1}, {0, 1, 1}}),
-         Reduction::kForcingRow, none});
+    cases.push_back({"forcing_row",
+                     denseLp({1, 1, -1}, {0, 0, 0}, {1, 1, 10}, {2, -kInf, -kInf}, {kInf, 5, 8},
+                             {{1, 1, 0}, {1, 0, -1}, {0, 1, 1}}),
+                     Reduction::kForcingRow, none});
     cases.push_back({"free_column_substitution",
-                     denseLp({1, 1, 0}, {0, 0, -inf}, {3, 3, inf}, {3, 1}, {3, inf}, {{1, 1, 1}, {1, 2, 0}}),
+                     denseLp({1, 1, 0}, {0, 0, -kInf}, {3, 3, kInf}, {3, 1}, {3, kInf}, {{1, 1, 1}, {1, 2, 0}}),
                      Reduction::kFreeColSubstitution, none});
-    cases.push_back(
-        {"doubleton_equation",
-         denseLp({1, 1, 1}, {0, 0, 0}, {inf, inf, inf}, {0, 4, 1}, {0, inf, inf}, {{1, -1, 0}, {0, 1, 1}, {0, 0, 1}}),
-         Reduction::kDoubletonEquation, none});
+    cases.push_back({"doubleton_equation",
+                     denseLp({1, 1, 1}, {0, 0, 0}, {kInf, kInf, kInf}, {0, 4, 1}, {0, kInf, kInf},
+                             {{1, -1, 0}, {0, 1, 1}, {0, 0, 1}}),
+                     Reduction::kDoubletonEquation, none});
     cases.push_back({"dependent_equations",
                      denseLp({1, 2, 3}, {0, 0, 0}, {5, 5, 5}, {2, 1, 3}, {2, 1, 3}, {{1, 1, 1}, {1, -1, 1}, {2, 0, 2}}),
                      Reduction::kRedundantRow, [](HgOptions& o) { o.presolve_rule_off = 1 << 13; }});
     cases.push_back({"aggregator",
-                     denseLp({1, 1, 1, 0.5}, {0, 0, 0, -100}, {3, 3, 3, 100}, {5, 1, -2}, {5, inf, 2},
+                     denseLp({1, 1, 1, 0.5}, {0, 0, 0, -100}, {3, 3, 3, 100}, {5, 1, -2}, {5, kInf, 2},
                              {{1, 1, 0, 1}, {2, 0, -1, 1}, {1, -1, 1, 0}}),
                      Reduction::kFreeColSubstitution, none});
     cases.push_back({"parallel_rows",
-                     denseLp({-1, -2}, {0, 0}, {10, 10}, {-inf, -inf, 2}, {4, 6, inf}, {{1, 1}, {2, 2}, {1, 3}}),
+                     denseLp({-1, -2}, {0, 0}, {10, 10}, {-kInf, -kInf, 2}, {4, 6, kInf}, {{1, 1}, {2, 2}, {1, 3}}),
                      Reduction::kDuplicateRow, none});
     cases.push_back({"parallel_columns",
-                     denseLp({-1, -1, 0.5}, {0, 0, 0}, {3, 3, 5}, {-inf, 1}, {4, inf}, {{1, 1, 1}, {2, 2, -1}}),
+                     denseLp({-1, -1, 0.5}, {0, 0, 0}, {3, 3, 5}, {-kInf, 1}, {4, kInf}, {{1, 1, 1}, {2, 2, -1}}),
                      Reduction::kDuplicateColumn, none});
     cases.push_back({"sparsify",
-                     denseLp({1, 2, 1, 1, -1}, {0, 0, 0, 0, 0}, {4, 4, 4, 4, 3}, {4, -inf, 3}, {4, 6, inf},
+                     denseLp({1, 2, 1, 1, -1}, {0, 0, 0, 0, 0}, {4, 4, 4, 4, 3}, {4, -kInf, 3}, {4, 6, kInf},
                              {{1, 1, 1, 1, 0}, {1, 1, 1, 0, 2}, {1, 2, 3, 4, 5}}),
                      Reduction::kEqualityRowAdditions,
                      [](HgOptions& o) { o.lp_presolve_requires_basis_postsolve = false; }});
     cases.push_back(
         {"column_stuffing_rule_test",
-         denseLp({-3, -1, 0.5, 1}, {0, 0, 0, 0}, {4, 8, 2, 5}, {-inf, 1}, {10, inf}, {{1, 1, 1, 0}, {0, 0, 1, 1}}),
+         denseLp({-3, -1, 0.5, 1}, {0, 0, 0, 0}, {4, 8, 2, 5}, {-kInf, 1}, {10, kInf}, {{1, 1, 1, 0}, {0, 0, 1, 1}}),
          Reduction::kFixedCol, [](HgOptions& o) { o.presolve_rule_test = 18; }});
     cases.push_back({"slack_removal",
                      denseLp({1, 2, 0, 1}, {0, 0, 0, 0}, {5, 5, 1, 5}, {4, 1, 0}, {4, 3, 4},

@@ -1,12 +1,16 @@
 #pragma once
 // One silent solve of an LP on a fresh linh_solver, for tests that compare
-// a result with re-solves of changed models.
+// a result with re-solves of changed models, and `at` for the int indexes
+// those tests read the solver's vectors with.
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
 
 namespace linh::testing {
+
+inline std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 struct FreshSolve {
     HgStatus status = HgStatus::kError;

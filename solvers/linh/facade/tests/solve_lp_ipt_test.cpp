@@ -19,8 +19,7 @@
 namespace {
 
 using linh::HgModelStatus;
-
-constexpr double c_inf = std::numeric_limits<double>::infinity();
+using linh::kHgInf;
 
 // Columns given as (row, value) lists.
 linh::HgLp MakeLp(std::vector<double> cost, std::vector<double> col_lower, std::vector<double> col_upper,
@@ -61,7 +60,7 @@ struct IptData {
 TEST(fill_in_ipt_data, free_rows_are_left_out_and_ranged_rows_get_a_slack_in_their_kept_position) {
     // rows: 0 free, 1 ranged [1, 3], 2 equation 2, 3 lower only >= 0, 4 upper only <= 5
     linh::HgLp lp =
-        MakeLp({1.0, -2.0}, {0, 0}, {10, c_inf}, {-c_inf, 1.0, 2.0, 0.0, -c_inf}, {c_inf, 3.0, 2.0, c_inf, 5.0},
+        MakeLp({1.0, -2.0}, {0, 0}, {10, kHgInf}, {-kHgInf, 1.0, 2.0, 0.0, -kHgInf}, {kHgInf, 3.0, 2.0, kHgInf, 5.0},
                {{{0, 1.0}, {1, 1.0}, {2, 1.0}}, {{0, 4.0}, {3, 1.0}, {4, 2.0}}});
     lp.sense_ = linh::ObjSense::kMaximize;
     lp.offset_ = 7.0;
@@ -74,7 +73,7 @@ TEST(fill_in_ipt_data, free_rows_are_left_out_and_ranged_rows_get_a_slack_in_the
     EXPECT_EQ(d.Ai, (std::vector<int>{0, 1, 2, 3, 0}));
     EXPECT_EQ(d.Ax, (std::vector<double>{1.0, 1.0, 1.0, 2.0, -1.0}));
     EXPECT_EQ(d.col_lb, (std::vector<double>{0, 0, 1.0}));
-    EXPECT_EQ(d.col_ub, (std::vector<double>{10, c_inf, 3.0}));
+    EXPECT_EQ(d.col_ub, (std::vector<double>{10, kHgInf, 3.0}));
     // maximisation: costs and offset change sign, the slack costs nothing
     EXPECT_EQ(d.obj, (std::vector<double>{-1.0, 2.0, 0.0}));
     EXPECT_EQ(d.offset, -7.0);
@@ -82,7 +81,7 @@ TEST(fill_in_ipt_data, free_rows_are_left_out_and_ranged_rows_get_a_slack_in_the
 
 TEST(fill_in_ipt_data, a_row_with_lower_above_upper_is_ranged_and_refused_as_an_invalid_vector) {
     // row 0 has lower 3 above upper 1; row 1 is an ordinary equation after it
-    const linh::HgLp lp = MakeLp({1.0}, {0}, {c_inf}, {3.0, 1.0}, {1.0, 1.0}, {{{0, 1.0}, {1, 1.0}}});
+    const linh::HgLp lp = MakeLp({1.0}, {0}, {kHgInf}, {3.0, 1.0}, {1.0, 1.0}, {{{0, 1.0}, {1, 1.0}}});
     const IptData d(lp);
     ASSERT_EQ(d.num_row, 2);
     ASSERT_EQ(d.num_col, 2);
@@ -156,12 +155,13 @@ TEST(solve_lp_ipt, model_status_solution_and_basis_follow_the_outcome) {
     linh::testing::linh_log_root root;
     // max x + y s.t. 2x + y <= 4, y <= 1, a free row and a ranged row
     // 0 <= x - y <= 10: optimum 2.5 at (1.5, 1)
-    linh::HgLp lp = MakeLp({1.0, 1.0}, {0, 0}, {c_inf, c_inf}, {-c_inf, -c_inf, -c_inf, 0.0}, {4.0, 1.0, c_inf, 10.0},
-                           {{{0, 2.0}, {2, 1.0}, {3, 1.0}}, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, -1.0}}});
+    linh::HgLp lp =
+        MakeLp({1.0, 1.0}, {0, 0}, {kHgInf, kHgInf}, {-kHgInf, -kHgInf, -kHgInf, 0.0}, {4.0, 1.0, kHgInf, 10.0},
+               {{{0, 2.0}, {2, 1.0}, {3, 1.0}}, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, -1.0}}});
     lp.sense_ = linh::ObjSense::kMaximize;
     const solve_case cases[] = {
-        {"crossover", "true", c_inf, HgModelStatus::kOptimal, linh::HgStatus::kOk, true},
-        {"interior point kept", "false", c_inf, HgModelStatus::kOptimal, linh::HgStatus::kOk, false},
+        {"crossover", "true", kHgInf, HgModelStatus::kOptimal, linh::HgStatus::kOk, true},
+        {"interior point kept", "false", kHgInf, HgModelStatus::kOptimal, linh::HgStatus::kOk, false},
         {"time limit", "true", 0.0, HgModelStatus::kTimeLimit, linh::HgStatus::kWarning, false},
     };
     for (const auto& c : cases) {
@@ -201,7 +201,7 @@ TEST(solve_lp_ipt, model_status_solution_and_basis_follow_the_outcome) {
 TEST(solve_lp_ipt, the_crossover_basis_needs_no_simplex_iteration) {
     linh::testing::linh_log_root root;
     // min 2x + 3y + z s.t. x + y + z >= 2, x - y <= 1, y + 2z >= 1, x, y, z in [0, 5]
-    linh::HgLp lp = MakeLp({2.0, 3.0, 1.0}, {0, 0, 0}, {5, 5, 5}, {2.0, -c_inf, 1.0}, {c_inf, 1.0, c_inf},
+    linh::HgLp lp = MakeLp({2.0, 3.0, 1.0}, {0, 0, 0}, {5, 5, 5}, {2.0, -kHgInf, 1.0}, {kHgInf, 1.0, kHgInf},
                            {{{0, 1.0}, {1, 1.0}}, {{0, 1.0}, {1, -1.0}, {2, 1.0}}, {{0, 1.0}, {2, 2.0}}});
     linh::linh_solver solver;
     ASSERT_EQ(solver.setOptionValue("output_flag", false), linh::HgStatus::kOk);

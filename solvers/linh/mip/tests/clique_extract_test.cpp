@@ -19,9 +19,9 @@ using testing::MipFixture;
 using testing::TinyMip;
 using CliqueVar = HgCliqueTable::CliqueVar;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInf;
+using testing::kInt;
 
 // The stored cliques as text: literals "x1" (value 1) or "~x1" (value 0) in stored order, "=" for an equality,
 // "@r" for a row origin; cliques sorted.

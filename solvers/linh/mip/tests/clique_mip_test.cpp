@@ -14,6 +14,7 @@
 #include "solvers/linh/mip/clique/HgCliqueTable.h"
 #include "solvers/linh/mip/pools/HgCutPool.h"
 #include "solvers/linh/mip/search/HgNodeQueue.h"
+#include "solvers/linh/mip/tests/clique_literals.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/presolve/HgPostsolveStack.h"
 
@@ -21,12 +22,11 @@ namespace linh {
 namespace {
 
 using CliqueVar = HgCliqueTable::CliqueVar;
+using testing::kNoRow;
 using testing::MipFixture;
+using testing::neg;
+using testing::pos;
 using testing::TinyMip;
-constexpr int kNoRow = HgCliqueTable::kNoRow;
-
-CliqueVar pos(int col) { return CliqueVar(col, 1); }
-CliqueVar neg(int col) { return CliqueVar(col, 0); }
 
 // n binary columns, no cost, one loose row over all of them.
 HgLp binaries(int n) {

@@ -8,16 +8,16 @@
 
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/mip/clique/HgCliqueTable.h"
+#include "solvers/linh/mip/tests/clique_literals.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 
 namespace linh {
 namespace {
 
 using CliqueVar = HgCliqueTable::CliqueVar;
-constexpr int kNoRow = HgCliqueTable::kNoRow;
-
-CliqueVar pos(int col) { return CliqueVar(col, 1); }
-CliqueVar neg(int col) { return CliqueVar(col, 0); }
+using testing::kNoRow;
+using testing::neg;
+using testing::pos;
 
 void store(HgCliqueTable& table, std::vector<CliqueVar> clique, bool equality = false, int origin = kNoRow) {
     table.doAddClique(clique.data(), static_cast<int>(clique.size()), equality, origin);

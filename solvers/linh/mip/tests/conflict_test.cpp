@@ -21,7 +21,7 @@ bool literalHoldsAt(const HgDomainChange& literal, const std::vector<double>& po
 }
 
 // A random pure integer model with small domains and tight rows.
-TinyMip randomModel(unsigned seed) {
+TinyMip randomTightModel(unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> coef(-3, 4);
     std::uniform_int_distribution<int> upper(1, 3);
@@ -69,7 +69,7 @@ std::string describe(const HgConflictPool& pool, int c) {
 TEST(linh_conflict_analysis, conflicts_from_infeasible_nodes_hold_for_every_feasible_point) {
     int modelsWithConflicts = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
-        const TinyMip model = randomModel(seed);
+        const TinyMip model = randomTightModel(seed);
         const std::vector<std::vector<double>> points = testing::integerPoints(tinyMip(model));
         MipFixture f(tinyMip(model));
         if (f.domain().infeasible) continue;

@@ -32,8 +32,8 @@ using testing::denseLp;
 using testing::kInf;
 using Status = HgLpRelaxation::Status;
 
-const HgVarType kI = HgVarType::kInteger;
-const HgVarType kC = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInt;
 
 // A MIP solver with its data set up (no search) over the given model.
 struct Mip : testing::MipFixture {
@@ -67,7 +67,7 @@ struct ScaleCase {
 };
 
 TEST(cut_generation, scale_applies_a_power_of_two_capped_upwards) {
-    Mip mip(knapsack(), {kI, kI, kI, kI});
+    Mip mip(knapsack(), {kInt, kInt, kInt, kInt});
     HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
     for (const ScaleCase& c : {ScaleCase{"three_quarters", 0.75, 1.0}, ScaleCase{"tenth", 0.1, 8.0},
                                ScaleCase{"tiny_is_capped", 1e-6, 1024.0}, ScaleCase{"large", 1000.0, 0x1p-10}}) {
@@ -81,7 +81,7 @@ TEST(cut_generation, scale_applies_a_power_of_two_capped_upwards) {
 }
 
 TEST(cut_generation, lifted_knapsack_cover_of_a_binary_row) {
-    Mip mip(knapsack(), {kI, kI, kI, kI});
+    Mip mip(knapsack(), {kInt, kInt, kInt, kInt});
     HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
     std::vector<int> inds{0, 1, 2, 3};
     std::vector<double> vals{5, 4, 3, 6};
@@ -101,7 +101,7 @@ TEST(cut_generation, lifted_knapsack_cover_of_a_binary_row) {
 }
 
 TEST(cut_generation, no_cover_when_the_row_cannot_be_violated) {
-    Mip mip(knapsack(), {kI, kI, kI, kI});
+    Mip mip(knapsack(), {kInt, kInt, kInt, kInt});
     HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
     std::vector<int> inds{0, 1};
     std::vector<double> vals{5, 4};
@@ -114,7 +114,8 @@ TEST(cut_generation, no_cover_when_the_row_cannot_be_violated) {
 
 TEST(cut_generation, cmir_rounds_small_fractions_down_and_drops_positive_continuous_entries) {
     // x0, x1 integer in [0, 3]; y, z continuous in [0, 4].
-    Mip mip(denseLp({-1, -1, -1, -1}, {0, 0, 0, 0}, {3, 3, 4, 4}, {-kInf}, {10}, {{1, 1, 1, 1}}), {kI, kI, kC, kC});
+    Mip mip(denseLp({-1, -1, -1, -1}, {0, 0, 0, 0}, {3, 3, 4, 4}, {-kInf}, {10}, {{1, 1, 1, 1}}),
+            {kInt, kInt, kCont, kCont});
     HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
     // x0 + x1/4 + y/2 - z <= 1.5 at x0 = 1.5, everything else 0.
     std::vector<int> inds{0, 1, 2, 3};
@@ -138,7 +139,7 @@ TEST(cut_generation, cmir_rounds_small_fractions_down_and_drops_positive_continu
 
 TEST(cut_generation, postprocessing_scales_integral_cuts_and_normalises_mixed_ones) {
     // Columns 0, 1 integer, 2 continuous.
-    Mip mip(denseLp({-1, -1, -1}, {0, 0, 0}, {4, 4, 4}, {-kInf}, {10}, {{1, 1, 1}}), {kI, kI, kC});
+    Mip mip(denseLp({-1, -1, -1}, {0, 0, 0}, {4, 4, 4}, {-kInf}, {10}, {{1, 1, 1}}), {kInt, kInt, kCont});
     HgCutGeneration generator(mip.relaxation(), mip.data().cutPool);
 
     std::vector<int> inds{0, 1};
@@ -194,8 +195,8 @@ struct ModelCase {
 };
 
 TEST(cut_generation, generated_cuts_cut_off_the_lp_point_and_keep_every_integer_point) {
-    for (ModelCase& c : std::vector<ModelCase>{{"binary_knapsack", knapsack(), {kI, kI, kI, kI}},
-                                               {"general_integers", generalIntegers(), {kI, kI, kI}}}) {
+    for (ModelCase& c : std::vector<ModelCase>{{"binary_knapsack", knapsack(), {kInt, kInt, kInt, kInt}},
+                                               {"general_integers", generalIntegers(), {kInt, kInt, kInt}}}) {
         Mip mip(c.lp, c.types);
         std::vector<std::vector<double>> single;
         for (int row = 0; row < mip.lp.num_row_; ++row) {
@@ -211,11 +212,11 @@ TEST(cut_generation, cuts_from_aggregated_rows_of_mixed_models_keep_every_feasib
         // max 5x0 + 4x1 + 3x2 - y/2 s.t. 4x0 + 3x1 + 3x2 - y <= 4, y + x0 <= 2; x binary, y in [0, 4].
         {"binaries_and_a_continuous",
          denseLp({-5, -4, -3, 0.5}, {0, 0, 0, 0}, {1, 1, 1, 4}, {-kInf, -kInf}, {4, 2}, {{4, 3, 3, -1}, {1, 0, 0, 1}}),
-         {kI, kI, kI, kC}},
+         {kInt, kInt, kInt, kCont}},
         // max 4x0 + 3x1 + y s.t. 3x0 + 2x1 - y <= 7.5, x0 + 2x1 + y <= 8; x in [0, 4] integer, y in [0, 3].
         {"general_integers_and_a_continuous",
          denseLp({-4, -3, -1}, {0, 0, 0}, {4, 4, 3}, {-kInf, -kInf}, {7.5, 8}, {{3, 2, -1}, {1, 2, 1}}),
-         {kI, kI, kC}},
+         {kInt, kInt, kCont}},
     };
     for (ModelCase& c : cases) {
         Mip mip(c.lp, c.types);
@@ -233,15 +234,15 @@ TEST(cut_generation, conflicts_from_infeasible_local_domains_hold_for_every_feas
     std::vector<Case> cases{
         {"binary_packing",
          denseLp({1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {-kInf}, {1}, {{1, 1, 1}}),
-         {kI, kI, kI},
+         {kInt, kInt, kInt},
          {{1.0, 0, HgBoundType::kLower}, {1.0, 1, HgBoundType::kLower}}},
         {"general_integers",
          denseLp({1, 1}, {0, 0}, {3, 3}, {-kInf}, {4}, {{2, 3}}),
-         {kI, kI},
+         {kInt, kInt},
          {{2.0, 0, HgBoundType::kLower}, {1.0, 1, HgBoundType::kLower}}},
         {"negative_coefficients",
          denseLp({1, 1, 1}, {0, 0, 0}, {2, 2, 1}, {-kInf}, {1}, {{2, -1, 3}}),
-         {kI, kI, kI},
+         {kInt, kInt, kInt},
          {{1.0, 0, HgBoundType::kLower}, {0.0, 1, HgBoundType::kUpper}}},
     };
     for (Case& c : cases) {
@@ -275,7 +276,7 @@ TEST(cut_generation, conflicts_from_infeasible_local_domains_hold_for_every_feas
 // lower bound and y1 at its upper bound.
 struct TransformFixture {
     Mip mip{denseLp({0, -1, 0, 0, 0}, {1, 0, 0, 2, -kInf}, {5, 4, 3, 2, kInf}, {1}, {kInf}, {{1, 0, 1, 0, 0}}),
-            {kC, kC, kI, kI, kC}};
+            {kCont, kCont, kInt, kInt, kCont}};
     std::unique_ptr<HgTransformedLp> transLp;
 
     TransformFixture() {
@@ -368,7 +369,7 @@ TEST(transformed_lp, untransform_maps_back_and_rounds_integral_cuts) {
 
 TEST(lp_aggregator, sums_rows_with_their_slacks_and_drops_only_tiny_structural_entries) {
     // Row 1 differs from row 0 by about 1e-10 in column 0.
-    Mip mip(denseLp({1, 1}, {0, 0}, {4, 4}, {-kInf, -kInf}, {3, 3}, {{1, 1}, {1 + 1e-10, 2}}), {kI, kI});
+    Mip mip(denseLp({1, 1}, {0, 0}, {4, 4}, {-kInf, -kInf}, {3, 3}, {{1, 1}, {1 + 1e-10, 2}}), {kInt, kInt});
     HgLpAggregator aggregator(mip.relaxation());
     aggregator.addRow(0, 1.0);
     aggregator.addRow(1, -1.0);
@@ -391,7 +392,7 @@ TEST(lp_aggregator, sums_rows_with_their_slacks_and_drops_only_tiny_structural_e
 }
 
 TEST(separation, a_root_round_moves_violated_pool_cuts_into_the_lp) {
-    Mip mip(knapsack(), {kI, kI, kI, kI});
+    Mip mip(knapsack(), {kInt, kInt, kInt, kInt});
     ASSERT_EQ(mip.solveLp(), Status::kOptimal);
     const double before = mip.relaxation().getObjective();
     {
@@ -415,7 +416,7 @@ TEST(separation, a_root_round_moves_violated_pool_cuts_into_the_lp) {
 }
 
 TEST(separation, a_round_on_an_infeasible_domain_reports_it_and_empties_the_changed_columns) {
-    Mip mip(knapsack(), {kI, kI, kI, kI});
+    Mip mip(knapsack(), {kInt, kInt, kInt, kInt});
     ASSERT_EQ(mip.solveLp(), Status::kOptimal);
     HgDomain local(mip.data().domain);
     // 5 + 6 > 8: propagation finds the node infeasible.
@@ -430,7 +431,7 @@ TEST(separation, a_round_on_an_infeasible_domain_reports_it_and_empties_the_chan
 }
 
 TEST(separation, a_node_without_fractional_columns_only_ages_the_rows_and_the_pool) {
-    Mip mip(knapsack(), {kI, kI, kI, kI});
+    Mip mip(knapsack(), {kInt, kInt, kInt, kInt});
     std::vector<int> inds{0, 1};
     std::vector<double> vals{1, 1};
     const int cut = mip.data().cutPool.addCut(*mip.solver, inds.data(), vals.data(), 2, 1.0);

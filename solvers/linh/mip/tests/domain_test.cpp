@@ -14,16 +14,16 @@
 namespace linh {
 namespace {
 
-constexpr double kInf = kHgInf;
+using testing::kInf;
 using Reason = HgDomain::Reason;
 
 HgDomainChange lower(int col, double v) { return {v, col, HgBoundType::kLower}; }
 HgDomainChange upper(int col, double v) { return {v, col, HgBoundType::kUpper}; }
 
+using testing::kCont;
+using testing::kInt;
 using testing::TinyMip;
 using testing::tinyMip;
-constexpr HgVarType kI = HgVarType::kInteger;
-constexpr HgVarType kC = HgVarType::kContinuous;
 
 // The activity data of a domain, recomputed from scratch, must equal the incrementally kept data.
 void expectActivitiesMatchRecomputation(const HgDomain& dom, const char* where) {
@@ -44,7 +44,9 @@ void expectActivitiesMatchRecomputation(const HgDomain& dom, const char* where) 
 }
 
 // x0 in [0, 10] integer, x1 in [0, 10] continuous, x2 in [-inf, inf] continuous; one row x0 + x1 <= 10.
-TinyMip twoColumnRow() { return {{0, 0, 0}, {0, 0, -kInf}, {10, 10, kInf}, {kI, kC, kC}, {{1, 1, 0}}, {-kInf}, {10}}; }
+TinyMip twoColumnRow() {
+    return {{0, 0, 0}, {0, 0, -kInf}, {10, 10, kInf}, {kInt, kCont, kCont}, {{1, 1, 0}}, {-kInf}, {10}};
+}
 
 class hg_domain : public ::testing::Test {
 protected:
@@ -229,7 +231,7 @@ TEST_F(hg_domain, row_violation_beyond_tolerance_makes_infeasible_and_keeps_acti
     // x0 + x1 <= 10 with x1 raised to 10 (no propagation): raising x0's lower bound to 5e-7 stays feasible,
     // to 1e-5 does not.
     TinyMip spec = twoColumnRow();
-    spec.type[0] = kC;
+    spec.type[0] = kCont;
     build(spec);
     HgDomain dom = global();
     dom.changeBound(lower(1, 10.0), Reason::branching());
@@ -252,7 +254,7 @@ TEST_F(hg_domain, assigning_an_infeasible_domain_carries_its_infeasibility_posit
     // The source turns infeasible at stack position 1, after a change the activities include; the target is a
     // fresh copy whose position is 0. Undoing everything on the target must restore exact activity data.
     TinyMip spec = twoColumnRow();
-    spec.type[0] = kC;
+    spec.type[0] = kCont;
     build(spec);
     HgDomain source = global();
     source.changeBound(lower(1, 10.0), Reason::branching());
@@ -286,7 +288,7 @@ TEST_F(hg_domain, row_with_one_infinite_contribution_bounds_only_that_column) {
 
 TEST_F(hg_domain, propagation_then_backtracking_restores_the_activities) {
     // 3 x0 + 2 x1 - x2 <= 7 and x0 - x1 + x2 >= 1, x integer in [0, 5].
-    build({{0, 0, 0}, {0, 0, 0}, {5, 5, 5}, {kI, kI, kI}, {{3, 2, -1}, {1, -1, 1}}, {-kInf, 1}, {7, kInf}});
+    build({{0, 0, 0}, {0, 0, 0}, {5, 5, 5}, {kInt, kInt, kInt}, {{3, 2, -1}, {1, -1, 1}}, {-kInf, 1}, {7, kInf}});
     HgDomain dom = global();
     const HgDomain start = dom;
     dom.changeBound(lower(0, 2.0), Reason::branching());
@@ -308,7 +310,7 @@ TEST_F(hg_domain, propagation_then_backtracking_restores_the_activities) {
 
 TEST_F(hg_domain, redundant_rows_are_tracked_for_one_sided_rows_only) {
     // Row 0: x0 + x1 >= 3 (one side), row 1: 1 <= x0 + x1 <= 20 (two sides).
-    build({{0, 0}, {0, 0}, {10, 10}, {kI, kI}, {{1, 1}, {1, 1}}, {3, 1}, {kInf, 20}});
+    build({{0, 0}, {0, 0}, {10, 10}, {kInt, kInt}, {{1, 1}, {1, 1}}, {3, 1}, {kInf, 20}});
     HgDomain dom = global();
     dom.trackRedundantRows = true;
     dom.changeBound(lower(0, 3.0), Reason::branching());
@@ -339,7 +341,7 @@ TEST(hg_domain_enumeration, propagation_never_cuts_off_a_feasible_point) {
         spec.cost.resize(numCol);
         spec.lower.assign(numCol, 0.0);
         spec.upper.assign(numCol, colUb);
-        spec.type.assign(numCol, kI);
+        spec.type.assign(numCol, kInt);
         for (double& c : spec.cost) c = coef(rng);
         for (std::size_t r = 0; r < numRow; ++r) {
             std::vector<double> row(numCol);
@@ -412,7 +414,7 @@ TEST(hg_domain_enumeration, propagation_never_cuts_off_a_feasible_point) {
 
 TEST_F(hg_domain, objective_with_one_unbounded_column_bounds_it_by_the_slack) {
     // min 2 x0 + x1 with x0 free below, x1 in [0, 4]: cutoff 10 gives x0 <= 10 / 2.
-    build({{2, 1}, {-kInf, 0}, {kInf, 4}, {kC, kC}, {}, {}, {}});
+    build({{2, 1}, {-kInf, 0}, {kInf, 4}, {kCont, kCont}, {}, {}, {}});
     HgDomain dom = global();
     ASSERT_TRUE(dom.objProp.isActive());
     EXPECT_EQ(dom.objProp.numInfContrib, 1);
@@ -434,7 +436,7 @@ TEST_F(hg_domain, objective_with_one_unbounded_column_bounds_it_by_the_slack) {
 
 TEST_F(hg_domain, objective_above_cutoff_makes_infeasible_and_leaves_the_bound_unchanged) {
     // min x0 + x1 integer in [0, 5], cutoff 3: x0 >= 4 exceeds it.
-    build({{1, 1}, {0, 0}, {5, 5}, {kI, kI}, {}, {}, {}});
+    build({{1, 1}, {0, 0}, {5, 5}, {kInt, kInt}, {}, {}, {}});
     data().cutoffBound = 3.0;
     HgDomain dom = global();
     dom.changeBound(lower(0, 4.0), Reason::branching());
@@ -451,7 +453,7 @@ TEST_F(hg_domain, objective_above_cutoff_makes_infeasible_and_leaves_the_bound_u
 TEST_F(hg_domain, clique_partition_of_the_objective_excludes_literals_beyond_the_slack) {
     // Binaries with costs -5, -3, -2 forming one clique: the objective bound is -5. With slack 2.5 the literal of
     // cost -2 is excluded (5 - 2 > 2.5), the others stay.
-    build({{-5, -3, -2}, {0, 0, 0}, {1, 1, 1}, {kI, kI, kI}, {}, {}, {}});
+    build({{-5, -3, -2}, {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {}, {}, {}});
     HgCliqueTable::CliqueVar clique[] = {{0, 1}, {1, 1}, {2, 1}};
     data().cliqueTable.addClique(solver(), clique, 3, false, 2147483647);
     data().objectiveFunction.setupCliquePartition(global(), data().cliqueTable);
@@ -493,9 +495,9 @@ TEST_F(hg_domain, objective_integrality_scale) {
         double scale;
     };
     const Case cases[] = {
-        {"no_costs", {{0, 0}, {0, 0}, {1, 1}, {kI, kC}, {}, {}, {}}, 1.0},
-        {"continuous_cost_column", {{1, 1}, {0, 0}, {1, 1}, {kI, kC}, {}, {}, {}}, 0.0},
-        {"halves_on_integers", {{0.5, 1.5}, {0, 0}, {3, 3}, {kI, kI}, {}, {}, {}}, 2.0},
+        {"no_costs", {{0, 0}, {0, 0}, {1, 1}, {kInt, kCont}, {}, {}, {}}, 1.0},
+        {"continuous_cost_column", {{1, 1}, {0, 0}, {1, 1}, {kInt, kCont}, {}, {}, {}}, 0.0},
+        {"halves_on_integers", {{0.5, 1.5}, {0, 0}, {3, 3}, {kInt, kInt}, {}, {}, {}}, 2.0},
     };
     for (const Case& c : cases) {
         build(c.spec);

@@ -16,10 +16,7 @@
 namespace linh::testing {
 namespace {
 
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
 constexpr HgVarType kImpl = HgVarType::kImplicitInteger;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // min c x s.t. 2 x + 4 y <= 7.5 over two columns of the given types.
 HgLp roundingModel(HgVarType second, std::vector<double> cost = {1, 1}) {

@@ -22,10 +22,6 @@ namespace {
 
 namespace fj = external_feasibilityjump;
 
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 struct Row {
     fj::RowType sense;
     double rhs;
@@ -273,7 +269,7 @@ TEST(feasibility_jump, a_step_without_a_selectable_variable_is_skipped) {
 
 // max 5 x1 + 4 x2 + 3 x3 + offset over binaries under three knapsack rows:
 // 9 + offset at (1, 1, 0).
-TinyMip binaryKnapsack(double offset) {
+TinyMip binaryKnapsackWithOffset(double offset) {
     return {
         {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
         {5, 11, 8}, true,      offset};
@@ -297,7 +293,7 @@ TEST(feasibility_jump_data, the_stored_point_is_feasible_and_carries_the_model_s
     };
     const Case cases[] = {
         // The knapsack's 9 + 2 is minimised as -11.
-        {"maximise with an offset", binaryKnapsack(2), -11},
+        {"maximise with an offset", binaryKnapsackWithOffset(2), -11},
         // min 2 x + y with x + y = 3 (an equality gives both sides) and y <= 1
         // over a free continuous y: 5 at (2, 1).
         {"equality row over a free continuous column",
@@ -443,7 +439,7 @@ TEST(feasibility_jump_driver, the_local_searches_leave_the_optimum_unchanged) {
         double optimum;
     };
     const Model models[] = {
-        {"binary knapsack", binaryKnapsack(0), 9},
+        {"binary knapsack", binaryKnapsackWithOffset(0), 9},
         // min x + 2 y + z + 3, 5 <= x + y + z <= 7, 1 <= 2 x - y <= 3: 8 at (1, 0, 4).
         {"ranged rows with a continuous column",
          {{1, 2, 1}, {0, 0, 0}, {6, 6, 4}, {kInt, kInt, kCont}, {{1, 1, 1}, {2, -1, 0}}, {5, 1}, {7, 3}, false, 3},

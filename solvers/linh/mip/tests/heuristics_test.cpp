@@ -23,10 +23,6 @@
 namespace linh::testing {
 namespace {
 
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 // Heuristic unit tests work on the model as given.
 void noPresolve(HgOptions& options) { options.presolve = "false"; }
 

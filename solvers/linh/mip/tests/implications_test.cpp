@@ -26,9 +26,9 @@ using testing::TinyMip;
 using VarBound = HgImplications::VarBound;
 using CliqueVar = HgCliqueTable::CliqueVar;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInf;
+using testing::kInt;
 
 // A model built column by column, rows given as (column, coefficient) lists.
 struct Model {

@@ -25,23 +25,23 @@
 namespace linh {
 namespace {
 
+using testing::kInf;
 using testing::MipFixture;
 using testing::tinyMip;
-constexpr double kInf = kHgInf;
 using Status = HgLpRelaxation::Status;
 
 HgLpRelaxation& relaxation(MipFixture& fx) { return fx.data().lpRelaxation; }
 
-const HgVarType kI = HgVarType::kInteger;
-const HgVarType kC = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInt;
 
 // max 5x1 + 4x2 + 3x3 (as min of the negation) s.t. 2x1 + 3x2 + x3 <= 5, 4x1 + x2 + 2x3 <= 11,
 // 3x1 + 4x2 + 2x3 <= 8, binary: integral optimum -9 at (1, 1, 0); the LP optimum is fractional.
-HgLp knapsack() {
+HgLp threeRowKnapsack() {
     return tinyMip({{-5, -4, -3},
                     {0, 0, 0},
                     {1, 1, 1},
-                    {kI, kI, kI},
+                    {kInt, kInt, kInt},
                     {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
                     {-kInf, -kInf, -kInf},
                     {5, 11, 8}});
@@ -66,7 +66,7 @@ void addLpCuts(MipFixture& mip, std::vector<std::pair<std::vector<int>, std::vec
 }
 
 TEST(hg_lp_relaxation, resolve_lists_fractional_columns_and_offers_the_safely_rounded_point) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -103,7 +103,7 @@ TEST(hg_lp_relaxation, fractional_columns_are_listed_under_the_column_that_subst
         ASSERT_EQ(cliques.getSubstitutions().size(), 1u);
         ASSERT_EQ(cliques.getSubstitutions()[0].column, 1);
     };
-    const HgLp model = tinyMip({{-1, -1}, {0, 0}, {1, 1}, {kI, kI}, {{1, 1.5}}, {-kInf}, {2}});
+    const HgLp model = tinyMip({{-1, -1}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1.5}}, {-kInf}, {2}});
     {
         SCOPED_TRACE("without_a_domain");
         MipFixture mip(model);
@@ -141,11 +141,11 @@ struct ProofCase {
 
 TEST(hg_lp_relaxation, infeasible_node_lp_gives_a_proof_that_every_feasible_integer_point_satisfies) {
     const ProofCase cases[] = {
-        {"knapsack_with_x1_x2_fixed_to_one_and_x3_too", knapsack, {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}}},
+        {"knapsack_with_x1_x2_fixed_to_one_and_x3_too", threeRowKnapsack, {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}}},
         {"covering_with_all_but_one_column_off",
          [] {
              return tinyMip(
-                 {{1, 1, 1}, {0, 0, 0}, {3, 3, 3}, {kI, kI, kI}, {{1, 1, 1}, {1, 0, 2}}, {4, 2}, {kInf, kInf}});
+                 {{1, 1, 1}, {0, 0, 0}, {3, 3, 3}, {kInt, kInt, kInt}, {{1, 1, 1}, {1, 0, 2}}, {4, 2}, {kInf, kInf}});
          },
          {{0, 0, 0}, {1, 0, 0}}},
     };
@@ -174,7 +174,7 @@ TEST(hg_lp_relaxation, infeasible_node_lp_gives_a_proof_that_every_feasible_inte
 }
 
 TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -193,7 +193,7 @@ TEST(hg_lp_relaxation, cutoff_proof_holds_for_every_point_that_beats_the_cutoff)
 }
 
 TEST(hg_lp_relaxation, an_lp_above_the_objective_bound_is_infeasible) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     mip.data().cutoffBound = -20.0;
@@ -214,14 +214,14 @@ TEST(hg_lp_relaxation, objective_bound_lies_half_a_step_above_an_integral_cutoff
     const Case cases[] = {{"integral_costs", {1, 2}, 100.5}, {"fractional_costs", {1.5, std::sqrt(2.0)}, 100.001}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MipFixture mip(tinyMip({c.cost, {0, 0}, {5, 5}, {kI, kI}, {{1, 1}}, {1}, {kInf}}));
+        MipFixture mip(tinyMip({c.cost, {0, 0}, {5, 5}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}}));
         relaxation(mip).setObjectiveLimit(100.0);
         EXPECT_NEAR(relaxation(mip).getLpSolver().getOptions().objective_bound, c.bound, 1e-12);
     }
 }
 
 TEST(hg_lp_relaxation, a_first_solve_without_basis_may_use_the_interior_point_without_counting_iterations) {
-    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_solver = "ipm"; });
+    MipFixture mip(threeRowKnapsack(), [](HgOptions& o) { o.mip_lp_solver = "ipm"; });
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -240,7 +240,7 @@ TEST(hg_lp_relaxation, a_first_solve_without_basis_may_use_the_interior_point_wi
 }
 
 TEST(hg_lp_relaxation, unbounded_lp_is_unbounded) {
-    MipFixture mip(tinyMip({{-1, 0}, {0, 0}, {kInf, kInf}, {kI, kC}, {{1, -1}}, {-kInf}, {1}}));
+    MipFixture mip(tinyMip({{-1, 0}, {0, 0}, {kInf, kInf}, {kInt, kCont}, {{1, -1}}, {-kInf}, {1}}));
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     EXPECT_EQ(lp.resolveLp(nullptr), Status::kUnbounded);
@@ -249,7 +249,7 @@ TEST(hg_lp_relaxation, unbounded_lp_is_unbounded) {
 
 TEST(hg_lp_relaxation, cut_rows_age_out_on_the_schedule_of_the_age_limit) {
     // A cut that is never binding at the LP optimum stays basic and ages each pass with basis information.
-    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
+    MipFixture mip(threeRowKnapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
@@ -272,7 +272,7 @@ TEST(hg_lp_relaxation, cut_rows_age_out_on_the_schedule_of_the_age_limit) {
 TEST(hg_lp_relaxation, an_early_pass_uses_its_own_number_as_the_age_limit) {
     // A copy counts its passes from 0 but keeps the ages: a cut of age 3 reaches age 8 in the copy's fifth
     // pass, whose limit is 5, not the option's 10.
-    MipFixture mip(knapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
+    MipFixture mip(threeRowKnapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
@@ -288,7 +288,7 @@ TEST(hg_lp_relaxation, an_early_pass_uses_its_own_number_as_the_age_limit) {
 }
 
 TEST(hg_lp_relaxation, aging_without_basis_information_needs_new_iterations_and_a_started_age) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
@@ -312,7 +312,7 @@ TEST(hg_lp_relaxation, aging_without_basis_information_needs_new_iterations_and_
 }
 
 TEST(hg_lp_relaxation, removing_cut_rows_keeps_rows_origins_and_pool_in_step) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     addLpCuts(mip, {{{0, 1}, {1, 1}}, {{1, 2}, {1, 1}}, {{0, 2}, {1, 1}}}, {2, 2, 2});
@@ -337,7 +337,7 @@ TEST(hg_lp_relaxation, removing_cut_rows_keeps_rows_origins_and_pool_in_step) {
 }
 
 TEST(hg_lp_relaxation, cut_export_is_row_wise_with_ascending_columns) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     int numCol = -1;
@@ -364,7 +364,7 @@ TEST(hg_lp_relaxation, cut_export_is_row_wise_with_ascending_columns) {
 }
 
 TEST(hg_lp_relaxation, flushing_a_local_domain_moves_only_integer_columns_unless_asked) {
-    const auto model = [] { return tinyMip({{1, 1}, {0, 0}, {10, 10}, {kI, kC}, {{1, 1}}, {1}, {kInf}}); };
+    const auto model = [] { return tinyMip({{1, 1}, {0, 0}, {10, 10}, {kInt, kCont}, {{1, 1}}, {1}, {kInf}}); };
     for (const bool continuous : {false, true}) {
         SCOPED_TRACE(continuous);
         MipFixture mip(model());
@@ -391,7 +391,7 @@ TEST(hg_lp_relaxation, flushing_a_local_domain_moves_only_integer_columns_unless
 
 TEST(hg_lp_relaxation, slack_bounds_of_model_rows_come_from_the_sides_or_the_global_activities) {
     // Row 0: x + y >= 1 (no upper side; y has no upper bound); row 1: x - y <= 3 (no lower side).
-    MipFixture mip(tinyMip({{1, 1}, {0, -2}, {4, kInf}, {kI, kC}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}}));
+    MipFixture mip(tinyMip({{1, 1}, {0, -2}, {4, kInf}, {kInt, kCont}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}}));
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     EXPECT_EQ(lp.slackLower(0), 1.0);
@@ -399,7 +399,7 @@ TEST(hg_lp_relaxation, slack_bounds_of_model_rows_come_from_the_sides_or_the_glo
     EXPECT_EQ(lp.slackLower(1), -kInf);  // -y unbounded below
     EXPECT_EQ(lp.slackUpper(1), 3.0);
     // With y bounded the missing side is the activity bound.
-    MipFixture bounded(tinyMip({{1, 1}, {0, -2}, {4, 5}, {kI, kC}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}}));
+    MipFixture bounded(tinyMip({{1, 1}, {0, -2}, {4, 5}, {kInt, kCont}, {{1, 1}, {1, -1}}, {1, -kInf}, {kInf, 3}}));
     relaxation(bounded).loadModel();
     EXPECT_EQ(relaxation(bounded).slackUpper(0), 9.0);
     EXPECT_EQ(relaxation(bounded).slackLower(1), -5.0);
@@ -410,7 +410,7 @@ TEST(hg_lp_relaxation, degenerate_basic_integer_column_gets_the_dual_of_its_chea
     // bound trades x against y at a rate of 2 per unit.
     for (const double threshold : {1e-6, 3.0}) {
         SCOPED_TRACE(threshold);
-        MipFixture mip(tinyMip({{-1, -3}, {0, 0}, {1, 1}, {kI, kI}, {{1, 1}}, {-kInf}, {1}}));
+        MipFixture mip(tinyMip({{-1, -3}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {-kInf}, {1}}));
         HgLpRelaxation& lp = relaxation(mip);
         lp.loadModel();
         ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -426,7 +426,7 @@ TEST(hg_lp_relaxation, degenerate_basic_integer_column_gets_the_dual_of_its_chea
 }
 
 TEST(hg_lp_relaxation, degeneracy_and_estimate_of_a_plain_lp) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     EXPECT_EQ(lp.computeBestEstimate(mip.data().pseudocost), lp.getObjective());  // nothing fractional yet
@@ -441,7 +441,7 @@ TEST(hg_lp_relaxation, degeneracy_and_estimate_of_a_plain_lp) {
 }
 
 TEST(hg_lp_relaxation, playground_restores_the_node_iterate_when_it_ends) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
@@ -464,7 +464,7 @@ TEST(hg_lp_relaxation, playground_restores_the_node_iterate_when_it_ends) {
 }
 
 TEST(hg_lp_relaxation, copy_shares_the_stored_basis_and_solves_the_same_lp) {
-    MipFixture mip(knapsack());
+    MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
     lp.loadModel();
     ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);

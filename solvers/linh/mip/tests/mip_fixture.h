@@ -20,6 +20,10 @@
 
 namespace linh::testing {
 
+// Column kinds, short for the integrality lists of the tables.
+inline constexpr HgVarType kInt = HgVarType::kInteger;
+inline constexpr HgVarType kCont = HgVarType::kContinuous;
+
 // max 5 x1 + 4 x2 + 3 x3 over binaries under three rows: 9 at (1, 1, 0); its
 // LP relaxation is fractional.
 inline TinyMip binaryKnapsack() {

@@ -15,17 +15,6 @@
 namespace linh::testing {
 namespace {
 
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// max 5 x1 + 4 x2 + 3 x3 over binaries under three rows: 9 at (1, 1, 0).
-TinyMip binaryKnapsack() {
-    return {
-        {5, 4, 3},  {0, 0, 0}, {1, 1, 1}, {kInt, kInt, kInt}, {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}}, {-kInf, -kInf, -kInf},
-        {5, 11, 8}, true};
-}
-
 // max x0 + 2 x1 + 1.5 y with x binary, y continuous in [0, 1.5] and
 // x0 + x1 + y <= 2: 3.5 at (0, 1, 1) — a model with a continuous column.
 TinyMip mixed() { return {{1, 2, 1.5}, {0, 0, 0}, {1, 1, 1.5}, {kInt, kInt, kCont}, {{1, 1, 1}}, {-kInf}, {2}, true}; }

@@ -29,9 +29,9 @@ using testing::MipPresolve;
 using testing::TinyMip;
 using Result = HgPresolve::Result;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInf;
+using testing::kInt;
 
 // The coefficients of row `row` of a column-wise model, one per column.
 std::vector<double> denseRow(const HgLp& lp, int row) {
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A binary column z (0) and a column x (1) with the rows x - vubCoef * z <=
 // vubConstant and x - vlbCoef * z >= vlbConstant.
-struct TransformCase {
+struct TransformedColumnCase {
     const char* name;
     double lower, upper;
     HgVarType type;
@@ -284,13 +284,13 @@ struct TransformCase {
     }
 };
 
-class transformed_column : public ::testing::TestWithParam<TransformCase> {};
+class transformed_column : public ::testing::TestWithParam<TransformedColumnCase> {};
 
 // The variable bounds stored on x before presolve transforms it bound the
 // new column afterwards: every feasible point of the model, carried into the
 // new column, satisfies them.
 TEST_P(transformed_column, keeps_its_variable_bounds_valid) {
-    const TransformCase& c = GetParam();
+    const TransformedColumnCase& c = GetParam();
     MipPresolve p(c.model());
     ASSERT_TRUE(p.loaded);
     HgImplications& implications = p.data().implications;
@@ -325,12 +325,12 @@ TEST_P(transformed_column, keeps_its_variable_bounds_valid) {
 INSTANTIATE_TEST_SUITE_P(cases, transformed_column,
                          ::testing::Values(
                              // x in [1, 3], x <= 2z + 1, x >= z + 1; x becomes x - 1.
-                             TransformCase{"shifted", 1, 3, kInt, 2, 1, 1, 1, 1.0, 1.0},
+                             TransformedColumnCase{"shifted", 1, 3, kInt, 2, 1, 1, 1, 1.0, 1.0},
                              // x in [-3, -1], x <= -z - 1, x >= 2z - 3; x becomes -x - 1.
-                             TransformCase{"mirrored", -3, -1, kInt, -1, -1, 2, -3, -1.0, -1.0},
+                             TransformedColumnCase{"mirrored", -3, -1, kInt, -1, -1, 2, -3, -1.0, -1.0},
                              // x in [0, 4] continuous, x <= 2z + 1, x >= z; x becomes x / 2.
-                             TransformCase{"scaled", 0, 4, kCont, 2, 1, 1, 0, 2.0, 0.0}),
-                         [](const ::testing::TestParamInfo<TransformCase>& param) {
+                             TransformedColumnCase{"scaled", 0, 4, kCont, 2, 1, 1, 0, 2.0, 0.0}),
+                         [](const ::testing::TestParamInfo<TransformedColumnCase>& param) {
                              return std::string(param.param.name);
                          });
 

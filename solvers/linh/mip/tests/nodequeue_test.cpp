@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "solvers/linh/mip/search/HgNodeQueue.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 HgDomainChange lowerChange(int col, double value) { return HgDomainChange{value, col, HgBoundType::kLower}; }
 HgDomainChange upperChange(int col, double value) { return HgDomainChange{value, col, HgBoundType::kUpper}; }

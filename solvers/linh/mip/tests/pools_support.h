@@ -9,8 +9,8 @@ using testing::MipFixture;
 using testing::TinyMip;
 using testing::tinyMip;
 
-constexpr double kInf = kHgInf;
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInf;
+using testing::kInt;
 
 }  // namespace linh::pools_testing

@@ -40,9 +40,9 @@ using testing::tinyMip;
 using Result = HgPresolve::Result;
 using CliqueVar = HgCliqueTable::CliqueVar;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInf;
+using testing::kInt;
 
 // ---- dominated column pairs ----
 

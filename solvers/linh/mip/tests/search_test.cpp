@@ -21,9 +21,9 @@ using testing::MipFixture;
 using testing::TinyMip;
 using testing::tinyMip;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInf;
+using testing::kInt;
 
 // The best objective over all integer points of a model whose integer
 // columns have small finite bounds and which has no continuous column;

@@ -20,9 +20,6 @@
 namespace linh::testing {
 namespace {
 
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 struct Solved {
     HgStatus status = HgStatus::kError;
     HgModelStatus model_status = HgModelStatus::kNotset;
@@ -187,7 +184,7 @@ TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
 
 // Three items of sizes 3, 3, 2, 2 into three bins of capacity 5: x[i][b]
 // (item i in bin b), y[b] (bin b used); minimise the bins used.
-TinyMip binPacking() {
+TinyMip fourItemBinPacking() {
     const std::vector<double> sizes = {3, 3, 2, 2};
     const int items = 4;
     const int bins = 3;
@@ -218,7 +215,8 @@ TinyMip binPacking() {
 }
 
 TEST(mip_solve, bin_packing_with_cut_pool_age_limit_zero_needs_two_bins) {
-    const Solved s = solve(binPacking(), [](linh_solver& solver) { solver.setOptionValue("mip_pool_age_limit", 0); });
+    const Solved s =
+        solve(fourItemBinPacking(), [](linh_solver& solver) { solver.setOptionValue("mip_pool_age_limit", 0); });
     EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
     EXPECT_NEAR(s.objective, 2, 1e-9);
 }

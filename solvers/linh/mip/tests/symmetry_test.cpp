@@ -29,10 +29,6 @@
 namespace linh::testing {
 namespace {
 
-constexpr HgVarType kInt = HgVarType::kInteger;
-constexpr HgVarType kCont = HgVarType::kContinuous;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 // `items` items of the given sizes into `bins` bins of one capacity: x(i, b)
 // at column i * bins + b, the bin's use y(b) after them; minimises the bins
 // used plus the item costs, which do not depend on the bin.
@@ -695,7 +691,7 @@ TEST(symmetry_orbits, a_fixed_column_fixes_its_whole_orbit) {
 
 // ---- whole solves ----
 
-struct Solved {
+struct SymmetrySolve {
     HgModelStatus status = HgModelStatus::kNotset;
     double objective = 0;
     std::vector<double> x;
@@ -715,7 +711,8 @@ struct Solved {
 // optimal point is known; feasibility jump (before the root) and RENS (whose
 // dive and sub-MIP at the root find the optimum of whatever the rounding
 // heuristics left open) stay off, so that such points come from the search.
-Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr, bool timed = false) {
+SymmetrySolve solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliques = nullptr,
+                       bool timed = false) {
     HgOptions options;
     // The clock table is written only by a solver whose output is on.
     if (timed) options.analysis_level |= kAnalyseMipTime;
@@ -730,7 +727,7 @@ Solved solveMip(const TinyMip& m, bool detectSymmetry, const HgCliqueTable* cliq
     HgMipSolver solver(callback, options, lp, HgSolution(), false, 0);
     solver.cliqueTableInit = cliques;
     solver.run();
-    Solved s;
+    SymmetrySolve s;
     s.status = solver.modelStatus;
     s.objective = solver.solutionObjective;
     s.x = solver.solution;
@@ -780,8 +777,8 @@ TEST(symmetry_solve, the_clock_table_counts_detection_and_heuristics_without_cha
     for (const bool detectSymmetry : {true, false}) {
         SCOPED_TRACE(detectSymmetry ? "detection on" : "detection off");
         linh_log_root root;
-        const Solved timed = solveMip(packing, detectSymmetry, nullptr, true);
-        const Solved plain = solveMip(packing, detectSymmetry);
+        const SymmetrySolve timed = solveMip(packing, detectSymmetry, nullptr, true);
+        const SymmetrySolve plain = solveMip(packing, detectSymmetry);
         EXPECT_EQ(timed.status, HgModelStatus::kOptimal);
         EXPECT_NEAR(timed.objective, 2, 1e-9);
         EXPECT_EQ(timed.objective, plain.objective);
@@ -828,7 +825,7 @@ TEST(symmetry_solve, symmetric_models_keep_an_optimum_under_orbitope_and_orbital
         const std::array<const HgCliqueTable*, 2> startTables{nullptr, itemCliques.table()};
         for (const HgCliqueTable* cliques : startTables) {
             SCOPED_TRACE(cliques ? "item cliques given" : "no cliques given");
-            const Solved s = solveMip(m, true, cliques);
+            const SymmetrySolve s = solveMip(m, true, cliques);
             if (best == kInf) {
                 EXPECT_EQ(s.status, HgModelStatus::kInfeasible);
                 continue;
@@ -866,8 +863,8 @@ TEST(symmetry_solve, searches_that_branch_reach_the_same_optimum_with_and_withou
             for (int i = 0; i < items; ++i) m.rowLower[static_cast<std::size_t>(i)] = -kInf;
         }
         ItemCliques cliques(m, items, bins);
-        const Solved on = solveMip(m, true, cliques.table());
-        const Solved off = solveMip(m, false, cliques.table());
+        const SymmetrySolve on = solveMip(m, true, cliques.table());
+        const SymmetrySolve off = solveMip(m, false, cliques.table());
         ASSERT_EQ(on.status, off.status);
         if (on.status != HgModelStatus::kOptimal) continue;
         EXPECT_NEAR(on.objective, off.objective, 1e-9);

@@ -33,8 +33,8 @@ using testing::denseLp;
 using testing::kInf;
 using Status = HgLpRelaxation::Status;
 
-const HgVarType kI = HgVarType::kInteger;
-const HgVarType kC = HgVarType::kContinuous;
+using testing::kCont;
+using testing::kInt;
 
 enum class Kind { kTableau, kPath };
 
@@ -133,13 +133,13 @@ HgLp capacitiesWithATotal() {
 
 TEST(tabpath, separated_cuts_hold_for_every_feasible_point_and_cut_off_the_lp_point) {
     std::vector<SeparatorCase> cases{
-        {"tableau_two_rows", Kind::kTableau, twoRows(), {kI, kI}},
-        {"tableau_three_columns", Kind::kTableau, threeColumns(), {kI, kI, kI}},
-        {"tableau_integers_and_a_continuous", Kind::kTableau, integersAndAContinuous(), {kI, kI, kC}},
-        {"tableau_capacities", Kind::kTableau, capacities(), {kI, kI, kC, kC}},
-        {"path_capacities", Kind::kPath, capacities(), {kI, kI, kC, kC}},
-        {"path_capacities_with_a_total", Kind::kPath, capacitiesWithATotal(), {kI, kI, kC, kC, kC}},
-        {"path_integers_and_a_continuous", Kind::kPath, integersAndAContinuous(), {kI, kI, kC}},
+        {"tableau_two_rows", Kind::kTableau, twoRows(), {kInt, kInt}},
+        {"tableau_three_columns", Kind::kTableau, threeColumns(), {kInt, kInt, kInt}},
+        {"tableau_integers_and_a_continuous", Kind::kTableau, integersAndAContinuous(), {kInt, kInt, kCont}},
+        {"tableau_capacities", Kind::kTableau, capacities(), {kInt, kInt, kCont, kCont}},
+        {"path_capacities", Kind::kPath, capacities(), {kInt, kInt, kCont, kCont}},
+        {"path_capacities_with_a_total", Kind::kPath, capacitiesWithATotal(), {kInt, kInt, kCont, kCont, kCont}},
+        {"path_integers_and_a_continuous", Kind::kPath, integersAndAContinuous(), {kInt, kInt, kCont}},
     };
     for (SeparatorCase& c : cases) {
         testing::MipFixture mip(testing::withTypes(c.lp, c.types));
@@ -169,7 +169,7 @@ TEST(tabpath, the_tableau_separator_tries_only_fractional_basic_rows_and_only_wi
         {"integral_lp_point", denseLp({-1, -1}, {0, 0}, {3, 3}, {-kInf}, {4}, {{1, 1}}), none, true, false, 0},
     };
     for (RowsTriedCase& c : cases) {
-        testing::MipFixture mip(testing::withTypes(c.lp, {kI, kI}), c.configure);
+        testing::MipFixture mip(testing::withTypes(c.lp, {kInt, kInt}), c.configure);
         if (c.cutOutsideTheLp) {
             std::vector<int> inds{0, 1};
             std::vector<double> vals{1.0, 1.0};
@@ -196,7 +196,7 @@ HgLp liftedPath() {
 }
 
 TEST(tabpath, path_lifting_adds_a_cut_that_keeps_every_feasible_point) {
-    testing::MipFixture mip(testing::withTypes(liftedPath(), {kI, kI, kC, kC}));
+    testing::MipFixture mip(testing::withTypes(liftedPath(), {kInt, kInt, kCont, kCont}));
     const std::vector<double> x = rootLp(mip).getSolution().col_value;
     HgPathSeparator separator(*mip.solver, 0);
     runOnce(mip, separator);
@@ -219,7 +219,7 @@ HgLp randomTinyModel(HgRandom& random) {
     auto coefficient = [&random] { return static_cast<double>(random.integer(9)) - 4.0; };
     for (int j = 0; j < numCol; ++j) {
         const bool integer = j < numInt || pureInteger;
-        types.push_back(integer ? kI : kC);
+        types.push_back(integer ? kInt : kCont);
         upper.push_back(j < numInt ? 2.0 + random.integer(2) : 3.0);
         cost.push_back(coefficient());
     }
@@ -298,7 +298,7 @@ TEST(tabpath, the_tableau_separator_keeps_the_rows_with_the_best_fractionality_p
 }
 
 TEST(tabpath, the_lp_solver_gives_the_dual_edge_weights_of_its_basis_after_a_dual_simplex_solve) {
-    testing::MipFixture mip(testing::withTypes(capacities(), {kI, kI, kC, kC}));
+    testing::MipFixture mip(testing::withTypes(capacities(), {kInt, kInt, kCont, kCont}));
     HgLpRelaxation& lp = rootLp(mip, false);
     EXPECT_EQ(lp.getLpSolver().getDualEdgeWeights(), nullptr);
     ASSERT_EQ(lp.resolveLp(), Status::kOptimal);
@@ -309,8 +309,8 @@ TEST(tabpath, the_lp_solver_gives_the_dual_edge_weights_of_its_basis_after_a_dua
 
 TEST(tabpath, the_separation_round_runs_tableau_then_path_and_keeps_every_feasible_point) {
     for (SeparatorCase& c : std::vector<SeparatorCase>{
-             {"capacities", Kind::kPath, capacities(), {kI, kI, kC, kC}},
-             {"three_columns", Kind::kTableau, threeColumns(), {kI, kI, kI}},
+             {"capacities", Kind::kPath, capacities(), {kInt, kInt, kCont, kCont}},
+             {"three_columns", Kind::kTableau, threeColumns(), {kInt, kInt, kInt}},
          }) {
         testing::MipFixture mip(testing::withTypes(c.lp, c.types));
         HgLpRelaxation& lp = rootLp(mip);

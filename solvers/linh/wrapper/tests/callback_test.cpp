@@ -22,8 +22,8 @@ namespace {
 
 using linhg::callback_pack;
 using linhg::linh_param;
+using zb::lp::c_infinity;
 
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 constexpr std::uint64_t c_no_node = ~std::uint64_t{0};
 
 struct callback_env : zb::testing::service_env {
@@ -48,7 +48,7 @@ struct recording_pack {
         pack.improving_solution_notify = [this](double value) { improving.push_back(value); };
     }
     // One callback of `kind` with the given MIP figures; the interrupt flag.
-    bool call(int kind, std::int64_t lp_iterations = 0, double gap = -1.0, double objective = -c_inf,
+    bool call(int kind, std::int64_t lp_iterations = 0, double gap = -1.0, double objective = -c_infinity,
               double bound = 0.0) {
         linh::HgCallbackOutput output;
         output.mip_total_lp_iterations = lp_iterations;
@@ -207,10 +207,10 @@ TEST(node_interrupt_callback, best_values_are_kept_for_a_node_on_the_mip_checks)
         r.pack.node_id = c.node;
         r.call(c.kind, 0, -1.0, 12.0, 3.0);
         r.call(c.kind, 0, -1.0, 15.0, 2.0);     // worse on both
-        r.call(c.kind, 0, -1.0, c_inf, c_inf);  // not finite
+        r.call(c.kind, 0, -1.0, c_infinity, c_infinity);  // not finite
         EXPECT_EQ(r.objectives, c.tracked ? std::vector<double>{12.0} : std::vector<double>{});
-        EXPECT_EQ(r.pack.best_objective, c.tracked ? 12.0 : c_inf);
-        EXPECT_EQ(r.pack.best_bound, c.tracked ? 3.0 : -c_inf);
+        EXPECT_EQ(r.pack.best_objective, c.tracked ? 12.0 : c_infinity);
+        EXPECT_EQ(r.pack.best_bound, c.tracked ? 3.0 : -c_infinity);
     }
 }
 
@@ -222,11 +222,11 @@ TEST(node_interrupt_callback, the_best_objective_is_the_primal_bound) {
     r.pack.node_id = 4;
     linh::HgCallbackOutput output;
     output.objective_function_value = 0.0;
-    output.mip_primal_bound = c_inf;
+    output.mip_primal_bound = c_infinity;
     linh::HgCallbackInput input;
     linhg::node_interrupt_callback(linh::kCallbackMipInterrupt, "message", &output, &input, &r.pack);
     EXPECT_TRUE(r.objectives.empty());
-    EXPECT_EQ(r.pack.best_objective, c_inf);
+    EXPECT_EQ(r.pack.best_objective, c_infinity);
     output.mip_primal_bound = 9.0;
     linhg::node_interrupt_callback(linh::kCallbackMipInterrupt, "message", &output, &input, &r.pack);
     EXPECT_EQ(r.objectives, std::vector<double>{9.0});
@@ -261,7 +261,7 @@ TEST(node_interrupt_callback, improving_points_and_offers_go_through_the_optiona
         output.mip_primal_bound = 8.5;
         output.mip_solution = {1.0, 0.0, 2.0};
         linh::HgCallbackInput input;
-        input.user_solution.assign(3, c_inf);
+        input.user_solution.assign(3, c_infinity);
         linhg::node_interrupt_callback(linh::kCallbackMipImprovingSolution, "message", &output, &input, &r.pack);
         EXPECT_EQ(r.improving, std::vector<double>{8.5});
         const std::vector<std::vector<double>> told = {{1.0, 0.0, 2.0}};
@@ -283,7 +283,7 @@ TEST(callback_pack, update_solution_answers_whether_the_bound_improved) {
     recording_pack r;
     EXPECT_TRUE(r.pack.update_solution(10.0, 1.0));
     EXPECT_FALSE(r.pack.update_solution(9.0, 1.0));
-    EXPECT_FALSE(r.pack.update_solution(c_inf, -c_inf));
+    EXPECT_FALSE(r.pack.update_solution(c_infinity, -c_infinity));
     EXPECT_TRUE(r.pack.update_solution(11.0, 2.0));
     EXPECT_EQ(r.objectives, (std::vector<double>{10.0, 9.0}));
     EXPECT_EQ(r.pack.best_bound, 2.0);
@@ -296,7 +296,7 @@ std::shared_ptr<zb::lp::lp_model> small_mip() {
     st->add_var("x");
     st->add_var("y");
     for (std::uint64_t j = 0; j < 2; ++j) {
-        st->set_var_bound_info(j, 0.0, c_inf);
+        st->set_var_bound_info(j, 0.0, c_infinity);
         st->col_info(j).set_var_type(zb::lp::var_type::integer);
     }
     st->set_maximization(true);
@@ -304,9 +304,9 @@ std::shared_ptr<zb::lp::lp_model> small_mip() {
     st->add_objective_item(0, 5.0);
     st->add_objective_item(1, 4.0);
     st->add_row_info(zb::lp::ineq_type::less_equal, "c1");
-    st->set_row_borders(0, -c_inf, 24.0);
+    st->set_row_borders(0, -c_infinity, 24.0);
     st->add_row_info(zb::lp::ineq_type::less_equal, "c2");
-    st->set_row_borders(1, -c_inf, 6.0);
+    st->set_row_borders(1, -c_infinity, 6.0);
     st->add_cell(0, 0, 6.0);
     st->add_cell(0, 1, 4.0);
     st->add_cell(1, 0, 1.0);
@@ -325,7 +325,7 @@ TEST(linh_wrapper, an_installed_callback_stops_a_solve_at_its_deadline) {
         linhg::linh_wrapper wrapper;
         ASSERT_TRUE(wrapper.init(true));
         recording_pack r;
-        r.pack.time_deadline = expired ? zb::get_system_time_sec() - 1.0 : c_inf;
+        r.pack.time_deadline = expired ? zb::get_system_time_sec() - 1.0 : c_infinity;
         wrapper.init_callback_node(&r.pack);
         const bool solved = wrapper.do_solve_ex(*model);
         if (expired) {
@@ -347,8 +347,8 @@ TEST(linh_wrapper, an_installed_callback_stops_a_solve_at_its_deadline) {
 std::shared_ptr<zb::lp::lp_model> two_row_knapsack() {
     std::vector<zb::testing::lp_column> cols;
     static const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"};
-    zb::testing::lp_row weight{{}, -c_inf, 40};
-    zb::testing::lp_row volume{{}, -c_inf, 37};
+    zb::testing::lp_row weight{{}, -c_infinity, 40};
+    zb::testing::lp_row volume{{}, -c_infinity, 37};
     for (int j = 0; j < 14; ++j) {
         cols.push_back({names[j], 0, 1, true, -static_cast<double>(7 + (j * 5) % 11)});
         weight.a.push_back(static_cast<double>(3 + (j * 7) % 9));

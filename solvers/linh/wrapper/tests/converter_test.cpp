@@ -19,9 +19,8 @@ namespace {
 
 using linh::HgVarType;
 using linhg::hg_zb_converter;
+using zb::lp::c_infinity;
 using zb::lp::var_type;
-
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 
 struct converter_env : zb::testing::service_env {
     converter_env() : zb::testing::service_env(linhg::linh_param::rows()) {}
@@ -38,10 +37,10 @@ linh::HgModel small_hg_model() {
     lp.sense_ = linh::ObjSense::kMaximize;
     lp.offset_ = 5.0;
     lp.col_cost_ = {2.0, 1e-17};
-    lp.col_lower_ = {0.0, -c_inf};
-    lp.col_upper_ = {5.0, c_inf};
+    lp.col_lower_ = {0.0, -c_infinity};
+    lp.col_upper_ = {5.0, c_infinity};
     lp.row_lower_ = {1.0, -1.0};
-    lp.row_upper_ = {4.0, c_inf};
+    lp.row_upper_ = {4.0, c_infinity};
     lp.col_names_ = {"x0", std::string(300, 'y')};
     lp.row_names_ = {"r0", "r1"};
     lp.integrality_ = {HgVarType::kInteger, HgVarType::kImplicitInteger};
@@ -69,9 +68,9 @@ TEST(hg_zb_converter, linh_model_reads_back_with_cut_names_tiny_costs_dropped_an
     EXPECT_EQ(storage->get_var_type(0), var_type::integer);
     EXPECT_EQ(storage->get_var_type(1), var_type::floating) << "implicit integers come back floating";
     EXPECT_EQ(out.get_upper_limit(0), 5.0);
-    EXPECT_EQ(out.get_lower_limit(1), -c_inf);
+    EXPECT_EQ(out.get_lower_limit(1), -c_infinity);
     EXPECT_EQ(out.get_left_border(0), 1.0);
-    EXPECT_EQ(out.get_right_border(1), c_inf);
+    EXPECT_EQ(out.get_right_border(1), c_infinity);
     EXPECT_EQ(storage->get_row_info(1).ineq_type, zb::lp::ineq_type::greater_equal);
     EXPECT_EQ(storage->get_variable_min(), 1.0);
     EXPECT_EQ(storage->get_variable_max(), 3.0);

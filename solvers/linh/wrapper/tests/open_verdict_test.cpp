@@ -13,19 +13,18 @@
 #include <vector>
 
 #include "core/testing/service_env.h"
+#include "model/lp_types.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/testing/lp_builder.h"
 
 namespace {
 
 using zb::result_status;
+using zb::lp::c_infinity;
+using zb::testing::lp_column;
+using zb::testing::lp_row;
 
-constexpr double c_inf = std::numeric_limits<double>::infinity();
-
-using column = zb::testing::lp_column;
-using row = zb::testing::lp_row;
-
-std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<column>& cols, const std::vector<row>& rows) {
+std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<lp_column>& cols, const std::vector<lp_row>& rows) {
     auto model = zb::testing::make_lp_model(cols, rows, false, "open");
     EXPECT_NE(model, nullptr);
     return model;
@@ -34,8 +33,8 @@ std::shared_ptr<zb::lp::lp_model> make_model(const std::vector<column>& cols, co
 TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) {
     struct verdict_case {
         const char* name;
-        std::vector<column> cols;
-        std::vector<row> rows;
+        std::vector<lp_column> cols;
+        std::vector<lp_row> rows;
         std::vector<double> point;  // a known feasible point; empty: searched for
         result_status status;
         const char* reason;
@@ -44,22 +43,22 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
     const verdict_case cases[] = {
         // min -p  s.t.  3 p - 2 q >= 1,  q <= 4: p = 1, q = 0 and the ray (1, 0).
         {"unbounded_point_found",
-         {{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}},
-         {{{3, -2}, 1, c_inf}},
+         {{"p", 0, c_infinity, true, -1}, {"q", 0, 4, true, 0}},
+         {{{3, -2}, 1, c_infinity}},
          {},
          result_status::unbounded,
          "",
          false},
         {"unbounded_point_given",
-         {{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}},
-         {{{3, -2}, 1, c_inf}},
+         {{"p", 0, c_infinity, true, -1}, {"q", 0, 4, true, 0}},
+         {{{3, -2}, 1, c_infinity}},
          {3, 4},
          result_status::unbounded,
          "",
          false},
         // The ray (2, 1) of x - 2 y = 0 on two integer columns, reached by scaling.
         {"ray_scaled_to_whole_numbers",
-         {{"x", 0, c_inf, true, -1}, {"y", 0, c_inf, true, -1}},
+         {{"x", 0, c_infinity, true, -1}, {"y", 0, c_infinity, true, -1}},
          {{{2, -4}, 0, 0}},
          {},
          result_status::unbounded,
@@ -67,15 +66,15 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
          false},
         {"relaxation_infeasible",
          {{"x", 0, 1, true, 1}, {"y", 0, 1, true, 1}},
-         {{{1, 1}, 3, c_inf}},
+         {{{1, 1}, 3, c_infinity}},
          {},
          result_status::infeasible,
          "",
          false},
         // 2 y = 1 has no integral y; x alone makes the relaxation unbounded.
         {"no_point_exists",
-         {{"x", 0, c_inf, true, -1}, {"y", 0, 5, true, 0}},
-         {{{0, 2}, 1, 1}, {{1, 0}, 0, c_inf}},
+         {{"x", 0, c_infinity, true, -1}, {"y", 0, 5, true, 0}},
+         {{{0, 2}, 1, 1}, {{1, 0}, 0, c_infinity}},
          {},
          result_status::infeasible,
          "",
@@ -83,7 +82,7 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
         // x = 1.41421356237 y admits only (0, 0) among whole numbers of
         // moderate size: no integral direction is found.
         {"ray_not_integral",
-         {{"x", 0, c_inf, true, -1}, {"y", 0, c_inf, true, 0}},
+         {{"x", 0, c_infinity, true, -1}, {"y", 0, c_infinity, true, 0}},
          {{{1, -1.41421356237}, 0, 0}},
          {0, 0},
          result_status::unknown,
@@ -91,14 +90,14 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
          false},
         {"relaxation_bounded",
          {{"x", 1, 9, true, 1}},
-         {{{1}, 1, c_inf}},
+         {{{1}, 1, c_infinity}},
          {2},
          result_status::unknown,
          "the model has a feasible point and a bounded relaxation",
          true},
         {"given_point_infeasible",
-         {{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}},
-         {{{3, -2}, 1, c_inf}},
+         {{"p", 0, c_infinity, true, -1}, {"q", 0, 4, true, 0}},
+         {{{3, -2}, 1, c_infinity}},
          {0, 4},
          result_status::unknown,
          "no feasible point is known",
@@ -123,7 +122,7 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
 
 TEST(linh_open_verdict, without_time_no_point_is_searched_for) {
     zb::testing::service_env env(linhg::linh_param::rows());
-    const auto model = make_model({{"p", 0, c_inf, true, -1}, {"q", 0, 4, true, 0}}, {{{3, -2}, 1, c_inf}});
+    const auto model = make_model({{"p", 0, c_infinity, true, -1}, {"q", 0, 4, true, 0}}, {{{3, -2}, 1, c_infinity}});
     const linhg::open_verdict v = linhg::settle_open_verdict(*model, nullptr, 0.0);
     EXPECT_EQ(v.status, result_status::unknown);
     EXPECT_EQ(v.reason, "no feasible point is known");

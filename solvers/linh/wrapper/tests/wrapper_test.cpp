@@ -23,8 +23,7 @@ using linh::HgModelStatus;
 using linhg::linh_param;
 using linhg::linh_wrapper;
 using zb::result_status;
-
-constexpr double c_inf = std::numeric_limits<double>::infinity();
+using zb::lp::c_infinity;
 
 struct wrapper_env : zb::testing::service_env {
     wrapper_env() : zb::testing::service_env(linh_param::rows()) {}
@@ -47,7 +46,7 @@ TEST(linh_wrapper, only_values_that_differ_from_their_defaults_become_options) {
     EXPECT_EQ(options.simplex_dualize_strategy, 1);
     // Registered defaults leave the solver's own defaults in place.
     EXPECT_EQ(options.analysis_level, linh::HgOptions().analysis_level);
-    EXPECT_EQ(options.time_limit, c_inf);
+    EXPECT_EQ(options.time_limit, c_infinity);
     EXPECT_FALSE(env.logged_part("write_model_file")) << "a text key with an empty default is never passed";
 }
 
@@ -55,7 +54,7 @@ TEST(linh_wrapper, time_limits_pass_unless_they_equal_the_infinite_default) {
     const struct {
         const char* text;
         double expected;
-    } cases[] = {{"1e+300", c_inf}, {"1e300", c_inf}, {"2.5", 2.5}, {"0", 0.0}};
+    } cases[] = {{"1e+300", c_infinity}, {"1e300", c_infinity}, {"2.5", 2.5}, {"0", 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         wrapper_env env;
@@ -100,7 +99,7 @@ TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
                 const auto bound = [](const std::string& text) {
                     bool scan_error = false;
                     const double value = zb::stru::scan_double(text, scan_error);
-                    return value == 1e300 ? c_inf : value == -1e300 ? -c_inf : value;
+                    return value == 1e300 ? c_infinity : value == -1e300 ? -c_infinity : value;
                 };
                 if (bound(std::string(row.min)) < numbers->lower_bound ||
                     bound(std::string(row.max)) > numbers->upper_bound)
@@ -259,15 +258,15 @@ std::shared_ptr<zb::lp::lp_model> small_model(zb::lp::var_type kind = zb::lp::va
     st->add_var("x0");
     st->add_var("x1");
     st->set_var_bound_info(0, 0.0, 10.0);
-    st->set_var_bound_info(1, -c_inf, 3.0);
+    st->set_var_bound_info(1, -c_infinity, 3.0);
     st->col_info(1).set_var_type(kind);
     st->update_objective_size(2);
     st->add_objective_item(0, 1.0);
     st->add_objective_item(1, 2.0);
     st->add_row_info(zb::lp::ineq_type::greater_equal, "r0");
-    st->set_row_borders(0, 1.0, c_inf);
+    st->set_row_borders(0, 1.0, c_infinity);
     st->add_row_info(zb::lp::ineq_type::less_equal, "r1");
-    st->set_row_borders(1, -c_inf, 3.0);
+    st->set_row_borders(1, -c_infinity, 3.0);
     st->add_cell(0, 0, 1.0);
     st->add_cell(0, 1, 1.0);
     st->add_cell(1, 1, 1.0);
@@ -286,10 +285,10 @@ TEST(hg_zb_converter, an_lp_model_becomes_a_column_wise_hg_lp) {
     EXPECT_EQ(lp.model_name_, "small");
     EXPECT_EQ(lp.sense_, linh::ObjSense::kMinimize);
     EXPECT_EQ(lp.col_cost_, (std::vector<double>{1.0, 2.0}));
-    EXPECT_EQ(lp.col_lower_, (std::vector<double>{0.0, -c_inf}));
+    EXPECT_EQ(lp.col_lower_, (std::vector<double>{0.0, -c_infinity}));
     EXPECT_EQ(lp.col_upper_, (std::vector<double>{10.0, 3.0}));
-    EXPECT_EQ(lp.row_lower_, (std::vector<double>{1.0, -c_inf}));
-    EXPECT_EQ(lp.row_upper_, (std::vector<double>{c_inf, 3.0}));
+    EXPECT_EQ(lp.row_lower_, (std::vector<double>{1.0, -c_infinity}));
+    EXPECT_EQ(lp.row_upper_, (std::vector<double>{c_infinity, 3.0}));
     EXPECT_EQ(lp.col_names_, (std::vector<std::string>{"x0", "x1"}));
     EXPECT_EQ(lp.row_names_, (std::vector<std::string>{"r0", "r1"}));
     EXPECT_TRUE(lp.integrality_.empty()) << "a pure LP has no integrality list";
@@ -321,10 +320,10 @@ TEST(hg_zb_converter, lines_grown_past_the_storage_are_named_by_position_and_a_u
     EXPECT_EQ(lp.col_names_, (std::vector<std::string>{"x0", "x1", "var_2"}));
     EXPECT_EQ(lp.row_names_, (std::vector<std::string>{"r0", "r1", "row_2"}));
     EXPECT_EQ(lp.col_cost_, (std::vector<double>{1.0, 2.0, 0.0}));
-    EXPECT_EQ(lp.col_lower_, (std::vector<double>{0.0, -c_inf, 1.0}));
+    EXPECT_EQ(lp.col_lower_, (std::vector<double>{0.0, -c_infinity, 1.0}));
     EXPECT_EQ(lp.col_upper_, (std::vector<double>{10.0, 3.0, 4.0}));
-    EXPECT_EQ(lp.row_lower_, (std::vector<double>{1.0, -c_inf, 0.0}));
-    EXPECT_EQ(lp.row_upper_, (std::vector<double>{c_inf, 3.0, 5.0}));
+    EXPECT_EQ(lp.row_lower_, (std::vector<double>{1.0, -c_infinity, 0.0}));
+    EXPECT_EQ(lp.row_upper_, (std::vector<double>{c_infinity, 3.0, 5.0}));
     EXPECT_TRUE(lp.integrality_.empty());
     EXPECT_EQ(lp.a_matrix_.start_, (std::vector<int>{0, 2, 4, 6}));
     EXPECT_EQ(lp.a_matrix_.index_, (std::vector<int>{0, 2, 0, 1, 1, 2}));
@@ -425,7 +424,7 @@ std::shared_ptr<zb::lp::lp_model> two_phase_model() {
     st->update_objective_size(4);
     for (zb::u64 j = 0; j < 4; ++j) {
         st->add_var("x" + std::to_string(j));
-        st->set_var_bound_info(j, 0.0, c_inf);
+        st->set_var_bound_info(j, 0.0, c_infinity);
         st->add_objective_item(j, costs[j]);
     }
     const struct {
@@ -434,10 +433,10 @@ std::shared_ptr<zb::lp::lp_model> two_phase_model() {
         double upper;
         std::vector<double> row;
     } rows[] = {
-        {zb::lp::ineq_type::greater_equal, 2.0, c_inf, {1, 1, 1, 1}},
-        {zb::lp::ineq_type::less_equal, -c_inf, 10.0, {1, 2, 1, 0}},
-        {zb::lp::ineq_type::less_equal, -c_inf, 12.0, {0, 1, 3, 1}},
-        {zb::lp::ineq_type::less_equal, -c_inf, 8.0, {2, 0, 1, 0}},
+        {zb::lp::ineq_type::greater_equal, 2.0, c_infinity, {1, 1, 1, 1}},
+        {zb::lp::ineq_type::less_equal, -c_infinity, 10.0, {1, 2, 1, 0}},
+        {zb::lp::ineq_type::less_equal, -c_infinity, 12.0, {0, 1, 3, 1}},
+        {zb::lp::ineq_type::less_equal, -c_infinity, 8.0, {2, 0, 1, 0}},
     };
     for (zb::u64 i = 0; i < 4; ++i) {
         st->add_row_info(rows[i].kind, "r" + std::to_string(i));

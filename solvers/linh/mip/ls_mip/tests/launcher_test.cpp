@@ -14,8 +14,8 @@ namespace linh {
 namespace {
 
 using testing::denseMip;
+using testing::I;
 using testing::kInf;
-constexpr HgVarType I = HgVarType::kInteger;
 
 // min 3a + 2b + 4c + d + 2e covering four rows with binaries (optimum 4: b, d, e).
 HgLp coverLp() {

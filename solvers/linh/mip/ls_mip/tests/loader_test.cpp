@@ -10,10 +10,10 @@
 namespace linh {
 namespace {
 
+using testing::C;
 using testing::denseMip;
+using testing::I;
 using testing::kInf;
-constexpr HgVarType C = HgVarType::kContinuous;
-constexpr HgVarType I = HgVarType::kInteger;
 
 // One constraint of the loaded model, as a comparable record.
 struct con_view {

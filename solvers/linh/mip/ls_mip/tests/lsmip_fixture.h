@@ -9,6 +9,10 @@
 
 namespace linh::testing {
 
+// Column kinds, short for the integrality lists of the tables.
+inline constexpr HgVarType C = HgVarType::kContinuous;
+inline constexpr HgVarType I = HgVarType::kInteger;
+
 inline HgLp denseMip(const std::vector<double>& cost, const std::vector<double>& col_lower,
                      const std::vector<double>& col_upper, const std::vector<double>& row_lower,
                      const std::vector<double>& row_upper, const std::vector<std::vector<double>>& dense,

@@ -9,11 +9,12 @@
 #include "solvers/linh/mip/ls_mip/LocalVar.h"
 #include "solvers/linh/mip/ls_mip/ModelCon.h"
 #include "solvers/linh/mip/ls_mip/ModelVar.h"
+#include "solvers/testing/linh_lp.h"
 
 namespace linh {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 struct bound_case {
     const char* id;

@@ -12,10 +12,10 @@
 namespace linh {
 namespace {
 
+using testing::C;
 using testing::denseMip;
+using testing::I;
 using testing::kInf;
-constexpr HgVarType C = HgVarType::kContinuous;
-constexpr HgVarType I = HgVarType::kInteger;
 
 struct search_case {
     const char* id;
