@@ -68,7 +68,7 @@ TEST(mps_compressed_codec, index_fields) {
     }
 }
 
-struct number_case {
+struct codec_number_case {
     std::string field;
     std::string text;
     double value;
@@ -76,7 +76,7 @@ struct number_case {
 };
 
 TEST(mps_compressed_codec, literal_number_fields) {
-    const std::vector<number_case> cases = {
+    const std::vector<codec_number_case> cases = {
         {"PS;", "2.5", 2.5, ""},
         {"hS;", "-2.5", -2.5, ""},
         {"PU;x", "250.", 250.0, "x"},
@@ -91,7 +91,7 @@ TEST(mps_compressed_codec, literal_number_fields) {
     };
     const std::vector<zb::static_string_t<42>> texts(1);
     const std::vector<double> table(1, 0.0);
-    for (const number_case& c : cases) {
+    for (const codec_number_case& c : cases) {
         std::string_view text(c.field);
         std::string error;
         const codec::number_field field = codec::decode_number(text, values(), texts, table, 0, error);

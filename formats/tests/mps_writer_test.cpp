@@ -24,7 +24,7 @@ using zb::lp::lp_storage;
 using zb::lp::var_type;
 using zb::testing::column_of;
 using zb::testing::row_of;
-using words = std::vector<std::string>;
+using record_words = std::vector<std::string>;
 
 std::shared_ptr<lp_storage> new_storage() {
     auto s = std::make_shared<lp_storage>();
@@ -46,8 +46,8 @@ unsigned long long add_column(lp_storage& s, const char* name, var_type kind, do
     return j;
 }
 
-words split(const std::string& line) {
-    words result;
+record_words split(const std::string& line) {
+    record_words result;
     std::istringstream in(line);
     std::string word;
     while (in >> word) result.push_back(word);
@@ -55,8 +55,8 @@ words split(const std::string& line) {
 }
 
 // The records of a section, each split into words.
-std::vector<words> section(const std::string& text, const std::string& name) {
-    std::vector<words> lines;
+std::vector<record_words> section(const std::string& text, const std::string& name) {
+    std::vector<record_words> lines;
     std::istringstream in(text);
     std::string line;
     bool inside = false;
@@ -71,9 +71,9 @@ std::vector<words> section(const std::string& text, const std::string& name) {
 }
 
 // Records of a section that mention `name`.
-std::vector<words> records_of(const std::string& text, const std::string& sect, const std::string& name) {
-    std::vector<words> found;
-    for (const words& w : section(text, sect)) {
+std::vector<record_words> records_of(const std::string& text, const std::string& sect, const std::string& name) {
+    std::vector<record_words> found;
+    for (const record_words& w : section(text, sect)) {
         for (const std::string& word : w) {
             if (word == name) {
                 found.push_back(w);
@@ -153,7 +153,7 @@ struct bound_case {
     var_type kind;
     double lower;
     double upper;
-    std::vector<words> records;
+    std::vector<record_words> records;
     std::string message = "";
 };
 
@@ -230,7 +230,7 @@ TEST(mps_writer, numbers_keep_full_precision) {
     ASSERT_TRUE(reader.parse_file_data(env.path("out.mps")));
     for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string name = "v" + std::to_string(k);
-        EXPECT_EQ(records_of(w.text, "COLUMNS", name), (std::vector<words>{{name, "cost", values[k].second}}));
+        EXPECT_EQ(records_of(w.text, "COLUMNS", name), (std::vector<record_words>{{name, "cost", values[k].second}}));
         EXPECT_EQ(reader.storage->get_objective_coef(column_of(*reader.storage, name)), values[k].first) << name;
     }
 }
@@ -241,8 +241,8 @@ struct row_case {
     double left;
     double right;
     const char* letter;
-    std::vector<words> rhs;
-    std::vector<words> ranges;
+    std::vector<record_words> rhs;
+    std::vector<record_words> ranges;
 };
 
 class mps_writer_rows : public ::testing::TestWithParam<row_case> {};
@@ -255,7 +255,7 @@ TEST_P(mps_writer_rows, letter_rhs_range_and_read_back) {
     s->add_cell(i, 0, 2.0);
     const written w = write(env, s);
     EXPECT_TRUE(w.result);
-    EXPECT_EQ(records_of(w.text, "ROWS", "q"), (std::vector<words>{{c.letter, "q"}}));
+    EXPECT_EQ(records_of(w.text, "ROWS", "q"), (std::vector<record_words>{{c.letter, "q"}}));
     EXPECT_EQ(records_of(w.text, "RHS", "q"), c.rhs);
     EXPECT_EQ(records_of(w.text, "RANGES", "q"), c.ranges);
 
@@ -294,7 +294,7 @@ TEST(mps_writer, objective_offset_is_written_as_minus_rhs) {
     zb::testing::mps_env env;
     auto s = base_model();
     s->set_objective_offset(2.5);
-    EXPECT_EQ(records_of(write(env, s).text, "RHS", "cost"), (std::vector<words>{{"rhs", "cost", "-2.5"}}));
+    EXPECT_EQ(records_of(write(env, s).text, "RHS", "cost"), (std::vector<record_words>{{"rhs", "cost", "-2.5"}}));
     s->set_objective_offset(0.0);
     EXPECT_TRUE(records_of(write(env, s).text, "RHS", "cost").empty());
 }
@@ -310,7 +310,7 @@ TEST(mps_writer, quadratic_entries_are_written_once_with_doubled_diagonal) {
     s->set_objective_quad_item(5, 2, 3.0);
     const written w = write(env, s, "out.qps");
     EXPECT_TRUE(w.result);
-    EXPECT_EQ(section(w.text, "QUADOBJ"), (std::vector<words>{{"x1", "x1", "4"}, {"x2", "x5", "3"}}));
+    EXPECT_EQ(section(w.text, "QUADOBJ"), (std::vector<record_words>{{"x1", "x1", "4"}, {"x2", "x5", "3"}}));
 }
 
 TEST(mps_writer, markers_enclose_integer_columns) {
@@ -323,7 +323,7 @@ TEST(mps_writer, markers_enclose_integer_columns) {
     for (unsigned long long j = 1; j <= 4; ++j) s->add_cell(0, j, 1.0);
     const written w = write(env, s);
     std::vector<std::string> markers;
-    for (const words& line : section(w.text, "COLUMNS")) {
+    for (const record_words& line : section(w.text, "COLUMNS")) {
         if (line.size() == 3 && line[1] == "'MARKER'") markers.push_back(line[0] + " " + line[2]);
     }
     EXPECT_EQ(markers, (std::vector<std::string>{"MARK0000 'INTORG'", "MARK0001 'INTEND'", "MARK0002 'INTORG'",
@@ -336,7 +336,7 @@ TEST(mps_writer, column_without_entries_reaches_the_file) {
     add_column(*s, "lonely", var_type::integer, -2.0, 9.0);
     const written w = write(env, s);
     EXPECT_TRUE(w.result);
-    EXPECT_EQ(records_of(w.text, "COLUMNS", "lonely"), (std::vector<words>{{"lonely", "cost", "0"}}));
+    EXPECT_EQ(records_of(w.text, "COLUMNS", "lonely"), (std::vector<record_words>{{"lonely", "cost", "0"}}));
     zb::kova::mps_parser reader;
     ASSERT_TRUE(reader.parse_file_data(env.path("out.mps")));
     const unsigned long long j = column_of(*reader.storage, "lonely");
@@ -353,7 +353,7 @@ TEST(mps_writer, unnamed_objective_gets_a_default_name) {
     s->set_objective_name("");
     written w = write(env, s);
     EXPECT_TRUE(w.result);
-    EXPECT_EQ(records_of(w.text, "ROWS", "obj"), (std::vector<words>{{"N", "obj"}}));
+    EXPECT_EQ(records_of(w.text, "ROWS", "obj"), (std::vector<record_words>{{"N", "obj"}}));
     zb::kova::mps_parser reader;
     ASSERT_TRUE(reader.parse_file_data(env.path("out.mps")));
     EXPECT_EQ(reader.storage->get_objective_coef(0), 1.0);
@@ -362,7 +362,7 @@ TEST(mps_writer, unnamed_objective_gets_a_default_name) {
     add_row(*s, "obj", ineq_type::less_equal, -c_infinity, 3.0);
     s->add_cell(1, 0, 1.0);
     w = write(env, s);
-    EXPECT_EQ(records_of(w.text, "ROWS", "obj_0"), (std::vector<words>{{"N", "obj_0"}}));
+    EXPECT_EQ(records_of(w.text, "ROWS", "obj_0"), (std::vector<record_words>{{"N", "obj_0"}}));
     ASSERT_TRUE(reader.parse_file_data(env.path("out.mps")));
     EXPECT_EQ(reader.storage->get_objective_coef(0), 1.0);
     EXPECT_EQ(reader.storage->get_row_count(), 2u);

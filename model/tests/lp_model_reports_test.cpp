@@ -294,10 +294,10 @@ TEST(lp_model_show_data, objective_text_skips_zero_terms_and_marks_types) {
         EXPECT_TRUE(log.contains("name:      x0        x1        x2  "));
         EXPECT_TRUE(log.contains_part("  {c0} -inf <= 10"));
         EXPECT_TRUE(log.contains_part("  {c1} 3 = 3"));
-        const auto entries = log.entries();
-        ASSERT_FALSE(entries.empty());
-        EXPECT_EQ(entries.back().text, std::string(102, '-'));
-        EXPECT_EQ(entries.back().function, "show_data");
+        const auto logged = log.entries();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back().text, std::string(102, '-'));
+        EXPECT_EQ(logged.back().function, "show_data");
     }
 }
 

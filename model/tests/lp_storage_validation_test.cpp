@@ -99,12 +99,12 @@ TEST(lp_storage_validation, column_repairs_and_contradictions) {
             expected.push_back(infeasible_model("m"));
         else if (!c.result)
             expected.push_back(corrected);
-        const auto entries = logs.entries();
-        ASSERT_EQ(entries.size(), expected.size()) << c.label;
+        const auto logged = logs.entries();
+        ASSERT_EQ(logged.size(), expected.size()) << c.label;
         for (std::size_t k = 0; k < expected.size(); ++k) {
-            EXPECT_EQ(entries[k].text, expected[k]) << c.label;
-            EXPECT_EQ(entries[k].level, level_type::warning) << c.label;
-            EXPECT_EQ(entries[k].function, "validate_data") << c.label;
+            EXPECT_EQ(logged[k].text, expected[k]) << c.label;
+            EXPECT_EQ(logged[k].level, level_type::warning) << c.label;
+            EXPECT_EQ(logged[k].function, "validate_data") << c.label;
         }
     }
 }
@@ -168,9 +168,9 @@ TEST(lp_storage_validation, quadratic_objective_is_fitted_to_the_columns) {
         EXPECT_EQ(storage.get_objective_quad().get_rows(), c.new_rows) << c.label;
         EXPECT_EQ(storage.get_objective_quad().get_cols(), c.new_cols) << c.label;
         EXPECT_EQ(storage.get_objective_quad_item(1, 1), 2.0) << c.label;
-        const auto entries = logs.entries();
-        ASSERT_EQ(entries.size(), c.messages.size()) << c.label;
-        for (std::size_t k = 0; k < entries.size(); ++k) EXPECT_EQ(entries[k].text, c.messages[k]) << c.label;
+        const auto logged = logs.entries();
+        ASSERT_EQ(logged.size(), c.messages.size()) << c.label;
+        for (std::size_t k = 0; k < logged.size(); ++k) EXPECT_EQ(logged[k].text, c.messages[k]) << c.label;
     }
 
     // An empty quadratic objective is not examined.

@@ -19,9 +19,9 @@ using zb::wit::witness_interpreter;
 
 namespace {
 
-using names = std::vector<std::pair<std::string, unsigned long long>>;
+using mapping_names = std::vector<std::pair<std::string, unsigned long long>>;
 
-std::shared_ptr<zb::var_mapping> mapping_of(const names& name_list) {
+std::shared_ptr<zb::var_mapping> mapping_of(const mapping_names& name_list) {
     auto mapping = std::make_shared<zb::var_mapping>();
     for (const auto& [name, number] : name_list) mapping->add_var(name, number);
     return mapping;
@@ -41,7 +41,7 @@ std::vector<int> values_of(const zb::math::mdn_array_t<signed char>& array) {
 class interpreter_test : public ::testing::Test {
 protected:
     // Maps the names and builds the tables.
-    bool build(const names& name_list, bool only_main_vars = true) {
+    bool build(const mapping_names& name_list, bool only_main_vars = true) {
         interpreter.set_var_mapping(mapping_of(name_list));
         return interpreter.build_mapping_tables(only_main_vars);
     }
@@ -106,7 +106,7 @@ TEST_F(interpreter_test, names_split_into_base_and_indexes) {
 TEST_F(interpreter_test, values_take_their_index_positions) {
     struct row {
         const char* name;
-        names entries;
+        mapping_names entries;
         std::vector<int> witness;
         std::string base;
         std::vector<unsigned> dims;
@@ -214,7 +214,7 @@ TEST_F(interpreter_test, tuples_that_fit_no_array_are_skipped_with_a_warning) {
 }
 
 TEST_F(interpreter_test, auxiliary_variables_are_left_out_on_request) {
-    const names name_list{{"x[0]", 1}, {"_bxpr_aux[5]", 2}};
+    const mapping_names name_list{{"x[0]", 1}, {"_bxpr_aux[5]", 2}};
     interpreter.set_auxiliary_vars({"_bxpr_aux"});
     ASSERT_TRUE(build(name_list, true));
     EXPECT_EQ(interpreter.get_index_node_map().size(), 1u);

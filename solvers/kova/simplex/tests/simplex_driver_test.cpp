@@ -78,7 +78,7 @@ TEST(simplex_driver, final_statuses_map_to_outcomes) {
 // point and solves on to the optimum of the unchanged LP, in both simplex
 // variants.
 TEST(simplex_driver, a_final_basis_that_does_not_factorise_is_repaired_and_solved_on) {
-    using index_list = zb::zb_vector<unsigned long long>;
+    using status_index_list = zb::zb_vector<unsigned long long>;
     kova_env env;
     BasisRepresentation::s_singular_dumped = true;  // no diagnostics files
     // max x0 + x1 + 0.5 x2; x0 + 2 x1 + x2 <= 4, 3 x0 + x1 + 3 x2 <= 6.
@@ -101,8 +101,8 @@ TEST(simplex_driver, a_final_basis_that_does_not_factorise_is_repaired_and_solve
             const auto x1 = std::find(heading.begin(), heading.end(), 1u);
             if (x1 == heading.end() || std::find(heading.begin(), heading.end(), 0u) == heading.end()) return;
             *x1 = 2;
-            solver.variables->update_to_non_basic_status(index_list{1}, variable_status::at_lower_bound);
-            solver.variables->update_to_basis_status(index_list{2});
+            solver.variables->update_to_non_basic_status(status_index_list{1}, variable_status::at_lower_bound);
+            solver.variables->update_to_basis_status(status_index_list{2});
             solver.basis.update_count = -1;
             corrupted = true;
         };

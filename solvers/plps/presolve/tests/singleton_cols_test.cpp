@@ -33,7 +33,7 @@ TinyModel singleton(double c, double xl, double xu, double a, double lhs, double
 }
 
 const Reduction lock_x{0.0, kColBoundsLock, 0};
-const Reduction lock_row{0.0, 0, kRowLock};
+const Reduction row_lock{0.0, 0, kRowLock};
 const Reduction substitute_x{0.0, kColObjectiveSubstitution, 0};
 const Reduction row_redundant{0.0, 0, kRowRedundant};
 const Reduction drop_x{0.0, 0, 0};
@@ -54,13 +54,13 @@ TEST(plps_singleton_cols, records_the_elimination_or_fixing_of_each_case) {
          {},
          false,
          PresolveStatus::reduced,
-         {lock_x, lock_row, substitute_x, row_redundant}},
+         {lock_x, row_lock, substitute_x, row_redundant}},
         {"slack in an equation: the row becomes 1 <= z <= 2",
          singleton(0.0, 2.0, 3.0, 1.0, 4.0, 4.0),
          {},
          false,
          PresolveStatus::reduced,
-         {lock_x, lock_row, substitute_x, drop_x, {1.0, 0, kRowLhs}, {2.0, 0, kRowRhs}}},
+         {lock_x, row_lock, substitute_x, drop_x, {1.0, 0, kRowLhs}, {2.0, 0, kRowRhs}}},
         {"a slack with a cost stays",
          singleton(1.0, 2.0, 3.0, 1.0, 4.0, 4.0),
          {},
@@ -78,13 +78,13 @@ TEST(plps_singleton_cols, records_the_elimination_or_fixing_of_each_case) {
          {},
          false,
          PresolveStatus::reduced,
-         {lock_x, lock_row, substitute_x, drop_x, {0.5, 0, kRowLhs}, {1.0, 0, kRowRhs}, {0.5, 0, 1}}},
+         {lock_x, row_lock, substitute_x, drop_x, {0.5, 0, kRowLhs}, {1.0, 0, kRowRhs}, {0.5, 0, 1}}},
         {"dual postsolve keeps the coefficients: 1 <= z <= 2",
          singleton(0.0, 1.0, 1.5, 2.0, 4.0, 4.0),
          {},
          true,
          PresolveStatus::reduced,
-         {lock_x, lock_row, substitute_x, drop_x, {1.0, 0, kRowLhs}, {2.0, 0, kRowRhs}}},
+         {lock_x, row_lock, substitute_x, drop_x, {1.0, 0, kRowLhs}, {2.0, 0, kRowRhs}}},
         {"an integral column with a continuous partner stays",
          singleton(1.0, 0.0, 10.0, 1.0, 4.0, 4.0, true),
          {},
@@ -96,7 +96,7 @@ TEST(plps_singleton_cols, records_the_elimination_or_fixing_of_each_case) {
          {},
          false,
          PresolveStatus::reduced,
-         {lock_x, lock_row, {1.0, 0, kRowRhs}, substitute_x, row_redundant}},
+         {lock_x, row_lock, {1.0, 0, kRowRhs}, substitute_x, row_redundant}},
         {"only the upper bound implied and the cost pushing down: skipped",
          singleton(2.0, 0.0, inf, 1.0, 1.0, inf),
          {},
@@ -160,13 +160,13 @@ TEST(plps_singleton_cols, a_slack_with_a_cost_stays_in_an_lp_only) {
         {"equation, the lower bound not implied",
          singleton(1.0, 2.0, inf, 1.0, 4.0, 4.0),
          {},
-         {lock_x, lock_row, substitute_x, drop_x, lhs_infinite, {2.0, 0, kRowRhs}}},
+         {lock_x, row_lock, substitute_x, drop_x, lhs_infinite, {2.0, 0, kRowRhs}}},
         // x + z >= 1 with x in [-5, 0.5] and a cost pushing x down: the row
         // is tight, x >= 1 - 3 is implied, x <= 1 - 0 is not.
         {"inequality, the upper bound not implied",
          singleton(2.0, -5.0, 0.5, 1.0, 1.0, inf),
-         {lock_x, lock_row, {1.0, 0, kRowRhs}},
-         {lock_x, lock_row, {1.0, 0, kRowRhs}, substitute_x, drop_x, rhs_infinite, {0.5, 0, kRowLhs}}},
+         {lock_x, row_lock, {1.0, 0, kRowRhs}},
+         {lock_x, row_lock, {1.0, 0, kRowRhs}, substitute_x, drop_x, rhs_infinite, {0.5, 0, kRowLhs}}},
     };
     const auto methods = {+[]() -> std::unique_ptr<PresolveMethod> { return std::make_unique<SingletonCols>(); },
                           +[]() -> std::unique_ptr<PresolveMethod> { return std::make_unique<SingletonStuffing>(); }};
