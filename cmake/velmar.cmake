@@ -94,25 +94,23 @@ function(velmar_library_part name)
   _velmar_use_library_pch(${target})
 endfunction()
 
-# GoogleTest's headers are compiled once into a precompiled header that every
-# test executable reuses. Its owner is a small test executable of its own, so
-# the header is built with exactly the flags the tests use (an executable's
-# position-independent flags differ from a library's).
-set(VELMAR_TEST_WARNINGS ${VELMAR_GCC12_STRING_WARNINGS})
-
 # The tests' own sources compile at -O1 in the optimised builds: at -O3 the
 # optimiser takes two thirds of a test file's compile (GoogleTest's macros
 # and the tables of cases expand to large bodies) and the tests' run time is
 # spent in the libraries, which keep the product's flags.
 set(VELMAR_TEST_OPTIMIZE "$<$<CONFIG:Release,RelWithDebInfo>:-O1>")
 
+# GoogleTest's headers are compiled once into a precompiled header that every
+# test executable reuses. Its owner is a small test executable of its own, so
+# the header is built with exactly the flags the tests use (an executable's
+# position-independent flags differ from a library's).
 function(_velmar_test_pch)
   if(TARGET velmar_test_pch)
     return()
   endif()
   add_executable(velmar_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(velmar_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
-  target_compile_options(velmar_test_pch PRIVATE ${VELMAR_TEST_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
+  target_compile_options(velmar_test_pch PRIVATE ${VELMAR_GCC12_STRING_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
   target_precompile_headers(velmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
@@ -129,7 +127,7 @@ function(velmar_test name)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmar::testing GTest::gtest GTest::gmock GTest::gtest_main velmar_options)
   target_precompile_headers(${target} REUSE_FROM velmar_test_pch)
-  target_compile_options(${target} PRIVATE ${VELMAR_TEST_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
+  target_compile_options(${target} PRIVATE ${VELMAR_GCC12_STRING_WARNINGS} ${VELMAR_TEST_OPTIMIZE})
   # A test executable's sources compile in batches of ten, one translation
   # unit each: most of a test file's compile is the headers it shares with the
   # files beside it, so a batch parses them once. The files of one executable
