@@ -3,18 +3,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <limits>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "model/lp_storage.h"
 #include "solvers/pmip/base_worker.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/pm_util.h"
 
 namespace zb::kova::pmip {
 
 namespace {
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 // Distance from a one-sided bound to the split value.
 constexpr double c_one_sided_step = 10000.0;
 // How much a late result must improve the best objective to count.

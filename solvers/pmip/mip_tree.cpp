@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <limits>
 #include <string>
 #include <thread>
 
@@ -17,19 +16,17 @@
 #include "solvers/linh/wrapper/linh_wrapper.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/pm_util.h"
 
 namespace zb::kova::pmip {
 
 namespace {
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 // Time kept back at the end of a run: no node is handed out or built in it.
 constexpr double c_reserve_sec = 10.0;
 // Pause between the starts of the threads of one split or presolve pass.
 constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 // More node workers than this build a quarter of their number of initial nodes.
 constexpr std::uint32_t c_many_workers = 127;
-
-std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 
 void start_timer(zb::events::timer& t) {
     t.start_us = t.stop_us = zb::get_system_time();

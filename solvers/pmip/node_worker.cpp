@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,11 +15,11 @@
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/presolve_unit.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/pm_util.h"
 
 namespace zb::kova::pmip {
 
 namespace {
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 // The shortest LINH time limit of a node solve, in seconds.
 constexpr double c_min_node_time_limit = 1.0;
 // A shared solution is offered to a node solve only within this tolerance

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -16,19 +15,10 @@
 #include "solvers/linh/wrapper/open_verdict.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/pm_util.h"
 #include "solvers/pmip/root_worker.h"
 
 namespace zb::kova::pmip {
-
-namespace {
-constexpr double c_inf = std::numeric_limits<double>::infinity();
-
-std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
-
-double seconds_between(std::uint64_t start_us, std::uint64_t stop_us) {
-    return stop_us > start_us ? static_cast<double>(stop_us - start_us) / 1e6 : 0.0;
-}
-}  // namespace
 
 double pm_scheduler::calc_final_best_obj_value() const {
     double value = std::min(node_incumbent_obj.load(), shared_objective.load());

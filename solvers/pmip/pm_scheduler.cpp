@@ -21,17 +21,16 @@
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/node_worker.h"
 #include "solvers/pmip/root_worker.h"
+#include "solvers/pmip/pm_util.h"
 
 namespace zb::kova::pmip {
 
 namespace {
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
 
-std::ptrdiff_t zd(std::uint64_t v) { return static_cast<std::ptrdiff_t>(v); }
 const char* yes_no(bool v) { return v ? "true" : "false"; }
 
 zb::threads::i_thread_manager* thread_manager() {
@@ -52,10 +51,6 @@ struct worker_hold {
     std::shared_ptr<pm_scheduler> scheduler;
     std::shared_ptr<base_worker> worker;
 };
-
-double seconds_between(std::uint64_t start_us, std::uint64_t stop_us) {
-    return stop_us > start_us ? static_cast<double>(stop_us - start_us) / 1e6 : 0.0;
-}
 
 // Starts a registered thread; false when the system refuses a new thread.
 bool start_named_thread(zb::threads::i_thread_manager& manager, const std::string& name) {

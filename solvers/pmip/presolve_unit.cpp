@@ -1,17 +1,16 @@
 #include "solvers/pmip/presolve_unit.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/pmip/pm_scheduler.h"
+#include "solvers/pmip/pm_util.h"
 
 namespace zb::kova::pmip {
 
 namespace {
-constexpr double c_inf = std::numeric_limits<double>::infinity();
 constexpr std::uint64_t c_stall_limit = 100000000000ULL;
 // Presolve works to a tight tolerance; the mapped-back solution is taken
 // with a looser one.
