@@ -26,6 +26,20 @@ bool pivotSafe(double pivot, double diagonal, double regularization) {
     return pivot > 10.0 * regularization + 1e-12 * std::fabs(diagonal) && std::isfinite(pivot);
 }
 
+// The factor the regularisation is taken with: the largest diagonal entry of
+// Q where that is below 1, else 1. A regularisation of fixed size would
+// outweigh the small curvatures of a Hessian whose entries are all small
+// (near 1e-3, say) and move the minimiser the solve returns; scaled down it
+// perturbs such a Hessian as little as one of unit scale, and a larger
+// Hessian keeps it as it is.
+double regularisationScale(const MatrixBase& q) {
+    double largest = 0.0;
+    for (int col = 0; col < q.num_col; col++)
+        for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
+            if (q.index[sz(el)] == col) largest = std::max(largest, std::fabs(q.value[sz(el)]));
+    return largest > 0.0 && largest < 1.0 ? largest : 1.0;
+}
+
 // The start from the unconstrained minimiser projected onto the bounds.
 QpModelStatus boundedStart(const Instance& instance, const Settings& settings, QpHotstartInformation& start) {
     const int n = instance.var_count;
@@ -306,6 +320,7 @@ int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgMo
     QpSolution qp_solution(instance);
     QpModelStatus status = QpModelStatus::kUndetermined;
     MatrixBase& q = instance.hessian.mat;
+    settings.regularization_value *= regularisationScale(q);
     for (int col = 0; col < q.num_col; col++)
         for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
             if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;

@@ -113,6 +113,11 @@ int solveQpRun(HgQpRun& run) {
     settings.nullspace_limit_event.subscribe([&log_options](int& limit) {
         hgLogUser(log_options, HgLogType::kError, "QP solver has exceeded nullspace limit of %d\n", limit);
     });
+    settings.stall_event.subscribe([&log_options](int& iterations) {
+        hgLogUser(log_options, HgLogType::kError,
+                  "QP solver has stopped: the objective has not fallen in %d iterations, the working sets cycle\n",
+                  iterations);
+    });
     settings.degeneracy_event.subscribe([&log_options](std::pair<int, double>& pair) {
         hgLogUser(log_options, HgLogType::kError,
                   "QP solver has failed due to degeneracy: cannot find non-active constraint to leave basis. max: "

@@ -88,7 +88,14 @@ struct Settings {
     Eventhandler<QpModelStatus&> status_event;
     Eventhandler<int&> nullspace_limit_event;
     Eventhandler<std::pair<int, double>&> degeneracy_event;
+    // Fired with the number of iterations in which the objective did not
+    // fall when the iteration gives up (see stall_limit).
+    Eventhandler<int&> stall_event;
     int nullspace_limit = 4000;
+    // Iterations in a row without a fall of the objective after which the
+    // iteration gives up as cycling (status Undetermined); 0 sets
+    // 1000 + 10 (n + m).
+    int stall_limit = 0;
     int reinvert_frequency = 1000;
     int gradient_recompute_frequency = 100;
     int iteration_limit = 0;

@@ -1,5 +1,6 @@
 #include "solvers/linh/qp/Quass.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -70,27 +71,54 @@ void computeRowmove(Runtime& runtime, const Basis& basis, QpVector& p, QpVector&
     }
 }
 
-// Curvature p'Qp of a direction that only the regularisation of Q's
-// diagonal gives (relative to |p|^2), or none at all.
-bool zeroCurvature(double kappa, double norm2, const Settings& settings) {
-    if (std::fabs(kappa) <= settings.curvature_zero) return true;
-    return kappa - settings.regularization_value * norm2 <= settings.curvature_zero * norm2;
+// What the driver (and regularize_in_solver) add to Q's stored diagonal.
+double regularisation(const Settings& settings) {
+    return settings.regularization_value * (settings.regularize_in_solver ? 2.0 : 1.0);
 }
 
-// The slope g'p of the objective without the regularisation that the driver
-// (and regularize_in_solver) adds to Q's stored diagonal entries, and the
-// size of the terms the gradient sums (the slope's rounding is relative to it).
-struct Slope {
+// A sum over products of the problem's data: its value, and the size of the
+// terms it sums, to which its rounding is relative.
+struct Sum {
     double value = 0.0;
     double size = 0.0;
 };
 
-Slope unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector& g) {
+// The curvature p'Qp of the unregularised objective.
+Sum unregularisedCurvature(const Runtime& runtime, const QpVector& p) {
+    const MatrixBase& q = runtime.instance.hessian.mat;
+    const double regularization = regularisation(runtime.settings);
+    Sum curvature;
+    for (int e = 0; e < p.num_nz; e++) {
+        const int j = p.listed(e);
+        for (int el = q.start[sz(j)]; el < q.start[sz(j) + 1]; el++) {
+            const int i = q.index[sz(el)];
+            const double entry = i == j ? q.value[sz(el)] - regularization : q.value[sz(el)];
+            const double term = p[i] * entry * p[j];
+            curvature.value += term;
+            curvature.size += std::fabs(term);
+        }
+    }
+    return curvature;
+}
+
+// Whether the unregularised objective has no curvature along p: p'Qp is
+// within curvature_zero of the size of its terms. The test is relative, so
+// that it holds alike for a Hessian of any scale and a direction of any
+// length: a bound on p'Qp itself took the short steps of a Hessian with
+// small entries (a drop at a vertex scales its direction by the gradient)
+// for flat, and walking them to a bound past the minimiser along them made
+// the objective rise and the working sets cycle.
+bool flatDirection(const Runtime& runtime, const QpVector& p) {
+    const Sum curvature = unregularisedCurvature(runtime, p);
+    return curvature.value <= runtime.settings.curvature_zero * curvature.size;
+}
+
+// The slope g'p of the unregularised objective.
+Sum unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector& g) {
     const MatrixBase& q = runtime.instance.hessian.mat;
     const QpVector& x = runtime.primal;
-    const double regularization =
-        runtime.settings.regularization_value * (runtime.settings.regularize_in_solver ? 2.0 : 1.0);
-    Slope slope;
+    const double regularization = regularisation(runtime.settings);
+    Sum slope;
     for (int e = 0; e < p.num_nz; e++) {
         const int j = p.listed(e);
         double added = 0.0;
@@ -106,16 +134,14 @@ Slope unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVect
     return slope;
 }
 
-// Whether the unregularised objective falls without end along p unless a
-// bound stops the step: p has no curvature but the regularisation's, and the
-// objective without the regularisation falls along it by more than rounding
-// (however small its cost). A direction along which only the regularisation
-// makes it fall lies in a flat face of the objective: taken to a bound it
-// gains nothing, the regularisation pulls the next step back, and the steps
-// would cycle.
-bool descentRay(const Runtime& runtime, const QpVector& p, const QpVector& qp, const QpVector& g) {
-    if (!zeroCurvature(p.dot(qp), p.norm2(), runtime.settings)) return false;
-    const Slope slope = unregularisedSlope(runtime, p, g);
+// Whether the unregularised objective falls along p by more than rounding
+// (however small its cost). Along a flat p it then falls without end unless
+// a bound stops the step. A flat direction along which only the
+// regularisation makes it fall lies in a flat face of the objective: taken
+// to a bound it gains nothing, the regularisation pulls the next step back,
+// and the steps would cycle.
+bool unregularisedDescent(const Runtime& runtime, const QpVector& p, const QpVector& g) {
+    const Sum slope = unregularisedSlope(runtime, p, g);
     return slope.value < -kSlopeRounding * slope.size;
 }
 
@@ -153,7 +179,20 @@ struct Iteration {
     bool stationary = false;
     bool factor_unchanged = false;
     double alphamax = 0.0;
+    // The objective at the start, its fall since then as the steps add it
+    // up, the sum of the steps' changes in size, the largest fall so far and
+    // the iteration that reached it.
+    double start_objective = 0.0;
+    double fall = 0.0;
+    double moved = 0.0;
+    double best_fall = 0.0;
+    int best_iteration = 0;
 };
+
+// A fall of the objective counts as progress when it beats the largest so
+// far by more than this share of the objective's size and of all the steps
+// changed it by.
+constexpr double kProgressRounding = 1e-13;
 
 // Outcome of one pass: go on, close with the runtime's status, or return.
 enum class Pass { kContinue, kClose, kReturn };
@@ -206,7 +245,7 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
     instance.hessian.mat.mat_vec(it.p, it.qp);
     const double kappa = it.p.dot(it.qp);
     const double sigma = it.p.dot(it.gradient.get());
-    const bool flat = zeroCurvature(kappa, it.p.norm2(), runtime.settings);
+    const bool flat = flatDirection(runtime, it.p);
     // Along a flat direction that is no descent ray of the unregularised
     // objective only the regularisation makes the objective fall: walking
     // it to a bound would gain nothing and the next step would come back.
@@ -214,7 +253,7 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
     // direction (its new pivot, of the regularisation's size, may round
     // away, and the direction is then walked as before).
     bool expanded = false;
-    if (flat && kappa > 0 && !descentRay(runtime, it.p, it.qp, it.gradient.get()))
+    if (flat && kappa > 0 && !unregularisedDescent(runtime, it.p, it.gradient.get()))
         expanded = it.factor.expand(it.yp, it.gyp, it.l) == 0;
     if (expanded) {
         it.factor_unchanged = false;
@@ -252,7 +291,23 @@ void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     it.factor_unchanged = false;
     // A Newton step along a descent ray of the unregularised problem is
     // taken as far as a bound allows.
-    if (descentRay(runtime, it.p, it.qp, it.gradient.get())) it.alphamax = kInf;
+    if (flatDirection(runtime, it.p) && unregularisedDescent(runtime, it.p, it.gradient.get())) it.alphamax = kInf;
+}
+
+// Adds the fall of the objective along the step alpha p to the running one:
+// -(alpha g'p + alpha^2 p'Qp / 2) with g the gradient before the step.
+void recordFall(const Runtime& runtime, Iteration& it, double alpha) {
+    if (alpha == 0.0) return;
+    const double slope = it.p.dot(it.gradient.get());
+    const double curvature = it.p.dot(it.qp);
+    const double change = alpha * (slope + 0.5 * alpha * curvature);
+    it.fall -= change;
+    it.moved += std::fabs(change);
+    // The running sum rounds by a share of all it has added.
+    if (it.fall > it.best_fall + kProgressRounding * (std::fabs(it.start_objective) + it.moved)) {
+        it.best_fall = it.fall;
+        it.best_iteration = runtime.statistics.iteration_count;
+    }
 }
 
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
@@ -311,6 +366,7 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         }
         it.stationary = it.stationary && basis.numActive() == n;
     }
+    recordFall(runtime, it, ratio.alpha);
     runtime.primal.drop_zeros();
     runtime.primal.add_scaled(ratio.alpha, it.p);
     runtime.primal.rebuild_index();
@@ -346,6 +402,10 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     double last_log_time = 0.0;
     int last_logged_iteration = statistics.iteration_count - 1;
     if (settings.report_frequency < 1) settings.report_frequency = 1;
+    it.start_objective = instance.objval(runtime.primal);
+    it.best_iteration = statistics.iteration_count;
+    const int stall_limit =
+        settings.stall_limit > 0 ? settings.stall_limit : 1000 + 10 * std::min(n + instance.con_count, 100000000);
     // The process's stop signal (Ctrl-C) ends the solve as its time limit.
     std::shared_ptr<zb::events::timer> global_timer;
     if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
@@ -397,6 +457,15 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 return;
             }
             if (pass == Pass::kClose) break;
+            // An active-set iteration on a convex QP never raises the
+            // objective and falls within finitely many working sets; one
+            // that stands still this long cycles and would never end.
+            if (statistics.iteration_count - it.best_iteration >= stall_limit) {
+                int stalled = statistics.iteration_count - it.best_iteration;
+                settings.stall_event.fire(stalled);
+                runtime.status = QpModelStatus::kUndetermined;
+                return;
+            }
             if (statistics.iteration_count >= settings.iteration_limit) {
                 status = QpModelStatus::kIterationLimit;
                 break;

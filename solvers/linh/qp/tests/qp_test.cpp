@@ -393,6 +393,150 @@ TEST(linh_qp, working_set_changes_keep_the_basis_consistent) {
     EXPECT_EQ(basis.position(0), 0);
 }
 
+// A convex QP built around a planted optimum: Q = scale (G'G + shift I) with
+// G of fewer rows than columns, box [-10, 10], rows A x <= b, and a point x*
+// whose bounds and rows are active or not as drawn; the costs c = A'y + z - Q x*
+// with multipliers of the right signs make x* satisfy the KKT conditions,
+// so the optimum is f(x*) whichever minimiser the solver returns.
+struct PlantedQp {
+    DenseQp qp;
+    double optimum;
+};
+
+PlantedQp plantedQp(unsigned seed, int n, int rank, double scale, double shift) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const size_t un = static_cast<size_t>(n);
+    std::vector<std::vector<double>> g(static_cast<size_t>(rank), std::vector<double>(un));
+    for (auto& row : g)
+        for (double& v : row) v = uniform(random);
+    PlantedQp planted;
+    DenseQp& qp = planted.qp;
+    qp.q.assign(un, std::vector<double>(un, 0.0));
+    for (size_t i = 0; i < un; i++)
+        for (size_t j = 0; j < un; j++) {
+            double sum = i == j ? shift : 0.0;
+            for (const auto& row : g) sum += row[i] * row[j];
+            qp.q[i][j] = scale * sum;
+        }
+    std::vector<double> x(un);
+    std::vector<double> gradient(un, 0.0);  // A'y + z, the gradient at x*
+    qp.lower.assign(un, -10.0);
+    qp.upper.assign(un, 10.0);
+    for (size_t j = 0; j < un; j++) {
+        const int kind = static_cast<int>(random() % 3);
+        x[j] = kind == 0 ? -10.0 : kind == 1 ? 10.0 : 5.0 * uniform(random);
+        if (kind == 0) gradient[j] = scale * (0.1 + std::fabs(uniform(random)));
+        if (kind == 1) gradient[j] = -scale * (0.1 + std::fabs(uniform(random)));
+    }
+    // Rows x' a <= b: active ones (with a negative multiplier) and slack ones,
+    // and the sum of all columns far from its bound.
+    for (int i = 0; i < 2; i++) {
+        std::vector<double> a(un);
+        double activity = 0.0;
+        for (size_t j = 0; j < un; j++) {
+            a[j] = uniform(random);
+            activity += a[j] * x[j];
+        }
+        const bool active = i == 0;
+        const double y = active ? -scale * (0.1 + std::fabs(uniform(random))) : 0.0;
+        for (size_t j = 0; j < un; j++) gradient[j] += y * a[j];
+        qp.a.push_back(a);
+        qp.row_lower.push_back(-kInf);
+        qp.row_upper.push_back(active ? activity : activity + 1.0);
+    }
+    qp.a.emplace_back(un, 1.0);
+    qp.row_lower.push_back(-kInf);
+    qp.row_upper.push_back(1000.0);
+    planted.optimum = 0.0;
+    for (size_t j = 0; j < un; j++) {
+        double qx = 0.0;
+        for (size_t k = 0; k < un; k++) qx += qp.q[j][k] * x[k];
+        qp.c.push_back(gradient[j] - qx);
+        planted.optimum += qp.c[j] * x[j] + 0.5 * x[j] * qx;
+    }
+    return planted;
+}
+
+// Rank-deficient and nearly rank-deficient Hessians at unit scale and with
+// entries near 1e-3 and 1e-4: every one ends, at the planted optimum. With
+// entries this small a bound on the curvature itself takes curved steps for
+// flat ones and the working sets cycle, and a regularisation of fixed size
+// moves the minimiser.
+TEST(linh_qp, scaled_low_rank_problems_end_at_their_planted_optimum) {
+    struct Family {
+        int n;
+        int rank;
+        double shift;
+    };
+    const Family families[] = {{3, 1, 0.0}, {3, 2, 0.0}, {3, 1, 1e-4}, {5, 2, 0.0}, {6, 3, 1e-4}, {8, 3, 0.0}};
+    for (const double scale : {1.0, 1e-3, 1e-4})
+        for (const Family& family : families)
+            for (unsigned seed = 1; seed <= 8; seed++) {
+                SCOPED_TRACE(::testing::Message() << "n " << family.n << " rank " << family.rank << " shift "
+                                                  << family.shift << " scale " << scale << " seed " << seed);
+                const PlantedQp planted = plantedQp(seed, family.n, family.rank, scale, family.shift);
+                const Solved solved = solve(planted.qp);
+                ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
+                EXPECT_NEAR(solved.objective, planted.optimum, 1e-7 * scale);
+                for (size_t j = 0; j < solved.x.size(); j++) {
+                    EXPECT_GE(solved.x[j], -10.0 - 1e-9);
+                    EXPECT_LE(solved.x[j], 10.0 + 1e-9);
+                }
+                for (size_t i = 0; i < planted.qp.a.size(); i++) {
+                    double activity = 0.0;
+                    for (size_t j = 0; j < solved.x.size(); j++) activity += planted.qp.a[i][j] * solved.x[j];
+                    EXPECT_LE(activity, planted.qp.row_upper[i] + 1e-7) << "row " << i;
+                }
+            }
+}
+
+// The Hessian of a small QP with entries near 1e-3 (rounded, so its two
+// small eigenvalues, 5.5e-8 and 4.4e-7, are not quite 0) and the one row far
+// from its bound: the optimum has x1 at its upper bound and the gradient of
+// the other two columns 0 there.
+DenseQp smallEntriesQp() {
+    return {{{0.000113, -0.0003165, 0.000232}, {-0.0003165, 0.000887, -0.00065}, {0.000232, -0.00065, 0.000477}},
+            {0.00133, -0.00373, 0.00273},
+            {-10, -10, -10},
+            {10, 10, 10},
+            {{1, 1, 1}},
+            {-kInf},
+            {1000}};
+}
+
+TEST(linh_qp, a_hessian_of_small_entries_ends_at_its_optimum) {
+    const Solved solved = solve(smallEntriesQp());
+    ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
+    EXPECT_NEAR(solved.objective, -0.00785405844155844, 1e-10);
+    ASSERT_EQ(solved.x.size(), 3u);
+    EXPECT_NEAR(solved.x[1], 10.0, 1e-6);
+}
+
+// An iteration that stands still ends with its own status and message: every
+// direction taken for flat (curvature_zero 1) walks each step to a bound past
+// the minimiser along it, and the working sets cycle without end.
+TEST(linh_qp, an_iteration_that_cycles_gives_up) {
+    const DenseQp qp = smallEntriesQp();
+    Instance instance = makeInstance(qp);
+    Settings settings;
+    settings.iteration_limit = std::numeric_limits<int>::max();
+    settings.curvature_zero = 1.0;
+    int stalled = 0;
+    settings.stall_event.subscribe([&stalled](int& iterations) { stalled = iterations; });
+    Statistics statistics;
+    HgModelStatus model_status = HgModelStatus::kNotset;
+    HgBasis basis;
+    HgSolution solution;
+    HgTimer timer;
+    EXPECT_EQ(solveqp(instance, settings, statistics, model_status, basis, solution, timer), 2);
+    EXPECT_EQ(model_status, HgModelStatus::kSolveError);
+    // 1000 + 10 (n + m) iterations without a fall (a pass may count two).
+    EXPECT_GE(stalled, 1040);
+    EXPECT_LE(stalled, 1041);
+    EXPECT_LT(statistics.iteration_count, 100000);
+}
+
 struct RatioCase {
     std::string name;
     int kind;
