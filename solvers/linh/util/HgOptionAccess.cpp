@@ -166,8 +166,6 @@ bool isOneOf(const std::string& value, std::initializer_list<const char*> words)
 // The vocabularies of the string options that have one.
 constexpr std::array kOffChooseOnWords = {kHgFalseString, kHgAutoString, kHgTrueString};
 constexpr std::array kOffOnWords = {kHgFalseString, kHgTrueString};
-constexpr std::array kSolverWords = {kHgAutoString, kSimplexString, kIpmString,   kIptString,
-                                     kPdlpString,   kQpAsmString,   kDuZeroString};
 constexpr std::array kMipLpSolverWords = {kHgAutoString, kSimplexString, kIpmString, kIptString};
 constexpr std::array kMipIpmSolverWords = {kHgAutoString, kIpmString, kIptString};
 constexpr std::array kVodoParallelWords = {kVodoTreeString, kVodoNodeString, kVodoBothString};

@@ -13,11 +13,7 @@ void HgOptions::add(Args&&... args) {
 // The solver choices, tolerances, objective limits, scaling and simplex strategies.
 void HgOptions::addSolverRecords() {
     add<OptionRecordString>("presolve", "Presolve option: <true>, <false>, <auto>", false, &presolve, "auto");
-    add<OptionRecordString>(
-        "solver",
-        "LP/QP solver option: <simplex>, <auto>, <ipm>, <ipm2>, <pdlp>. If <simplex> or <ipm> or <pdlp> is chosen "
-        "then, for a MIP (QP) the integrality constraint (quadratic term) will be ignored",
-        false, &solver, "auto");
+    add<OptionRecordString>("solver", kSolverHelp.data(), false, &solver, "auto");
     add<OptionRecordString>("parallel", "Parallel option: <true> or <false> or <auto>", false, &parallel, "auto");
     add<OptionRecordInt>("threads", "Maximum number of threads used by LINH Solver (0: automatic)", false, &threads, 0,
                          0, 2147483647);

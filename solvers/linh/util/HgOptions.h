@@ -10,6 +10,8 @@
 // members and share the log stream of the source; destroying an option set
 // does not close that stream.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -52,6 +54,61 @@ inline constexpr const char* kIptString = "ipm2";
 inline constexpr const char* kPdlpString = "pdlp";
 inline constexpr const char* kQpAsmString = "qpasm";
 inline constexpr const char* kDuZeroString = "duzero";
+// The values the `solver` option takes: its refusals and its description
+// list these.
+inline constexpr std::array kSolverWords = {kHgAutoString, kSimplexString, kIpmString,   kIptString,
+                                            kPdlpString,   kQpAsmString,   kDuZeroString};
+
+namespace detail {
+
+constexpr std::size_t textLength(const char* text) {
+    std::size_t length = 0;
+    while (text[length] != '\0') length++;
+    return length;
+}
+
+// The length of "<a>, <b> or <c>" for the words.
+template <std::size_t N>
+constexpr std::size_t choiceListLength(const std::array<const char*, N>& words) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < N; i++) length += textLength(words[i]) + 2 + (i == 0 ? 0 : i + 1 == N ? 4 : 2);
+    return length;
+}
+
+// head, then "<a>, <b> or <c>" for the words, then tail, as one text.
+template <std::size_t Length, std::size_t N>
+constexpr std::array<char, Length + 1> withChoiceList(const char* head, const std::array<const char*, N>& words,
+                                                      const char* tail) {
+    std::array<char, Length + 1> text{};
+    std::size_t at = 0;
+    const auto put = [&text, &at](const char* piece) {
+        for (std::size_t i = 0; piece[i] != '\0'; i++) text[at++] = piece[i];
+    };
+    put(head);
+    for (std::size_t i = 0; i < N; i++) {
+        if (i > 0) put(i + 1 == N ? " or " : ", ");
+        put("<");
+        put(words[i]);
+        put(">");
+    }
+    put(tail);
+    return text;
+}
+
+inline constexpr const char* kSolverHelpHead = "Solver: ";
+inline constexpr const char* kSolverHelpTail =
+    ". An LP is solved by the one named (<auto> chooses; <qpasm> is ignored with a warning). A MIP is always solved "
+    "by the MIP solver and a QP by the active-set QP solver, so integrality and the quadratic term are never "
+    "ignored: for a MIP any value other than <auto> is ignored with a warning, for a QP any other than <auto> and "
+    "<qpasm> (<ipm> is refused for a QP)";
+
+}  // namespace detail
+
+// The description of the `solver` option, listing kSolverWords.
+inline constexpr auto kSolverHelp =
+    detail::withChoiceList<detail::textLength(detail::kSolverHelpHead) + detail::choiceListLength(kSolverWords) +
+                           detail::textLength(detail::kSolverHelpTail)>(detail::kSolverHelpHead, kSolverWords,
+                                                                        detail::kSolverHelpTail);
 
 // Option names used in code.
 inline constexpr const char* kPresolveString = "presolve";

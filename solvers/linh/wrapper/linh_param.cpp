@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "solvers/linh/util/HgOptions.h"
+
 namespace linhg {
 
 namespace {
@@ -116,8 +118,8 @@ constexpr std::array c_rows = {
             "Exponent of power-of-two bound scaling for model"),
     int_row(linh_param::user_cost_scale, "linh.user_cost_scale", "0", "-2147483647", "2147483647",
             "Exponent of power-of-two cost scaling for model"),
-    int_row(linh_param::analysis_level, "linh.analysis_level", "0", "0", "255", "Analysis level of the solver"),
-    int_row(linh_param::simplex_strategy, "linh.simplex_strategy", "0", "0", "4",
+    int_row(linh_param::analysis_level, "linh.analysis_level", "128", "0", "255", "Analysis level of the solver"),
+    int_row(linh_param::simplex_strategy, "linh.simplex_strategy", "1", "0", "4",
             "Strategy for simplex solver 0 => Choose; 1 => Dual-serial; 2 => Dual-SIP; 3 => Dual-PAMI; 4 => Primal"),
     int_row(linh_param::simplex_scale_strategy, "linh.simplex_scale_strategy", "2", "0", "5",
             "Simplex scaling strategy: off / choose / equilibration / forced equilibration / max value 0 / max value 1 "
@@ -284,9 +286,7 @@ constexpr std::array c_rows = {
                "Tolerance to be satisfied before IPM crossover will start"),
     double_row(linh_param::centring_ratio_tolerance, "linh.centring_ratio_tolerance", "100.0", "0", "1e+300",
                "Centring stops when the ratio max(x_j*s_j) / min(x_j*s_j) is below this tolerance (default = 100)"),
-    string_row(linh_param::solver, "linh.solver", "auto",
-               "Solver mode: <simplex>, <auto>, <ipm>, <pdlp>. If <simplex>, <ipm>, <pdlp> is chosen then, for a MIP "
-               "(QP) the integrality constraint (quadratic term) will be ignored"),
+    string_row(linh_param::solver, "linh.solver", "auto", linh::kSolverHelp.data()),
     string_row(linh_param::presolve, "linh.presolve", "auto", "Presolve mode: <auto>, <true>, <false>"),
     string_row(linh_param::parallel, "linh.parallel", "auto", "Parallel solution"),
     string_row(linh_param::run_crossover, "linh.run_crossover", "true", "Run IPM crossover"),
@@ -297,10 +297,11 @@ constexpr std::array c_rows = {
     string_row(linh_param::write_model_file, "linh.write_model_file", "", "Output model file"),
     string_row(linh_param::write_presolved_model_file, "linh.write_presolved_model_file", "",
                "Output presolved model file"),
-    string_row(linh_param::simplex_dualize_strategy, "linh.simplex_dualize_strategy", "false",
-               "Strategy for dualizing before simplex"),
-    string_row(linh_param::simplex_permute_strategy, "linh.simplex_permute_strategy", "false",
-               "Strategy for permuting before simplex"),
+    string_row(
+        linh_param::simplex_dualize_strategy, "linh.simplex_dualize_strategy", "-1",
+        "Strategy for dualizing before simplex: -1 => off; 0 => when the rows are 10 times the columns; 1 => on"),
+    string_row(linh_param::simplex_permute_strategy, "linh.simplex_permute_strategy", "-1",
+               "Strategy for permuting before simplex (-1/0/1)"),
     string_row(linh_param::write_solution_prefix, "linh.write_solution_prefix", "solut",
                "Prefix for solution file name (default = <solut>)"),
     string_row(linh_param::write_solution_dir, "linh.write_solution_dir", "", "Folder for output solution file"),

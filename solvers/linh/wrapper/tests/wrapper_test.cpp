@@ -13,7 +13,9 @@
 #include "core/testing/service_env.h"
 #include "model/lp_storage.h"
 #include "core/base/stru.h"
+#include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/util/HgOptionAccess.h"
+#include "solvers/testing/linh_lp.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
@@ -75,6 +77,66 @@ TEST(linh_wrapper, a_changed_file_prefix_is_refused_by_the_solver_and_nothing_el
     EXPECT_EQ(wrapper.solver->getOptions().simplex_strategy, linh::HgOptions().simplex_strategy);
 }
 
+// The wrapper passes a value on only where it differs from the row's
+// default, so every row's default must be LINH's own default of the option
+// the row names: otherwise the value a listing shows is not the one used.
+// The last rows name the adapter's files and no option, and three rows name
+// no option of LINH (the solver refuses them when set); every other row
+// names one, of its own type (or text that LINH scans as its integer).
+TEST(linh_wrapper, every_option_row_defaults_to_linhs_own_default) {
+    const linh::HgOptions solver_options;
+    std::vector<std::string> differing;
+    std::vector<std::string> without_option;
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.id < linh_param::first_option_id || row.id >= linh_param::write_solution_prefix) continue;
+        const std::string name = std::string(row.key).substr(5);
+        const linh::OptionRecord* record = nullptr;
+        for (const linh::OptionRecord* candidate : solver_options.records)
+            if (candidate->name == name) record = candidate;
+        if (record == nullptr) {
+            without_option.push_back(row.key);
+            continue;
+        }
+        bool error = false;
+        const std::string text = row.default_value;
+        std::string linh_default;
+        bool same = false;
+        switch (record->type) {
+            case linh::HgOptionType::kBool: {
+                const bool value = static_cast<const linh::OptionRecordBool*>(record)->default_value;
+                linh_default = value ? "true" : "false";
+                same = row.type == zb::store::value_type::bool_type && zb::stru::scan_bool(text, error) == value;
+                break;
+            }
+            case linh::HgOptionType::kInt: {
+                // A text row passes its text, which LINH scans as an integer.
+                const int value = static_cast<const linh::OptionRecordInt*>(record)->default_value;
+                linh_default = std::to_string(value);
+                same =
+                    (row.type == zb::store::value_type::int_type || row.type == zb::store::value_type::string_type) &&
+                    zb::stru::scan_int(text, error) == value;
+                break;
+            }
+            case linh::HgOptionType::kDouble: {
+                const double value = static_cast<const linh::OptionRecordDouble*>(record)->default_value;
+                linh_default = std::to_string(value);
+                const double scanned = zb::stru::scan_double(text, error);
+                const double registered = scanned == 1e300 ? c_infinity : scanned == -1e300 ? -c_infinity : scanned;
+                same = row.type == zb::store::value_type::double_type && registered == value;
+                break;
+            }
+            case linh::HgOptionType::kString:
+                linh_default = static_cast<const linh::OptionRecordString*>(record)->default_value;
+                same = row.type == zb::store::value_type::string_type && text == linh_default;
+                break;
+        }
+        if (!same || error) differing.push_back(std::string(row.key) + ": " + text + " (LINH " + linh_default + ")");
+    }
+    EXPECT_EQ(differing, std::vector<std::string>{});
+    EXPECT_EQ(without_option,
+              (std::vector<std::string>{"linh.pdlp_scaling", "linh.user_cost_scale", "linh.pdlp_e_restart_method"}));
+}
+
 // Every option row against LINH's own option of the same name: the rows
 // whose range is wider than the option's are exactly these, and each value
 // of the extra range is refused before a run with LINH's range, while the
@@ -131,6 +193,64 @@ TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
                                            ">: " + c.reason});
         env.set({{c.key, c.taken}});
         EXPECT_TRUE(linhg::refused_option_values().empty());
+    }
+}
+
+// The help of "linh.solver" lists the values its refusal lists, and what it
+// says of them holds for each: an LP is solved, a MIP keeps its integrality
+// and a QP its quadratic term whatever the value, and only <ipm> is refused
+// for a QP.
+TEST(linh_wrapper, the_solver_key_lists_its_values_and_never_drops_integrality_or_the_quadratic_term) {
+    const std::vector<std::string> words = linh::optionValueWords("solver");
+    std::string listed;
+    for (std::size_t i = 0; i < words.size(); i++)
+        listed += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + ("<" + words[i] + ">");
+    const zb::store::param_row* row = zb::store::find_row(linh_param::rows(), linh_param::solver);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(std::string(row->help).find(listed), std::string::npos) << row->help;
+    const linh::HgOptions solver_options;
+    for (const linh::OptionRecord* record : solver_options.records)
+        if (record->name == "solver") {
+            EXPECT_EQ(record->description, row->help) << "one text for both";
+        }
+
+    // min -x - y over x + 2y <= 4, 3x + y <= 6, x, y >= 0: -2.8 at (1.6, 1.2),
+    // and -2 at the integer points (0, 2), (1, 1) and (2, 0).
+    const linh::HgLp lp = linh::testing::smallLp();
+    linh::HgLp mip = lp;
+    mip.integrality_ = {linh::HgVarType::kInteger, linh::HgVarType::kInteger};
+    // The same with x^2 + y^2 added: -0.5 at (0.5, 0.5), inside the rows.
+    linh::HgModel qp;
+    qp.lp_ = lp;
+    qp.hessian_.dim_ = 2;
+    qp.hessian_.start_ = {0, 1, 2};
+    qp.hessian_.index_ = {0, 1};
+    qp.hessian_.value_ = {2.0, 2.0};
+    const auto solve = [](linh::HgModel model, const std::string& word, double& objective) {
+        linh::linh_solver solver(linhg::solver_entries());
+        solver.setOptionValue("output_flag", false);
+        solver.setOptionValue("solver", word);
+        if (solver.passModel(std::move(model)) == linh::HgStatus::kError) return linh::HgModelStatus::kNotset;
+        solver.run();
+        objective = solver.getInfo().objective_function_value;
+        return solver.getModelStatus();
+    };
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word);
+        double objective = 0.0;
+        linh::HgModel model;
+        model.lp_ = lp;
+        ASSERT_EQ(solve(model, word, objective), HgModelStatus::kOptimal);
+        EXPECT_NEAR(objective, -2.8, 1e-6);
+        model.lp_ = mip;
+        ASSERT_EQ(solve(model, word, objective), HgModelStatus::kOptimal);
+        EXPECT_NEAR(objective, -2.0, 1e-6);
+        if (word == "ipm") {
+            EXPECT_EQ(solve(qp, word, objective), HgModelStatus::kModelError);
+            continue;
+        }
+        ASSERT_EQ(solve(qp, word, objective), HgModelStatus::kOptimal);
+        EXPECT_NEAR(objective, -0.5, 1e-6);
     }
 }
 
