@@ -391,15 +391,31 @@ double integrality_tolerance(const base_factory& manager, algorithm_type type) {
     return id != 0 ? params->get_double(id) : fallback;
 }
 
-// The objective and the values by column name: the non-zero ones, or all
-// of them on request, with a closing note on the zero values left out.
-// Integer columns show the whole numbers they are within the solver's
-// integrality tolerance.
+// What the LP model of the component of `type` records of its solve, or
+// null when it has no model.
+const lp::lp_solution_info* solution_info_of(const base_factory& manager, algorithm_type type) {
+    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
+    auto it = algorithms.find(type);
+    if (it == algorithms.end() || !it->second) return nullptr;
+    const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
+    return model ? &model->get_solution_info() : nullptr;
+}
+
+// The objective, then, when the solver's gap is not 0 (a MIP stopped by its
+// gap tolerance or a limit), the bound it proved and the gap, and the values
+// by column name: the non-zero ones, or all of them on request, with a
+// closing note on the zero values left out. Integer columns show the whole
+// numbers they are within the solver's integrality tolerance.
 bool add_lp_answer(const base_factory& manager, algorithm_type type, const command_options& options,
                    command_report& report) {
     const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
     if (!solution || !solution->is_valid()) return false;
     report.lines.push_back("objective: " + number_text(solution->get_objective_value()));
+    if (const lp::lp_solution_info* info = solution_info_of(manager, type); info != nullptr && info->solve_gap > 0.0) {
+        if (std::isfinite(info->dual_bound)) report.lines.push_back("bound: " + number_text(info->dual_bound));
+        if (std::isfinite(info->solve_gap))
+            report.lines.push_back(ssb("gap: %.6g %%", 100.0 * info->solve_gap).c_str());
+    }
     std::shared_ptr<lp::lp_storage> storage = manager.get_lp_storage(type);
     if (!storage) storage = manager.get_input_lp_storage();
     const double tolerance = ignores_integrality(type) ? 0.0 : integrality_tolerance(manager, type);
@@ -432,11 +448,8 @@ bool add_lp_answer(const base_factory& manager, algorithm_type type, const comma
 // What ended the solve of the component of `type` without a proven answer,
 // as its LP model records it.
 lp::end_cause end_cause_of(const base_factory& manager, algorithm_type type) {
-    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
-    auto it = algorithms.find(type);
-    if (it == algorithms.end() || !it->second) return lp::end_cause::none;
-    const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
-    return model ? model->get_solution_info().cause : lp::end_cause::none;
+    const lp::lp_solution_info* info = solution_info_of(manager, type);
+    return info != nullptr ? info->cause : lp::end_cause::none;
 }
 
 // The reason of a TIMEOUT: the limit that stopped the search, and what the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "core/base/stru.h"
 #include "model/lp_storage.h"
@@ -731,6 +732,50 @@ TEST_F(command, a_stopped_search_shows_its_best_point_and_names_the_limit) {
         EXPECT_EQ(report.exit_code, c_exit_no_answer);
         EXPECT_EQ(report.lines, c.lines);
         EXPECT_EQ(report.reason, c.reason);
+    }
+}
+
+// An answer whose gap is not 0 (a MIP stopped by its gap tolerance, or by a
+// limit) shows the bound its solver proved and the gap under the objective;
+// a proven optimum, and a solve that has no bound, show neither.
+TEST_F(command, an_answer_with_a_gap_shows_its_bound_and_gap) {
+    const auto storage = zb::testing::make_two_column_lp();
+    const std::string x0(storage->get_var_name(0));
+    const double inf = std::numeric_limits<double>::infinity();
+    struct gap_case {
+        const char* name;
+        result_status status;
+        double gap;
+        double bound;
+        std::vector<std::string> lines;
+    };
+    const gap_case cases[] = {
+        {"optimum within the gap tolerance",
+         result_status::optimum,
+         0.25,
+         0.75,
+         {"outcome: OPTIMUM (30)", "objective: 1", "bound: 0.75", "gap: 25 %", x0 + " = 1"}},
+        {"proven optimum", result_status::optimum, 0.0, 1.0, {"outcome: OPTIMUM (30)", "objective: 1", x0 + " = 1"}},
+        {"stopped search",
+         result_status::timeout,
+         0.5,
+         0.5,
+         {"outcome: TIMEOUT (102)", "objective: 1", "bound: 0.5", "gap: 50 %", x0 + " = 1"}},
+        {"no bound", result_status::timeout, inf, -inf, {"outcome: TIMEOUT (102)", "objective: 1", x0 + " = 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        auto model = model_with_a_point(storage);
+        ASSERT_NE(model, nullptr);
+        model->solution_info().solve_gap = c.gap;
+        model->solution_info().dual_bound = c.bound;
+        plan(algorithm_type::linh, c.status)->model = model;
+        m_manager->set_input_lp_storage(storage);
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        ASSERT_GE(report.lines.size(), 1u);
+        EXPECT_EQ(std::vector<std::string>(report.lines.begin(), report.lines.end() - 1), c.lines);
     }
 }
 
