@@ -97,10 +97,10 @@ constexpr std::array<char, Length + 1> withChoiceList(const char* head, const st
 
 inline constexpr const char* kSolverHelpHead = "Solver: ";
 inline constexpr const char* kSolverHelpTail =
-    ". An LP is solved by the one named (<auto> chooses; <qpasm> is ignored with a warning). A MIP is always solved "
-    "by the MIP solver and a QP by the active-set QP solver, so integrality and the quadratic term are never "
-    "ignored: for a MIP any value other than <auto> is ignored with a warning, for a QP any other than <auto> and "
-    "<qpasm> (<ipm> is refused for a QP)";
+    ". An LP is solved by the one named (<auto> chooses; <qpasm> is ignored with a warning). A MIP is solved by the "
+    "MIP solver and a QP by the active-set QP solver whatever the value, which never drops integrality (only "
+    "solve_relaxation does) or the quadratic term: for a MIP any value other than <auto> is ignored with a warning, "
+    "for a QP any other than <auto> and <qpasm> (<ipm> is refused for a QP)";
 
 }  // namespace detail
 
