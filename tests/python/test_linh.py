@@ -144,6 +144,24 @@ def _slow_lp(folder):
     return path
 
 
+def test_a_mip_stopped_by_its_gap_tolerance_shows_the_bound_and_the_gap(tmp_path):
+    """misc07 (optimum 2810) with a relative gap tolerance of 500 %: LINH ends
+    with an OPTIMUM within the tolerance, and the command shows under its
+    objective the bound LINH proved and the gap between the two."""
+    path = tmp_path / "misc07.mps"
+    path.write_bytes(gzip.decompress(corpus_file("mip/miplib3_misc07.mps.gz").read_bytes()))
+    done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", "-linh.mip_rel_gap=5", "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)"
+    assert lines[2].startswith("bound: ") and lines[3].startswith("gap: ") and lines[3].endswith(" %"), lines[:4]
+    objective = float(lines[1].removeprefix("objective: "))
+    bound = float(lines[2].removeprefix("bound: "))
+    gap = float(lines[3].removeprefix("gap: ").removesuffix(" %"))
+    assert 0 < bound <= 2810 <= objective
+    assert gap == pytest.approx(100 * (objective - bound) / objective, rel=1e-4)
+
+
 CTRL_C_SCRIPT = textwrap.dedent("""\
     import json, sys
     from velmar import brisel

@@ -109,6 +109,32 @@ def test_the_portfolio_example_is_solved_by_linh(tmp_path):
     assert float(lines[1].split(": ")[1]) == pytest.approx(0.0104445018069, abs=1e-9)
 
 
+SMALL_ENTRIES_LP = """Minimize
+ obj: 0.00133 x0 - 0.00373 x1 + 0.00273 x2 + [ 0.000113 x0 ^ 2 - 0.000633 x0 * x1 + 0.000464 x0 * x2
+      + 0.000887 x1 ^ 2 - 0.0013 x1 * x2 + 0.000477 x2 ^ 2 ] / 2
+Subject To
+ c1: x0 + x1 + x2 <= 1000
+Bounds
+ -10 <= x0 <= 10
+ -10 <= x1 <= 10
+ -10 <= x2 <= 10
+End
+"""
+
+
+def test_a_qp_with_small_hessian_entries_ends_at_its_optimum(tmp_path):
+    """A Hessian with entries near 1e-3 and two eigenvalues near 0, without a
+    time limit: the solve ends (the command's own timeout bounds the test)
+    at the optimum, x1 at its upper bound."""
+    (tmp_path / "small.lp").write_text(SMALL_ENTRIES_LP)
+    done = velmar(["-lp=small.lp", "-linh.algorithm_enable=true", "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)"
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(-0.00785405844155844, abs=1e-10)
+    assert float(dict(line.split(" = ") for line in lines[2:])["x1"]) == pytest.approx(10.0, abs=1e-6)
+
+
 def box_qp_storage(brisel, quad, linear, bounds, rows=()):
     """min linear'x + the quadratic polynomial `quad` ({(row, col): coefficient},
     row >= col) over the boxes `bounds` and the rows (coefficients, upper)."""
