@@ -165,8 +165,8 @@ std::size_t split_words(const std::string& line, std::size_t pos, std::string_vi
 // True when the word reads as a number the way the value fields are read.
 bool is_number_word(std::string_view word) {
     if (word.empty()) return false;
-    double infinite = 0.0;
-    if (lp_parser_base::infinity_word(word, infinite)) return true;
+    double value = 0.0;
+    if (fast_decimal(word, value) || lp_parser_base::infinity_word(word, value)) return true;
     if (word[0] == '+' && word.size() > 1) word.remove_prefix(1);
     std::string text(word);
     bool error = false;
@@ -258,10 +258,33 @@ constexpr std::size_t c_most_reserved_cells = std::size_t{1} << 24;
 
 }  // namespace
 
+namespace {
+
+// True when a record line holds a blank inside one of the name fields: a
+// quick look at a few bytes per line, so that a file without one (most
+// fixed-column files) is not looked at more closely.
+bool any_blank_in_name_fields(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() < 6 || line.front() != ' ') continue;
+        for (const fixed_field field : c_fixed_names) {
+            if (field_text(line, field).find(' ') != std::string_view::npos) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool mps_parser::has_fixed_blank_names() const {
     // Every record line of the sections with records must fit the layout,
     // and one name at least must hold a blank: a file written in free form
     // is never read by columns.
+    if (!any_blank_in_name_fields(file_data)) return false;
     mps_data_section current = mps_data_section::none;
     bool blank_names = false;
     const std::string_view text(file_data);
