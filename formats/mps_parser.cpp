@@ -51,6 +51,7 @@ void mps_parser::reset_reading_state() {
     row_last_column.clear();
     repeated_cells = 0;
     fixed_names = false;
+    fixed_decided = false;
     file_line = 0;
 }
 

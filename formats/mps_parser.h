@@ -201,8 +201,10 @@ public:
     static constexpr std::size_t c_no_column = ~std::size_t{0};
     std::vector<std::size_t> row_last_column;
     // True for a fixed-column file whose names hold blanks: its record lines
-    // are read by column (has_fixed_blank_names).
+    // are read by column (has_fixed_blank_names); decided at the first
+    // record line with a blank inside a name field.
     bool fixed_names = false;
+    bool fixed_decided = false;
     // The number of the line being read, as an editor counts it.
     std::size_t file_line = 0;
     // Cells given a second value (the second is dropped).

@@ -260,20 +260,10 @@ constexpr std::size_t c_most_reserved_cells = std::size_t{1} << 24;
 
 namespace {
 
-// True when a record line holds a blank inside one of the name fields: a
-// quick look at a few bytes per line, so that a file without one (most
-// fixed-column files) is not looked at more closely.
-bool any_blank_in_name_fields(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.size() < 6 || line.front() != ' ') continue;
-        for (const fixed_field field : c_fixed_names) {
-            if (field_text(line, field).find(' ') != std::string_view::npos) return true;
-        }
+// True when a record line holds a blank inside one of its name fields.
+bool blank_in_name_fields(std::string_view line) {
+    for (const fixed_field field : c_fixed_names) {
+        if (field_text(line, field).find(' ') != std::string_view::npos) return true;
     }
     return false;
 }
@@ -284,7 +274,6 @@ bool mps_parser::has_fixed_blank_names() const {
     // Every record line of the sections with records must fit the layout,
     // and one name at least must hold a blank: a file written in free form
     // is never read by columns.
-    if (!any_blank_in_name_fields(file_data)) return false;
     mps_data_section current = mps_data_section::none;
     bool blank_names = false;
     const std::string_view text(file_data);
@@ -367,11 +356,6 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
     int_vars_as_binary = get_bool_param(c_param_mps_int_vars_as_binary, true);
     reset_reading_state();
     storage->set_maximization(false);
-    fixed_names = has_fixed_blank_names();
-    if (fixed_names) {
-        READER_LOG(notice, "%s file <%s> has names with blanks in fixed columns: its records are read by column",
-                   parser_name, file_name);
-    }
     read_state state;
     const std::uint64_t start_time = zb::get_system_time();
 
@@ -398,7 +382,21 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
             continue;
         }
         next_line_pos = pos;
-        if (fixed_names && first != 0) join_fixed_names(current_line);
+        if (first != 0) {
+            // The first record line with a blank inside a name field decides
+            // once whether the file is read by column: the lines before it
+            // read alike either way.
+            if (!fixed_decided && blank_in_name_fields(current_line)) {
+                fixed_decided = true;
+                fixed_names = has_fixed_blank_names();
+                if (fixed_names) {
+                    READER_LOG(notice,
+                               "%s file <%s> has names with blanks in fixed columns: its records are read by column",
+                               parser_name, file_name);
+                }
+            }
+            if (fixed_names) join_fixed_names(current_line);
+        }
         if (first == 0) {
             if (!read_header_line(current_line, state, pos)) break;
         } else if (!read_data_line(current_line, state)) {

@@ -533,6 +533,23 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(upper(s, "x"), 3.0);
                          EXPECT_EQ(lower(s, "y one"), -c_infinity);
                      }});
+    // The first blank in a name may come late (a set name of BOUNDS): the
+    // records before it read alike either way.
+    cases.push_back({"fixed_columns_with_a_blank_only_in_a_late_set_name",
+                     "NAME          fixed\n"
+                     "ROWS\n N  obj\n L  cap\n"
+                     "COLUMNS\n"
+                     "    x         obj       -1             cap       1\n"
+                     "RHS\n    RHS       cap       4\n"
+                     "BOUNDS\n UP BND 1     x         3\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(right(s, "cap"), 4.0);
+                         EXPECT_EQ(upper(s, "x"), 3.0);
+                         EXPECT_EQ(cell_of(s, "cap", "x"), 1.0);
+                     }});
     // A free-form file whose words happen to fall on the fixed columns, but
     // whose value field is empty, is read word by word.
     cases.push_back({"free_form_bound_is_not_read_by_column",
