@@ -253,16 +253,15 @@ void ibm_lp_parser::read_section_line(const name_string& label, bool has_label, 
 }
 
 bool ibm_lp_parser::refuse_indicator(const name_string& label, bool has_label, u64 text_start) {
-    const std::size_t arrow = current_line.find("->", text_start);
-    const std::size_t back_arrow = current_line.find("<-", text_start);
-    const std::size_t at = std::min(arrow, back_arrow);
+    // The arrow stands nowhere else in a row ("x <-3" is x <= -3).
+    const std::size_t at = current_line.find("->", text_start);
     if (at == std::string::npos) return false;
     line_pos = at;
     const name_string name = has_label ? label : row_name;
     READER_LOG(error,
-               "Indicator constraints (%s) are not supported in %s file: row <%s> cannot be read, so the file is "
+               "Indicator constraints (->) are not supported in %s file: row <%s> cannot be read, so the file is "
                "refused. \t__ Info: %s",
-               at == arrow ? "->" : "<-", parser_name, name, get_position_text());
+               parser_name, name, get_position_text());
     error_text = "Indicator constraint";
     is_ok = false;
     row_name.clear();

@@ -101,6 +101,8 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "refused."},
         {"user cuts", "max\n obj: x + y\n" + st + " c1: x + y <= 10\nuser cuts\n c2: x <= 3\nend\n", false,
          "Section <User Cuts> is not supported in CPLX_LP file"},
+        {"less than a negative number is no arrow", "max\n obj: x\n" + st + " c1: x <-3\nend\n", true,
+         " CPLX_LP parser : {OK}"},
         {"indicator", "max\n obj: x + y\n" + st + " c1: b = 1 -> x + y <= 3\nbinaries\n b\nend\n", false,
          "Indicator constraints (->) are not supported in CPLX_LP file: row <c1> cannot be read, so the file is "
          "refused."},
