@@ -36,41 +36,43 @@ bool is_semi_kind(zb::lp::var_type kind) {
     return kind == zb::lp::var_type::semi || kind == zb::lp::var_type::semi_int;
 }
 
+// One library call of add_semi_switch: true when it answered success (and
+// made its handle); else the failure is logged.
+bool semi_step(int code, bool made, const char* what, const std::string& name) {
+    if (code == c_scip_okay && made) return true;
+    ZB_LOG_AS(scip, error, "add_semi_switch", "Unable to %s of semi-continuous column <%s>! (error code = %d)", what,
+              name, code);
+    return false;
+}
+
 // A semi-continuous (semi-integer) column z takes 0 or a value in [l, u].
 // Where 0 lies outside [l, u], a binary switch s carries that meaning: z
 // gets the box that holds 0 and [l, u], and the rows z - u s <= 0 and
 // z - l s >= 0 hold it at 0 (s = 0) or within [l, u] (s = 1). Both limits
-// must then be finite; false, with the reason logged, otherwise.
+// must then be finite (the caller checks).
 bool add_semi_switch(const zb::lp::column_info& column, double lower, double upper, SCIP_Var* var,
                      scip_wrapper& wrapper) {
     const scip_function_owner& f = *wrapper.functions();
     Scip* scip = wrapper.instance();
     const std::string name = column.name.c_str();
     SCIP_Var* on = nullptr;
-    int code = f.SCIPcreateVarBasic(scip, &on, ("semi_switch_" + name).c_str(), 0.0, 1.0, 0.0,
-                                    static_cast<int>(scip_var_type::binary));
-    if (code != c_scip_okay || on == nullptr) {
-        ZB_LOG_AS(scip, error, "add_semi_switch", "Unable to create the switch of column <%s>! (error code = %d)", name,
-                  code);
-        return false;
-    }
+    const int code = f.SCIPcreateVarBasic(scip, &on, ("semi_switch_" + name).c_str(), 0.0, 1.0, 0.0,
+                                          static_cast<int>(scip_var_type::binary));
+    if (!semi_step(code, on != nullptr, "create the switch", name)) return false;
     wrapper.add_helper_var(on);
-    if (f.SCIPaddVar(scip, on) != c_scip_okay) return false;
+    if (!semi_step(f.SCIPaddVar(scip, on), true, "add the switch", name)) return false;
     const double infinity = get_infinity_value(f, scip);
     const double limits[2] = {upper, lower};
     for (int k = 0; k < 2; ++k) {
         SCIP_Var* pair[2] = {var, on};
         double values[2] = {1.0, -limits[k]};
         SCIP_Cons* row = nullptr;
-        code = f.SCIPcreateConsBasicLinear(scip, &row, ((k == 0 ? "semi_upper_" : "semi_lower_") + name).c_str(), 2,
-                                           pair, values, k == 0 ? -infinity : 0.0, k == 0 ? 0.0 : infinity);
-        if (code != c_scip_okay || row == nullptr) {
-            ZB_LOG_AS(scip, error, "add_semi_switch", "Unable to create a row of column <%s>! (error code = %d)", name,
-                      code);
-            return false;
-        }
+        const int made =
+            f.SCIPcreateConsBasicLinear(scip, &row, ((k == 0 ? "semi_upper_" : "semi_lower_") + name).c_str(), 2, pair,
+                                        values, k == 0 ? -infinity : 0.0, k == 0 ? 0.0 : infinity);
+        if (!semi_step(made, row != nullptr, "create a row", name)) return false;
         wrapper.add_helper_cons(row);
-        if (f.SCIPaddCons(scip, row) != c_scip_okay) return false;
+        if (!semi_step(f.SCIPaddCons(scip, row), true, "add a row", name)) return false;
     }
     return true;
 }
