@@ -1,6 +1,7 @@
 #include "formats/lp_parser_base.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "core/base/chars.h"
@@ -203,6 +204,22 @@ bool lp_parser_base::next_number_word(std::string_view line, u64& pos, u64& firs
     return true;
 }
 
+bool lp_parser_base::infinity_word(std::string_view word, double& value) {
+    bool negative = false;
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        negative = word.front() == '-';
+        word.remove_prefix(1);
+    }
+    if (word.size() != 3 && word.size() != 8) return false;
+    static constexpr std::string_view spelled = "infinity";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != spelled[i]) return false;
+    }
+    value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+}
+
 bool lp_parser_base::parse_double(double& value, std::string_view line, u64& pos, bool& error) {
     value = 0.0;
     error = false;
@@ -213,6 +230,7 @@ bool lp_parser_base::parse_double(double& value, std::string_view line, u64& pos
     if (line[first] == '+' && end - first > 1) ++first;
     const std::string_view word = line.substr(first, end - first);
 
+    if (infinity_word(word, value)) return true;
     if (word.find_first_of(".,eE") != std::string_view::npos) {
         value = stru::scan_double(std::string(word), error);
         // A NaN is no number a model can hold.

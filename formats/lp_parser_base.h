@@ -138,8 +138,12 @@ public:
     // ",", "e" or "E" is converted as a floating-point number, any other as a
     // decimal integer of at most 19 digits; a conversion error (NaN included)
     // sets `error`, `error_text`, `line_pos` (the word's start) and clears
-    // `is_ok`.
+    // `is_ok`. The words of infinity (infinity_word) read as infinite.
     bool parse_double(double& value, std::string_view line, u64& pos, bool& error);
+    // "inf" or "infinity" in any case, with or without a sign: true, with
+    // `value` the infinity of that sign. Every reader takes these spellings
+    // wherever a number stands.
+    static bool infinity_word(std::string_view word, double& value);
     // The same for signed 64-bit integers ("Integer parsing error").
     bool parse_int(std::int64_t& value, std::string_view line, u64& pos, bool& error);
 

@@ -74,6 +74,9 @@ public:
         semi_integer = 8,
         sos = 9,
         end = 10,
+        // A section the reader does not take (lazy constraints, user cuts):
+        // refused at its keyword, its lines are passed over.
+        unsupported = 11,
     };
 
     // The coefficient accumulator of the row being read: one term per
@@ -153,6 +156,11 @@ private:
     void reset_reading_state();
     // Handles a keyword line; false when the first word is no keyword.
     bool handle_keyword_line(const std::string& line);
+    // The keyword line of a section the reader does not take (`word` its
+    // first word, lower case; `after` where the rest begins): refused, true.
+    bool refuse_section_keyword(const std::string& line, const std::string& word, u64 after);
+    // A constraint line with an indicator arrow: refused, true.
+    bool refuse_indicator(const name_string& label, bool has_label, u64 text_start);
     // Reads the label (the first word) of the current line when it holds a
     // colon, and closes what a label ends: an unfinished row, or the
     // objective text of a second objective name. text_pos moves past the

@@ -148,12 +148,15 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
             pos = data_pos;
             break;
         }
-        if (data_section == section::none) continue;
+        if (data_section == section::none || data_section == section::unsupported) continue;
         if (data_section == section::sos) {
+            // The sets restrict the model: solved without them, the answer
+            // would be that of another model.
             if (!sos_reported) {
                 sos_reported = true;
-                READER_LOG(warning,
-                           "Special ordered sets are not supported in %s file: section <%s> is skipped. \t__ Info: %s",
+                READER_LOG(error,
+                           "Special ordered sets are not supported in %s file: section <%s> cannot be read, so the "
+                           "file is refused. \t__ Info: %s",
                            parser_name, get_section_name(section::sos), get_position_text());
             }
             continue;
@@ -213,6 +216,7 @@ void ibm_lp_parser::read_section_line(const name_string& label, bool has_label, 
             break;
         }
         case section::constraints:
+            if (refuse_indicator(label, has_label, text_start)) break;
             if (statement_text.empty() && row_name.empty()) {
                 if (has_label) {
                     row_name = label;
@@ -246,6 +250,24 @@ void ibm_lp_parser::read_section_line(const name_string& label, bool has_label, 
             break;
         default: break;
     }
+}
+
+bool ibm_lp_parser::refuse_indicator(const name_string& label, bool has_label, u64 text_start) {
+    // The arrow stands nowhere else in a row ("x <-3" is x <= -3).
+    const std::size_t at = current_line.find("->", text_start);
+    if (at == std::string::npos) return false;
+    line_pos = at;
+    const name_string name = has_label ? label : row_name;
+    READER_LOG(error,
+               "Indicator constraints (->) are not supported in %s file: row <%s> cannot be read, so the file is "
+               "refused. \t__ Info: %s",
+               parser_name, name, get_position_text());
+    error_text = "Indicator constraint";
+    is_ok = false;
+    row_name.clear();
+    statement_text.clear();
+    row_sign = zb::lp::ineq_type::unknown;
+    return true;
 }
 
 bool ibm_lp_parser::finish_reading(const std::string& file_name, std::uint64_t start_time, u64 pos) {
@@ -292,6 +314,7 @@ bool ibm_lp_parser::handle_keyword_line(const std::string& line) {
     if (after < line.size() && line[after] == ':') return false;
 
     const std::string word = to_lower(line.substr(0, word_end));
+    if (refuse_section_keyword(line, word, after)) return true;
     const auto found = keyword_table().find(word);
     if (found == keyword_table().end()) return false;
 
@@ -312,6 +335,25 @@ bool ibm_lp_parser::handle_keyword_line(const std::string& line) {
     } else {
         set_new_data_section(word, next);
     }
+    return true;
+}
+
+bool ibm_lp_parser::refuse_section_keyword(const std::string& line, const std::string& word, u64 after) {
+    // Rows that join the model while it is solved (lazy constraints) or cut
+    // it (user cuts): sections of the format the reader does not take.
+    std::string rest = after < line.size() ? to_lower(line.substr(after)) : std::string();
+    while (!rest.empty() && is_blank(rest.back())) rest.pop_back();
+    const bool lazy = word == "lazy" && rest == "constraints";
+    const bool cuts = word == "user" && rest == "cuts";
+    if (!lazy && !cuts) return false;
+    line_pos = 0;
+    READER_LOG(error,
+               "Section <%s> is not supported in %s file: its rows cannot be read, so the file is refused. \t__ "
+               "Info: %s",
+               lazy ? "Lazy Constraints" : "User Cuts", parser_name, get_position_text());
+    error_text = "Unsupported section";
+    is_ok = false;
+    set_new_data_section(word, section::unsupported);
     return true;
 }
 
@@ -403,7 +445,8 @@ bool ibm_lp_parser::parse_row(const std::string& line, u64 position) {
     const zb::lp::ineq_type type = get_inequality_sign_type(decisive);
     if (type == zb::lp::ineq_type::unknown) {
         line_pos = sign;
-        READER_LOG(warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive, get_position_text());
+        READER_LOG(error, "Relation sign <%s> is not supported in %s file (the signs are <=, >= and =). \t__ Info: %s",
+                   decisive, parser_name, get_position_text());
         row_name.clear();
         statement_text.clear();
         return false;
@@ -492,8 +535,9 @@ bool ibm_lp_parser::parse_bound(const std::string& line, u64 position) {
         relation = get_inequality_sign_type(decisive);
         if (relation == zb::lp::ineq_type::unknown) {
             line_pos = at;
-            READER_LOG_AS("parse_bound", warning, "Incorrect sign (%s) in equation. \t__ Info: %s", decisive,
-                          get_position_text());
+            READER_LOG_AS("parse_bound", error,
+                          "Relation sign <%s> is not supported in %s file (the signs are <=, >= and =). \t__ Info: %s",
+                          decisive, parser_name, get_position_text());
             return false;
         }
         operand_end = operand_start;
@@ -687,6 +731,7 @@ const char* ibm_lp_parser::get_inequality_str(zb::lp::ineq_type type) const {
 
 const char* ibm_lp_parser::get_section_name(lp_data_section a_section) const {
     switch (a_section) {
+        case section::unsupported: return "unsupported";
         case section::objective:
             return storage && storage->get_maximization() ? "maximize" : "minimize";
         case section::constraints:

@@ -48,6 +48,11 @@ void mps_parser::reset_reading_state() {
     last_column = ~std::size_t{0};
     section = mps_data_section::none;
     zero_cells = 0;
+    row_last_column.clear();
+    repeated_cells = 0;
+    fixed_names = false;
+    fixed_decided = false;
+    file_line = 0;
 }
 
 bool mps_parser::settle_output_name(std::string& file_name, const char* extension) {
@@ -190,13 +195,45 @@ bool mps_parser::add_cell_value(std::string_view row, std::string_view column, d
         }
         return false;
     }
-    if (storage->objective_name == row) return storage->add_objective_item(column_index, value);
+    if (storage->objective_name == row) {
+        if (column_index < storage->objective.size() && storage->objective[column_index] != 0.0) {
+            note_repeated_cell(row, column, storage->objective[column_index], value);
+            return false;
+        }
+        return storage->add_objective_item(column_index, value);
+    }
     if (const std::size_t found = row_map.find(row, row_hash); found != name_index_map::npos) {
+        // The column that last put a value in each row: a second value of
+        // one cell within the column's records is found without a search.
+        if (found >= row_last_column.size()) row_last_column.resize(storage->get_row_count(), c_no_column);
+        if (row_last_column[found] == column_index) {
+            note_repeated_cell(row, column, 0.0, value);
+            return false;
+        }
+        row_last_column[found] = column_index;
         return storage->add_cell(found, column_index, value);
     }
     if (ignored_map.contains(row)) return true;
     READER_LOG_INFO(error, "There is no row (equation) with this name <%s> in %s file!", std::string(row), parser_name);
     return false;
+}
+
+void mps_parser::note_repeated_cell(std::string_view row, std::string_view column, double kept, double value) {
+    // As the peers' readers do, the first value stays and the reading goes
+    // on (files are written so); the user is told on the first one.
+    ++repeated_cells;
+    if (repeated_cells > c_max_shown_invalid_bounds) return;
+    const std::string kept_text = kept != 0.0 ? std::string(" <") + num_text(kept) + ">" : std::string();
+    READER_LOG_INFO(warning,
+                    "Cell {row <%s>; column <%s>} is given a second value <%s> in %s file: the first value%s is kept.",
+                    std::string(row), std::string(column), num_text(value), parser_name, kept_text);
+    if (repeated_cells == 1) {
+        user_notes.push_back(zb::ssb("%s file <%s>, line %zu: the cell {row <%s>; column <%s>} is given a second "
+                                     "value: the first value is kept",
+                                     parser_name, storage->get_file_name(), file_line, std::string(row),
+                                     std::string(column))
+                                 .c_str());
+    }
 }
 
 std::size_t mps_parser::get_row_index(const name_type& name) const {
@@ -272,7 +309,8 @@ bool mps_parser::add_bound_info(const name_type& code, const name_type& column, 
     if (index == name_index_map::npos) return false;
     const mps_bound_type type = get_mps_bound_type(code.c_str());
     if (type == mps_bound_type::unknown) {
-        READER_LOG_INFO(warning, "Unknown bound type <%s> for variable <%s> in %s file!", code, column, parser_name);
+        // The record's bound would be dropped: the model would differ.
+        READER_LOG_INFO(error, "Unknown bound type <%s> for variable <%s> in %s file!", code, column, parser_name);
         return false;
     }
     const bool needs_value = type != mps_bound_type::fr && type != mps_bound_type::mi &&

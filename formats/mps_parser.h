@@ -109,6 +109,8 @@ public:
     static constexpr const char* c_tag_bounds = "BOUNDS";
     static constexpr const char* c_tag_quadobj = "QUADOBJ";
     static constexpr const char* c_tag_qmatrix = "QMATRIX";
+    static constexpr const char* c_tag_qsection = "QSECTION";
+    static constexpr const char* c_tag_qcmatrix = "QCMATRIX";
     static constexpr const char* c_tag_sos = "SOS";
     static constexpr const char* c_tag_endata = "ENDATA";
     static constexpr const char* c_tag_marker = "MARKER";
@@ -195,6 +197,18 @@ public:
     std::size_t last_column = ~std::size_t{0};
     mps_data_section section = mps_data_section::none;
     std::size_t zero_cells = 0;
+    // Per row, the column of its last matrix value (c_no_column for none).
+    static constexpr std::size_t c_no_column = ~std::size_t{0};
+    std::vector<std::size_t> row_last_column;
+    // True for a fixed-column file whose names hold blanks: its record lines
+    // are read by column (has_fixed_blank_names); decided at the first
+    // record line with a blank inside a name field.
+    bool fixed_names = false;
+    bool fixed_decided = false;
+    // The number of the line being read, as an editor counts it.
+    std::size_t file_line = 0;
+    // Cells given a second value (the second is dropped).
+    std::size_t repeated_cells = 0;
 
 protected:
     // add_new_cell and get_new_var on name texts (cut to 250 characters by
@@ -203,6 +217,9 @@ protected:
     bool add_cell_value(std::string_view row, std::string_view column, double value, bool is_integer,
                         std::uint64_t row_hash);
     std::size_t find_or_add_column(std::string_view name, bool is_integer, bool& existed);
+    // A second value of one cell (objective or matrix): warned, dropped;
+    // `kept` is the first value when known (0 otherwise).
+    void note_repeated_cell(std::string_view row, std::string_view column, double kept, double value);
     // Empties the reading state above (maps, sets, filters, counters).
     void reset_reading_state();
     // The position text that ends the reader's line messages.
@@ -223,6 +240,16 @@ private:
 
     // False when the line ends the reading.
     bool read_header_line(const std::string& line, read_state& state, std::size_t next_pos);
+    // True when every record line of the file fits the fixed-column layout
+    // and a name field holds a blank.
+    bool has_fixed_blank_names() const;
+    // The blanks inside the name fields of a fixed-column record line
+    // become a stand-in character, so that each name is one word.
+    void join_fixed_names(std::string& line) const;
+    // The stand-ins in the storage's names become blanks again.
+    void restore_fixed_names();
+    // QSECTION or QCMATRIX with its row name.
+    void read_quadratic_row_header(const std::string& line, const std::string& keyword, std::size_t keyword_end);
     // False when the line ends the reading (a data line after ENDATA).
     bool read_data_line(const std::string& line, read_state& state);
     void read_rows_line(const std::string& line, const name_type& first, read_state& state);

@@ -2,7 +2,9 @@
 // section, room reservation and the final checks.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/base/ssb.h"
 #include "core/base/chars.h"
@@ -23,9 +25,10 @@ using zb::is_blank;
 // The line that starts at `pos`: line breaks before it are skipped (and
 // counted), the line ends before a line feed, carriage return or NUL, and
 // the breaks after it are swallowed. `line` gets its text, `start` its
-// offset; the result is where the next line begins.
+// offset, `breaks_before` the line feeds before it; the result is where the
+// next line begins.
 std::size_t next_line(const std::string& text, std::size_t pos, std::string& line, std::size_t& start,
-                      std::size_t& breaks) {
+                      std::size_t& breaks, std::size_t& breaks_before) {
     const std::size_t size = text.size();
     const char* data = text.data();
     breaks = 0;
@@ -33,6 +36,7 @@ std::size_t next_line(const std::string& text, std::size_t pos, std::string& lin
         if (data[pos] == '\n') ++breaks;
         ++pos;
     }
+    breaks_before = breaks;
     start = pos;
     pos = byte_scan::find_line_end(data, pos, size);
     line.assign(data + start, pos - start);
@@ -161,6 +165,8 @@ std::size_t split_words(const std::string& line, std::size_t pos, std::string_vi
 // True when the word reads as a number the way the value fields are read.
 bool is_number_word(std::string_view word) {
     if (word.empty()) return false;
+    double value = 0.0;
+    if (fast_decimal(word, value) || lp_parser_base::infinity_word(word, value)) return true;
     if (word[0] == '+' && word.size() > 1) word.remove_prefix(1);
     std::string text(word);
     bool error = false;
@@ -170,6 +176,58 @@ bool is_number_word(std::string_view word) {
         stru::fast_scan_int(text.data(), 0, text.size() - 1, error);
     }
     return !error;
+}
+
+// ---- fixed-column files
+
+// Fixed-column MPS places the fields of a record line by column (0-based
+// here): the code in 1-2, names in 4-11, 14-21 and 39-46, numbers in 24-35
+// and 49-60. A name there may hold blanks.
+struct fixed_field {
+    std::size_t from;
+    std::size_t length;
+};
+constexpr fixed_field c_fixed_names[] = {{4, 8}, {14, 8}, {39, 8}};
+constexpr fixed_field c_fixed_numbers[] = {{24, 12}, {49, 12}};
+// Columns between the fields, blank in a fixed-column line.
+constexpr std::size_t c_fixed_gaps[] = {0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48};
+constexpr std::size_t c_fixed_width = 61;
+// Stands for a blank inside a name while a fixed-column line is read, so
+// that the name stays one word; no text file holds it.
+constexpr char c_name_blank = '\x1f';
+
+std::string_view field_text(std::string_view line, fixed_field field) {
+    if (field.from >= line.size()) return {};
+    std::string_view text = line.substr(field.from, field.length);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// How a record line stands to the fixed-column layout.
+enum class fixed_fit : std::uint8_t { no, plain, blank_names };
+
+// `line` without its line end and trailing blanks; `section` the section it
+// belongs to. A record line fits when its gaps are blank, it ends within the
+// last field and its number fields hold numbers where the section has them.
+fixed_fit fit_fixed_layout(std::string_view line, mps_data_section section, bool bound_without_value) {
+    if (line.size() > c_fixed_width || line.find('\t') != std::string_view::npos) return fixed_fit::no;
+    for (const std::size_t gap : c_fixed_gaps) {
+        if (gap < line.size() && line[gap] != ' ') return fixed_fit::no;
+    }
+    const bool rows = section == mps_data_section::rows;
+    if (rows && line.size() > 12) return fixed_fit::no;
+    if (!rows && line.find("'MARKER'") != std::string_view::npos) return fixed_fit::plain;
+    if (!rows) {
+        const std::string_view first = field_text(line, c_fixed_numbers[0]);
+        if (first.empty() ? !bound_without_value : !is_number_word(first)) return fixed_fit::no;
+        const std::string_view second = field_text(line, c_fixed_numbers[1]);
+        if (!second.empty() && !is_number_word(second)) return fixed_fit::no;
+    }
+    for (const fixed_field field : c_fixed_names) {
+        if (field_text(line, field).find(' ') != std::string_view::npos) return fixed_fit::blank_names;
+    }
+    return fixed_fit::plain;
 }
 
 // Line feeds between `from` and the first line that begins with `tag` (or
@@ -200,6 +258,92 @@ constexpr std::size_t c_most_reserved_cells = std::size_t{1} << 24;
 
 }  // namespace
 
+namespace {
+
+// True when a record line holds a blank inside one of its name fields.
+bool blank_in_name_fields(std::string_view line) {
+    for (const fixed_field field : c_fixed_names) {
+        if (field_text(line, field).find(' ') != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool mps_parser::has_fixed_blank_names() const {
+    // Every record line of the sections with records must fit the layout,
+    // and one name at least must hold a blank: a file written in free form
+    // is never read by columns.
+    mps_data_section current = mps_data_section::none;
+    bool blank_names = false;
+    const std::string_view text(file_data);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.empty() || line.front() == comment_char) continue;
+        if (line.front() != ' ' && line.front() != '\t') {
+            std::string keyword(line.substr(0, line.find_first_of(" \t")));
+            stru::do_upper_case_string(keyword);
+            current = keyword == c_tag_rows      ? mps_data_section::rows
+                      : keyword == c_tag_columns ? mps_data_section::columns
+                      : keyword == c_tag_rhs     ? mps_data_section::rhs
+                      : keyword == c_tag_ranges  ? mps_data_section::ranges
+                      : keyword == c_tag_bounds  ? mps_data_section::bounds
+                      : keyword == c_tag_quadobj || keyword == c_tag_qmatrix || keyword == c_tag_qsection
+                          ? mps_data_section::quadobj
+                          : mps_data_section::none;
+            continue;
+        }
+        if (current == mps_data_section::none) continue;
+        bool bound_without_value = false;
+        if (current == mps_data_section::bounds && line.size() > 2) {
+            const std::string code(field_text(line, {1, 2}));
+            const mps_bound_type type = get_mps_bound_type(code.c_str());
+            bound_without_value = type == mps_bound_type::fr || type == mps_bound_type::mi ||
+                                  type == mps_bound_type::pl || type == mps_bound_type::bv;
+        }
+        const fixed_fit fit = fit_fixed_layout(line, current, bound_without_value);
+        if (fit == fixed_fit::no) return false;
+        if (fit == fixed_fit::blank_names) blank_names = true;
+    }
+    return blank_names;
+}
+
+void mps_parser::join_fixed_names(std::string& line) const {
+    for (const fixed_field field : c_fixed_names) {
+        if (field.from >= line.size()) break;
+        const std::size_t end = std::min(line.size(), field.from + field.length);
+        std::size_t first = field.from;
+        while (first < end && line[first] == ' ') ++first;
+        std::size_t last = end;
+        while (last > first && line[last - 1] == ' ') --last;
+        for (std::size_t i = first; i < last; ++i) {
+            if (line[i] == ' ') line[i] = c_name_blank;
+        }
+    }
+}
+
+void mps_parser::restore_fixed_names() {
+    const auto restored = [](const char* text) {
+        std::string name(text);
+        std::replace(name.begin(), name.end(), c_name_blank, ' ');
+        return name;
+    };
+    for (zb::lp::row_info& info : storage->row_infos) {
+        if (std::strchr(info.name.c_str(), c_name_blank) != nullptr) info.set_name(restored(info.name.c_str()));
+    }
+    for (std::size_t j = 0; j < storage->get_col_count(); ++j) {
+        const char* name = storage->get_var_name(j);
+        if (std::strchr(name, c_name_blank) != nullptr) storage->set_col_name_by_index(j, name_type{restored(name)});
+    }
+    const std::string objective = storage->get_objective_name();
+    if (objective.find(c_name_blank) != std::string::npos) storage->set_objective_name(restored(objective.c_str()));
+}
+
 bool mps_parser::parse_file_data(const std::string& file_name) {
     if (!load_data(file_name)) return false;
 
@@ -220,7 +364,9 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
     while (pos < size) {
         std::size_t line_start = 0;
         std::size_t breaks = 0;
-        pos = next_line(file_data, pos, current_line, line_start, breaks);
+        std::size_t breaks_before = 0;
+        pos = next_line(file_data, pos, current_line, line_start, breaks, breaks_before);
+        file_line = static_cast<std::size_t>(line_number) + breaks_before + 1;
         line_number += breaks;
         data_pos = line_start;
         if (current_line.empty()) continue;
@@ -236,6 +382,21 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
             continue;
         }
         next_line_pos = pos;
+        if (first != 0) {
+            // The first record line with a blank inside a name field decides
+            // once whether the file is read by column: the lines before it
+            // read alike either way.
+            if (!fixed_decided && blank_in_name_fields(current_line)) {
+                fixed_decided = true;
+                fixed_names = has_fixed_blank_names();
+                if (fixed_names) {
+                    READER_LOG(notice,
+                               "%s file <%s> has names with blanks in fixed columns: its records are read by column",
+                               parser_name, file_name);
+                }
+            }
+            if (fixed_names) join_fixed_names(current_line);
+        }
         if (first == 0) {
             if (!read_header_line(current_line, state, pos)) break;
         } else if (!read_data_line(current_line, state)) {
@@ -299,18 +460,64 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
         if (show_load_info) {
             READER_LOG(info, "     LP storage : section <%s> - quadratic coefficients of objective function", keyword);
         }
+    } else if (keyword == c_tag_qsection || keyword == c_tag_qcmatrix) {
+        read_quadratic_row_header(line, keyword, keyword_end);
     } else if (keyword == c_tag_sos) {
+        // The sets restrict the model: solved without them, the answer would
+        // be that of another model.
         section = mps_data_section::sos;
-        READER_LOG_INFO(warning, "%s section <%s> is not supported - SOS constraints are ignored!", parser_name,
-                        c_tag_sos);
+        READER_LOG_INFO(error,
+                        "%s section <%s> is not supported: the special ordered sets would be left out of the model, "
+                        "so the file is refused.",
+                        parser_name, c_tag_sos);
     } else if (keyword == c_tag_endata) {
         section = mps_data_section::endata;
-    } else {
+    } else if (section == mps_data_section::endata) {
+        // Behind the end of the model: text of another program, not read.
         READER_LOG_INFO(warning, "Unknown tag <%s> in %s file.", keyword, parser_name);
-        line_pos = 0;
-        return read_data_line(line, state);
+        return false;
+    } else {
+        // An unknown section may change the model in any way; its records
+        // are not read as those of the section before it.
+        section = mps_data_section::sos;
+        READER_LOG_INFO(error, "Unknown section <%s> in %s file: its records cannot be read, so the file is refused.",
+                        keyword, parser_name);
     }
     return true;
+}
+
+void mps_parser::read_quadratic_row_header(const std::string& line, const std::string& keyword,
+                                           std::size_t keyword_end) {
+    // The row whose quadratic part follows: the objective's part is read as
+    // that of QUADOBJ and QMATRIX (both halves of the matrix or one give the
+    // same storage), an ignored N row's part is skipped; constraint rows with
+    // a quadratic part are not supported.
+    section = mps_data_section::sos;
+    name_type row;
+    std::size_t pos = keyword_end;
+    if (!get_word(row, line, pos)) {
+        READER_LOG_INFO(error, "Section <%s> of %s file names no row.", keyword, parser_name);
+        return;
+    }
+    const std::string_view name(row.c_str(), row.size());
+    if (!storage->get_objective_name().empty() && name == storage->get_objective_name()) {
+        section = mps_data_section::quadobj;
+        return;
+    }
+    if (ignored_map.contains(name)) {
+        READER_LOG_INFO(warning, "Section <%s> of %s file is that of the ignored N row <%s>: it is skipped.", keyword,
+                        parser_name, row);
+        return;
+    }
+    if (row_map.find(name) != name_index_map::npos) {
+        READER_LOG_INFO(error,
+                        "Section <%s> of %s file gives row <%s> a quadratic part: quadratic constraint rows are not "
+                        "supported, so the file is refused.",
+                        keyword, parser_name, row);
+        return;
+    }
+    READER_LOG_INFO(error, "Section <%s> of %s file names the row <%s>, which is not defined.", keyword, parser_name,
+                    row);
 }
 
 void mps_parser::reserve_rows(std::size_t from) {
@@ -544,16 +751,18 @@ void mps_parser::read_columns_line(const std::string& line, std::string_view fir
         bool read = false;
         const std::size_t value_pos = line_pos;
         const double value = read_value(line, line_pos, read);
-        if (!read) {
+        // Infinity is a bound or a side, never a coefficient.
+        if (!read || std::isinf(value)) {
             std::size_t after = value_pos;
             READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
                             skip_value_word(line, after), c_tag_columns);
             line_pos = after;
             continue;
         }
+        const std::size_t repeated = repeated_cells;
         if (add_cell_value(row, first, value, state.integer_block, row_hash)) {
             ++state.cells_read;
-        } else if (value != 0.0) {
+        } else if (value != 0.0 && repeated == repeated_cells) {
             if (pair == 0) {
                 READER_LOG_INFO(warning, "Unable to add variable  (%s, %s) = <%.3f> in %s file!", std::string(row),
                                 std::string(first), value, parser_name);
@@ -617,11 +826,19 @@ bool mps_parser::read_rhs_pair(const std::string& line, const name_type& row, bo
     }
     if (index == c_unknown_row) {
         const std::string& objective_name = storage->get_objective_name();
-        if (!ranges && !objective_name.empty() && objective_name == row.c_str()) {
-            set_objective_offset_from_rhs(row, value);
+        if (!objective_name.empty() && objective_name == row.c_str()) {
+            if (!ranges) {
+                set_objective_offset_from_rhs(row, value);
+            } else {
+                READER_LOG_INFO(warning, "Range <%f> of the objective row <%s> was not added in %s file!", value, row,
+                                parser_name);
+            }
             return true;
         }
-        READER_LOG_INFO(warning, "Equation name <%s> (row) for %s is invalid in %s file!", row, tag, parser_name);
+        // The value was meant for a row: dropped, the model would not be the
+        // one in the file.
+        READER_LOG_INFO(error, "Row <%s> of a <%s> record is not defined (in <%s> before it) in %s file!", row, tag,
+                        c_tag_rows, parser_name);
         return false;
     }
     if (ranges) {
@@ -693,6 +910,13 @@ void mps_parser::read_bounds_line(const std::string& line, const name_type& firs
                         skip_value_word(line, after), c_tag_bounds);
         return;
     }
+    if (!column_map.contains(std::string_view(column.c_str(), column.size()))) {
+        // A bound of a column that COLUMNS has not (yet) defined would be
+        // dropped: the model would not be the one in the file.
+        READER_LOG_INFO(error, "Column <%s> of a <%s> record is not defined (in <%s> before it) in %s file!", column,
+                        c_tag_bounds, c_tag_columns, parser_name);
+        return;
+    }
     if (!add_bound_info(first, column, value, has_value)) {
         READER_LOG_INFO(warning, "Unable to add bound <%s> with value = <%.3f> in %s file!", column, value,
                         parser_name);
@@ -716,7 +940,7 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
     bool read = false;
     const std::size_t value_pos = line_pos;
     const double value = read_value(line, line_pos, read);
-    if (!read) {
+    if (!read || std::isinf(value)) {
         std::size_t after = value_pos;
         READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
                         skip_value_word(line, after), c_tag_quadobj);
@@ -731,6 +955,7 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
 
 void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, bool& result) {
     const std::uint64_t duration = zb::get_system_time() - start_time;
+    if (fixed_names) restore_fixed_names();
     storage->update_objective_size(storage->get_col_count());
     storage->validate_data();
     if (verbose_mode && zero_cells > 0) {

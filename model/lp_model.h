@@ -277,8 +277,9 @@ public:
     bool fill_solution(const vec_type& x);
     // Sum over the stored quadratic cells q_rc x_r x_c.
     double calc_objective_quad_part(const lp_solution& s) const;
-    // Checks the solution against the column limits, the integer and binary
-    // types (reported only) and the row borders, within |in_eps|.
+    // Checks the solution against the column limits (a semi-continuous or
+    // semi-integer column may also be 0), the integer and binary types
+    // (reported only) and the row borders, within |in_eps|.
     bool solution_verification(bool show, double in_eps = c_default_verification_eps) const;
 
     // ---- reports and files (lp_model_reports.cpp)

@@ -181,13 +181,16 @@ bool lp_model::solution_verification(bool show, double in_eps) const {
         const double v = x.get(j);
         const double l = lower_limits.get(j);
         const double u = upper_limits.get(j);
-        const bool lower_ok = v >= l - eps;
-        const bool upper_ok = u + eps >= v;
+        const var_type t = st.get_var_type(j);
+        // A semi-continuous or semi-integer column takes 0 or a value
+        // within its limits.
+        const bool semi_zero = (t == var_type::semi || t == var_type::semi_int) && near(v, 0.0);
+        const bool lower_ok = semi_zero || v >= l - eps;
+        const bool upper_ok = semi_zero || u + eps >= v;
         if (!lower_ok) ZB_LOG_CORE(warning, "var %3zd: lower (%12g) <= x (%12g) \t <--- failed", j, l, v);
         if (!upper_ok) ZB_LOG_CORE(warning, "var %3zd: x (%12g) <= upper (%12g) \t <--- failed", j, v, u);
         if (!lower_ok || !upper_ok) ++invalid_vars;
-        const var_type t = st.get_var_type(j);
-        if (t == var_type::integer) {
+        if (t == var_type::integer || t == var_type::semi_int) {
             double whole = 0.0;
             const double f = std::fabs(std::modf(v, &whole));
             if (!near(f, 0.0) && !near(f, 1.0))

@@ -230,13 +230,23 @@ command_report list_parameters(base_factory& manager, const key_map& keys) {
     return report;
 }
 
-// The number of integer and binary columns of the model the winner solved.
-std::uint64_t integer_column_count(const base_factory& manager, algorithm_type type) {
+// The number of columns of the two kinds given of the model the winner solved.
+std::uint64_t column_count_of(const base_factory& manager, algorithm_type type, lp::var_type first,
+                              lp::var_type second) {
     std::shared_ptr<lp::lp_storage> storage = manager.get_input_lp_storage();
     if (!storage || storage->is_empty()) storage = manager.get_lp_storage(type);
     if (!storage) return 0;
-    return storage->calc_vars_by_type_count(lp::var_type::integer) +
-           storage->calc_vars_by_type_count(lp::var_type::binary);
+    return storage->calc_vars_by_type_count(first) + storage->calc_vars_by_type_count(second);
+}
+
+// The number of integer and binary columns of the model the winner solved.
+std::uint64_t integer_column_count(const base_factory& manager, algorithm_type type) {
+    return column_count_of(manager, type, lp::var_type::integer, lp::var_type::binary);
+}
+
+// The number of semi-continuous and semi-integer columns of that model.
+std::uint64_t semi_column_count(const base_factory& manager, algorithm_type type) {
+    return column_count_of(manager, type, lp::var_type::semi, lp::var_type::semi_int);
 }
 
 // The solvers that answer the LP relaxation of a model with integer columns.
@@ -532,7 +542,9 @@ answer best_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_s
 // when the model has integer columns: the relaxation's optimum of a solver
 // that ignores them is no answer to the model.
 answer prefer_integral(const base_factory& manager, const answer& chosen) {
-    if (!ignores_integrality(chosen.type) || integer_column_count(manager, chosen.type) == 0) return chosen;
+    if (!ignores_integrality(chosen.type) ||
+        integer_column_count(manager, chosen.type) + semi_column_count(manager, chosen.type) == 0)
+        return chosen;
     const base_factory::algorithm_map& algorithms = manager.get_algorithms();
     for (const algorithm_type type : manager.get_last_contenders()) {
         if (is_sat_algorithm_type(type) || ignores_integrality(type)) continue;
@@ -719,13 +731,21 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
             if (std::find(report.details.begin(), report.details.end(), note) == report.details.end())
                 report.details.push_back(note);
     }
-    const std::uint64_t integers = status == result_status::optimum && ignores_integrality(chosen.type)
-                                       ? integer_column_count(manager, chosen.type)
-                                       : 0;
-    if (integers != 0) {
-        report.lines.push_back(ssb("outcome: OPTIMUM of the LP relaxation: integrality ignored (%llu integer columns)",
-                                   static_cast<unsigned long long>(integers))
-                                   .c_str());
+    const bool relaxing = status == result_status::optimum && ignores_integrality(chosen.type);
+    const std::uint64_t integers = relaxing ? integer_column_count(manager, chosen.type) : 0;
+    const std::uint64_t semis = relaxing ? semi_column_count(manager, chosen.type) : 0;
+    if (integers != 0 || semis != 0) {
+        std::string ignored;
+        if (integers != 0)
+            ignored =
+                ssb("integrality ignored (%llu integer columns)", static_cast<unsigned long long>(integers)).c_str();
+        if (semis != 0) {
+            if (!ignored.empty()) ignored += ", ";
+            ignored += ssb("semi-continuity ignored (%llu semi-continuous or semi-integer columns)",
+                           static_cast<unsigned long long>(semis))
+                           .c_str();
+        }
+        report.lines.push_back("outcome: OPTIMUM of the LP relaxation: " + ignored);
     } else {
         report.lines.push_back(
             ssb("outcome: %s (%d)", get_lp_result_status_name(status), static_cast<int>(status)).c_str());

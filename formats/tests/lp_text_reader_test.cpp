@@ -90,8 +90,22 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Variable <x> is duplicated in row <c1> of CPLX_LP file: coefficients are summed (1 + -2.5)."},
         {"odd name", "max\n obj: x + a/b\n" + st + "end\n", true,
          "Variable name <a/b> has invalid character [/] (pos: 1) for CPLX_LP format. Name is used as is."},
-        {"sos section", "max\n obj: x + y\n" + st + "sos\n s1: S1:: x:1 y:2\nend\n", true,
-         "Special ordered sets are not supported in CPLX_LP file: section <sos> is skipped."},
+        // Sections and rows the reader does not take restrict the model:
+        // refused, never skipped.
+        {"sos section", "max\n obj: x + y\n" + st + "sos\n s1: S1:: x:1 y:2\nend\n", false,
+         "Special ordered sets are not supported in CPLX_LP file: section <sos> cannot be read, so the file is "
+         "refused."},
+        {"lazy constraints", "max\n obj: x + y\n" + st + " c1: x + y <= 10\nLazy Constraints\n c2: x <= 3\nend\n",
+         false,
+         "Section <Lazy Constraints> is not supported in CPLX_LP file: its rows cannot be read, so the file is "
+         "refused."},
+        {"user cuts", "max\n obj: x + y\n" + st + " c1: x + y <= 10\nuser cuts\n c2: x <= 3\nend\n", false,
+         "Section <User Cuts> is not supported in CPLX_LP file"},
+        {"less than a negative number is no arrow", "max\n obj: x\n" + st + " c1: x <-3\nend\n", true,
+         " CPLX_LP parser : {OK}"},
+        {"indicator", "max\n obj: x + y\n" + st + " c1: b = 1 -> x + y <= 3\nbinaries\n b\nend\n", false,
+         "Indicator constraints (->) are not supported in CPLX_LP file: row <c1> cannot be read, so the file is "
+         "refused."},
         {"objective at the end of the data", "max\n obj: x + y\n", true,
          " CPLX_LP parser : {no <END>} parsed <1> cells"},
         // malformed
@@ -130,8 +144,10 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Commas ',' are not allowed in variable names and numbers. (pos = 1)"},
         {"comma fails the objective", "max\n obj: x, y\n" + st + "end\n", false,
          "Error parsing objective function in CPLX_LP file."},
-        {"sign =<", "max\n obj: x\n" + st + " c1: x =< 4\nend\n", false, "Incorrect sign (=<) in equation."},
-        {"sign ==", "max\n obj: x\n" + st + " c1: x == 4\nend\n", false, "Incorrect sign (==) in equation."},
+        {"sign =<", "max\n obj: x\n" + st + " c1: x =< 4\nend\n", false,
+         "Relation sign <=<> is not supported in CPLX_LP file (the signs are <=, >= and =)."},
+        {"sign =>", "max\n obj: x\n" + st + " c1: x => 4\nend\n", false, "Relation sign <=>> is not supported"},
+        {"sign ==", "max\n obj: x\n" + st + " c1: x == 4\nend\n", false, "Relation sign <==> is not supported"},
         {"duplicate row", "max\n obj: x\n" + st + " c1: x <= 4\n c1: y <= 3\nend\n", false,
          "Equation (row) name <c1> (index = 1) is duplicated in CPLX_LP file!"},
         {"right part with a variable", "max\n obj: x\n" + st + " c1: x <= 5 + y\nend\n", false,
@@ -153,7 +169,8 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Line <bounds> has no right part."},
         {"second bound without right part", "max\n obj: x\n" + st + "bounds\n 0 <= x <= \nend\n", false,
          "Line <bounds> has no second right part."},
-        {"bound sign", "max\n obj: x\n" + st + "bounds\n x => 3\nend\n", false, "Incorrect sign (=>) in equation."},
+        {"bound sign", "max\n obj: x\n" + st + "bounds\n x => 3\nend\n", false,
+         "Relation sign <=>> is not supported in CPLX_LP file (the signs are <=, >= and =)."},
         {"free with a trailing blank", "max\n obj: x\n" + st + "bounds\n x free \nend\n", false,
          " CPLX_LP parser : {OK}"},
         {"power 3", "max\n obj: x ^ 3\n" + st + "end\n", false, "Power of variable (3) is not equal to 2."},
@@ -225,8 +242,10 @@ TEST(lp_text_reader, a_file_without_end_leaves_a_note_for_the_user) {
 TEST(lp_text_reader, messages_end_with_the_position_text) {
     zb::testing::lp_text_env env;
     read_lp(env, "max\n obj: x\nsubject to\n c1: x =< 4\nend\n");
-    EXPECT_TRUE(env.logged("Incorrect sign (=<) in equation. \t__ Info: {Line number <4>; pos in line <7>; file "
-                           "global pos <30>; line data \" c1: x =< 4\"; err desc <> }"));
+    EXPECT_TRUE(
+        env.logged("Relation sign <=<> is not supported in CPLX_LP file (the signs are <=, >= and =). \t__ "
+                   "Info: {Line number <4>; pos in line <7>; file global pos <30>; line data \" c1: x =< 4\"; "
+                   "err desc <> }"));
     // The next message shows the error of the failed row.
     read_lp(env, "max\n obj: x\nsubject to\n c1: x =< 4\n c2: x <= 1 + y\nend\n");
     EXPECT_TRUE(env.logged_part("err desc <Constraint (row) parsing error> }"));
@@ -580,7 +599,7 @@ TEST(lp_text_reader, fixture_values) {
     EXPECT_EQ(quad(*parser.storage, "y", "y"), 2);
 
     ASSERT_FALSE(parser.parse_file_data(dir + "/malformed.lp"));
-    EXPECT_FALSE(env.message_starting("Incorrect sign (=<) in equation.").empty());
+    EXPECT_FALSE(env.message_starting("Relation sign <=<> is not supported in CPLX_LP file").empty());
     EXPECT_FALSE(env.message_starting("Right part <5 + y> of row <c2> is not a number in CPLX_LP file.").empty());
     EXPECT_FALSE(env.message_starting("Right part <x - y <= 1> of row <c3> is not a number").empty());
 }

@@ -99,9 +99,20 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(s.get_ineq_type(row_of(s, "d")), ineq_type::greater_equal);
                          EXPECT_EQ(left(s, "d"), 2.0);
                      }});
-    cases.push_back({"unknown_tag_is_read_as_data_line",
-                     "ROWS\n N obj\nXROW c\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n", true,
-                     {"Unknown tag <XROW> in MPS file.", "Wrong inequality type (X)"}, {},
+    // A section the reader does not know may change the model: refused with
+    // its line, its records not read as those of the section before it.
+    cases.push_back({"unknown_section_is_refused",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nINDICATORS\n IF c x 1\nENDATA\n",
+                     false,
+                     {"Unknown section <INDICATORS> in MPS file: its records cannot be read, so the file is refused."},
+                     {},
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_row_count(), 1u); }});
+    // Behind ENDATA the model is complete: another program's text is passed over.
+    cases.push_back({"unknown_tag_after_the_end_is_passed_over",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\nIMPORTANCES\nG13 2\n",
+                     true,
+                     {"Unknown tag <IMPORTANCES> in MPS file."},
+                     {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_row_count(), 1u); }});
     cases.push_back({"sense_on_the_tag_line", "OBJSENSE MAX\n" + one_row("L") + "ENDATA\n", true, {}, {},
                      [](const lp_storage& s) { EXPECT_TRUE(s.get_maximization()); }});
@@ -239,9 +250,20 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(left(s, "c1"), -c_infinity);
                          EXPECT_EQ(left(s, "c2"), 3.0);
                      }});
-    cases.push_back({"range_on_the_objective_is_refused",
-                     one_row("L") + "RANGES\n rng obj 4\nENDATA\n", true,
-                     {"Equation name <obj> (row) for RANGES is invalid in MPS file!"}, {}, nullptr});
+    cases.push_back({"range_on_the_objective_is_passed_over",
+                     one_row("L") + "RANGES\n rng obj 4\nENDATA\n",
+                     true,
+                     {"Range <4.000000> of the objective row <obj> was not added in MPS file!"},
+                     {},
+                     nullptr});
+    // A value meant for a row that ROWS has not defined would be lost.
+    cases.push_back({"rhs_and_range_of_an_undefined_row_are_refused",
+                     one_row("L") + "RHS\n rhs c 1 d 2\nRANGES\n rng e 4\nENDATA\n",
+                     false,
+                     {"Row <d> of a <RHS> record is not defined (in <ROWS> before it) in MPS file!",
+                      "Row <e> of a <RANGES> record is not defined (in <ROWS> before it) in MPS file!"},
+                     {},
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_row_info(0).right_border, 1.0); }});
     cases.push_back({"integer_column_between_markers_gets_binary_box",
                      "ROWS\n N obj\n L c\nCOLUMNS\n M1 'MARKER' 'INTORG'\n x obj 1 c 1\n y c 1\n"
                      " M2 'MARKER' 'INTEND'\n z c 1\nBOUNDS\n UP bnd y 10\nENDATA\n",
@@ -299,7 +321,7 @@ std::vector<reader_case> reader_cases() {
                      {"Unknown bound type <XX> for variable <x> in MPS file!",
                       "Unable to add bound <x> with value = <1.000> in MPS file!",
                       "Bound type <UP> for variable <x> requires a value in MPS file!",
-                      "Unable to add bound <zz> with value = <1.000> in MPS file!",
+                      "Column <zz> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in MPS file!",
                       "Variable name <> (column) for BOUNDS is empty or invalid in MPS file!"},
                      {},
                      [](const lp_storage& s) { EXPECT_EQ(upper(s, "x"), c_infinity); }});
@@ -393,20 +415,149 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_EQ(right(s, "c"), 3.0);
                      }});
     cases.push_back({"long_names_are_cut_to_250",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n " + std::string(250, 'a') + "x obj 1 c 1\n " + std::string(250, 'a') +
-                         "y c 2\nENDATA\n",
-                     true, {}, {},
+                     "ROWS\n N obj\n L c\nCOLUMNS\n " + std::string(250, 'a') + "x obj 1 c 1\n " +
+                         std::string(250, 'a') + "y c 2\nENDATA\n",
+                     true,
+                     {"Cell {row <c>; column <" + std::string(250, 'a') +
+                      ">} is given a second value <2> in MPS file: the first value is kept."},
+                     {},
                      [](const lp_storage& s) {
                          ASSERT_EQ(s.get_col_count(), 1u);
                          EXPECT_EQ(s.get_col_info(0).name.size(), 250u);
-                         EXPECT_EQ(s.get_cell_count(), 2u);
+                         // One name: the second value of its cell in row c is dropped.
+                         EXPECT_EQ(s.get_cell_count(), 1u);
                      }});
     cases.push_back({"column_named_like_a_missing_name_fails",
                      "ROWS\n N obj\n L c\nCOLUMNS\n invalid_column_name obj 1 c 1\nENDATA\n", false,
                      {"MPS format: invalid column infos (column names are empty)"}, {}, nullptr});
-    cases.push_back({"sos_section_is_ignored",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nSOS\n S1 SOS\n x 1\nENDATA\n", true,
-                     {"MPS section <SOS> is not supported - SOS constraints are ignored!"}, {}, nullptr});
+    // The sets restrict the model: solved without them, the answer would be
+    // that of another model.
+    cases.push_back({"sos_section_is_refused",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nSOS\n S1 SOS\n x 1\nENDATA\n",
+                     false,
+                     {"MPS section <SOS> is not supported: the special ordered sets would be left out of the model, "
+                      "so the file is refused."},
+                     {},
+                     nullptr});
+    // QSECTION of the objective is read as QUADOBJ and QMATRIX are: the full
+    // matrix or one triangle give the same storage.
+    cases.push_back({"quadratic_section_of_the_objective",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y c 1\nQSECTION obj\n x x 4\n x y 3\n y x 3\n"
+                     " y y 2\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(s.get_objective_quad_item(0, 0), 2.0);
+                         EXPECT_EQ(s.get_objective_quad_item(0, 1), 3.0);
+                         EXPECT_EQ(s.get_objective_quad_item(1, 1), 1.0);
+                         EXPECT_EQ(s.get_objective_quad_count(), 3u);
+                     }});
+    cases.push_back(
+        {"quadratic_section_of_a_constraint_row_is_refused",
+         one_row("L") + "QSECTION c\n x x 4\nENDATA\n",
+         false,
+         {"Section <QSECTION> of MPS file gives row <c> a quadratic part: quadratic constraint rows are not "
+          "supported, so the file is refused."},
+         {},
+         [](const lp_storage& s) { EXPECT_EQ(s.get_objective_quad_count(), 0u); }});
+    cases.push_back({"quadratic_section_of_an_undefined_row_is_refused",
+                     one_row("L") + "QSECTION d\n x x 4\nENDATA\n",
+                     false,
+                     {"Section <QSECTION> of MPS file names the row <d>, which is not defined."},
+                     {},
+                     nullptr});
+    // Every spelling of infinity in the sides, ranges and bounds.
+    cases.push_back({"infinity_in_sides_ranges_and_bounds",
+                     "ROWS\n N obj\n L c\n G d\n E e\nCOLUMNS\n x obj 1 c 1\n x d 1 e 1\nRHS\n rhs c INF d -inf\n"
+                     " rhs e 2\nRANGES\n rng e +Infinity\nBOUNDS\n LO bnd x -Inf\n UP bnd x infinity\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(right(s, "c"), c_infinity);
+                         EXPECT_EQ(left(s, "d"), -c_infinity);
+                         EXPECT_EQ(left(s, "e"), 2.0);
+                         EXPECT_EQ(right(s, "e"), c_infinity);
+                         EXPECT_EQ(lower(s, "x"), -c_infinity);
+                         EXPECT_EQ(upper(s, "x"), c_infinity);
+                     }});
+    // Bounds before COLUMNS name columns not yet defined: dropped, the model
+    // would differ, so each is refused with its line.
+    cases.push_back({"bounds_before_the_columns_are_refused",
+                     "ROWS\n N obj\n L c\nBOUNDS\n BV bnd x\n UP bnd z 10\nCOLUMNS\n x obj -1 c 1\n z obj -1 c 1\n"
+                     "RHS\n rhs c 4.5\nENDATA\n",
+                     false,
+                     {"Column <x> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in MPS file!",
+                      "Column <z> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in MPS file!"},
+                     {},
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_var_type(column_of(s, "x")), var_type::floating); }});
+    // A cell given twice keeps its first value, as the peers' readers do,
+    // with a warning; a cell of the same row in another column is no repeat.
+    cases.push_back({"a_cell_given_twice_keeps_its_first_value",
+                     "ROWS\n N obj\n L c\n L d\nCOLUMNS\n x obj 1 c 1\n x c 2 obj 3\n y c 5 d 1\nRHS\n rhs c 4\n"
+                     "ENDATA\n",
+                     true,
+                     {"Cell {row <c>; column <x>} is given a second value <2> in MPS file: the first value is kept.",
+                      "Cell {row <obj>; column <x>} is given a second value <3> in MPS file: the first value <1> is "
+                      "kept."},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(cell_of(s, "c", "x"), 1.0);
+                         EXPECT_EQ(objective(s, "x"), 1.0);
+                         EXPECT_EQ(cell_of(s, "c", "y"), 5.0);
+                         EXPECT_EQ(s.get_cell_count(), 3u);
+                     }});
+    // Fixed-column MPS places fields by column, so a name may hold blanks.
+    cases.push_back({"fixed_columns_with_blanks_in_names",
+                     "NAME          fixed\n"
+                     "ROWS\n N  obj\n L  cap one\n G  low\n"
+                     "COLUMNS\n"
+                     "    x         obj       -1             cap one   1\n"
+                     "    y one     obj       -1             cap one   1\n"
+                     "    y one     low       1\n"
+                     "RHS\n    RHS       cap one   4              low       0.5\n"
+                     "RANGES\n    RNG       cap one   2\n"
+                     "BOUNDS\n UP BND       x         3\n FR BND       y one\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) {
+                         ASSERT_EQ(s.get_row_count(), 2u);
+                         EXPECT_STREQ(s.get_row_name(0), "cap one");
+                         EXPECT_STREQ(s.get_var_name(1), "y one");
+                         EXPECT_EQ(cell_of(s, "cap one", "y one"), 1.0);
+                         EXPECT_EQ(left(s, "cap one"), 2.0);
+                         EXPECT_EQ(right(s, "cap one"), 4.0);
+                         EXPECT_EQ(left(s, "low"), 0.5);
+                         EXPECT_EQ(upper(s, "x"), 3.0);
+                         EXPECT_EQ(lower(s, "y one"), -c_infinity);
+                     }});
+    // The first blank in a name may come late (a set name of BOUNDS): the
+    // records before it read alike either way.
+    cases.push_back({"fixed_columns_with_a_blank_only_in_a_late_set_name",
+                     "NAME          fixed\n"
+                     "ROWS\n N  obj\n L  cap\n"
+                     "COLUMNS\n"
+                     "    x         obj       -1             cap       1\n"
+                     "RHS\n    RHS       cap       4\n"
+                     "BOUNDS\n UP BND 1     x         3\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(right(s, "cap"), 4.0);
+                         EXPECT_EQ(upper(s, "x"), 3.0);
+                         EXPECT_EQ(cell_of(s, "cap", "x"), 1.0);
+                     }});
+    // A free-form file whose words happen to fall on the fixed columns, but
+    // whose value field is empty, is read word by word.
+    cases.push_back({"free_form_bound_is_not_read_by_column",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nBOUNDS\n UP BND x 4\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) { EXPECT_EQ(upper(s, "x"), 4.0); }});
     return cases;
 }
 
@@ -562,7 +713,6 @@ TEST(mps_reader, damaged_files_fail_with_an_error) {
         {"no ROWS section", "NAME t\nCOLUMNS\n x obj 1 c 1\nENDATA\n",
          "There is no row (equation) with this name <obj> in MPS file!"},
         {"nan in RHS", one_row("L") + "RHS\n rhs c nan\nENDATA\n", "incorrect double value (nan) in <RHS>."},
-        {"inf in RHS", one_row("L") + "RHS\n rhs c inf\nENDATA\n", "incorrect double value (inf) in <RHS>."},
         {"word in RHS without set name", one_row("L") + "RHS\n c 1x\nENDATA\n",
          "incorrect double value (no value) in <RHS>."},
         {"nan in RANGES", one_row("L") + "RANGES\n rng c nan\nENDATA\n", "incorrect double value (nan) in <RANGES>."},
@@ -577,6 +727,9 @@ TEST(mps_reader, damaged_files_fail_with_an_error) {
         {"inf in COLUMNS", "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c inf\nENDATA\n",
          "incorrect double value (inf) in <COLUMNS>."},
         {"nan in QUADOBJ", one_row("L") + "QUADOBJ\n x x nan\nENDATA\n", "incorrect double value (nan) in <QUADOBJ>."},
+        // Infinity is a bound or a side, never a coefficient.
+        {"inf in QUADOBJ", one_row("L") + "QUADOBJ\n x x -Infinity\nENDATA\n",
+         "incorrect double value (-Infinity) in <QUADOBJ>."},
         // One name for two rows: the values of one row would go to the other.
         {"two constraint rows of one name", "ROWS\n N obj\n L c\n G c\nCOLUMNS\n x obj 1 c 1\nENDATA\n",
          "Equation (row) name <c> (index = 0) is duplicated in MPS file! \t__ Info: {Line number <4>;"},

@@ -218,6 +218,7 @@ TEST(parser_frame, parse_double_reads_one_word_per_call) {
 
 TEST(parser_frame, parse_double_tells_numbers_from_other_words) {
     zb::testing::lp_text_env env;
+    constexpr double inf = std::numeric_limits<double>::infinity();
     struct row {
         const char* line;
         bool read;
@@ -237,8 +238,15 @@ TEST(parser_frame, parse_double_tells_numbers_from_other_words) {
         {"# 12", false, 0, false, "", 0},
         {" 1,5", false, 0, true, "Double parsing error in '1,5' ", 1},
         {"x inf", false, 0, true, "Double parsing error in 'x' ", 0},
-        {"  inf", false, 0, true, "Double parsing error in 'inf' ", 2},
-        {"Infinity", false, 0, true, "Double parsing error in 'Infinity' ", 0},
+        // The words of infinity, in any case and with either sign.
+        {"  inf", true, inf, false, "", 0},
+        {"Infinity", true, inf, false, "", 0},
+        {"+INF", true, inf, false, "", 0},
+        {"-inf", true, -inf, false, "", 0},
+        {"-InFiNiTy", true, -inf, false, "", 0},
+        {"infinit", false, 0, true, "Double parsing error in 'infinit' ", 0},
+        {"infx", false, 0, true, "Double parsing error in 'infx' ", 0},
+        {"--inf", false, 0, true, "Double parsing error in '--inf' ", 0},
         {"nan", false, 0, true, "Double parsing error in 'nan' ", 0},
         {"nan(e)", false, 0, true, "Double parsing error in 'nan(e)' ", 0},
         {"0x1F", false, 0, true, "Double parsing error in '0x1F' ", 0},

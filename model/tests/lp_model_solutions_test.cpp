@@ -257,6 +257,56 @@ TEST(lp_model_verification, checks_limits_and_rows_and_reports_types_only) {
     }
 }
 
+// A semi-continuous column z in [2, 5] and a semi-integer column w in
+// [3, 6], with the row z + w >= 0: each takes 0 or a value within its limits
+// (w an integer one).
+TEST(lp_model_verification, semi_columns_take_zero_or_a_value_within_their_limits) {
+    struct semi_case {
+        const char* name;
+        double z, w;
+        bool ok;
+        const char* text;
+    };
+    const semi_case cases[] = {
+        {"both zero", 0, 0, true, nullptr},
+        {"near zero", 1e-7, -1e-7, true, nullptr},
+        {"within the limits", 2.5, 4, true, nullptr},
+        {"at the limits", 5, 3, true, nullptr},
+        {"between zero and the lower limit", 1, 0, false,
+         "var   0: lower (           2) <= x (           1) \t <--- failed"},
+        {"above the upper limit", 0, 7, false, "var   1: x (           7) <= upper (           6) \t <--- failed"},
+        {"below zero", -1, 0, false, "var   0: lower (           2) <= x (          -1) \t <--- failed"},
+        {"fractional semi-integer", 0, 3.5, true,
+         "var   1: x (         3.5 = 3.500000000000) is not integer (integral) variable; eps = 0.000001 \t <--- "
+         "failed"},
+    };
+    for (const semi_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto st = std::make_shared<lp_storage>();
+        st->add_var("z");
+        st->add_var("w");
+        st->set_var_bound_info(0, 2.0, 5.0);
+        st->set_var_bound_info(1, 3.0, 6.0);
+        st->set_var_as_semi(0);
+        st->set_var_as_semi_int(1);
+        st->add_row_info(ineq_type::greater_equal, "r0");
+        st->set_row_borders(0, 0.0, inf);
+        st->add_cell(0, 0, 1.0);
+        st->add_cell(0, 1, 1.0);
+        st->add_objective_item(0, 1.0);
+        log_capture log;
+        lp_model m = load(st);
+        zb::math::vec_t<double> x(2, 0.0);
+        x.set(0, c.z);
+        x.set(1, c.w);
+        ASSERT_TRUE(m.fill_solution(x));
+        EXPECT_EQ(m.solution_verification(false, 1e-6), c.ok);
+        if (c.text != nullptr) {
+            EXPECT_TRUE(log.contains(c.text)) << c.text;
+        }
+    }
+}
+
 TEST(lp_model_verification, column_with_crossed_limits_fails_both_sides_once) {
     log_capture log;
     lp_model m = load(make_small_storage());

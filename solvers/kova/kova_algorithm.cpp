@@ -1,5 +1,6 @@
 #include "solvers/kova/kova_algorithm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -98,6 +99,18 @@ void read_large_values_as_infinite(zb::lp::lp_model& model) {
     for (std::size_t i = 0; i < model.get_rows(); ++i) {
         model.set_left_border(i, as_bound(model.get_left_border(i)));
         model.set_right_border(i, as_bound(model.get_right_border(i)));
+    }
+}
+
+// KOVA solves the relaxation of a model whose columns are semi-continuous or
+// semi-integer: each such column takes any value between 0 and its limits
+// (the smallest box that holds 0 and them), as a continuous column.
+void relax_semi_columns(zb::lp::lp_model& model, const zb::lp::lp_storage& storage) {
+    for (std::size_t j = 0; j < model.get_cols(); ++j) {
+        const zb::lp::var_type kind = storage.get_var_type(j);
+        if (kind != zb::lp::var_type::semi && kind != zb::lp::var_type::semi_int) continue;
+        model.set_lower_limit(j, std::min(model.get_lower_limit(j), 0.0));
+        model.set_upper_limit(j, std::max(model.get_upper_limit(j), 0.0));
     }
 }
 
@@ -290,6 +303,7 @@ int kova_algorithm_impl::app_main() {
         return c_error;
     }
     read_large_values_as_infinite(*solver->input_model);
+    relax_semi_columns(*solver->input_model, *m_lp_storage);
     if (solver->input_model->get_objective_quad_count() != 0) {
         ZB_LOG_TO(kova, error, "Model <%s> has a quadratic objective part (%zd cells): KOVA solves linear models only. (%d)",
                m_lp_storage->get_model_name(), solver->input_model->get_objective_quad_count(), c_error);

@@ -1,6 +1,7 @@
 #include "solvers/scip/sc_zb_converter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -25,9 +26,55 @@ constexpr std::size_t c_name_length = 250;
 scip_var_type to_library_type(zb::lp::var_type kind) {
     switch (kind) {
         case zb::lp::var_type::binary: return scip_var_type::binary;
-        case zb::lp::var_type::integer: return scip_var_type::integer;
+        case zb::lp::var_type::integer:
+        case zb::lp::var_type::semi_int: return scip_var_type::integer;
         default: return scip_var_type::continuous;
     }
+}
+
+bool is_semi_kind(zb::lp::var_type kind) {
+    return kind == zb::lp::var_type::semi || kind == zb::lp::var_type::semi_int;
+}
+
+// One library call of add_semi_switch: true when it answered success (and
+// made its handle); else the failure is logged.
+bool semi_step(int code, bool made, const char* what, const std::string& name) {
+    if (code == c_scip_okay && made) return true;
+    ZB_LOG_AS(scip, error, "add_semi_switch", "Unable to %s of semi-continuous column <%s>! (error code = %d)", what,
+              name, code);
+    return false;
+}
+
+// A semi-continuous (semi-integer) column z takes 0 or a value in [l, u].
+// Where 0 lies outside [l, u], a binary switch s carries that meaning: z
+// gets the box that holds 0 and [l, u], and the rows z - u s <= 0 and
+// z - l s >= 0 hold it at 0 (s = 0) or within [l, u] (s = 1). Both limits
+// must then be finite (the caller checks).
+bool add_semi_switch(const zb::lp::column_info& column, double lower, double upper, SCIP_Var* var,
+                     scip_wrapper& wrapper) {
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    const std::string name = column.name.c_str();
+    SCIP_Var* on = nullptr;
+    const int code = f.SCIPcreateVarBasic(scip, &on, ("semi_switch_" + name).c_str(), 0.0, 1.0, 0.0,
+                                          static_cast<int>(scip_var_type::binary));
+    if (!semi_step(code, on != nullptr, "create the switch", name)) return false;
+    wrapper.add_helper_var(on);
+    if (!semi_step(f.SCIPaddVar(scip, on), true, "add the switch", name)) return false;
+    const double infinity = get_infinity_value(f, scip);
+    const double limits[2] = {upper, lower};
+    for (int k = 0; k < 2; ++k) {
+        SCIP_Var* pair[2] = {var, on};
+        double values[2] = {1.0, -limits[k]};
+        SCIP_Cons* row = nullptr;
+        const int made =
+            f.SCIPcreateConsBasicLinear(scip, &row, ((k == 0 ? "semi_upper_" : "semi_lower_") + name).c_str(), 2, pair,
+                                        values, k == 0 ? -infinity : 0.0, k == 0 ? 0.0 : infinity);
+        if (!semi_step(made, row != nullptr, "create a row", name)) return false;
+        wrapper.add_helper_cons(row);
+        if (!semi_step(f.SCIPaddCons(scip, row), true, "add a row", name)) return false;
+    }
+    return true;
 }
 
 // A library value at or beyond the library's infinity becomes infinite.
@@ -146,9 +193,24 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
             result = false;
             break;
         }
+        double lower = model.get_lower_limit(j);
+        double upper = model.get_upper_limit(j);
+        const bool semi_switch = is_semi_kind(column.var_type) && (lower > 0.0 || upper < 0.0);
+        if (semi_switch) {
+            if (!std::isfinite(lower) || !std::isfinite(upper)) {
+                ZB_LOG_TO(scip, error,
+                          "Column <%s> is semi-continuous with the limits [%g, %g]: SCIP is given such a column "
+                          "only with finite limits.",
+                          column.name, lower, upper);
+                result = false;
+                continue;
+            }
+            lower = std::min(lower, 0.0);
+            upper = std::max(upper, 0.0);
+        }
         SCIP_Var* var = nullptr;
-        code = f.SCIPcreateVarBasic(scip, &var, column.name.c_str(), model.get_lower_limit(j), model.get_upper_limit(j),
-                                    model.get_objective_coef(j), static_cast<int>(to_library_type(column.var_type)));
+        code = f.SCIPcreateVarBasic(scip, &var, column.name.c_str(), lower, upper, model.get_objective_coef(j),
+                                    static_cast<int>(to_library_type(column.var_type)));
         if (code != c_scip_okay || var == nullptr) {
             ZB_LOG_TO(scip, error, "Unable to create SCIP variable <%zd>! (error code = %d)", j, code);
             result = false;
@@ -160,6 +222,8 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
             ZB_LOG_TO(scip, error, "Unable to add variable <%zd> to SCIP solver! (error code = %d)", j, code);
             result = false;
         }
+        if (semi_switch && !add_semi_switch(column, model.get_lower_limit(j), model.get_upper_limit(j), var, wrapper))
+            result = false;
     }
 
     const double offset = model.get_objective_offset();

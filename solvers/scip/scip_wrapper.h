@@ -115,6 +115,11 @@ public:
     void set_objective_var(SCIP_Var* var) { objective_var = var; }
     void set_objective_cons(SCIP_Cons* cons) { objective_cons = cons; }
     SCIP_Var* get_objective_var() const { return objective_var; }
+    // Variables and rows that carry a column's meaning the library has no
+    // kind for (the switch of a semi-continuous column); no column or row
+    // of the model. Released with the others.
+    void add_helper_var(SCIP_Var* var) { helper_vars.push_back(var); }
+    void add_helper_cons(SCIP_Cons* cons) { helper_conss.push_back(cons); }
     const std::vector<SCIP_Var*>& get_vars() const { return vars; }
     const std::vector<SCIP_Cons*>& get_conss() const { return conss; }
     zb::result_status get_result_status() const { return result_status; }
@@ -141,6 +146,8 @@ private:
     std::vector<SCIP_Cons*> conss;
     SCIP_Var* objective_var = nullptr;
     SCIP_Cons* objective_cons = nullptr;
+    std::vector<SCIP_Var*> helper_vars;
+    std::vector<SCIP_Cons*> helper_conss;
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;

@@ -19,4 +19,4 @@ class SolverError(Exception):
 
 
 class RelaxationWarning(UserWarning):
-    """The solver answered the LP relaxation: integrality was ignored"""
+    """The solver answered the LP relaxation: integrality or semi-continuity was ignored"""

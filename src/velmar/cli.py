@@ -46,7 +46,8 @@ Time limits in seconds, each solver its own (default in brackets):
   -linh.time_limit=60            LINH   (none)
   -scip_limits/time=60           SCIP   (none; every -scip_NAME=VALUE sets the
                                  SCIP library's own parameter NAME)
-KOVA solves the LP relaxation of a model with integer columns, and says so.
+KOVA solves the LP relaxation of a model with integer or semi-continuous
+columns, and says so.
 When several solvers run, the answer names the one that gave it (solver:
 NAME); for a weighted CNF or an LP model it is the best answer of the run: an
 OPTIMUM before a FEASIBLE one, else the FEASIBLE one of the lowest cost.

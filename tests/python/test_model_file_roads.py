@@ -52,7 +52,48 @@ NEGATIVE_UP_MPS = "NAME negup\nOBJSENSE\n MAX\nROWS\n N obj\n L c\nCOLUMNS\n x o
 # side -inf.
 ROW_LESS_LP = "\\ written by LINH\nmax\n obj: +1 x +1 y\nst\n dummy_row: +1 x >= -inf\nbounds\n x <= 3\n y <= 2\nend\n"
 
+# max x + 2 y with x + y <= 4 on one row whose name holds a blank, x <= 3,
+# "y one" <= 2, written by column as fixed MPS places its fields.
+FIXED_BLANK_NAMES_MPS = (
+    "NAME          fixed\n"
+    "ROWS\n N  obj\n L  cap one\n"
+    "COLUMNS\n"
+    "    x         obj       -1             cap one   1\n"
+    "    y one     obj       -2             cap one   1\n"
+    "RHS\n    RHS       cap one   4\n"
+    "BOUNDS\n UP BND       x         3\n UP BND       y one     2\nENDATA\n")
+
+# min x with x >= -5 and the lower bound -inf.
+MINUS_INF_BOUND_MPS = "NAME lo\nROWS\n N obj\n G c\nCOLUMNS\n x obj 1 c 1\nRHS\n rhs c -5\nBOUNDS\n LO bnd x -inf\nENDATA\n"
+
+# min -x with x + 0 y <= 4 where the cell (c, x) is given twice: its first
+# value counts, as on every reader.
+REPEATED_CELL_MPS = "NAME dup\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\n x c 2\nRHS\n rhs c 4\n" \
+    "BOUNDS\n UP bnd x 10\nENDATA\n"
+
+
+def quadratic_mps(section):
+    """min -x - y + (2 x^2 + 2 x y + 2 y^2) / 2 with x + y <= 10; the Hessian
+    in full (QSECTION, QMATRIX) or by its lower triangle (QUADOBJ): optimum
+    -1/3 at x = y = 1/3."""
+    hessian = " x x 2\n x y 1\n y y 2\n" if section == "QUADOBJ" else " x x 2\n x y 1\n y x 1\n y y 2\n"
+    return (f"NAME qp\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\n y obj -1 c 1\nRHS\n rhs c 10\n{section}\n"
+            f"{hessian}ENDATA\n")
+
+
+QP_ROADS = {key: ROADS[key] for key in ("linh", "linh_reader")}
+
 ANSWER_CASES = [
+    *[(f"rhs_{spelling}", infinite_side_mps(spelling), {key: ROADS[key] for key in ("linh", "linh_reader", "kova")},
+       -24.0, {"x": 24.0}) for spelling in ("INF", "+Infinity", "infinity")],
+    ("bound_minus_inf", MINUS_INF_BOUND_MPS, {key: ROADS[key] for key in ("linh", "linh_reader", "kova")}, -5.0,
+     {"x": -5.0}),
+    ("fixed_names_with_blanks", FIXED_BLANK_NAMES_MPS, {key: ROADS[key] for key in ("linh", "linh_reader", "kova")},
+     -6.0, {"x": 2.0}),
+    ("repeated_cell", REPEATED_CELL_MPS, {key: ROADS[key] for key in ("linh", "linh_reader", "kova")}, -4.0,
+     {"x": 4.0}),
+    *[(f"hessian_in_{section}", quadratic_mps(section), QP_ROADS, -1.0 / 3.0, {"x": 1.0 / 3.0, "y": 1.0 / 3.0})
+      for section in ("QSECTION obj", "QMATRIX", "QUADOBJ")],
     ("ranged_E_positive_range", ranged_mps(4, 3, -1), ROADS, -7.0, {"x": 7.0}),
     ("ranged_E_negative_range", ranged_mps(4, -3, 1), ROADS, 1.0, {"x": 1.0}),
     ("ranged_E_mip", ranged_mps(4, 3, -1, integer=True), MIP_ROADS, -7.0, {"x": 7.0}),
@@ -102,9 +143,67 @@ CROSSED_BOUNDS_MPS = "NAME crossed\nROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nR
     "BOUNDS\n LO bnd x 1e300\n UP bnd x 4\nENDATA\n"
 
 
+SOS_MPS = "NAME s\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\n y obj -1 c 1\nRHS\n rhs c 10\n" \
+    "SOS\n S1 SOS s1\n    x 1\n    y 2\nENDATA\n"
+SOS_LP = "\\ sos\nMaximize\n x + y + z\nSubject To\n c1: x + y + z <= 10\nBounds\n x <= 4\n y <= 4\n z <= 4\nSOS\n" \
+    " s1: S1:: x:1 y:2 z:3\nEnd\n"
+UNKNOWN_SECTION_MPS = "NAME u\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4\nINDICATORS\n IF c x 1\n" \
+    "ENDATA\n"
+# BV x, BV y, UP z 10 before the columns: the optimum 4.5 needs them.
+BOUNDS_FIRST_MPS = "NAME b\nROWS\n N obj\n L c\nBOUNDS\n BV bnd x\n BV bnd y\n UP bnd z 10\nCOLUMNS\n" \
+    " x obj -1 c 1\n y obj -1 c 1\n z obj -1 c 1\nRHS\n rhs c 4.5\nENDATA\n"
+UNDEFINED_RHS_ROW_MPS = "NAME r\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4 e 5\nENDATA\n"
+LP_HEAD = "\\ model\nMaximize\n obj: x + y\nSubject To\n"
+BACKWARD_SIGN_LP = LP_HEAD + " c1: x + y => 1\n c2: x <= 3\nEnd\n"
+LAZY_LP = LP_HEAD + " c1: x + y <= 10\nLazy Constraints\n c2: x <= 3\nEnd\n"
+INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b\nEnd\n"
+
+
 @pytest.mark.parametrize(
     ("name", "text", "args", "code", "outcome", "error"),
     [
+        *[pytest.param("model.mps", SOS_MPS, ROADS[road], 1, "ERROR (101)", error, id=f"mps_sos-{road}")
+          for road, error in (("linh", "MPS section <SOS> is not supported: the special ordered sets would be left "
+                                       "out of the model, so the file is refused. \t__ Info: {Line number <10>;"),
+                              ("kova", "MPS section <SOS> is not supported"),
+                              ("linh_reader", "SOS not supported by LINH"))],
+        *[pytest.param("model.lp", SOS_LP, ROADS[road], 1, "ERROR (101)", error, id=f"lp_sos-{road}")
+          for road, error in (("linh", "Special ordered sets are not supported in CPLX_LP file: section <sos> cannot "
+                                       "be read, so the file is refused. \t__ Info: {Line number <11>;"),
+                              ("kova", "Special ordered sets are not supported in CPLX_LP file"),
+                              ("linh_reader", "SOS not supported by LINH"))],
+        pytest.param("model.mps", UNKNOWN_SECTION_MPS, ROADS["linh"], 1, "ERROR (101)",
+                     "Unknown section <INDICATORS> in MPS file: its records cannot be read, so the file is refused. "
+                     "\t__ Info: {Line number <9>;", id="unknown_section"),
+        *[pytest.param("model.mps", BOUNDS_FIRST_MPS, ROADS[road], 1, "ERROR (101)", error,
+                       id=f"bounds_before_columns-{road}")
+          for road, error in (("linh", "Column <x> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in "
+                                       "MPS file! \t__ Info: {Line number <6>;"),
+                              ("linh_reader", 'Column name "x" in line 6 of the BOUNDS section of MPS file is not '
+                                              "defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", UNDEFINED_RHS_ROW_MPS, ROADS[road], 1, "ERROR (101)", error,
+                       id=f"rhs_of_undefined_row-{road}")
+          for road, error in (("linh", "Row <e> of a <RHS> record is not defined (in <ROWS> before it) in MPS file! "
+                                       "\t__ Info: {Line number <8>;"),
+                              ("kova", "Row <e> of a <RHS> record is not defined (in <ROWS> before it) in MPS file!"),
+                              ("linh_reader", 'Row name "e" in line 8 of the RHS section of MPS file is not defined'))],
+        *[pytest.param("model.lp", text, ROADS[road], 1, "ERROR (101)", error, id=f"{name}-{road}")
+          for name, text, road, error in (
+              ("backward_sign", BACKWARD_SIGN_LP, "linh",
+               "Relation sign <=>> is not supported in CPLX_LP file (the signs are <=, >= and =). \t__ Info: "
+               "{Line number <5>; pos in line <11>;"),
+              ("backward_sign", BACKWARD_SIGN_LP, "linh_reader",
+               "LP file line 5: the relation signs =< and => are not supported (write <= or >=)"),
+              ("lazy_constraints", LAZY_LP, "linh",
+               "Section <Lazy Constraints> is not supported in CPLX_LP file: its rows cannot be read, so the file is "
+               "refused. \t__ Info: {Line number <6>; pos in line <0>;"),
+              ("lazy_constraints", LAZY_LP, "linh_reader", "LP file line 6: the section Lazy Constraints is not "
+                                                            "supported"),
+              ("indicator", INDICATOR_LP, "linh",
+               "Indicator constraints (->) are not supported in CPLX_LP file: row <c1> cannot be read, so the file is "
+               "refused. \t__ Info: {Line number <5>; pos in line <11>;"),
+              ("indicator", INDICATOR_LP, "linh_reader", "LP file line 5: indicator constraints (->) are not "
+                                                          "supported"))],
         pytest.param("model.mps", DUPLICATE_ROW_MPS, ROADS["linh"], 1, "ERROR (101)",
                      "Equation (row) name <c> (index = 0) is duplicated in MPS file! \t__ Info: {Line number <5>;",
                      id="duplicate_row"),
@@ -143,3 +242,62 @@ def test_an_lp_file_without_end_is_solved_with_a_warning(tmp_path, solvers):
     # Once, however many solvers read the file.
     assert done.stderr.splitlines() == [
         "velmar: CPLX_LP file <cut.lp> ends without <end>: it may be cut short, and the model is read as it stands"]
+
+
+@pytest.mark.parametrize("road", ["linh", "kova"])
+def test_a_cell_given_twice_is_warned_with_its_line(tmp_path, road):
+    (tmp_path / "model.mps").write_text(REPEATED_CELL_MPS)
+    done = velmar(["-lp=model.mps", *ROADS[road], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stderr.splitlines() == [
+        "velmar: MPS file <model.mps>, line 7: the cell {row <c>; column <x>} is given a second value: the first "
+        "value is kept"]
+
+
+# min x + 2 y + 5 z with x + y + z >= rhs, x <= 0, y <= y_up and z
+# semi-continuous: 0 or a value in [2, 5]. With rhs 1.2 and y_up 10 the
+# optimum 2.4 leaves z at 0; with y_up 1 z must be on, at 2 (10).
+def semi_mps(y_up, kind="SC"):
+    return ("NAME sc\nROWS\n N obj\n G c\nCOLUMNS\n x obj 1 c 1\n y obj 2 c 1\n z obj 5 c 1\nRHS\n rhs c 1.2\n"
+            f"BOUNDS\n UP bnd x 0\n UP bnd y {y_up}\n LO bnd z 2\n {kind} bnd z 5\nENDATA\n")
+
+
+def semi_lp(y_up):
+    return ("\\ semi\nMinimize\n obj: x + 2 y + 5 z\nSubject To\n c1: x + y + z >= 1.2\nBounds\n x <= 0\n"
+            f" y <= {y_up}\n 2 <= z <= 5\nSemi-continuous\n z\nEnd\n")
+
+
+SEMI_ROADS = {key: ROADS[key] for key in ("linh", "linh_reader")}
+
+
+@pytest.mark.parametrize(
+    ("name", "text", "objective", "z"),
+    [pytest.param("model.mps", semi_mps(10), 2.4, 0.0, id="mps_off"),
+     pytest.param("model.mps", semi_mps(1), 10.0, 2.0, id="mps_on"),
+     pytest.param("model.mps", semi_mps(1, "SI"), 10.0, 2.0, id="mps_semi_integer_on"),
+     pytest.param("model.lp", semi_lp(10), 2.4, 0.0, id="lp_off"),
+     pytest.param("model.lp", semi_lp(1), 10.0, 2.0, id="lp_on")],
+)
+@pytest.mark.parametrize("road", list(SEMI_ROADS))
+def test_semi_continuous_columns_are_zero_or_within_their_limits(tmp_path, name, text, objective, z, road):
+    (tmp_path / name).write_text(text)
+    done = velmar([f"-lp={name}", *SEMI_ROADS[road], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)", done.stdout + done.stderr
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(objective, abs=1e-5)
+    values = dict(re.fullmatch(r"(\S+) = (\S+)", line).groups() for line in lines[2:] if " = " in line)
+    assert float(values.get("z", 0.0)) == pytest.approx(z, abs=1e-5)
+
+
+@pytest.mark.parametrize(("y_up", "objective"), [(10, 2.4), (1, 3.0)], ids=["off", "relaxed_on"])
+def test_kova_answers_the_relaxation_of_semi_continuous_columns_and_says_so(tmp_path, y_up, objective):
+    # The relaxation lets z take any value in [0, 5]: with y <= 1 it takes
+    # 0.2 (3), below the model's optimum 10.
+    (tmp_path / "model.mps").write_text(semi_mps(y_up))
+    done = velmar(["-lp=model.mps", *ROADS["kova"], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == ("outcome: OPTIMUM of the LP relaxation: semi-continuity ignored (1 semi-continuous or "
+                        "semi-integer columns)")
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(objective, abs=1e-9)

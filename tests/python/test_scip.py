@@ -118,6 +118,38 @@ def test_the_command_solves_a_quadratic_objective_with_scip(tmp_path, scip_lib, 
     assert {name: float(value) for name, value in shown.items()} == pytest.approx(values, abs=1e-3)
 
 
+def semi_mps(y_up, kind="SC", z_up="5"):
+    """min x + 2 y + 5 z with x + y + z >= 1.2, x <= 0, y <= y_up and z 0 or
+    in [2, z_up]."""
+    return ("NAME sc\nROWS\n N obj\n G c\nCOLUMNS\n x obj 1 c 1\n y obj 2 c 1\n z obj 5 c 1\nRHS\n rhs c 1.2\n"
+            f"BOUNDS\n UP bnd x 0\n UP bnd y {y_up}\n LO bnd z 2\n {kind} bnd z {z_up}\nENDATA\n")
+
+
+# z stays 0 where y can carry the row (2.4); with y <= 1 z must be on, at
+# its lower limit 2 (10), not at the relaxation's 0.2.
+@pytest.mark.parametrize(("text", "lines"), [
+    pytest.param(semi_mps(10), ["outcome: OPTIMUM (30)", "objective: 2.4", "y = 1.2"], id="off"),
+    pytest.param(semi_mps(1), ["outcome: OPTIMUM (30)", "objective: 10", "z = 2"], id="on"),
+    pytest.param(semi_mps(1, "SI"), ["outcome: OPTIMUM (30)", "objective: 10", "z = 2"], id="semi_integer_on"),
+])
+def test_scip_gives_semi_continuous_columns_their_meaning(tmp_path, scip_lib, text, lines):
+    (tmp_path / "model.mps").write_text(text)
+    result = velmar(["-lp=model.mps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
+                    tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines()[:3] == lines
+
+
+def test_scip_refuses_a_semi_continuous_column_without_a_finite_limit(tmp_path, scip_lib):
+    (tmp_path / "model.mps").write_text(semi_mps(1, z_up="1e30"))
+    result = velmar(["-lp=model.mps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
+                    tmp_path)
+    assert result.returncode == 1
+    assert result.stdout.splitlines() == ["outcome: ERROR (101)"]
+    assert ("velmar: error: Column <z> is semi-continuous with the limits [2, inf]: SCIP is given such a column only "
+            "with finite limits.") in result.stderr.splitlines()
+
+
 @pytest.mark.parametrize("file_name", ["model.qps", "model.xyz"])
 def test_a_file_the_library_cannot_read_ends_with_its_reason(tmp_path, scip_lib, file_name):
     (tmp_path / file_name).write_text(SMALL_MIP if file_name.endswith(".xyz") else

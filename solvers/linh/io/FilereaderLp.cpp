@@ -239,9 +239,13 @@ FilereaderRetcode FilereaderLp::readModelFromFile(const HgOptions& options, std:
     try {
         const lp_file::Model m = lp_file::readinstance(filename);
         return convert(options, m, model);
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& fault) {
         std::ifstream probe(filename);
-        return probe.is_open() ? FilereaderRetcode::kParserError : FilereaderRetcode::kFileNotFound;
+        if (!probe.is_open()) return FilereaderRetcode::kFileNotFound;
+        // The fault's line and what is wrong there, before the code's text.
+        if (std::string(fault.what()) != lp_file::kLpReadFailure)
+            hgLogUser(options.log_options, HgLogType::kError, "%s\n", fault.what());
+        return FilereaderRetcode::kParserError;
     }
 }
 

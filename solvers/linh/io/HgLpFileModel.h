@@ -74,11 +74,12 @@ struct Model {
     std::vector<std::shared_ptr<SOS>> sos_sets;
 };
 
-// The one failure of the reader, whatever went wrong.
+// The failure of a file that cannot be opened.
 inline constexpr const char* kLpReadFailure = "File not existent or illegal file format.";
 
-// Reads an LP file; throws std::invalid_argument(kLpReadFailure) on any
-// failure, after a warning for an indicator constraint.
+// Reads an LP file; throws std::invalid_argument: kLpReadFailure when the file
+// cannot be opened, otherwise a text that names the line at fault and, where
+// known, what the reader does not take there ("LP file line 3: ...").
 Model readinstance(const std::string& filename);
 
 }  // namespace linh::lp_file

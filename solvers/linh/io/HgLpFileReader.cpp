@@ -24,8 +24,12 @@ namespace {
 
 [[noreturn]] void fail() { throw std::invalid_argument(kLpReadFailure); }
 
-void lpassert(bool condition) {
-    if (!condition) fail();
+// A fault of the text at `line` (counted from 1): the message names the line
+// and, when given, what the reader does not take there.
+[[noreturn]] void failAt(int line, const char* what = nullptr) {
+    std::string message = "LP file line " + std::to_string(line) + ": ";
+    message += what != nullptr ? what : "the text does not follow the LP format";
+    throw std::invalid_argument(message);
 }
 
 enum class RawTokenKind : int {
@@ -50,6 +54,8 @@ struct RawToken {
     RawTokenKind kind = RawTokenKind::kNone;
     std::string text;
     double value = 0.0;
+    // The line the token stands on.
+    int line = 0;
 
     bool is(RawTokenKind k) const { return kind == k; }
 };
@@ -100,6 +106,7 @@ struct ProcessedToken {
     SosType sos = SosType::kSos1;
     double value = 0.0;
     std::string name;
+    int line = 0;
 
     bool is(ProcessedTokenType t) const { return type == t; }
 };
@@ -221,17 +228,20 @@ private:
             if (!std::getline(file_, line_)) {
                 token.kind = RawTokenKind::kEndOfFile;
                 token.text.clear();
+                token.line = line_number_;
                 line_.clear();
                 line_pos_ = 0;
                 return true;
             }
+            line_number_++;
             if (!line_.empty() && line_.back() == '\r') line_.pop_back();
             line_pos_ = 0;
             if (line_.empty()) return false;
         }
         const char c = line_[line_pos_];
+        token.line = line_number_;
         switch (c) {
-            case '\0': fail();
+            case '\0': failAt(line_number_, "a NUL character");
             case '\t':
             case ' ': line_pos_++; return false;
             case '\\':
@@ -264,7 +274,7 @@ private:
         while (end < line_.size() && !isWordEnd(line_[end])) end++;
         token.text.assign(line_, line_pos_, end - line_pos_);
         line_pos_ = end;
-        if (token.text.find('\0') != std::string::npos) fail();
+        if (token.text.find('\0') != std::string::npos) failAt(line_number_, "a NUL character");
         const std::string lowered = lower(token.text);
         if (lowered == "inf" || lowered == "infinity") {
             token.kind = RawTokenKind::kNumber;
@@ -272,7 +282,7 @@ private:
             return true;
         }
         // A number that is not a number has no meaning in a model.
-        if (lowered == "nan") fail();
+        if (lowered == "nan") failAt(line_number_, "nan is no number a model can hold");
         token.kind = RawTokenKind::kWord;
         return true;
     }
@@ -295,6 +305,15 @@ private:
     void emit(ProcessedTokenType type) {
         processed_.emplace_back();
         processed_.back().type = type;
+        processed_.back().line = window_[0].line;
+    }
+
+    // The line of the token being read, for the checks of the sections.
+    void lpassert(bool condition, const char* what = nullptr) const {
+        if (!condition) failAt(at_line_, what);
+    }
+    void track(TokenIt it, TokenIt end) {
+        if (it != end) at_line_ = it->line;
     }
     void emitName(ProcessedTokenType type, const std::string& name) {
         emit(type);
@@ -324,6 +343,7 @@ private:
         RawToken& w1 = window_[1];
         RawToken& w2 = window_[2];
         while (!w0.is(RawTokenKind::kEndOfFile)) {
+            at_line_ = w0.line;
             if (w0.is(RawTokenKind::kSlash) && w1.is(RawTokenKind::kAsterisk)) {
                 // A block comment, up to the first "*" directly followed by "/".
                 while (!w0.is(RawTokenKind::kEndOfFile) &&
@@ -361,6 +381,8 @@ private:
                     continue;
                 }
                 case RawTokenKind::kEqual:
+                    lpassert(!w1.is(RawTokenKind::kLess) && !w1.is(RawTokenKind::kGreater),
+                             "the relation signs =< and => are not supported (write <= or >=)");
                     emitComparison(LpComparisonType::kEqual);
                     nextrawtoken(1);
                     continue;
@@ -386,7 +408,7 @@ private:
                     continue;
                 case RawTokenKind::kPlus:
                 case RawTokenKind::kMinus: processSign(); continue;
-                default: lpassert(false);
+                default: lpassert(false, "a character the LP format does not take");
             }
         }
         (void)w2;
@@ -411,7 +433,10 @@ private:
             }
         }
         if (w1.is(RawTokenKind::kWord)) {
-            const LpSectionKeyword keyword = findKeyword(word + " " + lower(w1.text));
+            const std::string pair = word + " " + lower(w1.text);
+            lpassert(pair != "lazy constraints", "the section Lazy Constraints is not supported");
+            lpassert(pair != "user cuts", "the section User Cuts is not supported");
+            const LpSectionKeyword keyword = findKeyword(pair);
             if (keyword != LpSectionKeyword::kNone) {
                 emitKeyword(keyword);
                 nextrawtoken(2);
@@ -425,10 +450,10 @@ private:
             return;
         }
         if (!w1.is(RawTokenKind::kColon)) {
-            if (word == "free")
-                emit(ProcessedTokenType::kFree);
-            else
-                emitName(ProcessedTokenType::kVariable, w0.text);
+            // "free" after a name makes that column free ("x free"); anywhere
+            // else it is a column's name, as modelling packages write it.
+            const bool after_name = !processed_.empty() && processed_.back().is(ProcessedTokenType::kVariable);
+            emitName(word == "free" && after_name ? ProcessedTokenType::kFree : ProcessedTokenType::kVariable, w0.text);
             nextrawtoken(1);
             return;
         }
@@ -464,9 +489,9 @@ private:
             emitConstant(sign);
         } else if (w0.is(RawTokenKind::kGreater)) {
             inner_log_w("File appears to contain indicator constraints: cannot currently be handled by LINH System");
-            fail();
+            failAt(w0.line, "indicator constraints (->) are not supported");
         } else {
-            fail();
+            failAt(w0.line, "a sign stands before no number, name or bracket");
         }
     }
 
@@ -490,7 +515,8 @@ private:
                 continue;
             }
             if (started && open == k) continue;
-            lpassert(ranges_.find(k) == ranges_.end());
+            at_line_ = processed_[i].line;
+            lpassert(ranges_.find(k) == ranges_.end(), "a section that was given before");
             ranges_[k] = {i + 1, i + 1};
             open = k;
             started = true;
@@ -540,6 +566,7 @@ private:
             ++it;
         }
         while (it != end) {
+            track(it, end);
             if (it->is(T::kConstant)) {
                 if (at(it, end, 1, T::kVariable)) {
                     expr.linear_terms.push_back({getvarbyname((it + 1)->name), it->value});
@@ -618,12 +645,15 @@ private:
         TokenIt it, end;
         if (!range(LpSectionKeyword::kConstraints, it, end)) return;
         while (it != end) {
+            track(it, end);
             auto constraint = std::make_shared<Constraint>();
             parseexpression(it, end, *constraint->expression, false);
-            lpassert(it != end && it->is(ProcessedTokenType::kComparison));
+            track(it, end);
+            lpassert(it != end && it->is(ProcessedTokenType::kComparison), "a row without its relation sign");
             const LpComparisonType comparison = it->comparison;
             ++it;
-            lpassert(it != end && it->is(ProcessedTokenType::kConstant));
+            track(it, end);
+            lpassert(it != end && it->is(ProcessedTokenType::kConstant), "a row whose right side is no number");
             const double rhs = it->value;
             ++it;
             switch (comparison) {
@@ -633,7 +663,7 @@ private:
                     constraint->upper = rhs;
                     break;
                 case LpComparisonType::kGreaterEqual: constraint->lower = rhs; break;
-                default: fail();
+                default: lpassert(false, "a strict relation sign < or > is not supported");
             }
             model_.constraints.push_back(constraint);
         }
@@ -645,6 +675,7 @@ private:
         TokenIt it, end;
         if (!range(LpSectionKeyword::kBounds, it, end)) return;
         while (it != end) {
+            track(it, end);
             if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kFree)) {
                 auto v = getvarbyname(it->name);
                 v->lower = -kHgInf;
@@ -675,7 +706,7 @@ private:
                 if (comparison != C::kGreaterEqual) v->lower = value;
                 if (comparison != C::kLessEqual) v->upper = value;
             } else {
-                fail();
+                lpassert(false, "a bound that is neither name and number nor number and name");
             }
             it += 3;
         }
@@ -686,8 +717,10 @@ private:
         TokenIt it, end;
         if (!range(keyword, it, end)) return;
         for (; it != end; ++it) {
+            track(it, end);
             if (it->is(ProcessedTokenType::kSectionKeyword) && it->keyword == keyword) continue;
-            lpassert(it->is(ProcessedTokenType::kVariable));
+            lpassert(it->is(ProcessedTokenType::kVariable) || it->is(ProcessedTokenType::kFree),
+                     "a column type section holds something other than names");
             apply(*getvarbyname(it->name));
         }
     }
@@ -714,6 +747,7 @@ private:
         TokenIt it, end;
         if (!range(LpSectionKeyword::kSos, it, end)) return;
         while (it != end) {
+            track(it, end);
             lpassert(it->is(T::kLabel) && at(it, end, 1, T::kSosType));
             auto sos = std::make_shared<SOS>();
             sos->name = it->name;
@@ -730,6 +764,9 @@ private:
     std::ifstream file_;
     std::string line_;
     size_t line_pos_ = 0;
+    // Lines read so far; the line of the token the checks look at.
+    int line_number_ = 0;
+    int at_line_ = 0;
     std::array<RawToken, 3> window_;
     std::vector<ProcessedToken> processed_;
     std::map<LpSectionKeyword, std::pair<size_t, size_t>> ranges_;

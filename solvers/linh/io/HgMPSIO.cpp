@@ -149,9 +149,9 @@ public:
             } else if (section_ == "COLUMNS") {
                 ok = columnLine();
             } else if (section_ == "RHS") {
-                rhsLine();
+                ok = rhsLine();
             } else if (section_ == "RANGES") {
-                rangeLine();
+                ok = rangeLine();
             } else if (section_ == "BOUNDS") {
                 ok = boundLine();
             } else if (in_quadratic_) {
@@ -278,13 +278,7 @@ private:
         }
         if (lines_.value == 0) return true;
         const auto it = row_index_.find(lines_.name2);
-        if (it == row_index_.end()) {
-            unknown_cols_rows_++;
-            hgLogDev(log_options_, HgLogType::kInfo,
-                     "COLUMNS section contains row %-8s not in ROWS    section, line: %s\n", lines_.name2.c_str(),
-                     lines_.line.c_str());
-            return true;
-        }
+        if (it == row_index_.end()) return undefinedRow("COLUMNS");
         const size_t row = static_cast<size_t>(it->second);
         if (row_mark_[row] == col) {
             duplicate_entries_++;
@@ -299,46 +293,56 @@ private:
     void endColumns() {
         if (!in_columns_) return;
         in_columns_ = false;
-        if (unknown_cols_rows_ > 0)
-            warn("COLUMNS section entries contain %8d with row not in ROWS    section: ignored\n", unknown_cols_rows_);
         if (duplicate_entries_ > 0) warn("COLUMNS section: ignored %d duplicate matrix values\n", duplicate_entries_);
-        unknown_cols_rows_ = 0;
         duplicate_entries_ = 0;
         hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read COLUMNS OK\n");
     }
 
-    void rhsLine() {
+    // A record naming a row or column that is not (yet) defined: its value
+    // would be lost, so the read fails with the line.
+    bool undefinedRow(const char* section) const {
+        // The entries of a further N row that is not kept are dropped.
+        if (row_kinds_.count(lines_.name2) != 0 && isN(row_kinds_.at(lines_.name2))) return true;
+        std::string name = lines_.name2;
+        trim(name);
+        hgLogUser(log_options_, HgLogType::kError,
+                  "Row name \"%s\" in line %d of the %s section of MPS file is not defined (in ROWS before it)\n",
+                  name.c_str(), lines_.line_number, section);
+        return false;
+    }
+
+    bool undefinedColumn() const {
+        std::string name = lines_.name2;
+        trim(name);
+        hgLogUser(log_options_, HgLogType::kError,
+                  "Column name \"%s\" in line %d of the BOUNDS section of MPS file is not defined (in COLUMNS before "
+                  "it)\n",
+                  name.c_str(), lines_.line_number);
+        return false;
+    }
+
+    bool rhsLine() {
         rhs_.resize(static_cast<size_t>(num_row_), 0.0);
         if (has_objective_ && lines_.name2 == objective_field_) {
             hgLogDev(log_options_, HgLogType::kInfo,
                      "Using RHS value of %g for N-row in MPS file as negated objective offset\n", lines_.value);
             lp_.offset_ = -lines_.value;
-            return;
+            return true;
         }
         const auto it = row_index_.find(lines_.name2);
-        if (it == row_index_.end()) {
-            unknown_rhs_rows_++;
-            hgLogUser(log_options_, HgLogType::kInfo,
-                      "RHS     section contains row %-8s not in ROWS    section, line: %s\n", lines_.name2.c_str(),
-                      lines_.line.c_str());
-            return;
-        }
+        if (it == row_index_.end()) return undefinedRow("RHS");
         rhs_[static_cast<size_t>(it->second)] = lines_.value;
+        return true;
     }
 
-    void rangeLine() {
+    bool rangeLine() {
         range_.resize(static_cast<size_t>(num_row_), 0.0);
         has_range_.resize(static_cast<size_t>(num_row_), false);
         const auto it = row_index_.find(lines_.name2);
-        if (it == row_index_.end()) {
-            unknown_range_rows_++;
-            hgLogDev(log_options_, HgLogType::kInfo,
-                     "RANGES  section contains row %-8s not in ROWS    section, line: %s\n", lines_.name2.c_str(),
-                     lines_.line.c_str());
-            return;
-        }
+        if (it == row_index_.end()) return undefinedRow("RANGES");
         range_[static_cast<size_t>(it->second)] = lines_.value;
         has_range_[static_cast<size_t>(it->second)] = true;
+        return true;
     }
 
     bool boundLine() {
@@ -352,13 +356,7 @@ private:
             return false;
         }
         const auto it = col_index_.find(lines_.name2);
-        if (it == col_index_.end()) {
-            unknown_bound_cols_++;
-            hgLogDev(log_options_, HgLogType::kInfo,
-                     "BOUNDS  section contains col %-8s not in COLUMNS section, line: %s\n", lines_.name2.c_str(),
-                     lines_.line.c_str());
-            return true;
-        }
+        if (it == col_index_.end()) return undefinedColumn();
         const size_t c = static_cast<size_t>(it->second);
         binary_default_[c] = bound->kind == MpsBoundKind::kBv;
         free_format_parser::applyMpsBound(bound->kind, lines_.value, lp_.col_lower_[c], lp_.col_upper_[c],
@@ -430,8 +428,6 @@ private:
             }
             if (lp_.integrality_[j] != HgVarType::kContinuous) num_int++;
         }
-        if (unknown_bound_cols_ > 0)
-            warn("BOUNDS  section entries contain %8d with col not in COLUMNS section: ignored\n", unknown_bound_cols_);
         if (!duplicate_col_.empty()) {
             warning_issued_ = true;
             hgLogUser(log_options_, HgLogType::kWarning,
@@ -466,10 +462,6 @@ private:
                 upper = t == 'E' || t == 'L' ? b : kHgInf;
             }
         }
-        if (unknown_rhs_rows_ > 0)
-            warn("RHS     section entries contain %8d with row not in ROWS    section: ignored\n", unknown_rhs_rows_);
-        if (unknown_range_rows_ > 0)
-            warn("RANGES  section entries contain %8d with row not in ROWS    section: ignored\n", unknown_range_rows_);
     }
 
     const HgLogOptions& log_options_;
@@ -503,10 +495,6 @@ private:
     int num_row_ = 0;
     int num_col_ = 0;
     std::string previous_col_;
-    int unknown_cols_rows_ = 0;
-    int unknown_rhs_rows_ = 0;
-    int unknown_range_rows_ = 0;
-    int unknown_bound_cols_ = 0;
     int duplicate_entries_ = 0;
     std::string duplicate_col_;
     bool in_columns_ = false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include "solvers/linh/io/HgModelUtils.h"
 #include "solvers/linh/util/HgStringUtil.h"
@@ -467,10 +468,11 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
     auto take = [&](std::string_view rowname, std::string_view value_word) {
         const auto it = rowname2idx_.find(rowname);
         if (it == rowname2idx_.end()) {
-            if (undefined.next())
-                hgLogUser(log_options, HgLogType::kWarning,
-                          "Row name \"%s\" in COLUMNS section is not defined: ignored\n", std::string(rowname).c_str());
-            return true;
+            hgLogUser(log_options, HgLogType::kError,
+                      "Row name \"%s\" in line %d of the COLUMNS section of MPS file is not defined (in ROWS before "
+                      "it)\n",
+                      std::string(rowname).c_str(), line_number_);
+            return false;
         }
         double value = 0.0;
         bool is_nan = false;
@@ -589,10 +591,12 @@ HgMpsFF::Parsekey HgMpsFF::parseRhs(const HgLogOptions& log_options, std::istrea
     auto take = [&](const std::string& rowname, const std::string& value_word) {
         const auto it = rowname2idx_.find(rowname);
         if (it == rowname2idx_.end()) {
-            if (undefined.next())
-                hgLogUser(log_options, HgLogType::kWarning, "Row name \"%s\" in RHS section is not defined: ignored\n",
-                          rowname.c_str());
-            return true;
+            // The value was meant for a row: dropped, the model would not be
+            // the one in the file.
+            hgLogUser(log_options, HgLogType::kError,
+                      "Row name \"%s\" in line %d of the RHS section of MPS file is not defined (in ROWS before it)\n",
+                      rowname.c_str(), line_number_);
+            return false;
         }
         const int row = it->second;
         if (row == -2) return true;
@@ -685,10 +689,11 @@ HgMpsFF::Parsekey HgMpsFF::parseRanges(const HgLogOptions& log_options, std::ist
     auto take = [&](const std::string& rowname, const std::string& value_word) {
         const auto it = rowname2idx_.find(rowname);
         if (it == rowname2idx_.end()) {
-            if (undefined.next())
-                hgLogUser(log_options, HgLogType::kWarning,
-                          "Row name \"%s\" in RANGES section is not defined: ignored\n", rowname.c_str());
-            return true;
+            hgLogUser(log_options, HgLogType::kError,
+                      "Row name \"%s\" in line %d of the RANGES section of MPS file is not defined (in ROWS before "
+                      "it)\n",
+                      rowname.c_str(), line_number_);
+            return false;
         }
         const int row = it->second;
         if (row < 0) {
@@ -898,6 +903,15 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
             colname = first_word(line, from);
             colname_end = first_word_end(line, from);
         }
+        // A bound of a column that COLUMNS has not (yet) defined would make
+        // a column of its own: the model would not be the one in the file.
+        if (colname2idx_.count(colname) == 0) {
+            hgLogUser(log_options, HgLogType::kError,
+                      "Column name \"%s\" in line %d of the BOUNDS section of MPS file is not defined (in COLUMNS "
+                      "before it)\n",
+                      colname.c_str(), line_number_);
+            return Parsekey::kFail;
+        }
         const int col = getColIdx(colname, true);
         const size_t c = static_cast<size_t>(col);
         if (c >= lower_given.size()) {
@@ -941,13 +955,19 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
 HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std::istream& file,
                                            const char* section_name, Entries& entries) {
     const std::string section = section_name;
-    const bool mirror = section == "QUADOBJ" || section == "QSECTION";
+    const bool mirror = section == "QUADOBJ";
+    // QSECTION lists the symmetric matrix in full, as QMATRIX does, or one
+    // triangle of it: each entry stands for itself and its mirror, and a
+    // pair given twice keeps its last value.
+    const bool symmetric = section == "QSECTION";
+    const size_t first_entry = entries.size();
     std::string line, word;
     size_t start = 0, end = 0;
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
+            if (symmetric) symmetrizeEntries(entries, first_entry);
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s OK\n", section_name);
             return key;
         }
@@ -978,6 +998,19 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
             entries.emplace_back(row, col, value);
             if (mirror && row != col) entries.emplace_back(col, row, value);
         }
+    }
+}
+
+void HgMpsFF::symmetrizeEntries(Entries& entries, size_t first) {
+    std::map<std::pair<int, int>, double> pairs;
+    for (size_t k = first; k < entries.size(); k++) {
+        const auto& [row, col, value] = entries[k];
+        pairs[{std::max(row, col), std::min(row, col)}] = value;
+    }
+    entries.resize(first);
+    for (const auto& [pair, value] : pairs) {
+        entries.emplace_back(pair.first, pair.second, value);
+        if (pair.first != pair.second) entries.emplace_back(pair.second, pair.first, value);
     }
 }
 

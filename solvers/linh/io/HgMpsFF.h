@@ -122,6 +122,9 @@ private:
     Parsekey parseBounds(const HgLogOptions& log_options, std::istream& file);
     Parsekey parseQuadMatrix(const HgLogOptions& log_options, std::istream& file, const char* section_name,
                              Entries& entries);
+    // Entries from `first` on as a symmetric matrix: one per pair (the last
+    // value given), each off-diagonal one with its mirror.
+    static void symmetrizeEntries(Entries& entries, size_t first);
     Parsekey parseQuadRows(const HgLogOptions& log_options, std::istream& file, Parsekey code);
     Parsekey parseCones(const HgLogOptions& log_options, std::istream& file);
     Parsekey parseSos(const HgLogOptions& log_options, std::istream& file, Parsekey code);

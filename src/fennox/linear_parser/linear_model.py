@@ -636,8 +636,15 @@ class LinearModel:
             return
         integers = (self.calc_variables_by_type_count(bw.var_type.integer)
                     + self.calc_variables_by_type_count(bw.var_type.binary))
+        semis = (self.calc_variables_by_type_count(bw.var_type.semi)
+                 + self.calc_variables_by_type_count(bw.var_type.semi_int))
+        ignored = []
         if integers:
-            message = ("OPTIMUM of the LP relaxation: integrality ignored (" + str(integers) + " integer columns)")
+            ignored.append("integrality ignored (" + str(integers) + " integer columns)")
+        if semis:
+            ignored.append("semi-continuity ignored (" + str(semis) + " semi-continuous or semi-integer columns)")
+        if ignored:
+            message = "OPTIMUM of the LP relaxation: " + ", ".join(ignored)
             log_w(message)  # noqa: F405
             warnings.warn(RelaxationWarning(message), stacklevel=3)  # noqa: F405
 

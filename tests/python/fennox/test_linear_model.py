@@ -75,6 +75,35 @@ def test_integer_columns_solved_by_kova_warn_that_the_answer_is_the_relaxation(m
     assert model.get_objective_value() == pytest.approx(10 + 7 + 13 / 8)
 
 
+def _semi_model(m, y_up):
+    # min x + 2 y + 5 z with x + y + z >= 1.2, x <= 0, y <= y_up and z 0 or in [2, 5].
+    x = m.add_var("x", bw.var_type.floating, 0, 0)
+    y = m.add_var("y", bw.var_type.floating, 0, y_up)
+    z = m.add_var("z", bw.var_type.semi, 2, 5)
+    m.add_constraint(x + y + z >= 1.2)
+    m.minimize(x + 2 * y + 5 * z)
+
+
+@pytest.mark.parametrize(("y_up", "optimum", "z"), [(10, 2.4, 0.0), (1, 10.0, 2.0)], ids=["off", "on"])
+def test_semi_continuous_columns_are_zero_or_within_their_limits_with_linh(linh_model, y_up, optimum, z):
+    _semi_model(linh_model, y_up)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", RelaxationWarning)
+        solve_ok(linh_model)
+    assert linh_model.get_objective_value() == pytest.approx(optimum, abs=1e-5)
+    assert linh_model.get_result("z") == pytest.approx(z, abs=1e-5)
+
+
+def test_semi_continuous_columns_solved_by_kova_warn_that_the_answer_is_the_relaxation(model):
+    # The relaxation lets z take any value in [0, 5]: 0.2 with y <= 1 (3, not 10).
+    _semi_model(model, 1)
+    with pytest.warns(RelaxationWarning) as caught:
+        assert model.solve() == int(bw.result_status.optimum)
+    assert str(caught[0].message) == ("OPTIMUM of the LP relaxation: semi-continuity ignored (1 semi-continuous or "
+                                      "semi-integer columns)")
+    assert model.get_objective_value() == pytest.approx(3.0)
+
+
 def test_an_integer_model_without_optimum_gives_no_relaxation_warning(model):
     n = model.add_var("n", bw.var_type.integer, 0, 10)
     model.add_constraint(n >= 11)

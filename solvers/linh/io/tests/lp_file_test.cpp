@@ -57,6 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "min\n obj: inflow + nancy + Info\nbounds\n inflow <= infinity\n -INF <= nancy <= 5\n"
                      " Info >= -Infinity\nend\n",
                      kOk, "min off=0 | inflow[0,inf] c=1 | nancy[-inf,5] c=1 | Info[-inf,inf] c=1"},
+        // "free" names a column wherever it does not follow a column's name
+        // in the bounds, as modelling packages write it.
+        lp_read_case{"column_named_free",
+                     "min\n obj: free + 2 y\nst\n c1: free + y >= 2\nbounds\n free >= 1\n -inf <= y <= inf\n"
+                     "generals\n free\nend\n",
+                     kOk, "min off=0 | free[1,inf]:1 c=1 | y[-inf,inf]:0 c=2 || c1[2,inf]: free=1 y=1"},
+        lp_read_case{"column_named_free_made_free", "min\n obj: free\nst\n c1: free >= -3\nbounds\n free free\nend\n",
+                     kOk, "min off=0 | free[-inf,inf] c=1 || c1[-3,inf]: free=1"},
         lp_read_case{"numbers_glued_to_names", "min\n obj: 3x + 2e + 0x10 y + 1.5e1z\nend\n", kOk,
                      "min off=0 | x[0,inf] c=3 | e[0,inf] c=2 | y[0,inf] c=16 | z[0,inf] c=15"},
         lp_read_case{"subject_to_on_one_line", "max obj: x subject to c1: x <= 4 end", kOk,
@@ -149,7 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "LP file gives a value that is not a number"},
         lp_refusal_case{"number_before_bracket", "min obj: 2 [ x ^ 2 ] / 2 end", ""},
         lp_refusal_case{"signed_number_before_bracket", "min obj: x - 2 [ x ^ 2 ] / 2 end", ""},
-        lp_refusal_case{"sos_type_misspelt", "min obj: x sos s1: S3:: x:1 end", ""}),
+        lp_refusal_case{"sos_type_misspelt", "min obj: x sos s1: S3:: x:1 end", ""},
+        // The error names the line and what the reader does not take there.
+        lp_refusal_case{"relation_sign_written_backwards", "min\n obj: x\nst\n c: x => 2\nend\n",
+                        "LP file line 4: the relation signs =< and => are not supported (write <= or >=)"},
+        lp_refusal_case{"lazy_constraints", "min\n obj: x\nst\n c: x >= 2\nlazy constraints\n d: x <= 4\nend\n",
+                        "LP file line 5: the section Lazy Constraints is not supported"},
+        lp_refusal_case{"indicator_on_its_line", "min\n obj: x\nst\n c0: x >= 0\n c: b = 1 -> x >= 2\nend\n",
+                        "LP file line 5: indicator constraints (->) are not supported"},
+        lp_refusal_case{"row_without_relation", "min\n obj: x\nst\n c0: x >= 0\n\n c: x + y\nend\n",
+                        "LP file line 6: a row without its relation sign"}),
     [](const ::testing::TestParamInfo<lp_refusal_case>& param) { return std::string(param.param.name); });
 
 TEST(linh_lp_read, nul_byte_and_missing_file) {

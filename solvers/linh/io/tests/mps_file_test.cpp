@@ -121,11 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"marker_out_of_order", kHead + "COLUMNS\n M2 'MARKER' 'INTEND'\nENDATA\n", kParserError,
                  "Integrality marker error in COLUMNS section of MPS file"},
         mps_case{"bound_types",
-                 kHead + "COLUMNS\n a obj 1\n b obj 1\n c obj 1\n d obj 1\n e obj 1\nBOUNDS\n LI BND a 2.5\n BV BND b\n"
-                         " UP BND c -5\n SC BND d 4\n FR BND e\n PL BND e\n FX BND f 3\nENDATA\n",
+                 kHead + "COLUMNS\n a obj 1\n b obj 1\n c obj 1\n d obj 1\n e obj 1\n f obj 1\nBOUNDS\n LI BND a 2.5\n"
+                         " BV BND b\n UP BND c -5\n SC BND d 4\n FR BND e\n PL BND e\n FX BND f 3\nENDATA\n",
                  kWarning,
                  "min off=0 | a[2.5,inf]:1 c=1 | b[0,1]:1 c=1 | c[-inf,-5]:0 c=1 | d[0,4]:2 c=1 | e[-inf,inf]:0 c=1 | "
-                 "f[3,3]:0"},
+                 "f[3,3]:0 c=1"},
+        // A record naming a row or column that is not (yet) defined would
+        // be lost, or would make a column of its own: refused with its line.
+        mps_case{"bound_of_an_undefined_column", kHead + "COLUMNS\n x obj 1\nBOUNDS\n FX BND f 3\nENDATA\n",
+                 kParserError,
+                 "Column name \"f\" in line 7 of the BOUNDS section of MPS file is not defined (in COLUMNS before it)"},
+        mps_case{"bounds_before_the_columns", kHead + "BOUNDS\n UP BND x 3\nCOLUMNS\n x obj 1\nENDATA\n", kParserError,
+                 "Column name \"x\" in line 5 of the BOUNDS section of MPS file is not defined (in COLUMNS before it)"},
+        mps_case{"rhs_of_an_undefined_row", kHead + " L c\nCOLUMNS\n x c 1\nRHS\n RHS c 1 d 2\nENDATA\n", kParserError,
+                 "Row name \"d\" in line 8 of the RHS section of MPS file is not defined (in ROWS before it)"},
+        mps_case{"range_of_an_undefined_row", kHead + " L c\nCOLUMNS\n x c 1\nRANGES\n RNG d 2\nENDATA\n", kParserError,
+                 "Row name \"d\" in line 8 of the RANGES section of MPS file is not defined (in ROWS before it)"},
         mps_case{"bound_type_in_lower_case", kHead + "COLUMNS\n x obj 1\nBOUNDS\n up BND x 4\nENDATA\n", kParserError,
                  "Entry in BOUNDS section of MPS file is of type \"up\""},
         mps_case{"quadobj_mirrors", kHead + "COLUMNS\n x obj 1\n y obj 1\nQUADOBJ\n x x 4\n x y 2\n x y 0\nENDATA\n",
@@ -134,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(y,x)=2"},
         mps_case{"qsection_of_objective_creates_a_column", kHead + "COLUMNS\n x obj 1\nQSECTION obj\n x z 2\nENDATA\n",
                  kOk, "min off=0 | x[0,inf] c=1 | z[0,inf] q(x,z)=2 q(z,x)=2"},
+        // QSECTION gives the symmetric matrix in full or by one triangle:
+        // both read alike, a pair given twice is not counted twice.
+        mps_case{"qsection_in_full",
+                 kHead + "COLUMNS\n x obj 1\n y obj 1\nQSECTION obj\n x x 4\n x y 2\n y x 2\nENDATA\n", kOk,
+                 "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
+        mps_case{"qsection_by_a_triangle",
+                 kHead + "COLUMNS\n x obj 1\n y obj 1\nQSECTION obj\n x x 4\n y x 2\nENDATA\n", kOk,
+                 "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
         mps_case{"qcmatrix_of_a_constraint_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX c\nENDATA\n", kParserError,
                  "Quadratic rows not supported by LINH"},
         mps_case{"qcmatrix_of_an_unknown_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX nothere\n x x 1\nENDATA\n",
@@ -152,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "No bound given for row \"\""},
         mps_case{"second_pair_without_value", kHead + " L c\n L d\nCOLUMNS\n x c 1 d\nENDATA\n", kParserError,
                  "No coefficient given for column \"x\""},
-        mps_case{"undefined_row_ignored", kHead + " L c\nCOLUMNS\n x c 1 nosuchrow 2\nENDATA\n", kWarning,
-                 "min off=0 | x[0,inf] || c[-inf,0]: x=1"}),
+        mps_case{"cell_of_an_undefined_row", kHead + " L c\nCOLUMNS\n x c 1 nosuchrow 2\nENDATA\n", kParserError,
+                 "Row name \"nosuchrow\" in line 6 of the COLUMNS section of MPS file is not defined (in ROWS before "
+                 "it)"}),
     [](const ::testing::TestParamInfo<mps_case>& param) { return std::string(param.param.name); });
 
 TEST(linh_mps_free, repeated_problems_are_logged_at_powers_of_two) {
@@ -212,6 +232,25 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"row_named_like_the_objective",
                  "NAME\nROWS\n" + fx("N", "obj") + fx("L", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "ENDATA\n",
                  kParserError, "Row name \"obj\" in line 4 of MPS file is given to a second row"},
+        // Records of rows or columns not (yet) defined: refused with the line.
+        mps_case{"bound_of_an_undefined_column", fixedModel(fx("UP", "BND", "w", "4")), kParserError,
+                 "Column name \"w\" in line 12 of the BOUNDS section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"rhs_of_an_undefined_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1") + "RHS\n" +
+                     fx("", "RHS", "c1", "4", "c 2", "5") + "ENDATA\n",
+                 kParserError,
+                 "Row name \"c 2\" in line 8 of the RHS section of MPS file is not defined (in ROWS before it)"},
+        mps_case{"range_of_an_undefined_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1") + "RANGES\n" +
+                     fx("", "RNG", "c2", "4") + "ENDATA\n",
+                 kParserError,
+                 "Row name \"c2\" in line 8 of the RANGES section of MPS file is not defined (in ROWS before it)"},
+        mps_case{"cell_of_an_undefined_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1", "c2", "1") +
+                     "ENDATA\n",
+                 kParserError,
+                 "Row name \"c2\" in line 6 of the COLUMNS section of MPS file is not defined (in ROWS before it)"},
         mps_case{"unknown_bound_type", fixedModel(fx("XX", "BND", "x", "4")), kParserError,
                  "Entry in BOUNDS section of MPS file is of type \"XX\""},
         mps_case{"unknown_row_type",
@@ -290,7 +329,8 @@ TEST(linh_mps_fixed, extra_n_rows_by_option) {
         int keep;
         FilereaderRetcode code;
         const char* model;
-    } cases[] = {{-1, kWarning, "min off=0 | x[0,inf] c=1 || c[-inf,0]: x=1"},
+    } cases[] = {// The entries of the N rows the option drops go without a word.
+                 {-1, kOk, "min off=0 | x[0,inf] c=1 || c[-inf,0]: x=1"},
                  {0, kOk, "min off=0 | x[0,inf] c=1 || other[-inf,inf]: || c[-inf,0]: x=1"},
                  {1, kOk, "min off=0 | x[0,inf] c=1 || other[-inf,inf]: x=3 || c[-inf,0]: x=1"}};
     for (const auto& c : cases) {
