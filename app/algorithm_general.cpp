@@ -25,6 +25,9 @@ bool algorithm_general::init_memory() {
     m_user_notes.clear();
     m_output_failures.clear();
     m_cnf_reader.reset();
+    // The answer of an earlier run must not stand for a run that reads no
+    // model (a missing or broken file).
+    m_lp_model.reset();
     try {
         m_cnf_reader = std::make_shared<sat::cnf_parser>();
     } catch (const std::bad_alloc&) {

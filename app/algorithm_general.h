@@ -35,7 +35,8 @@ public:
     algorithm_general(const algorithm_general&) = delete;
     algorithm_general& operator=(const algorithm_general&) = delete;
 
-    // Makes a fresh DIMACS reader for the coming run, dropping the previous one.
+    // Makes a fresh DIMACS reader for the coming run, dropping the previous
+    // one, and drops the LP model of the previous run.
     virtual bool init_memory();
     // Marks the component running.
     virtual bool init();

@@ -44,10 +44,10 @@ std::string hashed_id(const std::string& id) {
 
 }  // namespace
 
-application::application() {
+application::application(bool take_current) {
     m_build_time = get_build_time(__DATE__, __TIME__);
     init_system_time();
-    m_root = global_root::create_instance(this);
+    m_root = global_root::create_instance(this, take_current);
     get_cur_date_time(m_start_time);
 }
 
@@ -157,6 +157,39 @@ bool application::init_from_parameters(const std::map<std::string, std::string>&
 void application::fill_params(const std::map<std::string, std::string>& values) {
     if (values.empty() || m_root == nullptr || m_root->param_manager() == nullptr) return;
     m_root->param_manager()->set_values_from_str_map(values);
+}
+
+application::input_names application::get_input_parameters() const {
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    if (params == nullptr) return {};
+    return {params->get_string(core_param::input_cnf_file), params->get_string(core_param::input_lp_file)};
+}
+
+void application::drop_replaced_inputs(const input_names& before, bool cnf_named, bool lp_named) {
+    const input_names after = get_input_parameters();
+    if (cnf_named || after.cnf != before.cnf) {
+        m_cnf_file.clear();
+        m_input_cnf_storage.reset();
+    }
+    if (lp_named || after.lp != before.lp) {
+        m_lp_file.clear();
+        m_input_lp_storage.reset();
+    }
+}
+
+bool application::change_params(const std::map<std::string, std::string>& values) {
+    if (m_root == nullptr) return false;
+    const input_names before = get_input_parameters();
+    fill_params(values);
+    drop_replaced_inputs(before, values.count("input_cnf_file") != 0, values.count("input_lp_file") != 0);
+    return true;
+}
+
+bool application::change_params_from_json(const std::string& json_text) {
+    const input_names before = get_input_parameters();
+    const bool changed = change_configuration(json_text);
+    drop_replaced_inputs(before, false, false);
+    return changed;
 }
 
 bool application::init_config() {
@@ -549,21 +582,16 @@ int application::run_algorithm_solvers(algorithm_base& algorithm) {
         ZB_LOG_CORE(error, "%s algorithm cannot be initialized", algorithm.get_algorithm_name());
         return -1;
     }
-    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
-    if (m_input_cnf_storage) {
-        algorithm.set_cnf_storage(m_input_cnf_storage);
-    } else if (!m_cnf_file.empty()) {
-        algorithm.set_cnf_file_name(m_cnf_file);
-    } else {
-        algorithm.set_cnf_file_name(params != nullptr ? params->get_string(core_param::input_cnf_file) : "");
-    }
-    if (m_input_lp_storage) {
-        algorithm.set_lp_storage(m_input_lp_storage);
-    } else if (!m_lp_file.empty()) {
-        algorithm.set_lp_file_name(m_lp_file);
-    } else {
-        algorithm.set_lp_file_name(params != nullptr ? params->get_string(core_param::input_lp_file) : "");
-    }
+    // Every run hands over both inputs afresh: a storage or a file name a
+    // component kept from an earlier run (or the storage it read a file
+    // into) must not be solved in place of the model given now.
+    const input_names parameters = get_input_parameters();
+    algorithm.set_cnf_storage(m_input_cnf_storage);
+    algorithm.set_cnf_file_name(m_input_cnf_storage   ? std::string()
+                                : !m_cnf_file.empty() ? m_cnf_file
+                                                      : parameters.cnf);
+    algorithm.set_lp_storage(m_input_lp_storage);
+    algorithm.set_lp_file_name(m_input_lp_storage ? std::string() : !m_lp_file.empty() ? m_lp_file : parameters.lp);
     return algorithm.app_main();
 }
 

@@ -31,7 +31,9 @@ namespace zb {
 
 class application : public i_application {
 public:
-    application();
+    // `take_current` false: the root made does not replace a process-wide
+    // root that exists already (see global_root::create_instance).
+    explicit application(bool take_current = true);
     ~application() override;
     application(const application&) = delete;
     application& operator=(const application&) = delete;
@@ -41,8 +43,17 @@ public:
     void set_app_name(const std::string& name);
     void set_arg_app_path(const std::string& path) override { m_arg_app_path = path; }
     void set_config_file(const std::string& file) override { m_config_file = file; }
-    void set_cnf_file(const std::string& file) override { m_cnf_file = file; }
-    void set_lp_file(const std::string& file) override { m_lp_file = file; }
+    // A file named, or a storage handed over, replaces the CNF (LP) model of
+    // every earlier call: the next run solves the latest one given. An empty
+    // name only drops the name.
+    void set_cnf_file(const std::string& file) override {
+        m_cnf_file = file;
+        if (!file.empty()) m_input_cnf_storage.reset();
+    }
+    void set_lp_file(const std::string& file) override {
+        m_lp_file = file;
+        if (!file.empty()) m_input_lp_storage.reset();
+    }
     void set_input_cnf_storage(const std::shared_ptr<sat::cnf_storage>& storage) override {
         m_input_cnf_storage = storage;
     }
@@ -64,6 +75,13 @@ public:
     bool init_from_parameters(const std::map<std::string, std::string>& values) override;
     // Sets every parameter named in the map (no-op for an empty map).
     void fill_params(const std::map<std::string, std::string>& values);
+    // Parameter changes after initialisation (a key map or a JSON message):
+    // a key map that names "input_cnf_file" ("input_lp_file"), or a message
+    // that changes its value, names the CNF (LP) model of the next run, so
+    // the file name and the storage given before are dropped. False without
+    // a root.
+    bool change_params(const std::map<std::string, std::string>& values);
+    bool change_params_from_json(const std::string& json_text);
     // Reads the configuration file (default: the application name + ".cfg";
     // the name "(no)" reads nothing and gives false).
     bool init_config() override;
@@ -146,6 +164,14 @@ protected:
     std::mutex m_tick_mutex;
     std::condition_variable m_tick_wake;
     std::shared_ptr<cpu_freq_info> m_cpu_freq;
+    // The input parameters' values before a change; drops the inputs the
+    // change replaced (see change_params).
+    struct input_names {
+        std::string cnf;
+        std::string lp;
+    };
+    input_names get_input_parameters() const;
+    void drop_replaced_inputs(const input_names& before, bool cnf_named, bool lp_named);
     // Guards m_cpu_freq between the control thread's samples and its readers.
     mutable std::mutex m_cpu_freq_mutex;
     std::mutex m_mutex;

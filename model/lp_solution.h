@@ -89,6 +89,12 @@ enum class end_cause : std::uint8_t {
     interrupted,
     // The solver found the model infeasible or unbounded and proved neither.
     infeasible_or_unbounded,
+    // The relative gap between the best point and the bound came within the
+    // limit asked for.
+    gap_limit,
+    memory_limit,
+    // Another limit of the solver's own (its parameters name it).
+    solver_limit,
 };
 
 class lp_solution_info {

@@ -53,7 +53,9 @@ const char* get_algorithm_type_name(algorithm_type type) {
     return logs::get_module_name(get_algorithm_log_module(type));
 }
 
-base_factory::base_factory() { set_app_name(c_module_name); }
+// A manager made while another one works (on another thread, say) leaves
+// that one's root the process-wide one: its own becomes it with its init.
+base_factory::base_factory() : application(false) { set_app_name(c_module_name); }
 
 base_factory::~base_factory() {
     // This manager's root stays the process-wide one until it is freed, so
@@ -67,6 +69,7 @@ base_factory::~base_factory() {
 bool base_factory::init(const key_map& keys) {
     std::lock_guard<std::mutex> lock(activity_mutex());
     activate();
+    const global_root::hold_scope hold(m_root);
     if (m_initialised.load()) {
         ZB_LOG_TO(fctr, warning,
                   "The manager is already initialised: nothing of this init was applied (use set_params).");
@@ -116,12 +119,9 @@ bool base_factory::create_algorithms() {
     return created;
 }
 
-bool base_factory::set_params(const key_map& keys) {
-    fill_params(keys);
-    return m_root != nullptr;
-}
+bool base_factory::set_params(const key_map& keys) { return change_params(keys); }
 
-bool base_factory::set_params_from_json(const std::string& json_text) { return change_configuration(json_text); }
+bool base_factory::set_params_from_json(const std::string& json_text) { return change_params_from_json(json_text); }
 
 bool base_factory::save_config_file(const std::string& config_file_name, bool show_param_help) {
     if (m_root == nullptr || m_root->param_manager() == nullptr) return false;
@@ -134,6 +134,10 @@ void base_factory::use_witness_interpreter(bool use) {
 }
 
 std::shared_ptr<enc::formula_encoder> base_factory::create_formula_encoder(const std::string& name) {
+    // The encoder reads this manager's parameters through the process-wide root.
+    std::lock_guard<std::mutex> lock(activity_mutex());
+    activate();
+    const global_root::hold_scope hold(m_root);
     auto encoder = std::make_shared<enc::formula_encoder>();
     if (!encoder->init_encoder(name)) {
         ZB_LOG_TO(fctr, error, "Unable to initialize formula encoder <%s>!", name);
@@ -163,12 +167,15 @@ void base_factory::teardown(bool restore_current) {
     // would reach that manager's console and its parameter store.
     global_root* previous = current_root();
     activate();
-    for (auto& [type, algorithm] : algorithms)
-        if (algorithm) algorithm->destroy();
-    algorithms.clear();
-    witness_interpreter.reset();
-    formula_encoders.clear();
-    application::stop();
+    {
+        const global_root::hold_scope hold(m_root);
+        for (auto& [type, algorithm] : algorithms)
+            if (algorithm) algorithm->destroy();
+        algorithms.clear();
+        witness_interpreter.reset();
+        formula_encoders.clear();
+        application::stop();
+    }
     // The application's stop does nothing while it is already stopped (no run
     // since the last stop); the manager is uninitialised after every stop all
     // the same, so the next init makes new components.
@@ -180,6 +187,7 @@ void base_factory::teardown(bool restore_current) {
 int base_factory::run() {
     std::lock_guard<std::mutex> lock(activity_mutex());
     activate();
+    const global_root::hold_scope hold(m_root);
     // Components made by an init that then failed (a refused parameter value)
     // would run with settings the caller did not ask for.
     if (!m_initialised.load() && !algorithms.empty()) {
@@ -355,6 +363,7 @@ std::vector<std::string> base_factory::check_settings() {
     // The components read the values through the process-wide root.
     std::lock_guard<std::mutex> lock(activity_mutex());
     activate();
+    const global_root::hold_scope hold(m_root);
     std::vector<std::string> refused;
     for (const auto& [type, algorithm] : algorithms) {
         if (!algorithm) continue;

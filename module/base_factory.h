@@ -17,7 +17,9 @@
 // Several managers in one process: components read their parameters through
 // the process-wide root, so init and run make this manager's root the
 // process-wide one first, and init, run and stop of all managers take one
-// process-wide lock. Each manager thus runs with its own parameter values.
+// process-wide lock. Meanwhile the root is held: a manager made or freed on
+// another thread does not take its place. Each manager thus runs with its own
+// parameter values and log, whichever threads the managers live on.
 //
 // Interrupts: request_interrupt (safe in a signal handler) asks the running
 // manager to stop; its control thread then expires the dispatcher's

@@ -252,6 +252,26 @@ std::uint64_t semi_column_count(const base_factory& manager, algorithm_type type
 // The solvers that answer the LP relaxation of a model with integer columns.
 bool ignores_integrality(algorithm_type type) { return type == algorithm_type::kova; }
 
+// The statuses that answer something of the model solved; error, unknown
+// and abort answer nothing of it.
+bool is_model_answer(result_status status) {
+    switch (status) {
+        case result_status::feasible:
+        case result_status::infeasible:
+        case result_status::unsat_core:
+        case result_status::unbounded:
+        case result_status::optimum:
+        case result_status::timeout: return true;
+        default: return false;
+    }
+}
+
+// The outcome line of an answer of a relaxation: `ignored` says what the
+// solver left out of the model ("integrality ignored (2 integer columns)").
+std::string relaxation_outcome(result_status status, const std::string& ignored) {
+    return ssb("outcome: %s of the LP relaxation: %s", get_lp_result_status_name(status), ignored).c_str();
+}
+
 // The clauses a SAT answer must satisfy: the input storage the caller gave,
 // else the model file read once more.
 std::shared_ptr<sat::cnf_storage> model_clauses(const base_factory& manager, const key_map& keys) {
@@ -472,6 +492,9 @@ std::string stop_reason(lp::end_cause cause, bool has_point) {
         case lp::end_cause::iteration_limit: limit = "the iteration limit"; break;
         case lp::end_cause::solution_limit: limit = "the solution limit"; break;
         case lp::end_cause::interrupted: limit = "an interrupt"; break;
+        case lp::end_cause::gap_limit: limit = "the gap limit"; break;
+        case lp::end_cause::memory_limit: limit = "the memory limit"; break;
+        case lp::end_cause::solver_limit: limit = "a limit of the solver's parameters"; break;
         default: return "the solver ran out of time";
     }
     return ssb("%s stopped the search%s", limit,
@@ -731,7 +754,10 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
             if (std::find(report.details.begin(), report.details.end(), note) == report.details.end())
                 report.details.push_back(note);
     }
-    const bool relaxing = status == result_status::optimum && ignores_integrality(chosen.type);
+    // Whatever such a solver answers of a model with integer or semi-continuous
+    // columns is an answer of its relaxation: an optimum, and also an unbounded
+    // ray or a point that no point of the model need match.
+    const bool relaxing = is_model_answer(status) && ignores_integrality(chosen.type);
     const std::uint64_t integers = relaxing ? integer_column_count(manager, chosen.type) : 0;
     const std::uint64_t semis = relaxing ? semi_column_count(manager, chosen.type) : 0;
     if (integers != 0 || semis != 0) {
@@ -745,7 +771,7 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
                            static_cast<unsigned long long>(semis))
                            .c_str();
         }
-        report.lines.push_back("outcome: OPTIMUM of the LP relaxation: " + ignored);
+        report.lines.push_back(relaxation_outcome(status, ignored));
     } else {
         report.lines.push_back(
             ssb("outcome: %s (%d)", get_lp_result_status_name(status), static_cast<int>(status)).c_str());

@@ -311,14 +311,18 @@ TEST_F(application_test, the_runner_hands_over_storages_before_file_names_before
         bool storages;
         std::string files;       // given through set_cnf_file / set_lp_file
         std::string parameters;  // given through input_cnf_file / input_lp_file
+        bool files_after_storages;
         std::string expected;
     };
     const input_case cases[] = {
-        {"storages win", true, "set", "param", "cnf_file=<> lp_file=<> cnf_storage=yes lp_storage=yes"},
-        {"names beat parameters", false, "set", "param",
+        {"storages set last win", true, "set", "param", false, "cnf_file=<> lp_file=<> cnf_storage=yes lp_storage=yes"},
+        {"names set last win", true, "set", "param", true,
          "cnf_file=<set.cnf> lp_file=<set.lp> cnf_storage=no lp_storage=no"},
-        {"parameters last", false, "", "param", "cnf_file=<param.cnf> lp_file=<param.lp> cnf_storage=no lp_storage=no"},
-        {"nothing given", false, "", "", "cnf_file=<> lp_file=<> cnf_storage=no lp_storage=no"},
+        {"names beat parameters", false, "set", "param", false,
+         "cnf_file=<set.cnf> lp_file=<set.lp> cnf_storage=no lp_storage=no"},
+        {"parameters last", false, "", "param", false,
+         "cnf_file=<param.cnf> lp_file=<param.lp> cnf_storage=no lp_storage=no"},
+        {"nothing given", false, "", "", false, "cnf_file=<> lp_file=<> cnf_storage=no lp_storage=no"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,23 +335,70 @@ TEST_F(application_test, the_runner_hands_over_storages_before_file_names_before
         initialise(extra);
         auto cnf = std::make_shared<zb::sat::cnf_storage>();
         auto lp = std::make_shared<zb::lp::lp_storage>();
-        if (c.storages) {
-            m_app->set_input_cnf_storage(cnf);
-            m_app->set_input_lp_storage(lp);
-        }
-        if (!c.files.empty()) {
+        const auto give_files = [&] {
+            if (c.files.empty()) return;
             m_app->set_cnf_file(c.files + ".cnf");
             m_app->set_lp_file(c.files + ".lp");
+        };
+        if (c.files_after_storages) {
+            m_app->set_input_cnf_storage(cnf);
+            m_app->set_input_lp_storage(lp);
+            give_files();
+        } else {
+            give_files();
+            if (c.storages) {
+                m_app->set_input_cnf_storage(cnf);
+                m_app->set_input_lp_storage(lp);
+            }
         }
         std::vector<std::string> journal;
         test_component component("c", component_script{}, journal);
         m_app->run_algorithm_solvers(component);
         EXPECT_EQ(journal.back(), "c app_main " + c.expected);
-        if (c.storages) {
+        if (c.storages && !c.files_after_storages) {
             EXPECT_EQ(component.impl()->get_cnf_storage(), cnf) << "the caller's storage itself, not a copy";
             EXPECT_EQ(component.get_lp_storage(), lp);
         }
     }
+}
+
+// One component, run again and again as a re-used manager runs it: each run
+// hands over the model given last, never one a component kept from an
+// earlier run (a storage it read its file into, or the storage it was given).
+TEST_F(application_test, every_run_hands_over_the_model_given_last) {
+    initialise({});
+    std::vector<std::string> journal;
+    test_component component("c", component_script{}, journal);
+    const auto run = [&] {
+        m_app->run_algorithm_solvers(component);
+        return journal.back().substr(journal.back().find("cnf_file"));
+    };
+    m_app->set_lp_file("first.lp");
+    EXPECT_EQ(run(), "cnf_file=<> lp_file=<first.lp> cnf_storage=no lp_storage=no");
+    // A component that read its file keeps the storage it read it into.
+    component.impl()->set_lp_storage(std::make_shared<zb::lp::lp_storage>());
+    m_app->set_lp_file("second.lp");
+    EXPECT_EQ(run(), "cnf_file=<> lp_file=<second.lp> cnf_storage=no lp_storage=no");
+    const auto storage = std::make_shared<zb::lp::lp_storage>();
+    m_app->set_input_lp_storage(storage);
+    EXPECT_EQ(run(), "cnf_file=<> lp_file=<> cnf_storage=no lp_storage=yes");
+    m_app->set_lp_file("third.lp");
+    EXPECT_EQ(run(), "cnf_file=<> lp_file=<third.lp> cnf_storage=no lp_storage=no");
+    EXPECT_EQ(m_app->get_input_lp_storage(), nullptr);
+
+    // A parameter change that names the model file replaces the name and the
+    // storage given before; other changes keep them.
+    m_app->set_input_lp_storage(storage);
+    m_app->set_cnf_file("kept.cnf");
+    ASSERT_TRUE(m_app->change_params({{"test.level", "3"}}));
+    EXPECT_EQ(run(), "cnf_file=<kept.cnf> lp_file=<> cnf_storage=no lp_storage=yes");
+    ASSERT_TRUE(m_app->change_params({{"input_lp_file", "fourth.lp"}}));
+    EXPECT_EQ(run(), "cnf_file=<kept.cnf> lp_file=<fourth.lp> cnf_storage=no lp_storage=no");
+    m_app->set_lp_file("fifth.lp");
+    ASSERT_TRUE(m_app->change_params_from_json(R"({"input_lp_file": "sixth.lp"})"));
+    EXPECT_EQ(run(), "cnf_file=<kept.cnf> lp_file=<sixth.lp> cnf_storage=no lp_storage=no");
+    ASSERT_TRUE(m_app->change_params({{"input_cnf_file", "other.cnf"}}));
+    EXPECT_EQ(run(), "cnf_file=<other.cnf> lp_file=<sixth.lp> cnf_storage=no lp_storage=no");
 }
 
 // The whole of a run as the manager drives it, with enabled and disabled

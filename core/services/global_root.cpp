@@ -18,15 +18,17 @@ public:
     using root_services::root_services;
 };
 
-global_root* global_root::create_instance(i_application* application) { return new global_root(application); }
+global_root* global_root::create_instance(i_application* application, bool take_current) {
+    return new global_root(application, take_current);
+}
 
-global_root::global_root(i_application* application) {
+global_root::global_root(i_application* application, bool take_current) {
     // Should a service constructor throw, the services made so far are
     // destroyed in reverse order and this root is never published.
     m_impl = new global_root_impl(application);
     m_destroy_impl = [](global_root_impl* impl) { delete impl; };
     m_services = m_impl->table();
-    publish(this);
+    publish(this, take_current);
 }
 
 bool global_root::init() { return init_services(m_services); }

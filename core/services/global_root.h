@@ -9,8 +9,14 @@
 // An application that works with its own services (a manager that is
 // initialised or runs while other managers exist) makes its root the
 // process-wide one again with make_current; it then stays the newest.
+//
+// Threads: the process-wide root is read by every thread of a run. While a
+// root is held (hold_scope: a manager's init, run or stop), a root made or
+// destroyed on another thread meanwhile does not take its place; a root
+// made then is filed as the newest below the held one.
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -41,11 +47,30 @@ struct service_table {
 
 class global_root {
 public:
-    static inline global_root* s_instance = nullptr;
+    static inline std::atomic<global_root*> s_instance{nullptr};
 
-    // Makes a root owning one instance of every service and publishes it.
-    static global_root* create_instance(i_application* application);
-    explicit global_root(i_application* application);
+    // Holds a root as the process-wide one for the scope's life (see above);
+    // scopes do not nest: the caller serialises them.
+    class hold_scope {
+    public:
+        explicit hold_scope(global_root* root) {
+            std::lock_guard<std::mutex> lock(registry_mutex());
+            held() = root;
+        }
+        ~hold_scope() {
+            std::lock_guard<std::mutex> lock(registry_mutex());
+            held() = nullptr;
+        }
+        hold_scope(const hold_scope&) = delete;
+        hold_scope& operator=(const hold_scope&) = delete;
+    };
+
+    // Makes a root owning one instance of every service and publishes it:
+    // as the process-wide one, or, with `take_current` false while another
+    // root is the process-wide one, as the newest root below that one (an
+    // application that is not yet at work takes no other one's log).
+    static global_root* create_instance(i_application* application, bool take_current = true);
+    explicit global_root(i_application* application, bool take_current = true);
     ~global_root() {
         if (m_impl != nullptr && m_destroy_impl != nullptr) m_destroy_impl(m_impl);
         m_impl = nullptr;
@@ -96,21 +121,38 @@ private:
         static std::vector<global_root*> roots;
         return roots;
     }
+    static global_root*& held() {
+        static global_root* root = nullptr;
+        return root;
+    }
+    // Files `root` as the newest live root and makes it the process-wide
+    // one, unless another root is held: then it goes just below that one.
     static void make_current_locked(global_root* root) {
         auto& roots = live_roots();
         roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+        global_root* keeper = held();
+        if (keeper != nullptr && keeper != root) {
+            roots.insert(std::find(roots.begin(), roots.end(), keeper), root);
+            return;
+        }
         roots.push_back(root);
         s_instance = root;
     }
-    static void publish(global_root* root) {
+    static void publish(global_root* root, bool take_current = true) {
         std::lock_guard<std::mutex> lock(registry_mutex());
-        live_roots().push_back(root);
-        s_instance = root;
+        global_root* current = s_instance;
+        if (take_current || current == nullptr) {
+            make_current_locked(root);
+            return;
+        }
+        auto& roots = live_roots();
+        roots.insert(std::find(roots.begin(), roots.end(), current), root);
     }
     static void unpublish(global_root* root) {
         std::lock_guard<std::mutex> lock(registry_mutex());
         auto& roots = live_roots();
         roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+        if (held() == root) held() = nullptr;
         if (s_instance == root) s_instance = roots.empty() ? nullptr : roots.back();
     }
 

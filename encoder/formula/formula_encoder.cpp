@@ -488,19 +488,22 @@ void formula_encoder::set_another_witness(const zb_vector<int>& witness) {
     impl->another_witness.assign(witness.begin(), witness.end());
 }
 
-void formula_encoder::create_variables(const std::string& name, const zb_vector<int>& shape) {
+std::string formula_encoder::create_variables(const std::string& name, const zb_vector<int>& shape) {
     if (!impl->dictionary) {
-        ZB_LOG_TO(encd, error, "formula encoder : init_encoder must run before variables are declared.");
-        return;
+        const std::string refusal = "formula encoder : init_encoder must run before variables are declared.";
+        ZB_LOG_TO(encd, error, "%s", refusal);
+        return refusal;
     }
     if (impl->debug_mode) {
         std::string extents;
         for (std::size_t k = 0; k < shape.size(); ++k) extents += (k > 0 ? ", " : "") + std::to_string(shape[k]);
         ZB_LOG_TO(encd, info, "    add new var : %s[%s]", name, extents);
     }
-    impl->dictionary->add_new_variable(name, shape);
+    std::string refusal;
+    if (!impl->dictionary->add_new_variable(name, shape, &refusal)) return refusal;
     if (impl->metrics && impl->metrics->at_least(metrics_level::generation_info))
         impl->metrics->create_variable_metric(name, shape);
+    return {};
 }
 
 std::uint64_t formula_encoder::get_business_var_count() const {

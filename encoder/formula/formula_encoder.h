@@ -53,8 +53,9 @@ public:
     std::shared_ptr<sat::wcnf_storage> get_cnf_storage() const;
     void set_witness(const zb_vector<int>& witness);
     void set_another_witness(const zb_vector<int>& witness);
-    // Declares a block; a refused block is reported in the log.
-    void create_variables(const std::string& name, const zb_vector<int>& shape);
+    // Declares a block; a refused block is reported in the log, and its
+    // reason returned (empty when the block was declared).
+    std::string create_variables(const std::string& name, const zb_vector<int>& shape);
     std::uint64_t get_business_var_count() const;
     void append_hard_constraint_str_to_file(const std::string& expression, const std::string& foralls);
     void append_soft_constraint_str_to_file(const std::string& expression, const std::string& foralls,

@@ -60,26 +60,37 @@ std::size_t var_dictionary::find_index(const std::string& block_name) const {
     return variables.size();
 }
 
-bool var_dictionary::add_new_variable(const std::string& block_name, const zb::zb_vector<int>& extents) {
-    if (block_name.empty() || extents.empty() || extents.size() > math::mdn_shape::max_dimension) return false;
-    for (const int extent : extents)
-        if (extent <= 0) return false;
+bool var_dictionary::add_new_variable(const std::string& block_name, const zb::zb_vector<int>& extents,
+                                      std::string* refusal) {
+    const auto refuse = [refusal](std::string text) {
+        ZB_LOG_TO(encd, error, "%s", text);
+        if (refusal != nullptr) *refusal = std::move(text);
+        return false;
+    };
+    if (block_name.empty()) return refuse("A variable block needs a name.");
     const std::string name = cut_name(block_name);
-    if (!variables.empty() && is_reserved_block_name(name)) {
-        ZB_LOG_TO(encd, error, "Variable name <%s> is reserved for auxiliary variables! No new variable will be added.",
-                  name);
-        return false;
+    if (extents.empty()) return refuse("Variable block <" + name + "> needs at least one extent.");
+    if (extents.size() > math::mdn_shape::max_dimension)
+        return refuse("Variable block <" + name + "> has " + std::to_string(extents.size()) + " extents (at most " +
+                      std::to_string(math::mdn_shape::max_dimension) + ").");
+    // The product is bounded as it grows: the shape's own count would wrap
+    // around for extents whose product passes 64 bits.
+    const u64 limit = static_cast<u64>(std::numeric_limits<int>::max()) - total;
+    u64 product = 1;
+    for (const int extent : extents) {
+        if (extent <= 0)
+            return refuse("Variable block <" + name + "> has the extent " + std::to_string(extent) +
+                          ": every extent must be 1 or more.");
+        product = product > limit ? product : product * static_cast<u64>(extent);
     }
-    if (find(name) != nullptr) {
-        ZB_LOG_TO(encd, warning, "Variable name <%s> already exists! No new variable will be added.", name);
-        return false;
-    }
+    if (product > limit) return refuse("Variable <" + name + "> does not fit into the 32-bit variable range.");
+    if (!variables.empty() && is_reserved_block_name(name))
+        return refuse("Variable name <" + name +
+                      "> is reserved for auxiliary variables! No new variable will be added.");
+    if (find(name) != nullptr)
+        return refuse("Variable name <" + name + "> already exists! No new variable will be added.");
     var_specification block(name, extents);
     const u64 items = block.shape.get_item_count();
-    if (items == 0 || items > static_cast<u64>(std::numeric_limits<int>::max()) - total) {
-        ZB_LOG_TO(encd, error, "Variable <%s> does not fit into the 32-bit variable range.", name);
-        return false;
-    }
     block.first_serial = total;
     total += items;
     variables.push_back(block);

@@ -38,8 +38,10 @@ public:
 
     // Declares a block; false for an empty name or extent list, an extent
     // of 0 or below, a reserved or duplicate name, or a total beyond the
-    // 32-bit variable range.
-    bool add_new_variable(const std::string& block_name, const zb::zb_vector<int>& extents);
+    // 32-bit variable range. The reason of a refusal is logged and, when
+    // `refusal` is given, stored there.
+    bool add_new_variable(const std::string& block_name, const zb::zb_vector<int>& extents,
+                          std::string* refusal = nullptr);
     // The block of that name, null when there is none.
     const var_specification* find(const std::string& block_name) const;
     std::size_t find_index(const std::string& block_name) const;

@@ -302,7 +302,7 @@ TEST(mat_products, element_wise_forms) {
 }
 
 TEST(mat_products, refusals_without_a_root_are_silent) {
-    ASSERT_EQ(zb::global_root::s_instance, nullptr);
+    ASSERT_EQ(zb::current_root(), nullptr);
     const mat_t<double> a = make<double>(2, 3, {});
     mat_t<double> c;
     EXPECT_FALSE(a.mult(c, a));

@@ -298,7 +298,7 @@ TEST(lp_storage_statistics, refused_without_an_available_record) {
         EXPECT_FALSE(lp_storage().save_input_statistics());
         EXPECT_TRUE(logs.contains("Statistical unit <input_model> not found."));
     }
-    ASSERT_EQ(zb::global_root::s_instance, nullptr);
+    ASSERT_EQ(zb::current_root(), nullptr);
     lp_storage storage;
     storage.add_var(name_string("v"));
     storage.set_var_bound_info(0, 1.0, 0.0);

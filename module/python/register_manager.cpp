@@ -83,13 +83,20 @@ int run_manager(zb::base_factory& self) {
 }
 
 // The category of the warnings of manager.init: a key that names no
-// parameter, so init set nothing for it (set when the module registers).
+// parameter, so init set nothing for it, or a value the command would refuse
+// (set when the module registers).
 PyObject* s_parameter_warning = nullptr;
 
+void warn_parameter(const std::string& text) {
+    if (PyErr_WarnEx(s_parameter_warning, text.c_str(), 1) != 0) throw py::error_already_set();
+}
+
 // manager.init(keys): the manager's init, then one ParameterWarning per key
-// of the map and of the configuration file that names no parameter. The
-// warnings come after init has stored what it stores; under "error" the
-// first one raises.
+// of the map and of the configuration file that names no parameter, and one
+// per value the command refuses (a value that does not read as its type, one
+// outside its range, one a component refuses), with the key and what it
+// takes. The warnings come after init has stored what it stores; under
+// "error" the first one raises.
 bool init_manager(zb::base_factory& self, const key_map& keys) {
     const bool was_initialised = self.is_initialised();
     const bool initialised = self.init(keys);
@@ -100,9 +107,16 @@ bool init_manager(zb::base_factory& self, const key_map& keys) {
     for (const zb::store::unknown_key& unknown : params->get_unknown_keys()) {
         // Reserved keys init leaves in the map (a file was set already).
         if (unknown.file.empty() && (unknown.name == "cnf" || unknown.name == "lp")) continue;
-        const std::string text = zb::store::unknown_key_text(*params, unknown) + ": nothing was set for it";
-        if (PyErr_WarnEx(s_parameter_warning, text.c_str(), 1) != 0) throw py::error_already_set();
+        warn_parameter(zb::store::unknown_key_text(*params, unknown) + ": nothing was set for it");
     }
+    // Copies: a warning turned into an exception may run Python code that
+    // uses the manager.
+    const std::vector<std::string> refused = params->get_refused_values();
+    const std::vector<std::string> out_of_range = params->get_out_of_range_values();
+    for (const std::string& text : refused) warn_parameter(text);
+    for (const std::string& text : out_of_range) warn_parameter(text);
+    if (initialised)
+        for (const std::string& text : self.check_settings()) warn_parameter(text);
     return initialised;
 }
 
@@ -184,9 +198,12 @@ void register_formula_encoder(py::module_& m) {
              [](formula_encoder& self, const std::vector<int>& witness) {
                  self.set_another_witness(to_zb_vector(witness));
              })
+        // A refused block raises ValueError with the log's text: constraints
+        // on it could only fail later, far from the cause.
         .def("create_variables",
              [](formula_encoder& self, const std::string& name, const std::vector<int>& shape) {
-                 self.create_variables(name, to_zb_vector(shape));
+                 const std::string refusal = self.create_variables(name, to_zb_vector(shape));
+                 if (!refusal.empty()) throw py::value_error(refusal);
              })
         .def("get_business_var_count", &formula_encoder::get_business_var_count)
         .def("append_hard_constraint_str_to_file", &formula_encoder::append_hard_constraint_str_to_file)

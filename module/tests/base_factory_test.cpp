@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/store/core_params.h"
 #include "model/cnf_storage.h"
@@ -336,9 +341,10 @@ TEST_F(manager, each_enabled_component_gets_the_storages_or_else_the_file_names)
         plan(algorithm_type::cdst, result_status::sat);
         plan(algorithm_type::linh, result_status::optimum);
         ASSERT_TRUE(m_manager->init(keys({{"input_lp_file", c.lp_key}})));
+        // Set before the storages: a name set after a storage replaces it.
+        m_manager->set_cnf_file(c.cnf_file);
         if (c.cnf_storage) m_manager->set_input_cnf_storage(std::make_shared<zb::sat::cnf_storage>());
         if (c.lp_storage) m_manager->set_input_lp_storage(std::make_shared<zb::lp::lp_storage>());
-        m_manager->set_cnf_file(c.cnf_file);
         m_manager->run();
         EXPECT_EQ(m_manager->component(algorithm_type::cdst)->impl()->inputs, c.expected);
         EXPECT_EQ(m_manager->component(algorithm_type::linh)->impl()->inputs, c.expected);
@@ -492,13 +498,13 @@ TEST_F(manager, the_log_functions_write_under_their_modules) {
 }
 
 TEST(base_factory, log_functions_need_no_live_manager) {
-    ASSERT_EQ(zb::global_root::s_instance, nullptr);
+    ASSERT_EQ(zb::current_root(), nullptr);
     zb::base_factory::log("before any manager");
     {
         zb::base_factory factory;
-        EXPECT_NE(zb::global_root::s_instance, nullptr);
+        EXPECT_NE(zb::current_root(), nullptr);
     }
-    EXPECT_EQ(zb::global_root::s_instance, nullptr) << "a freed manager's root is not left behind";
+    EXPECT_EQ(zb::current_root(), nullptr) << "a freed manager's root is not left behind";
     zb::base_factory::log("after the manager");
     zb::base_factory::logl("after the manager", level_type::error);
     zb::base_factory::log_py_encoder("after the manager", level_type::error);
@@ -606,6 +612,54 @@ TEST(managers, each_runs_with_its_own_parameter_values) {
             EXPECT_NE(second.get_algorithms().at(algorithm_type::kova)->get_result_status(), result_status::unknown);
         }
     }
+    std::filesystem::remove_all(folder);
+}
+
+// Managers on threads of their own, made, initialised, run and freed while
+// the others run: each answers its own model every time.
+TEST(managers, on_threads_of_their_own_each_answers_its_own_model) {
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_threaded_managers");
+    const std::string cnf = (folder / "sat.cnf").string();
+    const std::string lp = (folder / "plan.lp").string();
+    zb::testing::write_bytes(cnf, "p cnf 3 3\n1 2 0\n-1 3 0\n-3 -2 0\n");
+    zb::testing::write_bytes(lp,
+                             "Maximize\n obj: 3 x + 5 y\nSubject To\n c1: x <= 4\n c2: 2 y <= 12\n"
+                             " c3: 3 x + 2 y <= 18\nEnd\n");
+    constexpr int c_threads = 6;
+    constexpr int c_runs = 12;
+    std::atomic<int> lost{0};
+    const auto work = [&](int index) {
+        const bool sat = index % 2 == 0;
+        std::unique_ptr<zb::base_factory> own;
+        for (int run = 0; run < c_runs; ++run) {
+            if (run % 4 == 0) {
+                if (own) own->stop();
+                own = std::make_unique<zb::base_factory>();
+                const char* enabled = sat ? "glcs.algorithm_enable" : "kova.algorithm_enable";
+                if (!own->init(zb::testing::quiet_keys((folder / "logs").string(), {{enabled, "true"}}))) {
+                    lost += c_runs - run;
+                    return;
+                }
+            }
+            if (sat) {
+                own->set_cnf_file(cnf);
+                if (own->run() != static_cast<int>(result_status::sat) || !own->get_witness_data(algorithm_type::glcs))
+                    ++lost;
+            } else {
+                own->set_lp_file(lp);
+                const int status = own->run();
+                const auto solution = own->get_lp_solution(algorithm_type::kova);
+                if (status != static_cast<int>(result_status::optimum) || !solution ||
+                    std::fabs(solution->get_objective_value() - 36.0) > 1e-9)
+                    ++lost;
+            }
+        }
+        own->stop();
+    };
+    std::vector<std::thread> threads;
+    for (int index = 0; index < c_threads; ++index) threads.emplace_back(work, index);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(lost.load(), 0);
     std::filesystem::remove_all(folder);
 }
 

@@ -40,7 +40,7 @@ protected:
     int create() {
         m_view.reset();
         const int result = factory_create();
-        zb::global_root* root = zb::global_root::s_instance;
+        zb::global_root* root = zb::current_root();
         if (root == nullptr) return result;
         m_manager = dynamic_cast<zb::base_factory*>(root->application());
         m_log.reset();
@@ -59,7 +59,7 @@ protected:
         return factory_init(static_cast<int>(args.size()), argv.data());
     }
 
-    zb::store::i_param_manager& params() const { return *zb::global_root::s_instance->param_manager(); }
+    zb::store::i_param_manager& params() const { return *zb::current_root()->param_manager(); }
 
     std::filesystem::path m_folder;
     std::filesystem::path m_previous_dir;
@@ -130,7 +130,7 @@ TEST_F(c_api, a_second_create_replaces_the_manager) {
 
     m_view.reset();
     factory_destroy();
-    EXPECT_EQ(zb::global_root::s_instance, nullptr);
+    EXPECT_EQ(zb::current_root(), nullptr);
     EXPECT_EQ(run(), -5);
 }
 

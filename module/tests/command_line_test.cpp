@@ -401,6 +401,13 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
         {"presolve word LINH does not take",
          {"-linh.presolve=maybe"},
          "invalid value <maybe> for parameter <linh.presolve>: LINH takes one of false, auto, true, mip"},
+        // The adapter's own switch would read any other word as false.
+        {"parallel MIP switch word",
+         {"-linh.pmip_use=maybe"},
+         "invalid value <maybe> for parameter <linh.pmip_use>: it takes one of auto, true, false"},
+        {"parallel MIP switch, a yes that would mean false",
+         {"-linh.pmip_use=yes"},
+         "invalid value <yes> for parameter <linh.pmip_use>: it takes one of auto, true, false"},
         // Every row whose range is wider than LINH's option, just outside LINH's range.
         {"in the table's range, beyond LINH's",
          {"-linh.simplex_scale_strategy=5"},
@@ -617,18 +624,27 @@ TEST_F(command, lp_values_leave_out_zeros_unless_all_are_asked_for_and_never_pri
     }
 }
 
-TEST_F(command, an_optimum_of_a_solver_that_ignores_integrality_is_called_a_relaxation) {
+TEST_F(command, an_answer_of_a_solver_that_ignores_integrality_is_called_a_relaxation) {
     struct relaxation_case {
         const char* name;
         algorithm_type winner;
+        result_status status;
         int integer_columns;
         std::string outcome;
     };
     const relaxation_case cases[] = {
-        {"kova on a MIP", algorithm_type::kova, 2,
+        {"kova on a MIP", algorithm_type::kova, result_status::optimum, 2,
          "outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)"},
-        {"kova on an LP", algorithm_type::kova, 0, "outcome: OPTIMUM (30)"},
-        {"another LP solver on a MIP", algorithm_type::linh, 2, "outcome: OPTIMUM (30)"},
+        {"kova unbounded on a MIP", algorithm_type::kova, result_status::unbounded, 2,
+         "outcome: UNBOUNDED of the LP relaxation: integrality ignored (2 integer columns)"},
+        {"kova infeasible on a MIP", algorithm_type::kova, result_status::infeasible, 1,
+         "outcome: INFEASIBLE of the LP relaxation: integrality ignored (1 integer columns)"},
+        {"kova stopped on a MIP", algorithm_type::kova, result_status::timeout, 2,
+         "outcome: TIMEOUT of the LP relaxation: integrality ignored (2 integer columns)"},
+        {"kova failing on a MIP", algorithm_type::kova, result_status::error, 2, "outcome: ERROR (101)"},
+        {"kova on an LP", algorithm_type::kova, result_status::optimum, 0, "outcome: OPTIMUM (30)"},
+        {"kova unbounded on an LP", algorithm_type::kova, result_status::unbounded, 0, "outcome: UNBOUNDED (22)"},
+        {"another LP solver on a MIP", algorithm_type::linh, result_status::optimum, 2, "outcome: OPTIMUM (30)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -636,11 +652,13 @@ TEST_F(command, an_optimum_of_a_solver_that_ignores_integrality_is_called_a_rela
         const auto storage = two_column_lp_with_integers(c.integer_columns);
         const auto model = model_with_a_point(storage);
         ASSERT_NE(model, nullptr);
-        plan(c.winner, result_status::optimum)->model = model;
+        plan(c.winner, c.status)->model = model;
         m_manager->set_input_lp_storage(storage);
         const command_report report = run_command(
             *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
-        EXPECT_EQ(report.exit_code, c_exit_answer);
+        if (c.status == result_status::optimum) {
+            EXPECT_EQ(report.exit_code, c_exit_answer);
+        }
         ASSERT_FALSE(report.lines.empty());
         EXPECT_EQ(report.lines[0], c.outcome);
     }

@@ -216,8 +216,8 @@ TEST_F(linh_manager_test, the_interior_point_solver_reaches_the_outcomes_of_the_
         {"infeasible", infeasible, {}, 20, 0},
         {"unbounded", unbounded, {}, 22, 0},
         // without the simplex clean-up the interior point cannot tell
-        // unbounded from infeasible: never reported infeasible
-        {"unbounded without crossover", unbounded, {"-linh.run_crossover=false"}, 0, 0},
+        // unbounded from infeasible: the simplex settles it
+        {"unbounded without crossover", unbounded, {"-linh.run_crossover=false"}, 22, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -664,8 +664,6 @@ TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_th
          "  LP model type : MIP; <pmip_use> parameter = <true> (starting value = <true>)", false},
         {"Auto on a MIP", c_general_mip, "Auto", true,
          "  LP model type : MIP; <pmip_use> parameter = <true> (starting value = <auto>)", false},
-        {"yes on a MIP", c_general_mip, "yes", false,
-         "  LP model type : MIP; <pmip_use> parameter = <false> (starting value = <yes>)", false},
         {"empty on a MIP", c_general_mip, "", false,
          "  LP model type : MIP; <pmip_use> parameter = <false> (starting value = <>)", false},
         {"auto on a semi-continuous model", semi_only, "auto", false,

@@ -39,8 +39,8 @@ void start_timer(zb::events::timer& t) {
 // then joined in order. Without a thread manager the bodies run here.
 void run_named_threads(const char* prefix, const std::vector<std::uint64_t>& ids,
                        const std::function<void(std::uint64_t)>& body) {
-    zb::threads::i_thread_manager* manager =
-        zb::global_root::s_instance != nullptr ? zb::global_root::s_instance->thread_manager() : nullptr;
+    zb::global_root* root = zb::current_root();
+    zb::threads::i_thread_manager* manager = root != nullptr ? root->thread_manager() : nullptr;
     if (manager == nullptr) {
         for (std::uint64_t id : ids) body(id);
         return;

@@ -34,7 +34,8 @@ constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
 const char* yes_no(bool v) { return v ? "true" : "false"; }
 
 zb::threads::i_thread_manager* thread_manager() {
-    return zb::global_root::s_instance != nullptr ? zb::global_root::s_instance->thread_manager() : nullptr;
+    zb::global_root* root = zb::current_root();
+    return root != nullptr ? root->thread_manager() : nullptr;
 }
 
 // Serialises the choice of a free thread name with the creation of the
@@ -368,7 +369,7 @@ zb::result_status pm_scheduler::solve() {
     ZB_LOG_TO(kova, info,
               "---------------------------------------------------------- [PMIP solving start] ----- {threads = %d}",
               static_cast<int>(desc.thread_count));
-    if (auto* root = zb::global_root::s_instance; root != nullptr && root->dispatcher() != nullptr)
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
         global_timer = root->dispatcher()->find_timer("global_timer");
     timer.start();
     start_worker_threads();

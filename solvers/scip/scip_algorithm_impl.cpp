@@ -221,6 +221,8 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     } else {
         ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
     }
+    // Also without a point: the command names the limit that stopped SCIP.
+    m_lp_model->solution_info().cause = wrapper->get_stop_cause();
 
     if (solution.is_valid()) {
         const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();

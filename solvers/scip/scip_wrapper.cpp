@@ -84,6 +84,7 @@ scip_wrapper::~scip_wrapper() {
 
 void scip_wrapper::reset_figures() {
     result_status = zb::result_status::unknown;
+    stop_cause = zb::lp::end_cause::none;
     primal_bound = c_plus_infinity;
     dual_bound = -c_plus_infinity;
     gap = c_plus_infinity;
@@ -278,11 +279,30 @@ zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
     // Infeasible or unbounded, the library cannot tell which.
     if (status == 4) return result_status::unknown;
     if (status >= 5 && status <= 9) return result_status::unknown;
-    if (status == 10 || status == 11) return result_status::error;
     if (status >= 12 && status <= 19) return result_status::unknown;
-    if (status == 23) return result_status::timeout;
-    if (status >= 20 && status <= 30) return result_status::error;
+    // An interrupt (10), a termination (11) or a limit (20 to 30).
+    if (scip_status_to_end_cause(status) != zb::lp::end_cause::none) return result_status::timeout;
     return result_status::unknown;
+}
+
+zb::lp::end_cause scip_wrapper::scip_status_to_end_cause(int status) {
+    using zb::lp::end_cause;
+    switch (status) {
+        case 10:
+        case 11: return end_cause::interrupted;
+        case 20:
+        case 21:
+        case 22: return end_cause::node_limit;
+        case 23: return end_cause::time_limit;
+        case 24: return end_cause::memory_limit;
+        case 25: return end_cause::gap_limit;
+        case 28:
+        case 29: return end_cause::solution_limit;
+        case 26:
+        case 27:
+        case 30: return end_cause::solver_limit;
+        default: return end_cause::none;
+    }
 }
 
 zb::result_status scip_wrapper::solve() {
@@ -307,6 +327,7 @@ zb::result_status scip_wrapper::solve() {
     ZB_LOG_TO(scip, info, "     SCIP model : successfully solved in %s. Solve status = %d", zb::duration_text(duration),
               status);
     result_status = scip_status_to_result_status(status);
+    stop_cause = scip_status_to_end_cause(status);
     primal_bound = f.SCIPgetPrimalbound(scip);
     dual_bound = f.SCIPgetDualbound(scip);
     gap = f.SCIPgetGap(scip);

@@ -73,7 +73,11 @@ public:
     // Solves the loaded problem. While it runs, an expired "global_timer" of
     // the dispatcher interrupts the library (the process's stop signal).
     zb::result_status solve();
+    // A stop by one of the library's limits or by an interrupt answers
+    // timeout, like its time limit: the best point found stands, unproven.
     static zb::result_status scip_status_to_result_status(int status);
+    // What stopped the solve for such a status; none for the others.
+    static zb::lp::end_cause scip_status_to_end_cause(int status);
     zb::lp::lp_model& get_main_lp_model();
     bool get_solution(zb::lp::lp_solution& solution) const;
 
@@ -123,6 +127,7 @@ public:
     const std::vector<SCIP_Var*>& get_vars() const { return vars; }
     const std::vector<SCIP_Cons*>& get_conss() const { return conss; }
     zb::result_status get_result_status() const { return result_status; }
+    zb::lp::end_cause get_stop_cause() const { return stop_cause; }
     double get_primal_bound() const { return primal_bound; }
     double get_dual_bound() const { return dual_bound; }
     double get_gap() const { return gap; }
@@ -151,6 +156,7 @@ private:
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;
+    zb::lp::end_cause stop_cause = zb::lp::end_cause::none;
     double primal_bound;
     double dual_bound;
     double gap;

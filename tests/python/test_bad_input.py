@@ -250,8 +250,11 @@ BAD_VALUES = [
 
 
 @pytest.mark.parametrize(("key", "value", "kind"), BAD_VALUES)
-def test_init_refuses_values_that_do_not_read_as_their_type(manager, quiet_keys, workdir, key, value, kind):
-    assert manager.init({**quiet_keys, key: value}) is False
+def test_init_refuses_values_that_do_not_read_as_their_type(brisel, manager, quiet_keys, workdir, key, value, kind):
+    # The warning names the value, the key and its type, as the command's refusal does.
+    with pytest.warns(brisel.ParameterWarning) as caught:
+        assert manager.init({**quiet_keys, key: value}) is False
+    assert [str(w.message) for w in caught] == [f"invalid value <{value}> for parameter <{key}> of type <{kind}>"]
     # Nothing runs after a failed init: no answer with settings not asked for.
     assert manager.run() == 101
     # The manager stays uninitialised: corrected keys initialise it.

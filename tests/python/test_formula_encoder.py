@@ -88,10 +88,27 @@ def test_a_failed_constraint_fails_the_generation(glcs_manager, expression, fora
 
 def test_reserved_block_names_are_refused(glcs_manager):
     encoder = glcs_manager.create_formula_encoder("model")
-    encoder.create_variables("bx_flags", [3])
+    with pytest.raises(ValueError, match="reserved for auxiliary variables"):
+        encoder.create_variables("bx_flags", [3])
     encoder.create_variables("x", [3])
     assert encoder.get_business_var_count() == 4
     assert "x[2]" in encoder.get_var_mapping().get_var_map()
+
+
+@pytest.mark.parametrize(
+    ("shape", "reason"),
+    [
+        pytest.param([-3, 2], "Variable block <p> has the extent -3: every extent must be 1 or more.", id="negative"),
+        pytest.param([100000, 100000], "Variable <p> does not fit into the 32-bit variable range.", id="too_many"),
+        pytest.param([], "Variable block <p> needs at least one extent.", id="no_extent"),
+    ],
+)
+def test_a_refused_block_raises_its_reason_at_the_call(glcs_manager, shape, reason):
+    encoder = glcs_manager.create_formula_encoder("model")
+    with pytest.raises(ValueError) as caught:
+        encoder.create_variables("p", shape)
+    assert str(caught.value) == reason
+    assert "p[0]" not in encoder.get_var_mapping().get_var_map()
 
 
 @pytest.mark.parametrize("solver", ["glcs", "cdst", "ksat"])

@@ -73,6 +73,24 @@ def test_the_interior_point_solver_is_chosen_from_manager_init(brisel, manager, 
     assert solution.get_objective_value() == pytest.approx(36.0, abs=1e-6)
 
 
+# An LP whose unbounded ray is a pair of columns with opposite coefficients in every row.
+UNBOUNDED_PAIR = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "cases",
+                              "lp_unbounded_column_pair.lp")
+
+
+@pytest.mark.parametrize("keys", [
+    pytest.param([], id="simplex"),
+    pytest.param(["-linh.solver=ipm", "-linh.run_crossover=false"], id="ipm"),
+    pytest.param(["-linh.solver=ipm", "-linh.run_crossover=false", "-linh.presolve=false"], id="ipm-no-presolve"),
+    pytest.param(["-linh.solver=ipm", "-linh.run_crossover=true"], id="ipm-crossover"),
+])
+def test_every_road_settles_an_unbounded_lp(tmp_path, keys):
+    result = velmar([f"-lp={os.path.abspath(UNBOUNDED_PAIR)}", "-linh.algorithm_enable=true", "-c=(no)", *keys],
+                    tmp_path)
+    assert result.stdout.splitlines()[:1] == ["outcome: UNBOUNDED (22)"], result.stderr
+    assert "not permitted" not in result.stdout + result.stderr
+
+
 def test_fennox_solves_with_linh_by_default(brisel, manager, quiet_keys):
     assert manager.init({**quiet_keys, "linh.algorithm_enable": "true"})
     model = LinearModel(manager, "diet")

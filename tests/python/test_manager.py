@@ -175,6 +175,28 @@ def test_init_warns_of_keys_that_name_no_parameter(brisel, manager, quiet_keys, 
         assert manager.init({"no.such_key": "1"})
 
 
+@pytest.mark.parametrize(
+    ("keys", "expected"),
+    [
+        pytest.param({"linh.time_limit": "-5", "linh.mip_rel_gap": "-1", "linh.solver": "foo"},
+                     ["invalid value <-1> for parameter <linh.mip_rel_gap>: it takes a number from 0 to inf",
+                      "invalid value <-5> for parameter <linh.time_limit>: it takes a number from 0 to inf",
+                      "invalid value <foo> for parameter <linh.solver>: LINH takes one of auto, simplex, ipm, ipm2, "
+                      "pdlp, qpasm, duzero"], id="ranges_and_words"),
+        pytest.param({"linh.pmip_use": "maybe"},
+                     ["invalid value <maybe> for parameter <linh.pmip_use>: it takes one of auto, true, false"],
+                     id="adapter_switch"),
+        pytest.param({"linh.pmip_use": "Auto", "linh.time_limit": "5"}, [], id="accepted"),
+    ],
+)
+def test_init_warns_of_values_the_command_refuses(brisel, manager, quiet_keys, keys, expected):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", **keys})
+    assert sorted(str(w.message) for w in caught) == expected
+    assert all(issubclass(w.category, brisel.ParameterWarning) for w in caught)
+
+
 def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdir):
     manager.use_witness_interpreter(True)
     assert manager.init(quiet_keys)

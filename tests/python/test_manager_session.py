@@ -191,10 +191,122 @@ def test_quiet_managers_print_nothing_when_one_replaces_another(workdir):
     assert "finish time" in logs
 
 
-def test_a_quiet_init_prints_nothing_about_its_other_keys(manager, workdir, capfd):
+def test_a_quiet_init_prints_nothing_about_its_other_keys(brisel, manager, workdir, capfd):
     capfd.readouterr()
-    # The refused value sorts before the console switch among the keys.
-    assert not manager.init({"c": "(no)", "log_console_enable": "false", "glcs.algorithm_enable": "maybe",
-                             "log_file_folder": str(workdir / "logs")})
+    # The refused value sorts before the console switch among the keys; it is
+    # named by a warning, not on the console.
+    with pytest.warns(brisel.ParameterWarning, match="invalid value <maybe> for parameter <glcs.algorithm_enable>"):
+        assert not manager.init({"c": "(no)", "log_console_enable": "false", "glcs.algorithm_enable": "maybe",
+                                 "log_file_folder": str(workdir / "logs")})
     assert manager.run() == 101
     assert capfd.readouterr() == ("", "")
+
+
+KNAPSACK = os.path.join(EXAMPLES, "knapsack.lp")
+PRODUCTION = os.path.join(EXAMPLES, "production.lp")
+
+
+def _second_model(step, workdir, brisel, storage_of):
+    """Gives a manager that has solved the knapsack its next model."""
+    def give(m):
+        if step == "file":
+            m.set_lp_file(PRODUCTION)
+        elif step == "parameter":
+            assert m.set_params({"input_lp_file": PRODUCTION})
+        elif step == "json":
+            assert m.set_params_from_json('{"input_lp_file": "%s"}' % PRODUCTION.replace("\\", "/"))
+        elif step == "missing":
+            m.set_lp_file(str(workdir / "missing.lp"))
+        elif step == "broken":
+            (workdir / "broken.lp").write_text("Maximize\n obj: 3 x\nSubject To\n c1: x <= = 4\nEnd\n")
+            m.set_lp_file(str(workdir / "broken.lp"))
+        elif step == "storage then file":
+            m.set_input_lp_storage(storage_of(brisel))
+            assert m.run() == 30
+            m.set_lp_file(PRODUCTION)
+    return give
+
+
+# The knapsack's optimum is 17; KOVA answers its relaxation, 18.625. The production plan's optimum is 36.
+@pytest.mark.parametrize(("solver", "first"), [("linh", 17.0), ("kova", 18.625)])
+@pytest.mark.parametrize(("step", "status", "objective"), [
+    pytest.param("file", 30, 36.0, id="new_file"),
+    pytest.param("parameter", 30, 36.0, id="input_lp_file"),
+    pytest.param("json", 30, 36.0, id="json_message"),
+    pytest.param("missing", 101, None, id="missing_file"),
+    pytest.param("broken", 101, None, id="broken_file"),
+    pytest.param("storage then file", 30, 36.0, id="file_after_storage"),
+])
+def test_a_reused_manager_solves_the_model_given_last(brisel, manager, quiet_keys, workdir, solver, first, step,
+                                                        status, objective):
+    from test_linh import production_storage
+
+    assert manager.init({**quiet_keys, f"{solver}.algorithm_enable": "true"})
+    manager.set_lp_file(KNAPSACK)
+    kind = getattr(brisel.algorithm_type, solver)
+    assert manager.run() == 30
+    assert manager.get_lp_solution(kind).get_objective_value() == pytest.approx(first)
+    # The storage road starts from the production storage and goes back to the production file.
+    _second_model(step, workdir, brisel, production_storage)(manager)
+    assert manager.run() == status
+    solution = manager.get_lp_solution(kind)
+    if objective is None:
+        assert solution is None or not solution.is_valid(), "no answer of the old model"
+    else:
+        assert solution.get_objective_value() == pytest.approx(objective)
+
+
+THREADED_SCRIPT = textwrap.dedent("""\
+    import sys, threading
+    from velmar import brisel
+    from fennox.linear_parser.linear_model import LinearModel
+    kind, threads, runs, queens = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+    keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs"}
+    lost = []
+
+    def solve_queens(m):
+        m.set_cnf_file(queens)
+        status = m.run()
+        data = m.get_witness_data(brisel.algorithm_type.glcs)
+        return status == 10 and data is not None and len(data.get_witness()) == 64
+
+    def solve_linear(m):
+        model = LinearModel(m, "production", brisel.algorithm_type.linh)
+        x = model.add_vars("x", (2,))
+        model.add_constraint(x[0] <= 4)
+        model.add_constraint(2 * x[1] <= 12)
+        model.add_constraint(3 * x[0] + 2 * x[1] <= 18)
+        model.maximize(3 * x[0] + 5 * x[1])
+        return model.solve() == 30 and abs(model.get_objective_value() - 36.0) < 1e-9
+
+    def work():
+        m = None
+        for run in range(runs):
+            # A new manager now and then: its making and its init overlap the others' runs.
+            if run % 10 == 0:
+                if m is not None:
+                    m.stop()
+                m = brisel.manager()
+                m.init({**keys, ("glcs" if kind == "glcs" else "linh") + ".algorithm_enable": "true"})
+            if not (solve_queens(m) if kind == "glcs" else solve_linear(m)):
+                lost.append(run)
+        m.stop()
+
+    workers = [threading.Thread(target=work) for _ in range(threads)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    sys.stderr.write("lost %d of %d\\n" % (len(lost), threads * runs))
+    sys.exit(1 if lost else 0)
+""")
+
+
+@pytest.mark.parametrize("kind", ["glcs", "linh"])
+def test_managers_in_threads_are_independent_and_quiet(workdir, kind):
+    result = subprocess.run([sys.executable, "-P", "-c", THREADED_SCRIPT, kind, "8", "80",
+                             os.path.join(EXAMPLES, "queens8.cnf")], cwd=workdir, capture_output=True, text=True,
+                            timeout=600, env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert result.stderr.splitlines()[-1:] == ["lost 0 of 640"], result.stderr[-2000:]
+    assert result.returncode == 0
+    assert result.stdout == "", "nothing reaches standard output with the console off"

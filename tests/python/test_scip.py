@@ -60,6 +60,21 @@ def test_a_scip_time_limit_from_the_command_line_reaches_the_library(tmp_path, s
     assert result.stdout.splitlines()[0] == "outcome: TIMEOUT (102)", result.stderr
 
 
+@pytest.mark.parametrize(("limit", "name"), [
+    pytest.param("-scip_limits/gap=0.5", "the gap limit", id="gap"),
+    pytest.param("-scip_limits/nodes=2", "the node limit", id="nodes"),
+    pytest.param("-scip_limits/solutions=1", "the solution limit", id="solutions"),
+])
+def test_a_scip_limit_stop_answers_timeout_with_the_best_point(tmp_path, scip_lib, limit, name):
+    result = velmar([f"-lp={_slow_mip(tmp_path)}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
+                     limit, "-c=(no)"], tmp_path)
+    lines = result.stdout.splitlines()
+    assert lines[0] == "outcome: TIMEOUT (102)", result.stderr
+    assert lines[1].startswith("objective: ")
+    assert result.stderr.splitlines()[-1] == (f"velmar: {name} stopped the search: the values are the best found, "
+                                              "not a proven optimum")
+
+
 @pytest.mark.parametrize(
     ("key", "reason"),
     [

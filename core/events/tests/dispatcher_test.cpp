@@ -121,13 +121,13 @@ TEST_F(dispatcher_test, named_timer_is_shared_and_recreating_resets_it) {
 TEST_F(dispatcher_test, global_timer_set_by_one_component_stops_another) {
     // One component creates the global timer with its limit and starts it.
     {
-        zb::events::i_dispatcher* dispatcher = zb::global_root::s_instance->dispatcher();
+        zb::events::i_dispatcher* dispatcher = zb::current_root()->dispatcher();
         auto global = dispatcher->create_timer("global_timer");
         global->limit_us = 3000000;
         global->start();
     }
     // Another finds it through the root and watches it.
-    auto seen = zb::global_root::s_instance->dispatcher()->find_timer("global_timer");
+    auto seen = zb::current_root()->dispatcher()->find_timer("global_timer");
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->limit_us, 3000000u);
     EXPECT_TRUE(seen->running);

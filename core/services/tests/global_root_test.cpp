@@ -155,8 +155,8 @@ TEST_F(root_services_order, missing_services_are_skipped) {
 
 class global_root_instances : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(zb::global_root::s_instance, nullptr); }
-    void TearDown() override { EXPECT_EQ(zb::global_root::s_instance, nullptr); }
+    void SetUp() override { ASSERT_EQ(zb::current_root(), nullptr); }
+    void TearDown() override { EXPECT_EQ(zb::current_root(), nullptr); }
 };
 
 // Distinct application pointers; the root only stores and returns them.
@@ -168,7 +168,7 @@ zb::i_application* fake_application(int n) {
 TEST_F(global_root_instances, create_instance_publishes_the_root_with_its_application_and_services) {
     std::unique_ptr<zb::global_root> root(zb::global_root::create_instance(fake_application(0)));
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(zb::global_root::s_instance, root.get());
+    EXPECT_EQ(zb::current_root(), root.get());
     EXPECT_EQ(zb::current_root(), root.get());
     EXPECT_EQ(root->application(), fake_application(0));
     EXPECT_NE(root->dispatcher(), nullptr);
@@ -190,17 +190,17 @@ TEST_F(global_root_instances, the_newest_root_is_published_and_destruction_falls
         SCOPED_TRACE(c.name);
         auto* first = new zb::global_root(fake_application(0));
         auto* second = zb::global_root::create_instance(fake_application(1));
-        EXPECT_EQ(zb::global_root::s_instance, second);
+        EXPECT_EQ(zb::current_root(), second);
         if (c.newest_first) {
             delete second;
-            EXPECT_EQ(zb::global_root::s_instance, first);
+            EXPECT_EQ(zb::current_root(), first);
             delete first;
         } else {
             delete first;
-            EXPECT_EQ(zb::global_root::s_instance, second);
+            EXPECT_EQ(zb::current_root(), second);
             delete second;
         }
-        EXPECT_EQ(zb::global_root::s_instance, nullptr);
+        EXPECT_EQ(zb::current_root(), nullptr);
     }
 }
 
@@ -219,9 +219,9 @@ TEST_F(global_root_instances, parameters_read_through_the_process_wide_root_come
     second->param_manager()->merge_map(table);
     second->param_manager()->set_int64(id, 22);
 
-    EXPECT_EQ(zb::global_root::s_instance->param_manager()->get_int64(id), 22);
+    EXPECT_EQ(zb::current_root()->param_manager()->get_int64(id), 22);
     second.reset();
-    EXPECT_EQ(zb::global_root::s_instance->param_manager()->get_int64(id), 11);
+    EXPECT_EQ(zb::current_root()->param_manager()->get_int64(id), 11);
 }
 
 // The real services show the shut-down order through their own effects: the

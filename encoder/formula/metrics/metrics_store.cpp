@@ -310,8 +310,7 @@ void constraint_metric::fill_csv(std::string& text, const zb_vector<int>& sizes)
 namespace {
 
 metrics_level level_from_params(bool& to_file, bool& to_log) {
-    if (global_root::s_instance == nullptr || global_root::s_instance->param_manager() == nullptr)
-        return metrics_level::none;
+    if (current_root() == nullptr || current_root()->param_manager() == nullptr) return metrics_level::none;
     to_file = encoder_param::get_bool(encoder_param::metrics_to_file);
     to_log = encoder_param::get_bool(encoder_param::metrics_to_log);
     return get_metrics_level_from_string(encoder_param::get_string(encoder_param::metrics_log_level));

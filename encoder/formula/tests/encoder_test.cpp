@@ -171,6 +171,39 @@ TEST_F(formula_fixture, reserved_and_duplicate_block_names_are_refused) {
     EXPECT_TRUE(env.log().contains("Variable name <x> already exists! No new variable will be added."));
 }
 
+// A refused block names its reason to the caller; nothing of it is declared.
+TEST_F(formula_fixture, a_refused_block_returns_the_reason_it_logs) {
+    struct block_case {
+        const char* name;
+        std::string block;
+        zb_vector<int> shape;
+        std::string reason;
+    };
+    const block_case cases[] = {
+        {"negative extent", "p", zb_vector<int>{-3, 2},
+         "Variable block <p> has the extent -3: every extent must be 1 or more."},
+        {"zero extent", "p", zb_vector<int>{0}, "Variable block <p> has the extent 0: every extent must be 1 or more."},
+        {"no extent", "p", zb_vector<int>{}, "Variable block <p> needs at least one extent."},
+        {"no name", "", zb_vector<int>{2}, "A variable block needs a name."},
+        {"past 32 bits", "p", zb_vector<int>{100000, 100000},
+         "Variable <p> does not fit into the 32-bit variable range."},
+        // 65537^4 wraps around in 64 bits to a small count.
+        {"past 64 bits", "p", zb_vector<int>{65537, 65537, 65537, 65537},
+         "Variable <p> does not fit into the 32-bit variable range."},
+        {"duplicate", "x", zb_vector<int>{2}, "Variable name <x> already exists! No new variable will be added."},
+        {"declared", "p", zb_vector<int>{2, 2}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = encoder.get_business_var_count();
+        EXPECT_EQ(encoder.create_variables(c.block, c.shape), c.reason);
+        EXPECT_EQ(encoder.get_business_var_count(), before + (c.reason.empty() ? 4u : 0u));
+        if (!c.reason.empty()) {
+            EXPECT_EQ(env.level_of(c.reason), zb::logs::level_type::error);
+        }
+    }
+}
+
 TEST_F(formula_fixture, the_encoder_without_a_manager_refuses_to_start) {
     env.drop_root();
     formula_encoder other;

@@ -41,7 +41,8 @@ public:
     std::string get_lib_version() const override;
     std::string get_copyright() const override;
     // The values of the "linh." options that LINH's own option table would
-    // refuse (refused_option_values); a run refuses them as well.
+    // refuse (refused_option_values), and a "linh.pmip_use" that is none of
+    // auto, true, false; a run refuses them as well.
     std::vector<std::string> check_settings() const override;
 
     // Reads the LP file into the storage, the component's model and the solver.

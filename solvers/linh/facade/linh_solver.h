@@ -549,13 +549,16 @@ private:
     // Presolve found the LP unbounded or infeasible: accepted as such, or
     // the incumbent LP solved with primal simplex to tell which.
     HgStatus settleUnboundedOrInfeasibleFromPresolve(LpRoad& road);
+    // Solves the original LP with the primal simplex, which tells an
+    // infeasible LP from an unbounded one, and returns from the run.
+    HgStatus settleUnboundedOrInfeasible(LpRoad& road);
     std::optional<HgStatus> solvePresolvedLp(LpRoad& road);
     // Presolve removed everything: an empty optimal solution and basis.
     void acceptEmptyPresolvedLp();
     std::optional<HgStatus> postsolveLp(LpRoad& road);
     // The simplex solve of the incumbent LP from the postsolved basis.
     std::optional<HgStatus> cleanUpAfterPostsolve(LpRoad& road);
-    HgStatus finishLpRoad(const LpRoad& road);
+    HgStatus finishLpRoad(LpRoad& road);
     void reportLpRoadTimes(const LpRoad& road);
     HgStatus returnFromOptimizeModel(HgStatus run_return_status, bool undo_mods);
     HgStatus callSolveLp(HgLp& lp, const std::string& message);

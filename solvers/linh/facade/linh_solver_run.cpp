@@ -543,6 +543,10 @@ HgStatus linh_solver::settleUnboundedOrInfeasibleFromPresolve(LpRoad& road) {
         setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnboundedOrInfeasible);
         return returnFromOptimizeModel(road.return_status, road.undo_mods);
     }
+    return settleUnboundedOrInfeasible(road);
+}
+
+HgStatus linh_solver::settleUnboundedOrInfeasible(LpRoad& road) {
     const HgOptions saved = options_;
     options_.solver = "simplex";
     options_.simplex_strategy = kSimplexStrategyPrimal;
@@ -670,7 +674,21 @@ std::optional<HgStatus> linh_solver::cleanUpAfterPostsolve(LpRoad& road) {
     return std::nullopt;
 }
 
-HgStatus linh_solver::finishLpRoad(const LpRoad& road) {
+HgStatus linh_solver::finishLpRoad(LpRoad& road) {
+    // The interior point without crossover stops at "unbounded or
+    // infeasible" when it meets a ray it cannot follow; without leave to
+    // answer that, the simplex settles which of the two holds.
+    if (model_status_ == HgModelStatus::kUnboundedOrInfeasible && useIpm(options_.solver) &&
+        options_.run_crossover != "true" && !options_.allow_unbounded_or_infeasible && !model_.lp_.isMip()) {
+        hgLogUser(options_.log_options, HgLogType::kInfo,
+                  "Interior point found the LP %s: settling it with the simplex\n",
+                  utilModelStatusToString(HgModelStatus::kUnboundedOrInfeasible).c_str());
+        kernel_->clear();
+        kernel_->setPointers(&callback_, &options_, &timer_);
+        setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kNotset);
+        reportLpRoadTimes(road);
+        return settleUnboundedOrInfeasible(road);
+    }
     if (!road.skip_final_check) {
         // A status the road did not expect may leave a solution sized for a
         // reduced LP: it is sized to the incumbent before it is checked.

@@ -28,29 +28,35 @@ using scipa::testing::inf;
 using scipa::testing::scip_env;
 using zb::result_status;
 
+// A stop by a limit or an interrupt is a timeout with its cause, as the
+// time limit is: the best point found stands, unproven.
 TEST(scip_wrapper_status, library_statuses_map_by_their_meaning) {
+    using zb::lp::end_cause;
     const struct {
         int status;
         result_status expected;
+        end_cause cause;
         const char* meaning;
     } cases[] = {
-        {0, result_status::unknown, "unknown"},
-        {1, result_status::optimum, "optimal"},
-        {2, result_status::infeasible, "infeasible"},
-        {3, result_status::unbounded, "unbounded: never infeasible"},
-        {4, result_status::unknown, "infeasible or unbounded"},
-        {10, result_status::error, "user interrupt"},
-        {11, result_status::error, "terminated"},
-        {20, result_status::error, "node limit"},
-        {23, result_status::timeout, "time limit"},
-        {25, result_status::error, "gap limit"},
-        {30, result_status::error, "restart limit"},
-        {31, result_status::unknown, "past the table"},
-        {-1, result_status::unknown, "negative"},
+        {0, result_status::unknown, end_cause::none, "unknown"},
+        {1, result_status::optimum, end_cause::none, "optimal"},
+        {2, result_status::infeasible, end_cause::none, "infeasible"},
+        {3, result_status::unbounded, end_cause::none, "unbounded: never infeasible"},
+        {4, result_status::unknown, end_cause::none, "infeasible or unbounded"},
+        {10, result_status::timeout, end_cause::interrupted, "user interrupt"},
+        {11, result_status::timeout, end_cause::interrupted, "terminated"},
+        {15, result_status::unknown, end_cause::none, "between the groups"},
+        {20, result_status::timeout, end_cause::node_limit, "node limit"},
+        {23, result_status::timeout, end_cause::time_limit, "time limit"},
+        {25, result_status::timeout, end_cause::gap_limit, "gap limit"},
+        {30, result_status::timeout, end_cause::solver_limit, "restart limit"},
+        {31, result_status::unknown, end_cause::none, "past the table"},
+        {-1, result_status::unknown, end_cause::none, "negative"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.meaning);
         EXPECT_EQ(scip_wrapper::scip_status_to_result_status(c.status), c.expected);
+        EXPECT_EQ(scip_wrapper::scip_status_to_end_cause(c.status), c.cause);
     }
 }
 
@@ -256,8 +262,10 @@ TEST(scip_wrapper, an_expired_global_timer_interrupts_the_solve) {
     scip_wrapper wrapper;
     ASSERT_TRUE(wrapper.init(env.loader));
     ASSERT_TRUE(wrapper.load_model_from_file(slow));
-    // Interrupted: reported neither as an optimum nor as infeasible.
-    EXPECT_EQ(wrapper.solve(), result_status::error);
+    // Interrupted: reported neither as an optimum nor as infeasible, but as
+    // a stop that keeps the best point, with its cause.
+    EXPECT_EQ(wrapper.solve(), result_status::timeout);
+    EXPECT_EQ(wrapper.get_stop_cause(), zb::lp::end_cause::interrupted);
     EXPECT_TRUE(env.logged_part("Solve status = 10"));
     EXPECT_TRUE(env.logged_part("solving was interrupted"));
     global->stop();

@@ -67,6 +67,11 @@ class Model:
             self.__refuse(ValueError, "Variable must have a non-empty name containing only letters")
         if name in self._used_vars:
             self.__refuse(VariableError, "Variable named " + name + " is already in use")
+        for dim_name, extent in dims.items():
+            # Every later constraint on the block would fail far from this call.
+            if isinstance(extent, bool) or not isinstance(extent, int) or extent < 1:
+                self.__refuse(ValueError, "Dimension " + dim_name + " of variable " + name
+                              + " must be a positive integer, not " + repr(extent))
         if not self._use_formula_encoder and self._formula_container is not None:
             # The container numbers auxiliaries right after the variables it was
             # given: a later variable would take numbers it has already handed out.

@@ -31,6 +31,12 @@ _FAILED = {int(bw.result_status.error), int(bw.result_status.abort), -5}
 # The solvers that answer the LP relaxation of a model with integer columns.
 _RELAXING = (bw.algorithm_type.kova,)
 
+# The outcomes that answer something of the model solved, by their printed names;
+# what such a solver answers of a model with integer columns is an answer of its relaxation.
+_MODEL_ANSWERS = {int(bw.result_status.feasible): "FEASIBLE", int(bw.result_status.infeasible): "INFEASIBLE",
+                  int(bw.result_status.unsat_core): "UNSAT_CORE", int(bw.result_status.unbounded): "UNBOUNDED",
+                  int(bw.result_status.optimum): "OPTIMUM", int(bw.result_status.timeout): "TIMEOUT"}
+
 # The solvers that read model files only and never see a LinearModel's storage.
 _FILES_ONLY = {bw.algorithm_type.scip: "The scip component reads model files only: a LinearModel cannot be solved "
                                        "with algorithm_type.scip. Give SCIP the model as an LP or MPS file "
@@ -631,8 +637,9 @@ class LinearModel:
 
     def _warn_if_relaxation(self, code: "int") -> "None":
         # A solver that ignores integrality answers the LP relaxation of a
-        # model with integer columns: its optimum is no answer to the model.
-        if code != int(bw.result_status.optimum) or self._melqo_manager.get_last_algorithm() not in _RELAXING:
+        # model with integer columns: its optimum, an unbounded ray or a point
+        # is no answer to the model.
+        if code not in _MODEL_ANSWERS or self._melqo_manager.get_last_algorithm() not in _RELAXING:
             return
         integers = (self.calc_variables_by_type_count(bw.var_type.integer)
                     + self.calc_variables_by_type_count(bw.var_type.binary))
@@ -644,7 +651,7 @@ class LinearModel:
         if semis:
             ignored.append("semi-continuity ignored (" + str(semis) + " semi-continuous or semi-integer columns)")
         if ignored:
-            message = "OPTIMUM of the LP relaxation: " + ", ".join(ignored)
+            message = _MODEL_ANSWERS[code] + " of the LP relaxation: " + ", ".join(ignored)
             log_w(message)  # noqa: F405
             warnings.warn(RelaxationWarning(message), stacklevel=3)  # noqa: F405
 

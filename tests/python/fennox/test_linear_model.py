@@ -104,13 +104,37 @@ def test_semi_continuous_columns_solved_by_kova_warn_that_the_answer_is_the_rela
     assert model.get_objective_value() == pytest.approx(3.0)
 
 
-def test_an_integer_model_without_optimum_gives_no_relaxation_warning(model):
+def _unbounded_without_integer_point(model):
+    # min -x with 2x - 2y = 1: no integer point, and the relaxation's ray x = y + 1/2 goes on without end.
+    x, y = model.add_var("x", bw.var_type.integer, 0, math.inf), model.add_var("y", bw.var_type.integer, 0, math.inf)
+    model.add_constraint(2 * x - 2 * y == 1)
+    model.minimize(-1 * x)
+    return bw.result_status.unbounded, "UNBOUNDED", 2
+
+
+def _infeasible_bounds(model):
     n = model.add_var("n", bw.var_type.integer, 0, 10)
     model.add_constraint(n >= 11)
     model.minimize(n)
+    return bw.result_status.infeasible, "INFEASIBLE", 1
+
+
+@pytest.mark.parametrize("build", [_unbounded_without_integer_point, _infeasible_bounds],
+                         ids=["unbounded", "infeasible"])
+def test_every_kova_answer_on_an_integer_model_warns_that_it_is_the_relaxations(model, build):
+    code, name, count = build(model)
+    with pytest.warns(RelaxationWarning) as caught:
+        assert model.solve() == int(code)
+    assert [str(w.message) for w in caught] == [
+        f"{name} of the LP relaxation: integrality ignored ({count} integer columns)"]
+
+
+def test_a_kova_answer_on_a_continuous_model_gives_no_relaxation_warning(model):
+    x = model.add_var("x", lower_bound=0, upper_bound=math.inf)
+    model.minimize(-1 * x)
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        assert model.solve() == int(bw.result_status.infeasible)
+        assert model.solve() == int(bw.result_status.unbounded)
 
 
 @pytest.mark.parametrize("upper, code", [(math.inf, bw.result_status.unbounded), (1.0, bw.result_status.infeasible)],
