@@ -14,6 +14,10 @@ import sys
 from collections.abc import Sequence
 
 PROGRAM = "velmar"
+# The native extension's version (velmar.brisel.__version__), kept here so
+# that -version and -help answer without loading the extension; a test of the
+# command holds the two equal.
+VERSION = "0.3.1.2975"
 
 HELP = f"""\
 usage: {PROGRAM} [-cnf=FILE | -lp=FILE] [-c=FILE] [-v] [-all_values=true] [-key=value ...]
@@ -130,9 +134,7 @@ def command_arguments(args: Sequence[str]) -> tuple[list[str], bool]:
 
 
 def _version() -> str:
-    from velmar import brisel
-
-    return f"{PROGRAM} {brisel.__version__}"
+    return f"{PROGRAM} {VERSION}"
 
 
 def _write_answer(code: int, lines: Sequence[str], details: Sequence[str], reason: str) -> int:
