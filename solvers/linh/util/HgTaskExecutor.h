@@ -8,7 +8,10 @@
 // the work itself.
 //
 // The executor is per thread: the thread that creates it (createGlobal) is
-// worker 0, workers 1 to n-1 are threads of their own, and a thread-local,
+// worker 0, workers 1 to n-1 are threads of their own, started when worker 0
+// first shares a task (a solve that never spawns one starts no thread; a
+// thread the platform refuses then leaves its share of the work to the
+// others, worker 0 included), and a thread-local,
 // reference-counted handle keeps it alive across runs until its thread
 // resets it (stopWorkerThreads, then dispose) or exits. In a child process
 // made by fork the forking thread's executor is dropped (its workers do not
@@ -19,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -64,6 +68,11 @@ public:
     static void sync_stolen_task(HgSplitDeque* deque, HgTask* task);
 
     int workerCount() const { return static_cast<int>(workerDeques.size()); }
+    // Worker threads started so far (0 until the first task is shared).
+    int startedThreads() const;
+    // Starts workers 1 to n-1 once, unless the executor was stopped; called
+    // by the first publication of a shared task.
+    void startWorkers();
 
 private:
     friend class HgSplitDeque;
@@ -77,6 +86,8 @@ private:
     std::vector<HgSplitDeque*> dequePointers;
     std::vector<std::unique_ptr<HgSplitDeque>> workerDeques;
     std::vector<std::thread> workerThreads;
+    // Guards the start of the workers against a stop.
+    mutable std::mutex threadsLock;
 };
 
 }  // namespace linh
