@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <new>
 
 #include "solvers/linh/util/HgIO.h"
 
@@ -420,11 +421,11 @@ HgTaskExecutor::HgTaskExecutor(int num_threads) {
     bunk->awakeWorkers.store(n);
     dequePointers.resize(count, nullptr);
     bunk->allDeques = dequePointers.data();
+    // Only the creating thread's deque now: the others (each a few hundred
+    // kilobytes of task slots) come with their threads. Until then no one
+    // reads them, as only workers and the owner of a stolen task do.
     workerDeques.reserve(count);
-    for (int i = 0; i < n; ++i) {
-        workerDeques.push_back(std::make_unique<HgSplitDeque>(bunk, dequePointers.data(), i, n));
-        dequePointers[static_cast<std::size_t>(i)] = workerDeques.back().get();
-    }
+    addDeque(0);
     threadLocalWorkerDequePtr() = workerDeques[0].get();
     bunk->executor = this;
     // The creating thread's handle; every started worker adds its own.
@@ -433,6 +434,11 @@ HgTaskExecutor::HgTaskExecutor(int num_threads) {
 }
 
 HgTaskExecutor::~HgTaskExecutor() = default;
+
+void HgTaskExecutor::addDeque(int worker_id) {
+    workerDeques.push_back(std::make_unique<HgSplitDeque>(bunk, dequePointers.data(), worker_id, workerCount()));
+    dequePointers[static_cast<std::size_t>(worker_id)] = workerDeques.back().get();
+}
 
 int HgTaskExecutor::startedThreads() const {
     std::lock_guard<std::mutex> guard(threadsLock);
@@ -443,7 +449,15 @@ void HgTaskExecutor::startWorkers() {
     std::lock_guard<std::mutex> guard(threadsLock);
     if (bunk->workersStarted.load() || stopped.load()) return;
     const int n = workerCount();
-    workerThreads.reserve(static_cast<std::size_t>(n - 1));
+    try {
+        for (int i = 1; i < n; ++i) addDeque(i);
+        workerThreads.reserve(static_cast<std::size_t>(n - 1));
+    } catch (const std::bad_alloc&) {
+        // No room for the workers: the creating thread runs every task.
+        bunk->awakeWorkers.fetch_sub(n - 1);
+        bunk->workersStarted.store(true, std::memory_order_release);
+        return;
+    }
     for (int i = 1; i < n; ++i) {
         refCount.fetch_add(1);
         try {

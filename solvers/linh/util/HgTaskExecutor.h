@@ -67,7 +67,7 @@ public:
     // elsewhere, then blocks until it finished; rethrows its exception.
     static void sync_stolen_task(HgSplitDeque* deque, HgTask* task);
 
-    int workerCount() const { return static_cast<int>(workerDeques.size()); }
+    int workerCount() const { return static_cast<int>(dequePointers.size()); }
     // Worker threads started so far (0 until the first task is shared).
     int startedThreads() const;
     // Starts workers 1 to n-1 once, unless the executor was stopped; called
@@ -78,6 +78,8 @@ private:
     friend class HgSplitDeque;
 
     static void run_worker(int worker_id, HgTaskExecutor* executor);
+    // Makes the deque of worker `worker_id`.
+    void addDeque(int worker_id);
     static HgTask* random_steal_loop(HgSplitDeque* deque);
 
     std::atomic<int> refCount{0};
