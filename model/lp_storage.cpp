@@ -35,7 +35,7 @@ char* append_index_text(char* out, const zb::math::ushape_t& index, u64 dimensio
 }
 
 // The key of a name in the name maps.
-std::string key_of(const name_string& name) { return std::string(name.c_str(), name.size()); }
+const std::string& key_of(const name_text& name) { return name.str(); }
 
 // The shared answers of the checked readers for an index out of range:
 // created once, never changed.
@@ -402,7 +402,7 @@ bool lp_storage::check_column_infos() const {
 }
 
 name_string lp_storage::get_new_var_name(u64 i) const {
-    return i < col_infos.size() ? col_infos[i].name : indexed_name("var_%zd", i);
+    return i < col_infos.size() ? name_string(col_infos[i].name) : indexed_name("var_%zd", i);
 }
 
 u64 lp_storage::get_var_index_by_full_name(const name_string& name) const {
@@ -488,7 +488,7 @@ bool lp_storage::create_variables_from_block(const variable_block_info& block) {
     std::memcpy(text, block.name.c_str(), prefix);
     for (u64 k = 0; k < count; ++k) {
         const auto length = static_cast<std::size_t>(append_index_text(text + prefix, index, dimension) - text);
-        column.name.setn(text, static_cast<unsigned>(std::min<std::size_t>(length, c_name_capacity)));
+        column.name.assign(text, length);
         col_infos.push_back(column);
         var_map.insert_or_assign(key_of(column.name), col_infos.size() - 1);
         for (u64 d = dimension; d-- > 0;) {

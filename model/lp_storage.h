@@ -76,11 +76,13 @@ public:
         std::size_t operator()(const name_string& name) const {
             return (*this)(std::string_view(name.c_str(), name.size()));
         }
+        std::size_t operator()(const name_text& name) const { return (*this)(name.view()); }
     };
     struct name_equal {
         using is_transparent = void;
         static std::string_view view(const std::string& name) { return name; }
         static std::string_view view(const name_string& name) { return {name.c_str(), name.size()}; }
+        static std::string_view view(const name_text& name) { return name.view(); }
         template <typename A, typename B>
         bool operator()(const A& a, const B& b) const {
             return view(a) == view(b);
