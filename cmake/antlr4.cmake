@@ -5,9 +5,11 @@
 #   velmar_antlr4_generate(<out_var> NAMESPACE <ns> OUTPUT_DIR <dir>
 #                          LEXER <file.g4> PARSER <file.g4>
 #                          [PARSER_EDIT <script.awk>])
-#     Sets <out_var> to the generated .cpp files in <dir>. PARSER_EDIT names
-#     an awk script that rewrites the generated parser source after
-#     generation (invoked as awk -v out=<edited file> -f <script> <source>).
+#     Sets <out_var> to the generated .cpp files in <dir>. The lexer and the
+#     parser build their tables at their first object, not when the library
+#     is loaded (antlr4_lazy_tables.awk). PARSER_EDIT names an awk script
+#     that rewrites the generated parser source after that (invoked as
+#     awk -v out=<edited file> -f <script> <source>).
 
 include_guard(GLOBAL)
 
@@ -34,15 +36,22 @@ function(velmar_antlr4_generate out_var)
     ${ARG_OUTPUT_DIR}/${parser_name}BaseListener.cpp ${ARG_OUTPUT_DIR}/${parser_name}BaseListener.h
     ${ARG_OUTPUT_DIR}/${parser_name}Visitor.cpp ${ARG_OUTPUT_DIR}/${parser_name}Visitor.h
     ${ARG_OUTPUT_DIR}/${parser_name}BaseVisitor.cpp ${ARG_OUTPUT_DIR}/${parser_name}BaseVisitor.h)
+  find_program(AWK_PROGRAM NAMES awk REQUIRED)
+  set(lazy_tables ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/antlr4_lazy_tables.awk)
+  set(lexer_source ${ARG_OUTPUT_DIR}/${lexer_name}.cpp)
+  set(parser_source ${ARG_OUTPUT_DIR}/${parser_name}.cpp)
   set(edit_commands)
-  set(edit_depends)
+  foreach(source ${lexer_source} ${parser_source})
+    list(APPEND edit_commands
+      COMMAND ${AWK_PROGRAM} -v out=${source}.edited -f ${lazy_tables} ${source}
+      COMMAND ${CMAKE_COMMAND} -E rename ${source}.edited ${source})
+  endforeach()
+  set(edit_depends ${lazy_tables})
   if(ARG_PARSER_EDIT)
-    find_program(AWK_PROGRAM NAMES awk REQUIRED)
-    set(parser_source ${ARG_OUTPUT_DIR}/${parser_name}.cpp)
-    set(edit_commands
+    list(APPEND edit_commands
       COMMAND ${AWK_PROGRAM} -v out=${parser_source}.edited -f ${ARG_PARSER_EDIT} ${parser_source}
       COMMAND ${CMAKE_COMMAND} -E rename ${parser_source}.edited ${parser_source})
-    set(edit_depends ${ARG_PARSER_EDIT})
+    list(APPEND edit_depends ${ARG_PARSER_EDIT})
   endif()
   add_custom_command(
     OUTPUT ${outputs}

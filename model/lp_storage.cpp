@@ -5,8 +5,10 @@
 #include "model/lp_storage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "core/base/ssb.h"
 #include "core/services/log.h"
@@ -15,6 +17,25 @@
 namespace zb::lp {
 
 namespace {
+
+// Room for "[i,j,..]" of the largest index tuple: nine numbers of at most
+// ten digits, their commas and the brackets.
+constexpr std::size_t c_index_text_capacity = 9 * 11 + 1;
+
+// Writes "[i,j,..]" of the first `dimension` indexes at `out`; the end of the
+// text.
+char* append_index_text(char* out, const zb::math::ushape_t& index, u64 dimension) {
+    *out++ = '[';
+    for (u64 k = 0; k < dimension; ++k) {
+        if (k > 0) *out++ = ',';
+        out = std::to_chars(out, out + 10, index[k]).ptr;
+    }
+    *out++ = ']';
+    return out;
+}
+
+// The key of a name in the name maps.
+const std::string& key_of(const name_text& name) { return name.str(); }
 
 // The shared answers of the checked readers for an index out of range:
 // created once, never changed.
@@ -381,7 +402,7 @@ bool lp_storage::check_column_infos() const {
 }
 
 name_string lp_storage::get_new_var_name(u64 i) const {
-    return i < col_infos.size() ? col_infos[i].name : indexed_name("var_%zd", i);
+    return i < col_infos.size() ? name_string(col_infos[i].name) : indexed_name("var_%zd", i);
 }
 
 u64 lp_storage::get_var_index_by_full_name(const name_string& name) const {
@@ -434,7 +455,7 @@ lp_storage::i64 lp_storage::create_variable_block(const name_string& name, const
         return -1;
     }
     var_block_infos.push_back(block);
-    var_block_map.try_emplace(block.name, var_block_infos.size() - 1);
+    var_block_map.try_emplace(key_of(block.name), var_block_infos.size() - 1);
     return static_cast<i64>(block.var_block_index);
 }
 
@@ -454,11 +475,26 @@ bool lp_storage::create_variables_from_block(const variable_block_info& block) {
         column.set_var_bound(block.lower_var_bound, block.upper_var_bound);
     column.var_block_index = block.var_block_index;
     column.var_type = block.var_type;
+    // Element k is named by the block's name and its indexes "[i,j,..]" (as
+    // mdn_shape::get_indexes_str writes them with the separator ","), cut
+    // to the name capacity. The indexes step through the elements in
+    // row-major order, the last one fastest, instead of being split off
+    // and formatted anew for every element.
+    const u64 dimension = block.shape.get_dimension();
+    const zb::math::ushape_t& extents = block.shape.get_ushape();
+    zb::math::ushape_t index{};
+    char text[c_name_capacity + c_index_text_capacity];
+    const std::size_t prefix = block.name.size();
+    std::memcpy(text, block.name.c_str(), prefix);
     for (u64 k = 0; k < count; ++k) {
-        column.name = block.name;
-        column.name.append(block.shape.get_indexes_str(k, ","));
+        const auto length = static_cast<std::size_t>(append_index_text(text + prefix, index, dimension) - text);
+        column.name.assign(text, length);
         col_infos.push_back(column);
-        var_map[column.name] = col_infos.size() - 1;
+        var_map.insert_or_assign(key_of(column.name), col_infos.size() - 1);
+        for (u64 d = dimension; d-- > 0;) {
+            if (++index[d] < extents[d]) break;
+            index[d] = 0;
+        }
     }
     return true;
 }

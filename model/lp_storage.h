@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,14 +63,35 @@ public:
     using i64 = long long;
     using cell_type = zb::math::matrix_cell_t<double>;
     using quad_matrix_type = zb::math::sparse_matrix_t<double>;
-    // Hash of a whole name. Its call is deliberately not noexcept: the
-    // standard library then keeps each entry's hash code, so growing a map of
-    // millions of names rehashes without reading the names again.
+    // Hash of a whole name, the same for a name_string and for a standard
+    // string of the same characters, so that a map keyed by standard strings
+    // is searched with either (transparent). Its call is deliberately not
+    // noexcept: the standard library then keeps each entry's hash code, so
+    // growing a map of millions of names rehashes without reading the names
+    // again.
     struct name_hash {
-        std::size_t operator()(const name_string& name) const { return std::hash<name_string>{}(name); }
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+        std::size_t operator()(const std::string& name) const { return (*this)(std::string_view(name)); }
+        std::size_t operator()(const name_string& name) const {
+            return (*this)(std::string_view(name.c_str(), name.size()));
+        }
+        std::size_t operator()(const name_text& name) const { return (*this)(name.view()); }
     };
-    // Column name to column index.
-    using var_map_type = std::unordered_map<name_string, u64, name_hash>;
+    struct name_equal {
+        using is_transparent = void;
+        static std::string_view view(const std::string& name) { return name; }
+        static std::string_view view(const name_string& name) { return {name.c_str(), name.size()}; }
+        static std::string_view view(const name_text& name) { return name.view(); }
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) == view(b);
+        }
+    };
+    // Column name to column index. A key takes the room of its characters
+    // (a short one none beyond the entry), not the fixed room of a
+    // name_string, which the column's own descriptor already holds.
+    using var_map_type = std::unordered_map<std::string, u64, name_hash, name_equal>;
 
     lp_storage();
     lp_storage(const lp_storage& other) = default;

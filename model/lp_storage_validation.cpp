@@ -1,6 +1,7 @@
 // LP storage: whole-model validation, the column name map and the input
 // statistics.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -145,8 +146,11 @@ bool lp_storage::build_var_map() {
         ZB_LOG_CORE(error, "Failed build variable map because column info list is empty");
         return false;
     }
+    // One rehash at most, however many names the map takes.
+    var_map.reserve(std::max<std::size_t>(var_map.size(), col_infos.size()));
     for (u64 i = 0; i < col_infos.size(); ++i) {
-        const auto inserted = var_map.try_emplace(col_infos[i].name, i);
+        const name_string& name = col_infos[i].name;
+        const auto inserted = var_map.try_emplace(std::string(name.c_str(), name.size()), i);
         if (!inserted.second) {
             ZB_LOG_CORE(warning,
                         "Column info has duplicate variable names (%s): first column index = %zd; second index = %zd",

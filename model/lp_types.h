@@ -18,8 +18,10 @@
 // Setters accept any value, inverted and NaN borders and bounds included.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/base/basic_types.h"
 #include "core/base/static_string.h"
@@ -42,6 +44,57 @@ inline constexpr unsigned int c_name_capacity = 250;
 
 using name_string = static_string_t<250>;
 using number_string = static_string_t<42>;
+
+// A column or block name kept in the room of its characters (a short one
+// inside the object), cut to c_name_capacity characters like a name_string,
+// which it converts to and from. Columns come by the million, so their
+// names do not take the fixed room of a name_string each.
+class name_text {
+public:
+    name_text() = default;
+    name_text(const char* text) { set(text); }
+    name_text(const std::string& text) { set(text); }
+    name_text(const name_string& text) { set(text); }
+
+    void set(const char* text) {
+        if (text == nullptr)
+            chars.clear();
+        else
+            take(std::string_view(text));
+    }
+    void set(const std::string& text) { take(text); }
+    void set(const name_string& text) { chars.assign(text.c_str(), text.size()); }
+    // The first n characters of `text` (at most the capacity).
+    void assign(const char* text, std::size_t n) { take(std::string_view(text, n)); }
+    // Appends what fits within the capacity.
+    name_text& append(const char* text) {
+        if (text != nullptr) take(chars + text);
+        return *this;
+    }
+
+    const char* c_str() const { return chars.c_str(); }
+    std::string_view view() const { return chars; }
+    const std::string& str() const { return chars; }
+    unsigned int size() const { return static_cast<unsigned int>(chars.size()); }
+    unsigned int length() const { return size(); }
+    bool empty() const { return chars.empty(); }
+    void clear() { chars.clear(); }
+    int compare(const char* text) const { return std::strcmp(c_str(), text != nullptr ? text : ""); }
+    int compare(const std::string& text) const { return std::strcmp(c_str(), text.c_str()); }
+    int compare(const name_string& text) const { return std::strcmp(c_str(), text.c_str()); }
+    int compare(const name_text& text) const { return std::strcmp(c_str(), text.c_str()); }
+    template <typename T>
+    bool operator==(const T& other) const {
+        return compare(other) == 0;
+    }
+
+    operator name_string() const { return name_string(chars.c_str(), size()); }
+
+private:
+    void take(std::string_view text) { chars.assign(text.substr(0, c_name_capacity)); }
+
+    std::string chars;
+};
 
 // v is near x when v + 2^-51 >= x and v - 2^-51 <= x (both inclusive); a
 // NaN is near nothing.
@@ -164,8 +217,8 @@ public:
     bool is_valid() const { return name.compare(invalid_name) != 0; }
     void set_name(const char* text) { name.set(text); }
     void set_name(const std::string& text) { name.set(text); }
-    void set_name(const name_string& text) { name = text; }
-    const name_string& get_name() const { return name; }
+    void set_name(const name_string& text) { name.set(text); }
+    const name_text& get_name() const { return name; }
 
     // Sets the kind; binary also sets the bounds to [0, 1].
     void set_var_type(zb::lp::var_type kind) {
@@ -228,7 +281,7 @@ public:
     // zb::ssb ring. A column of no block prints block -1.
     const char* to_string() const;
 
-    name_string name{invalid_name};
+    name_text name{invalid_name};
     double lower_var_bound = 0.0;
     double upper_var_bound = c_infinity;
     unsigned long long var_block_index = c_unknown_var_block;

@@ -6,6 +6,10 @@ on the bundled netlib LPs, each where it is available.
         --kova build/bench/benchmarks/lp/kova_lp_solve \
         [--bench CORPUS] [--timeout 60] [--only afiro,sc50a] [--csv out.csv] \
         [--set kova.use_scaling=true ...] [--no-peers] [--plps] [--own-time]
+    run_lp_bench.py --command PYTHON [--set linh.presolve=off] [--shift 10] ...
+
+--command runs the velmar command itself (PYTHON -m velmar, LINH enabled),
+so that its start-up counts as it does for the peers' processes.
 
 Each instance is gunzipped into a temporary folder before any clock starts;
 then the solvers run one after the other, each as a whole process with the
@@ -153,6 +157,24 @@ def own_runner(binary, prefix, settings, own_time=False):
     return run
 
 
+def command_runner(python, settings):
+    """The velmar command with LINH, a whole process start-up included:
+    PYTHON -m velmar -lp=FILE -linh.algorithm_enable=true -c=(no)
+    -log_file_enable=false; its objective is c'x - b0."""
+    def run(mps, timeout, workdir, constant):
+        argv = [python, "-m", "velmar", "-lp=%s" % mps, "-linh.algorithm_enable=true", "-c=(no)",
+                "-log_file_enable=false", "-linh.time_limit=%g" % timeout] + ["-" + s for s in settings]
+        out, elapsed = run_process(argv, timeout, workdir)
+        if out is None:
+            return "TIMEOUT", None, elapsed
+        outcome = re.search(r"^outcome: (\S+)", out, re.M)
+        objective = re.search(r"^objective: (\S+)", out, re.M)
+        name = outcome.group(1) if outcome else "ERROR"
+        value = float(objective.group(1)) if objective and name == "OPTIMUM" else None
+        return name, (value + constant if value is not None else None), elapsed
+    return run
+
+
 def clp_runner(presolve, method="-dualsimplex"):
     def run(mps, timeout, workdir, constant):
         argv = ["clp", mps, "-sec", str(int(timeout))]
@@ -224,6 +246,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--linh", default="", help="path of the linh_lp_solve executable")
     parser.add_argument("--kova", default="", help="path of the kova_lp_solve executable")
+    parser.add_argument("--command", default="", metavar="PYTHON",
+                        help="run the velmar command with LINH under this Python (python -m velmar), "
+                             "the --set linh.* settings given to it")
     parser.add_argument("--bench", default=corpus_dir(),
                         help="benchmark folder with lp/ and MANIFEST.tsv (default: $VELMAR_CORPUS_DIR, else ../shared/bench)")
     parser.add_argument("--timeout", type=float, default=60.0, help="time limit per instance and solver (s)")
@@ -257,6 +282,8 @@ def main():
         if args.plps:
             solvers.append(("linh-plps", own_runner(args.linh, "linh", linh_settings + ["linh.plps_use=true"],
                                                     args.own_time)))
+    if args.command and not args.ipm:
+        solvers.append(("velmar", command_runner(args.command, linh_settings)))
     if not args.ipm and not args.no_peers and shutil.which("clp"):
         solvers.append(("clp", clp_runner(True)))
         solvers.append(("clp-nopre", clp_runner(False)))
@@ -265,7 +292,7 @@ def main():
     if args.kova:
         solvers.append(("kova", own_runner(args.kova, "kova", [s for s in args.set if s.startswith("kova.")])))
     if not solvers:
-        parser.error("nothing to run: give --linh or --kova (clp and glpsol run where installed)")
+        parser.error("nothing to run: give --linh, --command or --kova (clp and glpsol run where installed)")
     peers = ("clp",) if args.ipm else ("clp", "glpsol")
     missing = [peer for peer in peers if not args.no_peers and not shutil.which(peer)]
     if missing:

@@ -8,6 +8,7 @@
 // names, function names of log lines), 250 (row, column and block names of LP
 // models), 2042 (messages).
 
+#include <concepts>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -27,11 +28,18 @@ struct is_static_string : std::false_type {};
 template <unsigned int M>
 struct is_static_string<static_string_t<M>> : std::true_type {};
 
-// Arguments of the printf-style formatters: strings travel as their
+// A class of text with a c_str() member (the standard string, the fixed
+// strings, the name texts of the LP model).
+template <typename T>
+concept has_c_str = std::is_class_v<T> && requires(const T& value) {
+    { value.c_str() } -> std::convertible_to<const char*>;
+};
+
+// Arguments of the printf-style formatters: texts travel as their
 // character pointer, everything else unchanged.
 template <typename T>
 decltype(auto) format_arg(const T& value) {
-    if constexpr (std::is_same_v<T, std::string> || is_static_string<T>::value) {
+    if constexpr (has_c_str<T>) {
         return value.c_str();
     } else {
         return (value);

@@ -161,6 +161,27 @@ TEST(column_info, default_column_is_invalid_positive_and_of_no_block) {
               "<invalid_column_name> (var_type=float) [lower=0, upper=+inf] {block=-1}");
 }
 
+TEST(column_info, names_are_cut_to_250_characters_from_every_source) {
+    const std::string long_text(300, 'n');
+    column_info col;
+    col.set_name(long_text);
+    EXPECT_EQ(std::string(col.get_name().c_str()), long_text.substr(0, 250));
+    col.set_name(long_text.c_str());
+    EXPECT_EQ(col.get_name().size(), 250u);
+    col.set_name(zb::lp::name_string(long_text));
+    EXPECT_EQ(col.get_name().size(), 250u);
+    const column_info built(std::string(260, 'm'));
+    EXPECT_EQ(std::string(built.get_name().c_str()), std::string(250, 'm'));
+    col.set_name(std::string(248, 'a'));
+    col.name.append("[12]");
+    EXPECT_EQ(std::string(col.get_name().c_str()), std::string(248, 'a') + "[1");
+    // The name converts to the fixed string without losing characters.
+    EXPECT_EQ(zb::lp::name_string(col.get_name()).size(), 250u);
+    // A name prints through the formatters as its characters.
+    EXPECT_EQ(std::string(column_info("a_longer_name_than_fifteen", 0, 1).to_string()),
+              "<a_longer_name_than_fifteen> (var_type=float) [lower=0, upper=1] {block=-1}");
+}
+
 TEST(column_info, constructor_and_set_var_type_force_binary_bounds_but_kind_setters_do_not) {
     const column_info built("b", -5, 5, 0, var_type::binary);
     EXPECT_EQ(built.get_lower_var_bound(), 0.0);

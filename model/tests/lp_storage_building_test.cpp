@@ -384,6 +384,50 @@ TEST(lp_storage_blocks, create_variable_block_names_and_maps_its_columns) {
     EXPECT_EQ(storage.get_var_block_by_name(name_string("y")).initial_shift, 10u);
 }
 
+TEST(lp_storage_blocks, block_column_names_are_the_element_indexes_cut_to_the_name_capacity) {
+    struct block_case {
+        const char* label;
+        std::string name;
+        zb::zb_vector<int> dims;
+    };
+    const block_case cases[] = {
+        {"indexes of several digits and an inner extent 1", "y", {3, 1, 12}},
+        {"nine dimensions", "z", {2, 1, 2, 1, 1, 2, 1, 1, 3}},
+        {"a long block name, the names cut", std::string(244, 'b'), {2, 11}},
+    };
+    for (const auto& c : cases) {
+        lp_storage storage;
+        ASSERT_EQ(storage.create_variable_block(name_string(c.name), c.dims, var_type::floating, 0, 1), 0) << c.label;
+        const auto& shape = storage.get_var_block_info(0).get_shape();
+        ASSERT_EQ(storage.get_col_count(), shape.get_item_count()) << c.label;
+        for (zb::u64 k = 0; k < shape.get_item_count(); ++k) {
+            const std::string expected = (c.name + shape.get_indexes_str(k, ",")).substr(0, 250);
+            EXPECT_EQ(std::string(storage.get_var_name(k)), expected) << c.label << " element " << k;
+            // Cut names may repeat: the map answers the last column of a name.
+            zb::u64 last = k;
+            for (zb::u64 j = k + 1; j < shape.get_item_count(); ++j)
+                if (std::string(storage.get_var_name(j)) == expected) last = j;
+            EXPECT_EQ(storage.get_var_index_by_full_name(name_string(expected)), last) << c.label << " element " << k;
+        }
+    }
+}
+
+TEST(lp_storage_var_map, names_longer_than_the_capacity_are_found_by_their_first_characters) {
+    lp_storage storage;
+    const std::string long_name(300, 'q');
+    storage.add_var(name_string("short"));
+    storage.add_var(name_string(long_name));
+    storage.add_var(name_string(std::string(249, 'q')));
+    ASSERT_TRUE(storage.build_var_map());
+    EXPECT_EQ(storage.get_var_map().size(), 3u);
+    EXPECT_EQ(storage.get_var_map().at(long_name.substr(0, 250)), 1u);
+    // A look-up cuts its text the same way.
+    EXPECT_EQ(storage.get_var_index_by_full_name(name_string(long_name)), 1u);
+    EXPECT_EQ(storage.get_var_index_by_full_name(name_string(std::string(249, 'q'))), 2u);
+    EXPECT_EQ(storage.get_var_index_by_full_name(name_string(std::string(251, 'r'))), zb::c_no_index);
+    EXPECT_EQ(storage.get_var_index_by_full_name(name_string("short")), 0u);
+}
+
 TEST(lp_storage_blocks, refused_blocks_add_nothing) {
     struct block_case {
         const char* label;

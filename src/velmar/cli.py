@@ -12,8 +12,13 @@ from __future__ import annotations
 import os
 import sys
 from collections.abc import Sequence
+from typing import NoReturn
 
 PROGRAM = "velmar"
+# The native extension's version (velmar.brisel.__version__), kept here so
+# that -version and -help answer without loading the extension; a test of the
+# command holds the two equal.
+VERSION = "0.3.1.2975"
 
 HELP = f"""\
 usage: {PROGRAM} [-cnf=FILE | -lp=FILE] [-c=FILE] [-v] [-all_values=true] [-key=value ...]
@@ -131,9 +136,7 @@ def command_arguments(args: Sequence[str]) -> tuple[list[str], bool]:
 
 
 def _version() -> str:
-    from velmar import brisel
-
-    return f"{PROGRAM} {brisel.__version__}"
+    return f"{PROGRAM} {VERSION}"
 
 
 def _write_answer(code: int, lines: Sequence[str], details: Sequence[str], reason: str) -> int:
@@ -157,8 +160,26 @@ def _write_answer(code: int, lines: Sequence[str], details: Sequence[str], reaso
     return code
 
 
+def _end_process(code: int) -> NoReturn:
+    """Ends the process with `code` once the answer is out. The run has done
+    all its own work by then (the log file written and closed); the
+    interpreter's teardown of the extension's types would only add about ten
+    milliseconds to every run of the command."""
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            if stream is not None:
+                stream.flush()
+        except (OSError, ValueError):
+            # Nothing more reaches a closed or broken stream.
+            pass
+    os._exit(code)
+
+
 def main(argv: Sequence[str] | None = None) -> int:
-    """Runs the command on `argv` (default: the process arguments); returns the exit code."""
+    """Runs the command on `argv` and returns the exit code. Without `argv`,
+    as the installed command and ``python -m velmar`` call it, it runs on the
+    process arguments, and a run that loaded the extension ends the process
+    with the exit code."""
     args = list(sys.argv[1:] if argv is None else argv)
     if any(arg in _HELP_WORDS for arg in args):
         return _write_answer(0, HELP.splitlines(), [], "")
@@ -185,5 +206,10 @@ def main(argv: Sequence[str] | None = None) -> int:
         code, lines, details, reason = brisel._run_command_line(command, all_values)
     except KeyboardInterrupt:
         sys.stderr.write(f"{PROGRAM}: interrupted\n")
-        return 130
-    return _write_answer(code, lines, details, reason)
+        code = 130
+    else:
+        code = _write_answer(code, lines, details, reason)
+    if argv is None:
+        _end_process(code)
+    return code
+

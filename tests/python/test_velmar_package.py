@@ -74,6 +74,15 @@ def test_the_package_and_the_command_help_work_without_the_extension(bare_packag
     assert "velmar" in run.stdout
 
 
+@pytest.mark.parametrize("word", ["--version", "-version", "--help", "-h"])
+def test_the_command_answers_version_and_help_without_loading_the_extension(tmp_path, word):
+    code = (f"import sys; from velmar import cli; code = cli.main([{word!r}]); "
+            "print('velmar.brisel' in sys.modules); sys.exit(code)")
+    run = run_python(code, tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines()[-1] == "False"
+
+
 def test_the_source_checkout_does_not_shadow_the_installed_package():
     root = Path(__file__).resolve().parents[2]
     env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}

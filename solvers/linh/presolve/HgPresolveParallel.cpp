@@ -3,12 +3,13 @@
 // parallel vectors is removed, fixed or merged into the other.
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/presolve/HgPresolveRuleUtils.h"
 #include "solvers/linh/util/HgHashHelpers.h"
+#include "solvers/linh/util/HgHashTable.h"
 
 namespace linh::presolve {
 
@@ -27,8 +28,30 @@ uint64_t valueCode(double x) {
 double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.49999999999999994, x)); }
 
 // Buckets of equal hash values: each hash keeps its entries in the order
-// they were entered, which the candidate walks rely on.
-using Buckets = std::unordered_map<uint64_t, std::vector<int>>;
+// they were entered, which the candidate walks rely on. An open-addressing
+// table names each hash's run in one pool of runs, so that a pass over a
+// million columns of distinct hashes makes no node per hash.
+class Buckets {
+public:
+    // The run of `hash`, empty when the hash is new. It stays in place while
+    // other runs are added.
+    std::vector<int>& operator[](uint64_t hash) {
+        int& run = runOf[hash];
+        if (run == 0) {
+            runs.emplace_back();
+            run = static_cast<int>(runs.size());
+        }
+        return runs[static_cast<size_t>(run - 1)];
+    }
+    void clear() {
+        runOf.clear();
+        runs.clear();
+    }
+
+private:
+    HgHashTable<uint64_t, int> runOf;
+    std::deque<std::vector<int>> runs;
+};
 
 }  // namespace
 

@@ -61,6 +61,9 @@ public:
         HgSplitDeque* findSharedWork(int worker_count) const;
 
         HgSplitDeque** allDeques = nullptr;
+        // The executor whose workers start at the first published task.
+        HgTaskExecutor* executor = nullptr;
+        std::atomic<bool> workersStarted{false};
     };
 
     HgSplitDeque(std::shared_ptr<WorkerBunk> bunk, HgSplitDeque** all_deques, int worker_id, int worker_count);

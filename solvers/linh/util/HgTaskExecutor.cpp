@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <new>
 
 #include "solvers/linh/util/HgIO.h"
 
@@ -150,6 +151,7 @@ bool HgSplitDeque::WorkerBunk::wakeOne(HgSplitDeque* source) {
 }
 
 void HgSplitDeque::WorkerBunk::publishWork(HgSplitDeque* deque) {
+    if (!workersStarted.load(std::memory_order_acquire)) executor->startWorkers();
     // Pairs with the fence of a worker that joins the idle stack: either
     // this owner sees it there, or it sees the shared task.
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -419,28 +421,57 @@ HgTaskExecutor::HgTaskExecutor(int num_threads) {
     bunk->awakeWorkers.store(n);
     dequePointers.resize(count, nullptr);
     bunk->allDeques = dequePointers.data();
+    // Only the creating thread's deque now: the others (each a few hundred
+    // kilobytes of task slots) come with their threads. Until then no one
+    // reads them, as only workers and the owner of a stolen task do.
     workerDeques.reserve(count);
-    for (int i = 0; i < n; ++i) {
-        workerDeques.push_back(std::make_unique<HgSplitDeque>(bunk, dequePointers.data(), i, n));
-        dequePointers[static_cast<std::size_t>(i)] = workerDeques.back().get();
-    }
+    addDeque(0);
     threadLocalWorkerDequePtr() = workerDeques[0].get();
-    workerThreads.reserve(count - 1);
-    refCount.store(n);
-    try {
-        for (int i = 1; i < n; ++i) workerThreads.emplace_back(&HgTaskExecutor::run_worker, i, this);
-    } catch (...) {
-        // The platform refused a thread: end the workers started so far
-        // before the executor goes, then report the failure to the caller.
-        stopped.store(true);
-        for (const auto& deque : workerDeques) deque->semaphore.release();
-        for (std::thread& thread : workerThreads) thread.join();
-        threadLocalWorkerDequePtr() = nullptr;
-        throw;
-    }
+    bunk->executor = this;
+    // The creating thread's handle; every started worker adds its own.
+    refCount.store(1);
+    if (n == 1) bunk->workersStarted.store(true);
 }
 
 HgTaskExecutor::~HgTaskExecutor() = default;
+
+void HgTaskExecutor::addDeque(int worker_id) {
+    workerDeques.push_back(std::make_unique<HgSplitDeque>(bunk, dequePointers.data(), worker_id, workerCount()));
+    dequePointers[static_cast<std::size_t>(worker_id)] = workerDeques.back().get();
+}
+
+int HgTaskExecutor::startedThreads() const {
+    std::lock_guard<std::mutex> guard(threadsLock);
+    return static_cast<int>(workerThreads.size());
+}
+
+void HgTaskExecutor::startWorkers() {
+    std::lock_guard<std::mutex> guard(threadsLock);
+    if (bunk->workersStarted.load() || stopped.load()) return;
+    const int n = workerCount();
+    try {
+        for (int i = 1; i < n; ++i) addDeque(i);
+        workerThreads.reserve(static_cast<std::size_t>(n - 1));
+    } catch (const std::bad_alloc&) {
+        // No room for the workers: the creating thread runs every task.
+        bunk->awakeWorkers.fetch_sub(n - 1);
+        bunk->workersStarted.store(true, std::memory_order_release);
+        return;
+    }
+    for (int i = 1; i < n; ++i) {
+        refCount.fetch_add(1);
+        try {
+            workerThreads.emplace_back(&HgTaskExecutor::run_worker, i, this);
+        } catch (...) {
+            // The platform refused a thread: the workers not started count
+            // as asleep for good, and their tasks go to the others.
+            refCount.fetch_sub(1);
+            bunk->awakeWorkers.fetch_sub(n - i);
+            break;
+        }
+    }
+    bunk->workersStarted.store(true, std::memory_order_release);
+}
 
 void HgTaskExecutor::createGlobal(int num_threads) {
     static std::once_flag fork_handler;
@@ -454,7 +485,9 @@ void HgTaskExecutor::createGlobal(int num_threads) {
 void HgTaskExecutor::stopWorkerThreads(bool blocking) {
     ExecutorHandle& handle = globalExecutorHandle();
     HgTaskExecutor* const executor = handle.executor;
-    if (executor == nullptr || executor->stopped.exchange(true)) return;
+    if (executor == nullptr) return;
+    std::lock_guard<std::mutex> guard(executor->threadsLock);
+    if (executor->stopped.exchange(true)) return;
     for (const auto& deque : executor->workerDeques) deque->semaphore.release();
     for (std::thread& thread : executor->workerThreads) {
         if (!thread.joinable()) continue;

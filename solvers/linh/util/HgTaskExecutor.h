@@ -8,7 +8,10 @@
 // the work itself.
 //
 // The executor is per thread: the thread that creates it (createGlobal) is
-// worker 0, workers 1 to n-1 are threads of their own, and a thread-local,
+// worker 0, workers 1 to n-1 are threads of their own, started when worker 0
+// first shares a task (a solve that never spawns one starts no thread; a
+// thread the platform refuses then leaves its share of the work to the
+// others, worker 0 included), and a thread-local,
 // reference-counted handle keeps it alive across runs until its thread
 // resets it (stopWorkerThreads, then dispose) or exits. In a child process
 // made by fork the forking thread's executor is dropped (its workers do not
@@ -19,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -63,12 +67,19 @@ public:
     // elsewhere, then blocks until it finished; rethrows its exception.
     static void sync_stolen_task(HgSplitDeque* deque, HgTask* task);
 
-    int workerCount() const { return static_cast<int>(workerDeques.size()); }
+    int workerCount() const { return static_cast<int>(dequePointers.size()); }
+    // Worker threads started so far (0 until the first task is shared).
+    int startedThreads() const;
+    // Starts workers 1 to n-1 once, unless the executor was stopped; called
+    // by the first publication of a shared task.
+    void startWorkers();
 
 private:
     friend class HgSplitDeque;
 
     static void run_worker(int worker_id, HgTaskExecutor* executor);
+    // Makes the deque of worker `worker_id`.
+    void addDeque(int worker_id);
     static HgTask* random_steal_loop(HgSplitDeque* deque);
 
     std::atomic<int> refCount{0};
@@ -77,6 +88,8 @@ private:
     std::vector<HgSplitDeque*> dequePointers;
     std::vector<std::unique_ptr<HgSplitDeque>> workerDeques;
     std::vector<std::thread> workerThreads;
+    // Guards the start of the workers against a stop.
+    mutable std::mutex threadsLock;
 };
 
 }  // namespace linh

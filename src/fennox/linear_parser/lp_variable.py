@@ -293,7 +293,10 @@ class VariableArray:
                                          dtype=np.uint64).reshape(dims)
         # Only items that differ from item 0 cost a storage call.
         first_type = types[0]
-        other_type = [pos for pos, t in enumerate(types) if t != first_type]
+        # One kind for every item (list.count tests identity first, so a
+        # repeated single kind is counted without comparing kinds).
+        other_type = [] if types.count(first_type) == len(types) else [
+            pos for pos, t in enumerate(types) if t != first_type]
         for pos in other_type:
             self._lp_storage.set_spec_var_type(self._bshift + pos, types[pos])
         other_bounds = np.flatnonzero((low != low[0]) | (upp != upp[0]))

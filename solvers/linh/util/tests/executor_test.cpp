@@ -276,6 +276,25 @@ TEST(linh_executor_life, at_least_one_worker_and_stopping_twice_is_harmless) {
     HgTaskExecutor::stopWorkerThreads(true);  // no executor: nothing happens
 }
 
+TEST(linh_executor_life, worker_threads_start_at_the_first_shared_task_and_never_after_a_stop) {
+    {
+        executor_scope scope(4);
+        const HgTaskExecutor* executor = HgTaskExecutor::globalExecutorHandle().executor;
+        EXPECT_EQ(executor->startedThreads(), 0);
+        // A range within one grain runs on the caller and shares nothing.
+        EXPECT_EQ(parallelSum(std::vector<int>(8, 1), 8), 8);
+        EXPECT_EQ(executor->startedThreads(), 0);
+        EXPECT_EQ(parallelSum(std::vector<int>(1000, 1), 10), 1000);
+        EXPECT_EQ(executor->startedThreads(), 3);
+    }
+    executor_scope stopped(3);
+    HgTaskExecutor::stopWorkerThreads(true);
+    // The caller takes back every task it shared and runs it itself.
+    EXPECT_EQ(parallelSum(std::vector<int>(1000, 2), 10), 2000);
+    EXPECT_EQ(fib(12), 144);
+    EXPECT_EQ(HgTaskExecutor::globalExecutorHandle().executor->startedThreads(), 0);
+}
+
 TEST(linh_executor_life, each_thread_has_its_own_executor_that_outlives_runs) {
     executor_scope scope(2);
     HgTaskExecutor::createGlobal(3);  // the thread has one already
