@@ -124,6 +124,22 @@ TEST(mip_known_point, a_continuous_column_and_a_maximisation_keep_their_point) {
     EXPECT_NEAR(packed.objective, 9.0, 1e-9);
 }
 
+TEST(mip_known_point, a_presolve_reduction_that_removes_a_point_is_named) {
+    // min x0 + 2 x1 s.t. x0 + x1 >= 1 over binaries: x1 is dominated by x0,
+    // and presolve fixes it to 0, which forces x0 to 1: the feasible point
+    // (0, 1), which no incumbent beats while presolve runs, is gone.
+    const HgLp lp = tinyMip({{1, 2}, {0, 0}, {1, 1}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}});
+    zb::testing::temp_dir dir("known_point");
+    linh_log_root root;
+    const Checked checked = solveChecked(lp, writeKnownPoint(dir / "worse.sol", lp, {0, 1}), true, true);
+    EXPECT_EQ(checked.status, HgModelStatus::kSolveError);
+    const std::vector<std::string> lines = root.log().lines_with("Known point check: presolve reduction 1");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("(fixed column) removes the known point: column c0 bounded to [1, 1], the point has 0"),
+              std::string::npos)
+        << lines[0];
+}
+
 // The steps on the data of a set-up solver (presolve off, so the columns are
 // the model's): the point (1, 1, 0) of the binary knapsack, whose internal
 // objective is -9.
