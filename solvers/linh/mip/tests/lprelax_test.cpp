@@ -365,12 +365,20 @@ TEST(hg_lp_relaxation, a_copy_that_drops_a_cut_leaves_it_in_the_pool_for_the_mai
             ASSERT_EQ(copy.numRows(), 3);
         }
         for (int pass = 0; pass <= mip.options.mip_pool_age_limit; ++pass) mip.data().cutPool.performAging();
+        // A new cut takes any index the pool freed.
+        std::vector<int> index{0, 1};
+        std::vector<double> value{1, 1};
+        mip.data().cutPool.addCut(mip.mip(), index.data(), value.data(), 2, 1.0, false, false, false, false);
         EXPECT_EQ(mip.data().cutPool.getNumLpCuts(), 1);
+        // The cut row as the separators read it is the LP's row.
         int len = 0;
         const int* inds = nullptr;
         const double* vals = nullptr;
         lp.getLpRow(3).get(mip.mip(), len, inds, vals);
-        EXPECT_EQ(len, 3);
+        std::vector<std::pair<int, double>> read;
+        for (int k = 0; k < len; ++k) read.emplace_back(inds[k], vals[k]);
+        EXPECT_EQ(read, (std::vector<std::pair<int, double>>{{0, 1}, {1, 1}, {2, 1}}));
+        EXPECT_EQ(lp.getLp().row_upper_[3], 3);
     }
 }
 
