@@ -140,6 +140,21 @@ TEST(mip_known_point, a_presolve_reduction_that_removes_a_point_is_named) {
         << lines[0];
 }
 
+// Adds x0 + x1 <= rhs to the fixture's cut pool.
+void addPairCut(MipFixture& f, double rhs) {
+    int index[] = {0, 1};
+    double value[] = {1, 1};
+    f.data().cutPool.addCut(f.mip(), index, value, 2, rhs);
+}
+
+// Adds the conflict {c0 >= 1, c<second> >= 1} to the fixture's conflict pool.
+void addPairConflict(MipFixture& f, int second) {
+    HgDomain::ConflictSet::Frontier frontier;
+    frontier.insert({0, {1.0, 0, HgBoundType::kLower}});
+    frontier.insert({1, {1.0, second, HgBoundType::kLower}});
+    f.data().conflictPool.addConflictCut(f.domain(), frontier);
+}
+
 // The steps on the data of a set-up solver (presolve off, so the columns are
 // the model's): the point (1, 1, 0) of the binary knapsack, whose internal
 // objective is -9.
@@ -150,46 +165,20 @@ TEST(mip_known_point, each_step_that_removes_the_point_is_named) {
         void (*step)(MipFixture&);
         const char* fault;  // empty: no fault
     } cases[] = {
-        {"a cut that removes it",
-         [](MipFixture& f) {
-             int index[] = {0, 1};
-             double value[] = {1, 1};
-             f.data().cutPool.addCut(f.mip(), index, value, 2, 1.0);
-         },
+        {"a cut that removes it", [](MipFixture& f) { addPairCut(f, 1.0); },
          "a cut added to the cut pool removes the known point: 1 c0[1] + 1 c1[1] <= 1, the point's activity is 2"},
-        {"a cut it satisfies",
-         [](MipFixture& f) {
-             int index[] = {0, 1};
-             double value[] = {1, 1};
-             f.data().cutPool.addCut(f.mip(), index, value, 2, 2.0);
-         },
-         ""},
+        {"a cut it satisfies", [](MipFixture& f) { addPairCut(f, 2.0); }, ""},
         {"a cut once the incumbent is better",
          [](MipFixture& f) {
              f.data().cutoffBound = -9.5;
              f.data().optimalityBound = -9.5;
-             int index[] = {0, 1};
-             double value[] = {1, 1};
-             f.data().cutPool.addCut(f.mip(), index, value, 2, 1.0);
+             addPairCut(f, 1.0);
          },
          ""},
-        {"a conflict the point meets",
-         [](MipFixture& f) {
-             HgDomain::ConflictSet::Frontier frontier;
-             frontier.insert({0, {1.0, 0, HgBoundType::kLower}});
-             frontier.insert({1, {1.0, 1, HgBoundType::kLower}});
-             f.data().conflictPool.addConflictCut(f.domain(), frontier);
-         },
+        {"a conflict the point meets", [](MipFixture& f) { addPairConflict(f, 1); },
          "a conflict added to the conflict pool removes the known point: the point satisfies every bound of the "
          "conflict {c0 >= 1, c1 >= 1}"},
-        {"a conflict the point escapes",
-         [](MipFixture& f) {
-             HgDomain::ConflictSet::Frontier frontier;
-             frontier.insert({0, {1.0, 0, HgBoundType::kLower}});
-             frontier.insert({1, {1.0, 2, HgBoundType::kLower}});
-             f.data().conflictPool.addConflictCut(f.domain(), frontier);
-         },
-         ""},
+        {"a conflict the point escapes", [](MipFixture& f) { addPairConflict(f, 2); }, ""},
         {"a global bound change",
          [](MipFixture& f) { f.domain().changeBound(HgBoundType::kUpper, 1, 0.0, Reason::rowUpper(2)); },
          "global bound change by propagation of the upper side of row r2 removes the known point: c1 <= 0, the "
