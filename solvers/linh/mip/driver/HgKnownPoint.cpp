@@ -112,12 +112,15 @@ void HgKnownPoint::map(presolve::HgPostsolveStack& stack, const HgLp& model) {
     reduced_ = stack.getReducedPrimalSolution(original_);
     originalCol_ = stack.getOrigColsIndex();
     originalRow_ = stack.getOrigRowsIndex();
+    objective_ = minimisedObjective() - model.offset_;
+    ++generation_;
+}
+
+double HgKnownPoint::minimisedObjective() const {
     const HgLp& orig = *solver_.origModel;
     HgCDouble full = orig.offset_;
     for (std::size_t j = 0; j < original_.size(); ++j) full += orig.col_cost_[j] * original_[j];
-    const double sense = orig.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
-    objective_ = sense * double(full) - model.offset_;
-    ++generation_;
+    return (orig.sense_ == ObjSense::kMaximize ? -1.0 : 1.0) * double(full);
 }
 
 bool HgKnownPoint::protectedNow() const {
@@ -126,13 +129,7 @@ bool HgKnownPoint::protectedNow() const {
     if (bound == kHgInf) return true;
     // While a restart presolves, the bounds hold the objective offset; the
     // first presolve runs before any incumbent.
-    double objective = objective_;
-    if (data.inMipPresolve) {
-        const HgLp& orig = *solver_.origModel;
-        HgCDouble full = orig.offset_;
-        for (std::size_t j = 0; j < original_.size(); ++j) full += orig.col_cost_[j] * original_[j];
-        objective = (orig.sense_ == ObjSense::kMaximize ? -1.0 : 1.0) * double(full);
-    }
+    const double objective = data.inMipPresolve ? minimisedObjective() : objective_;
     return objective < bound - tolerance(bound);
 }
 

@@ -104,6 +104,9 @@ public:
 private:
     void report(const std::string& step, const std::string& detail);
     double tolerance(double scale) const;
+    // The point's objective in the original model, offset included, as a
+    // minimisation.
+    double minimisedObjective() const;
     std::string reasonText(const HgDomain& domain, HgDomain::Reason reason) const;
     std::string rowName(int row) const;
 
