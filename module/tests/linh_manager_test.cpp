@@ -573,6 +573,43 @@ constexpr const char* c_infeasible_box =
 constexpr const char* c_unbounded = "Maximize\n obj: x\nSubject To\n c1: x - y <= 1\nEnd\n";
 
 // The whole pipeline from a storage, with PLPS in front of LINH or not.
+TEST_F(linh_manager_test, the_mip_known_point_check_is_switched_on_by_its_key_on_every_road) {
+    const std::string optimum = path("optimum.sol");
+    write_bytes(optimum, "# the optimum 20\nx 4\n");
+    const std::string outside = path("outside.sol");
+    write_bytes(outside, "x 5\n");
+    // PLPS hands the solver a reduced model, which the point is not of.
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        const char* line;  // null: none to look for
+    } roads[] = {
+        {"serial", {}, "Known point check: objective 20"},
+        {"restarts off", {"-linh.mip_allow_restart=false"}, "Known point check: objective 20"},
+        {"PLPS in front", {"-linh.plps_use=true"}, "The MIP known point check is off: PLPS changed the model"},
+        // The root worker checks; its lines go to the workers' own log.
+        {"parallel MIP", {"-linh.pmip_use=true", "-linh.pmip_threads=2"}, nullptr},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::vector<std::string> keys = road.keys;
+        keys.push_back("-linh.time_limit=60");
+        keys.push_back("-linh.mip_known_point_file=" + optimum);
+        const cli::command_report report = solve_text(c_general_mip, keys);
+        EXPECT_EQ(status(), 30);
+        EXPECT_NEAR(objective(), 20, 1e-9);
+        if (road.line != nullptr) {
+            EXPECT_TRUE(m_log.contains_part(road.line));
+        }
+        EXPECT_FALSE(m_log.contains_part("removes the known point"));
+    }
+    // A point outside the model's rows stops the solve with the reason.
+    const cli::command_report report =
+        solve_text(c_general_mip, {"-linh.time_limit=60", "-linh.mip_known_point_file=" + outside});
+    EXPECT_EQ(status(), 101);
+    EXPECT_TRUE(m_log.contains_part("Known point check: the known point in " + outside + " is not feasible"));
+}
+
 TEST_F(linh_manager_test, storages_are_solved_with_and_without_plps) {
     const struct {
         const char* name;

@@ -5,6 +5,7 @@
 
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/presolve_unit.h"
 
@@ -21,6 +22,11 @@ bool base_worker::init(unsigned int id, pm_scheduler* owner) {
     stop.store(false);
     terminated.store(false);
     wrapper.init(true);
+    // A known point to check against is a point of the input model: only the
+    // root worker solves that model (unless PLPS reduced it first), the node
+    // workers solve reduced nodes.
+    if (worker_id != 0 || linhg::linh_param::get_bool(linhg::linh_param::plps_use))
+        wrapper.solver->setOptionValue("mip_known_point_file", std::string());
     return true;
 }
 

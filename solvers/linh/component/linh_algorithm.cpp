@@ -482,6 +482,11 @@ void linh_algorithm_impl::run_pipeline() {
                       m_lp_storage->to_string_ex());
     }
     if (!presolved) work_model = m_lp_model;
+    if (presolved && !linh_param::get_string(linh_param::mip_known_point_file).empty() && wrapper.solver) {
+        // The known point is a point of the model read; the solver gets PLPS's reduced model instead.
+        ZB_LOG_TO(linh, warning, "The MIP known point check is off: PLPS changed the model the solver gets");
+        wrapper.solver->setOptionValue("mip_known_point_file", std::string());
+    }
     const bool ok = solve();
     if (!ok) ZB_LOG_TO(linh, warning, "Unable to solve LP model: %s", m_lp_storage->to_string());
     // A solve that left no solution on the presolved model has nothing to

@@ -183,15 +183,19 @@ void HgLpRelaxation::removeCuts(int ndelcuts, std::vector<int>& deletemask) {
     lprelax::addCallTimes(mipsolver, lpSolver, true, false);
 }
 
+bool HgLpRelaxation::tellsPool() const { return this == &data(mipsolver).lpRelaxation; }
+
 void HgLpRelaxation::removeCuts() {
     const int numLpRows = numRows();
     const int numModelRows = getNumModelRows();
     if (numLpRows <= numModelRows) return;
     lpSolver.deleteRows(numModelRows, numLpRows - 1);
     HgCutPool& pool = data(mipsolver).cutPool;
-    for (int i = numModelRows; i < numLpRows; ++i) {
-        const LpRow& row = lpRows[static_cast<size_t>(i)];
-        if (row.origin == LpRow::kCutPool) pool.lpCutRemoved(row.index);
+    if (tellsPool()) {
+        for (int i = numModelRows; i < numLpRows; ++i) {
+            const LpRow& row = lpRows[static_cast<size_t>(i)];
+            if (row.origin == LpRow::kCutPool) pool.lpCutRemoved(row.index);
+        }
     }
     lpRows.resize(static_cast<size_t>(numModelRows));
 }
@@ -208,7 +212,7 @@ void HgLpRelaxation::removeObsoleteRows(bool notifyPool) {
         if (basis.row_status[static_cast<size_t>(i)] != HgBasisStatus::kBasic) continue;
         if (ndelcuts == 0) deletemask.resize(static_cast<size_t>(numLpRows));
         deletemask[static_cast<size_t>(i)] = 1;
-        if (notifyPool) pool.lpCutRemoved(lpRows[static_cast<size_t>(i)].index);
+        if (notifyPool && tellsPool()) pool.lpCutRemoved(lpRows[static_cast<size_t>(i)].index);
         ++ndelcuts;
     }
     removeCuts(ndelcuts, deletemask);
@@ -255,7 +259,7 @@ void HgLpRelaxation::performAging(bool useBasis) {
             if (row.age > agelimit) {
                 if (ndelcuts == 0) deletemask.resize(static_cast<size_t>(numLpRows));
                 deletemask[static_cast<size_t>(i)] = 1;
-                pool.lpCutRemoved(row.index);
+                if (tellsPool()) pool.lpCutRemoved(row.index);
                 ++ndelcuts;
             }
         } else if (std::abs(rowDual[static_cast<size_t>(i)]) > dualTolerance) {

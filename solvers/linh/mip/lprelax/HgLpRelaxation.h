@@ -111,7 +111,14 @@ public:
     // Deletes the LP rows marked 1 in deletemask (one entry per LP row),
     // carrying the basis over and solving again; the pool is not told.
     void removeCuts(int ndelcuts, std::vector<int>& deletemask);
-    // Deletes every cut row and tells the pool.
+    // Whether this relaxation tells the cut pool of the cuts it drops: only
+    // the MIP data's own relaxation does. The pool counts the cuts of that
+    // relaxation as LP cuts and never ages them; a heuristic's copy that
+    // dropped one of them must leave it so, or the pool would age out and
+    // delete a cut that is still a row of the main LP (whose row would then
+    // read an empty or another cut's entries).
+    bool tellsPool() const;
+    // Deletes every cut row and, when it tells the pool, tells it.
     void removeCuts();
     // Deletes every cut row that is basic.
     void removeObsoleteRows(bool notifyPool = true);

@@ -336,6 +336,52 @@ TEST(hg_lp_relaxation, removing_cut_rows_keeps_rows_origins_and_pool_in_step) {
     EXPECT_EQ(mip.data().cutPool.getNumLpCuts(), 1);  // the mask deletion left the pool's count to the caller
 }
 
+TEST(hg_lp_relaxation, a_copy_that_drops_a_cut_leaves_it_in_the_pool_for_the_main_lp) {
+    // The pool never ages the cuts of the main LP; a heuristic's copy that
+    // dropped one and told the pool would let the pool delete a row the main
+    // LP still holds, which the separators would then read as empty.
+    const struct {
+        const char* name;
+        void (*drop)(HgLpRelaxation&);
+    } cases[] = {
+        {"obsolete rows", [](HgLpRelaxation& copy) { copy.removeObsoleteRows(); }},
+        {"every cut row", [](HgLpRelaxation& copy) { copy.removeCuts(); }},
+        {"aging",
+         [](HgLpRelaxation& copy) {
+             for (int pass = 0; pass < 20; ++pass) copy.performAging(true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture mip(threeRowKnapsack(), [](HgOptions& o) { o.mip_lp_age_limit = 10; });
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        addLpCuts(mip, {{{0, 1, 2}, {1, 1, 1}}}, {3});
+        ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
+        {
+            HgLpRelaxation copy(lp);
+            ASSERT_EQ(copy.resolveLp(nullptr), Status::kOptimal);
+            c.drop(copy);
+            ASSERT_EQ(copy.numRows(), 3);
+        }
+        for (int pass = 0; pass <= mip.options.mip_pool_age_limit; ++pass) mip.data().cutPool.performAging();
+        // A new cut takes any index the pool freed.
+        std::vector<int> index{0, 1};
+        std::vector<double> value{1, 1};
+        mip.data().cutPool.addCut(mip.mip(), index.data(), value.data(), 2, 1.0, false, false, false, false);
+        EXPECT_EQ(mip.data().cutPool.getNumLpCuts(), 1);
+        // The cut row as the separators read it is the LP's row.
+        int len = 0;
+        const int* inds = nullptr;
+        const double* vals = nullptr;
+        lp.getLpRow(3).get(mip.mip(), len, inds, vals);
+        std::vector<std::pair<int, double>> read;
+        for (int k = 0; k < len; ++k) read.emplace_back(inds[k], vals[k]);
+        EXPECT_EQ(read, (std::vector<std::pair<int, double>>{{0, 1}, {1, 1}, {2, 1}}));
+        EXPECT_EQ(lp.getLp().row_upper_[3], 3);
+    }
+}
+
 TEST(hg_lp_relaxation, cut_export_is_row_wise_with_ascending_columns) {
     MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);
