@@ -207,6 +207,15 @@ bool input_data::parse_pcs_data(const std::string& prefix) {
         const std::string key = prefix + line.substr(0, name_end);
         const store::param id = params->get_inverse_param(key);
         if (id == 0) continue;
+        // The other shapes of PCS lines, a numeric range in brackets and a
+        // condition, are not read: passed over, with a word in the log.
+        if (const std::size_t next = line.find_first_not_of(" \t", name_end);
+            next != std::string::npos && (line[next] == '[' || line[next] == '|')) {
+            ZB_LOG_CORE(warning,
+                        "PCS file <%s> line %llu: the %s of \"%s\" is passed over (value lists in braces are read)",
+                        pcs_file, line_number, line[next] == '[' ? "range" : "condition", key);
+            continue;
+        }
 
         std::size_t values_end = 0;
         std::size_t default_end = 0;

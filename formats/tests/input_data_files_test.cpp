@@ -184,7 +184,6 @@ TEST_F(pcs_fixture, a_line_of_a_known_key_that_cannot_be_used_says_why) {
          "from 0 to 100000"},
         {"c\n\nnope {1} [1]\np1 {1,2,5 [1]", "line 4, column 4: the value list of \"ksat.p1\" has no closing \"}\""},
         {"p1 {1,2} [1", "line 1, column 10: the default value of \"ksat.p1\" has no closing \"]\""},
-        {"p1 [1,100] [10]", "line 1, column 4: expected \"{\" and the value list of \"ksat.p1\""},
         {"p1 {1,2}", "line 1, column 9: expected \"[\" and the default value of \"ksat.p1\""},
         {"p1 {} [1]", "line 1, column 4: the value list of \"ksat.p1\" is empty"},
         {"p1 {,} [1]", "line 1: the value list of \"ksat.p1\" holds no value"},
@@ -200,6 +199,15 @@ TEST_F(pcs_fixture, a_line_of_a_known_key_that_cannot_be_used_says_why) {
     // A usable file leaves no reason behind.
     EXPECT_TRUE(parse("p1 {1,2} [1]\n"));
     EXPECT_TRUE(data.pcs_error.empty());
+    // The shapes this reader does not read are passed over, not refused:
+    // a numeric range, a condition, a forbidden combination.
+    for (const char* other : {"p1 [1,100] [10]", "p1 | flag in {true}", "{p1=1, flag=true}"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(parse(other));
+        EXPECT_TRUE(data.pcs_error.empty());
+    }
+    EXPECT_TRUE(parse("p1 [1,100] [10]\np1 {1,2} [1]\n"));
+    ASSERT_EQ(data.regions->units.size(), 1u);
 }
 
 TEST_F(pcs_fixture, regions_are_rebuilt_in_file_order_and_unknown_names_warned_by_the_store) {
