@@ -9,12 +9,9 @@ import itertools
 import os
 import pathlib
 import re
-import signal
-import subprocess
-import time
 
 import pytest
-from cli_helpers import command_env, command_line, velmar
+from cli_helpers import interrupted, velmar
 
 SHARED_CASES = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, os.pardir, "shared", "cases")
 
@@ -91,19 +88,9 @@ def test_a_proven_optimum_says_nothing_of_the_time_limit(tmp_path):
 
 def test_ctrl_c_says_interrupted_and_not_the_time_limit(tmp_path):
     (tmp_path / "model.wcnf").write_text(pigeon_softs(10))
-    process = subprocess.Popen(command_line(["-cnf=model.wcnf", "-ziru.algorithm_enable=true", "-c=(no)"]),
-                               cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env=command_env(tmp_path / ".cache"))
-    try:
-        time.sleep(1.5)
-        assert process.poll() is None, "the search should still be running"
-        process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=20)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
-    assert process.returncode == 130, stderr
+    result = interrupted(["-cnf=model.wcnf", "-ziru.algorithm_enable=true", "-c=(no)"], str(tmp_path))
+    stdout, stderr = result.stdout, result.stderr
+    assert result.returncode == 130, stderr
     assert "time limit" not in stderr
     assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
     assert stdout.splitlines()[0] in ("outcome: FEASIBLE (10)", "outcome: TIMEOUT (102)")
