@@ -631,7 +631,7 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
         if (counts_match) {
             ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
         } else {
-            ZB_LOG_CORE(error, "DIMACS format parsing warning: %s", err_desc);
+            ZB_LOG_CORE(error, "DIMACS format parsing error: %s", err_desc);
         }
     }
 

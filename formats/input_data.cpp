@@ -1,9 +1,13 @@
 #include "formats/input_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <new>
 
+#include "core/base/ssb.h"
 #include "core/base/stru.h"
 #include "core/services/log.h"
 #include "core/store/param_desc.h"
@@ -64,17 +68,68 @@ bool load_whole_file(const std::string& path, std::string& text, const loader_wo
     return !text.empty();
 }
 
-// The text between the first `open` at or after `from` and the next `close`;
-// npos in `end` when either is missing or nothing stands between them.
-bool get_enclosed(const std::string& line, std::size_t from, char open, char close, std::string& inside,
-                  std::size_t& end) {
-    const std::size_t left = line.find(open, from);
-    if (left == std::string::npos || left + 1 >= line.size()) return false;
+// The text between `open`, the first character at or after `from` that is
+// not blank, and the next `close`, with `end` at `close`. Otherwise the
+// reason, naming `what` and the column (from 1), with `inside` untouched.
+std::string get_enclosed(const std::string& line, std::size_t from, char open, char close, const char* what,
+                         std::string& inside, std::size_t& end) {
+    const std::size_t left = line.find_first_not_of(" \t", from);
+    if (left == std::string::npos || line[left] != open)
+        return ssb("column %zu: expected \"%c\" and the %s", (left == std::string::npos ? line.size() : left) + 1, open,
+                   what)
+            .c_str();
     const std::size_t right = line.find(close, left + 1);
-    if (right == std::string::npos || right == left + 1) return false;
+    if (right == std::string::npos)
+        return ssb("column %zu: the %s has no closing \"%c\"", left + 1, what, close).c_str();
     inside.assign(line, left + 1, right - left - 1);
+    if (inside.find_first_not_of(" \t") == std::string::npos)
+        return ssb("column %zu: the %s is empty", left + 1, what).c_str();
     end = right;
-    return true;
+    return {};
+}
+
+// Removes the blanks and TABs of `text`.
+void drop_blanks(std::string& text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
+}
+
+// The range a numeric parameter takes, from its description ("" for an
+// open end).
+struct value_range {
+    double min = -HUGE_VAL;
+    double max = HUGE_VAL;
+    std::string text;  // "from MIN to MAX" for messages
+};
+
+value_range range_of(const store::param_desc& desc) {
+    value_range range;
+    bool error = false;
+    if (!desc.min.empty()) {
+        const double v = stru::scan_double(desc.min, error);
+        if (!error) range.min = v;
+    }
+    error = false;
+    if (!desc.max.empty()) {
+        const double v = stru::scan_double(desc.max, error);
+        if (!error) range.max = v;
+    }
+    range.text =
+        ssb("a whole number from %s to %s", desc.min.empty() ? "-inf" : desc.min, desc.max.empty() ? "+inf" : desc.max)
+            .c_str();
+    return range;
+}
+
+// Reads one whole number of a value list or a default into `value`; the
+// reason when it is none or lies outside `range`.
+std::string read_region_value(const std::string& text, const value_range& range, const std::string& key,
+                              std::int64_t& value) {
+    bool error = false;
+    value = stru::scan_int64(text, error);
+    if (error) return ssb("value <%s> of \"%s\" is not %s", text, key, range.text).c_str();
+    const auto v = static_cast<double>(value);
+    if (v < range.min || v > range.max)
+        return ssb("value <%s> of \"%s\" is outside its range: it takes %s", text, key, range.text).c_str();
+    return {};
 }
 
 }  // namespace
@@ -115,37 +170,94 @@ bool input_data::parse_pcs_data(const std::string& prefix) {
     global_root* root = global_root::s_instance;
     store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
 
+    pcs_error.clear();
     std::string line;
     std::string values_text;
     std::string default_text;
     unsigned long long breaks = 0;
     unsigned long long pos = 0;
+    unsigned long long line_number = 0;
+    // A line that names a parameter but cannot be used ends the read: its
+    // reason, with the line, is left in pcs_error.
+    const auto refuse = [&](const std::string& reason) {
+        const bool at_column = reason.compare(0, 7, "column ") == 0;
+        pcs_error = ssb("PCS file <%s> line %llu%s%s", pcs_file, line_number, at_column ? ", " : ": ", reason).c_str();
+        ZB_LOG_CORE(warning, "%s", pcs_error);
+        regions->units.clear();
+        return false;
+    };
+    std::size_t counted = 0;  // line feeds are counted up to here
+    unsigned long long feeds = 0;
     while (pos < pcs_data.size()) {
+        // The line's number: one more than the line feeds before its text.
+        const std::size_t lead = std::min(pcs_data.find_first_not_of("\r\n \t", pos), pcs_data.size());
+        if (lead > counted) {
+            feeds +=
+                static_cast<unsigned long long>(std::count(pcs_data.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                           pcs_data.begin() + static_cast<std::ptrdiff_t>(lead), '\n'));
+            counted = lead;
+        }
+        line_number = feeds + 1;
         pos = stru::get_next_line(pcs_data, pos, line, breaks, 0, true);
-        if (line.size() < 3) continue;
+        if (line.size() < 2) continue;
         if (line[0] == '#' || (line[0] == '/' && line[1] == '/')) continue;
 
-        const std::size_t name_end = line.find_first_of(" \t");
-        if (name_end == std::string::npos) continue;
+        const std::size_t name_end = std::min(line.find_first_of(" \t"), line.size());
         if (params == nullptr) continue;
-        const store::param id = params->get_inverse_param(prefix + line.substr(0, name_end));
+        const std::string key = prefix + line.substr(0, name_end);
+        const store::param id = params->get_inverse_param(key);
         if (id == 0) continue;
+        // The other shapes of PCS lines, a numeric range in brackets and a
+        // condition, are not read: passed over, with a word in the log.
+        if (const std::size_t next = line.find_first_not_of(" \t", name_end);
+            next != std::string::npos && (line[next] == '[' || line[next] == '|')) {
+            ZB_LOG_CORE(warning,
+                        "PCS file <%s> line %llu: the %s of \"%s\" is passed over (value lists in braces are read)",
+                        pcs_file, line_number, line[next] == '[' ? "range" : "condition", key);
+            continue;
+        }
 
         std::size_t values_end = 0;
         std::size_t default_end = 0;
-        if (!get_enclosed(line, name_end, '{', '}', values_text, values_end)) continue;
-        if (!get_enclosed(line, values_end + 1, '[', ']', default_text, default_end)) continue;
+        std::string problem =
+            get_enclosed(line, name_end, '{', '}', ssb("value list of \"%s\"", key).c_str(), values_text, values_end);
+        if (problem.empty())
+            problem = get_enclosed(line, values_end + 1, '[', ']', ssb("default value of \"%s\"", key).c_str(),
+                                   default_text, default_end);
+        if (!problem.empty()) return refuse(problem);
 
         region_unit unit;
         unit.param_id = id;
-        bool error = false;
-        if (params->get_param_desc(id).type == store::value_type::bool_type) {
+        const store::param_desc& desc = params->get_param_desc(id);
+        if (desc.type == store::value_type::bool_type) {
+            bool error = false;
             unit.values = {0, 1};
             unit.default_value = stru::scan_bool(default_text, error) ? 1 : 0;
+        } else if (desc.type == store::value_type::string_type) {
+            return refuse(ssb("\"%s\" takes a text, not a list of numbers", key).c_str());
         } else {
-            values_text.erase(std::remove(values_text.begin(), values_text.end(), ' '), values_text.end());
-            unit.default_value = stru::scan_int64(default_text, error);
-            unit.fill_region(values_text);
+            // Every value a whole number within the range the key takes on
+            // the command line, each once.
+            const value_range range = range_of(desc);
+            std::vector<std::string> pieces;
+            stru::split_string(values_text, ',', pieces);
+            for (std::string& piece : pieces) {
+                drop_blanks(piece);
+                if (piece.empty()) continue;
+                std::int64_t value = 0;
+                problem = read_region_value(piece, range, key, value);
+                if (!problem.empty()) return refuse(problem);
+                if (std::find(unit.values.begin(), unit.values.end(), value) != unit.values.end())
+                    return refuse(ssb("value <%s> of \"%s\" is given twice: the values are distinct, each %s", piece,
+                                      key, range.text)
+                                      .c_str());
+                unit.values.push_back(value);
+            }
+            std::string default_piece = default_text;
+            drop_blanks(default_piece);
+            problem = read_region_value(default_piece, range, key, unit.default_value);
+            if (!problem.empty()) return refuse("default " + problem);
+            if (unit.values.empty()) return refuse(ssb("the value list of \"%s\" holds no value", key).c_str());
         }
         regions->add(unit);
     }

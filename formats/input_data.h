@@ -53,8 +53,12 @@ public:
     bool read_region_from_file(const std::string& path);
 
     // Reads lines "name {v1,v2,...} [default]" of pcs_data into `regions`;
-    // the key looked up in the parameter store is prefix + name. True when at
-    // least one region was read.
+    // the key looked up in the parameter store is prefix + name (lines of
+    // other names are passed over). True when at least one region was read.
+    // A line of a known key that does not follow the form, or whose values
+    // or default are not distinct whole numbers within the key's range (a
+    // boolean key takes any list), fails the read: `pcs_error` then says
+    // why, with the line (and the column of a syntax fault).
     bool parse_pcs_data(const std::string& prefix);
 
     // Reads the value lines ("v 1 -2 3 0") of solution_data into `signs`:
@@ -71,6 +75,7 @@ public:
     std::string cnf_data;
     std::string solution_data;
     std::string pcs_data;
+    std::string pcs_error;  // why the last parse_pcs_data failed on a line, or empty
     std::shared_ptr<region_data> regions;
 };
 

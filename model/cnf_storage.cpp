@@ -27,10 +27,8 @@ bool core_flag(zb::store::param id, bool default_value) {
 }  // namespace
 
 bool propagator_data::add_linear_expression(const zb::lp::linear_expression& expression) {
-    if (expression.is_empty() || expression.get_var_count() == 0) {
-        ZB_LOG_CORE(warning, "Unable to add linear expression to propagator data: linear expression is empty.");
-        return false;
-    }
+    // A row without terms is kept: its bound alone makes it true or false,
+    // and a false one leaves the formula without a model.
     if (expression.get_name().size() == 0) {
         ZB_LOG_CORE(warning, "Unable to add linear expression to propagator data: linear expression name is empty.");
         return false;

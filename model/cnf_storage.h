@@ -52,8 +52,8 @@ enum class input_sat_format : std::uint8_t { cnf = 0, wcnf = 1 };
 // kept in insertion order.
 class propagator_data {
 public:
-    // Appends a copy; refused (warning, false) for an expression without
-    // coefficients or variables, or without a name.
+    // Appends a copy; refused (warning, false) for an expression without a
+    // name. One without terms is taken: its bound decides it.
     bool add_linear_expression(const zb::lp::linear_expression& expression);
     const zb::zb_vector<zb::lp::linear_expression>& get_linear_expressions() const { return linear_expressions; }
     u64 get_linear_expression_count() const { return linear_expressions.size(); }

@@ -49,7 +49,9 @@ void wcnf_storage::add_hard_clause(const zb::zb_vector<int>& lits) { add_clause(
 
 void wcnf_storage::insert_soft_clause(const soft_clause& clause) {
     const double weight = clause.weight;
-    if (weight == 0.0 || clause.lits.empty()) return;
+    // A clause without literals stays: every assignment falsifies it, so its
+    // weight belongs to every cost.
+    if (weight == 0.0) return;
     // Everything is taken from `clause` before the append, which may move
     // the element it refers to.
     for (int lit : clause.lits) note_literal(lit);

@@ -51,7 +51,8 @@ public:
 
     // add_int for each literal, then 0; nothing for an empty list.
     void add_hard_clause(const zb::zb_vector<int>& lits);
-    // Appends a copy unless the weight is exactly 0 or there is no literal;
+    // Appends a copy unless the weight is exactly 0 (a clause without
+    // literals is kept: every assignment falsifies it);
     // updates the largest magnitude, the weight range and the fractional mode.
     void insert_soft_clause(const soft_clause& clause);
     void add_soft_clause(const zb::zb_vector<int>& lits, double weight);

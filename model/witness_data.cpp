@@ -73,6 +73,13 @@ void witness_data::reset_data() {
     algorithm_name.clear();
 }
 
+void witness_data::cover_variables(std::uint64_t count) {
+    if (count <= witness.size()) return;
+    witness.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t v = witness.size() + 1; v <= count; ++v) witness.push_back(-static_cast<int>(v));
+    variable_count = std::max<std::uint64_t>(variable_count, count);
+}
+
 bool witness_data::check_witness() const {
     if (witness.empty()) return false;
     for (std::size_t i = 0; i < witness.size(); ++i) {

@@ -58,6 +58,10 @@ public:
     void add_witness_item(int lit) { witness.push_back(lit); }
     // True when there is a literal and entry i is i + 1 or -(i + 1) for all i.
     bool check_witness() const;
+    // A witness of a satisfiable formula covers the variables it declares:
+    // those after the witness's last one up to `count`, which no clause
+    // names, are free and appended as false; the variable count follows.
+    void cover_variables(std::uint64_t count);
 
     // The answer report; true when a witness file was opened.
     bool print(const line_sink& sink);

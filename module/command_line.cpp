@@ -804,9 +804,11 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
         if (status == result_status::sat || status == result_status::optimum) {
             if (is_sat_algorithm_type(chosen.type)) {
                 if (add_sat_answer(manager, clauses, chosen.type, report) && status == result_status::sat &&
-                    chosen.type == algorithm_type::ziru && weighted_model(clauses) != nullptr) {
+                    chosen.type == algorithm_type::ziru && weighted_model(clauses) != nullptr &&
+                    !manager.was_interrupted()) {
                     // The MaxSAT solver answers SAT for a weighted model only
-                    // when its time ran out before it proved the optimum.
+                    // when its time ran out before it proved the optimum (or
+                    // an interrupt stopped it, which the exit code tells).
                     report.details.push_back(
                         "the time limit stopped the search: the cost is the best found, not a proven optimum");
                 }

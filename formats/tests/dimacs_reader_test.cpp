@@ -189,7 +189,7 @@ std::vector<dimacs_case> dimacs_cases() {
          {},
          {},
          {"Empty clause (two zeros in row: 0 0).",
-          "DIMACS format parsing warning: wrong number of clauses: clauses from header(1) != received clause "
+          "DIMACS format parsing error: wrong number of clauses: clauses from header(1) != received clause "
           "count(2)."},
          "wrong number of clauses: clauses from header(1) != received clause count(2)."},
         // The header gives the largest index: unused variables are free, and
@@ -231,7 +231,7 @@ std::vector<dimacs_case> dimacs_cases() {
          {1, 2, 0},
          {},
          {},
-         {"DIMACS format parsing warning: wrong number of variables: vars from header(1) != received variable "
+         {"DIMACS format parsing error: wrong number of variables: vars from header(1) != received variable "
           "count(2)."},
          "wrong number of variables: vars from header(1) != received variable count(2)."},
         {"declared clauses not all there",
@@ -244,7 +244,7 @@ std::vector<dimacs_case> dimacs_cases() {
          {1, 0, 2, 0},
          {},
          {},
-         {"DIMACS format parsing warning: wrong number of clauses: clauses from header(3) != received clause "
+         {"DIMACS format parsing error: wrong number of clauses: clauses from header(3) != received clause "
           "count(2)."},
          "wrong number of clauses: clauses from header(3) != received clause count(2)."},
         {"unreadable literal",
@@ -563,7 +563,7 @@ std::vector<dimacs_case> dimacs_cases() {
          {},
          {{2, {1}}},
          {},
-         {"DIMACS format parsing warning: wrong number of clauses: clauses from header(2) != received clause "
+         {"DIMACS format parsing error: wrong number of clauses: clauses from header(2) != received clause "
           "count(1)."},
          "wrong number of clauses: clauses from header(2) != received clause count(1)."},
         {"unreadable literal in a weighted line",
@@ -726,7 +726,7 @@ TEST(dimacs_reader, bad_weights_are_refused_at_their_line) {
     cnf_parser parser;
     parser.cnf_file = env.file("w.wcnf", "p wcnf 1 2\n2 1 0\n");
     EXPECT_FALSE(parser.parse_cnf_data());
-    EXPECT_EQ(env.level_of("DIMACS format parsing warning: wrong number of clauses: clauses from header(2) != "
+    EXPECT_EQ(env.level_of("DIMACS format parsing error: wrong number of clauses: clauses from header(2) != "
                            "received clause count(1)."),
               level_type::error);
 }

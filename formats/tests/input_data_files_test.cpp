@@ -134,7 +134,7 @@ TEST_F(pcs_fixture, a_line_gives_one_region_or_is_passed_over) {
         {"p1 {10, 100, 1000} [100]", true, 2001, {10, 100, 1000}, 100},
         {"  p1\t{5} [ 7 ] trailing text", true, 2001, {5}, 7},
         {"p1 {1,,2,} [2]", true, 2001, {1, 2}, 2},
-        {"p1 {x} [y]", true, 2001, {0}, 0},
+        {"p1 {x} [y]", false, 0, {}, 0},
         {"flag {true,false} [on]", true, 2002, {0, 1}, 1},
         {"flag {anything} [off]", true, 2002, {0, 1}, 0},
         {"p1 [1,100] [10]", false, 0, {}, 0},
@@ -158,6 +158,56 @@ TEST_F(pcs_fixture, a_line_gives_one_region_or_is_passed_over) {
         EXPECT_EQ(unit.values, c.values);
         EXPECT_EQ(unit.default_value, c.default_value);
     }
+}
+
+// A line of a known key that cannot be used fails the read with the line
+// (and the column of a syntax fault); lines of other names are passed over.
+TEST_F(pcs_fixture, a_line_of_a_known_key_that_cannot_be_used_says_why) {
+    struct refused_case {
+        const char* text;
+        const char* error;
+    };
+    const refused_case cases[] = {
+        {"p1 {-5,0} [1]",
+         "line 1: value <-5> of \"ksat.p1\" is outside its range: it takes a whole number from 0 to "
+         "100000"},
+        {"p1 {1,100001} [1]",
+         "line 1: value <100001> of \"ksat.p1\" is outside its range: it takes a whole number "
+         "from 0 to 100000"},
+        {"p1 {a,b} [a]", "line 1: value <a> of \"ksat.p1\" is not a whole number from 0 to 100000"},
+        {"p1 {1.5} [1]", "line 1: value <1.5> of \"ksat.p1\" is not a whole number from 0 to 100000"},
+        {"p1 {3, 3} [3]",
+         "line 1: value <3> of \"ksat.p1\" is given twice: the values are distinct, each a whole "
+         "number from 0 to 100000"},
+        {"p1 {1,2} [-1]",
+         "line 1: default value <-1> of \"ksat.p1\" is outside its range: it takes a whole number "
+         "from 0 to 100000"},
+        {"c\n\nnope {1} [1]\np1 {1,2,5 [1]", "line 4, column 4: the value list of \"ksat.p1\" has no closing \"}\""},
+        {"p1 {1,2} [1", "line 1, column 10: the default value of \"ksat.p1\" has no closing \"]\""},
+        {"p1 {1,2}", "line 1, column 9: expected \"[\" and the default value of \"ksat.p1\""},
+        {"p1 {} [1]", "line 1, column 4: the value list of \"ksat.p1\" is empty"},
+        {"p1 {,} [1]", "line 1: the value list of \"ksat.p1\" holds no value"},
+        {"p1", "line 1, column 3: expected \"{\" and the value list of \"ksat.p1\""},
+    };
+    data.pcs_file = "k.pcs";
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(parse(c.text));
+        EXPECT_TRUE(data.regions->units.empty());
+        EXPECT_EQ(data.pcs_error, std::string("PCS file <k.pcs> ") + c.error);
+    }
+    // A usable file leaves no reason behind.
+    EXPECT_TRUE(parse("p1 {1,2} [1]\n"));
+    EXPECT_TRUE(data.pcs_error.empty());
+    // The shapes this reader does not read are passed over, not refused:
+    // a numeric range, a condition, a forbidden combination.
+    for (const char* other : {"p1 [1,100] [10]", "p1 | flag in {true}", "{p1=1, flag=true}"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(parse(other));
+        EXPECT_TRUE(data.pcs_error.empty());
+    }
+    EXPECT_TRUE(parse("p1 [1,100] [10]\np1 {1,2} [1]\n"));
+    ASSERT_EQ(data.regions->units.size(), 1u);
 }
 
 TEST_F(pcs_fixture, regions_are_rebuilt_in_file_order_and_unknown_names_warned_by_the_store) {

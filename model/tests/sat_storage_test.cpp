@@ -397,7 +397,7 @@ TEST(wcnf_storage, soft_clause_insertion_rules) {
     const double nan = std::nan("");
     const row rows[] = {
         {"zero weight is ignored", {9}, 0.0, false, false},
-        {"no literal is ignored", {}, 3.0, false, false},
+        {"no literal is kept: every assignment falsifies it", {}, 3.0, true, false},
         {"whole weight", {-9, 2}, 3.0, true, false},
         {"fractional weight", {9}, 2.5, true, true},
         {"NaN weight is kept and counts as fractional", {9}, nan, true, true},
@@ -408,7 +408,7 @@ TEST(wcnf_storage, soft_clause_insertion_rules) {
         wcnf_storage w;
         w.insert_soft_clause(soft_clause(zb_vector<int>(r.lits.begin(), r.lits.end()), r.weight));
         EXPECT_EQ(w.get_soft_clause_count(), r.kept ? 1u : 0u);
-        EXPECT_EQ(w.get_received_variable_max_value(), r.kept ? 9u : 0u);
+        EXPECT_EQ(w.get_received_variable_max_value(), r.kept && !r.lits.empty() ? 9u : 0u);
         EXPECT_EQ(w.get_fractional_mode(), r.fractional);
         EXPECT_EQ(w.get_received_clause_count(), r.kept ? 1u : 0u);
         EXPECT_EQ(w.get_hard_clause_count(), 0u);
@@ -491,13 +491,15 @@ TEST(cnf_storage, clause_reservation_of_an_untrusted_header_is_bounded) {
     EXPECT_GE(s.get_input_lits().capacity(), 40u);
 }
 
-TEST(propagator_data, refuses_empty_and_unnamed_expressions) {
+TEST(propagator_data, takes_rows_without_terms_and_refuses_unnamed_ones) {
     zb::testing::log_capture capture;
     propagator_data data;
 
-    zb::lp::linear_expression empty;
-    EXPECT_FALSE(data.add_linear_expression(empty));
-    EXPECT_TRUE(capture.contains("Unable to add linear expression to propagator data: linear expression is empty."));
+    // A row without terms is decided by its bound: it stays.
+    zb::lp::linear_expression empty("c0", zb::lp::ineq_type::greater_equal);
+    EXPECT_TRUE(data.add_linear_expression(empty));
+    EXPECT_EQ(data.get_linear_expression_count(), 1u);
+    data.clear_linear_expressions();
 
     zb::lp::linear_expression unnamed;
     unnamed.set_var(2, 1.0);

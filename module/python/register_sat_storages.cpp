@@ -181,7 +181,7 @@ void register_wcnf_storage(py::module_& m) {
         .def("get_received_clause_count", &wcnf_storage::get_received_clause_count)
         .def("add_soft_clause",
              [](wcnf_storage& s, const std::vector<int>& lits, const py::object& weight_object) {
-                 if (lits.empty()) throw py::value_error("add_soft_clause: a soft clause needs at least one literal");
+                 // A clause without literals is kept: every assignment pays its weight.
                  const double weight = to_weight(weight_object, "add_soft_clause");
                  if (!std::isfinite(weight))
                      throw py::value_error("add_soft_clause: weight " + std::to_string(weight) +

@@ -109,14 +109,18 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
         in.err_desc = zb::ssb("wrong number of variables: vars from header(%d) != received variable count(%d).",
                               static_cast<int>(declared_vars), static_cast<int>(st.get_received_variable_max_value()))
                           .c_str();
+        // Fewer declared than used fails the read: an error; more is only reported.
+        if (declared_vars < st.get_received_variable_max_value()) {
+            ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.err_desc);
+            return false;
+        }
         ZB_LOG_AS(glcs, warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
-        if (declared_vars < st.get_received_variable_max_value()) return false;
     }
     if (declared_clauses != st.get_received_clause_count()) {
         in.err_desc = zb::ssb("wrong number of clauses: clauses from header(%d) != received clause count(%zd).",
                               static_cast<int>(declared_clauses), st.get_received_clause_count())
                           .c_str();
-        ZB_LOG_AS(glcs, warning, "parse_dimacs", "DIMACS format parsing warning: %s", in.err_desc);
+        ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.err_desc);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
+#include "model/sat_limits.h"
 #include "model/witness_data.h"
 #include "solvers/glcs/glcs_param.h"
 #include "solvers/glcs/gs_solver.h"
@@ -17,8 +18,9 @@ namespace glcs {
 
 namespace {
 
-// Variables beyond this index have no literal code in 32 bits.
-constexpr zb::u64 max_variables = (1u << 30) - 1;
+// The largest variable accepted: the solver sizes its tables from the
+// largest variable named.
+constexpr auto max_variables = static_cast<zb::u64>(zb::sat::c_max_variable);
 
 }  // namespace
 
@@ -114,7 +116,8 @@ bool glcs_algorithm_impl::add_clauses_to_solver(std::shared_ptr<zb::sat::cnf_sto
     }
     const zb::u64 needed_vars = std::max(declared_vars, used_vars);
     if (needed_vars > max_variables) {
-        ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "Input CNF storage names too many variables: %zd", needed_vars);
+        ZB_LOG_AS(glcs, error, "add_clauses_to_solver", "Variable of literal <%zd> is too large (limit %d)",
+                  static_cast<std::size_t>(needed_vars), zb::sat::c_max_variable);
         return false;
     }
     try {
@@ -199,6 +202,11 @@ int glcs_algorithm_impl::app_main() {
     m_witness_data = m_solver->get_witness();
     m_solver->printStats();
     if (m_result_status == zb::result_status::sat) m_solver->print_model(zb::result_status::sat);
+    // The solver holds the variables the clauses use; the answer covers
+    // those the formula declares (within the variable limit).
+    if (m_result_status == zb::result_status::sat && m_witness_data && storage->get_variable_count() <= max_variables) {
+        m_witness_data->cover_variables(storage->get_variable_count());
+    }
     return static_cast<int>(m_result_status);
 }
 

@@ -5,8 +5,10 @@ from __future__ import annotations
 
 import itertools
 import os
+import signal
 import subprocess
 import sys
+import time
 
 EXAMPLES = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, "examples")
 
@@ -26,6 +28,24 @@ def velmar(args, cwd, cache=None):
     cache = cache if cache is not None else os.path.join(cwd, ".cache")
     return subprocess.run(command_line(args), cwd=cwd, capture_output=True, text=True, timeout=120,
                           env=command_env(cache))
+
+
+def interrupted(args, cwd, after=1.5, timeout=20):
+    """Runs the command in `cwd`, sends it Ctrl-C (SIGINT) `after` seconds
+    in, once the library is loaded and the solve running, and waits for it
+    at most `timeout` seconds more; its exit code and outputs."""
+    process = subprocess.Popen(command_line(args), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env=command_env(os.path.join(cwd, ".cache")))
+    try:
+        time.sleep(after)
+        assert process.poll() is None, "the solve should still be running"
+        process.send_signal(signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=timeout)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
 
 
 def pigeon_hole_cnf(pigeons, holes):

@@ -77,6 +77,48 @@ def test_dimacs_headers_give_the_largest_variable(tmp_path, text, code, outcome)
     assert outcome in result.stdout
 
 
+# A count mismatch that stops the run is called an error; more variables
+# declared than used is only reported (in the log) and the run goes on.
+@pytest.mark.parametrize("solver", ["glcs", "cdst", "ziru"])
+@pytest.mark.parametrize(
+    ("text", "mismatch"),
+    [
+        pytest.param("p cnf 1 1\n1 2 0\n", "wrong number of variables: vars from header(1) != received variable "
+                     "count(2).", id="more_variables_than_declared"),
+        pytest.param("p cnf 2 3\n1 0\n2 0\n", "wrong number of clauses: clauses from header(3) != received clause "
+                     "count(2).", id="fewer_clauses_than_declared"),
+    ],
+)
+def test_a_count_mismatch_that_stops_the_run_is_an_error(tmp_path, solver, text, mismatch):
+    (tmp_path / "model.cnf").write_text(text)
+    result = velmar(["-cnf=model.cnf", f"-{solver}.algorithm_enable=true", *QUIET], tmp_path)
+    assert result.returncode == 1, result.stdout
+    assert f"velmar: error: DIMACS format parsing error: {mismatch}" in result.stderr.splitlines()
+    assert "parsing warning" not in result.stderr
+
+
+def limited_address_space():
+    """Caps the child's address space at 2 GiB: far below the tables a
+    literal near 2^29 would size, far above what refusing it takes."""
+    import resource
+    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+
+
+# A literal beyond the variable limit is refused before anything is sized
+# for it, with the limit named, under an address-space cap.
+@pytest.mark.parametrize("solver", ["glcs", "cdst", "ksat", "ziru"])
+@pytest.mark.parametrize("literal", [536870912, 33554433])
+def test_a_literal_beyond_the_variable_limit_is_refused_before_allocating(tmp_path, solver, literal):
+    (tmp_path / "model.cnf").write_text(f"p cnf {literal} 1\n1 {literal} 0\n")
+    result = subprocess.run(
+        [sys.executable, "-P", "-m", "velmar", "-cnf=model.cnf", f"-{solver}.algorithm_enable=true", *QUIET],
+        cwd=tmp_path, capture_output=True, text=True, timeout=120, preexec_fn=limited_address_space,
+        env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)},
+    )
+    assert result.returncode == 1, result.stdout
+    assert f"Variable of literal <{literal}> is too large (limit 33554432)" in result.stderr
+
+
 # ---- Python storages: ValueError with the system's text, storage unchanged
 
 

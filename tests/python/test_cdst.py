@@ -55,6 +55,13 @@ def _row(brisel, name, kind, terms, bound):
                       ("less_equal", [(1, 1.0)], 0.0)], "sat", [-1, 2, 3], id="fractional equality"),
         pytest.param([("greater_equal", [(1, 1.0), (2, 1.0), (3, 1.0)], 3.0),
                       ("less_equal", [(2, 1.0), (3, -1.0)], -1.0)], "unsat", None, id="contradicting rows"),
+        # A row without terms holds or fails by its bound alone.
+        pytest.param([("greater_equal", [], 1.0)], "unsat", None, id="empty row 0 >= 1"),
+        pytest.param([("equality", [], 1.0)], "unsat", None, id="empty row 0 = 1"),
+        pytest.param([("less_equal", [], -1.0)], "unsat", None, id="empty row 0 <= -1"),
+        pytest.param([("less_equal", [(1, 1.0), (2, 1.0), (3, 1.0)], 1.0), ("equality", [], 0.0),
+                      ("greater_equal", [(2, 2.0), (3, 1.0)], 2.0), ("less_equal", [], 0.0)], "sat", [-1, 2, -3],
+                     id="empty rows that hold"),
     ],
 )
 def test_pseudo_boolean_rows_join_the_search(brisel, manager, quiet_keys, rows, status, witness):

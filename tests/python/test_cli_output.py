@@ -233,3 +233,53 @@ def test_formulas_without_clauses_or_with_an_empty_clause(tmp_path, solver, text
     result = velmar(["-cnf=f.cnf", f"-{solver}.algorithm_enable=true", "-c=(no)"], tmp_path)
     assert result.stdout.splitlines()[0] == outcome, result.stderr
     assert result.returncode == 0, result.stderr
+
+
+# The empty formula and declared variables no clause names: satisfiable,
+# with a value for every declared variable, from every solver.
+@pytest.mark.parametrize(("solver", "outcome"), [("glcs", "outcome: FEASIBLE (10)"), ("cdst", "outcome: FEASIBLE (10)"),
+                                                 ("ksat", "outcome: FEASIBLE (10)"),
+                                                 ("ziru", "outcome: OPTIMUM (30)")])
+@pytest.mark.parametrize(("text", "clauses"), [pytest.param("p cnf 2 0\n", 0, id="empty_formula"),
+                                               pytest.param("p cnf 4 1\n1 2 0\n", 1, id="unused_variables")])
+def test_every_solver_gives_values_for_the_declared_variables(tmp_path, solver, outcome, text, clauses):
+    (tmp_path / "f.cnf").write_text(text)
+    result = velmar(["-cnf=f.cnf", f"-{solver}.algorithm_enable=true", "-c=(no)"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert lines[0] == outcome
+    values = next(line for line in lines if line.startswith("values:")).split()[1:]
+    declared = int(text.split()[2])
+    assert [abs(int(v)) for v in values] == list(range(1, declared + 1))
+    assert lines[-1] == f"witness: verified against {clauses} clauses"
+
+
+@pytest.mark.parametrize(
+    ("pcs", "reason"),
+    [
+        pytest.param("restart_interval {-5,0} [1]\n",
+                     "line 1: value <-5> of \"ksat.restart_interval\" is outside its range: it takes a whole number "
+                     "from 1 to 10000", id="outside_the_range"),
+        pytest.param("reduce_interval {100,200} [100]\nrestart_interval {a,b} [a]\n",
+                     "line 2: value <a> of \"ksat.restart_interval\" is not a whole number from 1 to 10000",
+                     id="not_numbers"),
+        pytest.param("restart_interval {1,2,2} [1]\n",
+                     "line 1: value <2> of \"ksat.restart_interval\" is given twice: the values are distinct, each a "
+                     "whole number from 1 to 10000", id="not_unique"),
+        pytest.param("restart_interval {1,2} [0]\n",
+                     "line 1: default value <0> of \"ksat.restart_interval\" is outside its range: it takes a whole "
+                     "number from 1 to 10000", id="default_outside_the_range"),
+        pytest.param("# values\n\nrestart_interval {1,2,5 [1]\n",
+                     "line 3, column 18: the value list of \"ksat.restart_interval\" has no closing \"}\"",
+                     id="unclosed_list"),
+        pytest.param("restart_interval {1,2}\n",
+                     "line 1, column 23: expected \"[\" and the default value of \"ksat.restart_interval\"",
+                     id="no_default"),
+    ],
+)
+def test_a_ksat_portfolio_refuses_a_damaged_pcs_file_with_the_line(tmp_path, pcs, reason):
+    (tmp_path / "ksat.pcs").write_text(pcs)
+    result = velmar(["-cnf=" + QUEENS, *KSAT_PORTFOLIO, "-c=(no)"], tmp_path)
+    assert result.returncode == 2, result.stdout
+    assert result.stdout == ""
+    assert result.stderr.splitlines() == [f"velmar: PCS file <ksat.pcs> {reason}"]

@@ -336,3 +336,25 @@ def test_maxsat_whole_weights_from_a_storage_are_solved(brisel, manager, quiet_k
     assert brisel.result_status(manager.run()) == brisel.result_status.optimum
     witness = manager.get_witness_data(brisel.algorithm_type.ziru)
     assert (witness.get_optimum_value(), list(witness.get_witness())) == (3, [-1, 2])
+
+
+@pytest.mark.parametrize("road", ["storage", "file", "file, own reader"])
+def test_maxsat_a_soft_clause_without_literals_is_paid_on_every_road(brisel, manager, quiet_keys, workdir, road):
+    # x2 is hard; x1 costs 3, not x1 costs 2, and the empty clause 5 in any case: 7.
+    keys = {**quiet_keys, "ziru.algorithm_enable": "true"}
+    if road == "storage":
+        storage = brisel.wcnf_storage()
+        storage.add_hard_clause([2])
+        storage.add_soft_clause([1], 3)
+        storage.add_soft_clause([-1], 2)
+        storage.add_soft_clause([], 5)
+        assert manager.init(keys)
+        manager.set_input_cnf_storage(storage)
+    else:
+        (workdir / "model.wcnf").write_text("p wcnf 2 4 10\nh 2 0\n3 1 0\n2 -1 0\n5 0\n")
+        if road == "file, own reader":
+            keys["ziru.univ_wcnf_parser_use"] = "false"
+        assert manager.init({**keys, "cnf": "model.wcnf"})
+    assert brisel.result_status(manager.run()) == brisel.result_status.optimum
+    witness = manager.get_witness_data(brisel.algorithm_type.ziru)
+    assert (witness.get_optimum_value(), list(witness.get_witness())) == (7, [1, 2])

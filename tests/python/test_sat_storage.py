@@ -247,23 +247,19 @@ def test_soft_clauses_are_copied_in_and_out():
     "lits, weight, kept",
     [
         pytest.param([1], 0.0, False, id="zero-weight"),
-        pytest.param([], 2.0, False, id="no-literals"),
+        # Falsified by every assignment: its weight is part of every cost.
+        pytest.param([], 2.0, True, id="no-literals"),
         pytest.param([1, -2], 2.0, True, id="kept"),
     ],
 )
-def test_soft_clauses_without_weight_or_literals_are_ignored(lits, weight, kept):
+def test_soft_clauses_without_weight_are_ignored_and_without_literals_kept(lits, weight, kept):
     w = brisel.wcnf_storage()
     w.insert_soft_clause(brisel.soft_clause(lits, weight))
     assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] if kept else [])
-    # The list-and-weight form refuses a clause without literals instead of
-    # dropping it; a weight of 0 costs nothing either way and is left out.
-    if lits:
-        w.add_soft_clause(lits, weight)
-        assert w.get_soft_clause_count() == (2 if kept else 0)
-    else:
-        with pytest.raises(ValueError, match="add_soft_clause: a soft clause needs at least one literal"):
-            w.add_soft_clause(lits, weight)
-        assert w.get_soft_clause_count() == 0
+    # The list-and-weight form does the same; a weight of 0 costs nothing
+    # and is left out.
+    w.add_soft_clause(lits, weight)
+    assert w.get_soft_clause_count() == (2 if kept else 0)
     for bad in (math.nan, math.inf):
         with pytest.raises(ValueError, match="is not a finite number"):
             w.add_soft_clause([1], bad)

@@ -193,6 +193,8 @@ zb::result_status cdst_algorithm_impl::run() {
     }
     solver->section("creating clauses");
     if (!feed(*storage)) return result_status::error;
+    // A row no assignment satisfies joins the formula as its empty clause.
+    if (pb_propagator && pb_propagator->has_false_row()) solver->add(0);
     if (cdst_param::get_bool(param_id::prefatory_use) && storage->get_prefatory_size() != 0) {
         for (const int lit : storage->get_prefatory_set()) solver->do_phase(lit);
         ZB_LOG_AS(cdst, info, "app_main", "Prefatory values (count = %zd) were added to solver (as phases).",
@@ -224,6 +226,12 @@ zb::result_status cdst_algorithm_impl::run() {
     m_witness_data = solver->get_witness();
     ZB_LOG_AS(cdst, info, "app_main", "Number of variables = %d", static_cast<int>(variable_count));
     if (result == result_status::sat) solver->print_witness(result_status::sat);
+    // The solver holds the variables the clauses use; the answer covers
+    // those the formula declares (within the variable limit).
+    if (result == result_status::sat && m_witness_data &&
+        variable_count <= static_cast<std::uint64_t>(c_max_variable)) {
+        m_witness_data->cover_variables(variable_count);
+    }
     return result;
 }
 

@@ -257,7 +257,20 @@ void InternalState::add_new_original_clause(unsigned id) {
         --clause_id;
         watch_clause(c);
     } else if (!inconsistent) {
-        if (!original.empty()) ++original_units;
+        if (!original.empty()) {
+            ++original_units;
+        } else if (proof) {
+            // An input clause without literals: the proof derives the empty
+            // clause from it, so that it ends with that step as every proof
+            // of unsatisfiability must (its chain is the input clause), and
+            // the input clause leaves the proof as a shortened one does.
+            const unsigned derived_id = ++clause_id;
+            lrat_chain.push_back(id);
+            proof->add_derived_empty_clause(derived_id, lrat_chain);
+            lrat_chain.clear();
+            delete_original_from_proof();
+            id = derived_id;
+        }
         inconsistent = true;
         conflict_id = id;
     }

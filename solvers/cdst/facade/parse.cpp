@@ -264,7 +264,13 @@ bool Parser::parse_dimacs() {
         } else {
             return true;
         }
-        ZB_LOG_AS(cdst, warning, "parse_dimacs", "DIMACS format parsing warning: %s", input->err_desc);
+        // A mismatch that fails the read is an error; more variables declared
+        // than used is only reported.
+        if (counts_match) {
+            ZB_LOG_AS(cdst, warning, "parse_dimacs", "DIMACS format parsing warning: %s", input->err_desc);
+        } else {
+            ZB_LOG_AS(cdst, error, "parse_dimacs", "DIMACS format parsing error: %s", input->err_desc);
+        }
         return counts_match;
     }
     ZB_LOG_AS(cdst, error, "parse_dimacs", "Parsing error in file: <%s> __ Info: %s", input->cnf_file, position_text());

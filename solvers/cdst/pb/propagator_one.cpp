@@ -85,6 +85,18 @@ bool propagator_one::init(const zb::sat::propagator_data& data, bool adaptive, b
         double bound = 0;
         linear_constraint c;
         c.set_notice_logging(m_log_notice);
+        if (e.get_var_count() == 0 && normalise_row(e, lits, coefs, bound) && lits.empty()) {
+            // No terms: the row reads 0 <= bound (or 0 = bound), true or
+            // false by its bound alone, within the tolerance of every row.
+            const double slack = c_relative_tolerance * std::max(1.0, std::fabs(bound));
+            const bool holds = kind == zb::lp::ineq_type::equality ? std::fabs(bound) <= slack : bound >= -slack;
+            if (!holds) {
+                ZB_LOG_AS(cdst, info, "init", "Constraint #%zu has no terms and its bound cannot hold: no model exists",
+                          number);
+                m_false_row = true;
+            }
+            continue;
+        }
         if (!normalise_row(e, lits, coefs, bound) ||
             !c.init_literals(lits, coefs, bound, kind == zb::lp::ineq_type::equality)) {
             ZB_LOG_AS(cdst, warning, "init", "Failed to load constraint #%zu", number);

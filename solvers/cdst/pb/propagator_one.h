@@ -60,6 +60,8 @@ public:
     const zb::zb_vector<int>& variables() const { return m_variables; }
     const zb::zb_vector<linear_constraint>& constraints() const { return m_constraints; }
     int failed_constraint() const { return m_failed_constraint; }
+    // A row without terms whose bound cannot hold was given: no model exists.
+    bool has_false_row() const { return m_false_row; }
     bool is_lazy() const { return m_lazy; }
     bool at_root_level() const { return m_at_root_level; }
     // check_model calls of every propagator of the process.
@@ -118,6 +120,7 @@ private:
     bool m_at_root_level = true;
     bool m_lazy = false;
     bool m_log_notice = false;
+    bool m_false_row = false;
 };
 
 }  // namespace cdst

@@ -102,8 +102,8 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
          "No clause to satisfy: the formula is satisfiable. (vars = 2, clauses = 0)"},
         {"only the empty clause", storage(3, 1, {0}), "", result_status::unsat, ""},
         {"tautology and empty clause", storage(2, 2, {1, -2, 0, 0}), "", result_status::unsat, ""},
-        {"variables without clauses file", nullptr, write_file("vars.cnf", "p cnf 5 0\n"), result_status::sat, "",
-         true},
+        // The declared variables are free: the witness covers them.
+        {"variables without clauses file", nullptr, write_file("vars.cnf", "p cnf 5 0\n"), result_status::sat, ""},
         {"no variables file", nullptr, write_file("none.cnf", "p cnf 0 0\n"), result_status::sat, "", true},
         {"empty clause file", nullptr, write_file("empty.cnf", "p cnf 3 1\n0\n"), result_status::unsat, ""},
         {"double zero file", nullptr, write_file("double.cnf", "p cnf 2 2\n1 -2 0 0\n"), result_status::unsat, ""},
@@ -112,7 +112,7 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
         {"missing file", nullptr, path("absent.cnf"), result_status::error,
          "DIMACS input file <" + path("absent.cnf") + "> does not exist. (101)"},
         {"variable beyond the limit", storage(2147483647u, 1, {2147483647, 0}), "", result_status::error,
-         "Variable of literal <2147483647> is too large (limit 536870912)"},
+         "Variable of literal <2147483647> is too large (limit 33554432)"},
         {"literal too large", nullptr, large_file, result_status::error,
          "Failed to parse input CNF file <" + large_file + ">. (101)"},
     };
@@ -144,7 +144,7 @@ TEST_F(cdst_component_test, solves_storages_and_files_and_reports_errors) {
         // Either reader refuses a variable beyond the limit.
         m_log.reset();
         EXPECT_EQ(run_file(beyond_file), result_status::error);
-        EXPECT_TRUE(m_log.contains_part("Variable of literal <-2147483647> is too large (limit 536870912)"));
+        EXPECT_TRUE(m_log.contains_part("Variable of literal <-2147483647> is too large (limit 33554432)"));
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(cdst_component_test, running_out_of_memory_while_solving_gives_an_error) 
     GTEST_SKIP() << "the address sanitizer reserves address space of its own";
 #else
     apply();
-    const auto huge = storage(100000000u, 1, {100000000, 0});
+    const auto huge = storage(33554432u, 1, {33554432, 0});
     EXPECT_EXIT(
         {
             cdst::cdst_algorithm_impl impl;

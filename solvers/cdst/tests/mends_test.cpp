@@ -170,13 +170,13 @@ TEST(cdst_mends, a_variable_beyond_the_limit_is_refused) {
     cdst_env env;
     cd_solver s;
     s.init();
-    for (const int lit : {2147483647, -2147483647, 536870913}) {
+    for (const int lit : {2147483647, -2147483647, 33554433}) {
         SCOPED_TRACE(lit);
         EXPECT_FALSE(s.add(lit));
         EXPECT_FALSE(s.assume(lit));
         EXPECT_FALSE(s.freeze(lit));
-        EXPECT_TRUE(env.log().contains_part("Variable of literal <" + std::to_string(lit) +
-                                            "> is too large (limit 536870912)"));
+        EXPECT_TRUE(
+            env.log().contains_part("Variable of literal <" + std::to_string(lit) + "> is too large (limit 33554432)"));
     }
     EXPECT_EQ(s.vars(), 0);
     ASSERT_TRUE(s.add(1));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -139,10 +140,15 @@ using zb::testing::sat::random_kcnf;
 
 // Solves `f` (under `assumptions`) with a proof trace; returns the status
 // and leaves the file.
-int solve_traced(const clause_list& f, const std::string& path, const std::vector<int>& assumptions = {}) {
+// With `reserve`, the input clauses take the identifiers 1 to n first, as
+// the component reserves them, so that derived clauses (a shortened input
+// clause among them) number after them.
+int solve_traced(const clause_list& f, const std::string& path, const std::vector<int>& assumptions = {},
+                 bool reserve = false) {
     cd_solver s;
     s.init();
     EXPECT_TRUE(s.trace_proof(path));
+    if (reserve) s.reserve_clauses(f.size());
     cdst::testing::load(s, f);
     for (int lit : assumptions) s.assume(lit);
     const int r = s.solve();
@@ -275,6 +281,51 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
         }
         EXPECT_GE(unsat_count, 4);
       }
+    }
+}
+
+// A formula that holds an empty clause is refuted by it: every format's
+// proof ends with the empty clause's step and its checker accepts it.
+TEST(cdst_proof, a_formula_with_an_empty_clause_has_a_proof_in_every_format) {
+    const std::vector<std::pair<std::string, clause_list>> formulas = {
+        {"only the empty clause", {{}}},
+        {"empty clause between others", {{1, 2}, {}, {-1, 2}}},
+        {"empty clause after a contradiction", {{1}, {-1}, {}}},
+        {"empty clause first", {{}, {1, -2}, {2}}},
+    };
+    enum class format { drat, lrat, frat };
+    for (const format kind : {format::drat, format::lrat, format::frat}) {
+        for (const bool binary : {false, true}) {
+            std::map<std::string, std::string> keys{{"cdst.binary_mode", binary ? "true" : "false"}};
+            if (kind != format::drat) keys["cdst.lrat_use"] = "true";
+            if (kind == format::frat) keys["cdst.lrat_frat"] = "true";
+            cdst_env env(keys);
+            for (const auto& [name, f] : formulas) {
+                SCOPED_TRACE(name + " format " + std::to_string(static_cast<int>(kind)) +
+                             (binary ? " binary" : " text"));
+                const std::string path = env.path("proof");
+                ASSERT_EQ(solve_traced(f, path, {}, true), 20);
+                const std::string data = zb::testing::read_bytes(path);
+                if (kind == format::drat) {
+                    std::vector<drat_step> steps;
+                    ASSERT_TRUE(binary ? zb::testing::sat::parse_drat_binary(data, steps)
+                                       : zb::testing::sat::parse_drat_text(data, steps));
+                    EXPECT_TRUE(drat_checker(f).check(steps));
+                } else if (kind == format::lrat) {
+                    std::vector<zb::testing::sat::lrat_step> steps;
+                    ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(data, steps)
+                                       : zb::testing::sat::parse_lrat_text(data, steps));
+                    EXPECT_TRUE(zb::testing::sat::lrat_checker(f).check(steps));
+                } else {
+                    std::vector<zb::testing::sat::frat_step> steps;
+                    ASSERT_TRUE(binary ? zb::testing::sat::parse_frat_binary(data, steps)
+                                       : zb::testing::sat::parse_frat_text(data, steps));
+                    EXPECT_TRUE(zb::testing::sat::check_frat(steps));
+                    EXPECT_TRUE(zb::testing::sat::frat_finalizes_every_live_clause(steps));
+                }
+            }
+            EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
+        }
     }
 }
 

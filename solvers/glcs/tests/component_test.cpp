@@ -122,7 +122,8 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
          {1, -2, -3, -4, 5},
          ""},
         {"no clause is the empty formula", 0, 0, {}, result_status::sat, {}, ""},
-        {"declared variables without clauses", 3, 0, {}, result_status::sat, {}, ""},
+        // The declared variables are free: the witness covers them.
+        {"declared variables without clauses", 3, 0, {}, result_status::sat, {-1, -2, -3}, ""},
         {"only a tautology", 1, 1, {1, -1, 0}, result_status::sat, {}, ""},
     };
     apply({{"glcs.algorithm_enable", "true"}, {"glcs.witness_output", "true"}});
@@ -137,8 +138,8 @@ TEST_F(glcs_component_test, solves_storages_and_reports_a_witness) {
         EXPECT_EQ(witness->res_status, result_status::sat);
         EXPECT_EQ(witness->algorithm_name, "glcs");
         EXPECT_EQ(witness->input_file_name, "tiny");
-        // Without clauses no variable is in use: the witness has no values.
-        if (c.clauses != 0) {
+        // A value for every declared variable; none without one.
+        if (c.vars != 0) {
             EXPECT_TRUE(witness->check_witness());
         } else {
             EXPECT_TRUE(witness->witness.empty());

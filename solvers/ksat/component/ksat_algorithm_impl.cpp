@@ -12,6 +12,7 @@
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
+#include "model/sat_limits.h"
 #include "model/witness_data.h"
 #include "solvers/ksat/param/ksat_param.h"
 
@@ -71,6 +72,16 @@ std::string ksat_algorithm_impl::get_copyright() const {
 
 bool ksat_algorithm_impl::init_memory() { return zb::algorithm_general::init_memory(); }
 
+std::vector<std::string> ksat_algorithm_impl::check_settings() const {
+    if (!ksat_param::get_bool(param_id::one_plus_one_use) || ksat_param::get_int(param_id::instance) < 2) return {};
+    const std::string pcs = zb::store::read_string(zb::core_param::rows(), zb::core_param::input_pcs_file);
+    zb::input_data data;
+    // A missing or empty file only leaves the portfolio at one instance.
+    if (pcs.empty() || !data.read_region_from_file(pcs) || data.parse_pcs_data("ksat.") || data.pcs_error.empty())
+        return {};
+    return {data.pcs_error};
+}
+
 void ksat_algorithm_impl::release_instances() {
     for (auto& instance : m_solvers) {
         if (instance) {
@@ -88,7 +99,13 @@ bool ksat_algorithm_impl::init() {
     ++m_runs;
     std::uint32_t count = 1;
     std::vector<zb::opo::result_set> configs;
+    m_pcs_refusal.clear();
     init_multi_instance(count, configs);
+    if (!m_pcs_refusal.empty()) {
+        // A damaged PCS file is refused, as a bad value on the command line is.
+        ZB_LOG_AS(ksat, error, "init_multi_instance", "%s", m_pcs_refusal);
+        return false;
+    }
     if (init_solvers(count, configs) && m_cnf_reader) {
         m_witness_data.reset();
         const int profile = ksat_param::get_int(param_id::profile_level);
@@ -119,7 +136,13 @@ bool ksat_algorithm_impl::init_multi_instance(std::uint32_t& count, std::vector<
         return false;
     };
     if (!m_cnf_reader->read_region_from_file(pcs)) return single("is missing or empty (input_pcs_file)");
-    if (!m_cnf_reader->parse_pcs_data("ksat.")) return single("names no KSAT parameter");
+    if (!m_cnf_reader->parse_pcs_data("ksat.")) {
+        if (!m_cnf_reader->pcs_error.empty()) {
+            m_pcs_refusal = m_cnf_reader->pcs_error;
+            return false;
+        }
+        return single("names no KSAT parameter");
+    }
     const int n = ksat_param::get_int(param_id::instance);
     if (n < 2) return false;
     count = static_cast<std::uint32_t>(n);
@@ -209,13 +232,38 @@ int ksat_algorithm_impl::app_main() {
     }
     m_signal = std::make_shared<portfolio_signal>();
     m_global_timer = find_global_timer();
+    if (!start_instances()) {
+        m_result_status = result_status::unknown;
+        return 0;
+    }
+    m_result_status = static_cast<result_status>(waiting_for_result());
+    if (m_result_status == result_status::error && m_solvers.size() > 1 && all_out_of_memory()) {
+        // The instances ran out of memory side by side (each holds its own
+        // copy of the formula): the portfolio fails only when one instance
+        // alone cannot run, so the first configuration runs again alone.
+        const std::string note =
+            zb::ssb("KSAT ran out of memory with %zu instances: it runs one instance", m_solvers.size()).c_str();
+        ZB_LOG_AS(ksat, warning, "app_main", "%s", note);
+        add_user_note(note);
+        auto first = std::make_shared<ksat_instance>(1, m_solvers.front()->solver().configuration_mode,
+                                                     m_solvers.front()->solver().user_params, ++m_runs);
+        release_instances();
+        m_solvers.push_back(first);
+        m_signal = std::make_shared<portfolio_signal>();
+        start_instances();
+        m_result_status = static_cast<result_status>(waiting_for_result());
+    }
+    ZB_LOG_AS(ksat, info, "app_main", "Number of variables = %d", static_cast<int>(storage->get_variable_count()));
+    return static_cast<int>(m_result_status);
+}
+
+bool ksat_algorithm_impl::start_instances() {
     auto share = std::make_shared<load_share>();
     share->loading = static_cast<std::uint32_t>(m_solvers.size());
     for (auto& instance : m_solvers) {
         if (!instance) {
             ZB_LOG_AS(ksat, error, "app_main", "%s solver is null!", m_name);
-            m_result_status = result_status::unknown;
-            return 0;
+            return false;
         }
         instance->set_cnf_parser(m_cnf_reader);
         instance->set_start_param(m_start_param);
@@ -225,9 +273,18 @@ int ksat_algorithm_impl::app_main() {
         if (m_instance_params) instance->set_param_store(m_instance_params);
         instance->application_start();
     }
-    m_result_status = static_cast<result_status>(waiting_for_result());
-    ZB_LOG_AS(ksat, info, "app_main", "Number of variables = %d", static_cast<int>(storage->get_variable_count()));
-    return static_cast<int>(m_result_status);
+    return true;
+}
+
+bool ksat_algorithm_impl::all_out_of_memory() const {
+    bool any = false;
+    for (const auto& instance : m_solvers) {
+        if (!instance || instance->status() != static_cast<std::uint8_t>(zb::result_status::error)) return false;
+        any = any || instance->out_of_memory();
+    }
+    // The clauses must still be there to load again.
+    const std::shared_ptr<zb::sat::cnf_storage> storage = m_cnf_reader ? m_cnf_reader->storage : nullptr;
+    return any && storage && (storage->get_input_lit_count() != 0 || storage->get_received_clause_count() == 0);
 }
 
 std::uint8_t ksat_algorithm_impl::waiting_for_result() {
@@ -290,7 +347,8 @@ void ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
             // One value per variable of the storage; a header beyond any
             // representable variable is not trusted for the witness's length.
             std::uint64_t count = storage->get_variable_count();
-            if (count >= c_max_variables) count = storage->get_received_variable_max_value();
+            if (count > static_cast<std::uint64_t>(zb::sat::c_max_variable))
+                count = storage->get_received_variable_max_value();
             instance->print_witness(zb::result_status::sat, static_cast<int>(count));
             m_witness_data = instance->witness();
         }

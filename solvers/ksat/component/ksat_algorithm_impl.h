@@ -29,6 +29,9 @@ public:
     std::string get_full_name() const override { return "Ksat - CDCL SAT Solver"; }
     std::string get_lib_version() const override { return "3.0.3"; }
     std::string get_copyright() const override;
+    // A portfolio's PCS file that cannot be used is refused before the run,
+    // with the line at fault.
+    std::vector<std::string> check_settings() const override;
 
     bool parse_input();
     // The own DIMACS reader (used when "ksat.univ_cnf_parser_use" is off).
@@ -51,6 +54,11 @@ public:
 private:
     bool init_multi_instance(std::uint32_t& count, std::vector<zb::opo::result_set>& configs);
     bool init_solvers(std::uint32_t count, const std::vector<zb::opo::result_set>& configs);
+    // Starts every instance on the shared input; false for a missing one.
+    bool start_instances();
+    // Every instance ended in an error, one at least for want of memory, and
+    // the input's clauses are still there to load again.
+    bool all_out_of_memory() const;
     std::uint8_t waiting_for_result();
     void abort_all_solvers_except_best(std::uint32_t best_id);
     void release_instances();
@@ -61,6 +69,8 @@ private:
     std::shared_ptr<const zb::events::timer> m_global_timer;
     std::shared_ptr<zb::store::param_store> m_instance_params;
     std::uint64_t m_runs = 0;
+    // Why the portfolio's PCS file cannot be used (a line at fault), or empty.
+    std::string m_pcs_refusal;
     bool m_proof_output = false;
     bool m_quiet = false;
     zb::opo::one_plus_one_generator m_generator;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include "core/base/system_info.h"
@@ -79,6 +80,10 @@ void ksat_instance::thread_body() {
     bool ok = false;
     try {
         ok = run_application();
+    } catch (const std::bad_alloc&) {
+        ZB_LOG_AS(ksat, error, "operator()", "Solving stopped: out of memory [solver id = %d]", id);
+        m_out_of_memory.store(true);
+        ok = false;
     } catch (const std::exception& e) {
         ZB_LOG_AS(ksat, error, "operator()", "Solving stopped by an exception: %s [solver id = %d]", e.what(), id);
         ok = false;
@@ -104,7 +109,7 @@ bool ksat_instance::run_application() {
         const bool opened = s.write_proof(m_start.proof_path, m_start.proof_format);
         if (!opened || (!m_start.proof_path.empty() && !s.proof())) {
             if (opened) ZB_LOG_AS(ksat, error, "write_proof", "Failed to create proof.");
-            leave_loading();
+            leave_loading(false);
             finish(static_cast<std::uint8_t>(zb::result_status::error));
             return false;
         }
@@ -176,7 +181,8 @@ bool ksat_instance::init_input() {
     // Every path leaves the loading count; the last instance may drop the clauses.
     struct leave_guard {
         ksat_instance& self;
-        ~leave_guard() { self.leave_loading(); }
+        bool loaded = false;
+        ~leave_guard() { self.leave_loading(loaded); }
     } guard{*this};
     if (!m_parser || !m_parser->storage) return false;
     const std::shared_ptr<zb::sat::cnf_storage> storage = m_parser->storage;
@@ -206,6 +212,7 @@ bool ksat_instance::init_input() {
         }
     }
     s.defrag_after_loading();
+    guard.loaded = true;
     if (!s.quiet()) {
         ZB_LOG_AS(ksat, info, "init_input", "Completed clauses data input after %.3f (seconds)",
                   static_cast<double>(zb::get_system_time() - start) / 1e6);
@@ -213,12 +220,14 @@ bool ksat_instance::init_input() {
     return true;
 }
 
-void ksat_instance::leave_loading() {
+void ksat_instance::leave_loading(bool loaded) {
     if (!m_share || m_left) return;
     m_left = true;
     std::lock_guard<std::mutex> lock(m_share->mutex);
+    if (!loaded) m_share->incomplete = true;
     const std::shared_ptr<zb::sat::cnf_storage> storage = m_parser ? m_parser->storage : nullptr;
-    if (--m_share->loading == 0 && storage && storage->is_cleaning_clauses()) storage->clear_clauses();
+    if (--m_share->loading == 0 && !m_share->incomplete && storage && storage->is_cleaning_clauses())
+        storage->clear_clauses();
 }
 
 unsigned ksat_instance::print_witness(zb::result_status result, int count) {

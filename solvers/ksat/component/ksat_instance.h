@@ -5,6 +5,7 @@
 // written last. The portfolio waits on a shared signal that every instance
 // raises when its status is set.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,9 @@ struct portfolio_signal {
 struct load_share {
     std::mutex mutex;
     std::uint32_t loading = 0;
+    // An instance stopped before it had loaded: the clauses stay, so that
+    // the portfolio can run again.
+    bool incomplete = false;
 };
 
 class ksat_instance {
@@ -87,13 +91,15 @@ public:
     ksat_solver& solver() { return *m_solver; }
     const std::shared_ptr<zb::wit::witness_data>& witness() const { return m_witness; }
     const std::string& thread_name() const { return m_thread_name; }
+    // The run stopped because memory ran out.
+    bool out_of_memory() const { return m_out_of_memory.load(); }
 
 private:
     void thread_body();
     void finish(std::uint8_t status);
     // Leaves the count of loading instances once; the last one drops the
     // storage's clauses when the storage asks for it.
-    void leave_loading();
+    void leave_loading(bool loaded = true);
 
     std::unique_ptr<ksat_solver> m_solver;
     std::shared_ptr<zb::sat::cnf_parser> m_parser;
@@ -105,6 +111,7 @@ private:
     std::thread m_thread;
     bool m_started = false;
     bool m_left = false;
+    std::atomic<bool> m_out_of_memory{false};
 };
 
 }  // namespace kis

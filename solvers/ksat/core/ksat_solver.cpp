@@ -9,6 +9,7 @@
 #include "core/services/global_root.h"
 #include "core/services/log.h"
 #include "core/store/param_table.h"
+#include "model/sat_limits.h"
 
 namespace kis {
 
@@ -501,7 +502,7 @@ lit_t ksat_solver::ksat_import_literal(int elit) {
     const std::uint32_t e = elit < 0 ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(elit))
                                      : static_cast<std::uint32_t>(elit);
     const lit_t sign = elit < 0 ? 1u : 0u;
-    if (e >= c_max_variables) return INVALID_LIT;
+    if (e > static_cast<std::uint32_t>(zb::sat::c_max_variable)) return INVALID_LIT;
     if (e >= m_imports.size()) {
         const std::size_t old = m_imports.empty() ? 1 : m_imports.size();
         m_imports.resize(static_cast<std::size_t>(e) + 1);
@@ -574,8 +575,8 @@ bool ksat_solver::ksat_add(int elit) {
         if (m_debug_mode && (m_proof || m_checking)) m_original.push_back(elit);
         const lit_t ilit = ksat_import_literal(elit);
         if (ilit == INVALID_LIT) {
-            ZB_LOG_AS(ksat, error, "ksat_add", "Variable of literal <%d> is too large (limit %u)", elit,
-                      c_max_variables);
+            ZB_LOG_AS(ksat, error, "ksat_add", "Variable of literal <%d> is too large (limit %d)", elit,
+                      zb::sat::c_max_variable);
             return false;
         }
         const std::int8_t mark = m_marks[ilit];

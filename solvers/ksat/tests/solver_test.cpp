@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/testing/test_root.h"
+#include "model/sat_limits.h"
 #include "solvers/ksat/tests/ksat_test_util.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(ksat_solver, adding_protocol) {
 
     auto solver = ksat_test::make_solver();
     EXPECT_FALSE(solver->ksat_add(INT_MIN));
-    EXPECT_FALSE(solver->ksat_add(1 << 29));  // variables are limited below 2^29
+    EXPECT_FALSE(solver->ksat_add(zb::sat::c_max_variable + 1));  // the shared variable limit
     ASSERT_TRUE(ksat_test::load(*solver, {{1, 2}}));
     EXPECT_EQ(solver->ksat_solve(), 10);
     EXPECT_FALSE(solver->ksat_add(3));

@@ -46,6 +46,9 @@ void MaxSAT::loadFormula(const std::shared_ptr<MaxSATFormula>& formula) {
     maxsat_formula = formula;
     if (!formula) return;
     formula->initial_var_count = formula->var_count;
+    empty_soft_weights = formula->empty_soft_weights;
+    empty_soft_cost = 0;
+    for (weight_t w : empty_soft_weights) empty_soft_cost += w;
     if (formula->objective) {
         objective_constant = formula->objective->constant;
         formula->convertPBtoMaxSAT();

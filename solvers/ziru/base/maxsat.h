@@ -122,6 +122,12 @@ public:
     weight_t lb_cost = 0;
     weight_t removed_weight = 0;
     std::int64_t objective_constant = 0;
+    // The soft clauses without literals of the loaded formula: their weight
+    // is part of every cost reported.
+    zb::zb_vector<weight_t> empty_soft_weights;
+    weight_t empty_soft_cost = 0;
+    // The file of the unsatisfied soft clauses was asked for and could not be written.
+    bool unsat_soft_file_failed = false;
     std::shared_ptr<MaxSATFormula> maxsat_formula;
     std::shared_ptr<MaxSATFormula> objective_formula;
     std::shared_ptr<MaxSATFormula> loaded_softs;

@@ -124,6 +124,7 @@ std::shared_ptr<MaxSATFormula> MaxSAT::preprocessed_formula() {
             n->addSoftClause(outWeights[i], lits);
         }
     }
+    n->objective = in.objective;
     n->instance_name = in.instance_name;
     n->format = in.format;
     return n;

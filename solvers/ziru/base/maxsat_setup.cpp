@@ -116,6 +116,9 @@ std::shared_ptr<MaxSATFormula> MaxSAT::standardized_formula() {
     // cannot encode them refuses it.
     n->cardinality_constraints = in.cardinality_constraints;
     n->pb_constraints = in.pb_constraints;
+    // The OPB objective (its soft units are above): the searches tell an
+    // optimisation run from a plain model search by it.
+    n->objective = in.objective;
     n->instance_name = in.instance_name;
     n->format = in.format;
     return n;
@@ -169,7 +172,7 @@ bool MaxSAT::print_model(zb::result_status status, bool hard_unsat) {
     if (status == zb::result_status::sat || status == zb::result_status::optimum) {
         w.variable_count = maxsat_formula->model.size();
         if (!pb_input) {
-            w.optimum_value = static_cast<std::int64_t>(ub_cost);
+            w.optimum_value = static_cast<std::int64_t>(ub_cost + empty_soft_cost);
             w.optimum_set = true;
         } else {
             // OPB input: the witness covers the file's variables (the
@@ -302,6 +305,13 @@ void MaxSAT::printUnsatisfiedSoftClauses() {
     const std::shared_ptr<MaxSATFormula>& input = loaded_softs ? loaded_softs : maxsat_formula;
     std::string text;
     std::size_t n = 0;
+    weight_t sum = 0;
+    // A soft clause without literals is falsified by every witness.
+    for (weight_t w : empty_soft_weights) {
+        printSoftClause(Soft({}, w, glcs::lit_Undef, {}), text);
+        sum += w;
+        ++n;
+    }
     for (const Soft& s : input->soft_clauses) {
         bool sat = false;
         for (glcs::Lit l : s.clause) {
@@ -313,23 +323,28 @@ void MaxSAT::printUnsatisfiedSoftClauses() {
         }
         if (sat) continue;
         printSoftClause(s, text);
+        sum += s.weight;
         ++n;
     }
     zb::global_root* root = zb::global_root::s_instance;
     std::shared_ptr<zb::fs::i_file> file;
     if (root != nullptr && root->file_system() != nullptr) file = root->file_system()->open_write_file(name);
     if (!file || !file->is_open()) {
-        ZB_LOG_AS(msat, warning, "printUnsatisfiedSoftClauses", "Cannot open for writing config file: <%s>", name);
+        ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses",
+                  "Cannot open for writing the file of unsatisfied soft clauses: <%s>", name);
+        unsat_soft_file_failed = true;
         return;
     }
+    // Weighted lines need the weighted header; its top weight lies above
+    // the sum of the lines' weights (the soft weights sum below 2^63), so
+    // every line reads back as soft.
     const std::int64_t vars = loaded_softs ? loaded_var_count : maxsat_formula->initial_var_count;
-    const std::string header = zb::ssb("p cnf %" PRId64 " %zu\n", vars, n).c_str();
-    if (file->write_buf(header.data(), header.size()) != header.size()) {
-        ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses", "Cannot write header in file: <%s>", name);
-    }
-    if (!text.empty() && file->write_buf(text.data(), text.size()) != text.size()) {
-        ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses", "Cannot write UnsatisfiedSoftClauses in config file: <%s>",
+    const std::string header = zb::ssb("p wcnf %" PRId64 " %zu %" PRIu64 "\n", vars, n, sum + 1).c_str();
+    if (file->write_buf(header.data(), header.size()) != header.size() ||
+        (!text.empty() && file->write_buf(text.data(), text.size()) != text.size()) || !file->close()) {
+        ZB_LOG_AS(msat, error, "printUnsatisfiedSoftClauses", "Cannot write the file of unsatisfied soft clauses: <%s>",
                   name);
+        unsat_soft_file_failed = true;
     }
 }
 

@@ -89,7 +89,9 @@ zb::result_status CBLIN::search() {
     if (maxsat_formula && (!maxsat_formula->pb_constraints.empty() || !maxsat_formula->cardinality_constraints.empty())) {
         // The working copies carry clauses only: constraints would be lost.
         ZB_LOG_AS(msat, error, "search",
-                  "CBLIN cannot solve pseudo-Boolean or cardinality constraints (PB = %zu, cardinality = %zu).",
+                  "CBLIN cannot solve pseudo-Boolean or cardinality constraints (PB = %zu, cardinality = %zu): "
+                  "-ziru.ziru_algorithm_type=N picks a search that does: 0 (WBO) or 6 (OLL_ITER); 2 (LinearSU) or "
+                  "5 (OLL) with -ziru.use_c_solver=false; 3 (MSU3) or 4 (PartMSU3) for an unweighted objective.",
                   maxsat_formula->pb_constraints.size(), maxsat_formula->cardinality_constraints.size());
         return result_status::error;
     }

@@ -126,8 +126,10 @@ bool ziru_algorithm_impl::create_maxsat_formula() {
             ZB_LOG_AS(msat, error, "create_maxsat_formula", "ParserPB cannot read file: <%s>", m_cnf_file_name);
             return false;
         }
+        // A row that always holds leaves nothing to encode, but its
+        // variables still ask for a model.
         if (!formula->objective && formula->hard_clauses.empty() && formula->pb_constraints.empty() &&
-            formula->cardinality_constraints.empty()) {
+            formula->cardinality_constraints.empty() && formula->var_count == 0) {
             ZB_LOG_AS(msat, error, "create_maxsat_formula",
                       "The OPB file holds no objective and no constraint: nothing to solve. File: <%s>",
                       m_cnf_file_name);
@@ -201,6 +203,12 @@ zb::result_status ziru_algorithm_impl::run() {
               "----- ------------------------------ [SECTION = result] --------------------------------------------");
     m_witness_data = algorithm->witness;
     algorithm->printAnswer(status);
+    if (algorithm->unsat_soft_file_failed) {
+        m_output_failures.push_back(
+            zb::ssb("ZIRU could not write its file of unsatisfied soft clauses <%s> (-ziru.print_unsat_soft_file)",
+                    ziru_param::get_string(ziru_param::print_unsat_soft_file))
+                .c_str());
+    }
     if (ziru_param::get_bool(ziru_param::witness_in_result_file)) save_witness_result("ziru_result.w");
     return status;
 }

@@ -173,6 +173,37 @@ void MaxSATFormula::addSoftClauseAndAssumptionVar(weight_t weight, zb::zb_vector
 }
 
 void MaxSATFormula::addPBConstraint(PB& pb) {
+    // In "<=" form over non-negative coefficients a row decides some
+    // literals on its own: every assignment violates it when its bound is
+    // negative (an empty clause), a literal whose coefficient exceeds the
+    // bound is false (a unit clause), and what is left holds whenever the
+    // remaining coefficients sum to at most the bound. The encodings get the
+    // rest, which keeps their bounds within their range.
+    if (!pb.sign) pb.changeSign();
+    if (pb.rhs < 0) {
+        addHardClause({});
+        return;
+    }
+    const auto bound = static_cast<weight_t>(pb.rhs);
+    std::size_t kept = 0;
+    weight_t sum = 0;
+    bool sum_within = true;
+    for (std::size_t i = 0; i < pb.lits.size(); ++i) {
+        const weight_t c = pb.coeffs[i];
+        if (c == 0) continue;
+        if (c > bound) {
+            addHardClause({~pb.lits[i]});
+            continue;
+        }
+        sum_within = sum_within && sum <= bound - c;
+        if (sum_within) sum += c;
+        pb.lits[kept] = pb.lits[i];
+        pb.coeffs[kept] = c;
+        ++kept;
+    }
+    pb.lits.resize(kept);
+    pb.coeffs.resize(kept);
+    if (sum_within) return;
     if (pb.isClause()) {
         addHardClause(pb.lits);
         return;

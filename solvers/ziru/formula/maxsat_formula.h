@@ -160,6 +160,10 @@ public:
     std::int64_t initial_var_count = 0;
     weight_t sum_soft_weight = 0;
     weight_t max_soft_weight = 0;
+    // Weights of the input's soft clauses without literals: every
+    // assignment falsifies them, so the searches leave them out and each
+    // answer's cost carries their sum.
+    zb::zb_vector<weight_t> empty_soft_weights;
     std::map<std::string, std::int32_t> name_to_index;
     std::map<std::int32_t, std::string> index_to_name;
     std::int32_t format = FORMAT_MAXSAT;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
@@ -256,6 +257,18 @@ bool ParserPB::parseNumber(std::int64_t& value) {
     }
     if (!fits) {
         ZB_LOG_AS(msat, error, "parseNumber", "Error: number beyond 64 bits");
+        return false;
+    }
+    // A decimal point makes a fractional number, which the whole-number
+    // constraints cannot hold; read as a whole number, its rest would become
+    // a variable name and the fault another one.
+    if (current() == '.') {
+        std::size_t end = m_pos;
+        while (end < m_content.size() && printable(m_content[end]) && m_content[end] != ';') ++end;
+        ZB_LOG_AS(msat, error, "parseNumber",
+                  "Error: fractional number <%s%s%s> (coefficients and right-hand sides are whole numbers)",
+                  sign < 0 ? "-" : "", digits ? std::to_string(magnitude) : std::string(),
+                  m_content.substr(m_pos, end - m_pos));
         return false;
     }
     value = digits ? sign * static_cast<std::int64_t>(magnitude) : 0;

@@ -84,6 +84,16 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
                   "Fractional soft clause weights are not supported: every weight must be a whole number.");
         return false;
     }
+    // The top weight follows the rule of the weights: a fractional one
+    // would split whole weights at a bound no weight can name.
+    const double limit = s.get_weight_limit();
+    if (limit < zb::sat::c_max_weight && limit != std::trunc(limit)) {
+        ZB_LOG_AS(msat, error, "fill_maxsat_formula",
+                  "Fractional top weight (%.17g) is not supported: the top weight must be a whole number, as every "
+                  "weight.",
+                  limit);
+        return false;
+    }
     weight_t m = 0;
     if (s.get_soft_clause_count() != 0 && !weight_from_double(s.get_max_weight(), m)) {
         ZB_LOG_AS(msat, error, "fill_maxsat_formula", "Soft clause weight (%.17g) does not fit in 64 bits.", s.get_max_weight());
@@ -96,8 +106,9 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     formula.problem_type = m == 1 ? 0 : 1;
 
     std::int64_t softs = 0;
+    weight_t empty_sum = 0;
     for (const zb::sat::soft_clause& sc : s.get_soft_clauses()) {
-        if (sc.weight == 0.0 || sc.lits.empty()) continue;
+        if (sc.weight == 0.0) continue;
         clause.clear();
         for (int d : sc.lits) clause.push_back(dimacs_to_lit(d));
         if (m == 1 || sc.weight < s.get_weight_limit()) {
@@ -106,9 +117,15 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
                 ZB_LOG_AS(msat, error, "fill_maxsat_formula", "Soft clause weight (%.17g) does not fit in 64 bits.", sc.weight);
                 return false;
             }
-            if (w >= c_sum_limit - formula.sum_soft_weight) {
+            if (w >= c_sum_limit - formula.sum_soft_weight - empty_sum) {
                 ZB_LOG_AS(msat, error, "fill_maxsat_formula", "The sum of the soft clause weights reaches 2^63.");
                 return false;
+            }
+            if (clause.empty()) {
+                // Falsified by every assignment: a cost the answer carries.
+                formula.empty_soft_weights.push_back(w);
+                empty_sum += w;
+                continue;
             }
             formula.updateSumWeights(w);
             formula.addSoftClause(w, clause);
@@ -130,10 +147,6 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     ZB_LOG_AS(msat, info, "fill_maxsat_formula", " Maxsat formula : {%s}, added soft clauses = %" PRId64,
               formula.info_to_string(), softs);
     if (s.is_cleaning_clauses()) s.clear_clauses();
-    if (formula.hard_clauses.empty() && formula.soft_clauses.empty()) {
-        ZB_LOG_AS(msat, error, "fill_maxsat_formula", "The formula holds no clause: nothing to solve.");
-        return false;
-    }
     return true;
 }
 

@@ -242,7 +242,7 @@ bool parseMaxSAT_old(const std::shared_ptr<zb::sat::cnf_parser>& parser) {
     }
     if (!parser->err_desc.empty()) {
         // The mismatch fails the read: it is the reason the caller reports.
-        ZB_LOG_AS(msat, error, "parseMaxSAT_old", "DIMACS format MaxSAT parsing warning: %s", parser->err_desc.c_str());
+        ZB_LOG_AS(msat, error, "parseMaxSAT_old", "DIMACS format MaxSAT parsing error: %s", parser->err_desc.c_str());
         return false;
     }
     ZB_LOG_AS(msat, notice, "parseMaxSAT_old",

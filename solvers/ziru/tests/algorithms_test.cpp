@@ -405,7 +405,9 @@ TEST(maxsat_algorithms, the_falsified_soft_clause_file_lists_input_clauses_summi
                     lines.push_back(line);
                 }
                 std::sort(lines.begin(), lines.end());
-                EXPECT_EQ(header, "p cnf " + std::to_string(w.vars) + " " + std::to_string(lines.size())) << what;
+                EXPECT_EQ(header, "p wcnf " + std::to_string(w.vars) + " " + std::to_string(lines.size()) + " " +
+                                      std::to_string(sum + 1))
+                    << what;
                 EXPECT_EQ(lines, falsified_lines(w, a.values)) << what;
                 EXPECT_EQ(sum, a.upper) << what;
                 EXPECT_EQ(static_cast<std::int64_t>(sum), w.cost(a.values)) << what;

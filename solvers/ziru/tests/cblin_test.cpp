@@ -151,7 +151,8 @@ TEST(maxsat_base, falsified_soft_clauses_go_to_their_file) {
     env.set({{"ziru.print_soft", "true"}, {"ziru.print_unsat_soft_file", out}});
     wcnf_text w{{{-1, -3}}, {{5, {1}}, {2, {2}}, {4, {3}}}, 3};
     ASSERT_EQ(env.solve(w.text()).status, result_status::optimum);
-    EXPECT_EQ(zb::testing::read_bytes(out), "p cnf 3 1\n4 3  0\n");
+    // Weighted lines under the weighted header, its top above their sum.
+    EXPECT_EQ(zb::testing::read_bytes(out), "p wcnf 3 1 5\n4 3  0\n");
     std::string text;
     omsat::MaxSAT m;
     m.init();

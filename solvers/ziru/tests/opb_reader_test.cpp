@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "solvers/ziru/formula/opb_reader.h"
 #include "solvers/ziru/tests/ziru_test_util.h"
 
@@ -64,6 +66,11 @@ TEST(opb_reader, malformed_lines_are_rejected) {
         {"+1 x1 >= ;\n", "Error: constraint without a right-hand side number"},
         {"+1 x1 >= 1 ; +1 x2 >= 1 ;\n", "Error: unexpected text after the constraint: <+1 x2 >= 1 ;>"},
         {"+1 x1 >= 1 2\n", "Error: unexpected text after the constraint: <2>"},
+        // A fractional number is named as such, not as the name it would leave.
+        {"+1.5 x1 +1 x2 >= 1 ;\n", "Error: fractional number <1.5> (coefficients and right-hand sides are whole"},
+        {"+1 x1 +1 x2 >= 0.5 ;\n", "Error: fractional number <0.5>"},
+        {"min: -2.25 x1 ;\n", "Error: fractional number <-2.25>"},
+        {"+1 x1 >= .5 ;\n", "Error: fractional number <.5>"},
     };
     for (const bad& c : cases) {
         omsat::testing::ziru_env env;
@@ -87,6 +94,42 @@ TEST(opb_reader, malformed_lines_are_rejected) {
     }
     EXPECT_FALSE(reader.parsePBFormula(env.path("absent.opb"), f));
     EXPECT_TRUE(env.logged_part("Unable to open and read file"));
+}
+
+// In "<=" form a row decides some literals alone: a negative bound is the
+// empty clause, a coefficient above the bound a unit clause, and a rest
+// whose coefficients sum to at most the bound holds; what is left is
+// classified again.
+TEST(opb_reader, rows_that_decide_their_literals_become_clauses) {
+    struct row_case {
+        const char* text;
+        std::vector<std::vector<int>> hard;
+        std::size_t cardinality;
+        std::size_t pb;
+    };
+    const row_case cases[] = {
+        {"+2 x1 >= 3 ;\n", {{}}, 0, 0},
+        {"+2 x1 = 1 ;\n", {{1}, {-1}}, 0, 0},
+        {"+3 x1 +1 x2 +1 x3 <= 2 ;\n", {{-1}}, 0, 0},
+        {"+2 x1 +2 x2 >= 0 ;\n", {}, 0, 0},
+        {"+5 x1 +1 x2 +1 x3 +1 x4 <= 1 ;\n", {{-1}}, 1, 0},
+        {"+4 x1 +2 x2 +2 x3 >= 3 ;\n", {}, 0, 1},
+        {"+3 x1 +1 x2 +1 x3 >= 3 ;\n", {{1}}, 0, 0},
+    };
+    for (const row_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const opb_run r = read(c.text);
+        ASSERT_TRUE(r.ok);
+        std::vector<std::vector<int>> hard;
+        for (const omsat::Hard& h : r.f->hard_clauses) {
+            std::vector<int> clause;
+            for (glcs::Lit l : h.clause) clause.push_back(omsat::lit_to_dimacs(l));
+            hard.push_back(clause);
+        }
+        EXPECT_EQ(hard, c.hard);
+        EXPECT_EQ(r.f->cardinality_constraints.size(), c.cardinality);
+        EXPECT_EQ(r.f->pb_constraints.size(), c.pb);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "solvers/ziru/formula/wcnf_fill.h"
 #include "solvers/ziru/formula/wcnf_reader.h"
 #include "solvers/ziru/tests/ziru_test_util.h"
@@ -110,6 +112,50 @@ TEST(wcnf_fill, a_fractional_weight_is_refused) {
     EXPECT_TRUE(f->soft_clauses.empty());
 }
 
+// A soft clause without literals is falsified by every assignment: the
+// formula keeps its weight apart as a cost of every answer (a hard one
+// makes the formula unsatisfiable), and a fractional top weight is refused
+// as fractional weights are.
+TEST(wcnf_fill, empty_soft_clauses_and_the_top_weight) {
+    struct fill_case {
+        const char* name;
+        const char* text;
+        bool ok;
+        std::size_t hard, soft;
+        std::vector<omsat::weight_t> empty_softs;
+        const char* message;
+    };
+    const fill_case cases[] = {
+        {"empty_soft_clause", "p wcnf 1 2 10\n7 0\n3 1 0\n", true, 0, 1, {7}, nullptr},
+        {"empty_soft_clauses_without_header", "h 1 0\n7 0\n2 0\n3 -1 0\n", true, 1, 1, {7, 2}, nullptr},
+        {"empty_clause_at_the_top_is_hard", "p wcnf 1 2 10\n10 0\n3 1 0\n", true, 1, 1, {}, nullptr},
+        {"fractional_top",
+         "p wcnf 1 2 3.5\n4 1 0\n2 -1 0\n",
+         false,
+         0,
+         0,
+         {},
+         "Fractional top weight (3.5) is not supported"},
+    };
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsat::testing::ziru_env env;
+        zb::sat::cnf_parser parser;
+        parser.cnf_file = env.file("in.wcnf", c.text);
+        ASSERT_TRUE(parser.parse_cnf_data());
+        auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+        EXPECT_EQ(omsat::fill_maxsat_formula(parser, *f, "ZIRU"), c.ok);
+        if (c.message != nullptr) {
+            EXPECT_TRUE(env.logged_part(c.message));
+        }
+        if (!c.ok) continue;
+        EXPECT_EQ(f->hard_clauses.size(), c.hard);
+        EXPECT_EQ(f->soft_clauses.size(), c.soft);
+        EXPECT_EQ(std::vector<omsat::weight_t>(f->empty_soft_weights.begin(), f->empty_soft_weights.end()),
+                  c.empty_softs);
+    }
+}
+
 // The formula the component builds from the reader's storage.
 TEST(wcnf_fill, storage_becomes_the_formula) {
     struct fill_case {
@@ -128,13 +174,14 @@ TEST(wcnf_fill, storage_becomes_the_formula) {
         {"empty_clause_kept", "p cnf 1 2\n1 0\n0\n", true, 1, 2, 0, omsat::weight_t{1} << 63, 0, nullptr},
         {"sum_reaches_2_63", "p wcnf 1 2\n4611686018427387904 1 0\n4611686018427387904 -1 0\n", false, 0, 0, 0, 0, 0,
          "reaches 2^63"},
-        {"nothing_to_solve", "p wcnf 0 0 10\n", false, 0, 0, 0, 0, 0, "The formula holds no clause"},
+        // The empty formula is one: every assignment satisfies it.
+        {"empty_formula", "p wcnf 2 0 10\n", true, 2, 0, 0, 9, 0, nullptr},
         // A variable beyond the limit is refused before the formula sizes
         // its tables for it.
         {"largest_int_variable", "p wcnf 2147483647 1\n1 -2147483647 0\n", false, 0, 0, 0, 0, 0,
-         "Variable of literal <2147483647> is too large (limit 536870912)"},
-        {"one_past_the_limit", "p cnf 536870913 1\n536870913 0\n", false, 0, 0, 0, 0, 0,
-         "Variable of literal <536870913> is too large (limit 536870912)"},
+         "Variable of literal <2147483647> is too large (limit 33554432)"},
+        {"one_past_the_limit", "p cnf 33554433 1\n33554433 0\n", false, 0, 0, 0, 0, 0,
+         "Variable of literal <33554433> is too large (limit 33554432)"},
     };
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.name);
