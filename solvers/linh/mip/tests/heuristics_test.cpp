@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/heuristics/HgPrimalHeuristics.h"
+#include "solvers/linh/mip/lprelax/HgLpRelaxation.h"
+#include "solvers/linh/mip/pools/HgCutPool.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
@@ -353,6 +356,21 @@ TinyMip twoRowKnapsack() {
     return m;
 }
 
+// Solves the root LP of the loaded relaxation and runs RENS from its
+// solution, or RINS beside the incumbent 0 (an incumbent to agree with:
+// nothing taken).
+void runNeighbourhoodHeuristic(HgMipSolverData& d, bool rins) {
+    ASSERT_NE(d.evaluateRootLp(), HgLpRelaxation::Status::kInfeasible);
+    d.rootLpSolution = d.lpRelaxation.getSolution().col_value;
+    if (rins) {
+        ASSERT_TRUE(d.trySolution(std::vector<double>(d.rootLpSolution.size(), 0.0)));
+        d.primalHeuristics.RINS(d.rootLpSolution);
+    } else {
+        d.primalHeuristics.RENS(d.rootLpSolution);
+    }
+    d.primalHeuristics.flushStatistics();
+}
+
 TEST(heuristics_neighbourhood, rens_and_rins_offer_only_points_of_the_model) {
     for (const bool rins : {false, true}) {
         SCOPED_TRACE(rins ? "RINS" : "RENS");
@@ -360,19 +378,43 @@ TEST(heuristics_neighbourhood, rens_and_rins_offer_only_points_of_the_model) {
         MipFixture f(tinyMip(model), noPresolve);
         HgMipSolverData& d = f.data();
         d.lpRelaxation.loadModel();
-        ASSERT_NE(d.evaluateRootLp(), HgLpRelaxation::Status::kInfeasible);
-        d.rootLpSolution = d.lpRelaxation.getSolution().col_value;
-        if (rins) {
-            // An incumbent to agree with: nothing taken.
-            ASSERT_TRUE(d.trySolution(std::vector<double>(16, 0.0)));
-            d.primalHeuristics.RINS(d.rootLpSolution);
-        } else {
-            d.primalHeuristics.RENS(d.rootLpSolution);
-        }
-        d.primalHeuristics.flushStatistics();
+        ASSERT_NO_FATAL_FAILURE(runNeighbourhoodHeuristic(d, rins));
         ASSERT_EQ(d.incumbent.size(), 16u);
         EXPECT_TRUE(testing::feasibleIn(tinyMip(model), d.incumbent, 1e-9));
         EXPECT_GE(f.mip().maxSubmipLevel, 1) << "the dive left a sub-MIP";
+    }
+}
+
+TEST(heuristics_neighbourhood, the_dive_leaves_the_cuts_of_the_solvers_lp_to_it) {
+    // RENS and RINS dive on a copy of the solver's relaxation and drop its
+    // basic cut rows before the sub-MIP. The cut stays a row of the solver's
+    // own LP: the pool must go on counting it there and never age it out, or
+    // that LP row would read another cut's entries and the separators would
+    // build cuts from a row the LP does not hold.
+    for (const bool rins : {false, true}) {
+        SCOPED_TRACE(rins ? "RINS" : "RENS");
+        MipFixture f(tinyMip(twoRowKnapsack()), noPresolve);
+        HgMipSolverData& d = f.data();
+        d.lpRelaxation.loadModel();
+        // The weights admit at most 9 of the 16 columns: the cut has slack at
+        // every LP point, so its row stays basic.
+        std::vector<int> cutInds(16);
+        std::iota(cutInds.begin(), cutInds.end(), 0);
+        std::vector<double> cutVals(16, 1.0);
+        ASSERT_GE(d.cutPool.addCut(f.mip(), cutInds.data(), cutVals.data(), 16, 15, false, false, false, false), 0);
+        HgCutSet cuts;
+        d.cutPool.separateLpCutsAfterRestart(cuts);
+        d.lpRelaxation.addCuts(cuts);
+        ASSERT_NO_FATAL_FAILURE(runNeighbourhoodHeuristic(d, rins));
+        ASSERT_GE(f.mip().maxSubmipLevel, 1) << "the dive reached its sub-MIP";
+        ASSERT_EQ(d.lpRelaxation.numRows(), 3);
+        EXPECT_EQ(d.cutPool.getNumLpCuts(), 1);
+        for (int pass = 0; pass <= f.options.mip_pool_age_limit; ++pass) d.cutPool.performAging();
+        int len = 0;
+        const int* inds = nullptr;
+        const double* vals = nullptr;
+        d.lpRelaxation.getLpRow(2).get(f.mip(), len, inds, vals);
+        EXPECT_EQ(len, 16);
     }
 }
 
