@@ -1,0 +1,94 @@
+"""LINH's MIP roads, each a set of init keys, and one solve of a generated
+model on a road through a manager of its own: what the differential test
+and the differential benchmark share."""
+
+from __future__ import annotations
+
+import math
+import os
+from dataclasses import dataclass
+
+from mip_families import Model, brute_force, lp_text, objective_value, point_faults
+from velmar import brisel
+
+# The keys of every road beside its own: LINH's branch and cut with the gap
+# closed, so an OPTIMUM is the optimum and not a point within 1e-4 of it.
+BASE_KEYS = {"linh.algorithm_enable": "true", "linh.mip_rel_gap": "0", "linh.time_limit": "60"}
+
+ROADS = {
+    "serial": {},
+    "restarts off": {"linh.mip_allow_restart": "false"},
+    "symmetry off": {"linh.mip_detect_symmetry": "false"},
+    "plps": {"linh.plps_use": "true"},
+    "pmip 2": {"linh.pmip_use": "true", "linh.pmip_threads": "2"},
+    "pmip 4": {"linh.pmip_use": "true", "linh.pmip_threads": "4"},
+}
+
+OPTIMUM = 30
+INFEASIBLE = 20
+
+
+@dataclass
+class Answer:
+    """What a road answered: the manager's outcome, and the objective and
+    point of the solution it holds (None without one)."""
+
+    outcome: int
+    objective: float | None
+    point: list[float] | None
+
+
+def solve(model: Model, keys: dict, folder: str) -> Answer:
+    """Solves the model with the keys in a new manager, its file and logs in
+    `folder`."""
+    path = os.path.join(folder, f"{model.name}.lp")
+    with open(path, "w") as handle:
+        handle.write(lp_text(model))
+    manager = brisel.manager()
+    try:
+        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": os.path.join(folder, "logs"),
+                **BASE_KEYS, **keys}
+        if not manager.init(init):
+            raise RuntimeError(f"the manager refused the keys {init}")
+        manager.set_lp_file(path)
+        outcome = int(manager.run())
+        solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+        if solution is None or not solution.is_valid():
+            return Answer(outcome, None, None)
+        point = [solution.get_x(j) for j in range(solution.get_x_size())]
+        return Answer(outcome, solution.get_objective_value(), point)
+    finally:
+        manager.stop()
+
+
+def agrees(value: float, expected: float) -> bool:
+    return abs(value - expected) <= 1e-6 * max(1.0, abs(expected))
+
+
+def answer_fault(model: Model, answer: Answer, expected: float | None) -> str | None:
+    """What is wrong with a road's answer on a model whose optimum is
+    `expected` (None: infeasible); None when it is right. A right answer is
+    OPTIMUM at a feasible point of the optimal objective, or INFEASIBLE."""
+    if expected is None:
+        if answer.outcome == INFEASIBLE:
+            return None
+        return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model"
+    if answer.outcome != OPTIMUM:
+        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {expected}"
+    if answer.point is None:
+        return "OPTIMUM without a solution"
+    faults = point_faults(model, answer.point)
+    if faults:
+        return "OPTIMUM at a point that is not feasible: " + "; ".join(faults)
+    value = objective_value(model, answer.point)
+    if not agrees(value, expected) or not math.isfinite(answer.objective) or not agrees(answer.objective, value):
+        return f"OPTIMUM {answer.objective} (its point's objective {value}), the optimum is {expected}"
+    return None
+
+
+def road_fault(model: Model, road: str, folder: str, expected=...) -> str | None:
+    """Solves the model on a road and says what is wrong with its answer;
+    the optimum is listed unless given."""
+    if expected is ...:
+        expected = brute_force(model).objective
+    return answer_fault(model, solve(model, ROADS[road], folder), expected)

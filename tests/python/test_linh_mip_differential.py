@@ -1,0 +1,85 @@
+"""LINH's branch and cut against the optimum found by listing every point,
+on small random MIPs of four families (mip_families), on every MIP road:
+serial, restarts off, symmetry off, PLPS in front, and the parallel MIP on
+2 and 4 threads. Each road answers OPTIMUM at a feasible point of the listed
+optimum, or INFEASIBLE where no point is feasible. The seeds are fixed; the
+long run over many seeds is benchmarks/mip/run_mip_differential.py."""
+
+from __future__ import annotations
+
+import math
+
+import pytest
+
+from mip_families import FAMILIES, MAX_POINTS, Model, brute_force, generate, lp_text
+from mip_roads import ROADS, road_fault
+
+# (family, seed, extra columns): ten models of each family and three with
+# three more columns, for a search with more to do than presolve leaves.
+SAMPLE = [(family, seed, 0) for family in FAMILIES for seed in range(10)] + [
+    (family, seed, 3) for family in FAMILIES for seed in range(3)]
+
+
+@pytest.fixture(scope="module")
+def listed():
+    """Each model of the sample with its listed optimum (None: infeasible)."""
+    models = [generate(family, seed, extra) for family, seed, extra in SAMPLE]
+    return [(model, brute_force(model, 4 * MAX_POINTS << 3).objective) for model in models]
+
+
+def test_the_sample_holds_feasible_and_infeasible_models_of_every_family(listed):
+    # A sample whose models were all infeasible (or all feasible) would
+    # leave a road's answers on the other kind unchecked.
+    assert any(expected is None for _, expected in listed)
+    for family in FAMILIES:
+        assert any(expected is not None for model, expected in listed if model.name.startswith(family)), family
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+def test_every_road_answers_the_listed_optimum(listed, road, tmp_path):
+    wrong = []
+    for model, expected in listed:
+        fault = road_fault(model, road, str(tmp_path), expected)
+        if fault is not None:
+            wrong.append(f"{model.name}: {fault}\n{lp_text(model)}")
+    assert not wrong, "\n".join(wrong)
+
+
+def _model(minimize, objective, lower, upper, integer, rows):
+    model = Model("hand", minimize, objective, lower, upper, integer)
+    for coefficients, lo, up in rows:
+        model.add_row(coefficients, lo, up)
+    return model
+
+
+INF = math.inf
+# Models whose optimum is known by hand: the listing must find it, or the
+# test above would check the roads against a wrong value.
+HAND_MODELS = [
+    # max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6: (4, 0), 20.
+    ("integer maximum", _model(False, [5, 4], [0, 0], [10, 10], [True, True],
+                               [([6, 4], -INF, 24), ([1, 2], -INF, 6)]), 20.0, [4.0, 0.0]),
+    # min y + x/64 with 3x + y >= 7.5, x <= 2: the slack y takes the lower
+    # end of its interval, x = 2, y = 1.5.
+    ("continuous at its lower end", _model(True, [1 / 64, 1], [0, 0], [2, 100], [True, False],
+                                           [([3, 1], 7.5, INF)]), 1.5 + 2 / 64, [2.0, 1.5]),
+    # max y - x with y <= 2x + 0.5, y <= 4 - x, x integer in [0, 3], y in
+    # [0, 10]: x = 1 leaves y <= 2.5, so 1.5.
+    ("continuous at its upper end", _model(False, [-1, 1], [0, 0], [3, 10], [True, False],
+                                           [([-2, 1], -INF, 0.5), ([1, 1], -INF, 4)]), 1.5, [1.0, 2.5]),
+    # 2x = 3 has no integer solution.
+    ("infeasible equality", _model(True, [1], [0], [5], [True], [([2], 3, 3)]), None, None),
+    # -2 <= x - y <= -2 with x in [-3, -1], y in [-1, 2], min x + y: (-3, -1).
+    ("negative bounds and an equality row", _model(True, [1, 1], [-3, -1], [-1, 2], [True, True],
+                                                [([1, -1], -2, -2)]), -4.0, [-3.0, -1.0]),
+]
+
+
+@pytest.mark.parametrize("model, objective, point", [pytest.param(*c[1:], id=c[0]) for c in HAND_MODELS])
+def test_the_listing_finds_the_optimum_of_small_models(model, objective, point):
+    found = brute_force(model)
+    if objective is None:
+        assert found.objective is None and found.point is None
+        return
+    assert found.objective == pytest.approx(objective, abs=1e-12)
+    assert found.point == pytest.approx(point, abs=1e-12)
