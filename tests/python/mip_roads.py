@@ -6,9 +6,11 @@ from __future__ import annotations
 
 import math
 import os
-from dataclasses import dataclass
+import shutil
+import tempfile
+from dataclasses import dataclass, field
 
-from mip_families import Model, brute_force, lp_text, objective_value, point_faults
+from mip_families import Model, lp_text, objective_value, point_faults
 from velmar import brisel
 
 # The keys of every road beside its own: LINH's branch and cut with the gap
@@ -30,35 +32,50 @@ INFEASIBLE = 20
 
 @dataclass
 class Answer:
-    """What a road answered: the manager's outcome, and the objective and
-    point of the solution it holds (None without one)."""
+    """What a road answered: the manager's outcome, the objective and point
+    of the solution it holds (None without one) and the error lines of its
+    log."""
 
     outcome: int
     objective: float | None
     point: list[float] | None
+    errors: list[str] = field(default_factory=list)
 
 
 def solve(model: Model, keys: dict, folder: str) -> Answer:
     """Solves the model with the keys in a new manager, its file and logs in
-    `folder`."""
-    path = os.path.join(folder, f"{model.name}.lp")
+    a new folder below `folder`."""
+    run = tempfile.mkdtemp(prefix=f"{model.name}_", dir=folder)
+    path = os.path.join(run, "model.lp")
     with open(path, "w") as handle:
         handle.write(lp_text(model))
+    logs = os.path.join(run, "logs")
     manager = brisel.manager()
     try:
-        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": os.path.join(folder, "logs"),
-                **BASE_KEYS, **keys}
+        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys}
         if not manager.init(init):
             raise RuntimeError(f"the manager refused the keys {init}")
         manager.set_lp_file(path)
         outcome = int(manager.run())
         solution = manager.get_lp_solution(brisel.algorithm_type.linh)
-        if solution is None or not solution.is_valid():
-            return Answer(outcome, None, None)
-        point = [solution.get_x(j) for j in range(solution.get_x_size())]
-        return Answer(outcome, solution.get_objective_value(), point)
+        answer = Answer(outcome, None, None)
+        if solution is not None and solution.is_valid():
+            answer.point = [solution.get_x(j) for j in range(solution.get_x_size())]
+            answer.objective = solution.get_objective_value()
     finally:
         manager.stop()
+    answer.errors = _error_lines(logs)
+    shutil.rmtree(run, ignore_errors=True)
+    return answer
+
+
+def _error_lines(logs: str) -> list[str]:
+    lines = []
+    for place, _, names in os.walk(logs):
+        for name in names:
+            with open(os.path.join(place, name), errors="replace") as handle:
+                lines += [line.strip() for line in handle if "{ERROR}" in line]
+    return lines
 
 
 def agrees(value: float, expected: float) -> bool:
@@ -69,12 +86,13 @@ def answer_fault(model: Model, answer: Answer, expected: float | None) -> str | 
     """What is wrong with a road's answer on a model whose optimum is
     `expected` (None: infeasible); None when it is right. A right answer is
     OPTIMUM at a feasible point of the optimal objective, or INFEASIBLE."""
+    errors = "".join(f"\n  log: {line}" for line in answer.errors)
     if expected is None:
         if answer.outcome == INFEASIBLE:
             return None
-        return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model"
+        return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model{errors}"
     if answer.outcome != OPTIMUM:
-        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {expected}"
+        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {expected}{errors}"
     if answer.point is None:
         return "OPTIMUM without a solution"
     faults = point_faults(model, answer.point)
@@ -86,9 +104,6 @@ def answer_fault(model: Model, answer: Answer, expected: float | None) -> str | 
     return None
 
 
-def road_fault(model: Model, road: str, folder: str, expected=...) -> str | None:
-    """Solves the model on a road and says what is wrong with its answer;
-    the optimum is listed unless given."""
-    if expected is ...:
-        expected = brute_force(model).objective
+def road_fault(model: Model, road: str, folder: str, expected: float | None) -> str | None:
+    """Solves the model on a road and says what is wrong with its answer."""
     return answer_fault(model, solve(model, ROADS[road], folder), expected)

@@ -83,3 +83,44 @@ def test_the_listing_finds_the_optimum_of_small_models(model, objective, point):
         return
     assert found.objective == pytest.approx(objective, abs=1e-12)
     assert found.point == pytest.approx(point, abs=1e-12)
+
+
+# Models of the long run that a road answered wrongly, reduced (rows dropped,
+# columns fixed) while it stayed wrong: (name, model, listed optimum, roads
+# that still fail, why).
+FOUND = [
+    # An optimum of 0 reached with round-off (7e-15): the component's
+    # constraint check scaled the rows' tolerance by the objective and
+    # turned the OPTIMUM into UNKNOWN (seen with restarts off).
+    ("round-off at a zero optimum",
+     _model(True, [-2, 2, 5, -2, 3, 7, -7, 3, 1, -3, 5, -5], [-2, -1, 1, 1, 1, -3, -3, 0, 0, 6, 0, 0],
+            [-1, 0, 1, 2, 5, 1, -3, 2, 2, 6, 2, 3], [True] * 12,
+            [([-4, 0, 2, 2, -1, 0, 5, 0, -4, 0, -4, 0], -INF, -19),
+             ([1, 0, -4, 0, -4, 0, 0, 0, 0, 2, 0, -3], -17, INF),
+             ([0, 2, 0, 5, 3, 3, -3, -3, 4, 0, -1, 0], 28, 28),
+             ([1, 2, 5, -5, 5, -5, 4, 0, 0, 0, -3, 1], -INF, 3)]), 0.0, set(), ""),
+    # After a restart a root heuristic's point 1e-6 outside row r0 (x10 is
+    # continuous) is taken as an incumbent of 15.000001, better than the
+    # optimum 15; the final check finds the violation and ends the solve
+    # with an error (PLPS and the parallel MIP alike; restarts off is right).
+    ("restart incumbent outside a row",
+     _model(False, [-3, -8, 5, 3, 9, 5, 7, -3, -4, -7, -4], [1, 0, -1, 1, 0, 1, -1, 0, 1, -3, 0],
+            [1, 0, -1, 1, 3, 1, 3, 0, 1, -1, 12], [True] * 10 + [False],
+            [([0, 3, -5, 2, 0, 1, -4, 1, 1, 3, -4], -INF, -24),
+             ([0, 0, -2, -5, -3, 0, -2, 0, 3, 0, -5], -INF, -26),
+             ([0, -2, 0, 0, 5, -2, 3, 0, 0, -5, 1], -INF, 22)]), 15.0,
+     {"serial", "symmetry off", "plps", "pmip 2", "pmip 4"},
+     "an incumbent of the restarted model 1e-6 outside a row of the original beats the optimum"),
+]
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+@pytest.mark.parametrize("name, model, objective, failing, why", FOUND, ids=[c[0] for c in FOUND])
+def test_every_road_answers_the_models_found_wrong(request, road, name, model, objective, failing, why, tmp_path):
+    assert brute_force(model).objective == pytest.approx(objective, abs=1e-9)
+    if road in failing:
+        # Not strict: the parallel MIP's runs differ, and some find the
+        # optimum before the bad point.
+        request.applymarker(pytest.mark.xfail(reason=why, strict=False))
+    fault = road_fault(model, road, str(tmp_path), objective)
+    assert fault is None, f"{name}: {fault}"
