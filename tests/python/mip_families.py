@@ -243,7 +243,8 @@ def _covering_with_slack(rng: random.Random, name: str, extra: int) -> Model:
     scale = rng.choice([1, 1, 50])
     weight = [scale * rng.randint(20, 120) for _ in range(n)]
     tiny = [rng.randint(0, 3) / 64.0 for _ in range(n)]
-    big = 10 * sum(weight)
+    # The slack's bound: loose, or as good as none (1e12, as in those models).
+    big = rng.choice([10 * sum(weight), 10**12])
     model = Model(name, True, tiny + [1.0], [0.0] * (n + 1), [1.0] * n + [float(big)], [True] * n + [False])
     cardinality = rng.randint(2, max(2, n // 2))
     model.add_row([1.0] * n + [0.0], upper=cardinality)
