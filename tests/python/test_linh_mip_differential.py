@@ -86,8 +86,8 @@ def test_the_listing_finds_the_optimum_of_small_models(model, objective, point):
 
 
 # Models of the long run that a road answered wrongly, reduced (rows dropped,
-# columns fixed) while it stayed wrong: (name, model, listed optimum, roads
-# that still fail, why).
+# columns fixed) while it stayed wrong: (name, model, listed optimum, the
+# roads that still answer it wrongly, why).
 FOUND = [
     # An optimum of 0 reached with round-off (7e-15): the component's
     # constraint check scaled the rows' tolerance by the objective and
@@ -100,17 +100,17 @@ FOUND = [
              ([0, 2, 0, 5, 3, 3, -3, -3, 4, 0, -1, 0], 28, 28),
              ([1, 2, 5, -5, 5, -5, 4, 0, 0, 0, -3, 1], -INF, 3)]), 0.0, set(), ""),
     # After a restart a root heuristic's point 1e-6 outside row r0 (x10 is
-    # continuous) is taken as an incumbent of 15.000001, better than the
-    # optimum 15; the final check finds the violation and ends the solve
-    # with an error (PLPS and the parallel MIP alike; restarts off is right).
+    # continuous) was taken as an incumbent of 15.000001, better than the
+    # optimum 15: the incumbent check let -24 + 1e-6 round its way inside;
+    # the final check found the violation and ended the solve with an error
+    # (PLPS and the parallel MIP alike; restarts off was right).
     ("restart incumbent outside a row",
      _model(False, [-3, -8, 5, 3, 9, 5, 7, -3, -4, -7, -4], [1, 0, -1, 1, 0, 1, -1, 0, 1, -3, 0],
             [1, 0, -1, 1, 3, 1, 3, 0, 1, -1, 12], [True] * 10 + [False],
             [([0, 3, -5, 2, 0, 1, -4, 1, 1, 3, -4], -INF, -24),
              ([0, 0, -2, -5, -3, 0, -2, 0, 3, 0, -5], -INF, -26),
              ([0, -2, 0, 0, 5, -2, 3, 0, 0, -5, 1], -INF, 22)]), 15.0,
-     {"serial", "symmetry off", "plps", "pmip 2", "pmip 4"},
-     "an incumbent of the restarted model 1e-6 outside a row of the original beats the optimum"),
+     set(), ""),
 ]
 
 
