@@ -27,9 +27,11 @@ wrong (the optimum listed again for each try).
 With --corpus every MIP file of the manifest (or --only) runs on every road
 as a whole process ("linh.time_limit" --timeout; --jobs of them at once:
 the outcomes, not the times, are what this counts). A wrong answer is an
-OPTIMUM whose objective differs from the manifest's (1e-6 relative) or is
-worse than the objective of the file's known point (mip/<name>.sol, the
-`column value` lines the regression files come with). A run that ends at the
+OPTIMUM whose objective differs from the manifest's (1e-6 relative, or less
+than a unit of the manifest value's last decimal place, which cuts some
+optima off) or is worse than the objective of the file's known point
+(mip/<name>.sol, the `column value` lines the regression files come with;
+the files minimise). A run that ends at the
 time limit is counted apart, not as wrong.
 
 Printed: per road and family the models, the infeasible ones and the wrong
@@ -110,6 +112,7 @@ def run_generated(args, roads, work):
     limit = 4 * MAX_POINTS << args.extra
     listed = {(f, s): brute_force(generate(f, s, args.extra), limit).objective for f in families for s in seeds}
     for road, keys in roads.items():
+        road_start, road_wrong = time.perf_counter(), len(wrong)
         for family in families:
             count = infeasible = bad = 0
             start = time.perf_counter()
@@ -127,6 +130,8 @@ def run_generated(args, roads, work):
                         print(f"  reduced ({len(small.rows)} rows):\n{lp_text(small)}", flush=True)
             seconds = time.perf_counter() - start
             print(f"{road:14s} {family:14s} {count:6d} {infeasible:10d} {bad:5d} {seconds:8.1f}", flush=True)
+        print(f"{road:14s} {'(all)':14s} {len(seeds) * len(families):6d} {sum(v is None for v in listed.values()):10d} "
+              f"{len(wrong) - road_wrong:5d} {time.perf_counter() - road_start:8.1f}", flush=True)
     print(f"generated: {len(wrong)} wrong answers" + ("" if not wrong else ": " + ", ".join(
         f"{road} {family} {seed}" for road, family, seed, _ in wrong)))
 
@@ -172,10 +177,26 @@ def run_corpus_file(args, name, road, keys, work):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def last_digits(bench):
+    """Per MIP file of the manifest, the unit of its value's last decimal
+    place when it has decimals (82.1999: 1e-4), else 0: the manifest cuts
+    some optima off there (rgn's is 82.19999924)."""
+    units = {}
+    with open(os.path.join(bench, "MANIFEST.tsv")) as handle:
+        for line in handle:
+            cols = line.rstrip("\n").split("\t")
+            if line.startswith("#") or len(cols) < 5 or cols[1] != "mip":
+                continue
+            decimals = cols[4].split(".")[1] if "." in cols[4] else ""
+            units[os.path.basename(cols[0])] = 10.0 ** -len(decimals) if decimals else 0.0
+    return units
+
+
 def run_corpus(args, roads, work):
     expected = read_manifest(args.bench)
     names = instance_names(expected, args.only)
     known = {name: known_point_objective(args.bench, name) for name in names}
+    unit = last_digits(args.bench)
     jobs = [(name, road) for road in roads for name in names]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = {job: pool.submit(run_corpus_file, args, job[0], job[1], roads[job[1]], work) for job in jobs}
@@ -185,8 +206,9 @@ def run_corpus(args, roads, work):
         for name in names:
             record = records[(name, road)]
             objective, status = record["objective"], record["status"]
+            manifest = expected[name]
             bad = status == OPTIMUM and (
-                (expected[name] is not None and not agrees(objective, expected[name]))
+                (manifest is not None and not agrees(objective, manifest) and abs(objective - manifest) >= unit[name])
                 or (known[name] is not None and objective > known[name] + 1e-6 * max(1.0, abs(known[name]))))
             if bad:
                 wrong.append(short_name(name))

@@ -21,8 +21,8 @@ A model has at most one continuous column, and every column has finite
 bounds: for each point of the integer columns, the rows bound the continuous
 column to an interval and its best value is an end of it, so ``brute_force``
 is exact, with no LP of its own. Every coefficient is an integer (the
-objective's tiny terms are multiples of 1/64), so the optimum is the same at
-any feasibility tolerance a solver uses."""
+objective's tiny terms are multiples of 1/64), so the listing's sums are
+exact or off by round-off only."""
 
 from __future__ import annotations
 
