@@ -21,6 +21,9 @@ bool base_worker::init(unsigned int id, pm_scheduler* owner) {
     stop.store(false);
     terminated.store(false);
     wrapper.init(true);
+    // A known point to check against is a point of the input model: only the
+    // root worker solves that model, the node workers solve reduced nodes.
+    if (worker_id != 0) wrapper.solver->setOptionValue("mip_known_point_file", std::string());
     return true;
 }
 

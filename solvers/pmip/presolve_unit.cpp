@@ -64,6 +64,8 @@ bool presolve_unit::init_pre_model(const zb::lp::lp_model& model, const std::str
     reduced = nullptr;
     const double seconds = std::max(1.0, time_limit);
     wrapper.init(true);
+    // The node's model is no longer the input model a known point is of.
+    wrapper.solver->setOptionValue("mip_known_point_file", std::string());
     wrapper.set_solver_name(name);
     wrapper.set_presolve("true");
     wrapper.set_gaps(0.0, 0.0);

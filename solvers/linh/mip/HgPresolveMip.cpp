@@ -8,6 +8,7 @@
 
 #include "solvers/linh/mip/implications/HgImplications.h"
 #include "solvers/linh/mip/cuts/HgIntegers.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 
@@ -47,8 +48,15 @@ bool HgPresolveMip::okSetInput(HgPresolve& presolve, HgMipSolver& mipSolver, int
     return presolve.okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);
 }
 
+void HgPresolveMip::checkKnownPoint(const HgPresolve& presolve, HgPostsolveStack& postsolveStack) const {
+    HgKnownPoint* known = presolve.mipsolver->mipData->knownPoint.get();
+    if (known != nullptr && known->checking()) known->checkPresolve(presolve, postsolveStack);
+}
+
 void HgPresolveMip::beginPresolve(HgPresolve& presolve) const {
     presolve.mipsolver->mipData->cliqueTable.setPresolveFlag(true);
+    HgKnownPoint* known = presolve.mipsolver->mipData->knownPoint.get();
+    if (known != nullptr) known->map(presolve.mipsolver->mipData->postsolveStack, *presolve.model);
 }
 
 void HgPresolveMip::finishRun(HgPresolve& presolve, HgPostsolveStack& postsolveStack) const {
@@ -120,6 +128,8 @@ void HgPresolveMip::rebuildAfterShrink(HgPresolve& presolve, HgPostsolveStack& p
     HgMipSolverData& data = *presolve.mipsolver->mipData;
     const HgOptions& mipOptions = *presolve.mipsolver->options;
     data.rowMatrixBuilt = false;
+    // The known point follows the columns to their new indices.
+    if (data.knownPoint != nullptr) data.knownPoint->map(postsolveStack, *presolve.model);
     data.objectiveFunction = HgObjectiveFunction(*presolve.mipsolver);
     data.domain = HgDomain(*presolve.mipsolver);
     data.cliqueTable.rebuild(presolve.model->num_col_, postsolveStack, data.domain, newColIndex, newRowIndex);

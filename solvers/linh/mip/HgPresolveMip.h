@@ -35,6 +35,7 @@ public:
                             const std::vector<int>& newRowIndex) const override;
     void columnTransformed(HgPresolve& presolve, int col, double scale, double constant) const override;
     double integralScale(const double* values, int numValues, double deltaDown, double deltaUp) const override;
+    void checkKnownPoint(const HgPresolve& presolve, HgPostsolveStack& postsolveStack) const override;
 
     // The steps of a probing or enumeration pass: the domain, cliques and
     // bounds set up before it, its findings handed to the store after it,

@@ -210,6 +210,9 @@ public:
     int numDeletedRows() const { return deletedRowCount; }
     int numDeletedCols() const { return deletedColCount; }
     int liveNonzeros() const { return static_cast<int>(nzValue.size() - freeSlots.size()); }
+    bool isColDeleted(int col) const { return colDeleted[col] != 0; }
+    bool isRowDeleted(int row) const { return rowDeleted[row] != 0; }
+    const HgLp& currentModel() const { return *model; }
     friend struct HgPresolveInspect;
     // The MIP solver's implementation of HgPresolveMipRules: it loads a MIP
     // into the store and its steps work on the store's data.
@@ -502,7 +505,10 @@ public:
     virtual void columnTransformed(HgPresolve& presolve, int col, double scale, double constant) const = 0;
     // A positive scale making every value integral within the tolerances
     // (down, up), or 0 when there is none.
-    virtual double integralScale(const double* values, int numValues, double deltaDown, double deltaUp) const = 0;
+    virtual double integralScale(const double* values, int numValues, double deltaDown, double deltaUp)
+        const = 0;  // Asks the MIP solver's known-point check, when one is set, whether the
+    // reductions so far removed the known point.
+    virtual void checkKnownPoint(const HgPresolve& presolve, HgPostsolveStack& postsolveStack) const {}
 };
 
 }  // namespace linh::presolve

@@ -357,6 +357,7 @@ double HgPresolve::problemSizeReduction() const {
 }
 
 HgPresolve::Result HgPresolve::checkLimits(HgPostsolveStack& postsolveStack) {
+    if (mipRules != nullptr) mipRules->checkKnownPoint(*this, postsolveStack);
     const std::size_t numReductions = postsolveStack.numReductions();
     if (numReductions % kLimitCheckInterval == 0) HG_PRESOLVE_RETURN_IF_NOT_OK(checkTimeLimit());
     return numReductions >= reductionLimit ? Result::kStopped : Result::kOk;

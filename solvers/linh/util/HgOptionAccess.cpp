@@ -24,7 +24,8 @@ constexpr std::string_view kFileNameOptions[] = {"read_basis_file",
                                                  "write_iis_model_file",
                                                  "read_solution_file",
                                                  "log_file",
-                                                 "mip_improving_solution_file"};
+                                                 "mip_improving_solution_file",
+                                                 "mip_known_point_file"};
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

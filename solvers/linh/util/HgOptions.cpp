@@ -154,6 +154,10 @@ void HgOptions::addMipRecords() {
                           false, &mip_improving_solution_report_sparse, false);
     add<OptionRecordString>("mip_improving_solution_file", "File for reporting improving MIP solutions; empty: none",
                             false, &mip_improving_solution_file, kHgFilenameDefault);
+    add<OptionRecordString>("mip_known_point_file",
+                            "File of a feasible point the MIP solver checks every reduction, cut, conflict, bound "
+                            "change and pruned node against (debugging); empty: none",
+                            false, &mip_known_point_file, kHgFilenameDefault);
     add<OptionRecordBool>("mip_root_presolve_only", "Apply MIP presolve at the root node only", false,
                           &mip_root_presolve_only, false);
     add<OptionRecordInt>("mip_lifting_for_probing", "Level of lifting used in probing", false, &mip_lifting_for_probing,

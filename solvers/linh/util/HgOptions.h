@@ -346,6 +346,7 @@ public:
     bool mip_improving_solution_save{};
     bool mip_improving_solution_report_sparse{};
     std::string mip_improving_solution_file{};
+    std::string mip_known_point_file{};
     bool mip_root_presolve_only{};
     int mip_lifting_for_probing{};
     bool mip_search_simulate_concurrency{};

@@ -307,11 +307,14 @@ constexpr std::array c_rows = {
     string_row(linh_param::statistics_prefix, "linh.statistics_prefix", "stat",
                "Prefix for statistics file name (default = <stat>"),
     string_row(linh_param::statistics_dir, "linh.statistics_dir", "", "Folder for statistics file"),
+    string_row(linh_param::mip_known_point_file, "linh.mip_known_point_file", "",
+               "Debugging: file of a feasible point (column value lines) that the MIP solver checks each "
+               "reduction, cut, conflict, bound change and pruned node against"),
 };
 
-static_assert(c_rows.size() == linh_param::last_id - linh_param::first_id + 1, "153 rows");
+static_assert(c_rows.size() == linh_param::last_id - linh_param::first_id + 1, "154 rows");
 static_assert(c_rows.front().id == linh_param::first_id, "the block starts at 5001");
-static_assert(zb::store::ids_contiguous(c_rows), "the linh component owns the ids 5001 to 5153 without gaps");
+static_assert(zb::store::ids_contiguous(c_rows), "the linh component owns the ids 5001 to 5154 without gaps");
 
 }  // namespace
 
@@ -323,7 +326,7 @@ bool linh_param::text_option_passes(param id, const std::string& value, const st
     if (!default_text.empty()) return value != default_text;
     if (value.empty()) return false;
     return id == read_solution_file || id == read_basis_file || id == write_basis_file ||
-           id == write_presolved_model_file;
+           id == write_presolved_model_file || id == mip_known_point_file;
 }
 
 bool linh_param::get_bool(param id) { return zb::store::read_bool(c_rows, id); }

@@ -1,7 +1,7 @@
 #pragma once
-// linhg::linh_param: the settings of the linh component, ids 5001 to 5153,
+// linhg::linh_param: the settings of the linh component, ids 5001 to 5154,
 // keys "linh.<name>". Ids 5001 to 5018 are the adapter's own settings; ids
-// 5019 to 5153 mirror options of the LINH solver, and the wrapper passes
+// 5019 to 5154 mirror options of the LINH solver, and the wrapper passes
 // each one whose value differs from the default registered here to the
 // solver as the option named by the key without "linh." (5150 to 5153 name
 // the adapter's solution and statistics files and no option).
@@ -28,7 +28,7 @@ public:
     // as an option.
     static constexpr param first_id = 5001;
     static constexpr param first_option_id = 5019;
-    static constexpr param last_id = 5153;
+    static constexpr param last_id = 5154;
 
     static constexpr param algorithm_enable = 5001;
     static constexpr param use_zb_reader = 5002;
@@ -183,8 +183,9 @@ public:
     static constexpr param write_solution_dir = 5151;
     static constexpr param statistics_prefix = 5152;
     static constexpr param statistics_dir = 5153;
+    static constexpr param mip_known_point_file = 5154;
 
-    // Registers the 153 rows with `manager` in one merge_map call.
+    // Registers the 154 rows with `manager` in one merge_map call.
     static void init_map(zb::store::i_param_manager& manager);
 
     // The table's rows in id order.
@@ -193,7 +194,8 @@ public:
     // Whether a text key's value reaches the solver as an option: a value
     // other than the registered default; with an empty default only the
     // solver's file options (read_solution_file, read_basis_file,
-    // write_basis_file, write_presolved_model_file) pass, when set. The
+    // write_basis_file, write_presolved_model_file, mip_known_point_file)
+    // pass, when set. The
     // other keys with empty defaults belong to the adapter.
     static bool text_option_passes(param id, const std::string& value, const std::string& default_text);
 

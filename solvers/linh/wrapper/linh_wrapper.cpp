@@ -327,7 +327,7 @@ std::vector<std::string> refused_option_values() {
     linh::HgOptions scratch;
     const linh::HgLogOptions quiet;
     for (const passed_option& option : options) {
-        if (option.id >= linh_param::write_solution_prefix) continue;
+        if (option.id >= linh_param::write_solution_prefix && option.id <= linh_param::statistics_dir) continue;
         linh::OptionStatus status = linh::OptionStatus::kOk;
         switch (option.type) {
             case zb::store::value_type::string_type:

@@ -5,6 +5,7 @@
 
 #include "solvers/linh/mip/domain/HgDomain.h"
 #include "solvers/linh/mip/cuts/HgLpAggregator.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/modk/HgModkSeparator.h"
@@ -68,8 +69,11 @@ int HgSeparation::separationRound(HgDomain& domain, HgLpRelaxation::Status& stat
     if (mipdata.checkLimits()) return 0;
 
     mipsolver.analysis.mipTimerStart(impliedBoundClockIndex);
-    mipdata.implications.separateImpliedBounds(*lpRelaxation, lpRelaxation->getSolution().col_value, mipdata.cutPool,
-                                               feastol);
+    {
+        const HgKnownPoint::Step step(mipdata.knownPoint.get(), kImplboundSepaString);
+        mipdata.implications.separateImpliedBounds(*lpRelaxation, lpRelaxation->getSolution().col_value,
+                                                   mipdata.cutPool, feastol);
+    }
     mipsolver.analysis.mipTimerStop(impliedBoundClockIndex);
 
     if (mipdata.checkLimits()) return 0;
@@ -78,7 +82,10 @@ int HgSeparation::separationRound(HgDomain& domain, HgLpRelaxation::Status& stat
     if (mipdata.checkLimits()) return firstCount;
 
     mipsolver.analysis.mipTimerStart(cliqueClockIndex);
-    mipdata.cliqueTable.separateCliques(mipsolver, lpRelaxation->getSolution().col_value, mipdata.cutPool, feastol);
+    {
+        const HgKnownPoint::Step cliqueStep(mipdata.knownPoint.get(), kCliqueSepaString);
+        mipdata.cliqueTable.separateCliques(mipsolver, lpRelaxation->getSolution().col_value, mipdata.cutPool, feastol);
+    }
     mipsolver.analysis.mipTimerStop(cliqueClockIndex);
 
     if (mipdata.checkLimits()) return firstCount;

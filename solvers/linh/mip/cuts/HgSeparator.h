@@ -37,6 +37,7 @@ protected:
     const HgMipSolver& mipsolver;
 
 private:
+    const char* name_;
     int cutsFound = 0;
     int callCount = 0;
     int clockIndex = -1;

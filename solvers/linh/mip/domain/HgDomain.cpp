@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgOptions.h"
@@ -46,7 +47,9 @@ HgDomain::HgDomain(const HgDomain& other)
       colUpperPos(other.colUpperPos),
       branchPos(other.branchPos),
       colLower(other.colLower),
-      colUpper(other.colUpper) {
+      colUpper(other.colUpper),
+      knownPointOutside(other.knownPointOutside),
+      knownPointGeneration(other.knownPointGeneration) {
     repointPropagators();
 }
 
@@ -78,6 +81,8 @@ HgDomain& HgDomain::operator=(const HgDomain& other) {
     branchPos = other.branchPos;
     colLower = other.colLower;
     colUpper = other.colUpper;
+    knownPointOutside = other.knownPointOutside;
+    knownPointGeneration = other.knownPointGeneration;
     repointPropagators();
     return *this;
 }
@@ -159,10 +164,13 @@ void HgDomain::changeBound(HgDomainChange change, Reason reason) {
     if (branching) branchPos.push_back(stackSize);
 
     const bool wasUnfixedBinary = isBinary(c);
+    HgKnownPoint* known = knownPointToCheck();
+    const bool heldKnownPoint = known != nullptr && holdsKnownPoint(*known);
     const double previousValue = doChangeBound(change);
     prevBounds.emplace_back(previousValue, previousPos);
     changeStack.push_back(change);
     changeReasons.push_back(reason);
+    if (heldKnownPoint && knownPointOutside > 0) known->checkBoundChange(*this, change, reason);
 
     if (wasUnfixedBinary && !infeasible && colLower[c] == colUpper[c]) {
         const int value = colLower[c] > 0.5 ? 1 : 0;
@@ -180,17 +188,45 @@ double HgDomain::doChangeBound(const HgDomainChange& change) {
         colLower[c] = change.boundValue;
         if (oldBound == change.boundValue) return oldBound;
         if (!infeasible) updateActivityLbChange(c, oldBound, change.boundValue);
+        if (knownPointGeneration >= 0) trackKnownPoint(c, oldBound, colUpper[c]);
     } else {
         oldBound = colUpper[c];
         colUpper[c] = change.boundValue;
         if (oldBound == change.boundValue) return oldBound;
         if (!infeasible) updateActivityUbChange(c, oldBound, change.boundValue);
+        if (knownPointGeneration >= 0) trackKnownPoint(c, colLower[c], oldBound);
     }
     if (!changedColFlags[c]) {
         changedColFlags[c] = 1;
         changedCols.push_back(c);
     }
     return oldBound;
+}
+
+HgKnownPoint* HgDomain::knownPointToCheck() const {
+    if (!mipsolver->mipData || !mipData().knownPoint) return nullptr;
+    HgKnownPoint* known = mipData().knownPoint.get();
+    return known->checking() ? known : nullptr;
+}
+
+bool HgDomain::holdsKnownPoint(const HgKnownPoint& known) {
+    if (knownPointGeneration != known.generation()) {
+        knownPointOutside = 0;
+        for (int c = 0; c < static_cast<int>(colLower.size()); ++c)
+            if (!known.within(c, colLower[c], colUpper[c])) ++knownPointOutside;
+        knownPointGeneration = known.generation();
+    }
+    return knownPointOutside == 0;
+}
+
+void HgDomain::trackKnownPoint(int column, double oldLower, double oldUpper) {
+    const HgKnownPoint* known = mipsolver->mipData ? mipData().knownPoint.get() : nullptr;
+    if (known == nullptr || known->generation() != knownPointGeneration) {
+        knownPointGeneration = -1;
+        return;
+    }
+    knownPointOutside += (known->within(column, oldLower, oldUpper) ? 1 : 0) -
+                         (known->within(column, colLower[column], colUpper[column]) ? 1 : 0);
 }
 
 bool HgDomain::checkChangeBound(HgBoundType type, int column, HgCDouble value, Reason reason) {

@@ -26,6 +26,7 @@ class HgLp;
 class HgCutPool;
 class HgConflictPool;
 class HgObjectiveFunction;
+class HgKnownPoint;
 
 enum class HgBoundType : int32_t { kLower = 0, kUpper = 1 };
 
@@ -312,6 +313,11 @@ public:
     bool trackRedundantRows = false;
     IntVector<double> colLower;
     IntVector<double> colUpper;
+    // For the known-point check: the number of columns whose bounds exclude
+    // the point, counted for the check's mapping knownPointGeneration (-1:
+    // not counted; the count is made when a bound change needs it).
+    int knownPointOutside = 0;
+    int knownPointGeneration = -1;
 
     explicit HgDomain(HgMipSolver& mipsolver);
     HgDomain(const HgDomain& other);
@@ -342,6 +348,9 @@ public:
     std::vector<HgDomainChange> getReducedDomainChangeStack(std::vector<int>& branchPositions) const;
 
     // ---- small queries ----
+    // Whether every bound holds the known point of the check (counting anew
+    // for a new mapping of the point).
+    bool holdsKnownPoint(const HgKnownPoint& known);
     bool isFixed(int column) const { return colLower[column] == colUpper[column]; }
     bool isBinary(int column) const;
     bool isIntegral(int column) const;
@@ -383,6 +392,9 @@ public:
     double getObjectiveLowerBound() const;
 
 private:
+    // The known-point check while it checks, else null.
+    HgKnownPoint* knownPointToCheck() const;
+    void trackKnownPoint(int column, double oldLower, double oldUpper);
     const HgLp& model() const;
     HgMipSolverData& mipData() const;
     bool hasPropagationWork() const;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/ls_mip/LsMipSolverLauncher.h"
 #include "solvers/linh/util/HgIO.h"
@@ -186,6 +187,10 @@ void HgMipSolver::cleanupSolve() {
     }
     if (modelStatus == HgModelStatus::kNotset || modelStatus == HgModelStatus::kInfeasible)
         modelStatus = feasible ? HgModelStatus::kOptimal : HgModelStatus::kInfeasible;
+    if (data.knownPoint != nullptr) {
+        data.knownPoint->checkAnswer();
+        if (data.knownPoint->faulted()) modelStatus = HgModelStatus::kSolveError;
+    }
     if (analysis.mipTimerRunning(kMipClockSolve)) analysis.mipTimerStop(kMipClockSolve);
     if (timer.running(HgTimer::kRunClock)) timer.stop(HgTimer::kRunClock);
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgUtils.h"
 
@@ -94,6 +95,7 @@ void HgMipSolverData::init() {
     const HgLp& model = *mipSolver.model;
     postsolveStack.initializeIndexMaps(model.num_row_, model.num_col_);
     mipSolver.origModel = mipSolver.model;
+    if (!mipSolver.submip && !options.mip_known_point_file.empty()) setupKnownPoint();
     feasibilityTolerance = options.mip_feasibility_tolerance;
     zeroTolerance = options.small_matrix_value;
     if (mipSolver.cliqueTableInit != nullptr) cliqueTable.buildFrom(&model, *mipSolver.cliqueTableInit);
@@ -140,6 +142,29 @@ void HgMipSolverData::init() {
     optimalityBound = options.objective_bound;
     primalDualIntegral.initialise();
     displayFrequency = options.mip_report_level == 0 ? 0 : options.mip_report_level == 1 ? 2000 : 100;
+}
+
+void HgMipSolverData::setupKnownPoint() {
+    const HgOptions& options = *mipSolver.options;
+    const HgLp& model = *mipSolver.origModel;
+    std::vector<double> point;
+    std::string error = HgKnownPoint::readFile(options.mip_known_point_file, model, point);
+    if (error.empty()) {
+        double boundViolation = 0.0;
+        double rowViolation = 0.0;
+        double integralityViolation = 0.0;
+        HgCDouble objective = 0.0;
+        if (!mipSolver.solutionFeasible(&model, point, nullptr, boundViolation, rowViolation, integralityViolation,
+                                        objective))
+            error = "the known point in " + options.mip_known_point_file +
+                    " is not feasible for the model (bound violation " + std::to_string(boundViolation) +
+                    ", row violation " + std::to_string(rowViolation) + ", integrality violation " +
+                    std::to_string(integralityViolation) + ")";
+        else
+            hgLogUser(options.log_options, HgLogType::kInfo, "Known point check: objective %.12g\n", double(objective));
+    }
+    knownPoint = std::make_unique<HgKnownPoint>(mipSolver, std::move(point));
+    if (!error.empty()) knownPoint->setError(error);
 }
 
 void HgMipSolverData::checkObjIntegrality() {

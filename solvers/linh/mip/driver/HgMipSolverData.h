@@ -36,6 +36,7 @@
 
 namespace linh {
 
+class HgKnownPoint;
 class HgSeparation;
 
 // The method that produced a candidate point; the display line shows its
@@ -190,6 +191,9 @@ public:
     double feasibilityJumpObjective;
     std::vector<double> lsMipSolution;
     double lsMipObjective;
+    // The known-point check (see HgKnownPoint.h); null unless the option
+    // mip_known_point_file names a point, and always null in a sub-MIP.
+    std::unique_ptr<HgKnownPoint> knownPoint;
     // The process's stop signal (the dispatcher's "global_timer": Ctrl-C or
     // the command's own limit), found when the data is made; null without one.
     std::shared_ptr<zb::events::timer> globalTimer;
@@ -202,6 +206,8 @@ public:
     // ---- setup ----
     // Prepares a fresh solve; called once before the first presolve.
     void init();
+    // Reads the known point the options name and checks it against the model.
+    void setupKnownPoint();
     // Presolves the solver's model, recording the reductions.
     void runMipPresolve(int presolveReductionLimit);
     // Builds every derived structure for the presolved model.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/util/HgIO.h"
 
 namespace linh {
@@ -173,7 +174,12 @@ bool HgMipSolverData::addIncumbent(const std::vector<double>& point, double obje
             nodeQueue.clear();
             if (printDisplayLine_) printDisplayLine(solutionSource);
         } else {
-            prunedTreeWeight += nodeQueue.performBounding(cutoffBound);
+            if (knownPoint != nullptr && knownPoint->checking())
+                prunedTreeWeight += nodeQueue.performBounding(cutoffBound, [this](const HgNodeQueue::OpenNode& node) {
+                    knownPoint->checkPrunedNode(node.boundChanges, node.lowerBound, "pruning an open node by bound");
+                });
+            else
+                prunedTreeWeight += nodeQueue.performBounding(cutoffBound);
             printDisplayLine(solutionSource);
         }
     }

@@ -6,6 +6,7 @@
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 
 #include "core/base/time.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/util/HgIO.h"
 
 namespace linh {
@@ -45,6 +46,8 @@ constexpr int kNoLimit = 2147483647;
 
 bool HgMipSolverData::checkLimits(int64_t nodeOffset) const {
     const HgOptions& options = *mipSolver.options;
+    if (knownPoint != nullptr && knownPoint->faulted())
+        return stopWith(mipSolver, HgModelStatus::kSolveError, "Known point removed\n");
     if (terminatorConcurrency() > 0 && terminatorTerminated()) return true;
 
     // A sub-MIP (a heuristic's search, which may run for long) asks the

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/util/HgIO.h"
@@ -207,6 +208,7 @@ void HgMipSolverData::runSetup() {
     optimalityBound -= model.offset_;
     lowerBound -= model.offset_;
     upperBound -= model.offset_;
+    if (knownPoint != nullptr) knownPoint->map(postsolveStack, model);
 
     if (mipSolver.solutionObjective != kHgInf) takeStartSolution();
 

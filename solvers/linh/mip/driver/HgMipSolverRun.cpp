@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/search/HgSearch.h"
@@ -63,7 +64,10 @@ void HgMipSolver::run() {
     data.init();
     analysis.mipTimerStop(kMipClockInit);
     analysis.mipTimerStart(kMipClockRunPresolve);
-    data.runMipPresolve(options->presolve_reduction_limit);
+    if (data.knownPoint != nullptr && data.knownPoint->faulted())
+        modelStatus = HgModelStatus::kSolveError;
+    else
+        data.runMipPresolve(options->presolve_reduction_limit);
     analysis.mipTimerStop(kMipClockRunPresolve);
     analysis.mipTimerStop(kMipClockPresolve);
 

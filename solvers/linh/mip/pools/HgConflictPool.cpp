@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "solvers/linh/mip/pools/HgDynamicRowMatrix.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/driver/HgMipSolverData.h"
 
 namespace linh {
 
@@ -63,11 +65,20 @@ HgDomainChange loosened(const HgDomain& domain, HgDomainChange change) {
 
 }  // namespace
 
+void HgConflictPool::checkKnownPoint(const HgDomain& domain, int conflict, const char* what) const {
+    const HgMipSolver& solver = *domain.mipsolver;
+    HgKnownPoint* known = solver.mipData ? solver.mipData->knownPoint.get() : nullptr;
+    if (known == nullptr || !known->checking()) return;
+    const std::pair<int, int>& block = conflictBlock_[static_cast<std::size_t>(conflict)];
+    known->checkConflict(conflictChanges_.data() + block.first, block.second - block.first, what);
+}
+
 void HgConflictPool::addConflictCut(const HgDomain& domain, const Frontier& frontier) {
     const int conflict = storeConflict(static_cast<int>(frontier.size()));
     std::size_t pos = static_cast<std::size_t>(conflictBlock_[static_cast<std::size_t>(conflict)].first);
     for (const HgDomain::ConflictSet::LocalDomChg& element : frontier)
         conflictChanges_[pos++] = loosened(domain, element.change);
+    checkKnownPoint(domain, conflict, "a conflict added to the conflict pool");
     announce(conflict);
 }
 
@@ -78,6 +89,7 @@ void HgConflictPool::addReconvergenceCut(const HgDomain& domain, const Frontier&
     conflictChanges_[pos++] = domain.flip(reconvergenceChange);
     for (const HgDomain::ConflictSet::LocalDomChg& element : frontier)
         conflictChanges_[pos++] = loosened(domain, element.change);
+    checkKnownPoint(domain, conflict, "a reconvergence conflict added to the conflict pool");
     announce(conflict);
 }
 

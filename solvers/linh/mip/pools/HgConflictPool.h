@@ -57,6 +57,9 @@ public:
     const std::set<std::pair<int, int>>& getFreeBlocks() const { return freeBlocks_; }
 
 private:
+    // Asks the solver's known-point check, when there is one, whether the
+    // conflict just stored removes the known point.
+    void checkKnownPoint(const HgDomain& domain, int conflict, const char* what) const;
     // Hands out an index and an entry block of length len; returns the index.
     int storeConflict(int len);
     void announce(int conflict);

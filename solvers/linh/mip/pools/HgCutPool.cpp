@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgHashHelpers.h"
@@ -153,6 +154,10 @@ void HgCutPool::changeAge(int cut, int newAge) {
 
 int HgCutPool::addCut(const HgMipSolver& mipsolver, int* index, double* value, int len, double rhs, bool integral,
                       bool propagate, bool extractCliques, bool isConflict) {
+    if (HgKnownPoint* known = mipsolver.mipData ? mipsolver.mipData->knownPoint.get() : nullptr;
+        known != nullptr && known->checking())
+        known->checkCut(index, value, len, rhs,
+                        isConflict ? "a conflict cut added to the cut pool" : "a cut added to the cut pool");
     sortBuffer_.resize(static_cast<std::size_t>(len));
     HgCDouble normSquare = 0.0;
     double maxAbs = 0.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "solvers/linh/mip/lprelax/HgLpRelaxation.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgOptions.h"
@@ -91,6 +92,7 @@ void HgRedcostFixing::addRootRedcost(const HgMipSolver& mipsolver, const std::ve
 void HgRedcostFixing::propagateRootRedcost(const HgMipSolver& mipsolver) {
     if (lurkingLower_.empty()) return;
     HgMipSolverData& data = *mipsolver.mipData;
+    const HgKnownPoint::Step step(data.knownPoint.get(), "root reduced-cost fixing");
     HgDomain& global = data.domain;
     for (int col : data.integralCols) {
         const std::size_t c = static_cast<std::size_t>(col);
@@ -147,6 +149,7 @@ void applyAll(HgDomain& domain, const std::vector<HgDomainChange>& changes) {
 }  // namespace
 
 void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp) {
+    const HgKnownPoint::Step step(mipsolver.mipData->knownPoint.get(), "reduced-cost fixing");
     HgMipSolverData& data = *mipsolver.mipData;
     const HgCDouble gap = HgCDouble(data.cutoffBound) - lp.getObjective();
     if (!std::isfinite(gap.value())) return;

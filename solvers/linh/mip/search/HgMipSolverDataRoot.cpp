@@ -9,6 +9,7 @@
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/pools/HgCutPool.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/cuts/HgSeparation.h"
@@ -180,7 +181,10 @@ HgLpRelaxation::Status HgMipSolverData::evaluateRootLp() {
     const HgOptions& options = *mipSolver.options;
     for (;;) {
         domain.propagate();
-        if (globalOrbits && !domain.infeasible) globalOrbits->orbitalFixing(domain);
+        if (globalOrbits && !domain.infeasible) {
+            if (knownPoint != nullptr) knownPoint->suspend("orbital fixing in the global domain");
+            globalOrbits->orbitalFixing(domain);
+        }
         if (domain.infeasible) {
             closeRoot(*this, true);
             return Status::kInfeasible;

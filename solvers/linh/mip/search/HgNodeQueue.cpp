@@ -292,7 +292,7 @@ void HgNodeQueue::unlink_domchgs(std::int64_t node) {
     std::vector<NodeSet::iterator>().swap(openNode.changeSetEntries);
 }
 
-double HgNodeQueue::performBounding(double upperLimit) {
+double HgNodeQueue::performBounding(double upperLimit, const std::function<void(const OpenNode&)>& pruned) {
     if (boundTreeRoot == -1) return 0.0;
     HgCDouble treeWeight = 0.0;
     NodeLowerRbTree lowerTree(this);
@@ -302,6 +302,7 @@ double HgNodeQueue::performBounding(double upperLimit) {
         const OpenNode& openNode = nodeSlots[static_cast<std::size_t>(x)];
         if (openNode.lowerBound < upperLimit) break;
         treeWeight += nodeWeight(openNode.depth);
+        if (pruned) pruned(openNode);
         unlink(x);
         x = prev;
     }
@@ -322,6 +323,7 @@ double HgNodeQueue::performBounding(double upperLimit) {
         x = suboptTree.last();
         while (x != -1 && !(nodeSlots[static_cast<std::size_t>(x)].lowerBound < upperLimit)) {
             const std::int64_t prev = suboptTree.predecessor(x);
+            if (pruned) pruned(nodeSlots[static_cast<std::size_t>(x)]);
             unlink(x);
             x = prev;
         }

@@ -124,9 +124,10 @@ public:
     OpenNode&& popBestNode();
     OpenNode&& popBestBoundNode();
 
-    // Removes every node whose bound is not below upperLimit and sets aside
-    // those at or above the suboptimal limit; returns the pruned weight.
-    double performBounding(double upperLimit);
+    // Removes every node whose bound is not below upperLimit (handing each
+    // to `pruned` first, when given) and sets aside those at or above the
+    // suboptimal limit; returns the pruned weight.
+    double performBounding(double upperLimit, const std::function<void(const OpenNode&)>& pruned = nullptr);
     // Removes the nodes whose bound changes contradict the global domain and
     // tightens the global domain where every open node agrees; returns the
     // pruned weight.

@@ -5,6 +5,7 @@
 
 #include "solvers/linh/mip/cuts/HgCutGeneration.h"
 #include "solvers/linh/mip/lprelax/HgLpRelaxation.h"
+#include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/search/HgPseudocost.h"
@@ -107,6 +108,9 @@ void HgSearch::setMinReliable(int minReliable) { pseudocost.setMinReliable(minRe
 // ---- node evaluation ----
 
 void HgSearch::closeNode(NodeData& node) {
+    if (HgKnownPoint* known = data().knownPoint.get();
+        known != nullptr && !inHeuristic && known->checking() && localDomain.holdsKnownPoint(*known))
+        known->checkPrunedNode(localDomain, node.lowerBound, "pruning a node");
     treeWeight += nodeWeight(getCurrentDepth());
     node.openSubtrees = 0;
 }

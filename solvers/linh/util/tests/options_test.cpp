@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(linh_options, fresh_set_holds_every_record_and_default) {
-    ASSERT_EQ(options.records.size(), 159u);
+    ASSERT_EQ(options.records.size(), 160u);
     int kinds[4] = {0, 0, 0, 0};
     int advanced = 0;
     for (const OptionRecord* record : options.records) {
@@ -68,7 +68,7 @@ TEST_F(linh_options, fresh_set_holds_every_record_and_default) {
     EXPECT_EQ(kinds[0], 40);
     EXPECT_EQ(kinds[1], 61);
     EXPECT_EQ(kinds[2], 38);
-    EXPECT_EQ(kinds[3], 20);
+    EXPECT_EQ(kinds[3], 21);
     EXPECT_EQ(advanced, 61);
     EXPECT_EQ(options.records.front()->name, "presolve");
     EXPECT_EQ(options.records[33]->name, "output_flag");
@@ -204,12 +204,12 @@ TEST_F(linh_options, unknown_names_and_model_file_are_refused) {
     EXPECT_EQ(setLocalOptionValue(root.options, "Time_Limit", options.records, 3.0), OptionStatus::kUnknownOption);
     int index = 0;
     EXPECT_EQ(getOptionIndex(root.options, "nothing", options.records, index), OptionStatus::kUnknownOption);
-    EXPECT_EQ(index, 159);
+    EXPECT_EQ(index, 160);
     EXPECT_EQ(logged(), (std::vector<std::string>{"getOptionIndex: Option <model_file> is unknown",
                                                   "getOptionIndex: Option <Time_Limit> is unknown",
                                                   "getOptionIndex: Option <nothing> is unknown"}));
     EXPECT_EQ(getOptionIndex(root.options, "use_original_HFactor_logic", options.records, index), OptionStatus::kOk);
-    EXPECT_EQ(index, 153);
+    EXPECT_EQ(index, 154);
 }
 
 TEST_F(linh_options, typed_setters_check_kind_and_range) {
@@ -272,7 +272,7 @@ TEST_F(linh_options, copies_own_their_records_and_share_the_log_stream) {
     HgOptions copy(options);
     EXPECT_EQ(copy.log_options.log_stream, stream);
     EXPECT_EQ(copy.log_options.output_flag, &copy.output_flag);
-    ASSERT_EQ(copy.records.size(), 159u);
+    ASSERT_EQ(copy.records.size(), 160u);
     EXPECT_EQ(static_cast<OptionRecordString*>(copy.records[37])->value, &copy.log_file);
     ASSERT_EQ(setLocalOptionValue(root.options, "threads", copy.records, 6), OptionStatus::kOk);
     EXPECT_EQ(copy.threads, 6);

@@ -29,9 +29,9 @@ TEST(linh_param, the_block_is_laid_out_by_type) {
         {5001, 5010, value_type::bool_type},   {5011, 5015, value_type::int_type},
         {5016, 5017, value_type::double_type}, {5018, 5018, value_type::string_type},
         {5019, 5050, value_type::bool_type},   {5051, 5101, value_type::int_type},
-        {5102, 5137, value_type::double_type}, {5138, 5153, value_type::string_type},
+        {5102, 5137, value_type::double_type}, {5138, 5154, value_type::string_type},
     };
-    ASSERT_EQ(linh_param::rows().size(), 153u);
+    ASSERT_EQ(linh_param::rows().size(), 154u);
     for (const auto& range : c_ranges)
         for (zb::store::param id = range.first; id <= range.last; ++id) {
             const zb::store::param_row* row = zb::store::find_row(linh_param::rows(), id);
@@ -78,6 +78,7 @@ TEST(linh_param, text_keys_with_empty_defaults_pass_only_as_solver_file_options)
         {"linh.read_basis_file", "start.bas", &linh::HgOptions::read_basis_file},
         {"linh.write_basis_file", "end.bas", &linh::HgOptions::write_basis_file},
         {"linh.write_presolved_model_file", "pre.mps", &linh::HgOptions::write_presolved_model_file},
+        {"linh.mip_known_point_file", "known.sol", &linh::HgOptions::mip_known_point_file},
         {"linh.write_model_file", "model.mps", nullptr},
         {"linh.write_solution_dir", "out", nullptr},
         {"linh.statistics_dir", "stats", nullptr},
@@ -120,7 +121,7 @@ TEST(linh_param, a_second_registration_keeps_the_values_and_warns_per_row) {
     std::size_t duplicates = 0;
     for (const std::string& text : env.problems())
         if (text.find("already exists in map") != std::string::npos) ++duplicates;
-    EXPECT_EQ(duplicates, 153u);
+    EXPECT_EQ(duplicates, 154u);
 }
 
 }  // namespace
