@@ -4,7 +4,7 @@ checked by listing their points, and the corpus MIP files checked against
 MANIFEST.tsv and their known feasible points.
 
     run_mip_differential.py [--seeds 0:200] [--families cover_slack,equality] [--extra 0] [--roads serial,pmip 2]
-                            [--reduce] [--corpus] [--bench CORPUS] [--timeout 60] [--only p0033,mas74]
+                            [--reduce] [--no-known-point] [--corpus] [--bench CORPUS] [--timeout 60] [--only p0033,regress_mas74]
                             [--jobs 1] [--set KEY=VALUE ...]
 
 The roads are those of the differential test (tests/python/mip_roads.py):
@@ -17,7 +17,10 @@ Generated models: for each family of tests/python/mip_families.py and each
 seed of --seeds (a range a:b, or a comma list), the model is drawn, its
 optimum listed, and each road solves it in a manager of its own in this
 process; --extra N draws each with N more columns (up to 2**N times the
-points to list), models the search has more to do on. A wrong answer is an outcome other than OPTIMUM at a feasible point
+points to list), models the search has more to do on. Each solve checks its
+steps against the listed optimal point ("linh.mip_known_point_file"; not
+with PLPS in front, nor with --no-known-point): the error line that names
+the first step removing it is printed with the wrong answer. A wrong answer is an outcome other than OPTIMUM at a feasible point
 of the listed optimum (INFEASIBLE on an infeasible model); each is printed
 with the model's family and seed, and with --reduce also as the smallest
 model found that the road still answers wrongly: rows dropped and columns
@@ -26,7 +29,8 @@ wrong (the optimum listed again for each try).
 
 With --corpus every MIP file of the manifest (or --only) runs on every road
 as a whole process ("linh.time_limit" --timeout; --jobs of them at once:
-the outcomes, not the times, are what this counts). A wrong answer is an
+the outcomes, not the times, are what this counts); a file with a known
+point (mip/<name>.sol) is solved with the known-point check on it. A wrong answer is an
 OPTIMUM whose objective differs from the manifest's (1e-6 relative, or less
 than a unit of the manifest value's last decimal place, which cuts some
 optima off) or is worse than the objective of the file's known point
@@ -63,7 +67,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "python"))
 from corpus import corpus_dir  # noqa: E402
 from mip_families import FAMILIES, MAX_POINTS, brute_force, generate, lp_text  # noqa: E402
-from mip_roads import BASE_KEYS, ROADS, answer_fault, solve  # noqa: E402
+from mip_roads import BASE_KEYS, KNOWN_POINT_ROADS, ROADS, answer_fault, error_lines, solve  # noqa: E402
 from run_mip_bench import agrees, instance_names, read_manifest, run_manager, short_name, unpack  # noqa: E402
 
 OPTIMUM = 30
@@ -76,13 +80,14 @@ def seed_list(text):
     return [int(s) for s in text.split(",") if s]
 
 
-def reduce_model(model, keys, folder, limit):
+def reduce_model(model, keys, folder, limit, checked):
     """The smallest model reached from `model` by dropping a row or fixing a
     column at the listed optimum's value, one step at a time, on which the
     road with `keys` still answers wrongly."""
     def wrong(candidate):
-        expected = brute_force(candidate, limit).objective
-        return answer_fault(candidate, solve(candidate, keys, folder), expected) is not None
+        listed = brute_force(candidate, limit)
+        answer = solve(candidate, keys, folder, listed.point if checked else None)
+        return answer_fault(candidate, answer, listed.objective) is not None
 
     changed = True
     while changed:
@@ -110,27 +115,29 @@ def run_generated(args, roads, work):
     seeds = seed_list(args.seeds)
     families = args.families.split(",") if args.families else list(FAMILIES)
     limit = 4 * MAX_POINTS << args.extra
-    listed = {(f, s): brute_force(generate(f, s, args.extra), limit).objective for f in families for s in seeds}
+    listed = {(f, s): brute_force(generate(f, s, args.extra), limit) for f in families for s in seeds}
     for road, keys in roads.items():
+        checked = road in KNOWN_POINT_ROADS and not args.no_known_point
         road_start, road_wrong = time.perf_counter(), len(wrong)
         for family in families:
             count = infeasible = bad = 0
             start = time.perf_counter()
             for seed in seeds:
-                model, expected = generate(family, seed, args.extra), listed[(family, seed)]
+                model, optimum = generate(family, seed, args.extra), listed[(family, seed)]
+                expected = optimum.objective
                 count += 1
                 infeasible += expected is None
-                fault = answer_fault(model, solve(model, keys, work), expected)
+                fault = answer_fault(model, solve(model, keys, work, optimum.point if checked else None), expected)
                 if fault is not None:
                     bad += 1
                     wrong.append((road, family, seed, fault))
                     print(f"  WRONG {road} {family} seed {seed}: {fault}", flush=True)
                     if args.reduce:
-                        small = reduce_model(model, keys, work, limit)
+                        small = reduce_model(model, keys, work, limit, checked)
                         print(f"  reduced ({len(small.rows)} rows):\n{lp_text(small)}", flush=True)
             seconds = time.perf_counter() - start
             print(f"{road:14s} {family:14s} {count:6d} {infeasible:10d} {bad:5d} {seconds:8.1f}", flush=True)
-        print(f"{road:14s} {'(all)':14s} {len(seeds) * len(families):6d} {sum(v is None for v in listed.values()):10d} "
+        print(f"{road:14s} {'(all)':14s} {len(seeds) * len(families):6d} {sum(v.objective is None for v in listed.values()):10d} "
               f"{len(wrong) - road_wrong:5d} {time.perf_counter() - road_start:8.1f}", flush=True)
     print(f"generated: {len(wrong)} wrong answers" + ("" if not wrong else ": " + ", ".join(
         f"{road} {family} {seed}" for road, family, seed, _ in wrong)))
@@ -167,12 +174,21 @@ def known_point_objective(bench, name):
 
 
 def run_corpus_file(args, name, road, keys, work):
+    """One corpus file on one road, checked against the file's known point
+    where it has one and the road takes it; the record has the error lines
+    of the run's log."""
     folder = tempfile.mkdtemp(dir=work)
     try:
         model = unpack(args.bench, name, folder)
-        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": os.path.join(folder, "logs"),
-                **BASE_KEYS, **keys, "linh.time_limit": str(args.timeout)}
-        return run_manager(model, "linh", init, args.timeout) or {"status": -1, "objective": None, "wall": None}
+        logs = os.path.join(folder, "logs")
+        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys,
+                "linh.time_limit": str(args.timeout)}
+        sol = os.path.join(args.bench, "mip", name.replace(".mps.gz", ".sol"))
+        if os.path.isfile(sol) and road in KNOWN_POINT_ROADS and not args.no_known_point:
+            init["linh.mip_known_point_file"] = sol
+        record = run_manager(model, "linh", init, args.timeout) or {"status": -1, "objective": None, "wall": None}
+        record["errors"] = error_lines(logs)
+        return record
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -216,6 +232,8 @@ def run_corpus(args, roads, work):
                 timeouts.append(short_name(name))
             print(f"{road:14s} {short_name(name):14s} outcome {status:3d} objective {objective}"
                   f" (manifest {expected[name]}, known point {known[name]}){'  WRONG' if bad else ''}", flush=True)
+            for line in record["errors"]:
+                print(f"    log: {line}", flush=True)
         print(f"{road}: {len(names)} files, {len(wrong)} wrong" + (f" ({', '.join(wrong)})" if wrong else "")
               + f", {len(timeouts)} not proven" + (f" ({', '.join(timeouts)})" if timeouts else ""), flush=True)
 
@@ -227,6 +245,7 @@ def main():
     parser.add_argument("--extra", type=int, default=0, help="more columns per model (2**extra times the points)")
     parser.add_argument("--roads", default="", help="comma-separated roads (default all)")
     parser.add_argument("--reduce", action="store_true", help="reduce each wrongly answered model")
+    parser.add_argument("--no-known-point", action="store_true", help="solve without the known-point check")
     parser.add_argument("--corpus", action="store_true", help="also run the corpus MIP files on every road")
     parser.add_argument("--no-generated", action="store_true", help="leave the generated models out")
     parser.add_argument("--bench", default=corpus_dir())

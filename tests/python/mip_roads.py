@@ -10,7 +10,7 @@ import shutil
 import tempfile
 from dataclasses import dataclass, field
 
-from mip_families import Model, lp_text, objective_value, point_faults
+from mip_families import Model, lp_text, objective_value, point_faults, solution_text
 from velmar import brisel
 
 # The keys of every road beside its own: LINH's branch and cut with the gap
@@ -25,6 +25,11 @@ ROADS = {
     "pmip 2": {"linh.pmip_use": "true", "linh.pmip_threads": "2"},
     "pmip 4": {"linh.pmip_use": "true", "linh.pmip_threads": "4"},
 }
+
+# The roads a known point of the model as written applies to: with PLPS in
+# front, LINH solves PLPS's reduced model, whose columns the point does not
+# name.
+KNOWN_POINT_ROADS = [road for road in ROADS if road != "plps"]
 
 OPTIMUM = 30
 INFEASIBLE = 20
@@ -42,17 +47,25 @@ class Answer:
     errors: list[str] = field(default_factory=list)
 
 
-def solve(model: Model, keys: dict, folder: str) -> Answer:
+def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
     """Solves the model with the keys in a new manager, its file and logs in
-    a new folder below `folder`."""
+    a new folder below `folder`. With a known feasible point, the MIP checks
+    each step that removes points against it ("linh.mip_known_point_file")
+    and ends in an error that names the first step removing it while it is
+    better than the incumbent."""
     run = tempfile.mkdtemp(prefix=f"{model.name}_", dir=folder)
     path = os.path.join(run, "model.lp")
     with open(path, "w") as handle:
         handle.write(lp_text(model))
+    checked = {}
+    if known_point is not None:
+        checked["linh.mip_known_point_file"] = os.path.join(run, "known.sol")
+        with open(checked["linh.mip_known_point_file"], "w") as handle:
+            handle.write(solution_text(model, known_point))
     logs = os.path.join(run, "logs")
     manager = brisel.manager()
     try:
-        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys}
+        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys, **checked}
         if not manager.init(init):
             raise RuntimeError(f"the manager refused the keys {init}")
         manager.set_lp_file(path)
@@ -64,12 +77,13 @@ def solve(model: Model, keys: dict, folder: str) -> Answer:
             answer.objective = solution.get_objective_value()
     finally:
         manager.stop()
-    answer.errors = _error_lines(logs)
+    answer.errors = error_lines(logs)
     shutil.rmtree(run, ignore_errors=True)
     return answer
 
 
-def _error_lines(logs: str) -> list[str]:
+def error_lines(logs: str) -> list[str]:
+    """The error lines of the log files below `logs`."""
     lines = []
     for place, _, names in os.walk(logs):
         for name in names:
@@ -104,6 +118,8 @@ def answer_fault(model: Model, answer: Answer, expected: float | None) -> str | 
     return None
 
 
-def road_fault(model: Model, road: str, folder: str, expected: float | None) -> str | None:
-    """Solves the model on a road and says what is wrong with its answer."""
-    return answer_fault(model, solve(model, ROADS[road], folder), expected)
+def road_fault(model: Model, road: str, folder: str, expected: float | None, known_point=None) -> str | None:
+    """Solves the model on a road (checked against the known point, if
+    given and the road takes one) and says what is wrong with its answer."""
+    checked = known_point if road in KNOWN_POINT_ROADS else None
+    return answer_fault(model, solve(model, ROADS[road], folder, checked), expected)

@@ -8,6 +8,7 @@ long run over many seeds is benchmarks/mip/run_mip_differential.py."""
 from __future__ import annotations
 
 import math
+from dataclasses import astuple
 
 import pytest
 
@@ -22,24 +23,29 @@ SAMPLE = [(family, seed, 0) for family in FAMILIES for seed in range(10)] + [
 
 @pytest.fixture(scope="module")
 def listed():
-    """Each model of the sample with its listed optimum (None: infeasible)."""
+    """Each model of the sample with its listed optimum (None: infeasible)
+    and an optimal point (None too)."""
     models = [generate(family, seed, extra) for family, seed, extra in SAMPLE]
-    return [(model, brute_force(model, 4 * MAX_POINTS << 3).objective) for model in models]
+    return [(model, *astuple(brute_force(model, 4 * MAX_POINTS << 3))[1:]) for model in models]
 
 
 def test_the_sample_holds_feasible_and_infeasible_models_of_every_family(listed):
     # A sample whose models were all infeasible (or all feasible) would
     # leave a road's answers on the other kind unchecked.
-    assert any(expected is None for _, expected in listed)
+    assert any(expected is None for _, expected, _ in listed)
     for family in FAMILIES:
-        assert any(expected is not None for model, expected in listed if model.name.startswith(family)), family
+        assert any(expected is not None for model, expected, _ in listed if model.name.startswith(family)), family
 
 
+# Each solve checks its steps against the listed optimal point (not with
+# PLPS in front, whose reduced model the point does not fit): a step that
+# removes it before the incumbent is as good ends the solve in an error that
+# names the step.
 @pytest.mark.parametrize("road", list(ROADS))
 def test_every_road_answers_the_listed_optimum(listed, road, tmp_path):
     wrong = []
-    for model, expected in listed:
-        fault = road_fault(model, road, str(tmp_path), expected)
+    for model, expected, point in listed:
+        fault = road_fault(model, road, str(tmp_path), expected, point)
         if fault is not None:
             wrong.append(f"{model.name}: {fault}\n{lp_text(model)}")
     assert not wrong, "\n".join(wrong)
@@ -117,10 +123,11 @@ FOUND = [
 @pytest.mark.parametrize("road", list(ROADS))
 @pytest.mark.parametrize("name, model, objective, failing, why", FOUND, ids=[c[0] for c in FOUND])
 def test_every_road_answers_the_models_found_wrong(request, road, name, model, objective, failing, why, tmp_path):
-    assert brute_force(model).objective == pytest.approx(objective, abs=1e-9)
+    listed = brute_force(model)
+    assert listed.objective == pytest.approx(objective, abs=1e-9)
     if road in failing:
         # Not strict: the parallel MIP's runs differ, and some find the
         # optimum before the bad point.
         request.applymarker(pytest.mark.xfail(reason=why, strict=False))
-    fault = road_fault(model, road, str(tmp_path), objective)
+    fault = road_fault(model, road, str(tmp_path), objective, listed.point)
     assert fault is None, f"{name}: {fault}"
