@@ -94,7 +94,7 @@ def test_the_listing_finds_the_optimum_of_small_models(model, objective, point):
 # Models of the long run that a road answered wrongly, reduced (rows dropped,
 # columns fixed) while it stayed wrong: (name, model, listed optimum, the
 # roads that still answer it wrongly, why).
-FOUND = [
+FOUND: list[tuple[str, Model, float, set[str], str]] = [
     # An optimum of 0 reached with round-off (7e-15): the component's
     # constraint check scaled the rows' tolerance by the objective and
     # turned the OPTIMUM into UNKNOWN (seen with restarts off).
