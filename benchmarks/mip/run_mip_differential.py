@@ -18,9 +18,10 @@ seed of --seeds (a range a:b, or a comma list), the model is drawn, its
 optimum listed, and each road solves it in a manager of its own in this
 process; --extra N draws each with N more columns (up to 2**N times the
 points to list), models the search has more to do on. Each solve checks its
-steps against the listed optimal point ("linh.mip_known_point_file"; not
-with PLPS in front, nor with --no-known-point): the error line that names
-the first step removing it is printed with the wrong answer. A wrong answer is an outcome other than OPTIMUM at a feasible point
+steps against the listed optimal point where the model has only one
+("linh.mip_known_point_file"; dual reductions may remove one of several
+optima; not with PLPS in front, nor with --no-known-point): the error line
+that names the first step removing it is printed with the wrong answer. A wrong answer is an outcome other than OPTIMUM at a feasible point
 of the listed optimum (INFEASIBLE on an infeasible model); each is printed
 with the model's family and seed, and with --reduce also as the smallest
 model found that the road still answers wrongly: rows dropped and columns
@@ -86,7 +87,7 @@ def reduce_model(model, keys, folder, limit, checked):
     road with `keys` still answers wrongly."""
     def wrong(candidate):
         listed = brute_force(candidate, limit)
-        answer = solve(candidate, keys, folder, listed.point if checked else None)
+        answer = solve(candidate, keys, folder, listed.point if checked and listed.optimal_points == 1 else None)
         return answer_fault(candidate, answer, listed.objective) is not None
 
     changed = True
@@ -127,7 +128,8 @@ def run_generated(args, roads, work):
                 expected = optimum.objective
                 count += 1
                 infeasible += expected is None
-                fault = answer_fault(model, solve(model, keys, work, optimum.point if checked else None), expected)
+                known = optimum.point if checked and optimum.optimal_points == 1 else None
+                fault = answer_fault(model, solve(model, keys, work, known), expected)
                 if fault is not None:
                     bad += 1
                     wrong.append((road, family, seed, fault))

@@ -124,11 +124,13 @@ def solution_text(model: Model, point) -> str:
 @dataclass
 class Optimum:
     """What listing the points found: the number of feasible integer points,
-    the optimal objective and one optimal point (None when infeasible)."""
+    the optimal objective, one optimal point (None when infeasible) and the
+    number of points of the integer columns at the optimal objective."""
 
     feasible_points: int
     objective: float | None
     point: list[float] | None
+    optimal_points: int = 0
 
 
 def brute_force(model: Model, max_points: int = 4 * MAX_POINTS) -> Optimum:
@@ -145,13 +147,18 @@ def brute_force(model: Model, max_points: int = 4 * MAX_POINTS) -> Optimum:
         raise ValueError(f"the model has {count} integer points, too many to list")
     a = np.array(model.rows, dtype=float).reshape(len(model.rows), model.num_col)
     sign = 1.0 if model.minimize else -1.0
-    found, best_value, best_point = 0, math.inf, None
+    found, best_value, best_point, ties = 0, math.inf, None, 0
     for first in range(0, count, BLOCK):
         points = _block(ranges, first, min(count, first + BLOCK))
         feasible, value, y = _evaluate(model, a, sign, integer, continuous, points)
         found += int(feasible.sum())
         if feasible.any():
             at = int(np.argmin(np.where(feasible, value, np.inf)))
+            near = OBJECTIVE_TIE * max(1.0, abs(float(value[at])))
+            if value[at] < best_value - near:
+                ties = 0
+            if value[at] <= best_value + near:
+                ties += int(np.sum(feasible & (value <= value[at] + near)))
             if value[at] < best_value:
                 best_value = float(value[at])
                 best_point = [0.0] * model.num_col
@@ -161,11 +168,13 @@ def brute_force(model: Model, max_points: int = 4 * MAX_POINTS) -> Optimum:
                     best_point[continuous[0]] = float(y[at])
     if best_point is None:
         return Optimum(0, None, None)
-    return Optimum(found, sign * best_value, best_point)
+    return Optimum(found, sign * best_value, best_point, ties)
 
 
 # Points listed at once.
 BLOCK = 1 << 16
+# Objective values this close (relative) are the same optimum.
+OBJECTIVE_TIE = 1e-9
 
 
 def _block(ranges, first: int, last: int):

@@ -8,7 +8,6 @@ long run over many seeds is benchmarks/mip/run_mip_differential.py."""
 from __future__ import annotations
 
 import math
-from dataclasses import astuple
 
 import pytest
 
@@ -24,9 +23,11 @@ SAMPLE = [(family, seed, 0) for family in FAMILIES for seed in range(10)] + [
 @pytest.fixture(scope="module")
 def listed():
     """Each model of the sample with its listed optimum (None: infeasible)
-    and an optimal point (None too)."""
-    models = [generate(family, seed, extra) for family, seed, extra in SAMPLE]
-    return [(model, *astuple(brute_force(model, 4 * MAX_POINTS << 3))[1:]) for model in models]
+    and its optimal point where it has only one (else None)."""
+    found = [(model, brute_force(model, 4 * MAX_POINTS << 3))
+             for model in (generate(family, seed, extra) for family, seed, extra in SAMPLE)]
+    return [(model, optimum.objective, optimum.point if optimum.optimal_points == 1 else None)
+            for model, optimum in found]
 
 
 def test_the_sample_holds_feasible_and_infeasible_models_of_every_family(listed):
@@ -37,10 +38,11 @@ def test_the_sample_holds_feasible_and_infeasible_models_of_every_family(listed)
         assert any(expected is not None for model, expected, _ in listed if model.name.startswith(family)), family
 
 
-# Each solve checks its steps against the listed optimal point (not with
-# PLPS in front, whose reduced model the point does not fit): a step that
-# removes it before the incumbent is as good ends the solve in an error that
-# names the step.
+# Each solve checks its steps against the listed optimal point where it is
+# the only one (dual reductions may keep another of several), not with PLPS
+# in front, whose reduced model the point does not fit: a step that removes
+# it before the incumbent is as good ends the solve in an error that names
+# the step.
 @pytest.mark.parametrize("road", list(ROADS))
 def test_every_road_answers_the_listed_optimum(listed, road, tmp_path):
     wrong = []
@@ -64,26 +66,32 @@ INF = math.inf
 HAND_MODELS = [
     # max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6: (4, 0), 20.
     ("integer maximum", _model(False, [5, 4], [0, 0], [10, 10], [True, True],
-                               [([6, 4], -INF, 24), ([1, 2], -INF, 6)]), 20.0, [4.0, 0.0]),
+                               [([6, 4], -INF, 24), ([1, 2], -INF, 6)]), 20.0, [4.0, 0.0], 1),
     # min y + x/64 with 3x + y >= 7.5, x <= 2: the slack y takes the lower
     # end of its interval, x = 2, y = 1.5.
     ("continuous at its lower end", _model(True, [1 / 64, 1], [0, 0], [2, 100], [True, False],
-                                           [([3, 1], 7.5, INF)]), 1.5 + 2 / 64, [2.0, 1.5]),
+                                           [([3, 1], 7.5, INF)]), 1.5 + 2 / 64, [2.0, 1.5], 1),
     # max y - x with y <= 2x + 0.5, y <= 4 - x, x integer in [0, 3], y in
     # [0, 10]: x = 1 leaves y <= 2.5, so 1.5.
     ("continuous at its upper end", _model(False, [-1, 1], [0, 0], [3, 10], [True, False],
-                                           [([-2, 1], -INF, 0.5), ([1, 1], -INF, 4)]), 1.5, [1.0, 2.5]),
+                                           [([-2, 1], -INF, 0.5), ([1, 1], -INF, 4)]), 1.5, [1.0, 2.5], 1),
     # 2x = 3 has no integer solution.
-    ("infeasible equality", _model(True, [1], [0], [5], [True], [([2], 3, 3)]), None, None),
+    ("infeasible equality", _model(True, [1], [0], [5], [True], [([2], 3, 3)]), None, None, 0),
     # -2 <= x - y <= -2 with x in [-3, -1], y in [-1, 2], min x + y: (-3, -1).
     ("negative bounds and an equality row", _model(True, [1, 1], [-3, -1], [-1, 2], [True, True],
-                                                [([1, -1], -2, -2)]), -4.0, [-3.0, -1.0]),
+                                                [([1, -1], -2, -2)]), -4.0, [-3.0, -1.0], 1),
+    # max x + y + z/4, x + y <= 1, z <= 2 - x - y binary: (0, 1, 1) and
+    # (1, 0, 1) tie at 1.25; the first in the listing's order is the point.
+    ("two optimal points", _model(False, [1, 1, 0.25], [0, 0, 0], [1, 1, 1], [True] * 3,
+                                  [([1, 1, 0], -INF, 1), ([1, 1, 1], -INF, 2)]), 1.25, [0.0, 1.0, 1.0], 2),
 ]
 
 
-@pytest.mark.parametrize("model, objective, point", [pytest.param(*c[1:], id=c[0]) for c in HAND_MODELS])
-def test_the_listing_finds_the_optimum_of_small_models(model, objective, point):
+@pytest.mark.parametrize("model, objective, point, optimal_points",
+                         [pytest.param(*c[1:], id=c[0]) for c in HAND_MODELS])
+def test_the_listing_finds_the_optimum_of_small_models(model, objective, point, optimal_points):
     found = brute_force(model)
+    assert found.optimal_points == optimal_points
     if objective is None:
         assert found.objective is None and found.point is None
         return
@@ -129,5 +137,5 @@ def test_every_road_answers_the_models_found_wrong(request, road, name, model, o
         # Not strict: the parallel MIP's runs differ, and some find the
         # optimum before the bad point.
         request.applymarker(pytest.mark.xfail(reason=why, strict=False))
-    fault = road_fault(model, road, str(tmp_path), objective, listed.point)
+    fault = road_fault(model, road, str(tmp_path), objective, listed.point if listed.optimal_points == 1 else None)
     assert fault is None, f"{name}: {fault}"
