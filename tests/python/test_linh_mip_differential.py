@@ -2,8 +2,10 @@
 on small random MIPs of four families (mip_families), on every MIP road:
 serial, restarts off, symmetry off, PLPS in front, and the parallel MIP on
 2 and 4 threads. Each road answers OPTIMUM at a feasible point of the listed
-optimum, or INFEASIBLE where no point is feasible. The seeds are fixed; the
-long run over many seeds is benchmarks/mip/run_mip_differential.py."""
+optimum, or INFEASIBLE where no point is feasible, and no step of its search
+removes the listed optimum before its incumbent is as good (the MIP's
+known-point check). The seeds are fixed; the long run over many seeds is
+benchmarks/mip/run_mip_differential.py."""
 
 from __future__ import annotations
 
