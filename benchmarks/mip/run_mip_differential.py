@@ -3,9 +3,9 @@
 checked by listing their points, and the corpus MIP files checked against
 MANIFEST.tsv and their known feasible points.
 
-    run_mip_differential.py [--seeds 0:200] [--families cover_slack,equality] [--extra 0] [--roads serial,pmip 2]
-                            [--reduce] [--no-known-point] [--corpus] [--bench CORPUS] [--timeout 60] [--only p0033,regress_mas74]
-                            [--jobs 1] [--set KEY=VALUE ...]
+    run_mip_differential.py [--seeds 0:200] [--families cover_slack,equality] [--extra 0 | --cross 12]
+                            [--roads serial,pmip 2] [--reduce] [--no-known-point] [--corpus [--no-generated]] [--bench CORPUS]
+                            [--timeout 60] [--only p0033,regress_mas74] [--jobs 1] [--set KEY=VALUE ...]
 
 The roads are those of the differential test (tests/python/mip_roads.py):
 serial, restarts off ("linh.mip_allow_restart" false), symmetry off
@@ -21,23 +21,30 @@ points to list), models the search has more to do on. Each solve checks its
 steps against the listed optimal point where the model has only one
 ("linh.mip_known_point_file"; dual reductions may remove one of several
 optima; not with PLPS in front, nor with --no-known-point): the error line
-that names the first step removing it is printed with the wrong answer. A wrong answer is an outcome other than OPTIMUM at a feasible point
-of the listed optimum (INFEASIBLE on an infeasible model); each is printed
+that names the first step removing it is printed with the wrong answer.
+A wrong answer is an outcome other than OPTIMUM at a feasible point of the
+listed optimum (INFEASIBLE on an infeasible model); each is printed
 with the model's family and seed, and with --reduce also as the smallest
 model found that the road still answers wrongly: rows dropped and columns
 fixed at the listed optimum's values one at a time while the road stays
 wrong (the optimum listed again for each try).
 
+With --cross N the models get N more columns than can be listed, and the
+roads are checked against each other instead: a road is wrong when it
+answers OPTIMUM at a point that is not feasible, at an objective worse than
+a feasible point another road found, or INFEASIBLE where another road found
+a feasible point.
+
 With --corpus every MIP file of the manifest (or --only) runs on every road
-as a whole process ("linh.time_limit" --timeout; --jobs of them at once:
-the outcomes, not the times, are what this counts); a file with a known
-point (mip/<name>.sol) is solved with the known-point check on it. A wrong answer is an
-OPTIMUM whose objective differs from the manifest's (1e-6 relative, or less
-than a unit of the manifest value's last decimal place, which cuts some
+as a whole process ("linh.time_limit" --timeout; --jobs of them at once: the
+outcomes, not the times, are what this counts); a file with a known point
+(mip/<name>.sol) is solved with the known-point check on it. A wrong answer
+is an OPTIMUM whose objective differs from the manifest's (1e-6 relative, or
+less than a unit of the manifest value's last decimal place, which cuts some
 optima off) or is worse than the objective of the file's known point
 (mip/<name>.sol, the `column value` lines the regression files come with;
-the files minimise). A run that ends at the
-time limit is counted apart, not as wrong.
+the files minimise). A run that ends at the time limit is counted apart, not
+as wrong.
 
 Printed: per road and family the models, the infeasible ones and the wrong
 answers, and the seconds the road took; then per road and corpus file the
@@ -67,11 +74,12 @@ sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "python"))
 from corpus import corpus_dir  # noqa: E402
-from mip_families import FAMILIES, MAX_POINTS, brute_force, generate, lp_text  # noqa: E402
-from mip_roads import BASE_KEYS, KNOWN_POINT_ROADS, ROADS, answer_fault, error_lines, solve  # noqa: E402
+from mip_families import (  # noqa: E402
+    FAMILIES, MAX_POINTS, brute_force, generate, lp_text, objective_value, point_faults)
+from mip_roads import (  # noqa: E402
+    BASE_KEYS, INFEASIBLE, KNOWN_POINT_ROADS, OPTIMUM, ROADS, answer_fault, error_lines, solve)
 from run_mip_bench import agrees, instance_names, read_manifest, run_manager, short_name, unpack  # noqa: E402
 
-OPTIMUM = 30
 
 
 def seed_list(text):
@@ -139,7 +147,8 @@ def run_generated(args, roads, work):
                         print(f"  reduced ({len(small.rows)} rows):\n{lp_text(small)}", flush=True)
             seconds = time.perf_counter() - start
             print(f"{road:14s} {family:14s} {count:6d} {infeasible:10d} {bad:5d} {seconds:8.1f}", flush=True)
-        print(f"{road:14s} {'(all)':14s} {len(seeds) * len(families):6d} {sum(v.objective is None for v in listed.values()):10d} "
+        infeasible = sum(v.objective is None for v in listed.values())
+        print(f"{road:14s} {'(all)':14s} {len(seeds) * len(families):6d} {infeasible:10d} "
               f"{len(wrong) - road_wrong:5d} {time.perf_counter() - road_start:8.1f}", flush=True)
     print(f"generated: {len(wrong)} wrong answers" + ("" if not wrong else ": " + ", ".join(
         f"{road} {family} {seed}" for road, family, seed, _ in wrong)))
@@ -173,6 +182,38 @@ def known_point_objective(bench, name):
                     if row == objective_row:
                         total += float(value) * values.get(parts[0], 0.0)
     return total
+
+
+def run_cross(args, roads, work):
+    """Models too large to list (--cross N extra columns): the roads are
+    checked against each other. A road is wrong when it answers OPTIMUM at a
+    point that is not feasible, or at an objective worse than a feasible
+    point another road found, or INFEASIBLE where another found one."""
+    seeds = seed_list(args.seeds)
+    families = args.families.split(",") if args.families else list(FAMILIES)
+    wrong = {road: [] for road in roads}
+    for family in families:
+        for seed in seeds:
+            model = generate(family, seed, args.cross)
+            answers = {road: solve(model, keys, work) for road, keys in roads.items()}
+            feasible = [a for a in answers.values() if a.point is not None and not point_faults(model, a.point)]
+            sign = 1.0 if model.minimize else -1.0
+            best = min((sign * objective_value(model, a.point) for a in feasible), default=None)
+            for road, answer in answers.items():
+                fault = None
+                if answer.outcome == OPTIMUM and (answer.point is None or point_faults(model, answer.point)):
+                    fault = "OPTIMUM at a point that is not feasible"
+                elif answer.outcome == OPTIMUM and best is not None and not agrees(
+                        sign * objective_value(model, answer.point), best):
+                    fault = f"OPTIMUM {answer.objective}, another road found {sign * best}"
+                elif answer.outcome == INFEASIBLE and best is not None:
+                    fault = f"INFEASIBLE, another road found {sign * best}"
+                if fault is not None:
+                    wrong[road].append(f"{family} {seed}")
+                    print(f"  WRONG {road} {family} seed {seed} (--cross {args.cross}): {fault}", flush=True)
+    for road in roads:
+        print(f"{road:14s} {len(seeds) * len(families):6d} models, {len(wrong[road])} wrong"
+              + (f" ({', '.join(wrong[road])})" if wrong[road] else ""), flush=True)
 
 
 def run_corpus_file(args, name, road, keys, work):
@@ -247,6 +288,8 @@ def main():
     parser.add_argument("--extra", type=int, default=0, help="more columns per model (2**extra times the points)")
     parser.add_argument("--roads", default="", help="comma-separated roads (default all)")
     parser.add_argument("--reduce", action="store_true", help="reduce each wrongly answered model")
+    parser.add_argument("--cross", type=int, default=0, metavar="N",
+                        help="models with N more columns, too many to list: the roads against each other")
     parser.add_argument("--no-known-point", action="store_true", help="solve without the known-point check")
     parser.add_argument("--corpus", action="store_true", help="also run the corpus MIP files on every road")
     parser.add_argument("--no-generated", action="store_true", help="leave the generated models out")
@@ -264,7 +307,9 @@ def main():
     roads = {road: {**ROADS[road], **extra} for road in chosen}
     work = tempfile.mkdtemp(prefix="mip_differential_")
     try:
-        if not args.no_generated:
+        if args.cross:
+            run_cross(args, roads, work)
+        elif not args.no_generated:
             run_generated(args, roads, work)
         if args.corpus:
             run_corpus(args, roads, work)
