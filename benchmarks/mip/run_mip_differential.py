@@ -4,8 +4,9 @@ checked by listing their points, and the corpus MIP files checked against
 MANIFEST.tsv and their known feasible points.
 
     run_mip_differential.py [--seeds 0:200] [--families cover_slack,equality] [--extra 0 | --cross 12]
-                            [--roads serial,pmip 2] [--reduce] [--no-known-point] [--corpus [--no-generated]] [--bench CORPUS]
-                            [--timeout 60] [--only p0033,regress_mas74] [--jobs 1] [--set KEY=VALUE ...]
+                            [--roads serial,pmip 2] [--reduce] [--no-known-point] [--corpus [--no-generated]]
+                            [--bench CORPUS] [--timeout 60] [--only p0033,regress_mas74] [--jobs 1]
+                            [--set KEY=VALUE ...]
 
 The roads are those of the differential test (tests/python/mip_roads.py):
 serial, restarts off ("linh.mip_allow_restart" false), symmetry off
