@@ -13,8 +13,8 @@ import math
 
 import pytest
 
-from mip_families import FAMILIES, MAX_POINTS, Model, brute_force, generate, lp_text
-from mip_roads import ROADS, road_fault
+from mip_families import FAMILIES, MAX_POINTS, Model, brute_force, generate, lp_text, objective_value, point_faults
+from mip_roads import OPTIMUM, ROADS, road_fault, solve
 
 # (family, seed, extra columns): ten models of each family and three with
 # three more columns, for a search with more to do than presolve leaves.
@@ -141,3 +141,29 @@ def test_every_road_answers_the_models_found_wrong(request, road, name, model, o
         request.applymarker(pytest.mark.xfail(reason=why, strict=False))
     fault = road_fault(model, road, str(tmp_path), objective, listed.point if listed.optimal_points == 1 else None)
     assert fault is None, f"{name}: {fault}"
+
+
+# Models too large to list, from the long run's roads-against-each-other
+# mode: (family, seed, extra columns, the objective of a feasible point the
+# serial road finds, the roads that answer them wrongly, why). Each road must
+# answer OPTIMUM at a feasible point at least as good as that one.
+CROSS: list[tuple[str, int, int, float, set[str], str]] = [
+    ("equality", 15, 30, 70.0, {"plps"}, "with PLPS in front the search proves 67 optimal"),
+    ("general_mixed", 45, 30, 85.0, {"pmip 2", "pmip 4"},
+     "the parallel MIP answers 85.000001 at a point 2.5e-6 outside row r2"),
+]
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+@pytest.mark.parametrize("family, seed, extra, known, failing, why", CROSS, ids=[f"{c[0]} {c[1]}" for c in CROSS])
+def test_every_road_reaches_a_known_point_of_larger_models(request, road, family, seed, extra, known, failing, why,
+                                                           tmp_path):
+    model = generate(family, seed, extra)
+    if road in failing:
+        # Not strict: the parallel MIP's runs differ.
+        request.applymarker(pytest.mark.xfail(reason=why, strict=False))
+    answer = solve(model, ROADS[road], str(tmp_path))
+    assert answer.outcome == OPTIMUM and answer.point is not None, answer
+    assert point_faults(model, answer.point) == []
+    sign = 1.0 if model.minimize else -1.0
+    assert sign * objective_value(model, answer.point) <= sign * known + 1e-6 * max(1.0, abs(known))
