@@ -144,13 +144,20 @@ def test_every_road_answers_the_models_found_wrong(request, road, name, model, o
 
 
 # Models too large to list, from the long run's roads-against-each-other
-# mode: (family, seed, extra columns, the objective of a feasible point the
-# serial road finds, the roads that answer them wrongly, why). Each road must
+# mode: (family, seed, extra columns, the objective of a feasible point a
+# road finds, the roads that answer them wrongly, why). Each road must
 # answer OPTIMUM at a feasible point at least as good as that one.
 CROSS: list[tuple[str, int, int, float, set[str], str]] = [
     ("equality", 15, 30, 70.0, {"plps"}, "with PLPS in front the search proves 67 optimal"),
     ("general_mixed", 45, 30, 85.0, {"pmip 2", "pmip 4"},
      "the parallel MIP answers 85.000001 at a point 2.5e-6 outside row r2"),
+    # The known-point check names a path-aggregation cut that removes the
+    # parallel MIP's point of -44; the serial search then proves -41.
+    ("equality", 189, 30, -44.0, {"serial", "restarts off", "symmetry off", "plps", "pmip 2", "pmip 4"},
+     "a path-aggregation cut removes the point of -44"),
+    # Without restarts a tableau cut removes the serial road's point of 72
+    # (the known-point check names it); the search then proves 68.
+    ("equality", 95, 30, 72.0, {"restarts off"}, "a tableau cut removes the point of 72"),
 ]
 
 
