@@ -205,8 +205,11 @@ bool lp_model::solution_verification(bool show, double in_eps) const {
     if (invalid_vars != 0)
         ZB_LOG_CORE(warning, "Verification of variable limits failed: invalid vars = %zd", invalid_vars);
 
+    // Inequality rows get a hundredth of eps, more in proportion to an
+    // objective above 1 in size; never less, so an optimum of 0 reached with
+    // round-off (|o| about 1e-15) does not shrink the tolerance to nothing.
     const double o = solution.get_objective_value();
-    const double row_tol = is_near_zero(o) ? eps * 0.01 : std::fabs(eps * o * 0.01);
+    const double row_tol = eps * 0.01 * std::max(1.0, std::fabs(o));
     // Row activities in one pass down the columns. Each row still adds its
     // terms by rising column, as a walk along the row would, so the sums are
     // the same to the last bit.

@@ -350,13 +350,19 @@ TEST(lp_model_verification, inequality_rows_get_a_tolerance_relative_to_the_obje
         double y0, y1, objective;
         bool ok;
     };
-    // eps 1e-6: inequality rows pass within |eps * objective * 0.01| (1e-5
-    // for an objective of 1000, 1e-8 for 0), equality rows within eps.
+    // eps 1e-6: inequality rows pass within eps * 0.01 * max(1, |objective|)
+    // (1e-5 for an objective of 1000, 1e-8 for one of 1 or less, 0 too),
+    // equality rows within eps.
     const tolerance_case cases[] = {
         {"inequality inside the relative tolerance", 10 + 9e-6, 3, 1000, true},
         {"inequality beyond it", 10 + 2e-5, 3, 1000, false},
         {"inequality with a zero objective", 10 + 9e-6, 3, 0, false},
         {"inequality within eps / 100 for a zero objective", 10 + 9e-9, 3, 0, true},
+        // An optimum of 0 reached with round-off: the row's own round-off
+        // passes, as it does at 0.
+        {"inequality within eps / 100 for an objective of 7e-15", 10 + 9e-9, 3, 7e-15, true},
+        {"inequality within eps / 100 for an objective of -0.5", 10 + 9e-9, 3, -0.5, true},
+        {"inequality beyond eps / 100 for an objective of 0.5", 10 + 2e-8, 3, 0.5, false},
         {"equality within eps", 10, 3 + 9e-7, 1000, true},
         {"equality beyond eps", 10, 3 + 2e-6, 1000, false},
     };

@@ -106,9 +106,12 @@ bool HgMipSolver::solutionFeasible(const HgLp* lp, const std::vector<double>& x,
             integralityViolation_ = std::max(std::fabs(value - std::round(value)), integralityViolation_);
         const double lower = lp->col_lower_[j];
         const double upper = lp->col_upper_[j];
-        if (value < lower - tol)
+        // Each violation is the difference tested against tol, as the final
+        // check of the answer counts it: `value < lower - tol` rounds
+        // lower - tol and passes points that check then finds outside.
+        if (lower - value > tol)
             boundViolation_ = std::max(lower - value, boundViolation_);
-        else if (value > upper + tol)
+        else if (value - upper > tol)
             boundViolation_ = std::max(value - upper, boundViolation_);
     }
     std::vector<double> computed;
@@ -121,9 +124,9 @@ bool HgMipSolver::solutionFeasible(const HgLp* lp, const std::vector<double>& x,
         const double activity = (*rowValues)[i];
         const double lower = lp->row_lower_[i];
         const double upper = lp->row_upper_[i];
-        if (activity < lower - tol)
+        if (lower - activity > tol)
             rowViolation_ = std::max(lower - activity, rowViolation_);
-        else if (activity > upper + tol)
+        else if (activity - upper > tol)
             rowViolation_ = std::max(activity - upper, rowViolation_);
     }
     return tol >= boundViolation_ && tol >= integralityViolation_ && tol >= rowViolation_;

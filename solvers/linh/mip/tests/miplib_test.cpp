@@ -2,6 +2,8 @@
 // solved by its branch and cut: the optimum stated in the corpus manifest is
 // reached (1e-6 relative), and the solution is checked against the model as
 // read (bounds, integrality, rows), apart from the solver's own checks.
+// Without restarts, the steps of the search are checked against the
+// optimum found with them (the known-point check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "core/testing/gunzip.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
+#include "solvers/linh/mip/tests/known_point_fixture.h"
 #include "solvers/linh/simplex/tests/netlib_fixture.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 #include "solvers/testing/linh_lp.h"
@@ -25,9 +28,11 @@ namespace linh {
 namespace {
 
 // Solves corpus file mip/miplib3_<name>.mps.gz with the options set by
-// configure and checks the solution and its objective against the manifest.
+// configure and checks the solution and its objective against the manifest;
+// with a path in `pointFile`, writes the solution there as a known point.
 void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std::string, double>& optima,
-                         const std::string& name, const std::function<void(linh_solver&)>& configure) {
+                         const std::string& name, const std::function<void(linh_solver&)>& configure,
+                         const std::string& pointFile = "") {
     const std::string file = "mip/miplib3_" + name + ".mps.gz";
     ASSERT_EQ(optima.count(file), 1u);
     const std::string mps = folder / (name + ".mps");
@@ -52,6 +57,7 @@ void expectStatedOptimum(const zb::testing::temp_dir& folder, const std::map<std
     const double tolerance = 1e-6 * std::max(1.0, std::fabs(expected));
     EXPECT_NEAR(check.objective, expected, tolerance);
     EXPECT_NEAR(solver.getInfo().objective_function_value, expected, tolerance);
+    if (!pointFile.empty()) testing::writeKnownPoint(pointFile, model, x);
 }
 
 TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution) {
@@ -61,15 +67,22 @@ TEST(linh_miplib, quick_files_reach_the_stated_optimum_with_a_feasible_solution)
     // Restarts from the root on a re-presolved model change the path, never
     // the optimum. Each restart logs the size of the model presolved again:
     // with restarts allowed some of these files restart, without none does.
+    // The optimum found with restarts is the known point of the run without:
+    // no step of it may remove that point before its incumbent is as good.
     for (const bool restarts : {true, false}) {
         std::string restarted;
         for (const char* name : {"p0033", "stein27", "flugpl", "lseu", "egout", "mod008", "p0201", "enigma"}) {
             SCOPED_TRACE(std::string(name) + (restarts ? " with restarts" : " without restarts"));
             testing::linh_log_root root;
-            expectStatedOptimum(folder, optima, name, [&](linh_solver& solver) {
-                solver.setOptionValue("mip_allow_restart", restarts);
-                solver.setOptionValue("output_flag", true);
-            });
+            const std::string point = folder / (std::string(name) + ".sol");
+            expectStatedOptimum(
+                folder, optima, name,
+                [&](linh_solver& solver) {
+                    solver.setOptionValue("mip_allow_restart", restarts);
+                    solver.setOptionValue("output_flag", true);
+                    if (!restarts) solver.setOptionValue("mip_known_point_file", point);
+                },
+                restarts ? point : "");
             if (!root.log().lines_with("After restart   : MIP model has").empty()) restarted += std::string(" ") + name;
         }
         if (restarts)

@@ -1,0 +1,383 @@
+"""Small random MIPs in the shapes of the MIPLIB models a branch and cut
+gets wrong most easily, and their optimum by listing every point.
+
+Four families, each a function of a seeded ``random.Random``:
+
+- ``cover_slack``: binary columns in covering rows that a continuous slack
+  column (coefficient 1 in every row, the objective's main term) closes, a
+  cardinality row over the binaries, and a tiny objective term per binary;
+  or, drawn as the other half of the family, knapsack rows whose capacity a
+  binary big-M column raises at a price, with a continuous overflow column.
+- ``general_mixed``: general integer columns with negative and positive
+  bounds in rows of mixed signs (less, greater, equal), at times with a
+  continuous column.
+- ``cover_pack``: binary columns in set packing and set covering rows with
+  a knapsack or cardinality side row.
+- ``equality``: binary and small general integer columns in equality rows
+  (mostly through a drawn point, at times one off it) beside inequality
+  rows, at times with a continuous column in an equality row.
+
+A model has at most one continuous column, and every column has finite
+bounds: for each point of the integer columns, the rows bound the continuous
+column to an interval and its best value is an end of it, so ``brute_force``
+is exact, with no LP of its own. Every coefficient is an integer (the
+objective's tiny terms are multiples of 1/64), so the listing's sums are
+exact or off by round-off only."""
+
+from __future__ import annotations
+
+import math
+import random
+from dataclasses import dataclass, field
+
+import numpy as np
+
+# A row or a bound holds within this much in the listing and the point check.
+ROW_TOLERANCE = 1e-9
+# About the most integer points a model of a family has (without extra
+# columns), so that listing them stays quick.
+MAX_POINTS = 1 << 14
+
+
+@dataclass
+class Model:
+    """A MIP: min (or max) c x over lower <= x <= upper, row_lower <= A x <=
+    row_upper (an infinite side is open), integer[j] for an integer column."""
+
+    name: str
+    minimize: bool
+    objective: list[float]
+    lower: list[float]
+    upper: list[float]
+    integer: list[bool]
+    rows: list[list[float]] = field(default_factory=list)
+    row_lower: list[float] = field(default_factory=list)
+    row_upper: list[float] = field(default_factory=list)
+
+    @property
+    def num_col(self) -> int:
+        return len(self.objective)
+
+    def add_row(self, coefficients, lower=-math.inf, upper=math.inf):
+        self.rows.append([float(a) for a in coefficients])
+        self.row_lower.append(float(lower))
+        self.row_upper.append(float(upper))
+
+    def without_row(self, i: int) -> "Model":
+        """The model with row i dropped."""
+        keep = [k for k in range(len(self.rows)) if k != i]
+        return Model(self.name, self.minimize, list(self.objective), list(self.lower), list(self.upper),
+                     list(self.integer), [list(self.rows[k]) for k in keep], [self.row_lower[k] for k in keep],
+                     [self.row_upper[k] for k in keep])
+
+    def with_column_fixed(self, j: int, value: float) -> "Model":
+        """The model with column j fixed at `value` (its bounds both set)."""
+        lower, upper = list(self.lower), list(self.upper)
+        lower[j] = upper[j] = float(value)
+        return Model(self.name, self.minimize, list(self.objective), lower, upper, list(self.integer),
+                     [list(r) for r in self.rows], list(self.row_lower), list(self.row_upper))
+
+
+def _number(value: float) -> str:
+    return repr(int(value)) if float(value).is_integer() else repr(float(value))
+
+
+def _expression(coefficients, every_column: bool = False) -> str:
+    terms = [f"{'-' if a < 0 else '+'} {_number(abs(a))} x{j}" for j, a in enumerate(coefficients)
+             if every_column or a != 0.0]
+    if not terms:
+        return "0 x0"
+    text = " ".join(terms)
+    return text[2:] if text.startswith("+ ") else text
+
+
+def lp_text(model: Model) -> str:
+    """The model in LP file format; columns x0, x1, ..., rows r0, r1, ...;
+    a row with both sides finite and apart is written as two rows. The
+    objective names every column, a zero coefficient too, so that a reader
+    numbers the columns in this order."""
+    lines = ["Minimize" if model.minimize else "Maximize", f" obj: {_expression(model.objective, True)}", "Subject To"]
+    for i, row in enumerate(model.rows):
+        lo, up, expression = model.row_lower[i], model.row_upper[i], _expression(row)
+        if lo == up:
+            lines.append(f" r{i}: {expression} = {_number(lo)}")
+            continue
+        if math.isfinite(lo):
+            lines.append(f" r{i}{'l' if math.isfinite(up) else ''}: {expression} >= {_number(lo)}")
+        if math.isfinite(up):
+            lines.append(f" r{i}{'u' if math.isfinite(lo) else ''}: {expression} <= {_number(up)}")
+    lines.append("Bounds")
+    for j in range(model.num_col):
+        lines.append(f" {_number(model.lower[j])} <= x{j} <= {_number(model.upper[j])}")
+    general = [f"x{j}" for j in range(model.num_col) if model.integer[j]]
+    if general:
+        lines += ["General", " " + " ".join(general)]
+    lines.append("End")
+    return "\n".join(lines) + "\n"
+
+
+def solution_text(model: Model, point) -> str:
+    """A point as `column value` lines, one per nonzero column."""
+    return "".join(f"x{j} {_number(v)}\n" for j, v in enumerate(point) if v != 0.0)
+
+
+@dataclass
+class Optimum:
+    """What listing the points found: the number of feasible integer points,
+    the optimal objective, one optimal point (None when infeasible) and the
+    number of points of the integer columns at the optimal objective."""
+
+    feasible_points: int
+    objective: float | None
+    point: list[float] | None
+    optimal_points: int = 0
+
+
+def brute_force(model: Model, max_points: int = 4 * MAX_POINTS) -> Optimum:
+    """The optimum of the model by listing every point of its integer
+    columns (at most `max_points`, in blocks); the one continuous column, if
+    any, takes the best end of the interval the rows leave it."""
+    integer = [j for j in range(model.num_col) if model.integer[j]]
+    continuous = [j for j in range(model.num_col) if not model.integer[j]]
+    if len(continuous) > 1:
+        raise ValueError("brute_force takes at most one continuous column")
+    ranges = [np.arange(math.ceil(model.lower[j]), math.floor(model.upper[j]) + 1, dtype=float) for j in integer]
+    count = math.prod(len(r) for r in ranges)
+    if count > max_points:
+        raise ValueError(f"the model has {count} integer points, too many to list")
+    a = np.array(model.rows, dtype=float).reshape(len(model.rows), model.num_col)
+    sign = 1.0 if model.minimize else -1.0
+    found, best_value, best_point, ties = 0, math.inf, None, 0
+    for first in range(0, count, BLOCK):
+        points = _block(ranges, first, min(count, first + BLOCK))
+        feasible, value, y = _evaluate(model, a, sign, integer, continuous, points)
+        found += int(feasible.sum())
+        if feasible.any():
+            at = int(np.argmin(np.where(feasible, value, np.inf)))
+            near = OBJECTIVE_TIE * max(1.0, abs(float(value[at])))
+            if value[at] < best_value - near:
+                ties = 0
+            if value[at] <= best_value + near:
+                ties += int(np.sum(feasible & (value <= value[at] + near)))
+            if value[at] < best_value:
+                best_value = float(value[at])
+                best_point = [0.0] * model.num_col
+                for position, j in enumerate(integer):
+                    best_point[j] = float(points[at, position])
+                if continuous:
+                    best_point[continuous[0]] = float(y[at])
+    if best_point is None:
+        return Optimum(0, None, None)
+    return Optimum(found, sign * best_value, best_point, ties)
+
+
+# Points listed at once.
+BLOCK = 1 << 16
+# Objective values this close (relative) are the same optimum.
+OBJECTIVE_TIE = 1e-9
+
+
+def _block(ranges, first: int, last: int):
+    """Points first..last-1 of the listing, first column slowest."""
+    index = np.arange(first, last)
+    points = np.empty((last - first, len(ranges)))
+    for position in reversed(range(len(ranges))):
+        index, digit = np.divmod(index, len(ranges[position]))
+        points[:, position] = ranges[position][digit]
+    return points
+
+
+def _evaluate(model: Model, a, sign: float, integer, continuous, points):
+    """Which points are feasible, their objective (times `sign`) and the
+    continuous column's value at each."""
+    lo, up = np.array(model.row_lower, dtype=float), np.array(model.row_upper, dtype=float)
+    count = len(points)
+    activity = points @ a[:, integer].T
+    value = points @ (sign * np.array(model.objective)[integer])
+    feasible = np.ones(count, dtype=bool)
+    y = np.zeros(count)
+    if continuous:
+        k = continuous[0]
+        column = a[:, k]
+        y_lo = np.full(count, model.lower[k])
+        y_up = np.full(count, model.upper[k])
+        for i, coefficient in enumerate(column):
+            if coefficient == 0.0:
+                continue
+            first, second = (lo[i] - activity[:, i]) / coefficient, (up[i] - activity[:, i]) / coefficient
+            if coefficient < 0.0:
+                first, second = second, first
+            y_lo = np.maximum(y_lo, first)
+            y_up = np.minimum(y_up, second)
+        feasible &= y_lo <= y_up + ROW_TOLERANCE
+        cost = sign * model.objective[k]
+        y = np.clip(np.where(cost >= 0.0, y_lo, y_up), model.lower[k], model.upper[k])
+        value = value + cost * y
+        activity = activity + np.outer(y, column)
+    feasible &= np.all(activity >= lo - ROW_TOLERANCE, axis=1) & np.all(activity <= up + ROW_TOLERANCE, axis=1)
+    return feasible, value, y
+
+
+def point_faults(model: Model, point, tolerance: float = 1e-6) -> list[str]:
+    """What is wrong with a point of the model: a bound, an integrality or a
+    row it breaks by more than `tolerance`; empty when it is feasible."""
+    faults = []
+    if len(point) != model.num_col:
+        return [f"the point has {len(point)} values for {model.num_col} columns"]
+    for j, v in enumerate(point):
+        if not model.lower[j] - tolerance <= v <= model.upper[j] + tolerance:
+            faults.append(f"x{j} = {v} is outside [{model.lower[j]}, {model.upper[j]}]")
+        if model.integer[j] and abs(v - round(v)) > tolerance:
+            faults.append(f"x{j} = {v} is not integer")
+    for i, row in enumerate(model.rows):
+        activity = sum(a * v for a, v in zip(row, point))
+        if not model.row_lower[i] - tolerance <= activity <= model.row_upper[i] + tolerance:
+            faults.append(f"row r{i}: activity {activity} is outside [{model.row_lower[i]}, {model.row_upper[i]}]")
+    return faults
+
+
+def objective_value(model: Model, point) -> float:
+    return float(sum(c * v for c, v in zip(model.objective, point)))
+
+
+def cover_slack(rng: random.Random, name: str, extra: int) -> Model:
+    if rng.random() < 0.5:
+        return _covering_with_slack(rng, name, extra)
+    return _knapsack_with_big_m(rng, name, extra)
+
+
+def _covering_with_slack(rng: random.Random, name: str, extra: int) -> Model:
+    n, m = rng.randint(9, 13) + extra, rng.randint(3, 6)
+    # Weights in the thousands, as in the models this family copies, or small.
+    scale = rng.choice([1, 1, 50])
+    weight = [scale * rng.randint(20, 120) for _ in range(n)]
+    tiny = [rng.randint(0, 3) / 64.0 for _ in range(n)]
+    # The slack's bound: loose, or as good as none (1e12, as in those models).
+    big = rng.choice([10 * sum(weight), 10**12])
+    model = Model(name, True, tiny + [1.0], [0.0] * (n + 1), [1.0] * n + [float(big)], [True] * n + [False])
+    cardinality = rng.randint(2, max(2, n // 2))
+    model.add_row([1.0] * n + [0.0], upper=cardinality)
+    for _ in range(m):
+        # Most rows share the column weights; a few entries differ, or miss.
+        row = [w if rng.random() < 0.7 else rng.choice([0, scale * rng.randint(5, 130)]) for w in weight]
+        target = int(sum(sorted(row, reverse=True)[:cardinality]) * rng.uniform(0.6, 1.05))
+        model.add_row(row + [1.0], lower=target)
+    return model
+
+
+def _knapsack_with_big_m(rng: random.Random, name: str, extra: int) -> Model:
+    n, m = rng.randint(8, 12) + extra, rng.randint(2, 4)
+    value = [rng.randint(5, 40) for _ in range(n)]
+    big_m = rng.randint(10, 60)
+    overflow_cap = rng.randint(0, 15)
+    # Columns: the items, the big-M column z, the continuous overflow y.
+    model = Model(name, False, value + [-float(rng.randint(5, 80)), -float(rng.randint(1, 6))], [0.0] * (n + 2),
+                  [1.0] * (n + 1) + [float(overflow_cap)], [True] * (n + 1) + [False])
+    for _ in range(m):
+        weights = [rng.randint(0, 30) for _ in range(n)]
+        capacity = int(sum(weights) * rng.uniform(0.25, 0.6))
+        model.add_row(weights + [-float(big_m), -1.0], upper=capacity)
+    if rng.random() < 0.5:
+        # Big-M capacity only for items in a drawn group: z allows them.
+        group = [1.0 if rng.random() < 0.4 else 0.0 for _ in range(n)]
+        model.add_row(group + [-float(n), 0.0], upper=0.0)
+    return model
+
+
+def general_mixed(rng: random.Random, name: str, extra: int) -> Model:
+    n = rng.randint(4, 7) + extra
+    lower, upper = [], []
+    for _ in range(n):
+        lo = rng.randint(-3, 1)
+        lower.append(float(lo))
+        upper.append(float(lo + rng.randint(1, 5)))
+    while math.prod(int(u - lo) + 1 for lo, u in zip(lower, upper)) > MAX_POINTS << extra:
+        upper[rng.randrange(n)] -= 1.0
+        upper = [max(u, lo) for lo, u in zip(lower, upper)]
+    integer = [True] * n
+    objective = [float(rng.randint(-9, 9)) for _ in range(n)]
+    if rng.random() < 0.5:
+        lower.append(float(rng.randint(-5, 0)))
+        upper.append(lower[-1] + float(rng.randint(2, 12)))
+        integer.append(False)
+        objective.append(float(rng.randint(-4, 4)))
+    model = Model(name, rng.random() < 0.5, objective, lower, upper, integer)
+    anchor = [rng.uniform(lo, up) for lo, up in zip(lower, upper)]
+    anchor = [round(v) if integer[j] else v for j, v in enumerate(anchor)]
+    for _ in range(rng.randint(3, 6)):
+        row = [float(rng.randint(-5, 5)) if rng.random() < 0.7 else 0.0 for _ in range(model.num_col)]
+        activity = sum(a * v for a, v in zip(row, anchor))
+        kind = rng.random()
+        if kind < 0.15 and all(integer):
+            model.add_row(row, lower=activity, upper=activity)
+        elif kind < 0.55:
+            model.add_row(row, upper=math.floor(activity) + rng.randint(0, 3))
+        elif kind < 0.9:
+            model.add_row(row, lower=math.ceil(activity) - rng.randint(0, 3))
+        else:
+            model.add_row(row, lower=math.ceil(activity) - rng.randint(0, 2),
+                          upper=math.floor(activity) + rng.randint(0, 2))
+    return model
+
+
+def cover_pack(rng: random.Random, name: str, extra: int) -> Model:
+    n = rng.randint(9, 14) + extra
+    minimize = rng.random() < 0.5
+    objective = [float(rng.randint(-10, 10)) for _ in range(n)]
+    model = Model(name, minimize, objective, [0.0] * n, [1.0] * n, [True] * n)
+    for _ in range(rng.randint(3, 8)):
+        members = rng.sample(range(n), rng.randint(2, 4))
+        row = [1.0 if j in members else 0.0 for j in range(n)]
+        if rng.random() < 0.5:
+            model.add_row(row, upper=1.0)
+        else:
+            model.add_row(row, lower=1.0)
+    if rng.random() < 0.5:
+        weights = [float(rng.randint(1, 20)) for _ in range(n)]
+        model.add_row(weights, upper=int(sum(weights) * rng.uniform(0.2, 0.5)))
+    else:
+        model.add_row([1.0] * n, lower=rng.randint(1, 3), upper=rng.randint(3, n // 2 + 1))
+    return model
+
+
+def equality(rng: random.Random, name: str, extra: int) -> Model:
+    n = rng.randint(6, 10) + extra
+    upper = [1.0 if rng.random() < 0.6 else float(rng.randint(2, 3)) for _ in range(n)]
+    while math.prod(int(u) + 1 for u in upper) > MAX_POINTS << extra:
+        upper[upper.index(max(upper))] -= 1.0
+    lower, integer = [0.0] * n, [True] * n
+    objective = [float(rng.randint(-8, 8)) for _ in range(n)]
+    with_continuous = rng.random() < 0.4
+    if with_continuous:
+        lower.append(0.0)
+        upper.append(float(rng.randint(3, 10)))
+        integer.append(False)
+        objective.append(float(rng.randint(-3, 3)))
+    model = Model(name, rng.random() < 0.5, objective, lower, upper, integer)
+    anchor = [float(rng.randint(0, int(u))) for u in upper[:n]] + ([rng.randint(0, int(upper[-1]))]
+                                                                    if with_continuous else [])
+    for i in range(rng.randint(1, 3)):
+        row = [float(rng.randint(1, 9)) if rng.random() < 0.6 else 0.0 for _ in range(n)]
+        if with_continuous:
+            row.append(float(rng.choice([-1, 1, 2])) if i == 0 else 0.0)
+        # Now and then a right-hand side off the drawn point, which may leave
+        # no integer point at all.
+        rhs = sum(a * v for a, v in zip(row, anchor)) + (rng.choice([-1, 1]) if rng.random() < 0.15 else 0)
+        model.add_row(row, lower=rhs, upper=rhs)
+    for _ in range(rng.randint(1, 3)):
+        row = [float(rng.randint(-6, 6)) for _ in range(model.num_col)]
+        activity = sum(a * v for a, v in zip(row, anchor))
+        model.add_row(row, upper=activity + rng.randint(0, 4))
+    return model
+
+
+FAMILIES = {"cover_slack": cover_slack, "general_mixed": general_mixed, "cover_pack": cover_pack,
+            "equality": equality}
+
+
+def generate(family: str, seed: int, extra: int = 0) -> Model:
+    """The model of a family drawn with the seed (the same on every run);
+    `extra` more columns make it up to 2**extra times as many points to list
+    (brute_force takes them with max_points = 4 * MAX_POINTS << extra)."""
+    name = f"{family}_{seed}" + (f"_{extra}" if extra else "")
+    return FAMILIES[family](random.Random(f"{family}:{seed}:{extra}" if extra else f"{family}:{seed}"), name, extra)
