@@ -41,10 +41,15 @@ def ziru(args, tmp_path, text):
         pytest.param(["-ziru.ziru_algorithm_type=6", "-ziru.cardinality_encoding=0"], UNWEIGHTED, 1,
                      "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (1).",
                      id="oll_iter_encoding"),
-        # Fractional weights are refused, the top weight too.
+        # Fractional weights are refused with their line, the top weight too.
         pytest.param([], "p wcnf 2 2 3.5\n4 1 0\n2 -1 0\n", 1,
                      "Fractional top weight (3.5) is not supported: the top weight must be a whole number, as every "
-                     "weight.", id="fractional_top"),
+                     "weight. __ Info: {Line number <1>; pos in line <11>; file global pos <11>; line data "
+                     "\"p wcnf 2 2 3.5\"; err desc <Top weight <3.5> is not a whole number> }", id="fractional_top"),
+        pytest.param([], "p wcnf 2 3\nh 2 0\n3 1 0\n2.50 -1 0\n", 1,
+                     "Fractional soft clause weights are not supported: every weight must be a whole number. __ Info: "
+                     "{Line number <4>; pos in line <0>; file global pos <23>; line data \"2.50 -1 0\"; err desc "
+                     "<Weight <2.50> is not a whole number> }", id="fractional_weight"),
     ],
 )
 def test_a_refused_run_gives_its_reason_on_standard_error(tmp_path, args, text, code, error):

@@ -79,9 +79,20 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     }
     if (s.get_fractional_mode()) {
         // The search counts whole weights: a rounded or scaled fraction
-        // would be solved and reported as another problem.
+        // would be solved and reported as another problem. A file's line is
+        // named; a storage built by a caller names the first such weight.
+        std::string where = parser.fractional_weight_place;
+        if (where.empty()) {
+            const auto& softs = s.get_soft_clauses();
+            for (std::size_t i = 0; i < softs.size(); ++i) {
+                if (softs[i].weight == std::trunc(softs[i].weight)) continue;
+                where = zb::ssb("{soft clause <%zu>; weight <%.17g> }", i + 1, softs[i].weight).c_str();
+                break;
+            }
+        }
         ZB_LOG_AS(msat, error, "fill_maxsat_formula",
-                  "Fractional soft clause weights are not supported: every weight must be a whole number.");
+                  "Fractional soft clause weights are not supported: every weight must be a whole number.%s%s",
+                  where.empty() ? "" : " __ Info: ", where);
         return false;
     }
     // The top weight follows the rule of the weights: a fractional one
