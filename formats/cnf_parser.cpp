@@ -124,6 +124,17 @@ const char* cnf_parser::get_info_block() const {
         .c_str();
 }
 
+std::string cnf_parser::place_of(std::uint64_t start, const std::string& desc) {
+    const std::uint64_t pos = pos_in_line;
+    std::string kept = std::move(err_desc);
+    pos_in_line = start;
+    err_desc = desc;
+    std::string place = get_info_block();
+    pos_in_line = pos;
+    err_desc = std::move(kept);
+    return place;
+}
+
 // ---- loading -------------------------------------------------------------------
 
 bool cnf_parser::load_cnf_data() {
@@ -364,6 +375,8 @@ void cnf_parser::reset_context() {
     line_number = 0;
     if (line_data != nullptr) line_data->clear();
     err_desc.clear();
+    fractional_weight_place.clear();
+    fractional_top_place.clear();
     format = input_sat_format::cnf;
     strictness = 2;
     m_line = {};
@@ -419,6 +432,10 @@ bool cnf_parser::read_header(std::string_view line, const char* header_text) {
                 m_top_whole = true;
                 m_top = whole;
                 top = weight_limit_of_top(whole);
+            } else if (top != std::trunc(top) && fractional_top_place.empty()) {
+                fractional_top_place = place_of(start, zb::ssb("Top weight <%s> is not a whole number",
+                                                               std::string(line.substr(start, end - start)))
+                                                           .c_str());
             }
         }
         m_wcnf->set_weight_limit(top);
@@ -469,6 +486,11 @@ bool cnf_parser::read_clause_line(std::string_view line) {
     if (hard) {
         add_wcnf_hard_clause();
     } else {
+        if (!whole_form && weight != std::trunc(weight) && fractional_weight_place.empty()) {
+            fractional_weight_place = place_of(
+                start,
+                zb::ssb("Weight <%s> is not a whole number", std::string(line.substr(start, end - start))).c_str());
+        }
         m_wcnf->add_soft_clause(m_lits, weight);
     }
     return true;

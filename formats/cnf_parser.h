@@ -98,6 +98,12 @@ public:
     std::uint64_t line_number = 0;      // line feeds read so far
     std::string* line_data = &s_dummy_line;
     std::string err_desc;
+    // Where the first soft weight, and the top weight, that is no whole
+    // number was read: the info block naming the line and the value, empty
+    // when there is none. A component that solves whole weights only quotes
+    // it when it refuses the file.
+    std::string fractional_weight_place;
+    std::string fractional_top_place;
 
     input_sat_format format = input_sat_format::cnf;
     std::uint32_t weight_scale_level = 0;  // handed to every WCNF storage made here
@@ -114,6 +120,9 @@ private:
     // m_lits as a hard clause of the WCNF storage.
     void add_wcnf_hard_clause();
     void reset_context();
+    // The info block of the token at `start` of the current line with
+    // `desc`; the reading context is left as it was.
+    std::string place_of(std::uint64_t start, const std::string& desc);
     // Copies the current line (its first 100 characters) into *line_data.
     void flush_line() const;
     // The body of parse_cnf_data after loading: the lines and the end checks.

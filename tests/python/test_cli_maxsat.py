@@ -41,10 +41,15 @@ def ziru(args, tmp_path, text):
         pytest.param(["-ziru.ziru_algorithm_type=6", "-ziru.cardinality_encoding=0"], UNWEIGHTED, 1,
                      "Error: Currently algorithm OLL with iterative encoding only supports the totalizer encoding (1).",
                      id="oll_iter_encoding"),
-        # Fractional weights are refused, the top weight too.
+        # Fractional weights are refused with their line, the top weight too.
         pytest.param([], "p wcnf 2 2 3.5\n4 1 0\n2 -1 0\n", 1,
                      "Fractional top weight (3.5) is not supported: the top weight must be a whole number, as every "
-                     "weight.", id="fractional_top"),
+                     "weight. __ Info: {Line number <1>; pos in line <11>; file global pos <11>; line data "
+                     "\"p wcnf 2 2 3.5\"; err desc <Top weight <3.5> is not a whole number> }", id="fractional_top"),
+        pytest.param([], "p wcnf 2 3\nh 2 0\n3 1 0\n2.50 -1 0\n", 1,
+                     "Fractional soft clause weights are not supported: every weight must be a whole number. __ Info: "
+                     "{Line number <4>; pos in line <0>; file global pos <23>; line data \"2.50 -1 0\"; err desc "
+                     "<Weight <2.50> is not a whole number> }", id="fractional_weight"),
     ],
 )
 def test_a_refused_run_gives_its_reason_on_standard_error(tmp_path, args, text, code, error):
@@ -124,21 +129,34 @@ def wcnf_optimum(text):
     return best
 
 
+UNWEIGHTED_SEARCHES = (["-ziru.ziru_algorithm_type=3", "-ziru.use_c_solver=false"], ["-ziru.ziru_algorithm_type=4"])
+
+
 @pytest.mark.parametrize("search", [[], ["-ziru.ziru_algorithm_type=0"],
                                     ["-ziru.ziru_algorithm_type=2", "-ziru.use_c_solver=false"],
-                                    ["-ziru.ziru_algorithm_type=6"]], ids=["cblin", "wbo", "linear_su", "oll_iter"])
+                                    ["-ziru.ziru_algorithm_type=6"], *UNWEIGHTED_SEARCHES],
+                         ids=["cblin", "wbo", "linear_su", "oll_iter", "msu3", "part_msu3"])
 @pytest.mark.parametrize(
-    "text",
+    ("text", "weighted"),
     [
-        pytest.param("h 1 0\n7 0\n3 -1 0\n", id="hard_form"),
-        pytest.param("p wcnf 2 3 10\n7 0\n3 1 0\n1 -1 2 0\n", id="header_counts_it"),
-        pytest.param("p wcnf 1 2 10\n7 0\n2 0\n", id="only_empty_softs"),
-        pytest.param("p wcnf 2 2 10\n10 0\n1 1 0\n", id="at_the_top_it_is_hard"),
+        pytest.param("h 1 0\n7 0\n3 -1 0\n", True, id="hard_form"),
+        pytest.param("p wcnf 2 3 10\n7 0\n3 1 0\n1 -1 2 0\n", True, id="header_counts_it"),
+        pytest.param("p wcnf 1 2 10\n7 0\n2 0\n", False, id="only_empty_softs"),
+        pytest.param("p wcnf 2 2 10\n10 0\n1 1 0\n", False, id="at_the_top_it_is_hard"),
+        # The empty soft clause's weight is a constant of the cost: the
+        # searches of unweighted formulas solve this one.
+        pytest.param("p wcnf 2 4 10\n5 0\n1 1 0\n1 2 0\n10 -1 -2 0\n", False, id="heavy_empty_soft_unit_softs"),
     ],
 )
-def test_a_soft_clause_without_literals_is_paid_by_every_assignment(tmp_path, search, text):
+def test_a_soft_clause_without_literals_is_paid_by_every_assignment(tmp_path, search, text, weighted):
     optimum = wcnf_optimum(text)
     result = ziru(search, tmp_path, text)
+    if weighted and search in UNWEIGHTED_SEARCHES:
+        # A soft clause with literals weighs 3: those searches refuse it.
+        assert result.returncode == 1
+        assert ("velmar: error: Error: Currently algorithm MSU3 does not support weighted Max SAT instances."
+                in result.stderr.splitlines())
+        return
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     if optimum is None:

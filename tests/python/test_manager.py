@@ -321,8 +321,11 @@ def test_maxsat_fractional_weights_are_refused_on_every_road(brisel, manager, qu
         assert manager.init({**keys, "cnf": "model.wcnf"})
     assert brisel.result_status(manager.run()) == brisel.result_status.error
     log_text = stopped_log(manager, workdir)
-    reason = ("Unexpected char in a clause: <.>" if road == "file, own reader"
-              else "Fractional soft clause weights are not supported: every weight must be a whole number.")
+    # The refusal names the weight: by its line in a file, by its place in a storage.
+    refusal = "Fractional soft clause weights are not supported: every weight must be a whole number. __ Info: "
+    reason = {"storage": refusal + "{soft clause <2>; weight <2.5> }",
+              "file": refusal + "{Line number <4>; pos in line <0>;",
+              "file, own reader": "Unexpected char in a clause: <.>"}[road]
     assert reason in log_text
 
 

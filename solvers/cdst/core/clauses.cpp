@@ -185,6 +185,7 @@ void InternalState::add_new_original_clause(unsigned id) {
         proof_old_clause.literals.assign(original.begin(), original.end());
         proof_old_clause.id = id;
         proof->add_original_clause(proof_old_clause);
+        if (!restoring) proof->note_input_clause(id);
         proof_old_clause.literals.clear();
         proof_old_clause.id = 0;
     }

@@ -541,7 +541,9 @@ void External::restore_clause(const int* begin, const int* end) {
         internal->original.clear();
         return;
     }
+    internal->restoring = true;
     internal->add_original_lit(0);
+    internal->restoring = false;
     ++internal->stats.restored;
 }
 

@@ -595,6 +595,7 @@ public:
     raw_clause proof_old_clause;
     unsigned original_id = 0;
     unsigned reserved_ids = 0;
+    bool restoring = false;  // the clause being added is a restored one, not the caller's
     unsigned conflict_id = 0;
     std::uint64_t original_units = 0;
     std::uint64_t solving_calls = 0;

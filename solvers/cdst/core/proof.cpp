@@ -93,6 +93,10 @@ void Proof::add_original_clause(const raw_clause& c) {
 
 void Proof::add_original_clause() { broadcast_original(); }
 
+void Proof::note_input_clause(unsigned id) {
+    if (tracer) tracer->add_input_place(id);
+}
+
 void Proof::add_external_original_clause(const raw_clause& c) {
     clause_buffer.literals.assign(c.literals.begin(), c.literals.end());
     clause_buffer.id = c.id;

@@ -38,6 +38,8 @@ public:
     void add_literal_to_clause(int lit, unsigned id);
 
     void add_original_clause(const raw_clause& c);
+    // The caller's input clause `id`, in the order the caller gives them.
+    void note_input_clause(unsigned id);
     void add_original_clause();
     void add_external_original_clause(const raw_clause& c);
     void delete_external_original_clause(const raw_clause& c);

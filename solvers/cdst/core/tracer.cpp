@@ -1,7 +1,10 @@
 // Proof trace writer: DRAT, LRAT and FRAT in text or binary, VeriPB in text.
 #include "solvers/cdst/core/tracer.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #include "core/services/global_root.h"
 #include "core/services/log.h"
@@ -21,7 +24,11 @@ void append_number(std::string& out, long long value) {
 
 }  // namespace
 
-Tracer::~Tracer() = default;
+// A trace the caller never closed still gets its end: the finalization kept
+// back and the renumbering of an incremental LRAT trace.
+Tracer::~Tracer() {
+    if (is_open()) close();
+}
 
 bool Tracer::init(const std::string& path) {
     if (path.empty()) {
@@ -49,6 +56,9 @@ bool Tracer::writable(const char* function) {
 }
 
 void Tracer::emit() {
+    // A step after a finalization: the search went on (an incremental
+    // caller), so that finalization was not the proof's end.
+    if (frat) final_steps.clear();
     if (!step.empty() && file->write_buf(step.data(), step.size()) != step.size()) write_failed = true;
     step.clear();
 }
@@ -195,8 +205,11 @@ void Tracer::frat_delete_clause(const raw_clause& c) {
 }
 
 void Tracer::frat_finalize_clause(const raw_clause& c) {
+    // Kept back until the file closes: only the last finalization ends the
+    // proof, and a caller may solve again after each one.
     put_raw_clause('f', c);
-    emit();
+    final_steps += step;
+    step.clear();
 }
 
 void Tracer::veripb_begin_proof(unsigned n) {
@@ -239,6 +252,15 @@ bool Tracer::add_original_clause(const raw_clause& c) {
     if (!writable("add_original_clause")) return file != nullptr;
     if (!veripb && frat) frat_add_original_clause(c);
     return true;
+}
+
+void Tracer::add_input_place(unsigned id) {
+    if (!lrat || frat || veripb) return;
+    ++originals;
+    if (moved_originals.empty() && id == originals)
+        in_place = originals;
+    else
+        moved_originals.emplace(id, originals);
 }
 
 bool Tracer::add_derived_clause(const raw_clause& c) {
@@ -317,13 +339,146 @@ bool Tracer::flush() {
 }
 
 bool Tracer::close() {
+    if (file && !final_steps.empty()) {
+        if (file->write_buf(final_steps.data(), final_steps.size()) != final_steps.size()) write_failed = true;
+        final_steps.clear();
+        flushed = false;
+    }
     const bool flushed_all = flush();
     if (!file) {
         ZB_LOG_AS(cdst, warning, "close", "Tracer file not found (close). File: <%s>", file_name);
         return false;
     }
     const bool closed = file->close();
-    return flushed_all && closed;
+    if (!flushed_all || !closed) return false;
+    return !needs_renumbering() || renumber();
+}
+
+unsigned long long Tracer::renumbered(unsigned long long id) const {
+    if (id <= in_place) return id;
+    const auto it = moved_originals.find(static_cast<unsigned>(id));
+    if (it != moved_originals.end()) return it->second;
+    // Derived clauses keep their order above every input clause's place.
+    return id + originals;
+}
+
+namespace {
+
+void append_binary_number(std::string& out, unsigned long long x) {
+    while (x >= 128u) {
+        out.push_back(static_cast<char>((x & 127u) | 128u));
+        x >>= 7;
+    }
+    out.push_back(static_cast<char>(x));
+}
+
+// Renumbers one text line: `first` maps the leading identifier, and every
+// token after a "d" (a deletion) or on a hint line (`hints`) is one too.
+void renumber_text_line(const std::string& line, bool hints, std::string& out,
+                        const std::function<unsigned long long(unsigned long long)>& map) {
+    std::size_t i = 0;
+    int token = 0;
+    bool ids = hints;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            out.push_back(line[i++]);
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        const std::string text = line.substr(i, end - i);
+        if (text == "d" && token == 1) {
+            ids = true;
+            out += text;
+        } else if ((token == 0 || ids) && text != "0") {
+            const bool negative = text[0] == '-';
+            const unsigned long long id = std::strtoull(text.c_str() + (negative ? 1 : 0), nullptr, 10);
+            if (negative) out.push_back('-');
+            append_number(out, static_cast<long long>(map(id)));
+        } else {
+            out += text;
+        }
+        ++token;
+        i = end;
+    }
+}
+
+}  // namespace
+
+bool Tracer::renumber() {
+    zb::global_root* root = zb::global_root::s_instance;
+    zb::fs::i_file_system* fs = root != nullptr ? root->file_system() : nullptr;
+    const std::string temporary = file_name + ".renumbering";
+    std::shared_ptr<zb::fs::i_file> in = fs != nullptr ? fs->open_read_file(file_name) : nullptr;
+    std::shared_ptr<zb::fs::i_file> out = in ? fs->open_write_file(temporary) : nullptr;
+    if (!in || !out) {
+        ZB_LOG_AS(cdst, error, "close", "LRAT trace <%s> could not be renumbered", file_name);
+        return false;
+    }
+    const auto map = [this](unsigned long long id) { return renumbered(id); };
+    std::string chunk(1u << 16, '\0');
+    std::string result;
+    std::string line;  // text: the line being assembled
+    bool hint_line = false;
+    // Binary: the step's letter, where the step is, the number being read.
+    enum class part : std::uint8_t { letter, id, literals, ids } at = part::letter;
+    unsigned long long number = 0;
+    int shift = 0;
+    bool ok = true;
+    for (;;) {
+        const std::uint64_t got = in->read_buf(chunk.data(), chunk.size());
+        if (got == 0) break;
+        result.clear();
+        for (std::uint64_t k = 0; k < got; ++k) {
+            const char ch = chunk[k];
+            if (!binary) {
+                if (ch != '\n') {
+                    line.push_back(ch);
+                    continue;
+                }
+                const bool deletion = line.find(" d ") != std::string::npos && !hint_line;
+                renumber_text_line(line, hint_line, result, map);
+                result.push_back('\n');
+                hint_line = !hint_line && !deletion;
+                line.clear();
+                continue;
+            }
+            if (at == part::letter) {
+                result.push_back(ch);
+                at = ch == 'a' ? part::id : part::ids;
+                continue;
+            }
+            const auto byte = static_cast<unsigned char>(ch);
+            number |= static_cast<unsigned long long>(byte & 0x7fu) << shift;
+            shift += 7;
+            if ((byte & 0x80u) != 0) continue;
+            if (at == part::id) {
+                append_binary_number(result, map(number));
+                at = part::literals;
+            } else if (at == part::literals) {
+                append_binary_number(result, number);
+                if (number == 0) at = part::ids;
+            } else {
+                // Doubled identifiers, the low bit kept; 0 closes the step.
+                append_binary_number(result, number == 0 ? 0 : 2 * map(number / 2) + (number & 1u));
+                if (number == 0) at = part::letter;
+            }
+            number = 0;
+            shift = 0;
+        }
+        if (out->write_buf(result.data(), result.size()) != result.size()) ok = false;
+    }
+    if (!line.empty()) {
+        result.clear();
+        renumber_text_line(line, hint_line, result, map);
+        if (out->write_buf(result.data(), result.size()) != result.size()) ok = false;
+    }
+    in->close();
+    ok = out->close() && ok;
+    if (ok && fs->rename_item(temporary, file_name)) return true;
+    fs->remove_item(temporary);
+    ZB_LOG_AS(cdst, error, "close", "LRAT trace <%s> could not be renumbered", file_name);
+    return false;
 }
 
 }  // namespace cdst

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/base/zb_vector.h"
 #include "core/services/i_file_system.h"
@@ -35,6 +36,16 @@ public:
     // it (a full device, a lost file), so a caller can report the proof lost.
     bool flush();
     bool close();
+
+    // The LRAT form names an input clause by its place among the input
+    // clauses. When a caller adds input clauses after derived ones (no
+    // identifiers reserved), their identifiers differ from their places:
+    // close then renumbers the file, input clauses to their places and
+    // derived clauses above the last place.
+    bool needs_renumbering() const { return !moved_originals.empty(); }
+    // The caller's next input clause took identifier `id` (restored or
+    // propagator clauses are no input clauses of the caller's formula).
+    void add_input_place(unsigned id);
 
     // True while the trace file exists and has not been closed.
     bool is_open() const { return file != nullptr && file->is_open(); }
@@ -70,7 +81,14 @@ private:
     // binary encoding was met; the trace stops there instead of wrapping.
     bool writable(const char* function);
 
+    // Rewrites the closed LRAT file with the identifiers renumbered.
+    bool renumber();
+    unsigned long long renumbered(unsigned long long id) const;
+
     std::string file_name;
+    unsigned long long originals = 0;  // input clauses seen, in order
+    unsigned long long in_place = 0;   // inputs 1..in_place have their places as identifiers
+    std::unordered_map<unsigned, unsigned long long> moved_originals;  // identifier -> place
     std::shared_ptr<zb::fs::i_file> file;
     bool binary = false;
     bool lrat = false;
@@ -83,6 +101,7 @@ private:
     unsigned last_id = 0;
     zb::zb_vector<unsigned> pending_deletions;
     std::string step;
+    std::string final_steps;  // FRAT: the finalization written when the file closes
 };
 
 }  // namespace cdst

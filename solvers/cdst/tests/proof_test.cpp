@@ -329,6 +329,82 @@ TEST(cdst_proof, a_formula_with_an_empty_clause_has_a_proof_in_every_format) {
     }
 }
 
+// A caller that adds clauses one by one, solving in between, reserves no
+// identifiers: input clauses arrive after derived ones (learnt clauses, an
+// input clause shortened by a root unit). The LRAT proof still names the
+// input clauses by their places in the order they were added, and the FRAT
+// proof lists them in that order, every identifier used once and every
+// clause finalized once at the end, whether the caller closes the trace or
+// only lets the solver go.
+TEST(cdst_proof, incremental_input_after_derivations_keeps_identifiers_apart) {
+    struct incremental_case {
+        const char* name;
+        clause_list f;
+        std::vector<std::size_t> solve_after;  // solve once this many clauses are in
+    };
+    const std::vector<incremental_case> cases = {
+        // 2 -1 is shortened to 2 by the unit 1 and takes an identifier
+        // before -2 comes in.
+        {"shortened on adding", {{1}, {2, -1}, {-2, 3}, {-3}}, {1, 2, 3}},
+        {"units between solves", {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}}, {1, 2, 3}},
+        {"php 5 4 in steps", pigeonhole(5, 4), {10, 20, 30, 35, 40}},
+        {"random in steps", random_kcnf(3, 30, 180), {60, 90, 110, 120}},
+    };
+    for (const bool frat : {false, true}) {
+        for (const bool closed : {true, false}) {
+            for (const bool binary : {false, true}) {
+                std::map<std::string, std::string> keys{{"cdst.binary_mode", binary ? "true" : "false"},
+                                                        {"cdst.lrat_use", "true"}};
+                if (frat) keys["cdst.lrat_frat"] = "true";
+                cdst_env env(keys);
+                for (const incremental_case& c : cases) {
+                    SCOPED_TRACE(std::string(c.name) + (frat ? " frat" : " lrat") + (binary ? " binary" : " text") +
+                                 (closed ? " closed" : " left open"));
+                    const std::string path = env.path(frat ? "steps.frat" : "steps.lrat");
+                    int r = 0;
+                    {
+                        cd_solver s;
+                        s.init();
+                        ASSERT_TRUE(s.trace_proof(path));
+                        std::size_t next_solve = 0;
+                        for (std::size_t i = 0; i < c.f.size(); ++i) {
+                            for (int lit : c.f[i]) s.add(lit);
+                            s.add(0);
+                            if (next_solve < c.solve_after.size() && i + 1 == c.solve_after[next_solve]) {
+                                ++next_solve;
+                                EXPECT_EQ(s.solve(), 10) << "after " << i + 1 << " clauses";
+                            }
+                        }
+                        r = s.solve();
+                        if (closed) {
+                            EXPECT_TRUE(s.close_proof_trace());
+                        }
+                    }
+                    ASSERT_EQ(r, 20);
+                    const std::string data = zb::testing::read_bytes(path);
+                    if (!frat) {
+                        std::vector<zb::testing::sat::lrat_step> steps;
+                        ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(data, steps)
+                                           : zb::testing::sat::parse_lrat_text(data, steps));
+                        EXPECT_TRUE(zb::testing::sat::lrat_checker(c.f).check(steps));
+                        continue;
+                    }
+                    std::vector<zb::testing::sat::frat_step> steps;
+                    ASSERT_TRUE(binary ? zb::testing::sat::parse_frat_binary(data, steps)
+                                       : zb::testing::sat::parse_frat_text(data, steps));
+                    clause_list originals;
+                    for (const auto& st : steps)
+                        if (st.kind == 'o') originals.push_back(st.literals);
+                    EXPECT_EQ(originals, c.f);
+                    EXPECT_TRUE(zb::testing::sat::check_frat(steps));
+                    EXPECT_TRUE(zb::testing::sat::frat_finalizes_every_live_clause(steps));
+                }
+                EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
 // With internal checking on, the forward checker and the LRAT chain checker
 // follow every run and accept every clause: no error line, with chains from
 // the search, from the chain builder, or without chains.

@@ -1,5 +1,6 @@
 #include "solvers/ziru/formula/wcnf_fill.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 
@@ -79,19 +80,31 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
     }
     if (s.get_fractional_mode()) {
         // The search counts whole weights: a rounded or scaled fraction
-        // would be solved and reported as another problem.
+        // would be solved and reported as another problem. A file's line is
+        // named; a storage built by a caller names the first such weight.
+        std::string where = parser.fractional_weight_place;
+        if (where.empty()) {
+            const auto& softs = s.get_soft_clauses();
+            for (std::size_t i = 0; i < softs.size(); ++i) {
+                if (softs[i].weight == std::trunc(softs[i].weight)) continue;
+                where = zb::ssb("{soft clause <%zu>; weight <%.17g> }", i + 1, softs[i].weight).c_str();
+                break;
+            }
+        }
         ZB_LOG_AS(msat, error, "fill_maxsat_formula",
-                  "Fractional soft clause weights are not supported: every weight must be a whole number.");
+                  "Fractional soft clause weights are not supported: every weight must be a whole number.%s%s",
+                  where.empty() ? "" : " __ Info: ", where);
         return false;
     }
     // The top weight follows the rule of the weights: a fractional one
     // would split whole weights at a bound no weight can name.
     const double limit = s.get_weight_limit();
     if (limit < zb::sat::c_max_weight && limit != std::trunc(limit)) {
+        const std::string& where = parser.fractional_top_place;
         ZB_LOG_AS(msat, error, "fill_maxsat_formula",
                   "Fractional top weight (%.17g) is not supported: the top weight must be a whole number, as every "
-                  "weight.",
-                  limit);
+                  "weight.%s%s",
+                  limit, where.empty() ? "" : " __ Info: ", where);
         return false;
     }
     weight_t m = 0;
@@ -107,6 +120,7 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
 
     std::int64_t softs = 0;
     weight_t empty_sum = 0;
+    weight_t kept_max = 0;  // the largest weight of a soft clause with literals
     for (const zb::sat::soft_clause& sc : s.get_soft_clauses()) {
         if (sc.weight == 0.0) continue;
         clause.clear();
@@ -129,10 +143,17 @@ bool fill_maxsat_formula(zb::sat::cnf_parser& parser, MaxSATFormula& formula, co
             }
             formula.updateSumWeights(w);
             formula.addSoftClause(w, clause);
+            kept_max = std::max(kept_max, w);
             ++softs;
         } else {
             formula.addHardClause(clause);
         }
+    }
+    // Only the soft clauses the search weighs decide whether the formula is
+    // weighted: an empty soft clause's weight is a constant of the cost.
+    if (softs != 0) {
+        formula.setMaximumWeight(kept_max);
+        formula.problem_type = kept_max == 1 ? 0 : 1;
     }
     if (ziru_param::get_bool(ziru_param::prefatory_use) && s.get_prefatory_size() != 0) {
         std::size_t positive = 0;

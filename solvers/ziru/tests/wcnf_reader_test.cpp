@@ -108,7 +108,8 @@ TEST(wcnf_fill, a_fractional_weight_is_refused) {
     parser.storage = storage;
     auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
     EXPECT_FALSE(omsat::fill_maxsat_formula(parser, *f, "ZIRU"));
-    EXPECT_TRUE(env.logged_part("Fractional soft clause weights are not supported"));
+    // Without a file, the first such weight is named by its place.
+    EXPECT_TRUE(env.logged_part("every weight must be a whole number. __ Info: {soft clause <2>; weight <2.5> }"));
     EXPECT_TRUE(f->soft_clauses.empty());
 }
 
@@ -135,7 +136,9 @@ TEST(wcnf_fill, empty_soft_clauses_and_the_top_weight) {
          0,
          0,
          {},
-         "Fractional top weight (3.5) is not supported"},
+         "Fractional top weight (3.5) is not supported: the top weight must be a whole number, as every weight. "
+         "__ Info: {Line number <1>; pos in line <11>; file global pos <11>; line data \"p wcnf 1 2 3.5\"; err desc "
+         "<Top weight <3.5> is not a whole number> }"},
     };
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +219,11 @@ TEST(wcnf_fill, storage_becomes_the_formula) {
         ASSERT_TRUE(parser->parse_cnf_data());
         auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
         EXPECT_FALSE(omsat::fill_maxsat_formula(*parser, *f, "ZIRU"));
-        EXPECT_TRUE(env.logged_part("Fractional soft clause weights are not supported"));
+        // The first fractional weight's line, as the reader's own errors name it.
+        EXPECT_TRUE(
+            env.logged_part("every weight must be a whole number. __ Info: {Line number <3>; pos in line <0>; "
+                            "file global pos <17>; line data \"2.5 -1 0\"; err desc <Weight <2.5> is not a "
+                            "whole number> }"));
     }
     omsat::weight_t w = 0;
     EXPECT_TRUE(omsat::weight_from_double(1.5, w));
