@@ -193,8 +193,19 @@ constexpr fixed_field c_fixed_numbers[] = {{24, 12}, {49, 12}};
 constexpr std::size_t c_fixed_gaps[] = {0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48};
 constexpr std::size_t c_fixed_width = 61;
 // Stands for a blank inside a name while a fixed-column line is read, so
-// that the name stays one word; no text file holds it.
-constexpr char c_name_blank = '\x1f';
+// that the name stays one word.
+constexpr char c_name_blank = c_name_blank_stand_in;
+
+// Marks, for the messages, the read during which names may hold stand-ins;
+// the mark ends with the read, however it ends.
+class stand_in_scope {
+public:
+    stand_in_scope() { reader_names_have_stand_ins() = false; }
+    ~stand_in_scope() { reader_names_have_stand_ins() = false; }
+    stand_in_scope(const stand_in_scope&) = delete;
+    stand_in_scope& operator=(const stand_in_scope&) = delete;
+    void begin() { reader_names_have_stand_ins() = true; }
+};
 
 std::string_view field_text(std::string_view line, fixed_field field) {
     if (field.from >= line.size()) return {};
@@ -342,6 +353,7 @@ void mps_parser::restore_fixed_names() {
     }
     const std::string objective = storage->get_objective_name();
     if (objective.find(c_name_blank) != std::string::npos) storage->set_objective_name(restored(objective.c_str()));
+    for (std::string& note : user_notes) note = restored(note.c_str());
 }
 
 bool mps_parser::parse_file_data(const std::string& file_name) {
@@ -357,6 +369,7 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
     reset_reading_state();
     storage->set_maximization(false);
     read_state state;
+    stand_in_scope stand_ins;
     const std::uint64_t start_time = zb::get_system_time();
 
     const std::size_t size = file_data.size();
@@ -390,6 +403,7 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
                 fixed_decided = true;
                 fixed_names = has_fixed_blank_names();
                 if (fixed_names) {
+                    stand_ins.begin();
                     READER_LOG(notice,
                                "%s file <%s> has names with blanks in fixed columns: its records are read by column",
                                parser_name, file_name);

@@ -63,6 +63,11 @@ FIXED_BLANK_NAMES_MPS = (
     "RHS\n    RHS       cap one   4\n"
     "BOUNDS\n UP BND       x         3\n UP BND       y one     2\nENDATA\n")
 
+# The same file with a bound of "z two", which no column is: refused, and
+# the message names the column as written.
+FIXED_UNDEFINED_BOUND_MPS = FIXED_BLANK_NAMES_MPS.replace(" UP BND       y one     2\n",
+                                                          " UP BND       z two     2\n")
+
 # min x with x >= -5 and the lower bound -inf.
 MINUS_INF_BOUND_MPS = "NAME lo\nROWS\n N obj\n G c\nCOLUMNS\n x obj 1 c 1\nRHS\n rhs c -5\nBOUNDS\n LO bnd x -inf\nENDATA\n"
 
@@ -181,6 +186,14 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
                                        "MPS file! \t__ Info: {Line number <6>;"),
                               ("linh_reader", 'Column name "x" in line 6 of the BOUNDS section of MPS file is not '
                                               "defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", FIXED_UNDEFINED_BOUND_MPS, ROADS[road], 1, "ERROR (101)", error,
+                       id=f"fixed_bound_of_undefined_column-{road}")
+          for road, error in (("linh", "Column <z two> of a <BOUNDS> record is not defined (in <COLUMNS> before it) "
+                                       "in MPS file! \t__ Info: {Line number <12>;"),
+                              ("kova", "Column <z two> of a <BOUNDS> record is not defined (in <COLUMNS> before it) "
+                                       "in MPS file!"),
+                              ("linh_reader", 'Column name "z two" in line 12 of the BOUNDS section of MPS file is '
+                                              "not defined (in COLUMNS before it)"))],
         *[pytest.param("model.mps", UNDEFINED_RHS_ROW_MPS, ROADS[road], 1, "ERROR (101)", error,
                        id=f"rhs_of_undefined_row-{road}")
           for road, error in (("linh", "Row <e> of a <RHS> record is not defined (in <ROWS> before it) in MPS file! "
