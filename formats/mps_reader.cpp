@@ -471,6 +471,7 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
         section = mps_data_section::bounds;
     } else if (keyword == c_tag_quadobj || keyword == c_tag_qmatrix) {
         section = mps_data_section::quadobj;
+        quadratic_tag = keyword == c_tag_quadobj ? c_tag_quadobj : c_tag_qmatrix;
         if (show_load_info) {
             READER_LOG(info, "     LP storage : section <%s> - quadratic coefficients of objective function", keyword);
         }
@@ -516,6 +517,7 @@ void mps_parser::read_quadratic_row_header(const std::string& line, const std::s
     const std::string_view name(row.c_str(), row.size());
     if (!storage->get_objective_name().empty() && name == storage->get_objective_name()) {
         section = mps_data_section::quadobj;
+        quadratic_tag = c_tag_qsection;
         return;
     }
     if (ignored_map.contains(name)) {
@@ -948,7 +950,7 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
         READER_LOG_INFO(warning,
                         "Variable <%s> for quadratic coefficients of objective function from <%s> section is empty or "
                         "invalid in %s file!",
-                        unit.name2, c_tag_quadobj, parser_name);
+                        unit.name2, quadratic_tag, parser_name);
         return;
     }
     bool read = false;
@@ -957,11 +959,20 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
     if (!read || std::isinf(value)) {
         std::size_t after = value_pos;
         READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
-                        skip_value_word(line, after), c_tag_quadobj);
+                        skip_value_word(line, after), quadratic_tag);
+        return;
+    }
+    const std::size_t i = column_map.find(std::string_view(unit.name1.c_str(), unit.name1.size()));
+    const std::size_t j = column_map.find(std::string_view(unit.name2.c_str(), unit.name2.size()));
+    if (i == name_index_map::npos || j == name_index_map::npos) {
+        // The coefficient of a column that COLUMNS has not (yet) defined
+        // would be dropped: the model would not be the one in the file.
+        READER_LOG_INFO(error, "Column <%s> of a <%s> record is not defined (in <%s> before it) in %s file!",
+                        i == name_index_map::npos ? unit.name1 : unit.name2, quadratic_tag, c_tag_columns, parser_name);
         return;
     }
     unit.coef = value;
-    if (!add_quad_obj(unit)) {
+    if (!add_quad_obj(i, j, unit)) {
         READER_LOG_INFO(warning, "Unable to add variable <%s> or <%s> with value = <%.3f> in %s file!", unit.name1,
                         unit.name2, unit.coef, parser_name);
     }

@@ -328,10 +328,9 @@ std::vector<reader_case> reader_cases() {
     cases.push_back({"quadratic_objective_entries",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y c 1\nQUADOBJ\n x x 4\n x y 3\nQMATRIX\n y x 3\n"
                      " y y 0\n x zz 1\nENDATA\n",
-                     true,
+                     false,
                      {"Unable to add variable <y> or <y> with value = <0.000> in MPS file!",
-                      "Variable <zz> of section <QUADOBJ> is not declared in section <COLUMNS> of MPS file: record is "
-                      "skipped."},
+                      "Column <zz> of a <QMATRIX> record is not defined (in <COLUMNS> before it) in MPS file!"},
                      {},
                      [](const lp_storage& s) {
                          EXPECT_EQ(s.get_objective_quad_item(0, 0), 2.0);
@@ -465,6 +464,26 @@ std::vector<reader_case> reader_cases() {
                      one_row("L") + "QSECTION d\n x x 4\nENDATA\n",
                      false,
                      {"Section <QSECTION> of MPS file names the row <d>, which is not defined."},
+                     {},
+                     nullptr});
+    // A quadratic coefficient of a column that COLUMNS did not define would
+    // be dropped: refused with its line, in each section that holds them.
+    cases.push_back({"quadratic_entry_of_an_undefined_second_column_is_refused",
+                     one_row("L") + "QUADOBJ\n x x 2\n x z 1\nENDATA\n",
+                     false,
+                     {"Column <z> of a <QUADOBJ> record is not defined (in <COLUMNS> before it) in MPS file!"},
+                     {},
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_objective_quad_count(), 1u); }});
+    cases.push_back({"quadratic_entry_of_an_undefined_first_column_is_refused",
+                     one_row("L") + "QMATRIX\n z x 1\n x x 2\nENDATA\n",
+                     false,
+                     {"Column <z> of a <QMATRIX> record is not defined (in <COLUMNS> before it) in MPS file!"},
+                     {},
+                     nullptr});
+    cases.push_back({"quadratic_entry_of_an_undefined_column_in_the_objective_section_is_refused",
+                     one_row("L") + "QSECTION obj\n z z 2\nENDATA\n",
+                     false,
+                     {"Column <z> of a <QSECTION> record is not defined (in <COLUMNS> before it) in MPS file!"},
                      {},
                      nullptr});
     // Every spelling of infinity in the sides, ranges and bounds.

@@ -194,6 +194,12 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
                                        "in MPS file!"),
                               ("linh_reader", 'Column name "z two" in line 12 of the BOUNDS section of MPS file is '
                                               "not defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", quadratic_mps("QUADOBJ").replace(" y y 2\n", " y w 2\n"), ROADS[road], 1,
+                       "ERROR (101)", error, id=f"quadratic_entry_of_undefined_column-{road}")
+          for road, error in (("linh", "Column <w> of a <QUADOBJ> record is not defined (in <COLUMNS> before it) in "
+                                       "MPS file! \t__ Info: {Line number <13>;"),
+                              ("linh_reader", 'Column name "w" in line 13 of the QUADOBJ section of MPS file is not '
+                                              "defined (in COLUMNS before it)"))],
         *[pytest.param("model.mps", UNDEFINED_RHS_ROW_MPS, ROADS[road], 1, "ERROR (101)", error,
                        id=f"rhs_of_undefined_row-{road}")
           for road, error in (("linh", "Row <e> of a <RHS> record is not defined (in <ROWS> before it) in MPS file! "

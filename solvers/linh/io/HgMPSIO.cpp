@@ -311,13 +311,12 @@ private:
         return false;
     }
 
-    bool undefinedColumn() const {
-        std::string name = lines_.name2;
+    // A record of `section` naming the column `field` that COLUMNS has not
+    // (yet) defined: its value would be lost, so the read fails.
+    bool undefinedColumn(const std::string& field, const char* section) const {
+        std::string name = field;
         trim(name);
-        hgLogUser(log_options_, HgLogType::kError,
-                  "Column name \"%s\" in line %d of the BOUNDS section of MPS file is not defined (in COLUMNS before "
-                  "it)\n",
-                  name.c_str(), lines_.line_number);
+        free_format_parser::logUndefinedColumn(log_options_, name, lines_.line_number, section);
         return false;
     }
 
@@ -356,7 +355,7 @@ private:
             return false;
         }
         const auto it = col_index_.find(lines_.name2);
-        if (it == col_index_.end()) return undefinedColumn();
+        if (it == col_index_.end()) return undefinedColumn(lines_.name2, "BOUNDS");
         const size_t c = static_cast<size_t>(it->second);
         binary_default_[c] = bound->kind == MpsBoundKind::kBv;
         free_format_parser::applyMpsBound(bound->kind, lines_.value, lp_.col_lower_[c], lp_.col_upper_[c],
@@ -377,10 +376,8 @@ private:
     bool quadraticLine() {
         const auto jt = col_index_.find(lines_.name1);
         const auto it = col_index_.find(lines_.name2);
-        if (jt == col_index_.end() || it == col_index_.end()) {
-            hgLogUser(log_options_, HgLogType::kError, "Quadratic section entry names an undefined column\n");
-            return false;
-        }
+        if (jt == col_index_.end()) return undefinedColumn(lines_.name1, section_.c_str());
+        if (it == col_index_.end()) return undefinedColumn(lines_.name2, section_.c_str());
         const int j = jt->second;
         const int i = it->second;
         if (j < q_previous_ || i < j || j >= hessian_.dim_) return false;

@@ -53,6 +53,9 @@ bool applyNegativeUpperBound(const HgLogOptions& log_options, MpsBoundKind kind,
                              const std::string& column, double& lower);
 // An LI, UI or SI value that is no 32-bit integer.
 bool isFractionalIntegerBound(MpsBoundKind kind, double value);
+// Reports an entry of `section` (at `line`) naming a column that COLUMNS
+// has not (yet) defined: its value would be lost, so the read fails.
+void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section);
 // The number that the whole word states: an exponent may be written with D;
 // a value beyond the range of doubles is an infinity or a zero. False for
 // anything that is not entirely a number.

@@ -143,8 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
                  kOk, "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
         mps_case{"qmatrix_as_written", kHead + "COLUMNS\n x obj 1\n y obj 1\nQMATRIX\n x x 4\n x y 2\nENDATA\n", kOk,
                  "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(y,x)=2"},
-        mps_case{"qsection_of_objective_creates_a_column", kHead + "COLUMNS\n x obj 1\nQSECTION obj\n x z 2\nENDATA\n",
-                 kOk, "min off=0 | x[0,inf] c=1 | z[0,inf] q(x,z)=2 q(z,x)=2"},
+        // An entry of a column that COLUMNS did not define would make a
+        // column of its own: refused with its line, in every section.
+        mps_case{"qsection_entry_of_an_undefined_column", kHead + "COLUMNS\n x obj 1\nQSECTION obj\n x z 2\nENDATA\n",
+                 kParserError,
+                 "Column name \"z\" in line 7 of the QSECTION section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"quadobj_entry_of_an_undefined_first_column", kHead + "COLUMNS\n x obj 1\nQUADOBJ\n z x 2\nENDATA\n",
+                 kParserError,
+                 "Column name \"z\" in line 7 of the QUADOBJ section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"qmatrix_entry_of_an_undefined_column_in_a_second_pair",
+                 kHead + "COLUMNS\n x obj 1\nQMATRIX\n x x 4 w 2\nENDATA\n", kParserError,
+                 "Column name \"w\" in line 7 of the QMATRIX section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
         // QSECTION gives the symmetric matrix in full or by one triangle:
         // both read alike, a pair given twice is not counted twice.
         mps_case{"qsection_in_full",
@@ -155,8 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
         mps_case{"qcmatrix_of_a_constraint_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX c\nENDATA\n", kParserError,
                  "Quadratic rows not supported by LINH"},
+        // The coefficients of a row the file does not define: refused.
         mps_case{"qcmatrix_of_an_unknown_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX nothere\n x x 1\nENDATA\n",
-                 kWarning, "min off=0 | x[0,inf] || c[-inf,0]: x=1"},
+                 kParserError,
+                 "Row name \"nothere\" in line 7 of the QCMATRIX section header of MPS file is not defined (in ROWS "
+                 "before it)"},
         mps_case{"cone", kHead + "COLUMNS\n x obj 1\nCSECTION c1 2.5 PPOW\n x\nENDATA\n", kParserError,
                  "Cones not supported by LINH"},
         mps_case{"cone_without_type", kHead + "COLUMNS\n x obj 1\nCSECTION c1\nENDATA\n", kParserError,
@@ -251,6 +266,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "ENDATA\n",
                  kParserError,
                  "Row name \"c2\" in line 6 of the COLUMNS section of MPS file is not defined (in ROWS before it)"},
+        mps_case{"quadratic_entry_of_an_undefined_column",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
+                     fx("", "x", "x", "2") + fx("", "x", "w 2", "1") + "ENDATA\n",
+                 kParserError,
+                 "Column name \"w 2\" in line 8 of the QUADOBJ section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"quadratic_entry_of_an_undefined_first_column",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
+                     fx("", "v", "x", "1") + "ENDATA\n",
+                 kParserError,
+                 "Column name \"v\" in line 7 of the QUADOBJ section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
         mps_case{"unknown_bound_type", fixedModel(fx("XX", "BND", "x", "4")), kParserError,
                  "Entry in BOUNDS section of MPS file is of type \"XX\""},
         mps_case{"unknown_row_type",
