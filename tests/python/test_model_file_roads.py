@@ -263,7 +263,7 @@ def test_an_lp_file_without_end_is_solved_with_a_warning(tmp_path, solvers):
         "velmar: CPLX_LP file <cut.lp> ends without <end>: it may be cut short, and the model is read as it stands"]
 
 
-@pytest.mark.parametrize("road", ["linh", "kova"])
+@pytest.mark.parametrize("road", ["linh", "kova", "linh_reader"])
 def test_a_cell_given_twice_is_warned_with_its_line(tmp_path, road):
     (tmp_path / "model.mps").write_text(REPEATED_CELL_MPS)
     done = velmar(["-lp=model.mps", *ROADS[road], "-c=(no)"], tmp_path)

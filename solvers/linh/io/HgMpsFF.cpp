@@ -278,6 +278,8 @@ MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string
         return MpsFreeRetcode::kFileNotFound;
     }
     start_time_ = getWallTime();
+    file_name_ = filename;
+    notes_.clear();
     num_row_ = 0;
     num_col_ = 0;
     num_nz_ = 0;
@@ -486,6 +488,8 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
         if (row >= 0) {
             double& stored = row_value[static_cast<size_t>(row)];
             if (stored != 0) {
+                if (notes_.empty())
+                    notes_.push_back(repeatedCellNote(file_name_, line_number_, std::string(rowname), colname));
                 if (duplicate_value.next())
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Column \"%s\" has duplicate nonzero %g in row \"%s\": ignored\n", colname.c_str(), value,
@@ -497,6 +501,8 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
             }
         } else if (row == -1) {
             if (col_cost != 0) {
+                if (notes_.empty())
+                    notes_.push_back(repeatedCellNote(file_name_, line_number_, std::string(rowname), colname));
                 if (duplicate_cost.next())
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Column \"%s\" has duplicate nonzero %g in objective row \"%s\": ignored\n",
@@ -820,6 +826,11 @@ bool applyNegativeUpperBound(const HgLogOptions& log_options, MpsBoundKind kind,
               "-inf\n",
               column.c_str(), value);
     return true;
+}
+
+std::string repeatedCellNote(const std::string& filename, int line, const std::string& row, const std::string& column) {
+    return "MPS file <" + filename + ">, line " + std::to_string(line) + ": the cell {row <" + row + ">; column <" +
+           column + ">} is given a second value: the first value is kept";
 }
 
 void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section) {

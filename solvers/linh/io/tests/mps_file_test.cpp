@@ -373,6 +373,43 @@ TEST(linh_mps_fixed, extra_n_rows_by_option) {
 // A negative UP bound on a column that no entry gave a lower bound reads as
 // [-inf, u] with a warning naming the column, in both readers (as in the
 // portfolio's reader); after LO it changes the upper bound only.
+// A cell given twice keeps its first value; the first repeat is noted for
+// the user with its line, on both readers, for a cost as for a matrix value.
+TEST(linh_mps, a_cell_given_twice_is_noted_with_its_line) {
+    struct note_case {
+        const char* name;
+        bool free_format;
+        std::string text;
+        std::string model;
+        std::string note;
+    };
+    const std::vector<note_case> cases = {
+        {"free_matrix_value", true, kHead + " L c\nCOLUMNS\n x obj 1 c 1\n x c 2\n y c 3\n y c 4\nENDATA\n",
+         "min off=0 | x[0,inf] c=1 | y[0,inf] || c[-inf,0]: x=1 y=3", "line 7: the cell {row <c>; column <x>}"},
+        {"free_cost", true, kHead + " L c\nCOLUMNS\n x obj 1 c 1\n x obj 5\nENDATA\n",
+         "min off=0 | x[0,inf] c=1 || c[-inf,0]: x=1", "line 7: the cell {row <obj>; column <x>}"},
+        {"fixed_matrix_value", false,
+         "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c 1") + "COLUMNS\n" + fx("", "x 1", "c 1", "1", "c 1", "2") +
+             "ENDATA\n",
+         "min off=0 | x 1[0,inf] || c 1[-inf,0]: x 1=1", "line 6: the cell {row <c 1>; column <x 1>}"},
+        {"fixed_cost", false,
+         "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + fx("", "x", "obj", "3") + "ENDATA\n",
+         "min off=0 | x[0,inf] c=1", "line 6: the cell {row <obj>; column <x>}"},
+    };
+    for (const note_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_files files;
+        files.options.mps_parser_type_free = c.free_format;
+        const std::string file = files.write("model.mps", c.text);
+        FilereaderMps reader;
+        HgModel model;
+        EXPECT_EQ(reader.readModelFromFile(files.options, file, model), kWarning);
+        EXPECT_EQ(dump(model), c.model);
+        EXPECT_EQ(reader.getNotes(), std::vector<std::string>{"MPS file <" + file + ">, " + c.note +
+                                                              " is given a second value: the first value is kept"});
+    }
+}
+
 TEST(linh_mps, negative_upper_bound_frees_an_ungiven_lower_bound) {
     const std::string bounds_free = " UP BND x -4\n LO BND y 1\n UP BND y -4\n";
     const std::string bounds_fixed =
