@@ -157,6 +157,10 @@ UNKNOWN_SECTION_MPS = "NAME u\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n
 # BV x, BV y, UP z 10 before the columns: the optimum 4.5 needs them.
 BOUNDS_FIRST_MPS = "NAME b\nROWS\n N obj\n L c\nBOUNDS\n BV bnd x\n BV bnd y\n UP bnd z 10\nCOLUMNS\n" \
     " x obj -1 c 1\n y obj -1 c 1\n z obj -1 c 1\nRHS\n rhs c 4.5\nENDATA\n"
+# Three bounds of columns that are not defined: each is refused, and the
+# first of them leads the errors the command shows.
+THREE_BAD_BOUNDS_MPS = "NAME b\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4\nBOUNDS\n UP bnd u 1\n" \
+    " UP bnd v 2\n UP bnd w 3\nENDATA\n"
 UNDEFINED_RHS_ROW_MPS = "NAME r\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4 e 5\nENDATA\n"
 LP_HEAD = "\\ model\nMaximize\n obj: x + y\nSubject To\n"
 BACKWARD_SIGN_LP = LP_HEAD + " c1: x + y => 1\n c2: x <= 3\nEnd\n"
@@ -200,6 +204,9 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
                                        "MPS file! \t__ Info: {Line number <13>;"),
                               ("linh_reader", 'Column name "w" in line 13 of the QUADOBJ section of MPS file is not '
                                               "defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", THREE_BAD_BOUNDS_MPS, ROADS[road], 1, "ERROR (101)",
+                       "Column <u> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in MPS file!",
+                       id=f"three_bad_bounds-{road}") for road in ("kova", "linh")],
         *[pytest.param("model.mps", UNDEFINED_RHS_ROW_MPS, ROADS[road], 1, "ERROR (101)", error,
                        id=f"rhs_of_undefined_row-{road}")
           for road, error in (("linh", "Row <e> of a <RHS> record is not defined (in <ROWS> before it) in MPS file! "
