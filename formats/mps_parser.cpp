@@ -53,6 +53,7 @@ void mps_parser::reset_reading_state() {
     fixed_names = false;
     fixed_decided = false;
     file_line = 0;
+    quadratic_tag = c_tag_quadobj;
 }
 
 bool mps_parser::settle_output_name(std::string& file_name, const char* extension) {
@@ -390,15 +391,7 @@ bool mps_parser::add_bound_info(const name_type& code, const name_type& column, 
     return true;
 }
 
-bool mps_parser::add_quad_obj(const expr_unit& unit) {
-    const std::size_t i = column_map.find(std::string_view(unit.name1.c_str(), unit.name1.size()));
-    const std::size_t j = column_map.find(std::string_view(unit.name2.c_str(), unit.name2.size()));
-    if (i == name_index_map::npos || j == name_index_map::npos) {
-        READER_LOG_INFO(warning,
-                        "Variable <%s> of section <%s> is not declared in section <%s> of %s file: record is skipped.",
-                        i == name_index_map::npos ? unit.name1 : unit.name2, c_tag_quadobj, c_tag_columns, parser_name);
-        return false;
-    }
+bool mps_parser::add_quad_obj(std::size_t i, std::size_t j, const expr_unit& unit) {
     if (zb::lp::is_near_zero(unit.coef)) {
         ++zero_cells;
         if (verbose_mode) {

@@ -163,8 +163,9 @@ public:
     bool apply_row_range(std::size_t row, double value);
     void restore_row_range(std::size_t row);
     void set_objective_offset_from_rhs(const name_type& row, double value);
-    // Stores one quadratic objective record (a diagonal value is halved).
-    bool add_quad_obj(const expr_unit& unit);
+    // Stores one quadratic objective record of the columns `i` and `j` (a
+    // diagonal value is halved).
+    bool add_quad_obj(std::size_t i, std::size_t j, const expr_unit& unit);
     // Integer columns without any BOUNDS record get [0, 1] (when the
     // parameter kova.mps_int_vars_as_binary is set).
     void apply_default_integer_bounds();
@@ -209,6 +210,8 @@ public:
     std::size_t file_line = 0;
     // Cells given a second value (the second is dropped).
     std::size_t repeated_cells = 0;
+    // The tag of the quadratic objective section being read, for messages.
+    const char* quadratic_tag = c_tag_quadobj;
 
 protected:
     // add_new_cell and get_new_var on name texts (cut to 250 characters by

@@ -193,8 +193,19 @@ constexpr fixed_field c_fixed_numbers[] = {{24, 12}, {49, 12}};
 constexpr std::size_t c_fixed_gaps[] = {0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48};
 constexpr std::size_t c_fixed_width = 61;
 // Stands for a blank inside a name while a fixed-column line is read, so
-// that the name stays one word; no text file holds it.
-constexpr char c_name_blank = '\x1f';
+// that the name stays one word.
+constexpr char c_name_blank = c_name_blank_stand_in;
+
+// Marks, for the messages, the read during which names may hold stand-ins;
+// the mark ends with the read, however it ends.
+class stand_in_scope {
+public:
+    stand_in_scope() { reader_names_have_stand_ins() = false; }
+    ~stand_in_scope() { reader_names_have_stand_ins() = false; }
+    stand_in_scope(const stand_in_scope&) = delete;
+    stand_in_scope& operator=(const stand_in_scope&) = delete;
+    void begin() { reader_names_have_stand_ins() = true; }
+};
 
 std::string_view field_text(std::string_view line, fixed_field field) {
     if (field.from >= line.size()) return {};
@@ -342,6 +353,7 @@ void mps_parser::restore_fixed_names() {
     }
     const std::string objective = storage->get_objective_name();
     if (objective.find(c_name_blank) != std::string::npos) storage->set_objective_name(restored(objective.c_str()));
+    for (std::string& note : user_notes) note = restored(note.c_str());
 }
 
 bool mps_parser::parse_file_data(const std::string& file_name) {
@@ -357,6 +369,7 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
     reset_reading_state();
     storage->set_maximization(false);
     read_state state;
+    stand_in_scope stand_ins;
     const std::uint64_t start_time = zb::get_system_time();
 
     const std::size_t size = file_data.size();
@@ -390,6 +403,7 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
                 fixed_decided = true;
                 fixed_names = has_fixed_blank_names();
                 if (fixed_names) {
+                    stand_ins.begin();
                     READER_LOG(notice,
                                "%s file <%s> has names with blanks in fixed columns: its records are read by column",
                                parser_name, file_name);
@@ -457,6 +471,7 @@ bool mps_parser::read_header_line(const std::string& line, read_state& state, st
         section = mps_data_section::bounds;
     } else if (keyword == c_tag_quadobj || keyword == c_tag_qmatrix) {
         section = mps_data_section::quadobj;
+        quadratic_tag = keyword == c_tag_quadobj ? c_tag_quadobj : c_tag_qmatrix;
         if (show_load_info) {
             READER_LOG(info, "     LP storage : section <%s> - quadratic coefficients of objective function", keyword);
         }
@@ -502,6 +517,7 @@ void mps_parser::read_quadratic_row_header(const std::string& line, const std::s
     const std::string_view name(row.c_str(), row.size());
     if (!storage->get_objective_name().empty() && name == storage->get_objective_name()) {
         section = mps_data_section::quadobj;
+        quadratic_tag = c_tag_qsection;
         return;
     }
     if (ignored_map.contains(name)) {
@@ -934,7 +950,7 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
         READER_LOG_INFO(warning,
                         "Variable <%s> for quadratic coefficients of objective function from <%s> section is empty or "
                         "invalid in %s file!",
-                        unit.name2, c_tag_quadobj, parser_name);
+                        unit.name2, quadratic_tag, parser_name);
         return;
     }
     bool read = false;
@@ -943,11 +959,20 @@ void mps_parser::read_quadobj_line(const std::string& line, const name_type& fir
     if (!read || std::isinf(value)) {
         std::size_t after = value_pos;
         READER_LOG_INFO(error, "%s format parsing error: incorrect double value (%s) in <%s>.", parser_name,
-                        skip_value_word(line, after), c_tag_quadobj);
+                        skip_value_word(line, after), quadratic_tag);
+        return;
+    }
+    const std::size_t i = column_map.find(std::string_view(unit.name1.c_str(), unit.name1.size()));
+    const std::size_t j = column_map.find(std::string_view(unit.name2.c_str(), unit.name2.size()));
+    if (i == name_index_map::npos || j == name_index_map::npos) {
+        // The coefficient of a column that COLUMNS has not (yet) defined
+        // would be dropped: the model would not be the one in the file.
+        READER_LOG_INFO(error, "Column <%s> of a <%s> record is not defined (in <%s> before it) in %s file!",
+                        i == name_index_map::npos ? unit.name1 : unit.name2, quadratic_tag, c_tag_columns, parser_name);
         return;
     }
     unit.coef = value;
-    if (!add_quad_obj(unit)) {
+    if (!add_quad_obj(i, j, unit)) {
         READER_LOG_INFO(warning, "Unable to add variable <%s> or <%s> with value = <%.3f> in %s file!", unit.name1,
                         unit.name2, unit.coef, parser_name);
     }

@@ -191,15 +191,27 @@ logs::i_log_manager* message_log(const base_factory& manager) {
     return root != nullptr && root->log_manager() != nullptr ? root->log_manager() : log_of(manager);
 }
 
-// The run's latest error messages and the log file's path, for a failure.
+// The run's error messages and the log file's path, for a failure: the
+// first error, which most often names the cause, and the latest ones, at
+// most c_error_detail_limit in all, with how many are left out between them.
 // A solver's closing status line ("s UNKNOWN") follows its reason and says
 // nothing more: it is left out.
 void add_failure_details(const base_factory& manager, command_report& report) {
     if (logs::i_log_manager* messages = message_log(manager)) {
         std::vector<std::string> errors = messages->get_recent_errors();
-        std::erase(errors, std::string("s UNKNOWN"));
-        const std::size_t first = errors.size() > c_error_detail_limit ? errors.size() - c_error_detail_limit : 0;
-        for (std::size_t i = first; i < errors.size(); ++i) report.details.push_back("error: " + errors[i]);
+        std::size_t total = messages->get_error_count();
+        const std::size_t closing = std::erase(errors, std::string("s UNKNOWN"));
+        total -= std::min(total, closing);
+        if (errors.size() > c_error_detail_limit)
+            errors.erase(errors.begin() + 1, errors.end() - static_cast<std::ptrdiff_t>(c_error_detail_limit - 1));
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            report.details.push_back("error: " + errors[i]);
+            if (i == 0 && total > errors.size()) {
+                const std::size_t left_out = total - errors.size();
+                report.details.push_back(
+                    ssb("(%zu more error%s not shown)", left_out, left_out == 1 ? "" : "s").c_str());
+            }
+        }
     }
     logs::i_log_manager* log = log_of(manager);
     if (log != nullptr && log->get_file_output_status() && !log->get_log_file_name().empty()) {

@@ -14,7 +14,7 @@
 // outside its range or is one a solver refuses); 3 no definite answer
 // (UNKNOWN, TIMEOUT, ABORT); 130 the run was interrupted (Ctrl-C). Every
 // non-zero code comes with a one-line reason; an error also with the run's
-// latest error messages and the log file's path (the details).
+// first and latest error messages and the log file's path (the details).
 
 #include <string>
 #include <vector>

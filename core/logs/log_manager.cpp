@@ -216,6 +216,10 @@ void log_manager::print_log(level_type level, module_type module, int verbosity,
 
 void log_manager::remember_error(const char* text) {
     std::lock_guard<std::mutex> lock(m_errors_mutex);
+    if (m_error_count++ == 0) {
+        m_first_error = text;
+        return;
+    }
     if (m_recent_errors.size() < c_recent_error_limit) {
         m_recent_errors.emplace_back(text);
         return;
@@ -227,16 +231,25 @@ void log_manager::remember_error(const char* text) {
 std::vector<std::string> log_manager::get_recent_errors() const {
     std::lock_guard<std::mutex> lock(m_errors_mutex);
     std::vector<std::string> ordered;
-    ordered.reserve(m_recent_errors.size());
+    if (m_error_count == 0) return ordered;
+    ordered.reserve(m_recent_errors.size() + 1);
+    ordered.push_back(m_first_error);
     for (std::size_t i = 0; i < m_recent_errors.size(); ++i)
         ordered.push_back(m_recent_errors[(m_recent_error_next + i) % m_recent_errors.size()]);
     return ordered;
 }
 
+std::size_t log_manager::get_error_count() const {
+    std::lock_guard<std::mutex> lock(m_errors_mutex);
+    return m_error_count;
+}
+
 void log_manager::clear_recent_errors() {
     std::lock_guard<std::mutex> lock(m_errors_mutex);
+    m_first_error.clear();
     m_recent_errors.clear();
     m_recent_error_next = 0;
+    m_error_count = 0;
 }
 
 bool log_manager::flush_syslog() {

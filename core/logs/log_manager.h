@@ -106,9 +106,10 @@ public:
     bool is_marked_individual_file(module_type module) override;
     void set_console_to_stderr(bool enable) override { m_console_to_stderr.store(enable, std::memory_order_relaxed); }
     std::vector<std::string> get_recent_errors() const override;
+    std::size_t get_error_count() const override;
     void clear_recent_errors() override;
 
-    // How many of the latest error texts are kept.
+    // How many of the latest error texts are kept besides the first.
     static constexpr std::size_t c_recent_error_limit = 8;
 
     // L_[module].log, the file of a module marked for a file of its own.
@@ -157,11 +158,14 @@ private:
     mutable std::mutex m_output_mutex;
     mutable std::mutex m_file_name_mutex;
     mutable std::mutex m_syslog_mutex;
-    // Guards m_recent_errors, a ring of c_recent_error_limit texts whose
-    // oldest entry is at m_recent_error_next once the ring is full.
+    // Guards the first error text, m_recent_errors, a ring of
+    // c_recent_error_limit texts after it whose oldest entry is at
+    // m_recent_error_next once the ring is full, and the count of all.
     mutable std::mutex m_errors_mutex;
+    std::string m_first_error;
     std::vector<std::string> m_recent_errors;
     std::size_t m_recent_error_next = 0;
+    std::size_t m_error_count = 0;
     zb_vector<log_item> m_file_buffer;
     zb_vector<log_item> m_syslog_buffer;
 

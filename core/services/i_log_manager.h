@@ -58,9 +58,14 @@ public:
     // Console lines go to standard error instead of standard output (for a
     // program whose standard output carries its answer).
     virtual void set_console_to_stderr(bool /*enable*/) {}
-    // The texts of the latest messages at level error or above (oldest
-    // first), whatever the outputs; a program reports them on failure.
+    // The texts of messages at level error or above, whatever the outputs:
+    // the first since the last clear (most often the cause of what follows)
+    // and the latest ones after it, oldest first; a program reports them on
+    // failure.
     virtual std::vector<std::string> get_recent_errors() const { return {}; }
+    // How many such messages there were since the last clear, those that
+    // get_recent_errors no longer holds included.
+    virtual std::size_t get_error_count() const { return get_recent_errors().size(); }
     virtual void clear_recent_errors() {}
     virtual ~i_log_manager() = default;
 };

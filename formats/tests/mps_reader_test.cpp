@@ -328,10 +328,9 @@ std::vector<reader_case> reader_cases() {
     cases.push_back({"quadratic_objective_entries",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n y c 1\nQUADOBJ\n x x 4\n x y 3\nQMATRIX\n y x 3\n"
                      " y y 0\n x zz 1\nENDATA\n",
-                     true,
+                     false,
                      {"Unable to add variable <y> or <y> with value = <0.000> in MPS file!",
-                      "Variable <zz> of section <QUADOBJ> is not declared in section <COLUMNS> of MPS file: record is "
-                      "skipped."},
+                      "Column <zz> of a <QMATRIX> record is not defined (in <COLUMNS> before it) in MPS file!"},
                      {},
                      [](const lp_storage& s) {
                          EXPECT_EQ(s.get_objective_quad_item(0, 0), 2.0);
@@ -467,6 +466,26 @@ std::vector<reader_case> reader_cases() {
                      {"Section <QSECTION> of MPS file names the row <d>, which is not defined."},
                      {},
                      nullptr});
+    // A quadratic coefficient of a column that COLUMNS did not define would
+    // be dropped: refused with its line, in each section that holds them.
+    cases.push_back({"quadratic_entry_of_an_undefined_second_column_is_refused",
+                     one_row("L") + "QUADOBJ\n x x 2\n x z 1\nENDATA\n",
+                     false,
+                     {"Column <z> of a <QUADOBJ> record is not defined (in <COLUMNS> before it) in MPS file!"},
+                     {},
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_objective_quad_count(), 1u); }});
+    cases.push_back({"quadratic_entry_of_an_undefined_first_column_is_refused",
+                     one_row("L") + "QMATRIX\n z x 1\n x x 2\nENDATA\n",
+                     false,
+                     {"Column <z> of a <QMATRIX> record is not defined (in <COLUMNS> before it) in MPS file!"},
+                     {},
+                     nullptr});
+    cases.push_back({"quadratic_entry_of_an_undefined_column_in_the_objective_section_is_refused",
+                     one_row("L") + "QSECTION obj\n z z 2\nENDATA\n",
+                     false,
+                     {"Column <z> of a <QSECTION> record is not defined (in <COLUMNS> before it) in MPS file!"},
+                     {},
+                     nullptr});
     // Every spelling of infinity in the sides, ranges and bounds.
     cases.push_back({"infinity_in_sides_ranges_and_bounds",
                      "ROWS\n N obj\n L c\n G d\n E e\nCOLUMNS\n x obj 1 c 1\n x d 1 e 1\nRHS\n rhs c INF d -inf\n"
@@ -580,6 +599,53 @@ TEST_P(mps_reader_cases, outcome_storage_and_messages) {
 
 INSTANTIATE_TEST_SUITE_P(files, mps_reader_cases, ::testing::ValuesIn(reader_cases()),
                          [](const ::testing::TestParamInfo<reader_case>& case_info) { return case_info.param.name; });
+
+// A fixed-column file whose names hold blanks: the reader carries each
+// blank as a stand-in while it reads, and no message or note may show it.
+TEST(mps_reader, messages_on_fixed_column_names_show_their_blanks) {
+    const std::string head =
+        "NAME          fixed\n"
+        "ROWS\n N  obj\n L  cap one\n"
+        "COLUMNS\n"
+        "    y one     obj       -1             cap one   1\n";
+    struct shown_case {
+        const char* name;
+        std::string tail;
+        bool result;
+        std::string message;
+        std::string line_data;
+        std::string note;
+    };
+    const std::vector<shown_case> cases = {
+        {"bound_of_an_undefined_column", "BOUNDS\n UP BND       z two     3\nENDATA\n", false,
+         "Column <z two> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in MPS file!",
+         "line data \" UP BND       z two     3\"", ""},
+        {"side_of_an_undefined_row", "RHS\n    RHS       cap two   4\nENDATA\n", false,
+         "Row <cap two> of a <RHS> record is not defined (in <ROWS> before it) in MPS file!",
+         "line data \"    RHS       cap two   4\"", ""},
+        {"cell_given_twice", "    y one     cap one   2\nENDATA\n", true,
+         "Cell {row <cap one>; column <y one>} is given a second value <2> in MPS file: the first value is kept.",
+         "line data \"    y one     cap one   2\"",
+         ">, line 7: the cell {row <cap one>; column <y one>} is given a second value: the first value is kept"},
+    };
+    for (const shown_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::mps_env env;
+        zb::kova::mps_parser parser;
+        const std::string file = env.file("case.mps", head + c.tail);
+        EXPECT_EQ(parser.parse_file_data(file), c.result);
+        EXPECT_TRUE(env.logged(c.message)) << "missing: " << c.message;
+        bool line_shown = false;
+        for (const auto& e : env.log().entries()) {
+            EXPECT_EQ(e.text.find('\x1f'), std::string::npos) << e.text;
+            if (e.text.rfind(c.message, 0) == 0 && e.text.find(c.line_data) != std::string::npos) line_shown = true;
+        }
+        EXPECT_TRUE(line_shown) << c.line_data;
+        if (c.note.empty()) continue;
+        ASSERT_EQ(parser.user_notes.size(), 1u);
+        EXPECT_NE(parser.user_notes[0].find(c.note), std::string::npos) << parser.user_notes[0];
+    }
+}
 
 TEST(mps_reader, closing_notice_tells_whether_endata_was_read) {
     zb::testing::mps_env env;

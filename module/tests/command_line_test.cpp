@@ -565,8 +565,10 @@ TEST_F(command, a_run_without_the_kind_of_model_its_solvers_read_names_the_missi
     }
 }
 
-TEST_F(command, a_failed_run_gives_its_latest_errors_and_the_log_file) {
-    // More errors than the details hold: the latest ones are shown, oldest first.
+TEST_F(command, a_failed_run_gives_its_first_and_latest_errors_and_the_log_file) {
+    // More errors than the details hold: the first one, which most often
+    // names the cause, then how many are left out and the latest ones,
+    // oldest first.
     auto glcs = plan(algorithm_type::glcs, result_status::error);
     for (int i = 1; i <= 7; ++i) glcs->errors.push_back("problem " + std::to_string(i));
     // Errors logged before the command belong to none of its runs.
@@ -577,9 +579,11 @@ TEST_F(command, a_failed_run_gives_its_latest_errors_and_the_log_file) {
                                  "-log_file_folder=" + path("logs")});
     EXPECT_EQ(report.exit_code, c_exit_error);
     EXPECT_EQ(report.reason, "a solver reported an error");
-    ASSERT_EQ(report.details.size(), c_error_detail_limit + 1);
-    EXPECT_EQ(report.details[0], "error: problem 3");
-    EXPECT_EQ(report.details[c_error_detail_limit - 1], "error: problem 7");
+    ASSERT_EQ(report.details.size(), c_error_detail_limit + 2);
+    EXPECT_EQ(report.details[0], "error: problem 1");
+    EXPECT_EQ(report.details[1], "(2 more errors not shown)");
+    EXPECT_EQ(report.details[2], "error: problem 4");
+    EXPECT_EQ(report.details[c_error_detail_limit], "error: problem 7");
     // The file of the manager's log (its lines reach the test's capture
     // here, so the file itself may stay empty).
     EXPECT_EQ(report.details.back().rfind("log file: " + path("logs") + "/", 0), 0u) << report.details.back();

@@ -63,6 +63,11 @@ FIXED_BLANK_NAMES_MPS = (
     "RHS\n    RHS       cap one   4\n"
     "BOUNDS\n UP BND       x         3\n UP BND       y one     2\nENDATA\n")
 
+# The same file with a bound of "z two", which no column is: refused, and
+# the message names the column as written.
+FIXED_UNDEFINED_BOUND_MPS = FIXED_BLANK_NAMES_MPS.replace(" UP BND       y one     2\n",
+                                                          " UP BND       z two     2\n")
+
 # min x with x >= -5 and the lower bound -inf.
 MINUS_INF_BOUND_MPS = "NAME lo\nROWS\n N obj\n G c\nCOLUMNS\n x obj 1 c 1\nRHS\n rhs c -5\nBOUNDS\n LO bnd x -inf\nENDATA\n"
 
@@ -152,6 +157,10 @@ UNKNOWN_SECTION_MPS = "NAME u\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n
 # BV x, BV y, UP z 10 before the columns: the optimum 4.5 needs them.
 BOUNDS_FIRST_MPS = "NAME b\nROWS\n N obj\n L c\nBOUNDS\n BV bnd x\n BV bnd y\n UP bnd z 10\nCOLUMNS\n" \
     " x obj -1 c 1\n y obj -1 c 1\n z obj -1 c 1\nRHS\n rhs c 4.5\nENDATA\n"
+# Three bounds of columns that are not defined: each is refused, and the
+# first of them leads the errors the command shows.
+THREE_BAD_BOUNDS_MPS = "NAME b\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4\nBOUNDS\n UP bnd u 1\n" \
+    " UP bnd v 2\n UP bnd w 3\nENDATA\n"
 UNDEFINED_RHS_ROW_MPS = "NAME r\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4 e 5\nENDATA\n"
 LP_HEAD = "\\ model\nMaximize\n obj: x + y\nSubject To\n"
 BACKWARD_SIGN_LP = LP_HEAD + " c1: x + y => 1\n c2: x <= 3\nEnd\n"
@@ -181,6 +190,23 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
                                        "MPS file! \t__ Info: {Line number <6>;"),
                               ("linh_reader", 'Column name "x" in line 6 of the BOUNDS section of MPS file is not '
                                               "defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", FIXED_UNDEFINED_BOUND_MPS, ROADS[road], 1, "ERROR (101)", error,
+                       id=f"fixed_bound_of_undefined_column-{road}")
+          for road, error in (("linh", "Column <z two> of a <BOUNDS> record is not defined (in <COLUMNS> before it) "
+                                       "in MPS file! \t__ Info: {Line number <12>;"),
+                              ("kova", "Column <z two> of a <BOUNDS> record is not defined (in <COLUMNS> before it) "
+                                       "in MPS file!"),
+                              ("linh_reader", 'Column name "z two" in line 12 of the BOUNDS section of MPS file is '
+                                              "not defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", quadratic_mps("QUADOBJ").replace(" y y 2\n", " y w 2\n"), ROADS[road], 1,
+                       "ERROR (101)", error, id=f"quadratic_entry_of_undefined_column-{road}")
+          for road, error in (("linh", "Column <w> of a <QUADOBJ> record is not defined (in <COLUMNS> before it) in "
+                                       "MPS file! \t__ Info: {Line number <13>;"),
+                              ("linh_reader", 'Column name "w" in line 13 of the QUADOBJ section of MPS file is not '
+                                              "defined (in COLUMNS before it)"))],
+        *[pytest.param("model.mps", THREE_BAD_BOUNDS_MPS, ROADS[road], 1, "ERROR (101)",
+                       "Column <u> of a <BOUNDS> record is not defined (in <COLUMNS> before it) in MPS file!",
+                       id=f"three_bad_bounds-{road}") for road in ("kova", "linh")],
         *[pytest.param("model.mps", UNDEFINED_RHS_ROW_MPS, ROADS[road], 1, "ERROR (101)", error,
                        id=f"rhs_of_undefined_row-{road}")
           for road, error in (("linh", "Row <e> of a <RHS> record is not defined (in <ROWS> before it) in MPS file! "
@@ -244,7 +270,7 @@ def test_an_lp_file_without_end_is_solved_with_a_warning(tmp_path, solvers):
         "velmar: CPLX_LP file <cut.lp> ends without <end>: it may be cut short, and the model is read as it stands"]
 
 
-@pytest.mark.parametrize("road", ["linh", "kova"])
+@pytest.mark.parametrize("road", ["linh", "kova", "linh_reader"])
 def test_a_cell_given_twice_is_warned_with_its_line(tmp_path, road):
     (tmp_path / "model.mps").write_text(REPEATED_CELL_MPS)
     done = velmar(["-lp=model.mps", *ROADS[road], "-c=(no)"], tmp_path)

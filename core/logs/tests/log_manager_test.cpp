@@ -221,23 +221,27 @@ TEST_F(log_manager_fixture, console_lines_go_to_standard_error_when_asked) {
     EXPECT_NE(console_of(level_type::error, module_type::core, "back").find("[core] back"), std::string::npos);
 }
 
-TEST_F(log_manager_fixture, the_latest_errors_are_kept_whatever_the_outputs) {
+TEST_F(log_manager_fixture, the_first_and_the_latest_errors_are_kept_whatever_the_outputs) {
     m_logs.enable_console_output(false);
     m_logs.enable_file_output(false);
     log(level_type::critical, module_type::core, "critical 0");
     log(level_type::warning, module_type::core, "a warning");
     log(level_type::info, module_type::core, "an info");
     EXPECT_EQ(m_logs.get_recent_errors(), std::vector<std::string>{"critical 0"});
-    // Past the limit the oldest texts give way, and the order stays.
-    std::vector<std::string> expected;
+    EXPECT_EQ(m_logs.get_error_count(), 1u);
+    // Past the limit the oldest texts after the first give way; the first,
+    // most often the cause of the others, stays, and the order stays.
+    std::vector<std::string> expected = {"critical 0"};
     for (std::size_t i = 1; i <= log_manager::c_recent_error_limit + 3; ++i) {
         const std::string text = "error " + std::to_string(i);
         log(level_type::error, module_type::core, text.c_str());
         if (i > 3) expected.push_back(text);
     }
     EXPECT_EQ(m_logs.get_recent_errors(), expected);
+    EXPECT_EQ(m_logs.get_error_count(), log_manager::c_recent_error_limit + 4);
     m_logs.clear_recent_errors();
     EXPECT_TRUE(m_logs.get_recent_errors().empty());
+    EXPECT_EQ(m_logs.get_error_count(), 0u);
     log(level_type::alert, module_type::core, "after clearing");
     EXPECT_EQ(m_logs.get_recent_errors(), std::vector<std::string>{"after clearing"});
 }

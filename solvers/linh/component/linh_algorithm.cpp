@@ -196,6 +196,10 @@ bool linh_algorithm_impl::load_file_data_to_storage() {
         stopwatch reading;
         reading.begin();
         const bool read = solver && solver->readModel(name) != linh::HgStatus::kError;
+        // What the reader tells the user reaches standard error, as the
+        // system reader's notes do.
+        if (solver)
+            for (const std::string& note : solver->getReadNotes()) add_user_note(note);
         reading.end();
         m_foreign.reading += reading.duration();
         if (!read || !hg_zb_converter().read_lp_model_from_hg_model(solver->getModel(), name, *m_lp_model)) {

@@ -381,6 +381,9 @@ public:
     // A model file (".lp" or ".mps") read with LINH's readers; the model is
     // named after the file.
     HgStatus readModel(const std::string& filename);
+    // Notes to the user on the last readModel (a cell given twice): the
+    // file was read, but not quite as written.
+    const std::vector<std::string>& getReadNotes() const { return read_notes_; }
     // A basis file; installed only when it forms a basis of the model.
     HgStatus readBasis(const std::string& filename);
     // The model (the presolved model) written with LINH's writers, the kind
@@ -643,6 +646,7 @@ private:
     // Opens a basis or solution file (standard output for an empty name) and
     // makes the model's names complete and usable, as for an MPS file.
     HgStatus openFileWithNames(const std::string& filename, const std::string& method_name, FILE*& file);
+    std::vector<std::string> read_notes_;
     // ---- end of private: files ----
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----

@@ -259,6 +259,7 @@ HgStatus linh_solver::passModelName(const std::string& name) {
 
 HgStatus linh_solver::readModel(const std::string& filename) {
     logHeader();
+    read_notes_.clear();
     const HgLogOptions& log_options = options_.log_options;
     std::unique_ptr<Filereader> reader(Filereader::getFilereader(log_options, filename));
     if (!reader) {
@@ -270,6 +271,7 @@ HgStatus linh_solver::readModel(const std::string& filename) {
     // of the file: it fails rather than pass on a model that is not the file's.
     const std::uint64_t errors_before = hgUserErrorCount();
     FilereaderRetcode code = reader->readModelFromFile(options_, filename, model);
+    read_notes_ = reader->getNotes();
     reader.reset();
     if ((code == FilereaderRetcode::kOk || code == FilereaderRetcode::kWarning) && hgUserErrorCount() != errors_before)
         code = FilereaderRetcode::kParserError;

@@ -11,6 +11,7 @@
 //   if (code != FilereaderRetcode::kOk) interpretFilereaderRetcode(log_options, name, code);
 
 #include <string>
+#include <vector>
 
 #include "solvers/linh/util/HgFileType.h"
 #include "solvers/linh/util/HgOptions.h"
@@ -43,6 +44,13 @@ public:
     // A new LP or MPS reader for the name's extension (any letter case), or
     // null: an unsupported or missing extension, or a compressed file.
     static Filereader* getFilereader(const HgLogOptions& log_options, std::string filename);
+
+    // Notes to the user on the last read: the file was read, but not quite
+    // as written (a cell given twice keeps its first value).
+    const std::vector<std::string>& getNotes() const { return notes_; }
+
+protected:
+    std::vector<std::string> notes_;
 };
 
 // Logs the message of a failed read (codes 2 to 5) as an error.

@@ -10,10 +10,13 @@ namespace linh {
 
 FilereaderRetcode FilereaderMps::readModelFromFile(const HgOptions& options, std::string filename, HgModel& model) {
     const HgLogOptions& log_options = options.log_options;
+    notes_.clear();
     if (options.mps_parser_type_free) {
         free_format_parser::HgMpsFF parser;
         if (options.time_limit > 0 && std::isfinite(options.time_limit)) parser.time_limit = options.time_limit;
-        switch (parser.loadProblem(log_options, filename, model)) {
+        const free_format_parser::MpsFreeRetcode read = parser.loadProblem(log_options, filename, model);
+        notes_ = parser.getNotes();
+        switch (read) {
             case free_format_parser::MpsFreeRetcode::kOk:
                 model.lp_.a_matrix_.num_col_ = model.lp_.num_col_;
                 model.lp_.a_matrix_.num_row_ = model.lp_.num_row_;
@@ -33,7 +36,8 @@ FilereaderRetcode FilereaderMps::readModelFromFile(const HgOptions& options, std
         }
     }
     bool warning_issued = false;
-    const FilereaderRetcode code = readMps(log_options, filename, -1, -1, model, warning_issued, options.keep_n_rows);
+    const FilereaderRetcode code =
+        readMps(log_options, filename, -1, -1, model, warning_issued, options.keep_n_rows, &notes_);
     hasNamesWithSpaces(log_options, model.lp_);
     if (code != FilereaderRetcode::kOk) return code;
     model.lp_.a_matrix_.ensureColwise();

@@ -120,9 +120,10 @@ bool isN(char type) { return type == 'N'; }
 // handled by the routine of its section.
 class FixedMpsReader {
 public:
-    FixedMpsReader(const HgLogOptions& log_options, std::istream& file, HgModel& model, int mxNumRow, int mxNumCol,
-                   int keep_n_rows)
+    FixedMpsReader(const HgLogOptions& log_options, std::istream& file, const std::string& filename, HgModel& model,
+                   int mxNumRow, int mxNumCol, int keep_n_rows)
         : log_options_(log_options),
+          file_name_(filename),
           lines_(file, log_options),
           lp_(model.lp_),
           hessian_(model.hessian_),
@@ -272,22 +273,41 @@ private:
             previous_col_ = lines_.name1;
         }
         const int col = num_col_ - 1;
+        if (lines_.value == 0) return true;
         if (has_objective_ && lines_.name2 == objective_field_) {
-            lp_.col_cost_[static_cast<size_t>(col)] = lines_.value;
+            // A second cost of the column keeps the first, as a second
+            // matrix value does.
+            double& cost = lp_.col_cost_[static_cast<size_t>(col)];
+            if (cost != 0) {
+                repeatedCell();
+            } else {
+                cost = lines_.value;
+            }
             return true;
         }
-        if (lines_.value == 0) return true;
         const auto it = row_index_.find(lines_.name2);
         if (it == row_index_.end()) return undefinedRow("COLUMNS");
         const size_t row = static_cast<size_t>(it->second);
         if (row_mark_[row] == col) {
-            duplicate_entries_++;
+            repeatedCell();
         } else if (!(isN(row_type_[row]) && keep_n_rows_ == 0)) {
             row_mark_[row] = col;
             a_index_.push_back(it->second);
             a_value_.push_back(lines_.value);
         }
         return true;
+    }
+
+    // A second value of one cell: dropped (the first stays), counted, and
+    // the first one noted for the user with its line.
+    void repeatedCell() {
+        duplicate_entries_++;
+        if (!notes.empty()) return;
+        std::string row = lines_.name2;
+        std::string column = lines_.name1;
+        trim(row);
+        trim(column);
+        notes.push_back(free_format_parser::repeatedCellNote(file_name_, lines_.line_number, row, column));
     }
 
     void endColumns() {
@@ -311,13 +331,12 @@ private:
         return false;
     }
 
-    bool undefinedColumn() const {
-        std::string name = lines_.name2;
+    // A record of `section` naming the column `field` that COLUMNS has not
+    // (yet) defined: its value would be lost, so the read fails.
+    bool undefinedColumn(const std::string& field, const char* section) const {
+        std::string name = field;
         trim(name);
-        hgLogUser(log_options_, HgLogType::kError,
-                  "Column name \"%s\" in line %d of the BOUNDS section of MPS file is not defined (in COLUMNS before "
-                  "it)\n",
-                  name.c_str(), lines_.line_number);
+        free_format_parser::logUndefinedColumn(log_options_, name, lines_.line_number, section);
         return false;
     }
 
@@ -356,7 +375,7 @@ private:
             return false;
         }
         const auto it = col_index_.find(lines_.name2);
-        if (it == col_index_.end()) return undefinedColumn();
+        if (it == col_index_.end()) return undefinedColumn(lines_.name2, "BOUNDS");
         const size_t c = static_cast<size_t>(it->second);
         binary_default_[c] = bound->kind == MpsBoundKind::kBv;
         free_format_parser::applyMpsBound(bound->kind, lines_.value, lp_.col_lower_[c], lp_.col_upper_[c],
@@ -377,10 +396,8 @@ private:
     bool quadraticLine() {
         const auto jt = col_index_.find(lines_.name1);
         const auto it = col_index_.find(lines_.name2);
-        if (jt == col_index_.end() || it == col_index_.end()) {
-            hgLogUser(log_options_, HgLogType::kError, "Quadratic section entry names an undefined column\n");
-            return false;
-        }
+        if (jt == col_index_.end()) return undefinedColumn(lines_.name1, section_.c_str());
+        if (it == col_index_.end()) return undefinedColumn(lines_.name2, section_.c_str());
         const int j = jt->second;
         const int i = it->second;
         if (j < q_previous_ || i < j || j >= hessian_.dim_) return false;
@@ -464,7 +481,13 @@ private:
         }
     }
 
+public:
+    // Notes to the user on the read.
+    std::vector<std::string> notes;
+
+private:
     const HgLogOptions& log_options_;
+    const std::string file_name_;
     FixedLines lines_;
     HgLp& lp_;
     HgHessian& hessian_;
@@ -509,7 +532,7 @@ private:
 }  // namespace
 
 FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& filename, int mxNumRow, int mxNumCol,
-                          HgModel& model, bool& warning_issued, int keep_n_rows) {
+                          HgModel& model, bool& warning_issued, int keep_n_rows, std::vector<std::string>* notes) {
     warning_issued = false;
     hgLogDev(log_options, HgLogType::kInfo, "readMPS: Trying to open file %s\n", filename.c_str());
     std::ifstream file(filename, std::ios::in | std::ios::binary);
@@ -518,8 +541,10 @@ FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& fi
         return FilereaderRetcode::kFileNotFound;
     }
     hgLogDev(log_options, HgLogType::kInfo, "readMPS: Opened file  OK\n");
-    FixedMpsReader reader(log_options, file, model, mxNumRow, mxNumCol, keep_n_rows);
-    return reader.read(warning_issued);
+    FixedMpsReader reader(log_options, file, filename, model, mxNumRow, mxNumCol, keep_n_rows);
+    const FilereaderRetcode code = reader.read(warning_issued);
+    if (notes != nullptr) *notes = std::move(reader.notes);
+    return code;
 }
 
 // ---- writer ----

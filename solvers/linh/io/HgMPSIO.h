@@ -14,9 +14,11 @@ namespace linh {
 // on rows or columns counts when positive. `keep_n_rows`: what becomes of
 // N rows after the first (-1 dropped, 0 free rows without entries, 1 free
 // rows with their entries). `warning_issued` tells whether a warning was
-// logged.
+// logged; `notes`, when given, gets the notes to the user (a cell given
+// twice).
 FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& filename, int mxNumRow, int mxNumCol,
-                          HgModel& model, bool& warning_issued, int keep_n_rows);
+                          HgModel& model, bool& warning_issued, int keep_n_rows,
+                          std::vector<std::string>* notes = nullptr);
 
 // Writes the model as MPS; a name longer than 8 characters makes the layout
 // free (a warning when `free` is false).

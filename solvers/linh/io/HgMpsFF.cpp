@@ -278,6 +278,8 @@ MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string
         return MpsFreeRetcode::kFileNotFound;
     }
     start_time_ = getWallTime();
+    file_name_ = filename;
+    notes_.clear();
     num_row_ = 0;
     num_col_ = 0;
     num_nz_ = 0;
@@ -486,6 +488,8 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
         if (row >= 0) {
             double& stored = row_value[static_cast<size_t>(row)];
             if (stored != 0) {
+                if (notes_.empty())
+                    notes_.push_back(repeatedCellNote(file_name_, line_number_, std::string(rowname), colname));
                 if (duplicate_value.next())
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Column \"%s\" has duplicate nonzero %g in row \"%s\": ignored\n", colname.c_str(), value,
@@ -497,6 +501,8 @@ HgMpsFF::Parsekey HgMpsFF::parseCols(const HgLogOptions& log_options, std::istre
             }
         } else if (row == -1) {
             if (col_cost != 0) {
+                if (notes_.empty())
+                    notes_.push_back(repeatedCellNote(file_name_, line_number_, std::string(rowname), colname));
                 if (duplicate_cost.next())
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Column \"%s\" has duplicate nonzero %g in objective row \"%s\": ignored\n",
@@ -822,6 +828,17 @@ bool applyNegativeUpperBound(const HgLogOptions& log_options, MpsBoundKind kind,
     return true;
 }
 
+std::string repeatedCellNote(const std::string& filename, int line, const std::string& row, const std::string& column) {
+    return "MPS file <" + filename + ">, line " + std::to_string(line) + ": the cell {row <" + row + ">; column <" +
+           column + ">} is given a second value: the first value is kept";
+}
+
+void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section) {
+    hgLogUser(log_options, HgLogType::kError,
+              "Column name \"%s\" in line %d of the %s section of MPS file is not defined (in COLUMNS before it)\n",
+              name.c_str(), line, section);
+}
+
 bool isFractionalIntegerBound(MpsBoundKind kind, double value) {
     if (kind != MpsBoundKind::kLi && kind != MpsBoundKind::kUi && kind != MpsBoundKind::kSi) return false;
     return !(value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value)));
@@ -906,10 +923,7 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
         // A bound of a column that COLUMNS has not (yet) defined would make
         // a column of its own: the model would not be the one in the file.
         if (colname2idx_.count(colname) == 0) {
-            hgLogUser(log_options, HgLogType::kError,
-                      "Column name \"%s\" in line %d of the BOUNDS section of MPS file is not defined (in COLUMNS "
-                      "before it)\n",
-                      colname.c_str(), line_number_);
+            logUndefinedColumn(log_options, colname, line_number_, "BOUNDS");
             return Parsekey::kFail;
         }
         const int col = getColIdx(colname, true);
@@ -971,8 +985,14 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s OK\n", section_name);
             return key;
         }
+        // An entry of a column that COLUMNS has not (yet) defined would give
+        // the model a column of its own, which the file does not have.
         const std::string colname = word;
-        const int col = getColIdx(colname, true);
+        const int col = getColIdx(colname, false);
+        if (col < 0) {
+            logUndefinedColumn(log_options, colname, line_number_, section_name);
+            return Parsekey::kFail;
+        }
         size_t pos = end;
         for (int pair = 0; pair < 2; pair++) {
             if (is_end(line, pos)) break;
@@ -983,7 +1003,11 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
                           section_name, rowname.c_str(), colname.c_str());
                 return Parsekey::kFail;
             }
-            const int row = getColIdx(rowname, true);
+            const int row = getColIdx(rowname, false);
+            if (row < 0) {
+                logUndefinedColumn(log_options, rowname, line_number_, section_name);
+                return Parsekey::kFail;
+            }
             double value = 0.0;
             bool is_nan = false;
             if (!getValue(log_options, first_word(line, rowname_end), value, is_nan)) return Parsekey::kFail;
@@ -1035,10 +1059,13 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadRows(const HgLogOptions& log_options, std::i
     const std::string rowname = first_word(section_args_, section_args_.find_first_not_of(default_non_chars));
     const auto it = rowname2idx_.find(rowname);
     if (it == rowname2idx_.end()) {
-        warning_issued_ = true;
-        hgLogUser(log_options, HgLogType::kWarning, "Row name \"%s\" in %s section is not defined: ignored\n",
-                  rowname.c_str(), section_name);
-        return skipSection(log_options, file, section_name);
+        // The section's coefficients belong to no row the file defines:
+        // skipped, the model would not be the one in the file.
+        hgLogUser(log_options, HgLogType::kError,
+                  "Row name \"%s\" in line %d of the %s section header of MPS file is not defined (in ROWS before "
+                  "it)\n",
+                  rowname.c_str(), line_number_, section_name);
+        return Parsekey::kFail;
     }
     const int row = it->second;
     if (row == -1) return parseQuadMatrix(log_options, file, section_name, q_entries_);

@@ -53,6 +53,12 @@ bool applyNegativeUpperBound(const HgLogOptions& log_options, MpsBoundKind kind,
                              const std::string& column, double& lower);
 // An LI, UI or SI value that is no 32-bit integer.
 bool isFractionalIntegerBound(MpsBoundKind kind, double value);
+// The note to the user on the first cell of a file given a second value
+// (at `line`): the first value is kept, as on the system's reader.
+std::string repeatedCellNote(const std::string& filename, int line, const std::string& row, const std::string& column);
+// Reports an entry of `section` (at `line`) naming a column that COLUMNS
+// has not (yet) defined: its value would be lost, so the read fails.
+void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section);
 // The number that the whole word states: an exponent may be written with D;
 // a value beyond the range of doubles is an infinity or a zero. False for
 // anything that is not entirely a number.
@@ -66,6 +72,8 @@ public:
     MpsFreeRetcode loadProblem(const HgLogOptions& log_options, const std::string& filename, HgModel& model);
     // Whether the read logged a warning.
     bool hasWarning() const { return warning_issued_; }
+    // Notes to the user on the read (a cell given twice).
+    const std::vector<std::string>& getNotes() const { return notes_; }
 
     enum class Parsekey : int {
         kName = 0,
@@ -140,6 +148,8 @@ private:
     bool timeout() const;
 
     bool warning_issued_ = false;
+    std::vector<std::string> notes_;
+    std::string file_name_;
     double start_time_ = 0.0;
     int num_row_ = 0;
     int num_col_ = 0;

@@ -143,8 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
                  kOk, "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
         mps_case{"qmatrix_as_written", kHead + "COLUMNS\n x obj 1\n y obj 1\nQMATRIX\n x x 4\n x y 2\nENDATA\n", kOk,
                  "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(y,x)=2"},
-        mps_case{"qsection_of_objective_creates_a_column", kHead + "COLUMNS\n x obj 1\nQSECTION obj\n x z 2\nENDATA\n",
-                 kOk, "min off=0 | x[0,inf] c=1 | z[0,inf] q(x,z)=2 q(z,x)=2"},
+        // An entry of a column that COLUMNS did not define would make a
+        // column of its own: refused with its line, in every section.
+        mps_case{"qsection_entry_of_an_undefined_column", kHead + "COLUMNS\n x obj 1\nQSECTION obj\n x z 2\nENDATA\n",
+                 kParserError,
+                 "Column name \"z\" in line 7 of the QSECTION section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"quadobj_entry_of_an_undefined_first_column", kHead + "COLUMNS\n x obj 1\nQUADOBJ\n z x 2\nENDATA\n",
+                 kParserError,
+                 "Column name \"z\" in line 7 of the QUADOBJ section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"qmatrix_entry_of_an_undefined_column_in_a_second_pair",
+                 kHead + "COLUMNS\n x obj 1\nQMATRIX\n x x 4 w 2\nENDATA\n", kParserError,
+                 "Column name \"w\" in line 7 of the QMATRIX section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
         // QSECTION gives the symmetric matrix in full or by one triangle:
         // both read alike, a pair given twice is not counted twice.
         mps_case{"qsection_in_full",
@@ -155,8 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
         mps_case{"qcmatrix_of_a_constraint_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX c\nENDATA\n", kParserError,
                  "Quadratic rows not supported by LINH"},
+        // The coefficients of a row the file does not define: refused.
         mps_case{"qcmatrix_of_an_unknown_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX nothere\n x x 1\nENDATA\n",
-                 kWarning, "min off=0 | x[0,inf] || c[-inf,0]: x=1"},
+                 kParserError,
+                 "Row name \"nothere\" in line 7 of the QCMATRIX section header of MPS file is not defined (in ROWS "
+                 "before it)"},
         mps_case{"cone", kHead + "COLUMNS\n x obj 1\nCSECTION c1 2.5 PPOW\n x\nENDATA\n", kParserError,
                  "Cones not supported by LINH"},
         mps_case{"cone_without_type", kHead + "COLUMNS\n x obj 1\nCSECTION c1\nENDATA\n", kParserError,
@@ -251,6 +266,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "ENDATA\n",
                  kParserError,
                  "Row name \"c2\" in line 6 of the COLUMNS section of MPS file is not defined (in ROWS before it)"},
+        mps_case{"quadratic_entry_of_an_undefined_column",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
+                     fx("", "x", "x", "2") + fx("", "x", "w 2", "1") + "ENDATA\n",
+                 kParserError,
+                 "Column name \"w 2\" in line 8 of the QUADOBJ section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
+        mps_case{"quadratic_entry_of_an_undefined_first_column",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
+                     fx("", "v", "x", "1") + "ENDATA\n",
+                 kParserError,
+                 "Column name \"v\" in line 7 of the QUADOBJ section of MPS file is not defined (in COLUMNS before "
+                 "it)"},
         mps_case{"unknown_bound_type", fixedModel(fx("XX", "BND", "x", "4")), kParserError,
                  "Entry in BOUNDS section of MPS file is of type \"XX\""},
         mps_case{"unknown_row_type",
@@ -346,6 +373,43 @@ TEST(linh_mps_fixed, extra_n_rows_by_option) {
 // A negative UP bound on a column that no entry gave a lower bound reads as
 // [-inf, u] with a warning naming the column, in both readers (as in the
 // portfolio's reader); after LO it changes the upper bound only.
+// A cell given twice keeps its first value; the first repeat is noted for
+// the user with its line, on both readers, for a cost as for a matrix value.
+TEST(linh_mps, a_cell_given_twice_is_noted_with_its_line) {
+    struct note_case {
+        const char* name;
+        bool free_format;
+        std::string text;
+        std::string model;
+        std::string note;
+    };
+    const std::vector<note_case> cases = {
+        {"free_matrix_value", true, kHead + " L c\nCOLUMNS\n x obj 1 c 1\n x c 2\n y c 3\n y c 4\nENDATA\n",
+         "min off=0 | x[0,inf] c=1 | y[0,inf] || c[-inf,0]: x=1 y=3", "line 7: the cell {row <c>; column <x>}"},
+        {"free_cost", true, kHead + " L c\nCOLUMNS\n x obj 1 c 1\n x obj 5\nENDATA\n",
+         "min off=0 | x[0,inf] c=1 || c[-inf,0]: x=1", "line 7: the cell {row <obj>; column <x>}"},
+        {"fixed_matrix_value", false,
+         "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c 1") + "COLUMNS\n" + fx("", "x 1", "c 1", "1", "c 1", "2") +
+             "ENDATA\n",
+         "min off=0 | x 1[0,inf] || c 1[-inf,0]: x 1=1", "line 6: the cell {row <c 1>; column <x 1>}"},
+        {"fixed_cost", false,
+         "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + fx("", "x", "obj", "3") + "ENDATA\n",
+         "min off=0 | x[0,inf] c=1", "line 6: the cell {row <obj>; column <x>}"},
+    };
+    for (const note_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_files files;
+        files.options.mps_parser_type_free = c.free_format;
+        const std::string file = files.write("model.mps", c.text);
+        FilereaderMps reader;
+        HgModel model;
+        EXPECT_EQ(reader.readModelFromFile(files.options, file, model), kWarning);
+        EXPECT_EQ(dump(model), c.model);
+        EXPECT_EQ(reader.getNotes(), std::vector<std::string>{"MPS file <" + file + ">, " + c.note +
+                                                              " is given a second value: the first value is kept"});
+    }
+}
+
 TEST(linh_mps, negative_upper_bound_frees_an_ungiven_lower_bound) {
     const std::string bounds_free = " UP BND x -4\n LO BND y 1\n UP BND y -4\n";
     const std::string bounds_fixed =
