@@ -26,11 +26,6 @@ constexpr double c_min_node_time_limit = 1.0;
 // of the node's bounds and integrality.
 constexpr double c_offer_tolerance = 1e-6;
 
-void lower_to(std::atomic<double>& target, double value) {
-    double current = target.load();
-    while (value < current && !target.compare_exchange_weak(current, value)) {}
-}
-
 void raise_to(std::atomic<std::uint64_t>& target, std::uint64_t value) {
     std::uint64_t current = target.load();
     while (value > current && !target.compare_exchange_weak(current, value)) {}
@@ -60,7 +55,11 @@ bool node_worker::init(unsigned int id, pm_scheduler* owner) {
         }
         return forced || requested;
     };
-    pack.improving_solution_notify = [this](double value) { lower_to(scheduler->node_incumbent_obj, value); };
+    // The objectives of a node solve are its reduced model's, whose point may
+    // lie outside the input model once mapped: they prune nothing before the
+    // scheduler has mapped and checked the point (offer_incumbent then
+    // lowers the run's figures).
+    pack.improving_solution_notify = [](double) {};
     // In the node's reduced columns: the scheduler maps it for the others.
     pack.improving_point_notify = [this](double value, const std::vector<double>& values) {
         scheduler->queue_node_point(node_id, worker_id, value, values);
@@ -68,7 +67,7 @@ bool node_worker::init(unsigned int id, pm_scheduler* owner) {
     pack.solution_offer_query = [this](double primal_bound, std::vector<double>& values) {
         return offer_shared_solution(primal_bound, values);
     };
-    pack.objective_notify = [this](double value) { scheduler->update_best_obj_value_all_nodes(value); };
+    pack.objective_notify = [](double) {};
     pack.time_deadline = deadline_after_limit();
     copy_limits_to_pack();
     wrapper.init_callback_node(&pack);

@@ -306,21 +306,27 @@ TEST(pmip_worker, incumbents_reach_the_scheduler) {
     ASSERT_TRUE(root.init(0, sched.get()));
     pmip::node_worker worker;
     ASSERT_TRUE(worker.init(1, sched.get()));
-    // The root stores every value; node workers keep the smallest.
+    // The root solves the input model itself: it stores every value.
     root.pack.improving_solution_notify(-3.0);
     root.pack.improving_solution_notify(-1.0);
     EXPECT_EQ(sched->root_incumbent_obj.load(), -1.0);
-    worker.pack.improving_solution_notify(-7.0);
-    worker.pack.improving_solution_notify(-2.0);
-    EXPECT_EQ(sched->node_incumbent_obj.load(), -7.0);
-    // Concurrent node improvements keep the smallest of all.
+    root.pack.objective_notify(-2.0);
+    EXPECT_EQ(sched->global_best_obj.load(), -2.0);
+    // A node solve's figures are of its reduced model, unchecked on the
+    // input model: they neither become an incumbent nor prune (concurrent
+    // ones neither); only its mapped and checked point does.
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&worker, t] {
-            for (int i = 0; i < 200; ++i) worker.pack.improving_solution_notify(-8.0 - t * 200 - i);
+            for (int i = 0; i < 200; ++i) {
+                worker.pack.improving_solution_notify(-8.0 - t * 200 - i);
+                worker.pack.objective_notify(-8.0 - t * 200 - i);
+            }
         });
     for (auto& t : threads) t.join();
-    EXPECT_EQ(sched->node_incumbent_obj.load(), -8.0 - 3 * 200 - 199);
+    EXPECT_EQ(sched->node_incumbent_obj.load(), inf);
+    EXPECT_EQ(sched->global_best_obj.load(), -2.0);
+    EXPECT_EQ(sched->get_incumbent(), -1.0);
 }
 
 // min -sum v_j x_j over 14 binaries under two weight rows: LINH's presolve
@@ -389,6 +395,63 @@ TEST(pmip_worker, the_shared_solution_takes_only_checked_improvements) {
     EXPECT_TRUE(sched->take_incumbent(1, -19.0, seen, values));
     EXPECT_EQ(values, (std::vector<double>{4, 0}));
     EXPECT_FALSE(sched->take_incumbent(1, -19.0, seen, values)) << "nothing new since";
+}
+
+// max x + 4z + w s.t. x + 4z <= 6, x integer in [0, 5], z in [0, 2] and
+// w in [0, 1] continuous: the optimum 7 at (2, 1, 1) among others.
+std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
+    auto st = std::make_shared<zb::lp::lp_storage>();
+    st->set_model_name("mixed_edge");
+    st->update_objective_size(3);
+    const double costs[] = {1, 4, 1};
+    const double uppers[] = {5, 2, 1};
+    for (std::size_t j = 0; j < 3; ++j) {
+        st->add_var(zb::lp::name_string(std::string(1, "xzw"[j])));
+        st->col_info(j).set_var_type(j == 0 ? zb::lp::var_type::integer : zb::lp::var_type::floating);
+        st->set_var_bound_info(j, 0, uppers[j]);
+        st->add_objective_item(j, costs[j]);
+    }
+    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r0"));
+    st->set_row_borders(0, -inf, 6);
+    st->add_cell(0, 0, 1);
+    st->add_cell(0, 1, 4);
+    st->set_maximization(true);
+    st->validate_data();
+    st->build_var_map();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(st, false));
+    return model;
+}
+
+// A worker's point, mapped onto the input model, is judged there with the
+// MIP's feasibility tolerance before it becomes the run's solution: a point
+// a node's LINH took within the tolerance in its reduced model may lie
+// further out in the input model, beat the optimum by that much and then
+// prune it. The component's own check is looser and passed such points.
+TEST(pmip_worker, the_shared_solution_keeps_the_mips_feasibility_tolerance) {
+    worker_env env;
+    auto sched = env.scheduler(mixed_edge_mip());  // min -x - 4z - w in the run
+    ASSERT_EQ(linhg::linh_param::get_double(linhg::linh_param::mip_feasibility_tolerance), 1e-6);
+    const struct {
+        const char* id;
+        std::vector<double> values;
+        bool kept;
+        double shared;  // the shared objective afterwards
+    } cases[] = {
+        {"optimum", {2, 1, 1}, true, -7},
+        {"row_2.5e-6_outside", {2, 1.000000625, 1}, false, -7},
+        {"bound_2.5e-6_outside", {2, 1, 1.0000025}, false, -7},
+        {"integrality_2.5e-6_off", {1.9999975, 1.00000075, 1}, false, -7},
+        {"row_5e-7_outside_is_within", {2, 1.000000125, 1}, true, -7.0000005},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const double claimed = -(c.values[0] + 4 * c.values[1] + c.values[2]);
+        EXPECT_EQ(sched->offer_incumbent(c.values, claimed, 1), c.kept);
+        EXPECT_NEAR(sched->get_shared_objective(), c.shared, 1e-12);
+    }
+    // Only the kept objective prunes the others' nodes.
+    EXPECT_NEAR(sched->global_best_obj.load(), -7.0000005, 1e-12);
 }
 
 // A node's solution, mapped up through the presolves of its node and the
