@@ -198,6 +198,13 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
                                        "in MPS file!"),
                               ("linh_reader", 'Column name "z two" in line 12 of the BOUNDS section of MPS file is '
                                               "not defined (in COLUMNS before it)"))],
+        # A fixed-column file whose QSECTION names the constraint row: its
+        # entries are no part of the objective, so the file is refused.
+        pytest.param("model.mps", FIXED_BLANK_NAMES_MPS.replace("ENDATA\n", "QSECTION cap one\n    x         x         "
+                                                                           "2\nENDATA\n"),
+                     ROADS["linh_reader"], 1, "ERROR (101)",
+                     'Quadratic rows not supported by LINH: row "cap one" in line 13 of the QSECTION section header of '
+                     "MPS file is a constraint row", id="fixed_qsection_of_constraint_row-linh_reader"),
         *[pytest.param("model.mps", quadratic_mps("QUADOBJ").replace(" y y 2\n", " y w 2\n"), ROADS[road], 1,
                        "ERROR (101)", error, id=f"quadratic_entry_of_undefined_column-{road}")
           for road, error in (("linh", "Column <w> of a <QUADOBJ> record is not defined (in <COLUMNS> before it) in "

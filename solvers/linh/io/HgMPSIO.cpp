@@ -197,6 +197,9 @@ private:
             in_columns_ = true;
             previous_col_.clear();
         } else if (section_[0] == 'Q') {
+            bool skip = false;
+            if (!quadraticRow(skip)) return false;
+            if (skip) return true;  // its data lines are passed over
             if (has_quadratic_) {
                 hgLogUser(log_options_, HgLogType::kError, "MPS file has a second quadratic section %s\n",
                           section_.c_str());
@@ -219,6 +222,40 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The row a QSECTION or QCMATRIX header names: the objective's section
+    // is read, the one of a further N row that is not kept is skipped
+    // (`skip`), a constraint row's or an undefined row's is refused, since
+    // its entries would otherwise be taken as the objective's.
+    bool quadraticRow(bool& skip) {
+        if (section_ != "QSECTION" && section_ != "QCMATRIX") return true;
+        const size_t start = lines_.line.find_first_not_of(default_non_chars, section_.size());
+        if (start == std::string::npos) {
+            hgLogUser(log_options_, HgLogType::kError, "No row name given in argument of %s\n", section_.c_str());
+            return false;
+        }
+        const std::string name = lines_.line.substr(start);
+        std::string field = name;
+        if (field.size() < 8) field.append(8 - field.size(), ' ');
+        if (has_objective_ && field == objective_field_) return true;
+        const auto kind = row_kinds_.find(field);
+        if (kind == row_kinds_.end()) {
+            hgLogUser(log_options_, HgLogType::kError,
+                      "Row name \"%s\" in line %d of the %s section header of MPS file is not defined (in ROWS "
+                      "before it)\n",
+                      name.c_str(), lines_.line_number, section_.c_str());
+            return false;
+        }
+        if (isN(kind->second) && row_index_.count(field) == 0) {
+            skip = true;
+            return true;
+        }
+        hgLogUser(log_options_, HgLogType::kError,
+                  "Quadratic rows not supported by LINH: row \"%s\" in line %d of the %s section header of MPS file "
+                  "is a constraint row\n",
+                  name.c_str(), lines_.line_number, section_.c_str());
+        return false;
     }
 
     bool rowLine() {

@@ -343,6 +343,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QUADOBJ\n" +
                      fx("", "x", "x", "2") + "QUADOBJ\n" + fx("", "x", "x", "3") + "ENDATA\n",
                  kParserError, "MPS file has a second quadratic section QUADOBJ"},
+        // The row a QSECTION or QCMATRIX header names: the objective's is
+        // read; a constraint row's would otherwise become the objective's.
+        mps_case{"qsection_of_the_objective_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "obj", "1", "c1", "1") +
+                     "QSECTION obj\n" + fx("", "x", "x", "4") + "ENDATA\n",
+                 kWarning, "min off=0 | x[0,inf] c=1 || c1[-inf,0]: x=1 q(x,x)=4"},
+        // A further N row is dropped by default, its quadratic part with it.
+        mps_case{"qsection_of_a_dropped_n_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("N", "other") + "COLUMNS\n" +
+                     fx("", "x", "obj", "1", "other", "3") + "QSECTION other\n" + fx("", "x", "x", "4") + "ENDATA\n",
+                 kOk, "min off=0 | x[0,inf] c=1"},
+        mps_case{"qsection_of_a_constraint_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "obj", "1", "c1", "1") +
+                     "QSECTION c1\n" + fx("", "x", "x", "4") + "ENDATA\n",
+                 kParserError,
+                 "Quadratic rows not supported by LINH: row \"c1\" in line 7 of the QSECTION section header of MPS "
+                 "file is a constraint row"},
+        mps_case{"qcmatrix_of_a_constraint_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c 1") + "COLUMNS\n" + fx("", "x", "obj", "1", "c 1", "1") +
+                     "QCMATRIX   c 1\n" + fx("", "x", "x", "4") + "ENDATA\n",
+                 kParserError,
+                 "Quadratic rows not supported by LINH: row \"c 1\" in line 7 of the QCMATRIX section header of MPS "
+                 "file is a constraint row"},
+        mps_case{"qcmatrix_of_an_undefined_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "obj", "1", "c1", "1") +
+                     "QCMATRIX nothere\n" + fx("", "x", "x", "4") + "ENDATA\n",
+                 kParserError,
+                 "Row name \"nothere\" in line 7 of the QCMATRIX section header of MPS file is not defined (in ROWS "
+                 "before it)"},
+        mps_case{"qsection_without_a_row",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "QSECTION\n" +
+                     fx("", "x", "x", "4") + "ENDATA\n",
+                 kParserError, "No row name given in argument of QSECTION"},
         mps_case{"section_it_cannot_read",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "SOS\n" +
                      fx("S1", "SOS", "s1") + "ENDATA\n",
