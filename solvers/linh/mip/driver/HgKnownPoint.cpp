@@ -301,9 +301,13 @@ void HgKnownPoint::checkAnswer() {
     const HgModelStatus status = solver_.modelStatus;
     if (status == HgModelStatus::kInfeasible)
         return report("the solve", "it ends infeasible, with no step above named");
-    if (status == HgModelStatus::kOptimal && data.upperBound > objective_ + tolerance(objective_))
+    // The incumbent's value holds no offset of the model solved last; a restart
+    // whose presolve ends the solve leaves that offset unlike the one of the
+    // point's last mapping.
+    const double objective = minimisedObjective() - solver_.model->offset_;
+    if (status == HgModelStatus::kOptimal && data.upperBound > objective + tolerance(objective))
         report("the solve", "it ends optimal at " + number(data.upperBound) + " while the point has " +
-                                number(objective_) + ", with no step above named");
+                                number(objective) + ", with no step above named");
 }
 
 HgKnownPoint::Step::Step(HgKnownPoint* point, const char* name)

@@ -95,6 +95,21 @@ TEST(mip_known_point, solves_that_keep_the_best_point_end_optimal_with_no_fault)
           {kInf, kInf, kInf, 3}}},
         {"equality with general integers",
          {{2, 3, -1}, {0, 0, 0}, {5, 5, 3}, {kInt, kInt, kInt}, {{3, 5, 1}, {1, -1, 2}}, {13, -kInf}, {13, 4}}},
+        // The root restarts and the restart's presolve finishes the solve,
+        // with an objective offset unlike the one of the presolve before.
+        {"a restart whose presolve ends the solve",
+         {{5, 7, 6, -6, 4, -8, 7, 9, -4},
+          {-2, 1, -1, -1, -1, -1, -2, 0, 1},
+          {2, 6, 0, 2, 0, 3, 1, 3, 4},
+          {kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt},
+          {{0, 5, 3, -4, -3, 3, 0, 0, 0},
+           {5, 2, -3, -5, 0, -1, 1, 5, 4},
+           {-1, -1, -1, 2, 1, 0, -4, -5, 2},
+           {0, 5, 0, -3, 0, -3, 0, -5, 0},
+           {-1, 4, -2, 0, 5, 0, 0, -4, 0},
+           {0, -2, -1, -3, 4, 0, 5, 0, 0}},
+          {17, 34, -kInf, 10, 5, -kInf},
+          {kInf, kInf, 1, 10, kInf, -16}}},
     };
     for (const auto& c : cases) {
         for (const bool restarts : {true, false}) {
