@@ -159,15 +159,14 @@ CROSS: list[tuple[str, int, int, float, set[str], str]] = [
     # Without restarts a tableau cut removes the serial road's point of 72
     # (the known-point check names it); the search then proves 68.
     ("equality", 95, 30, 72.0, {"restarts off"}, "a tableau cut removes the point of 72"),
-    # Serial, symmetry off, PLPS and the parallel MIP prove -25; restarts off
-    # finds -26. The known-point check names no step: the solve ends optimal
-    # past it.
-    ("equality", 335, 30, -26.0, {"serial", "symmetry off", "plps", "pmip 2", "pmip 4"},
-     "the search ends at -25 with no step named"),
-    # A tableau cut removes the point of 73 (the parallel MIP's); serial
-    # proves 71.
-    ("equality", 569, 30, 73.0, {"serial", "restarts off", "symmetry off", "pmip 2", "pmip 4"},
-     "a tableau cut removes the point of 73"),
+    # Serial, symmetry off, PLPS and the parallel MIP proved -25 (restarts
+    # off found -26) while a heuristic's copy of the LP relaxation told the
+    # cut pool that cuts of the main LP were gone: the pool aged them out and
+    # the main LP's cut rows then read other cuts' entries.
+    ("equality", 335, 30, -26.0, set(), ""),
+    # The same fault: a tableau cut built from such a row removed the point
+    # of 73 (the parallel MIP's), and serial proved 71.
+    ("equality", 569, 30, 73.0, set(), ""),
 ]
 
 
