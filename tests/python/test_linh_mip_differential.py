@@ -148,17 +148,19 @@ def test_every_road_answers_the_models_found_wrong(request, road, name, model, o
 # road finds, the roads that answer them wrongly, why). Each road must
 # answer OPTIMUM at a feasible point at least as good as that one.
 CROSS: list[tuple[str, int, int, float, set[str], str]] = [
-    ("equality", 15, 30, 70.0, {"plps"}, "with PLPS in front the search proves 67 optimal"),
+    # With PLPS in front the search proved 67 optimal (the cut-pool fault
+    # below, reached through PLPS's reduced model).
+    ("equality", 15, 30, 70.0, set(), ""),
     # The parallel MIP answered 85.000001 at a node's point, 2.5e-6 outside
     # row r2 once mapped onto the model as written.
     ("general_mixed", 45, 30, 85.0, set(), ""),
-    # The known-point check names a path-aggregation cut that removes the
-    # parallel MIP's point of -44; the serial search then proves -41.
-    ("equality", 189, 30, -44.0, {"serial", "restarts off", "symmetry off", "plps", "pmip 2", "pmip 4"},
-     "a path-aggregation cut removes the point of -44"),
-    # Without restarts a tableau cut removes the serial road's point of 72
-    # (the known-point check names it); the search then proves 68.
-    ("equality", 95, 30, 72.0, {"restarts off"}, "a tableau cut removes the point of 72"),
+    # A path-aggregation cut built from a cut row that read another cut's
+    # entries removed the parallel MIP's point of -44; the serial search then
+    # proved -41 (the cut-pool fault below).
+    ("equality", 189, 30, -44.0, set(), ""),
+    # Without restarts a tableau cut of the same fault removed the serial
+    # road's point of 72, and the search proved 68.
+    ("equality", 95, 30, 72.0, set(), ""),
     # Serial, symmetry off, PLPS and the parallel MIP proved -25 (restarts
     # off found -26) while a heuristic's copy of the LP relaxation told the
     # cut pool that cuts of the main LP were gone: the pool aged them out and
