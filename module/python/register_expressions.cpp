@@ -123,6 +123,15 @@ void register_linear_expression(py::module_& m) {
 template <typename T>
 using in_array = py::array_t<T, py::array::c_style | py::array::forcecast>;
 
+// A line of a row block whose cells are checked already (indexes ascending
+// and below the variable count, no zero value): they are stored whole, not
+// searched for one by one.
+class csr_line : public linear_expression {
+public:
+    using linear_expression::linear_expression;
+    void take_cells(zb::zb_vector<sp_vec::cell_type>& cells) { coefficients().take_sorted_cells(cells); }
+};
+
 void assign_csr(linear_expression_array& a, u64 var_count, const in_array<u64>& indptr,
                 const in_array<u64>& indices, const in_array<double>& values, const in_array<double>& constants,
                 const in_array<double>& lefts, const in_array<double>& rights, const in_array<std::uint8_t>& types,
@@ -150,13 +159,19 @@ void assign_csr(linear_expression_array& a, u64 var_count, const in_array<u64>& 
     }
     a.clear();
     a.reserve(n);
+    zb::zb_vector<sp_vec::cell_type> cells;
     for (u64 k = 0; k < n; ++k) {
-        linear_expression e(names.empty() ? std::string() : names[k], static_cast<ineq_type>(types.data()[k]),
-                            lefts.data()[k], rights.data()[k]);
+        csr_line e(names.empty() ? std::string() : names[k], static_cast<ineq_type>(types.data()[k]), lefts.data()[k],
+                   rights.data()[k]);
         e.set_var_count(var_count);
         e.set_constant(constants.data()[k]);
-        // Ascending indexes: every cell lands at the end of the line.
-        for (u64 c = ptr[k]; c < ptr[k + 1]; ++c) e.set_var(idx[c], val[c]);
+        cells.clear();
+        cells.reserve(ptr[k + 1] - ptr[k]);
+        // The cells one by one through set_var would keep the same ones: a
+        // value within the zero tolerance is not stored.
+        for (u64 c = ptr[k]; c < ptr[k + 1]; ++c)
+            if (!zb::math::is_zero_value(val[c])) cells.emplace_back(idx[c], val[c]);
+        e.take_cells(cells);
         a.add_linear_expression(e);
     }
 }
@@ -194,6 +209,16 @@ py::tuple get_csr(const linear_expression_array& a) {
         counts.mutable_data()[k] = e.get_var_count();
     }
     return py::make_tuple(indptr, indices, values, constants, lefts, rights, types, counts);
+}
+
+// The inequality type of every line, the part of get_csr a check of the
+// relations needs, without copying the cells.
+py::array_t<std::uint8_t> get_types(const linear_expression_array& a) {
+    const auto& items = a.get_items();
+    py::array_t<std::uint8_t> types(static_cast<py::ssize_t>(items.size()));
+    std::uint8_t* out = types.mutable_data();
+    for (const linear_expression& e : items) *out++ = static_cast<std::uint8_t>(e.get_ineq_type());
+    return types;
 }
 
 std::vector<std::string> get_names(const linear_expression_array& a) {
@@ -255,10 +280,11 @@ void register_linear_expression_array(py::module_& m) {
         .def("add_expr_new", &A::add_expr_new)
         .def("sub_expr", &A::sub_expr, self_policy)
         .def("sub_expr_new", &A::sub_expr_new)
-        .def("assign_csr", &assign_csr, py::arg("var_count"), py::arg("indptr"), py::arg("indices"),
-             py::arg("values"), py::arg("constants"), py::arg("lefts"), py::arg("rights"), py::arg("types"),
+        .def("assign_csr", &assign_csr, py::arg("var_count"), py::arg("indptr"), py::arg("indices"), py::arg("values"),
+             py::arg("constants"), py::arg("lefts"), py::arg("rights"), py::arg("types"),
              py::arg("names") = std::vector<std::string>{})
         .def("get_csr", &get_csr)
+        .def("get_types", &get_types)
         .def("get_names", &get_names);
 }
 

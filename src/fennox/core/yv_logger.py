@@ -1,7 +1,6 @@
 """Log functions of the package: every message goes to the log manager of velmar.brisel."""
 
 import logging
-import logging.config
 import os
 
 import velmar.brisel as bw

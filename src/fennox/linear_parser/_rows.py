@@ -90,6 +90,17 @@ def _ranges(starts: np.ndarray, lengths: np.ndarray) -> np.ndarray:
     return np.arange(total, dtype=np.int64) + offsets
 
 
+def _strictly_ordered(out_rows: np.ndarray, cols: np.ndarray) -> bool:
+    """True when the triples ascend by (row, column) with no pair twice: then
+    sorting and summing equal cells would change nothing."""
+    if out_rows.size < 2:
+        return True
+    later, earlier = out_rows[1:], out_rows[:-1]
+    if (later < earlier).any():
+        return False
+    return not ((later == earlier) & (cols[1:] <= cols[:-1])).any()
+
+
 def combine(out_count: int, var_count: int, out_rows, cols, vals, constants):
     """New free rows from (out row, column, value) triples; equal cells are summed,
     sums within the zero tolerance are dropped."""
@@ -97,13 +108,14 @@ def combine(out_count: int, var_count: int, out_rows, cols, vals, constants):
     cols = np.asarray(cols, dtype=np.uint64)
     vals = np.asarray(vals, dtype=np.float64)
     if out_rows.size:
-        order = np.lexsort((cols, out_rows))
-        out_rows, cols, vals = out_rows[order], cols[order], vals[order]
-        starts = np.ones(out_rows.size, dtype=bool)
-        starts[1:] = (out_rows[1:] != out_rows[:-1]) | (cols[1:] != cols[:-1])
-        first = np.flatnonzero(starts)
-        vals = np.add.reduceat(vals, first)
-        out_rows, cols = out_rows[first], cols[first]
+        if not _strictly_ordered(out_rows, cols):
+            order = np.lexsort((cols, out_rows))
+            out_rows, cols, vals = out_rows[order], cols[order], vals[order]
+            starts = np.ones(out_rows.size, dtype=bool)
+            starts[1:] = (out_rows[1:] != out_rows[:-1]) | (cols[1:] != cols[:-1])
+            first = np.flatnonzero(starts)
+            vals = np.add.reduceat(vals, first)
+            out_rows, cols = out_rows[first], cols[first]
         keep = np.abs(vals) > ZERO_TOLERANCE
         out_rows, cols, vals = out_rows[keep], cols[keep], vals[keep]
     indptr = np.zeros(out_count + 1, dtype=np.uint64)

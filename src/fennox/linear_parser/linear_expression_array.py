@@ -351,6 +351,8 @@ class LinearExpressionArray:
             single = bw.linear_expression_array()
             single.add_linear_expression(other_expr)
             return "rows", Rows.of(single).take(np.zeros(count, dtype=np.int64))
+        if isinstance(other, np.ndarray) and other.dtype.kind in "biuf":
+            return "num", _numeric_items(other, count, op_name)
         if isinstance(other, (list, tuple, np.ndarray)):
             seq = other.ravel().tolist() if isinstance(other, np.ndarray) else list(other)
             if len(seq) != count:
@@ -692,6 +694,19 @@ class LinearExpressionArray:
 
     def __str__(self) -> "str":
         return self.to_expr_string()
+
+
+def _numeric_items(values: np.ndarray, count: int, op_name: str) -> np.ndarray:
+    """One float per item from a numeric NumPy operand, checked at once as each
+    item would be on its own: the count first, then the first NaN."""
+    if values.size != count:
+        _fail(FormulaError, "Array size (" + str(count) + ") != right operand sequence size ("
+              + str(values.size) + ") for '" + op_name + "'")
+    items = values.astype(np.float64).reshape(count)
+    nan = np.flatnonzero(np.isnan(items))
+    if nan.size:
+        check_number(float(items[nan[0]]), "'" + op_name + "'")  # noqa: F405
+    return items
 
 
 def _note_dropped_borders(rows: Rows) -> None:

@@ -441,7 +441,7 @@ class LinearModel:
     def _check_array_relations(self, native_array, row_count: int) -> None:
         # Every item is checked before the storage is touched, so a refused
         # array leaves the model unchanged.
-        types = Rows.of(native_array).types
+        types = native_array.get_types()
         missing = np.flatnonzero(~np.isin(types, _ROW_TYPE_CODES))
         if missing.size:
             _fail(BuildError, "Only 0 of " + str(row_count) + " constraints were added to the model: "  # noqa: F405

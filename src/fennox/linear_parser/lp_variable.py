@@ -512,10 +512,12 @@ class VariableArray:
 
     # ------------------------------------------------------------ sums and products
 
-    def _column_lines(self, out_count: int, out_ids, cols, weights, name: str):
-        """Lines straight from column indexes; a column met twice in one line accumulates."""
+    def _column_lines(self, out_count: int, out_ids, cols, weights, name: "Optional[str]"):
+        """Lines straight from column indexes; a column met twice in one line accumulates.
+        With no name the lines stay unnamed, as the lines an expression array computes."""
         rows = combine(out_count, int(self._lp_storage.get_col_count()), out_ids, cols, weights, np.zeros(out_count))
-        rows.names = [name] * out_count
+        if name is not None:
+            rows.names = [name] * out_count
         return rows
 
     def _result(self, rows: Rows, out_shape):
@@ -531,8 +533,10 @@ class VariableArray:
                                                    "sum(" + name + ")"), ())
         groups, out_shape = group_by_axis(self._indexes_subset, axis)  # noqa: F405
         out_count = groups.shape[1]
-        out_ids = np.broadcast_to(np.arange(out_count), groups.shape).ravel()
-        rows = self._column_lines(out_count, out_ids, groups.ravel(), np.ones(groups.size),
+        # The triples line by line: the columns of a line in the order of the
+        # summed axis, so that the lines of a block come already sorted.
+        out_ids = np.repeat(np.arange(out_count), groups.shape[0])
+        rows = self._column_lines(out_count, out_ids, groups.T.ravel(), np.ones(groups.size),
                                   "sum(" + name + ", axis=" + str(axis) + ")")
         return self._result(rows, out_shape)
 
@@ -570,7 +574,7 @@ class VariableArray:
         rows = self._column_lines(1, np.zeros(positions.size), cols[positions], values, label)
         return self._result(rows, ())
 
-    def _matmul_numeric(self, num_array, expr_on_left: "bool"):
+    def _matmul_numeric(self, num_array, expr_on_left: "bool", name: "Optional[str]"):
         left, right, out_shape = _matmul_operands(self.get_shape(), num_array, expr_on_left)
         rows_count, cols_count = left.shape[0], right.shape[1]
         if expr_on_left:
@@ -582,14 +586,18 @@ class VariableArray:
         nz = np.nonzero(coef)
         flat_cols = self._indexes_subset.ravel()
         rows = self._column_lines(rows_count * cols_count, nz[0] * cols_count + nz[1], flat_cols[items[nz]],
-                                  coef[nz], "matmul(" + self.get_name() + ")")
+                                  coef[nz], name)
         return self._result(rows, out_shape)
 
     def matmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
-        return self._matmul_numeric(num_array, True)
+        return self._matmul_numeric(num_array, True, "matmul(" + self.get_name() + ")")
 
     def rmatmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
-        return self._matmul_numeric(num_array, False)
+        return self._matmul_numeric(num_array, False, "matmul(" + self.get_name() + ")")
+
+    @staticmethod
+    def _numeric_operand(other) -> bool:
+        return not (is_expr_array(other) or to_lin_expr(other) is not None or is_quad(other))  # noqa: F405
 
     # ------------------------------------------------------------ operators and relations
 
@@ -620,11 +628,18 @@ class VariableArray:
     def __truediv__(self, other) -> "LinearExpressionArray":
         return self._to_expr_array().__truediv__(other)
 
+    # A product with numbers is built from the columns at once (unnamed lines,
+    # as the product of the expression array of the variables gives), without
+    # one expression per variable first.
     def __matmul__(self, other):
-        return self._to_expr_array().__matmul__(other)
+        if not self._numeric_operand(other):
+            return NotImplemented
+        return self._matmul_numeric(other, True, None)
 
     def __rmatmul__(self, other):
-        return self._to_expr_array().__rmatmul__(other)
+        if not self._numeric_operand(other):
+            return NotImplemented
+        return self._matmul_numeric(other, False, None)
 
     def __eq__(self, other) -> "LinearExpressionArray":
         return self._to_expr_array().__eq__(other)

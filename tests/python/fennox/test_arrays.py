@@ -173,3 +173,90 @@ def test_bound_and_kind_setters(model):
     assert v.lower_bound() == -2.0
     with pytest.raises(VariableError, match=r"for variable <v\[0\]>"):
         v.set_bounds(1, 0)
+
+
+def csr_and_names(result):
+    """The native rows of a product or sum (one line or an array) with their names."""
+    native = result.lin_expr_array if isinstance(result, LinearExpressionArray) else None
+    if native is None:
+        native = bw.linear_expression_array()
+        native.add_linear_expression(result.lin_expr)
+    return [part.tolist() for part in native.get_csr()], native.get_names()
+
+
+# Products and sums of a variable array with numbers are built from its
+# columns; they must give the rows its expression array gives, whether the
+# columns come sorted (a block), permuted, repeated or cancel each other. A
+# product is unnamed as the expression array's; a sum keeps its own name.
+@pytest.mark.parametrize("pick, operation, same_names", [
+    (lambda x: x.ravel(), lambda v: v @ np.arange(1.0, 7.0), True),
+    (lambda x: x, lambda v: v @ np.array([[1.0, 0.0], [2.0, -1.0], [0.0, 3.0]]), True),
+    (lambda x: x, lambda v: np.array([[1.0, 2.0], [0.0, -4.0]]) @ v, True),
+    (lambda x: x.T, lambda v: v @ np.array([1.0, -2.0]), True),
+    (lambda x: x.ravel()[[4, 1, 4, 0]], lambda v: v @ np.array([1.0, 2.0, -1.0, 5.0]), True),
+    (lambda x: x.ravel()[[2, 2]], lambda v: np.array([[1.0, -1.0], [0.5, 0.25]]) @ v, True),
+    (lambda x: x, lambda v: v.sum(axis=0), False),
+    (lambda x: x, lambda v: v.sum(axis=1), False),
+    (lambda x: x.T, lambda v: v.sum(axis=1), False),
+    (lambda x: x[:, [2, 0, 2]], lambda v: v.sum(axis=1), False),
+    (lambda x: x.ravel()[[5, 3, 3]], lambda v: v.sum(), False),
+], ids=["block @ vector", "block @ matrix", "matrix @ block", "transposed @ vector", "repeats @ vector",
+        "matrix @ cancelling repeats", "sum axis 0", "sum axis 1", "transposed sum axis 1", "repeats sum axis 1",
+        "repeats sum"])
+def test_variable_array_numeric_results_match_their_expression_array(model, pick, operation, same_names):
+    view = pick(model.add_vars("x", (2, 3)))
+    ours, theirs = operation(view), operation(view.to_expr_array())
+    assert type(ours) is type(theirs)
+    assert getattr(ours, "shape", None) == getattr(theirs, "shape", None)
+    (our_rows, our_names), (their_rows, their_names) = csr_and_names(ours), csr_and_names(theirs)
+    assert our_rows == their_rows
+    assert (our_names == their_names) == same_names
+
+
+@pytest.mark.parametrize("values", [
+    np.array([[True, False], [False, True]]),
+    np.array([[1, -2], [3, 4]], dtype=np.int32),
+    np.array([[1, 2], [2 ** 60 + 1, 4]], dtype=np.uint64),
+    np.array([[0.5, 1.5], [2.5, 3.5]], dtype=np.float32),
+    np.array([[0.1, -2.7], [1e-300, 3.3]]),
+])
+def test_numeric_array_operands_act_as_their_items(model, values):
+    x = model.add_vars("x", (2, 2))
+    for op in (lambda a, b: a <= b, lambda a, b: a >= b, lambda a, b: a == b, lambda a, b: a + b,
+               lambda a, b: a - b, lambda a, b: a * b):
+        ours, theirs = op(x, values), op(x, values.ravel().tolist())
+        assert csr_and_names(ours) == csr_and_names(theirs)
+
+
+def test_numeric_array_operands_are_refused_as_their_items(model):
+    x = model.add_vars("x", (3,))
+    with pytest.raises(ValueError, match="Value for '__le__' is NaN"):
+        x <= np.array([1.0, np.nan, np.nan])
+    with pytest.raises(ValueError, match=r"The right-hand side of '>=' is inf \(item \[2\]\)"):
+        x >= np.array([1.0, 2.0, np.inf])
+    with pytest.raises(FormulaError, match=r"Array size \(3\) != right operand sequence size \(4\) for '__add__'"):
+        x + np.ones((2, 2))
+
+
+def test_native_rows_keep_no_coefficient_within_the_zero_tolerance():
+    tiny = 2.0 ** -51
+    values = [tiny / 2, -tiny, tiny * 2, 1.0, -tiny * 1.5]
+    arr = bw.linear_expression_array()
+    u64 = np.uint64
+    arr.assign_csr(6, np.array([0, 5], u64), np.arange(5, dtype=u64), np.array(values), np.zeros(1),
+                   np.full(1, -np.inf), np.full(1, np.inf), np.full(1, 4, np.uint8))
+    one = bw.linear_expression()
+    one.set_var_count(6)
+    for index, value in enumerate(values):
+        one.set_var(index, value)
+    assert arr.get_csr()[1].tolist() == [2, 3, 4]
+    assert LinearExpression(arr.get_linear_expression(0)[1]).lin_terms() == LinearExpression(one).lin_terms()
+    assert arr.get_var_count() == 6
+
+
+def test_native_types_are_those_of_the_rows(model):
+    x = model.add_vars("x", (3,))
+    rows = LinearExpressionArray.from_expressions([x[0] <= 1, x[1] >= 2, x[2] == 3, x[0] + x[1]])
+    native = rows.lin_expr_array
+    assert native.get_types().tolist() == native.get_csr()[6].tolist() == [1, 2, 0, 4]
+    assert bw.linear_expression_array().get_types().tolist() == []

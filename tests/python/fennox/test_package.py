@@ -51,3 +51,23 @@ def test_logger_functions_hand_their_level_to_the_native_log(monkeypatch):
     levels = logger.bw.log_level_type
     assert calls == [("x", levels.critical), ("x", levels.error), ("x", levels.warning), ("x", levels.info),
                      ("x", levels.debug), ("x", levels.trace)]
+
+
+def test_logic_model_names_are_imported_on_first_use():
+    import subprocess
+    import sys
+
+    code = "\n".join([
+        "import sys, fennox",
+        "assert not any(name.startswith('fennox.encode') for name in sys.modules), sorted(sys.modules)",
+        "assert 'Model' in dir(fennox) and fennox.Model.__module__ == 'fennox.encode.model'",
+        "assert fennox.Zero is sys.modules['fennox.encode.expressions'].Zero",
+        "try:",
+        "    fennox.NoSuchName",
+        "except AttributeError as error:",
+        "    assert \"has no attribute 'NoSuchName'\" in str(error)",
+        "else:",
+        "    raise AssertionError('no AttributeError')",
+    ])
+    done = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
