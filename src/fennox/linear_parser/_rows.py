@@ -117,7 +117,8 @@ def combine(out_count: int, var_count: int, out_rows, cols, vals, constants):
             vals = np.add.reduceat(vals, first)
             out_rows, cols = out_rows[first], cols[first]
         keep = np.abs(vals) > ZERO_TOLERANCE
-        out_rows, cols, vals = out_rows[keep], cols[keep], vals[keep]
+        if not keep.all():
+            out_rows, cols, vals = out_rows[keep], cols[keep], vals[keep]
     indptr = np.zeros(out_count + 1, dtype=np.uint64)
     np.cumsum(np.bincount(out_rows, minlength=out_count), out=indptr[1:])
     return Rows(var_count, indptr, cols, vals, np.asarray(constants, dtype=np.float64),

@@ -577,6 +577,15 @@ class VariableArray:
     def _matmul_numeric(self, num_array, expr_on_left: "bool", name: "Optional[str]"):
         left, right, out_shape = _matmul_operands(self.get_shape(), num_array, expr_on_left)
         rows_count, cols_count = left.shape[0], right.shape[1]
+        flat_cols = self._indexes_subset.ravel()
+        if rows_count == cols_count == 1:
+            # One line (a vector times a vector): its cells straight from the
+            # nonzero numbers, in the order the general case takes them.
+            coefs, items = (right[:, 0], left[0]) if expr_on_left else (left[0], right[:, 0])
+            used = np.flatnonzero(coefs)
+            rows = self._column_lines(1, np.zeros(used.size, dtype=np.int64), flat_cols[items[used]], coefs[used],
+                                      name)
+            return self._result(rows, out_shape)
         if expr_on_left:
             coef = np.broadcast_to(right.T[np.newaxis, :, :], (rows_count, cols_count, right.shape[0]))
             items = np.broadcast_to(left[:, np.newaxis, :], coef.shape)
@@ -584,7 +593,6 @@ class VariableArray:
             coef = np.broadcast_to(left[:, np.newaxis, :], (rows_count, cols_count, left.shape[1]))
             items = np.broadcast_to(right.T[np.newaxis, :, :], coef.shape)
         nz = np.nonzero(coef)
-        flat_cols = self._indexes_subset.ravel()
         rows = self._column_lines(rows_count * cols_count, nz[0] * cols_count + nz[1], flat_cols[items[nz]],
                                   coef[nz], name)
         return self._result(rows, out_shape)

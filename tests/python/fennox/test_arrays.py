@@ -195,13 +195,14 @@ def csr_and_names(result):
     (lambda x: x.T, lambda v: v @ np.array([1.0, -2.0]), True),
     (lambda x: x.ravel()[[4, 1, 4, 0]], lambda v: v @ np.array([1.0, 2.0, -1.0, 5.0]), True),
     (lambda x: x.ravel()[[2, 2]], lambda v: np.array([[1.0, -1.0], [0.5, 0.25]]) @ v, True),
+    (lambda x: x.ravel()[[3, 0, 3, 5]], lambda v: np.array([0.0, 2.0, -1.0, 4.0]) @ v, True),
     (lambda x: x, lambda v: v.sum(axis=0), False),
     (lambda x: x, lambda v: v.sum(axis=1), False),
     (lambda x: x.T, lambda v: v.sum(axis=1), False),
     (lambda x: x[:, [2, 0, 2]], lambda v: v.sum(axis=1), False),
     (lambda x: x.ravel()[[5, 3, 3]], lambda v: v.sum(), False),
 ], ids=["block @ vector", "block @ matrix", "matrix @ block", "transposed @ vector", "repeats @ vector",
-        "matrix @ cancelling repeats", "sum axis 0", "sum axis 1", "transposed sum axis 1", "repeats sum axis 1",
+        "matrix @ cancelling repeats", "vector @ repeats", "sum axis 0", "sum axis 1", "transposed sum axis 1", "repeats sum axis 1",
         "repeats sum"])
 def test_variable_array_numeric_results_match_their_expression_array(model, pick, operation, same_names):
     view = pick(model.add_vars("x", (2, 3)))
