@@ -9,11 +9,17 @@
 //
 // A task that throws on another worker keeps its exception in its owner's
 // deque; the owner rethrows it when it waits for the task.
+//
+// A slot and its exception holder are constructed when a push first reaches
+// them: most deques hold a handful of tasks, and constructing all 8192 slots
+// up front would make every page of the half-megabyte array resident.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "solvers/linh/util/HgBinarySemaphore.h"
@@ -68,6 +74,7 @@ public:
 
     HgSplitDeque(std::shared_ptr<WorkerBunk> bunk, HgSplitDeque** all_deques, int worker_id, int worker_count);
     HgSplitDeque(const HgSplitDeque&) = delete;
+    ~HgSplitDeque();
     HgSplitDeque& operator=(const HgSplitDeque&) = delete;
 
     // Number of workers of the executor this deque belongs to.
@@ -85,7 +92,8 @@ public:
             f();
             return;
         }
-        slots[top].setTaskData(std::forward<F>(f));
+        if (top == constructedSlots) constructSlot();
+        slot(top)->setTaskData(std::forward<F>(f));
         const std::uint32_t old = top++;
         if (ownerAllTaken) {
             thiefWord.store((std::uint64_t{old} << 32) | (old + 1), std::memory_order_release);
@@ -149,12 +157,27 @@ private:
     void storeTaskError(HgTask* task, std::exception_ptr error);
     std::exception_ptr takeTaskError(HgTask* task);
 
+    // Storage for one object that is constructed on first use.
+    template <typename T>
+    union LazySlot {
+        T value;
+        LazySlot() {}
+        ~LazySlot() {}
+    };
+    HgTask* slot(std::uint32_t i) { return &slots[i].value; }
+    // Index of a slot of this deque, -1 for a task of another deque.
+    std::ptrdiff_t slotIndex(const HgTask* task) const;
+    // Constructs the slot at the top (the first push to reach it).
+    void constructSlot();
+
     // Owner line.
     std::shared_ptr<WorkerBunk> bunk;
     HgSplitDeque** allDeques;
     HgRandom randomGen;
     std::uint32_t top = 0;
     std::uint32_t ownerSplit = 0;
+    // Slots [0, constructedSlots) are constructed; top never exceeds it.
+    std::uint32_t constructedSlots = 0;
     int workerCount;
     int workerId;
     HgTask* currentStolenTask = nullptr;
@@ -170,8 +193,6 @@ private:
     HgSplitDeque* wakeSource = nullptr;
     std::atomic<std::uint64_t> thiefWord{0};
     std::atomic<bool> allTaken{true};
-    // Exceptions of this deque's tasks that were run by other workers.
-    std::unique_ptr<std::exception_ptr[]> taskErrors;
 
     // Idle line.
     // Read by other workers while the stack changes under them (a stale read
@@ -179,7 +200,10 @@ private:
     alignas(64) std::atomic<HgSplitDeque*> nextIdle{nullptr};
     int idleWorkerId;
 
-    alignas(64) HgTask slots[kTaskArraySize];
+    // Exceptions of this deque's tasks that were run by other workers.
+    alignas(64) LazySlot<std::exception_ptr> taskErrors[kTaskArraySize];
+    alignas(64) LazySlot<HgTask> slots[kTaskArraySize];
+    static_assert(std::is_trivially_destructible_v<HgTask>, "task slots are never destroyed");
 };
 
 }  // namespace linh

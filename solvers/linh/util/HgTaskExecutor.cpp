@@ -181,8 +181,24 @@ HgSplitDeque::HgSplitDeque(std::shared_ptr<WorkerBunk> worker_bunk, HgSplitDeque
       randomGen(static_cast<std::uint64_t>(worker_id)),
       workerCount(worker_count),
       workerId(worker_id),
-      taskErrors(std::make_unique<std::exception_ptr[]>(kTaskArraySize)),
       idleWorkerId(worker_id) {}
+
+HgSplitDeque::~HgSplitDeque() {
+    for (std::uint32_t i = 0; i < constructedSlots; ++i) taskErrors[i].value.~exception_ptr();
+}
+
+void HgSplitDeque::constructSlot() {
+    ::new (static_cast<void*>(&slots[constructedSlots].value)) HgTask;
+    ::new (static_cast<void*>(&taskErrors[constructedSlots].value)) std::exception_ptr;
+    ++constructedSlots;
+}
+
+std::ptrdiff_t HgSplitDeque::slotIndex(const HgTask* task) const {
+    // A union and its member share their address.
+    const auto* held = reinterpret_cast<const LazySlot<HgTask>*>(task);
+    if (held < slots || held >= slots + kTaskArraySize) return -1;
+    return held - slots;
+}
 
 void HgSplitDeque::markAllTaken() {
     allTaken.store(true, std::memory_order_release);
@@ -196,7 +212,7 @@ std::pair<HgSplitDeque::Status, HgTask*> HgSplitDeque::pop() {
         --top;
         return {Status::kOverflow, nullptr};
     }
-    if (ownerAllTaken) return {Status::kStolen, &slots[top - 1]};
+    if (ownerAllTaken) return {Status::kStolen, slot(top - 1)};
     if (ownerSplit == top) {
         // No private task left: take back half of the shared part.
         const std::uint32_t h = thiefIndex(thiefWord.load(std::memory_order_acquire));
@@ -215,16 +231,16 @@ std::pair<HgSplitDeque::Status, HgTask*> HgSplitDeque::pop() {
         }
         if (all_taken) {
             markAllTaken();
-            return {Status::kStolen, &slots[top - 1]};
+            return {Status::kStolen, slot(top - 1)};
         }
     }
     const std::uint32_t t = --top;
     if (t == 0) {
         if (!ownerAllTaken) markAllTaken();
-        return {Status::kOwned, &slots[0]};
+        return {Status::kOwned, slot(0)};
     }
     if (t != ownerSplit) shareOnDemand(t);
-    return {Status::kOwned, &slots[t]};
+    return {Status::kOwned, slot(t)};
 }
 
 HgSplitDeque* HgSplitDeque::chooseVictim() {
@@ -239,7 +255,7 @@ HgTask* HgSplitDeque::trySteal(HgSplitDeque* victim) {
     std::uint64_t word = victim->thiefWord.load(std::memory_order_acquire);
     std::uint32_t h = thiefIndex(word);
     if (h < splitPoint(word)) {
-        if (victim->thiefWord.compare_exchange_strong(word, word + kThiefStep)) return &victim->slots[h];
+        if (victim->thiefWord.compare_exchange_strong(word, word + kThiefStep)) return victim->slot(h);
         h = thiefIndex(word);
         if (h < splitPoint(word)) return nullptr;
     }
@@ -255,30 +271,31 @@ HgTask* HgSplitDeque::stealFrom(HgSplitDeque* victim) {
         std::uint64_t word = victim->thiefWord.load(std::memory_order_acquire);
         const std::uint32_t h = thiefIndex(word);
         if (h >= splitPoint(word)) return nullptr;
-        if (victim->thiefWord.compare_exchange_weak(word, word + kThiefStep)) return &victim->slots[h];
+        if (victim->thiefWord.compare_exchange_weak(word, word + kThiefStep)) return victim->slot(h);
     }
     return nullptr;
 }
 
 void HgSplitDeque::cancelFrom(std::uint32_t from) {
     const std::uint32_t end = std::min(top, kTaskArraySize);
-    for (std::uint32_t i = from; i < end; ++i) slots[i].cancel();
+    for (std::uint32_t i = from; i < end; ++i) slot(i)->cancel();
 }
 
 void HgSplitDeque::storeTaskError(HgTask* task, std::exception_ptr error) {
     for (int i = 0; i < workerCount; ++i) {
         HgSplitDeque* owner = allDeques[i];
-        if (task >= owner->slots && task < owner->slots + kTaskArraySize) {
-            owner->taskErrors[static_cast<std::size_t>(task - owner->slots)] = std::move(error);
+        const std::ptrdiff_t index = owner->slotIndex(task);
+        if (index >= 0) {
+            owner->taskErrors[static_cast<std::size_t>(index)].value = std::move(error);
             return;
         }
     }
 }
 
 std::exception_ptr HgSplitDeque::takeTaskError(HgTask* task) {
-    std::exception_ptr& slot = taskErrors[static_cast<std::size_t>(task - slots)];
-    if (!slot) return nullptr;
-    return std::exchange(slot, nullptr);
+    std::exception_ptr& error = taskErrors[static_cast<std::size_t>(slotIndex(task))].value;
+    if (!error) return nullptr;
+    return std::exchange(error, nullptr);
 }
 
 void HgSplitDeque::runStolenTask(HgTask* task) {
@@ -360,7 +377,7 @@ bool HgSplitDeque::leapfrogStolenTask(HgTask* task, HgSplitDeque*& runner) {
             return task->isFinished();
         }
         if (runner->thiefWord.compare_exchange_weak(word, word + kThiefStep)) {
-            runStolenTask(&runner->slots[h]);
+            runStolenTask(runner->slot(h));
             if (task->isFinished()) return true;
         }
     }

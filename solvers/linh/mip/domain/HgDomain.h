@@ -410,11 +410,13 @@ private:
     // at that position.
     void undoStackEntry(int k);
     void propagateConflictPools();
-    void propagateModelRows(HgDomainChange* buffer);
-    void propagateCutPools(HgDomainChange* buffer);
+    void propagateModelRows();
+    void propagateCutPools();
+    // The change buffer with room for at least `room` changes.
+    HgDomainChange* changeBuffer(std::size_t room);
 
-    // Scratch of propagate(): the change buffer and the batches taken from the queues. Sized on demand, kept
-    // across calls, never copied.
+    // Scratch of propagate(): the change buffer and the batches taken from the queues. Sized by the largest batch
+    // propagated so far, kept across calls, never copied.
     IntVector<HgDomainChange> propagationBuffer;
     IntVector<int> rowBatch;
     IntVector<int> poolBatch;

@@ -348,7 +348,12 @@ void HgDomain::propagateConflictPools() {
     }
 }
 
-void HgDomain::propagateModelRows(HgDomainChange* buffer) {
+HgDomainChange* HgDomain::changeBuffer(std::size_t room) {
+    if (propagationBuffer.size() < room) propagationBuffer.resize(room);
+    return propagationBuffer.data();
+}
+
+void HgDomain::propagateModelRows() {
     rowBatch.clear();
     std::swap(rowBatch, propagateRows);
     for (const int r : rowBatch) propagateFlags[r] = 0;
@@ -362,10 +367,14 @@ void HgDomain::propagateModelRows(HgDomainChange* buffer) {
     const double tol = feastol();
     const std::size_t batchSize = rowBatch.size();
     propRowNumChanges.assign(batchSize, {0, 0});
+    // Each row of the batch gets room for up to two changes per entry (both sides), one row after the other.
+    std::size_t room = 0;
+    for (const int r : rowBatch) room += 2 * static_cast<std::size_t>(start[r + 1] - start[r]);
+    HgDomainChange* const buffer = changeBuffer(room);
+    HgDomainChange* out = buffer;
     for (std::size_t i = 0; i < batchSize; ++i) {
         const int r = rowBatch[i];
         const int len = start[r + 1] - start[r];
-        HgDomainChange* out = buffer + 2 * start[r];
         const double upper = lp.row_upper_.data()[r];
         const double lower = lp.row_lower_.data()[r];
         bool examined = false;
@@ -381,10 +390,11 @@ void HgDomain::propagateModelRows(HgDomainChange* buffer) {
             examined = true;
         }
         if (examined) recomputeCapacityThreshold(r);
+        out += 2 * len;
     }
+    out = buffer;
     for (std::size_t i = 0; i < batchSize; ++i) {
         const int r = rowBatch[i];
-        const HgDomainChange* out = buffer + 2 * start[r];
         const auto [numUpper, numLower] = propRowNumChanges[i];
         for (int j = 0; j < numUpper; ++j) {
             changeBound(out[j], Reason::rowUpper(r));
@@ -394,10 +404,11 @@ void HgDomain::propagateModelRows(HgDomainChange* buffer) {
             changeBound(out[j], Reason::rowLower(r));
             if (infeasible) return;
         }
+        out += 2 * (start[r + 1] - start[r]);
     }
 }
 
-void HgDomain::propagateCutPools(HgDomainChange* buffer) {
+void HgDomain::propagateCutPools() {
     for (CutpoolPropagation& p : cutpoolPropagation) {
         poolBatch.clear();
         std::swap(poolBatch, p.propagateCutInds);
@@ -411,22 +422,32 @@ void HgDomain::propagateCutPools(HgDomainChange* buffer) {
         const std::vector<double>& rhs = p.cutPool->getRhs();
         const std::size_t batchSize = poolBatch.size();
         propRowNumChanges.assign(batchSize, {0, 0});
+        // Room for one change per entry of each live cut of the batch, one cut after the other; the first of
+        // each pair records where the cut's changes start.
+        std::size_t room = 0;
+        for (std::size_t i = 0; i < batchSize; ++i) {
+            const int cut = poolBatch[i];
+            if (p.propagateCutFlags[cut] & 2) continue;
+            propRowNumChanges[i].first = static_cast<int>(room);
+            room += static_cast<std::size_t>(matrix.getRowEnd(cut) - matrix.getRowStart(cut));
+        }
+        HgDomainChange* const buffer = changeBuffer(room);
         for (std::size_t i = 0; i < batchSize; ++i) {
             const int cut = poolBatch[i];
             if (p.propagateCutFlags[cut] & 2) continue;
             const int start = matrix.getRowStart(cut);
             const int len = matrix.getRowEnd(cut) - start;
-            propRowNumChanges[i].first =
+            propRowNumChanges[i].second =
                 propagateRowUpper(index + start, value + start, len, rhs[static_cast<std::size_t>(cut)],
-                                  p.activityCuts[cut], p.activityCutsInf[cut], buffer + start);
+                                  p.activityCuts[cut], p.activityCutsInf[cut], buffer + propRowNumChanges[i].first);
             p.recomputeCapacityThreshold(cut);
         }
         for (std::size_t i = 0; i < batchSize && !infeasible; ++i) {
-            const int numChanges = propRowNumChanges[i].first;
+            const int numChanges = propRowNumChanges[i].second;
             if (numChanges == 0) continue;
             const int cut = poolBatch[i];
             p.cutPool->resetAge(cut);
-            const HgDomainChange* out = buffer + matrix.getRowStart(cut);
+            const HgDomainChange* out = buffer + propRowNumChanges[i].first;
             for (int j = 0; j < numChanges; ++j) {
                 changeBound(out[j], Reason::pool(p.cutpoolIndex, cut));
                 if (infeasible) break;
@@ -438,17 +459,12 @@ void HgDomain::propagateCutPools(HgDomainChange* buffer) {
 void HgDomain::propagate() {
     if (!hasPropagationWork()) return;
 
-    std::size_t bufferSize = 2 * mipData().rowValue.size();
-    for (const CutpoolPropagation& p : cutpoolPropagation)
-        bufferSize = std::max(bufferSize, static_cast<std::size_t>(p.cutPool->getMatrix().getNumEntries()));
-    if (propagationBuffer.size() < bufferSize) propagationBuffer.resize(bufferSize);
-
     while (true) {
         if (mipData().checkLimits(0)) break;
         if (objProp.isActive()) objProp.propagate();
         propagateConflictPools();
-        propagateModelRows(propagationBuffer.data());
-        propagateCutPools(propagationBuffer.data());
+        propagateModelRows();
+        propagateCutPools();
         if (!hasPropagationWork()) break;
     }
 }

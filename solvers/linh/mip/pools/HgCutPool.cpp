@@ -59,7 +59,8 @@ HgCutPool::HgCutPool(int numCol, int ageLimit, int softLimit)
       lengthLimitBase_(0.1 * numCol),
       ageLimit_(ageLimit),
       softLimit_(softLimit),
-      ageCount_(static_cast<std::size_t>(std::max(ageLimit, 1)) + 1, 0) {}
+      ageCount_(static_cast<std::size_t>(std::max(ageLimit, 1)) + 1, 0),
+      ageEntries_(ageCount_.size(), 0) {}
 
 HgCutPool::~HgCutPool() {
     for (HgDomain::CutpoolPropagation* propagator : propagators_) propagator->cutPool = nullptr;
@@ -113,11 +114,21 @@ double HgCutPool::getParallelism(int cut1, int cut2) const {
 int HgCutPool::effectiveAgeLimit(int floor) const {
     int limit = ageLimit_;
     int waiting = cutMatrix_.getNumLiveRows() - numLpCuts_;
-    while (waiting > softLimit_ && limit > floor) {
+    int64_t waitingEntries = 0;
+    for (const int64_t entries : ageEntries_) waitingEntries += entries;
+    while ((waiting > softLimit_ || waitingEntries > entrySoftLimit_) && limit > floor) {
         waiting -= ageCount_[static_cast<std::size_t>(limit)];
+        waitingEntries -= ageEntries_[static_cast<std::size_t>(limit)];
         --limit;
     }
     return limit;
+}
+
+void HgCutPool::countAge(int cut, int age, int delta) {
+    if (age < 0) return;
+    const std::size_t a = static_cast<std::size_t>(age);
+    ageCount_[a] += delta;
+    ageEntries_[a] += delta * static_cast<int64_t>(cutMatrix_.getRowEnd(cut) - cutMatrix_.getRowStart(cut));
 }
 
 uint64_t HgCutPool::cutHash(int cut) const {
@@ -127,8 +138,16 @@ uint64_t HgCutPool::cutHash(int cut) const {
 }
 
 // Removes a cut outside the LP whose age entry was already taken out of
-// ageCount and propagatingCuts.
+// the age counts and propagatingCuts, and its hash entry.
 void HgCutPool::deleteCut(int cut) {
+    const uint64_t hash = cutHash(cut);
+    auto range = hashIndex_.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == cut) {
+            hashIndex_.erase(it);
+            break;
+        }
+    }
     for (HgDomain::CutpoolPropagation* propagator : propagators_) propagator->cutDeleted(cut, false);
     if (cutMatrix_.columnsLinked(cut)) {
         propagatingNnz_ -= cutMatrix_.getRowEnd(cut) - cutMatrix_.getRowStart(cut);
@@ -143,8 +162,8 @@ void HgCutPool::deleteCut(int cut) {
 void HgCutPool::changeAge(int cut, int newAge) {
     const std::size_t c = static_cast<std::size_t>(cut);
     const int oldAge = cutAge_[c];
-    if (oldAge >= 0) --ageCount_[static_cast<std::size_t>(oldAge)];
-    if (newAge >= 0) ++ageCount_[static_cast<std::size_t>(newAge)];
+    countAge(cut, oldAge, -1);
+    countAge(cut, newAge, 1);
     if (cutMatrix_.columnsLinked(cut)) {
         propagatingCuts_.erase({oldAge, cut});
         propagatingCuts_.emplace(newAge, cut);
@@ -179,6 +198,7 @@ int HgCutPool::addCut(const HgMipSolver& mipsolver, int* index, double* value, i
 
     const HgLp& model = *mipsolver.model;
     const int modelNnz = model.a_matrix_.numNz();
+    entrySoftLimit_ = std::max(kEntrySoftLimitMin, kEntrySoftLimitPerNonzero * modelNnz);
     bool linked = false;
     if (propagate) {
         const double lengthLimit = std::max(lengthLimitBase_, 2.0 * modelNnz / std::max(model.num_row_, 1));
@@ -220,7 +240,7 @@ int HgCutPool::addCut(const HgMipSolver& mipsolver, int* index, double* value, i
     const int age = std::max(ageLimit_, 5) - 5;
     cutRhs_[c] = rhs;
     cutAge_[c] = static_cast<int16_t>(age);
-    ++ageCount_[static_cast<std::size_t>(age)];
+    countAge(cut, age, 1);
     cutIntegral_[c] = integral ? 1 : 0;
     if (linked) propagatingCuts_.emplace(age, cut);
     cutNormInverse_[c] = normInverse;
@@ -249,7 +269,7 @@ void HgCutPool::performAging() {
         const int age = cutAge_[static_cast<std::size_t>(cut)];
         if (age < 0) continue;
         if (age + 1 > limit) {
-            --ageCount_[static_cast<std::size_t>(age)];
+            countAge(cut, age, -1);
             if (cutMatrix_.columnsLinked(cut)) propagatingCuts_.erase({age, cut});
             deleteCut(cut);
         } else {
@@ -278,17 +298,9 @@ void HgCutPool::separate(const std::vector<double>& sol, HgDomain& domain, HgCut
             if (age + 1 < limit) {
                 changeAge(cut, age + 1);
             } else {
-                const uint64_t hash = cutHash(cut);
-                --ageCount_[static_cast<std::size_t>(age)];
+                countAge(cut, age, -1);
                 if (cutMatrix_.columnsLinked(cut)) propagatingCuts_.erase({age, cut});
                 deleteCut(cut);
-                auto range = hashIndex_.equal_range(hash);
-                for (auto it = range.first; it != range.second; ++it) {
-                    if (it->second == cut) {
-                        hashIndex_.erase(it);
-                        break;
-                    }
-                }
             }
             continue;
         }

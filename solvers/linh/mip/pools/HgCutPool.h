@@ -4,8 +4,12 @@
 // are refused. Short cuts are linked for domain propagation within a budget
 // of twice the model's nonzeros; the registered propagators of the domains
 // learn of every added and deleted cut. Cuts outside the LP age and are
-// deleted when too old; separate() picks violated, mutually non-parallel
-// cuts for the LP relaxation into an HgCutSet.
+// deleted when too old, sooner while more of them wait than the soft limit
+// or their entries pass the entry budget (kEntrySoftLimitPerNonzero times
+// the model's nonzeros, at least kEntrySoftLimitMin): dense cuts would
+// otherwise fill the pool with many times the model's size. separate() picks
+// violated, mutually non-parallel cuts for the LP relaxation into an
+// HgCutSet.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -40,6 +44,9 @@ struct HgCutSet {
 
 class HgCutPool {
 public:
+    static constexpr int64_t kEntrySoftLimitMin = 100000;
+    static constexpr int64_t kEntrySoftLimitPerNonzero = 100;
+
     HgCutPool(int numCol, int ageLimit, int softLimit);
     HgCutPool(const HgCutPool&) = delete;
     HgCutPool& operator=(const HgCutPool&) = delete;
@@ -95,8 +102,12 @@ public:
 
 private:
     // Live cuts outside the LP counted per age; the oldest classes count as
-    // over age while more than the soft limit wait outside the LP.
+    // over age while more than the soft limit wait outside the LP or their
+    // entries pass the entry budget.
     int effectiveAgeLimit(int floor) const;
+    // Adds delta to the count and the entries of the cut's age class (none
+    // for an LP cut, age -1).
+    void countAge(int cut, int age, int delta);
     void deleteCut(int cut);
     void changeAge(int cut, int newAge);
     uint64_t cutHash(int cut) const;
@@ -119,6 +130,8 @@ private:
     int propagatingNnz_ = 0;
     int numPropagatingCuts_ = 0;
     std::vector<int> ageCount_;
+    std::vector<int64_t> ageEntries_;
+    int64_t entrySoftLimit_ = INT64_MAX;
     std::vector<std::pair<int, double>> sortBuffer_;
 };
 

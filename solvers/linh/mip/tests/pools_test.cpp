@@ -193,6 +193,34 @@ TEST(linh_cut_pool, above_the_soft_limit_the_oldest_age_classes_count_as_over_ag
     EXPECT_EQ(loose.getNumCuts(), 4);
 }
 
+// The waiting cuts' entries have a budget of their own: past it the oldest
+// age classes count as over age although their number is far below the soft
+// limit, and the younger cuts stay.
+TEST(linh_cut_pool, past_the_entry_budget_the_oldest_age_classes_count_as_over_age) {
+    MipFixture f(fiveColumns());  // 5 nonzeros: the budget is its floor
+    const int len = 2000;
+    const int perBatch = static_cast<int>(HgCutPool::kEntrySoftLimitMin / len / 2) + 1;
+    for (const bool overBudget : {true, false}) {
+        HgCutPool pool(len, 30, 10000);
+        auto addBatch = [&](int first, int count) {
+            for (int k = first; k < first + count; ++k) {
+                std::vector<int> index(static_cast<std::size_t>(len));
+                for (int j = 0; j < len; ++j) index[static_cast<std::size_t>(j)] = j;
+                std::vector<double> value(static_cast<std::size_t>(len), 1.0);
+                value[static_cast<std::size_t>(k)] = 2.0;  // no two cuts parallel
+                ASSERT_EQ(addCut(pool, f.mip(), index, value, 1.0), k);
+            }
+        };
+        addBatch(0, perBatch);
+        for (int step = 0; step < 3; ++step) pool.performAging();  // ages 25 to 28
+        addBatch(perBatch, overBudget ? perBatch : perBatch / 2);  // ages 25
+        pool.performAging();
+        for (int cut = 0; cut < perBatch; ++cut)
+            EXPECT_EQ(pool.getCutAge(cut), overBudget ? -1 : 29) << overBudget << " " << cut;
+        EXPECT_EQ(pool.getCutAge(perBatch), 26) << overBudget;
+    }
+}
+
 // ------------------------------------------------------------- conflict pool
 
 std::set<HgDomain::ConflictSet::LocalDomChg> frontierOf(std::vector<HgDomainChange> changes) {
@@ -329,6 +357,28 @@ TEST(linh_pool_propagation, cut_activities_follow_bound_changes_and_backtracking
     local.backtrack();
     EXPECT_FALSE(local.infeasible);
     EXPECT_EQ(local.cutpoolPropagation[0].activityCuts[cut].value(), before.value());
+}
+
+// The cuts queued together are propagated in one batch: each lands its own
+// bounds, and a cut deleted in this domain while queued implies nothing.
+TEST(linh_pool_propagation, every_cut_of_one_batch_bounds_its_own_columns) {
+    MipFixture f(fiveColumns());
+    HgCutPool& pool = f.data().cutPool;
+    HgDomain local(f.domain());
+    const int a = addCut(pool, f.mip(), {0, 1}, {1.0, 2.0}, 4.0);          // x0 <= 4, x1 <= 2
+    const int gone = addCut(pool, f.mip(), {2, 4}, {1.0, 1.0}, 1.0);       // x2 <= 1, x4 <= 1
+    const int b = addCut(pool, f.mip(), {2, 3, 4}, {1.0, 3.0, 1.0}, 7.0);  // x3 <= 2, x4 <= 7
+    ASSERT_EQ(local.cutpoolPropagation[0].propagateCutInds.size(), 3u);
+    local.cutpoolPropagation[0].cutDeleted(gone, false);
+    local.propagate();
+    EXPECT_FALSE(local.infeasible);
+    EXPECT_EQ(local.colUpper, (std::vector<double>{4, 2, 5, 2, 7}));
+    std::set<int> reasons;
+    for (const HgDomain::Reason& reason : local.changeReasons) {
+        ASSERT_TRUE(reason.isPool());
+        reasons.insert(reason.index);
+    }
+    EXPECT_EQ(reasons, (std::set<int>{a, b}));
 }
 
 TEST(linh_pool_propagation, unlinking_keeps_the_global_activity_and_deletes_the_cut_elsewhere) {

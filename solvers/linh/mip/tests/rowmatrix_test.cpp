@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -90,6 +91,68 @@ TEST(linh_dynamic_row_matrix, column_lists_follow_the_sign_and_survive_unlinking
     EXPECT_EQ(r4, r0);
     EXPECT_EQ(walkNonPositive(m, 0), (std::vector<int>{r4, r1}));
     EXPECT_EQ(walkPositive(m, 1), (std::vector<int>{r4, r1}));
+}
+
+// Rows of `len` entries over columns 0..len-1 whose signs alternate by row
+// and column, half of them linked; removing every other row frees more than
+// half of the live positions, so the next row that fits no free block moves
+// the live rows together first.
+TEST(linh_dynamic_row_matrix, compaction_keeps_rows_and_column_list_order_and_drops_the_free_blocks) {
+    const int len = 1024;
+    const int numRows = 2 * (HgDynamicRowMatrix::kCompactMinFree / len + 1);
+    HgDynamicRowMatrix m(len);
+    auto rowValues = [&](int r) {
+        std::vector<double> value(static_cast<std::size_t>(len));
+        for (int k = 0; k < len; ++k) value[static_cast<std::size_t>(k)] = ((r + k) % 2 == 0 ? 1.0 : -1.0) * (r + 1);
+        return value;
+    };
+    std::vector<int> index(static_cast<std::size_t>(len));
+    for (int k = 0; k < len; ++k) index[static_cast<std::size_t>(k)] = k;
+    for (int r = 0; r < numRows; ++r) {
+        const std::vector<double> value = rowValues(r);
+        ASSERT_EQ(m.addRow(index.data(), value.data(), len, r % 4 < 2), r);
+    }
+    for (int r = 0; r < numRows; r += 2) m.removeRow(r);
+    m.unlinkColumns(5);  // a linked row in the middle of the lists
+    const std::vector<int> before[] = {walkPositive(m, 0), walkNonPositive(m, 0), walkPositive(m, len - 1),
+                                       walkNonPositive(m, len - 1)};
+    const int liveEntries = m.getNumEntries() - m.getNumFreeEntries();
+    ASSERT_GE(m.getNumFreeEntries(), HgDynamicRowMatrix::kCompactMinFree);
+
+    // Longer than every free block: the arrays are compacted, then the row is appended.
+    std::vector<int> longIndex(static_cast<std::size_t>(len + 1));
+    for (int k = 0; k <= len; ++k) longIndex[static_cast<std::size_t>(k)] = k % len;
+    const std::vector<double> longValue(static_cast<std::size_t>(len + 1), 1.0);
+    const int added = m.addRow(longIndex.data(), longValue.data(), len + 1, false);
+    EXPECT_EQ(added, numRows - 2);  // the last removed index
+    EXPECT_TRUE(m.getFreeBlocks().empty());
+    EXPECT_EQ(m.getNumFreeEntries(), 0);
+    EXPECT_EQ(m.getNumEntries(), liveEntries + len + 1);
+    EXPECT_EQ(m.getRowStart(added), liveEntries);
+
+    for (int r = 1; r < numRows; r += 2) {
+        const int start = m.getRowStart(r);
+        ASSERT_EQ(m.getRowEnd(r) - start, len) << r;
+        const std::vector<double> value = rowValues(r);
+        EXPECT_TRUE(std::equal(index.begin(), index.end(), m.getARindex() + start)) << r;
+        EXPECT_TRUE(std::equal(value.begin(), value.end(), m.getARvalue() + start)) << r;
+        for (int p = start; p < start + len; ++p) ASSERT_EQ(m.getARrow()[p], r);
+    }
+    EXPECT_EQ(walkPositive(m, 0), before[0]);
+    EXPECT_EQ(walkNonPositive(m, 0), before[1]);
+    EXPECT_EQ(walkPositive(m, len - 1), before[2]);
+    EXPECT_EQ(walkNonPositive(m, len - 1), before[3]);
+
+    // The moved lists still unlink anywhere, and a new linked row goes to their front.
+    m.unlinkColumns(1);
+    m.removeRow(numRows - 1);
+    const std::vector<double> value = rowValues(1);  // non-positive in column 0
+    const int linked = m.addRow(index.data(), value.data(), len, true);
+    std::vector<int> expected{linked};
+    for (const int r : before[1])
+        if (r != 1 && r != numRows - 1) expected.push_back(r);
+    EXPECT_EQ(walkNonPositive(m, 0), expected);
+    EXPECT_GT(expected.size(), 3u);
 }
 
 }  // namespace
