@@ -47,10 +47,16 @@ void HgLinearSumBounds::shrink(const std::vector<int>& newIndex, int newCount) {
 }
 
 void HgLinearSumBounds::update(int& count, HgCDouble& sum, int direction, double bound, double coef) {
-    if (std::isinf(bound))
+    if (std::isinf(bound)) {
         count += direction;
-    else
-        addProduct(sum, direction * bound, coef);
+        return;
+    }
+    // A zero bound times a finite coefficient adds an exact zero, which
+    // leaves the pair bit for bit as it is unless one of its parts is a
+    // negative zero (that part would turn positive). Most bounds are zero, so
+    // those products are skipped.
+    if (bound == 0.0 && std::isfinite(coef) && !std::signbit(sum.hi) && !std::signbit(sum.lo)) return;
+    addProduct(sum, direction * bound, coef);
 }
 
 void HgLinearSumBounds::update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef) {
