@@ -421,6 +421,10 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
 
     bool result = true;
     finish_reading(state, start_time, result);
+    // The name maps index the storage the caller now owns; a large model's
+    // maps would otherwise stay with the parser through the solve.
+    row_map.clear();
+    column_map.clear();
     return result;
 }
 

@@ -308,7 +308,8 @@ bool lp_storage::add_rows_from_expressions(const std::vector<linear_expression>&
 }
 
 name_string lp_storage::get_new_row_name(u64 i) const {
-    return i < row_infos.size() ? row_infos[i].name : indexed_name("row_%zd", i);
+    if (i < row_infos.size()) return row_infos[i].name;
+    return indexed_name("row_%zd", i);
 }
 
 // ---- columns

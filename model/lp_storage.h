@@ -17,8 +17,9 @@
 //   raises variable_max; bounds, borders and the offset never do.
 // - Cells are appended as given, duplicates included; their row and column
 //   are checked against the counts at the moment they are added only.
-// - Names of rows, columns and blocks are name_string (250 characters; a
-//   longer text is cut). Model, file and objective names are kept whole.
+// - Names of rows, columns and blocks hold at most 250 characters (a
+//   longer text is cut), each in the room of its characters. Model, file
+//   and objective names are kept whole.
 // - Checked readers never fail: an index out of range yields a shared,
 //   read-only default object (default row, default column named
 //   "invalid_column_name", default block, a cell with row and column all

@@ -45,10 +45,10 @@ inline constexpr unsigned int c_name_capacity = 250;
 using name_string = static_string_t<250>;
 using number_string = static_string_t<42>;
 
-// A column or block name kept in the room of its characters (a short one
-// inside the object), cut to c_name_capacity characters like a name_string,
-// which it converts to and from. Columns come by the million, so their
-// names do not take the fixed room of a name_string each.
+// A row, column or block name kept in the room of its characters (a short
+// one inside the object), cut to c_name_capacity characters like a
+// name_string, which it converts to and from. Rows and columns come by the
+// million, so their names do not take the fixed room of a name_string each.
 class name_text {
 public:
     name_text() = default;
@@ -75,6 +75,7 @@ public:
     const char* c_str() const { return chars.c_str(); }
     std::string_view view() const { return chars; }
     const std::string& str() const { return chars; }
+    std::string to_std_string() const { return chars; }
     unsigned int size() const { return static_cast<unsigned int>(chars.size()); }
     unsigned int length() const { return size(); }
     bool empty() const { return chars.empty(); }
@@ -156,8 +157,8 @@ public:
     // Name (cut to 250 characters).
     void set_name(const char* text) { name.set(text); }
     void set_name(const std::string& text) { name.set(text); }
-    void set_name(const name_string& text) { name = text; }
-    const name_string& get_name() const { return name; }
+    void set_name(const name_string& text) { name.set(text); }
+    const name_text& get_name() const { return name; }
     // Name and kind; the borders stay.
     void set_name_iet(const std::string& text, zb::lp::ineq_type kind) {
         name.set(text);
@@ -198,7 +199,7 @@ public:
     // "<name> left sign right"; a text of the zb::ssb ring.
     const char* to_string() const;
 
-    name_string name;
+    name_text name;
     double left_border = -c_infinity;
     double right_border = c_infinity;
     zb::lp::ineq_type ineq_type = zb::lp::ineq_type::unknown;

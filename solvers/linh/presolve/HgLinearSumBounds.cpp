@@ -46,11 +46,17 @@ void HgLinearSumBounds::shrink(const std::vector<int>& newIndex, int newCount) {
     setNumSums(newCount);
 }
 
-void HgLinearSumBounds::update(int& count, HgCDouble& sum, int direction, double bound, double coef) {
-    if (std::isinf(bound))
+inline void HgLinearSumBounds::update(int& count, HgCDouble& sum, int direction, double bound, double coef) {
+    if (std::isinf(bound)) {
         count += direction;
-    else
-        addProduct(sum, direction * bound, coef);
+        return;
+    }
+    // A zero bound times a finite coefficient adds an exact zero, which
+    // leaves the pair bit for bit as it is unless one of its parts is a
+    // negative zero (that part would turn positive). Most bounds are zero, so
+    // those products are skipped.
+    if (bound == 0.0 && std::isfinite(coef) && !std::signbit(sum.hi) && !std::signbit(sum.lo)) return;
+    addProduct(sum, direction * bound, coef);
 }
 
 void HgLinearSumBounds::update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef) {
@@ -106,19 +112,24 @@ void HgLinearSumBounds::handleImplVarUpper(int sum, double coef, double bound, i
     update(t.count, t.sum, direction, bound, coef);
 }
 
-void HgLinearSumBounds::add(int sum, int var, double coef) {
-    handleVarUpper(sum, coef, varUpper_[var], 1);
-    handleVarLower(sum, coef, varLower_[var], 1);
-    handleImplVarUpper(sum, coef, getImplVarUpper(sum, var), 1);
-    handleImplVarLower(sum, coef, getImplVarLower(sum, var), 1);
+void HgLinearSumBounds::addTerm(int sum, int var, double coef, int direction) {
+    // Each of the four sums takes one contribution, so their order is free:
+    // a positive coefficient puts lower bounds into the lower sums.
+    const auto s = static_cast<std::size_t>(sum);
+    const bool positive = coef > 0;
+    const double lower = varLower_[var];
+    const double upper = varUpper_[var];
+    const double implLower = getImplVarLower(sum, var);
+    const double implUpper = getImplVarUpper(sum, var);
+    update(numInfSumLowerOrig_[s], sumLowerOrig_[s], direction, positive ? lower : upper, coef);
+    update(numInfSumUpperOrig_[s], sumUpperOrig_[s], direction, positive ? upper : lower, coef);
+    update(numInfSumLower_[s], sumLower_[s], direction, positive ? implLower : implUpper, coef);
+    update(numInfSumUpper_[s], sumUpper_[s], direction, positive ? implUpper : implLower, coef);
 }
 
-void HgLinearSumBounds::remove(int sum, int var, double coef) {
-    handleVarUpper(sum, coef, varUpper_[var], -1);
-    handleVarLower(sum, coef, varLower_[var], -1);
-    handleImplVarUpper(sum, coef, getImplVarUpper(sum, var), -1);
-    handleImplVarLower(sum, coef, getImplVarLower(sum, var), -1);
-}
+void HgLinearSumBounds::add(int sum, int var, double coef) { addTerm(sum, var, coef, 1); }
+
+void HgLinearSumBounds::remove(int sum, int var, double coef) { addTerm(sum, var, coef, -1); }
 
 void HgLinearSumBounds::updatedVarLower(int sum, int var, double coef, double oldVarLower) {
     const Target t = fedBy(sum, coef, true, false);

@@ -88,6 +88,8 @@ private:
         HgCDouble& sum;
     };
     Target fedBy(int sum, double coef, bool lowerBound, bool effective);
+    // Adds (direction +1) or takes out (-1) var's contributions to the four sums.
+    void addTerm(int sum, int var, double coef, int direction);
     static void update(int& count, HgCDouble& sum, int direction, double bound, double coef);
     static void update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef);
     static double residual(int count, HgCDouble sum, double bound, double coef, int otherVar, double otherCoef,

@@ -25,6 +25,7 @@
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/lp/HgModelStatus.h"
+#include "solvers/linh/presolve/HgIndexSet.h"
 #include "solvers/linh/presolve/HgIntVector.h"
 #include "solvers/linh/presolve/HgLinearSumBounds.h"
 #include "solvers/linh/presolve/HgMatrixSlice.h"
@@ -89,6 +90,8 @@ public:
     void scaleStoredRow(int row, double scale, bool integral);
     int debugGetCheckRow() const { return -1; }
     void shrinkProblem(HgPostsolveStack& postsolveStack);
+    // The stored row and column indices after compaction (numRow rows kept).
+    void renumberIndices(const std::vector<int>& newRowIndex, const std::vector<int>& newColIndex, std::size_t numRow);
 
     // ---- storage ----
     void link(int pos);
@@ -287,10 +290,23 @@ public:
     Result equalityRowAddition(HgPostsolveStack& postsolveStack, int eqRow, int row, double scale,
                                const HgMatrixSlice<SliceImpl>& eqEntries);
 
-    // Locks of a column in a fixed order (objective first); onLock returns
-    // true to stop.
-    void computeLocks(int col, bool considerObjective,
-                      const std::function<bool(int row, bool downLock, bool upLock)>& onLock) const;
+    // Locks of a column in a fixed order (objective first, as row -1):
+    // onLock(row, downLock, upLock) returns true to stop. A template, so that
+    // a caller's lambda costs no allocation.
+    template <typename OnLock>
+    void computeLocks(int col, bool considerObjective, OnLock&& onLock) const {
+        const double cost = colCost(col);
+        if (considerObjective && cost != 0.0 && onLock(-1, cost<0, cost> 0)) return;
+        for (int pos = colHead[col]; pos != -1; pos = colNext[pos]) {
+            const int row = nzRow[pos];
+            const double a = nzValue[pos];
+            const bool finiteLower = rowLower(row) != -kHgInf;
+            const bool finiteUpper = rowUpper(row) != kHgInf;
+            const bool down = a > 0 ? finiteLower : finiteUpper;
+            const bool up = a > 0 ? finiteUpper : finiteLower;
+            if ((down || up) && onLock(row, down, up)) return;
+        }
+    }
     void computeColBounds(int col, int boundCol, double boundVal, int boundSign, double* implLower, double* implUpper,
                           double* worstCaseLower, double* worstCaseUpper);
     double computeImpliedLowerBound(int col, int boundCol, double boundVal, int boundSign);
@@ -426,8 +442,15 @@ private:
     HgIntVector<double> implRowDualUpper;
     HgIntVector<int> implRowDualLowerCol;
     HgIntVector<int> implRowDualUpperCol;
-    HgIntVector<std::set<int>> colBoundsDerivedFromRow;
-    HgIntVector<std::set<int>> rowDualBoundsDerivedFromCol;
+    // The rows computeColBounds derives bounds from (kept to reuse its memory).
+    struct ColBoundEntry {
+        int row;
+        double coef;
+        double boundCoef;
+    };
+    std::vector<ColBoundEntry> colBoundEntries;
+    HgIntVector<HgIndexSet> colBoundsDerivedFromRow;
+    HgIntVector<HgIndexSet> rowDualBoundsDerivedFromCol;
     HgLinearSumBounds rowActivityBounds;
     HgLinearSumBounds colDualActivityBounds;
 

@@ -201,12 +201,8 @@ void HgPresolve::computeColBounds(int col, int boundCol, double boundVal, int bo
         return (wantLower && givesLower) || (wantUpper && givesUpper);
     };
 
-    struct Entry {
-        int row;
-        double coef;
-        double boundCoef;
-    };
-    std::vector<Entry> entries;
+    std::vector<ColBoundEntry>& entries = colBoundEntries;
+    entries.clear();
     if (boundCol == -1) {
         for (int pos = colHead[col]; pos != -1; pos = colNext[pos])
             if (yields(nzRow[pos], nzValue[pos])) entries.push_back({nzRow[pos], nzValue[pos], -kHgInf});
@@ -237,7 +233,7 @@ void HgPresolve::computeColBounds(int col, int boundCol, double boundVal, int bo
         return double((HgCDouble(side) - residual) / a);
     };
 
-    for (const Entry& e : entries) {
+    for (const ColBoundEntry& e : entries) {
         const int otherVar = boundCol == -1 ? -1 : boundCol;
         const double otherCoef = e.boundCoef;
         for (const int direction : {1, -1}) {

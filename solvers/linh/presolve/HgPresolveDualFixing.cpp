@@ -8,21 +8,6 @@
 
 namespace linh::presolve {
 
-void HgPresolve::computeLocks(int col, bool considerObjective,
-                              const std::function<bool(int row, bool downLock, bool upLock)>& onLock) const {
-    const double cost = colCost(col);
-    if (considerObjective && cost != 0.0 && onLock(-1, cost<0, cost> 0)) return;
-    for (int pos = colHead[col]; pos != -1; pos = colNext[pos]) {
-        const int row = nzRow[pos];
-        const double a = nzValue[pos];
-        const bool finiteLower = rowLower(row) != -kHgInf;
-        const bool finiteUpper = rowUpper(row) != kHgInf;
-        const bool down = a > 0 ? finiteLower : finiteUpper;
-        const bool up = a > 0 ? finiteUpper : finiteLower;
-        if ((down || up) && onLock(row, down, up)) return;
-    }
-}
-
 bool HgPresolve::canMove(int col, int direction, int ignoredRow) const {
     if (direction * colCost(col) < 0) return false;
     for (int pos = colHead[col]; pos != -1; pos = colNext[pos]) {

@@ -334,14 +334,14 @@ void HgPresolve::resetRowDualImpliedBounds(int row, int col) {
 
 void HgPresolve::resetColImpliedBoundsDerivedFromRow(int row) {
     if (colBoundsDerivedFromRow[row].empty()) return;
-    std::set<int> derived;
+    HgIndexSet derived;
     derived.swap(colBoundsDerivedFromRow[row]);
     for (const int col : derived) resetColImpliedBounds(col, row);
 }
 
 void HgPresolve::resetRowDualImpliedBoundsDerivedFromCol(int col) {
     if (rowDualBoundsDerivedFromCol[col].empty()) return;
-    std::set<int> derived;
+    HgIndexSet derived;
     derived.swap(rowDualBoundsDerivedFromCol[col]);
     for (const int row : derived) resetRowDualImpliedBounds(row, col);
 }

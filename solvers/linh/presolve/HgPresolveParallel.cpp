@@ -75,6 +75,7 @@ struct HgPresolve::ParallelScan {
         const int* count = numSingletons.find(row);
         return count == nullptr ? 0 : *count;
     }
+    HgIntVector<uint8_t> loneColumns(const HgIntVector<uint8_t>& colDeleted) const;
 };
 
 HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& postsolve) {
@@ -123,6 +124,13 @@ void HgPresolve::scanForParallels(ParallelScan& scan) const {
         const double absCol = std::fabs(colMax[col].value);
         if (absV >= absCol - coefTol && (absV > absCol + coefTol || row < colMax[col].index)) colMax[col] = {v, row};
     }
+    // Every index's term is computed once, not once per entry; an entry
+    // equal to its vector's largest one has the code of the ratio 1.
+    HgIntVector<uint64_t> rowTerm(static_cast<size_t>(numRow));
+    HgIntVector<uint64_t> colTerm(static_cast<size_t>(numCol));
+    for (int i = 0; i < numRow; ++i) rowTerm[i] = HgHashHelpers::sparse_term(i);
+    for (int j = 0; j < numCol; ++j) colTerm[j] = HgHashHelpers::sparse_term(j);
+    const uint64_t unitCode = valueCode(1.0);
     for (int k = 0; k < numSlots; ++k) {
         const double v = nzValue[k];
         if (v == 0.0) continue;
@@ -132,9 +140,33 @@ void HgPresolve::scanForParallels(ParallelScan& scan) const {
             colHash[col] = static_cast<uint64_t>(row);
             continue;
         }
-        HgHashHelpers::sparse_combine(rowHash[row], col, valueCode(v / rowMax[row].value));
-        HgHashHelpers::sparse_combine(colHash[col], row, valueCode(v / colMax[col].value));
+        const double rowMaxValue = rowMax[row].value;
+        const double colMaxValue = colMax[col].value;
+        HgHashHelpers::sparse_combine_term(rowHash[row], colTerm[col],
+                                           v == rowMaxValue ? unitCode : valueCode(v / rowMaxValue));
+        HgHashHelpers::sparse_combine_term(colHash[col], rowTerm[row],
+                                           v == colMaxValue ? unitCode : valueCode(v / colMaxValue));
     }
+}
+
+// Columns that share their hash with no other column of the scan, flagged
+// through a table of saturating counts indexed by the hash: such a column can
+// meet no other column in a bucket, so it stays out of the buckets.
+HgIntVector<uint8_t> HgPresolve::ParallelScan::loneColumns(const HgIntVector<uint8_t>& colDeleted) const {
+    const size_t numCol = colHash.size();
+    int bits = 7;
+    while ((size_t{1} << bits) < 4 * numCol) ++bits;
+    HgIntVector<uint8_t> counts(size_t{1} << bits, 0);
+    auto slot = [&](size_t col) { return static_cast<size_t>((colHash[col] * 0x9e3779b97f4a7c15ull) >> (64 - bits)); };
+    for (size_t col = 0; col != numCol; ++col) {
+        if (colDeleted[col]) continue;
+        uint8_t& count = counts[slot(col)];
+        if (count < 2) ++count;
+    }
+    HgIntVector<uint8_t> lone(numCol, 0);
+    for (size_t col = 0; col != numCol; ++col)
+        if (!colDeleted[col] && counts[slot(col)] == 1) lone[col] = 1;
+    return lone;
 }
 
 HgPresolve::Result HgPresolve::parallelColumnPhase(HgPostsolveStack& postsolve, ParallelScan& scan) {
@@ -150,12 +182,16 @@ HgPresolve::Result HgPresolve::parallelColumnPhase(HgPostsolveStack& postsolve, 
     auto upperTest = [&](int col) { return mip ? isUpperImplied(col) : isUpperStrictlyImplied(col); };
     const double dualTol = options->dual_feasibility_tolerance;
 
+    // Columns are only deleted during the walk, so a column alone with its
+    // hash now stays alone.
+    const HgIntVector<uint8_t> lone = scan.loneColumns(colDeleted);
     for (int i = 0; i < numCol; ++i) {
         if (colDeleted[i]) continue;
         if (colSize[i] == 0) {
             HPRESOLVE_CHECKED_CALL(colPresolve(postsolve, i));
             continue;
         }
+        if (lone[i]) continue;
         std::vector<int>& run = buckets[scan.colHash[i]];
         bool reduced = false;
         for (size_t e = 0; e < run.size(); ++e) {

@@ -31,16 +31,31 @@ void renumberList(HgIntVector<int>& list, const std::vector<int>& newIndex) {
     list.resize(kept);
 }
 
-void renumberSet(std::set<int>& members, const std::vector<int>& newIndex) {
-    std::set<int> renumbered;
-    for (const int member : members) {
-        const int mapped = newIndex[static_cast<std::size_t>(member)];
-        if (mapped != -1) renumbered.insert(renumbered.end(), mapped);
-    }
-    members.swap(renumbered);
-}
-
 }  // namespace
+
+void HgPresolve::renumberIndices(const std::vector<int>& newRowIndex, const std::vector<int>& newColIndex,
+                                 std::size_t numRow) {
+    // Cross references between rows and columns.
+    for (int& row : implColLowerRow)
+        if (row != -1) row = newRowIndex[static_cast<std::size_t>(row)];
+    for (int& row : implColUpperRow)
+        if (row != -1) row = newRowIndex[static_cast<std::size_t>(row)];
+    for (std::size_t i = 0; i != numRow; ++i) {
+        int& lowerCol = implRowDualLowerCol[i];
+        if (lowerCol != -1) lowerCol = newColIndex[static_cast<std::size_t>(lowerCol)];
+        int& upperCol = implRowDualUpperCol[i];
+        if (upperCol != -1) upperCol = newColIndex[static_cast<std::size_t>(upperCol)];
+        colBoundsDerivedFromRow[i].renumber(newColIndex);
+    }
+    for (HgIndexSet& rows : rowDualBoundsDerivedFromCol) rows.renumber(newRowIndex);
+
+    // Live slots get their new indices; free slots keep stale ones until reused.
+    for (std::size_t slot = 0; slot != nzValue.size(); ++slot) {
+        if (nzValue[slot] == 0.0) continue;
+        nzCol[slot] = newColIndex[static_cast<std::size_t>(nzCol[slot])];
+        nzRow[slot] = newRowIndex[static_cast<std::size_t>(nzRow[slot])];
+    }
+}
 
 void HgPresolve::shrinkProblem(HgPostsolveStack& postsolveStack) {
     HgLp& lp = *model;
@@ -92,19 +107,10 @@ void HgPresolve::shrinkProblem(HgPostsolveStack& postsolveStack) {
     }
     lp.num_row_ = static_cast<int>(numRow);
 
-    // Cross references between rows and columns.
-    for (int& row : implColLowerRow)
-        if (row != -1) row = newRowIndex[static_cast<std::size_t>(row)];
-    for (int& row : implColUpperRow)
-        if (row != -1) row = newRowIndex[static_cast<std::size_t>(row)];
-    for (std::size_t i = 0; i != numRow; ++i) {
-        int& lowerCol = implRowDualLowerCol[i];
-        if (lowerCol != -1) lowerCol = newColIndex[static_cast<std::size_t>(lowerCol)];
-        int& upperCol = implRowDualUpperCol[i];
-        if (upperCol != -1) upperCol = newColIndex[static_cast<std::size_t>(upperCol)];
-        renumberSet(colBoundsDerivedFromRow[i], newColIndex);
-    }
-    for (std::set<int>& rows : rowDualBoundsDerivedFromCol) renumberSet(rows, newRowIndex);
+    // With nothing deleted every index keeps its value: the derivation sets
+    // and the slots are not rewritten.
+    const bool renumber = numCol != oldNumCol || numRow != oldNumRow;
+    if (renumber) renumberIndices(newRowIndex, newColIndex, numRow);
 
     rowDeleted.assign(numRow, 0);
     cutTo(numRow, lp.row_lower_, lp.row_upper_, rowDualLower, rowDualUpper, implRowDualLower, implRowDualUpper,
@@ -122,13 +128,6 @@ void HgPresolve::shrinkProblem(HgPostsolveStack& postsolveStack) {
     colDualActivityBounds.setBoundArrays(rowDualLower.data(), rowDualUpper.data(), implRowDualLower.data(),
                                          implRowDualUpper.data(), implRowDualLowerCol.data(),
                                          implRowDualUpperCol.data());
-
-    // Live slots get their new indices; free slots keep stale ones until reused.
-    for (std::size_t slot = 0; slot != nzValue.size(); ++slot) {
-        if (nzValue[slot] == 0.0) continue;
-        nzCol[slot] = newColIndex[static_cast<std::size_t>(nzCol[slot])];
-        nzRow[slot] = newRowIndex[static_cast<std::size_t>(nzRow[slot])];
-    }
 
     renumberList(singletonColumns, newColIndex);
     renumberList(changedCols, newColIndex);

@@ -1,8 +1,22 @@
 #include "solvers/linh/presolve/PresolveComponent.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "solvers/linh/presolve/HgPresolve.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace linh {
+
+namespace {
+
+// Models from this many nonzeros return the store's memory after presolve.
+constexpr std::size_t kTrimNonzeros = 100000;
+
+}  // namespace
 
 void PresolveComponentData::clear() {
     is_valid = false;
@@ -10,6 +24,13 @@ void PresolveComponentData::clear() {
     reducedLp.clear();
     postsolveSolution.clear();
     postsolveBasis.clear();
+}
+
+void PresolveComponentData::releaseUnreducedCopy() {
+    HgLp dimensions;
+    dimensions.num_col_ = reducedLp.num_col_;
+    dimensions.num_row_ = reducedLp.num_row_;
+    reducedLp = std::move(dimensions);
 }
 
 HgStatus PresolveComponent::init(const HgLp& lp, HgTimer& runTimer, bool) {
@@ -20,19 +41,29 @@ HgStatus PresolveComponent::init(const HgLp& lp, HgTimer& runTimer, bool) {
 }
 
 HgPresolveStatus PresolveComponent::run() {
-    presolve::HgPresolve presolve;
     HgPresolveStatus status;
-    if (!presolve.okSetInput(data.reducedLp, *options, options->presolve_reduction_limit, timer)) {
-        // A matrix with a repeated entry is declined, so that the caller
-        // solves the LP as it stands.
-        status = presolve.inputWasRefused() ? HgPresolveStatus::kNotPresolved : HgPresolveStatus::kOutOfMemory;
-    } else {
-        presolve.setSolverName(solverName);
-        presolve.run(data.postsolveStack);
-        data.presolveLog = presolve.getPresolveLog();
-        status = presolve.getPresolveStatus();
+    [[maybe_unused]] const bool largeStore = data.reducedLp.a_matrix_.value_.size() >= kTrimNonzeros;
+    {
+        presolve::HgPresolve presolve;
+        if (!presolve.okSetInput(data.reducedLp, *options, options->presolve_reduction_limit, timer)) {
+            // A matrix with a repeated entry is declined, so that the caller
+            // solves the LP as it stands.
+            status = presolve.inputWasRefused() ? HgPresolveStatus::kNotPresolved : HgPresolveStatus::kOutOfMemory;
+        } else {
+            presolve.setSolverName(solverName);
+            presolve.run(data.postsolveStack);
+            data.presolveLog = presolve.getPresolveLog();
+            status = presolve.getPresolveStatus();
+        }
     }
     presolveStatus = status;
+    if (status == HgPresolveStatus::kNotReduced) data.releaseUnreducedCopy();
+#ifdef __GLIBC__
+    // A large store's memory, freed in many pieces between longer-lived
+    // blocks, goes back to the system before the solve allocates its own,
+    // which would otherwise come on top of it.
+    if (largeStore) malloc_trim(0);
+#endif
     return status;
 }
 

@@ -55,13 +55,18 @@ struct PresolveComponentData : public HgComponentData {
     // Drops the reduced model, the stack, the solution and the basis; the
     // rule log of the last presolve stays.
     void clear();
+    // Frees the copy of a model presolve did not reduce (its caller solves
+    // the model it passed); the copy's dimensions stay, which a later
+    // postsolve checks a solution against.
+    void releaseUnreducedCopy();
 };
 
 class PresolveComponent : public HgComponent {
 public:
     // Identity index maps for the LP, a copy of it to reduce, and the timer.
     HgStatus init(const HgLp& lp, HgTimer& runTimer, bool mip = false);
-    // Presolves the reduced LP in place; the status is also kept.
+    // Presolves the reduced LP in place; the status is also kept. When
+    // nothing was reduced, only the dimensions of the copy are kept.
     HgPresolveStatus run();
     void clear() override;
     void negateReducedLpColDuals();

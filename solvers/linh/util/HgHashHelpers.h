@@ -46,8 +46,13 @@ struct HgHashHelpers {
     // The term of a sparse-vector entry: the index term times an odd code of the
     // entry's value, so that equal vectors hash equal in any entry order.
     static void sparse_combine(uint64_t& hash, int index, uint64_t value) {
+        sparse_combine_term(hash, sparse_term(index), value);
+    }
+    // The same with the index's term given (a caller combining many entries
+    // of one index computes its term once).
+    static void sparse_combine_term(uint64_t& hash, uint64_t term, uint64_t value) {
         const uint64_t code = ((value << 1) & kM61) | 1;
-        hash = fold_modM61(hash + multiply_modM61(sparse_term(index), code));
+        hash = fold_modM61(hash + multiply_modM61(term, code));
     }
     static void sparse_inverse_combine(uint64_t& hash, int index) {
         hash = fold_modM61(hash + (kM61 - sparse_term(index)));

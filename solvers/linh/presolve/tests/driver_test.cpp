@@ -206,6 +206,23 @@ TEST_F(presolve_component, a_matrix_with_a_repeated_entry_is_left_unpresolved) {
     EXPECT_EQ(component.run(), HgPresolveStatus::kNotPresolved);
 }
 
+// Two sources and three sinks: nothing is reduced, so the copy is freed and
+// only its dimensions stay for a later postsolve.
+TEST_F(presolve_component, a_copy_that_is_not_reduced_keeps_only_its_dimensions) {
+    const HgLp transport =
+        denseLp({6.86, 1.65, 5.82, 4.29, 1.52, 5.57}, std::vector<double>(6, 0.0), std::vector<double>(6, kInf),
+                {-kInf, -kInf, 37.1, 37.1, 37.1}, {66.2, 57.5, kInf, kInf, kInf},
+                {{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 1}, {1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1}});
+    ASSERT_EQ(component.init(transport, timer), HgStatus::kOk);
+    EXPECT_EQ(component.run(), HgPresolveStatus::kNotReduced);
+    const HgLp& copy = component.data.reducedLp;
+    EXPECT_EQ(copy.num_col_, 6);
+    EXPECT_EQ(copy.num_row_, 5);
+    EXPECT_TRUE(copy.col_cost_.empty());
+    EXPECT_TRUE(copy.a_matrix_.value_.empty());
+    EXPECT_EQ(component.data.postsolveStack.numReductions(), 0u);
+}
+
 TEST_F(presolve_component, negating_column_duals_of_an_empty_reduced_lp_changes_nothing) {
     component.data.postsolveSolution.col_dual = {1, -2};
     component.negateReducedLpColDuals();

@@ -45,7 +45,7 @@ struct HgPresolveInspect {
     HgIntVector<double>& rowDualUpper() { return p.rowDualUpper; }
     HgIntVector<double>& implRowDualLower() { return p.implRowDualLower; }
     HgIntVector<double>& implRowDualUpper() { return p.implRowDualUpper; }
-    HgIntVector<std::set<int>>& colBoundsDerivedFromRow() { return p.colBoundsDerivedFromRow; }
+    HgIntVector<HgIndexSet>& colBoundsDerivedFromRow() { return p.colBoundsDerivedFromRow; }
     HgLinearSumBounds& rowActivityBounds() { return p.rowActivityBounds; }
     HgLinearSumBounds& colDualActivityBounds() { return p.colDualActivityBounds; }
     std::vector<std::pair<int, int>>& substitutionCandidates() { return p.substitutionCandidates; }
