@@ -186,17 +186,22 @@ void HgSparseMatrix::alphaProductPlusY(double alpha, const std::vector<double>& 
         for (int k = start[v]; k < start[v + 1]; k++) yv[v] += (value[k] * alpha) * xv[index[k]];
 }
 
-void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& result,
-                                   const HgVectorBase<double>& row_vector, int debug_report) const {
-    if (debug_report >= -1) reportHeading("HgSparseMatrix::priceByColumn:");
+namespace {
+
+// Column-wise PRICE over the listed columns, in increasing order (every
+// column when the list is null). The result's list may be the column list
+// itself: an entry is read before any write reaches its position.
+void columnPrice(const HgSparseMatrix& m, bool quad_precision, HgVectorBase<double>& result,
+                 const HgVectorBase<double>& row_vector, const int* columns, int num_columns) {
     const double* x = row_vector.array.data();
     double* y = result.array.data();
     int* result_index = result.index.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
+    const int* start = m.start_.data();
+    const int* index = m.index_.data();
+    const double* value = m.value_.data();
     int count = 0;
-    for (int j = 0; j < num_col_; j++) {
+    for (int t = 0; t < num_columns; t++) {
+        const int j = columns ? columns[t] : t;
         double v;
         if (quad_precision) {
             HgCDouble sum;
@@ -212,6 +217,29 @@ void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& re
         }
     }
     result.count = count;
+}
+
+}  // namespace
+
+void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& result,
+                                   const HgVectorBase<double>& row_vector, int debug_report) const {
+    if (debug_report >= -1) reportHeading("HgSparseMatrix::priceByColumn:");
+    columnPrice(*this, quad_precision, result, row_vector, nullptr, num_col_);
+}
+
+void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& result,
+                                   const HgVectorBase<double>& row_vector, const int8_t* column_flag,
+                                   int debug_report) const {
+    if (debug_report >= -1) reportHeading("HgSparseMatrix::priceByColumn:");
+    // The flagged columns are listed first, branch-free (which columns are
+    // flagged is unpredictable), in the result's own list.
+    int* listed = result.index.data();
+    int num_listed = 0;
+    for (int j = 0; j < num_col_; j++) {
+        listed[num_listed] = j;
+        num_listed += column_flag[j] != 0;
+    }
+    columnPrice(*this, quad_precision, result, row_vector, listed, num_listed);
 }
 
 void HgSparseMatrix::priceByRow(bool quad_precision, HgVectorBase<double>& result,

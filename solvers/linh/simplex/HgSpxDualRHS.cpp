@@ -15,6 +15,17 @@ namespace {
 // Infeasibilities at or below this are not candidates.
 constexpr double kHgCandidateInfeasibility = 1e-50;
 constexpr double kHgExcessivePrimal = 1e25;
+
+// The amount by which a value lies outside its bounds (beyond the
+// tolerance), squared when the rows keep squared infeasibilities.
+inline double primalInfeasibility(double value, double lower, double upper, double tolerance, bool squared) {
+    double infeas = 0;
+    if (value < lower - tolerance)
+        infeas = lower - value;
+    else if (value > upper + tolerance)
+        infeas = value - upper;
+    return squared ? infeas * infeas : infeas;
+}
 }  // namespace
 
 void HgSpxDualRHS::setup(const HgSpxDualViews& views_) {
@@ -28,16 +39,9 @@ void HgSpxDualRHS::setup(const HgSpxDualViews& views_) {
 }
 
 double HgSpxDualRHS::infeasibility(int row) const {
-    const double value = views.base_value->data()[row];
-    const double lower = views.base_lower->data()[row];
-    const double upper = views.base_upper->data()[row];
-    const double Tp = views.primal_feasibility_tolerance;
-    double infeas = 0;
-    if (value < lower - Tp)
-        infeas = lower - value;
-    else if (value > upper + Tp)
-        infeas = value - upper;
-    return *views.store_squared_primal_infeasibility ? infeas * infeas : infeas;
+    return primalInfeasibility(views.base_value->data()[row], views.base_lower->data()[row],
+                               views.base_upper->data()[row], views.primal_feasibility_tolerance,
+                               *views.store_squared_primal_infeasibility);
 }
 
 void HgSpxDualRHS::createArrayOfPrimalInfeasibilities() {
@@ -208,13 +212,18 @@ bool HgSpxDualRHS::updatePrimal(const HgVectorBase<double>* column, double theta
     const int* index = column->index.data();
     const double* array = column->array.data();
     double* value = views.base_value->data();
+    const double* lower = views.base_lower->data();
+    const double* upper = views.base_upper->data();
+    const double tolerance = views.primal_feasibility_tolerance;
+    const bool squared = *views.store_squared_primal_infeasibility;
     double* infeas = workInfeasibility.data();
     int num_excessive = 0;
     for (int k = 0; k < to; k++) {
         const int i = sparse ? index[k] : k;
-        value[i] -= theta * array[i];
-        infeas[i] = infeasibility(i);
-        if (std::fabs(value[i]) >= kHgExcessivePrimal) num_excessive++;
+        const double updated = value[i] - theta * array[i];
+        value[i] = updated;
+        infeas[i] = primalInfeasibility(updated, lower[i], upper[i], tolerance, squared);
+        num_excessive += std::fabs(updated) >= kHgExcessivePrimal;
     }
     if (views.analysis) views.analysis->simplexTimerStop(UpdatePrimalClock);
     return num_excessive == 0;
