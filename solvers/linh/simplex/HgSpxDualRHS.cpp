@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
@@ -18,12 +20,27 @@ constexpr double kHgExcessivePrimal = 1e25;
 
 // The amount by which a value lies outside its bounds (beyond the
 // tolerance), squared when the rows keep squared infeasibilities.
+// a when take holds, else b: bit for bit, through masks rather than a
+// branch.
+inline double selectValue(bool take, double a, double b) {
+    const uint64_t mask = 0 - static_cast<uint64_t>(take);
+    uint64_t bits_a;
+    uint64_t bits_b;
+    std::memcpy(&bits_a, &a, sizeof a);
+    std::memcpy(&bits_b, &b, sizeof b);
+    const uint64_t bits = (bits_a & mask) | (bits_b & ~mask);
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// Both excesses are formed and one is selected, free of branches: which
+// side a row violates, if any, is unpredictable.
 inline double primalInfeasibility(double value, double lower, double upper, double tolerance, bool squared) {
-    double infeas = 0;
-    if (value < lower - tolerance)
-        infeas = lower - value;
-    else if (value > upper + tolerance)
-        infeas = value - upper;
+    const double below = lower - value;
+    const double above = value - upper;
+    double infeas = selectValue(value > upper + tolerance, above, 0.0);
+    infeas = selectValue(value < lower - tolerance, below, infeas);
     return squared ? infeas * infeas : infeas;
 }
 }  // namespace
@@ -147,8 +164,11 @@ void HgSpxDualRHS::chooseFromList(int* chosen_row) {
         const int to = pass == 0 ? num_candidates : start;
         for (int k = from; k < to; k++) {
             const int i = dense ? k : list[k];
-            if (infeas[i] > kHgCandidateInfeasibility && infeas[i] > best_merit * weight[i]) {
-                best_merit = infeas[i] / weight[i];
+            // Both tests in one branch, which is seldom taken: whether a
+            // row is infeasible at all is unpredictable.
+            const double v = infeas[i];
+            if ((v > kHgCandidateInfeasibility) & (v > best_merit * weight[i])) {
+                best_merit = v / weight[i];
                 best_row = i;
             }
         }
