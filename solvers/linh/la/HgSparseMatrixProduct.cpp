@@ -199,17 +199,30 @@ void columnPrice(const HgSparseMatrix& m, bool quad_precision, HgVectorBase<doub
     const int* start = m.start_.data();
     const int* index = m.index_.data();
     const double* value = m.value_.data();
+    // Columns of up to kShortColumn entries are summed over that many
+    // entries, those past the column's end added as zeros: a loop of the
+    // column's own length would end at an unpredictable point. The entries
+    // read past the column's end must exist, hence the bound on the start.
+    // The sum goes in entry order as before; an added zero leaves it as it
+    // is, a zero sum's sign aside, and a zero sum is dropped.
+    constexpr int kShortColumn = 6;
+    const int short_start_limit = start[m.num_col_] - kShortColumn;
     int count = 0;
     for (int t = 0; t < num_columns; t++) {
         const int j = columns ? columns[t] : t;
         double v;
+        const int from = start[j];
+        const int length = start[j + 1] - from;
         if (quad_precision) {
             HgCDouble sum;
-            for (int k = start[j]; k < start[j + 1]; k++) sum += x[index[k]] * value[k];
+            for (int k = from; k < from + length; k++) sum += x[index[k]] * value[k];
             v = sum.value();
+        } else if (length <= kShortColumn && from <= short_start_limit) {
+            v = 0;
+            for (int q = 0; q < kShortColumn; q++) v += hgSelect(q < length, x[index[from + q]] * value[from + q], 0.0);
         } else {
             v = 0;
-            for (int k = start[j]; k < start[j + 1]; k++) v += x[index[k]] * value[k];
+            for (int k = from; k < from + length; k++) v += x[index[k]] * value[k];
         }
         if (std::fabs(v) > kDropTolerance) {
             y[j] = v;

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgRandom.h"
+#include "solvers/linh/util/HgUtils.h"
 
 namespace linh {
 
@@ -20,27 +19,13 @@ constexpr double kHgExcessivePrimal = 1e25;
 
 // The amount by which a value lies outside its bounds (beyond the
 // tolerance), squared when the rows keep squared infeasibilities.
-// a when take holds, else b: bit for bit, through masks rather than a
-// branch.
-inline double selectValue(bool take, double a, double b) {
-    const uint64_t mask = 0 - static_cast<uint64_t>(take);
-    uint64_t bits_a;
-    uint64_t bits_b;
-    std::memcpy(&bits_a, &a, sizeof a);
-    std::memcpy(&bits_b, &b, sizeof b);
-    const uint64_t bits = (bits_a & mask) | (bits_b & ~mask);
-    double result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
-}
-
 // Both excesses are formed and one is selected, free of branches: which
 // side a row violates, if any, is unpredictable.
 inline double primalInfeasibility(double value, double lower, double upper, double tolerance, bool squared) {
     const double below = lower - value;
     const double above = value - upper;
-    double infeas = selectValue(value > upper + tolerance, above, 0.0);
-    infeas = selectValue(value < lower - tolerance, below, infeas);
+    double infeas = hgSelect(value > upper + tolerance, above, 0.0);
+    infeas = hgSelect(value < lower - tolerance, below, infeas);
     return squared ? infeas * infeas : infeas;
 }
 }  // namespace
