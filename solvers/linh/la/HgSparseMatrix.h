@@ -94,6 +94,9 @@ public:
     // PRICE: the result (cleared on entry) becomes row_vector^T A, with its nonzero list.
     void priceByColumn(bool quad_precision, HgVectorBase<double>& result, const HgVectorBase<double>& row_vector,
                        int debug_report = -2) const;
+    // The same over the columns whose flag is nonzero: the other columns stay zero and unlisted.
+    void priceByColumn(bool quad_precision, HgVectorBase<double>& result, const HgVectorBase<double>& row_vector,
+                       const int8_t* column_flag, int debug_report = -2) const;
     void priceByRow(bool quad_precision, HgVectorBase<double>& result, const HgVectorBase<double>& row_vector,
                     int debug_report = -2) const;
     void priceByRowWithSwitch(bool quad_precision, HgVectorBase<double>& result, const HgVectorBase<double>& row_vector,

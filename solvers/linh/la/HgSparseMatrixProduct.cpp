@@ -186,25 +186,43 @@ void HgSparseMatrix::alphaProductPlusY(double alpha, const std::vector<double>& 
         for (int k = start[v]; k < start[v + 1]; k++) yv[v] += (value[k] * alpha) * xv[index[k]];
 }
 
-void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& result,
-                                   const HgVectorBase<double>& row_vector, int debug_report) const {
-    if (debug_report >= -1) reportHeading("HgSparseMatrix::priceByColumn:");
+namespace {
+
+// Column-wise PRICE over the listed columns, in increasing order (every
+// column when the list is null). The result's list may be the column list
+// itself: an entry is read before any write reaches its position.
+void columnPrice(const HgSparseMatrix& m, bool quad_precision, HgVectorBase<double>& result,
+                 const HgVectorBase<double>& row_vector, const int* columns, int num_columns) {
     const double* x = row_vector.array.data();
     double* y = result.array.data();
     int* result_index = result.index.data();
-    const int* start = start_.data();
-    const int* index = index_.data();
-    const double* value = value_.data();
+    const int* start = m.start_.data();
+    const int* index = m.index_.data();
+    const double* value = m.value_.data();
+    // Columns of up to kShortColumn entries are summed over that many
+    // entries, those past the column's end added as zeros: a loop of the
+    // column's own length would end at an unpredictable point. The entries
+    // read past the column's end must exist, hence the bound on the start.
+    // The sum goes in entry order as before; an added zero leaves it as it
+    // is, a zero sum's sign aside, and a zero sum is dropped.
+    constexpr int kShortColumn = 6;
+    const int short_start_limit = start[m.num_col_] - kShortColumn;
     int count = 0;
-    for (int j = 0; j < num_col_; j++) {
+    for (int t = 0; t < num_columns; t++) {
+        const int j = columns ? columns[t] : t;
         double v;
+        const int from = start[j];
+        const int length = start[j + 1] - from;
         if (quad_precision) {
             HgCDouble sum;
-            for (int k = start[j]; k < start[j + 1]; k++) sum += x[index[k]] * value[k];
+            for (int k = from; k < from + length; k++) sum += x[index[k]] * value[k];
             v = sum.value();
+        } else if (length <= kShortColumn && from <= short_start_limit) {
+            v = 0;
+            for (int q = 0; q < kShortColumn; q++) v += hgSelect(q < length, x[index[from + q]] * value[from + q], 0.0);
         } else {
             v = 0;
-            for (int k = start[j]; k < start[j + 1]; k++) v += x[index[k]] * value[k];
+            for (int k = from; k < from + length; k++) v += x[index[k]] * value[k];
         }
         if (std::fabs(v) > kDropTolerance) {
             y[j] = v;
@@ -212,6 +230,29 @@ void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& re
         }
     }
     result.count = count;
+}
+
+}  // namespace
+
+void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& result,
+                                   const HgVectorBase<double>& row_vector, int debug_report) const {
+    if (debug_report >= -1) reportHeading("HgSparseMatrix::priceByColumn:");
+    columnPrice(*this, quad_precision, result, row_vector, nullptr, num_col_);
+}
+
+void HgSparseMatrix::priceByColumn(bool quad_precision, HgVectorBase<double>& result,
+                                   const HgVectorBase<double>& row_vector, const int8_t* column_flag,
+                                   int debug_report) const {
+    if (debug_report >= -1) reportHeading("HgSparseMatrix::priceByColumn:");
+    // The flagged columns are listed first, branch-free (which columns are
+    // flagged is unpredictable), in the result's own list.
+    int* listed = result.index.data();
+    int num_listed = 0;
+    for (int j = 0; j < num_col_; j++) {
+        listed[num_listed] = j;
+        num_listed += column_flag[j] != 0;
+    }
+    columnPrice(*this, quad_precision, result, row_vector, listed, num_listed);
 }
 
 void HgSparseMatrix::priceByRow(bool quad_precision, HgVectorBase<double>& result,

@@ -8,6 +8,7 @@
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgRandom.h"
+#include "solvers/linh/util/HgUtils.h"
 
 namespace linh {
 
@@ -15,6 +16,18 @@ namespace {
 // Infeasibilities at or below this are not candidates.
 constexpr double kHgCandidateInfeasibility = 1e-50;
 constexpr double kHgExcessivePrimal = 1e25;
+
+// The amount by which a value lies outside its bounds (beyond the
+// tolerance), squared when the rows keep squared infeasibilities.
+// Both excesses are formed and one is selected, free of branches: which
+// side a row violates, if any, is unpredictable.
+inline double primalInfeasibility(double value, double lower, double upper, double tolerance, bool squared) {
+    const double below = lower - value;
+    const double above = value - upper;
+    double infeas = hgSelect(value > upper + tolerance, above, 0.0);
+    infeas = hgSelect(value < lower - tolerance, below, infeas);
+    return squared ? infeas * infeas : infeas;
+}
 }  // namespace
 
 void HgSpxDualRHS::setup(const HgSpxDualViews& views_) {
@@ -28,16 +41,9 @@ void HgSpxDualRHS::setup(const HgSpxDualViews& views_) {
 }
 
 double HgSpxDualRHS::infeasibility(int row) const {
-    const double value = views.base_value->data()[row];
-    const double lower = views.base_lower->data()[row];
-    const double upper = views.base_upper->data()[row];
-    const double Tp = views.primal_feasibility_tolerance;
-    double infeas = 0;
-    if (value < lower - Tp)
-        infeas = lower - value;
-    else if (value > upper + Tp)
-        infeas = value - upper;
-    return *views.store_squared_primal_infeasibility ? infeas * infeas : infeas;
+    return primalInfeasibility(views.base_value->data()[row], views.base_lower->data()[row],
+                               views.base_upper->data()[row], views.primal_feasibility_tolerance,
+                               *views.store_squared_primal_infeasibility);
 }
 
 void HgSpxDualRHS::createArrayOfPrimalInfeasibilities() {
@@ -143,8 +149,11 @@ void HgSpxDualRHS::chooseFromList(int* chosen_row) {
         const int to = pass == 0 ? num_candidates : start;
         for (int k = from; k < to; k++) {
             const int i = dense ? k : list[k];
-            if (infeas[i] > kHgCandidateInfeasibility && infeas[i] > best_merit * weight[i]) {
-                best_merit = infeas[i] / weight[i];
+            // Both tests in one branch, which is seldom taken: whether a
+            // row is infeasible at all is unpredictable.
+            const double v = infeas[i];
+            if ((v > kHgCandidateInfeasibility) & (v > best_merit * weight[i])) {
+                best_merit = v / weight[i];
                 best_row = i;
             }
         }
@@ -208,13 +217,18 @@ bool HgSpxDualRHS::updatePrimal(const HgVectorBase<double>* column, double theta
     const int* index = column->index.data();
     const double* array = column->array.data();
     double* value = views.base_value->data();
+    const double* lower = views.base_lower->data();
+    const double* upper = views.base_upper->data();
+    const double tolerance = views.primal_feasibility_tolerance;
+    const bool squared = *views.store_squared_primal_infeasibility;
     double* infeas = workInfeasibility.data();
     int num_excessive = 0;
     for (int k = 0; k < to; k++) {
         const int i = sparse ? index[k] : k;
-        value[i] -= theta * array[i];
-        infeas[i] = infeasibility(i);
-        if (std::fabs(value[i]) >= kHgExcessivePrimal) num_excessive++;
+        const double updated = value[i] - theta * array[i];
+        value[i] = updated;
+        infeas[i] = primalInfeasibility(updated, lower[i], upper[i], tolerance, squared);
+        num_excessive += std::fabs(updated) >= kHgExcessivePrimal;
     }
     if (views.analysis) views.analysis->simplexTimerStop(UpdatePrimalClock);
     return num_excessive == 0;

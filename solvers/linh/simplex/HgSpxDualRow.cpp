@@ -58,15 +58,23 @@ void HgSpxDualRow::choosePossible() {
     const double* pack_value = packedValue.data();
     Candidate* data = workData.data();
     dualStep = kInf;
-    workCount = 0;
+    // The candidates first, branch-free: whether an entry qualifies is
+    // unpredictable. The store past the last candidate stays inside the
+    // work data, which holds every packed entry.
+    int num_candidates = 0;
     for (int i = 0; i < packedCount; i++) {
         const int j = pack_index[i];
         const double alpha = pack_value[i] * sign * move[j];
-        if (alpha > Ta) {
-            data[workCount++] = std::make_pair(j, alpha);
-            const double relax = move[j] * dual[j] + Td;
-            if (dualStep * alpha > relax) dualStep = relax / alpha;
-        }
+        data[num_candidates] = std::make_pair(j, alpha);
+        num_candidates += alpha > Ta;
+    }
+    workCount = num_candidates;
+    // Then the smallest relaxed ratio over the candidates, in their order.
+    for (int k = 0; k < num_candidates; k++) {
+        const int j = data[k].first;
+        const double alpha = data[k].second;
+        const double relax = move[j] * dual[j] + Td;
+        if (dualStep * alpha > relax) dualStep = relax / alpha;
     }
 }
 

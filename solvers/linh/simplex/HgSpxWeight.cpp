@@ -73,9 +73,9 @@ void SimplexDataK::tableauRowPrice(bool quad_precision, const HgVectorBase<doubl
     }
     row_ap.clear();
     if (use_col_price) {
-        lp_.a_matrix_.priceByColumn(quad_precision, row_ap, row_ep, debug_report);
-        for (int iCol = 0; iCol < num_col; iCol++)
-            row_ap.array[static_cast<size_t>(iCol)] *= basis_.nonbasicFlag_[static_cast<size_t>(iCol)];
+        // Only the nonbasic columns: the basic ones take no part in the
+        // ratio test or the dual update.
+        lp_.a_matrix_.priceByColumn(quad_precision, row_ap, row_ep, basis_.nonbasicFlag_.data(), debug_report);
     } else if (use_row_price_w_switch) {
         ar_matrix_.priceByRowWithSwitch(quad_precision, row_ap, row_ep, info_.row_ap_density, 0,
                                         kDensityForRowPriceSwitch, debug_report);

@@ -1,6 +1,8 @@
 #pragma once
 // Small shared helpers of LINH: a transpose on plain arrays, checks of user-supplied pointers, a few numeric
 // functions, and the assertion and pause hooks (which never stop or wait).
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,20 @@ bool hg_isInfinity(double value);
 double hgRelativeDifference(double value0, double value1);
 // The power of two that brings |value| into (0.5, 1]; 1 for 0.
 double nearestPowerOfTwoScale(double value);
+
+// a when take holds, else b: bit for bit, through masks rather than a branch, for selections whose outcome is
+// unpredictable.
+inline double hgSelect(bool take, double a, double b) {
+    const uint64_t mask = 0 - static_cast<uint64_t>(take);
+    uint64_t bits_a;
+    uint64_t bits_b;
+    std::memcpy(&bits_a, &a, sizeof a);
+    std::memcpy(&bits_b, &b, sizeof b);
+    const uint64_t bits = (bits_a & mask) | (bits_b & ~mask);
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
 
 // Hands a text to one of the log bridge's writers (inner_log_i, inner_log_e...) as one line: a trailing newline
 // ends the line rather than adding an empty one.

@@ -87,11 +87,17 @@ void HgVectorBase<T>::pack() {
 template <typename T>
 void HgVectorBase<T>::reIndex() {
     if (count >= 0 && 0.1 * size >= count) return;
-    count = 0;
+    // Branch-free listing: on a dense vector whether an entry is zero is
+    // unpredictable. The store one past the last listed entry stays inside
+    // the index array, which holds size entries.
+    int n = 0;
     const T* values = array.data();
     int* list = index.data();
-    for (int i = 0; i < size; i++)
-        if (toDouble(values[i]) != 0.0) list[count++] = i;
+    for (int i = 0; i < size; i++) {
+        list[n] = i;
+        n += toDouble(values[i]) != 0.0;
+    }
+    count = n;
 }
 
 template <typename T>

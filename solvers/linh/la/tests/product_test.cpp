@@ -267,6 +267,46 @@ TEST(linh_product, price_by_column_drops_magnitudes_up_to_the_tolerance) {
     EXPECT_EQ(result.array[0], 0.0);
 }
 
+// The flagged form lists, in increasing order, exactly the flagged columns
+// the full PRICE lists, with the same values, and leaves the others zero: a
+// dropped column among the flagged ones and unflagged columns at both ends.
+TEST(linh_product, price_by_column_over_flagged_columns_matches_the_full_price_there) {
+    std::mt19937 rng(29);
+    Dense dense = toDense(randomMatrix(rng, 11, 16, 0.35));
+    // Column 5 cancels to zero under an all-ones row vector.
+    for (std::vector<double>& row : dense) row[5] = 0;
+    dense[0][5] = 1;
+    dense[1][5] = -1;
+    const HgSparseMatrix m = fromDense(dense, 16);
+    HgVectorBase<double> row_vector;
+    row_vector.setup(11);
+    for (int i = 0; i < 11; i++) {
+        row_vector.array[static_cast<size_t>(i)] = 1;
+        row_vector.index[static_cast<size_t>(i)] = i;
+    }
+    row_vector.count = 11;
+    const std::vector<int8_t> flag = {0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0};
+    for (const bool quad : {false, true}) {
+        HgVectorBase<double> full;
+        full.setup(16);
+        m.priceByColumn(quad, full, row_vector);
+        HgVectorBase<double> flagged;
+        flagged.setup(16);
+        m.priceByColumn(quad, flagged, row_vector, flag.data());
+        std::vector<int> expected;
+        for (int k = 0; k < full.count; k++) {
+            const int j = full.index[static_cast<size_t>(k)];
+            if (flag[static_cast<size_t>(j)]) expected.push_back(j);
+        }
+        ASSERT_EQ(std::vector<int>(flagged.index.begin(), flagged.index.begin() + flagged.count), expected) << quad;
+        for (int j = 0; j < 16; j++) {
+            const size_t c = static_cast<size_t>(j);
+            EXPECT_EQ(flagged.array[c], flag[c] ? full.array[c] : 0.0) << quad << " column " << j;
+        }
+        EXPECT_EQ(flagged.array[5], 0.0);
+    }
+}
+
 TEST(linh_product, sparse_transposed_product_in_double_double) {
     std::mt19937 rng(13);
     const HgSparseMatrix colwise = randomMatrix(rng, 9, 14, 0.25);
