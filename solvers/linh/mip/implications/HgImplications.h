@@ -133,6 +133,8 @@ public:
     std::int64_t numVarBounds;
     std::int64_t maxVarBounds;
     std::int64_t numProbedChanges = 0;
+    // The part of numProbedChanges that the probes of separateImpliedBounds derived.
+    std::int64_t separationProbedChanges = 0;
     IntVector<HgHashTree<int, VarBound>> upperVarBounds;
     IntVector<HgHashTree<int, VarBound>> lowerVarBounds;
     HgMipSolver* mipsolver;
