@@ -226,8 +226,9 @@ private:
     // Appends to the first `given` literals of clique the literals of the anchor's cliques that are adjacent to
     // all of them, grown greedily (in random order) into a clique.
     void growExtension(const HgDomain& domain, std::vector<CliqueVar>& clique, std::size_t given, CliqueVar anchor);
-    // The merging pass over the stored row cliques, ending once the table holds entryLimit entries.
-    void mergeStoredCliques(HgDomain& domain, int entryLimit);
+    // The merging pass over the stored row cliques, ending once the table holds entryLimit entries or its
+    // neighbourhood queries reach queryLimit.
+    void mergeStoredCliques(HgDomain& domain, int entryLimit, std::int64_t queryLimit);
     void shuffle(CliqueVar* vars, int n);
     void applyImplications(HgDomain& domain, int col, int val);
     // The literal's column is fixed to the other value.

@@ -117,7 +117,7 @@ void HgCliqueTable::runCliqueMerging(HgDomain& domain, std::vector<CliqueVar>& c
     processInfeasibleVertices(domain);
 }
 
-void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit) {
+void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit, std::int64_t queryLimit) {
     const int numIds = cliques.ssize();
     bool unattachedSeen = false;
     std::vector<CliqueVar> merged;
@@ -172,10 +172,11 @@ void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit) {
             }
         }
         processInfeasibleVertices(domain);
-        if (numEntries >= entryLimit) break;
+        if (numEntries >= entryLimit || numQueries >= queryLimit) break;
     }
     if (!unattachedSeen) return;
     for (int id = 0; id < numIds; ++id) {
+        if (numQueries >= queryLimit) break;
         const Clique& stored = cliques[id];
         if (storedByPass[static_cast<std::size_t>(id)] || stored.start == -1 || stored.origin != -1) continue;
         merged.assign(entries.begin() + stored.start, entries.begin() + stored.end);

@@ -177,7 +177,12 @@ void HgCliqueTable::separateCliques(const HgMipSolver& mipsolver, const std::vec
 }
 
 void HgCliqueTable::runCliqueMerging(HgDomain& domain) {
-    mergeStoredCliques(domain, numEntries + domain.mipsolver->model->a_matrix_.numNz());
+    // Growing a clique queries its candidates against its literals, about the
+    // clique's length times its candidates' count: with cliques of thousands
+    // of literals (wide set partitioning rows) that is far more than the
+    // model's size, so the pass stops after this many queries.
+    const std::int64_t numNz = domain.mipsolver->model->a_matrix_.numNz();
+    mergeStoredCliques(domain, numEntries + static_cast<int>(numNz), numQueries + 1000000 + 10 * numNz);
 }
 
 }  // namespace linh

@@ -1,8 +1,9 @@
 // The data-level feasibility-jump run: the solved model's columns become the
 // heuristic's variables, every finite row side one constraint; the run starts
 // from the incumbent (or the bounds), is bounded by an effort budget that
-// grows with the nonzero count and by the MIP limits, and leaves its best
+// grows with the nonzero count up to a cap and by the MIP limits, and leaves its best
 // point for the driver.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -67,8 +68,11 @@ HgModelStatus HgMipSolverData::feasibilityJump() {
     }
 
     const auto nnz = static_cast<uint64_t>(start.empty() ? 0 : start.back());
-    const uint64_t stallLimit = 256 * nnz;
-    const uint64_t totalLimit = 1024 * nnz;
+    // The effort grows with the nonzeros up to a cap of about a second's
+    // work, which only models of more than about 100,000 nonzeros reach.
+    constexpr uint64_t kMaxTotalEffort = 100000000;
+    const uint64_t stallLimit = std::min<uint64_t>(256 * nnz, kMaxTotalEffort / 4);
+    const uint64_t totalLimit = std::min<uint64_t>(1024 * nnz, kMaxTotalEffort);
     bool found = false;
     double objective = 0.0;
     const HgLogOptions logOptions = options.log_options;

@@ -71,6 +71,7 @@ bool HgImplications::computeImplications(int col, bool val) {
     else
         globaldom.changeBound(HgBoundType::kUpper, col, 0.0, HgDomain::Reason::branching());
     if (!globaldom.infeasible) globaldom.propagate();
+    numProbedChanges += globaldom.changeStack.ssize() - stackStart;
     if (globaldom.infeasible) {
         reportRedundantRows(globaldom, col, val);
         globaldom.backtrack();

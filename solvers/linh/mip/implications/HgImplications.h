@@ -81,6 +81,9 @@ public:
     void applyImplications(HgDomain& domain, int col, bool val);
     bool implicationsCached(int col, bool val) const { return implications[2 * col + (val ? 1 : 0)].computed; }
     std::int64_t getNumImplications() const { return numImplications; }
+    // The bound changes that the probes so far derived (both literals, also
+    // of probes that proved infeasible): the work probing did.
+    std::int64_t getNumProbedChanges() const { return numProbedChanges; }
 
     // ---- variable bounds ----
     // Store a bound unless it is redundant against the current bound of x or
@@ -129,6 +132,9 @@ public:
     std::int64_t numImplications;
     std::int64_t numVarBounds;
     std::int64_t maxVarBounds;
+    std::int64_t numProbedChanges = 0;
+    // The part of numProbedChanges that the probes of separateImpliedBounds derived.
+    std::int64_t separationProbedChanges = 0;
     IntVector<HgHashTree<int, VarBound>> upperVarBounds;
     IntVector<HgHashTree<int, VarBound>> lowerVarBounds;
     HgMipSolver* mipsolver;

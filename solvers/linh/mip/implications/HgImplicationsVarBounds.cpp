@@ -321,12 +321,19 @@ void HgImplications::separateImpliedBounds(const HgLpRelaxation& lpRelaxation, c
     if (cliquetable.getNumEntries() < cliquetable.getMaxEntries()) {
         const int entriesBefore = cliquetable.getNumEntries();
         const std::int64_t queriesBefore = cliquetable.getNumQueries();
+        // Probes here, over the whole solve, derive at most about as many
+        // bound changes as presolve's probing may: where each probe fixes a
+        // large share of the columns that bound ends them.
+        const std::int64_t changeLimit = 500000 + mipsolver->model->a_matrix_.numNz();
         int numReductions = 0;
         for (const auto& [col, value] : fractional) {
             if (mipdata.checkLimits()) return;
+            if (separationProbedChanges > changeLimit) break;
             if (globaldom.isBinary(col) && !(implicationsCached(col, true) && implicationsCached(col, false))) {
                 mipsolver->analysis.mipTimerStart(kMipClockProbingImplications);
+                const std::int64_t changesBefore = numProbedChanges;
                 const bool probed = runProbing(col, numReductions);
+                separationProbedChanges += numProbedChanges - changesBefore;
                 mipsolver->analysis.mipTimerStop(kMipClockProbingImplications);
                 if (probed && globaldom.infeasible) return;
             }

@@ -47,13 +47,14 @@ struct DominatedPairsStore {
 
 class DominatedPairs {
 public:
-    DominatedPairs(const DominatedPairsStore& store, HgCliqueTable& table)
-        : s(store), p(store.presolve), cliques(table) {}
+    DominatedPairs(const DominatedPairsStore& store, HgCliqueTable& table, std::uint64_t rowEntryLimit)
+        : s(store), p(store.presolve), cliques(table), scanLimit(rowEntryLimit) {}
 
     Result run(int numCol) {
         computeSignatures(numCol);
         for (int j = 0; j < numCol; ++j) {
             if (s.colDeleted[j]) continue;
+            if (scanned > scanLimit) break;
             HPRESOLVE_CHECKED_CALL(examine(j));
             ++numExamined;
             if (expensive && work > 300000)
@@ -128,6 +129,7 @@ private:
     // first, since fixings change the row.
     Result rowScan(int row, int j, int dirJ, double aj, bool boundImplied, bool hasClique) {
         p.getRowPositions(row, positions);
+        scanned += positions.size();
         if (positions.empty()) return Result::kOk;
         rowEntries.clear();
         for (int pos : positions) rowEntries.emplace_back(s.nzCol[pos], s.nzValue[pos]);
@@ -296,6 +298,9 @@ private:
     std::vector<std::pair<int, double>> rowEntries;
     int numFixedByPrediction = 0;
     std::uint64_t work = 0;
+    // The row entries the scans read, and the most the pass reads.
+    std::uint64_t scanned = 0;
+    std::uint64_t scanLimit;
     int numExamined = 0;
     // Whether columns whose bounds are neither implied nor backed by a
     // clique are still examined.
@@ -318,7 +323,12 @@ HgPresolveMip::Result HgPresolveMip::dominatedColumns(HgPresolve& presolve, HgPo
                                     presolve.equationsBySize,
                                     presolve.primalFeasTol,
                                     presolve.options->small_matrix_value};
-    DominatedPairs pass(store, presolve.mipsolver->mipData->cliqueTable);
+    // Each column scans its shortest rows, so a pass reads about the columns
+    // times the length of their rows: with rows of thousands of entries (wide
+    // set partitioning) that is far more than the model's size. The pass
+    // stops once it has read this many row entries.
+    const std::uint64_t rowEntryLimit = 1000000 + 20 * static_cast<std::uint64_t>(presolve.liveNonzeros());
+    DominatedPairs pass(store, presolve.mipsolver->mipData->cliqueTable, rowEntryLimit);
     HPRESOLVE_CHECKED_CALL(pass.run(presolve.model->num_col_));
     if (pass.numFixedCols > 0 || pass.numTightenedBounds > 0)
         hgLogDev(presolve.options->log_options, HgLogType::kInfo,

@@ -51,9 +51,14 @@ std::vector<ProbingCandidate> rankBinaries(HgPresolve& presolve, const HgIntVect
     return candidates;
 }
 
-// The progress line of a long probing pass, rate in seconds per column.
+// The progress line of a long probing pass, at most one every 5 s, rate in
+// seconds per column.
 void logProbingProgress(const HgLogOptions& logOptions, int considered, int numCandidates, int probed, double now,
-                        double rate) {
+                        double loopStart, double& lastMessageTime, int& lastMessageCount) {
+    if (probed - 1 < lastMessageCount || now - lastMessageTime <= 5.0) return;
+    const double rate = std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount));
+    lastMessageTime = now;
+    lastMessageCount = probed;
     const std::string rateText = " (rate " + hgTimeToString(rate * 1000) + "/ms";
     const std::string finishText =
         " => expected probing finish time " + hgTimeSecondToString(rate * (numCandidates - probed) + now) + ")";
@@ -261,6 +266,10 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
         cliqueTable.getNumQueries() + std::max<int64_t>(presolve.mipsolver->submip ? 0 : 100000, 10 * liveNz);
     const int64_t growthLimit = std::max<int64_t>(1000000, 2 * liveNz);
     const int64_t liftingLimit = std::max<int64_t>(100000, 10 * static_cast<int64_t>(presolve.model->num_row_));
+    // A probe costs about the bound changes it derives, a large share of the
+    // columns for a binary in long set partitioning rows: the pass ends once
+    // its probes derived this many (elsewhere the limits above end it first).
+    const int64_t changeLimit = implications.getNumProbedChanges() + 500000 + liveNz;
 
     // Lifting opportunities: rows made redundant by a probe.
     int64_t numLiftingOpportunities = 0;
@@ -296,13 +305,9 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
             return finish(Result::kStopped);
         }
         ++probed;
-        if (progressLog && probed - 1 >= lastMessageCount && now - lastMessageTime > 5.0) {
-            logProbingProgress(
-                presolve.options->log_options, considered, numCandidates, probed, now,
-                std::max((now - loopStart) / probed, (now - lastMessageTime) / (probed - lastMessageCount)));
-            lastMessageTime = now;
-            lastMessageCount = probed;
-        }
+        if (progressLog)
+            logProbingProgress(presolve.options->log_options, considered, numCandidates, probed, now, loopStart,
+                               lastMessageTime, lastMessageCount);
 
         const int numProbedInPass = presolve.probedCount - probedAtStart;
         const int sizeShare = (presolve.model->num_row_ + presolve.model->num_col_) / 20;
@@ -313,6 +318,7 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
             implications.getNumImplications() - numImplicationsStart > growthLimit)
             break;
         if (cliqueTable.getNumQueries() > splayContingent || presolve.probingBudget < presolve.probedCount) break;
+        if (implications.getNumProbedChanges() > changeLimit) break;
 
         const int cliquesBefore = cliqueTable.numCliques();
         int numBoundChanges = 0;

@@ -294,5 +294,61 @@ TEST(mip_solve, tiny_models_reach_the_listed_optimum_and_their_conflicts_exclude
     EXPECT_GT(solvedWithPoint, 20);
 }
 
+// A wide set partitioning model: rows of thousands of columns, so that
+// presolve's dominated-column scan and probing end at their work limits. A partition of the rows is planted with columns that
+// cost their rows' weights; every other column costs 1.05 to 1.5 times its
+// rows' weights, so the planted partition is the only optimum.
+TinyMip plantedSetPartitioning(int numRow, int numCol, unsigned seed, double& optimum) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> weight(10, 100);
+    std::uniform_int_distribution<int> length(2, 6);
+    std::uniform_real_distribution<double> factor(1.05, 1.5);
+    std::vector<double> rowWeight;
+    for (int i = 0; i < numRow; ++i) rowWeight.push_back(weight(random));
+    std::vector<int> order(static_cast<std::size_t>(numRow));
+    for (int i = 0; i < numRow; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    TinyMip m;
+    m.rows.assign(static_cast<std::size_t>(numRow), std::vector<double>(static_cast<std::size_t>(numCol), 0.0));
+    m.rowLower.assign(static_cast<std::size_t>(numRow), 1.0);
+    m.rowUpper.assign(static_cast<std::size_t>(numRow), 1.0);
+    auto addColumn = [&](const std::vector<int>& rows, double scale) {
+        double cost = 0.0;
+        for (const int i : rows) {
+            m.rows[static_cast<std::size_t>(i)][m.cost.size()] = 1.0;
+            cost += rowWeight[static_cast<std::size_t>(i)];
+        }
+        m.cost.push_back(scale * cost);
+        m.lower.push_back(0.0);
+        m.upper.push_back(1.0);
+        m.type.push_back(kInt);
+    };
+    // The planted pieces of three rows, the last one of three to five.
+    for (std::size_t first = 0; first < order.size();) {
+        const std::size_t size = order.size() - first < 6 ? order.size() - first : 3;
+        addColumn(std::vector<int>(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                   order.begin() + static_cast<std::ptrdiff_t>(first + size)),
+                  1.0);
+        first += size;
+    }
+    while (static_cast<int>(m.cost.size()) < numCol) {
+        std::shuffle(order.begin(), order.end(), random);
+        addColumn(std::vector<int>(order.begin(), order.begin() + length(random)), factor(random));
+    }
+    optimum = 0.0;
+    for (const double w : rowWeight) optimum += w;
+    return m;
+}
+
+TEST(mip_solve, a_wide_set_partitioning_model_reaches_its_planted_optimum) {
+    double optimum = 0.0;
+    const TinyMip m = plantedSetPartitioning(24, 16000, 7, optimum);
+    const Solved s = solve(m);
+    ASSERT_EQ(s.model_status, HgModelStatus::kOptimal);
+    EXPECT_NEAR(s.objective, optimum, 1e-6 * optimum);
+    const HgLp lp = tinyMip(m);
+    EXPECT_TRUE(testing::feasibleIn(lp, s.x));
+}
+
 }  // namespace
 }  // namespace linh::testing
