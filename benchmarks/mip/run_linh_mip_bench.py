@@ -29,9 +29,11 @@ default: with its own default (1e-4) a run may stop at a point up to 1e-4
 worse than the optimum and still report it optimal, which the 1e-6 agreement
 below would count as a wrong answer.
 
-Printed: one line per instance (with LINH's node count and the share of
+Printed: one line per instance (with LINH's node count, the share of
 the gap between its root LP bound and the manifest optimum that its root
-node closes, read from its log), then per solver the solved count, the
+node closes and its sub-MIP figures: the deepest nesting and, per kind of
+sub-MIP heuristic, calls/skipped calls/improving calls and seconds, all read
+from its log), then per solver the solved count, the
 objective agreement with MANIFEST.tsv (1e-6 relative) and the wrong answers,
 and the shifted geometric mean (shift 1 s) of the times with its ratio to
 cbc (an unsolved instance counts with the time limit).
@@ -56,6 +58,10 @@ from run_mip_bench import (  # noqa: E402
 # cuts, cuts in the LP, conflicts, LP iterations, best bound, best solution.
 DISPLAY_ROW = re.compile(r"\|\s*[A-Za-z]?\s+(\d+)\s+\d+\s+\d+\s+[0-9.]+%\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\S+)\s")
 NODES = re.compile(r"\bNodes = (\d+)")
+# The solving report's sub-MIP figures: the deepest nesting and, per kind,
+# calls, calls passed over by the back-off, improving calls and seconds.
+SUBMIP_DEPTH = re.compile(r"Max sub-MIP depth = (\d+)")
+SUBMIP_ROW = re.compile(r"Sub-MIPs (.+?)\s+= (\d+) \((\d+) skipped; (\d+) improving;.*time = ([0-9.]+) \(sec\)")
 # A row of LINH's MIP clock table: clock name, seconds and calls; and its total.
 CLOCK_ROW = re.compile(r"MipSolve_-time  (.+?)\s*:\s+([0-9.eE+-]+) \(.*\):\s*(\d+)")
 CLOCK_TOTAL = re.compile(r"MipSolve_-time  TOTAL\s*:\s+([0-9.eE+-]+)")
@@ -72,11 +78,13 @@ EVERYTHING["linh.mip_detect_symmetry"] = "true"
 
 def read_linh_log(log_folder):
     """The root LP bound, the dual bound when the root node ends, the node
-    count and the clock table (name to seconds and calls, "TOTAL" to
-    seconds), from LINH's log (None where the log does not tell; the table
-    is empty without one)."""
+    count, the clock table (name to seconds and calls, "TOTAL" to seconds)
+    and the sub-MIP figures ("depth" to the deepest nesting, each kind to
+    calls, skipped calls, improving calls and seconds), from LINH's log
+    (None where the log does not tell; the tables are empty without one)."""
     root_lp = root_bound = nodes = None
     clocks = {}
+    submips = {}
     for folder, _, files in os.walk(log_folder):
         for name in files:
             with open(os.path.join(folder, name), errors="replace") as handle:
@@ -90,13 +98,20 @@ def read_linh_log(log_folder):
                     match = NODES.search(line)
                     if match:
                         nodes = int(match.group(1))
+                    depth = SUBMIP_DEPTH.search(line)
+                    if depth:
+                        submips["depth"] = int(depth.group(1))
+                    kind = SUBMIP_ROW.search(line)
+                    if kind:
+                        submips[kind.group(1)] = (int(kind.group(2)), int(kind.group(3)), int(kind.group(4)),
+                                                  float(kind.group(5)))
                     total = CLOCK_TOTAL.search(line)
                     clock = CLOCK_ROW.search(line)
                     if total:
                         clocks["TOTAL"] = float(total.group(1))
                     elif clock and clock.group(1) != "SUM":
                         clocks[clock.group(1)] = (float(clock.group(2)), int(clock.group(3)))
-    return root_lp, root_bound, nodes, clocks
+    return root_lp, root_bound, nodes, clocks, submips
 
 
 def time_shares(clocks):
@@ -112,6 +127,17 @@ def time_shares(clocks):
                     ((name, value) for name, value in clocks.items() if name not in OUTER_CLOCKS + ("TOTAL",))),
                    reverse=True)
     return heuristics, symmetry, [(name, share, calls) for share, calls, name in inner[:3]]
+
+
+def submip_text(submips):
+    """The sub-MIP figures of one run as text: the deepest nesting, then per
+    kind calls/skipped/improving and seconds; empty without figures."""
+    parts = [f"depth {submips['depth']}"] if "depth" in submips else []
+    for kind, figures in submips.items():
+        if kind != "depth":
+            calls, skipped, improving, seconds = figures
+            parts.append(f"{kind} {calls}/{skipped}/{improving} {seconds:.2f}s")
+    return "; ".join(parts)
 
 
 def gap_closed(root_lp, root_bound, optimum):
@@ -130,7 +156,8 @@ def run_linh(model, limit, work, extra=None):
                 "linh.time_limit": str(limit), "linh.mip_rel_gap": "0", "linh.mip_min_logging_interval": "0",
                 **(extra or {})}
         record = run_manager(model, "linh", keys, limit) or {"status": -1, "wall": float(limit), "objective": None}
-        record["root_lp"], record["root_bound"], record["nodes"], record["clocks"] = read_linh_log(logs)
+        (record["root_lp"], record["root_bound"], record["nodes"], record["clocks"],
+         record["submips"]) = read_linh_log(logs)
     finally:
         shutil.rmtree(logs, ignore_errors=True)
     record["optimal"] = record["status"] == 30
@@ -193,6 +220,7 @@ def main():
             row["linh_symmetry_share"] = symmetry
             row["linh_largest_clocks"] = "; ".join(f"{name} {100 * share:.1f}% ({calls} calls)"
                                                    for name, share, calls in largest)
+            row["linh_submips"] = submip_text(results["linh"]["submips"])
             rows.append(row)
             print(f"{row['instance']:10s} expected={row['expected']} "
                   + " ".join(f"{s}: {'opt' if row[f'{s}_optimal'] else '---'} obj={row[f'{s}_objective']} "
@@ -200,7 +228,8 @@ def main():
                   + f" linh nodes={row['linh_nodes']} root gap closed="
                   + ("-" if closed is None else f"{100 * closed:.1f}%")
                   + ("" if heuristics is None else f" heuristics={100 * heuristics:.1f}% symmetry={100 * symmetry:.1f}%"
-                     f" largest: {row['linh_largest_clocks']}"),
+                     f" largest: {row['linh_largest_clocks']}")
+                  + (f" sub-MIPs: {row['linh_submips']}" if row["linh_submips"] else ""),
                   flush=True)
             os.remove(model)
     finally:

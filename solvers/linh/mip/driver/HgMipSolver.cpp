@@ -237,6 +237,19 @@ void HgMipSolver::cleanupSolve() {
         static_cast<std::size_t>(data.totalRepairLpsFeasible), static_cast<std::size_t>(data.totalRepairLpIterations),
         static_cast<std::size_t>(data.totalLpIterations), static_cast<std::size_t>(data.strongBranchLpIterations),
         static_cast<std::size_t>(data.separationLpIterations), static_cast<std::size_t>(data.heuristicLpIterations));
+    for (int k = 0; k < kNumSubMipKinds; ++k) {
+        const HgSubMipRecord& r = data.primalHeuristics.subMipRecords[static_cast<std::size_t>(k)];
+        if (r.calls == 0 && r.skipped == 0) continue;
+        std::array<char, 64> seconds{};
+        if (!options->timeless_log) std::snprintf(seconds.data(), seconds.size(), "; time = %.3f (sec)", r.seconds);
+        hgLogUser(
+            log_options, HgLogType::kInfo,
+            "   Sub-MIPs %-17s = %zu (%zu skipped; %zu improving; %zu infeasible); nodes = %zu; LP iter = %zu%s\n",
+            subMipKindName(static_cast<HgSubMipKind>(k)), static_cast<std::size_t>(r.calls),
+            static_cast<std::size_t>(r.skipped), static_cast<std::size_t>(r.improving),
+            static_cast<std::size_t>(r.infeasible), static_cast<std::size_t>(r.nodes),
+            static_cast<std::size_t>(r.lpIterations), seconds.data());
+    }
     if (!submip) analysis.reportMipTimer();
     if (improvingSolutionFile != nullptr) {
         std::fclose(improvingSolutionFile);

@@ -100,9 +100,27 @@ double HgPrimalHeuristics::determineTargetFixingRate() {
 
 double HgPrimalHeuristics::uniformFraction() { return 1.0 - randgen.fraction(); }
 
+const char* subMipKindName(HgSubMipKind kind) {
+    switch (kind) {
+        case HgSubMipKind::kRens: return "RENS";
+        case HgSubMipKind::kRins: return "RINS";
+        case HgSubMipKind::kRootReducedCost: return "root reduced cost";
+    }
+    return "?";
+}
+
+bool HgPrimalHeuristics::subMipAllowed(HgSubMipKind kind) {
+    if (mipsolver.submipLevel >= kMaxSubMipLevel) return false;
+    HgSubMipRecord& record = subMipRecord(kind);
+    if (record.toSkip == 0) return true;
+    --record.toSkip;
+    ++record.skipped;
+    return false;
+}
+
 bool HgPrimalHeuristics::solveSubMip(const HgLp& lp, const HgBasis& basis, double fixingRate,
                                      std::vector<double> colLower, std::vector<double> colUpper, int maxleaves,
-                                     int maxnodes, int stallnodes) {
+                                     int maxnodes, int stallnodes, HgSubMipKind kind) {
     HgMipSolverData& data = *mipsolver.mipData;
     const HgOptions& parentOptions = *mipsolver.options;
     const double elapsed = mipsolver.timer.read(HgTimer::kRunClock);
@@ -132,7 +150,9 @@ bool HgPrimalHeuristics::solveSubMip(const HgLp& lp, const HgBasis& basis, doubl
     }
     options.presolve = parentOptions.mip_root_presolve_only ? "false" : "true";
     options.mip_detect_symmetry = false;
-    options.mip_heuristic_effort = 0.8;
+    // The sub-MIP's own heuristics get a share of its LP iterations four
+    // times the parent's effort (0.2 for the default 0.05), at most 0.8.
+    options.mip_heuristic_effort = std::min(0.8, 4.0 * parentOptions.mip_heuristic_effort);
 
     const HgSolution start;
     HgSubSolverCallTime& callTime = mipsolver.subSolverCallTime;
@@ -164,11 +184,34 @@ bool HgPrimalHeuristics::solveSubMip(const HgLp& lp, const HgBasis& basis, doubl
              mipsolver.solverName.c_str(), zb::get_system_time_sec() - wallStart, static_cast<int>(sub.modelStatus),
              static_cast<int>(sub.nodeCount));
 
+    HgSubMipRecord& record = subMipRecord(kind);
+    ++record.calls;
+    record.seconds += zb::get_system_time_sec() - wallStart;
+    record.nodes += sub.nodeCount;
+    if (sub.mipData) record.lpIterations += sub.mipData->totalLpIterations;
+    const int improvingBefore = data.numImprovingSolutions;
+    const bool result = solveSubMipOutcome(sub, restricted, fixingRate);
+    if (data.numImprovingSolutions != improvingBefore) {
+        ++record.improving;
+        record.failures = 0;
+        record.toSkip = 0;
+    } else {
+        if (sub.modelStatus == HgModelStatus::kInfeasible) ++record.infeasible;
+        // A kind that has found points before backs off one step later.
+        record.failures = std::min(record.failures + 1, kMaxSubMipBackoff);
+        record.toSkip = (1 << (record.failures - (record.improving > 0 ? 1 : 0))) - 1;
+    }
+    return result;
+}
+
+bool HgPrimalHeuristics::solveSubMipOutcome(HgMipSolver& sub, const HgLp& restricted, double fixingRate) {
+    HgMipSolverData& data = *mipsolver.mipData;
+    const HgOptions& parentOptions = *mipsolver.options;
     mipsolver.maxSubmipLevel = std::max(mipsolver.maxSubmipLevel, sub.maxSubmipLevel + 1);
     if (!mipsolver.submip) {
         mipsolver.analysis.mipTimerStop(kMipClockSubMipSolve);
-        callTime.calls(HgSubSolverKind::kSubMip) += 1;
-        callTime.time(HgSubSolverKind::kSubMip) += mipsolver.timer.read(HgTimer::kRunClock);
+        mipsolver.subSolverCallTime.calls(HgSubSolverKind::kSubMip) += 1;
+        mipsolver.subSolverCallTime.time(HgSubSolverKind::kSubMip) += mipsolver.timer.read(HgTimer::kRunClock);
     }
     if (!sub.mipData)
         hgLogUser(parentOptions.log_options, HgLogType::kInfo,

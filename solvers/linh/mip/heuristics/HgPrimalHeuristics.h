@@ -8,6 +8,7 @@
 // goes to the solver data's incumbent check; infeasible fixings become
 // conflicts; the LP iterations spent here are counted in `lpIterations` and
 // handed to the solver data by `flushStatistics`.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,35 @@ public:
     int numTotal;
 };
 
+// The heuristics that hand a restriction of the model to a sub-MIP.
+enum class HgSubMipKind : int { kRens = 0, kRins = 1, kRootReducedCost = 2 };
+inline constexpr int kNumSubMipKinds = 3;
+// The longest run of failures the back-off counts: after it, a sub-MIP of
+// the kind runs on every 2^kMaxSubMipBackoff-th call.
+inline constexpr int kMaxSubMipBackoff = 4;
+// Sub-MIPs are started by the solve and by its own sub-MIPs only: a sub-MIP
+// of a sub-MIP costs as much again at its root as the one above it and
+// rarely finds what that one misses.
+inline constexpr int kMaxSubMipLevel = 2;
+const char* subMipKindName(HgSubMipKind kind);
+
+// What the sub-MIPs of one kind cost and found in one solve (the sub-MIPs
+// nested inside them are part of their nodes, iterations and time).
+struct HgSubMipRecord {
+    std::int64_t calls = 0;
+    // Calls passed over because the last sub-MIPs of the kind found nothing.
+    std::int64_t skipped = 0;
+    std::int64_t improving = 0;
+    std::int64_t infeasible = 0;
+    std::int64_t nodes = 0;
+    std::int64_t lpIterations = 0;
+    double seconds = 0.0;
+    // Failures since the last improving sub-MIP, and the calls still to pass
+    // over before the next one runs.
+    int failures = 0;
+    int toSkip = 0;
+};
+
 class HgPrimalHeuristics {
 public:
     explicit HgPrimalHeuristics(HgMipSolver& solver);
@@ -58,8 +88,18 @@ public:
     // Solves the model restricted to the given bounds with a nested solver;
     // false when the restriction was proved infeasible in fewer than 2
     // nodes or the nested solve was terminated.
+    // `kind` names the record that takes its figures.
     bool solveSubMip(const HgLp& lp, const HgBasis& basis, double fixingRate, std::vector<double> colLower,
-                     std::vector<double> colUpper, int maxleaves, int maxnodes, int stallnodes);
+                     std::vector<double> colUpper, int maxleaves, int maxnodes, int stallnodes,
+                     HgSubMipKind kind = HgSubMipKind::kRens);
+    // Whether a heuristic of this kind may start a sub-MIP now: never at
+    // sub-MIP level kMaxSubMipLevel or below, and after k sub-MIPs of the
+    // kind in a row that found no better point (at most kMaxSubMipBackoff)
+    // only on every 2^k-th call, every 2^(k-1)-th for a kind that found a
+    // point before; a call passed over is counted.
+    bool subMipAllowed(HgSubMipKind kind);
+    // The record of one kind.
+    HgSubMipRecord& subMipRecord(HgSubMipKind kind) { return subMipRecords[static_cast<std::size_t>(kind)]; }
 
     void RENS(const std::vector<double>& point);
     void RINS(const std::vector<double>& relaxationsol);
@@ -86,8 +126,12 @@ public:
     int numInfeasObservations;
     HgRandom randgen;
     std::vector<int> intcols;
+    std::array<HgSubMipRecord, kNumSubMipKinds> subMipRecords{};
 
 private:
+    // The sub-MIP's outcome handed to the parent: counters, the learnt
+    // fixing rates and its point; the value solveSubMip returns.
+    bool solveSubMipOutcome(HgMipSolver& sub, const HgLp& restricted, double fixingRate);
     // A uniform double in [0, 1) from `randgen`.
     double uniformFraction();
     // Fixes `col` to `value` clipped into the domain (lower bound first,

@@ -272,6 +272,7 @@ void HgPrimalHeuristics::centralRounding() {
 void HgPrimalHeuristics::rootReducedCost() {
     const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
+    if (!subMipAllowed(HgSubMipKind::kRootReducedCost)) return;
     std::vector<std::pair<double, HgDomainChange>> lurking = data.redcostFixing.getLurkingBounds(mipsolver);
     if (10 * lurking.size() < data.integralCols.size()) return;
     pdqsort(lurking.begin(), lurking.end(),
@@ -303,7 +304,7 @@ void HgPrimalHeuristics::rootReducedCost() {
     const double rate = neighbourhood.getFixingRate();
     if (neighbourhood.numTotal == 0 || rate < 0.3) return;
     solveSubMip(*mipsolver.model, data.firstRootBasis, rate, localdom.colLower, localdom.colUpper, 500,
-                200 + static_cast<int>(data.numNodes / 20), 12);
+                200 + static_cast<int>(data.numNodes / 20), 12, HgSubMipKind::kRootReducedCost);
 }
 
 }  // namespace linh

@@ -137,6 +137,53 @@ TEST(heuristics_frame, a_sub_mip_solves_the_restriction_and_learns_from_its_outc
     }
 }
 
+TEST(heuristics_frame, a_kind_whose_sub_mips_find_nothing_backs_off_until_one_finds_a_point) {
+    // Each step solves one RINS sub-MIP, then counts the calls the kind is
+    // refused before it may run again. Failures in a row double the refusals;
+    // a sub-MIP that improves the incumbent clears them, and a kind that has
+    // found a point once backs off one step later. RENS keeps its own record.
+    const std::vector<double> none = {0, 0, 0};
+    const std::vector<double> noneUpper = {0, 1, 0};
+    const std::vector<double> point = {1, 0, 1};
+    const struct {
+        const char* name;
+        const std::vector<double>& lower;
+        const std::vector<double>& upper;
+        int refused;
+    } steps[] = {
+        {"a first failure", none, noneUpper, 1},
+        {"a second failure in a row", none, noneUpper, 3},
+        {"a third failure in a row", none, noneUpper, 7},
+        {"an improving point", point, point, 0},
+        {"the same point again, no better", point, point, 0},
+        {"a second failure after the point", none, noneUpper, 1},
+    };
+    MipFixture f(tinyMip(threeIntegers()), noPresolve);
+    HgMipSolverData& d = f.data();
+    HgPrimalHeuristics& h = d.primalHeuristics;
+    const auto refusals = [&h](HgSubMipKind kind) {
+        int refused = 0;
+        while (!h.subMipAllowed(kind) && refused < 100) ++refused;
+        return refused;
+    };
+    std::int64_t skipped = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        h.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, step.lower, step.upper, 500, 200, 12, HgSubMipKind::kRins);
+        EXPECT_EQ(refusals(HgSubMipKind::kRens), 0);
+        EXPECT_EQ(refusals(HgSubMipKind::kRins), step.refused);
+        skipped += step.refused;
+    }
+    const HgSubMipRecord& rins = h.subMipRecord(HgSubMipKind::kRins);
+    EXPECT_EQ(rins.calls, 6);
+    EXPECT_EQ(rins.improving, 1);
+    // The point again is infeasible below the cutoff it set.
+    EXPECT_EQ(rins.infeasible, 5);
+    EXPECT_EQ(rins.skipped, skipped);
+    EXPECT_EQ(h.subMipRecord(HgSubMipKind::kRens).calls, 0);
+    EXPECT_NEAR(d.upperBound, 2.0, 1e-9);
+}
+
 TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
     // The parent's clock has run past its limit: the sub-MIP's remaining time
     // is 0, not the parent's whole limit. Its presolve still runs first, so a
@@ -382,6 +429,22 @@ TEST(heuristics_neighbourhood, rens_and_rins_offer_only_points_of_the_model) {
         ASSERT_EQ(d.incumbent.size(), 16u);
         EXPECT_TRUE(testing::feasibleIn(tinyMip(model), d.incumbent, 1e-9));
         EXPECT_GE(f.mip().maxSubmipLevel, 1) << "the dive left a sub-MIP";
+    }
+}
+
+TEST(heuristics_neighbourhood, a_sub_mip_of_a_sub_mip_starts_no_sub_mip_of_its_own) {
+    // The solve and its direct sub-MIPs run RENS with its sub-MIP; a solver
+    // at the level below them leaves the heuristic at once.
+    for (const int level : {0, kMaxSubMipLevel - 1, kMaxSubMipLevel}) {
+        SCOPED_TRACE(level);
+        MipFixture f(tinyMip(twoRowKnapsack()), noPresolve);
+        f.mip().submipLevel = level;
+        HgMipSolverData& d = f.data();
+        d.lpRelaxation.loadModel();
+        ASSERT_NO_FATAL_FAILURE(runNeighbourhoodHeuristic(d, false));
+        const bool allowed = level < kMaxSubMipLevel;
+        EXPECT_EQ(f.mip().maxSubmipLevel >= 1, allowed);
+        EXPECT_EQ(d.primalHeuristics.subMipRecord(HgSubMipKind::kRens).calls >= 1, allowed);
     }
 }
 
