@@ -25,7 +25,6 @@ Standard library only.
 """
 
 import os
-import random
 import re
 import shutil
 import sys
@@ -34,42 +33,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "lp"))
 from run_transport_bench import command_arguments, timed, velmar_objective  # noqa: E402
 
-
-def write_setcover_mps(path, rows, density, seed=11):
-    rng = random.Random(seed)
-    cols = 5 * rows
-    covers = []
-    for _ in range(cols):
-        chosen = {r for r in range(rows) if rng.random() < density}
-        while len(chosen) < 2:
-            chosen.add(rng.randrange(rows))
-        covers.append(chosen)
-    counts = [0] * rows
-    for chosen in covers:
-        for r in chosen:
-            counts[r] += 1
-    for r in range(rows):
-        while counts[r] < 2:
-            j = rng.randrange(cols)
-            if r not in covers[j]:
-                covers[j].add(r)
-                counts[r] += 1
-    with open(path, "w") as out:
-        out.write(f"NAME          setcover_{rows}\nROWS\n N  cost\n")
-        for r in range(rows):
-            out.write(f" G  r{r}\n")
-        out.write("COLUMNS\n    MARKER                 'MARKER'                 'INTORG'\n")
-        for j, chosen in enumerate(covers):
-            out.write(f"    c{j:<8}  cost      {rng.randint(1, 100)}\n")
-            for r in sorted(chosen):
-                out.write(f"    c{j:<8}  r{r:<8}  1\n")
-        out.write("    MARKER                 'MARKER'                 'INTEND'\nRHS\n")
-        for r in range(rows):
-            out.write(f"    rhs       r{r:<8}  1\n")
-        out.write("BOUNDS\n")
-        for j in range(cols):
-            out.write(f" BV bnd       c{j}\n")
-        out.write("ENDATA\n")
+sys.path.insert(0, HERE)
+from mip_family_gen import set_cover, write_mps  # noqa: E402
 
 
 def cbc_objective(text):
@@ -86,7 +51,7 @@ def main():
     for rows in (int(r) for r in args.rows.split(",")):
         path = os.path.join(folder, f"setcover_{rows}.mps")
         if not os.path.exists(path):
-            write_setcover_mps(path, rows, args.density)
+            write_mps(set_cover(rows, args.density), path)
         velmar = [args.python, "-m", "velmar", f"-lp={path}", "-linh.algorithm_enable=true",
                   f"-linh.time_limit={limit}", "-c=(no)", "-log_file_enable=false", *args.extra]
         ours = timed(velmar, 10 * args.time_limit + 60)
