@@ -663,12 +663,12 @@ class LinearExpressionArray:
         return self._matmul_numeric(num_array, False)
 
     def __matmul__(self, other):
-        if is_expr_array(other) or to_lin_expr(other) is not None or is_quad(other):  # noqa: F405
+        if not numeric_matmul_operand(other):
             return NotImplemented
         return self.matmul(other)
 
     def __rmatmul__(self, other):
-        if is_expr_array(other) or to_lin_expr(other) is not None or is_quad(other):  # noqa: F405
+        if not numeric_matmul_operand(other):
             return NotImplemented
         return self.rmatmul(other)
 
@@ -694,6 +694,12 @@ class LinearExpressionArray:
 
     def __str__(self) -> "str":
         return self.to_expr_string()
+
+
+def numeric_matmul_operand(other) -> bool:
+    """Whether a matrix product takes `other` as its numbers: anything but an
+    expression, an expression array or a quadratic expression."""
+    return not (is_expr_array(other) or to_lin_expr(other) is not None or is_quad(other))  # noqa: F405
 
 
 def _numeric_items(values: np.ndarray, count: int, op_name: str) -> np.ndarray:

@@ -8,7 +8,7 @@ import velmar.brisel as bw
 
 from ..core.yv_logger import *  # noqa: F401,F403
 from .linear_expression import LinearExpression
-from .linear_expression_array import LinearExpressionArray
+from .linear_expression_array import LinearExpressionArray, numeric_matmul_operand
 from .quad_expression import QuadExpression
 from .._exceptions import VariableError
 from ._lp_common import *  # noqa: F401,F403
@@ -603,10 +603,6 @@ class VariableArray:
     def rmatmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
         return self._matmul_numeric(num_array, False, "matmul(" + self.get_name() + ")")
 
-    @staticmethod
-    def _numeric_operand(other) -> bool:
-        return not (is_expr_array(other) or to_lin_expr(other) is not None or is_quad(other))  # noqa: F405
-
     # ------------------------------------------------------------ operators and relations
 
     def __pos__(self) -> "LinearExpressionArray":
@@ -640,12 +636,12 @@ class VariableArray:
     # as the product of the expression array of the variables gives), without
     # one expression per variable first.
     def __matmul__(self, other):
-        if not self._numeric_operand(other):
+        if not numeric_matmul_operand(other):
             return NotImplemented
         return self._matmul_numeric(other, True, None)
 
     def __rmatmul__(self, other):
-        if not self._numeric_operand(other):
+        if not numeric_matmul_operand(other):
             return NotImplemented
         return self._matmul_numeric(other, False, None)
 
