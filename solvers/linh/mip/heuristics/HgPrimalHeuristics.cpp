@@ -179,14 +179,15 @@ bool HgPrimalHeuristics::solveSubMip(const HgLp& lp, const HgBasis& basis, doubl
              options.time_limit);
     const double wallStart = zb::get_system_time_sec();
     sub.run();
+    const double duration = zb::get_system_time_sec() - wallStart;
     hgLogDev(parentOptions.log_options, HgLogType::kInfo,
              "Sub-MIP heuristic END   : parent = <%s>; duration = %.3f (sec); status = %d; nodes = %d\n",
-             mipsolver.solverName.c_str(), zb::get_system_time_sec() - wallStart, static_cast<int>(sub.modelStatus),
+             mipsolver.solverName.c_str(), duration, static_cast<int>(sub.modelStatus),
              static_cast<int>(sub.nodeCount));
 
     HgSubMipRecord& record = subMipRecord(kind);
     ++record.calls;
-    record.seconds += zb::get_system_time_sec() - wallStart;
+    record.seconds += duration;
     record.nodes += sub.nodeCount;
     if (sub.mipData) record.lpIterations += sub.mipData->totalLpIterations;
     const int improvingBefore = data.numImprovingSolutions;

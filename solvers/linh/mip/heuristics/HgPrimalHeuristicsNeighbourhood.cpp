@@ -200,7 +200,8 @@ void HgPrimalHeuristics::RINS(const std::vector<double>& relaxationsol) {
 void HgPrimalHeuristics::neighbourhoodDive(const std::vector<double>& relaxationsol, bool rins) {
     HgMipSolverData& data = *mipsolver.mipData;
     if (data.domain.infeasible) return;
-    if (!subMipAllowed(rins ? HgSubMipKind::kRins : HgSubMipKind::kRens)) return;
+    const HgSubMipKind kind = rins ? HgSubMipKind::kRins : HgSubMipKind::kRens;
+    if (!subMipAllowed(kind)) return;
     intcols.erase(std::remove_if(intcols.begin(), intcols.end(), [&](int col) { return data.domain.isFixed(col); }),
                   intcols.end());
 
@@ -269,8 +270,7 @@ void HgPrimalHeuristics::neighbourhoodDive(const std::vector<double>& relaxation
         const std::vector<double> lower(localdom.colLower.begin(), localdom.colLower.end());
         const std::vector<double> upper(localdom.colUpper.begin(), localdom.colUpper.end());
         const bool ok = solveSubMip(lp.getLp(), lp.getLpSolver().getBasis(), rate, lower, upper, 500,
-                                    200 + static_cast<int>(data.numNodes / 20), 12,
-                                    rins ? HgSubMipKind::kRins : HgSubMipKind::kRens);
+                                    200 + static_cast<int>(data.numNodes / 20), 12, kind);
         if (data.terminatorTerminated()) return;
         if (ok) {
             lpIterations += search.getLocalLpIterations();
