@@ -104,6 +104,10 @@ private:
     int rowLength = 0;
     double initialScale = 1.0;
     std::vector<int> integerIndices;
+    // The integer entries a c-MIR scale's efficacy depends on: all but those
+    // at zero with a nonnegative coefficient, whose image is nonnegative and
+    // adds neither violation nor norm.
+    std::vector<int> scoredIndices;
     std::vector<double> deltas;
     // Copies of the base row kept while the cover cut is tried.
     std::vector<int> savedInds;

@@ -33,7 +33,7 @@ double HgCutGeneration::evaluateDelta(double delta, double contAct, double contN
 
     double violation = t * g * contAct - downRhs;
     double sqnorm = (t * g) * (t * g) * contNorm;
-    for (int j : integerIndices) {
+    for (int j : scoredIndices) {
         const size_t k = static_cast<size_t>(j);
         const double at = vals[j] * t;
         const double down = std::floor(at + kMirFloorShift);
@@ -73,6 +73,11 @@ bool HgCutGeneration::cmirCutGenerationHeuristic(double minEfficacy, bool onlyIn
         if ((vals[i] > 0 && solval[k] <= feastol) || (vals[i] < 0 && solval[k] >= upper[k] - feastol)) continue;
         contNorm += vals[i] * vals[i];
     }
+
+    // Flips below only touch entries away from zero, which stay scored.
+    scoredIndices.clear();
+    for (int j : integerIndices)
+        if (solval[static_cast<size_t>(j)] != 0.0 || !(vals[j] >= 0.0)) scoredIndices.push_back(j);
 
     if (contNorm == 0.0 && deltas.size() >= 2) {
         const double s = HgIntegers::integralScale(deltas, feastol, kMirFloorShift);

@@ -287,6 +287,14 @@ public:
     HgLpRelaxation::Status evaluateRootLp();
     // One separation round; true when the root became infeasible.
     bool rootSeparationRound(HgSeparation& separation, int& nCuts, HgLpRelaxation::Status& lpStatus);
+    // With an integral objective the root proves the LP bound rounded up to
+    // the objective's next value, and only the cutoff closes it: true when
+    // the bound, rising at the rate of its last rounds (`recentGain` over
+    // `window` rounds) for the `roundsLeft` rounds still allowed, would pass
+    // neither the next objective value above `lpBound` nor the cutoff.
+    // False without an integral objective, a positive window or a positive
+    // gain (a bound that does not rise is the stall rule's case).
+    bool separationCannotLiftBound(double lpBound, double recentGain, int window, int roundsLeft) const;
     void startAnalyticCenterComputation(RootTasks& tasks);
     void finishAnalyticCenterComputation(RootTasks& tasks);
     void startSymmetryDetection(RootTasks& tasks, std::unique_ptr<SymmetryDetectionData>& symData);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/pools/HgCutPool.h"
@@ -24,6 +25,8 @@ using Status = HgLpRelaxation::Status;
 // Shares of inactive integer columns that make the root restart.
 constexpr double kEarlyRestartShare = 10.0;
 constexpr double kLateRestartShare = 2.5;
+// Rounds over which the root's recent bound gain is measured.
+constexpr int kGainWindow = 5;
 
 }  // namespace
 
@@ -241,6 +244,18 @@ HgLpRelaxation::Status HgMipSolverData::evaluateRootLp() {
     }
 }
 
+bool HgMipSolverData::separationCannotLiftBound(double lpBound, double recentGain, int window, int roundsLeft) const {
+    const double scale = objectiveFunction.getCostScale();
+    // A bound that does not rise is left to the stall rule, which also
+    // watches the LP point move.
+    if (scale == 0.0 || window <= 0 || !std::isfinite(lpBound) || !(recentGain > 0.0)) return false;
+    // The objective value just above the one the bound proves now.
+    const double nextValue = (std::floor(scale * lpBound + feasibilityTolerance) + 1.0) / scale;
+    const double target = std::min(nextValue, cutoffBound);
+    const double reach = lpBound + recentGain / window * std::max(roundsLeft, 0);
+    return reach < target;
+}
+
 bool HgMipSolverData::rootSeparationRound(HgSeparation& separation, int& nCuts, HgLpRelaxation::Status& lpStatus) {
     const std::int64_t itersBefore = lpRelaxation.getNumLpIterations();
     nCuts = separation.separationRound(domain, lpStatus);
@@ -355,6 +370,8 @@ bool RootEvaluation::separationLoop() {
     separation->setLpRelaxation(&d.lpRelaxation);
     nSepaRounds = 0;
     stall = 0;
+    // The LP bound before the rounds and after each one.
+    std::vector<double> roundBounds{lpObjective()};
     for (;;) {
         if (!HgLpRelaxation::scaledOptimal(lpStatus) || d.lpRelaxation.getFractionalIntegers().empty() || stall > 2)
             break;
@@ -411,6 +428,14 @@ bool RootEvaluation::separationLoop() {
         setIterationLimitFromAverage();
         ++nSepaRounds;
         if (nCuts == 0) break;
+        // Beside the stall rule: rounds whose gain cannot lift the proven
+        // bound before the round limit end the loop as well.
+        roundBounds.push_back(lpObjective());
+        if (nSepaRounds >= kGainWindow &&
+            d.separationCannotLiftBound(roundBounds.back(),
+                                        roundBounds.back() - roundBounds[roundBounds.size() - 1 - kGainWindow],
+                                        kGainWindow, maxSepaRounds - nSepaRounds))
+            break;
         queryExternal(ExternalMipSolutionQueryOrigin::kEvaluateRootNode1);
     }
     return true;

@@ -233,5 +233,42 @@ TEST(mip_trivial, a_continuous_column_runs_no_trial) {
     EXPECT_EQ(fx.data().upperBound, kInf);
 }
 
+TEST(mip_root, separation_stops_when_its_recent_gain_cannot_lift_the_proven_bound) {
+    struct Case {
+        const char* name;
+        std::vector<double> cost;
+        bool withIncumbent;
+        double bound, gain;
+        int window, roundsLeft;
+        bool expected;
+    };
+    // Integral costs: the bound proves its value rounded up, so only passing
+    // the next value (or the cutoff, 1 + 1e-6 with the incumbent of value 2)
+    // proves more. Fractional costs have no next value: never stop.
+    const Case cases[] = {
+        {"slow gain stays below the next value", {1, 1}, false, 156.6, 0.02, 5, 40, true},
+        {"faster gain passes the next value", {1, 1}, false, 156.6, 0.1, 5, 40, false},
+        {"few rounds left are enough near the next value", {1, 1}, false, 156.99, 0.05, 5, 2, false},
+        {"a bound within the tolerance of a value aims at the one above", {1, 1}, false, 157 - 1e-7, 0.5, 5, 5, true},
+        {"a bound that does not rise is left to the stall rule", {1, 1}, false, 156.6, 0.0, 5, 40, false},
+        {"nor does a falling one", {1, 1}, false, 156.6, -0.3, 5, 40, false},
+        {"no rounds left", {1, 1}, false, 156.6, 0.3, 5, -1, true},
+        {"the cutoff closer than the next value", {1, 1}, true, 1 - 1e-7, 2e-5, 5, 10, false},
+        {"below the cutoff with a tiny gain", {1, 1}, true, 1 - 1e-7, 1e-7, 5, 10, true},
+        {"no window", {1, 1}, false, 156.6, 0.01, 0, 40, false},
+        {"fractional costs", {1.5, std::sqrt(2.0)}, false, 156.6, 0.01, 5, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture fx(roundingModel(kInt, c.cost));
+        HgMipSolverData& d = fx.data();
+        if (c.withIncumbent) {
+            ASSERT_TRUE(d.trySolution({1, 1}, kSolutionSourceHeuristic));
+            ASSERT_NEAR(d.cutoffBound, 1 + 1e-6, 1e-12);
+        }
+        EXPECT_EQ(d.separationCannotLiftBound(c.bound, c.gain, c.window, c.roundsLeft), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace linh::testing
