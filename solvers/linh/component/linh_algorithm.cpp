@@ -244,7 +244,20 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
         return false;
     }
     solver_holds_model = true;
+    release_model_matrix();
     return true;
+}
+
+void linh_algorithm_impl::release_model_matrix() {
+    // PLPS presolves the component's model, and a model with integer or
+    // semi-continuous columns may go to the parallel MIP or be settled
+    // anew from it; both read its matrix.
+    if (linh_param::get_bool(linh_param::plps_use) || !m_lp_storage) return;
+    const zb::lp::lp_storage& storage = *m_lp_storage;
+    if (storage.calc_vars_by_type_count(zb::lp::var_type::floating) != storage.get_col_count()) return;
+    if (m_lp_model->release_constraint_matrix())
+        ZB_LOG_TO(linh, info, "   model matrix : released (the solver holds its own; %zd cells)",
+                  m_lp_model->get_cells());
 }
 
 void linh_algorithm_impl::record_input_statistics() const {
@@ -575,6 +588,7 @@ int linh_algorithm_impl::app_main() {
             return finish(zb::result_status::error);
         }
         solver_holds_model = true;
+        release_model_matrix();
     } else if (!load_file_data_to_storage()) {
         return finish(zb::result_status::error);
     }
